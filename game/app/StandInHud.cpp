@@ -111,6 +111,9 @@ void CStandInHud::Begin() {
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
+    // The battle opens under its name card, as a scenario start does.
+    if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
+    if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
     SetUIViewQuery(StandInView);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
@@ -143,6 +146,7 @@ void CStandInHud::Step() {
     CBattle2D::DrawScreen();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
+    if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
     if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
 }
@@ -155,8 +159,8 @@ void CStandInHud::Draw() {
 
 void CStandInHud::End() {
     if (!m_running) return;
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges\n",
-              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges);
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps\n",
+              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);

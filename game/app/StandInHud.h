@@ -47,5 +47,6 @@ private:
     std::uint32_t m_numbersPosted = 0;
     std::uint32_t m_mostDrawn = 0;
     std::uint32_t m_mostPlateGauges = 0;
+    std::uint32_t m_titleCardSteps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

@@ -7,6 +7,7 @@
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "source/system/FrameStep.h"
@@ -208,7 +209,8 @@ void CBattle2D::Update() {
 
 void CBattle2D::StepMembers() {
     const SSceneView scene = ReadScene();
-    auto step = [this](EHudPart part) {
+    const bool messageBoxShown = MessageBoxShown();
+    auto step = [this, &scene, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Update, part);
         switch (part) {
         case EHudPart::StatusPopups: statusPopups.Update(damagePopups); break;
@@ -220,6 +222,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
+        case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
         default: break;
         }
     };
@@ -253,6 +256,11 @@ void CBattle2D::StepMembers() {
         step(EHudPart::EndPrompt);
     }
     step(EHudPart::OnlineMessage);
+}
+
+// The title card waits while the message panel shows one of its boxes.
+bool CBattle2D::MessageBoxShown() const {
+    return messagePanel.headlineState != 0 || messagePanel.speakerState != 0 || messagePanel.conversationState != 0;
 }
 
 void CBattle2D::DrawWorld(std::uint32_t view) {
@@ -304,8 +312,10 @@ void CBattle2D::RecordScreen() {
     const bool onlineNoticeShown = onlineNotice.shown != 0;
     const bool onlineMessageShown = onlineMessage.shown != 0;
     const bool combat = scene.combat;
-    auto record = [this, combat](EHudPart part) {
+    const bool messageBoxShown = MessageBoxShown();
+    auto record = [this, combat, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Screen, part);
+        if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.

@@ -17,6 +17,7 @@
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
+#include "game/ui/hud/TitleCard.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
@@ -90,15 +91,13 @@ public:
     virtual void DrawScript2D() {}
 };
 
-class CTitleCard {
-public:
-    std::uint8_t shown = 0;
-    void Reset() { shown = 0; }
-};
 class COnlineNoticePanel {
 public:
     std::uint8_t shown = 0; // never set on this platform
     void Reset() { shown = 0; }
+    // Follows the title card; the network-off option always reads set here, so the
+    // panel never starts.
+    void Start() {}
 };
 class COnlineMessagePanel {
 public:
@@ -226,6 +225,7 @@ public:
     void StepMembers();
     void RecordWorld(std::uint32_t view);
     void RecordScreen();
+    bool MessageBoxShown() const;
 };
 
 // The published instance the screen commands reach; null unpublishes. Create and
