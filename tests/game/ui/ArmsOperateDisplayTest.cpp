@@ -2,6 +2,8 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 
+#include "tests/game/ui/FlatHudView.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,26 +41,11 @@ public:
     bool hasCommander = true;
 };
 
-// World x and y land at 960 + x, 540 + y at depth 0.5; the camera stands behind the
-// origin looking along +z.
-bool FlatView(UIViewInfo* out) {
-    for (float& m : out->worldToScreen) m = 0.0f;
-    out->worldToScreen[0] = 1.0f;
-    out->worldToScreen[5] = 1.0f;
-    out->worldToScreen[12] = 960.0f;
-    out->worldToScreen[13] = 540.0f;
-    out->worldToScreen[14] = 0.5f;
-    out->worldToScreen[15] = 1.0f;
-    const float camera[4] = {0.0f, 0.0f, -1000.0f, 1.0f}, at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (int i = 0; i < 4; ++i) out->cameraPosition[i] = camera[i], out->lookAt[i] = at[i];
-    return true;
-}
-
 class ArmsOperateDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetHudArmsUnits(&world);
-        SetUIViewQuery(FlatView);
+        SetUIViewQuery(FlatHudView);
         SetFrameStep(1);
     }
     void TearDown() override {
@@ -187,7 +174,7 @@ TEST_F(ArmsOperateDisplayTest, TheReticleFollowsTheAimWhileTheUnitStandsInTheFie
     world.state.fieldState = 1;
     display.DrawScreen();
     EXPECT_FLOAT_EQ((r[0] + r[2]) / 2.0f, 1060.0f);
-    EXPECT_FLOAT_EQ((r[1] + r[3]) / 2.0f, 500.0f);
+    EXPECT_FLOAT_EQ((r[1] + r[3]) / 2.0f, 580.0f);
 }
 
 TEST(ArmsHorizontalAngle, LeftOfTheViewIsPositive) {

@@ -6,6 +6,8 @@
 #include "game/data/TextLanguage.h"
 #include "source/system/Settings.h"
 
+#include "tests/game/ui/FlatHudView.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,22 +57,6 @@ public:
     std::uint32_t points = 0;
 };
 
-// x and y land at 960 + x, 540 - y; depth 0.5 + z / 10000, the camera behind the
-// origin looking along +z.
-bool FlatView(UIViewInfo* out) {
-    for (float& m : out->worldToScreen) m = 0.0f;
-    out->worldToScreen[0] = 1.0f;
-    out->worldToScreen[5] = -1.0f;
-    out->worldToScreen[10] = 0.0001f;
-    out->worldToScreen[12] = 960.0f;
-    out->worldToScreen[13] = 540.0f;
-    out->worldToScreen[14] = 0.5f;
-    out->worldToScreen[15] = 1.0f;
-    const float camera[4] = {0.0f, 0.0f, -1000.0f, 1.0f}, at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (int i = 0; i < 4; ++i) out->cameraPosition[i] = camera[i], out->lookAt[i] = at[i];
-    return true;
-}
-
 class WorldPlateLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,7 +69,7 @@ protected:
         env.SetScenarioSetupUnchecked(setup);
         CBattleEnv::SetInstance(&env);
         SetHudPlateWorld(&world);
-        SetUIViewQuery(FlatView);
+        SetUIViewQuery(FlatHudView);
     }
     void TearDown() override {
         SetUIViewQuery(nullptr);
