@@ -16,6 +16,8 @@ constexpr std::uint64_t kHudActiveFlag = 1ull << 29;
 // world units across, depth spread over 10,000 units in front of it.
 constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
 constexpr float kJointHeight = 120.0f;
+constexpr float kPlateAnchorRise = 100.0f;
+constexpr std::uint32_t kGaugePlateFlag = 1u << 2;
 
 bool StandInView(UIViewInfo* out) {
     std::memset(out, 0, sizeof(*out));
@@ -80,6 +82,27 @@ bool CStandInHud::GetPosition(std::uint32_t slot, float out[3]) const {
     return true;
 }
 
+std::uint32_t CStandInHud::GetSideUnit(std::uint32_t side, std::uint32_t index) const {
+    return IsPresent(index) && GetSide(index) == side ? index : CDamagePopupLayer::kNoUnit;
+}
+
+// The stand-in's enemies carry the display flag of units shown with a gauge, so its
+// field shows plates as a scenario's marked enemies would.
+bool CStandInHud::GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const {
+    const CArmy* army = ArmyAt(slot);
+    if (!IsPresent(slot)) return false;
+    out = SPlateUnit{};
+    out.side = GetSide(slot);
+    out.hasActor = army->IsAlive() && GetReferenceJoint(slot, out.anchor);
+    out.anchor[1] += kPlateAnchorRise;
+    out.partyMember = army->IsPartyMember();
+    out.displayFlags = out.side == 1 ? kGaugePlateFlag : 0;
+    out.hp = army->GetHp();
+    out.maxHp = army->GetMaxHp();
+    army->GetDisplayName(out.displayName, sizeof out.displayName);
+    return true;
+}
+
 void CStandInHud::Begin() {
     CBattle2D::Create();
     m_running = CBattle2D::GetInstance() != nullptr;
@@ -87,6 +110,10 @@ void CStandInHud::Begin() {
     m_initialised = CBattle2D::Init();
     CBattle2D::Reset();
     SetHudUnits(this);
+    SetHudPlateWorld(this);
+    // The battle opens under its name card, as a scenario start does.
+    if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
+    if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
     SetUIViewQuery(StandInView);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
@@ -119,6 +146,9 @@ void CStandInHud::Step() {
     CBattle2D::DrawScreen();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
+    if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
+    if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
+        m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
 }
 
 void CStandInHud::Draw() {
@@ -129,11 +159,12 @@ void CStandInHud::Draw() {
 
 void CStandInHud::End() {
     if (!m_running) return;
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once\n",
-              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn);
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps\n",
+              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);
+    SetHudPlateWorld(nullptr);
     CBattle2D::Term();
     CBattle2D::Destroy();
     m_running = false;

@@ -6,10 +6,11 @@
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
 // loss as a damage number.
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits {
+class CStandInHud final : public IHudUnits, public IHudPlateWorld {
 public:
     void Begin();
     void Step();
@@ -31,6 +32,13 @@ public:
     // The stand-in stage is a flat floor at height 0.
     float GetGroundHeight(float, float) const override { return 0.0f; }
 
+    std::uint32_t GetPlayer0Unit() const override { return 0; }
+    std::uint32_t GetSideUnitCount(std::uint32_t) const override { return CDamagePopupLayer::kUnits; }
+    std::uint32_t GetSideUnit(std::uint32_t side, std::uint32_t index) const override;
+    bool GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const override;
+    // The stand-in field has no destination points.
+    bool GetDestinationPoint(std::uint32_t, float[3], const char**) const override { return false; }
+
 private:
     void PostLostHitPoints();
 
@@ -38,5 +46,7 @@ private:
     bool m_initialised = false;
     std::uint32_t m_numbersPosted = 0;
     std::uint32_t m_mostDrawn = 0;
+    std::uint32_t m_mostPlateGauges = 0;
+    std::uint32_t m_titleCardSteps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

@@ -7,6 +7,7 @@
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "source/system/FrameStep.h"
@@ -133,6 +134,7 @@ void CBattle2D::SetUpMembers() {
     for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
         Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
     miniMap.Reset();
+    worldPlates.Reset();
     statusPopups.Reset();
     damagePopups.Reset();
     fieldMarks.Reset();
@@ -207,7 +209,8 @@ void CBattle2D::Update() {
 
 void CBattle2D::StepMembers() {
     const SSceneView scene = ReadScene();
-    auto step = [this](EHudPart part) {
+    const bool messageBoxShown = MessageBoxShown();
+    auto step = [this, &scene, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Update, part);
         switch (part) {
         case EHudPart::StatusPopups: statusPopups.Update(damagePopups); break;
@@ -218,10 +221,13 @@ void CBattle2D::StepMembers() {
         case EHudPart::FieldMarks: fieldMarks.Update(); break;
         case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
+        case EHudPart::ArmsOperate: armsOperate.Update(); break;
+        case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
         default: break;
         }
     };
     damagePopups.armsShown = armsOperate.shown != 0;
+    fieldMarks.armsUnit = armsOperate.shown ? armsOperate.unit : CArmsOperateDisplay::kNoUnit;
     if (!scene.Bit(kActiveBit)) {
         step(EHudPart::TitleCard);
         step(EHudPart::OnlineNotice);
@@ -252,6 +258,11 @@ void CBattle2D::StepMembers() {
     step(EHudPart::OnlineMessage);
 }
 
+// The title card waits while the message panel shows one of its boxes.
+bool CBattle2D::MessageBoxShown() const {
+    return messagePanel.headlineState != 0 || messagePanel.speakerState != 0 || messagePanel.conversationState != 0;
+}
+
 void CBattle2D::DrawWorld(std::uint32_t view) {
     if (CBattle2D* hud = g_instance) hud->RecordWorld(view);
 }
@@ -270,6 +281,8 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
         if (part == EHudPart::FieldMarks) fieldMarks.Draw();
         if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
         if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
+        if (part == EHudPart::ArmsOperate) armsOperate.DrawWorld();
+        if (part == EHudPart::WorldPlates) worldPlates.Draw();
     };
     if (!scene.combat) {
         for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
@@ -299,9 +312,12 @@ void CBattle2D::RecordScreen() {
     const bool onlineNoticeShown = onlineNotice.shown != 0;
     const bool onlineMessageShown = onlineMessage.shown != 0;
     const bool combat = scene.combat;
-    auto record = [this, combat](EHudPart part) {
+    const bool messageBoxShown = MessageBoxShown();
+    auto record = [this, combat, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Screen, part);
+        if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
@@ -418,6 +434,7 @@ void CBattle2D::DrawScreenLayer() {
 }
 
 CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }
+CWorldPlateLayer* CBattle2D::GetWorldPlateLayer() { return g_instance ? &g_instance->worldPlates : nullptr; }
 CStatusPopups* CBattle2D::GetStatusPopups() { return g_instance ? &g_instance->statusPopups : nullptr; }
 CFieldMarkLayer* CBattle2D::GetFieldMarkLayer() { return g_instance ? &g_instance->fieldMarks : nullptr; }
 CDamagePopupLayer* CBattle2D::GetDamagePopupLayer() { return g_instance ? &g_instance->damagePopups : nullptr; }

@@ -8,6 +8,7 @@
 // Parts whose own display is not built yet keep only the fields the passes' choices
 // and the screen commands read; each still has its slot in the stepping order, which
 // the optional trace shows.
+#include "game/ui/hud/ArmsOperateDisplay.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
@@ -16,6 +17,8 @@
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
+#include "game/ui/hud/TitleCard.h"
+#include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
@@ -88,15 +91,13 @@ public:
     virtual void DrawScript2D() {}
 };
 
-class CTitleCard {
-public:
-    std::uint8_t shown = 0;
-    void Reset() { shown = 0; }
-};
 class COnlineNoticePanel {
 public:
     std::uint8_t shown = 0; // never set on this platform
     void Reset() { shown = 0; }
+    // Follows the title card; the network-off option always reads set here, so the
+    // panel never starts.
+    void Start() {}
 };
 class COnlineMessagePanel {
 public:
@@ -114,11 +115,6 @@ public:
     std::int32_t state = -1;
     std::uint32_t mode = 0;
     void Reset() { *this = CDefeatPanel{}; }
-};
-class CArmsOperateDisplay {
-public:
-    std::uint8_t shown = 0;
-    void Reset() { shown = 0; }
 };
 class CBattleMiniMap {
 public:
@@ -155,6 +151,7 @@ public:
 
     // --- accessors: null without an instance ---
     static CBattleMiniMap* GetMiniMap();
+    static CWorldPlateLayer* GetWorldPlateLayer();
     static CStatusPopups* GetStatusPopups();
     static CDamagePopupLayer* GetDamagePopupLayer();
     static CFieldMarkLayer* GetFieldMarkLayer();
@@ -170,6 +167,7 @@ public:
 
     // --- members ---
     CBattleMiniMap miniMap;
+    CWorldPlateLayer worldPlates;
     CStatusPopups statusPopups;
     CDamagePopupLayer damagePopups;
     CFieldMarkLayer fieldMarks;
@@ -227,6 +225,7 @@ public:
     void StepMembers();
     void RecordWorld(std::uint32_t view);
     void RecordScreen();
+    bool MessageBoxShown() const;
 };
 
 // The published instance the screen commands reach; null unpublishes. Create and

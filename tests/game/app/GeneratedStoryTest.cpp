@@ -155,6 +155,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_NE(text.find("Battle HUD : "), std::string::npos) << text;
     EXPECT_EQ(text.find(", 0 damage numbers posted"), std::string::npos) << text;
     EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
+    // The enemies carry name plates with gauges.
+    EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
+    // The battle opens under its name card.
+    EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 
