@@ -3,6 +3,7 @@
 // unit.
 #include "game/battle/ai/behaviour/AlgThinker.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
@@ -466,8 +467,7 @@ bool Evaluate(std::uint32_t code, const SCond& c) {
         return Chance(second ? c.P(2) : c.P(1));
     }
     case 136: return c.Reach(c.P100(1), c.P100(2), c.P(3), static_cast<float>(c.P(4)), true, 5);
-    // Pair kinds belong to the actor layer, which the battle does not ask: no pair.
-    case 137: return false;
+    case 137: return a.HasActor() && IsActorInPairOfKind(static_cast<std::int32_t>(a.m_actorIndex), c.P(1));
     case 138: return PartyUnit(c, &PartyHurt);
     case 139: return PartyUnit(c, &PartyExpiring);
     case 140: return PartyUnit(c, &PartyGaugeFull);
