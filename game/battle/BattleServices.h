@@ -69,6 +69,9 @@ public:
                                 std::uint32_t /*unitSlot*/) const {
         return false;
     }
+    // The head-up display's HP warning class of a unit: 0 normal, 1 low, 2 critical;
+    // nothing is shown as a warning without a HUD.
+    virtual std::int32_t GetHpWarningLevel(std::uint32_t /*unitSlot*/) const { return 0; }
     virtual bool GetWaterHeight(const Vector4& /*position*/, float* /*height*/) const { return false; }
     virtual std::uint32_t GetStageCellValue(const Vector4& /*position*/) const { return 0; }
     virtual bool CanPassStageCells(std::uint32_t /*fromX*/, std::uint32_t /*fromZ*/, std::uint32_t /*toX*/,

@@ -9,6 +9,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ConditionNode.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
@@ -471,9 +472,11 @@ bool Evaluate(std::uint32_t code, const SCond& c) {
     case 138: return PartyUnit(c, &PartyHurt);
     case 139: return PartyUnit(c, &PartyExpiring);
     case 140: return PartyUnit(c, &PartyGaugeFull);
-    // The HP warning class is the head-up display's colour, which the battle does not
-    // ask: never critical.
-    case 141: return false;
+    case 141: {
+        const std::uint32_t player = GetPlayer0UnitSlot();
+        const CAlgArmy* army = alg::ArmyAt(player);
+        return army != nullptr && army->IsRunning() && GetBattleServices().GetHpWarningLevel(player) == 2;
+    }
     case 142: {
         const CArmy* target = c.TargetUnit();
         const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();

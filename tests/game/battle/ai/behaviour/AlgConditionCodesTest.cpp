@@ -1,3 +1,4 @@
+#include "game/battle/BattleServices.h"
 #include "game/battle/ai/behaviour/AlgConditionTests.h"
 #include "game/battle/ai/behaviour/AlgThinker.h"
 #include "source/system/Random.h"
@@ -283,4 +284,30 @@ TEST_F(AlgConditionCodesTest, SpawnerCodesReadTheWaveOrTheSquadCounters) {
     unit.SetSpawnFields(-1, -1, 32, 0);
     EXPECT_FALSE(Holds(124));
     EXPECT_TRUE(Holds(125));
+}
+
+namespace {
+
+// The HUD's warning class: critical for slot 32 only.
+class HpWarnings final : public IBattleServices {
+public:
+    std::int32_t GetHpWarningLevel(std::uint32_t slot) const override { return slot == 32 ? 2 : 1; }
+};
+
+} // namespace
+
+TEST_F(AlgConditionCodesTest, TheCriticalHpCodeAsksAboutTheUnitPlayerZeroControls) {
+    EXPECT_FALSE(Holds(141)); // no HUD: never critical
+    HpWarnings warnings;
+    SetBattleServices(&warnings);
+    EXPECT_FALSE(Holds(141)); // player 0's unit (slot 535) is not running
+    MakePlayer(33);
+    (void)Army(33, 0);
+    EXPECT_FALSE(Holds(141)); // running, only low
+    MakePlayer(32);
+    EXPECT_FALSE(Holds(141)); // critical, not running
+    (void)Army(32, 0);
+    EXPECT_TRUE(Holds(141));
+    SetBattleServices(nullptr);
+    EXPECT_FALSE(Holds(141));
 }
