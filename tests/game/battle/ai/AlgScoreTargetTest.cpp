@@ -1,0 +1,44 @@
+#include "game/battle/AiUnitQueries.h"
+#include "game/data/GameSaveData.h"
+#include "tests/game/battle/ai/AlgFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AlgScoreTargetTest : public AlgTest {
+protected:
+    void SetUp() override {
+        AlgTest::SetUp();
+        // Turn word 0 leaves facing out; a gimmick halves, a monster never defeated adds 300.
+        LoadParameterWordsForTest({{{60, 85}, 500}, {{60, 40}, 300}});
+        m_save = std::make_unique<CGameSaveData>();
+        SetCurrentGameData(m_save.get());
+    }
+    void TearDown() override {
+        SetCurrentGameData(nullptr);
+        AlgTest::TearDown();
+    }
+    std::unique_ptr<CGameSaveData> m_save;
+};
+
+} // namespace
+
+TEST_F(AlgScoreTargetTest, TheGroupTermsWeighAPlayerSideArmysTargetAndAGimmickHalvesIt) {
+    CAlgArmy& own = Army(10, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    (void)Army(20, 1, {1000.0f, 0.0f, 2000.0f, 1.0f}); // a monster of id 20, 1000 away
+    ASSERT_TRUE(own.HasFlag(2));
+    EXPECT_FLOAT_EQ(ScoreTarget(10, 20, 1.0f), 1300.0f); // never defeated: 1000 + 300
+    EXPECT_FLOAT_EQ(ScoreTarget(10, 20, 0.5f), 800.0f);  // the distance scales, the bonus not
+    m_save->playRecord.SetDefeatCount(20, 1);
+    EXPECT_FLOAT_EQ(ScoreTarget(10, 20, 1.0f), 1000.0f);
+    m_world->GetArmy(20).SetLinkedGimmickId(0);
+    EXPECT_FLOAT_EQ(ScoreTarget(10, 20, 1.0f), 500.0f);
+    // A side-1 army has no group behaviour: the distance alone, halved by the gimmick.
+    m_save->playRecord.SetDefeatCount(20, 0);
+    (void)Army(21, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    ASSERT_FALSE(m_ai->GetArmy(21)->HasFlag(2));
+    EXPECT_FLOAT_EQ(ScoreTarget(21, 20, 1.0f), 500.0f);
+}
