@@ -4,6 +4,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
@@ -211,4 +212,16 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
     if (unit != nullptr && unit->GetLinkedGimmickId() >= 0) score = score * static_cast<float>(P60(85)) / 1000.0f;
     if (t->HasFlag(37)) score = score * static_cast<float>(P60(88)) / 1000.0f;
     return score;
+}
+
+void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command) {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+    IBattleServices& services = GetBattleServices();
+    if (army == nullptr || !services.HasParagraphManager()) return;
+    const std::uint32_t shift = army->m_algoId == 243 ? 0u : (army->m_algoId == 25 ? 2u : 32u);
+    if (shift == 32u) return;
+    const std::uint32_t leader = army->GetGroupLeaderCommand();
+    if (leader == 0 && command == 1) services.RaiseParagraphTriggers(0x100u << shift);
+    if (leader == 1 && command == 0) services.RaiseParagraphTriggers(0x200u << shift);
 }

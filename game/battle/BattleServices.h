@@ -124,6 +124,8 @@ public:
     virtual void RunStartupParagraphs() {}
     virtual void UpdateParagraphs() {}
     virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
+    // Raises bits of the paragraph manager's trigger word; nothing without the manager.
+    virtual void RaiseParagraphTriggers(std::uint32_t /*mask*/) {}
     // The battle-condition evaluator's answer for a unit: 1 on, 0 off, 2 or more
     // undecided (the neutral answer); and the unit-switch manager's entries of a unit.
     virtual std::int32_t EvaluateBattleCondition(std::uint32_t /*unitSlot*/, std::int32_t /*conditionSet*/) const { return 2; }

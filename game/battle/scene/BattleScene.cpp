@@ -42,6 +42,10 @@ bool CBattleSceneServices::IsParagraphManagerBusy() const {
     return manager != nullptr && manager->IsBusy();
 }
 
+void CBattleSceneServices::RaiseParagraphTriggers(std::uint32_t mask) {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->SetFlag(mask, true);
+}
+
 bool CBattleSceneServices::HasParagraphManager() const { return CParagraphManager::GetInstance() != nullptr; }
 
 bool CBattleSceneServices::PostParagraphEvent(const SParagraphEventRecord& record) {

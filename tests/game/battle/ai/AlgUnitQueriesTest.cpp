@@ -1,4 +1,5 @@
 #include "game/battle/AiUnitQueries.h"
+#include "game/battle/BattleServices.h"
 #include "game/data/GameSaveData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-class AlgScoreTargetTest : public AlgTest {
+class AlgUnitQueriesTest : public AlgTest {
 protected:
     void SetUp() override {
         AlgTest::SetUp();
@@ -26,7 +27,7 @@ protected:
 
 } // namespace
 
-TEST_F(AlgScoreTargetTest, TheGroupTermsWeighAPlayerSideArmysTargetAndAGimmickHalvesIt) {
+TEST_F(AlgUnitQueriesTest, TheGroupTermsWeighAPlayerSideArmysTargetAndAGimmickHalvesIt) {
     CAlgArmy& own = Army(10, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
     (void)Army(20, 1, {1000.0f, 0.0f, 2000.0f, 1.0f}); // a monster of id 20, 1000 away
     ASSERT_TRUE(own.HasFlag(2));
@@ -41,4 +42,43 @@ TEST_F(AlgScoreTargetTest, TheGroupTermsWeighAPlayerSideArmysTargetAndAGimmickHa
     (void)Army(21, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     ASSERT_FALSE(m_ai->GetArmy(21)->HasFlag(2));
     EXPECT_FLOAT_EQ(ScoreTarget(21, 20, 1.0f), 500.0f);
+}
+
+namespace {
+
+// A paragraph manager that keeps the trigger bits raised.
+class TriggerWord final : public IBattleServices {
+public:
+    bool HasParagraphManager() const override { return present; }
+    void RaiseParagraphTriggers(std::uint32_t mask) override { word |= mask; }
+    bool present = true;
+    std::uint32_t word = 0;
+};
+
+} // namespace
+
+TEST_F(AlgUnitQueriesTest, ArmiesOfAiIds243And25RaiseTheParagraphTriggersOnCommandChanges) {
+    TriggerWord triggers;
+    SetBattleServices(&triggers);
+    CAlgArmy& army = Army(10, 1);
+    struct Row {
+        std::uint32_t algoId;
+        bool present;
+        std::uint32_t on, off;
+    } rows[] = {{243, true, 0x100, 0x200}, {25, true, 0x400, 0x800}, {26, true, 0, 0}, {243, false, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.algoId);
+        army.m_algoId = row.algoId;
+        triggers.present = row.present;
+        army.SetCommandMode(0);
+        triggers.word = 0;
+        army.SetCommandMode(1);
+        EXPECT_EQ(triggers.word, row.on);
+        army.SetCommandMode(1); // already in command: no change to tell
+        EXPECT_EQ(triggers.word, row.on);
+        triggers.word = 0;
+        army.SetCommandMode(0);
+        EXPECT_EQ(triggers.word, row.off);
+    }
+    SetBattleServices(nullptr);
 }
