@@ -4,6 +4,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
@@ -11,8 +12,12 @@
 #include "game/data/AlgoFixData.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/battle/ai/groups/AlgGroup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -136,6 +141,43 @@ bool IsAiMoveTargetFree(std::uint32_t slot) {
     return IsActorPresent(static_cast<std::int32_t>(record->m_actorIndex));
 }
 
+namespace {
+
+const CArmy* WorldUnit(std::uint32_t slot) {
+    const CBattle* world = CBattle::GetInstance();
+    return world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
+}
+
+// A player-side army weighs a target by what the rest of the party does: a target busy
+// with the party's actions, a boss nearly down, a monster never defeated, or one a
+// fellow of the group already fights. The manager names no designated target yet, so
+// the terms that follow it never apply.
+float GroupBehaviourDistance(const CAlgArmy& s, const CAlgArmy& t, const CArmy* unit, std::uint32_t target,
+                             std::int32_t role, float c, float scale) {
+    const CArmy* own = WorldUnit(s.GetUnitSlot());
+    if (own != nullptr && own->IsPlayerControlled()) return c;
+    if (t.HasActor() && TestActorActionAttr(static_cast<std::int32_t>(t.GetActorIndex()), 52)) return static_cast<float>(P60(43)) * scale;
+    if (IsSpecialMonsterLowHp(target)) return static_cast<float>(P60(45)) * scale;
+    if (!t.HasFlag(19) && unit != nullptr && unit->IsMonster()) {
+        const std::int32_t id = static_cast<std::int16_t>(unit->GetKey().id);
+        const CGameSaveData* data = GetCurrentGameData();
+        if (id >= 0 && id < 200 && data != nullptr && data->playRecord.GetDefeatCount(id) == 0) return c + static_cast<float>(P60(40));
+    }
+    if (role != 2) return c;
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgGroup* group = ai != nullptr ? ai->GetGroup(s.m_groupIndex) : nullptr;
+    for (std::uint32_t i = 0; group != nullptr && i < 4; ++i) {
+        const std::uint32_t member = group->GetMember(i);
+        if (member == s.GetUnitSlot() || !IsUnitAvailableForAI(member)) continue;
+        const CAlgArmy* fellow = ai->GetArmy(member);
+        if (fellow == nullptr || fellow->CommandsItself()) continue;
+        if (fellow->GetGroupLeaderTarget() == target) return static_cast<float>(P60(44)) * scale;
+    }
+    return c;
+}
+
+} // namespace
+
 float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* s = ai != nullptr ? ai->GetArmy(self) : nullptr;
@@ -151,6 +193,10 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
         c = std::sqrt(dx * dx + dz * dz) * scale;
         a *= scale;
     }
+    const CArmy* unit = WorldUnit(target);
+    std::int32_t role = 0;
+    if (!t->HasFlag(29) && unit != nullptr) role = std::max(unit->GetAlgoValueForRole(), 0);
+    if (s->HasFlag(2)) c = GroupBehaviourDistance(*s, *t, unit, target, role, c, scale);
     // A zero turn word leaves the turn unweighed rather than dividing by it.
     const float turnUnit = static_cast<float>(P60(51)) / 10.0f * 0.017453292f;
     const float g = CAlgArmy::WrapAngle(s->GetGoalDirection() - GetYawTo(s->m_position, t->m_position));
@@ -163,6 +209,19 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
         r = static_cast<float>(P60(190)) / 10.0f *
             static_cast<float>(GetAreaRouteCost(*from, static_cast<std::uint32_t>(cls) & 3u, t->m_areaIndex, false));
     float score = o * a + c + r;
+    if (unit != nullptr && unit->GetLinkedGimmickId() >= 0) score = score * static_cast<float>(P60(85)) / 1000.0f;
     if (t->HasFlag(37)) score = score * static_cast<float>(P60(88)) / 1000.0f;
     return score;
+}
+
+void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command) {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+    IBattleServices& services = GetBattleServices();
+    if (army == nullptr || !services.HasParagraphManager()) return;
+    const std::uint32_t shift = army->m_algoId == 243 ? 0u : (army->m_algoId == 25 ? 2u : 32u);
+    if (shift == 32u) return;
+    const std::uint32_t leader = army->GetGroupLeaderCommand();
+    if (leader == 0 && command == 1) services.RaiseParagraphTriggers(0x100u << shift);
+    if (leader == 1 && command == 0) services.RaiseParagraphTriggers(0x200u << shift);
 }

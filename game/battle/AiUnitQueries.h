@@ -23,3 +23,6 @@ bool IsAiMoveTargetFree(std::uint32_t slot);
 // for the remembered or player-controlled target, the turn toward it and, for fliers,
 // the route cost. The group behaviour's terms are not weighed yet.
 float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale);
+// An army of AI id 243 or 25 tells the paragraphs when its effective command goes from
+// 0 to 1 or from 1 to 0 (commands 1 and 0).
+void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command);

@@ -69,6 +69,9 @@ public:
                                 std::uint32_t /*unitSlot*/) const {
         return false;
     }
+    // The head-up display's HP warning class of a unit: 0 normal, 1 low, 2 critical;
+    // nothing is shown as a warning without a HUD.
+    virtual std::int32_t GetHpWarningLevel(std::uint32_t /*unitSlot*/) const { return 0; }
     virtual bool GetWaterHeight(const Vector4& /*position*/, float* /*height*/) const { return false; }
     virtual std::uint32_t GetStageCellValue(const Vector4& /*position*/) const { return 0; }
     virtual bool CanPassStageCells(std::uint32_t /*fromX*/, std::uint32_t /*fromZ*/, std::uint32_t /*toX*/,
@@ -121,6 +124,8 @@ public:
     virtual void RunStartupParagraphs() {}
     virtual void UpdateParagraphs() {}
     virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
+    // Raises bits of the paragraph manager's trigger word; nothing without the manager.
+    virtual void RaiseParagraphTriggers(std::uint32_t /*mask*/) {}
     // The battle-condition evaluator's answer for a unit: 1 on, 0 off, 2 or more
     // undecided (the neutral answer); and the unit-switch manager's entries of a unit.
     virtual std::int32_t EvaluateBattleCondition(std::uint32_t /*unitSlot*/, std::int32_t /*conditionSet*/) const { return 2; }

@@ -130,6 +130,8 @@ struct CConditionTypeData;
 bool CanUnitCounterAttack(std::int32_t unitId, const SAttackRecordView* attackRecord,
                           const SAttackRecordView* spellRecord);
 bool IsActorInPairOfTag(std::int32_t unitId, std::int32_t value);
+// The actor of the index is either end of an actor pair of the kind.
+bool IsActorInPairOfKind(std::int32_t actorIndex, std::int32_t kind);
 std::int32_t GetActorPairOwnerId(std::int32_t id);
 std::int32_t GetPairOwnerPlayer(std::int32_t id);
 bool IsPlayerOrderedTo(std::int32_t value);

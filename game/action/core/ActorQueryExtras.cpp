@@ -214,6 +214,16 @@ bool IsActorInPairOfTag(std::int32_t unitId, std::int32_t value) {
     return system != nullptr && actor != nullptr && actor->IsInitialized() &&
            system->m_pairs.IsInPairWithMotionTag(unitId, value);
 }
+bool IsActorInPairOfKind(std::int32_t actorIndex, std::int32_t kind) {
+    const CVeskActionSystem* system = GetActionSystem();
+    const CVeskDataBase* actor = actorIndex >= 0 && actorIndex < 316 ? GetActorById(actorIndex) : nullptr;
+    if (system == nullptr || actor == nullptr || kind < 0 || kind >= static_cast<std::int32_t>(pairs::kKindCount)) return false;
+    // Either end of a pair counts: the one who holds and the one held.
+    for (CVeskPairBase* const* pair = system->m_pairs.GetKindList(static_cast<std::uint32_t>(kind)); *pair != nullptr; ++pair) {
+        if ((*pair)->Names(actor)) return true;
+    }
+    return false;
+}
 std::int32_t GetActorPairOwnerId(std::int32_t id) {
     const CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || GetActorById(id) == nullptr) return -1;

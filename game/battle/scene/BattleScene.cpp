@@ -7,6 +7,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
+#include "game/ui/prim/UIColor.h"
 #include "game/ui/query/SkillQueries.h"
 #include "source/system/FrameStep.h"
 
@@ -27,9 +28,22 @@ bool CBattleSceneServices::CanAffordSkill(std::int32_t skillId, std::int32_t mp,
     return CanPayPanelSkill(skillId, mp, reduction, unitSlot);
 }
 
+std::int32_t CBattleSceneServices::GetHpWarningLevel(std::uint32_t unitSlot) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(unitSlot) : nullptr;
+    if (unit == nullptr) return 0;
+    // The gauge's own colour classes: 15 low, 16 critical.
+    const std::int32_t colour = GetGaugeColor(unit->GetHpRatio(), unit->GetHp());
+    return colour == 16 ? 2 : (colour == 15 ? 1 : 0);
+}
+
 bool CBattleSceneServices::IsParagraphManagerBusy() const {
     const CParagraphManager* manager = CParagraphManager::GetInstance();
     return manager != nullptr && manager->IsBusy();
+}
+
+void CBattleSceneServices::RaiseParagraphTriggers(std::uint32_t mask) {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->SetFlag(mask, true);
 }
 
 bool CBattleSceneServices::HasParagraphManager() const { return CParagraphManager::GetInstance() != nullptr; }

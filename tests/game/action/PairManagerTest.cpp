@@ -2,6 +2,7 @@
 // pass steps them, how they end, what a full pool or list drops and gives back, and
 // that no free path leaves a pair on a freed actor.
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/StateBits.h"
 #include "tests/game/action/PairFixture.h"
@@ -362,3 +363,18 @@ TEST_F(PairJobsThreaded, JobsQueueWhileOthersAsk) {
 } // namespace
 
 const SActorFactory& PairTestActorFactory() { return kPairTestFactory; }
+
+TEST_F(PairManagerTest, AnActorIsInAPairOfAKindOnlyWhileOneOfThatKindNamesIt) {
+    CVeskDataBase* a = MakeUnit(0, 5);
+    CVeskDataBase* b = MakeUnit(0, 6);
+    ASSERT_NE(Pairs().CreatePair(a, b, 2), nullptr);
+    const std::int32_t first = Pairs().GetAllList()[0]->GetFirstActorId();
+    EXPECT_TRUE(IsActorInPairOfKind(first, 2));
+    EXPECT_FALSE(IsActorInPairOfKind(first, 4));
+    EXPECT_FALSE(IsActorInPairOfKind(first, 99)); // no such kind
+    EXPECT_FALSE(IsActorInPairOfKind(-1, 2));
+    EXPECT_FALSE(IsActorInPairOfKind(316, 2));
+    EXPECT_TRUE(IsActorInPairOfKind(Pairs().GetAllList()[0]->GetSecondActorId(), 2)); // the second one too
+    Pairs().ReleasePair(FirstOfKind(2));
+    EXPECT_FALSE(IsActorInPairOfKind(first, 2));
+}

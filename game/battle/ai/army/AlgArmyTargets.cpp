@@ -86,6 +86,7 @@ void CAlgArmy::SetCommandMode(std::int32_t mode) {
     const bool own = CommandsItself();
     if (!own && mode == 1) return;
     if (m_commandMode != 0 && mode == 0) RaiseEvent(15);
+    NotifySpecialAiCommand(m_unitSlot, mode);
     if (own || (mode >= 0 && mode != 1)) m_commandMode = static_cast<std::uint32_t>(mode);
     m_retargetTimer = Word100(134);
     ReleaseTarget();

@@ -3,11 +3,13 @@
 // unit.
 #include "game/battle/ai/behaviour/AlgThinker.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ConditionNode.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
@@ -215,9 +217,56 @@ bool MpTest(const SCond& c) {
     return c.PByte(3) != 0 ? h : !h;
 }
 
-bool SpawnerCounterA(const SCond&) { return false; }
-bool SpawnerCounterB(const SCond&) { return false; }
-bool SpawnerHeadcountBelowCap(const SCond&) { return false; }
+// A unit spawned by a wave (0..63) counts on that wave's pair of counters; any other on
+// its squad's (0..31). False for a unit of neither.
+bool SpawnerCounter(const SCond& c, std::uint32_t which, std::int32_t* value) {
+    const CArmy* unit = c.Unit();
+    CBattle* battle = CBattle::GetInstance();
+    if (unit == nullptr || battle == nullptr) return false;
+    const std::int32_t wave = unit->GetWaveIndex();
+    if (wave >= 0 && wave < 64) {
+        const S_SPAWN_WAVE* record = battle->GetWave(static_cast<std::uint32_t>(wave));
+        if (record == nullptr) return false;
+        *value = record->formationWords[which];
+        return true;
+    }
+    const std::int32_t squad = unit->GetSquadIndex();
+    const std::int32_t* counters = squad >= 0 ? battle->GetSquadCounters(static_cast<std::uint32_t>(squad)) : nullptr;
+    if (counters == nullptr) return false;
+    *value = counters[which];
+    return true;
+}
+
+bool SpawnerCounterAbove0(const SCond& c, std::uint32_t which) {
+    std::int32_t value = 0;
+    return SpawnerCounter(c, which, &value) && value > 0;
+}
+
+bool SpawnerCounterA(const SCond& c) { return SpawnerCounterAbove0(c, 0); }
+bool SpawnerCounterB(const SCond& c) { return SpawnerCounterAbove0(c, 1); }
+
+// A spawner keeps spawning while fewer of its units stand than the AI's base headcount
+// plus eight for each unit its counter A still holds.
+bool SpawnerHeadcountBelowCap(const SCond& c) {
+    std::int32_t held = 0;
+    if (!SpawnerCounter(c, 0, &held) || held == 0) return false;
+    const CArmy& unit = *c.Unit();
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* side = battle->GetSide(unit.GetSide() == 0 ? 0u : 1u);
+    const std::int32_t wave = unit.GetWaveIndex();
+    const bool byWave = wave >= 0 && wave < 64;
+    std::int64_t standing = 0;
+    for (std::int32_t i = 0; side != nullptr && i < side->units.GetCount(); ++i) {
+        const std::uint32_t slot = side->units.Get(i);
+        if (slot >= CAlgArmy::kNoSlot || !IsUnitAvailableForAI(slot)) continue;
+        const CArmy* other = alg::UnitAt(slot);
+        if (other == nullptr) continue;
+        if (byWave ? other->GetWaveIndex() == wave
+                   : (other->GetWaveIndex() < 0 || other->GetWaveIndex() >= 64) && other->GetSquadIndex() == unit.GetSquadIndex())
+            ++standing;
+    }
+    return standing < static_cast<std::int64_t>(AlgParam(97)) + 8 * static_cast<std::int64_t>(held);
+}
 
 bool Evaluate(std::uint32_t code, const SCond& c);
 
@@ -375,7 +424,6 @@ bool Evaluate(std::uint32_t code, const SCond& c) {
     case 105: return a.TestCheck(5);
     case 106: return Not(105, c);
     case 107: return PackOfSeven(c, c.P100(1));
-    // The spawner counters are not kept by the battle yet: the missing-unit answers.
     case 108: return SpawnerCounterA(c);
     case 109: return !SpawnerCounterA(c);
     case 110: return SpawnerHeadcountBelowCap(c);
@@ -420,14 +468,15 @@ bool Evaluate(std::uint32_t code, const SCond& c) {
         return Chance(second ? c.P(2) : c.P(1));
     }
     case 136: return c.Reach(c.P100(1), c.P100(2), c.P(3), static_cast<float>(c.P(4)), true, 5);
-    // Pair kinds belong to the actor layer, which the battle does not ask: no pair.
-    case 137: return false;
+    case 137: return a.HasActor() && IsActorInPairOfKind(static_cast<std::int32_t>(a.m_actorIndex), c.P(1));
     case 138: return PartyUnit(c, &PartyHurt);
     case 139: return PartyUnit(c, &PartyExpiring);
     case 140: return PartyUnit(c, &PartyGaugeFull);
-    // The HP warning class is the head-up display's colour, which the battle does not
-    // ask: never critical.
-    case 141: return false;
+    case 141: {
+        const std::uint32_t player = GetPlayer0UnitSlot();
+        const CAlgArmy* army = alg::ArmyAt(player);
+        return army != nullptr && army->IsRunning() && GetBattleServices().GetHpWarningLevel(player) == 2;
+    }
     case 142: {
         const CArmy* target = c.TargetUnit();
         const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();

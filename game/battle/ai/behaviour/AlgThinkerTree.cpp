@@ -5,6 +5,7 @@
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/actions/AlgActionTables.h"
@@ -12,6 +13,7 @@
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
 #include "game/battle/ai/behaviour/AlgTreeFields.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/data/ConditionFixData.h"
 #include "game/data/SkillFixData.h"
 
 #include <cmath>
@@ -27,6 +29,46 @@ constexpr std::int32_t kMaxDescent = 32;
 bool SharesRequiredEvents(const std::uint8_t* entry, std::uint32_t matched) {
     const std::uint32_t required = RequiredEvents(entry);
     return required < 2 || (required & matched) != 0;
+}
+
+// A player-side army only plans skills its unit has set on its four rows of three.
+bool IsOnSkillPanel(std::uint32_t slot, std::int32_t skill) {
+    const IBattleServices& services = GetBattleServices();
+    for (std::int32_t row = 0; row < 4; ++row) {
+        for (std::int32_t column = 0; column < 3; ++column) {
+            if (services.GetSkillPanelValue(slot, row, column) == skill) return true;
+        }
+    }
+    return false;
+}
+
+// A condition-giving skill is not planned when it cannot take: record flag 0x10 spares
+// the player's own unit a condition it already carries, flag 0x40 spares a target fully
+// resistant to it while the army attacks on its own (command mode 1).
+bool IsConditionWasted(const CAlgArmy& army, const CSkillFixData& skill, std::uint8_t recordFlags) {
+    if ((recordFlags & 0x50u) == 0 || skill.kind != 0) return false;
+    const std::int32_t conditionId = static_cast<std::int16_t>(skill.actionOrBonusType);
+    const CAllConditionData* conditions = CAllConditionData::GetInstance();
+    if (conditions == nullptr || conditionId < 0 || conditionId >= 200) return false;
+    const CConditionData* named = conditions->GetById(conditionId);
+    const CConditionData* condition = named != nullptr ? named->Resolve(nullptr, nullptr) : nullptr;
+    if (condition == nullptr || condition->typeId >= 100) return false;
+    const std::int32_t type = condition->typeId;
+    if ((recordFlags & 0x10u) != 0) {
+        const CArmyConditionMgr* active = CArmyConditionMgr::GetInstance();
+        const CArmy* player = alg::UnitAt(GetPlayer0UnitSlot());
+        if (active != nullptr && player != nullptr && active->FindConditionData(player, type) != nullptr) return true;
+    }
+    if ((recordFlags & 0x40u) != 0 && army.GetGroupLeaderCommand() == 1) {
+        const CAllConditionTypeData* types = CAllConditionTypeData::GetInstance();
+        const CConditionTypeData* record = types != nullptr ? types->GetById(type) : nullptr;
+        const CArmy* target = alg::UnitAt(army.GetGroupLeaderTarget());
+        if (record == nullptr || target == nullptr || record->resistIndex > 11) return false;
+        if (record->resistMode != 1 && record->resistMode != 2) return false;
+        const std::int32_t resistance = target->GetResistance(record->resistIndex);
+        if (resistance == 100) return true;
+    }
+    return false;
 }
 
 // -1 none, 1 and 2 for characters 11 and 7, else the unit type's.
@@ -153,8 +195,8 @@ const std::uint8_t* CAlgThinker::SelectLeaf(const std::uint8_t* node) {
     return nullptr;
 }
 
-// A player-side army takes a leaf only when its unit can pay the dearest chain of skills
-// the list may run in a row.
+// A player-side army takes a leaf only when every skill of the list is on its unit's
+// panel and can take, and its unit can pay the dearest chain the list may run in a row.
 bool CAlgThinker::CostTest(const std::uint8_t* list) {
     if (!m_army->HasFlag(2)) return true;
     const std::uint32_t slot = m_army->GetUnitSlot();
@@ -170,7 +212,10 @@ bool CAlgThinker::CostTest(const std::uint8_t* list) {
         const std::int32_t skill = RemapFamilyActionCode(slot, RecordSkill(record));
         std::int64_t cost = 0;
         const CSkillFixData* data = skills != nullptr && skill >= 0 && skill < 250 ? skills->GetById(skill) : nullptr;
-        if (data != nullptr && RecordRequestKind(record) != -1) cost = data->GetMpCost();
+        if (data != nullptr) {
+            if (!IsOnSkillPanel(slot, skill) || IsConditionWasted(*m_army, *data, RecordFlags(record))) return false;
+            if (RecordRequestKind(record) != -1) cost = data->GetMpCost();
+        }
         if ((RecordFlags(record) & 0x20u) != 0) againstCurrent = true;
         chain = (ActionFlags(entry) & 1u) != 0 ? chain + cost : cost;
         if (chain > requirement) requirement = chain;

@@ -1,3 +1,4 @@
+#include "game/battle/BattleServices.h"
 #include "game/battle/ai/behaviour/AlgConditionTests.h"
 #include "game/battle/ai/behaviour/AlgThinker.h"
 #include "source/system/Random.h"
@@ -235,4 +236,78 @@ TEST_F(AlgConditionCodesTest, TheFoesStrengthIsCollectedOncePerStamp) {
     m_thinker.m_army = &army;
     EXPECT_TRUE(Holds(43, 25));
     EXPECT_FALSE(Holds(43, 24));
+}
+
+TEST_F(AlgConditionCodesTest, SpawnerCodesReadTheWaveOrTheSquadCounters) {
+    LoadParameterWordsForTest({{{60, 97}, 2}});
+    CBattle& battle = *m_world;
+    CArmy& unit = battle.GetArmy(40);
+    // Neither a wave's nor a squad's unit: the missing-unit answers.
+    EXPECT_FALSE(Holds(108));
+    EXPECT_TRUE(Holds(109));
+    EXPECT_FALSE(Holds(110));
+    EXPECT_TRUE(Holds(111));
+    EXPECT_FALSE(Holds(124));
+    EXPECT_TRUE(Holds(125));
+
+    // Wave 3 holds one in counter A, none in B: the cap is 2 + 8 x 1 = 10 of its units.
+    unit.SetSpawnFields(3, -1, 5, 0);
+    battle.GetWave(3)->formationWords[0] = 1;
+    battle.GetWave(3)->formationWords[1] = 0;
+    battle.GetSquadCounters(5)[1] = 4; // a wave unit never reads its squad's pair
+    EXPECT_TRUE(Holds(108));
+    EXPECT_FALSE(Holds(109));
+    EXPECT_FALSE(Holds(124));
+    EXPECT_TRUE(Holds(125));
+    EXPECT_TRUE(Holds(110));
+    // Nine more of wave 3 on the side make ten standing; others of wave 4 do not count.
+    for (std::uint32_t s = 50; s < 63; ++s) {
+        (void)Army(s, 1);
+        battle.GetArmy(s).SetSpawnFields(s < 59 ? 3 : 4, -1, -1, 0);
+    }
+    EXPECT_FALSE(Holds(110));
+    EXPECT_TRUE(Holds(111));
+    battle.GetWave(3)->formationWords[0] = 2; // cap 18
+    EXPECT_TRUE(Holds(110));
+    battle.GetWave(3)->formationWords[0] = 0; // an empty counter A never spawns
+    EXPECT_FALSE(Holds(110));
+    EXPECT_FALSE(Holds(108));
+
+    // A squad's unit reads its squad's pair; one of squad 31 the last, none above.
+    unit.SetSpawnFields(-1, -1, 5, 0);
+    battle.GetSquadCounters(5)[0] = 0;
+    EXPECT_FALSE(Holds(108));
+    EXPECT_TRUE(Holds(124));
+    EXPECT_FALSE(Holds(125));
+    battle.GetSquadCounters(5)[0] = 1;
+    EXPECT_TRUE(Holds(110)); // the wave units of squad -1 are not its own: 1 standing of 10
+    unit.SetSpawnFields(-1, -1, 32, 0);
+    EXPECT_FALSE(Holds(124));
+    EXPECT_TRUE(Holds(125));
+}
+
+namespace {
+
+// The HUD's warning class: critical for slot 32 only.
+class HpWarnings final : public IBattleServices {
+public:
+    std::int32_t GetHpWarningLevel(std::uint32_t slot) const override { return slot == 32 ? 2 : 1; }
+};
+
+} // namespace
+
+TEST_F(AlgConditionCodesTest, TheCriticalHpCodeAsksAboutTheUnitPlayerZeroControls) {
+    EXPECT_FALSE(Holds(141)); // no HUD: never critical
+    HpWarnings warnings;
+    SetBattleServices(&warnings);
+    EXPECT_FALSE(Holds(141)); // player 0's unit (slot 535) is not running
+    MakePlayer(33);
+    (void)Army(33, 0);
+    EXPECT_FALSE(Holds(141)); // running, only low
+    MakePlayer(32);
+    EXPECT_FALSE(Holds(141)); // critical, not running
+    (void)Army(32, 0);
+    EXPECT_TRUE(Holds(141));
+    SetBattleServices(nullptr);
+    EXPECT_FALSE(Holds(141));
 }

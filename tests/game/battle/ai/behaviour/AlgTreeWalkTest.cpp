@@ -1,13 +1,17 @@
 #include "game/battle/ai/actions/AlgActionTables.h"
 #include "game/battle/ai/behaviour/AlgThinker.h"
+#include "game/battle/BattleServices.h"
 #include "game/data/SkillFixData.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 #include "tools/fixtures/AlgbWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +44,37 @@ node
 node
   leaf list=0 transition=1 events=9:1 enter=2,1 exit=2,9
 )";
+
+// A skill panel holding the given skills in reading order over its four rows of three.
+class SkillPanel final : public IBattleServices {
+public:
+    explicit SkillPanel(std::vector<std::int32_t> skills) : m_skills(std::move(skills)) { SetBattleServices(this); }
+    ~SkillPanel() override { SetBattleServices(nullptr); }
+    std::int32_t GetSkillPanelValue(std::uint32_t, std::int32_t row, std::int32_t column) const override {
+        const std::size_t i = static_cast<std::size_t>(row * 3 + column);
+        return i < m_skills.size() ? m_skills[i] : -1;
+    }
+
+private:
+    std::vector<std::int32_t> m_skills;
+};
+
+// Skill records of the ids with their MP costs; a condition skill names its condition.
+void LoadSkills(std::initializer_list<std::pair<std::int32_t, std::int32_t>> costs, std::int32_t conditionSkill = -1,
+                std::int32_t condition = -1) {
+    CAllSkillFixData::Create();
+    fixtures::Bytes all;
+    for (const auto& [id, cost] : costs) {
+        CSkillFixData skill;
+        skill.Reset();
+        skill.id = static_cast<std::int16_t>(id);
+        skill.mpCostOrAmount = static_cast<std::uint16_t>(cost);
+        skill.kind = 0;
+        if (id == conditionSkill) skill.actionOrBonusType = static_cast<std::uint16_t>(condition);
+        fixtures::Append(all, fixtures::WriteRecord(skill));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), all, true));
+}
 
 class AlgTreeWalkTest : public AlgTest {
 protected:
@@ -310,15 +345,8 @@ node
 }
 
 TEST_F(AlgTreeWalkTest, ACostChainOfAPlayerSideArmyMustBeAffordable) {
-    for (const auto& [id, cost] : {std::pair{40, 30}, std::pair{41, 50}}) {
-        CSkillFixData skill;
-        skill.Reset();
-        skill.id = static_cast<std::int16_t>(id);
-        skill.mpCostOrAmount = static_cast<std::uint16_t>(cost);
-        skill.kind = 0;
-        CAllSkillFixData::Create();
-        ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), fixtures::WriteRecord(skill), true));
-    }
+    LoadSkills({{40, 30}, {41, 50}});
+    const SkillPanel panel({-1, 41, -1, -1, -1, -1, -1, -1, -1, -1, 40});
     // Flag 32 of the first record compares against the current MP. Action 1 continues
     // action 0's chain (entry flag 0): 30 + 50; action 2 starts a new one of 50.
     CAlgArmy& army = Load(R"(
@@ -347,6 +375,86 @@ node
     unit.SetMp(80);
     Think(army);
     EXPECT_EQ(army.m_programLeaf, EntryOf(1, 0));
+    CAllSkillFixData::Destroy();
+}
+
+// Leaf 0 plans skill 42, leaf 1 skill 40; a leaf whose skill the panel lacks or whose
+// condition cannot take is passed over.
+TEST_F(AlgTreeWalkTest, APlayerSideArmyPlansOnlyPanelSkillsWhoseConditionCanTake) {
+    constexpr const char* kTwoLeaves = R"(
+record skill=42 request=1 flags=%d
+record skill=40 request=1
+list
+  action record=0
+list
+  action record=1
+node
+  child node=1 exit=2,9
+node
+  leaf list=0 exit=2,9
+  leaf list=1 exit=2,9
+)";
+    LoadSkills({{40, 0}, {42, 0}}, 42, 6);
+    // Condition 6 stands for condition 5 (type 1 chains), of type 7: resisted at index 3.
+    CConditionData chained = conditiontables::Condition(6, 1);
+    chained.params[1] = 5;
+    CConditionTypeData type = conditiontables::Type(7);
+    type.resistIndex = 3;
+    type.resistMode = 1;
+    ASSERT_TRUE(conditiontables::Load({conditiontables::Condition(5, 7), chained}, {conditiontables::Type(1), type}));
+    m_conditions->Init();
+    m_env.SetScenarioSetupWord(1);
+    MakePlayer(32);
+    const CUnitKey playerKey = CUnitKey::Make(23, CUnitKey::kEnemyMonster);
+    AddType(playerKey, 100).SetPersonalId(0); // conditions reach units through their personal record
+    CArmy& player = Place(32, playerKey, 0);
+    LifeUnitType& foeType = AddType(CUnitKey::Make(22, CUnitKey::kEnemyMonster), 100);
+    foeType.algo = &m_record;
+    Place(20, CUnitKey::Make(22, CUnitKey::kEnemyMonster), 1);
+
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> panel;
+        int flags;
+        bool playerHasCondition;
+        std::uint32_t commandMode;
+        std::int32_t resistance;
+        std::uint32_t expectedLeaf;
+    };
+    const Case cases[] = {
+        {"on the panel", {40, 42}, 0, false, 0, 0, 0},
+        {"not on the panel", {40}, 0, false, 0, 0, 1},
+        {"the player already carries its condition", {40, 42}, 16, true, 0, 0, 1},
+        {"the player is free of it", {40, 42}, 16, false, 0, 0, 0},
+        {"a carried condition is not asked about without flag 16", {40, 42}, 64, true, 0, 0, 0},
+        {"a fully resistant target in command mode 1", {40, 42}, 64, false, 1, 100, 1},
+        {"a target short of full resistance", {40, 42}, 64, false, 1, 99, 0},
+        {"resistance above 100 counts as none", {40, 42}, 64, false, 1, 101, 0},
+        {"a fully resistant target in command mode 0", {40, 42}, 64, false, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SkillPanel panel(c.panel);
+        char text[512];
+        std::snprintf(text, sizeof text, kTwoLeaves, c.flags);
+        CAlgArmy& army = Load(text, 31, 0);
+        ASSERT_TRUE(army.HasFlag(2));
+        army.m_commandMode = c.commandMode;
+        army.m_targetSlot = 20;
+        foeType.resistances[3] = c.resistance;
+        m_conditions->RemoveAllOfUnit(&player);
+        if (c.playerHasCondition) {
+            ASSERT_TRUE(ApplyConditionById(&player, 5));
+        }
+        ASSERT_EQ(m_conditions->FindConditionData(&player, 7) != nullptr, c.playerHasCondition);
+        army.m_programLeaf = nullptr;
+        army.m_programAction = -1;
+        Think(army);
+        EXPECT_EQ(army.m_programLeaf, EntryOf(1, c.expectedLeaf));
+        m_ai->FreeBehaviourFiles();
+    }
+    m_conditions->Term();
+    conditiontables::Unload();
     CAllSkillFixData::Destroy();
 }
 
