@@ -375,16 +375,22 @@ TEST_F(G1tReader, EveryPrefixOfAFileFailsCleanly) {
     fzgl::ReleaseRefLocked(whole);
 }
 
+// The bytes of one entry of the archive the sink built; empty when its record points
+// outside the body.
+Bytes ArchiveEntry(const datagen::EntrySink& sink, std::uint32_t id) {
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    const std::uint8_t* record = index.data() + 32u * id;
+    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
+    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
+    if (std::uint64_t{offset} + size > body.size()) return {};
+    return Bytes(body.begin() + offset, body.begin() + offset + size);
+}
+
 TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
     datagen::EntrySink sink;
     ASSERT_TRUE(datagen::WriteTestTextures(sink));
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
-    const std::uint8_t* record = index.data() + 32u * datagen::kTestAtlasId;
-    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
-    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
-    ASSERT_LE(std::uint64_t{offset} + size, body.size());
-    fzgl::CDX11TexContext* context = Read(Bytes(body.begin() + offset, body.begin() + offset + size));
+    fzgl::CDX11TexContext* context = Read(ArchiveEntry(sink, datagen::kTestAtlasId));
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->m_count, 3u);
     const Bytes atlas64 = fixtures::TestAtlasRgba(6);
@@ -416,13 +422,7 @@ TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
 TEST_F(G1tReader, TheArchiveOverlaysAreFourWhitePatterns) {
     datagen::EntrySink sink;
     ASSERT_TRUE(datagen::WriteOverlayTextures(sink));
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
-    const std::uint8_t* record = index.data() + 32u * datagen::kOverlayTextureFileId;
-    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
-    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
-    ASSERT_LE(std::uint64_t{offset} + size, body.size());
-    fzgl::CDX11TexContext* context = Read(Bytes(body.begin() + offset, body.begin() + offset + size));
+    fzgl::CDX11TexContext* context = Read(ArchiveEntry(sink, datagen::kOverlayTextureFileId));
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->m_count, 4u);
     // {pattern, x, y, alpha}: stripes 4 wide on the diagonals every 16, 8-texel checks
