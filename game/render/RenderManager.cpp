@@ -1,5 +1,6 @@
 #include "game/render/RenderManager.h"
 
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
@@ -51,4 +52,12 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     if (drawScene.current != nullptr) drawScene.current->End();
     state->SetSceneContext(nullptr);
     return true;
+}
+
+void CRenderManager::SetRimColor(std::uint32_t index, const float* colour) {
+    if (index == 0 || index >= kRimColors || colour == nullptr) return;
+    for (std::uint32_t c = 0; c < 4; ++c) m_rimColors[index][c] = colour[c];
+    if (fzgl::CIndexedRimLightingParameter* rim = fzgl::CIndexedRimLightingAccessory::GetDefaultParameter()) {
+        rim->SetRimColor(index, colour);
+    }
 }

@@ -13,6 +13,7 @@ class CRenderManager final : public IActionRenderManager {
 public:
     static constexpr std::uint32_t kBuffers = 3;
     static constexpr std::uint32_t kTechniques = 3;
+    static constexpr std::uint32_t kRimColors = 64;
 
     CRenderManager() = default;
     CRenderManager(const CRenderManager&) = delete;
@@ -35,6 +36,10 @@ public:
     }
     void UnregisterShader(std::uint32_t slot) override { m_shaderTable.Unregister(slot); }
     fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return m_context; }
+    // Kept for the deferred renderer and written into the indexed rim parameter the
+    // forward materials share, when one is installed.
+    void SetRimColor(std::uint32_t index, const float* colour) override;
+    const float* GetRimColor(std::uint32_t index) const { return index < kRimColors ? m_rimColors[index] : nullptr; }
 
     // The context the passes record into (null: nothing drawn).
     void SetDrawContext(fzgl::CDX11SynergisticGraphicsContext* context) { m_context = context; }
@@ -61,4 +66,5 @@ private:
     bool m_hasCamera[kViews] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
+    float m_rimColors[kRimColors][4] = {};
 };

@@ -18,7 +18,7 @@ enum class Writer : std::uint8_t {
     SoundBanks,      // 125, 127..135: the common sound-effect banks
     SoundTables,     // 75, 124, 6032: sound priorities, music volumes, battle area sounds
     StreamedVoices,  // 6788..6789: streamed voice archives
-    Textures,        // 7005: the generated test atlas
+    Textures,        // 7005, 175: the generated test atlas, the screen overlays' patterns
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
@@ -61,6 +61,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6032, 6032, Writer::SoundTables},
     {6788, 6789, Writer::StreamedVoices},
     {7005, 7005, Writer::Textures},
+    {175, 175, Writer::Textures},
     {188, 194, Writer::CaptionText},
     {5594, 5594, Writer::MoviePictures},
     {6992, 6997, Writer::MoviePictures},

@@ -134,6 +134,7 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
 
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name) {
     switch (CharacterShaderType(index)) {
+    case 1: return shaderlib::OcDescription(name);
     case 3: return shaderlib::EyeDescription(name, true);
     case 4: case 5: return shaderlib::PhysicallyBasedMaterialDescription(name, false);
     default: return {};

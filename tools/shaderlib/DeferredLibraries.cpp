@@ -94,6 +94,10 @@ std::string EyeDescription(const std::string& name, bool translucent) {
                         "");
 }
 
+std::string OcDescription(const std::string& name) {
+    return FromStandard(name, "pass vs=StandardMaterial.vs.hlsl ps=OcCharacter.ps.hlsl tex=sFrameCopy:128:0", "");
+}
+
 std::string LpvInjectionDescription(const std::string& name) {
     return FromStandard(name,
                         "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmPosition:128:0 "

@@ -33,6 +33,9 @@ std::string ShadowMapDescription(const std::string& name);
 // The twinkling eyes, plain or translucent: the standard placement and lighting with the
 // view-dependent highlight.
 std::string EyeDescription(const std::string& name, bool translucent);
+// The characters' OC material: the standard vertex program, the OC pixel program, the
+// frame copy under texture binding 128.
+std::string OcDescription(const std::string& name);
 // Light propagation volumes: the injection draw (the three maps at binding codes 128-130
 // of binding table A) and the propagation step (the three volumes at codes 128-130 of
 // binding table E).

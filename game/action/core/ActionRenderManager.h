@@ -36,6 +36,9 @@ public:
     virtual void UnregisterShader(std::uint32_t slot) = 0;
     // The graphics context the passes record into; null without a device.
     virtual fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const = 0;
+    // The deferred renderer's rim-colour constants (index 1..63; four floats); a render
+    // side without them keeps nothing.
+    virtual void SetRimColor(std::uint32_t /*index*/, const float* /*colour*/) {}
 };
 
 void SetActionRenderManager(IActionRenderManager* manager);

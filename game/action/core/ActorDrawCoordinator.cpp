@@ -3,6 +3,8 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/shader/EyeShader.h"
 #include "engine/shader/FurShader.h"
 #include "engine/shader/PhysicallyBasedShader.h"
@@ -14,12 +16,17 @@
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/action/model/OcShader.h"
+#include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "source/system/GraphicsLock.h"
+#include "source/system/SystemHeap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -138,6 +145,12 @@ void CVeskCharacterShaderEntry::BindParameters(std::uint32_t technique) {
     if (technique != 0 && technique != m_shader->m_selection[0]) m_shader->SetTechnique(technique);
 }
 
+void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t) {
+    // The OC entries' frame copy is work texture 1 of the work-texture manager and the
+    // others take the stage's environment maps: until those exist nothing is bound, and
+    // the OC shaders draw without a copy.
+}
+
 void CVeskCharacterShaderEntry::Clear() {
     if (m_shader != nullptr && (m_flags & kNoShader) == 0) m_shader->Release();
     *this = CVeskCharacterShaderEntry{};
@@ -149,6 +162,8 @@ CVeskActorDrawCoordinator::CVeskActorDrawCoordinator() { TraceActionService("CVe
 
 CVeskActorDrawCoordinator::~CVeskActorDrawCoordinator() {
     for (CVeskCharacterShaderEntry& entry : m_entries) entry.Clear();
+    if (m_overlayTextures != nullptr) fzgl::ReleaseRefLocked(m_overlayTextures);
+    if (m_whiteTexture != nullptr) fzgl::ReleaseRefLocked(m_whiteTexture);
     TraceActionService("~CVeskActorDrawCoordinator");
 }
 
@@ -176,6 +191,28 @@ void CVeskActorDrawCoordinator::LoadShaders() {
 
 void CVeskActorDrawCoordinator::CreateSharedResources() {
     TraceActionService("CVeskActorDrawCoordinator::CreateSharedResources");
+    if (m_overlayTextures == nullptr) {
+        const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(kOverlayFile));
+        void* file = size != 0 ? ReadArchiveFile(static_cast<std::int32_t>(kOverlayFile), nullptr, 0, 0, nullptr)
+                               : nullptr;
+        if (file != nullptr) {
+            m_overlayTextures = CreateTexContextFromMemory(file, size);
+            SystemHeap::Free(file, true);
+        }
+    }
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (m_overlayTextures != nullptr && m_whiteTexture == nullptr && device != nullptr) {
+        LockGraphics();
+        m_whiteTexture = device->CreateShaderTexture(4, 4, 1, 0, 0);
+        void* bits = nullptr;
+        if (m_whiteTexture != nullptr) m_whiteTexture->LockRect(&bits, 0, 1);
+        if (bits != nullptr) {
+            std::memset(bits, 0xFF, 16 * 4);
+            m_whiteTexture->UnlockRect(0);
+        }
+        UnlockGraphics();
+    }
+    for (CVeskCharacterShaderEntry& entry : m_entries) entry.ApplyViewResources(0);
 }
 void CVeskActorDrawCoordinator::CreateParameterBlock() {
     TraceActionService("CVeskActorDrawCoordinator::CreateParameterBlock");
@@ -215,6 +252,10 @@ void CVeskActorDrawCoordinator::Reset() {
         if (entry.m_type == 1 && entry.m_shader != nullptr) static_cast<CVeskOcShader*>(entry.m_shader)->SetFrameCopyTexture(nullptr);
         entry.Clear();
     }
+    if (m_overlayTextures != nullptr) fzgl::ReleaseRefLocked(m_overlayTextures);
+    if (m_whiteTexture != nullptr) fzgl::ReleaseRefLocked(m_whiteTexture);
+    m_overlayTextures = nullptr;
+    m_whiteTexture = nullptr;
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
         m_ocBlendCount[b] = m_scalerCount[b] = m_rgCount[b] = m_scarCount[b] = 0;
         m_rimCount[b] = 1;
@@ -404,6 +445,14 @@ void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, s
     SetPassState();
     ApplyFrameParameters(false);
     if (IActionRenderManager* manager = GetActionRenderManager()) {
+        // The main pass's forward materials light their rims from the draw buffer's colours.
+        if (pass == 0) {
+            const std::uint32_t d = DrawBuffer();
+            for (std::uint32_t i = 1; i < kRimColours; ++i) {
+                const Vector4 colour = GetRimColour(d, i);
+                manager->SetRimColor(i, &colour.x);
+            }
+        }
         manager->DrawViewLists(view, static_cast<IActionRenderManager::EListOperation>(operation), first, second);
     }
     m_currentPass = outer;

@@ -10,6 +10,8 @@
 
 namespace fzgl {
 class CShader;
+class CDX11TexContext;
+class CDX11Texture;
 } // namespace fzgl
 class CVeskModuleModelBase;
 
@@ -42,6 +44,8 @@ public:
     void Create(const std::uint8_t* data, std::uint32_t size, std::uint32_t type, std::uint32_t id,
                 std::uint32_t technique, std::uint32_t flags);
     void BindParameters(std::uint32_t technique);
+    // The view's resources of the entry's kind; nothing for an entry without a shader.
+    void ApplyViewResources(std::uint32_t view);
     // Drops the shader's reference (unless the entry holds none) and empties the entry.
     void Clear();
 
@@ -86,6 +90,9 @@ public:
     void InitDrawLists();
     void TermDrawLists();
     void Reset();
+    // File 175's overlay textures and the white texture; null while absent.
+    const fzgl::CDX11TexContext* GetOverlayTextures() const { return m_overlayTextures; }
+    fzgl::CDX11Texture* GetWhiteTexture() const { return m_whiteTexture; }
 
     // Per-buffer tables: the update side writes the render manager's update buffer.
     std::uint8_t AddOcBlend(const Vector4& colour, float a, float b);
@@ -147,6 +154,8 @@ private:
     std::uint32_t DrawBuffer() const;
 
     CVeskCharacterShaderEntry m_entries[kCharacterShaderRows];
+    fzgl::CDX11TexContext* m_overlayTextures = nullptr;
+    fzgl::CDX11Texture* m_whiteTexture = nullptr;
     CSceneCoordinatorCloth m_lists[kViews][kLists];
     fzgl::CShader* m_shaderTable[SPrimSetScene::kShaderEntries] = {};
     std::int32_t m_currentPass = -1;

@@ -375,16 +375,22 @@ TEST_F(G1tReader, EveryPrefixOfAFileFailsCleanly) {
     fzgl::ReleaseRefLocked(whole);
 }
 
+// The bytes of one entry of the archive the sink built; empty when its record points
+// outside the body.
+Bytes ArchiveEntry(const datagen::EntrySink& sink, std::uint32_t id) {
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    const std::uint8_t* record = index.data() + 32u * id;
+    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
+    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
+    if (std::uint64_t{offset} + size > body.size()) return {};
+    return Bytes(body.begin() + offset, body.begin() + offset + size);
+}
+
 TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
     datagen::EntrySink sink;
     ASSERT_TRUE(datagen::WriteTestTextures(sink));
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
-    const std::uint8_t* record = index.data() + 32u * datagen::kTestAtlasId;
-    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
-    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
-    ASSERT_LE(std::uint64_t{offset} + size, body.size());
-    fzgl::CDX11TexContext* context = Read(Bytes(body.begin() + offset, body.begin() + offset + size));
+    fzgl::CDX11TexContext* context = Read(ArchiveEntry(sink, datagen::kTestAtlasId));
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->m_count, 3u);
     const Bytes atlas64 = fixtures::TestAtlasRgba(6);
@@ -408,6 +414,31 @@ TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
     }
     EXPECT_EQ(context->Slot(0)->MipCount(), 7u);
     EXPECT_EQ(context->Slot(2)->MipCount(), 6u);
+    fzgl::ReleaseRefLocked(context);
+}
+
+// The screen overlays' file: four white patterns whose alpha draws them, each with
+// every level of a 64 x 64 chain.
+TEST_F(G1tReader, TheArchiveOverlaysAreFourWhitePatterns) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::WriteOverlayTextures(sink));
+    fzgl::CDX11TexContext* context = Read(ArchiveEntry(sink, datagen::kOverlayTextureFileId));
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->m_count, 4u);
+    // {pattern, x, y, alpha}: stripes 4 wide on the diagonals every 16, 8-texel checks
+    // starting clear, dots of radius 3 at the centres of 16-texel cells, every fourth row.
+    const std::uint32_t probes[][4] = {{0, 0, 0, 255}, {0, 3, 0, 255},  {0, 4, 0, 0},    {0, 8, 8, 255},
+                                       {1, 0, 0, 0},   {1, 8, 0, 255},  {1, 8, 8, 0},    {2, 8, 8, 255},
+                                       {2, 11, 8, 255}, {2, 12, 8, 0},  {2, 0, 0, 0},    {3, 5, 0, 255},
+                                       {3, 5, 1, 0},   {3, 5, 60, 255}, {3, 5, 63, 0}};
+    for (const auto& p : probes) {
+        const Bytes level = Held(*context->Slot(p[0]), 0);
+        ASSERT_EQ(level.size(), 64u * 64u * 4u);
+        const std::size_t at = (std::size_t{p[2]} * 64 + p[1]) * 4;
+        EXPECT_EQ(level[at + 3], p[3]) << "pattern " << p[0] << " at " << p[1] << ", " << p[2];
+        EXPECT_EQ(level[at], 255u);
+    }
+    for (std::uint32_t t = 0; t < 4; ++t) EXPECT_EQ(context->Slot(t)->MipCount(), 7u) << t;
     fzgl::ReleaseRefLocked(context);
 }
 

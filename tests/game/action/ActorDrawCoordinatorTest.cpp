@@ -138,9 +138,36 @@ public:
     std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
     void UnregisterShader(std::uint32_t) override {}
     fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return context; }
+    void SetRimColor(std::uint32_t index, const float* colour) override {
+        rims.push_back({static_cast<float>(index), colour[0], colour[1], colour[2]});
+    }
     fzgl::CDX11SynergisticGraphicsContext* context = nullptr;
     std::vector<std::array<std::uint32_t, 3>> draws;
+    std::vector<std::array<float, 4>> rims;
 };
+
+// Only the first main pass hands the draw buffer's rim colours 1..63 over, those at or
+// beyond the count as zero.
+TEST_F(ActorDrawCoordinatorTest, TheMainPassHandsTheDrawBuffersRimColoursOver) {
+    CountingRenderManager manager;
+    SetActionRenderManager(&manager);
+    world.update = 2;
+    EXPECT_EQ(coordinator.AddRimColour({0.5f, 0.25f, 1.0f, 1.0f}), 1u);
+    EXPECT_EQ(coordinator.AddRimColour({0.0f, 1.0f, 0.0f, 1.0f}), 2u);
+    world.update = 0;
+    coordinator.AddRimColour({1.0f, 1.0f, 1.0f, 1.0f});
+    world.draw = 2;
+    coordinator.DrawPass2(0);
+    coordinator.DrawMainPass(0, true);
+    EXPECT_TRUE(manager.rims.empty()) << "pass 2 and the cascade's main pass hand nothing";
+    coordinator.DrawMainPass(0, false);
+    ASSERT_EQ(manager.rims.size(), 63u);
+    EXPECT_EQ(manager.rims[0], (std::array<float, 4>{1.0f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(manager.rims[1], (std::array<float, 4>{2.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(manager.rims[2], (std::array<float, 4>{3.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(manager.rims[62][0], 63.0f);
+    SetActionRenderManager(nullptr);
+}
 
 TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffersAndDrawTheirLists) {
     fixtures::NullGraphics device(32ull << 20);

@@ -3,8 +3,12 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/RenderManager.h"
+#include "engine/shader/MaterialLightingAccessories.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -62,6 +66,32 @@ TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {
     EXPECT_EQ(manager.GetViewList(2, 0), nullptr);
     EXPECT_FALSE(manager.DrawViewLists(1, IActionRenderManager::kMainFirst, 4, 4));
     EXPECT_EQ(manager.GetDrawnListCount(), 0u);
+}
+
+// The rim colours the actors hand over reach the indexed rim parameter the forward
+// materials share; entry 0 stays the parameter's own.
+TEST(RenderManager, RimColoursReachTheSharedRimParameter) {
+    fixtures::NullGraphics device(8ull << 20);
+    fzgl::CIndexedRimLightingParameter* rim = fzgl::CIndexedRimLightingParameter::Create(nullptr);
+    ASSERT_NE(rim, nullptr);
+    fzgl::CIndexedRimLightingAccessory::SetDefaultParameter(rim);
+    CRenderManager manager;
+    const std::array<float, 4> entry0 = {rim->m_rimColors[0][0], rim->m_rimColors[0][1], rim->m_rimColors[0][2],
+                                         rim->m_rimColors[0][3]};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+    manager.SetRimColor(0, red);
+    manager.SetRimColor(63, red);
+    manager.SetRimColor(64, red);
+    EXPECT_EQ(rim->m_rimColors[63][0], 1.0f);
+    EXPECT_EQ(rim->m_rimColors[63][3], 0.5f);
+    EXPECT_EQ((std::array<float, 4>{rim->m_rimColors[0][0], rim->m_rimColors[0][1], rim->m_rimColors[0][2],
+                                    rim->m_rimColors[0][3]}),
+              entry0);
+    EXPECT_EQ(manager.GetRimColor(63)[3], 0.5f);
+    EXPECT_EQ(manager.GetRimColor(0)[0], 0.0f);
+    EXPECT_EQ(manager.GetRimColor(64), nullptr);
+    fzgl::CIndexedRimLightingAccessory::SetDefaultParameter(nullptr);
+    fzgl::ReleaseRefLocked(rim);
 }
 
 } // namespace

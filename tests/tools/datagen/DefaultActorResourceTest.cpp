@@ -9,6 +9,7 @@
 #include "game/action/core/PairWeaponClasses.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ResourceManagerSet.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/model/ModelObject.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/AppActionPresentation.h"
@@ -445,6 +446,11 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
     {
         CBattleSceneStandIn standIn;
         InitActionSystem();
+        // File 175's four overlay patterns and the white texture are the coordinator's.
+        const CVeskActorDrawCoordinator& shared = GetActionSystem()->m_drawCoordinator;
+        ASSERT_NE(shared.GetOverlayTextures(), nullptr);
+        EXPECT_EQ(shared.GetOverlayTextures()->m_count, 4u);
+        EXPECT_NE(shared.GetWhiteTexture(), nullptr);
         BeginBattleActorResources();
         RequestBattleActorResources();
         PrepareActionModelWork();

@@ -21,6 +21,7 @@
 #include "engine/shader/NDFShader.h"
 #include "engine/shader/NormalMapShader.h"
 #include "engine/shader/NoiseShader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShellFurShader.h"
 #include "engine/shader/SkinShader.h"
@@ -28,6 +29,7 @@
 #include "engine/shader/WaterShader.h"
 #include "engine/shader/WavingAnimationShader.h"
 #include "engine/shader/WriteDepthShader.h"
+#include "game/action/model/OcShader.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
@@ -178,6 +180,16 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         ++characters;
         const std::uint32_t type = datagen::CharacterShaderType(i);
         EXPECT_TRUE(build(d, [&](S_SHADER_FACTORY_ARGS args) -> CShader* {
+            if (type == 1) {
+                args.table = CVeskOcShader::ConstantTable();
+                CShader* oc = CreateShaderFromFile<CVeskOcShader>(args);
+                // The per-model parameters the draw coordinator binds are the shader's own.
+                if (oc != nullptr) {
+                    EXPECT_GE(FindShaderParameterByName(oc->m_constantSet, -1, "ParamRimColor"), 0) << i;
+                    EXPECT_GE(FindShaderParameterByName(oc->m_constantSet, -1, "ParamScale"), 0) << i;
+                }
+                return oc;
+            }
             if (type == 3) {
                 args.table = CTwinkleEyeTranslucenceShader::ConstantTable();
                 return CreateShaderFromFile<CTwinkleEyeTranslucenceShader>(args);
@@ -190,7 +202,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
         })) << "character shader " << i;
     }
-    EXPECT_EQ(characters, 87u) << "72 + 12 of the groups, row 116 (the eye), rows 120 and 121";
+    EXPECT_EQ(characters, 115u) << "72 + 12 of the groups, their 28 OC rows, row 116 (the eye), rows 120 and 121";
     ResetGBufferOptions(0);
 }
 
