@@ -7,6 +7,7 @@
 #include "game/battle/scene/SwitchRules.h"
 #include "game/data/PersonalData.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,14 +38,24 @@ std::uint32_t ReadRules(const CSwitchData* rules) {
     return sum;
 }
 
+// One battle world for the whole run: the benchmark body is entered several times.
+CBattle* BenchBattle() {
+    static CBattle* battle = [] {
+        SetLargeMemoryFlag(false);
+        if (!SystemMemoryBlocks() || !SystemHeap::Initialize()) return static_cast<CBattle*>(nullptr);
+        CBattle::Create();
+        if (CBattle* made = CBattle::GetInstance()) made->Init();
+        return CBattle::GetInstance();
+    }();
+    return battle;
+}
+
 void BM_SwitchRules(benchmark::State& state) {
-    if (!SystemHeap::Initialize()) {
-        state.SkipWithError("no system heap");
+    if (BenchBattle() == nullptr) {
+        state.SkipWithError("no battle world");
         return;
     }
-    CBattle::Create();
-    CBattle& battle = *CBattle::GetInstance();
-    battle.Init();
+    CBattle& battle = *BenchBattle();
     for (std::uint32_t slot = 0; slot < kUnits; ++slot) {
         CArmy& army = battle.GetArmy(slot);
         army.SetKey(CUnitKey::Make(5, CUnitKey::kEnemyMonster));
@@ -74,8 +85,6 @@ void BM_SwitchRules(benchmark::State& state) {
             benchmark::DoNotOptimize(sum);
             return sum == expected;
         });
-    CBattle::Destroy();
-    SystemHeap::Reset();
 }
 BENCHMARK(BM_SwitchRules)->Unit(benchmark::kMicrosecond);
 
