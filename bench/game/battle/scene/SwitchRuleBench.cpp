@@ -6,6 +6,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/scene/SwitchRules.h"
 #include "game/data/PersonalData.h"
+#include "tools/fixtures/SwitchRuleRecords.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 
@@ -16,16 +17,7 @@ namespace {
 constexpr std::uint32_t kUnits = 536;
 constexpr std::uint32_t kRulesPerUnit = 4;
 
-CSwitchData Rule(std::uint8_t code0, std::int16_t a0, std::uint8_t code1, std::int16_t a1, std::uint8_t mode) {
-    CSwitchData rule{};
-    rule.Reset();
-    rule.bytes25to26[0] = code0;
-    rule.bytes25to26[1] = code1;
-    rule.words1to4[0] = a0;
-    rule.words1to4[2] = a1;
-    rule.byte24 = mode;
-    return rule;
-}
+using fixtures::SwitchRule;
 
 std::uint32_t ReadRules(const CSwitchData* rules) {
     std::uint32_t sum = 0;
@@ -64,8 +56,8 @@ void BM_SwitchRules(benchmark::State& state) {
     }
     // Three of the four hold for every unit: half its hit points, flag 57 and bit 1 clear,
     // no charges; the fourth asks for a charge or an ally monster.
-    const CSwitchData rules[kRulesPerUnit] = {Rule(0, 60, 13, 20, 0), Rule(25, 0, 19, 0, 1), Rule(14, 0, 255, 0, 0),
-                                              Rule(16, 1, 3, 0, 1)};
+    const CSwitchData rules[kRulesPerUnit] = {SwitchRule(0, 60, 13, 20, 0), SwitchRule(25, 0, 19, 0, 1), SwitchRule(14, 0, 255, 0, 0),
+                                              SwitchRule(16, 1, 3, 0, 1)};
     const std::uint32_t expected = ReadRules(rules);
     benchside::RunPair(
         state, "rule_word_loop", 1.0,

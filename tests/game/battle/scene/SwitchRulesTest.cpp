@@ -2,24 +2,14 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/SwitchRules.h"
 #include "game/data/PersonalData.h"
+#include "tools/fixtures/SwitchRuleRecords.h"
 #include "tests/game/battle/scene/SceneBattleTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-CSwitchData Rule(std::uint8_t code0, std::int16_t a0, std::uint8_t code1, std::int16_t a1, std::uint8_t mode) {
-    CSwitchData rule{};
-    rule.Reset();
-    rule.bytes25to26[0] = code0;
-    rule.bytes25to26[1] = code1;
-    rule.words1to4[0] = a0;
-    rule.words1to4[1] = 0;
-    rule.words1to4[2] = a1;
-    rule.words1to4[3] = 0;
-    rule.byte24 = mode;
-    return rule;
-}
+using fixtures::SwitchRule;
 
 class SwitchRules : public SceneBattleTest {
 protected:
@@ -59,27 +49,27 @@ TEST_F(SwitchRules, SlotsJoinByTheirModeAndEmptyRulesStayUndecided) {
         {4, 0, 255, 0, 0, 0},    {6, 0, 255, 0, 0, 1},  // no actor: every motion test fails
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EvaluateSwitchRule(Rule(c.code0, c.a0, c.code1, c.a1, c.mode), &unit), c.expected)
+        EXPECT_EQ(EvaluateSwitchRule(SwitchRule(c.code0, c.a0, c.code1, c.a1, c.mode), &unit), c.expected)
             << int(c.code0) << "/" << int(c.code1) << " mode " << int(c.mode);
     }
-    EXPECT_EQ(EvaluateSwitchRule(Rule(10, 0, 10, 0, 0), nullptr), -1);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(10, 0, 10, 0, 0), nullptr), -1);
 
     unit.SetFlags(1ull << 57);
-    EXPECT_EQ(EvaluateSwitchRule(Rule(25, 1, 255, 0, 0), &unit), 1);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(25, 1, 255, 0, 0), &unit), 1);
     unit.SetSecondFlags(1u << 1);
-    EXPECT_EQ(EvaluateSwitchRule(Rule(19, 1, 255, 0, 0), &unit), 1);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(19, 1, 255, 0, 0), &unit), 1);
     unit.SetKey(CUnitKey::Make(5, CUnitKey::kAllyMonster));
-    EXPECT_EQ(EvaluateSwitchRule(Rule(3, 0, 10, 0, 0), &unit), 1);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(3, 0, 10, 0, 0), &unit), 1);
 }
 
 TEST_F(SwitchRules, ModeBitsAreTheParagraphStatesBitsZeroToSix) {
     CArmy& unit = Unit();
     CParagraphManager::Create();
     CParagraphManager::GetInstance()->GetState().modeBits = (1u << 3) | (1u << 7);
-    EXPECT_EQ(EvaluateSwitchRule(Rule(12, 3, 255, 0, 0), &unit), 1);
-    EXPECT_EQ(EvaluateSwitchRule(Rule(12, 2, 255, 0, 0), &unit), 0);
-    EXPECT_EQ(EvaluateSwitchRule(Rule(12, 7, 255, 0, 0), &unit), 0) << "only bits 0..6 are asked";
-    EXPECT_EQ(EvaluateSwitchRule(Rule(12, -1, 255, 0, 0), &unit), 0);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(12, 3, 255, 0, 0), &unit), 1);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(12, 2, 255, 0, 0), &unit), 0);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(12, 7, 255, 0, 0), &unit), 0) << "only bits 0..6 are asked";
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(12, -1, 255, 0, 0), &unit), 0);
     CParagraphManager::Destroy();
 }
 
