@@ -66,7 +66,7 @@ bool CAllyEntry::Call(std::uint32_t nearUnitSlot) {
     mark = 0;
     state = kCalled;
     unitSlot = slot;
-    (void)CMonsterNameMgr::Get().AssignLine(slot);
+    (void)CMonsterNameManager::Get().AssignName(slot);
     // Player 0's block counts every call, whichever seat called.
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         SBattleTally& block = players->GetPlayer(0)->GetStatistics();

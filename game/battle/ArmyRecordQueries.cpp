@@ -43,9 +43,9 @@ void CArmy::GetDisplayName(char* buffer, std::uint32_t size) const {
     const bool allySlot = (m_slot >= 464 && m_slot <= 487) || (GetFlags() & (1ull << 29)) != 0;
     const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
     if (allySlot && type->GetMonsterRecord() != nullptr && monster >= 0) {
-        CMonsterNameMgr& names = CMonsterNameMgr::Get();
-        std::int32_t line = names.GetLine(m_slot);
-        if (line < 0 || line >= CMonsterNameMgr::kLines) line = names.AssignLine(m_slot);
+        CMonsterNameManager& names = CMonsterNameManager::Get();
+        std::int32_t line = names.GetName(m_slot);
+        if (line < 0 || line >= CMonsterNameManager::kNames) line = names.AssignName(m_slot);
         if (buffer == nullptr || size == 0) return;
         buffer[0] = '\0';
         if (line >= 0)

@@ -76,7 +76,7 @@ void CArmy::UpdatePersonalAbilities() {
         const CSwitchData* entry = personal->switches.GetByIndex(i);
         // An entry that waits on the unit's pair has no answer until pairs are asked.
         if (entry == nullptr || (entry->kind & 0x10u) != 0) continue;
-        const std::int32_t state = services.EvaluateBattleCondition(m_slot, entry->words1to4[0]);
+        const std::int32_t state = services.EvaluateSwitchRule(m_slot, *entry);
         if (state != 0 && state != 1) continue;
         if (entry->id < 200) {
             if (conditions == nullptr) continue;

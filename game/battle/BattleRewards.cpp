@@ -207,15 +207,10 @@ bool PlaceRewardDrop(CRewardItem* item, const Vector4& /*position*/, float /*fac
     item->pieces = static_cast<std::int8_t>(GetRewardItemPieceCount(*item) > 0 ? GetRewardItemPieceCount(*item) : 1);
     item->dropLifetime = IsKindGrantedByPickup(*item) ? 0 : 600;
     CRewardManager* manager = CRewardManager::GetInstance();
-    if (manager == nullptr) return false;
-    for (std::uint32_t slot = 0; slot < CRewardManager::kItemCount; ++slot) {
-        CRewardItem* held = manager->GetItem(slot);
-        if (held->kind <= 17) continue;
-        item->dropSlot = static_cast<std::uint16_t>(slot);
-        *held = *item;
-        return true;
-    }
-    return false;
+    const std::int32_t slot = manager != nullptr ? manager->AddItem(*item) : -1;
+    if (slot < 0) return false;
+    item->dropSlot = static_cast<std::uint16_t>(slot);
+    return true;
 }
 
 bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces) {
@@ -333,7 +328,7 @@ std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out) 
 
 bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
     if (item.managerFlagIndex >= 0 && item.managerFlagIndex <= 31) {
-        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex));
+        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex), 1);
     }
     if (unitSlot >= CBattle::kArmyCount) return false;
     if (item.kind > 17) return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct CRewardItem;
+struct CSwitchData;
 
 // An event record posted to the paragraph manager: its id and code, the value the
 // paragraphs test, two (key, value) parameter pairs and the record's size in bytes.
@@ -126,9 +127,9 @@ public:
     virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
     // Raises bits of the paragraph manager's trigger word; nothing without the manager.
     virtual void RaiseParagraphTriggers(std::uint32_t /*mask*/) {}
-    // The battle-condition evaluator's answer for a unit: 1 on, 0 off, 2 or more
-    // undecided (the neutral answer); and the unit-switch manager's entries of a unit.
-    virtual std::int32_t EvaluateBattleCondition(std::uint32_t /*unitSlot*/, std::int32_t /*conditionSet*/) const { return 2; }
+    // A switch rule's answer for a unit: 1 on, 0 off, -1 undecided (the neutral
+    // answer); and the unit-switch manager's entries of a unit.
+    virtual std::int32_t EvaluateSwitchRule(std::uint32_t /*unitSlot*/, const CSwitchData& /*rule*/) const { return -1; }
     virtual void SetUnitSwitch(std::uint32_t /*unitSlot*/, std::int32_t /*entry*/, bool /*on*/) {}
     virtual void RefreshUnitSwitches(std::uint32_t /*unitSlot*/) {}
     virtual void DropUnitSwitches(std::uint32_t /*unitSlot*/) {}

@@ -231,7 +231,8 @@ void CBattle::ResetTables() {
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
-    CMonsterNameMgr::Get().Reset();
+    CMonsterNameManager::Get().Reset();
+    CMonsterNameManager::Get().Shuffle();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
         m_waves[i].Reset(static_cast<std::int32_t>(i));
         m_spawnPoints[i].Reset();

@@ -1,23 +1,32 @@
 #pragma once
-// The monster-name manager: each unit slot of an allied monster keeps one line 0..779 of
-// its monster's name texts, so a unit is named the same way all battle long and two
-// units of one monster are told apart.
+// The monster-name manager: each named monster on the field carries one of thirty name
+// variants of its monster, drawn per monster-memo row through a shuffled order so that
+// monsters of one kind fighting side by side are told apart and a unit keeps its name
+// all battle long.
 #include <cstdint>
 
-class CMonsterNameMgr {
+class CMonsterNameManager {
 public:
     static constexpr std::uint32_t kSlots = 536;
-    static constexpr std::int32_t kLines = 780;
+    static constexpr std::int32_t kNames = 30;
+    static constexpr std::uint32_t kMemoRows = 128;
 
-    static CMonsterNameMgr& Get();
+    static CMonsterNameManager& Get();
+    // Every slot unnamed, every row's cursor at 0, the order 0..29.
     void Reset();
-    // The slot's line; -1 when it has none (or the slot is 536 or more).
-    std::int32_t GetLine(std::uint32_t slot) const;
-    // The lowest line no other slot holds, kept for the slot; -1 for a slot of 536 or more.
-    std::int32_t AssignLine(std::uint32_t slot);
-    void ReleaseLine(std::uint32_t slot);
+    // 50 swaps of two drawn positions of the order.
+    void Shuffle();
+    // A name for an active monster on a side whose monster has a memo row; -1 otherwise.
+    std::int32_t AssignName(std::uint32_t slot);
+    // -1 for a slot of 536 or more or one without a name.
+    std::int32_t GetName(std::uint32_t slot) const;
+    void SetName(std::uint32_t slot, std::int32_t name);
+    std::int32_t GetOrder(std::uint32_t position) const { return position < kNames ? m_order[position] : -1; }
 
 private:
-    std::int16_t m_lines[kSlots];
+    std::int16_t m_names[kSlots];
+    std::int16_t m_secondNames[kSlots]; // kept beside the names; nothing writes it yet
+    std::uint8_t m_cursors[kMemoRows];
+    std::uint8_t m_order[kNames];
     bool m_ready = false;
 };

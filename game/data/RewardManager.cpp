@@ -4,10 +4,27 @@
 
 void CRewardManager::Reset() {
     for (CRewardItem& item : m_items) item.Init();
-    m_flags = 0;
+    for (std::uint8_t& flag : m_flags) flag = 0;
 }
 
 CRewardItem* CRewardManager::GetItem(std::uint32_t index) { return index < kItemCount ? &m_items[index] : nullptr; }
+
+std::int32_t CRewardManager::AddItem(const CRewardItem& source) {
+    for (std::uint32_t slot = 0; slot < kItemCount; ++slot) {
+        CRewardItem& held = m_items[slot];
+        if (held.kind <= 17) continue;
+        held = source;
+        held.dropSlot = static_cast<std::uint16_t>(slot);
+        return static_cast<std::int32_t>(slot);
+    }
+    return -1;
+}
+
+bool CRewardManager::RemoveItem(std::uint32_t index) {
+    if (index >= kItemCount || m_items[index].kind > 17) return false;
+    m_items[index].Init();
+    return true;
+}
 
 bool IsRewardItemEmpty(const CRewardItem& item) { return item.kind == 0 && item.forcedFlag == 0; }
 

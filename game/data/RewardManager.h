@@ -13,17 +13,24 @@ public:
 
 
     void Reset();
+    static constexpr std::uint32_t kFlagCount = 32;
+
     // Null for an index above 254.
     CRewardItem* GetItem(std::uint32_t index);
-    // Flags 0..31 a granted reward may set for the paragraphs to test.
-    void SetFlag(std::uint32_t index) {
-        if (index < 32) m_flags |= 1u << index;
+    // The source copied into the first free record (kind above 17), which keeps its own
+    // index; -1 when all 255 are in use.
+    std::int32_t AddItem(const CRewardItem& source);
+    // False for an index past the store or a free record.
+    bool RemoveItem(std::uint32_t index);
+    // Flags 0..31 a granted reward may set for the paragraphs to test; 0 past them.
+    std::uint8_t GetFlag(std::uint32_t index) const { return index < kFlagCount ? m_flags[index] : 0; }
+    void SetFlag(std::uint32_t index, std::uint8_t value) {
+        if (index < kFlagCount) m_flags[index] = value;
     }
-    bool TestFlag(std::uint32_t index) const { return index < 32 && (m_flags >> index & 1u) != 0; }
 
 private:
     CRewardItem m_items[kItemCount];
-    std::uint32_t m_flags = 0;
+    std::uint8_t m_flags[kFlagCount] = {};
 };
 
 // Money: kind 0 and not forced.

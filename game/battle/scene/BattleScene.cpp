@@ -5,6 +5,7 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/battle/scene/SwitchRules.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/prim/UIColor.h"
@@ -88,6 +89,11 @@ CArmy* SwitchUnit(std::uint32_t unitSlot) {
 }
 
 } // namespace
+
+std::int32_t CBattleSceneServices::EvaluateSwitchRule(std::uint32_t unitSlot, const CSwitchData& rule) const {
+    const CBattle* battle = CBattle::GetInstance();
+    return ::EvaluateSwitchRule(rule, battle != nullptr ? battle->GetArmyOrNull(unitSlot) : nullptr);
+}
 
 void CBattleSceneServices::SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) {
     CArmy* unit = SwitchUnit(unitSlot);

@@ -18,6 +18,7 @@ public:
     void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
     void RunStartupParagraphs() override;
     void UpdateParagraphs() override;
+    std::int32_t EvaluateSwitchRule(std::uint32_t unitSlot, const CSwitchData& rule) const override;
     void SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) override;
     void RefreshUnitSwitches(std::uint32_t unitSlot) override;
     void DropUnitSwitches(std::uint32_t unitSlot) override;

@@ -7,6 +7,7 @@
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/battle/scene/ParagraphOrders.h"
 #include "game/battle/scene/ParagraphPresenter.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/BattleServices.h"
@@ -340,8 +341,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         state.endQueuedFlag = 0;
         break;
     default:
-        // The remaining commands reach services (units, groups, gimmicks, stage, AI
-        // areas) this battle does not install yet: nothing happens.
+        // The AI orders run through the battle world's orders; the remaining commands
+        // reach services (gimmicks, stage, AI areas) this battle does not install yet:
+        // nothing happens.
+        (void)RunParagraphOrder(w);
         break;
     }
 }

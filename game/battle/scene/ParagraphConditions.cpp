@@ -6,6 +6,7 @@
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/data/RewardManager.h"
 #include "game/data/UnitType.h"
 
 #include <cmath>
@@ -163,6 +164,11 @@ bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditio
         return packs != nullptr && static_cast<std::uint32_t>(a[0]) < CGimmickPack::kPacks &&
                FlagEquals(packs->IsPackTriggered(static_cast<std::uint32_t>(a[0])), a[1]);
     }
+    case 400: {
+        const CRewardManager* rewards = CRewardManager::GetInstance();
+        return rewards != nullptr && static_cast<std::uint32_t>(a[0]) < CRewardManager::kFlagCount &&
+               FlagEquals(rewards->GetFlag(static_cast<std::uint32_t>(a[0])) != 0, a[1]);
+    }
     case 500: return EnemySide() >= 0 && CountEnemyCountable() == 0 && !AnySpawnGroupRunning();
     case 570: return EnemySide() >= 0 && CompareEventValue(static_cast<std::int32_t>(CountEnemyCountable()), a[0], a[1]);
     case 580: {
@@ -182,7 +188,7 @@ bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditio
     }
     default:
         // The services these predicates read (spawn points, gimmicks, areas, items,
-        // troops, rewards) are not part of this battle yet: they do not hold.
+        // troops) are not part of this battle yet: they do not hold.
         return false;
     }
 }

@@ -472,7 +472,7 @@ TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
     CRewardItem weapon = reward(3, 12, 1);
     weapon.managerFlagIndex = 3;
     EXPECT_TRUE(GrantRewardItem(weapon, 0, kKnight, -1));
-    EXPECT_TRUE(CRewardManager::GetInstance()->TestFlag(3));
+    EXPECT_TRUE(CRewardManager::GetInstance()->GetFlag(3) == 1);
     CRewardItem item8 = reward(1, 8, 2, 20);
     EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
     EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));

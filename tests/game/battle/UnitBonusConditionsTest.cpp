@@ -21,7 +21,7 @@ const CUnitKey kTarget = CUnitKey::Make(31, CUnitKey::kFamilyMember, 0);
 // An evaluator that answers by the entry's condition set: set n answers n.
 class SEvaluatorScene final : public IBattleServices {
 public:
-    std::int32_t EvaluateBattleCondition(std::uint32_t, std::int32_t set) const override { return set; }
+    std::int32_t EvaluateSwitchRule(std::uint32_t, const CSwitchData& rule) const override { return rule.words1to4[0]; }
     void SetUnitSwitch(std::uint32_t slot, std::int32_t entry, bool on) override { switches.push_back({slot, entry, on}); }
     void RefreshUnitSwitches(std::uint32_t) override { ++refreshes; }
     struct SSwitch {

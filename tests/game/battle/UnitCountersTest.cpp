@@ -5,6 +5,9 @@
 #include "game/battle/MonsterNames.h"
 #include "game/battle/UnitOrders.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/QuestFixData.h"
+#include "source/system/Random.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
 #include <cstring>
@@ -37,34 +40,85 @@ TEST_F(UnitCounters, TheAiValueIsTheStanceByteOfTheRoleClass) {
     EXPECT_EQ(m_world->GetArmy(100).GetAlgoValueForRole(), -1); // no AI record
 }
 
-TEST_F(UnitCounters, AnAllyMonsterKeepsOneNameLineOthersTakeTheirTypesName) {
+// One memo row naming the slime, as the loaded table would hold it.
+void LoadSlimeMemo() {
+    CMonsterMemoFixData memo{};
+    memo.Reset();
+    memo.monsterId = static_cast<std::int16_t>(kSlime.id);
+    CAllMonsterMemoFixData::Create();
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterMemoFixData::GetInstance(), fixtures::WriteRecord(memo)));
+}
+
+TEST_F(UnitCounters, ANamedMonsterKeepsOneNameOthersTakeTheirTypesName) {
+    LoadSlimeMemo();
+    CMonsterNameManager& names = CMonsterNameManager::Get();
+    names.Reset(); // order 0..29
     LifeUnitType& slime = AddType(kSlime, 100);
     slime.name = "Slime";
+    AddType(kKnight, 100).name = "Knight";
     CArmy& plain = Place(100, kSlime, 1);
     char text[16] = "x";
     plain.GetDisplayName(text, sizeof(text));
     EXPECT_STREQ(text, "Slime");
     plain.GetDisplayName(text, 3);
     EXPECT_STREQ(text, "Sl"); // cut to the buffer
-    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(100), -1);
+    EXPECT_EQ(names.GetName(100), -1);
 
-    // In the allied-monster slots the unit is named by a line of its own; without the
-    // monster texts loaded the line's text is empty.
+    // In the allied-monster slots the unit is named by a variant of its own; without the
+    // monster texts loaded the variant's text is empty.
     CArmy& first = Place(470, kSlime, 0);
     CArmy& second = Place(471, kSlime, 0);
     first.GetDisplayName(text, sizeof(text));
     EXPECT_STREQ(text, "");
     second.GetDisplayName(text, sizeof(text));
     first.GetDisplayName(text, sizeof(text));
-    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(470), 0);
-    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(471), 1);
+    EXPECT_EQ(names.GetName(470), 0);
+    EXPECT_EQ(names.GetName(471), 1);
     // Flag 29 names a unit outside those slots the same way.
-    plain.SetFlags(1ull << 29);
+    plain.SetFlags(plain.GetFlags() | (1ull << 29));
     plain.GetDisplayName(text, sizeof(text));
-    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(100), 2);
-    CMonsterNameMgr::Get().ReleaseLine(470);
-    EXPECT_EQ(CMonsterNameMgr::Get().AssignLine(472), 0); // a freed line serves again
-    EXPECT_EQ(CMonsterNameMgr::Get().AssignLine(536), -1);
+    EXPECT_EQ(names.GetName(100), 2);
+
+    // No name for a unit that is no monster, a monster without a memo row or a slot past
+    // the field.
+    EXPECT_EQ(names.AssignName(Place(472, kKnight, 0).GetSlot()), -1);
+    EXPECT_EQ(names.AssignName(536), -1);
+    EXPECT_EQ(names.GetName(536), -1);
+    CAllMonsterMemoFixData::Destroy();
+    EXPECT_EQ(names.AssignName(473), -1);
+}
+
+TEST_F(UnitCounters, TwentyFiveMonstersOfOneRowTakeTheShuffledNamesNeverTwiceInTheNamedSlots) {
+    LoadSlimeMemo();
+    AddType(kSlime, 100);
+    CMonsterNameManager& names = CMonsterNameManager::Get();
+    names.Reset();
+    SetRandomState(1234);
+    names.Shuffle();
+    std::int32_t order[CMonsterNameManager::kNames];
+    bool seen[CMonsterNameManager::kNames] = {};
+    bool moved = false;
+    for (std::uint32_t i = 0; i < CMonsterNameManager::kNames; ++i) {
+        order[i] = names.GetOrder(i);
+        ASSERT_GE(order[i], 0);
+        ASSERT_FALSE(seen[order[i]]); // a permutation
+        seen[order[i]] = true;
+        moved = moved || order[i] != static_cast<std::int32_t>(i);
+    }
+    EXPECT_TRUE(moved);
+
+    for (std::uint32_t slot = 464; slot <= 487; ++slot) {
+        Place(slot, kSlime, 1);
+        EXPECT_EQ(names.AssignName(slot), order[slot - 464]) << slot;
+    }
+    Place(100, kSlime, 1);
+    EXPECT_EQ(names.AssignName(100), order[24]);
+    // Named again, a unit skips the names the others hold and takes the next free one.
+    EXPECT_EQ(names.AssignName(464), order[25]);
+    for (std::uint32_t a = 464; a <= 487; ++a)
+        for (std::uint32_t b = a + 1; b <= 487; ++b) EXPECT_NE(names.GetName(a), names.GetName(b)) << a << " " << b;
+
+    CAllMonsterMemoFixData::Destroy();
 }
 
 TEST_F(UnitCounters, AWarpMovesToThePlacedMarkerForItsTime) {

@@ -58,6 +58,24 @@ protected:
 
 } // namespace
 
+TEST_F(UnitLife, TheRewardStoreKeeps255ItemsAndRemovesOnlyHeldOnes) {
+    CRewardManager& rewards = *CRewardManager::GetInstance();
+    rewards.Reset();
+    EXPECT_FALSE(rewards.RemoveItem(0)) << "a free record";
+    EXPECT_FALSE(rewards.RemoveItem(255));
+    EXPECT_EQ(rewards.GetItem(255), nullptr);
+    const CRewardItem item = MakeRewardForTest(3, 77, 5);
+    for (std::int32_t i = 0; i < 255; ++i) ASSERT_EQ(rewards.AddItem(item), i);
+    EXPECT_EQ(rewards.AddItem(item), -1) << "the 256th";
+    EXPECT_EQ(rewards.GetItem(200)->dropSlot, 200);
+    EXPECT_EQ(rewards.GetItem(200)->id, 77);
+    EXPECT_TRUE(rewards.RemoveItem(17));
+    EXPECT_FALSE(rewards.RemoveItem(17));
+    EXPECT_EQ(rewards.GetItem(17)->kind, 0xFF);
+    EXPECT_EQ(rewards.AddItem(item), 17) << "the first free record";
+    rewards.Reset();
+}
+
 TEST_F(UnitLife, TheSpawnCursorTurnsOverAndGivesUpAfterItsTries) {
     m_world->SetSpawnCursor(463);
     EXPECT_EQ(SpawnUnit(Request()), 463u);

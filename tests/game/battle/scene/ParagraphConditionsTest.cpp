@@ -1,6 +1,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/data/RewardManager.h"
 #include "game/data/UnitType.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
 
@@ -83,6 +84,23 @@ TEST_F(ParagraphConditions, OnePlayerTableOfNodes) {
     mask = 0;
     EXPECT_EQ(EvaluateEventCondition(nullptr, &mask), nullptr);
     EXPECT_EQ(mask, 3u);
+}
+
+TEST_F(ParagraphConditions, RewardFlagsAreTheRewardManagersFlagsZeroToThirtyOne) {
+    const bool created = CRewardManager::GetInstance() == nullptr;
+    if (created) CRewardManager::Create();
+    CRewardManager& rewards = *CRewardManager::GetInstance();
+    rewards.Reset();
+    EXPECT_EQ(Evaluate(w.Node(400, {3, 0})), 1u);
+    EXPECT_EQ(Evaluate(w.Node(400, {3, 1})), 0u);
+    rewards.SetFlag(3, 1);
+    rewards.SetFlag(32, 1); // past the flags: ignored
+    EXPECT_EQ(rewards.GetFlag(32), 0);
+    EXPECT_EQ(Evaluate(w.Node(400, {3, 1})), 1u);
+    EXPECT_EQ(Evaluate(w.Node(400, {3, 0})), 0u);
+    EXPECT_EQ(Evaluate(w.Node(400, {32, 0})), 0u) << "no flag 32";
+    EXPECT_EQ(Evaluate(w.Node(400, {-1, 0})), 0u);
+    if (created) CRewardManager::Destroy();
 }
 
 TEST_F(ParagraphConditions, TwoPlayersGiveOnlyThreeOrZeroWhenNegated) {

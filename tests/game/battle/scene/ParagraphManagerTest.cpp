@@ -1,5 +1,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <climits>
 #include <thread>
 
@@ -507,6 +510,59 @@ TEST_F(TalkQueueTest, BusyVoiceAndSilentPanelTimeOutAfter300Frames) {
     EXPECT_EQ(talks().GetCount(), 1u);
     talks().Update(1, false);
     EXPECT_TRUE(talks().IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Orders reach only accepted units whose AI record runs.
+class ParagraphOrderCommands : public ParagraphUnitCommands {
+protected:
+    void SetUp() override {
+        ParagraphUnitCommands::SetUp();
+        CAlgManager::SetInstance(ai_.get());
+    }
+    void TearDown() override {
+        CAlgManager::SetInstance(nullptr);
+        ParagraphUnitCommands::TearDown();
+    }
+    CAlgArmy& Record(std::uint32_t slot) { return *ai_->GetArmy(slot); }
+    std::unique_ptr<CAlgManager> ai_ = std::make_unique<CAlgManager>();
+};
+
+TEST_F(ParagraphOrderCommands, AiFlagsPatternsAndCancelsReachAcceptedRunningUnits) {
+    Unit(12, 1, 100, 100);
+    Unit(5, 1, 100, 100);
+    Run({490, 12, 1});
+    EXPECT_TRUE(Record(12).TestFlag(22));
+    Run({490, 12, 0});
+    EXPECT_FALSE(Record(12).TestFlag(22));
+    Run({490, 5, 1});
+    EXPECT_FALSE(Record(5).TestFlag(22)) << "slot 5 is no unit operand";
+
+    Run({550, 12, 9});
+    EXPECT_EQ(Record(12).m_algoId, 0xFFFFFFFFu) << "its AI is not running";
+    Record(12).MarkFlag(0);
+    Record(5).MarkFlag(0);
+    Run({550, 12, 256});
+    EXPECT_EQ(Record(12).m_algoId, 0xFFFFFFFFu) << "no pattern 256";
+    Run({550, 12, 9});
+    EXPECT_EQ(Record(12).m_algoId, 9u);
+    Run({550, 5, 9});
+    EXPECT_EQ(Record(5).m_algoId, 0xFFFFFFFFu);
+
+    Record(12).m_orderKind = 7;
+    Run({570, 5});
+    Run({570, 12});
+    EXPECT_EQ(Record(12).m_orderKind, 0u);
+    // Squads and groups out of range and cells off the field change nothing and the
+    // stream still moves on.
+    Run({1600, 32, 9});
+    Run({1610, 0, 128, 0, 1});
+    Run({1740, 64, 1, 1, 0});
+    Run({1735, 12, -1, 3, 2, 1});
+    EXPECT_FALSE(Record(12).HasFlag(17));
 }
 
 } // namespace
