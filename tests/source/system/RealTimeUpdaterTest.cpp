@@ -69,7 +69,89 @@ TEST_F(RealTimeUpdaterTest, UnregisteredFlagStampsWithoutTime) {
     CRealTimeUpdater::GetInstance()->Update(0.5f, 9);
     EXPECT_EQ(timer.elapsedSeconds, 0.0f);
     EXPECT_EQ(timer.stamp, 9u);
-    StopRealTimeUpdateRaw(&timer);
+    // Held though unflagged: starting it again is refused rather than listing it twice.
+    EXPECT_FALSE(StartRealTimeUpdate(&timer));
+    EXPECT_EQ(CRealTimeUpdater::GetInstance()->GetCount(), 1);
+    // An unflagged timer counts as stopped, so the flag goes back before the removal.
+    timer.registered = 1;
+    EXPECT_TRUE(StopRealTimeUpdateRaw(&timer));
+    EXPECT_EQ(CRealTimeUpdater::GetInstance()->GetCount(), 0);
+}
+
+TEST_F(RealTimeUpdaterTest, StartStopAndRestartAnswers) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    SRealTimeTimer none;
+    none.elapsedSeconds = 2.0f;
+    none.interval = 3.0f;
+    EXPECT_FALSE(StartRealTimeUpdate(&none));
+    EXPECT_FALSE(StartRealTimeUpdateWithInterval(&none, 1.5f));
+    EXPECT_EQ(none.interval, 3.0f); // a refused start stores no interval
+    EXPECT_FALSE(StopRealTimeUpdateRaw(&none));
+    EXPECT_FALSE(RestartRealTimeUpdate(&none));
+    EXPECT_EQ(none.elapsedSeconds, 0.0f);
+    EXPECT_EQ(none.interval, -1.0f);
+
+    SRealTimeTimer timer;
+    timer.kind = 0;
+    EXPECT_TRUE(StopRealTimeUpdateRaw(&timer)); // not registered: nothing to do
+    ASSERT_TRUE(StartRealTimeUpdateWithInterval(&timer, 1.5f));
+    EXPECT_TRUE(StartRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 1);
+    EXPECT_EQ(timer.interval, 1.5f);
+    updater->Update(0.25f, 5);
+    ASSERT_TRUE(RestartRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 1);
+    EXPECT_EQ(timer.registered, 1);
+    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
+    EXPECT_EQ(timer.stamp, 0u);
+    EXPECT_EQ(timer.interval, -1.0f);
+
+    // A registered timer whose kind was dropped still leaves the list on a full stop.
+    updater->Update(0.5f, 6);
+    timer.kind = kRealTimeKindNone;
+    EXPECT_FALSE(StopRealTimeUpdateRaw(&timer));
+    EXPECT_TRUE(StopRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 0);
+    EXPECT_EQ(timer.registered, 0);
+    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
+    EXPECT_EQ(timer.stamp, 0u);
+    EXPECT_EQ(timer.interval, -1.0f);
+}
+
+TEST_F(RealTimeUpdaterTest, DestroyedAndCopiedTimersLeaveTheList) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    SRealTimeTimer first;
+    SRealTimeTimer last;
+    first.kind = last.kind = 0;
+    ASSERT_TRUE(StartRealTimeUpdate(&first));
+    {
+        SRealTimeTimer middle;
+        middle.kind = 1;
+        ASSERT_TRUE(StartRealTimeUpdate(&middle));
+        ASSERT_TRUE(StartRealTimeUpdate(&last));
+        EXPECT_EQ(updater->GetCount(), 3);
+
+        // A copy takes the values, not the place in the list.
+        SRealTimeTimer copy(middle);
+        EXPECT_EQ(copy.registered, 0);
+        EXPECT_EQ(copy.kind, 1u);
+        // Assigning into a held timer keeps it held.
+        SRealTimeTimer assigned;
+        assigned.kind = 3;
+        ASSERT_TRUE(StartRealTimeUpdate(&assigned));
+        assigned = copy;
+        EXPECT_EQ(assigned.registered, 1);
+        EXPECT_EQ(assigned.kind, 1u);
+        EXPECT_EQ(updater->GetCount(), 4);
+    }
+    EXPECT_EQ(updater->GetCount(), 2);
+    updater->Update(0.5f, 3);
+    EXPECT_EQ(first.elapsedSeconds, 0.5f);
+    EXPECT_EQ(last.elapsedSeconds, 0.5f);
+    // Timers outliving their updater die quietly.
+    DestroyRealTimeUpdater();
+    EXPECT_EQ(first.registered, 1);
+    ASSERT_TRUE(CreateRealTimeUpdater());
 }
 
 TEST_F(RealTimeUpdaterTest, RegistrationRefusals) {
