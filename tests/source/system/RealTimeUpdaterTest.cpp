@@ -78,6 +78,14 @@ TEST_F(RealTimeUpdaterTest, UnregisteredFlagStampsWithoutTime) {
     EXPECT_EQ(CRealTimeUpdater::GetInstance()->GetCount(), 0);
 }
 
+// Elapsed, stamp and interval as a new timer has them.
+void ExpectFresh(const SRealTimeTimer& timer, std::uint8_t registered) {
+    EXPECT_EQ(timer.registered, registered);
+    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
+    EXPECT_EQ(timer.stamp, 0u);
+    EXPECT_EQ(timer.interval, -1.0f);
+}
+
 TEST_F(RealTimeUpdaterTest, StartStopAndRestartAnswers) {
     CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
     SRealTimeTimer none;
@@ -101,10 +109,7 @@ TEST_F(RealTimeUpdaterTest, StartStopAndRestartAnswers) {
     updater->Update(0.25f, 5);
     ASSERT_TRUE(RestartRealTimeUpdate(&timer));
     EXPECT_EQ(updater->GetCount(), 1);
-    EXPECT_EQ(timer.registered, 1);
-    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
-    EXPECT_EQ(timer.stamp, 0u);
-    EXPECT_EQ(timer.interval, -1.0f);
+    ExpectFresh(timer, 1);
 
     // A registered timer whose kind was dropped still leaves the list on a full stop.
     updater->Update(0.5f, 6);
@@ -112,10 +117,7 @@ TEST_F(RealTimeUpdaterTest, StartStopAndRestartAnswers) {
     EXPECT_FALSE(StopRealTimeUpdateRaw(&timer));
     EXPECT_TRUE(StopRealTimeUpdate(&timer));
     EXPECT_EQ(updater->GetCount(), 0);
-    EXPECT_EQ(timer.registered, 0);
-    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
-    EXPECT_EQ(timer.stamp, 0u);
-    EXPECT_EQ(timer.interval, -1.0f);
+    ExpectFresh(timer, 0);
 }
 
 TEST_F(RealTimeUpdaterTest, DestroyedAndCopiedTimersLeaveTheList) {
