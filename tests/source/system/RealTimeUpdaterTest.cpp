@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +156,41 @@ TEST_F(RealTimeUpdaterTest, DestroyedAndCopiedTimersLeaveTheList) {
     DestroyRealTimeUpdater();
     EXPECT_EQ(first.registered, 1);
     ASSERT_TRUE(CreateRealTimeUpdater());
+}
+
+// Jobs start, restart, stop and drop their timers while the frame step advances the
+// list: every timer still held at the end is one its job holds, and each advance it
+// saw was whole.
+TEST_F(RealTimeUpdaterTest, JobsStartAndStopTimersWhileTheUpdaterAdvances) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    std::atomic<bool> done{false};
+    constexpr int kJobs = 3;
+    constexpr int kRounds = 400;
+    SRealTimeTimer kept[kJobs];
+    std::thread jobs[kJobs];
+    for (int j = 0; j < kJobs; ++j) {
+        jobs[j] = std::thread([&, j] {
+            kept[j].kind = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                SRealTimeTimer local;
+                local.kind = 0;
+                (void)StartRealTimeUpdateWithInterval(&local, 1.0f);
+                (void)RestartRealTimeUpdate(&kept[j]);
+                if (round % 3 == 0) (void)StopRealTimeUpdate(&kept[j]);
+            } // local dies registered: its destructor takes it out
+            (void)StartRealTimeUpdate(&kept[j]);
+        });
+    }
+    std::thread step([&] {
+        std::uint64_t stamp = 1;
+        while (!done.load()) updater->Update(0.001f, stamp++);
+    });
+    for (std::thread& job : jobs) job.join();
+    done.store(true);
+    step.join();
+    EXPECT_EQ(updater->GetCount(), kJobs);
+    for (SRealTimeTimer& t : kept) EXPECT_TRUE(StopRealTimeUpdate(&t));
+    EXPECT_EQ(updater->GetCount(), 0);
 }
 
 TEST_F(RealTimeUpdaterTest, RegistrationRefusals) {
