@@ -1,6 +1,7 @@
 #include "game/battle/BattleAccessors.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/PlayerManager.h"
 
 S_BATTLE_AREA* GetBattleArea(std::uint32_t area) {
     CBattle* battle = CBattle::GetInstance();
@@ -27,6 +28,21 @@ S_BATTLE_SIDE* GetBattleSide(std::uint32_t side) {
     CBattle* battle = CBattle::GetInstance();
     return battle != nullptr ? battle->GetSide(side) : nullptr;
 }
+
+CBattlePlayer* GetBattlePlayer(std::uint32_t player) {
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? players->GetPlayer(player) : nullptr;
+}
+
+CBattlePlayer* GetFirstBattlePlayer() { return GetBattlePlayer(0); }
+
+CArmy* GetPlayerArmy(std::uint32_t player) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr || player >= CPlayerManager::kPlayers) return nullptr;
+    return GetArmyByIndex(players->GetPlayerArmy(player, 0));
+}
+
+CArmy* GetPlayer0Army() { return GetPlayerArmy(0); }
 
 bool ArmyFilterActive::operator()(const CArmy* unit) const {
     constexpr std::uint64_t kBlocking = 0xC062;

@@ -6,6 +6,7 @@
 
 class CArmy;
 class CBattleActorEntry;
+class CBattlePlayer;
 struct S_BATTLE_AREA;
 struct S_BATTLE_SIDE;
 
@@ -20,6 +21,14 @@ CArmy* GetArmyOfUnit(std::uint32_t actor);
 CBattleActorEntry* GetBattleActorEntry(std::uint32_t actor);
 // Null without a battle or for a side above 1.
 S_BATTLE_SIDE* GetBattleSide(std::uint32_t side);
+
+// Player 0 or 1's record; null without a player manager or for a player above 1.
+CBattlePlayer* GetBattlePlayer(std::uint32_t player);
+CBattlePlayer* GetFirstBattlePlayer();
+// The unit of the player's current unit slot; null without a player manager or a
+// battle, for a player above 1 or a slot of 536 or more.
+CArmy* GetPlayerArmy(std::uint32_t player);
+CArmy* GetPlayer0Army();
 
 // Unit filters over the battle's unit lists. Active: not null, flag bit 0, side 0 or
 // 1 and none of the blocking bits 0xC062. The side filters do not test for null.

@@ -288,7 +288,21 @@ TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
     EXPECT_EQ(GetArmyOfUnit(7), nullptr);
     EXPECT_EQ(GetArmyOfUnit(316), nullptr);
 
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    ASSERT_NE(players, nullptr);
+    EXPECT_EQ(GetBattlePlayer(1), players->GetPlayer(1));
+    EXPECT_EQ(GetFirstBattlePlayer(), players->GetPlayer(0));
+    EXPECT_EQ(GetBattlePlayer(2), nullptr);
+    players->SetPlayerArmies(1, 20, 536);
+    EXPECT_EQ(GetPlayerArmy(1), &battle->GetArmy(20));
+    players->SetPlayerArmies(0, 536, 536);
+    EXPECT_EQ(GetPlayer0Army(), nullptr);
+    EXPECT_EQ(GetPlayerArmy(2), nullptr);
+    players->SetPlayerArmies(0, 21, 536);
+    EXPECT_EQ(GetPlayer0Army(), &battle->GetArmy(21));
+
     CBattle::SetInstance(nullptr);
+    EXPECT_EQ(GetPlayer0Army(), nullptr);
     EXPECT_EQ(GetArmyByIndex(0), nullptr);
     EXPECT_EQ(GetBattleSide(0), nullptr);
     EXPECT_EQ(GetBattleArea(0), nullptr);
