@@ -33,7 +33,12 @@ inline float Erf(float x) { return x >= 0.0f ? 1.0f - Erfc(x) : Erfc(-x) - 1.0f;
 // The mass between a and b of a bell of the mean and spread, its width taken as
 // spread x 1.1892071 (the square root of 1.4142135): the curves built on it were tuned
 // with that width, not with the textbook spread x sqrt(2).
+// A spread of 0 or less is a step at the mean rather than a division by nothing.
 inline float GaussianIntervalProbability(float a, float b, float mean, float spread) {
+    if (!(spread > 0.0f)) {
+        const auto sign = [](float d) { return d > 0.0f ? 1.0f : (d < 0.0f ? -1.0f : 0.0f); };
+        return (sign(b - mean) - sign(a - mean)) * 0.5f;
+    }
     const float s = spread * 1.1892071f;
     const float u = (b - mean) / s;
     const float v = (a - mean) / s;

@@ -175,3 +175,68 @@ inline Vector4* Vector4Swap(Vector4* a, Vector4* b) {
 inline Vector4* Vector4Zero(Vector4* out) { return Vector4Set(out, 0.0f, 0.0f, 0.0f, 0.0f); }
 inline Vector4* Vector4UnitY(Vector4* out) { return Vector4Set(out, 0.0f, 1.0f, 0.0f, 0.0f); }
 inline Vector4* Vector4UnitZ(Vector4* out) { return Vector4Set(out, 0.0f, 0.0f, 1.0f, 0.0f); }
+
+inline Vector4* Vector4Add(Vector4* out, const Vector4* a, const Vector4* b) {
+    *out = Vector4{a->x + b->x, a->y + b->y, a->z + b->z, a->w + b->w};
+    return out;
+}
+
+inline Vector4* Vector3Add(Vector4* out, const Vector4* a, const Vector4* b) {
+    *out = Vector4{a->x + b->x, a->y + b->y, a->z + b->z, a->w};
+    return out;
+}
+
+inline float Vector4Dot(const Vector4* a, const Vector4* b) { return a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w; }
+
+inline Vector4* Vector4Abs(Vector4* out, const Vector4* v) {
+    *out = Vector4{std::fabs(v->x), std::fabs(v->y), std::fabs(v->z), std::fabs(v->w)};
+    return out;
+}
+
+inline Vector4* Vector4Lerp(Vector4* out, const Vector4* a, const Vector4* b, float t) {
+    const float s = 1.0f - t;
+    *out = Vector4{a->x * s + b->x * t, a->y * s + b->y * t, a->z * s + b->z * t, a->w * s + b->w * t};
+    return out;
+}
+
+inline Vector4* Vector3Lerp(Vector4* out, const Vector4* a, const Vector4* b, float t) {
+    const float s = 1.0f - t;
+    *out = Vector4{a->x * s + b->x * t, a->y * s + b->y * t, a->z * s + b->z * t, a->w};
+    return out;
+}
+
+inline Vector4* Vector4Copy(Vector4* out, const Vector4* v) {
+    std::memmove(out, v, sizeof(Vector4));
+    return out;
+}
+
+// Leaves out.w as it was.
+inline Vector4* Vector3Copy(Vector4* out, const Vector4* v) {
+    const float x = v->x, y = v->y, z = v->z;
+    out->x = x;
+    out->y = y;
+    out->z = z;
+    return out;
+}
+
+inline Vector4* Vector3Negate(Vector4* out, const Vector4* v) {
+    *out = Vector4{-v->x, -v->y, -v->z, v->w};
+    return out;
+}
+
+// The point p through the rows of m (row 3 the translation); out.w is 1.
+inline Vector4* Vector3TransformPoint(Vector4* out, const Matrix44* m, const Vector4* p) {
+    const Vector4 q = *p;
+    Vector4 r{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
+    for (int row = 0; row < 3; ++row) {
+        const float c = row == 0 ? q.x : (row == 1 ? q.y : q.z);
+        r.x += c * m->m[row][0];
+        r.y += c * m->m[row][1];
+        r.z += c * m->m[row][2];
+    }
+    *out = r;
+    return out;
+}
+
+// No guard: 0 gives infinity, as the callers expect of a length they know is not 0.
+inline float ReciprocalSqrt(float x) { return 1.0f / std::sqrt(x); }

@@ -8,8 +8,36 @@ bool StartRealTimeUpdate(SRealTimeTimer* timer) {
     return updater && updater->Register(timer);
 }
 
-void StopRealTimeUpdateRaw(SRealTimeTimer* timer) {
-    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->Unregister(timer);
+bool StartRealTimeUpdateWithInterval(SRealTimeTimer* timer, float seconds) {
+    if (!StartRealTimeUpdate(timer)) return false;
+    timer->interval = seconds;
+    return true;
+}
+
+bool StopRealTimeUpdateRaw(SRealTimeTimer* timer) {
+    if (timer->kind == kRealTimeKindNone) return false;
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    if (!updater) return timer->registered == 0;
+    return updater->Unregister(timer);
+}
+
+bool StopRealTimeUpdate(SRealTimeTimer* timer) {
+    bool out = true;
+    // The removal ignores the kind, so the flag is never cleared on a timer the list
+    // still holds.
+    if (timer->registered != 0) {
+        if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) out = updater->Unregister(timer);
+    }
+    timer->registered = 0;
+    timer->elapsedSeconds = 0.0f;
+    timer->stamp = 0;
+    timer->interval = -1.0f;
+    return out;
+}
+
+bool RestartRealTimeUpdate(SRealTimeTimer* timer) {
+    (void)StopRealTimeUpdate(timer);
+    return StartRealTimeUpdate(timer);
 }
 
 void BindRealTimeUpdaterToBattleSetting() { SetRealTimeBattleSettingTest(&TestBattleSettingFlags); }

@@ -73,10 +73,7 @@ void CArmyConditionMgr::Init() {
     // A second start releases what the first left in use, visuals included.
     ClearAll();
     m_clock.kind = kClockKind;
-    if (m_clock.registered) StopRealTimeUpdateRaw(&m_clock);
-    m_clock.elapsedSeconds = 0.0f;
-    m_clock.interval = -1.0f;
-    (void)StartRealTimeUpdate(&m_clock);
+    (void)RestartRealTimeUpdate(&m_clock);
     m_algoPhase.store(0, std::memory_order_release);
 }
 

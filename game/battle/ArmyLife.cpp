@@ -4,6 +4,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleCues.h"
 #include "game/battle/BattleEnv.h"
@@ -161,29 +162,42 @@ std::int32_t CArmy::GetStatB() const {
     const std::int32_t b = AddClampedStat(ClampStat(type->GetStatB()), m_bonusWords[kBonusDefence]);
     return AddClampedStat(b, ClampStat(type->GetDefense()));
 }
+std::int16_t* GetUnitParamC(const CArmy* unit, std::int16_t* out) {
+    *out = 0;
+    const CBattleUnitType* type = unit != nullptr ? BattleTypeOf(unit->GetUnitType()) : nullptr;
+    if (type == nullptr) return out;
+    const std::int16_t value = static_cast<std::int16_t>(ClampStat(type->GetStatC()));
+    *out = value;
+    if (!unit->IsAllyMonster() || type->GetAllyMonsterParam() != 0) return out;
+    // The party's bonus 89 raises an allied monster's stat C by its percent.
+    std::int64_t percent = 0;
+    if (const CUnitTypeManager* types = CUnitTypeManager::GetInstance()) {
+        for (std::uint32_t slot = 0; slot < CUnitTypeManager::kPartySize; ++slot) {
+            const CUnitType* member = types->GetPartyUnitType(slot);
+            const CBonusValues* bonuses = member != nullptr ? member->GetBonusValues(slot) : nullptr;
+            percent += bonuses != nullptr ? bonuses->GetInt(89) : 0;
+        }
+    }
+    const std::int64_t bonus = static_cast<std::int64_t>(value) * percent / 100;
+    const std::int32_t delta = bonus > 9999 ? 9999 : (bonus < -9999 ? -9999 : static_cast<std::int32_t>(bonus));
+    *out = AddStatClamped(value, delta);
+    return out;
+}
+std::int16_t* GetUnitParamD(const CArmy* unit, std::int16_t* out) {
+    const CBattleUnitType* type = unit != nullptr ? BattleTypeOf(unit->GetUnitType()) : nullptr;
+    *out = static_cast<std::int16_t>(type != nullptr ? ClampStat(type->GetStatD()) : 0);
+    return out;
+}
 std::int32_t CArmy::GetStatC() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     if (type == nullptr) return 0;
-    std::int32_t s = type->GetStatC();
-    if (IsAllyMonster() && type->GetAllyMonsterParam() == 0) {
-        // The party's bonus 89 raises an allied monster's stat C by its percent.
-        std::int64_t percent = 0;
-        if (const CUnitTypeManager* types = CUnitTypeManager::GetInstance()) {
-            for (std::uint32_t slot = 0; slot < CUnitTypeManager::kPartySize; ++slot) {
-                const CUnitType* member = types->GetPartyUnitType(slot);
-                const CBonusValues* bonuses = member != nullptr ? member->GetBonusValues(slot) : nullptr;
-                percent += bonuses != nullptr ? bonuses->GetInt(89) : 0;
-            }
-        }
-        const std::int64_t raised = s + static_cast<std::int64_t>(s) * percent / 100;
-        s = raised > 9999 ? 9999 : static_cast<std::int32_t>(raised < INT32_MIN ? INT32_MIN : raised);
-    }
-    s = AddClampedStat(ClampStat(s), m_bonusWords[kBonusStatC]);
+    std::int16_t c = 0;
+    const std::int32_t s = AddClampedStat(*GetUnitParamC(this, &c), m_bonusWords[kBonusStatC]);
     return AddClampedStat(s, ClampStat(type->GetStatCBonus()));
 }
 std::int32_t CArmy::GetStatD() const {
-    const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? AddClampedStat(ClampStat(type->GetStatD()), m_bonusWords[kBonusStatD]) : 0;
+    std::int16_t d = 0;
+    return BattleTypeOf(m_unitType) != nullptr ? AddClampedStat(*GetUnitParamD(this, &d), m_bonusWords[kBonusStatD]) : 0;
 }
 // The gauge adds no move term in this build: the move stat is the type's with the
 // army's bonus.

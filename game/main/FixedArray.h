@@ -33,12 +33,15 @@ public:
     FixedArray& operator=(const FixedArray&) = delete;
 
     // Over the caller's buffer when one is given, else a block of the system heap. A
-    // block the array already owns is released first either way.
+    // block the array already owns is released once the new one is had; a refusal
+    // leaves the array as it was.
     bool Init(std::int32_t capacity, const T& none, T* buffer = nullptr) {
         if (capacity < 1) return false;
-        Release();
-        buffer = static_cast<T*>(TakeContainerBlock(buffer, sizeof(T) * static_cast<std::uint64_t>(capacity), &m_owns));
+        std::uint8_t owns = 0;
+        buffer = static_cast<T*>(TakeContainerBlock(buffer, sizeof(T) * static_cast<std::uint64_t>(capacity), &owns));
         if (buffer == nullptr) return false;
+        Release();
+        m_owns = owns;
         std::memset(static_cast<void*>(buffer), 0, sizeof(T) * static_cast<std::size_t>(capacity));
         m_data = buffer;
         m_capacity = capacity;

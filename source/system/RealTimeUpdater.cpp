@@ -21,6 +21,22 @@ void SetRealTimeBattleSettingTest(BattleSettingFlagTest test) {
     g_battleSettingTest.store(test, std::memory_order_release);
 }
 
+SRealTimeTimer::SRealTimeTimer(const SRealTimeTimer& other)
+    : kind(other.kind), elapsedSeconds(other.elapsedSeconds), interval(other.interval), stamp(other.stamp) {}
+
+SRealTimeTimer& SRealTimeTimer::operator=(const SRealTimeTimer& other) {
+    kind = other.kind;
+    elapsedSeconds = other.elapsedSeconds;
+    interval = other.interval;
+    stamp = other.stamp;
+    return *this;
+}
+
+SRealTimeTimer::~SRealTimeTimer() {
+    if (registered == 0) return;
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) (void)updater->Unregister(this);
+}
+
 CRealTimeUpdater::CRealTimeUpdater() {
     const std::uint64_t bytes = sizeof(SRealTimeTimer*) * kCapacity;
     m_list = static_cast<SRealTimeTimer**>(SystemHeapAllocAligned(16, bytes));
@@ -66,21 +82,29 @@ bool CRealTimeUpdater::Register(SRealTimeTimer* timer) {
     if (!timer || timer->kind == kRealTimeKindNone) return false;
     EngineLockGuard guard(m_lock);
     if (timer->registered) return true;
-    if (!m_list || m_count >= m_capacity) return false;
+    if (!m_list) return false;
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        if (m_list[i] == timer) return false;
+    }
+    // A full list refuses: a timer flagged as held but never advanced could not be
+    // taken out again.
+    if (m_count >= m_capacity) return false;
     m_list[m_count++] = timer;
     timer->registered = 1;
     return true;
 }
 
-void CRealTimeUpdater::Unregister(SRealTimeTimer* timer) {
+bool CRealTimeUpdater::Unregister(SRealTimeTimer* timer) {
     EngineLockGuard guard(m_lock);
+    if (!timer->registered) return true;
     for (std::int32_t i = 0; i < m_count; ++i) {
         if (m_list[i] != timer) continue;
         std::memmove(m_list + i, m_list + i + 1, sizeof(SRealTimeTimer*) * static_cast<std::size_t>(m_count - i - 1));
         m_list[--m_count] = nullptr;
         timer->registered = 0;
-        return;
+        return true;
     }
+    return false;
 }
 
 void CRealTimeUpdater::SetBattleTimeRuns(bool runs) {

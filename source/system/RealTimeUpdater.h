@@ -9,8 +9,15 @@ namespace fzgl { class CDX11CriticalSection; }
 
 constexpr std::uint32_t kRealTimeKindNone = 0xFFFFFFFFu;
 
-// Owned by its user; the updater's list only points at it.
+// Owned by its user; the updater's list only points at it, so the timer leaves the list
+// when it dies (pooled actors die in place) and a copy starts out of the list.
 struct SRealTimeTimer {
+    SRealTimeTimer() = default;
+    SRealTimeTimer(const SRealTimeTimer& other);
+    // Takes the other's values; this timer's place in the list stays as it was.
+    SRealTimeTimer& operator=(const SRealTimeTimer& other);
+    ~SRealTimeTimer();
+
     std::uint32_t kind = kRealTimeKindNone;
     std::uint8_t registered = 0;
     float elapsedSeconds = 0.0f;
@@ -42,10 +49,13 @@ public:
     // frame time stamp.
     void Update(float deltaSeconds, std::uint64_t stamp);
 
-    // Appends the timer once. Refused for kind none, a full list or a list that could
-    // not be allocated; an already registered timer is left as it is.
+    // Appends the timer once. Refused for kind none, a full list, a list that could
+    // not be allocated and a timer the list holds though its flag is clear; an already
+    // registered timer is left as it is.
     bool Register(SRealTimeTimer* timer);
-    void Unregister(SRealTimeTimer* timer);
+    // Takes a registered timer out of the list, whatever its kind, keeping the others'
+    // order, and clears its flag. True when it is out: not registered, or removed.
+    bool Unregister(SRealTimeTimer* timer);
 
     void SetBattleTimeRuns(bool runs);
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_relaxed); }

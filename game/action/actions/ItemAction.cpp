@@ -110,12 +110,7 @@ void CVeskModuleActionItem::Init() {
     const std::int32_t kind = m_status->GetKind();
     if (owner <= 1 && (kind == 77 || kind == 79 || kind == 80)) m_requestFlags |= kOwnedByPlayer;
     m_timer.kind = 1;
-    StopTimer();
-    m_timer.registered = 0;
-    m_timer.elapsedSeconds = 0.0f;
-    m_timer.interval = -1.0f;
-    m_timer.stamp = 0;
-    StartRealTimeUpdate(&m_timer);
+    (void)RestartRealTimeUpdate(&m_timer);
     m_elapsed = 0.0f;
 }
 

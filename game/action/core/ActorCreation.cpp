@@ -364,7 +364,7 @@ void CVeskActorManager::RemoveFromUnitActorList(CVeskDataBase* actor) {
     const std::int32_t id = actor->GetStatusModule()->GetId();
     if (id < 0 || id >= 316) return;
     std::lock_guard<std::mutex> guard(m_unitActorLock);
-    if (ActorListRemove(m_unitActors, kUnitActorListCapacity, actor)) --m_unitActorCount;
+    if (RemovePointer(m_unitActors, kUnitActorListCapacity, actor)) --m_unitActorCount;
 }
 
 void CVeskActorManager::FlushUnitActorList() {

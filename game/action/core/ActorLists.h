@@ -1,11 +1,13 @@
 #pragma once
-// The manager's compact, null-terminated actor lists.
+// The manager's fixed pointer lists: N + 1 slots, packed from the front in insertion
+// order, the last slot always null so every list ends in a null.
 #include <cstdint>
 
 class CVeskDataBase;
 
-// Removes the actor and shifts the later entries down, keeping their order.
-inline bool ActorListRemove(CVeskDataBase** list, std::uint32_t capacity, CVeskDataBase* actor) {
+// Removes the actor and moves the later entries one place to the front, keeping their
+// order; false (nothing changes) when the list does not hold it.
+inline bool RemovePointer(CVeskDataBase** list, std::uint32_t capacity, CVeskDataBase* actor) {
     for (std::uint32_t i = 0; i < capacity && list[i] != nullptr; ++i) {
         if (list[i] != actor) continue;
         std::uint32_t j = i;
@@ -16,13 +18,21 @@ inline bool ActorListRemove(CVeskDataBase** list, std::uint32_t capacity, CVeskD
     return false;
 }
 
-// Writes the actor into the first empty entry; false when the list is full.
-inline bool ActorListAppend(CVeskDataBase** list, std::uint32_t capacity, CVeskDataBase* actor) {
+// Writes the actor into the first null slot among the first N and answers its index;
+// a full list drops the actor and answers N.
+inline std::uint32_t AddToPointerList(CVeskDataBase** list, std::uint32_t capacity, CVeskDataBase* actor) {
     for (std::uint32_t i = 0; i < capacity; ++i) {
         if (list[i] == nullptr) {
             list[i] = actor;
-            return true;
+            return i;
         }
     }
-    return false;
+    return capacity;
+}
+
+// The index of the first null slot; N when none of the first N is null.
+inline std::uint32_t CountLeadingEntries(CVeskDataBase* const* list, std::uint32_t capacity) {
+    std::uint32_t i = 0;
+    while (i < capacity && list[i] != nullptr) ++i;
+    return i;
 }

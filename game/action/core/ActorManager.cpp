@@ -216,24 +216,21 @@ void CVeskActorManager::ReleaseActorId(std::int32_t kind, std::int32_t id) {
 }
 
 void CVeskActorManager::AddToUpdateGroup(std::int32_t group, CVeskDataBase* actor) {
-    ActorListAppend(m_allActors, kActorIdCount, actor);
+    if (actor == nullptr) return;
+    (void)AddToPointerList(m_allActors, kActorIdCount, actor);
     if (group >= 0 && group < static_cast<std::int32_t>(kUpdateGroupCount)) {
-        ActorListAppend(m_groups[group], kGroupCapacities[group], actor);
+        (void)AddToPointerList(m_groups[group], kGroupCapacities[group], actor);
     }
 }
 
 void CVeskActorManager::RemoveFromUpdateGroup(std::int32_t group, CVeskDataBase* actor) {
     if (group >= 0 && group < static_cast<std::int32_t>(kUpdateGroupCount)) {
-        ActorListRemove(m_groups[group], kGroupCapacities[group], actor);
+        RemovePointer(m_groups[group], kGroupCapacities[group], actor);
     }
-    ActorListRemove(m_allActors, kActorIdCount, actor);
+    RemovePointer(m_allActors, kActorIdCount, actor);
 }
 
-std::uint32_t CVeskActorManager::CountActors() const {
-    std::uint32_t count = 0;
-    while (m_allActors[count] != nullptr) ++count;
-    return count;
-}
+std::uint32_t CVeskActorManager::CountActors() const { return CountLeadingEntries(m_allActors, kActorIdCount); }
 
 void CVeskActorManager::SetupPools() {
     for (std::uint32_t i = 0; i < kPoolCount; ++i) m_pools[i].Create(m_blockSizes[i], kPoolCapacities[i], 16);

@@ -100,7 +100,10 @@ public:
     void AddToUpdateGroup(std::int32_t group, CVeskDataBase* actor);
     void RemoveFromUpdateGroup(std::int32_t group, CVeskDataBase* actor);
     CVeskDataBase* const* GetAllActors() const { return m_allActors; }
-    CVeskDataBase* const* GetGroupList(std::uint32_t group) const { return m_groups[group]; }
+    // The first slot of group 0..5's list; null for any other group.
+    CVeskDataBase* const* GetUpdateGroupList(std::uint32_t group) const {
+        return group < kUpdateGroupCount ? m_groups[group] : nullptr;
+    }
     std::uint32_t CountActors() const;
 
     // --- lifecycle ---

@@ -44,7 +44,7 @@ struct SearchOutput {
 
 CVeskDataBase* const* SearchGroup(std::uint32_t group) {
     CVeskActionSystem* system = GetActionSystem();
-    return system != nullptr ? system->m_actors.GetGroupList(group) : nullptr;
+    return system != nullptr ? system->m_actors.GetUpdateGroupList(group) : nullptr;
 }
 
 // Selection sort by a key: for each place the smallest remaining key is swapped in;

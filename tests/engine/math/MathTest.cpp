@@ -335,6 +335,38 @@ TEST(MathErfTest, GaussianIntervalProbabilityBounds) {
     // Half the mass lies above the mean; the width is spread x 1.1892071, so one such
     // width holds erf(1) / 2.
     EXPECT_NEAR(GaussianIntervalProbability(0.0f, 1.1892071f, 0.0f, 1.0f), 0.42135039f, 1e-6f);
+    // No spread: a step at the mean, never NaN.
+    const float steps[][4] = {{1.0f, 3.0f, 2.0f, 1.0f}, {2.0f, 2.0f, 2.0f, 0.0f}, {2.0f, 3.0f, 2.0f, 0.5f},
+                              {3.0f, 4.0f, 2.0f, 0.0f}, {3.0f, 1.0f, 2.0f, -1.0f}};
+    for (const float spread : {0.0f, -1.0f}) {
+        for (const auto& c : steps) EXPECT_EQ(GaussianIntervalProbability(c[0], c[1], c[2], spread), c[3]) << c[0] << " " << c[1];
+    }
+}
+
+bool Same(const Vector4* v, Vector4 expected) { return Vector4Equal(v, &expected); }
+
+TEST(MathVectorTest, SumsLerpsCopiesAndPointTransform) {
+    const Vector4 a{1.0f, -2.0f, 3.0f, 4.0f};
+    const Vector4 b{5.0f, 6.0f, -7.0f, 8.0f};
+    Vector4 out{};
+    EXPECT_TRUE(Same(Vector4Add(&out, &a, &b), Vector4{6.0f, 4.0f, -4.0f, 12.0f}));
+    EXPECT_TRUE(Same(Vector3Add(&out, &a, &b), Vector4{6.0f, 4.0f, -4.0f, 4.0f}));
+    EXPECT_EQ(Vector4Dot(&a, &b), 5.0f - 12.0f - 21.0f + 32.0f);
+    EXPECT_TRUE(Same(Vector4Abs(&out, &a), Vector4{1.0f, 2.0f, 3.0f, 4.0f}));
+    EXPECT_TRUE(Same(Vector4Lerp(&out, &a, &b, 0.25f), Vector4{2.0f, -0.0f, 0.5f, 5.0f}));
+    EXPECT_TRUE(Same(Vector3Lerp(&out, &a, &b, 0.25f), Vector4{2.0f, 0.0f, 0.5f, 4.0f}));
+    out = Vector4{9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_TRUE(Same(Vector3Copy(&out, &b), Vector4{5.0f, 6.0f, -7.0f, 9.0f}));
+    EXPECT_TRUE(Same(Vector4Copy(&out, &b), b));
+    EXPECT_TRUE(Same(Vector3Negate(&out, &a), Vector4{-1.0f, 2.0f, -3.0f, 4.0f}));
+    Matrix44 m{};
+    Matrix44Identity(&m);
+    m.m[0][1] = 2.0f; // x feeds y
+    m.m[3][0] = 10.0f;
+    m.m[3][2] = -1.0f;
+    const Vector4 p{1.0f, 1.0f, 1.0f, 0.0f};
+    EXPECT_TRUE(Same(Vector3TransformPoint(&out, &m, &p), Vector4{11.0f, 3.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(ReciprocalSqrt(4.0f), 0.5f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Ids, handles, pools and the creation and removal of actors of the real compositions.
 #include "tests/game/action/ActorFixture.h"
 
+#include "game/action/core/ActorLists.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/StateBits.h"
 
@@ -204,6 +205,53 @@ TEST_F(ActorManagerTest, TermLeavesFlagsExactlyTerminated) {
     // Term cleared the status module's identity; the flush frees with what it read before.
     Actors().FreeActor(0, 9, 0, unit);
     EXPECT_EQ(Actors().CountActors(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Stand-in actors: the lists only hold their addresses.
+CVeskDataBase* FakeActor(std::uintptr_t n) { return reinterpret_cast<CVeskDataBase*>(0x1000 + 16 * n); }
+
+TEST(ActorPointerLists, AddsPackFromTheFrontAndRemovalKeepsTheOrder) {
+    CVeskDataBase* list[6] = {};
+    for (std::uintptr_t n = 0; n < 5; ++n) EXPECT_EQ(AddToPointerList(list, 5, FakeActor(n)), n);
+    EXPECT_EQ(AddToPointerList(list, 5, FakeActor(9)), 5u); // full: dropped
+    EXPECT_EQ(CountLeadingEntries(list, 5), 5u);
+    EXPECT_FALSE(RemovePointer(list, 5, FakeActor(9)));
+    ASSERT_TRUE(RemovePointer(list, 5, FakeActor(2)));
+    CVeskDataBase* const expected[6] = {FakeActor(0), FakeActor(1), FakeActor(3), FakeActor(4), nullptr, nullptr};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list[i], expected[i]) << i;
+    EXPECT_EQ(CountLeadingEntries(list, 5), 4u);
+    ASSERT_TRUE(RemovePointer(list, 5, FakeActor(4))); // the last entry: only it goes
+    EXPECT_EQ(list[2], FakeActor(3));
+    EXPECT_EQ(list[3], nullptr);
+    EXPECT_EQ(AddToPointerList(list, 5, FakeActor(7)), 3u);
+}
+
+TEST_F(ActorManagerTest, UpdateGroupsDropWhatTheirListHasNoRoomFor) {
+    InitActionSystem();
+    CVeskActorManager& actors = Actors();
+    EXPECT_EQ(actors.GetUpdateGroupList(6), nullptr);
+    ASSERT_NE(actors.GetUpdateGroupList(1), nullptr);
+    actors.AddToUpdateGroup(1, nullptr);
+    EXPECT_EQ(actors.CountActors(), 0u);
+    // Thirty clone units fill group 1; the 31st joins only the all-actors list.
+    for (std::uintptr_t n = 0; n < 31; ++n) actors.AddToUpdateGroup(1, FakeActor(n));
+    EXPECT_EQ(actors.CountActors(), 31u);
+    EXPECT_EQ(CountLeadingEntries(actors.GetUpdateGroupList(1), 30), 30u);
+    EXPECT_EQ(actors.GetUpdateGroupList(1)[29], FakeActor(29));
+    EXPECT_EQ(actors.GetUpdateGroupList(1)[30], nullptr);
+    actors.AddToUpdateGroup(7, FakeActor(40)); // no such group: the all-actors list only
+    EXPECT_EQ(actors.CountActors(), 32u);
+    actors.RemoveFromUpdateGroup(1, FakeActor(3));
+    EXPECT_EQ(actors.GetUpdateGroupList(1)[3], FakeActor(4));
+    EXPECT_EQ(actors.GetAllActors()[3], FakeActor(4));
+    for (std::uintptr_t n = 0; n < 31; ++n) actors.RemoveFromUpdateGroup(1, FakeActor(n));
+    actors.RemoveFromUpdateGroup(7, FakeActor(40));
+    EXPECT_EQ(actors.CountActors(), 0u);
+    EXPECT_EQ(actors.GetUpdateGroupList(1)[0], nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the vitals' limits, the reserved block, the forwarders and lookups by index, and the
 // battle's small records and accessors with their none values.
 #include "game/battle/ArmyForwarders.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleRecords.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitVitals.h"
@@ -263,6 +264,105 @@ TEST(BattleRecords, KeysCodesAndRecordsStartAtTheirNoneValues) {
     EXPECT_TRUE(IsBattleResultOneToFour());
     EXPECT_EQ(GetBattleSetupPartyRecord(4), nullptr);
     CBattleEnv::SetInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
+    CBattle* battle = CBattle::GetInstance();
+    EXPECT_EQ(GetArmyByIndex(535), &battle->GetArmy(535));
+    EXPECT_EQ(GetArmyByIndex(536), nullptr);
+    EXPECT_EQ(GetBattleSide(1), battle->GetSide(1));
+    EXPECT_EQ(GetBattleSide(2), nullptr);
+    EXPECT_EQ(GetBattleActorEntry(315), battle->GetActorEntry(315));
+    EXPECT_EQ(GetBattleActorEntry(316), nullptr);
+    // Past the last area the first one answers, never null.
+    EXPECT_EQ(GetBattleArea(159), battle->GetArea(159));
+    EXPECT_EQ(GetBattleArea(160), battle->GetArea(0));
+    EXPECT_EQ(GetBattleArea(0xFFFFFFFFu), battle->GetArea(0));
+    battle->GetActorEntry(7)->SetUnitSlot(12);
+    EXPECT_EQ(GetArmyOfUnit(7), &battle->GetArmy(12));
+    battle->GetActorEntry(7)->SetUnitSlot(536);
+    EXPECT_EQ(GetArmyOfUnit(7), nullptr);
+    EXPECT_EQ(GetArmyOfUnit(316), nullptr);
+
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    ASSERT_NE(players, nullptr);
+    EXPECT_EQ(GetBattlePlayer(1), players->GetPlayer(1));
+    EXPECT_EQ(GetFirstBattlePlayer(), players->GetPlayer(0));
+    EXPECT_EQ(GetBattlePlayer(2), nullptr);
+    players->SetPlayerArmies(1, 20, 536);
+    EXPECT_EQ(GetPlayerArmy(1), &battle->GetArmy(20));
+    players->SetPlayerArmies(0, 536, 536);
+    EXPECT_EQ(GetPlayer0Army(), nullptr);
+    EXPECT_EQ(GetPlayerArmy(2), nullptr);
+    players->SetPlayerArmies(0, 21, 536);
+    EXPECT_EQ(GetPlayer0Army(), &battle->GetArmy(21));
+
+    CBattle::SetInstance(nullptr);
+    EXPECT_EQ(GetPlayer0Army(), nullptr);
+    EXPECT_EQ(GetArmyByIndex(0), nullptr);
+    EXPECT_EQ(GetBattleSide(0), nullptr);
+    EXPECT_EQ(GetBattleArea(0), nullptr);
+    EXPECT_EQ(GetBattleArea(160), nullptr);
+    EXPECT_EQ(GetBattleActorEntry(0), nullptr);
+    EXPECT_EQ(GetArmyOfUnit(0), nullptr);
+    CBattle::SetInstance(battle);
+}
+
+TEST_F(ArmyInterfaces, ArmyFiltersTestActivitySideAndBlockingBits) {
+    InterfaceUnitType& type = Type(1);
+    CArmy& army = Place(10, type.GetKey(), 1);
+    ASSERT_TRUE(army.IsActive());
+    EXPECT_FALSE(ArmyFilterActive{}(nullptr));
+    EXPECT_TRUE(ArmyFilterActive{}(&army));
+    EXPECT_TRUE(ArmyFilterSide1{}(&army));
+    EXPECT_FALSE(ArmyFilterSide0{}(&army));
+    for (const std::uint32_t bit : {1u, 5u, 6u, 14u, 15u}) {
+        army.SetFlags(1ull << bit);
+        EXPECT_FALSE(ArmyFilterActive{}(&army)) << bit;
+        army.ClearFlags(1ull << bit);
+    }
+    army.SetFlags(1ull << 2); // not a blocking bit
+    EXPECT_TRUE(ArmyFilterActive{}(&army));
+    army.SetSide(2);
+    EXPECT_FALSE(ArmyFilterActive{}(&army));
+    EXPECT_FALSE(ArmyFilterSide0{}(&army));
+    EXPECT_FALSE(ArmyFilterSide1{}(&army));
+}
+
+TEST_F(ArmyInterfaces, StatAdditionsStayWithin0To9999) {
+    struct Row {
+        std::int16_t stat;
+        std::int32_t delta;
+        std::int16_t expected;
+    };
+    const Row rows[] = {
+        {9990, 20, 9999}, {5, -10, 0},   {12000, 0, 12000}, {-4, 0, -4},  {100, 50, 150},
+        {100, -100, 0},   {9999, 1, 9999}, {0, 9999, 9999}, {200, -50, 150}, {12000, -1000, 9999},
+    };
+    for (const Row& row : rows) EXPECT_EQ(AddStatClamped(row.stat, row.delta), row.expected) << row.stat << " " << row.delta;
+}
+
+TEST_F(ArmyInterfaces, UnitParamsAnswerThroughTheirOutParameter) {
+    std::int16_t out = 77;
+    EXPECT_EQ(GetUnitParamC(nullptr, &out), &out);
+    EXPECT_EQ(out, 0);
+    InterfaceUnitType& ally = Type(2, CUnitKey::kAllyMonster);
+    ally.statC = 40;
+    ally.statD = 12000;
+    ally.allyParam = 0;
+    CArmy& allied = Place(11, ally.GetKey(), 0);
+    allied.SetBonusWord(CArmy::kBonusStatC, 7); // the unit's own word is not part of it
+    // No party bonus: the plain stat.
+    EXPECT_EQ(*GetUnitParamC(&allied, &out), 40);
+    (void)Type(3, CUnitKey::kFamilyMember, 0).bonuses.SetWhole(89, 25);
+    EXPECT_EQ(*GetUnitParamC(&allied, &out), 50);
+    EXPECT_EQ(*GetUnitParamD(&allied, &out), 9999);
+    allied.SetUnitType(nullptr);
+    EXPECT_EQ(*GetUnitParamD(&allied, &out), 0);
 }
 
 } // namespace

@@ -95,6 +95,16 @@ TEST_F(FixedArrayTest, InitReleasesTheOwnedBlockAndAssignCopiesWhatFits) {
         EXPECT_FALSE(array.OwnsBlock());
         EXPECT_EQ(UsedBytes(), before);
 
+        // A refused set-up (no capacity, or more than the heap holds) keeps what was.
+        ASSERT_TRUE(array.Init(4, -1));
+        array.Add(5);
+        EXPECT_FALSE(array.Init(0, -1));
+        EXPECT_FALSE(array.Init(0x7FFFFFFF, -1));
+        EXPECT_TRUE(array.OwnsBlock());
+        EXPECT_EQ(ArrayValues(array), (std::vector<int>{5}));
+        EXPECT_EQ(array.GetCapacity(), 4);
+        ASSERT_TRUE(array.Init(8, -1, buffer));
+
         FixedArray<int> small(-1);
         ASSERT_TRUE(small.Init(2, -1));
         for (int v : {1, 2, 3}) array.Add(v);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,7 +71,126 @@ TEST_F(RealTimeUpdaterTest, UnregisteredFlagStampsWithoutTime) {
     CRealTimeUpdater::GetInstance()->Update(0.5f, 9);
     EXPECT_EQ(timer.elapsedSeconds, 0.0f);
     EXPECT_EQ(timer.stamp, 9u);
-    StopRealTimeUpdateRaw(&timer);
+    // Held though unflagged: starting it again is refused rather than listing it twice.
+    EXPECT_FALSE(StartRealTimeUpdate(&timer));
+    EXPECT_EQ(CRealTimeUpdater::GetInstance()->GetCount(), 1);
+    // An unflagged timer counts as stopped, so the flag goes back before the removal.
+    timer.registered = 1;
+    EXPECT_TRUE(StopRealTimeUpdateRaw(&timer));
+    EXPECT_EQ(CRealTimeUpdater::GetInstance()->GetCount(), 0);
+}
+
+// Elapsed, stamp and interval as a new timer has them.
+void ExpectFresh(const SRealTimeTimer& timer, std::uint8_t registered) {
+    EXPECT_EQ(timer.registered, registered);
+    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
+    EXPECT_EQ(timer.stamp, 0u);
+    EXPECT_EQ(timer.interval, -1.0f);
+}
+
+TEST_F(RealTimeUpdaterTest, StartStopAndRestartAnswers) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    SRealTimeTimer none;
+    none.elapsedSeconds = 2.0f;
+    none.interval = 3.0f;
+    EXPECT_FALSE(StartRealTimeUpdate(&none));
+    EXPECT_FALSE(StartRealTimeUpdateWithInterval(&none, 1.5f));
+    EXPECT_EQ(none.interval, 3.0f); // a refused start stores no interval
+    EXPECT_FALSE(StopRealTimeUpdateRaw(&none));
+    EXPECT_FALSE(RestartRealTimeUpdate(&none));
+    EXPECT_EQ(none.elapsedSeconds, 0.0f);
+    EXPECT_EQ(none.interval, -1.0f);
+
+    SRealTimeTimer timer;
+    timer.kind = 0;
+    EXPECT_TRUE(StopRealTimeUpdateRaw(&timer)); // not registered: nothing to do
+    ASSERT_TRUE(StartRealTimeUpdateWithInterval(&timer, 1.5f));
+    EXPECT_TRUE(StartRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 1);
+    EXPECT_EQ(timer.interval, 1.5f);
+    updater->Update(0.25f, 5);
+    ASSERT_TRUE(RestartRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 1);
+    ExpectFresh(timer, 1);
+
+    // A registered timer whose kind was dropped still leaves the list on a full stop.
+    updater->Update(0.5f, 6);
+    timer.kind = kRealTimeKindNone;
+    EXPECT_FALSE(StopRealTimeUpdateRaw(&timer));
+    EXPECT_TRUE(StopRealTimeUpdate(&timer));
+    EXPECT_EQ(updater->GetCount(), 0);
+    ExpectFresh(timer, 0);
+}
+
+TEST_F(RealTimeUpdaterTest, DestroyedAndCopiedTimersLeaveTheList) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    SRealTimeTimer first;
+    SRealTimeTimer last;
+    first.kind = last.kind = 0;
+    ASSERT_TRUE(StartRealTimeUpdate(&first));
+    {
+        SRealTimeTimer middle;
+        middle.kind = 1;
+        ASSERT_TRUE(StartRealTimeUpdate(&middle));
+        ASSERT_TRUE(StartRealTimeUpdate(&last));
+        EXPECT_EQ(updater->GetCount(), 3);
+
+        // A copy takes the values, not the place in the list.
+        SRealTimeTimer copy(middle);
+        EXPECT_EQ(copy.registered, 0);
+        EXPECT_EQ(copy.kind, 1u);
+        // Assigning into a held timer keeps it held.
+        SRealTimeTimer assigned;
+        assigned.kind = 3;
+        ASSERT_TRUE(StartRealTimeUpdate(&assigned));
+        assigned = copy;
+        EXPECT_EQ(assigned.registered, 1);
+        EXPECT_EQ(assigned.kind, 1u);
+        EXPECT_EQ(updater->GetCount(), 4);
+    }
+    EXPECT_EQ(updater->GetCount(), 2);
+    updater->Update(0.5f, 3);
+    EXPECT_EQ(first.elapsedSeconds, 0.5f);
+    EXPECT_EQ(last.elapsedSeconds, 0.5f);
+    // Timers outliving their updater die quietly.
+    DestroyRealTimeUpdater();
+    EXPECT_EQ(first.registered, 1);
+    ASSERT_TRUE(CreateRealTimeUpdater());
+}
+
+// Jobs start, restart, stop and drop their timers while the frame step advances the
+// list: every timer still held at the end is one its job holds, and each advance it
+// saw was whole.
+TEST_F(RealTimeUpdaterTest, JobsStartAndStopTimersWhileTheUpdaterAdvances) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    std::atomic<bool> done{false};
+    constexpr int kJobs = 3;
+    constexpr int kRounds = 400;
+    SRealTimeTimer kept[kJobs];
+    std::thread jobs[kJobs];
+    for (int j = 0; j < kJobs; ++j) {
+        jobs[j] = std::thread([&, j] {
+            kept[j].kind = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                SRealTimeTimer local;
+                local.kind = 0;
+                (void)StartRealTimeUpdateWithInterval(&local, 1.0f);
+                (void)RestartRealTimeUpdate(&kept[j]);
+                if (round % 3 == 0) (void)StopRealTimeUpdate(&kept[j]);
+            } // local dies registered: its destructor takes it out
+            (void)StartRealTimeUpdate(&kept[j]);
+        });
+    }
+    std::thread step([&] {
+        std::uint64_t stamp = 1;
+        while (!done.load()) updater->Update(0.001f, stamp++);
+    });
+    for (std::thread& job : jobs) job.join();
+    done.store(true);
+    step.join();
+    EXPECT_EQ(updater->GetCount(), kJobs);
+    for (SRealTimeTimer& t : kept) EXPECT_TRUE(StopRealTimeUpdate(&t));
+    EXPECT_EQ(updater->GetCount(), 0);
 }
 
 TEST_F(RealTimeUpdaterTest, RegistrationRefusals) {
