@@ -81,6 +81,8 @@ public:
     void SyncFromLiveUnit();
     void FollowFormation();
     void ApplyOutput();
+    void WanderToWaypoint();
+    bool CrossesWatchedCells(const Vector4& from, const Vector4& to) const;
     void UpdateStatus();
     void UpdateMovement();
     void UpdateCommandAndOrder();

@@ -1,9 +1,12 @@
 // The army AI's record: its reset and start, the admission of attackers, the leader
 // chain, the hand-over at a stop, events, cooldowns and the input mask.
 #include "game/battle/ai/manager/AlgServices.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tests/game/battle/ai/SkillPanelServices.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -462,4 +465,116 @@ TEST_F(AlgArmyTest, TheStatusUpdateSetsTheSpecialRuleBitsOfTheirAiKinds) {
     army.m_areaIndex = 47;
     army.UpdateStatus();
     EXPECT_FALSE(army.HasFlag(30));
+}
+
+// Connection 3's waypoints: kind 2 side 1 east of the army, kind 5 side 0 north of it.
+TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAndDash) {
+    LoadParameterWordsForTest({{{60, 10}, 100}});
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    stage->connectionCount = 4;
+    stage->connections[3].waypoints[0] = {{2000.0f, 0.0f, 1000.0f, 1.0f}, 200.0f, 200.0f, 2, 1};
+    stage->connections[3].waypoints[1] = {{1000.0f, 0.0f, 3000.0f, 1.0f}, 200.0f, 200.0f, 5, 0};
+    SetStageAreaData(stage.get());
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& unit = m_world->GetArmy(20);
+    const std::int8_t goal[6] = {2, 1, 5, 0, 3, 0};
+    std::copy(goal, goal + 6, army.m_waypointGoal);
+    army.m_wanderTimer = 2.0f;
+    army.m_wanderPhaseTimer = 0.5f;
+    army.m_wanderHoldTimer = 0.5f;
+    army.m_wanderDashTimer = 1.0f;
+    army.m_inputButtons = Bit(2) | Bit(33) | Bit(40);
+    army.ApplyOutput(); // holding before waypoint A: turned, not running
+    EXPECT_FLOAT_EQ(army.m_facing, 1.5707964f);
+    EXPECT_FLOAT_EQ(unit.GetRequestedFacing(), 1.5707964f);
+    EXPECT_EQ(army.m_inputButtons, Bit(40));
+    EXPECT_EQ(unit.GetRequestedInput(), Bit(40)); // a unit without an actor gathers the bits
+    // Past the hold towards waypoint B: a walker (class 0) stores nothing, a class-1
+    // mover runs at it.
+    army.m_wanderPhaseTimer = 0.0f;
+    army.m_wanderHoldTimer = 0.0f;
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 1.5707964f);
+    unit.SetNavMode(1);
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.0f);
+    EXPECT_EQ(army.m_inputButtons, Bit(2) | Bit(33));
+    EXPECT_TRUE(army.HasFlag(13) && army.HasFlag(14));
+    EXPECT_EQ(unit.GetRequestedInput(), Bit(2) | Bit(33) | Bit(40));
+    // Within word 10 of the waypoint, or with a set the stage lacks, the facing stays.
+    army.m_facing = 0.7f;
+    army.m_position = {1050.0f, 0.0f, 2950.0f, 1.0f};
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
+    army.m_position = {1000.0f, 0.0f, 1000.0f, 1.0f};
+    army.m_waypointGoal[4] = 9;
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
+    SetStageAreaData(nullptr);
+}
+
+TEST_F(AlgArmyTest, ACharactersPressedSkillButtonAsksForTheThinksSkillOncePerRow) {
+    SkillPanel panel;
+    SetBattleServices(&panel);
+    const CUnitKey member = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+    AddType(member, 100).algo = &m_record;
+    Place(40, member, 1);
+    CAlgArmy& character = *m_ai->GetArmy(40);
+    character.Start(40);
+    CAlgArmy& monster = Army(20, 1);
+    struct Case {
+        CAlgArmy* army;
+        std::int32_t skill;
+        std::uint64_t buttons;
+        int asked;
+    };
+    const Case cases[] = {
+        {&character, 41, Bit(6) | Bit(7), 2}, // rows 1 and 2 both hold it
+        {&character, 43, Bit(5) | Bit(8), 1}, // row 0 holds another skill
+        {&character, 41, Bit(9), 0},          // no button of a row
+        {&character, 250, Bit(5) | Bit(6) | Bit(7) | Bit(8), 0},
+        {&monster, 41, Bit(6), 0},            // only characters
+    };
+    for (const Case& c : cases) {
+        c.army->m_actorFlags |= 1u;
+        c.army->m_actorIndex = 7;
+        c.army->m_skillId = c.skill;
+        c.army->m_inputButtons = c.buttons;
+        panel.asked = 0;
+        c.army->ApplyOutput();
+        EXPECT_EQ(panel.asked, c.asked) << c.skill << " " << c.buttons;
+    }
+    SetBattleServices(nullptr);
+}
+
+TEST_F(AlgArmyTest, WatchedArmiesRaiseTheCrossingEventOnTheirStagesCells) {
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& unit = m_world->GetArmy(20);
+    struct Case {
+        std::uint32_t algoId;
+        Vector4 from;
+        Vector4 to;
+        bool watched;
+        bool event;
+    };
+    const Case cases[] = {
+        {23, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, true, true},    // (8,17) -> (8,16)
+        {23, {4250.0f, 0.0f, 8250.0f, 1.0f}, {4250.0f, 0.0f, 8750.0f, 1.0f}, true, false},   // the other way
+        {23, {11250.0f, 0.0f, 7250.0f, 1.0f}, {11250.0f, 0.0f, 7750.0f, 1.0f}, true, true},  // (22,14) -> (22,15)
+        {23, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, false, false},  // not watching
+        {203, {12750.0f, 0.0f, 11250.0f, 1.0f}, {12750.0f, 0.0f, 11250.0f, 1.0f}, true, true}, // standing in (25,22)
+        {203, {7250.0f, 0.0f, 10750.0f, 1.0f}, {9000.0f, 0.0f, 10750.0f, 1.0f}, true, true},   // leaving (14,21)
+        {203, {7750.0f, 0.0f, 10750.0f, 1.0f}, {7250.0f, 0.0f, 10750.0f, 1.0f}, true, false},  // entering it
+        {5, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, true, false},
+    };
+    for (const Case& c : cases) {
+        army.m_algoId = c.algoId;
+        army.m_watchFlags = c.watched ? 1u << 20 : 0u;
+        army.m_eventFlags = 0;
+        army.m_position = c.from;
+        unit.SetPosition(c.to);
+        army.UpdateMovement();
+        EXPECT_EQ(army.HasEvent(20), c.event) << c.algoId << " " << c.from.x << "," << c.from.z;
+    }
 }
