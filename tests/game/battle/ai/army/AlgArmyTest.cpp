@@ -6,6 +6,7 @@
 #include "tests/game/battle/ai/SkillPanelServices.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -577,4 +578,147 @@ TEST_F(AlgArmyTest, WatchedArmiesRaiseTheCrossingEventOnTheirStagesCells) {
         army.UpdateMovement();
         EXPECT_EQ(army.HasEvent(20), c.event) << c.algoId << " " << c.from.x << "," << c.from.z;
     }
+}
+
+namespace {
+
+// View 0 stands at the eye and looks along the forward direction.
+class OneCamera final : public IBattleServices {
+public:
+    bool GetCameraMatrix(std::uint32_t view, Matrix44* matrix) const override {
+        if (view != 0) return false;
+        *matrix = Matrix44{};
+        matrix->m[2][0] = forward.x;
+        matrix->m[2][1] = forward.y;
+        matrix->m[2][2] = forward.z;
+        matrix->m[3][0] = eye.x;
+        matrix->m[3][1] = eye.y;
+        matrix->m[3][2] = eye.z;
+        matrix->m[3][3] = 1.0f;
+        return true;
+    }
+    Vector4 eye = {1500.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 forward = {0.0f, 0.0f, 1.0f, 0.0f};
+};
+
+} // namespace
+
+// An escort (order 5) of the player's unit keeps a target by where the camera sees it:
+// word 15 in front (word 12 while the army is provoked), towards word 13 at the side
+// and word 14 behind. The target stands 500 from the escorted unit.
+TEST_F(AlgArmyTest, AnEscortKeepsATargetByTheCamerasAngleToIt) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}, {{60, 60}, 300}, {{60, 15}, 1000},
+                               {{60, 13}, 400}, {{60, 14}, 0}, {{60, 12}, 100}, {{60, 11}, 600}});
+    m_record.distance1 = 10;
+    OneCamera camera;
+    SetBattleServices(&camera);
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1500.0f, 1.0f});
+    Army(30, 0, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    // The escorted unit: party slot 0, which player 0 controls.
+    const CUnitKey member = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    AddType(member, 100).algo = &m_record;
+    Place(10, member, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_ai->GetArmy(10)->Start(10);
+    ASSERT_TRUE(m_world->GetArmy(10).IsPlayerControlled());
+    army.IssueOrderOnUnit(5, 10, false);
+    ASSERT_EQ(army.m_orderKind, 5u);
+    struct Case {
+        float degrees;
+        bool provoked;
+        bool drop;
+    };
+    const Case cases[] = {
+        {0.0f, false, false},   // word 15: 1000
+        {60.0f, false, false},  // halfway to word 13: 700
+        {85.0f, false, true},   // 450
+        {135.0f, false, true},  // halfway from word 13 to word 14: 200
+        {0.0f, true, true},     // word 12: 100
+    };
+    for (const Case& c : cases) {
+        const float r = c.degrees * 0.017453292f;
+        camera.forward = {std::sin(r), 0.0f, std::cos(r), 0.0f};
+        m_ai->m_provokedCount = c.provoked ? 1 : 0;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << c.degrees << " " << c.provoked;
+    }
+    m_ai->m_provokedCount = 0;
+    // An escort of a unit nobody controls keeps word 11 wherever the camera looks.
+    CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 2);
+    camera.forward = {0.0f, 0.0f, 1.0f, 0.0f};
+    EXPECT_FALSE(army.ShouldDropTarget(30, false));
+    m_ai->GetArmy(30)->m_position = {1000.0f, 0.0f, 1700.0f, 1.0f}; // 700 from the escorted unit
+    EXPECT_TRUE(army.ShouldDropTarget(30, false));
+    CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 0);
+    SetBattleServices(nullptr);
+}
+
+// A target in another area is kept only over a passable link into an area of kind 1.
+TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}});
+    m_record.distance1 = 10;
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& target = Army(30, 0, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    S_BATTLE_AREA& one = *m_world->GetArea(1);
+    S_BATTLE_AREA& two = *m_world->GetArea(2);
+    one.kind = two.kind = 1;
+    one.links[0].neighbour = 2;
+    two.links[0].neighbour = 1;
+    army.m_areaIndex = 1;
+    target.m_areaIndex = 2;
+    struct Case {
+        std::uint8_t there; // the link's state for class 0 from the army's area
+        std::uint8_t back;  // and back
+        std::uint8_t kind;  // the target area's kind
+        bool drop;
+    };
+    const Case cases[] = {
+        {2, 0, 1, false}, // open there
+        {0, 3, 1, false}, // closed there, open back
+        {0, 0, 1, true},  // closed both ways
+        {2, 0, 4, true},  // open, but onto an area of another kind
+    };
+    for (const Case& c : cases) {
+        one.links[0].stateA[0] = c.there;
+        two.links[0].stateA[0] = c.back;
+        two.kind = c.kind;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << int(c.there) << int(c.back) << int(c.kind);
+    }
+    // An area that is no neighbour at all.
+    one.links[0].neighbour = 160;
+    two.kind = 1;
+    EXPECT_TRUE(army.ShouldDropTarget(30, false));
+}
+
+// A target on ground above the army's reach, or below what it may climb down to, is
+// kept only while the stage cells lead straight to it.
+TEST_F(AlgArmyTest, ATargetOutOfHeightReachIsKeptOnlyOnAStraightWay) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}, {{60, 69}, 100}, {{60, 66}, 300}});
+    m_record.distance1 = 10;
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    SetStageAreaData(stage.get());
+    CAlgArmy& army = Army(20, 1, {1125.0f, 0.0f, 1125.0f, 1.0f}); // cell (4, 4)
+    Army(30, 0, {1625.0f, 0.0f, 1125.0f, 1.0f});                  // cell (6, 4)
+    auto ground = [&](std::uint32_t x, std::uint16_t h) { stage->heights[4 * CStageAreaData::kCells + x] = h; };
+    struct Case {
+        std::uint16_t here, there;
+        std::uint8_t climb; // the record's climb selector: 1 is word 66
+        bool open;
+        bool drop;
+    };
+    const Case cases[] = {
+        {0, 100, 0, false, false},  // at the reach (0 + word 69)
+        {0, 101, 0, false, true},   // above it, no straight way
+        {0, 101, 0, true, false},   // above it, cells open
+        {400, 100, 1, false, false}, // 300 down: within word 66 (reach 400 + 100)
+        {401, 100, 1, false, true},  // 301 down
+        {401, 100, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(stage->links, c.open ? CStageAreaData::kAllLinks : 0, sizeof stage->links);
+        for (std::uint32_t x = 4; x <= 5; ++x) ground(x, c.here);
+        ground(6, c.there);
+        m_record.queryValue = c.climb;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << c.here << " " << c.there << " " << c.open;
+    }
+    SetStageAreaData(nullptr);
 }
