@@ -371,7 +371,7 @@ bool CAlgArmy::IsTargetAreaOutOfReach(const CAlgArmy& target) const {
         if (!HasLinkTo(*here, o)) return true;
         if (!IsAreaLinkOpen(n, o, true, cls) && HasLinkTo(*there, n) && !IsAreaLinkOpen(o, n, true, cls)) return true;
     }
-    return there->kind != 1;
+    return there->state != 1;
 }
 
 // The height test: a target above the army's reach, or below what it may climb down,

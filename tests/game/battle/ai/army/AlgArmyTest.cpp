@@ -660,6 +660,7 @@ TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
     S_BATTLE_AREA& one = *m_world->GetArea(1);
     S_BATTLE_AREA& two = *m_world->GetArea(2);
     one.kind = two.kind = 1;
+    one.state = two.state = 1;
     one.links[0].neighbour = 2;
     two.links[0].neighbour = 1;
     army.m_areaIndex = 1;
@@ -667,7 +668,7 @@ TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
     struct Case {
         std::uint8_t there; // the link's state for class 0 from the army's area
         std::uint8_t back;  // and back
-        std::uint8_t kind;  // the target area's kind
+        std::int8_t kind;   // the target area's kind
         bool drop;
     };
     const Case cases[] = {
@@ -679,12 +680,12 @@ TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
     for (const Case& c : cases) {
         one.links[0].stateA[0] = c.there;
         two.links[0].stateA[0] = c.back;
-        two.kind = c.kind;
+        two.state = c.kind;
         EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << int(c.there) << int(c.back) << int(c.kind);
     }
     // An area that is no neighbour at all.
     one.links[0].neighbour = 160;
-    two.kind = 1;
+    two.state = 1;
     EXPECT_TRUE(army.ShouldDropTarget(30, false));
 }
 
