@@ -92,6 +92,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_attackSizePercent = 0;
     m_auraInterval = 0.0f;
     ClearFacingRequest();
+    ClearRequestedInput();
     m_holdTimer = m_fillTimer = 0;
     for (std::uint32_t i = 0; i < 2; ++i) m_hpHistory[i] = m_mpHistory[i] = m_gaugeHistory[i] = 0;
 }

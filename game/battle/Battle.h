@@ -380,6 +380,10 @@ public:
     void SetPlacementPoint(const Vector4& point) { m_placementPoint = point; }
     float GetRequestedFacing() const override { return m_facingRequest[0]; }
     void SetRequestedFacing(float facing) override { m_facingRequest[0] = facing; }
+    // The input bits the army AI asks of a unit without an actor, gathered until taken.
+    std::uint64_t GetRequestedInput() const { return m_inputRequest; }
+    void AddRequestedInput(std::uint64_t bits) { m_inputRequest |= bits; }
+    void ClearRequestedInput() { m_inputRequest = 0; }
     float GetSizeRate() const override { return m_sizeRate; }
     void SetSizeRate(float rate) { m_sizeRate = rate; }
     bool IsMob() const override { return false; }
@@ -633,6 +637,7 @@ private:
     std::int32_t m_gaugeHistory[2] = {};
     float m_auraInterval = 0.0f;
     float m_facingRequest[3] = {6.2831855f, 0.0f, 0.0f};
+    std::uint64_t m_inputRequest = 0;
     Vector4 m_placementPoint = {0.0f, 0.0f, 0.0f, 0.0f};
     std::uint16_t m_holdTimer = 0;
     std::uint16_t m_fillTimer = 0;

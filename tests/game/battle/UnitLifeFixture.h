@@ -96,6 +96,8 @@ public:
     std::int32_t GetValueA() const override { return guard; }
     std::int32_t GetResistance(std::uint32_t id) const override { return id < 12 ? resistances[id] : 0; }
     std::int32_t GetLevel() const override { return level; }
+    std::int32_t GetMoveStat() const override { return moveStat; }
+    std::int32_t GetJumpSpeed() const override { return jumpSpeed; }
     const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
     const CAllyMonsterData* GetAllyMonsterRecord() const override { return allyRecord; }
     const CAlgoFixData* GetAlgoFixData() const override { return algo; }
@@ -123,6 +125,8 @@ public:
     std::int32_t guard = 0;
     std::int32_t resistances[12] = {};
     std::int32_t level = 1;
+    std::int32_t moveStat = 0;
+    std::int32_t jumpSpeed = 0;
     CArmsFixData arms{};
     const CAllyMonsterData* allyRecord = nullptr;
     const CAlgoFixData* algo = nullptr;

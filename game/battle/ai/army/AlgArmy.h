@@ -81,6 +81,8 @@ public:
     void SyncFromLiveUnit();
     void FollowFormation();
     void ApplyOutput();
+    void WanderToWaypoint();
+    bool CrossesWatchedCells(const Vector4& from, const Vector4& to) const;
     void UpdateStatus();
     void UpdateMovement();
     void UpdateCommandAndOrder();
@@ -223,6 +225,10 @@ public:
     float GetKeepRange() const;
     std::int32_t GetReachHeight() const;
     std::int32_t GetClimbLimit() const;
+    float GetEscortKeepRange(const CAlgArmy& target, const CArmy& escorted, float keep) const;
+    bool IsBeyondKeepRange(const CAlgArmy& target) const;
+    bool IsTargetAreaOutOfReach(const CAlgArmy& target) const;
+    bool IsTargetHeightOutOfReach(const CAlgArmy& target) const;
 
     void IssueOrder(std::uint32_t kind, bool resetRequests);
     void IssueOrderOnUnit(std::uint32_t kind, std::uint32_t unit, bool resetRequests);

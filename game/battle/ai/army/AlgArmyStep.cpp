@@ -8,16 +8,24 @@
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/data/BonusValues.h"
 #include "game/data/AlgoFixData.h"
 
 #include <cmath>
 
 namespace {
+
+// The 500-unit cell as (column, row) in one word.
+std::int64_t Cell500(const Vector4& p) {
+    return static_cast<std::int64_t>(p.x / 500.0f) * 1000 + static_cast<std::int64_t>(p.z / 500.0f);
+}
 
 bool IsBoundOrder(std::uint32_t kind) {
     return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 8 || kind == 12;
@@ -107,13 +115,59 @@ bool CAlgArmy::ShouldFollowInGroup() const {
 void CAlgArmy::ApplyOutput() {
     CArmy* unit = Unit();
     if (unit == nullptr) return;
+    if (m_wanderTimer > 0.0f) WanderToWaypoint();
     if (!HasActor()) {
-        if (unit->IsActive() && unit->IsOnSide()) unit->SetRequestedFacing(m_facing);
+        if (unit->IsActive() && unit->IsOnSide()) {
+            unit->SetRequestedFacing(m_facing);
+            unit->AddRequestedInput(m_inputButtons);
+        }
         return;
     }
     const std::int32_t actor = static_cast<std::int32_t>(m_actorIndex);
     SetActorInputAngle(actor, m_facing);
     SetActorInputButtons(actor, m_inputButtons);
+    if (Has(38) && m_skillId >= 0 && m_skillId < 250) SetUnitActionWordA(actor, m_skillId, -1);
+    if (!unit->IsActive() || !unit->IsOnSide() || !unit->IsFamily()) return;
+    // A pressed skill button asks for the think's skill when the panel holds it in that
+    // row and the unit can pay it.
+    const IBattleServices& services = GetBattleServices();
+    for (std::int32_t row = 0; row < 4; ++row) {
+        if ((m_inputButtons & Bit(static_cast<std::uint32_t>(5 + row))) == 0) continue;
+        for (std::int32_t column = 0; column < 3; ++column) {
+            const std::int32_t s = services.GetSkillPanelValue(m_unitSlot, row, column);
+            if (s < 0 || s >= 250 || s != m_skillId) continue;
+            const CBonusValues* bonus = unit->GetBonusValues();
+            const std::int32_t reduction = bonus != nullptr ? bonus->GetInt(31) : 0;
+            if (services.CanAffordSkill(s, unit->GetMp(), reduction, m_unitSlot)) SetUnitActionWordB(actor, s, row);
+            break;
+        }
+    }
+}
+
+// While a connection walk runs the army heads for its first waypoint, then the second,
+// and runs only between the hold and the dash.
+void CAlgArmy::WanderToWaypoint() {
+    const bool first = m_wanderPhaseTimer > 0.0f;
+    const std::int32_t entry = m_waypointGoal[first ? 0 : 2], kind = m_waypointGoal[first ? 1 : 3];
+    const std::int32_t set = m_waypointGoal[4];
+    float facing = m_facing;
+    Vector4 point;
+    if (set >= 0 && GetStageWaypoint(static_cast<std::uint32_t>(set), entry, kind, &point) &&
+        HorizontalDistance(m_position, point) > static_cast<float>(AlgParam(10))) {
+        const Vector4 from = {std::trunc(m_position.x), 0.0f, std::trunc(m_position.z), 1.0f};
+        const Vector4 to = {std::trunc(point.x), 0.0f, std::trunc(point.z), 1.0f};
+        facing = GetYawTo(from, to);
+    }
+    if (m_wanderHoldTimer > 0.0f || m_wanderDashTimer <= 0.0f) {
+        m_inputButtons &= ~(Bit(2) | Bit(33));
+    } else if (GetMoveClass() == 1) {
+        m_flags |= Bit(13) | Bit(14);
+        m_inputButtons = Bit(2) | Bit(33);
+    } else {
+        return;
+    }
+    m_facing = facing;
+    m_facingLocked = 0;
 }
 
 void CAlgArmy::UpdateStatus() {
@@ -158,9 +212,23 @@ void CAlgArmy::UpdateStatus() {
     }
 }
 
+// Two stages watch their armies walk over chosen cell borders.
+bool CAlgArmy::CrossesWatchedCells(const Vector4& from, const Vector4& to) const {
+    const std::int64_t a = Cell500(from), b = Cell500(to);
+    if (m_algoId == 23) {
+        static constexpr std::int64_t kSteps[][2] = {{8017, 8016},   {9017, 9016},   {10017, 10016},
+                                                     {21014, 21015}, {22014, 22015}, {23014, 23015}};
+        for (const auto& step : kSteps)
+            if (a == step[0] && b == step[1]) return true;
+    }
+    if (m_algoId == 203) return a == 14021 || a == 14022 || a == 25021 || a == 25022;
+    return false;
+}
+
 void CAlgArmy::UpdateMovement() {
     const CArmy* unit = Unit();
     if (unit == nullptr) return;
+    if (IsWatched(20) && CrossesWatchedCells(m_position, unit->GetPosition())) RaiseEvent(20);
     SyncFromUnit();
     // On an unusable area the army takes the nearest ground it may stand on.
     SnapToStandableGround(&m_position, &m_areaIndex);

@@ -3,11 +3,16 @@
 // test, orders, the events other units send, cooldowns and exclusions.
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/FieldQueries.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/data/AlgoFixData.h"
+#include "source/system/Easing.h"
 
 #include <cmath>
 
@@ -243,7 +248,11 @@ float CAlgArmy::GetKeepRange() const {
 }
 
 std::int32_t CAlgArmy::GetReachHeight() const {
-    const std::int32_t h = static_cast<std::int32_t>(m_position.y);
+    // The unit records keep no height relief yet: the ground under the army or its own
+    // height, whichever is higher.
+    const std::int32_t own = static_cast<std::int32_t>(m_position.y);
+    const std::int32_t ground = static_cast<std::int32_t>(GetAreaCellValue(m_position));
+    const std::int32_t h = own > ground ? own : ground;
     return static_cast<std::int32_t>(GetApproachRadius()) + GetMoveClassHeightOffset(GetMoveClass()) + h;
 }
 
@@ -257,9 +266,129 @@ std::int32_t CAlgArmy::GetClimbLimit() const {
     }
 }
 
+namespace {
+
+// The angle between view 0's looking direction and the way from the camera to the
+// point; false without a camera.
+bool CameraAngleTo(const Vector4& point, float* angle) {
+    Matrix44 view;
+    if (!GetBattleServices().GetCameraMatrix(0, &view)) return false;
+    const Vector4& eye = view.Row(3);
+    const float fx = view.m[2][0], fy = view.m[2][1], fz = view.m[2][2];
+    const float dx = point.x - eye.x, dy = point.y - eye.y, dz = point.z - eye.z;
+    const float lengths = std::sqrt((fx * fx + fy * fy + fz * fz) * (dx * dx + dy * dy + dz * dz));
+    if (!(lengths > 0.0f)) return false;
+    float c = (fx * dx + fy * dy + fz * dz) / lengths;
+    c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
+    *angle = std::acos(c);
+    return true;
+}
+
+bool HasLinkTo(const S_BATTLE_AREA& area, std::uint32_t to) {
+    for (const S_AREA_LINK& link : area.links)
+        if (link.neighbour == to) return true;
+    return false;
+}
+
+} // namespace
+
+// The range an escort keeps around the unit it follows: wide while the player cannot
+// see the target, narrow in front of the camera.
+float CAlgArmy::GetEscortKeepRange(const CAlgArmy& target, const CArmy& escorted, float keep) const {
+    if (!escorted.IsPlayerControlled() || target.Has(19))
+        return static_cast<float>(AlgParam(escorted.IsPlayerControlled() ? 16 : 11));
+    float x = 0.0f;
+    if (!CameraAngleTo(target.m_position, &x)) return keep;
+    const CAlgManager* ai = GetAlgManager();
+    const bool held = ai != nullptr && (ai->GetProvokedCount() != 0 || ai->GetProvokedHold() > 0.0f);
+    const float front = static_cast<float>(AlgParam(held ? 12 : 15));
+    const float edge = Word10(60) * 0.017453292f;
+    const float side = static_cast<float>(AlgParam(13)), back = static_cast<float>(AlgParam(14));
+    if (x < edge) return front;
+    if (x < 1.5707964f) return LerpF(front, side, (x - edge) / (1.5707964f - edge));
+    return LerpF(side, back, (x - 1.5707964f) / 1.5707964f);
+}
+
+// The distance test: the keep range, and the leash of the order the army follows.
+bool CAlgArmy::IsBeyondKeepRange(const CAlgArmy& target) const {
+    const float range = GetKeepRange();
+    float s = HorizontalDistance(m_position, target.m_position);
+    float t = 0.0f, k = range;
+    const float fromOrder = HorizontalDistance(target.m_position, m_orderPosition);
+    const bool orderLive = IsUnitAvailableForAI(m_orderTarget) && ArmyAt(m_orderTarget) != nullptr;
+    const CArmy* own = Unit();
+    if (m_orderKind == 7) {
+        t = fromOrder;
+        if (own != nullptr && (own->GetFlags2() & 8u) != 0) {
+            if (range < m_closestOrderDistance) t = 0.0f;
+            const CBattle* battle = CBattle::GetInstance();
+            const S_BATTLE_SIDE* side = battle != nullptr ? battle->GetSide(static_cast<std::uint32_t>(own->GetSide())) : nullptr;
+            for (std::int32_t i = 0; side != nullptr && i < side->units.GetCount() && i < 6; ++i) {
+                const std::uint32_t slot = side->units.Get(i);
+                const CAlgArmy* member = ArmyAt(slot);
+                if (member == nullptr || !IsUnitAvailableForAI(slot)) continue;
+                const float d = HorizontalDistance(target.m_position, member->m_position);
+                if (d < t) t = d;
+            }
+        }
+    } else if (m_orderKind == 5 && orderLive) {
+        t = fromOrder;
+        if (const CArmy* escorted = UnitAt(m_orderTarget)) k = GetEscortKeepRange(target, *escorted, range);
+    } else if ((m_orderKind == 2 || m_orderKind == 6 || m_orderKind == 12) && orderLive) {
+        t = fromOrder;
+        k = static_cast<float>(AlgParam(m_orderKind == 12 ? 28 : 24));
+    }
+    auto scale = [&](std::uint32_t word) {
+        const float f = static_cast<float>(AlgParam(word)) / 100.0f;
+        t *= f;
+        s *= f;
+    };
+    if (target.Has(3)) scale(80);
+    const std::int32_t mode = m_algoRecord->GetTargetMode();
+    if (mode == 0 && target.IsSpeciesAttacking(m_unitSlot)) scale(81);
+    if (mode == 2 && target.Has(18)) scale(83);
+    return s > (Word100(78) + 1.0f) * range || t > k;
+}
+
+// The area test: the target must stand where the army can go from its own area.
+bool CAlgArmy::IsTargetAreaOutOfReach(const CAlgArmy& target) const {
+    const std::uint32_t n = m_areaIndex, o = target.m_areaIndex;
+    if (IsUnitOfFamily49(m_unitSlot) || n == o) return false;
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_AREA* here = battle != nullptr ? battle->GetArea(n) : nullptr;
+    const S_BATTLE_AREA* there = battle != nullptr ? battle->GetArea(o) : nullptr;
+    if (here == nullptr || there == nullptr) return true;
+    const std::uint32_t cls = static_cast<std::uint32_t>(GetMoveClass()) & 3u;
+    if (m_orderKind == 2 || m_orderKind == 6) {
+        if (GetAreaRouteCost(*here, cls, o, false) > static_cast<std::uint32_t>(AlgParam(93))) return true;
+    } else if (target.Has(3) || target.m_unitSlot == m_pursuitSlot || Has(19)) {
+        bool near = HasLinkTo(*here, o);
+        for (const S_AREA_LINK& link : here->links) {
+            const S_BATTLE_AREA* next = link.neighbour != n ? battle->GetArea(link.neighbour) : nullptr;
+            near = near || (next != nullptr && HasLinkTo(*next, o));
+        }
+        if (!near) return true;
+    } else {
+        if (!HasLinkTo(*here, o)) return true;
+        if (!IsAreaLinkOpen(n, o, true, cls) && HasLinkTo(*there, n) && !IsAreaLinkOpen(o, n, true, cls)) return true;
+    }
+    return there->state != 1;
+}
+
+// The height test: a target above the army's reach, or below what it may climb down,
+// is kept only while a straight way leads to it.
+bool CAlgArmy::IsTargetHeightOutOfReach(const CAlgArmy& target) const {
+    const std::int32_t there = static_cast<std::int32_t>(GetAreaCellValue(target.m_position));
+    const std::int32_t here = static_cast<std::int32_t>(GetAreaCellValue(m_position));
+    const bool high = there > GetReachHeight() + AlgParam(69);
+    const std::int32_t cls = GetMoveClass();
+    const bool steep = (cls == 0 || cls == 1) && GetClimbLimit() < here - there;
+    return (high || steep) && !IsCellLineWalkableAt(m_position, target.m_position);
+}
+
 // The exits in their order: a held retarget timer answers availability alone; then
 // fliers out of reach, the other side's order and team rules, the order-7 leash,
-// exclusion, the keep distance and the area step.
+// exclusion, the keep distance, the area and the height tests.
 bool CAlgArmy::ShouldDropTarget(std::uint32_t a, bool periodic) {
     const CAlgArmy* t = ArmyAt(a);
     const bool committed = periodic && TestCheck(1);
@@ -274,8 +403,6 @@ bool CAlgArmy::ShouldDropTarget(std::uint32_t a, bool periodic) {
     if (!committed && !keep && !result && (cls == 0 || cls == 1) && t->GetMoveClass() == 2)
         result = static_cast<float>(t->m_position.y) - static_cast<float>(GetReachHeight()) > static_cast<float>(AlgParam(65));
     const bool sameSide = Has(2) == t->Has(2);
-    const CArmy* own = Unit();
-    const CArmy* target = UnitAt(a);
     auto order7 = [&]() {
         return m_orderKind == 7 && m_algoRecord != nullptr && m_algoRecord->GetOrder7Hundreds() > 0 &&
                HorizontalDistance(m_position, m_orderPosition) > static_cast<float>(m_algoRecord->GetOrder7Hundreds()) * 100.0f;
@@ -283,9 +410,14 @@ bool CAlgArmy::ShouldDropTarget(std::uint32_t a, bool periodic) {
     if (sameSide || committed || result) {
         if (!committed && !result && order7()) result = true;
         if (!result && IsExcluded(a)) result = true;
-        return result;
+        if (keep) return result;
+        if (!result && IsTargetAreaOutOfReach(*t)) result = true;
+        if (committed || result) return result;
+        return IsTargetHeightOutOfReach(*t);
     }
     // The other side, neither committed nor already dropped.
+    const CArmy* own = Unit();
+    const CArmy* target = UnitAt(a);
     const float spread = m_closestOrderDistance;
     if (target != nullptr && Has(23) && m_orderKind != 0) {
         float w = static_cast<float>(AlgParam(4)) + (a == m_pursuitSlot ? static_cast<float>(AlgParam(5)) : 0.0f);
@@ -302,23 +434,8 @@ bool CAlgArmy::ShouldDropTarget(std::uint32_t a, bool periodic) {
         return true;
     if (order7() || IsExcluded(a)) return true;
     if (keep) return false;
-    // The keep distance.
-    if (m_algoRecord != nullptr && a != m_responseSlot && a != m_pursuitSlot) {
-        const float k = GetKeepRange();
-        float s = HorizontalDistance(m_position, t->m_position);
-        if (t->Has(3)) s *= static_cast<float>(AlgParam(80)) / 100.0f;
-        if (s > (Word100(78) + 1.0f) * k) return true;
-    }
-    // The area step: the target's area must be the army's or next to it.
-    const CBattle* battle = CBattle::GetInstance();
-    if (battle != nullptr && !IsUnitOfFamily49(m_unitSlot) && m_areaIndex != t->m_areaIndex) {
-        const S_BATTLE_AREA* here = battle->GetArea(m_areaIndex);
-        if (here == nullptr) return true;
-        bool neighbour = false;
-        for (const S_AREA_LINK& link : here->links) neighbour = neighbour || link.neighbour == t->m_areaIndex;
-        if (!neighbour) return true;
-    }
-    return false;
+    if (m_algoRecord != nullptr && a != m_responseSlot && a != m_pursuitSlot && IsBeyondKeepRange(*t)) return true;
+    return IsTargetAreaOutOfReach(*t) || IsTargetHeightOutOfReach(*t);
 }
 
 void CAlgArmy::EndOrder() {

@@ -1,12 +1,16 @@
 #include "game/battle/ai/groups/AlgGroup.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/FieldQueries.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -114,23 +118,43 @@ bool CAlgGroup::Follower(std::uint32_t slot, std::uint32_t* place, Vector4* own)
     return i != 0;
 }
 
-// Kept to the ground the member may walk to: both points in an area, the member's area
-// or one its links open for its class.
+// Kept to the ground the member may walk to: a straight way (or, for walkers above it,
+// a drop) onto standing ground, both points in an area, the member's area or one its
+// links open for its class, and no climb to a higher level. Without a stage nothing is
+// known of the way or the ground: only the areas decide.
 bool CAlgGroup::IsSlotAcceptable(const CAlgArmy& member, const Vector4& candidate) const {
     const CBattle* battle = CBattle::GetInstance();
     if (battle == nullptr) return true;
-    const std::uint32_t a = battle->GetAreaIndexAt(*member.GetPosition(), true);
+    const Vector4& p = *member.GetPosition();
+    const std::uint32_t cls = static_cast<std::uint32_t>(member.GetMoveClass()) & 3u;
+    if (GetStageAreaData() != nullptr) {
+        const std::int64_t u = std::llabs(static_cast<std::int64_t>(std::trunc(p.x)) / 250 -
+                                          static_cast<std::int64_t>(std::trunc(candidate.x)) / 250);
+        const std::int64_t v = std::llabs(static_cast<std::int64_t>(std::trunc(p.z)) / 250 -
+                                          static_cast<std::int64_t>(std::trunc(candidate.z)) / 250);
+        const bool clear = (u + v <= 1 || (u == 1 && v == 1)) ? IsAreaLineClear(p, candidate) : IsCellLineWalkableAt(p, candidate);
+        const std::int32_t g = GetAreaCellValue(candidate);
+        const bool above = (cls == 1 || cls == 2) && static_cast<std::int32_t>(p.y) >= g;
+        if (!(clear || above) || g >= CStageAreaData::kNoGround) return false;
+        const IBattleServices& services = GetBattleServices();
+        if (cls == 3 && !services.IsAreaKind12(p) && services.IsAreaKind12(candidate)) return false;
+    }
+    const std::uint32_t a = battle->GetAreaIndexAt(p, true);
     const std::uint32_t b = battle->GetAreaIndexAt(candidate, true);
     if (a >= 160 || b >= 160) return false;
-    if (a == b) return true;
-    const S_BATTLE_AREA* area = battle->GetArea(a);
-    const std::uint32_t cls = static_cast<std::uint32_t>(member.GetMoveClass()) & 3u;
-    for (const S_AREA_LINK& link : area->links) {
-        if (link.neighbour != b) continue;
-        const std::uint8_t pass = link.stateB[cls];
-        return pass == 2 || pass == 3;
+    const S_BATTLE_AREA* from = battle->GetArea(a);
+    const S_BATTLE_AREA* to = battle->GetArea(b);
+    if (from == nullptr || to == nullptr) return false;
+    if (a != b) {
+        bool open = false;
+        for (const S_AREA_LINK& link : from->links) {
+            if (link.neighbour != b) continue;
+            open = link.stateB[cls] == 2 || link.stateB[cls] == 3;
+            break;
+        }
+        if (!open) return false;
     }
-    return false;
+    return to->kind != 0 && (from->kind < 1 || from->kind > 3 || to->kind <= from->kind);
 }
 
 Vector4 CAlgGroup::ComputeColumnSlot(std::uint32_t slot, bool relativeToLeader) const {

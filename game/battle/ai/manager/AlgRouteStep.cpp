@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/UnitTypes.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
@@ -9,6 +10,8 @@
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/NavField.h"
 #include "game/battle/ai/navigation/RouteCells.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/data/AlgoFixData.h"
 #include "source/system/Random.h"
 
@@ -108,6 +111,7 @@ bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, boo
             found = NextRouteCell(ai.m_pathSearch, ai.m_pathHelper, from, here, CoarseOf(goal.position, goal.area), goal.position,
                                   seed, second, &route);
         }
+        if (callerRules.connectionOut != nullptr) *callerRules.connectionOut = connection;
         if (!found || connection != 0xFFFFFFFFu) {
             *waypoint = {here, area};
             return true;
@@ -219,6 +223,8 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
     S_ALG_CELL_RULES rules;
     rules.heightLimit = static_cast<std::uint32_t>(mover.GetHeightLevel() < 0 ? 0 : mover.GetHeightLevel());
     rules.moveClass = static_cast<std::uint32_t>(cls);
+    std::uint32_t connection = 0xFFFFFFFFu;
+    rules.connectionOut = &connection;
     SAlgPlace waypoint;
     bool sameArea = false, stop = false, fallback = false;
     if (!PlanCoarse(ai, &waypoint, goal, &sameArea, &stop, rules)) {
@@ -247,6 +253,14 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         const std::int32_t cruise = static_cast<std::int32_t>(mover.GetPosition()->y) + heightOffset;
         mover.SetCruiseHeight(cruise < AlgParam(77) ? cruise : 0);
     }
+    // A route over a stage connection is walked from its waypoint near the mover to the
+    // other one.
+    if (const CStageAreaData* stage = GetStageAreaData(); stage != nullptr && connection < stage->connectionCount) {
+        const CStageConnection::SWaypoint& near = stage->connections[connection].waypoints[0];
+        const bool atFirst = std::fabs(mover.GetPosition()->x - near.position.x) <= near.sizeX * 0.5f &&
+                             std::fabs(mover.GetPosition()->z - near.position.z) <= near.sizeZ * 0.5f;
+        if (StartConnectionWalk(ai, static_cast<std::int32_t>(connection), atFirst ? 1 : 0, cls)) return true;
+    }
     const SFieldCellPos a = nav::FineCellOf(*mover.GetPosition()), b = nav::FineCellOf(waypoint.position);
     if (a.x == b.x && a.z == b.z && mover.IsWithinReach(waypoint.position, waypoint.area, reach, false)) {
         mover.ClearFacing();
@@ -260,5 +274,102 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         return true;
     }
     mover.SetFacing(angle, true);
+    return true;
+}
+
+namespace {
+
+float Distance3(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The unit vector from a to b in the ground plane; zero when it is not finite.
+Vector4 GroundDirection(const Vector4& a, const Vector4& b) {
+    const float dx = b.x - a.x, dz = b.z - a.z, l = std::sqrt(dx * dx + dz * dz);
+    const Vector4 d = {dx / l, 0.0f, dz / l, 0.0f};
+    return std::isfinite(d.x) && std::isfinite(d.z) ? d : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// Where the segment from a to b crosses the edge of the box of the waypoint at one of
+// its ends (each size less 100, at least 100), the crossing nearest to a; false when
+// the segment stays inside.
+bool CrossBoxEdge(const Vector4& a, const Vector4& b, const CStageConnection::SWaypoint& box, bool atStart, Vector4* out) {
+    const float hx = 0.5f * std::fmax(box.sizeX - 100.0f, 100.0f), hz = 0.5f * std::fmax(box.sizeZ - 100.0f, 100.0f);
+    const float dx = std::fabs(b.x - a.x), dz = std::fabs(b.z - a.z);
+    const float reach = std::fmin(dx > 0.0f ? hx / dx : 3.4028235e38f, dz > 0.0f ? hz / dz : 3.4028235e38f);
+    if (!(reach < 1.0f)) return false;
+    const float t = atStart ? reach : 1.0f - reach;
+    *out = {a.x + (b.x - a.x) * t, 0.0f, a.z + (b.z - a.z) * t, 1.0f};
+    return true;
+}
+
+} // namespace
+
+bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t entry, std::int32_t /*moveClass*/) {
+    CAlgArmy* army = AsArmy(ai.m_moveContext);
+    if (army == nullptr) return false;
+    if (army->m_wanderTimer > 0.0f) return true;
+    army->ResetWander();
+    const CArmy* unit = alg::UnitAt(army->GetUnitSlot());
+    const CStageAreaData* stage = GetStageAreaData();
+    if (unit == nullptr || stage == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= stage->connectionCount ||
+        entry < 0 || entry > 1)
+        return false;
+    const CStageConnection::SWaypoint& a = stage->connections[connection].waypoints[1 - entry];
+    const CStageConnection::SWaypoint& b = stage->connections[connection].waypoints[entry];
+    const auto* type = dynamic_cast<const CBattleUnitType*>(unit->GetUnitType());
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    auto common = [blocks](std::uint32_t word) { return static_cast<float>(blocks != nullptr ? blocks->Get(2, word) : 0); };
+    const float v = static_cast<float>(static_cast<std::int16_t>(unit->GetMoveStat())) * 0.1f * 60.0f;
+    const float j = static_cast<float>(type != nullptr ? type->GetJumpSpeed() : 0) * 0.1f * 60.0f;
+    const float top = common(7) / 10.0f * 60.0f, start = common(9) / 10.0f * v;
+    const float k = common(4) / 100.0f * 3600.0f, g = common(2) / -10.0f * 3600.0f;
+    // Every figure below divides by one of these: a unit that cannot walk, jump,
+    // accelerate or fall does not take the connection.
+    if (!(v > 0.0f) || j == 0.0f || g == 0.0f || k == 0.0f || top == 0.0f) return false;
+    const float probe = v * 0.2f;
+    const Vector4& here = *army->GetPosition();
+    const Vector4 d = GroundDirection(here, b.position);
+    const Vector4 p = {here.x + d.x * probe, here.y, here.z + d.z * probe, 1.0f};
+    Vector4 leave = p;
+    if (std::fabs(p.x - a.position.x) <= std::fmax(a.sizeX, 100.0f) * 0.5f &&
+        std::fabs(p.z - a.position.z) <= std::fmax(a.sizeZ, 100.0f) * 0.5f &&
+        Distance3(a.position, b.position) >= Distance3(p, b.position)) {
+        army->m_wanderHoldTimer = 0.2f;
+    } else {
+        army->m_wanderPhaseTimer = Distance3(here, a.position) / v;
+        float t = 0.2f;
+        if (CrossBoxEdge(a.position, b.position, a, true, &leave)) {
+            t = Distance3(leave, a.position) / v;
+        } else {
+            const Vector4 da = GroundDirection(a.position, b.position);
+            leave = {a.position.x + da.x * probe, a.position.y, a.position.z + da.z * probe, 1.0f};
+        }
+        army->m_wanderHoldTimer = t + army->m_wanderPhaseTimer;
+    }
+    const float h = b.position.y - a.position.y;
+    float rise = 0.0f, r = 0.0f;
+    if (h > 0.0f) {
+        rise = j * 2.0f / g * 0.5f;
+        const float apex = rise * j - rise * g * rise * 0.5f;
+        r = h < apex ? 0.0f : (h - apex) / j;
+    }
+    float u = 0.0f, w = 0.0f;
+    Vector4 arrive;
+    if (CrossBoxEdge(a.position, b.position, b, false, &arrive)) {
+        u = (top - start) / k;
+        const float c = u * k * u + u * start;
+        const float run = Distance3(arrive, leave);
+        if (run >= c) u += (run - c) / top;
+        w = (u * g * u * 0.5f + h - u * j) / j;
+    }
+    army->m_wanderTimer = army->m_wanderHoldTimer + std::fmax(u, rise) + 0.4f;
+    army->m_actionWaitTimer = army->m_wanderTimer;
+    army->m_wanderDashTimer = army->m_wanderHoldTimer + std::fmax(0.05f, std::fmax(r, w));
+    const std::int8_t goal[6] = {static_cast<std::int8_t>(a.kind), static_cast<std::int8_t>(a.side),
+                                 static_cast<std::int8_t>(b.kind), static_cast<std::int8_t>(b.side),
+                                 static_cast<std::int8_t>(connection), static_cast<std::int8_t>(entry)};
+    for (std::uint32_t i = 0; i < 6; ++i) army->m_waypointGoal[i] = goal[i];
     return true;
 }

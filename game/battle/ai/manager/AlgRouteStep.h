@@ -25,6 +25,9 @@ bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, boo
               const S_ALG_CELL_RULES& rules);
 float GetStallEscapeAngle(CAlgManager& ai, float waypointAngle, float goalAngle, std::int32_t moveClass);
 void SteerInDirection(CAlgManager& ai, float angle, bool clearForced, std::int32_t heightOffset);
+// The context army's walk over a stage connection: from the near waypoint to the
+// entry's, its wander timers and waypoint bytes set; false when it cannot walk it.
+bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t entry, std::int32_t moveClass);
 // Over the manager's threat points.
 bool IsInThreatCircle(const CAlgManager& ai, const Vector4& position, Vector4* centre, float* radius);
 bool SegmentCrossesThreat(const CAlgManager& ai, const Vector4& from, const Vector4& to);

@@ -208,6 +208,17 @@ std::int32_t FindConnectionAt(const Vector4& position) {
     return -1;
 }
 
+bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, Vector4* out) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || set >= d->connectionCount || set >= CStageAreaData::kConnections) return false;
+    for (const CStageConnection::SWaypoint& w : d->connections[set].waypoints) {
+        if (w.kind != entry || w.side != kind) continue;
+        *out = w.position;
+        return true;
+    }
+    return false;
+}
+
 bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay) {
     const CStageAreaData* d = g_stageAreaData;
     if (d == nullptr || moveClass > 7) return false;

@@ -111,6 +111,9 @@ void GetFineCellEdgeFlags(std::uint32_t x, std::uint32_t z, std::uint8_t flags[4
 // The connection whose waypoint box holds the position (boxes of size x by size z
 // centred on the waypoint); -1 for none.
 std::int32_t FindConnectionAt(const Vector4& position);
+// Waypoint set n is connection n's pair of waypoints: the one of kind byte `entry`
+// and side byte `kind`; false when the set or such a waypoint does not exist.
+bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, Vector4* out);
 // Some connection links A to B for the class (one-way ones only when asked).
 bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay);
 // The route index of the connection a position stands on that reaches the area: the

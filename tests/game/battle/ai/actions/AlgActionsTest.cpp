@@ -5,6 +5,7 @@
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/BattleServices.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tests/game/battle/ai/SkillPanelServices.h"
 
 #include <array>
 #include <cmath>
@@ -490,25 +491,6 @@ TEST_F(AlgActionsTest, NearbyTargetsAreChosenInTheConeAndThePlayersUnitWhenInRan
     Start(army, 61, {10}); // out of range: the nearby choice instead
     EXPECT_EQ(army.m_targetSlot, 20u);
 }
-
-namespace {
-
-// Rows 0..3 hold skills 40, 41, 41, 43 in their first column; skill 41 costs more than
-// the unit has.
-class SkillPanel final : public IBattleServices {
-public:
-    std::int32_t GetSkillPanelValue(std::uint32_t, std::int32_t row, std::int32_t column) const override {
-        static constexpr std::int32_t kRows[4] = {40, 41, 41, 43};
-        return column == 0 && row >= 0 && row < 4 ? kRows[row] : -1;
-    }
-    bool CanAffordSkill(std::int32_t skill, std::int32_t, std::int32_t, std::uint32_t) const override {
-        ++asked;
-        return skill != 41;
-    }
-    mutable int asked = 0;
-};
-
-} // namespace
 
 TEST_F(AlgActionsTest, APreparedSkillIsUsedFromItsRowAndOneThatCannotBePaidStopsTheSearch) {
     SkillPanel panel;

@@ -1,9 +1,13 @@
 // The army AI's record: its reset and start, the admission of attackers, the leader
 // chain, the hand-over at a stop, events, cooldowns and the input mask.
 #include "game/battle/ai/manager/AlgServices.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tests/game/battle/ai/SkillPanelServices.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -462,4 +466,260 @@ TEST_F(AlgArmyTest, TheStatusUpdateSetsTheSpecialRuleBitsOfTheirAiKinds) {
     army.m_areaIndex = 47;
     army.UpdateStatus();
     EXPECT_FALSE(army.HasFlag(30));
+}
+
+// Connection 3's waypoints: kind 2 side 1 east of the army, kind 5 side 0 north of it.
+TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAndDash) {
+    LoadParameterWordsForTest({{{60, 10}, 100}});
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    stage->connectionCount = 4;
+    stage->connections[3].waypoints[0] = {{2000.0f, 0.0f, 1000.0f, 1.0f}, 200.0f, 200.0f, 2, 1};
+    stage->connections[3].waypoints[1] = {{1000.0f, 0.0f, 3000.0f, 1.0f}, 200.0f, 200.0f, 5, 0};
+    SetStageAreaData(stage.get());
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& unit = m_world->GetArmy(20);
+    const std::int8_t goal[6] = {2, 1, 5, 0, 3, 0};
+    std::copy(goal, goal + 6, army.m_waypointGoal);
+    army.m_wanderTimer = 2.0f;
+    army.m_wanderPhaseTimer = 0.5f;
+    army.m_wanderHoldTimer = 0.5f;
+    army.m_wanderDashTimer = 1.0f;
+    army.m_inputButtons = Bit(2) | Bit(33) | Bit(40);
+    army.ApplyOutput(); // holding before waypoint A: turned, not running
+    EXPECT_FLOAT_EQ(army.m_facing, 1.5707964f);
+    EXPECT_FLOAT_EQ(unit.GetRequestedFacing(), 1.5707964f);
+    EXPECT_EQ(army.m_inputButtons, Bit(40));
+    EXPECT_EQ(unit.GetRequestedInput(), Bit(40)); // a unit without an actor gathers the bits
+    // Past the hold towards waypoint B: a walker (class 0) stores nothing, a class-1
+    // mover runs at it.
+    army.m_wanderPhaseTimer = 0.0f;
+    army.m_wanderHoldTimer = 0.0f;
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 1.5707964f);
+    unit.SetNavMode(1);
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.0f);
+    EXPECT_EQ(army.m_inputButtons, Bit(2) | Bit(33));
+    EXPECT_TRUE(army.HasFlag(13) && army.HasFlag(14));
+    EXPECT_EQ(unit.GetRequestedInput(), Bit(2) | Bit(33) | Bit(40));
+    // Within word 10 of the waypoint, or with a set the stage lacks, the facing stays.
+    army.m_facing = 0.7f;
+    army.m_position = {1050.0f, 0.0f, 2950.0f, 1.0f};
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
+    army.m_position = {1000.0f, 0.0f, 1000.0f, 1.0f};
+    army.m_waypointGoal[4] = 9;
+    army.ApplyOutput();
+    EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
+    SetStageAreaData(nullptr);
+}
+
+TEST_F(AlgArmyTest, ACharactersPressedSkillButtonAsksForTheThinksSkillOncePerRow) {
+    SkillPanel panel;
+    SetBattleServices(&panel);
+    const CUnitKey member = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+    AddType(member, 100).algo = &m_record;
+    Place(40, member, 1);
+    CAlgArmy& character = *m_ai->GetArmy(40);
+    character.Start(40);
+    CAlgArmy& monster = Army(20, 1);
+    struct Case {
+        CAlgArmy* army;
+        std::int32_t skill;
+        std::uint64_t buttons;
+        int asked;
+    };
+    const Case cases[] = {
+        {&character, 41, Bit(6) | Bit(7), 2}, // rows 1 and 2 both hold it
+        {&character, 43, Bit(5) | Bit(8), 1}, // row 0 holds another skill
+        {&character, 41, Bit(9), 0},          // no button of a row
+        {&character, 250, Bit(5) | Bit(6) | Bit(7) | Bit(8), 0},
+        {&monster, 41, Bit(6), 0},            // only characters
+    };
+    for (const Case& c : cases) {
+        c.army->m_actorFlags |= 1u;
+        c.army->m_actorIndex = 7;
+        c.army->m_skillId = c.skill;
+        c.army->m_inputButtons = c.buttons;
+        panel.asked = 0;
+        c.army->ApplyOutput();
+        EXPECT_EQ(panel.asked, c.asked) << c.skill << " " << c.buttons;
+    }
+    SetBattleServices(nullptr);
+}
+
+TEST_F(AlgArmyTest, WatchedArmiesRaiseTheCrossingEventOnTheirStagesCells) {
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& unit = m_world->GetArmy(20);
+    struct Case {
+        std::uint32_t algoId;
+        Vector4 from;
+        Vector4 to;
+        bool watched;
+        bool event;
+    };
+    const Case cases[] = {
+        {23, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, true, true},    // (8,17) -> (8,16)
+        {23, {4250.0f, 0.0f, 8250.0f, 1.0f}, {4250.0f, 0.0f, 8750.0f, 1.0f}, true, false},   // the other way
+        {23, {11250.0f, 0.0f, 7250.0f, 1.0f}, {11250.0f, 0.0f, 7750.0f, 1.0f}, true, true},  // (22,14) -> (22,15)
+        {23, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, false, false},  // not watching
+        {203, {12750.0f, 0.0f, 11250.0f, 1.0f}, {12750.0f, 0.0f, 11250.0f, 1.0f}, true, true}, // standing in (25,22)
+        {203, {7250.0f, 0.0f, 10750.0f, 1.0f}, {9000.0f, 0.0f, 10750.0f, 1.0f}, true, true},   // leaving (14,21)
+        {203, {7750.0f, 0.0f, 10750.0f, 1.0f}, {7250.0f, 0.0f, 10750.0f, 1.0f}, true, false},  // entering it
+        {5, {4250.0f, 0.0f, 8750.0f, 1.0f}, {4250.0f, 0.0f, 8250.0f, 1.0f}, true, false},
+    };
+    for (const Case& c : cases) {
+        army.m_algoId = c.algoId;
+        army.m_watchFlags = c.watched ? 1u << 20 : 0u;
+        army.m_eventFlags = 0;
+        army.m_position = c.from;
+        unit.SetPosition(c.to);
+        army.UpdateMovement();
+        EXPECT_EQ(army.HasEvent(20), c.event) << c.algoId << " " << c.from.x << "," << c.from.z;
+    }
+}
+
+namespace {
+
+// View 0 stands at the eye and looks along the forward direction.
+class OneCamera final : public IBattleServices {
+public:
+    bool GetCameraMatrix(std::uint32_t view, Matrix44* matrix) const override {
+        if (view != 0) return false;
+        *matrix = Matrix44{};
+        matrix->m[2][0] = forward.x;
+        matrix->m[2][1] = forward.y;
+        matrix->m[2][2] = forward.z;
+        matrix->m[3][0] = eye.x;
+        matrix->m[3][1] = eye.y;
+        matrix->m[3][2] = eye.z;
+        matrix->m[3][3] = 1.0f;
+        return true;
+    }
+    Vector4 eye = {1500.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 forward = {0.0f, 0.0f, 1.0f, 0.0f};
+};
+
+} // namespace
+
+// An escort (order 5) of the player's unit keeps a target by where the camera sees it:
+// word 15 in front (word 12 while the army is provoked), towards word 13 at the side
+// and word 14 behind. The target stands 500 from the escorted unit.
+TEST_F(AlgArmyTest, AnEscortKeepsATargetByTheCamerasAngleToIt) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}, {{60, 60}, 300}, {{60, 15}, 1000},
+                               {{60, 13}, 400}, {{60, 14}, 0}, {{60, 12}, 100}, {{60, 11}, 600}});
+    m_record.distance1 = 10;
+    OneCamera camera;
+    SetBattleServices(&camera);
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1500.0f, 1.0f});
+    Army(30, 0, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    // The escorted unit: party slot 0, which player 0 controls.
+    const CUnitKey member = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    AddType(member, 100).algo = &m_record;
+    Place(10, member, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_ai->GetArmy(10)->Start(10);
+    ASSERT_TRUE(m_world->GetArmy(10).IsPlayerControlled());
+    army.IssueOrderOnUnit(5, 10, false);
+    ASSERT_EQ(army.m_orderKind, 5u);
+    struct Case {
+        float degrees;
+        bool provoked;
+        bool drop;
+    };
+    const Case cases[] = {
+        {0.0f, false, false},   // word 15: 1000
+        {60.0f, false, false},  // halfway to word 13: 700
+        {85.0f, false, true},   // 450
+        {135.0f, false, true},  // halfway from word 13 to word 14: 200
+        {0.0f, true, true},     // word 12: 100
+    };
+    for (const Case& c : cases) {
+        const float r = c.degrees * 0.017453292f;
+        camera.forward = {std::sin(r), 0.0f, std::cos(r), 0.0f};
+        m_ai->m_provokedCount = c.provoked ? 1 : 0;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << c.degrees << " " << c.provoked;
+    }
+    m_ai->m_provokedCount = 0;
+    // An escort of a unit nobody controls keeps word 11 wherever the camera looks.
+    CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 2);
+    camera.forward = {0.0f, 0.0f, 1.0f, 0.0f};
+    EXPECT_FALSE(army.ShouldDropTarget(30, false));
+    m_ai->GetArmy(30)->m_position = {1000.0f, 0.0f, 1700.0f, 1.0f}; // 700 from the escorted unit
+    EXPECT_TRUE(army.ShouldDropTarget(30, false));
+    CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 0);
+    SetBattleServices(nullptr);
+}
+
+// A target in another area is kept only over a passable link into an area of kind 1.
+TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}});
+    m_record.distance1 = 10;
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& target = Army(30, 0, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    S_BATTLE_AREA& one = *m_world->GetArea(1);
+    S_BATTLE_AREA& two = *m_world->GetArea(2);
+    one.kind = two.kind = 1;
+    one.state = two.state = 1;
+    one.links[0].neighbour = 2;
+    two.links[0].neighbour = 1;
+    army.m_areaIndex = 1;
+    target.m_areaIndex = 2;
+    struct Case {
+        std::uint8_t there; // the link's state for class 0 from the army's area
+        std::uint8_t back;  // and back
+        std::int8_t kind;   // the target area's kind
+        bool drop;
+    };
+    const Case cases[] = {
+        {2, 0, 1, false}, // open there
+        {0, 3, 1, false}, // closed there, open back
+        {0, 0, 1, true},  // closed both ways
+        {2, 0, 4, true},  // open, but onto an area of another kind
+    };
+    for (const Case& c : cases) {
+        one.links[0].stateA[0] = c.there;
+        two.links[0].stateA[0] = c.back;
+        two.state = c.kind;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << int(c.there) << int(c.back) << int(c.kind);
+    }
+    // An area that is no neighbour at all.
+    one.links[0].neighbour = 160;
+    two.state = 1;
+    EXPECT_TRUE(army.ShouldDropTarget(30, false));
+}
+
+// A target on ground above the army's reach, or below what it may climb down to, is
+// kept only while the stage cells lead straight to it.
+TEST_F(AlgArmyTest, ATargetOutOfHeightReachIsKeptOnlyOnAStraightWay) {
+    LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}, {{60, 69}, 100}, {{60, 66}, 300}});
+    m_record.distance1 = 10;
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    SetStageAreaData(stage.get());
+    CAlgArmy& army = Army(20, 1, {1125.0f, 0.0f, 1125.0f, 1.0f}); // cell (4, 4)
+    Army(30, 0, {1625.0f, 0.0f, 1125.0f, 1.0f});                  // cell (6, 4)
+    auto ground = [&](std::uint32_t x, std::uint16_t h) { stage->heights[4 * CStageAreaData::kCells + x] = h; };
+    struct Case {
+        std::uint16_t here, there;
+        std::uint8_t climb; // the record's climb selector: 1 is word 66
+        bool open;
+        bool drop;
+    };
+    const Case cases[] = {
+        {0, 100, 0, false, false},  // at the reach (0 + word 69)
+        {0, 101, 0, false, true},   // above it, no straight way
+        {0, 101, 0, true, false},   // above it, cells open
+        {400, 100, 1, false, false}, // 300 down: within word 66 (reach 400 + 100)
+        {401, 100, 1, false, true},  // 301 down
+        {401, 100, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(stage->links, c.open ? CStageAreaData::kAllLinks : 0, sizeof stage->links);
+        for (std::uint32_t x = 4; x <= 5; ++x) ground(x, c.here);
+        ground(6, c.there);
+        m_record.queryValue = c.climb;
+        EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << c.here << " " << c.there << " " << c.open;
+    }
+    SetStageAreaData(nullptr);
 }

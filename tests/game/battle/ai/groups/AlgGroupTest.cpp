@@ -1,7 +1,10 @@
 // The AI groups: membership with its packing and heads, and the formation slots.
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using AlgGroupTest = AlgTest;
 
@@ -96,4 +99,47 @@ TEST_F(AlgGroupTest, AFollowerTurnsTowardsItsSlotOnlyWhenFarFromIt) {
     follower.FollowFormation();
     EXPECT_FALSE(follower.HasFlag(13));
     EXPECT_EQ(follower.m_facing, 6.2831855f);
+}
+
+// A column slot 175 behind the leader, one stage cell ahead of the member, is taken only
+// over a straight way (or from above it, for a flier) onto standing ground of a level
+// the member may enter; otherwise the member heads for the leader.
+TEST_F(AlgGroupTest, ASlotIsTakenOnlyOverAWayOntoGroundTheMemberMayEnter) {
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    SetStageAreaData(stage.get());
+    CAlgArmy& leader = Army(20, 1, {10000.0f, 0.0f, 10000.0f, 1.0f});
+    Army(21, 1, {10000.0f, 0.0f, 9700.0f, 1.0f}); // cell (40, 38); the slot lies in (40, 39)
+    leader.m_direction = 0.0f;
+    CAlgGroup& group = *m_ai->GetGroup(8);
+    group.Form(20, 0, -1);
+    ASSERT_TRUE(group.AddMember(21));
+    std::uint16_t& slotGround = stage->heights[39 * CStageAreaData::kCells + 40];
+    S_BATTLE_AREA& area = *m_world->GetArea(m_world->GetAreaIndexAt({10000.0f, 0.0f, 9825.0f, 1.0f}, true));
+    const std::uint8_t level = area.kind;
+    struct Case {
+        bool linked;
+        std::int32_t moveClass;
+        std::uint16_t ground;
+        std::uint8_t level;
+        bool taken;
+    };
+    const Case cases[] = {
+        {true, 0, 0, level, true},
+        {false, 0, 0, level, false},      // no straight way
+        {false, 1, 0, level, true},       // a flier above the slot's ground
+        {false, 1, 50, level, false},     // but not below it
+        {true, 0, 30000, level, false},   // no standing ground
+        {true, 0, 0, 0, false},           // a disabled level
+    };
+    for (const Case& c : cases) {
+        std::memset(stage->links, c.linked ? CStageAreaData::kAllLinks : 0, sizeof stage->links);
+        m_world->GetArmy(21).SetNavMode(c.moveClass);
+        slotGround = c.ground;
+        area.kind = c.level;
+        const Vector4 s = group.GetSlotPosition(21, false);
+        EXPECT_NEAR(s.z, c.taken ? 9825.0f : 10000.0f, 0.05f) << c.linked << c.moveClass << c.ground << int(c.level);
+    }
+    area.kind = level;
+    SetStageAreaData(nullptr);
 }

@@ -1,9 +1,11 @@
 // The route step's ends: a goal within reach, the threat circles a player-side army
 // will not cross, a flier's cruise height.
 #include "game/battle/ai/manager/AlgRouteStep.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <cmath>
+#include <memory>
 
 using AlgRouteStepTest = AlgTest;
 
@@ -58,4 +60,55 @@ TEST_F(AlgRouteStepTest, ThreatCirclesAreCrossedBySegmentsThatComeWithinTheirRad
     EXPECT_EQ(radius, 300.0f);
     EXPECT_EQ(centre.x, 2000.0f);
     EXPECT_FALSE(IsInThreatCircle(*m_ai, {2400.0f, 0.0f, 2000.0f, 1.0f}, nullptr, nullptr));
+}
+
+// Walk 60 a second, jump 120, top speed 120 from a start of 30 at 36 a second squared,
+// falling at 3600; waypoint A 200 ahead of the army, B 1000 beyond it, boxes of 400.
+TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
+    LoadParameterWordsForTest({{{2, 7}, 20}, {{2, 9}, 5}, {{2, 4}, 1}, {{2, 2}, 10}});
+    auto stage = std::make_unique<CStageAreaData>();
+    ResetStageAreaData(stage.get());
+    stage->connectionCount = 1;
+    stage->connections[0].waypoints[0] = {{1000.0f, 0.0f, 1200.0f, 1.0f}, 400.0f, 400.0f, 2, 1};
+    stage->connections[0].waypoints[1] = {{1000.0f, 0.0f, 2200.0f, 1.0f}, 400.0f, 400.0f, 5, 0};
+    SetStageAreaData(stage.get());
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_ai->m_moveContext = &army;
+    EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 1, 0)); // a unit that cannot walk
+    m_types[0]->moveStat = 10; // the foe's type
+    m_types[0]->jumpSpeed = 20;
+    struct Case {
+        float startZ, bY;
+        float phase, hold, wander, dash;
+    };
+    const Case cases[] = {
+        // 200 to A at 60, then 150 to A's inner edge; the run of 700 to B's inner edge
+        // tops out after 2.5 s and 300, the rest at 120.
+        {1000.0f, 0.0f, 3.3333333f, 5.8333333f, 12.066667f, 5.8833333f},
+        // A climb of 300 onto B adds its jump time (300 + 2) / 120 to the dash.
+        {1000.0f, 300.0f, 3.3333333f, 5.8333333f, 12.066667f, 8.35f},
+        // Standing at A already: no approach, the run of 838 starts at the probe point.
+        {1200.0f, 0.0f, 0.0f, 0.2f, 7.5833333f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        army.ResetWander();
+        army.m_position.z = c.startZ;
+        stage->connections[0].waypoints[1].position.y = c.bY;
+        ASSERT_TRUE(StartConnectionWalk(*m_ai, 0, 1, 0)) << c.startZ;
+        EXPECT_NEAR(army.m_wanderPhaseTimer, c.phase, 1e-4f) << c.startZ << " " << c.bY;
+        EXPECT_NEAR(army.m_wanderHoldTimer, c.hold, 1e-4f) << c.startZ << " " << c.bY;
+        EXPECT_NEAR(army.m_wanderTimer, c.wander, 1e-3f) << c.startZ << " " << c.bY;
+        EXPECT_NEAR(army.m_actionWaitTimer, c.wander, 1e-3f);
+        EXPECT_NEAR(army.m_wanderDashTimer, c.dash, 1e-3f) << c.startZ << " " << c.bY;
+        const std::int8_t goal[6] = {2, 1, 5, 0, 0, 1};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(army.m_waypointGoal[i], goal[i]) << i;
+    }
+    // A walk under way answers yes and keeps its timers; a missing entry refuses.
+    EXPECT_TRUE(StartConnectionWalk(*m_ai, 0, 1, 0));
+    EXPECT_NEAR(army.m_wanderTimer, 7.5833333f, 1e-3f);
+    army.ResetWander();
+    EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 2, 0));
+    EXPECT_FALSE(StartConnectionWalk(*m_ai, 1, 1, 0));
+    m_ai->m_moveContext = nullptr;
+    SetStageAreaData(nullptr);
 }
