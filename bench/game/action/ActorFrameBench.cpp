@@ -231,7 +231,7 @@ void BM_GroupZeroSplit(benchmark::State& state) {
         state.SkipWithError("actors not made");
         return;
     }
-    CVeskDataBase* const* group = actors.GetGroupList(0);
+    CVeskDataBase* const* group = actors.GetUpdateGroupList(0);
     benchside::RunPair(
         state, "one_thread", 572.0,
         [&] {

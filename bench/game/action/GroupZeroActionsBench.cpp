@@ -75,7 +75,7 @@ void BM_GroupZeroActions(benchmark::State& state) {
         unit.Setup(12, id++ % 316, 0, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
         unit.Init();
     }
-    CVeskDataBase* const* group = actors.GetGroupList(0);
+    CVeskDataBase* const* group = actors.GetUpdateGroupList(0);
     std::uint32_t inGroup = 0;
     while (group[inGroup] != nullptr) ++inGroup;
     if (inGroup != kRankAndFile + kCrowds) {
