@@ -20,6 +20,16 @@ CGossipEventMgr::CGossipEventMgr()
     m_placements.Clear();
 }
 
+bool CGossipEventMgr::IsEventFinished() { return m_runState == 0; }
+
+void CGossipEventMgr::Update() {}
+
+bool CGossipEventMgr::RequestScript(std::uint32_t, std::uint8_t, std::uint32_t) { return false; }
+
+bool CGossipEventMgr::ClearRequests() { return true; }
+
+void CGossipEventMgr::BeginSkipConfirmation(std::int32_t) {}
+
 namespace {
 
 bool (*g_townManagerExists)() = nullptr;

@@ -103,6 +103,27 @@ public:
     const CTalkWindow& GetTalkWindow(std::int32_t pair) const { return pair == 1 ? m_talk2 : m_talk; }
     const CUITalkYesNoWnd& GetYesNoWindow(std::int32_t pair) const { return pair == 1 ? m_yesNo2 : m_yesNo; }
 
+    // The scene's side of the interpreter. Until scripts are loaded nothing runs: the
+    // events count as finished, requests are refused and the update does nothing.
+    // Asking may end a held script whose release was given, hence not const.
+    bool IsEventFinished();
+    void Update();
+    bool RequestScript(std::uint32_t scriptNo, std::uint8_t held, std::uint32_t fadePreset);
+    bool ClearRequests();
+    void SetRelease(std::uint8_t release) { m_release = release; }
+    // The pause's question whether to skip the running event (run state 4).
+    void BeginSkipConfirmation(std::int32_t textId);
+
+    // Bytes the scene and the commands read and set beside the interpreter.
+    std::uint32_t m_runState = 0;
+    std::uint8_t m_release = 0;
+    std::uint8_t m_pauseForPlayerAction = 0;
+    std::uint8_t m_popupShown = 0;
+    std::uint8_t m_enabled = 1;
+    std::uint8_t m_sceneBusy = 0;
+    std::uint8_t m_campFlag = 0;
+    std::uint8_t m_hasQuestion = 0;
+
 private:
     // Kept in the manager's layout for the event steps that will read them.
     [[maybe_unused]] std::uint32_t m_stateA = 0;
