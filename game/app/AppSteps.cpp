@@ -9,6 +9,7 @@
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/town/TownBarHooks.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
@@ -163,6 +164,7 @@ bool StepInitAppData() {
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
     RegisterBattleSceneTypeQuery();
     SetTownManagerExistsQuery([] { return CTownManager::Exists(); });
+    InstallTownBarHooks();
     return true;
 }
 

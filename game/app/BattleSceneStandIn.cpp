@@ -32,6 +32,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/Archive.h"
 #include "game/data/PersonalData.h"
+#include "game/data/RewardManager.h"
 #include "game/data/UnitType.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
@@ -591,6 +592,10 @@ void CBattleSceneStandIn::RecordSeparation() const {
     }
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;
+    // A won battle's items still held go to their units before the seats are read.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    CRewardManager* rewards = CRewardManager::GetInstance();
+    if (env != nullptr && env->GetResult() == 0 && rewards != nullptr) rewards->CollectItems();
     if (const CPlayerManager* players = CPlayerManager::GetInstance()) {
         const CBattlePlayer* player = players->GetPlayer(0);
         g_lastStandInLife.playersTakingPart = static_cast<std::int32_t>(players->GetPlayerCount());

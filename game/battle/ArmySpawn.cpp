@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "engine/math/MathVector.h"
@@ -347,4 +348,16 @@ std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key) {
     army.SetFlags(1ull << 28);
     army.SetControllerLinkSlot(ownerSlot);
     return slot;
+}
+
+void RemoveArmyUnit(std::uint32_t slot) {
+    CBattle* world = SpawnWorld();
+    CArmy* army = world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
+    if (army == nullptr || !army->IsActive()) return;
+    // The actor goes first: a unit with an actor stays on the field.
+    if (army->IsActorBacked()) {
+        if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance())
+            actors->DetachActor(static_cast<std::uint32_t>(army->GetActorId()));
+    }
+    army->KillNow();
 }

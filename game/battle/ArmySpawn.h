@@ -58,6 +58,9 @@ float AnchorAngleToRadians(std::int32_t degrees);
 std::uint32_t SpawnArmsUnit(std::uint32_t index);
 // An enemy of the packed key (id, kind << 16, party << 24).
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey);
+// Takes an active unit out of play without a killer: its actor goes back to the pool,
+// its defeat is booked and it leaves the AI, its side and the field.
+void RemoveArmyUnit(std::uint32_t slot);
 // Teleports an active unit on a side to a point inside the field.
 void MoveUnitTo(std::uint32_t slot, const Vector4& position, float facing);
 // The party members other than the first player's unit, moved around the position at

@@ -326,12 +326,10 @@ std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out) 
     return count;
 }
 
-bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
-    if (item.managerFlagIndex >= 0 && item.managerFlagIndex <= 31) {
-        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex), 1);
-    }
-    if (unitSlot >= CBattle::kArmyCount) return false;
-    if (item.kind > 17) return true;
+namespace {
+
+// The kind's grant handler; no handler: false.
+bool GrantByKind(CRewardItem& item, std::uint32_t unitSlot) {
     CPlayerManager* players = CPlayerManager::GetInstance();
     switch (item.kind) {
     case 1:
@@ -396,6 +394,22 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
     }
     default: return false;
     }
+}
+
+// What the reward manager's end-of-battle collection grants its held items with.
+bool CollectHeldItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
+    return unitSlot < CBattle::kArmyCount && GrantByKind(item, unitSlot);
+}
+
+} // namespace
+
+bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
+    if (item.managerFlagIndex >= 0 && item.managerFlagIndex <= 31) {
+        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex), 1);
+    }
+    if (unitSlot >= CBattle::kArmyCount) return false;
+    if (item.kind > 17) return true;
+    return GrantByKind(item, unitSlot);
 }
 
 namespace {
@@ -467,6 +481,12 @@ bool CanReceiveRewardTable(std::int32_t tableId) {
     return true;
 }
 
-void RegisterBattleRewardHooks() { SetRewardHooks(&g_battleRewardHooks); }
+void RegisterBattleRewardHooks() {
+    SetRewardHooks(&g_battleRewardHooks);
+    SetRewardCollectHandler(&CollectHeldItem);
+}
 
-void UnregisterBattleRewardHooks() { SetRewardHooks(nullptr); }
+void UnregisterBattleRewardHooks() {
+    SetRewardHooks(nullptr);
+    SetRewardCollectHandler(nullptr);
+}

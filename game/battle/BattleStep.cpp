@@ -1,5 +1,6 @@
 // The battle world's one step, in the order the battle scene runs it.
 #include "game/battle/Battle.h"
+#include "game/battle/BarManager.h"
 #include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
@@ -93,6 +94,7 @@ void CBattle::Update() {
     lap(SBattleStepProfile::kStones);
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     lap(SBattleStepProfile::kCrowds);
+    if (CBarManager* bar = CBarManager::GetInstance()) bar->Step();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
     lap(SBattleStepProfile::kGenerators);
     UpdateScenario190();

@@ -4,6 +4,7 @@
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/BarManager.h"
 #include "game/battle/MonsterNames.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
@@ -264,6 +265,8 @@ void CBattle::Init() {
     CreateAreaRouteTable(m_areas);
     CArmyConditionMgr::Create();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Init();
+    CBarManager::Create();
+    if (CBarManager* bar = CBarManager::GetInstance()) bar->Init();
 }
 
 void CBattle::Term() {
@@ -272,6 +275,7 @@ void CBattle::Term() {
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    CBarManager::Destroy();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();
     DestroyAreaRouteTable();

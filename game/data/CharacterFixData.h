@@ -115,6 +115,9 @@ public:
     void BuildActorMap();
     // kNoActor for a family without an actor or out of range.
     std::uint32_t GetActorId(std::int32_t familyId) const;
+    // The family's place in the table, by which the battle files its named units; -1
+    // without a record.
+    std::int32_t GetNamedIndex(std::int32_t familyId) const { return InIdRange(familyId) ? m_idMap[familyId] : -1; }
 
     std::uint32_t actorIdByFamily[100];
 };

@@ -2,6 +2,46 @@
 
 #include "game/data/GameParameterBlocks.h"
 
+namespace {
+RewardCollectHandler g_collectHandler = nullptr;
+
+constexpr std::uint32_t kCollectedKindWord = 1;
+constexpr std::uint32_t kNoUnit = 536;
+constexpr std::uint32_t kVariantRows = 30;
+constexpr std::uint32_t kVariantPages = 26;
+
+// The kind byte and the three bytes stored after it, read as one little-endian word.
+std::uint32_t KindWord(const CRewardItem& item) {
+    return std::uint32_t{item.kind} | std::uint32_t{item.noticeFlag} << 8 |
+           std::uint32_t{static_cast<std::uint8_t>(item.pieces)} << 16 | std::uint32_t{item.forcedFlag} << 24;
+}
+} // namespace
+
+void SetRewardCollectHandler(RewardCollectHandler handler) { g_collectHandler = handler; }
+
+void CRewardManager::CollectItems() {
+    for (CRewardItem& item : m_items) {
+        if (KindWord(item) != kCollectedKindWord) continue;
+        const auto flag = static_cast<std::uint8_t>(item.managerFlagIndex);
+        if (flag < kFlagCount) m_flags[flag] = 1;
+        if (item.unitSlot < kNoUnit && g_collectHandler != nullptr)
+            (void)g_collectHandler(item, item.unitSlot, item.unitKey, item.unitNameIndex);
+    }
+}
+
+std::uint32_t CRewardManager::GetVariantPageCount(std::uint32_t row) const {
+    std::uint32_t pages = 0;
+    for (std::uint32_t i = 0; i < kItemCount && pages < kVariantPages; ++i) {
+        const CRewardItem& item = m_items[i];
+        if (item.kind != 17 || item.extraValue % kVariantRows != row) continue;
+        const std::uint32_t page = item.extraValue / kVariantRows + 1u;
+        if (page > pages) pages = page;
+    }
+    return pages;
+}
+
+std::int32_t GetPairEntry(const std::int16_t* pair, std::uint32_t index) { return index < 2 ? pair[index] : -1; }
+
 void CRewardManager::Reset() {
     for (CRewardItem& item : m_items) item.Init();
     for (std::uint8_t& flag : m_flags) flag = 0;

@@ -7,13 +7,19 @@
 
 #include <cstdint>
 
+// The grant in battle of a held item to its unit, which the battle installs; without
+// one nothing is granted.
+using RewardCollectHandler = bool (*)(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& key,
+                                      std::int16_t nameIndex);
+// Null uninstalls.
+void SetRewardCollectHandler(RewardCollectHandler handler);
+
 class CRewardManager : public ISingleton<CRewardManager> {
 public:
     static constexpr std::uint32_t kItemCount = 255;
-
+    static constexpr std::uint32_t kFlagCount = 32;
 
     void Reset();
-    static constexpr std::uint32_t kFlagCount = 32;
 
     // Null for an index above 254.
     CRewardItem* GetItem(std::uint32_t index);
@@ -27,6 +33,13 @@ public:
     void SetFlag(std::uint32_t index, std::uint8_t value) {
         if (index < kFlagCount) m_flags[index] = value;
     }
+    // A won battle's held items go to their units: every record whose kind word (the
+    // kind byte with the notice, pieces and forced bytes after it) reads 1 sets its flag
+    // and, with a unit, is granted as an item.
+    void CollectItems();
+    // Over the allied-monster records (kind 17) whose variant mod 30 is the row, the
+    // largest variant / 30 plus 1; 0 when none, the walk stopping once it reaches 26.
+    std::uint32_t GetVariantPageCount(std::uint32_t row) const;
 
 private:
     CRewardItem m_items[kItemCount];
@@ -42,3 +55,6 @@ bool IsRewardItemPlainKind(const CRewardItem& item);
 std::int32_t GetRewardItemPieceCount(const CRewardItem& item);
 // Nothing while no pieces remain; the last piece taken grants the item.
 void ConsumeRewardItem(CRewardItem& item, std::int32_t pieces);
+
+// Element 0 or 1 of a pair of 16-bit values; -1 for any other index.
+std::int32_t GetPairEntry(const std::int16_t* pair, std::uint32_t index);

@@ -1,13 +1,13 @@
 #include "game/ui/query/ScreenCommands.h"
 
 #include "engine/math/MathTypes.h"
+#include "game/battle/BarManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/hud/Battle2D.h"
-#include "game/ui/query/BarManager.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/SkillShortcuts.h"
 #include "game/ui/query/WorldMapShow.h"
@@ -59,8 +59,8 @@ bool IsCampSubStateZero() {
 }
 
 bool IsBarTalkOrCampMode9or10() {
-    const CBarManager* bar = GetBarManager();
-    if (bar && bar->state == CBarManager::kTalkScene) return true;
+    const CBarManager* bar = CBarManager::GetInstance();
+    if (bar && bar->IsSeated()) return true;
     const CUICampMain* camp = GetCampMain();
     return camp && (camp->mode == 9 || camp->mode == 10);
 }

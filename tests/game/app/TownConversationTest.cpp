@@ -1,6 +1,8 @@
 #include "TownWorld.h"
 
 #include "game/action/BattleSetting.h"
+#include "game/app/town/TownBarHooks.h"
+#include "game/battle/BarManager.h"
 #include "game/data/CharacterIndex.h"
 #include "game/data/TalkFixData.h"
 #include "game/main/TrophyManager.h"
@@ -194,6 +196,17 @@ TEST_F(TownWorld, TownCharactersTakeFreeSlotsOfKnownFamilies) {
     EXPECT_FALSE(Town().IsPlaced(38));
     Town().SpawnTownCharacter(4, 0, 0, 0, 45, 38, 1);
     EXPECT_EQ(Rec().units.size(), 3u);
+}
+
+TEST_F(TownWorld, TheBarsSeatOfTheSecondFollowerBecomesItsHome) {
+    InstallTownBarHooks();
+    GetBarHooks().SetFollowerSeat({9263.0f, 0.0f, 12886.0f, 1.0f});
+    EXPECT_FLOAT_EQ(Town().GetFollowB().home[0], 9263.0f);
+    EXPECT_FLOAT_EQ(Town().GetFollowB().home[2], 12886.0f);
+    EXPECT_EQ(Town().GetFollowB().timer, CTownManager::kFollowIdle);
+    RemoveTownBarHooks();
+    GetBarHooks().SetFollowerSeat({1.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(Town().GetFollowB().home[0], 9263.0f) << "the neutral hooks tell nobody";
 }
 
 TEST_F(TownWorld, FollowRecordsWalkTheirNpcHomeFromTheTargetNode) {

@@ -76,6 +76,85 @@ TEST_F(UnitLife, TheRewardStoreKeeps255ItemsAndRemovesOnlyHeldOnes) {
     rewards.Reset();
 }
 
+TEST_F(UnitLife, AWonBattleCollectsTheHeldItemsWhoseKindWordIsOne) {
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.scenarioId = 1;
+    setup.sceneType = 1;
+    setup.scenarioWord30 = 1; // the seat keeps what it collects
+    m_env.SetScenarioSetupUnchecked(setup);
+    Place(0, kHero, 0);
+    MakePlayer(0);
+    RegisterBattleRewardHooks();
+    CRewardManager& rewards = *CRewardManager::GetInstance();
+    rewards.Reset();
+    struct Case {
+        std::uint8_t kind, notice, forced;
+        std::int8_t pieces;
+        std::uint32_t unitSlot;
+        std::int8_t flag;
+        bool collected;
+    };
+    // The kind byte and the three after it must read 1 as one word.
+    const Case cases[] = {
+        {1, 0, 0, 0, 0, 3, true},    {1, 1, 0, 0, 0, 4, false},  {1, 0, 1, 0, 0, 5, false},
+        {1, 0, 0, 1, 0, 6, false},   {3, 0, 0, 0, 0, 7, false},  {1, 0, 0, 0, 536, 8, true},
+        {1, 0, 0, 0, 0, 40, true},
+    };
+    for (const Case& c : cases) {
+        CRewardItem item = MakeRewardForTest(c.kind, 60, 2);
+        item.noticeFlag = c.notice;
+        item.forcedFlag = c.forced;
+        item.pieces = c.pieces;
+        item.unitSlot = c.unitSlot;
+        item.managerFlagIndex = c.flag;
+        ASSERT_GE(rewards.AddItem(item), 0);
+    }
+    rewards.CollectItems();
+    const CBattlePlayer& seat = *CPlayerManager::GetInstance()->GetPlayer(0);
+    EXPECT_EQ(seat.GetCollectedCount(), 2u) << "the unitless one sets its flag only";
+    EXPECT_EQ(seat.GetCollectedItem(0)->id, 60);
+    for (const Case& c : cases) {
+        const std::uint8_t expected = c.collected && c.flag < 32 ? 1 : 0;
+        EXPECT_EQ(rewards.GetFlag(static_cast<std::uint32_t>(c.flag)), expected) << int{c.flag};
+    }
+    UnregisterBattleRewardHooks();
+    rewards.CollectItems();
+    EXPECT_EQ(seat.GetCollectedCount(), 2u) << "no grant without the battle's handler";
+    rewards.Reset();
+}
+
+TEST_F(UnitLife, AlliedMonsterVariantPagesAndPairEntries) {
+    CRewardManager& rewards = *CRewardManager::GetInstance();
+    rewards.Reset();
+    EXPECT_EQ(rewards.GetVariantPageCount(4), 0u);
+    for (const std::uint16_t variant : {4, 64, 34, 5}) {
+        CRewardItem item = MakeRewardForTest(17, 20, 1);
+        item.extraValue = variant;
+        ASSERT_GE(rewards.AddItem(item), 0);
+    }
+    CRewardItem other = MakeRewardForTest(1, 20, 1);
+    other.extraValue = 94;
+    ASSERT_GE(rewards.AddItem(other), 0);
+    EXPECT_EQ(rewards.GetVariantPageCount(4), 3u) << "64 / 30 + 1; item kinds other than 17 do not count";
+    EXPECT_EQ(rewards.GetVariantPageCount(5), 1u);
+    EXPECT_EQ(rewards.GetVariantPageCount(6), 0u);
+    // Page 26 ends the walk: a later higher page is not seen.
+    rewards.Reset();
+    for (const std::uint16_t variant : {25 * 30 + 2, 40 * 30 + 2}) {
+        CRewardItem item = MakeRewardForTest(17, 20, 1);
+        item.extraValue = variant;
+        ASSERT_GE(rewards.AddItem(item), 0);
+    }
+    EXPECT_EQ(rewards.GetVariantPageCount(2), 26u);
+    rewards.Reset();
+
+    const std::int16_t pair[2] = {7, -3};
+    EXPECT_EQ(GetPairEntry(pair, 0), 7);
+    EXPECT_EQ(GetPairEntry(pair, 1), -3);
+    EXPECT_EQ(GetPairEntry(pair, 2), -1);
+}
+
 TEST_F(UnitLife, TheSpawnCursorTurnsOverAndGivesUpAfterItsTries) {
     m_world->SetSpawnCursor(463);
     EXPECT_EQ(SpawnUnit(Request()), 463u);

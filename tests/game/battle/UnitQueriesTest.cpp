@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint64_t Bit(unsigned n) { return std::uint64_t{1} << n; }
+constexpr std::uint64_t FlagBit(unsigned n) { return std::uint64_t{1} << n; }
 
 using UnitQueriesTest = BattleWorldTest;
 
@@ -120,16 +120,16 @@ TEST_F(UnitQueriesTest, AControllingPlayerIsFoundThroughTheOwnerOnce) {
 TEST_F(UnitQueriesTest, ArmyFlagQueriesReadAndWriteTheUnitsArmy) {
     PlaceUnit(7, 20, 0);
     CArmy& army = m_battle->GetArmy(20);
-    SetUnitArmyFlags(7, Bit(14) | Bit(48));
+    SetUnitArmyFlags(7, FlagBit(14) | FlagBit(48));
     EXPECT_TRUE(IsUnitArmyFlag14or15(7));
-    EXPECT_TRUE(TestUnitArmyFlags(7, Bit(48)));
+    EXPECT_TRUE(TestUnitArmyFlags(7, FlagBit(48)));
     EXPECT_TRUE(IsUnitArmyFlag48Allowed(7));
-    m_env.SetFlags(Bit(40));
+    m_env.SetFlags(FlagBit(40));
     EXPECT_FALSE(IsUnitArmyFlag48Allowed(7)); // a blocking battle flag
     m_env.SetFlags(0);
-    army.SetFlags(Bit(47));
+    army.SetFlags(FlagBit(47));
     EXPECT_FALSE(IsUnitArmyFlag48Allowed(7));
-    ClearUnitArmyFlags(7, Bit(14) | Bit(47));
+    ClearUnitArmyFlags(7, FlagBit(14) | FlagBit(47));
     EXPECT_FALSE(IsUnitArmyFlag14or15(7));
     EXPECT_TRUE(IsUnitArmyFlag48Allowed(7));
 
@@ -139,9 +139,9 @@ TEST_F(UnitQueriesTest, ArmyFlagQueriesReadAndWriteTheUnitsArmy) {
     EXPECT_FALSE(IsUnitMarkedC(7));
 
     // Bit 28 is taken once: the second ask finds it clear.
-    army.SetFlags(Bit(28));
+    army.SetFlags(FlagBit(28));
     EXPECT_EQ(TakeUnitFlag28Query(7), -1); // no unit type answers
-    EXPECT_FALSE(TestUnitArmyFlags(7, Bit(28)));
+    EXPECT_FALSE(TestUnitArmyFlags(7, FlagBit(28)));
 
     // Missing links: no army behind the entry, an id of 316, no battle world.
     m_battle->SetActorArmySlot(8, 536);
@@ -150,10 +150,10 @@ TEST_F(UnitQueriesTest, ArmyFlagQueriesReadAndWriteTheUnitsArmy) {
         EXPECT_EQ(GetArmySlotOfUnit(id), 536u) << id;
     }
     CBattle::SetInstance(nullptr);
-    EXPECT_FALSE(TestUnitArmyFlags(7, Bit(48)));
-    SetUnitArmyFlags(7, Bit(1));
+    EXPECT_FALSE(TestUnitArmyFlags(7, FlagBit(48)));
+    SetUnitArmyFlags(7, FlagBit(1));
     CBattle::SetInstance(m_battle.get());
-    EXPECT_FALSE(TestUnitArmyFlags(7, Bit(1)));
+    EXPECT_FALSE(TestUnitArmyFlags(7, FlagBit(1)));
 }
 
 TEST_F(UnitQueriesTest, HpRatioWithoutAMaximumAnswersAsAMissingUnit) {
@@ -178,8 +178,8 @@ TEST_F(UnitQueriesTest, SpecialStatusIsTheFullGaugeWithFlag30OrWhenAskedTheFlag4
         float countdown;
         bool plain, asked;
     } kCases[] = {
-        {300, Bit(30), 1.0f, true, true},      {299, Bit(30), 1.0f, false, false}, {400, 0, 1.0f, false, false},
-        {0, Bit(42), 0.29f, false, true},      {0, Bit(42), 0.3f, false, false},   {0, Bit(42), kNaN, false, true},
+        {300, FlagBit(30), 1.0f, true, true},      {299, FlagBit(30), 1.0f, false, false}, {400, 0, 1.0f, false, false},
+        {0, FlagBit(42), 0.29f, false, true},      {0, FlagBit(42), 0.3f, false, false},   {0, FlagBit(42), kNaN, false, true},
         {0, 0, 0.0f, false, false},
     };
     for (const auto& c : kCases) {
@@ -347,7 +347,7 @@ TEST_F(UnitQueriesTest, TheAiRecordGivesTheLeaderTargetOnlyWhileGrouped) {
     EXPECT_EQ(GetAlgLeaderTargetActor(a), GetActorById(2));
     record->m_engageSlot = 11;
     EXPECT_TRUE(IsAlgArmyEngaged(a));
-    record->m_flags = Bit(32);
+    record->m_flags = FlagBit(32);
     EXPECT_FALSE(IsAlgArmyEngaged(a));
     CAlgManager::SetInstance(nullptr);
     EXPECT_EQ(GetAlgLeaderTargetActor(a), nullptr);

@@ -1,10 +1,11 @@
 // The camp and battle-HUD commands, each with and without the screen object it needs.
 #include "engine/math/MathTypes.h"
-#include "game/ui/query/BarManager.h"
+#include "game/battle/BarManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/WorldMapShow.h"
+#include "tests/source/system/EngineSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,26 @@ TEST_F(ScreenCommandTest, CampQueries) {
     std::uint32_t unit = 0;
     EXPECT_FALSE(GetCampSelectedUnit(&unit)) << "no unit in the camp";
 
-    static CBarManager bar{};
-    SetBarManager(&bar);
-    bar.state = 3;
+}
+
+class BarScreenCommandTest : public SmallSystemHeapTest {};
+
+TEST_F(BarScreenCommandTest, TheBarsTalkSceneIsTheSeatedVisit) {
+    static CUICampMain camp{};
+    camp.mode = 6;
+    SetCampMain(&camp);
+    CBarManager::Create();
+    ASSERT_NE(CBarManager::GetInstance(), nullptr);
+    CBarManager& bar = *CBarManager::GetInstance();
+    ASSERT_TRUE(bar.Begin());
+    while (bar.GetState() != CBarManager::kSeat) bar.Step();
     EXPECT_FALSE(IsBarTalkOrCampMode9or10());
-    bar.state = CBarManager::kTalkScene;
+    bar.Step();
     EXPECT_TRUE(IsBarTalkOrCampMode9or10()) << "the bar's talk scene";
     SetCampMain(nullptr);
     EXPECT_TRUE(IsBarTalkOrCampMode9or10()) << "without the camp too";
-    SetBarManager(nullptr);
+    CBarManager::Destroy();
+    EXPECT_FALSE(IsBarTalkOrCampMode9or10());
 }
 
 TEST_F(ScreenCommandTest, HudCommands) {
