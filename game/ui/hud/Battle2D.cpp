@@ -150,6 +150,8 @@ void CBattle2D::SetUpMembers() {
     guide.Clear();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel.Init();
+    unitInfo.Init();
+    partyCallout.StopPartyCallout();
 }
 
 bool CBattle2D::Init() {
@@ -223,6 +225,10 @@ void CBattle2D::StepMembers() {
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
+        case EHudPart::UnitInfoPanel:
+            if (scene.scenarioType != 0) unitInfo.Update();
+            break;
+        case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
         default: break;
         }
     };
@@ -313,11 +319,14 @@ void CBattle2D::RecordScreen() {
     const bool onlineMessageShown = onlineMessage.shown != 0;
     const bool combat = scene.combat;
     const bool messageBoxShown = MessageBoxShown();
-    auto record = [this, combat, messageBoxShown](EHudPart part) {
+    const std::uint32_t scenarioType = scene.scenarioType;
+    auto record = [this, combat, messageBoxShown, scenarioType](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
+        if (part == EHudPart::UnitInfoPanel && scenarioType != 0) unitInfo.Draw(&partyCallout);
+        if (part == EHudPart::PartyCallout) partyCallout.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
@@ -449,3 +458,5 @@ CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_insta
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }
+CUnitInfoPanel* CBattle2D::GetUnitInfoPanel() { return g_instance ? &g_instance->unitInfo : nullptr; }
+CPartyCallout* CBattle2D::GetPartyCallout() { return g_instance ? &g_instance->partyCallout : nullptr; }

@@ -15,9 +15,11 @@
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/OperationGuide.h"
+#include "game/ui/hud/PartyCallout.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
 #include "game/ui/hud/TitleCard.h"
+#include "game/ui/hud/UnitInfoPanel.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
@@ -164,6 +166,8 @@ public:
     static CTargetPointer* GetTargetPointer();
     static CBattleCaption* GetCaption();
     static CBattleMessagePanel* GetMessagePanel();
+    static CUnitInfoPanel* GetUnitInfoPanel();
+    static CPartyCallout* GetPartyCallout();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -182,6 +186,8 @@ public:
     CBattleMessagePanel messagePanel;
     CBattleCaption caption;
     COperationGuide guide;
+    CUnitInfoPanel unitInfo;
+    CPartyCallout partyCallout;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

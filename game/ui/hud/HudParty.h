@@ -1,0 +1,59 @@
+#pragma once
+// What the party panels, the money and chain counters and the party callout read of the
+// battle world, and the sounds they ask for. The battle installs its answers; without
+// them every panel stays blank and nothing is asked. The sound requests go to the
+// sound managers unless an installer answers them itself.
+#include <cstdint>
+
+constexpr std::uint32_t kHudNoUnit = 536;
+constexpr std::uint32_t kHudNoActor = 316;
+
+// One unit's values as its panels show them.
+struct SHudUnitValues {
+    bool live = false;          // active with a state below 2
+    std::int32_t familyId = -1; // a family member's id (unit key kind 0), else -1
+    std::int32_t hp = 0, maxHp = 0, mp = 0;
+    std::int32_t maxMp = 0; // the unit's maximum MP float, truncated
+    std::int32_t level = 1;
+    const char* name = nullptr;
+    std::uint32_t actor = kHudNoActor;
+    bool playerControlled = false, partyMember = false;
+    bool calloutFlag = false;     // unit flag bit 39
+    bool gaugeFullInBurst = false; // the gauge full in burst
+    float burstRemaining = 0.0f;
+    std::int32_t gaugeLevel = 0, gaugePoints = 0;
+    std::int32_t gaugeThresholds[5] = {0, 0, 0, 0, 0}; // points at which levels 0..4 start
+    bool actionAttribute82 = false; // the actor's node carries attribute 82
+};
+
+class IHudParty {
+public:
+    virtual ~IHudParty() = default;
+    // Player 0's unit (536 none) and the controlled party index 0..3.
+    virtual std::uint32_t GetControlledUnit() const = 0;
+    virtual std::uint32_t GetControlledPartyIndex() const = 0;
+    // The unit in party slot 0..3 (536 none).
+    virtual std::uint32_t GetPartyUnitSlot(std::uint32_t partySlot) const = 0;
+    // False for a slot of 536 or more and for a unit without a record.
+    virtual bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const = 0;
+    virtual std::int32_t GetMaxGaugeLevel() const { return 0; }
+    // Up to 8 icon categories of the unit's active conditions (data id below 200, type
+    // below 100), in the unit's order; answers how many.
+    virtual std::uint32_t GetConditionIcons(std::uint32_t /*unit*/, std::uint8_t /*categories*/[8]) const {
+        return 0;
+    }
+    // Player 0's record: false without one.
+    virtual bool HasPlayerRecord() const { return false; }
+    // The saved gold and player 0's money of this battle.
+    virtual std::int64_t GetSavedGold() const { return 0; }
+    virtual std::int64_t GetBattleMoney() const { return 0; }
+    // The hit-chain count of player 0's unit.
+    virtual std::int32_t GetHitChainCount() const { return 0; }
+    // The current game data's display option flags (bit 0: the monster cards shown).
+    virtual std::uint32_t GetDisplayOptionFlags() const { return 0; }
+
+    virtual void RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner);
+    virtual void PlayBattleSound(std::uint32_t id, std::uint32_t actor);
+};
+void SetHudParty(IHudParty* party);
+IHudParty* GetHudParty();

@@ -1,0 +1,77 @@
+#pragma once
+// A party for the HUD's party panels: members by unit slot with their values, the four
+// party places and what the panels asked to hear.
+#include "game/ui/hud/HudParty.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+struct HudPartyMember : SHudUnitValues {
+    std::vector<std::uint8_t> conditions;
+};
+
+class HudPartyStandIn final : public IHudParty {
+public:
+    struct Voice {
+        std::uint32_t kind;
+        std::int32_t familyId;
+        std::uint32_t partner;
+    };
+
+    // Fills the next free party place.
+    void AddMember(std::uint32_t unit, std::int32_t familyId) {
+        HudPartyMember& m = members[unit];
+        m.live = true;
+        m.familyId = familyId;
+        m.hp = m.maxHp = 100;
+        m.mp = m.maxMp = 50;
+        m.level = 10;
+        m.name = "Member";
+        m.actor = unit + 100;
+        m.partyMember = true;
+        for (std::uint32_t& slot : partySlots) {
+            if (slot != kHudNoUnit) continue;
+            slot = unit;
+            break;
+        }
+        if (controlled == kHudNoUnit) controlled = unit;
+    }
+
+    std::uint32_t GetControlledUnit() const override { return controlled; }
+    std::uint32_t GetControlledPartyIndex() const override { return controlledIndex; }
+    std::uint32_t GetPartyUnitSlot(std::uint32_t slot) const override { return slot < 4 ? partySlots[slot] : kHudNoUnit; }
+    bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const override {
+        const auto it = members.find(unit);
+        if (it == members.end()) return false;
+        out = it->second;
+        return true;
+    }
+    std::uint32_t GetConditionIcons(std::uint32_t unit, std::uint8_t categories[8]) const override {
+        const auto it = members.find(unit);
+        if (it == members.end()) return 0;
+        std::uint32_t n = 0;
+        for (std::uint8_t c : it->second.conditions)
+            if (n < 8) categories[n++] = c;
+        return n;
+    }
+    bool HasPlayerRecord() const override { return hasPlayer; }
+    std::int64_t GetSavedGold() const override { return savedGold; }
+    std::int64_t GetBattleMoney() const override { return battleMoney; }
+    std::int32_t GetHitChainCount() const override { return chain; }
+    void RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner) override {
+        voices.push_back({kind, familyId, partner});
+    }
+    void PlayBattleSound(std::uint32_t id, std::uint32_t actor) override { sounds.emplace_back(id, actor); }
+
+    std::map<std::uint32_t, HudPartyMember> members;
+    std::uint32_t partySlots[4] = {kHudNoUnit, kHudNoUnit, kHudNoUnit, kHudNoUnit};
+    std::uint32_t controlled = kHudNoUnit;
+    std::uint32_t controlledIndex = 0;
+    bool hasPlayer = true;
+    std::int64_t savedGold = 0, battleMoney = 0;
+    std::int32_t chain = 0;
+    std::vector<Voice> voices;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sounds;
+};
