@@ -152,6 +152,8 @@ void CBattle2D::SetUpMembers() {
     messagePanel.Init();
     unitInfo.Init();
     partyCallout.StopPartyCallout();
+    rewardLog.Init();
+    money.Reset();
 }
 
 bool CBattle2D::Init() {
@@ -229,6 +231,8 @@ void CBattle2D::StepMembers() {
             if (scene.scenarioType != 0) unitInfo.Update();
             break;
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
+        case EHudPart::MoneyDisplay: money.Update(); break;
+        case EHudPart::RewardLog: rewardLog.Update(); break;
         default: break;
         }
     };
@@ -327,6 +331,8 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         if (part == EHudPart::UnitInfoPanel && scenarioType != 0) unitInfo.Draw(&partyCallout);
         if (part == EHudPart::PartyCallout) partyCallout.Draw();
+        if (part == EHudPart::MoneyDisplay) money.Draw(combat);
+        if (part == EHudPart::RewardLog) rewardLog.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
@@ -460,3 +466,5 @@ CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance-
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }
 CUnitInfoPanel* CBattle2D::GetUnitInfoPanel() { return g_instance ? &g_instance->unitInfo : nullptr; }
 CPartyCallout* CBattle2D::GetPartyCallout() { return g_instance ? &g_instance->partyCallout : nullptr; }
+CRewardLog* CBattle2D::GetRewardLog() { return g_instance ? &g_instance->rewardLog : nullptr; }
+CMoneyDisplay* CBattle2D::GetMoneyDisplay() { return g_instance ? &g_instance->money : nullptr; }

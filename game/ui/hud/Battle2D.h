@@ -14,8 +14,10 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/FieldMarkLayer.h"
+#include "game/ui/hud/MoneyDisplay.h"
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/PartyCallout.h"
+#include "game/ui/hud/RewardLog.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
 #include "game/ui/hud/TitleCard.h"
@@ -168,6 +170,8 @@ public:
     static CBattleMessagePanel* GetMessagePanel();
     static CUnitInfoPanel* GetUnitInfoPanel();
     static CPartyCallout* GetPartyCallout();
+    static CRewardLog* GetRewardLog();
+    static CMoneyDisplay* GetMoneyDisplay();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -188,6 +192,8 @@ public:
     COperationGuide guide;
     CUnitInfoPanel unitInfo;
     CPartyCallout partyCallout;
+    CRewardLog rewardLog;
+    CMoneyDisplay money;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

@@ -12,39 +12,39 @@
 
 namespace {
 
-constexpr float kJingleVolume = 0.78875f;
+constexpr float kCalloutJingleVolume = 0.78875f;
 constexpr std::int32_t kSignDef = 167;
 
 // A linear ramp over a phase of n frames, e whole frames in.
-float Ramp(float from, float to, float e, float n) { return ((n - e) * from + e * to) / n; }
-float Elapsed(float t, float phaseStart) { return std::trunc(t - phaseStart); }
+float CalloutRamp(float from, float to, float e, float n) { return ((n - e) * from + e * to) / n; }
+float CalloutElapsed(float t, float phaseStart) { return std::trunc(t - phaseStart); }
 
 } // namespace
 
 SCalloutSignPose CalloutSignPose(float t) {
     if (t <= 30.0f) return {0.0f, 110.0f};
     if (t <= 40.0f) {
-        const float e = Elapsed(t, 30.0f);
-        return {Ramp(0.0f, 1.0f, e, 10.0f), Ramp(110.0f, -70.0f, e, 10.0f)};
+        const float e = CalloutElapsed(t, 30.0f);
+        return {CalloutRamp(0.0f, 1.0f, e, 10.0f), CalloutRamp(110.0f, -70.0f, e, 10.0f)};
     }
-    if (t <= 49.0f) return {1.0f, Ramp(-70.0f, 20.0f, Elapsed(t, 40.0f), 9.0f)};
-    if (t <= 58.0f) return {1.0f, Ramp(20.0f, 0.0f, Elapsed(t, 49.0f), 9.0f)};
+    if (t <= 49.0f) return {1.0f, CalloutRamp(-70.0f, 20.0f, CalloutElapsed(t, 40.0f), 9.0f)};
+    if (t <= 58.0f) return {1.0f, CalloutRamp(20.0f, 0.0f, CalloutElapsed(t, 49.0f), 9.0f)};
     if (t <= 260.0f) return {1.0f, 0.0f};
-    if (t <= 275.0f) return {Ramp(1.0f, 0.0f, Elapsed(t, 260.0f), 15.0f), 0.0f};
+    if (t <= 275.0f) return {CalloutRamp(1.0f, 0.0f, CalloutElapsed(t, 260.0f), 15.0f), 0.0f};
     return {0.0f, 0.0f};
 }
 
 SCalloutGlowPose CalloutGlowPose(float t) {
     if (t <= 30.0f) return {0.0f, 1.0f, 1.0f};
-    if (t <= 89.0f) return {Ramp(0.0f, 1.0f, Elapsed(t, 30.0f), 59.0f), 1.0f, 1.0f};
+    if (t <= 89.0f) return {CalloutRamp(0.0f, 1.0f, CalloutElapsed(t, 30.0f), 59.0f), 1.0f, 1.0f};
     if (t <= 260.0f) {
         const float theta = 720.0f * (t - 89.0f) / 171.0f * 3.14159265358979f / 180.0f;
         return {0.5f + 0.25f * (1.0f + std::cos(theta)), 1.0f, 1.0f};
     }
-    if (t <= 265.0f) return {1.0f, 1.0f, Ramp(1.0f, 0.1f, Elapsed(t, 260.0f), 5.0f)};
+    if (t <= 265.0f) return {1.0f, 1.0f, CalloutRamp(1.0f, 0.1f, CalloutElapsed(t, 260.0f), 5.0f)};
     if (t <= 275.0f) {
-        const float e = Elapsed(t, 265.0f);
-        return {Ramp(1.0f, 0.0f, e, 10.0f), Ramp(1.0f, 6.0f, e, 10.0f), 0.1f};
+        const float e = CalloutElapsed(t, 265.0f);
+        return {CalloutRamp(1.0f, 0.0f, e, 10.0f), CalloutRamp(1.0f, 6.0f, e, 10.0f), 0.1f};
     }
     return {0.0f, 1.0f, 1.0f};
 }
@@ -64,7 +64,7 @@ void CPartyCallout::StartPartyCallout() {
     }
     if (!any) return;
     timer = 0.0f;
-    RequestBGM(kJingle, kJingleVolume, false, false, false, nullptr);
+    RequestBGM(kJingle, kCalloutJingleVolume, false, false, false, nullptr);
     active = 1;
 }
 

@@ -25,7 +25,7 @@ IHudParty* g_party = nullptr;
 
 float PartyRowY(std::uint32_t i) { return 348.0f + 96.0f * static_cast<float>(2 - i); }
 
-std::int32_t Step() { return static_cast<std::int32_t>(GetFrameStep()); }
+std::int32_t PanelFrameStep() { return static_cast<std::int32_t>(GetFrameStep()); }
 
 bool ReadUnit(std::uint32_t unit, SHudUnitValues& out) {
     return g_party && unit < kHudNoUnit && g_party->GetUnitValues(unit, out);
@@ -102,7 +102,7 @@ float StepLaggingGauge(SLaggingGauge& g, std::int32_t value, std::int32_t maximu
         g.fill = std::min(g.fill, ratio);
     }
     if (g.hold > 0) {
-        g.hold = std::max(g.hold - Step(), 0);
+        g.hold = std::max(g.hold - PanelFrameStep(), 0);
         if (g.hold > 0) step = 0.0f;
     }
     if (value == g.last || g.draining) {
@@ -204,7 +204,7 @@ void CPlayerInfoDisp::Update() {
     if (!changed && before < 1.0f && specialFraction >= 1.0f)
         flashTimer = 30;
     else if (flashTimer >= 0)
-        flashTimer -= Step();
+        flashTimer -= PanelFrameStep();
 
     frameCounter += GetFrameStep();
     if (burstState == 0) {
@@ -214,7 +214,7 @@ void CPlayerInfoDisp::Update() {
         }
     } else if (burstState == 2) {
         if (burstCounter < 100)
-            burstCounter += Step();
+            burstCounter += PanelFrameStep();
         else
             burstState = 0;
     } else if (v.gaugeFullInBurst && v.burstRemaining >= 1.0f) {
@@ -222,7 +222,7 @@ void CPlayerInfoDisp::Update() {
         burstCounter = 0;
     }
     if (v.actor < kHudNoActor && v.actionAttribute82)
-        attribute82Timer = attribute82Timer < 0 ? 0 : attribute82Timer + Step();
+        attribute82Timer = attribute82Timer < 0 ? 0 : attribute82Timer + PanelFrameStep();
     else
         attribute82Timer = -1;
 
@@ -451,7 +451,7 @@ void CUnitInfoPanel::UpdatePartySwitch() {
         if (pose.alpha >= 0) party[i].SetAlpha(static_cast<std::uint32_t>(pose.alpha));
         if (pose.home) party[i].SetUnit(GetOtherPartyMember(i));
     }
-    switchCountdown -= Step();
+    switchCountdown -= PanelFrameStep();
     if (switchCountdown >= 1) return;
     switchCountdown = 0;
     players[0].switchHiding = players[1].switchHiding = 0;
