@@ -52,6 +52,25 @@ public:
     // The current game data's display option flags (bit 0: the monster cards shown).
     virtual std::uint32_t GetDisplayOptionFlags() const { return 0; }
 
+    // The skill palette's questions about player 0's actor and unit. Skills come from
+    // the unit's skill panel: an id below 250 when the panel entry is learned.
+    virtual bool ActorHasAttribute(std::uint32_t /*actor*/, std::uint32_t /*attribute*/) const { return false; }
+    virtual bool IsSkillInputActive(std::uint32_t /*actor*/) const { return false; }
+    virtual bool IsPerformingSkill(std::uint32_t /*actor*/, std::int32_t /*skill*/) const { return false; }
+    virtual std::int32_t GetPanelSkill(std::uint32_t /*unit*/, std::uint32_t /*slot*/, std::uint32_t /*level*/) const {
+        return 250;
+    }
+    // The slot's kind in the unit's skill-system record (3: each level a skill of its own).
+    virtual std::int32_t GetSkillSlotKind(std::uint32_t /*unit*/, std::uint32_t /*slot*/) const { return 0; }
+    // Frames a slot's level takes to charge; 0 for none.
+    virtual float GetSkillChargeFrames(std::uint32_t /*unit*/, std::uint32_t /*slot*/, std::uint32_t /*level*/) const {
+        return 0.0f;
+    }
+    virtual std::int32_t GetSkillMpCost(std::int32_t /*skill*/) const { return 0; }
+    // Bonus 31 of the unit: what every skill costs less.
+    virtual std::int32_t GetMpCostReduction(std::uint32_t /*unit*/) const { return 0; }
+    virtual bool HasCondition(std::uint32_t /*unit*/, std::uint32_t /*condition*/) const { return false; }
+
     virtual void RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner);
     virtual void PlayBattleSound(std::uint32_t id, std::uint32_t actor);
 };

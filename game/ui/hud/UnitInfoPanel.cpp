@@ -388,6 +388,7 @@ void CUnitInfoPanel::Init() {
         d.displayIndex = i;
         d.visible = 1;
     }
+    palette.Reset();
     switchBanner.SetHidden(true);
     switchCountdown = 0;
     for (std::int32_t& s : pinch) s = -1;
@@ -397,6 +398,7 @@ void CUnitInfoPanel::Update() {
     players[0].Update();
     if (switchCountdown > 0) players[1].Update();
     for (CNpcInfoDisp& d : party) d.Update();
+    palette.Update();
     if (switchCountdown > 0) UpdatePartySwitch();
     UpdatePinchStates();
 }
@@ -415,6 +417,7 @@ void CUnitInfoPanel::Draw(const CPartyCallout* callout) {
         if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(switchBanner);
     }
     for (CNpcInfoDisp& d : party) d.Draw(callout);
+    palette.Draw();
 }
 
 void CUnitInfoPanel::StartPartySwitch() {

@@ -6,6 +6,7 @@
 // speed. The pinch states of the four party places ask for a spoken warning when a
 // member's health worsens into danger or down.
 #include "game/ui/hud/HudParty.h"
+#include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/prim/Prim.h"
 
@@ -138,6 +139,7 @@ public:
     CPlayerInfoDisp players[2];
     CPrimSprt switchBanner{};
     CNpcInfoDisp party[3];
+    CSkillPalette palette;
     std::int32_t switchCountdown = 0;
     std::int32_t pinch[4] = {-1, -1, -1, -1}; // -1 unset, 0 fine, 1 caution, 2 danger, 3 down
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,19 @@ public:
     }
     void PlayBattleSound(std::uint32_t id, std::uint32_t actor) override { sounds.emplace_back(id, actor); }
 
+    bool ActorHasAttribute(std::uint32_t, std::uint32_t attribute) const override { return attributes.count(attribute) != 0; }
+    bool IsSkillInputActive(std::uint32_t) const override { return skillInputActive; }
+    bool IsPerformingSkill(std::uint32_t, std::int32_t skill) const override { return skill == performing; }
+    std::int32_t GetPanelSkill(std::uint32_t, std::uint32_t slot, std::uint32_t level) const override {
+        return slot < 4 && level < 3 ? panel[slot][level] : 250;
+    }
+    std::int32_t GetSkillSlotKind(std::uint32_t, std::uint32_t slot) const override { return slot < 4 ? slotKinds[slot] : 0; }
+    float GetSkillChargeFrames(std::uint32_t, std::uint32_t, std::uint32_t) const override { return chargeFrames; }
+    std::int32_t GetSkillMpCost(std::int32_t skill) const override {
+        const auto it = costs.find(skill);
+        return it == costs.end() ? 0 : it->second;
+    }
+
     std::map<std::uint32_t, HudPartyMember> members;
     std::uint32_t partySlots[4] = {kHudNoUnit, kHudNoUnit, kHudNoUnit, kHudNoUnit};
     std::uint32_t controlled = kHudNoUnit;
@@ -72,6 +86,13 @@ public:
     bool hasPlayer = true;
     std::int64_t savedGold = 0, battleMoney = 0;
     std::int32_t chain = 0;
+    std::set<std::uint32_t> attributes;
+    bool skillInputActive = false;
+    std::int32_t performing = -1;
+    std::int32_t panel[4][3] = {{250, 250, 250}, {250, 250, 250}, {250, 250, 250}, {250, 250, 250}};
+    std::int32_t slotKinds[4] = {0, 0, 0, 0};
+    float chargeFrames = 10.0f;
+    std::map<std::int32_t, std::int32_t> costs;
     std::vector<Voice> voices;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sounds;
 };
