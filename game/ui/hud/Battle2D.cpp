@@ -227,9 +227,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
-        case EHudPart::UnitInfoPanel:
-            if (scene.scenarioType != 0) unitInfo.Update();
-            break;
+        case EHudPart::UnitInfoPanel: unitInfo.Update(); break;
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
         case EHudPart::MoneyDisplay: money.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
@@ -323,13 +321,12 @@ void CBattle2D::RecordScreen() {
     const bool onlineMessageShown = onlineMessage.shown != 0;
     const bool combat = scene.combat;
     const bool messageBoxShown = MessageBoxShown();
-    const std::uint32_t scenarioType = scene.scenarioType;
-    auto record = [this, combat, messageBoxShown, scenarioType](EHudPart part) {
+    auto record = [this, combat, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
-        if (part == EHudPart::UnitInfoPanel && scenarioType != 0) unitInfo.Draw(&partyCallout);
+        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout);
         if (part == EHudPart::PartyCallout) partyCallout.Draw();
         if (part == EHudPart::MoneyDisplay) money.Draw(combat);
         if (part == EHudPart::RewardLog) rewardLog.Draw();
