@@ -230,6 +230,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::UnitInfoPanel: unitInfo.Update(); break;
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
         case EHudPart::MoneyDisplay: money.Update(); break;
+        case EHudPart::DefeatPanel: defeatPanel.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
         default: break;
         }
@@ -330,6 +331,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::PartyCallout) partyCallout.Draw();
         if (part == EHudPart::MoneyDisplay) money.Draw(combat);
         if (part == EHudPart::RewardLog) rewardLog.Draw();
+        if (part == EHudPart::DefeatPanel) defeatPanel.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };

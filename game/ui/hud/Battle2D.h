@@ -13,6 +13,7 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/MoneyDisplay.h"
 #include "game/ui/hud/OperationGuide.h"
@@ -112,13 +113,6 @@ class CObjectiveAnnouncement {
 public:
     std::uint8_t shown = 0;
     void Reset() { shown = 0; }
-};
-class CDefeatPanel {
-public:
-    std::uint8_t shown = 0;
-    std::int32_t state = -1;
-    std::uint32_t mode = 0;
-    void Reset() { *this = CDefeatPanel{}; }
 };
 class CBattleMiniMap {
 public:

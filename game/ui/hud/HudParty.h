@@ -71,6 +71,9 @@ public:
     virtual std::int32_t GetMpCostReduction(std::uint32_t /*unit*/) const { return 0; }
     virtual bool HasCondition(std::uint32_t /*unit*/, std::uint32_t /*condition*/) const { return false; }
 
+    // The family name of the player side's featured unit ("" for none).
+    virtual const char* GetFeaturedFamilyName() const { return ""; }
+
     virtual void RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner);
     virtual void PlayBattleSound(std::uint32_t id, std::uint32_t actor);
 };
