@@ -154,6 +154,8 @@ void CBattle2D::SetUpMembers() {
     partyCallout.StopPartyCallout();
     rewardLog.Init();
     money.Reset();
+    monsterCards.Init();
+    commandCards.Init();
 }
 
 bool CBattle2D::Init() {
@@ -231,6 +233,8 @@ void CBattle2D::StepMembers() {
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
         case EHudPart::MoneyDisplay: money.Update(); break;
         case EHudPart::DefeatPanel: defeatPanel.Update(); break;
+        case EHudPart::MonsterCards: monsterCards.Update(); break;
+        case EHudPart::CommandCards: commandCards.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
         default: break;
         }
@@ -332,6 +336,8 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::MoneyDisplay) money.Draw(combat);
         if (part == EHudPart::RewardLog) rewardLog.Draw();
         if (part == EHudPart::DefeatPanel) defeatPanel.Draw();
+        if (part == EHudPart::MonsterCards) monsterCards.Draw();
+        if (part == EHudPart::CommandCards) commandCards.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
@@ -467,3 +473,5 @@ CUnitInfoPanel* CBattle2D::GetUnitInfoPanel() { return g_instance ? &g_instance-
 CPartyCallout* CBattle2D::GetPartyCallout() { return g_instance ? &g_instance->partyCallout : nullptr; }
 CRewardLog* CBattle2D::GetRewardLog() { return g_instance ? &g_instance->rewardLog : nullptr; }
 CMoneyDisplay* CBattle2D::GetMoneyDisplay() { return g_instance ? &g_instance->money : nullptr; }
+CMonsterCardList* CBattle2D::GetMonsterCardList() { return g_instance ? &g_instance->monsterCards : nullptr; }
+CCommandCardList* CBattle2D::GetCommandCardList() { return g_instance ? &g_instance->commandCards : nullptr; }

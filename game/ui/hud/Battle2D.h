@@ -12,6 +12,7 @@
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/hud/FieldMarkLayer.h"
@@ -166,6 +167,8 @@ public:
     static CPartyCallout* GetPartyCallout();
     static CRewardLog* GetRewardLog();
     static CMoneyDisplay* GetMoneyDisplay();
+    static CMonsterCardList* GetMonsterCardList();
+    static CCommandCardList* GetCommandCardList();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -188,6 +191,8 @@ public:
     CPartyCallout partyCallout;
     CRewardLog rewardLog;
     CMoneyDisplay money;
+    CMonsterCardList monsterCards;
+    CCommandCardList commandCards;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

@@ -26,6 +26,22 @@ struct SHudUnitValues {
     bool actionAttribute82 = false; // the actor's node carries attribute 82
 };
 
+// An entry of player 0's monster card list.
+struct SHudCard {
+    std::uint32_t kind = 0; // 2 and 3 carry extra values; 3 its charge
+    std::uint8_t marked = 0;
+    std::int32_t monsterId = -1; // below 200 for a card
+    std::uint32_t width = 1;     // cells, at least 1
+    std::uint32_t unit = kHudNoUnit;
+    std::int32_t charge = 0;
+};
+// An entry of player 0's command list.
+struct SHudCommand {
+    std::uint32_t kind = 0; // 3 carries a charge
+    std::int32_t value = 0;
+    std::uint32_t id = 10; // 0..9 usable; above 9 the list ends
+};
+
 class IHudParty {
 public:
     virtual ~IHudParty() = default;
@@ -70,6 +86,27 @@ public:
     // Bonus 31 of the unit: what every skill costs less.
     virtual std::int32_t GetMpCostReduction(std::uint32_t /*unit*/) const { return 0; }
     virtual bool HasCondition(std::uint32_t /*unit*/, std::uint32_t /*condition*/) const { return false; }
+
+    // Player 0's card strips. Card input is blocked while the battle is in its blocking
+    // state, a modal dialog or overlay of the HUD shows, or player 0 is in a special state.
+    virtual bool IsCardInputBlocked() const { return false; }
+    virtual std::uint32_t GetMonsterCardCount() const { return 0; }
+    virtual bool GetMonsterCard(std::uint32_t /*index*/, SHudCard& /*out*/) const { return false; }
+    virtual std::int32_t GetMonsterCardCursor() const { return 0; }
+    virtual void SetMonsterCardCursor(std::int32_t /*index*/) {}
+    virtual void SetMonsterCardMark(std::uint32_t /*index*/, bool /*marked*/) {}
+    virtual bool CanTakeCardRequest(std::uint32_t /*index*/) const { return false; }
+    virtual void RaiseCardRequest(std::uint32_t /*index*/) {}
+    virtual std::int32_t GetAllyMonsterParam(std::uint32_t /*unit*/) const { return 0; }
+    // The unit's AI group leader targets a live unit of another side.
+    virtual bool IsCompanionEngaged(std::uint32_t /*unit*/) const { return false; }
+    virtual std::uint32_t GetCommandCount() const { return 0; }
+    virtual bool GetCommand(std::uint32_t /*index*/, SHudCommand& /*out*/) const { return false; }
+    virtual std::int32_t GetCommandCursor() const { return -1; }
+    virtual void SetCommandCursor(std::int32_t /*index*/) {}
+    virtual bool CanTakeCommandRequest(std::uint32_t /*index*/) const { return false; }
+    // Runs the unit's own command operation and raises the request.
+    virtual void RaiseCommandRequest(std::uint32_t /*index*/) {}
 
     // The family name of the player side's featured unit ("" for none).
     virtual const char* GetFeaturedFamilyName() const { return ""; }

@@ -79,6 +79,38 @@ public:
         return it == costs.end() ? 0 : it->second;
     }
 
+    std::uint32_t GetDisplayOptionFlags() const override { return options; }
+    std::uint32_t GetMonsterCardCount() const override { return static_cast<std::uint32_t>(cards.size()); }
+    bool GetMonsterCard(std::uint32_t i, SHudCard& out) const override {
+        if (i >= cards.size()) return false;
+        out = cards[i];
+        return true;
+    }
+    std::int32_t GetMonsterCardCursor() const override { return cardCursor; }
+    void SetMonsterCardCursor(std::int32_t i) override { cardCursor = i; }
+    void SetMonsterCardMark(std::uint32_t i, bool marked) override {
+        if (i < cards.size()) cards[i].marked = marked;
+    }
+    bool CanTakeCardRequest(std::uint32_t) const override { return true; }
+    void RaiseCardRequest(std::uint32_t i) override { cardRequests.push_back(i); }
+    std::uint32_t GetCommandCount() const override { return static_cast<std::uint32_t>(commands.size()); }
+    bool GetCommand(std::uint32_t i, SHudCommand& out) const override {
+        if (i >= commands.size()) return false;
+        out = commands[i];
+        return true;
+    }
+    std::int32_t GetCommandCursor() const override { return commandCursor; }
+    void SetCommandCursor(std::int32_t i) override { commandCursor = i; }
+    bool CanTakeCommandRequest(std::uint32_t) const override { return true; }
+    void RaiseCommandRequest(std::uint32_t i) override { commandRequests.push_back(i); }
+
+    std::uint32_t options = 0;
+    std::vector<SHudCard> cards;
+    std::int32_t cardCursor = 0;
+    std::vector<std::uint32_t> cardRequests;
+    std::vector<SHudCommand> commands;
+    std::int32_t commandCursor = -1;
+    std::vector<std::uint32_t> commandRequests;
     std::map<std::uint32_t, HudPartyMember> members;
     std::uint32_t partySlots[4] = {kHudNoUnit, kHudNoUnit, kHudNoUnit, kHudNoUnit};
     std::uint32_t controlled = kHudNoUnit;
