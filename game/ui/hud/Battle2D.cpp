@@ -234,6 +234,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::MoneyDisplay: money.Update(); break;
         case EHudPart::DefeatPanel: defeatPanel.Update(); break;
         case EHudPart::MonsterCards: monsterCards.Update(); break;
+        case EHudPart::ObjectiveAnnouncement: objectiveAnnouncement.Update(messageBoxShown); break;
         case EHudPart::CommandCards: commandCards.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
         default: break;
@@ -337,6 +338,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::RewardLog) rewardLog.Draw();
         if (part == EHudPart::DefeatPanel) defeatPanel.Draw();
         if (part == EHudPart::MonsterCards) monsterCards.Draw();
+        if (part == EHudPart::ObjectiveAnnouncement) objectiveAnnouncement.Draw(messageBoxShown);
         if (part == EHudPart::CommandCards) commandCards.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();

@@ -17,6 +17,7 @@
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/MoneyDisplay.h"
+#include "game/ui/hud/ObjectiveAnnouncement.h"
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "game/ui/hud/RewardLog.h"
@@ -108,11 +109,6 @@ public:
 class COnlineMessagePanel {
 public:
     std::uint8_t shown = 0; // never set on this platform
-    void Reset() { shown = 0; }
-};
-class CObjectiveAnnouncement {
-public:
-    std::uint8_t shown = 0;
     void Reset() { shown = 0; }
 };
 class CBattleMiniMap {
