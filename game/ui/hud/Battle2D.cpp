@@ -332,7 +332,8 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
-        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout);
+        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.smallSize != 0);
+        if (part == EHudPart::EnemyFeaturedGauge) unitInfo.enemyGauge.Draw();
         if (part == EHudPart::PartyCallout) partyCallout.Draw();
         if (part == EHudPart::MoneyDisplay) money.Draw(combat);
         if (part == EHudPart::RewardLog) rewardLog.Draw();

@@ -24,6 +24,7 @@ struct SHudUnitValues {
     std::int32_t gaugeLevel = 0, gaugePoints = 0;
     std::int32_t gaugeThresholds[5] = {0, 0, 0, 0, 0}; // points at which levels 0..4 start
     bool actionAttribute82 = false; // the actor's node carries attribute 82
+    std::int32_t monsterId = -1;    // the unit key's id for keys of kinds 1 and 2
 };
 
 // An entry of player 0's monster card list.
@@ -108,6 +109,11 @@ public:
     // Runs the unit's own command operation and raises the request.
     virtual void RaiseCommandRequest(std::uint32_t /*index*/) {}
 
+    // The featured unit of player 0's side or of the side opposite (536 none): the first
+    // the event scripts entered into that side's list.
+    virtual std::uint32_t GetFeaturedUnit(bool /*opposite*/) const { return kHudNoUnit; }
+    // The opposite side's proximity flag is set and none of the blocking flags.
+    virtual bool IsNearOpposingFeaturedUnit() const { return false; }
     // The family name of the player side's featured unit ("" for none).
     virtual const char* GetFeaturedFamilyName() const { return ""; }
 

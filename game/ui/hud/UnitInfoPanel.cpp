@@ -5,6 +5,7 @@
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
 #include "game/ui/prim/UIColor.h"
 #include "source/system/FrameStep.h"
 
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr float kPlayerHpDivisor = 220.0f, kPlayerMpDivisor = 148.0f, kPartyHpDivisor = 136.0f;
-constexpr std::int32_t kLagHold = 80;
 constexpr float kPlayerX = 60.0f, kPlayerY = 672.0f;
 constexpr float kPartyX = 56.0f;
 constexpr std::uint32_t kSwitchSound = 132;
@@ -73,59 +73,6 @@ void SetHudParty(IHudParty* party) { g_party = party; }
 IHudParty* GetHudParty() { return g_party; }
 
 float GetHudLowerOffset() { return g_party && (g_party->GetDisplayOptionFlags() & 1u) ? 0.0f : 72.0f; }
-
-float GaugeDrainStep(std::int32_t maximum, float divisor) {
-    if (maximum < 1) return 1.0f;
-    return static_cast<float>(GetFrameStep()) * 0.5f / divisor;
-}
-
-float GaugeRatio(std::int32_t value, std::int32_t maximum) {
-    return maximum < 1 ? 0.0f : static_cast<float>(value) / static_cast<float>(maximum);
-}
-
-void RestartLaggingGauge(SLaggingGauge& g, std::int32_t value, float ratio) {
-    g.previous = g.last = value;
-    g.lag = g.fill = ratio;
-    g.hold = 0;
-    g.draining = 0;
-}
-
-float StepLaggingGauge(SLaggingGauge& g, std::int32_t value, std::int32_t maximum, float divisor, bool hasFill) {
-    const float ratio = GaugeRatio(value, maximum);
-    float step = GaugeDrainStep(maximum, divisor);
-    if (hasFill) {
-        if (g.fill < 0.0f) {
-            g.fill = ratio;
-        } else if (ratio > g.fill) {
-            g.fill += 5.0f * step;
-        }
-        g.fill = std::min(g.fill, ratio);
-    }
-    if (g.hold > 0) {
-        g.hold = std::max(g.hold - PanelFrameStep(), 0);
-        if (g.hold > 0) step = 0.0f;
-    }
-    if (value == g.last || g.draining) {
-        g.lag -= step;
-        if (g.lag <= ratio) {
-            g.lag = hasFill ? std::min(ratio, g.fill) : ratio;
-            g.draining = 0;
-            g.previous = value;
-        }
-    } else {
-        g.last = value;
-        g.lag = GaugeRatio(g.previous, maximum);
-        g.hold = kLagHold;
-        g.draining = 1;
-        g.previous = value;
-    }
-    return ratio;
-}
-
-float ShownGaugeLag(const SLaggingGauge& g, float ratio, bool hasFill) {
-    if (hasFill && ratio > g.fill && !(g.lag > g.fill)) return g.fill;
-    return g.lag;
-}
 
 void CollectConditionIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
                            std::int32_t counter3, bool partyMode) {
@@ -388,6 +335,8 @@ void CUnitInfoPanel::Init() {
         d.displayIndex = i;
         d.visible = 1;
     }
+    allyGauge.Reset();
+    enemyGauge.Reset();
     palette.Reset();
     switchBanner.SetHidden(true);
     switchCountdown = 0;
@@ -398,12 +347,14 @@ void CUnitInfoPanel::Update() {
     players[0].Update();
     if (switchCountdown > 0) players[1].Update();
     for (CNpcInfoDisp& d : party) d.Update();
+    allyGauge.Update(GetDeltaFrames() / 60.0f);
+    enemyGauge.Update();
     palette.Update();
     if (switchCountdown > 0) UpdatePartySwitch();
     UpdatePinchStates();
 }
 
-void CUnitInfoPanel::Draw(const CPartyCallout* callout) {
+void CUnitInfoPanel::Draw(const CPartyCallout* callout, bool miniMapSmall) {
     players[0].Draw();
     if (switchCountdown > 0) {
         const std::int32_t t = kSwitchSteps - switchCountdown;
@@ -417,6 +368,7 @@ void CUnitInfoPanel::Draw(const CPartyCallout* callout) {
         if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(switchBanner);
     }
     for (CNpcInfoDisp& d : party) d.Draw(callout);
+    allyGauge.Draw(miniMapSmall);
     palette.Draw();
 }
 

@@ -5,7 +5,9 @@
 // bar and the trail follows after a hold; a gain grows in at five times the drain
 // speed. The pinch states of the four party places ask for a spoken warning when a
 // member's health worsens into danger or down.
+#include "game/ui/hud/FeaturedGauges.h"
 #include "game/ui/hud/HudParty.h"
+#include "game/ui/hud/LaggingGauge.h"
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/prim/Prim.h"
@@ -13,27 +15,6 @@
 #include <cstdint>
 
 class CPartyCallout;
-
-// The drain of one update: frame step x 0.5 / divisor, or 1.0 when the maximum is below 1.
-float GaugeDrainStep(std::int32_t maximum, float divisor);
-
-struct SLaggingGauge {
-    std::int32_t previous = 0;
-    std::int32_t last = 0;
-    float lag = 0.0f;
-    std::int32_t hold = 0;
-    std::uint32_t draining = 0;
-    float fill = -1.0f; // negative: not yet set
-};
-// The value and its maximum as a ratio, 0 when the maximum is below 1.
-float GaugeRatio(std::int32_t value, std::int32_t maximum);
-// The gauge starts over at the value (a new unit).
-void RestartLaggingGauge(SLaggingGauge& gauge, std::int32_t value, float ratio);
-// One update with the value and its maximum; answers the ratio. Without a fill (the
-// enemy's gauge) the front bar is the ratio itself.
-float StepLaggingGauge(SLaggingGauge& gauge, std::int32_t value, std::int32_t maximum, float divisor, bool hasFill);
-// The trail to draw: the fill while a gain grows in under it.
-float ShownGaugeLag(const SLaggingGauge& gauge, float ratio, bool hasFill);
 
 // Sorts up to 8 of the unit's conditions into the record's three icon lists (party mode:
 // categories 0..6 all into the first; else 0..3, 4..5 and 6) and sets each list's
@@ -129,7 +110,8 @@ public:
 
     void Init();
     void Update();
-    void Draw(const CPartyCallout* callout);
+    // The ally featured gauge shows only beside the small mini-map.
+    void Draw(const CPartyCallout* callout, bool miniMapSmall);
     void StartPartySwitch();
     // The index-th other member after the controlled one, 536 when there are fewer.
     static std::uint32_t GetOtherPartyMember(std::uint32_t index);
@@ -139,6 +121,8 @@ public:
     CPlayerInfoDisp players[2];
     CPrimSprt switchBanner{};
     CNpcInfoDisp party[3];
+    CAllyFeaturedGauge allyGauge;
+    CEnemyFeaturedGauge enemyGauge;
     CSkillPalette palette;
     std::int32_t switchCountdown = 0;
     std::int32_t pinch[4] = {-1, -1, -1, -1}; // -1 unset, 0 fine, 1 caution, 2 danger, 3 down

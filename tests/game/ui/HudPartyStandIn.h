@@ -104,6 +104,11 @@ public:
     bool CanTakeCommandRequest(std::uint32_t) const override { return true; }
     void RaiseCommandRequest(std::uint32_t i) override { commandRequests.push_back(i); }
 
+    std::uint32_t GetFeaturedUnit(bool opposite) const override { return opposite ? featuredEnemy : featuredAlly; }
+    bool IsNearOpposingFeaturedUnit() const override { return nearEnemy; }
+
+    std::uint32_t featuredAlly = kHudNoUnit, featuredEnemy = kHudNoUnit;
+    bool nearEnemy = false;
     std::uint32_t options = 0;
     std::vector<SHudCard> cards;
     std::int32_t cardCursor = 0;

@@ -1,4 +1,6 @@
 #include "game/data/GameParameterBlocks.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/hud/FeaturedGauges.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "game/ui/hud/UnitInfoPanel.h"
 #include "source/system/FrameStep.h"
@@ -271,6 +273,56 @@ TEST_F(UnitInfoPanelTest, TheCalloutFlagsMembersHidesTheirNamesAndEndsWithItsTim
     EXPECT_FALSE(callout.IsPartySlotCalledOut(0)) << "the names return at 320 frames";
     callout.Update(2.0f);
     EXPECT_FALSE(callout.active) << "no jingle plays without a music manager";
+}
+
+std::vector<std::uint32_t> g_gaugeSounds;
+void HearGauge(std::uint32_t id) { g_gaugeSounds.push_back(id); }
+
+TEST_F(UnitInfoPanelTest, TheGuestsGaugeWarnsWhenItFallsBelowTheWarningAndWaitsItsInterval) {
+    auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(3));
+    block[15] = 30; // warn below 30 %
+    block[16] = 5;  // at most every 5 seconds
+    HudPartyMember& guest = party.members[20];
+    guest.live = true;
+    guest.familyId = 30;
+    guest.hp = guest.maxHp = 100;
+    party.featuredAlly = 20;
+    g_gaugeSounds.clear();
+    SetFixedSoundObserver(HearGauge);
+    CAllyFeaturedGauge g;
+    const struct {
+        std::int32_t hp;
+        bool caution, danger;
+    } steps[] = {{100, false, false}, {40, false, false}, {28, true, false}, {20, true, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.hp);
+        guest.hp = s.hp;
+        g.Update(1.0f / 60.0f);
+        EXPECT_TRUE(g.visible);
+        EXPECT_EQ(g.cautionLeft > 0.0f, s.caution);
+        EXPECT_EQ(g.dangerLeft > 0.0f, s.danger);
+    }
+    EXPECT_EQ(g_gaugeSounds, (std::vector<std::uint32_t>{42})) << "one warning within the interval";
+    EXPECT_EQ(g.coolDown, 299);
+    for (int k = 0; k < 299; ++k) g.Update(1.0f / 60.0f);
+    guest.hp = 10;
+    g.Update(1.0f / 60.0f);
+    EXPECT_GT(g.dangerLeft, 0.0f);
+    EXPECT_FLOAT_EQ(g.cautionLeft, 0.0f);
+    EXPECT_EQ(g_gaugeSounds.size(), 2u);
+    SetFixedSoundObserver(nullptr);
+    guest.partyMember = true;
+    g.Update(1.0f / 60.0f);
+    EXPECT_FALSE(g.visible) << "a party member is not featured";
+
+    CEnemyFeaturedGauge e;
+    party.featuredEnemy = 20;
+    e.Update();
+    EXPECT_EQ(e.shownUnit, kHudNoUnit) << "only while the player is near it";
+    party.nearEnemy = true;
+    e.Update();
+    EXPECT_EQ(e.shownUnit, 20u);
+    EXPECT_FLOAT_EQ(e.hpRatio, 0.1f);
 }
 
 TEST(PartyCalloutPoses, SignAndGlowFollowTheirRamps) {
