@@ -1,7 +1,5 @@
 #include "game/ui/hud/UnitInfoPanel.h"
 
-#include "game/sound/BattleSoundManager.h"
-#include "game/sound/SituVoiceManager.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -21,14 +19,13 @@ constexpr std::uint32_t kPinchVoiceBase = 13;
 // The banner over the incoming panel; its cell carries the language's own art.
 constexpr std::int32_t kSwitchBannerDef = 156;
 
-IHudParty* g_party = nullptr;
 
 float PartyRowY(std::uint32_t i) { return 348.0f + 96.0f * static_cast<float>(2 - i); }
 
 std::int32_t PanelFrameStep() { return static_cast<std::int32_t>(GetFrameStep()); }
 
 bool ReadUnit(std::uint32_t unit, SHudUnitValues& out) {
-    return g_party && unit < kHudNoUnit && g_party->GetUnitValues(unit, out);
+    return GetHudParty() && unit < kHudNoUnit && GetHudParty()->GetUnitValues(unit, out);
 }
 
 std::uint8_t Scaled(std::uint8_t a, std::uint32_t alpha) {
@@ -69,15 +66,12 @@ void FillCommon(UnitStatusRecord& r, const SHudUnitValues& v) {
 
 } // namespace
 
-void SetHudParty(IHudParty* party) { g_party = party; }
-IHudParty* GetHudParty() { return g_party; }
-
-float GetHudLowerOffset() { return g_party && (g_party->GetDisplayOptionFlags() & 1u) ? 0.0f : 72.0f; }
+float GetHudLowerOffset() { return GetHudParty() && (GetHudParty()->GetDisplayOptionFlags() & 1u) ? 0.0f : 72.0f; }
 
 void CollectConditionIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
                            std::int32_t counter3, bool partyMode) {
     std::uint8_t categories[8] = {};
-    const std::uint32_t n = g_party && unit < kHudNoUnit ? std::min(g_party->GetConditionIcons(unit, categories), 8u) : 0;
+    const std::uint32_t n = GetHudParty() && unit < kHudNoUnit ? std::min(GetHudParty()->GetConditionIcons(unit, categories), 8u) : 0;
     std::uint32_t counts[3] = {0, 0, 0};
     for (auto& list : record.statusRing)
         for (std::int8_t& e : list) e = -1;
@@ -140,7 +134,7 @@ void CPlayerInfoDisp::Update() {
     mpRatio = StepLaggingGauge(mp, v.mp, v.maxMp, kPlayerMpDivisor, true);
 
     specialLevel = v.gaugeLevel;
-    specialMax = g_party ? g_party->GetMaxGaugeLevel() : 0;
+    specialMax = GetHudParty() ? GetHudParty()->GetMaxGaugeLevel() : 0;
     const std::int32_t level = std::clamp(specialLevel, 0, 4);
     const std::int32_t points = std::max(v.gaugePoints - v.gaugeThresholds[level], 0);
     const std::int32_t span = std::max(v.gaugeThresholds[std::min(level + 1, 4)] - v.gaugeThresholds[level], 0);
@@ -247,7 +241,7 @@ void CNpcInfoDisp::Draw(const CPartyCallout* callout) {
     r.hpTrail = ShownGaugeLag(hp, hpRatio, true);
     if (callout) {
         for (std::uint32_t slot = 0; slot < 4; ++slot)
-            if (g_party->GetPartyUnitSlot(slot) == unit && callout->IsPartySlotCalledOut(slot)) r.name = "";
+            if (GetHudParty()->GetPartyUnitSlot(slot) == unit && callout->IsPartySlotCalledOut(slot)) r.name = "";
     }
     CollectConditionIcons(r, unit, iconCounter, -1, -1, true);
     iconCounter = r.ringStart[0];
@@ -304,11 +298,11 @@ SBannerPose SwitchBannerPose(std::int32_t t, float lowerOffset) {
 }
 
 std::uint32_t CUnitInfoPanel::GetOtherPartyMember(std::uint32_t index) {
-    if (!g_party) return kHudNoUnit;
-    const std::uint32_t p = g_party->GetControlledPartyIndex() % 4;
+    if (!GetHudParty()) return kHudNoUnit;
+    const std::uint32_t p = GetHudParty()->GetControlledPartyIndex() % 4;
     std::uint32_t found = 0;
     for (std::uint32_t k = 1; k < 4; ++k) {
-        const std::uint32_t u = g_party->GetPartyUnitSlot((p + k) % 4);
+        const std::uint32_t u = GetHudParty()->GetPartyUnitSlot((p + k) % 4);
         if (u >= kHudNoUnit) continue;
         if (found++ == index) return u;
     }
@@ -316,7 +310,7 @@ std::uint32_t CUnitInfoPanel::GetOtherPartyMember(std::uint32_t index) {
 }
 
 void CUnitInfoPanel::Init() {
-    const std::uint32_t controlled = g_party ? g_party->GetControlledUnit() : kHudNoUnit;
+    const std::uint32_t controlled = GetHudParty() ? GetHudParty()->GetControlledUnit() : kHudNoUnit;
     for (std::uint32_t i = 0; i < 2; ++i) {
         CPlayerInfoDisp& d = players[i];
         d.CInfoDispBase::Reset();
@@ -373,7 +367,7 @@ void CUnitInfoPanel::Draw(const CPartyCallout* callout, bool miniMapSmall) {
 }
 
 void CUnitInfoPanel::StartPartySwitch() {
-    const std::uint32_t controlled = g_party ? g_party->GetControlledUnit() : kHudNoUnit;
+    const std::uint32_t controlled = GetHudParty() ? GetHudParty()->GetControlledUnit() : kHudNoUnit;
     switchCountdown = kSwitchSteps;
     players[1].SetUnit(players[0].GetUnit());
     players[1].SetAlpha(255);
@@ -415,7 +409,7 @@ void CUnitInfoPanel::UpdatePartySwitch() {
     players[1].SetAlpha(0);
     HomeParty();
     SHudUnitValues v;
-    if (ReadUnit(players[0].GetUnit(), v) && v.live) g_party->PlayBattleSound(kSwitchSound, v.actor);
+    if (ReadUnit(players[0].GetUnit(), v) && v.live) GetHudParty()->PlayBattleSound(kSwitchSound, v.actor);
 }
 
 void CUnitInfoPanel::SetObjectiveMarker(std::int32_t point) {
@@ -429,7 +423,7 @@ void CUnitInfoPanel::UpdatePinchStates() {
     GetGaugeThresholds(&danger, &caution, &dangerHp, &cautionHp);
     for (std::uint32_t slot = 0; slot < 4; ++slot) {
         SHudUnitValues v;
-        if (!g_party || !ReadUnit(g_party->GetPartyUnitSlot(slot), v) || !v.live) {
+        if (!GetHudParty() || !ReadUnit(GetHudParty()->GetPartyUnitSlot(slot), v) || !v.live) {
             pinch[slot] = -1;
             continue;
         }
@@ -443,16 +437,7 @@ void CUnitInfoPanel::UpdatePinchStates() {
             state = 1;
         const std::int32_t old = pinch[slot];
         if (old >= 0 && state >= 2 && state > old)
-            g_party->RequestSituationVoice(static_cast<std::uint32_t>(state) + kPinchVoiceBase, v.familyId, kHudNoUnit);
+            GetHudParty()->RequestSituationVoice(static_cast<std::uint32_t>(state) + kPinchVoiceBase, v.familyId, kHudNoUnit);
         pinch[slot] = state;
     }
-}
-
-void IHudParty::RequestSituationVoice(std::uint32_t kind, std::int32_t familyId, std::uint32_t partner) {
-    if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance())
-        voices->RequestSituationVoice(kind, static_cast<std::uint32_t>(familyId), partner, false);
-}
-
-void IHudParty::PlayBattleSound(std::uint32_t id, std::uint32_t actor) {
-    (void)BattleSoundPlaySEEx(id, actor, 0, nullptr, nullptr, 1.0f, 1.0f, nullptr);
 }

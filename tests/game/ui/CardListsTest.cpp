@@ -122,3 +122,50 @@ TEST_F(CardListsTest, TheCommandStripCountsOnlyItsLeadingUsableEntries) {
 }
 
 } // namespace
+
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "tests/game/ui/PrimFixture.h"
+
+namespace {
+
+class CardStripCapacityTest : public PrimFixture {};
+
+// The command strip has nine slot objects for a palette of up to 24 entries, the monster
+// strip 24 cards within the frame's 24 sockets: what lies beyond is not drawn.
+TEST_F(CardStripCapacityTest, NineCommandSlotsAndTheCardsTheFrameHoldsAreDrawn) {
+    HudPartyStandIn party;
+    party.options = 1u | (1u << 9);
+    for (std::uint32_t i = 0; i < 24; ++i) party.commands.push_back({0, 0, i % 10});
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        SHudCard card;
+        card.kind = 1;
+        card.monsterId = static_cast<std::int32_t>(i);
+        card.width = i < 10 ? 2 : 1;
+        party.cards.push_back(card);
+    }
+    SetHudParty(&party);
+    auto commands = std::make_unique<CCommandCardList>();
+    commands->Init();
+    commands->SetAllowed(true);
+    commands->Step(0, 0);
+    party.commandCursor = 8;
+    commands->Step(0, 0);
+    commands->Draw();
+    // Frame, nine slot cells and the highlight: the tenth usable entry is not drawn.
+    EXPECT_EQ(list->Count(), 11u);
+    list->ResetQueue();
+
+    auto monsters = std::make_unique<CMonsterCardList>();
+    monsters->Init();
+    monsters->SetAllowed(true);
+    monsters->Step(0, 0);
+    monsters->Draw();
+    // Ten cards of two cells and four of one fill the 24 sockets: the frame, 14 cells and
+    // 14 cards, the cursor on the first.
+    EXPECT_EQ(list->Count(), 1u + 14u + 14u + 1u);
+    list->ResetQueue();
+    SetHudParty(nullptr);
+}
+
+} // namespace
