@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
@@ -103,6 +104,57 @@ bool CStandInHud::GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const {
     return true;
 }
 
+// The party place player 0 controls: the place of the unit its record follows.
+std::uint32_t CStandInHud::GetControlledPartyIndex() const {
+    const std::uint32_t unit = GetControlledUnit();
+    for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p)
+        if (GetPartyUnit(p) == unit) return p;
+    return 0;
+}
+
+std::uint32_t CStandInHud::GetControlledUnit() const {
+    const CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t slot = battle ? battle->GetControlledUnitSlot() : CDamagePopupLayer::kNoUnit;
+    return slot < CDamagePopupLayer::kUnits ? slot : GetPlayerUnit();
+}
+
+bool CStandInHud::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
+    const CArmy* army = ArmyAt(unit);
+    if (!army || !army->IsActive()) return false;
+    out = SHudUnitValues{};
+    out.live = army->IsAlive();
+    out.familyId = army->IsFamily() ? army->GetKey().id : -1;
+    out.hp = army->GetHp();
+    out.maxHp = army->GetMaxHp();
+    out.mp = army->GetMp();
+    out.maxMp = army->GetMaxMp();
+    out.level = army->GetLevel();
+    char* name = m_names[std::min<std::uint32_t>(army->IsPartyMember() ? army->GetKey().partySlot : 0, 3)];
+    army->GetDisplayName(name, sizeof m_names[0]);
+    out.name = name;
+    out.playerControlled = army->IsPlayerControlled();
+    out.partyMember = army->IsPartyMember();
+    return true;
+}
+
+std::int64_t CStandInHud::GetSavedGold() const {
+    const CGameSaveData* data = GetCurrentGameData();
+    return data ? static_cast<std::int64_t>(data->GetGold()) : 0;
+}
+
+// The battle changes its controlled member; the panels swap after it.
+void CStandInHud::FollowControlledUnit() {
+    const std::uint32_t unit = GetControlledUnit();
+    if (unit == m_controlled) return;
+    const bool first = m_controlled == CDamagePopupLayer::kNoUnit;
+    m_controlled = unit;
+    if (first) return;
+    if (CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel()) {
+        panel->StartPartySwitch();
+        ++m_switches;
+    }
+}
+
 void CStandInHud::Begin() {
     CBattle2D::Create();
     m_running = CBattle2D::GetInstance() != nullptr;
@@ -111,6 +163,10 @@ void CStandInHud::Begin() {
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
+    SetHudParty(this);
+    m_controlled = CDamagePopupLayer::kNoUnit;
+    FollowControlledUnit();
+    if (CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel()) panel->Init();
     // The battle opens under its name card, as a scenario start does.
     if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
@@ -141,6 +197,7 @@ void CStandInHud::PostLostHitPoints() {
 void CStandInHud::Step() {
     if (!m_running) return;
     PostLostHitPoints();
+    FollowControlledUnit();
     CBattle2D::Update();
     CBattle2D::DrawWorld(0);
     CBattle2D::DrawScreen();
@@ -149,6 +206,8 @@ void CStandInHud::Step() {
     if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
     if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
+    if (const CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel(); panel && panel->players[0].lastUnit < CDamagePopupLayer::kUnits)
+        ++m_panelSteps;
 }
 
 void CStandInHud::Draw() {
@@ -159,12 +218,15 @@ void CStandInHud::Draw() {
 
 void CStandInHud::End() {
     if (!m_running) return;
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps\n",
-              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps);
+    const CMoneyDisplay* money = CBattle2D::GetMoneyDisplay();
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d\n",
+              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
+              m_panelSteps, m_switches, money ? money->shownMoney : -1);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);
     SetHudPlateWorld(nullptr);
+    SetHudParty(nullptr);
     CBattle2D::Term();
     CBattle2D::Destroy();
     m_running = false;

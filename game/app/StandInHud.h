@@ -4,13 +4,15 @@
 // screen pass), its two layers drawn in the frame, terminated and destroyed at the end.
 // It answers the HUD's unit questions from the battle's units and stands in for the
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
-// loss as a damage number.
+// loss as a damage number. Its party panels show the battle's party and the money
+// earned; a change of the controlled member starts the panels' swap.
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits, public IHudPlateWorld {
+class CStandInHud final : public IHudUnits, public IHudPlateWorld, public IHudParty {
 public:
     void Begin();
     void Step();
@@ -39,8 +41,16 @@ public:
     // The stand-in field has no destination points.
     bool GetDestinationPoint(std::uint32_t, float[3], const char**) const override { return false; }
 
+    std::uint32_t GetControlledUnit() const override;
+    std::uint32_t GetControlledPartyIndex() const override;
+    std::uint32_t GetPartyUnitSlot(std::uint32_t partySlot) const override { return GetPartyUnit(partySlot); }
+    bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const override;
+    bool HasPlayerRecord() const override { return true; }
+    std::int64_t GetSavedGold() const override;
+
 private:
     void PostLostHitPoints();
+    void FollowControlledUnit();
 
     bool m_running = false;
     bool m_initialised = false;
@@ -48,5 +58,9 @@ private:
     std::uint32_t m_mostDrawn = 0;
     std::uint32_t m_mostPlateGauges = 0;
     std::uint32_t m_titleCardSteps = 0;
+    std::uint32_t m_panelSteps = 0;
+    std::uint32_t m_controlled = CDamagePopupLayer::kNoUnit;
+    std::uint32_t m_switches = 0;
+    mutable char m_names[4][32] = {}; // the names handed out, one per party place
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

@@ -54,10 +54,12 @@ void BM_Battle2DFrame(benchmark::State& state) {
     std::vector<unsigned char> snapshot(sizeof(numbers.drawSets));
     const auto ours = [&] {
         post();
+        const bool delayed = CBattle2D::GetInstance()->startDelay > 0;
         CBattle2D::Update();
         CBattle2D::DrawWorld(0);
         CBattle2D::DrawScreen();
-        const bool drawn = numbers.drawSetsUsed == CDamagePopupLayer::kRing && list->Count() == 1;
+        // The numbers' one entry, and the money box once the start delay has run out.
+        const bool drawn = numbers.drawSetsUsed == CDamagePopupLayer::kRing && list->Count() == (delayed ? 1u : 2u);
         list->ResetQueue();
         return drawn;
     };

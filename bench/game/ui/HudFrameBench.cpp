@@ -60,8 +60,8 @@ struct HudFrame {
 // The blocks queued a frame: the palette's centre, four slots and highlight count six.
 constexpr std::uint32_t kHudFrameBlocks = 3 + 3 + 3 + 6 + 3 + 4 + 6;
 
-UnitStatusView BenchUnit(std::int32_t character, const char* name, std::uint32_t frame) {
-    UnitStatusView view;
+UnitStatusRecord BenchUnit(std::int32_t character, const char* name, std::uint32_t frame) {
+    UnitStatusRecord view;
     view.characterId = character;
     view.name = name;
     view.level = 37;
@@ -83,7 +83,7 @@ UnitStatusView BenchUnit(std::int32_t character, const char* name, std::uint32_t
 }
 
 void LayoutAndQueue(HudFrame& hud, std::uint32_t frame, CPrimDrawList& list) {
-    const UnitStatusView leader = BenchUnit(1, "Aldric", frame);
+    const UnitStatusRecord leader = BenchUnit(1, "Aldric", frame);
     LayoutLeaderPanel(hud.leader, leader, {40.0f, 40.0f}, false);
     LayoutBurstRing(hud.burst, hud.orb, {260.0f, 120.0f}, 0.5f, frame);
     list.Add(hud.leader);
@@ -96,7 +96,7 @@ void LayoutAndQueue(HudFrame& hud, std::uint32_t frame, CPrimDrawList& list) {
     }
     LayoutGuestPanel(hud.guest, BenchUnit(20, "Edda", frame), {40.0f, 640.0f});
     LayoutGuestCallout(hud.callout, {300.0f, 640.0f}, 20, frame % 224, true);
-    UnitStatusView target = BenchUnit(-1, "Stone Golem", frame);
+    UnitStatusRecord target = BenchUnit(-1, "Stone Golem", frame);
     target.monsterId = 42;
     LayoutTargetPanel(hud.target, target, {760.0f, 40.0f});
     list.Add(hud.guest);

@@ -150,6 +150,12 @@ void CBattle2D::SetUpMembers() {
     guide.Clear();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel.Init();
+    unitInfo.Init();
+    partyCallout.StopPartyCallout();
+    rewardLog.Init();
+    money.Reset();
+    monsterCards.Init();
+    commandCards.Init();
 }
 
 bool CBattle2D::Init() {
@@ -223,6 +229,14 @@ void CBattle2D::StepMembers() {
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
+        case EHudPart::UnitInfoPanel: unitInfo.Update(); break;
+        case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
+        case EHudPart::MoneyDisplay: money.Update(); break;
+        case EHudPart::DefeatPanel: defeatPanel.Update(); break;
+        case EHudPart::MonsterCards: monsterCards.Update(); break;
+        case EHudPart::ObjectiveAnnouncement: objectiveAnnouncement.Update(messageBoxShown); break;
+        case EHudPart::CommandCards: commandCards.Update(); break;
+        case EHudPart::RewardLog: rewardLog.Update(); break;
         default: break;
         }
     };
@@ -318,6 +332,15 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
+        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.smallSize != 0);
+        if (part == EHudPart::EnemyFeaturedGauge) unitInfo.enemyGauge.Draw();
+        if (part == EHudPart::PartyCallout) partyCallout.Draw();
+        if (part == EHudPart::MoneyDisplay) money.Draw(combat);
+        if (part == EHudPart::RewardLog) rewardLog.Draw();
+        if (part == EHudPart::DefeatPanel) defeatPanel.Draw();
+        if (part == EHudPart::MonsterCards) monsterCards.Draw();
+        if (part == EHudPart::ObjectiveAnnouncement) objectiveAnnouncement.Draw(messageBoxShown);
+        if (part == EHudPart::CommandCards) commandCards.Draw();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
@@ -449,3 +472,9 @@ CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_insta
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }
+CUnitInfoPanel* CBattle2D::GetUnitInfoPanel() { return g_instance ? &g_instance->unitInfo : nullptr; }
+CPartyCallout* CBattle2D::GetPartyCallout() { return g_instance ? &g_instance->partyCallout : nullptr; }
+CRewardLog* CBattle2D::GetRewardLog() { return g_instance ? &g_instance->rewardLog : nullptr; }
+CMoneyDisplay* CBattle2D::GetMoneyDisplay() { return g_instance ? &g_instance->money : nullptr; }
+CMonsterCardList* CBattle2D::GetMonsterCardList() { return g_instance ? &g_instance->monsterCards : nullptr; }
+CCommandCardList* CBattle2D::GetCommandCardList() { return g_instance ? &g_instance->commandCards : nullptr; }

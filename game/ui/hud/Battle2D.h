@@ -12,12 +12,19 @@
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/hud/FieldMarkLayer.h"
+#include "game/ui/hud/MoneyDisplay.h"
+#include "game/ui/hud/ObjectiveAnnouncement.h"
 #include "game/ui/hud/OperationGuide.h"
+#include "game/ui/hud/PartyCallout.h"
+#include "game/ui/hud/RewardLog.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
 #include "game/ui/hud/TitleCard.h"
+#include "game/ui/hud/UnitInfoPanel.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
@@ -104,18 +111,6 @@ public:
     std::uint8_t shown = 0; // never set on this platform
     void Reset() { shown = 0; }
 };
-class CObjectiveAnnouncement {
-public:
-    std::uint8_t shown = 0;
-    void Reset() { shown = 0; }
-};
-class CDefeatPanel {
-public:
-    std::uint8_t shown = 0;
-    std::int32_t state = -1;
-    std::uint32_t mode = 0;
-    void Reset() { *this = CDefeatPanel{}; }
-};
 class CBattleMiniMap {
 public:
     std::uint8_t smallSize = 1;
@@ -164,6 +159,12 @@ public:
     static CTargetPointer* GetTargetPointer();
     static CBattleCaption* GetCaption();
     static CBattleMessagePanel* GetMessagePanel();
+    static CUnitInfoPanel* GetUnitInfoPanel();
+    static CPartyCallout* GetPartyCallout();
+    static CRewardLog* GetRewardLog();
+    static CMoneyDisplay* GetMoneyDisplay();
+    static CMonsterCardList* GetMonsterCardList();
+    static CCommandCardList* GetCommandCardList();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -182,6 +183,12 @@ public:
     CBattleMessagePanel messagePanel;
     CBattleCaption caption;
     COperationGuide guide;
+    CUnitInfoPanel unitInfo;
+    CPartyCallout partyCallout;
+    CRewardLog rewardLog;
+    CMoneyDisplay money;
+    CMonsterCardList monsterCards;
+    CCommandCardList commandCards;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

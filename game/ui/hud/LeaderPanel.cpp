@@ -70,7 +70,7 @@ std::int32_t ClampToInt32(std::uint32_t v) { return static_cast<std::int32_t>(st
 std::int32_t GetLargeFace(std::int32_t characterId) { return FaceOf(characterId).large; }
 std::int32_t GetSmallFace(std::int32_t characterId) { return FaceOf(characterId).small; }
 
-std::int32_t FirstStatusOfRing(const UnitStatusView& view, std::uint32_t ring) {
+std::int32_t FirstStatusOfRing(const UnitStatusRecord& view, std::uint32_t ring) {
     const std::int32_t start = view.ringStart[ring];
     if (start < 0) return -1;
     for (std::int32_t k = 0; k < 8; ++k) {
@@ -108,7 +108,7 @@ void LayoutBurstRing(BurstRingPrims& ring, SpecialOrbPrims& orb, PrimVec2 positi
     LayoutSpinningStar(ring.star, burstFlash, position);
 }
 
-void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusView& view, PrimVec2 position, bool noGauge) {
+void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position, bool noGauge) {
     const float x = position.x, y = position.y;
     block.frame.SetSpriteAt(&HudGaugeSpriteDef(8), HudGaugeSheet, {x + 48.0f, y + 44.0f});
     block.frame.SetHidden(false);

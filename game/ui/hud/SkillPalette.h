@@ -65,3 +65,54 @@ void LayoutRecastIndicator(SkillSlotPrims& slot, PrimVec2 position, float sweep)
 // Four depth-only quarter fans over what is still to recharge: quarter i spans from
 // 180 + 90 i degrees and shrinks toward its start as the ratio grows.
 void LayoutQuarterFans(CPrimQuad quads[4], PrimVec2 centre, float radius, float ratio, float depth);
+
+// The palette's state over the battle: it opens while the skill input is active or a
+// slot charges, lingers 14 frames after release, keeps a used slot shown for 30 frames,
+// and charges the selected slot through its levels as far as the unit's MP allows (in
+// burst, MP does not limit). The slot shown of one update is the only one charged and
+// shown in the next.
+class CSkillPalette {
+public:
+    static constexpr std::int32_t kLinger = 14;
+    static constexpr std::int32_t kUseFrames = 30;
+    static constexpr std::int32_t kCoolDown = 60;
+
+    struct SSlot {
+        float charge = -1.0f; // negative: not charging
+        std::int32_t level = 0;
+        std::int32_t useTimer = -1; // frames since the slot's skill was used
+        std::uint8_t highlight = 0;
+        std::uint8_t held = 0; // written by the skill input
+        std::uint8_t spare = 0;
+    };
+    struct SInput {
+        std::uint8_t held = 0;
+        std::uint8_t active = 0;
+        std::uint8_t spare = 0;
+        std::int32_t shown = -1;
+    };
+
+    void Reset();
+    void Update();
+    void Draw();
+    void MarkSkillUsed(std::int32_t skill);
+
+    SkillPalettePrims prims{};
+    std::int32_t frame = 0;
+    std::int32_t linger = -1;
+    std::int32_t mp = 0;
+    SSlot slots[4];
+    std::uint8_t enabled = 0;
+    SInput input;
+    std::uint32_t lastUnit = 536;
+    std::uint8_t visible = 0;
+    std::uint8_t charging = 0;
+    std::int32_t coolDown = 0;
+
+private:
+    void ResetSlots(bool keepEnabled);
+    void ChargeSkillSlots(std::uint32_t unit, std::uint32_t actor, bool burst);
+};
+
+// The skill input turns the HUD's palette on and off; nothing without a HUD.
+void SetPaletteEnabled(bool flag);

@@ -1,6 +1,6 @@
 #pragma once
 // The battle HUD's unit status panels. The HUD gathers a unit's values into a
-// `UnitStatusView` every frame and a panel rewrites its caller-owned block from it; the
+// `UnitStatusRecord` every frame and a panel rewrites its caller-owned block from it; the
 // block is queued whole, so its member order is the drawing order.
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/UnitGauges.h"
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct UnitStatusView {
+struct UnitStatusRecord {
     std::int32_t characterId = -1; // 0..99
     std::int32_t monsterId = -1;   // a monster unit's id (target panel)
     const char* name = nullptr;    // null draws nothing
@@ -37,7 +37,7 @@ std::int32_t ClampToInt32(std::uint32_t v);
 std::int32_t GetLargeFace(std::int32_t characterId);
 std::int32_t GetSmallFace(std::int32_t characterId);
 // The first id of 0 or more of a ring from its start position, -1 for none.
-std::int32_t FirstStatusOfRing(const UnitStatusView& view, std::uint32_t ring);
+std::int32_t FirstStatusOfRing(const UnitStatusRecord& view, std::uint32_t ring);
 
 struct BurstRingPrims {
     CPrimSprt base;
@@ -62,7 +62,7 @@ struct LeaderPanelPrims {
 };
 
 // noGauge: the battle allows no special gauge and the unit has none.
-void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusView& view, PrimVec2 position, bool noGauge);
+void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position, bool noGauge);
 // The ring that replaces the gauge while it is spent; the orb's sprites fade out into it.
 void LayoutBurstRing(BurstRingPrims& ring, SpecialOrbPrims& orb, PrimVec2 position, float burstRatio,
                      std::uint32_t burstFlash);
@@ -87,7 +87,7 @@ struct MemberPanelPrims {
     CPrimSprt level[2];
     CPrimSprt status;
 };
-void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, PrimVec2 position);
+void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position);
 
 struct GuestPanelPrims {
     CPrimSprt base;
@@ -96,7 +96,7 @@ struct GuestPanelPrims {
     GaugeBlock hp;
     CPrimSprt name[81];
 };
-void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusView& view, PrimVec2 position);
+void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position);
 
 // A plate sliding in beside the guest panel with a line of the character's; frame
 // counts from the call-out's start.
@@ -115,4 +115,4 @@ struct TargetPanelPrims {
     CPrimSprt name[40];
 };
 // Reads the view's monster, name and HP fill and trail only.
-void LayoutTargetPanel(TargetPanelPrims& block, const UnitStatusView& view, PrimVec2 position);
+void LayoutTargetPanel(TargetPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position);

@@ -115,7 +115,7 @@ std::int32_t FindMonsterIconOfClass(std::int32_t monsterId, std::uint32_t sizeCl
     return found ? icon : -1;
 }
 
-void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, PrimVec2 position) {
+void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position) {
     const float x = position.x, y = position.y;
     ShowSheetSprite(block.face, FaceIconSheet, FaceIconSpriteTable(), GetSmallFace(view.characterId), {x, y});
     const std::int32_t hp = ClampToInt32(view.hp);
@@ -142,7 +142,7 @@ void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, Prim
     }
 }
 
-void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusView& view, PrimVec2 position) {
+void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position) {
     const float x = position.x, y = position.y;
     block.base.SetSpriteAt(&GetHudSheetSprite(106), HudSheet, {x, y});
     block.base.SetHidden(false);
@@ -213,7 +213,7 @@ void LayoutGuestCallout(GuestCalloutPrims& block, PrimVec2 position, std::int32_
     for (CPrimSprt& sprite : block.text) sprite.color.a = textAlpha;
 }
 
-void LayoutTargetPanel(TargetPanelPrims& block, const UnitStatusView& view, PrimVec2 position) {
+void LayoutTargetPanel(TargetPanelPrims& block, const UnitStatusRecord& view, PrimVec2 position) {
     const float x = position.x, y = position.y;
     const MonsterIcon found = FindMonsterIcon(view.monsterId);
     if (found.icon < 0 || !MonsterIconSheet) {

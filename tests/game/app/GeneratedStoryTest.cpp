@@ -157,6 +157,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
     // The enemies carry name plates with gauges.
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
+    // The controlled member's panel follows the battle's unit in every step.
+    EXPECT_NE(text.find("party panel for 30 steps (0 switches)"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     CMain::Instance()->Term();

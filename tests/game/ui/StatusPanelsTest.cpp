@@ -42,7 +42,7 @@ TEST_F(StatusPanelTest, TheLeadersNumbersShowTheLowestFourDigitsRightAligned) {
     } cases[] = {{12345, {2, 3, 4, 5}}, {0, {0}}, {9999, {9, 9, 9, 9}}, {70, {7, 0}}};
     for (const Case& c : cases) {
         LeaderPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.hp = c.hp;
         view.mp = 5;
         LayoutLeaderPanel(block, view, {100.0f, 50.0f}, false);
@@ -69,7 +69,7 @@ TEST_F(StatusPanelTest, TheGaugeLengthGrowsWithTheMaximumUpTo999) {
     } cases[] = {{0, 278.0f}, {10, 278.0f}, {999, 688.0f}, {5000000, 688.0f}, {4294967295u, 688.0f}};
     for (const Case& c : cases) {
         LeaderPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.hpMax = c.max;
         LayoutLeaderPanel(block, view, {0.0f, 0.0f}, false);
         EXPECT_FLOAT_EQ(block.hp.frame.rect[2] - block.hp.frame.rect[0], c.hpLength) << c.max;
@@ -86,7 +86,7 @@ TEST_F(StatusPanelTest, TheBurstRingEmptiesWithTheBurstAndTheOrbFadesIntoIt) {
                  {5.0f, 40, 24, 0},  {0.0f, 8, 0, 255}};
     for (const Case& c : cases) {
         LeaderPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.gaugeLevel = view.gaugeLevelMax = 3;
         view.burstRatio = c.ratio;
         view.burstFlash = c.flash;
@@ -101,7 +101,7 @@ TEST_F(StatusPanelTest, TheBurstRingEmptiesWithTheBurstAndTheOrbFadesIntoIt) {
         EXPECT_TRUE(block.gauge.fullGlow.IsHidden());
     }
     LeaderPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.gaugeLevel = view.gaugeLevelMax = 1;
     view.burstRatio = 1.0f;
     LayoutLeaderPanel(block, view, {100.0f, 50.0f}, false);
@@ -118,7 +118,7 @@ TEST_F(StatusPanelTest, TheBurstRingEmptiesWithTheBurstAndTheOrbFadesIntoIt) {
 
 TEST_F(StatusPanelTest, WithoutAGaugeNeitherOrbNorRingShows) {
     LeaderPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.burstRatio = 1.0f;
     LayoutLeaderPanel(block, view, {0.0f, 0.0f}, true);
     EXPECT_TRUE(block.gauge.orb.empty.IsHidden());
@@ -141,7 +141,7 @@ TEST_F(StatusPanelTest, EachRingShowsItsFirstIdAndStopsThere) {
                  {{-1, -1, -1, -1, -1, -1, -1, 6}, 0, 23}};
     for (const Case& c : cases) {
         LeaderPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         for (int k = 0; k < 8; ++k) view.statusRing[2][k] = c.ring[k];
         view.ringStart[2] = c.start;
         view.statusRing[0][0] = 1; // ring 0 holds an icon throughout
@@ -169,7 +169,7 @@ TEST_F(StatusPanelTest, FacesComeFromTheTableAndAMissingOneHidesOnlyTheFace) {
         EXPECT_EQ(GetLargeFace(c.id), c.large) << c.id;
         EXPECT_EQ(GetSmallFace(c.id), c.small) << c.id;
         LeaderPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.characterId = c.id;
         LayoutLeaderPanel(block, view, {100.0f, 50.0f}, false);
         EXPECT_EQ(block.face.IsHidden(), c.large < 0) << c.id;
@@ -182,7 +182,7 @@ TEST_F(StatusPanelTest, FacesComeFromTheTableAndAMissingOneHidesOnlyTheFace) {
     }
     FaceIconSheet = nullptr;
     LeaderPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.characterId = 0;
     LayoutLeaderPanel(block, view, {0.0f, 0.0f}, false);
     EXPECT_TRUE(block.face.IsHidden()) << "no sheet, no face";
@@ -245,7 +245,7 @@ TEST_F(StatusPanelTest, TheTargetFrameFollowsTheIconsClassAndHidesWithoutOne) {
     } cases[] = {{12, 120, 28}, {2, 57, 26}, {0, 0, 24}, {10, -1, 0}, {143, -1, 0}, {200, -1, 0}, {-1, -1, 0}};
     for (const Case& c : cases) {
         TargetPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.monsterId = c.monster;
         LayoutTargetPanel(block, view, {78.0f, 36.0f});
         EXPECT_EQ(block.icon.IsHidden(), c.icon < 0) << c.monster;
@@ -263,7 +263,7 @@ TEST_F(StatusPanelTest, TheTargetFrameFollowsTheIconsClassAndHidesWithoutOne) {
     }
     MonsterIconSheet = nullptr;
     TargetPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.monsterId = 12;
     LayoutTargetPanel(block, view, {78.0f, 36.0f});
     EXPECT_TRUE(block.icon.IsHidden());
@@ -278,7 +278,7 @@ TEST_F(StatusPanelTest, AMemberWhoIsDownShowsTheDownMark) {
     } cases[] = {{0, -1, 42}, {0, 3, 42}, {1, -1, -1}, {1, 3, 20}, {500, 7, -1}};
     for (const Case& c : cases) {
         MemberPanelPrims block;
-        UnitStatusView view;
+        UnitStatusRecord view;
         view.characterId = 2;
         view.hp = c.hp;
         view.statusRing[0][0] = c.first;
@@ -293,7 +293,7 @@ TEST_F(StatusPanelTest, AMemberWhoIsDownShowsTheDownMark) {
         EXPECT_FLOAT_EQ(block.status.rect[2], 324.0f);
     }
     MemberPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.characterId = 2;
     LayoutMemberPanel(block, view, {40.0f, 600.0f});
     const SpriteDef& face = FaceIconSpriteTable()[1];
@@ -309,7 +309,7 @@ TEST_F(StatusPanelTest, AMemberWhoIsDownShowsTheDownMark) {
 
 TEST_F(StatusPanelTest, TheGuestPanelShowsItsIconOnlyForACharacter) {
     GuestPanelPrims block;
-    UnitStatusView view;
+    UnitStatusRecord view;
     view.characterId = 5; // no family table: kind 0
     LayoutGuestPanel(block, view, {1450.0f, 452.0f});
     EXPECT_FALSE(block.icon.IsHidden());

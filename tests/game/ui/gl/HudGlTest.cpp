@@ -10,6 +10,9 @@
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
+#include "game/ui/hud/UnitInfoPanel.h"
+#include "source/system/FrameStep.h"
+#include "tests/game/ui/HudPartyStandIn.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tests/game/ui/HudViewStandIn.h"
 #include "tests/game/ui/gl/UiGolden.h"
@@ -279,6 +282,47 @@ TEST_F(HudGlTest, DamageNumbersBounceInTheirColoursAndShrinkWithDistance) {
     // Edges may move a pixel here and there: at most 64 pixels beyond the tolerance.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "damage_numbers", 64u);
     if (HasFailure()) WritePpm("damage_numbers.ppm");
+}
+
+TEST_F(HudGlTest, ThePartyPanelsMidSwitchShowTheOutgoingLeaderFadingAndTheRowsSliding) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    HudGaugeSheet = MakeSheet("hud_gauge.txt", &gaugePixels);
+    ASSERT_NE(HudSheet, nullptr);
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    SetFrameStep(1);
+    HudPartyStandIn party;
+    for (std::uint32_t i = 0; i < 4; ++i) party.AddMember(10 + i, static_cast<std::int32_t>(i));
+    for (auto& [unit, m] : party.members) m.name = nullptr; // no fonts in this fixture
+    party.members[11].hp = 40;
+    party.members[12].hp = 15;
+    SetHudParty(&party);
+    auto panel = std::make_unique<CUnitInfoPanel>();
+    panel->Init();
+    for (int k = 0; k < 4; ++k) panel->Update();
+    party.controlledIndex = 1;
+    party.controlled = 11;
+    panel->StartPartySwitch();
+    for (int k = 0; k < 8; ++k) panel->Update(); // steps 0..7
+    ASSERT_EQ(panel->switchCountdown, 42);
+    ASSERT_TRUE(BeginSceneRender(0x3F, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(4);
+    panel->Draw(nullptr, true);
+    list->ClearDefaultLayer();
+    list->DrawLayer(4);
+    Present();
+    SetHudParty(nullptr);
+
+    // The outgoing leader at 60 % alpha, 35 lower: its large gauge's frame (virtual
+    // x 248.., y 707 + 72 + 128) shows; the incoming one at alpha 17 is drawn only above 64.
+    std::uint32_t lit = 0;
+    for (int y = 305; y < 320; ++y)
+        for (int x = 90; x < 150; ++x) lit += Pixel(x, y).r + Pixel(x, y).g + Pixel(x, y).b > 60 ? 1u : 0u;
+    EXPECT_GT(lit, 100u) << "the outgoing leader's gauge";
+    const UiRgb corner = Pixel(630, 5);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "nothing at the upper right";
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "party_switch", 64u);
+    if (HasFailure()) WritePpm("party_switch.ppm");
 }
 
 } // namespace
