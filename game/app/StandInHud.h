@@ -6,11 +6,12 @@
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
 // loss as a damage number.
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits, public IHudPlateWorld {
+class CStandInHud final : public IHudUnits, public IHudPlateWorld, public IHudMiniMapWorld {
 public:
     void Begin();
     void Step();
@@ -32,12 +33,21 @@ public:
     // The stand-in stage is a flat floor at height 0.
     float GetGroundHeight(float, float) const override { return 0.0f; }
 
-    std::uint32_t GetPlayer0Unit() const override { return 0; }
+    std::uint32_t GetPlayer0Unit() const override;
     std::uint32_t GetSideUnitCount(std::uint32_t) const override { return CDamagePopupLayer::kUnits; }
     std::uint32_t GetSideUnit(std::uint32_t side, std::uint32_t index) const override;
     bool GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const override;
     // The stand-in field has no destination points.
     bool GetDestinationPoint(std::uint32_t, float[3], const char**) const override { return false; }
+
+    // The mini-map's questions, answered from the battle's units and its AI records.
+    std::uint32_t GetPlayer0Side() const override;
+    bool IsPlayerSide(std::uint32_t side) const override { return side == GetPlayer0Side(); }
+    bool GetUnit(std::uint32_t slot, SUnit& out) const override;
+    std::uint32_t GetSideMember(std::uint32_t index) const override;
+    // The stand-in field has no hidden parts: every tile shows.
+    std::uint32_t GetMapRevealMask() const override { return 0xFFFFFFFFu; }
+    float GetEngagementRadius() const override;
 
 private:
     void PostLostHitPoints();
@@ -48,5 +58,7 @@ private:
     std::uint32_t m_mostDrawn = 0;
     std::uint32_t m_mostPlateGauges = 0;
     std::uint32_t m_titleCardSteps = 0;
+    std::uint32_t m_mapDraws = 0;
+    std::uint32_t m_mostMapIcons = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

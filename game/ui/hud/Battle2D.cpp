@@ -35,6 +35,7 @@ struct SSceneView {
     bool combat = false;
     std::int32_t scenario = -1;
     std::uint32_t scenarioType = 0; // the scenario row's kind byte
+    std::int32_t miniMapNumber = -1;
     bool eventView = false;
     std::uint8_t script = 0;
     bool Bit(std::uint32_t bit) const { return ((flags >> bit) & 1u) != 0; }
@@ -51,7 +52,10 @@ SSceneView ReadScene() {
     if (static_cast<std::uint32_t>(v.scenario) < 500) {
         const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
         const CBtlSnFixData* row = table ? table->GetById(v.scenario) : nullptr;
-        if (row) v.scenarioType = row->type;
+        if (row) {
+            v.scenarioType = row->type;
+            v.miniMapNumber = row->miniMapNumber;
+        }
     }
     if (g_scene) {
         v.eventView = g_scene->IsEventView();
@@ -133,7 +137,7 @@ void CBattle2D::Destroy() {
 void CBattle2D::SetUpMembers() {
     for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
         Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
-    miniMap.Reset();
+    miniMap.Setup();
     worldPlates.Reset();
     statusPopups.Reset();
     damagePopups.Reset();
@@ -159,6 +163,7 @@ bool CBattle2D::Init() {
     const SSceneView scene = ReadScene();
     if (!LoadSheets(scene)) return false;
     hud->damagePopups.farEnemyScenario = scene.scenario == 190;
+    LoadStageMapRecordsFor(scene.miniMapNumber);
     hud->SetUpMembers();
     return true;
 }
@@ -185,6 +190,7 @@ void CBattle2D::Term() {
     hud->defeatPanel.Reset();
     hud->messagePanel.HideSign();
     ReleaseSheets();
+    ReleaseStageMapTextures();
 }
 
 void CBattle2D::TermForTalkScreen() {
@@ -222,6 +228,8 @@ void CBattle2D::StepMembers() {
         case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
+        case EHudPart::MapVariant: UpdateStageMapVariant(miniMap); break;
+        case EHudPart::MiniMap: miniMap.Update(); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
         default: break;
         }
@@ -317,6 +325,7 @@ void CBattle2D::RecordScreen() {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
@@ -387,7 +396,7 @@ void CBattle2D::RecordScreen() {
                                EHudPart::PartyCallout, EHudPart::MessagePanel})
                 record(p);
             if (scene.DungeonKind()) record(EHudPart::ClearTimeBanner);
-            if (miniMap.smallSize) record(EHudPart::RewardLog);
+            if (miniMap.IsSmall()) record(EHudPart::RewardLog);
             record(EHudPart::ObjectiveAnnouncement);
             record(EHudPart::HudMessageWindow);
         } else {

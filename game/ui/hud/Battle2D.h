@@ -14,6 +14,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/FieldMarkLayer.h"
+#include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
@@ -115,11 +116,6 @@ public:
     std::int32_t state = -1;
     std::uint32_t mode = 0;
     void Reset() { *this = CDefeatPanel{}; }
-};
-class CBattleMiniMap {
-public:
-    std::uint8_t smallSize = 1;
-    void Reset() { smallSize = 1; }
 };
 
 class CBattle2D {
