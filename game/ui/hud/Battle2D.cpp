@@ -152,6 +152,7 @@ void CBattle2D::SetUpMembers() {
     worldPointer.Reset();
     caption.Reset();
     guide.Clear();
+    destination.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel.Init();
 }
@@ -230,6 +231,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
         case EHudPart::MapVariant: UpdateStageMapVariant(miniMap); break;
         case EHudPart::MiniMap: miniMap.Update(); break;
+        case EHudPart::DestinationSelect: destination.Update(guide); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
         default: break;
         }
@@ -326,6 +328,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::MiniMap) miniMap.Draw();
+        if (part == EHudPart::DestinationSelect) destination.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
@@ -335,7 +338,7 @@ void CBattle2D::RecordScreen() {
         startDelay = startDelay > step ? startDelay - step : 0;
     };
     const bool worldMap = GetWorldMapShow() != nullptr;
-    const bool destination = scene.Bit(22) || scene.Bit(23) || scene.Bit(24);
+    const bool choosing = scene.Bit(22) || scene.Bit(23) || scene.Bit(24);
     if (!scene.Bit(kActiveBit)) {
         if (!scene.combat) {
             if (worldMap) record(EHudPart::WorldMap);
@@ -376,7 +379,7 @@ void CBattle2D::RecordScreen() {
         } else if (titleCard.shown) {
             record(EHudPart::MessagePanel);
             record(EHudPart::TitleCard);
-        } else if (destination) {
+        } else if (choosing) {
             record(EHudPart::MiniMap);
             record(EHudPart::DestinationSelect);
             record(scene.Bit(kDestinationConfirmedBit) ? EHudPart::MessagePanel : EHudPart::GuideTextBar);
@@ -455,6 +458,7 @@ CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
 CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
 CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
 CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_instance->messagePanel : nullptr; }
+CDestinationSelect* CBattle2D::GetDestinationSelect() { return g_instance ? &g_instance->destination : nullptr; }
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

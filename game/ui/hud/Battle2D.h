@@ -13,6 +13,7 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/DestinationSelect.h"
 #include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/OperationGuide.h"
@@ -160,6 +161,7 @@ public:
     static CTargetPointer* GetTargetPointer();
     static CBattleCaption* GetCaption();
     static CBattleMessagePanel* GetMessagePanel();
+    static CDestinationSelect* GetDestinationSelect();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -178,6 +180,7 @@ public:
     CBattleMessagePanel messagePanel;
     CBattleCaption caption;
     COperationGuide guide;
+    CDestinationSelect destination;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.
