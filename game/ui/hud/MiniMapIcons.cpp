@@ -26,6 +26,9 @@ constexpr std::uint32_t kBlockedFlags = 0xC062u;
 constexpr std::uint32_t kImportantFlags = (1u << 1) | (1u << 2) | (1u << 8);
 constexpr float kSmallDotScale = 0.44444445f;
 constexpr std::uint32_t kMaxUnits = 536;
+// The sizes of the marker sprites (ping ring 26, centre dot 40, lock-on cursors 28 and
+// 27) as the map lays them out, whatever cell the loaded sheet gives them.
+constexpr float kPingRingSize = 72.0f, kPingDotSize = 36.0f, kLargeCursorSize = 72.0f, kSmallCursorSize = 80.0f;
 
 Rgba8 MapColour(std::uint32_t preset, float alpha = 255.0f) {
     Rgba8 c = GetUIColor(preset);
@@ -358,9 +361,10 @@ void CBattleMiniMap::BuildIcons() {
         if (target < kNoUnit && world->GetUnit(target, t)) {
             const float r = large ? 1.0f : kSmallDotScale;
             const SpriteDef& def = GetHudSheetSprite(large ? 28 : 27);
+            const float size = (large ? kLargeCursorSize : kSmallCursorSize) * r * 0.5f;
             const float alpha = std::clamp(static_cast<float>(lockOnFrames) / 10.0f, 0.0f, 1.0f) * 255.0f;
-            PlaceHudQuad(lockOn.first, def, HudSheet, WorldToMap(t.position[0], t.position[2]), def.w * r * 0.5f,
-                         def.h * r * 0.5f, MapWhite(alpha), 0.0f);
+            PlaceHudQuad(lockOn.first, def, HudSheet, WorldToMap(t.position[0], t.position[2]), size, size,
+                         MapWhite(alpha), 0.0f);
             lockOn.second = lockOn.first;
             lockOn.second.SetBlendMode(1);
             lockOnShown = 1;
@@ -399,11 +403,9 @@ void CBattleMiniMap::BuildMarkerPulses() {
         const float ringAlpha = p < 15.0f   ? (1.0f - p / 15.0f) * 128.0f + (p / 15.0f) * 255.0f
                                 : p < 30.0f ? 255.0f
                                             : (1.0f - (p - 30.0f) / 15.0f) * 255.0f;
-        const SpriteDef& ring = GetHudSheetSprite(26);
-        PlaceHudSprite(pair.first, 26, at, ring.w * 0.5f * k * s, ring.h * 0.5f * k * s, MapColour(74, ringAlpha));
-        const SpriteDef& dot = GetHudSheetSprite(40);
-        PlaceHudSprite(pair.second, 40, at, dot.w * 0.5f * k, dot.h * 0.5f * k,
-                       MapColour(74, (q < 15.0f ? q : 30.0f - q) * 255.0f / 15.0f));
+        const float ring = kPingRingSize * 0.5f * k * s, dot = kPingDotSize * 0.5f * k;
+        PlaceHudSprite(pair.first, 26, at, ring, ring, MapColour(74, ringAlpha));
+        PlaceHudSprite(pair.second, 40, at, dot, dot, MapColour(74, (q < 15.0f ? q : 30.0f - q) * 255.0f / 15.0f));
         return true;
     };
     pingDrawn = areaDrawn = 0;

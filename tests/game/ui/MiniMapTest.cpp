@@ -135,6 +135,7 @@ public:
         return true;
     }
     std::uint32_t GetMapRevealMask() const override { return reveal; }
+    std::uint32_t GetLockOnTarget() const override { return target; }
     float GetEngagementRadius() const override { return 1500.0f; }
 
     SUnit& Add(std::uint32_t slot, std::uint32_t side, float x, float z) {
@@ -157,6 +158,7 @@ public:
     std::uint32_t player = kNoUnit;
     std::uint32_t crowds = 0;
     std::uint32_t reveal = 0xFFFFFFFFu;
+    std::uint32_t target = kNoUnit;
 };
 
 // The generated stage maps in an archive, a combat scene and a map set up over map 0.
@@ -297,6 +299,33 @@ TEST_F(MiniMapTest, PingsOverwriteTheOldestAndExpireInTheirOrder) {
     EXPECT_EQ(map->areaMarkers[3].timer, 180);
     map->ClearAreaMarker(3);
     EXPECT_FLOAT_EQ(map->areaMarkers[3].x, -1.0f);
+}
+
+TEST_F(MiniMapTest, PingRingsShrinkAndTheLockOnCursorFadesInAfterEachChange) {
+    map->SetSize(true);
+    map->AddPing(33000.0f, 33000.0f, CBattleMiniMap::kNoUnit);
+    map->Update();
+    DrawnGroups();
+    ASSERT_EQ(map->pingDrawn, 1u);
+    // One frame old: s = (1 - 1/45) x 1.5 + 1/45 x 0.1 of the 72-pixel ring's half.
+    const CPrimSprt& ring = map->pingPulses[0].first;
+    EXPECT_NEAR(ring.rect[2] - ring.rect[0], 72.0f * (1.5f - 1.4f / 45.0f), 1e-3f);
+    EXPECT_NEAR(ring.color.a, (1.0f - 1.0f / 15.0f) * 128.0f + 255.0f / 15.0f, 1.0f);
+    EXPECT_FLOAT_EQ(map->pingPulses[0].second.rect[2] - map->pingPulses[0].second.rect[0], 36.0f);
+    world.Add(20, 1, 33000.0f, 33000.0f);
+    world.Add(21, 1, 34000.0f, 33000.0f);
+    world.target = 20;
+    // Counted in draws: a tenth of the way in at each.
+    const std::uint8_t alphas[12] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 255, 255};
+    for (std::uint32_t frame = 0; frame < 12; ++frame) {
+        DrawnGroups();
+        EXPECT_EQ(map->lockOnFrames, frame);
+        EXPECT_EQ(map->lockOn.first.colors[0].a, alphas[frame]) << frame;
+    }
+    world.target = 21;
+    DrawnGroups();
+    EXPECT_EQ(map->lockOn.first.colors[0].a, 0) << "a new target fades in again";
+    EXPECT_EQ(map->lockOn.second.BlendMode(), 1u);
 }
 
 TEST_F(MiniMapTest, AUnitBoundAreaMarkerFollowsItsUnitAndEndsWithIt) {
