@@ -18,7 +18,7 @@
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/game/ui/HudSheetStandIn.h"
-#include "tools/datagen/StageMapFiles.h"
+#include "tests/game/ui/StageMapStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,24 +78,15 @@ void BM_MiniMapFrame(benchmark::State& state) {
     if (!uibench::StartUiBench(device, state)) return;
     CPrimDrawList* list = CPrimDrawList::Create();
     CBattleEnv env;
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.sceneType = 1;
-    env.SetScenarioSetupUnchecked(setup);
-    CBattleEnv::SetInstance(&env);
+    InstallCombatScene(env);
     FullMapWorld world;
     SetHudMiniMapWorld(&world);
     HudSheet = HudGaugeSheet = MonsterIconSheet = EmptyHudSheet();
-    ResetStageMapRecords();
-    SStageMapRecord* record = GetStageMapRecord(0);
-    const std::vector<std::uint8_t> tables = fixtures::BuildStageMapContainer(datagen::GeneratedStageMapSource(0));
     auto map = std::make_unique<CBattleMiniMap>();
-    if (!list || !ReadStageMapTables(*record, tables.data(), tables.size())) {
+    if (!list || !UseGeneratedStageMap(EmptyHudSheet())) {
         state.SkipWithError("no draw list or stage map");
         return;
     }
-    record->textures = EmptyHudSheet();
-    record->mapNumber = 0;
-    record->loaded = 1;
     map->Setup();
     map->SetSize(true);
     for (std::uint32_t i = 0; i < CBattleMiniMap::kMarkers; ++i) {
@@ -141,7 +132,7 @@ void BM_MiniMapFrame(benchmark::State& state) {
     benchside::RunPair(state, "memcpy", 1.0, ours, peer);
     state.counters["primitive_bytes"] = static_cast<double>(bytes);
     map.reset();
-    record->textures = nullptr;
+    GetStageMapRecord(0)->textures = nullptr;
     ResetStageMapRecords();
     HudSheet = HudGaugeSheet = MonsterIconSheet = nullptr;
     SetHudMiniMapWorld(nullptr);

@@ -4,6 +4,8 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 
+#include "tests/game/ui/StageMapStandIn.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,10 +56,7 @@ class DestinationSelectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetFrameStep(1);
-        S_BATTLE_SCENARIO_SETUP setup;
-        setup.sceneType = 1;
-        env.SetScenarioSetupUnchecked(setup);
-        CBattleEnv::SetInstance(&env);
+        InstallCombatScene(env);
         SetUIViewQuery(FlatDestinationView);
         SetHudDestinationWorld(&world);
         // Point 0 at (800, 400); 1 off screen; 2 not choosable; 3 at (1200, 700).

@@ -9,6 +9,8 @@
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/fixtures/StageMapWriter.h"
 
+#include "tests/game/ui/StageMapStandIn.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,10 +184,7 @@ protected:
         ASSERT_TRUE(OpenDataArchive());
         list = CPrimDrawList::Create();
         SetFrameStep(1);
-        S_BATTLE_SCENARIO_SETUP setup;
-        setup.sceneType = 1;
-        env.SetScenarioSetupUnchecked(setup);
-        CBattleEnv::SetInstance(&env);
+        InstallCombatScene(env);
         SetHudMiniMapWorld(&world);
         map = std::make_unique<CBattleMiniMap>();
         Use(0);

@@ -10,14 +10,13 @@
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/battle/BattleEnv.h"
-#include "tools/datagen/StageMapFiles.h"
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tests/game/ui/HudViewStandIn.h"
 #include "tests/game/ui/gl/UiGolden.h"
-#include "tools/fixtures/StageMapWriter.h"
+#include "tests/game/ui/StageMapStandIn.h"
 #include "tools/datagen/HudSheetWriter.h"
 
 #include <memory>
@@ -322,21 +321,13 @@ TEST_F(HudGlTest, TheMiniMapShowsTheTurnedFieldWithItsUnitsAndMarkers) {
     ASSERT_NE(HudSheet, nullptr);
     ASSERT_NE(HudGaugeSheet, nullptr);
     CBattleEnv env;
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.sceneType = 1;
-    env.SetScenarioSetupUnchecked(setup);
-    CBattleEnv::SetInstance(&env);
+    InstallCombatScene(env);
     MiniMapGlWorld world;
     SetHudMiniMapWorld(&world);
-    ResetStageMapRecords();
-    SStageMapRecord* record = GetStageMapRecord(0);
-    const std::vector<std::uint8_t> tables = fixtures::BuildStageMapContainer(datagen::GeneratedStageMapSource(0));
-    ASSERT_TRUE(ReadStageMapTables(*record, tables.data(), tables.size()));
     const std::vector<std::uint8_t> texture = datagen::GeneratedStageMapTexture(0);
-    record->textures = CreateTextureFromMemory(texture.data(), texture.size());
-    ASSERT_NE(record->textures, nullptr);
-    record->mapNumber = 0;
-    record->loaded = 1;
+    TextureList* pictures = CreateTextureFromMemory(texture.data(), texture.size());
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(UseGeneratedStageMap(pictures));
 
     auto map = std::make_unique<CBattleMiniMap>();
     map->Setup();
