@@ -5,6 +5,7 @@
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIColor.h"
+#include "game/ui/TextDrawer.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "source/system/FrameStep.h"
@@ -21,6 +22,7 @@ constexpr std::uint64_t kBegunBit = 1ull << 22, kSelectingBit = 1ull << 23, kCho
                         kConfirmedBit = 1ull << 26;
 constexpr std::uint32_t kGuideSelecting = 15;
 constexpr std::int32_t kPointIcon = 37;
+constexpr float kNameGlyph = 28.0f;
 
 std::uint64_t DestinationFlags() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -231,10 +233,24 @@ void CDestinationSelect::Draw() {
         icon.rect[0] = at[0] - half, icon.rect[1] = at[1] - half, icon.rect[2] = at[0] + half, icon.rect[3] = at[1] + half;
         icon.color = GetUIColor(chosen ? 84 : 58);
         icon.SetHidden(false);
+        // The name centred 62 below the point.
+        const std::uint32_t n = shownPoints - 1;
+        nameGlyphs[n] = 0;
+        CTextDrawer* drawer = CTextDrawer::Get();
+        const char* name = world->GetPointName(i);
+        if (!drawer || !name) continue;
+        const float size[2] = {kNameGlyph, kNameGlyph};
+        float extent[2] = {0.0f, 0.0f};
+        const std::uint32_t glyphs = std::min(drawer->Measure(name, size, 0.0f, extent, 1920.0f), kNameGlyphs);
+        const float pos[2] = {at[0] - extent[0] / 2.0f, at[1] + 62.0f};
+        drawer->Begin(pos, size, chosen ? 20 : 14, 15);
+        nameGlyphs[n] = drawer->Draw(names[n], name, glyphs);
     }
     CPrimDrawList* list = CPrimDrawList::Get();
     if (!list) return;
     list->Add(icons, shownPoints * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
+    for (std::uint32_t n = 0; n < shownPoints; ++n)
+        list->Add(names[n], nameGlyphs[n] * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
     if (flags & kConfirmedBit) return;
     SetupPromptCursor(cursorSprite, cursor);
     list->Add(cursorSprite, CPrimDrawList::kNoLayer);

@@ -22,6 +22,8 @@ public:
     // Player 0's current unit's position; false when that unit is not present.
     virtual bool GetPlayerPosition(float out[3]) const = 0;
     virtual bool GetPoint(std::uint32_t index, SPoint& out) const = 0;
+    // The point's name (game text row 2430 + its text number); null for none.
+    virtual const char* GetPointName(std::uint32_t) const { return nullptr; }
     virtual void MarkPointUsed(std::uint32_t index) = 0;
     // The move list's present units that no player controls take hold bits 13 and 14.
     virtual void HoldMovingUnits() = 0;
@@ -43,6 +45,7 @@ public:
     static constexpr float kMargin = 48.0f;
     static constexpr float kSnapDistance = 100.0f;
     static constexpr std::int32_t kHoldFrames = 30;
+    static constexpr std::uint32_t kNameGlyphs = 108;
 
     // One update's input of pad 0.
     struct SInput {
@@ -73,6 +76,8 @@ public:
     std::uint32_t shownPoints = 0;
     CPrimSprt cursorSprite;
     CPrimSprt icons[kPoints];
+    CPrimSprt names[kPoints][kNameGlyphs];
+    std::uint32_t nameGlyphs[kPoints] = {};
 
 private:
     void Confirm(COperationGuide& guide);

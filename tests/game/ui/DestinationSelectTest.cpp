@@ -174,4 +174,19 @@ TEST_F(DestinationSelectTest, TheCursorStaysInsideTheMarginsAndAStageWithoutPoin
     EXPECT_FLOAT_EQ(select.startPosition[3], 1.0f);
 }
 
+TEST_F(DestinationSelectTest, OnlyChoosablePointsOnScreenAreDrawnAndTheSelectedLarger) {
+    select.Draw();
+    EXPECT_EQ(select.shownPoints, 0u) << "nothing before selecting";
+    Start();
+    CDestinationSelect::SInput right;
+    right.held = 1u << 5;
+    Steps(10, right);
+    ASSERT_EQ(select.selected, 0);
+    select.Draw();
+    ASSERT_EQ(select.shownPoints, 2u) << "point 1 is off screen, point 2 not in state 2";
+    EXPECT_FLOAT_EQ(select.icons[0].rect[2] - select.icons[0].rect[0], 56.0f);
+    EXPECT_FLOAT_EQ(select.icons[1].rect[2] - select.icons[1].rect[0], 36.0f);
+    EXPECT_FLOAT_EQ((select.icons[1].rect[0] + select.icons[1].rect[2]) / 2.0f, 1200.0f);
+}
+
 } // namespace
