@@ -282,11 +282,13 @@ PrimVec2 CBattleMiniMap::WorldToMap(float x, float z) const {
 
 // --- update ---
 
-void CBattleMiniMap::Update() {
+void CBattleMiniMap::Update() { Step(IsPadPressed(kBackButton)); }
+
+void CBattleMiniMap::Step(bool backPressed) {
     if (!IsMiniMapActive(false)) return;
     if (const IHudMiniMapWorld* world = GetHudMiniMapWorld()) revealMask = world->GetMapRevealMask();
     AgeMarkers();
-    UpdateState();
+    UpdateState(backPressed);
 }
 
 void CBattleMiniMap::AgeMarkers() {
@@ -310,10 +312,10 @@ void CBattleMiniMap::AgeMarkers() {
     }
 }
 
-void CBattleMiniMap::UpdateState() {
+void CBattleMiniMap::UpdateState(bool backPressed) {
     const std::uint32_t step = GetFrameStep();
     const std::uint32_t before = currentSize;
-    if (!DestinationPhase() && drawCounter >= 1 && IsPadPressed(kBackButton)) {
+    if (!DestinationPhase() && drawCounter >= 1 && backPressed) {
         currentSize = chosenSize = currentSize == kLarge ? kSmall : kLarge;
         expansion = 0;
         expansionTimer = 0;

@@ -86,7 +86,9 @@ public:
     CBattleMiniMap();
 
     void Setup();
+    // Reads the Back button of pad 0 and steps.
     void Update();
+    void Step(bool backPressed);
     void Draw();
 
     // --- markers (scripts and paragraphs) ---
@@ -180,7 +182,7 @@ public:
 
 private:
     void AgeMarkers();
-    void UpdateState();
+    void UpdateState(bool backPressed);
     void TrackFieldObjects();
     void DropLostUnitMarkers();
     void ResetMarkers();

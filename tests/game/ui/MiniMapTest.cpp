@@ -1,4 +1,5 @@
 #include "game/battle/BattleEnv.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/StageMapRecords.h"
@@ -395,6 +396,41 @@ TEST_F(MiniMapTest, TemporaryExpansionRunsOutOrEnds) {
     map->ExpandTemporarily();
     EXPECT_EQ(map->expansion, 0) << "a chosen large map takes no timer";
     EXPECT_EQ(map->expansionTimer, 0);
+}
+
+std::vector<std::uint32_t> g_mapSounds;
+
+TEST_F(MiniMapTest, BackSwitchesTheSizeOnlyRightAfterADraw) {
+    g_mapSounds.clear();
+    SetFixedSoundObserver([](std::uint32_t id) { g_mapSounds.push_back(id); });
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kSmall) << "not drawn in the last step";
+    map->Draw();
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kLarge);
+    EXPECT_EQ(map->chosenSize, CBattleMiniMap::kLarge);
+    map->Draw();
+    map->Step(false);
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kSmall) << "drawn two steps ago: the counter is still 1";
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kSmall) << "the counter below 1";
+    // Back during a temporary expansion shrinks the map and makes small the choice.
+    map->ExpandTemporarily();
+    map->Draw();
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kSmall);
+    EXPECT_EQ(map->chosenSize, CBattleMiniMap::kSmall);
+    EXPECT_EQ(map->expansion, 0);
+    // No switch while a destination is chosen.
+    env.SetFlags(1ull << 22);
+    map->Draw();
+    map->Draw();
+    map->Step(true);
+    EXPECT_EQ(map->currentSize, CBattleMiniMap::kSmall);
+    SetFixedSoundObserver(nullptr);
+    EXPECT_EQ(g_mapSounds, (std::vector<std::uint32_t>{16, 15, 15}))
+        << "16 growing, 15 shrinking (also out of the expansion); the expansion itself is silent";
 }
 
 TEST_F(MiniMapTest, TheClockFollowsTheLimitDecidedAtSetUp) {
