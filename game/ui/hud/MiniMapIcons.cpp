@@ -22,7 +22,6 @@ namespace {
 using SUnit = IHudMiniMapWorld::SUnit;
 constexpr float kIconPi = 3.14159265f;
 constexpr float kIconTurn = 6.2831855f;
-constexpr std::uint32_t kBlockedFlags = 0xC062u;
 constexpr std::uint32_t kImportantFlags = (1u << 1) | (1u << 2) | (1u << 8);
 constexpr float kSmallDotScale = 0.44444445f;
 constexpr std::uint32_t kMaxUnits = 536;
