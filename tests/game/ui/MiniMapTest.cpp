@@ -1,5 +1,6 @@
 #include "game/battle/BattleEnv.h"
 #include "game/sound/SoundPlay.h"
+#include "source/system/Random.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/StageMapRecords.h"
@@ -139,6 +140,12 @@ public:
     }
     std::uint32_t GetMapRevealMask() const override { return reveal; }
     std::uint32_t GetLockOnTarget() const override { return target; }
+    bool IsFlyThroughView() const override { return flyThrough; }
+    bool GetViewEyeTarget(float eye[3], float look[3]) const override {
+        eye[0] = 33000.0f, eye[1] = 500.0f, eye[2] = 33000.0f;
+        look[0] = 34000.0f, look[1] = 0.0f, look[2] = 33000.0f;
+        return true;
+    }
     float GetEngagementRadius() const override { return 1500.0f; }
 
     SUnit& Add(std::uint32_t slot, std::uint32_t side, float x, float z) {
@@ -162,6 +169,7 @@ public:
     std::uint32_t crowds = 0;
     std::uint32_t reveal = 0xFFFFFFFFu;
     std::uint32_t target = kNoUnit;
+    bool flyThrough = false;
 };
 
 // The generated stage maps in an archive, a combat scene and a map set up over map 0.
@@ -431,6 +439,64 @@ TEST_F(MiniMapTest, BackSwitchesTheSizeOnlyRightAfterADraw) {
     SetFixedSoundObserver(nullptr);
     EXPECT_EQ(g_mapSounds, (std::vector<std::uint32_t>{16, 15, 15}))
         << "16 growing, 15 shrinking (also out of the expansion); the expansion itself is silent";
+}
+
+TEST_F(MiniMapTest, SideMemberRingsShowTheRadiusAndEngagedUnitsSparkOnTheLargeMapOnly) {
+    world.player = 0;
+    world.Add(0, 0, 33000.0f, 33000.0f);
+    world.Add(1, 0, 31000.0f, 33000.0f).engaged = true;
+    world.Add(2, 1, 31000.0f, 34400.0f); // 1400 from member 1: within 1500
+    world.members = {0, 1};
+    map->SetSize(true);
+    DrawnGroups();
+    ASSERT_EQ(map->memberCount, 1u) << "the player is no side member";
+    EXPECT_EQ(map->memberNearEnemy[1], 1);
+    const CPrimSprt& ring = map->memberRings[0].first;
+    EXPECT_FLOAT_EQ(ring.rect[2] - ring.rect[0], 2.0f * 1500.0f * 0.06f) << "the radius to scale";
+    EXPECT_EQ(ring.color.r, GetUIColor(44).r);
+    EXPECT_EQ(ring.color.g, GetUIColor(44).g);
+    EXPECT_FALSE(map->memberRings[0].second.IsHidden()) << "the pulse while near";
+    world.units[2].position[2] = 34600.0f;
+    DrawnGroups();
+    EXPECT_TRUE(map->memberRings[0].second.IsHidden());
+    // Unit 1's phase counter (slot 1: 2 at set-up) comes below the step once per 64
+    // frames; a spark then starts with even odds.
+    SetRandomState(12345);
+    std::uint32_t started = 0;
+    for (std::uint32_t frame = 0; frame < 64 * 40; ++frame) {
+        const std::uint32_t before = map->sparkCount;
+        map->Update();
+        DrawnGroups();
+        started += map->sparkCount > before ? 1u : 0u;
+    }
+    EXPECT_GT(started, 8u);
+    EXPECT_LT(started, 32u) << "at most once a phase, half the time";
+    map->SetSize(false);
+    DrawnGroups();
+    EXPECT_EQ(map->sparkCount, 0u) << "no sparks on the small map";
+}
+
+TEST_F(MiniMapTest, TheFlyThroughViewShowsOnlyTheFramePictureAndCamera) {
+    world.player = 0;
+    world.Add(0, 0, 33000.0f, 33000.0f);
+    map->AddPing(33000.0f, 33000.0f, CBattleMiniMap::kNoUnit);
+    map->Update();
+    map->SetSize(true);
+    world.flyThrough = true;
+    const std::vector<const void*> groups = DrawnGroups();
+    const std::vector<const void*> expected = {&map->frames[0], &map->picture, &map->clipOn, &map->cameraMarker,
+                                               &map->clipOff, &map->clock};
+    EXPECT_EQ(groups, expected);
+    // Heading along +x, less the map's 30 degrees: the marker's top edge turns with it.
+    const PrimVec2 at = map->WorldToMap(33000.0f, 33000.0f);
+    const float* c = map->cameraMarker.corners;
+    EXPECT_NEAR((c[0] + c[6]) / 2.0f, at.x, 0.01f);
+    EXPECT_NEAR((c[1] + c[7]) / 2.0f, at.y, 0.01f);
+    // The HUD's own flag 29 turns the camera view off.
+    env.SetFlags(1ull << 29);
+    const std::vector<const void*> plain = DrawnGroups();
+    EXPECT_NE(std::find(plain.begin(), plain.end(), &map->playerArrow), plain.end());
+    EXPECT_EQ(std::find(plain.begin(), plain.end(), &map->cameraMarker), plain.end());
 }
 
 TEST_F(MiniMapTest, TheClockFollowsTheLimitDecidedAtSetUp) {
