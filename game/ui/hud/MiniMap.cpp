@@ -1,6 +1,7 @@
 #include "game/ui/hud/MiniMap.h"
 
 #include "game/battle/BattleEnv.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -65,7 +66,8 @@ IHudMiniMapWorld* GetHudMiniMapWorld() { return g_miniMapWorld; }
 
 bool IsMiniMapActive(bool requireLoaded) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
-    if (!env || !env->IsCombatScene() || IsGameQuitRequested() || env->IsBattleFlagSet(kWorldMapFlagBit))
+    if (!env || !env->IsCombatScene() || CBackReadScheduler::IsCancelled() || IsGameQuitRequested() ||
+        env->IsBattleFlagSet(kWorldMapFlagBit))
         return false;
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     if (!record || !record->textures || static_cast<std::uint32_t>(record->mapNumber) >= kStageMapNumbers)

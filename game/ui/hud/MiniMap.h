@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-// The checks every mini-map operation starts from: a combat scene, no quit, battle
-// flag 10 clear, and a current record with a texture set and a map number 0..149
+// The checks every mini-map operation starts from: a combat scene, background reading
+// not cancelled, no quit, battle flag 10 clear, and a current record with a texture set and a map number 0..149
 // (loaded too, when asked).
 bool IsMiniMapActive(bool requireLoaded);
 
