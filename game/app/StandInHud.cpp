@@ -1,9 +1,13 @@
 #include "game/app/StandInHud.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/MiniMap.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
 
@@ -45,7 +49,69 @@ const CArmy* ArmyAt(std::uint32_t slot) {
     return battle && slot < CBattle::kArmyCount ? &battle->GetArmy(slot) : nullptr;
 }
 
+constexpr std::uint64_t kBlockedArmyFlags = 0xC062u;
+
+bool IsLiveOpponent(const CArmy& self, std::uint32_t target) {
+    const CArmy* other = ArmyAt(target);
+    return other && other->IsActive() && (other->GetFlags() & kBlockedArmyFlags) == 0 && other->IsOnSide() &&
+           other->GetSide() != self.GetSide();
+}
+
 } // namespace
+
+std::uint32_t CStandInHud::GetPlayer0Unit() const {
+    const CArmy* army = GetPlayer0Army();
+    return army ? army->GetSlot() : CDamagePopupLayer::kNoUnit;
+}
+
+std::uint32_t CStandInHud::GetPlayer0Side() const {
+    const CArmy* army = GetPlayer0Army();
+    return army ? static_cast<std::uint32_t>(army->GetSide()) : 2u;
+}
+
+// Engaged: the unit's AI runs and its group leader's target is a live unit of another side.
+bool CStandInHud::GetUnit(std::uint32_t slot, SUnit& out) const {
+    const CArmy* army = ArmyAt(slot);
+    if (!army) return false;
+    out = SUnit{};
+    const std::uint64_t flags = army->GetFlags();
+    out.active = army->IsActive();
+    out.side = static_cast<std::uint32_t>(army->GetSide());
+    out.blocked = (flags & kBlockedArmyFlags) != 0;
+    out.mainFlags = static_cast<std::uint32_t>(flags);
+    out.hp = army->GetHp();
+    out.maxHp = army->GetMaxHp();
+    out.partyMember = army->IsPartyMember();
+    out.roleClass = army->GetRoleClass();
+    out.kind = static_cast<std::uint32_t>(army->GetKey().kind);
+    out.typeId = army->GetKey().id;
+    out.armsKind = army->IsArms();
+    out.allyMonster = army->IsAllyMonster();
+    out.inActiveArea = out.side == 1;
+    const Vector4& at = army->GetPosition();
+    out.position[0] = at.x;
+    out.position[1] = at.y;
+    out.position[2] = at.z;
+    out.facing = army->GetDirection();
+    if (const CAlgManager* ai = GetAlgManager()) {
+        if (const CAlgArmy* record = ai->GetArmy(slot); record && record->IsRunning()) {
+            out.engaged = IsLiveOpponent(*army, record->GetGroupLeaderTarget());
+            out.targetLive = out.engaged;
+        }
+    }
+    return true;
+}
+
+std::uint32_t CStandInHud::GetSideMember(std::uint32_t index) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* side = battle ? battle->GetSide(GetPlayer0Side()) : nullptr;
+    return side ? side->units.Get(static_cast<std::int32_t>(index)) : CDamagePopupLayer::kNoUnit;
+}
+
+float CStandInHud::GetEngagementRadius() const {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks ? static_cast<float>(blocks->Get(61, 37)) : 0.0f;
+}
 
 bool CStandInHud::IsPresent(std::uint32_t slot) const {
     const CArmy* army = ArmyAt(slot);
@@ -167,6 +233,9 @@ void CStandInHud::Begin() {
     m_controlled = CDamagePopupLayer::kNoUnit;
     FollowControlledUnit();
     if (CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel()) panel->Init();
+    SetHudMiniMapWorld(this);
+    // The map is set up against this world's answers.
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->Setup();
     // The battle opens under its name card, as a scenario start does.
     if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
@@ -208,6 +277,11 @@ void CStandInHud::Step() {
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
     if (const CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel(); panel && panel->players[0].lastUnit < CDamagePopupLayer::kUnits)
         ++m_panelSteps;
+    if (const CBattleMiniMap* map = CBattle2D::GetMiniMap(); map && map->drawCounter == 2) {
+        ++m_mapDraws;
+        m_mostMapIcons = std::max(m_mostMapIcons, map->ownCount + map->otherCount + map->partyCount +
+                                                      map->memberCount + (map->playerShown ? 1u : 0u));
+    }
 }
 
 void CStandInHud::Draw() {
@@ -222,11 +296,16 @@ void CStandInHud::End() {
     LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d\n",
               m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
               m_panelSteps, m_switches, money ? money->shownMoney : -1);
+    const SStageMapRecord* record = GetCurrentStageMapRecord();
+    LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
+              record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,
+              m_mostMapIcons);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);
     SetHudPlateWorld(nullptr);
     SetHudParty(nullptr);
+    SetHudMiniMapWorld(nullptr);
     CBattle2D::Term();
     CBattle2D::Destroy();
     m_running = false;

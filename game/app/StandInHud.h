@@ -8,11 +8,12 @@
 // earned; a change of the controlled member starts the panels' swap.
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudParty.h"
+#include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits, public IHudPlateWorld, public IHudParty {
+class CStandInHud final : public IHudUnits, public IHudPlateWorld, public IHudParty, public IHudMiniMapWorld {
 public:
     void Begin();
     void Step();
@@ -34,7 +35,7 @@ public:
     // The stand-in stage is a flat floor at height 0.
     float GetGroundHeight(float, float) const override { return 0.0f; }
 
-    std::uint32_t GetPlayer0Unit() const override { return 0; }
+    std::uint32_t GetPlayer0Unit() const override;
     std::uint32_t GetSideUnitCount(std::uint32_t) const override { return CDamagePopupLayer::kUnits; }
     std::uint32_t GetSideUnit(std::uint32_t side, std::uint32_t index) const override;
     bool GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const override;
@@ -47,6 +48,14 @@ public:
     bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const override;
     bool HasPlayerRecord() const override { return true; }
     std::int64_t GetSavedGold() const override;
+    // The mini-map's questions, answered from the battle's units and its AI records.
+    std::uint32_t GetPlayer0Side() const override;
+    bool IsPlayerSide(std::uint32_t side) const override { return side == GetPlayer0Side(); }
+    bool GetUnit(std::uint32_t slot, SUnit& out) const override;
+    std::uint32_t GetSideMember(std::uint32_t index) const override;
+    // The stand-in field has no hidden parts: every tile shows.
+    std::uint32_t GetMapRevealMask() const override { return 0xFFFFFFFFu; }
+    float GetEngagementRadius() const override;
 
 private:
     void PostLostHitPoints();
@@ -62,5 +71,7 @@ private:
     std::uint32_t m_controlled = CDamagePopupLayer::kNoUnit;
     std::uint32_t m_switches = 0;
     mutable char m_names[4][32] = {}; // the names handed out, one per party place
+    std::uint32_t m_mapDraws = 0;
+    std::uint32_t m_mostMapIcons = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

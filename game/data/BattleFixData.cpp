@@ -8,7 +8,8 @@ void CBtlSnFixData::Reset() {
     id = -1;
     displayOrder = fileNumber = 0;
     randomBattleId = dungeonId = -1;
-    stageNumber = word6 = 0xFFFF;
+    stageNumber = 0xFFFF;
+    miniMapNumber = -1;
     music = endMusic = -1;
     guestFamilyIds[0] = guestFamilyIds[1] = -1;
     words11to12[0] = words11to12[1] = 0;
@@ -22,7 +23,7 @@ void CBtlSnFixData::Reset() {
 }
 
 void CBtlSnFixData::Serialize(CArchive& ar) {
-    SerializeFields(ar, id, displayOrder, fileNumber, randomBattleId, dungeonId, stageNumber, word6, music, endMusic,
+    SerializeFields(ar, id, displayOrder, fileNumber, randomBattleId, dungeonId, stageNumber, miniMapNumber, music, endMusic,
                     guestFamilyIds, words11to12, pictures, type, aiFlag, combatLevel, environmentFlag, groupFlag,
                     protagonistOnly, specialMonsterRank, byte37);
 }

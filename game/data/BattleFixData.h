@@ -13,7 +13,8 @@ struct CBtlSnFixData {
     std::int16_t randomBattleId;
     std::int16_t dungeonId;
     std::uint16_t stageNumber;
-    std::uint16_t word6;
+    // The mini-map's stage-map number (-1 none).
+    std::int16_t miniMapNumber;
     std::int16_t music;
     std::int16_t endMusic;
     // The family ids the scenario seats in guest slots 0 and 1 (-1 none).

@@ -14,6 +14,7 @@
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageOccluders.h"
 #include "tools/datagen/SoundBankWriter.h"
@@ -55,7 +56,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) && WriteStageMaps(sink) &&
            sink.CheckComplete();
 }
 

@@ -15,6 +15,7 @@
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/game/ui/HudSheetStandIn.h"
 #include "tests/game/ui/HudViewStandIn.h"
+#include "tests/game/ui/StageMapStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +29,8 @@ void BM_Battle2DFrame(benchmark::State& state) {
     if (!uibench::StartUiBench(device, state)) return;
     CPrimDrawList* list = CPrimDrawList::Create();
     CBattleEnv env;
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.sceneType = 1;
-    env.SetScenarioSetupUnchecked(setup);
+    InstallCombatScene(env);
     env.SetFlags(1ull << 29);
-    CBattleEnv::SetInstance(&env);
     CBattle2D::Create();
     if (!list || !CBattle2D::GetInstance()) {
         state.SkipWithError("no draw list or HUD");

@@ -119,16 +119,16 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         break;
     case 100: {
         const CArmy* army = GetUnitOperandArmy(u(1));
-        if (IsAliveUnit(army)) presenter.AddFlashMarker(army->GetPosition().x, army->GetPosition().z, army->GetSlot());
+        if (IsAliveUnit(army)) presenter.AddPing(army->GetPosition().x, army->GetPosition().z, army->GetSlot());
         break;
     }
     case 110:
-        if (u(1) < 128 && u(2) < 128) presenter.AddFlashMarker(CellCentre(w[1]), CellCentre(w[2]), CParagraphManager::kNoUnit);
+        if (u(1) < 128 && u(2) < 128) presenter.AddPing(CellCentre(w[1]), CellCentre(w[2]), CParagraphManager::kNoUnit);
         break;
     case 130:
         if (const CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199) {
             const Vector4 at = packs->GetGimmickPosition(u(1));
-            presenter.AddFlashMarker(at.x, at.z, CParagraphManager::kNoUnit);
+            presenter.AddPing(at.x, at.z, CParagraphManager::kNoUnit);
         }
         break;
     case 750:
@@ -146,9 +146,9 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
             presenter.SetFixedMarker(u(2), at.x, at.z, CParagraphManager::kNoUnit);
         }
         break;
-    case 140: presenter.SetPointer(Hundreds(w[1]), Hundreds(w[2])); break;
-    case 145: presenter.SetPointer(static_cast<float>(w[1]), static_cast<float>(w[2])); break;
-    case 150: presenter.ClearPointer(); break;
+    case 140: presenter.SetDestination(Hundreds(w[1]), Hundreds(w[2])); break;
+    case 145: presenter.SetDestination(static_cast<float>(w[1]), static_cast<float>(w[2])); break;
+    case 150: presenter.ClearDestination(); break;
     case 160:
         if (u(1) > 239) break;
         if (manager.TestFlag(CParagraphManager::kList1Running | CParagraphManager::kList2Running)) {
@@ -162,7 +162,7 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         }
         break;
     case 170: presenter.StopBgm(w[1] < 0 ? 500 : w[1]); break;
-    case 180: presenter.RestartMarkers(); break;
+    case 180: presenter.ExpandTemporarily(); break;
     case 190:
         if (u(1) <= 15) state.timerRunning[w[1]] = 1;
         break;

@@ -55,10 +55,11 @@ public:
     virtual void SetAreaMarker(std::uint32_t /*slot*/, std::uint32_t /*kind*/, float /*x*/, float /*z*/, std::int32_t /*value*/) {}
     virtual void ClearAreaMarker(std::uint32_t /*slot*/) {}
 
-    virtual void AddFlashMarker(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
-    virtual void SetPointer(float /*x*/, float /*z*/) {}
-    virtual void ClearPointer() {}
-    virtual void RestartMarkers() {}
+    // The mini-map's ping, destination pin and temporary expansion.
+    virtual void AddPing(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
+    virtual void SetDestination(float /*x*/, float /*z*/) {}
+    virtual void ClearDestination() {}
+    virtual void ExpandTemporarily() {}
 
     virtual void RequestBgm(std::int32_t /*bgm*/) {}
     virtual void StopBgm(std::int32_t /*fade*/) {}

@@ -11,7 +11,6 @@ namespace {
 
 IHudArmsUnits* g_armsUnits = nullptr;
 
-constexpr std::int32_t kArmsKind = 4;
 constexpr std::int32_t kArmsTypes = 10;
 constexpr std::int32_t kQuickReloadPercent = 50;
 constexpr PrimVec2 kScreenCentre{960.0f, 540.0f};

@@ -35,6 +35,7 @@ struct SSceneView {
     bool combat = false;
     std::int32_t scenario = -1;
     std::uint32_t scenarioType = 0; // the scenario row's kind byte
+    std::int32_t miniMapNumber = -1;
     bool eventView = false;
     std::uint8_t script = 0;
     bool Bit(std::uint32_t bit) const { return ((flags >> bit) & 1u) != 0; }
@@ -51,7 +52,10 @@ SSceneView ReadScene() {
     if (static_cast<std::uint32_t>(v.scenario) < 500) {
         const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
         const CBtlSnFixData* row = table ? table->GetById(v.scenario) : nullptr;
-        if (row) v.scenarioType = row->type;
+        if (row) {
+            v.scenarioType = row->type;
+            v.miniMapNumber = row->miniMapNumber;
+        }
     }
     if (g_scene) {
         v.eventView = g_scene->IsEventView();
@@ -133,7 +137,7 @@ void CBattle2D::Destroy() {
 void CBattle2D::SetUpMembers() {
     for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
         Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
-    miniMap.Reset();
+    miniMap.Setup();
     worldPlates.Reset();
     statusPopups.Reset();
     damagePopups.Reset();
@@ -148,6 +152,7 @@ void CBattle2D::SetUpMembers() {
     worldPointer.Reset();
     caption.Reset();
     guide.Clear();
+    destination.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel.Init();
     unitInfo.Init();
@@ -165,6 +170,7 @@ bool CBattle2D::Init() {
     const SSceneView scene = ReadScene();
     if (!LoadSheets(scene)) return false;
     hud->damagePopups.farEnemyScenario = scene.scenario == 190;
+    LoadStageMapRecordsFor(scene.miniMapNumber);
     hud->SetUpMembers();
     return true;
 }
@@ -191,6 +197,7 @@ void CBattle2D::Term() {
     hud->defeatPanel.Reset();
     hud->messagePanel.HideSign();
     ReleaseSheets();
+    ReleaseStageMapTextures();
 }
 
 void CBattle2D::TermForTalkScreen() {
@@ -228,6 +235,9 @@ void CBattle2D::StepMembers() {
         case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         case EHudPart::ArmsOperate: armsOperate.Update(); break;
+        case EHudPart::MapVariant: UpdateStageMapVariant(miniMap); break;
+        case EHudPart::MiniMap: miniMap.Update(); break;
+        case EHudPart::DestinationSelect: destination.Update(guide); break;
         case EHudPart::TitleCard: titleCard.Update(messageBoxShown, scene.combat, GetDeltaFrames()); break;
         case EHudPart::UnitInfoPanel: unitInfo.Update(); break;
         case EHudPart::PartyCallout: partyCallout.Update(GetDeltaFrames()); break;
@@ -331,6 +341,8 @@ void CBattle2D::RecordScreen() {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::MiniMap) miniMap.Draw();
+        if (part == EHudPart::DestinationSelect) destination.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.smallSize != 0);
         if (part == EHudPart::EnemyFeaturedGauge) unitInfo.enemyGauge.Draw();
@@ -349,7 +361,7 @@ void CBattle2D::RecordScreen() {
         startDelay = startDelay > step ? startDelay - step : 0;
     };
     const bool worldMap = GetWorldMapShow() != nullptr;
-    const bool destination = scene.Bit(22) || scene.Bit(23) || scene.Bit(24);
+    const bool choosing = scene.Bit(22) || scene.Bit(23) || scene.Bit(24);
     if (!scene.Bit(kActiveBit)) {
         if (!scene.combat) {
             if (worldMap) record(EHudPart::WorldMap);
@@ -390,7 +402,7 @@ void CBattle2D::RecordScreen() {
         } else if (titleCard.shown) {
             record(EHudPart::MessagePanel);
             record(EHudPart::TitleCard);
-        } else if (destination) {
+        } else if (choosing) {
             record(EHudPart::MiniMap);
             record(EHudPart::DestinationSelect);
             record(scene.Bit(kDestinationConfirmedBit) ? EHudPart::MessagePanel : EHudPart::GuideTextBar);
@@ -410,7 +422,7 @@ void CBattle2D::RecordScreen() {
                                EHudPart::PartyCallout, EHudPart::MessagePanel})
                 record(p);
             if (scene.DungeonKind()) record(EHudPart::ClearTimeBanner);
-            if (miniMap.smallSize) record(EHudPart::RewardLog);
+            if (miniMap.IsSmall()) record(EHudPart::RewardLog);
             record(EHudPart::ObjectiveAnnouncement);
             record(EHudPart::HudMessageWindow);
         } else {
@@ -469,6 +481,7 @@ CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
 CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
 CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
 CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_instance->messagePanel : nullptr; }
+CDestinationSelect* CBattle2D::GetDestinationSelect() { return g_instance ? &g_instance->destination : nullptr; }
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

@@ -15,7 +15,9 @@
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/hud/DestinationSelect.h"
 #include "game/ui/hud/FieldMarkLayer.h"
+#include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/MoneyDisplay.h"
 #include "game/ui/hud/ObjectiveAnnouncement.h"
 #include "game/ui/hud/OperationGuide.h"
@@ -111,11 +113,6 @@ public:
     std::uint8_t shown = 0; // never set on this platform
     void Reset() { shown = 0; }
 };
-class CBattleMiniMap {
-public:
-    std::uint8_t smallSize = 1;
-    void Reset() { smallSize = 1; }
-};
 
 class CBattle2D {
 public:
@@ -165,6 +162,7 @@ public:
     static CMoneyDisplay* GetMoneyDisplay();
     static CMonsterCardList* GetMonsterCardList();
     static CCommandCardList* GetCommandCardList();
+    static CDestinationSelect* GetDestinationSelect();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -189,6 +187,7 @@ public:
     CMoneyDisplay money;
     CMonsterCardList monsterCards;
     CCommandCardList commandCards;
+    CDestinationSelect destination;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

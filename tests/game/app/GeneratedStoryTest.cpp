@@ -161,6 +161,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_NE(text.find("party panel for 30 steps (0 switches)"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
+    // Without a device no sheet loads, so init stops before the stage maps: the
+    // mini-map stays off (its picture is checked on the OpenGL device).
+    EXPECT_NE(text.find("Battle HUD : mini-map -1 inactive, drawn 0 times"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 

@@ -7,6 +7,9 @@
 #include "game/ui/hud/BannerPattern.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/MiniMapWorld.h"
+#include "game/battle/BattleEnv.h"
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
@@ -16,7 +19,10 @@
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tests/game/ui/HudViewStandIn.h"
 #include "tests/game/ui/gl/UiGolden.h"
+#include "tests/game/ui/StageMapStandIn.h"
 #include "tools/datagen/HudSheetWriter.h"
+
+#include <memory>
 
 namespace {
 
@@ -323,6 +329,81 @@ TEST_F(HudGlTest, ThePartyPanelsMidSwitchShowTheOutgoingLeaderFadingAndTheRowsSl
     EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "nothing at the upper right";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "party_switch", 64u);
     if (HasFailure()) WritePpm("party_switch.ppm");
+}
+
+// The field's stage map on the large mini-map: the picture turned by 30 degrees with
+// its revealed tiles, clipped inside the frame, the player's arrow, an ally, two
+// enemies (one a boss shown by its rank icon), a ping, a flag and the destination pin.
+class MiniMapGlWorld : public IHudMiniMapWorld {
+public:
+    std::uint32_t GetPlayer0Unit() const override { return 0; }
+    std::uint32_t GetPlayer0Side() const override { return 0; }
+    bool IsPlayerSide(std::uint32_t side) const override { return side == 0; }
+    bool GetUnit(std::uint32_t slot, SUnit& out) const override {
+        if (slot >= 4) return false;
+        out = SUnit{};
+        out.active = true;
+        out.hp = out.maxHp = 10;
+        out.inActiveArea = true;
+        const float at[4][2] = {{33000.0f, 32000.0f}, {32000.0f, 32500.0f}, {35000.0f, 31000.0f}, {30500.0f, 34500.0f}};
+        out.position[0] = at[slot][0];
+        out.position[2] = at[slot][1];
+        out.side = slot >= 2 ? 1 : 0;
+        out.facing = 0.5f;
+        if (slot == 3) out.kind = 2, out.typeId = 24, out.roleClass = 2;
+        return true;
+    }
+    std::uint32_t GetPartyUnit(std::uint32_t) const override { return kNoUnit; }
+    std::uint32_t GetSideMember(std::uint32_t) const override { return kNoUnit; }
+    std::uint32_t GetMapRevealMask() const override { return 0b1101; }
+};
+
+TEST_F(HudGlTest, TheMiniMapShowsTheTurnedFieldWithItsUnitsAndMarkers) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    HudGaugeSheet = MakeSheet("hud_gauge.txt", &gaugePixels);
+    ASSERT_NE(HudSheet, nullptr);
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    CBattleEnv env;
+    InstallCombatScene(env);
+    MiniMapGlWorld world;
+    SetHudMiniMapWorld(&world);
+    const std::vector<std::uint8_t> texture = datagen::GeneratedStageMapTexture(0);
+    TextureList* pictures = CreateTextureFromMemory(texture.data(), texture.size());
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(UseGeneratedStageMap(pictures));
+
+    auto map = std::make_unique<CBattleMiniMap>();
+    map->Setup();
+    map->SetSize(true);
+    map->AddPing(34000.0f, 34000.0f, CBattleMiniMap::kNoUnit);
+    map->SetFlagMarker(0, 31000.0f, 31000.0f, 1);
+    map->SetDestination(36000.0f, 33500.0f);
+    for (int i = 0; i < 20; ++i) map->Update();
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(4);
+    map->Draw();
+    list->ClearDefaultLayer();
+    list->DrawLayer(4);
+    Present();
+    EXPECT_EQ(map->ownCount, 1u);
+    EXPECT_EQ(map->otherCount, 2u);
+    EXPECT_EQ(map->pingDrawn, 1u);
+
+    // The large map: virtual (1368, 76)-(1848, 436), output (456, 25)-(616, 145); the
+    // clip 18 inside it. Outside the frame nothing; the picture's ground inside.
+    const UiRgb outside = Pixel(300, 200);
+    EXPECT_EQ(outside.r + outside.g + outside.b, 0) << "nothing beside the map";
+    const UiRgb ground = Pixel(560, 60);
+    EXPECT_GT(ground.g, ground.r) << "the field's green ground " << ground.r << " " << ground.g << " " << ground.b;
+    // Edges of turned quads may move a pixel here and there: at most 64 pixels beyond
+    // the tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "mini_map", 64u);
+    if (HasFailure()) WritePpm("mini_map.ppm");
+    map.reset();
+    ResetStageMapRecords();
+    SetHudMiniMapWorld(nullptr);
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace
