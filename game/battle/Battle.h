@@ -763,6 +763,9 @@ public:
     std::uint32_t GetFamilyUnitSlot(std::uint32_t familyId) const {
         return familyId < 100 ? m_familySlots[familyId] : kArmyCount;
     }
+    void SetFamilyUnitSlot(std::uint32_t familyId, std::uint32_t slot) {
+        if (familyId < 100) m_familySlots[familyId] = slot;
+    }
     // The slot is the battle's own numbering, never read from data.
     CArmy& GetArmy(std::uint32_t slot) {
         OVT_ASSERT(slot < kArmyCount);
