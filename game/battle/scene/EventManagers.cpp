@@ -1,11 +1,12 @@
 #include "game/battle/scene/EventManagers.h"
 
+#include "game/battle/scene/EventScriptGameServices.h"
 #include "game/battle/scene/EventScriptServices.h"
 
 CGossipEventMgr::CGossipEventMgr()
     : m_effects(0xFFFFFFFFu), m_moveTracks(EventMoveTrack{}), m_requests(EventScriptRequest{}),
       m_musicQueue(EventMusicEntry{}), m_idleMotions(EventIdleMotionGroup{}), m_deferredSpawns(EventDeferredSpawn{}),
-      m_services(&GetNeutralEventScriptServices()) {
+      m_services(&GetGameEventScriptServices()) {
     InitializeParts();
 }
 
@@ -37,7 +38,7 @@ void CGossipEventMgr::InitializeParts() {
 }
 
 void CGossipEventMgr::SetServices(IEventScriptServices* services) {
-    m_services = services != nullptr ? services : &GetNeutralEventScriptServices();
+    m_services = services != nullptr ? services : &GetGameEventScriptServices();
 }
 
 bool CGossipEventMgr::LoadContainer() {

@@ -53,7 +53,7 @@ public:
 
     // Every part took its block.
     bool IsComplete() const { return m_complete; }
-    // The services the commands reach; null restores the neutral ones.
+    // The services the commands reach; null restores the game's own.
     void SetServices(IEventScriptServices* services);
     IEventScriptServices& Services() const { return *m_services; }
     // Reads the item table of the container file again (file 6983, or the bytes a test
