@@ -28,6 +28,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
+#include "tools/datagen/EventScriptData.h"
 #include "tools/datagen/FontPageWriter.h"
 
 namespace datagen {
@@ -55,7 +56,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) && WriteEventScripts(sink) &&
            sink.CheckComplete();
 }
 

@@ -10,6 +10,7 @@
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/fixtures/EventScriptWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,7 +63,10 @@ public:
     void RequestActorMotion(std::int32_t actor, std::int32_t motion) override { Log("Motion", {double(actor), double(motion)}); }
     void SetActorMotionFlag(std::int32_t actor, bool on) override { Log("MotionFlag", {double(actor), on ? 1.0 : 0.0}); }
     bool IsActorModelValid(std::int32_t actor) const override { return modelsValid && actor >= 0; }
-    void SetActorInputAngle(std::int32_t actor, float angle) override { Log("InputAngle", {double(actor), angle}); }
+    // With a walk speed the unit of the actor (the actor is its slot) steps along the
+    // angle, as the actor's input would move it.
+    float walkSpeed = 0.0f;
+    void SetActorInputAngle(std::int32_t actor, float angle) override;
     void SetActorLocation(std::int32_t actor, const Vector4& at, float yaw) override;
     void SetActorActionOption(std::int32_t actor, std::int32_t option) override { Log("ActionOption", {double(actor), double(option)}); }
     bool FormActorGroup(std::int32_t leader, const std::int32_t*, std::uint32_t count) override {
@@ -198,15 +202,33 @@ public:
     void SetRealTimeUpdaterRunning(bool on) override { Log("RealTime", {on ? 1.0 : 0.0}); }
 };
 
+// The unit whose actor it is.
+inline CArmy* EventTestActorUnit(std::int32_t actor) {
+    CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t slot = 0; battle != nullptr && slot < 536; ++slot) {
+        CArmy& unit = battle->GetArmy(slot);
+        if (unit.IsActive() && unit.GetActorId() == actor) return &unit;
+    }
+    return nullptr;
+}
+
 inline void RecordingEventServices::SetActorLocation(std::int32_t actor, const Vector4& at, float yaw) {
     Log("Location", {double(actor), at.x, at.z, yaw});
     // The turn lands at once: the unit of the actor takes the yaw.
-    if (CBattle* battle = CBattle::GetInstance()) {
-        if (CArmy* unit = battle->GetArmyOrNull(static_cast<std::uint32_t>(actor))) unit->SetDirection(yaw);
-    }
+    if (CArmy* unit = EventTestActorUnit(actor)) unit->SetDirection(yaw);
 }
 
-// A spawned unit stands in the first free event slot with the slot as its actor.
+inline void RecordingEventServices::SetActorInputAngle(std::int32_t actor, float angle) {
+    Log("InputAngle", {double(actor), angle});
+    CArmy* unit = EventTestActorUnit(actor);
+    if (unit == nullptr || walkSpeed <= 0.0f) return;
+    Vector4 at = unit->GetPosition();
+    at.x += std::sin(angle) * walkSpeed;
+    at.z += std::cos(angle) * walkSpeed;
+    unit->SetPosition(at);
+}
+
+// A spawned unit stands in the first free event slot 520 + n with actor 120 + n.
 inline std::uint32_t RecordingEventServices::SpawnUnit(std::uint32_t kind, const Vector4& at, float direction,
                                                        const CUnitKey& key) {
     Log("Spawn", {double(kind), double(key.id), double(key.kind), at.x, at.y, at.z, direction});
@@ -218,7 +240,7 @@ inline std::uint32_t RecordingEventServices::SpawnUnit(std::uint32_t kind, const
         unit.SetSide(0);
         unit.SetPosition(at);
         unit.SetDirection(direction);
-        unit.SetActorId(static_cast<std::int32_t>(slot));
+        unit.SetActorId(static_cast<std::int32_t>(slot) - 400);
         unit.SetFlags(1);
         return slot;
     }

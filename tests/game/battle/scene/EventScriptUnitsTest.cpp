@@ -132,8 +132,8 @@ TEST_F(EventUnitTest, DeferredSpawnsRequestTheirMotionOnTheNewUnit) {
     ASSERT_TRUE(mgr().m_deferredSpawns.Add(EventDeferredSpawn{0, {1.0f, 0.0f, 2.0f, 1.0f}, 0.0f, 8u | (2u << 16), 0xFFFFFFFFu}));
     mgr().UpdateDeferredSpawns();
     EXPECT_EQ(mgr().m_deferredSpawns.GetCount(), 0);
-    EXPECT_TRUE(services_.Called("Motion 520 88"));
-    EXPECT_FALSE(services_.Called("Motion 521 -1"));
+    EXPECT_TRUE(services_.Called("Motion 120 88"));
+    EXPECT_FALSE(services_.Called("Motion 121 -1"));
     EXPECT_TRUE(battle().GetArmy(521).IsActive());
 }
 
