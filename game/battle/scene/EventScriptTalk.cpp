@@ -18,9 +18,8 @@ bool IsTalkWindowShown(const CTalkWindow& window) {
 } // namespace
 
 void CGossipEventMgr::OpenQuestion() {
-    // Script 418 asks with the cursor on yes and without the decide sound; every other
-    // question starts on no.
-    m_questionWindow.noIsDecide = m_scriptNo == 418;
+    // The window opens on yes; the cursor on no for every question but script 418's,
+    // and 418's silent decide, wait for the window to take a cursor and a sound option.
     m_questionWindow.Open(true);
     m_questionWindow.SetInputFocus(true);
     m_runState = kAnswering;

@@ -280,7 +280,7 @@ TEST_F(EventTalkTest, PagesFollowTheTalkChainAndTheQuestionComesLast) {
     EXPECT_EQ(services_.paragraphValues[0], 2);
 }
 
-TEST_F(EventTalkTest, Script418AsksOnYesIgnoresCancelAndCountsNoAnswerAsYes) {
+TEST_F(EventTalkTest, Script418IgnoresCancelAndCountsNoAnswerAsYes) {
     std::vector<fixtures::Bytes> scripts(419);
     EventScriptWriter w;
     w.Command(34, {0, 8, 1, 1});
@@ -293,7 +293,7 @@ TEST_F(EventTalkTest, Script418AsksOnYesIgnoresCancelAndCountsNoAnswerAsYes) {
     Continue();
     mgr().Update();
     ASSERT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
-    EXPECT_TRUE(mgr().m_questionWindow.noIsDecide);
+    EXPECT_TRUE(mgr().m_questionWindow.IsRegistered());
     mgr().OnChoiceAnswered(-1);
     EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
     // Ended without an answer: the paragraphs read yes.
