@@ -14,6 +14,9 @@ using eventscript::FloatArg;
 using eventscript::InRange;
 using eventscript::OptionByte;
 using eventscript::UArg;
+using eventscript::CreateActorsNear;
+using eventscript::HideNear;
+using eventscript::SetHalted;
 
 namespace eventscript {
 
@@ -40,6 +43,41 @@ bool UnitPoint(const CArmy* unit, Vector4* out) {
 }
 
 bool IsStandingUnit(const CArmy* unit) { return unit != nullptr && unit->IsAlive(); }
+
+void SetHalted(CArmy* unit, bool halted) {
+    if (unit == nullptr) return;
+    if (halted) {
+        unit->SetFlags(0x2000);
+    } else {
+        unit->ClearFlags(0x2000);
+    }
+}
+
+// Actor-less units near a centre get their actors.
+void CreateActorsNear(CGossipEventMgr& m, const Vector4& centre, std::int32_t radius) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return;
+    const float r = static_cast<float>(radius);
+    for (std::uint32_t slot = 0; slot < CGossipEventMgr::kNoUnit; ++slot) {
+        const CArmy& unit = battle->GetArmy(slot);
+        if (!unit.IsActive() || !unit.IsOnSide() || unit.GetActorId() >= 0 || (unit.GetFlags() & 2u) != 0) continue;
+        const float dx = unit.GetPosition().x - centre.x, dz = unit.GetPosition().z - centre.z;
+        if (dx * dx + dz * dz <= r * r) m.Services().SpawnCrowdActor(slot);
+    }
+}
+
+void HideNear(CGossipEventMgr& m, const Vector4& centre, std::int32_t radius, CArmy* centreUnit, bool showCentre) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return;
+    const float r = static_cast<float>(radius);
+    for (std::uint32_t slot = 0; slot < CGossipEventMgr::kNoUnit; ++slot) {
+        CArmy& unit = battle->GetArmy(slot);
+        if (!unit.IsActive() || !unit.IsOnSide()) continue;
+        const float dx = unit.GetPosition().x - centre.x, dz = unit.GetPosition().z - centre.z;
+        if (dx * dx + dz * dz <= r * r) unit.SetFlags(0x4000);
+    }
+    if (showCentre) m.ShowUnit(centreUnit, true);
+}
 
 } // namespace eventscript
 
@@ -124,14 +162,6 @@ void TurnTowards(Mgr& m, CArmy* turning, const CArmy* target, bool motionFirst) 
     m.AddMoveTrack(at, turning, 1);
 }
 
-void SetHalted(CArmy* unit, bool halted) {
-    if (unit == nullptr) return;
-    if (halted) {
-        unit->SetFlags(0x2000);
-    } else {
-        unit->ClearFlags(0x2000);
-    }
-}
 
 float TalkCameraFloat(std::uint32_t operand) { return operand >= 65536u ? 30.0f : static_cast<float>(operand); }
 
@@ -144,31 +174,7 @@ void StartTalkShot(Mgr& m, const CArmy* a, const CArmy* b, const Cmd& c, std::ui
                                  static_cast<std::uint8_t>(UArg(c, first + 3) & 0xFF));
 }
 
-// Actor-less units near a centre get their actors.
-void CreateActorsNear(Mgr& m, const Vector4& centre, std::int32_t radius) {
-    CBattle* battle = CBattle::GetInstance();
-    if (battle == nullptr) return;
-    const float r = static_cast<float>(radius);
-    for (std::uint32_t slot = 0; slot < Mgr::kNoUnit; ++slot) {
-        const CArmy& unit = battle->GetArmy(slot);
-        if (!unit.IsActive() || !unit.IsOnSide() || unit.GetActorId() >= 0 || (unit.GetFlags() & 2u) != 0) continue;
-        const float dx = unit.GetPosition().x - centre.x, dz = unit.GetPosition().z - centre.z;
-        if (dx * dx + dz * dz <= r * r) m.Services().SpawnCrowdActor(slot);
-    }
-}
 
-void HideNear(Mgr& m, const Vector4& centre, std::int32_t radius, CArmy* centreUnit, bool showCentre) {
-    CBattle* battle = CBattle::GetInstance();
-    if (battle == nullptr) return;
-    const float r = static_cast<float>(radius);
-    for (std::uint32_t slot = 0; slot < Mgr::kNoUnit; ++slot) {
-        CArmy& unit = battle->GetArmy(slot);
-        if (!unit.IsActive() || !unit.IsOnSide()) continue;
-        const float dx = unit.GetPosition().x - centre.x, dz = unit.GetPosition().z - centre.z;
-        if (dx * dx + dz * dz <= r * r) unit.SetFlags(0x4000);
-    }
-    if (showCentre) m.ShowUnit(centreUnit, true);
-}
 
 CArmy* RegisterUnit(Mgr& m, std::int32_t reg) {
     CBattle* battle = CBattle::GetInstance();

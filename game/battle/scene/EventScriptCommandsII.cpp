@@ -52,21 +52,8 @@ bool Op80(Mgr& m, const Cmd& c) {
 
 bool Op81(Mgr& m, const Cmd& c) {
     CArmy* unit = m.FindUnit(Arg(c, 0), Arg(c, 1));
-    if (unit == nullptr) return false;
-    if (Arg(c, 2) != 0) {
-        unit->SetFlags(0x2000);
-    } else {
-        unit->ClearFlags(0x2000);
-    }
-    return true;
-}
-bool Op82(Mgr& m, const Cmd& c) {
-    m.ShowUnit(PlayerOf(m), Arg(c, 0) != 0);
-    return true;
-}
-bool Op83(Mgr& m, const Cmd& c) {
-    m.ShowUnit(m.FindPartner(), Arg(c, 0) != 0);
-    return true;
+    eventscript::SetHalted(unit, Arg(c, 2) != 0);
+    return unit != nullptr;
 }
 
 bool Op84(Mgr& m, const Cmd& c) {
@@ -377,28 +364,12 @@ bool Op124(Mgr& m, const Cmd& c) {
 }
 
 bool Op125(Mgr& m, const Cmd& c) {
-    CBattle* battle = CBattle::GetInstance();
-    if (battle == nullptr) return false;
-    const float r = FloatArg(c, 2), x = FloatArg(c, 0), z = FloatArg(c, 1);
-    for (std::uint32_t slot = 0; slot < Mgr::kNoUnit; ++slot) {
-        const CArmy& unit = battle->GetArmy(slot);
-        if (!unit.IsActive() || !unit.IsOnSide() || unit.GetActorId() >= 0 || (unit.GetFlags() & 2u) != 0) continue;
-        const float dx = unit.GetPosition().x - x, dz = unit.GetPosition().z - z;
-        if (dx * dx + dz * dz <= r * r) m.Services().SpawnCrowdActor(slot);
-    }
+    eventscript::CreateActorsNear(m, {FloatArg(c, 0), 0.0f, FloatArg(c, 1), 1.0f}, Arg(c, 2));
     return true;
 }
 
-bool Op126(Mgr&, const Cmd& c) {
-    CBattle* battle = CBattle::GetInstance();
-    if (battle == nullptr) return false;
-    const float r = FloatArg(c, 2), x = FloatArg(c, 0), z = FloatArg(c, 1);
-    for (std::uint32_t slot = 0; slot < Mgr::kNoUnit; ++slot) {
-        CArmy& unit = battle->GetArmy(slot);
-        if (!unit.IsActive() || !unit.IsOnSide()) continue;
-        const float dx = unit.GetPosition().x - x, dz = unit.GetPosition().z - z;
-        if (dx * dx + dz * dz <= r * r) unit.SetFlags(0x4000);
-    }
+bool Op126(Mgr& m, const Cmd& c) {
+    eventscript::HideNear(m, {FloatArg(c, 0), 0.0f, FloatArg(c, 1), 1.0f}, Arg(c, 2), nullptr, false);
     return true;
 }
 
@@ -501,7 +472,7 @@ bool Op140(Mgr& m, const Cmd&) {
 } // namespace
 
 void InstallEventCommandsII(EventScriptHandler* t) {
-    t[77] = Op77; t[78] = Op78; t[79] = Op79; t[80] = Op80; t[81] = Op81; t[82] = Op82; t[83] = Op83; t[84] = Op84;
+    t[77] = Op77; t[78] = Op78; t[79] = Op79; t[80] = Op80; t[81] = Op81; t[84] = Op84;
     t[85] = Op85; t[86] = Op86; t[87] = Op87; t[88] = Op88; t[89] = Op89; t[90] = Op90; t[91] = Op91; t[92] = Op92;
     t[93] = Op93; t[94] = Op94; t[95] = Op95; t[96] = Op96; t[97] = Op97; t[98] = Op98; t[99] = Op99; t[100] = Op100;
     t[101] = Op101; t[102] = Op102; t[103] = Op103; t[104] = Op104; t[105] = Op105; t[106] = Op106; t[107] = Op107;
@@ -510,6 +481,9 @@ void InstallEventCommandsII(EventScriptHandler* t) {
     t[122] = Op122; t[123] = Op123; t[124] = Op124; t[125] = Op125; t[126] = Op126; t[127] = Op127; t[128] = Op128;
     t[129] = Op129; t[130] = Op130; t[131] = Op131; t[132] = Op132; t[133] = Op133; t[134] = Op134; t[135] = Op135;
     t[136] = Op136; t[137] = Op137; t[138] = Op138; t[139] = Op139; t[140] = Op140;
+    // Shown and hidden as the first group's player and partner commands.
+    t[82] = t[64];
+    t[83] = t[65];
     // The paired opcodes of the first group behave alike.
     t[8] = Op79;
     t[32] = Op77;

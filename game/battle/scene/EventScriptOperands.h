@@ -30,6 +30,12 @@ void StoreSpawnedSlot(CGossipEventMgr& mgr, std::uint32_t slot, std::int32_t reg
 bool UnitPoint(const CArmy* unit, Vector4* out);
 // Whether a unit is active and its life allows it to act (alive).
 bool IsStandingUnit(const CArmy* unit);
+// Halt flag 0x2000 set or cleared; nothing without a unit.
+void SetHalted(CArmy* unit, bool halted);
+// Units on side 0 or 1 within the radius (x, z) of the centre: the actor-less ones get
+// their actors; or every one is hidden, the centre unit shown again when asked.
+void CreateActorsNear(CGossipEventMgr& mgr, const Vector4& centre, std::int32_t radius);
+void HideNear(CGossipEventMgr& mgr, const Vector4& centre, std::int32_t radius, CArmy* centreUnit, bool showCentre);
 
 } // namespace eventscript
 
