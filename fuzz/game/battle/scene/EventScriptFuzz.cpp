@@ -9,6 +9,7 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/data/UnitKey.h"
+#include "tests/game/battle/scene/EventScriptUnitPlacer.h"
 #include "tools/fixtures/EventScriptWriter.h"
 
 #include <cmath>
@@ -20,19 +21,7 @@ namespace {
 class FuzzEventServices final : public IEventScriptServices {
 public:
     std::uint32_t SpawnUnit(std::uint32_t kind, const Vector4& at, float direction, const CUnitKey& key) override {
-        CBattle* battle = CBattle::GetInstance();
-        for (std::uint32_t slot = 520; battle != nullptr && slot < 536; ++slot) {
-            CArmy& unit = battle->GetArmy(slot);
-            if (unit.IsActive()) continue;
-            unit.SetKey(key);
-            unit.SetSide(kind == 1 ? 1 : 0);
-            unit.SetPosition(at);
-            unit.SetDirection(direction);
-            unit.SetActorId(static_cast<std::int32_t>(slot) - 400);
-            unit.SetFlags(1);
-            return slot;
-        }
-        return 536;
+        return PlaceEventScriptUnit(kind == 1 ? 1 : 0, at, direction, key);
     }
     void RemoveArmyUnit(std::uint32_t slot) override {
         if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && slot < 536) battle->GetArmy(slot).Reset(slot);

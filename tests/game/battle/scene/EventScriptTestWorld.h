@@ -7,6 +7,7 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/data/UnitKey.h"
+#include "tests/game/battle/scene/EventScriptUnitPlacer.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/fixtures/EventScriptWriter.h"
 
@@ -228,23 +229,10 @@ inline void RecordingEventServices::SetActorInputAngle(std::int32_t actor, float
     unit->SetPosition(at);
 }
 
-// A spawned unit stands in the first free event slot 520 + n with actor 120 + n.
 inline std::uint32_t RecordingEventServices::SpawnUnit(std::uint32_t kind, const Vector4& at, float direction,
                                                        const CUnitKey& key) {
     Log("Spawn", {double(kind), double(key.id), double(key.kind), at.x, at.y, at.z, direction});
-    CBattle* battle = CBattle::GetInstance();
-    for (std::uint32_t slot = 520; battle != nullptr && slot < 536; ++slot) {
-        CArmy& unit = battle->GetArmy(slot);
-        if (unit.IsActive()) continue;
-        unit.SetKey(key);
-        unit.SetSide(0);
-        unit.SetPosition(at);
-        unit.SetDirection(direction);
-        unit.SetActorId(static_cast<std::int32_t>(slot) - 400);
-        unit.SetFlags(1);
-        return slot;
-    }
-    return 536;
+    return PlaceEventScriptUnit(0, at, direction, key);
 }
 
 inline void RecordingEventServices::RemoveArmyUnit(std::uint32_t slot) {
