@@ -5,11 +5,14 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/scene/EventScriptServices.h"
+#include "game/battle/scene/GimmickPack.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/UnitKey.h"
 #include "game/sound/BGMPlay.h"
+#include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -64,6 +67,26 @@ public:
         return id >= 0 && id < 200 ? CUnitKey::Make(static_cast<std::uint16_t>(id), CUnitKey::kEnemyMonster) : CUnitKey{};
     }
 
+    void SetSpawnPointState(std::uint32_t point, std::uint32_t state) override {
+        CBattle* battle = CBattle::GetInstance();
+        if (S_SPAWN_POINT* record = battle != nullptr ? battle->GetSpawnPointRecord(point) : nullptr) {
+            record->SetState(static_cast<std::int32_t>(state));
+        }
+    }
+    bool HasGimmickPacks() const override { return CGimmickPack::Exists(); }
+    void SetGimmickVector(std::uint32_t pack, const Vector4& vector) override {
+        if (CGimmickPack* packs = CGimmickPack::GetInstance()) packs->SetGimmickVector(pack, vector);
+    }
+    void ApplyGimmickPack(std::uint32_t pack) override {
+        if (CGimmickPack* packs = CGimmickPack::GetInstance()) (void)packs->ApplyPack(pack);
+    }
+    bool GetGimmickPosition(std::uint32_t pack, Vector4* out) const override {
+        const CGimmickPack* packs = CGimmickPack::GetInstance();
+        if (packs == nullptr) return false;
+        *out = packs->GetGimmickPosition(pack);
+        return true;
+    }
+
     bool HasScreenFade() const override { return GetScreenFade() != nullptr; }
     void StartSubFade(std::uint32_t direction, float seconds, std::int32_t preset) override {
         if (CScreenFade* fade = GetScreenFade()) fade->StartSubFade(direction, seconds, preset);
@@ -93,6 +116,9 @@ public:
         ::RequestBGM(id, volume, a != 0, b != 0, c != 0, nullptr);
     }
     bool IsBGMPaused() const override { return ::IsBGMPaused(); }
+    void PlayVoice(std::int32_t voiceId) override {
+        if (voiceId >= 0) (void)BattleSoundPlayVoice(static_cast<std::uint32_t>(voiceId));
+    }
     std::uint32_t GetTargetBGMId() const override { return ::GetTargetBGMId(); }
     void SetRealTimeUpdaterRunning(bool on) override {
         if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(on);
