@@ -1,3 +1,4 @@
+#include "game/ui/prim/PrimDrawList.h"
 #include "tests/game/battle/scene/EventScriptTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,84 @@ TEST_F(EventCommandTest, MoviesPlayNowOrQueueForTheScene) {
     EXPECT_FALSE(services_.Called("Movie 8"));
     ASSERT_EQ(env_.GetRequestCount(), 1u);
     EXPECT_EQ(env_.PopRequest().movie, 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventCommandTest, ManagerFlagsTrackedObjectsAndTheLastUnitCommands) {
+    RunScript({{130}, {132}, {92, -1}, {111, 1, 5, 9, 0, 1}, {111, 0, 11, 8, 4, 1}, {112, 1, 5}});
+    EXPECT_EQ(mgr().m_campFlag, 1);
+    EXPECT_EQ(mgr().m_keepEventUnits, 1);
+    EXPECT_EQ(mgr().m_tracked.object, &battle().GetArmy(0));
+    EXPECT_EQ(mgr().m_tracked.enabled, 0);
+    ASSERT_EQ(mgr().m_idleMotions.GetCount(), 1);
+    EXPECT_EQ(mgr().m_idleMotions.Get(0).unitId, 11u);
+    RunScript({{94, 10, 20, 30, 1}});
+    EXPECT_EQ(mgr().m_tracked.object, nullptr);
+    EXPECT_EQ(mgr().m_tracked.position.z, 30.0f);
+    EXPECT_EQ(mgr().m_tracked.enabled, 1);
+
+    // A waypoint joins the last track only while it holds 1..19.
+    RunScript({{80, 1000, 0, 3000}, {108, 0, 0, 0}});
+    ASSERT_EQ(mgr().m_moveTracks.GetCount(), 1);
+    EXPECT_EQ(mgr().m_moveTracks[0].count, 2u);
+    EXPECT_EQ(mgr().m_moveTracks[0].waypoints[1].start.z, 3000.0f);
+    RunScript({{108, 0, 0, 0}});
+    EXPECT_EQ(mgr().m_moveTracks.GetCount(), 0);
+
+    // The flag byte of 134 clears bit 58 when set (-1 is 1) and sets it when 0.
+    RunScript({{134, 1, 5, 0}});
+    EXPECT_NE(battle().GetArmy(100).GetFlags() & (1ull << 58), 0u);
+    RunScript({{134, 1, 5, -1}});
+    EXPECT_EQ(battle().GetArmy(100).GetFlags() & (1ull << 58), 0u);
+
+    // The sound of the script stops with 140; the register's unit leaves with 127.
+    RunScript({{3, 1, 1}, {140}});
+    EXPECT_TRUE(services_.Called("StopSE 65536"));
+    EXPECT_EQ(mgr().m_soundHandle, 0u);
+    mgr().m_registers[2] = 100;
+    EventScriptWriter w;
+    w.Command(127, {2});
+    w.WaitTime(1000);
+    Load(w);
+    mgr().ResetRunState();
+    ASSERT_TRUE(mgr().LoadScript(0));
+    mgr().m_runState = CGossipEventMgr::kRunning;
+    mgr().m_registers[2] = 100;
+    mgr().RunCommands();
+    EXPECT_TRUE(services_.Called("Remove 100"));
+    EXPECT_EQ(mgr().m_registers[2], 536u);
+}
+
+TEST_F(EventCommandTest, PooledEffectsAreNotKeptAndOnlyLowIdsStopAtTheEnd) {
+    services_.pooled = true;
+    RunScript({{85, 40, 0, 0, 0}, {86, 41, 5, 0, 0}, {139, 42, 0, 0, 0, 50}});
+    EXPECT_FALSE(services_.Called("Effect 40 0 0 0"));
+    EXPECT_TRUE(services_.Called("PooledEffect 41 5"));
+    EXPECT_EQ(mgr().m_effects.GetCount(), 0);
+    services_.pooled = false;
+    RunScript({{138, 2861, 0, 0, 0, 200}, {85, 7, 0, 0, 0}});
+    EXPECT_TRUE(services_.Called("EffectScaled 2861 2"));
+    ASSERT_EQ(mgr().m_effects.GetCount(), 2);
+    services_.calls.clear();
+    mgr().ResetRunState();
+    EXPECT_TRUE(services_.Called("StopEffect 7 0"));
+    EXPECT_FALSE(services_.Called("StopEffect 2861 0"));
+}
+
+TEST_F(EventCommandTest, TheSkipDialogDrawsOnLayerZeroAndGivesTheLayerBack) {
+    const bool made = CPrimDrawList::Get() == nullptr;
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    list->SetDefaultLayer(3);
+    mgr().DrawSkipDialog();
+    EXPECT_EQ(list->GetDefaultLayer(), 3u);
+    list->SetDefaultLayer(9);
+    mgr().DrawSkipDialog();
+    EXPECT_EQ(list->GetDefaultLayer(), CPrimDrawList::kNoLayer);
+    if (made) CPrimDrawList::Destroy();
 }
 
 } // namespace
