@@ -8,7 +8,7 @@
 #include "game/battle/scene/EventScriptServices.h"
 #include "game/data/UnitKey.h"
 #include "tests/game/battle/scene/EventScriptUnitPlacer.h"
-#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/battle/scene/SceneBattleTest.h"
 #include "tools/fixtures/EventScriptWriter.h"
 
 #include <cmath>
@@ -240,13 +240,10 @@ inline void RecordingEventServices::RemoveArmyUnit(std::uint32_t slot) {
     if (CBattle* battle = CBattle::GetInstance()) battle->GetArmy(slot).Reset(slot);
 }
 
-class EventScriptWorld : public SystemHeapTest {
+class EventScriptWorld : public SceneBattleTest {
 protected:
     void SetUp() override {
-        SystemHeapTest::SetUp();
-        CBattle::Create();
-        ASSERT_NE(CBattle::GetInstance(), nullptr);
-        CBattle::GetInstance()->Init();
+        SceneBattleTest::SetUp();
         env_.Reset();
         CBattleEnv::SetInstance(&env_);
         CGossipEventMgr::Create();
@@ -256,8 +253,7 @@ protected:
     void TearDown() override {
         CGossipEventMgr::Destroy();
         CBattleEnv::SetInstance(nullptr);
-        CBattle::Destroy();
-        SystemHeapTest::TearDown();
+        SceneBattleTest::TearDown();
     }
 
     CGossipEventMgr& mgr() { return *CGossipEventMgr::GetInstance(); }
