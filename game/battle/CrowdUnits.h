@@ -33,6 +33,9 @@ public:
     bool IsActive() const { return (m_flags & kActiveFlag) != 0; }
     std::uint32_t GetFlags() const { return m_flags; }
     void RequestRemoval() { m_flags |= kRemovalFlag; }
+    // An event holds active crowds still with bit 3 while it runs.
+    void SetFlagBits(std::uint32_t mask) { m_flags |= mask; }
+    void ClearFlagBits(std::uint32_t mask) { m_flags &= ~mask; }
     std::int32_t GetIndex() const { return m_index; }
     std::int32_t GetMonsterId() const { return m_monsterId; }
     std::int32_t GetMemberCount() const { return m_memberCount; }

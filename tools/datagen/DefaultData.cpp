@@ -29,6 +29,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
+#include "tools/datagen/EventScriptData.h"
 #include "tools/datagen/FontPageWriter.h"
 
 namespace datagen {
@@ -57,6 +58,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) && WriteStageMaps(sink) &&
+           WriteEventScripts(sink) &&
            sink.CheckComplete();
 }
 

@@ -46,6 +46,7 @@ const char* WriterName(Writer writer) {
     case Writer::MenuSheets: return "menu sheets";
     case Writer::BehaviourFiles: return "behaviour files";
     case Writer::StageMaps: return "stage maps";
+    case Writer::EventScripts: return "event scripts";
     }
     return "?";
 }

@@ -42,6 +42,7 @@ enum class Writer : std::uint8_t {
     MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183: menu parts, letter, portraits, commendation icons, result sheet, diary sheet
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
+    EventScripts,     // 6983: the event scripts
 };
 
 struct IdRange {
@@ -106,6 +107,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5372, 5375, Writer::StageMaps},
     {5444, 5444, Writer::StageMaps},
     {5522, 5525, Writer::StageMaps},
+    {6983, 6983, Writer::EventScripts},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -1,34 +1,58 @@
 #include "game/battle/scene/EventManagers.h"
 
+#include "game/battle/scene/EventScriptGameServices.h"
+#include "game/battle/scene/EventScriptServices.h"
+
 CGossipEventMgr::CGossipEventMgr()
-    : m_records(SGossipRecord{-1, {0, 0, 0, 0, 0}, -1, 0}),
-      m_talks(SGossipTalkEntry{-1, 0, -1}),
-      m_indexPairs(SGossipIndexPair{-1, -1}),
-      m_indices(-1),
-      m_placements(SGossipPlacement{-1, 1.0f, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}) {
-    // Each part is built only after the one before it: a failure leaves the later ones
-    // without a block, and the destructor frees what was taken.
-    m_complete = m_records.Init(kRecords, m_records.GetNone()) && m_talks.Init(kTalks, m_talks.GetNone()) &&
-                 m_indexPairs.Init(kIndexPairs, m_indexPairs.GetNone()) && m_indices.Init(kIndices, -1) &&
-                 m_placements.Init(kPlacements, m_placements.GetNone());
-    for (EventCommand& event : m_events) ResetEventCommand(event);
-    if (!m_complete) return;
-    m_records.Clear();
-    m_talks.Clear();
-    m_indexPairs.Clear();
-    m_indices.Clear();
-    m_placements.Clear();
+    : m_effects(0xFFFFFFFFu), m_moveTracks(EventMoveTrack{}), m_requests(EventScriptRequest{}),
+      m_musicQueue(EventMusicEntry{}), m_idleMotions(EventIdleMotionGroup{}), m_deferredSpawns(EventDeferredSpawn{}),
+      m_services(&GetGameEventScriptServices()) {
+    InitializeParts();
 }
 
-bool CGossipEventMgr::IsEventFinished() { return m_runState == 0; }
+CGossipEventMgr::~CGossipEventMgr() {
+    m_skipYesNo.Teardown();
+    m_skipWindow.Term();
+    m_questionWindow.Teardown();
+    m_talkWindow.Term();
+    m_container.Release();
+}
 
-void CGossipEventMgr::Update() {}
+void CGossipEventMgr::InitializeParts() {
+    // Every list lies inside the manager: nothing is taken per script or per frame.
+    m_complete = m_effects.Init(kEffects, 0xFFFFFFFFu, m_effectBlock) &&
+                 m_moveTracks.Init(kMoveTracks, EventMoveTrack{}, m_trackBlock) &&
+                 m_requests.Init(kRequests, EventScriptRequest{}, m_requestBlock) &&
+                 m_musicQueue.Init(kMusic, EventMusicEntry{}, m_musicBlock) &&
+                 m_idleMotions.Init(kIdleGroups, EventIdleMotionGroup{}, m_idleBlock) &&
+                 m_deferredSpawns.Init(kDeferredSpawns, EventDeferredSpawn{}, m_spawnBlock);
+    InstallHandlers();
+    for (std::uint32_t& slot : m_savedNamedUnits) slot = kNoUnit;
+    ResetRunState();
+    (void)LoadContainer();
+    m_questionWindow.Init(this, [](void* owner, bool yes) {
+        static_cast<CGossipEventMgr*>(owner)->OnChoiceAnswered(yes ? 0 : 1);
+    });
+    m_skipYesNo.Init(this, [](void* owner, bool yes) { static_cast<CGossipEventMgr*>(owner)->OnSkipAnswered(yes ? 0 : 1); });
+    m_enabled = 1;
+}
 
-bool CGossipEventMgr::RequestScript(std::uint32_t, std::uint8_t, std::uint32_t) { return false; }
+void CGossipEventMgr::SetServices(IEventScriptServices* services) {
+    m_services = services != nullptr ? services : &GetGameEventScriptServices();
+}
 
-bool CGossipEventMgr::ClearRequests() { return true; }
+bool CGossipEventMgr::LoadContainer() {
+    m_container.Release();
+    // Only the table: a script is read when it starts.
+    return m_container.LoadIndex(0, kScriptFile, nullptr);
+}
 
-void CGossipEventMgr::BeginSkipConfirmation(std::int32_t) {}
+bool CGossipEventMgr::AttachContainer(void* bytes, std::uint64_t length) {
+    m_container.Release();
+    // Attach answers the byte order, not success: the count tells whether a table is there.
+    (void)m_container.Attach(0, bytes, length);
+    return m_container.GetCountHeld() != 0;
+}
 
 namespace {
 

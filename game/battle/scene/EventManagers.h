@@ -1,7 +1,11 @@
 #pragma once
-// The event managers the battle scene owns (also the camp's and the towns'): so far
-// what they are made of, in which order their parts are built and torn down, and the
-// sizes their creation takes. Their event scripts come later.
+// The event managers the battle scene owns (also the camp's and the towns'). The gossip
+// manager is the event-script interpreter: its parts are built in a fixed order at
+// creation and torn down in reverse; the run loop, the command groups, the unit
+// services and the script loading live in the EventScript*.cpp files, which read and
+// write its state directly (nothing of it is locked: one thread steps it).
+#include "game/battle/scene/EventScriptData.h"
+#include "game/battle/scene/TalkQueue.h"
 #include "game/battle/scene/WorldMapEvents.h"
 #include "game/data/EventCommand.h"
 #include "game/main/FixedArray.h"
@@ -12,110 +16,169 @@
 
 #include <cstdint>
 
-struct SGossipRecord {
-    std::int32_t id;
-    std::uint64_t words[5];
-    std::int32_t index;
-    std::int32_t value;
-    bool operator==(const SGossipRecord& other) const { return id == other.id; }
-};
+class CArmy;
+class CGossipEventMgr;
+class IEventScriptServices;
 
-struct SGossipTalkEntry {
-    std::int32_t id;
-    std::uint8_t state;
-    std::int32_t index;
-    bool operator==(const SGossipTalkEntry& other) const { return id == other.id; }
-};
-
-struct SGossipIndexPair {
-    std::int32_t first;
-    std::int32_t second;
-    bool operator==(const SGossipIndexPair& other) const { return first == other.first; }
-};
-
-struct SGossipPlacement {
-    std::int32_t index;
-    float scale;
-    std::uint8_t bytes[8];
-    bool operator==(const SGossipPlacement& other) const { return index == other.index; }
-};
-
-// A scale entry of the gossip manager's tables: scale 1, no index.
-struct SGossipScaleEntry {
-    float scale = 1.0f;
-    std::int32_t index = -1;
-};
-
-struct SGossipScaleTable {
-    static constexpr std::uint32_t kEntries = 20;
-    SGossipScaleEntry entries[kEntries];
-    std::int32_t count = 0;
-};
-
-struct SGossipScaleGroup {
-    std::uint32_t value = 0;
-    SGossipScaleTable table;
-};
-
-// The event-script context a manager runs its scripts in: so far its command buffer,
-// every slot empty.
-class CEventScriptContext {
-public:
-    static constexpr std::uint32_t kCommands = 256;
-
-    CEventScriptContext() {
-        for (EventCommand& command : m_commands) ResetEventCommand(command);
-    }
-    // Null past the buffer.
-    const EventCommand* GetCommand(std::uint32_t i) const { return i < kCommands ? &m_commands[i] : nullptr; }
-
-private:
-    EventCommand m_commands[kCommands];
-};
+// An execute handler (its result is not read) and a completion test (true: the work
+// the command started is over).
+using EventScriptHandler = bool (*)(CGossipEventMgr&, const EventCommand&);
+using EventScriptTest = bool (*)(CGossipEventMgr&, const EventCommand&);
 
 class CGossipEventMgr : public ISingleton<CGossipEventMgr> {
 public:
-    static constexpr std::int32_t kRecords = 64;
-    static constexpr std::int32_t kTalks = 20;
-    static constexpr std::int32_t kIndexPairs = 100;
-    static constexpr std::int32_t kIndices = 60;
-    static constexpr std::int32_t kPlacements = 32;
-    static constexpr std::uint32_t kEvents = 256;
-    static constexpr std::uint32_t kScaleGroups = 35;
+    static constexpr std::uint32_t kScriptFile = 6983;
+    static constexpr std::uint32_t kScripts = 512;
+    static constexpr std::uint32_t kCommands = 256;
+    static constexpr std::uint32_t kOpcodes = 141;
+    static constexpr std::int32_t kMoveTracks = 35;
+    static constexpr std::int32_t kRequests = 20;
+    static constexpr std::int32_t kEffects = 100;
+    static constexpr std::int32_t kMusic = 100;
+    static constexpr std::int32_t kIdleGroups = 10;
+    static constexpr std::int32_t kDeferredSpawns = 16;
+    static constexpr std::uint32_t kRegisters = 16;
+    static constexpr std::uint32_t kNamedUnits = 100;
+    static constexpr std::uint32_t kScriptUnits = 100;
+    static constexpr std::uint32_t kNoUnit = 536;
+    static constexpr std::uint32_t kFirstEventSlot = 520;
+    static constexpr std::uint32_t kEventSlots = 16;
+
+    enum RunState : std::uint32_t { kIdle = 0, kStarting = 1, kRunning = 2, kAnswering = 3, kConfirmingSkip = 4 };
 
     CGossipEventMgr();
-    // Every part is a member in building order, so the windows go first (the second
-    // pair before the first), then the script context, the event data, and the fixed
-    // arrays from the last to the first, each freeing its own block.
-    ~CGossipEventMgr() override = default;
+    // The parts go in reverse: the windows (the second pair before the first), then the
+    // commands and the container, then the lists from the last to the first.
+    ~CGossipEventMgr() override;
 
     // Every part took its block.
     bool IsComplete() const { return m_complete; }
-    FixedArray<SGossipRecord>& GetRecords() { return m_records; }
-    FixedArray<std::int32_t>& GetIndices() { return m_indices; }
-    CPackedContainer& GetEventData() { return m_eventData; }
-    const SGossipScaleTable& GetScaleTable() const { return m_scales; }
-    // Null past the 35 groups.
-    const SGossipScaleGroup* GetScaleGroup(std::uint32_t i) const { return i < kScaleGroups ? &m_scaleGroups[i] : nullptr; }
-    const EventCommand& GetEvent(std::uint32_t i) const { return m_events[i < kEvents ? i : 0]; }
-    const CEventScriptContext& GetScriptContext() const { return m_script; }
-    // Window pair 0 or 1 (anything else the first).
-    const CTalkWindow& GetTalkWindow(std::int32_t pair) const { return pair == 1 ? m_talk2 : m_talk; }
-    const CUITalkYesNoWnd& GetYesNoWindow(std::int32_t pair) const { return pair == 1 ? m_yesNo2 : m_yesNo; }
+    // The services the commands reach; null restores the game's own.
+    void SetServices(IEventScriptServices* services);
+    IEventScriptServices& Services() const { return *m_services; }
+    // Reads the item table of the container file again (file 6983, or the bytes a test
+    // or the program hands over, kept by the caller).
+    bool LoadContainer();
+    bool AttachContainer(void* bytes, std::uint64_t length);
 
-    // The scene's side of the interpreter. Until scripts are loaded nothing runs: the
-    // events count as finished, requests are refused and the update does nothing.
-    // Asking may end a held script whose release was given, hence not const.
+    // --- the scene's side of the interpreter ---
     bool IsEventFinished();
+    // One interpreter step; nothing while the manager is disabled.
     void Update();
     bool RequestScript(std::uint32_t scriptNo, std::uint8_t held, std::uint32_t fadePreset);
     bool ClearRequests();
-    void SetRelease(std::uint8_t release) { m_release = release; }
-    // The pause's question whether to skip the running event (run state 4).
-    void BeginSkipConfirmation(std::int32_t textId);
+    // Only a held script takes the release.
+    void SetRelease(std::uint8_t release) {
+        if (m_held != 0) m_release = release;
+    }
+    std::uint8_t HasQuestion() const { return m_hasQuestion; }
+    // The pause's question whether to skip the running event (run state 4); the text
+    // row is the skip question's.
+    void BeginSkipConfirmation(std::int32_t textId = 2901);
+    const std::uint32_t* CollectScriptUnitNumbers();
+    std::uint32_t GetScriptUnitCount() const { return m_scriptUnitCount; }
+    bool DrawMessageWindow();
+    void DrawSkipDialog();
 
-    // Bytes the scene and the commands read and set beside the interpreter.
-    std::uint32_t m_runState = 0;
+    // --- the run loop's steps (EventScriptRun.cpp, EventScriptTalk.cpp) ---
+    void InstallHandlers();
+    void ResetRunState();
+    bool LoadScript(std::uint32_t scriptNo);
+    bool StartScript(std::uint32_t scriptNo, std::uint8_t held, std::uint32_t fadePreset);
+    bool StartNextRequest();
+    void BeginScript();
+    void RunCommands();
+    void EndScript();
+    void SkipScript();
+    void OnChoiceAnswered(std::int32_t value);
+    void OnSkipAnswered(std::int32_t value);
+    void UpdateTalk();
+    void UpdateMusicQueue();
+    bool IsEventBlocked() const;
+    bool HasQuestionCommand() const;
+    std::uint32_t ResolveMusicId(std::uint32_t n) const;
+    // The end of a script that has run through (chained when requests wait).
+    void FinishScript();
+    void OpenQuestion();
+    void UpdateSkipConfirmation();
+    // The two yes/no windows take the pad's new presses while registered.
+    void TickQuestionWindows();
+    // The completion test of a command by its opcode (false past the table).
+    bool TestCommand(const EventCommand& command);
+
+    // --- unit services (EventScriptUnits.cpp) ---
+    CArmy* FindUnit(std::int32_t kind, std::int32_t index) const;
+    CArmy* FindFamilyUnit(std::int32_t number) const;
+    CArmy* FindMonsterUnit(std::int32_t id) const;
+    CArmy* FindSpawnPointUnit(std::int32_t index) const;
+    CArmy* FindEventFamilyUnit(std::int32_t number) const;
+    CArmy* FindEventMonsterUnit(std::int32_t id) const;
+    CArmy* FindEventUnit(std::int32_t kind, std::int32_t id) const;
+    CArmy* FindMainCharacter() const;
+    CArmy* FindPartner() const;
+    // Family number of the main character and the partner (0 or 11); false without
+    // game data.
+    bool GetMainCharacterNumber(std::int32_t* main, std::int32_t* partner) const;
+    void AddMoveTrack(const Vector4& target, CArmy* unit, std::uint32_t mode);
+    void StepMoveTrack(std::int32_t i);
+    bool AdvanceMoveTrack(std::int32_t i);
+    void UpdateIdleMotions();
+    void UpdateDeferredSpawns();
+    void RequestUnitMotion(std::int32_t kind, std::int32_t index, std::int32_t motion, std::uint8_t option);
+    void SetUnitActionOption(std::int32_t kind, std::int32_t index, std::int32_t option);
+    // A motion on a unit's actor followed by its motion flag.
+    void RequestArmyMotion(const CArmy* unit, std::int32_t motion, std::uint8_t option);
+    float TurnStep(const Vector4& start, const Vector4& target, float yaw) const;
+    // The ground position (x, height at (x, z) + offset, z, 1).
+    Vector4 GroundPosition(std::int32_t x, std::int32_t offset, std::int32_t z) const;
+    // Show clears the hidden flag unless a party member stays hidden under battle flag 5.
+    void ShowUnit(CArmy* unit, bool show) const;
+
+    // --- the interpreter's state (named as the script data names it) ---
+    std::uint8_t m_chained = 0;
+    std::uint32_t m_chainedCameraType = 0xFFFFFFFFu;
+    std::uint8_t m_chainedHeld = 0;
+    EventScriptHandler m_execute[kOpcodes] = {};
+    EventScriptTest m_tests[kOpcodes] = {};
+    FixedArray<std::uint32_t> m_effects;
+    FixedArray<EventMoveTrack> m_moveTracks;
+    FixedArray<EventScriptRequest> m_requests;
+    FixedArray<EventMusicEntry> m_musicQueue;
+    FixedArray<EventIdleMotionGroup> m_idleMotions;
+    FixedArray<EventDeferredSpawn> m_deferredSpawns;
+    CPackedContainer m_container;
+    EventCommand m_commands[kCommands];
+    std::uint8_t m_done[kCommands] = {};
+    std::uint32_t m_scriptNo = 0xFFFFFFFFu;
+    std::uint32_t m_runState = kIdle;
+    std::int32_t m_commandCount = 0;
+    std::int32_t m_pc = 0;
+    std::int32_t m_waitTimer = -1;
+    std::uint8_t m_questionPending = 0;
+    std::uint32_t m_answer = 0xFFFFFFFFu;
+    std::uint32_t m_talkKind = 0xFFFFFFFFu;
+    std::uint32_t m_talkId = 0xFFFFFFFFu;
+    std::uint32_t m_talkNextId = 0xFFFFFFFFu;
+    std::uint32_t m_skipStep = 0;
+    std::uint32_t m_skipAnswer = 0xFFFFFFFFu;
+    EventTrackedObject m_tracked;
+    std::uint32_t m_scriptUnits[kScriptUnits] = {};
+    std::uint32_t m_scriptUnitCount = 0;
+    std::int32_t m_actorGroup[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::uint32_t m_endFadePreset = 10;
+    std::uint32_t m_savedCameraType = 0xFFFFFFFFu;
+    std::uint8_t m_keepCamera = 0;
+    std::uint8_t m_loaded = 0;
+    std::uint8_t m_fadeOutPending = 0;
+    std::uint8_t m_finished = 0;
+    std::uint8_t m_held = 0;
+    std::uint8_t m_keepEventUnits = 0;
+    std::uint32_t m_registers[kRegisters] = {};
+    std::uint32_t m_savedNamedUnits[kNamedUnits] = {};
+    std::uint32_t m_soundHandle = 0;
+    std::uint32_t m_sceneFlags = 0;
+    // Bits 2-5: the HUD's part groups shown while a script runs; bit 7 read by actors.
+    std::uint32_t m_displayFlags = 0;
     std::uint8_t m_release = 0;
     std::uint8_t m_pauseForPlayerAction = 0;
     std::uint8_t m_popupShown = 0;
@@ -123,27 +186,24 @@ public:
     std::uint8_t m_sceneBusy = 0;
     std::uint8_t m_campFlag = 0;
     std::uint8_t m_hasQuestion = 0;
+    const CArmy* m_talkUnits[2] = {nullptr, nullptr};
+    CTalkQueue m_talkQueue;
+    // The messages of a running script and its question, then the pause's skip question.
+    CTalkWindow m_talkWindow;
+    CUITalkYesNoWnd m_questionWindow;
+    CTalkWindow m_skipWindow;
+    CUITalkYesNoWnd m_skipYesNo;
 
 private:
-    // Kept in the manager's layout for the event steps that will read them.
-    [[maybe_unused]] std::uint32_t m_stateA = 0;
-    [[maybe_unused]] std::int32_t m_stateIndex = -1;
-    [[maybe_unused]] std::uint32_t m_stateB = 0;
-    FixedArray<SGossipRecord> m_records;
-    SGossipScaleTable m_scales;
-    SGossipScaleGroup m_scaleGroups[kScaleGroups];
-    FixedArray<SGossipTalkEntry> m_talks;
-    FixedArray<SGossipIndexPair> m_indexPairs;
-    FixedArray<std::int32_t> m_indices;
-    FixedArray<SGossipPlacement> m_placements;
-    CPackedContainer m_eventData;
-    EventCommand m_events[kEvents];
-    CEventScriptContext m_script;
-    CTalkWindow m_talk;
-    CUITalkYesNoWnd m_yesNo;
-    CTalkWindow m_talk2;
-    CUITalkYesNoWnd m_yesNo2;
-    [[maybe_unused]] float m_scale = 1.0f;
+    void InitializeParts();
+
+    IEventScriptServices* m_services = nullptr;
+    EventMoveTrack m_trackBlock[kMoveTracks];
+    EventScriptRequest m_requestBlock[kRequests];
+    std::uint32_t m_effectBlock[kEffects] = {};
+    EventMusicEntry m_musicBlock[kMusic];
+    EventIdleMotionGroup m_idleBlock[kIdleGroups];
+    EventDeferredSpawn m_spawnBlock[kDeferredSpawns];
     bool m_complete = false;
 };
 

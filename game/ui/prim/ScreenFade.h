@@ -31,6 +31,7 @@ public:
     std::uint32_t GetDirectionA() const { return m_directionA; }
     std::int32_t GetPresetA() const { return m_presetA; }
     float GetRemainingA() const { return m_remainingA; }
+    float GetRemainingB() const { return m_remainingB; }
     bool IsActiveA() const { return m_activeA != 0; }
     bool IsActiveB() const { return m_activeB != 0; }
     std::uint32_t GetDimState() const { return m_dimState; }

@@ -51,7 +51,7 @@ TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
     ASSERT_TRUE(CParagraphManager::Exists());
     ASSERT_TRUE(CGossipEventMgr::Exists());
     EXPECT_TRUE(CGossipEventMgr::GetInstance()->IsComplete());
-    EXPECT_EQ(CGossipEventMgr::GetInstance()->GetRecords().Get(0).id, -1);
+    EXPECT_EQ(CGossipEventMgr::GetInstance()->m_requests.Get(0).scriptNo, 0xFFFFFFFFu);
     EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetBatch(49).ids[99], CWorldMapEventMgr::kNone);
     // A queued talk holds the manager busy.
     ASSERT_TRUE(CParagraphManager::GetInstance()->GetTalks().Append(0, 1));
@@ -121,20 +121,17 @@ TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     CGossipEventMgr::Create();
     CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
     ASSERT_NE(gossip, nullptr);
-    EXPECT_EQ(gossip->GetEvent(255).words[0], 0xFFFF);
-    EXPECT_EQ(gossip->GetScaleTable().entries[19].scale, 1.0f);
-    ASSERT_NE(gossip->GetScaleGroup(34), nullptr);
-    EXPECT_EQ(gossip->GetScaleGroup(34)->table.entries[0].index, -1);
-    EXPECT_EQ(gossip->GetScaleGroup(34)->table.count, 0);
-    EXPECT_EQ(gossip->GetScaleGroup(35), nullptr);
-    ASSERT_NE(gossip->GetScriptContext().GetCommand(255), nullptr);
-    EXPECT_EQ(gossip->GetScriptContext().GetCommand(255)->words[5], 0xFFFF);
-    EXPECT_EQ(gossip->GetScriptContext().GetCommand(256), nullptr);
+    EXPECT_EQ(gossip->m_commands[255].words[5], 0xFFFF);
+    EXPECT_EQ(gossip->m_moveTracks.GetCapacity(), 35);
+    EXPECT_EQ(gossip->m_requests.GetCapacity(), 20);
+    EXPECT_EQ(gossip->m_idleMotions.Get(0).timer, 0xFFFFFFFFu);
+    EXPECT_EQ(gossip->m_registers[15], 536u);
+    EXPECT_EQ(gossip->m_enabled, 1);
 
     // Each yes/no window leaves the running screen as it goes down: the order shows
     // which pair went first.
-    CUITalkYesNoWnd& first = const_cast<CUITalkYesNoWnd&>(gossip->GetYesNoWindow(0));
-    CUITalkYesNoWnd& second = const_cast<CUITalkYesNoWnd&>(gossip->GetYesNoWindow(1));
+    CUITalkYesNoWnd& first = gossip->m_questionWindow;
+    CUITalkYesNoWnd& second = gossip->m_skipYesNo;
     g_gossipSlots.clear();
     g_gossipRemoved.clear();
     SetUIWindowFrameOps(&kGossipScreenOps);

@@ -1,0 +1,19 @@
+#pragma once
+// The default event scripts (file 6983): script 0 is the test battle's intro, script 1
+// a short scene the battle asks for held, script 2 a long one to skip.
+#include <cstdint>
+#include <vector>
+
+namespace datagen {
+
+class EntrySink;
+
+inline constexpr std::uint32_t kEventScriptEntry = 6983;
+inline constexpr std::uint32_t kIntroEventScript = 0;
+inline constexpr std::uint32_t kHeldEventScript = 1;
+inline constexpr std::uint32_t kSkippableEventScript = 2;
+
+std::vector<std::uint8_t> BuildDefaultEventScripts();
+bool WriteEventScripts(EntrySink& sink);
+
+} // namespace datagen
