@@ -344,7 +344,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::DestinationSelect) destination.Draw();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
-        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.smallSize != 0);
+        if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.IsSmall());
         if (part == EHudPart::EnemyFeaturedGauge) unitInfo.enemyGauge.Draw();
         if (part == EHudPart::PartyCallout) partyCallout.Draw();
         if (part == EHudPart::MoneyDisplay) money.Draw(combat);
