@@ -29,6 +29,11 @@ S_BATTLE_SIDE* GetBattleSide(std::uint32_t side) {
     return battle != nullptr ? battle->GetSide(side) : nullptr;
 }
 
+S_SPAWN_POINT* GetBattleTable64Entry(std::uint32_t index) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetSpawnPointRecord(index) : nullptr;
+}
+
 CBattlePlayer* GetBattlePlayer(std::uint32_t player) {
     CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? players->GetPlayer(player) : nullptr;

@@ -9,6 +9,7 @@ class CBattleActorEntry;
 class CBattlePlayer;
 struct S_BATTLE_AREA;
 struct S_BATTLE_SIDE;
+struct S_SPAWN_POINT;
 
 // Null without a battle; an index of 160 or more gives area 0's record.
 S_BATTLE_AREA* GetBattleArea(std::uint32_t area);
@@ -21,6 +22,9 @@ CArmy* GetArmyOfUnit(std::uint32_t actor);
 CBattleActorEntry* GetBattleActorEntry(std::uint32_t actor);
 // Null without a battle or for a side above 1.
 S_BATTLE_SIDE* GetBattleSide(std::uint32_t side);
+// Record 0..63 of the battle's 64-entry table, the spawn points (each with its own
+// timer); null without a battle or for an index above 63.
+S_SPAWN_POINT* GetBattleTable64Entry(std::uint32_t index);
 
 // Player 0 or 1's record; null without a player manager or for a player above 1.
 CBattlePlayer* GetBattlePlayer(std::uint32_t player);

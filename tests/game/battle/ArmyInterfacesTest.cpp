@@ -278,6 +278,9 @@ TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
     EXPECT_EQ(GetBattleSide(2), nullptr);
     EXPECT_EQ(GetBattleActorEntry(315), battle->GetActorEntry(315));
     EXPECT_EQ(GetBattleActorEntry(316), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(63), battle->GetSpawnPointRecord(63));
+    EXPECT_NE(GetBattleTable64Entry(0), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(64), nullptr);
     // Past the last area the first one answers, never null.
     EXPECT_EQ(GetBattleArea(159), battle->GetArea(159));
     EXPECT_EQ(GetBattleArea(160), battle->GetArea(0));
@@ -309,6 +312,7 @@ TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
     EXPECT_EQ(GetBattleArea(160), nullptr);
     EXPECT_EQ(GetBattleActorEntry(0), nullptr);
     EXPECT_EQ(GetArmyOfUnit(0), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(0), nullptr);
     CBattle::SetInstance(battle);
 }
 

@@ -154,6 +154,21 @@ TEST(SaveDataManager, OptionsFollowTheCurrentSlot) {
     EXPECT_EQ(GetCurrentOptions(), &w.M().GetOptionsCopy());
 }
 
+TEST(SaveDataManager, ASlotIsActiveFromItsLoadUntilItCloses) {
+    EXPECT_FALSE(IsSaveSlotActive()); // no manager
+    SaveManagerWorld w;
+    EXPECT_FALSE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().LoadSlot(10, false)); // the extra slot is the last active index
+    EXPECT_TRUE(w.M().IsSaveSlotActive());
+    EXPECT_TRUE(IsSaveSlotActive());
+    EXPECT_FALSE(w.M().LoadSlot(11, false));
+    EXPECT_TRUE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().CloseCurrentSlot());
+    EXPECT_FALSE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().LoadSlot(0, false));
+    EXPECT_TRUE(IsSaveSlotActive());
+}
+
 TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
     SaveManagerWorld w;
     ASSERT_TRUE(w.M().LoadSlot(1, false));
