@@ -163,7 +163,7 @@ CVeskDataBase* CVeskModuleActionAAD::ResolveOwner() const {
     if (m_status == nullptr) return nullptr;
     const std::int32_t kind = m_status->GetKind();
     if (kind < 47 || kind > 76) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(m_status)->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(m_status)->ResolveOwnerActor();
 }
 
 std::int32_t CVeskModuleActionAAD::OwnerUnitSlot() const {

@@ -670,6 +670,6 @@ void CVeskModuleActionBoomerang::ApplyMotion(CVeskModuleMotionBase* motion, bool
 void CVeskModuleActionBoomerang::SetThrower(CVeskDataBase* thrower) {
     const std::int32_t kind = thrower != nullptr ? thrower->GetStatusModule()->GetKind() : -1;
     if (kind < 47 || kind > 73) return;
-    static_cast<CVeskModuleStatusObject*>(m_status)->SetOwnerActor(thrower);
+    static_cast<CVeskModuleStatusObject*>(m_status)->BindOwnerActor(thrower);
     RetargetReturnPoint(thrower);
 }

@@ -46,7 +46,7 @@ CVeskModuleActionBase* OwnedShotAction(std::int32_t id) {
     if (actor == nullptr) return nullptr;
     const std::int32_t kind = actor->GetStatusModule()->GetKind();
     if (kind < 47 || kind > 76) return nullptr;
-    if (static_cast<CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner() == nullptr) return nullptr;
+    if (static_cast<CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwnerActor() == nullptr) return nullptr;
     return actor->GetActionModule();
 }
 

@@ -91,7 +91,7 @@ Vector4 ShiftSideways(const Vector4& at, float yaw, std::int32_t side) {
 CVeskDataBase* OwnerOfOwner(CVeskDataBase* owner) {
     const std::int32_t kind = owner->GetStatusModule()->GetKind();
     if (kind < 25 || kind > 33) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(owner->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(owner->GetStatusModule())->ResolveOwnerActor();
 }
 
 } // namespace
