@@ -26,6 +26,13 @@ S_BATTLE_SIDE* GetBattleSide(std::uint32_t side);
 // timer); null without a battle or for an index above 63.
 S_SPAWN_POINT* GetBattleTable64Entry(std::uint32_t index);
 
+// The unit the actor's unit names in its linked-unit field; null without a battle or
+// when either index is out of range.
+CArmy* GetLinkedArmyOfUnit(std::uint32_t actor);
+// The heading (atan2 of dx, dz) from the unit to player 0's unit; the unit's own
+// direction when both stand on the same x and z; 0 when either unit is missing.
+float GetDirectionToPlayerArmy(std::uint32_t slot);
+
 // Player 0 or 1's record; null without a player manager or for a player above 1.
 CBattlePlayer* GetBattlePlayer(std::uint32_t player);
 CBattlePlayer* GetFirstBattlePlayer();

@@ -55,7 +55,6 @@ bool HasBattleEnv() {
     std::uint64_t flags = 0;
     return GetActionWorld().GetBattleEnvFlags(&flags);
 }
-float YawTowards(const Vector4& from, const Vector4& to) { return WrapAngle(std::atan2(to.x - from.x, to.z - from.z)); }
 float PathProgress(const BezierPath& path) {
     const float t = path.GetNormalizedTime();
     return t > 1.0f ? 1.0f : t;
