@@ -181,7 +181,7 @@ void CVeskPairLv1PairObject::SetRecordTable(const void* table, std::uint16_t ind
     CVeskPairObjectBase::SetRecordTable(table, index, option);
     // The weapon slot sits in the high byte of the word at 38.
     const SAttackRecordView* record = m_table != nullptr ? m_table[m_recordIndex] : nullptr;
-    m_weaponSlot = record != nullptr ? static_cast<std::int8_t>(record->hitSound.category >> 8) : 0;
+    m_weaponSlot = record != nullptr ? static_cast<std::int8_t>(record->hitSound.category >> 8) : -1;
 }
 
 void CVeskPairLv1PairObject::Init() {

@@ -948,3 +948,21 @@ TEST_F(WeaponMotions, ANodeChangeBlendsFromThePreviousNodesWeaponMotion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PairObjectEntry, TheEntryAttributeIsTheRecordsSignedByte39OrNone) {
+    SAttackRecordView records[2];
+    records[1].hitSound.category = 0xFE00; // byte 39: -2
+    const SAttackRecordView* table[] = {nullptr, &records[1]};
+    CVeskPairLv1PairObject pair;
+    pair.SetRecordTable(table, 1, -1);
+    EXPECT_EQ(pair.m_weaponSlot, -2);
+    pair.SetRecordTable(table, 0, -1); // no record
+    EXPECT_EQ(pair.m_weaponSlot, -1);
+    pair.SetRecordTable(table, 1, -1);
+    pair.SetRecordTable(nullptr, 1, -1); // no table
+    EXPECT_EQ(pair.m_weaponSlot, -1);
+}
+
+} // namespace
