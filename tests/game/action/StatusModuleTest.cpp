@@ -217,6 +217,44 @@ TEST_F(StatusModuleTest, TheHitTargetFollowsItsHandleAndKeepsItsFirstLock) {
     EXPECT_EQ(target->GetTargetValue(), -1);
 }
 
+TEST(StatusFunctionObjects, TheUnchosenVariantsAnswerAsTheyAreSpecified) {
+    // Through their bases, as a template would call them.
+    CVeskFuncStatusHitTargetBase plain;
+    CVeskFuncStatusAttackTargetPoint point;
+    CVeskFuncStatusHitTargetBase& asBase = point;
+    EXPECT_EQ(asBase.GetTargetPoint().w, 1.0f);
+    asBase.SetTargetPoint({1.0f, 2.0f, 3.0f, 0.5f});
+    EXPECT_EQ(asBase.GetTargetPoint().x, 1.0f);
+    EXPECT_EQ(asBase.GetTargetPoint().w, 0.5f);
+    plain.SetTargetPoint({1.0f, 2.0f, 3.0f, 0.5f}); // no effect
+    EXPECT_EQ(plain.GetTargetPoint().x, 0.0f);
+    EXPECT_EQ(plain.GetTargetPoint().w, 1.0f);
+    EXPECT_FALSE(asBase.IsEnabled());
+    EXPECT_EQ(asBase.GetTarget(), nullptr);
+
+    CVeskFuncStatusFight fight;
+    CVeskFuncStatusFightBase& fightBase = fight;
+    EXPECT_EQ(fight.m_fightFlag, 0);
+    fightBase.SetFightFlag();
+    EXPECT_EQ(fight.m_fightFlag, 1);
+    fight.m_fightFlag = 2;
+    fightBase.SetFightFlag(); // only from 0
+    EXPECT_EQ(fight.m_fightFlag, 2);
+    fightBase.ClearFightFlag();
+    EXPECT_EQ(fight.m_fightFlag, 0);
+
+    CVeskFuncStatusTalkBase talkBase;
+    CVeskFuncStatusTalk talk;
+    const CVeskFuncStatusTalkBase& asTalk = talk;
+    EXPECT_EQ(talkBase.GetTalkIdA(), -1);
+    EXPECT_EQ(talkBase.GetTalkIdB(), -1);
+    EXPECT_EQ(talkBase.GetTalkAngle(), 6.2831855f);
+    EXPECT_EQ(asTalk.GetTalkIdA(), 0);
+    EXPECT_EQ(asTalk.GetTalkIdB(), 0);
+    EXPECT_EQ(asTalk.GetTalkAngle(), 0.0f);
+    EXPECT_EQ(asTalk.GetTalkValue(), 0);
+}
+
 TEST_F(StatusModuleTest, ACloneAnswersWithItsSourceAndItsOwnSide) {
     CVeskModuleStatusUnitCommon* source = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
     auto clone = [&](std::int32_t side) {
