@@ -21,7 +21,7 @@ public:
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index == 3 ? hp : 0; }
     std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index == 3 ? 40 : 0; }
     void AddHpByActorIndex(std::uint32_t index, std::int32_t amount) override {
-        if (index == 3) hp += amount;
+        if (index == 3 && !hpBlocked) hp += amount;
     }
     void SetHpByActorIndex(std::uint32_t index, std::int32_t value) override {
         if (index == 3) hp = value;
@@ -41,6 +41,7 @@ public:
     }
 
     std::int32_t hp = 5;
+    bool hpBlocked = false;
     std::vector<std::pair<std::int32_t, std::int32_t>> sounds;
     std::vector<std::pair<std::int32_t, std::int32_t>> conditions;
 };
@@ -121,6 +122,12 @@ TEST_F(StatusModuleTest, HpChangesGoThroughTheBattle) {
     EXPECT_FALSE(unit->AddHp(5));
     EXPECT_TRUE(unit->AddHp(5)); // reached the maximum from below
     EXPECT_FALSE(unit->AddHp(1));
+    // A unit whose HP the battle refuses to change neither falls nor drops to 1.
+    m_world.hp = 30;
+    m_world.hpBlocked = true;
+    EXPECT_FALSE(unit->ConsumeHp(50, false));
+    EXPECT_FALSE(unit->ConsumeHp(50, true));
+    EXPECT_EQ(m_world.hp, 30);
 }
 
 TEST_F(StatusModuleTest, TheSoundCuePlaysOnceOnTheFifthFrameEnd) {
