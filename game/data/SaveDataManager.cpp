@@ -18,9 +18,9 @@ BattleSceneTypeQuery g_battleSceneTypeQuery = nullptr;
 
 void SetBattleSceneTypeQuery(BattleSceneTypeQuery query) { g_battleSceneTypeQuery = query; }
 
-CGameOptions* GetCurrentOptions() {
+CGameOptions* GetOptionSettings() {
     CSaveDataManager* m = CSaveDataManager::GetInstance();
-    return m != nullptr ? m->GetCurrentOptions() : nullptr;
+    return m != nullptr ? m->GetOptionSettings() : nullptr;
 }
 
 bool IsSaveSlotActive() {
@@ -29,7 +29,7 @@ bool IsSaveSlotActive() {
 }
 
 void ApplySoundVolumes() {
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     if (options == nullptr) return;
     // The record keeps music, special music, effects, voices (bytes 27..30); the sound
     // side keeps music, effects, voices, special music.
@@ -63,7 +63,7 @@ void CSaveDataManager::Reset() {
 
 CGameSaveData* CSaveDataManager::GetCurrent() { return IsSaveSlotActive() && !m_temporary ? &m_working : &m_alternate; }
 
-CGameOptions* CSaveDataManager::GetCurrentOptions() { return IsSaveSlotActive() ? &GetCurrent()->options : &m_options; }
+CGameOptions* CSaveDataManager::GetOptionSettings() { return IsSaveSlotActive() ? &GetCurrent()->options : &m_options; }
 
 CGameSaveData* CSaveDataManager::GetSlotOrTemporaryData(std::uint32_t slot) {
     return slot >= kSlots || m_temporary ? &m_alternate : &m_blocks[slot];

@@ -30,7 +30,7 @@ public:
     // alternate block otherwise.
     CGameSaveData* GetCurrent();
     // The current block's options while a slot is current, the manager's copy otherwise.
-    CGameOptions* GetCurrentOptions();
+    CGameOptions* GetOptionSettings();
     // For showing a slot: the stored block, or the alternate one for slot > 10 or in
     // temporary mode.
     CGameSaveData* GetSlotOrTemporaryData(std::uint32_t slot);
@@ -82,7 +82,7 @@ private:
 };
 
 // The options in force; null without a save-data manager.
-CGameOptions* GetCurrentOptions();
+CGameOptions* GetOptionSettings();
 // False without a save-data manager.
 bool IsSaveSlotActive();
 
