@@ -2,6 +2,7 @@
 
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
@@ -484,7 +485,7 @@ void CVeskModuleActionBurningBird::UpdatePositionPre(CVeskModulePositionBase* po
     float pitch = 0.0f, yaw = 0.0f;
     PitchYawBetween(&pitch, &yaw, &from, &to);
     position->m_rotation.x = WrapAngle(pitch);
-    position->m_rotation.y = WrapAngle(yaw);
+    SetYawAngle(position, yaw);
 }
 
 // --- the boomerang ---

@@ -3,6 +3,7 @@
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
@@ -88,11 +89,11 @@ void PlaceActor(std::int32_t id, const Vector4& position, float yaw) {
     CVeskDataBase* actor = GetActorById(id);
     if (actor == nullptr) return;
     SetActorPositionChecked(id, position);
-    actor->GetPositionModule()->m_rotation.y = WrapAngle(yaw);
+    SetYawAngle(actor->GetPositionModule(), yaw);
 }
 void SetActorYaw(std::int32_t id, float yaw) {
     CVeskDataBase* actor = GetActorById(id);
-    if (actor != nullptr && IsCommandUnit(actor)) actor->GetPositionModule()->m_rotation.y = WrapAngle(yaw);
+    if (actor != nullptr && IsCommandUnit(actor)) SetYawAngle(actor->GetPositionModule(), yaw);
 }
 void NotifyActorSpawned(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);

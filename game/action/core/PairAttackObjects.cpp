@@ -7,6 +7,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/AttachPoints.h"
@@ -241,7 +242,7 @@ void CVeskPairLv1PairObject::UpdateCollision() {
     place->m_previousPosition = place->m_position;
     place->m_position = point;
     const bool unturned = record->spin[0] == 0 && record->spin[1] == 0 && record->spin[2] == 0;
-    if (unturned) place->m_rotation.y = WrapAngle(yaw);
+    if (unturned) SetYawAngle(place, yaw);
     auto* trail = dynamic_cast<CVeskModuleCollisionPoly*>(m_second->GetCollisionModule());
     if (record->shapeKind == kCarriedShape && trail != nullptr) {
         // Ten tenths is exactly 1, not 10 * 0.1.

@@ -8,6 +8,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCommands.h"
@@ -232,7 +233,7 @@ void CVeskPairLv1CloneUnitTraceRecycle::UpdateCollision() {
     PointOnCircleXZ(&target, &base, angle, distance);
     target.y = base.y;
     clone->GetPositionModule()->SetMoveTarget(target);
-    clone->GetPositionModule()->m_rotation.y = WrapAngle(view.entry.yaw);
+    SetYawAngle(clone->GetPositionModule(), view.entry.yaw);
 }
 
 // --- hand-over and orbit ---
@@ -250,7 +251,7 @@ void CVeskPairLv1DeadUnit::Init() {
     }
     CVeskModulePositionBase* position = m_second->GetPositionModule();
     position->Warp(PositionOf(m_first));
-    position->m_rotation.y = WrapAngle(YawOfActor(m_first));
+    SetYawAngle(position, YawOfActor(m_first));
 }
 
 namespace {
@@ -366,7 +367,7 @@ void CVeskPairLv1FusionUnit::UpdateCollision() {
         position->SetMoveTarget(p);
         position->m_rotation.y = YawTowards(PositionOf(m_second), PositionOf(m_first));
     } else if ((flags & (PairBit(2) | PairBit(3))) != 0) {
-        position->m_rotation.y = WrapAngle(YawOfActor(m_first));
+        SetYawAngle(position, YawOfActor(m_first));
         const Vector4 p = JointPoint();
         position->SetPosition(Grounded(p));
         position->SetMoveTarget(p);
