@@ -15,6 +15,11 @@ inline Vector4 operator*(const Vector4& a, float s) {
     return Vector4{a.x * s, a.y * s, a.z * s, a.w * s};
 }
 inline Vector4 operator*(float s, const Vector4& a) { return a * s; }
+// All four lanes compared as floats, without tolerance: -0 equals 0, a NaN equals nothing.
+inline bool operator==(const Vector4& a, const Vector4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+inline bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
 
 // Three-lane helpers returning values.
 inline float Dot3V(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

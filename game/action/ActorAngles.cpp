@@ -42,6 +42,8 @@ float WrapAngle(float angle) {
     return angle;
 }
 
+float YawTowards(const Vector4& from, const Vector4& to) { return WrapAngle(std::atan2(to.x - from.x, to.z - from.z)); }
+
 std::int32_t ClassifyAngleQuadrant(float angle) {
     const float a = std::fabs(angle);
     if (a < kAnglesQuarterPi) return 0;

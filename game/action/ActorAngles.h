@@ -9,6 +9,8 @@ struct Vector4;
 
 // One correction only: an angle more than one turn out stays out.
 float WrapAngle(float angle);
+// The heading from one point to another, wrapped once: 0 along +z, pi/2 along +x.
+float YawTowards(const Vector4& from, const Vector4& to);
 // 0 front, 1 back, 2 the positive side, 3 the negative side.
 std::int32_t ClassifyAngleQuadrant(float angle);
 float ClampAngleDelta(float from, float to, float limit);

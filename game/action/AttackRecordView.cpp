@@ -59,7 +59,7 @@ std::int32_t SelectAttackObjectKind(const SAttackRecordView& record) {
 }
 
 bool IsCrowdParameterNegative(const SAttackRecordView& record) {
-    if (record.objectKind == 255 || record.objectKind < 34 || record.objectKind > 38) return false;
+    if (!IsKindInBand(record, 34, 38)) return false;
     if (record.secondClassWord != 0) return false;
     return AttackKindBlockWord(record.secondClassWord, 2) < 0;
 }
@@ -68,4 +68,17 @@ bool IsAttackObjectHitting(const SAttackRecordView& record) {
     const std::int32_t kind = SelectAttackObjectKind(record);
     if (kind == 60 || record.shapeKind == 7 || (record.flagsA & AttackFlagA(33)) != 0) return false;
     return !(kind == 67 && IsCrowdParameterNegative(record));
+}
+
+bool IsParameterFlagSet(const SAttackRecordView& record) {
+    constexpr std::uint64_t kEither = (1ull << 11) | (1ull << 12);
+    return (record.flagsA & kEither) != 0 && (record.flagsA & (1ull << 14)) == 0;
+}
+
+bool IsKindInBand(const SAttackRecordView& record, std::int32_t first, std::int32_t last) {
+    return record.objectKind != 255 && record.objectKind >= first && record.objectKind <= last;
+}
+
+std::int32_t GetLifetimeFrames(const SAttackRecordView& record) {
+    return record.successorGenerations != 0 ? record.successorGenerations : 60;
 }

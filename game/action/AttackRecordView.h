@@ -162,3 +162,10 @@ std::int32_t SelectAttackObjectKind(const SAttackRecordView& record);
 // parameter block negative.
 bool IsCrowdParameterNegative(const SAttackRecordView& record);
 bool IsAttackObjectHitting(const SAttackRecordView& record);
+// Flag bit 11 or 12 set and bit 14 clear.
+bool IsParameterFlagSet(const SAttackRecordView& record);
+// The object kind (byte 142) is set and lies in first..last; the actions test the
+// bands 11..15, 19..28, 29..33, 34..38, 40..42, 43..45 and 46..50.
+bool IsKindInBand(const SAttackRecordView& record, std::int32_t first, std::int32_t last);
+// Byte 132 in frames; 0 means 60.
+std::int32_t GetLifetimeFrames(const SAttackRecordView& record);

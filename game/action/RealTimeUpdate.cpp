@@ -1,6 +1,5 @@
 #include "game/action/RealTimeUpdate.h"
 
-#include "game/action/BattleSetting.h"
 #include "source/system/RealTimeUpdater.h"
 
 bool StartRealTimeUpdate(SRealTimeTimer* timer) {
@@ -39,5 +38,3 @@ bool RestartRealTimeUpdate(SRealTimeTimer* timer) {
     (void)StopRealTimeUpdate(timer);
     return StartRealTimeUpdate(timer);
 }
-
-void BindRealTimeUpdaterToBattleSetting() { SetRealTimeBattleSettingTest(&TestBattleSettingFlags); }

@@ -15,5 +15,3 @@ bool StopRealTimeUpdateRaw(SRealTimeTimer* timer);
 bool StopRealTimeUpdate(SRealTimeTimer* timer);
 // StopRealTimeUpdate, then StartRealTimeUpdate, whose answer it gives.
 bool RestartRealTimeUpdate(SRealTimeTimer* timer);
-// Lets the updater read the battle setting's flags; called once the updater exists.
-void BindRealTimeUpdaterToBattleSetting();

@@ -14,6 +14,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleSetting.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
@@ -149,6 +150,8 @@ bool StepDestroySaveDataJob() {
 // --- CMain::CreateSingletons ---
 bool StepCreateRealTimeUpdater() {
     if (!CRealTimeUpdater::GetInstance()) CreateRealTimeUpdater();
+    // Timers of the battle-time kinds stop while the battle's flags say so.
+    BindRealTimeUpdaterToBattleSetting();
     return true;
 }
 bool StepResetTimerBase() {

@@ -16,7 +16,7 @@
 bool CEndingFrame::IsAutoSaveOn() {
     if (!CSaveDataJob::IsSavingEnabled()) return false;
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    const CGameOptions* options = saves ? saves->GetCurrentOptions() : nullptr;
+    const CGameOptions* options = saves ? saves->GetOptionSettings() : nullptr;
     return options && options->GetFlagOption(kAutoSaveOptionByte) == 0;
 }
 

@@ -1,6 +1,6 @@
 #include "game/app/TrophyCheckers.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/GameSaveData.h"

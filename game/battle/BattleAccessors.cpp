@@ -3,6 +3,8 @@
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 
+#include <cmath>
+
 S_BATTLE_AREA* GetBattleArea(std::uint32_t area) {
     CBattle* battle = CBattle::GetInstance();
     if (battle == nullptr) return nullptr;
@@ -29,6 +31,11 @@ S_BATTLE_SIDE* GetBattleSide(std::uint32_t side) {
     return battle != nullptr ? battle->GetSide(side) : nullptr;
 }
 
+S_SPAWN_POINT* GetBattleTable64Entry(std::uint32_t index) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetSpawnPointRecord(index) : nullptr;
+}
+
 CBattlePlayer* GetBattlePlayer(std::uint32_t player) {
     CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? players->GetPlayer(player) : nullptr;
@@ -43,6 +50,22 @@ CArmy* GetPlayerArmy(std::uint32_t player) {
 }
 
 CArmy* GetPlayer0Army() { return GetPlayerArmy(0); }
+
+CArmy* GetLinkedArmyOfUnit(std::uint32_t actor) {
+    const CArmy* unit = GetArmyOfUnit(actor);
+    return unit != nullptr ? GetArmyByIndex(unit->GetLinkedArmySlot()) : nullptr;
+}
+
+float GetDirectionToPlayerArmy(std::uint32_t slot) {
+    const CArmy* unit = GetArmyByIndex(slot);
+    const CArmy* player = GetPlayer0Army();
+    if (unit == nullptr || player == nullptr) return 0.0f;
+    const Vector4& from = unit->GetPosition();
+    const Vector4& to = player->GetPosition();
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    if (dx == 0.0f && dz == 0.0f) return unit->GetDirection();
+    return std::atan2(dx, dz);
+}
 
 bool ArmyFilterActive::operator()(const CArmy* unit) const {
     constexpr std::uint64_t kBlocking = 0xC062;

@@ -9,6 +9,7 @@ class CBattleActorEntry;
 class CBattlePlayer;
 struct S_BATTLE_AREA;
 struct S_BATTLE_SIDE;
+struct S_SPAWN_POINT;
 
 // Null without a battle; an index of 160 or more gives area 0's record.
 S_BATTLE_AREA* GetBattleArea(std::uint32_t area);
@@ -21,6 +22,16 @@ CArmy* GetArmyOfUnit(std::uint32_t actor);
 CBattleActorEntry* GetBattleActorEntry(std::uint32_t actor);
 // Null without a battle or for a side above 1.
 S_BATTLE_SIDE* GetBattleSide(std::uint32_t side);
+// Record 0..63 of the battle's 64-entry table, the spawn points (each with its own
+// timer); null without a battle or for an index above 63.
+S_SPAWN_POINT* GetBattleTable64Entry(std::uint32_t index);
+
+// The unit the actor's unit names in its linked-unit field; null without a battle or
+// when either index is out of range.
+CArmy* GetLinkedArmyOfUnit(std::uint32_t actor);
+// The heading (atan2 of dx, dz) from the unit to player 0's unit; the unit's own
+// direction when both stand on the same x and z; 0 when either unit is missing.
+float GetDirectionToPlayerArmy(std::uint32_t slot);
 
 // Player 0 or 1's record; null without a player manager or for a player above 1.
 CBattlePlayer* GetBattlePlayer(std::uint32_t player);

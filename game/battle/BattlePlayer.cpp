@@ -1,6 +1,6 @@
 #include "game/battle/BattlePlayer.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/FieldSpawning.h"
 #include "game/battle/ArmySpawn.h"

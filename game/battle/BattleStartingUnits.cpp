@@ -1,7 +1,7 @@
 // The units a battle starts with and the points its field offers from the start: the
 // scenario's placements, the party around its leader, the spawn and respawn points.
 #include "engine/math/MathVector.h"
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"

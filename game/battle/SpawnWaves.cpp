@@ -1,6 +1,6 @@
 #include "game/battle/SpawnWaves.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorRequests.h"
 #include "game/battle/AlgArmy.h"

@@ -67,6 +67,7 @@ struct CAlgoCombatData {
     std::uint8_t bytes1to3[3];
     Group groups[7];
 
+    CAlgoCombatData() { Reset(); }
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }

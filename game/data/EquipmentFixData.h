@@ -78,6 +78,7 @@ struct CAccessoryFixData {
     std::uint8_t candidateChances[kCandidates];
     std::uint8_t byte33;
 
+    CAccessoryFixData() { Reset(); }
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
@@ -94,6 +95,7 @@ struct CAccessoryBonusFixData {
     std::uint8_t tierWeights[5];
     std::uint8_t byte13;
 
+    CAccessoryBonusFixData() { Reset(); }
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }

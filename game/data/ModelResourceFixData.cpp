@@ -15,16 +15,7 @@ void CModelResourceData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, firstModelRef, secondModelRef, word3, valueTenths, flags, modelByte, byte11);
 }
 
-void CBodyModelResourceData::Reset() {
-    *this = CBodyModelResourceData{};
-    id = firstModelRef = secondModelRef = -1;
-    eyelidJoint1 = eyelidJoint2 = -1;
-    eyeTraceJoint0 = eyeTraceJoint1 = eyeTraceJoint2 = -1;
-    for (std::int16_t& s : resourceSlots) s = -1;
-    for (std::int16_t& p : partsModelIds) p = -1;
-    offsetLength = -1;
-    modelByte = 0xFF;
-}
+void CBodyModelResourceData::Reset() { *this = CBodyModelResourceData{}; }
 
 void CBodyModelResourceData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, firstModelRef, secondModelRef, collisionHeight, bodySize, defaultModelScale, eyelidJoint1,

@@ -49,34 +49,36 @@ struct CBodyModelResourceData {
     static constexpr std::uint32_t kStoredSize = 148;
     static constexpr std::uint32_t kResourceSlots = 22;
     static constexpr std::uint32_t kPartsModels = 10;
-    std::int16_t id;
-    std::int16_t firstModelRef;
-    std::int16_t secondModelRef;
-    std::int16_t collisionHeight;
-    std::int16_t bodySize;          // hundredths
-    std::int16_t defaultModelScale; // hundredths
-    std::int16_t eyelidJoint1;
-    std::int16_t eyelidOffset1[3];   // hundredths
-    std::int16_t eyelidRotation1[3]; // hundredths of a degree
-    std::int16_t eyelidVector1[3];   // hundredths
-    std::int16_t eyelidJoint2;
-    std::int16_t eyelidOffset2[3];
-    std::int16_t eyelidRotation2[3];
-    std::int16_t eyelidVector2[3];
-    std::int16_t eyeTraceJoint0;
-    std::int16_t eyeTraceJoint1;
-    std::int16_t eyeTraceLimits1[4]; // a, b, c, d in whole degrees
-    std::int16_t eyeTraceJoint2;
-    std::int16_t eyeTraceLimits2[4];
-    std::int16_t resourceSlots[kResourceSlots];
-    std::int16_t partsModelIds[kPartsModels];
-    std::int16_t offsetLength;
-    std::int16_t offsetAngleA; // tenths of a degree
-    std::int16_t offsetAngleB;
-    std::int8_t valueTenths;
-    std::uint8_t attributes;
-    std::uint8_t modelByte;
-    std::uint8_t blinkBits;
+    // A record no data filled: its references none (-1), the model byte 0xFF.
+    std::int16_t id = -1;
+    std::int16_t firstModelRef = -1;
+    std::int16_t secondModelRef = -1;
+    std::int16_t collisionHeight = 0;
+    std::int16_t bodySize = 0;          // hundredths
+    std::int16_t defaultModelScale = 0; // hundredths
+    std::int16_t eyelidJoint1 = -1;
+    std::int16_t eyelidOffset1[3] = {};   // hundredths
+    std::int16_t eyelidRotation1[3] = {}; // hundredths of a degree
+    std::int16_t eyelidVector1[3] = {};   // hundredths
+    std::int16_t eyelidJoint2 = -1;
+    std::int16_t eyelidOffset2[3] = {};
+    std::int16_t eyelidRotation2[3] = {};
+    std::int16_t eyelidVector2[3] = {};
+    std::int16_t eyeTraceJoint0 = -1;
+    std::int16_t eyeTraceJoint1 = -1;
+    std::int16_t eyeTraceLimits1[4] = {}; // a, b, c, d in whole degrees
+    std::int16_t eyeTraceJoint2 = -1;
+    std::int16_t eyeTraceLimits2[4] = {};
+    std::int16_t resourceSlots[kResourceSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int16_t partsModelIds[kPartsModels] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int16_t offsetLength = -1;
+    std::int16_t offsetAngleA = 0; // tenths of a degree
+    std::int16_t offsetAngleB = 0;
+    std::int8_t valueTenths = 0;
+    std::uint8_t attributes = 0;
+    std::uint8_t modelByte = 0xFF;
+    std::uint8_t blinkBits = 0;
 
     void Reset();
     void Serialize(CArchive& ar);

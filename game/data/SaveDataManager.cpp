@@ -18,13 +18,18 @@ BattleSceneTypeQuery g_battleSceneTypeQuery = nullptr;
 
 void SetBattleSceneTypeQuery(BattleSceneTypeQuery query) { g_battleSceneTypeQuery = query; }
 
-CGameOptions* GetCurrentOptions() {
+CGameOptions* GetOptionSettings() {
     CSaveDataManager* m = CSaveDataManager::GetInstance();
-    return m != nullptr ? m->GetCurrentOptions() : nullptr;
+    return m != nullptr ? m->GetOptionSettings() : nullptr;
+}
+
+bool IsSaveSlotActive() {
+    const CSaveDataManager* m = CSaveDataManager::GetInstance();
+    return m != nullptr && m->IsSaveSlotActive();
 }
 
 void ApplySoundVolumes() {
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     if (options == nullptr) return;
     // The record keeps music, special music, effects, voices (bytes 27..30); the sound
     // side keeps music, effects, voices, special music.
@@ -56,9 +61,9 @@ void CSaveDataManager::Reset() {
     m_options.SetDefaults();
 }
 
-CGameSaveData* CSaveDataManager::GetCurrent() { return HasCurrentSlot() && !m_temporary ? &m_working : &m_alternate; }
+CGameSaveData* CSaveDataManager::GetCurrent() { return IsSaveSlotActive() && !m_temporary ? &m_working : &m_alternate; }
 
-CGameOptions* CSaveDataManager::GetCurrentOptions() { return HasCurrentSlot() ? &GetCurrent()->options : &m_options; }
+CGameOptions* CSaveDataManager::GetOptionSettings() { return IsSaveSlotActive() ? &GetCurrent()->options : &m_options; }
 
 CGameSaveData* CSaveDataManager::GetSlotOrTemporaryData(std::uint32_t slot) {
     return slot >= kSlots || m_temporary ? &m_alternate : &m_blocks[slot];
@@ -138,7 +143,7 @@ bool CSaveDataManager::SaveExtraSlot() {
 }
 
 bool CSaveDataManager::CloseCurrentSlot() {
-    if (!HasCurrentSlot()) return false;
+    if (!IsSaveSlotActive()) return false;
     m_currentSlot = -1;
     m_temporary = false;
     Publish();

@@ -30,7 +30,7 @@ public:
     // alternate block otherwise.
     CGameSaveData* GetCurrent();
     // The current block's options while a slot is current, the manager's copy otherwise.
-    CGameOptions* GetCurrentOptions();
+    CGameOptions* GetOptionSettings();
     // For showing a slot: the stored block, or the alternate one for slot > 10 or in
     // temporary mode.
     CGameSaveData* GetSlotOrTemporaryData(std::uint32_t slot);
@@ -54,6 +54,8 @@ public:
 
     std::uint32_t GetVersion() const { return m_version; }
     std::int32_t GetCurrentSlot() const { return m_currentSlot; }
+    // A slot is being played (index 0..10); -1 and anything above 10 mean none.
+    bool IsSaveSlotActive() const { return static_cast<std::uint32_t>(m_currentSlot) < kSlots; }
     bool IsTemporary() const { return m_temporary; }
     CGameSaveData& GetBlock(std::uint32_t slot) { return m_blocks[slot < kSlots ? slot : kExtraSlot]; }
     CGameSaveData& GetWorking() { return m_working; }
@@ -61,7 +63,6 @@ public:
     CGameOptions& GetOptionsCopy() { return m_options; }
 
 private:
-    bool HasCurrentSlot() const { return static_cast<std::uint32_t>(m_currentSlot) < kSlots; }
     // Names the current block to everything that asks for it.
     void Publish();
     void StampWorkingForSave();
@@ -81,7 +82,9 @@ private:
 };
 
 // The options in force; null without a save-data manager.
-CGameOptions* GetCurrentOptions();
+CGameOptions* GetOptionSettings();
+// False without a save-data manager.
+bool IsSaveSlotActive();
 
 // Hands the four volumes of the options in force to the sound system.
 void ApplySoundVolumes();

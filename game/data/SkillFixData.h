@@ -111,6 +111,7 @@ struct CActionSkillBonusFixData {
     std::int16_t values[2]; // percent; -1: no override
     // Stored interleaved: key 0, value 0, key 1, value 1.
 
+    CActionSkillBonusFixData() { Reset(); }
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }

@@ -18,6 +18,7 @@ struct CUnitKey {
 
     static CUnitKey Make(std::uint16_t id, std::uint8_t kind, std::uint8_t partySlot = 0xFF) { return {id, kind, partySlot}; }
     bool IsEmpty() const { return id == 0xFFFF && kind == kNone && partySlot == 0xFF; }
+    bool operator==(const CUnitKey& other) const = default;
 };
 
 constexpr std::uint32_t kAiClassCount = 5;

@@ -25,17 +25,17 @@ std::int32_t CountCollisionSlots(const CWeaponResourceData& record);
 struct CWeaponCollisionData {
     static constexpr std::uint32_t kStoredSize = 68;
     struct Box {
-        std::int16_t start[3]; // x, y, z
-        std::int16_t end[3];
+        std::int16_t start[3] = {}; // x, y, z
+        std::int16_t end[3] = {};
     };
     struct Group {
-        std::uint8_t bytes[2];
-        std::uint16_t words[4];
+        std::uint8_t bytes[2] = {};
+        std::uint16_t words[4] = {};
     };
     struct Segment {
-        std::uint8_t presence; // 255: no entry
-        std::uint8_t kind;     // 1: taken from the joint, not a box
-        std::int8_t box;       // 1 selects box 1, anything else box 0
+        std::uint8_t presence = 0; // 255: no entry
+        std::uint8_t kind = 0;     // 1: taken from the joint, not a box
+        std::int8_t box = 0;       // 1 selects box 1, anything else box 0
     };
     Box boxes[2];
     Group groups[2];

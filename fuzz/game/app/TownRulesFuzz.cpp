@@ -5,7 +5,7 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "fuzz/game/app/FuzzStoryWorld.h"
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
 #include "game/app/town/TownManager.h"
 #include "game/app/town/TownServices.h"
 #include "game/data/EventFixData.h"
@@ -175,16 +175,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t& f : g_townFuzzFamilies) f = static_cast<std::int8_t>(in.U8());
     for (std::uint8_t n = in.U8() % 16; n > 0; --n) world.block.storyProgress[in.U8()].value = in.U16();
     world.block.protagonistChoice = in.U8() & 1;
-    static SBattleSettingRecord record{};
-    record.scenarioId = in.U8();
-    record.secondId = in.U8();
-    record.scenarioType = in.U8() % 3;
-    record.flags = static_cast<std::uint64_t>(in.U16()) << 8;
-    SetBattleSettingRecord(in.U8() % 2 ? &record : nullptr);
+    static CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.scenarioId = in.U8();
+    setup.entryMode = in.U8();
+    setup.sceneType = in.U8() % 3;
+    env.SetScenarioSetupUnchecked(setup);
+    env.SetFlags(static_cast<std::uint64_t>(in.U16()) << 8);
+    CBattleEnv::SetInstance(in.U8() % 2 ? &env : nullptr);
     CTownManager& town = *CTownManager::GetInstance();
     town.Initialize();
     while (!in.Empty()) TownFuzzOperate(town, in);
-    SetBattleSettingRecord(nullptr);
+    CBattleEnv::SetInstance(nullptr);
     return 0;
 }
 

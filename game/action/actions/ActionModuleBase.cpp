@@ -34,7 +34,7 @@ std::int32_t CVeskModuleActionBase::Term() {
 
 void CVeskModuleActionBase::RequestTurn(float yaw) {
     m_hitFeedback.turnAngle = yaw;
-    if (CVeskModulePositionBase* position = GetActivePosition()) position->m_rotation.y = yaw;
+    if (CVeskModulePositionBase* position = GetActivePositionModule()) position->m_rotation.y = yaw;
 }
 
 const Vector4& CVeskModuleActionBase::GetScaleVector(std::uint32_t /*index*/) const { return kActionUnitScale; }

@@ -167,7 +167,7 @@ public:
     void RemoveOwnActor();
 
     // The position module an action reads and moves: the override one while set.
-    CVeskModulePositionBase* GetActivePosition() const {
+    CVeskModulePositionBase* GetActivePositionModule() const {
         return m_overridePosition != nullptr ? m_overridePosition : m_position;
     }
 

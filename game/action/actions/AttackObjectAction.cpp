@@ -132,7 +132,7 @@ std::int32_t CVeskModuleActionAAD::GetSkillId() const {
 std::int32_t CVeskModuleActionAAD::GetSkillValue() const { return 1; }
 
 void CVeskModuleActionAAD::GetForward(Vector4* out) const {
-    const Vector4 v = GetActivePosition()->GetLinearVelocity();
+    const Vector4 v = GetActivePositionModule()->GetLinearVelocity();
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length > 1.1920929e-05f) {
         *out = {v.x / length, v.y / length, v.z / length, v.w};
@@ -141,7 +141,7 @@ void CVeskModuleActionAAD::GetForward(Vector4* out) const {
     }
 }
 
-void CVeskModuleActionAAD::GetPosition(Vector4* out) const { *out = GetActivePosition()->GetPosition(); }
+void CVeskModuleActionAAD::GetPosition(Vector4* out) const { *out = GetActivePositionModule()->GetPosition(); }
 
 void CVeskModuleActionAAD::Pause() { m_status->SetState(actorstate::kFrozen); }
 
@@ -163,7 +163,7 @@ CVeskDataBase* CVeskModuleActionAAD::ResolveOwner() const {
     if (m_status == nullptr) return nullptr;
     const std::int32_t kind = m_status->GetKind();
     if (kind < 47 || kind > 76) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(m_status)->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(m_status)->ResolveOwnerActor();
 }
 
 std::int32_t CVeskModuleActionAAD::OwnerUnitSlot() const {
@@ -270,7 +270,7 @@ void CVeskModuleActionAAD::PlayStartSound() {
         }
     } else if (id < 0x700) {
         std::uint32_t handle = 0;
-        const Vector4 at = GetActivePosition()->GetPosition();
+        const Vector4 at = GetActivePositionModule()->GetPosition();
         BattleSoundPlaySEAt(id, at, static_cast<std::uint32_t>(m_status->GetId()), nullptr, &handle, 1.0f, 1.0f);
         m_loopSound = handle;
     }
@@ -305,7 +305,7 @@ void CVeskModuleActionAAD::ShakeCamera() {
         if (CVeskDataBase* rider = GetRiderOfVehicle(owner)) viewer = rider;
     }
     IActionWorld& world = GetActionWorld();
-    const Vector4 at = GetActivePosition()->GetPosition();
+    const Vector4 at = GetActivePositionModule()->GetPosition();
     bool shaken = false;
     if (r->shakeMode == 1) {
         if (viewer != nullptr &&
@@ -335,7 +335,7 @@ void CVeskModuleActionAAD::Update(std::int32_t /*frame*/) {
     }
     const SAttackRecordView* r = GetParam();
     if (r == nullptr) return;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (FlagA(12) && FlagA(15) && (m_requestFlags & kHomingPassed) == 0 && status->m_linkedTargetActor != nullptr &&
         ResolveActorHandle(status->m_linkedTarget) != nullptr) {
         const Vector4 s = position->GetReferencePosition();
@@ -360,7 +360,7 @@ void CVeskModuleActionAAD::Update(std::int32_t /*frame*/) {
 
 void CVeskModuleActionAAD::UpdateEarlyC() {
     if ((m_requestFlags & kNotStarted) != 0 || m_status->GetKind() == 60) return;
-    const Vector4& p = GetActivePosition()->GetPosition();
+    const Vector4& p = GetActivePositionModule()->GetPosition();
     const bool inside = p.x >= 0.0f && p.x < 64000.0f && p.z >= 0.0f && p.z < 64000.0f && p.y >= 0.0f && p.y < 30000.0f;
     if (!inside) RemoveAttackObject();
 }
@@ -420,7 +420,7 @@ bool CVeskModuleActionAAD::CanHit(std::int32_t unitSlot) const {
     if (FlagA(41) && r != nullptr) {
         const CVeskDataBase* unit = GetActorById(unitSlot);
         const Vector4 u = unit != nullptr ? unit->GetPositionModule()->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
-        const Vector4& p = GetActivePosition()->GetPosition();
+        const Vector4& p = GetActivePositionModule()->GetPosition();
         const float d = std::sqrt((u.x - p.x) * (u.x - p.x) + (u.z - p.z) * (u.z - p.z));
         if (d < static_cast<float>(r->minHitDistance) * 50.0f) return false;
     }

@@ -68,14 +68,14 @@ bool CVeskModuleActionAAD::HasTouchedGround() const {
     const SAttackRecordView* r = GetParam();
     if (r == nullptr || FlagB(6) || r->shapeKind == 3) return false;
     if ((m_requestFlags & kInvalidArea) != 0) return true;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (!FlagB(0) && !FlagB(8) && position->GetPosition().y - position->GetGroundHeight() <= 0.0f) return true;
     return !FlagB(0) && !FlagB(9) && (position->m_contactFlags & 2u) != 0;
 }
 
 bool CVeskModuleActionAAD::IsBouncingOnGround() const {
     if (!FlagB(6)) return false;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     return position->m_verticalSpeed * m_actionStep < 0.0f &&
            (position->GetPosition().y - GetShapeRadius()) - position->GetGroundHeight() <= 0.0f;
 }
@@ -215,7 +215,7 @@ void CVeskModuleActionAAD::SpawnSuccessor() {
         const CMonsterData* monster = type != nullptr ? type->GetMonsterRecord() : nullptr;
         const std::uint8_t typeClass = type != nullptr ? type->GetKey().kind : 0;
         if ((typeClass == 1 || typeClass == 2) && monster != nullptr && monster->id == 141) {
-            rotation = GetActivePosition()->GetRotation();
+            rotation = GetActivePositionModule()->GetRotation();
             rotationPointer = &rotation;
         }
     }
@@ -252,7 +252,7 @@ float CVeskModuleActionAAD::StretchRadius(bool fromPrevious) const {
     const SAttackRecordView* r = GetParam();
     const float s = static_cast<float>(r->size) / 10.0f;
     const float t = AttackStretchFactor();
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 from = fromPrevious ? position->GetPreviousPosition() : position->GetReferencePosition();
     if (fromPrevious && from.x == 0.0f && from.y == 0.0f && from.z == 0.0f && from.w == 1.0f) return t * s + 1.0f;
     const float dist = AttackDistance(position->GetPosition(), from);
@@ -354,7 +354,7 @@ std::int32_t CVeskModuleActionAAD::GetSkillBonusValue(std::int32_t kind) const {
 float CVeskModuleActionAAD::GetSkillBonusFactor2() const { return HasSkillBonus(2) ? GetSkillBonusFactor(2) : 1.0f; }
 
 float CVeskModuleActionAAD::GetDistanceFalloff() const {
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     const float dist = AttackDistance(position->GetPosition(), position->GetReferencePosition());
     if (dist > static_cast<float>(AttackCommonWord(63))) return static_cast<float>(AttackCommonWord(65)) / 100.0f;
     if (dist > static_cast<float>(AttackCommonWord(62))) return static_cast<float>(AttackCommonWord(64)) / 100.0f;

@@ -38,7 +38,7 @@ void CVeskModuleActionAttraction::UpdateFromMotion(CVeskModuleMotionBase* motion
     m_elapsed += m_actionStep;
     const SAttackRecordView* r = GetParam();
     if (r == nullptr) return;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 c = position->GetPosition();
     const Vector4 rotation = position->m_rotation;
     float s = static_cast<float>(r->valueA) * m_actionStep;

@@ -92,7 +92,7 @@ void CVeskModuleActionBeam::PlaceBeam(CVeskModulePositionBase* position, const M
 void CVeskModuleActionBeam::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     CVeskModuleActionAAD::UpdateFromMotion(motion);
     const SAttackRecordView* r = GetParam();
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (r != nullptr && r->hitSuccessor >= 0 && position->IsAtGroundWithSpeed(0, 0.0f)) {
         if (m_impactSpawned == 0) {
             SpawnAttackObject(m_state.attackList, r->hitSuccessor, m_status->GetActor(), ResolveOwner(), nullptr, false,

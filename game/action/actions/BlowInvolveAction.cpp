@@ -37,12 +37,12 @@ void CVeskModuleActionBlowInvolve::UpdatePositionPost(CVeskModulePositionBase* p
 }
 
 float CVeskModuleActionBlowInvolve::HorizontalSpeed() const {
-    const Vector4 v = GetActivePosition()->GetLinearVelocity();
+    const Vector4 v = GetActivePositionModule()->GetLinearVelocity();
     return std::sqrt(v.x * v.x + v.z * v.z);
 }
 
 float CVeskModuleActionBlowInvolve::VerticalSpeed() const {
-    const float y = GetActivePosition()->GetLinearVelocity().y;
+    const float y = GetActivePositionModule()->GetLinearVelocity().y;
     return y > 0.0f ? y : 0.0f;
 }
 
@@ -102,5 +102,5 @@ bool CVeskModuleActionBlowInvolve::CanHit(std::int32_t unitSlot) const {
     if (carrier == nullptr) return true;
     const SAttackRecordView* r = GetParam();
     const float size = r != nullptr ? static_cast<float>(r->size) / 10.0f : 0.0f;
-    return GetActivePosition()->GetPosition().y - carrier->GetPositionModule()->GetGroundHeight() >= size;
+    return GetActivePositionModule()->GetPosition().y - carrier->GetPositionModule()->GetGroundHeight() >= size;
 }

@@ -2,6 +2,7 @@
 
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
@@ -276,7 +277,7 @@ void CVeskModuleActionBoomerang::ReshapeTowardOwner(std::int32_t first, bool fre
     const auto* header = static_cast<const std::uint8_t*>(m_state.skillRecord);
     const std::uint8_t category = header != nullptr ? header[52] : 0;
     const Vector4 centre = category == 7 || category == 20 ? back.position : owner->GetPositionModule()->GetPosition();
-    const float y0 = GetActivePosition()->m_startRotation.y;
+    const float y0 = GetActivePositionModule()->m_startRotation.y;
     const bool mirror = KindWord(1) != 0.0f;
     for (std::int32_t i = first; i <= first + 1; ++i) {
         SWaypoint& w = m_waypoints[i];
@@ -303,7 +304,7 @@ void CVeskModuleActionBoomerang::UpdateFreePath() { ReshapeTowardOwner(4, true);
 void CVeskModuleActionBoomerang::UpdateReturnPath() { ReshapeTowardOwner(1, false); }
 
 void CVeskModuleActionBoomerang::BuildFreePath() {
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 origin = position->GetPosition();
     const float facing = position->m_rotation.y;
     const float radius = KindWord(7);
@@ -484,7 +485,7 @@ void CVeskModuleActionBurningBird::UpdatePositionPre(CVeskModulePositionBase* po
     float pitch = 0.0f, yaw = 0.0f;
     PitchYawBetween(&pitch, &yaw, &from, &to);
     position->m_rotation.x = WrapAngle(pitch);
-    position->m_rotation.y = WrapAngle(yaw);
+    SetYawAngle(position, yaw);
 }
 
 // --- the boomerang ---
@@ -494,7 +495,7 @@ CVeskModulePositionBase* CVeskModuleActionBoomerang::BeginFlight() {
     StampOwnerTime();
     HoldOwnerWeapon();
     ResetFlight();
-    CVeskModulePositionBase* position = GetActivePosition();
+    CVeskModulePositionBase* position = GetActivePositionModule();
     AddWaypoint(position->GetPosition(), -1);
     if (!AcquireTarget(0, position)) BuildFreePath();
     return position;
@@ -595,7 +596,7 @@ void CVeskModuleActionBoomerang::Update(std::int32_t frame) {
 void CVeskModuleActionBoomerang::AddReturnBend() {
     const CVeskDataBase* owner = ResolveOwner();
     if (owner == nullptr) return;
-    const Vector4 from = GetActivePosition()->GetPosition();
+    const Vector4 from = GetActivePositionModule()->GetPosition();
     const Vector4 to = owner->GetPositionModule()->GetPosition();
     Vector4 m, c;
     LerpVec3(&m, &from, &to, 0.5f);
@@ -619,7 +620,7 @@ void CVeskModuleActionBoomerang::AddReturnBend() {
 
 void CVeskModuleActionBoomerang::StartReturn() {
     ResetFlight();
-    AddWaypoint(GetActivePosition()->GetPosition(), -1);
+    AddWaypoint(GetActivePositionModule()->GetPosition(), -1);
     AddReturnBend();
     if (const CVeskDataBase* owner = ResolveOwner()) {
         AddWaypoint(owner->GetPositionModule()->GetPosition(), -1, MakeActorHandle(owner));
@@ -642,7 +643,7 @@ bool CVeskModuleActionBoomerang::IsCaught() const {
     const Vector4 at = drawn != nullptr ? *drawn : owner->GetPositionModule()->GetPosition();
     const float reach = owner->GetStatusModule()->GetShapeHeight() * BoomerangCommonWord(149) / 10.0f;
     if (m_flightState != kReturning && !m_path.IsOnLastSegment()) return false;
-    return BoomerangDistance(GetActivePosition()->GetPosition(), at) < reach;
+    return BoomerangDistance(GetActivePositionModule()->GetPosition(), at) < reach;
 }
 
 void CVeskModuleActionBoomerang::UpdateEarlyC() {
@@ -670,6 +671,6 @@ void CVeskModuleActionBoomerang::ApplyMotion(CVeskModuleMotionBase* motion, bool
 void CVeskModuleActionBoomerang::SetThrower(CVeskDataBase* thrower) {
     const std::int32_t kind = thrower != nullptr ? thrower->GetStatusModule()->GetKind() : -1;
     if (kind < 47 || kind > 73) return;
-    static_cast<CVeskModuleStatusObject*>(m_status)->SetOwnerActor(thrower);
+    static_cast<CVeskModuleStatusObject*>(m_status)->BindOwnerActor(thrower);
     RetargetReturnPoint(thrower);
 }

@@ -4,6 +4,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -84,7 +85,7 @@ void CVeskModuleActionMotMobInstance::UpdateFromMotion(CVeskModuleMotionBase* /*
 }
 
 void CVeskModuleActionMotMobInstance::UpdatePositionPre(CVeskModulePositionBase* position) {
-    position->m_rotation.y = WrapAngle(CrowdStatus(m_status).m_crowdValue);
+    SetYawAngle(position, CrowdStatus(m_status).m_crowdValue);
 }
 
 void CVeskModuleActionMotMobInstance::UpdatePositionPost(CVeskModulePositionBase* position) {

@@ -61,7 +61,7 @@ void CVeskModuleActionCurveBase::StartBuiltPath(float seconds) {
 }
 
 std::int32_t CVeskModuleActionCurveBase::AnswerEffect(std::int32_t effect, Vector4* position, Vector4* rotation) const {
-    if (const CVeskModulePositionBase* p = GetActivePosition()) {
+    if (const CVeskModulePositionBase* p = GetActivePositionModule()) {
         *position = p->GetPosition();
         *rotation = p->GetRotation();
     }
@@ -108,7 +108,7 @@ void CVeskModuleActionCurveIO::BuildPath(std::uint32_t /*armySlot*/) {
     m_path.AddPoint(&origin);
     m_path.AddPoint(&origin);
     m_path.AddControl(&origin);
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     const Vector4 s = p != nullptr ? p->m_startPosition : origin;
     m_path.SetPoint(&s, 0);
     Vector4 u = origin;
@@ -159,7 +159,7 @@ void CVeskModuleActionCurveCharaChange::BuildPath(std::uint32_t /*armySlot*/) {
 
 void CVeskModuleActionCurveCharaChange::UpdatePathTarget() {
     if (!IsTargetValid()) return;
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     const Vector4 s = p != nullptr ? p->m_startPosition : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     if (m_path.pointCount >= 1) m_path.SetPoint(&s, 0);
     Vector4 u = {0.0f, 0.0f, 0.0f, 1.0f};

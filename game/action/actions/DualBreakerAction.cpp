@@ -35,7 +35,7 @@ void CVeskModuleActionDualBreaker::Init() {
         m_ringCentre = owner->GetPositionModule()->GetPosition();
         m_ringCentre.w = 1.0f;
     }
-    CVeskModulePositionBase* position = GetActivePosition();
+    CVeskModulePositionBase* position = GetActivePositionModule();
     AddWaypoint(position->GetPosition(), -1);
     if (!AcquireTarget(0, position)) BuildFreePath();
     m_touchedGround = ClampWaypoints() ? 1 : 0;
@@ -44,7 +44,7 @@ void CVeskModuleActionDualBreaker::Init() {
 }
 
 void CVeskModuleActionDualBreaker::PlaceRing(float radius) {
-    float a = GetActivePosition()->m_rotation.y;
+    float a = GetActivePositionModule()->m_rotation.y;
     if (m_lapCount == 0) {
         a += kDualBreakerPi * 0.5f;
         if (KindWord(1) != 0.0f) a += kDualBreakerPi;
@@ -82,7 +82,7 @@ void CVeskModuleActionDualBreaker::BuildFlightPath() {
 
 void CVeskModuleActionDualBreaker::NextLap() {
     ResetFlight();
-    AddWaypoint(GetActivePosition()->GetPosition(), -1);
+    AddWaypoint(GetActivePositionModule()->GetPosition(), -1);
     if (m_target != nullptr && m_target->IsInitialized() && !IsUnitAttrBit3(m_target->GetStatusModule()->GetId()))
         BuildTargetPath();
     else
@@ -123,5 +123,5 @@ bool CVeskModuleActionDualBreaker::IsCaught() const {
     const Vector4* drawn = GetActorDrawPosition(owner->GetStatusModule()->GetId());
     const Vector4 at = drawn != nullptr ? *drawn : owner->GetPositionModule()->GetPosition();
     const float reach = owner->GetStatusModule()->GetShapeHeight() * CommonWord(149) / 10.0f;
-    return DualBreakerDistance(GetActivePosition()->GetPosition(), at) < reach;
+    return DualBreakerDistance(GetActivePositionModule()->GetPosition(), at) < reach;
 }

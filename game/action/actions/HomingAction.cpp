@@ -65,7 +65,7 @@ void CVeskModuleActionHoming::StartLeg(std::int32_t leg) {
 
 void CVeskModuleActionHoming::Init() {
     CVeskModuleActionAAD::Init();
-    const Vector4 s = GetActivePosition()->GetPosition();
+    const Vector4 s = GetActivePositionModule()->GetPosition();
     CVeskDataBase* target = LiveLinkedTarget();
     if (target == nullptr) return;
     const ActorHandle follow = static_cast<const CVeskModuleStatusObject*>(m_status)->m_linkedTarget;

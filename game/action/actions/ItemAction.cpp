@@ -97,11 +97,11 @@ void CVeskModuleActionItem::StopTimer() {
 void CVeskModuleActionItem::Init() {
     m_actionClock = 0.0f;
     m_secondClock = 0.0f;
-    const float angle = GetActivePosition()->m_angle;
+    const float angle = GetActivePositionModule()->m_angle;
     if (angle < 6.2831736f || angle > 6.2831974f) {
         m_requestFlags |= kThrown;
         // The creation step left the throw's speeds with the angle.
-        CVeskModulePositionBase* thrown = GetActivePosition();
+        CVeskModulePositionBase* thrown = GetActivePositionModule();
         thrown->m_horizontalSpeed = thrown->m_angleValueA;
         thrown->m_verticalSpeed = thrown->m_angleValueB;
     }
@@ -128,7 +128,7 @@ void CVeskModuleActionItem::AdvanceTime(float step) {
 
 void CVeskModuleActionItem::Update(std::int32_t /*frame*/) {
     if ((m_requestFlags & kThrown) == 0) return;
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     const bool landed = p->IsBelowGroundAfter(1, p->m_verticalSpeed, p->GetPosition().y - GetDropHeight());
     if (!landed) {
         m_requestFlags &= ~kBounce;

@@ -66,7 +66,7 @@ void CVeskModuleActionLockOn::GatherTargets() {
     std::int32_t n = 0;
     FindFacingTargets(owner, &n, found, 64, static_cast<float>(r->searchMaxDistance) * 50.0f,
                       static_cast<float>(r->searchHalfAngle) * 15.0f * kLockOnDegree, r->searchCount, true);
-    const CVeskModulePositionBase* self = GetActivePosition();
+    const CVeskModulePositionBase* self = GetActivePositionModule();
     const Vector4 at = self->GetPosition();
     for (std::int32_t i = 0; i < n && m_count < MaxTargets(); ++i) {
         CVeskDataBase* candidate = found[i];

@@ -96,7 +96,7 @@ bool CVeskModuleActionMotNode::IsTouchingGround() const {
     if ((m_requestFlags & Bit(56)) != 0 && (QueryNodeAttribute(8) || QueryNodeAttribute(11)) &&
         !QueryNodeAttribute(9) && !QueryNodeAttribute(52))
         return false;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (position == nullptr || GetActionStage().IsAreaKind14(position->GetPosition())) return false;
     float h = position->GetPosition().y;
     if (m_currentNode != nullptr && m_model != nullptr && (m_requestFlags & Bit(19)) == 0) {
@@ -124,7 +124,7 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
     if (unit && IsUnitAttrBit3(unitId))
         for (CFRateController* controller : m_rateTable)
             if (controller != nullptr) controller->Reset();
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (QueryNodeAttribute(34)) {
         if (position != nullptr && position->GetMoveTarget().y < 0.0f &&
             std::fabs(position->GetPosition().y - position->GetGroundHeight()) <= 1.1920929e-05f)
@@ -299,7 +299,7 @@ void CVeskModuleActionMotNode::UpdateConditionEffects() {
             m_requestFlags |= Bit(57);
             m_condition17Count = static_cast<std::uint8_t>(p);
         }
-        const CVeskModulePositionBase* position = GetActivePosition();
+        const CVeskModulePositionBase* position = GetActivePositionModule();
         SUnitHistoryEntry entry;
         if (position != nullptr) {
             entry.x = position->GetPosition().x;
@@ -427,7 +427,7 @@ void CVeskModuleActionMotNode::FireHeldShake() {
     if ((m_requestFlags & Bit(29)) == 0 || !(TestAction(m_input, 1, 1, 0.0f) || TestAction(m_input, 0, 1, 0.0f)))
         return;
     std::uint32_t view = 0;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (!GetSyncView(&view) || position == nullptr) return;
     CActionUiLock lock;
     GetActionWorld().Shake(view, m_shakeType, position->GetPosition(), 0.0f, true);
@@ -517,7 +517,7 @@ void CVeskModuleActionMotNode::UpdateHoming() {
     } else if (!IsHomingTargetFrame() && !IsHomingActive()) {
         const float start = nodefield::I16(header, nodefield::kHomingStart);
         if (m_actionClock <= start && start < m_actionClock + m_actionStep) {
-            CVeskModulePositionBase* position = GetActivePosition();
+            CVeskModulePositionBase* position = GetActivePositionModule();
             const bool steer = m_input != nullptr && m_input->HasMoveAngle() && position != nullptr;
             const float yaw = position != nullptr ? position->m_rotation.y : 0.0f;
             if (steer) {
@@ -589,7 +589,7 @@ void CVeskModuleActionMotNode::UpdateDownedState() {
     if (code == 140 || code == 143) return;
     IActionWorld& world = GetActionWorld();
     auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);
-    CVeskModulePositionBase* position = GetActivePosition();
+    CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 at = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     if ((CollisionFlagsOf(m_status) & 0x8000u) != 0 && (m_stateFlags & Bit(28)) == 0) {
         m_stateFlags |= Bit(28);
@@ -648,7 +648,7 @@ void CVeskModuleActionMotNode::UpdateGroundState() {
     if ((m_stateFlags & Bit(42)) != 0 && QueryNodeAttribute(4) && m_model != nullptr && m_actionClock > 0.0f &&
         (m_model->m_motion == nullptr || !m_model->m_motion->IsInterpolating()) && m_model->GetModelValueB() < 2.0f)
         m_stateFlags = (m_stateFlags & ~Bit(42)) | Bit(43);
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (position != nullptr && position->IsAtGroundFor(0, position->GetMoveTarget().y, position->GetPosition().y))
         m_groundReference = position->GetUpVector();
 }
@@ -669,7 +669,7 @@ void CVeskModuleActionMotNode::UpdateBonus79Timer() {
             m_stateFlags |= Bit(30);
         }
     } else if (m_bonus79Timer <= 0.0f && (m_stateFlags & Bit(31)) == 0) {
-        const CVeskModulePositionBase* position = GetActivePosition();
+        const CVeskModulePositionBase* position = GetActivePositionModule();
         if (position != nullptr)
             SpawnCommonAttack(15, &position->m_rotation, position->GetPosition(), m_status->GetActor(), -1,
                               {0.0f, 0.0f, 0.0f, 1.0f});

@@ -428,6 +428,6 @@ bool EvaluateMotionNodeCondition(const CVeskModuleActionMotNode& controller, std
     if (context.actorId >= 0 && context.actorId < 316) {
         context.army = context.world.GetArmySlotOfUnit(static_cast<std::uint32_t>(context.actorId));
     }
-    context.position = controller.GetActivePosition();
+    context.position = controller.GetActivePositionModule();
     return EvaluateRow(context, id, parameter);
 }

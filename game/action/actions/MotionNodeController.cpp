@@ -331,7 +331,7 @@ void CVeskModuleActionMotNode::UpdateViewMode() {
 void CVeskModuleActionMotNode::UpdateChoiceSkip() {
     m_requestFlags &= ~motreq::kChoiceSkip;
     if (m_viewState == 0 || (m_requestFlags & kNoSkipRequests) != 0) return;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (position != nullptr && position->GetMoveTarget().y < 0.0f) return;
     if (m_input == nullptr || !m_input->AreButtonsUnchanged() || !m_input->IsTurnWithin(0.17453292f)) return;
     if (m_pendingLink != nullptr && (m_requestFlags & motreq::kPendingStored) != 0) {

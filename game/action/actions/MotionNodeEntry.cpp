@@ -118,7 +118,7 @@ void CVeskModuleActionMotNode::ApplyNodeEntryEffects(const std::uint8_t* link, b
     m_requestFlags &= ~(Bit(32) | Bit(33) | Bit(15) | Bit(44));
     if (oldBit(37) && !now.Bit(37)) m_overridePosition = nullptr;
 
-    CVeskModulePositionBase* active = GetActivePosition();
+    CVeskModulePositionBase* active = GetActivePositionModule();
     if (active != nullptr) {
         ApplyEntryFacing(active);
         ApplyEntryOffset(active);
@@ -212,7 +212,7 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
         const std::uint32_t playerArmy = world.GetPlayerArmySlot(0);
         const std::int32_t playerActor = playerArmy < 536 ? world.GetArmyActorId(playerArmy) : -1;
         CVeskDataBase* target = playerActor >= 0 ? GetActorById(playerActor) : nullptr;
-        CVeskModulePositionBase* active = GetActivePosition();
+        CVeskModulePositionBase* active = GetActivePositionModule();
         if (target != nullptr && active != nullptr) {
             const Vector4& to = target->GetPositionModule()->m_position;
             active->StartTimedTurn(EntryParam(47), Atan2Wrapped(to.x - active->m_position.x, to.z - active->m_position.z));
@@ -252,7 +252,7 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     m_moveFactor = 1.0f;
     m_storedGravityScale = -1.0f;
     if (now.Bit(49) && IsUnitActor()) GetActionWorld().SetArmyFlag31AndClearCounter(GetArmySlotOfUnit(GetUnitId()));
-    CVeskModulePositionBase* active = GetActivePosition();
+    CVeskModulePositionBase* active = GetActivePositionModule();
     // A knock-back push runs on into a node that launches nothing.
     if ((m_requestFlags & Bit(55)) != 0 && m_currentNode->events.count == 0 && active != nullptr) active->ClearPush();
     if (m_currentNode->nodeRecord[50] != 5) {
@@ -351,7 +351,7 @@ void CVeskModuleActionMotNode::ApplyEntryRoot(CVeskModulePositionBase* p) {
     }
     if (m_takenLink != nullptr && CVeskNodeLink(m_takenLink).Flag(0)) p->SetMoveTargetHeight(p->GetGroundHeight());
     if ((m_requestFlags & Bit(7)) != 0) p->m_verticalSpeed = 0.0f;
-    const CVeskModulePositionBase* active = GetActivePosition();
+    const CVeskModulePositionBase* active = GetActivePositionModule();
     if (active != nullptr) p->m_referencePoint = active->m_position;
 }
 
@@ -361,7 +361,7 @@ void CVeskModuleActionMotNode::ApplyLinkSlideRequest(const std::uint8_t* link) {
     if (fields.SlideSpeed() != -128) {
         const float speed = static_cast<float>(fields.SlideSpeed());
         m_slideRequest.speed = speed >= 0.1f ? speed : 0.0f;
-        const CVeskModulePositionBase* active = GetActivePosition();
+        const CVeskModulePositionBase* active = GetActivePositionModule();
         const float yaw = active != nullptr ? active->m_rotation.y : 0.0f;
         // The knock-back heading of the action system comes with its knock-back record.
         if ((fields.ByteFlags() & 1u) == 0)

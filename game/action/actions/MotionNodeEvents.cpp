@@ -280,7 +280,7 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
     const std::int32_t unit = GetUnitId();
     const bool isUnit = IsUnitActor();
     const bool player = IsPlayerControlled();
-    CVeskModulePositionBase* position = GetActivePosition();
+    CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 at = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     CVeskDataBase* actor = m_status != nullptr ? m_status->GetActor() : nullptr;
     IActionWorld& world = GetActionWorld();

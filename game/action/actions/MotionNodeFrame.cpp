@@ -76,7 +76,7 @@ void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool /
                 motion->PlayMotion(GetNodeMotionHolder(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
                 motion->StartInterpolatedMotion(nodeMotion, header, blend, m_actionStep, clock, -1.0f);
             }
-            UpdateTurnRootRotation(motion, header, m_status, m_model, GetActivePosition(), previousHeader, nodeMotion);
+            UpdateTurnRootRotation(motion, header, m_status, m_model, GetActivePositionModule(), previousHeader, nodeMotion);
         } else {
             motion->PlayMotion(nodeMotion, header, m_actionClock, -1.0f, true);
         }
@@ -170,7 +170,7 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
         model->SetVisibleFlags(true, false);
     model->SetHiddenFlags((m_stateFlags & Bit(50)) != 0, (m_stateFlags & Bit(51)) != 0);
 
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     if (header != nullptr && CVeskNodeHeader(header).Variant() == 2 && m_status != nullptr && m_behavior != nullptr) {
         const Vector4* from = GetActorDrawPosition(m_status->GetId());
         const Vector4 to = m_behavior->GetAimPoint();

@@ -35,7 +35,7 @@ void CVeskModuleActionMotNodeCommon::StartNode(std::int32_t id) {
 }
 
 float CVeskModuleActionMotNodeCommon::GetFacing() const {
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     return position != nullptr ? position->m_rotation.y : 0.0f;
 }
 

@@ -68,7 +68,7 @@ float CVeskModuleActionMotNodeCommon::GetNodeTurnRate() const {
 }
 
 void CVeskModuleActionMotNode::GetForward(Vector4* out) const {
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     const float yaw = p != nullptr ? p->m_rotation.y : 0.0f;
     *out = {std::sin(yaw), 0.0f, std::cos(yaw), 0.0f};
 }
@@ -114,7 +114,7 @@ bool CVeskModuleActionMotNode::TurnInputAndCategory(CVeskModulePositionBase* act
 }
 
 void CVeskModuleActionMotNode::UpdatePositionPre(CVeskModulePositionBase* position) {
-    CVeskModulePositionBase* active = GetActivePosition();
+    CVeskModulePositionBase* active = GetActivePositionModule();
     if (active == nullptr || position == nullptr || m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr)
         return;
     if (MoveEnvStopsTurning()) return;
@@ -186,7 +186,7 @@ void CVeskModuleActionMotNode::UpdatePositionMain(CVeskModulePositionBase* p) {
         p->m_moveDirection = Atan2Wrapped(x, z);
     }
     if (header.MoveMode() == 7) {
-        p->m_moveDirection = GetActivePosition()->m_rotation.y;
+        p->m_moveDirection = GetActivePositionModule()->m_rotation.y;
         p->m_horizontalSpeed = MoveParam(7) / 10.0f;
     }
     // A landing keeps its speeds until the position modules give the slope frame; the
@@ -197,7 +197,7 @@ void CVeskModuleActionMotNode::UpdatePositionMain(CVeskModulePositionBase* p) {
         if (p->m_verticalSpeed > 0.0f) p->m_verticalSpeed = MoveClampVertical(0.0f);
     }
     if (m_moveOffsets[0] == 0.0f && m_moveOffsets[1] == 0.0f) return;
-    const CVeskModulePositionBase* active = GetActivePosition();
+    const CVeskModulePositionBase* active = GetActivePositionModule();
     p->m_rootMotion[0] = 0.0f;
     p->m_rootMotion[1] = (header.Bit(7) ? m_moveFactor : 1.0f) * m_moveOffsets[1] + active->m_verticalSpeed;
     p->m_rootMotion[2] = m_moveOffsets[0] + active->m_horizontalSpeed;
@@ -206,7 +206,7 @@ void CVeskModuleActionMotNode::UpdatePositionMain(CVeskModulePositionBase* p) {
 }
 
 void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
-    CVeskModulePositionBase* active = GetActivePosition();
+    CVeskModulePositionBase* active = GetActivePositionModule();
     if (p == nullptr || active == nullptr || m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr) return;
     const CVeskNodeHeader header(m_currentNode->nodeRecord);
     const float s = m_actionStep;
@@ -272,7 +272,7 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
 }
 
 void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool frozen) {
-    CVeskModulePositionBase* active = GetActivePosition();
+    CVeskModulePositionBase* active = GetActivePositionModule();
     if (p == nullptr || active == nullptr) return;
     if (frozen && m_status != nullptr) SetActorPositionChecked(m_status->GetId(), active->m_position);
     const Vector4 d{active->m_position.x - active->m_previousPosition.x,
@@ -386,5 +386,5 @@ void CVeskModuleActionMotNode::SetupPosition(CVeskModulePositionBase* position) 
     probe.y += 100.0f;
     position->SetGroundHeight(GetActionStage().GetGroundHeight(probe, nullptr, nullptr));
     position->SnapToGroundHeight();
-    if (m_status != nullptr) SetActorPositionChecked(m_status->GetId(), GetActivePosition()->m_position);
+    if (m_status != nullptr) SetActorPositionChecked(m_status->GetId(), GetActivePositionModule()->m_position);
 }

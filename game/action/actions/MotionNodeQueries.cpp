@@ -61,7 +61,7 @@ bool CVeskModuleActionMotNode::QueryNodeAttribute(std::int32_t code) const {
     case 11: return node(7) && node(20);
     case 12: return c == 1;
     case 13: {
-        const CVeskModulePositionBase* position = GetActivePosition();
+        const CVeskModulePositionBase* position = GetActivePositionModule();
         return node(7) && position != nullptr && position->GetMoveTarget().y < 0.0f;
     }
     case 14: return node(37);

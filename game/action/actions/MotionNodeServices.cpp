@@ -50,7 +50,7 @@ CVeskModuleStatusUnitCommon* CVeskModuleActionMotNode::UnitStatus() {
 }
 
 void CVeskModuleActionMotNode::ApplyPositionCorrection() {
-    CVeskModulePositionBase* p = GetActivePosition();
+    CVeskModulePositionBase* p = GetActivePositionModule();
     if (p == nullptr) return;
     const Vector4 target = p->m_previousPosition;
     Vector4 d{target.x - p->m_position.x, 0.0f, target.z - p->m_position.z, target.w};
@@ -107,7 +107,7 @@ std::int32_t CVeskModuleActionMotNode::GetNodeHitClass() const {
 }
 
 void CVeskModuleActionMotNode::GetMotionRootPoint(Vector4* out) const {
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     *out = p != nullptr ? p->m_position : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     // Until motions are loaded into the node sets the sampled root height is 0.
 }
@@ -203,7 +203,7 @@ const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(std::int32_t i
 }
 
 void CVeskModuleActionMotNode::StartKnockbackPush(const CVeskDataBase* from, float strength) {
-    CVeskModulePositionBase* p = GetActivePosition();
+    CVeskModulePositionBase* p = GetActivePositionModule();
     if (from == nullptr || p == nullptr) return;
     Vector4 a{};
     GetAttachPointPosition(&a, from, 0);

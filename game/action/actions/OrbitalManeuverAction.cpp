@@ -36,7 +36,7 @@ void CVeskModuleActionOrbitalManeuver::BuildOrbit() {
     const COrbitalManeuverData* record = GetManeuverRecord();
     // Without its record the manoeuvre never starts: the object rests until its life ends.
     if (r == nullptr || record == nullptr) return;
-    const CVeskModulePositionBase* position = GetActivePosition();
+    const CVeskModulePositionBase* position = GetActivePositionModule();
     const Vector4 s = position->GetReferencePosition();
     const float speed = static_cast<float>(r->launchSpeed);
     const float yaw = position->m_rotation.y;

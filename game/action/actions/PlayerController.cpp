@@ -160,7 +160,7 @@ void CVeskModuleActionMotNodePlayer::RunRulerNode() {
                 m_path.Reset();
                 BuildReturnDescent();
                 StartRulerNode(m_rulerNodes[kReturn]);
-                const CVeskModulePositionBase* p = GetActivePosition();
+                const CVeskModulePositionBase* p = GetActivePositionModule();
                 const Vector4 at = p != nullptr ? p->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
                 CActionUiLock lock;
                 world.Shake(0, 7, at, 0.0f, true);
@@ -246,7 +246,7 @@ void CVeskModuleActionMotNodePlayer::FollowRulerPath(CVeskModulePositionBase* po
 }
 
 void CVeskModuleActionMotNodePlayer::RulerData(float* height, Vector4* stone) const {
-    const CVeskModulePositionBase* p = GetActivePosition();
+    const CVeskModulePositionBase* p = GetActivePositionModule();
     const Vector4 x = p != nullptr ? p->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     if (!GetActionWorld().GetStageRulerData(height, stone)) {
         *height = x.y;
@@ -264,7 +264,7 @@ void CVeskModuleActionMotNodePlayer::BuildApproachPath() {
     float h = 0.0f;
     Vector4 s;
     RulerData(&h, &s);
-    const Vector4 x = GetActivePosition()->GetPosition();
+    const Vector4 x = GetActivePositionModule()->GetPosition();
     const float reach = FieldCommonWord(296) / 100.0f, rise = FieldCommonWord(297) / 100.0f;
     const Vector4 p0 = x, c0 = RulerPoint(x.x, x.y + (h - x.y) * 0.5f, x.z), p1 = RulerPoint(x.x, h, x.z);
     const Vector4 c1 = RulerPoint(x.x + (s.x - x.x) * reach, h + (s.y - h) * rise, x.z + (s.z - x.z) * reach);
@@ -281,7 +281,7 @@ void CVeskModuleActionMotNodePlayer::BuildReturnRise() {
     float h = 0.0f;
     Vector4 s;
     RulerData(&h, &s);
-    const Vector4 x = GetActivePosition()->GetPosition();
+    const Vector4 x = GetActivePositionModule()->GetPosition();
     const Vector4 c0 = RulerPoint(x.x, x.y + (h - x.y) * 0.5f, x.z), p1 = RulerPoint(x.x, h, x.z);
     m_path.AddPoint(&x);
     m_path.AddControl(&c0);
@@ -295,7 +295,7 @@ void CVeskModuleActionMotNodePlayer::BuildFlightPath(const Vector4& d) {
     float h = 0.0f;
     Vector4 s;
     RulerData(&h, &s);
-    const Vector4 x = GetActivePosition()->GetPosition();
+    const Vector4 x = GetActivePositionModule()->GetPosition();
     const float g = GetActionStage().GetGroundHeight(d, nullptr, nullptr);
     const float reach = FieldCommonWord(296) / 100.0f, rise = FieldCommonWord(297) / 100.0f;
     const Vector4 a = RulerPoint(d.x, h, d.z);
@@ -311,7 +311,7 @@ void CVeskModuleActionMotNodePlayer::BuildFlightPath(const Vector4& d) {
 
 void CVeskModuleActionMotNodePlayer::BuildReturnDescent() {
     m_path.Reset();
-    const Vector4 x = GetActivePosition()->GetPosition();
+    const Vector4 x = GetActivePositionModule()->GetPosition();
     const Vector4 s = m_savedPosition;
     const Vector4 c0 = RulerPoint(s.x + (s.x - x.x) * 0.5f, s.y + (s.y - x.y) * 0.5f, s.z + (s.z - x.z) * 0.5f);
     m_path.AddPoint(&x);

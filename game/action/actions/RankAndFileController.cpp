@@ -5,6 +5,7 @@
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/actions/MotionNodeRecords.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
@@ -28,7 +29,7 @@ bool TurnTowardsMoveAngle(const CVeskModuleInputBase* input, CVeskModulePosition
                           float* turn) {
     if (input == nullptr || !input->HasMoveAngle()) return false;
     const float d = std::clamp(WrapAngle(input->GetMoveAngle() - position->m_rotation.y), -rate, rate);
-    position->m_rotation.y = WrapAngle(position->m_rotation.y + d);
+    AddYawAngle(position, d);
     *turn = d;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusVariants.h"
 
@@ -27,7 +28,7 @@ void CVeskModuleActionRulerStone::UpdateFromMotion(CVeskModuleMotionBase* /*moti
 }
 
 void CVeskModuleActionRulerStone::UpdatePositionPre(CVeskModulePositionBase* position) {
-    position->m_rotation.y = WrapAngle(position->m_rotation.y + m_actionStep * kStoneDegree);
+    AddYawAngle(position, m_actionStep * kStoneDegree);
 }
 
 void CVeskModuleActionRulerStone::UpdatePositionPost(CVeskModulePositionBase* position) {

@@ -63,7 +63,7 @@ void CVeskModuleActionMotNodeTalk::FaceSelectedTalker() {
     if (world.FindPartySlotOfUnit(army) == 5) return;
     if (army >= kTalkNoArmy || (army != world.GetCampMenuUnit() && army != world.GetCampSelectedUnit())) return;
     const CVeskDataBase* player = GetActorById(static_cast<std::int32_t>(GetPlayerUnitId(0)));
-    CVeskModulePositionBase* own = GetActivePosition();
+    CVeskModulePositionBase* own = GetActivePositionModule();
     if (player == nullptr || own == nullptr) return;
     const Vector4 at = own->GetPosition();
     const Vector4 to = player->GetPositionModule()->GetPosition();

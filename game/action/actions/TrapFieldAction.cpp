@@ -33,7 +33,7 @@ void CVeskModuleActionTrapField::UpdateFromMotion(CVeskModuleMotionBase* motion)
 
 void CVeskModuleActionTrapField::GiveConditions() {
     IActionWorld& world = GetActionWorld();
-    const Vector4 c = GetActivePosition()->GetPosition();
+    const Vector4 c = GetActivePositionModule()->GetPosition();
     const float radius = GetShapeHeight();
     const bool spareBound = KindWord(0) != 0.0f;
     const std::int32_t condition = GetParam()->conditionId;

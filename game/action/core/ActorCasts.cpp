@@ -245,7 +245,7 @@ bool FillAttackObjectSnapshot(std::int32_t actorId, SAttackObjectSnapshot* out) 
     const auto* status = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule());
     const CVeskModuleActionBase* action = actor->GetActionModule();
     const CVeskModulePositionBase* position = actor->GetPositionModule();
-    const CVeskDataBase* owner = status->ResolveOwner();
+    const CVeskDataBase* owner = status->ResolveOwnerActor();
     SAttackObjectSnapshot snapshot;
     snapshot.position = position->GetPosition();
     // Before its start the object stands where its owner does.

@@ -3,6 +3,7 @@
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
@@ -46,7 +47,7 @@ CVeskModuleActionBase* OwnedShotAction(std::int32_t id) {
     if (actor == nullptr) return nullptr;
     const std::int32_t kind = actor->GetStatusModule()->GetKind();
     if (kind < 47 || kind > 76) return nullptr;
-    if (static_cast<CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner() == nullptr) return nullptr;
+    if (static_cast<CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwnerActor() == nullptr) return nullptr;
     return actor->GetActionModule();
 }
 
@@ -88,11 +89,11 @@ void PlaceActor(std::int32_t id, const Vector4& position, float yaw) {
     CVeskDataBase* actor = GetActorById(id);
     if (actor == nullptr) return;
     SetActorPositionChecked(id, position);
-    actor->GetPositionModule()->m_rotation.y = WrapAngle(yaw);
+    SetYawAngle(actor->GetPositionModule(), yaw);
 }
 void SetActorYaw(std::int32_t id, float yaw) {
     CVeskDataBase* actor = GetActorById(id);
-    if (actor != nullptr && IsCommandUnit(actor)) actor->GetPositionModule()->m_rotation.y = WrapAngle(yaw);
+    if (actor != nullptr && IsCommandUnit(actor)) SetYawAngle(actor->GetPositionModule(), yaw);
 }
 void NotifyActorSpawned(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);

@@ -124,7 +124,7 @@ CVeskDataBase* CVeskActorManager::CreateFromSpawnRequest(const S_VESK_SPAWN_REQU
             owner = nullptr;
         }
         const bool ownerSet = request.ownerActor != nullptr;
-        object->SetOwnerActor(owner);
+        object->BindOwnerActor(owner);
         object->m_statusValueC = request.statusValueC;
         object->m_statusValueD = request.statusValueD;
         object->m_modelVariant = request.modelVariant;
@@ -154,7 +154,7 @@ CVeskDataBase* CVeskActorManager::CreateFromSpawnRequest(const S_VESK_SPAWN_REQU
                 DeleteActor(actor);
                 return nullptr;
             }
-            CVeskDataBase* linked = object->ResolveOwner();
+            CVeskDataBase* linked = object->ResolveOwnerActor();
             if (linked != nullptr && (((p->flagsA >> 42) & 1u) != 0 || request.actionGroup >= 0)) {
                 RequestSyncHitPair(linked, actor);
             }

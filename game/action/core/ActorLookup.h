@@ -12,5 +12,8 @@ ActorHandle MakeActorHandle(const CVeskDataBase* actor);
 // removal.
 CVeskDataBase* ResolveActorHandle(ActorHandle handle);
 bool IsActorHandleAlive(ActorHandle handle);
+// The handle's generation is the one the manager keeps for its id (1250 at most): the
+// actor it was made for has not been freed since. False without an action system.
+bool IsActorGenerationCurrent(ActorHandle handle);
 // The actor in the table at the id (marked ones included); null outside 0..1250.
 CVeskDataBase* GetActorById(std::int32_t id);

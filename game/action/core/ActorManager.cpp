@@ -303,6 +303,11 @@ CVeskDataBase* ResolveActorHandle(ActorHandle handle) {
     return g_activeActorManager != nullptr ? g_activeActorManager->Resolve(handle) : nullptr;
 }
 bool IsActorHandleAlive(ActorHandle handle) { return ResolveActorHandle(handle) != nullptr; }
+bool IsActorGenerationCurrent(ActorHandle handle) {
+    const std::uint32_t id = HandleId(handle);
+    return g_activeActorManager != nullptr && id < kActorIdCount &&
+           g_activeActorManager->GetGeneration(static_cast<std::int32_t>(id)) == HandleGeneration(handle);
+}
 CVeskDataBase* GetActorById(std::int32_t id) {
     return g_activeActorManager != nullptr ? g_activeActorManager->GetActor(id) : nullptr;
 }

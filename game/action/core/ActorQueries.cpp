@@ -209,6 +209,7 @@ bool ProbeGroundBelow(bool flag, const Vector4& position, float maxDrop, float* 
     return true;
 }
 
+const Vector4& GetPlayerActorPositionRef(std::uint32_t player) { return GetActorPosition(PlayerActorId(player)); }
 const Vector4& GetPlayerActorSecondPosition(std::uint32_t player) { return GetActorSecondPosition(PlayerActorId(player)); }
 const Vector4& GetPlayerActorRotation(std::uint32_t player) { return GetActorRotation(PlayerActorId(player)); }
 float GetPlayerActorYaw(std::uint32_t player) { return GetActorYaw(PlayerActorId(player)); }

@@ -61,6 +61,8 @@ std::uint32_t GetActorCollisionPrimitives(std::int32_t id, Vector4* positions, s
 bool ProbeGroundBelow(bool flag, const Vector4& position, float maxDrop, float* depth, Vector4* point);
 
 // --- the players' actors ---
+// The position of the player's actor; (0, 0, 0, 1) when the actor table holds none.
+const Vector4& GetPlayerActorPositionRef(std::uint32_t player);
 const Vector4& GetPlayerActorSecondPosition(std::uint32_t player);
 const Vector4& GetPlayerActorRotation(std::uint32_t player);
 float GetPlayerActorYaw(std::uint32_t player);

@@ -28,3 +28,10 @@ void S_VESK_SPAWN_REQUEST::ResetSpawnFields() {
     angleValueB = keptB;
     unitKey = key;
 }
+
+S_VESK_SPAWN_REQUEST* InitSpawnRequest(S_VESK_SPAWN_REQUEST* request, std::int32_t kind, std::int32_t id) {
+    *request = S_VESK_SPAWN_REQUEST{};
+    request->kind = kind;
+    request->id = id;
+    return request;
+}

@@ -74,3 +74,6 @@ struct S_VESK_SPAWN_REQUEST : S_VESK_CREATE_REQUEST {
     std::uint32_t*& handleOut() { return spareHandleOut; }
     void ResetSpawnFields();
 };
+
+// Every field to its initial value, then the kind and id; answers the request.
+S_VESK_SPAWN_REQUEST* InitSpawnRequest(S_VESK_SPAWN_REQUEST* request, std::int32_t kind, std::int32_t id);

@@ -176,8 +176,7 @@ void SpawnShowcaseWeapon(std::int32_t weaponModelId, const Vector4& position, co
     CVeskActorManager* actors = SpawnActors();
     if (actors == nullptr) return;
     S_VESK_SPAWN_REQUEST request;
-    request.kind = 46;
-    request.id = actors->AllocateActorId(46);
+    InitSpawnRequest(&request, 46, actors->AllocateActorId(46));
     request.position = position;
     request.rotation = rotation;
     request.weaponModelId = weaponModelId;

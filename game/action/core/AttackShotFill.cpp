@@ -67,7 +67,7 @@ bool BeginAttackShot(S_VESK_SPAWN_REQUEST* request, std::int32_t kind, const SAt
     if (request->id < kShotFirstId || request->id > kShotLastId) return false;
     request->paramList = list;
     request->paramIndex = index;
-    request->actionByteA = record.successorGenerations != 0 ? record.successorGenerations : 60;
+    request->actionByteA = static_cast<std::uint8_t>(GetLifetimeFrames(record));
     request->actionHalfA = static_cast<std::uint16_t>(RandomInt(10000));
     if (weaponValue != kNoShotWeapon && record.weaponPart <= 3) {
         std::int32_t model = -1;

@@ -34,7 +34,7 @@ bool IsContactAttackKind(std::int32_t kind) { return kind >= 47 && kind <= 76; }
 // The attack object's owner while its handle still resolves (null for anything else).
 CVeskDataBase* ResolveAttackOwner(const CVeskDataBase* attacker) {
     if (attacker == nullptr || !IsContactAttackKind(attacker->GetStatusModule()->GetKind())) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwnerActor();
 }
 
 const SAttackRecordView* ContactAttackRecord(CVeskDataBase* attacker) {

@@ -24,7 +24,7 @@ float YawFromTo(const Vector4& from, const Vector4& to) { return Wrap(std::atan2
 const CVeskDataBase* AttackOwner(const CVeskDataBase* attacker) {
     const std::int32_t kind = ActorKind(attacker);
     if (kind < 47 || kind > 76) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwnerActor();
 }
 
 }  // namespace

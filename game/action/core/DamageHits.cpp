@@ -47,7 +47,7 @@ CVeskModuleActionAAD* HitAttackAction(CVeskDataBase* actor) {
 CVeskDataBase* ResolveDamageMaster(const CVeskDataBase* attackObject) {
     const std::int32_t kind = HitActorKind(attackObject);
     if (kind < 47 || kind > 76) return nullptr;
-    CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(attackObject->GetStatusModule())->ResolveOwner();
+    CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(attackObject->GetStatusModule())->ResolveOwnerActor();
     const std::int32_t ownerKind = HitActorKind(owner);
     if (ownerKind >= 25 && ownerKind <= 33) {
         const CVeskModuleStatusBase* source =
@@ -129,7 +129,7 @@ CVeskCollideDamageObj2Unit::CVeskCollideDamageObj2Unit(CVeskDataBase* attacker, 
     m_masterAction = m_master != nullptr ? m_master->GetActionModule() : nullptr;
     const CVeskDataBase* owner =
         HitActorKind(attacker) >= 47 && HitActorKind(attacker) <= 76
-            ? static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwner()
+            ? static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwnerActor()
             : nullptr;
     m_masterPosition = owner != nullptr ? const_cast<CVeskDataBase*>(owner)->GetPositionModule() : nullptr;
 }

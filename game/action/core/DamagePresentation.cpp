@@ -36,7 +36,7 @@ bool PopupsSuppressed() {
 const CVeskDataBase* AttackOwnerOf(const CVeskDataBase* attacker) {
     const std::int32_t kind = ActorKind(attacker);
     if (kind < 47 || kind > 76) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwnerActor();
 }
 
 // Whose numbers a hit shows besides the players': party members' and allied monsters'.

@@ -76,8 +76,7 @@ void SpawnCursorActor(const Vector4& position, const Vector4& rotation) {
     CVeskActorManager* actors = FieldActors();
     if (actors == nullptr || actors->GetActor(kFieldCursorId) != nullptr) return;
     S_VESK_SPAWN_REQUEST request;
-    request.kind = 78;
-    request.id = kFieldCursorId;
+    InitSpawnRequest(&request, 78, kFieldCursorId);
     request.position = position;
     request.rotation = rotation;
     actors->CreateFromSpawnRequest(request);

@@ -7,6 +7,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/AttachPoints.h"
@@ -91,7 +92,7 @@ Vector4 ShiftSideways(const Vector4& at, float yaw, std::int32_t side) {
 CVeskDataBase* OwnerOfOwner(CVeskDataBase* owner) {
     const std::int32_t kind = owner->GetStatusModule()->GetKind();
     if (kind < 25 || kind > 33) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(owner->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(owner->GetStatusModule())->ResolveOwnerActor();
 }
 
 } // namespace
@@ -181,7 +182,7 @@ void CVeskPairLv1PairObject::SetRecordTable(const void* table, std::uint16_t ind
     CVeskPairObjectBase::SetRecordTable(table, index, option);
     // The weapon slot sits in the high byte of the word at 38.
     const SAttackRecordView* record = m_table != nullptr ? m_table[m_recordIndex] : nullptr;
-    m_weaponSlot = record != nullptr ? static_cast<std::int8_t>(record->hitSound.category >> 8) : 0;
+    m_weaponSlot = record != nullptr ? static_cast<std::int8_t>(record->hitSound.category >> 8) : -1;
 }
 
 void CVeskPairLv1PairObject::Init() {
@@ -241,7 +242,7 @@ void CVeskPairLv1PairObject::UpdateCollision() {
     place->m_previousPosition = place->m_position;
     place->m_position = point;
     const bool unturned = record->spin[0] == 0 && record->spin[1] == 0 && record->spin[2] == 0;
-    if (unturned) place->m_rotation.y = WrapAngle(yaw);
+    if (unturned) SetYawAngle(place, yaw);
     auto* trail = dynamic_cast<CVeskModuleCollisionPoly*>(m_second->GetCollisionModule());
     if (record->shapeKind == kCarriedShape && trail != nullptr) {
         // Ten tenths is exactly 1, not 10 * 0.1.

@@ -8,6 +8,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCommands.h"
@@ -55,7 +56,6 @@ bool HasBattleEnv() {
     std::uint64_t flags = 0;
     return GetActionWorld().GetBattleEnvFlags(&flags);
 }
-float YawTowards(const Vector4& from, const Vector4& to) { return WrapAngle(std::atan2(to.x - from.x, to.z - from.z)); }
 float PathProgress(const BezierPath& path) {
     const float t = path.GetNormalizedTime();
     return t > 1.0f ? 1.0f : t;
@@ -233,7 +233,7 @@ void CVeskPairLv1CloneUnitTraceRecycle::UpdateCollision() {
     PointOnCircleXZ(&target, &base, angle, distance);
     target.y = base.y;
     clone->GetPositionModule()->SetMoveTarget(target);
-    clone->GetPositionModule()->m_rotation.y = WrapAngle(view.entry.yaw);
+    SetYawAngle(clone->GetPositionModule(), view.entry.yaw);
 }
 
 // --- hand-over and orbit ---
@@ -251,7 +251,7 @@ void CVeskPairLv1DeadUnit::Init() {
     }
     CVeskModulePositionBase* position = m_second->GetPositionModule();
     position->Warp(PositionOf(m_first));
-    position->m_rotation.y = WrapAngle(YawOfActor(m_first));
+    SetYawAngle(position, YawOfActor(m_first));
 }
 
 namespace {
@@ -367,7 +367,7 @@ void CVeskPairLv1FusionUnit::UpdateCollision() {
         position->SetMoveTarget(p);
         position->m_rotation.y = YawTowards(PositionOf(m_second), PositionOf(m_first));
     } else if ((flags & (PairBit(2) | PairBit(3))) != 0) {
-        position->m_rotation.y = WrapAngle(YawOfActor(m_first));
+        SetYawAngle(position, YawOfActor(m_first));
         const Vector4 p = JointPoint();
         position->SetPosition(Grounded(p));
         position->SetMoveTarget(p);

@@ -161,7 +161,7 @@ CVeskDataBase* CVeskPairLv2AttachHuman::GetOwner() const {
     const CVeskModuleStatusBase* status = m_first->GetStatusModule();
     const std::int32_t kind = status->GetKind();
     if (kind < 47 || kind > 76) return nullptr;
-    return static_cast<const CVeskModuleStatusObject*>(status)->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(status)->ResolveOwnerActor();
 }
 
 CVeskModuleActionBase* CVeskPairLv2AttachHuman::GetFirstActionModule() const {

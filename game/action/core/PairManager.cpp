@@ -89,7 +89,7 @@ void CVeskPairBase::OnFirstActorReplaced(CVeskDataBase* actor) {
     if (actor == nullptr || m_second == nullptr) return;
     const std::int32_t kind = m_second->GetStatusModule()->GetKind();
     if (kind < 47 || kind > 73) return;
-    static_cast<CVeskModuleStatusObject*>(m_second->GetStatusModule())->SetOwnerActor(actor);
+    static_cast<CVeskModuleStatusObject*>(m_second->GetStatusModule())->BindOwnerActor(actor);
 }
 
 // --- the manager ---

@@ -355,7 +355,7 @@ bool CVeskPairManager::IsHitObjLinked(const CVeskDataBase* a, const CVeskDataBas
 std::int32_t CVeskPairManager::FindOwnerAttackActor(const CVeskDataBase* actor, std::uint32_t recordIndex) const {
     const std::int32_t kind = actor != nullptr ? actor->GetStatusModule()->GetKind() : -1;
     if (kind < 47 || kind > 73) return -1;
-    const CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner();
+    const CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwnerActor();
     if (owner == nullptr) return -1;
     std::int32_t id = -1;
     for (const std::uint32_t k : {2u, 3u, 5u}) {
@@ -422,7 +422,7 @@ std::uint32_t CVeskPairManager::ListAttackActorsOfSide(const CVeskDataBase* acto
             const std::int32_t objectKind = object != nullptr ? object->GetStatusModule()->GetKind() : -1;
             if (!pair->Involves(actor) || objectKind < 47 || objectKind > 76) return count < capacity;
             const CVeskDataBase* owner =
-                static_cast<const CVeskModuleStatusObject*>(object->GetStatusModule())->ResolveOwner();
+                static_cast<const CVeskModuleStatusObject*>(object->GetStatusModule())->ResolveOwnerActor();
             if (owner != nullptr && SideOfPairActor(owner) == side && count < capacity) {
                 ids[count++] = pair->GetSecondActorId();
             }

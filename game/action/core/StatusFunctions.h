@@ -74,6 +74,7 @@ public:
     virtual std::int32_t GetTargetValue() const { return -1; }
     virtual void Clear() {}
     virtual bool IsEnabled() const { return false; }
+    virtual void SetTargetPoint(const Vector4& /*point*/) {}
     virtual Vector4 GetTargetPoint() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
     virtual void SetLockValue(std::int32_t /*value*/) {}
     virtual std::int32_t GetLockValue() const { return -1; }
@@ -100,11 +101,30 @@ public:
     std::int32_t m_lockValue = -1;
 };
 
+// No unit composition chooses the stored point, the fight flag or the talk answers;
+// they complete the family all the same.
+class CVeskFuncStatusAttackTargetPoint : public CVeskFuncStatusHitTargetBase {
+public:
+    void SetTargetPoint(const Vector4& point) override { m_point = point; }
+    Vector4 GetTargetPoint() const override { return m_point; }
+
+    Vector4 m_point = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 class CVeskFuncStatusFightBase {
 public:
     virtual ~CVeskFuncStatusFightBase() = default;
-    virtual void FightA() {}
-    virtual void FightB() {}
+    virtual void ClearFightFlag() {}
+    virtual void SetFightFlag() {}
+};
+class CVeskFuncStatusFight : public CVeskFuncStatusFightBase {
+public:
+    void ClearFightFlag() override { m_fightFlag = 0; }
+    void SetFightFlag() override {
+        if (m_fightFlag == 0) m_fightFlag = 1;
+    }
+
+    std::uint8_t m_fightFlag = 0;
 };
 
 class CVeskFuncStatusTalkBase {
@@ -115,6 +135,12 @@ public:
     virtual std::int32_t GetTalkIdB() const { return -1; }
     virtual float GetTalkAngle() const { return 6.2831855f; }
     virtual std::int32_t GetTalkValue() const { return 0; }
+};
+class CVeskFuncStatusTalk : public CVeskFuncStatusTalkBase {
+public:
+    std::int32_t GetTalkIdA() const override { return 0; }
+    std::int32_t GetTalkIdB() const override { return 0; }
+    float GetTalkAngle() const override { return 0.0f; }
 };
 
 class CVeskFuncStatusWpnModelBase {

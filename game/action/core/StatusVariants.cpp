@@ -149,7 +149,7 @@ void CVeskModuleStatusItem::Term() {
 }
 
 void CVeskModuleStatusObject::Init() {
-    const CVeskDataBase* owner = ResolveOwner();
+    const CVeskDataBase* owner = ResolveOwnerActor();
     if (owner == nullptr) return;
     const CVeskModuleStatusBase* status = owner->GetStatusModule();
     if (status->GetKind() >= 0 && status->GetKind() <= 23) {
@@ -161,6 +161,7 @@ void CVeskModuleStatusObject::Term() {
     m_weaponModelId = -1;
     m_statusValueB = -1;
     m_owner = kNoActorHandle;
+    m_ownerActor = nullptr;
     m_statusValueC = m_statusValueD = -1;
     m_linkedTarget = kNoActorHandle;
     m_linkedTargetActor = nullptr;
@@ -194,10 +195,17 @@ std::int32_t CVeskModuleStatusObject::GetScalePercent() const {
     return m_actor != nullptr ? m_actor->GetActionModule()->GetScalePercent() : 100;
 }
 
-void CVeskModuleStatusObject::SetOwnerActor(const CVeskDataBase* actor) {
-    if (actor != nullptr && actor->IsInitialized()) m_owner = MakeActorHandle(actor);
+void CVeskModuleStatusObject::BindOwnerActor(CVeskDataBase* actor) {
+    m_ownerActor = actor;
+    m_owner = MakeActorHandle(actor);
 }
-CVeskDataBase* CVeskModuleStatusObject::ResolveOwner() const { return ResolveActorHandle(m_owner); }
+bool CVeskModuleStatusObject::IsOwnerActorAlive() const {
+    // The generation is asked first: the pointer is read only while its actor has not
+    // been freed since.
+    return m_ownerActor != nullptr && IsActorGenerationCurrent(m_owner) &&
+           !m_ownerActor->GetStatusModule()->TestState(actorstate::kRemoved);
+}
+CVeskDataBase* CVeskModuleStatusObject::ResolveOwnerActor() const { return IsOwnerActorAlive() ? m_ownerActor : nullptr; }
 void CVeskModuleStatusObject::SetLinkedTarget(CVeskDataBase* actor) {
     m_linkedTargetActor = actor;
     m_linkedTarget = MakeActorHandle(actor);

@@ -154,9 +154,14 @@ public:
     float GetShapeDepth() const override;
     std::int32_t GetScalePercent() const override;
 
-    // Keeps the owner's handle when the owner is initialised.
-    void SetOwnerActor(const CVeskDataBase* actor);
-    CVeskDataBase* ResolveOwner() const;
+    // The actor that launched the object: its pointer and the handle of its id and
+    // generation (none for a null actor).
+    void BindOwnerActor(CVeskDataBase* actor);
+    // False without an owner, for an owner freed since (its id's generation moved on)
+    // or one marked for removal.
+    bool IsOwnerActorAlive() const;
+    // The stored owner while it is alive, else null.
+    CVeskDataBase* ResolveOwnerActor() const;
     void SetLinkedTarget(CVeskDataBase* actor);
     void ValidateLinkedTarget();
     bool HasValidTargetPoint() const;
@@ -168,6 +173,7 @@ public:
     std::int32_t m_weaponModelId = -1;
     std::int32_t m_statusValueB = -1;
     ActorHandle m_owner = kNoActorHandle;
+    CVeskDataBase* m_ownerActor = nullptr;
     std::int32_t m_statusValueC = -1;
     std::int32_t m_statusValueD = -1;
     ActorHandle m_linkedTarget = kNoActorHandle;

@@ -29,7 +29,7 @@ CVeskModuleActionAAD* AttackAction(CVeskDataBase* actor) {
 }
 
 const CVeskDataBase* OwnerOf(const CVeskDataBase* attackObject) {
-    return static_cast<const CVeskModuleStatusObject*>(attackObject->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(attackObject->GetStatusModule())->ResolveOwnerActor();
 }
 
 // A slope between 0 and 40 degrees, not level.

@@ -22,7 +22,7 @@ std::int32_t KindOfActor(const CVeskDataBase* actor) {
 
 // The owner of an attack or field object, or null.
 const CVeskDataBase* ObjectOwner(const CVeskDataBase* actor) {
-    return static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner();
+    return static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwnerActor();
 }
 
 // The unit slot of a unit actor, or 316.

@@ -519,7 +519,7 @@ namespace {
 // The projectile's owner, resolved from its handle; null without one.
 const CVeskDataBase* ObjectOwner(const CVeskModuleStatusBase* status) {
     const auto* object = dynamic_cast<const CVeskModuleStatusObject*>(status);
-    return object != nullptr ? object->ResolveOwner() : nullptr;
+    return object != nullptr ? object->ResolveOwnerActor() : nullptr;
 }
 
 const SAttackRecordView* ObjectRecord(const CVeskModuleEffectBase* module) {

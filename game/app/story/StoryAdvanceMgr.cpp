@@ -1,6 +1,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleSetting.h"
 #include "game/app/story/StoryRows.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
@@ -35,9 +36,9 @@ bool StoryScenarioCleared(std::int32_t scenario) {
 
 // A combat scenario is set up: its temporary play must not take a jump's changes.
 bool StoryInCombatScenario() {
-    const SBattleSettingRecord* record = GetBattleSettingRecord();
-    if (record == nullptr || record->scenarioType == 0) return false;
-    return record->scenarioId != 0xFFFFFFFFu && record->scenarioId != 129 && record->scenarioId != 130;
+    const S_BATTLE_SCENARIO_SETUP* record = GetBattleSettingRecord();
+    if (record == nullptr || record->sceneType == 0) return false;
+    return record->scenarioId != -1 && record->scenarioId != 129 && record->scenarioId != 130;
 }
 
 void StorySetScenarioState(std::int32_t scenario, std::uint32_t state) {

@@ -1,6 +1,6 @@
 // Town characters: family members placed as town NPCs, the two NPCs that walk back
 // home when they reach a motion node, and the lists the town prepares in advance.
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/app/town/TownServices.h"

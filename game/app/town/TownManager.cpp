@@ -1,6 +1,7 @@
 #include "game/app/town/TownManager.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleSetting.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownServices.h"
 #include "game/data/EventFixData.h"
@@ -46,7 +47,7 @@ bool CTownManager::EvaluateArea(std::uint8_t value) {
 
 bool CTownManager::EvaluateMode(std::int32_t mode) {
     m_mode = mode;
-    const SBattleSettingRecord* record = GetBattleSettingRecord();
+    const S_BATTLE_SCENARIO_SETUP* record = GetBattleSettingRecord();
     if (mode == 4 && record != nullptr && record->scenarioId == 68) m_collectAll = 1;
     return EvaluateTownEvents();
 }

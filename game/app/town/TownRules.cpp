@@ -1,7 +1,8 @@
 // The condition and action kinds of the town tables. Row parameters are signed and are
 // checked against both ends of the range they index: a negative or oversized one
 // must not reach past the set, list or table it names.
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleSetting.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/app/town/TownServices.h"
@@ -70,9 +71,9 @@ bool CTownManager::TestCondition(std::int32_t kind, std::int32_t a, std::int32_t
     if (!TownInRange(kind, 0, kTownConditionKinds - 1)) return true;
     CGameSaveData* block = GetCurrentGameData();
     const STownServices* services = GetTownServices();
-    const SBattleSettingRecord* record = GetBattleSettingRecord();
+    const S_BATTLE_SCENARIO_SETUP* record = GetBattleSettingRecord();
     switch (kind) {
-    case 0: return (record != nullptr ? static_cast<std::int32_t>(record->scenarioId) : -1) == a && m_mode == b;
+    case 0: return (record != nullptr ? record->scenarioId : -1) == a && m_mode == b;
     case 1: return m_modeValue != 0;
     case 2: {
         if (b == 2) {
@@ -114,8 +115,8 @@ bool CTownManager::TestCondition(std::int32_t kind, std::int32_t a, std::int32_t
     case 14: return block == nullptr || IsStoryFlagSet(13);
     case 15:
         if (record == nullptr) return true;
-        if (b == 1) return static_cast<std::int32_t>(record->secondId) == a;
-        if (b == 0) return static_cast<std::int32_t>(record->secondId) != a;
+        if (b == 1) return record->entryMode == a;
+        if (b == 0) return record->entryMode != a;
         return false;
     case 16:
         if (block == nullptr) return true;
@@ -146,7 +147,7 @@ void CTownManager::RunAction(const CTownEffectData& row) {
     const std::int32_t p2 = row.arguments[2];
     const STownServices* s = GetTownServices();
     CGameSaveData* block = GetCurrentGameData();
-    SBattleSettingRecord* record = GetBattleSettingRecord();
+    CBattleEnv* env = CBattleEnv::GetInstance();
     switch (row.kind) {
     case 0:
         if (m_quiet == 0 && TownInRange(p0, 0, 3) && s != nullptr && s->queueTalkChain != nullptr) s->queueTalkChain(p0, p1);
@@ -165,10 +166,10 @@ void CTownManager::RunAction(const CTownEffectData& row) {
     }
     case 3: ExtendTalkList(p0, p1, p2); break;
     case 4:
-        if (m_quiet == 0 && record != nullptr) record->flags |= kTownSettingFlag4;
+        if (m_quiet == 0 && env != nullptr) env->MergeFlags(kTownSettingFlag4);
         break;
     case 5:
-        if (m_quiet == 0 && record != nullptr) record->flags |= kTownSettingFlag5;
+        if (m_quiet == 0 && env != nullptr) env->MergeFlags(kTownSettingFlag5);
         break;
     case 6: PlaceOtherProtagonist(row); break;
     case 7:

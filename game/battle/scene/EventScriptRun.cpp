@@ -1,7 +1,7 @@
 // The event-script run loop: requests and their queue, the start behind a fade, the
 // commands run straight through with their three waits, the end of a script (chained
 // into the next request or not) and the held scripts the scene releases.
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleSetting.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/EventManagers.h"

@@ -83,7 +83,7 @@ void LayoutStockBadge(StockBadgePrims& block, std::uint32_t count, PrimVec2 posi
     block.base.SetSpriteAt(&HudGaugeSpriteDef(21), HudGaugeSheet, {x, y + 12.0f});
     block.base.SetHidden(false);
     block.caption.SetSpriteAt(&GetHudSheetSprite(164), HudSheet, {x + 4.0f, y});
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     block.caption.SetHidden(options && options->GetFlagOption(kCaptionOptionByte) != 0);
     SetDigitCell(block.times, kDigitStripTimesCell, x + 76.0f, y + 52.0f, 36.0f, 40.0f);
     // The count's setters keep it within 0..9; a wider one shows 9 rather than reading

@@ -419,7 +419,7 @@ void CBtlActionPlate::Layout() {
     const PlateOrigin o = OriginOf(*this);
     // Ids outside the action list (0..249) read the empty text.
     const std::uint32_t id = static_cast<std::uint32_t>(ref->id);
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     const bool swap = options != nullptr && options->GetFlagOption(CGameOptions::kButtonAssignmentByte) == 1;
     STextStyle style = PlateStyle(32, 32, 14);
     std::uint32_t n = 0;

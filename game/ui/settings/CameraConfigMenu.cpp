@@ -35,7 +35,7 @@ void CMenuCameraConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuCameraConfig::LoadValues() {
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -54,7 +54,7 @@ void CMenuCameraConfig::LoadValues() {
 }
 
 void CMenuCameraConfig::StoreValues() {
-    CGameOptions* options = GetCurrentOptions();
+    CGameOptions* options = GetOptionSettings();
     if (options == nullptr) return;
     for (std::int32_t i = 0; i < kSpeedRow; ++i)
         options->SetFlagOption(kCameraChoiceBytes[i], IsInvertedCameraRow(i) ? 1 - values[i] : values[i]);

@@ -44,7 +44,7 @@ void CMenuSoundConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuSoundConfig::LoadValues() {
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -53,7 +53,7 @@ void CMenuSoundConfig::LoadValues() {
 }
 
 void CMenuSoundConfig::StoreValues() {
-    CGameOptions* options = GetCurrentOptions();
+    CGameOptions* options = GetOptionSettings();
     if (options == nullptr) return;
     for (std::uint32_t i = 0; i < kOptionRows; ++i) options->SetSoundVolume(i, values[i]);
 }

@@ -33,7 +33,7 @@ void CMenuSystemConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuSystemConfig::LoadValues() {
-    const CGameOptions* options = GetCurrentOptions();
+    const CGameOptions* options = GetOptionSettings();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -45,7 +45,7 @@ void CMenuSystemConfig::LoadValues() {
 }
 
 void CMenuSystemConfig::StoreValues() {
-    CGameOptions* options = GetCurrentOptions();
+    CGameOptions* options = GetOptionSettings();
     if (options == nullptr) return;
     for (std::uint32_t i = 0; i < kOptionRows; ++i) {
         const std::int32_t v = values[i];

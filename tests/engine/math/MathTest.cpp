@@ -370,3 +370,23 @@ TEST(MathVectorTest, SumsLerpsCopiesAndPointTransform) {
 }
 
 } // namespace
+
+#include "engine/math/VectorOperators.h"
+
+namespace {
+
+TEST(MathVectorOperators, EqualityComparesAllFourLanesWithoutTolerance) {
+    const Vector4 a = {1.0f, 2.0f, 3.0f, 1.0f};
+    EXPECT_TRUE(a == (Vector4{1.0f, 2.0f, 3.0f, 1.0f}));
+    EXPECT_FALSE(a != (Vector4{1.0f, 2.0f, 3.0f, 1.0f}));
+    // Only the fourth lane differs: unequal.
+    EXPECT_TRUE(a != (Vector4{1.0f, 2.0f, 3.0f, 0.0f}));
+    EXPECT_FALSE(a == (Vector4{1.0f, 2.0f, 3.0f, 0.0f}));
+    EXPECT_TRUE(a != (Vector4{1.0f, 2.0f, std::nextafter(3.0f, 4.0f), 1.0f}));
+    EXPECT_TRUE((Vector4{-0.0f, 0.0f, 0.0f, 0.0f}) == (Vector4{0.0f, 0.0f, 0.0f, 0.0f}));
+    const Vector4 nan = {std::nanf(""), 0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(nan != nan);
+    EXPECT_EQ(a == (Vector4{1.0f, 2.0f, 3.0f, 1.0f}), Vector4Equal(&a, &a));
+}
+
+} // namespace

@@ -189,7 +189,7 @@ TEST_F(ActorCommandsTest, OwnedShotMarksNeedALivingOwner) {
     const std::int32_t id = Actors().AllocateActorId(47);
     CVeskDataBase* shot = MakeUnit(47, id);
     ASSERT_NE(shot, nullptr);
-    static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->SetOwnerActor(owner);
+    static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->BindOwnerActor(owner);
     MarkOwnedShotHit(id); // bit 2 not set yet: no mark
     EXPECT_FALSE(IsOwnedShotMarked(id));
     MarkOwnedShotBit2(id);

@@ -4,6 +4,7 @@
 #include "game/action/core/ActorLists.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/StatusVariants.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,61 @@ TEST_F(ActorManagerTest, HandlesResolveOnlyTheActorTheyWereMadeFor) {
     EXPECT_EQ(Actors().GetGeneration(5), 0);
     CVeskDataBase* wrapped = MakeUnit(0, 5);
     EXPECT_EQ(ResolveActorHandle(handle), wrapped);
+}
+
+TEST_F(ActorManagerTest, AnObjectsOwnerLinkDiesWithItsOwner) {
+    InitActionSystem();
+    CVeskDataBase* owner = MakeUnit(0, 5);
+    ASSERT_NE(owner, nullptr);
+    CVeskDataBase* shot = Actors().CreateFromSpawnRequest(Spawn(50));
+    ASSERT_NE(shot, nullptr);
+    auto* object = static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule());
+    EXPECT_FALSE(object->IsOwnerActorAlive()); // none bound
+    EXPECT_EQ(object->ResolveOwnerActor(), nullptr);
+    object->BindOwnerActor(owner);
+    EXPECT_EQ(object->m_owner, 5u); // id 5, generation 0
+    EXPECT_TRUE(object->IsOwnerActorAlive());
+    EXPECT_EQ(object->ResolveOwnerActor(), owner);
+
+    // Marked for removal: dead before it leaves the table.
+    Actors().MarkActorForRemoval(owner);
+    EXPECT_FALSE(object->IsOwnerActorAlive());
+    EXPECT_EQ(object->ResolveOwnerActor(), nullptr);
+    Actors().FlushRemovals();
+    // Freed and its id made again: the generation moved on, the new actor is no owner.
+    CVeskDataBase* again = MakeUnit(0, 5);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(object->IsOwnerActorAlive());
+    EXPECT_EQ(object->ResolveOwnerActor(), nullptr);
+
+    object->BindOwnerActor(nullptr);
+    EXPECT_EQ(object->m_owner, kNoActorHandle);
+    EXPECT_FALSE(object->IsOwnerActorAlive());
+    // Bound to the new actor of the id, the link holds again.
+    object->BindOwnerActor(again);
+    EXPECT_TRUE(object->IsOwnerActorAlive());
+    ClearAllActors();
+}
+
+TEST_F(ActorManagerTest, SpawnRequestsStartFromTheirInitialValues) {
+    S_VESK_SPAWN_REQUEST request;
+    request.armySlot = 12;
+    request.angle = 1.0f;
+    request.weaponModelId = 40;
+    request.kind74Value = 3;
+    request.ownerActor = reinterpret_cast<CVeskDataBase*>(&request);
+    EXPECT_EQ(InitSpawnRequest(&request, 47, 763), &request);
+    EXPECT_EQ(request.kind, 47);
+    EXPECT_EQ(request.id, 763);
+    EXPECT_EQ(request.armySlot, 536);
+    EXPECT_EQ(request.angle, 6.2831855f);
+    EXPECT_EQ(request.weaponModelId, -1);
+    EXPECT_EQ(request.kind74Value, -1); // the ruler-stone byte 255
+    EXPECT_EQ(request.ownerActor, nullptr);
+    EXPECT_EQ(request.position.w, 1.0f);
+    EXPECT_EQ(request.rotation.w, 0.0f);
+    EXPECT_EQ(request.statusVector.w, 1.0f);
+    EXPECT_EQ(request.setupOnly, 0);
 }
 
 TEST_F(ActorManagerTest, IdRingsHandOutInOrderAndTakeFreedIdsLast) {

@@ -238,7 +238,7 @@ TEST_F(ActorQueryExtrasTest, AttackObjectSnapshotForStageGimmicks) {
     owner->GetPositionModule()->Warp({0.0f, 0.0f, 0.0f, 1.0f});
     CVeskDataBase* shot = Actors().CreateFromSpawnRequest(Spawn(50));
     ASSERT_NE(shot, nullptr);
-    static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->SetOwnerActor(owner);
+    static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->BindOwnerActor(owner);
     SAttackRecordView record;
     record.gimmickValue = 7;
     auto& action = static_cast<RecordingAction&>(*shot->GetActionModule());

@@ -861,7 +861,7 @@ protected:
         m_record.effectScaleTenths = 15;
         m_record.mainEffectNumber[0] = 5;
         m_record.mainEffectCategory[0] = 0;
-        m_object.status.SetOwnerActor(m_owner);
+        m_object.status.BindOwnerActor(m_owner);
         m_object.action.record = &m_record;
     }
     void TearDown() override {

@@ -467,8 +467,8 @@ TEST_F(ObjectPairs, TheAttackObjectsOfASideAreThoseWhoseOwnerStandsOnIt) {
     CVeskDataBase* own = Attach(2, 0);
     CVeskDataBase* theirs = Attach(3, 0);
     CVeskDataBase* orphan = Attach(5, 0);
-    static_cast<CVeskModuleStatusObject*>(own->GetStatusModule())->SetOwnerActor(m_owner);
-    static_cast<CVeskModuleStatusObject*>(theirs->GetStatusModule())->SetOwnerActor(rival);
+    static_cast<CVeskModuleStatusObject*>(own->GetStatusModule())->BindOwnerActor(m_owner);
+    static_cast<CVeskModuleStatusObject*>(theirs->GetStatusModule())->BindOwnerActor(rival);
     std::int32_t ids[4] = {-1, -1, -1, -1};
     ASSERT_EQ(Pairs().ListAttackActorsOfSide(m_owner, ids, 4), 1u);
     EXPECT_EQ(ids[0], own->GetStatusModule()->GetId());
@@ -594,7 +594,7 @@ protected:
         m_owner->GetPositionModule()->m_position = {1000.0f, 40.0f, 2000.0f, 1.0f};
         m_object = Object(50);
         ASSERT_NE(m_object, nullptr);
-        static_cast<CVeskModuleStatusObject*>(m_object->GetStatusModule())->SetOwnerActor(m_owner);
+        static_cast<CVeskModuleStatusObject*>(m_object->GetStatusModule())->BindOwnerActor(m_owner);
         m_held = MakeUnit(1, 4);
     }
     CVeskDataBase* m_object = nullptr;
@@ -945,6 +945,24 @@ TEST_F(WeaponMotions, ANodeChangeBlendsFromThePreviousNodesWeaponMotion) {
     pair->UpdateAfterMotion();
     EXPECT_EQ(WeaponMotion().played, &m_current.motionC);
     EXPECT_EQ(WeaponMotion().playedAt, 6.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PairObjectEntry, TheEntryAttributeIsTheRecordsSignedByte39OrNone) {
+    SAttackRecordView records[2];
+    records[1].hitSound.category = 0xFE00; // byte 39: -2
+    const SAttackRecordView* table[] = {nullptr, &records[1]};
+    CVeskPairLv1PairObject pair;
+    pair.SetRecordTable(table, 1, -1);
+    EXPECT_EQ(pair.m_weaponSlot, -2);
+    pair.SetRecordTable(table, 0, -1); // no record
+    EXPECT_EQ(pair.m_weaponSlot, -1);
+    pair.SetRecordTable(table, 1, -1);
+    pair.SetRecordTable(nullptr, 1, -1); // no table
+    EXPECT_EQ(pair.m_weaponSlot, -1);
 }
 
 } // namespace

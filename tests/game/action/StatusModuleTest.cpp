@@ -21,7 +21,7 @@ public:
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index == 3 ? hp : 0; }
     std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index == 3 ? 40 : 0; }
     void AddHpByActorIndex(std::uint32_t index, std::int32_t amount) override {
-        if (index == 3) hp += amount;
+        if (index == 3 && !hpBlocked) hp += amount;
     }
     void SetHpByActorIndex(std::uint32_t index, std::int32_t value) override {
         if (index == 3) hp = value;
@@ -41,6 +41,7 @@ public:
     }
 
     std::int32_t hp = 5;
+    bool hpBlocked = false;
     std::vector<std::pair<std::int32_t, std::int32_t>> sounds;
     std::vector<std::pair<std::int32_t, std::int32_t>> conditions;
 };
@@ -121,6 +122,12 @@ TEST_F(StatusModuleTest, HpChangesGoThroughTheBattle) {
     EXPECT_FALSE(unit->AddHp(5));
     EXPECT_TRUE(unit->AddHp(5)); // reached the maximum from below
     EXPECT_FALSE(unit->AddHp(1));
+    // A unit whose HP the battle refuses to change neither falls nor drops to 1.
+    m_world.hp = 30;
+    m_world.hpBlocked = true;
+    EXPECT_FALSE(unit->ConsumeHp(50, false));
+    EXPECT_FALSE(unit->ConsumeHp(50, true));
+    EXPECT_EQ(m_world.hp, 30);
 }
 
 TEST_F(StatusModuleTest, TheSoundCuePlaysOnceOnTheFifthFrameEnd) {
@@ -215,6 +222,44 @@ TEST_F(StatusModuleTest, TheHitTargetFollowsItsHandleAndKeepsItsFirstLock) {
     EXPECT_EQ(target->GetTarget(), nullptr);
     target->ClearTargetLink(false);
     EXPECT_EQ(target->GetTargetValue(), -1);
+}
+
+TEST(StatusFunctionObjects, TheUnchosenVariantsAnswerAsTheyAreSpecified) {
+    // Through their bases, as a template would call them.
+    CVeskFuncStatusHitTargetBase plain;
+    CVeskFuncStatusAttackTargetPoint point;
+    CVeskFuncStatusHitTargetBase& asBase = point;
+    EXPECT_EQ(asBase.GetTargetPoint().w, 1.0f);
+    asBase.SetTargetPoint({1.0f, 2.0f, 3.0f, 0.5f});
+    EXPECT_EQ(asBase.GetTargetPoint().x, 1.0f);
+    EXPECT_EQ(asBase.GetTargetPoint().w, 0.5f);
+    plain.SetTargetPoint({1.0f, 2.0f, 3.0f, 0.5f}); // no effect
+    EXPECT_EQ(plain.GetTargetPoint().x, 0.0f);
+    EXPECT_EQ(plain.GetTargetPoint().w, 1.0f);
+    EXPECT_FALSE(asBase.IsEnabled());
+    EXPECT_EQ(asBase.GetTarget(), nullptr);
+
+    CVeskFuncStatusFight fight;
+    CVeskFuncStatusFightBase& fightBase = fight;
+    EXPECT_EQ(fight.m_fightFlag, 0);
+    fightBase.SetFightFlag();
+    EXPECT_EQ(fight.m_fightFlag, 1);
+    fight.m_fightFlag = 2;
+    fightBase.SetFightFlag(); // only from 0
+    EXPECT_EQ(fight.m_fightFlag, 2);
+    fightBase.ClearFightFlag();
+    EXPECT_EQ(fight.m_fightFlag, 0);
+
+    CVeskFuncStatusTalkBase talkBase;
+    CVeskFuncStatusTalk talk;
+    const CVeskFuncStatusTalkBase& asTalk = talk;
+    EXPECT_EQ(talkBase.GetTalkIdA(), -1);
+    EXPECT_EQ(talkBase.GetTalkIdB(), -1);
+    EXPECT_EQ(talkBase.GetTalkAngle(), 6.2831855f);
+    EXPECT_EQ(asTalk.GetTalkIdA(), 0);
+    EXPECT_EQ(asTalk.GetTalkIdB(), 0);
+    EXPECT_EQ(asTalk.GetTalkAngle(), 0.0f);
+    EXPECT_EQ(asTalk.GetTalkValue(), 0);
 }
 
 TEST_F(StatusModuleTest, ACloneAnswersWithItsSourceAndItsOwnSide) {

@@ -1,6 +1,6 @@
 #include "StoryWorld.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/Archive.h"
 #include "game/data/CharacterIndex.h"
 #include "game/data/SaveDataManager.h"
@@ -412,10 +412,10 @@ TEST_F(StoryWorld, AJumpDuringACombatScenarioWritesTheWorkingBlock) {
     saves.Reset();
     ASSERT_TRUE(saves.LoadSlot(0, false));
     ASSERT_TRUE(Mgr().StartLine(0));
-    SBattleSettingRecord record{};
-    record.scenarioId = 5;
-    record.scenarioType = 1;
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(5);
+    record.SetScenarioSetupWord(1);
+    CBattleEnv::SetInstance(&record);
     saves.SetTemporaryGameData(true);
     ASSERT_EQ(GetCurrentGameData(), &saves.GetAlternate());
     Mgr().JumpLine(0, 3);
@@ -424,7 +424,7 @@ TEST_F(StoryWorld, AJumpDuringACombatScenarioWritesTheWorkingBlock) {
     EXPECT_EQ(saves.GetWorking().descriptionIndex, 33u);
     EXPECT_EQ(GetCurrentGameData()->storyProgress[0].value, 3);
     saves.SetTemporaryGameData(false);
-    SetBattleSettingRecord(nullptr);
+    CBattleEnv::SetInstance(nullptr);
     CSaveDataManager::Destroy();
     SetCurrentGameData(m_block.get());
 }

@@ -1,8 +1,8 @@
 #include "TownWorld.h"
 
-#include "game/action/BattleSetting.h"
 #include "game/app/town/TownBarHooks.h"
 #include "game/battle/BarManager.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/CharacterIndex.h"
 #include "game/data/TalkFixData.h"
 #include "game/main/TrophyManager.h"
@@ -175,10 +175,10 @@ TEST_F(TownTalk, NavigationWalksTheFilledEntries) {
 // --- town characters ---
 
 TEST_F(TownWorld, TownCharactersTakeFreeSlotsOfKnownFamilies) {
-    SBattleSettingRecord record{};
-    record.scenarioId = 129;
-    record.scenarioType = 0; // a town: villager motions
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(129);
+    record.SetScenarioSetupWord(0); // a town: villager motions
+    CBattleEnv::SetInstance(&record);
     Town().SpawnTownCharacter(3, 1, 2, 3, 90, 38, 9);
     Town().SpawnTownCharacter(4, 0, 0, 0, 45, 38, 1);  // slot already placed
     Town().SpawnTownCharacter(100, 0, 0, 0, 0, 5, 1);  // family past 99
@@ -228,11 +228,11 @@ TEST_F(TownWorld, FollowRecordsWalkTheirNpcHomeFromTheTargetNode) {
     EXPECT_FALSE(Town().StepFollowA());
     unit.node = 7;
     // Record B has no NPC: its step fails unless the battle setting holds it back.
-    SBattleSettingRecord record{};
-    record.scenarioId = 3;
-    record.scenarioType = 1;
-    record.flags = 0x100000;
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(3);
+    record.SetScenarioSetupWord(1);
+    record.SetFlags(0x100000);
+    CBattleEnv::SetInstance(&record);
     EXPECT_TRUE(Town().UpdateFollows());
     EXPECT_EQ(Town().GetFollowA().timer, 0);
     EXPECT_FLOAT_EQ(Town().GetFollowA().stepX, -1.0f);

@@ -1,6 +1,6 @@
 #include "TownWorld.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/CharacterIndex.h"
 #include "game/main/TrophyManager.h"
 #include "game/ui/UIPlayLog.h"
@@ -67,10 +67,10 @@ TEST_F(TownWorld, CollectingModesRunOneTriggerPerSlotAndAnswerFalse) {
     EXPECT_EQ(Town().GetCollectAll(), 0);
 
     // Mode 4 collects all only in scenario 68.
-    SBattleSettingRecord record{};
-    record.scenarioId = 68;
-    record.scenarioType = 1;
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(68);
+    record.SetScenarioSetupWord(1);
+    CBattleEnv::SetInstance(&record);
     Rec().calls.clear();
     EXPECT_FALSE(Town().EvaluateMode(4));
     EXPECT_EQ(Rec().calls.size(), 2u);
@@ -126,14 +126,14 @@ public:
         CTownManager::Create();
         Block().Reset();
         Rec().Clear();
-        SetBattleSettingRecord(nullptr);
+        CBattleEnv::SetInstance(nullptr);
         CAllTownConditionData::GetInstance()->Clear();
         m_nextCondition = 0;
         Condition(0, c.kind, c.a, c.b);
         if (c.setup) c.setup(*this, Town(), Block(), Rec());
         EXPECT_EQ(Town().EvaluateConditionSet(0), c.holds);
     }
-    SBattleSettingRecord record{};
+    CBattleEnv record;
 };
 
 TEST_F(TownConditions, EveryKindAnswersFromItsState) {
@@ -142,10 +142,12 @@ TEST_F(TownConditions, EveryKindAnswersFromItsState) {
     };
     const auto withRecord = [this](std::uint32_t id, std::uint32_t second) {
         return [this, id, second](TownWorld&, CTownManager&, CGameSaveData&, TownRecorder&) {
-            record.scenarioId = id;
-            record.secondId = second;
-            record.scenarioType = 1;
-            SetBattleSettingRecord(&record);
+            record.SetScenarioId(id);
+            S_BATTLE_SCENARIO_SETUP setup = record.GetSetup();
+            setup.entryMode = second;
+            record.SetScenarioSetupUnchecked(setup);
+            record.SetScenarioSetupWord(1);
+            CBattleEnv::SetInstance(&record);
         };
     };
     const std::int32_t idx7 = FamilyIdToCharacterIndex(7);
@@ -225,10 +227,10 @@ TEST_F(TownWorld, MenuConditionsCompareWithTheSnapshots) {
 // --- actions ---
 
 TEST_F(TownWorld, ActionsReachTheirServicesAndFields) {
-    SBattleSettingRecord record{};
-    record.scenarioId = 3;
-    record.scenarioType = 1;
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(3);
+    record.SetScenarioSetupWord(1);
+    CBattleEnv::SetInstance(&record);
     Trigger(0, 0, 10, -2, 0);
     Rec().fieldHeight = 2.5f;
     Action(0, 0, 2, 300);       // talk chain
@@ -264,7 +266,7 @@ TEST_F(TownWorld, ActionsReachTheirServicesAndFields) {
     EXPECT_FLOAT_EQ(Rec().units[0].position[1], 2.5f + 3.0f);
     EXPECT_FLOAT_EQ(Rec().units[0].position[2], 20.0f);
     EXPECT_EQ(Rec().units[0].idleMotion, -1); // combat scenario: no villager motion
-    EXPECT_EQ(record.flags, 0x30u);
+    EXPECT_EQ(record.GetFlags(), 0x30u);
     EXPECT_TRUE((Block().words3460[31] >> 31 & 1u) != 0);
     EXPECT_EQ(Block().words6204[0], (1u << 5) | (1u << 1));
     EXPECT_EQ(Town().GetTalkCategory(), 3);
@@ -279,13 +281,13 @@ TEST_F(TownWorld, ModeFourSkipsGossipAlreadyFlaggedInANonCombatScene) {
     Trigger(0, 0, 10, -2, 0);
     Action(0, 1, 30, 0);
     Block().playRecord.words4976[0] |= 1u << 30;
-    SBattleSettingRecord record{};
-    record.scenarioId = 129;
-    record.scenarioType = 0;
-    SetBattleSettingRecord(&record);
+    CBattleEnv record;
+    record.SetScenarioId(129);
+    record.SetScenarioSetupWord(0);
+    CBattleEnv::SetInstance(&record);
     EXPECT_FALSE(Town().EvaluateMode(4));
     EXPECT_TRUE(Rec().calls.empty());
-    record.scenarioType = 1;
+    record.SetScenarioSetupWord(1);
     EXPECT_FALSE(Town().EvaluateMode(4));
     EXPECT_EQ(Rec().calls, (std::vector<std::string>{"gossip 30 10"}));
 }

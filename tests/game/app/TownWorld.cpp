@@ -1,6 +1,6 @@
 #include "TownWorld.h"
 
-#include "game/action/BattleSetting.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/UnitKey.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -147,7 +147,7 @@ void TownWorld::SetUp() {
 void TownWorld::TearDown() {
     CTownManager::Destroy();
     SetTownServices(nullptr);
-    SetBattleSettingRecord(nullptr);
+    CBattleEnv::SetInstance(nullptr);
     CAllTownEventData::Destroy();
     CAllTownConditionData::Destroy();
     CAllTownEffectData::Destroy();

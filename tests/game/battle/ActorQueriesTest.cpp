@@ -83,6 +83,30 @@ TEST_F(ActorQueriesTest, PlayerQueriesReadThePlayersActorOrNone) {
     EXPECT_FALSE(TestPlayerActionAttr(1, 4)); // player 1 has no unit
 }
 
+TEST_F(ActorQueriesTest, PlayerPositionIsTheActorsOrTheOrigin) {
+    PlaceUnit(0, 0, 0, {10.0f, 2.0f, 30.0f, 1.0f});
+    PlaceUnit(1, 1, 0, {40.0f, 0.0f, 50.0f, 1.0f});
+    Players().SetPlayer(0, 0, 1);
+    EXPECT_EQ(GetPlayerActorPositionRef(0).x, 40.0f);
+    EXPECT_EQ(GetPlayerActorPositionRef(0).z, 50.0f);
+    const Vector4& none = GetPlayerActorPositionRef(1); // no unit: id 316
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.y, 0.0f);
+    EXPECT_EQ(none.z, 0.0f);
+    EXPECT_EQ(none.w, 1.0f);
+    CPlayerManager::Destroy();
+    EXPECT_EQ(GetPlayerActorPositionRef(0).w, 1.0f);
+    EXPECT_EQ(GetPlayerActorPositionRef(0).x, 0.0f);
+    CExhibitionManager exhibition;
+    exhibition.SetPreparingViews(1);
+    CExhibitionManager::SetInstance(&exhibition);
+    EXPECT_EQ(GetPlayerActorPositionRef(0).x, 10.0f); // the showcase's actor 0
+    EXPECT_EQ(GetPlayerActorPositionRef(1).x, 40.0f);
+    EXPECT_EQ(GetPlayerActorPositionRef(5).x, 10.0f);
+    CExhibitionManager::SetInstance(nullptr);
+    CPlayerManager::Create();
+}
+
 TEST_F(ActorQueriesTest, ABeamAddsSamplesAlongItsLengthInTheCone) {
     CVeskDataBase* target = PlaceUnit(0, 0, 0);
     CVeskDataBase* enemy = PlaceUnit(1, 1, 1, {0.0f, 0.0f, 5000.0f, 1.0f});

@@ -278,6 +278,9 @@ TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
     EXPECT_EQ(GetBattleSide(2), nullptr);
     EXPECT_EQ(GetBattleActorEntry(315), battle->GetActorEntry(315));
     EXPECT_EQ(GetBattleActorEntry(316), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(63), battle->GetSpawnPointRecord(63));
+    EXPECT_NE(GetBattleTable64Entry(0), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(64), nullptr);
     // Past the last area the first one answers, never null.
     EXPECT_EQ(GetBattleArea(159), battle->GetArea(159));
     EXPECT_EQ(GetBattleArea(160), battle->GetArea(0));
@@ -309,6 +312,39 @@ TEST_F(ArmyInterfaces, BattleAccessorsAnswerNullOutsideTheirRanges) {
     EXPECT_EQ(GetBattleArea(160), nullptr);
     EXPECT_EQ(GetBattleActorEntry(0), nullptr);
     EXPECT_EQ(GetArmyOfUnit(0), nullptr);
+    EXPECT_EQ(GetBattleTable64Entry(0), nullptr);
+    CBattle::SetInstance(battle);
+}
+
+TEST_F(ArmyInterfaces, LinkedUnitsAndTheHeadingToPlayerZero) {
+    CBattle* battle = CBattle::GetInstance();
+    battle->GetActorEntry(9)->SetUnitSlot(30);
+    battle->GetArmy(30).SetLinkedArmySlot(31);
+    EXPECT_EQ(GetLinkedArmyOfUnit(9), &battle->GetArmy(31));
+    battle->GetArmy(30).SetLinkedArmySlot(536);
+    EXPECT_EQ(GetLinkedArmyOfUnit(9), nullptr);
+    battle->GetActorEntry(9)->SetUnitSlot(536);
+    EXPECT_EQ(GetLinkedArmyOfUnit(9), nullptr);
+    EXPECT_EQ(GetLinkedArmyOfUnit(316), nullptr);
+
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    ASSERT_NE(players, nullptr);
+    players->SetPlayerArmies(0, 40, 536);
+    CArmy& unit = battle->GetArmy(41);
+    unit.SetPosition({100.0f, 0.0f, 100.0f, 1.0f});
+    unit.SetDirection(1.25f);
+    battle->GetArmy(40).SetPosition({200.0f, 50.0f, 100.0f, 1.0f}); // along +x
+    EXPECT_FLOAT_EQ(GetDirectionToPlayerArmy(41), 1.5707964f);
+    battle->GetArmy(40).SetPosition({100.0f, 50.0f, 0.0f, 1.0f}); // along -z
+    EXPECT_FLOAT_EQ(GetDirectionToPlayerArmy(41), 3.1415927f);
+    battle->GetArmy(40).SetPosition({100.0f, 80.0f, 100.0f, 1.0f}); // above: its own direction
+    EXPECT_EQ(GetDirectionToPlayerArmy(41), 1.25f);
+    EXPECT_EQ(GetDirectionToPlayerArmy(536), 0.0f);
+    players->SetPlayerArmies(0, 536, 536);
+    EXPECT_EQ(GetDirectionToPlayerArmy(41), 0.0f);
+    CBattle::SetInstance(nullptr);
+    EXPECT_EQ(GetLinkedArmyOfUnit(0), nullptr);
+    EXPECT_EQ(GetDirectionToPlayerArmy(41), 0.0f);
     CBattle::SetInstance(battle);
 }
 

@@ -73,12 +73,12 @@ protected:
         return actor;
     }
     // An attack object of kind 47 owned by the actor.
-    CVeskDataBase* PlaceShot(const CVeskDataBase* owner, Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f},
+    CVeskDataBase* PlaceShot(CVeskDataBase* owner, Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f},
                              std::int32_t kind = 47) {
         CVeskDataBase* shot = MakeUnit(kind, Actors().AllocateActorId(kind));
         if (shot == nullptr) return nullptr;
         auto* status = static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule());
-        status->SetOwnerActor(owner);
+        status->BindOwnerActor(owner);
         shot->GetPositionModule()->Warp(position);
         return shot;
     }

@@ -49,7 +49,7 @@ TEST(SaveDataManager, ImageAfterReset) {
     ASSERT_NE(CSaveDataManager::GetInstance(), nullptr);
     EXPECT_EQ(CSaveDataManager::kImageSize, kManagerImage);
     EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
-    EXPECT_EQ(GetCurrentOptions(), &w.M().GetOptionsCopy());
+    EXPECT_EQ(GetOptionSettings(), &w.M().GetOptionsCopy());
     const std::vector<std::uint8_t> b = w.Image();
     ASSERT_EQ(b.size(), kManagerJobBuffer);
     const std::uint8_t version[4] = {0x03, 0x19, 0x03, 0x15};
@@ -137,21 +137,36 @@ TEST(SaveDataManager, OptionsFollowTheCurrentSlot) {
     SaveManagerWorld w;
     w.M().GetOptionsCopy().bytes[27] = 3; // changed while no slot is current
     ASSERT_TRUE(w.M().LoadSlot(3, true));
-    EXPECT_EQ(GetCurrentOptions(), &w.M().GetWorking().options);
-    EXPECT_EQ(GetCurrentOptions()->bytes[27], 3);
+    EXPECT_EQ(GetOptionSettings(), &w.M().GetWorking().options);
+    EXPECT_EQ(GetOptionSettings()->bytes[27], 3);
     CGameOptions defaults{};
     defaults.SetDefaults();
     EXPECT_EQ(std::memcmp(w.M().GetOptionsCopy().bytes, defaults.bytes, sizeof defaults.bytes), 0);
 
     w.M().SetTemporaryGameData(true);
     EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
-    EXPECT_EQ(GetCurrentOptions(), &w.M().GetAlternate().options);
+    EXPECT_EQ(GetOptionSettings(), &w.M().GetAlternate().options);
     EXPECT_EQ(w.M().GetSlotOrTemporaryData(3), &w.M().GetAlternate());
 
     ASSERT_TRUE(w.M().CloseCurrentSlot());
     EXPECT_FALSE(w.M().IsTemporary());
     EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
-    EXPECT_EQ(GetCurrentOptions(), &w.M().GetOptionsCopy());
+    EXPECT_EQ(GetOptionSettings(), &w.M().GetOptionsCopy());
+}
+
+TEST(SaveDataManager, ASlotIsActiveFromItsLoadUntilItCloses) {
+    EXPECT_FALSE(IsSaveSlotActive()); // no manager
+    SaveManagerWorld w;
+    EXPECT_FALSE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().LoadSlot(10, false)); // the extra slot is the last active index
+    EXPECT_TRUE(w.M().IsSaveSlotActive());
+    EXPECT_TRUE(IsSaveSlotActive());
+    EXPECT_FALSE(w.M().LoadSlot(11, false));
+    EXPECT_TRUE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().CloseCurrentSlot());
+    EXPECT_FALSE(IsSaveSlotActive());
+    ASSERT_TRUE(w.M().LoadSlot(0, false));
+    EXPECT_TRUE(IsSaveSlotActive());
 }
 
 TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
@@ -160,7 +175,7 @@ TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
     w.M().GetWorking().gold = 10;
     w.M().SetTemporaryGameData(true);
     GetCurrentGameData()->gold = 999;
-    GetCurrentOptions()->bytes[28] = 9;
+    GetOptionSettings()->bytes[28] = 9;
     GetCurrentGameData()->playRecord.counters[0] = 77;
     w.M().RenewTemporaryGameData(); // commits the play record and options so far
     EXPECT_TRUE(w.M().IsTemporary());
@@ -169,7 +184,7 @@ TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
     w.M().SetTemporaryGameData(false);
     EXPECT_EQ(GetCurrentGameData(), &w.M().GetWorking());
     EXPECT_EQ(GetCurrentGameData()->gold, 10u);
-    EXPECT_EQ(GetCurrentOptions()->bytes[28], 9);
+    EXPECT_EQ(GetOptionSettings()->bytes[28], 9);
     EXPECT_EQ(GetCurrentGameData()->playRecord.counters[1], 5u);
 
     // Loading a slot in temporary mode drops the temporary play uncommitted.

@@ -75,7 +75,7 @@ protected:
         ListFixture::TearDown();
     }
 
-    static CGameOptions& Options() { return *GetCurrentOptions(); }
+    static CGameOptions& Options() { return *GetOptionSettings(); }
 
     // Sets a window up and opens it at once with the focus.
     void Show(CPartWindow& window) {

@@ -3,7 +3,6 @@
 #include "source/system/SystemHeap.h"
 
 #include "EngineSystemFixture.h"
-#include "game/action/BattleSetting.h"
 #include "game/action/RealTimeUpdate.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +14,25 @@
 
 namespace {
 
+// The battle setting as the game would install it: present or not, and its flag word.
+struct RealTimeSettingStub {
+    bool present = false;
+    std::uint64_t flags = 0;
+};
+RealTimeSettingStub g_realTimeSetting;
+bool RealTimeSettingTest(std::uint64_t mask) { return g_realTimeSetting.present && (g_realTimeSetting.flags & mask) != 0; }
+
 class RealTimeUpdaterTest : public SmallSystemHeapTest {
 protected:
     void SetUp() override {
         SmallSystemHeapTest::SetUp();
         ASSERT_TRUE(CreateRealTimeUpdater());
-        BindRealTimeUpdaterToBattleSetting();
+        SetRealTimeBattleSettingTest(&RealTimeSettingTest);
     }
     void TearDown() override {
         DestroyRealTimeUpdater();
         SetRealTimeBattleSettingTest(nullptr);
-        SetBattleSettingRecord(nullptr);
+        g_realTimeSetting = {};
         SmallSystemHeapTest::TearDown();
     }
 };
@@ -40,9 +47,7 @@ TEST_F(RealTimeUpdaterTest, KindsBattleTimeAndSettingFlags) {
     const std::uint32_t kinds[] = {0, 1, 2, 3, 7};
     for (const Setting& s : settings) {
         for (const bool battle : {false, true}) {
-            SBattleSettingRecord record{};
-            record.flags = s.flags;
-            SetBattleSettingRecord(s.present ? &record : nullptr);
+            g_realTimeSetting = {s.present, s.flags};
             CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
             updater->SetBattleTimeRuns(battle);
             SRealTimeTimer timers[5];

@@ -128,7 +128,7 @@ TEST_F(MovieCallersTest, TheAutomaticSaveKeepsTheNextScenarioAndLogsAFailure) {
     ASSERT_NE(CSaveDataJob::Get(), nullptr);
     CSaveDataJob::SetSavingEnabled(true);
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    saves->GetCurrentOptions()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 0);
+    saves->GetOptionSettings()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 0);
     EXPECT_TRUE(CEndingFrame::IsAutoSaveOn());
     std::FILE* captured = std::tmpfile();
     AttachLogStream(captured);
@@ -141,7 +141,7 @@ TEST_F(MovieCallersTest, TheAutomaticSaveKeepsTheNextScenarioAndLogsAFailure) {
     const std::string log = ReadCapturedLog(captured);
     EXPECT_NE(log.find("Ending : the automatic save failed"), std::string::npos) << log;
     // The option off (any value above 0 counts as off) leaves the save out.
-    saves->GetCurrentOptions()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 1);
+    saves->GetOptionSettings()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 1);
     EXPECT_FALSE(CEndingFrame::IsAutoSaveOn());
     ResetLogFileForNewRun();
     std::fclose(captured);

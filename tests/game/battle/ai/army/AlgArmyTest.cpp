@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint64_t Bit(std::uint32_t n) { return 1ull << n; }
+constexpr std::uint64_t AlgBit(std::uint32_t n) { return 1ull << n; }
 
 } // namespace
 
@@ -237,16 +237,16 @@ TEST_F(AlgArmyTest, TheInputMaskLetsThroughOnlyWhatTheFlagsAndRequestsOpen) {
     const std::uint64_t all = ~0ull;
     const Case cases[] = {
         {0, 7, all, 0},
-        {Bit(14), 7, all, (0xFull << 31) | (0xFFull << 36) | (0x1FFFFull << 46)},
-        {Bit(15), 7, all, Bit(44) | Bit(45)},
-        {Bit(16), 7, all, Bit(35)},
+        {AlgBit(14), 7, all, (0xFull << 31) | (0xFFull << 36) | (0x1FFFFull << 46)},
+        {AlgBit(15), 7, all, AlgBit(44) | AlgBit(45)},
+        {AlgBit(16), 7, all, AlgBit(35)},
         {0, 2, all, 0xFFFFFFFFull},
         {0, 4, all, 0xFFFFFFFFull},
         {0, 1, all, 0}, // request byte 1 opens nothing
-        {Bit(14) | Bit(15) | Bit(16), 6, all, ~Bit(63)},
+        {AlgBit(14) | AlgBit(15) | AlgBit(16), 6, all, ~AlgBit(63)},
     };
     for (const Case& c : cases) {
-        army.SetFlags(Bit(0) | c.flags);
+        army.SetFlags(AlgBit(0) | c.flags);
         for (std::uint8_t& r : army.m_requests) r = 0;
         if (c.request < 7) army.m_requests[c.request] = 1;
         army.m_inputButtons = c.in;
@@ -257,7 +257,7 @@ TEST_F(AlgArmyTest, TheInputMaskLetsThroughOnlyWhatTheFlagsAndRequestsOpen) {
     for (std::uint8_t& r : army.m_requests) r = 0;
     army.ForceFacing(1.0f);
     army.MaskInput();
-    EXPECT_EQ(army.m_inputButtons, Bit(33));
+    EXPECT_EQ(army.m_inputButtons, AlgBit(33));
     EXPECT_EQ(army.m_facing, 1.0f);
     // A facing not renewed is gone after the step.
     army.ClearFacing();
@@ -388,30 +388,30 @@ TEST_F(AlgArmyTest, EveryFacingHandedOnIsFiniteOrTheNoAngle) {
 
 TEST_F(AlgArmyTest, InputRequestsMirrorTheButtonsAndAForcedOneHoldsUntilRenewed) {
     CAlgArmy& army = Army(20, 1);
-    army.RequestInput(Bit(3), true);
-    EXPECT_EQ(army.m_inputButtons, Bit(3) | Bit(34));
+    army.RequestInput(AlgBit(3), true);
+    EXPECT_EQ(army.m_inputButtons, AlgBit(3) | AlgBit(34));
     EXPECT_TRUE(army.HasFlag(14));
-    army.m_inputButtons |= Bit(1);
-    army.RequestInput(Bit(3), true); // forced again with the same buttons: unchanged
-    EXPECT_EQ(army.m_inputButtons, Bit(1) | Bit(3) | Bit(34));
-    army.RequestInput(Bit(4), false);
-    EXPECT_EQ(army.m_inputButtons, Bit(4) | Bit(35));
+    army.m_inputButtons |= AlgBit(1);
+    army.RequestInput(AlgBit(3), true); // forced again with the same buttons: unchanged
+    EXPECT_EQ(army.m_inputButtons, AlgBit(1) | AlgBit(3) | AlgBit(34));
+    army.RequestInput(AlgBit(4), false);
+    EXPECT_EQ(army.m_inputButtons, AlgBit(4) | AlgBit(35));
     EXPECT_FALSE(army.HasFlag(14));
     // Climbing after descending ends with 13 and 44 set, 14 and 45 cleared.
     army.m_inputButtons = 0;
     army.RequestDescend();
     army.RequestClimb();
-    EXPECT_EQ(army.m_inputButtons & (Bit(13) | Bit(14) | Bit(44) | Bit(45)), Bit(13) | Bit(44));
-    army.m_inputButtons &= ~Bit(13);
+    EXPECT_EQ(army.m_inputButtons & (AlgBit(13) | AlgBit(14) | AlgBit(44) | AlgBit(45)), AlgBit(13) | AlgBit(44));
+    army.m_inputButtons &= ~AlgBit(13);
     army.RequestClimb(); // bit 44 already held: 13 stays clear
-    EXPECT_EQ(army.m_inputButtons & (Bit(13) | Bit(44)), Bit(44));
+    EXPECT_EQ(army.m_inputButtons & (AlgBit(13) | AlgBit(44)), AlgBit(44));
     army.RequestReactionInput();
-    EXPECT_EQ(army.m_inputButtons, Bit(15) | Bit(46));
+    EXPECT_EQ(army.m_inputButtons, AlgBit(15) | AlgBit(46));
     EXPECT_EQ(army.m_facing, 6.2831855f);
-    army.SetFacingAndInput(Bit(2), false, 1.5f, 3);
+    army.SetFacingAndInput(AlgBit(2), false, 1.5f, 3);
     EXPECT_EQ(army.m_facingLocked, 3);
     EXPECT_TRUE(army.HasFlag(13));
-    EXPECT_EQ(army.m_inputButtons, Bit(2) | Bit(33));
+    EXPECT_EQ(army.m_inputButtons, AlgBit(2) | AlgBit(33));
 }
 
 TEST_F(AlgArmyTest, ACallReachesFreeOrHurtArmiesOfTheSideWithinReach) {
@@ -485,12 +485,12 @@ TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAnd
     army.m_wanderPhaseTimer = 0.5f;
     army.m_wanderHoldTimer = 0.5f;
     army.m_wanderDashTimer = 1.0f;
-    army.m_inputButtons = Bit(2) | Bit(33) | Bit(40);
+    army.m_inputButtons = AlgBit(2) | AlgBit(33) | AlgBit(40);
     army.ApplyOutput(); // holding before waypoint A: turned, not running
     EXPECT_FLOAT_EQ(army.m_facing, 1.5707964f);
     EXPECT_FLOAT_EQ(unit.GetRequestedFacing(), 1.5707964f);
-    EXPECT_EQ(army.m_inputButtons, Bit(40));
-    EXPECT_EQ(unit.GetRequestedInput(), Bit(40)); // a unit without an actor gathers the bits
+    EXPECT_EQ(army.m_inputButtons, AlgBit(40));
+    EXPECT_EQ(unit.GetRequestedInput(), AlgBit(40)); // a unit without an actor gathers the bits
     // Past the hold towards waypoint B: a walker (class 0) stores nothing, a class-1
     // mover runs at it.
     army.m_wanderPhaseTimer = 0.0f;
@@ -500,9 +500,9 @@ TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAnd
     unit.SetNavMode(1);
     army.ApplyOutput();
     EXPECT_FLOAT_EQ(army.m_facing, 0.0f);
-    EXPECT_EQ(army.m_inputButtons, Bit(2) | Bit(33));
+    EXPECT_EQ(army.m_inputButtons, AlgBit(2) | AlgBit(33));
     EXPECT_TRUE(army.HasFlag(13) && army.HasFlag(14));
-    EXPECT_EQ(unit.GetRequestedInput(), Bit(2) | Bit(33) | Bit(40));
+    EXPECT_EQ(unit.GetRequestedInput(), AlgBit(2) | AlgBit(33) | AlgBit(40));
     // Within word 10 of the waypoint, or with a set the stage lacks, the facing stays.
     army.m_facing = 0.7f;
     army.m_position = {1050.0f, 0.0f, 2950.0f, 1.0f};
@@ -531,11 +531,11 @@ TEST_F(AlgArmyTest, ACharactersPressedSkillButtonAsksForTheThinksSkillOncePerRow
         int asked;
     };
     const Case cases[] = {
-        {&character, 41, Bit(6) | Bit(7), 2}, // rows 1 and 2 both hold it
-        {&character, 43, Bit(5) | Bit(8), 1}, // row 0 holds another skill
-        {&character, 41, Bit(9), 0},          // no button of a row
-        {&character, 250, Bit(5) | Bit(6) | Bit(7) | Bit(8), 0},
-        {&monster, 41, Bit(6), 0},            // only characters
+        {&character, 41, AlgBit(6) | AlgBit(7), 2}, // rows 1 and 2 both hold it
+        {&character, 43, AlgBit(5) | AlgBit(8), 1}, // row 0 holds another skill
+        {&character, 41, AlgBit(9), 0},          // no button of a row
+        {&character, 250, AlgBit(5) | AlgBit(6) | AlgBit(7) | AlgBit(8), 0},
+        {&monster, 41, AlgBit(6), 0},            // only characters
     };
     for (const Case& c : cases) {
         c.army->m_actorFlags |= 1u;
