@@ -46,10 +46,10 @@ node
 )";
 
 // A skill panel holding the given skills in reading order over its four rows of three.
-class SkillPanel final : public IBattleServices {
+class TreeSkillPanel final : public IBattleServices {
 public:
-    explicit SkillPanel(std::vector<std::int32_t> skills) : m_skills(std::move(skills)) { SetBattleServices(this); }
-    ~SkillPanel() override { SetBattleServices(nullptr); }
+    explicit TreeSkillPanel(std::vector<std::int32_t> skills) : m_skills(std::move(skills)) { SetBattleServices(this); }
+    ~TreeSkillPanel() override { SetBattleServices(nullptr); }
     std::int32_t GetSkillPanelValue(std::uint32_t, std::int32_t row, std::int32_t column) const override {
         const std::size_t i = static_cast<std::size_t>(row * 3 + column);
         return i < m_skills.size() ? m_skills[i] : -1;
@@ -346,7 +346,7 @@ node
 
 TEST_F(AlgTreeWalkTest, ACostChainOfAPlayerSideArmyMustBeAffordable) {
     LoadSkills({{40, 30}, {41, 50}});
-    const SkillPanel panel({-1, 41, -1, -1, -1, -1, -1, -1, -1, -1, 40});
+    const TreeSkillPanel panel({-1, 41, -1, -1, -1, -1, -1, -1, -1, -1, 40});
     // Flag 32 of the first record compares against the current MP. Action 1 continues
     // action 0's chain (entry flag 0): 30 + 50; action 2 starts a new one of 50.
     CAlgArmy& army = Load(R"(
@@ -434,7 +434,7 @@ node
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SkillPanel panel(c.panel);
+        const TreeSkillPanel panel(c.panel);
         char text[512];
         std::snprintf(text, sizeof text, kTwoLeaves, c.flags);
         CAlgArmy& army = Load(text, 31, 0);
