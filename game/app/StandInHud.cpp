@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameTextSet.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
@@ -18,6 +19,7 @@ constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
 constexpr float kJointHeight = 120.0f;
 constexpr float kPlateAnchorRise = 100.0f;
 constexpr std::uint32_t kGaugePlateFlag = 1u << 2;
+constexpr std::uint32_t kSpeakerStep = 20;
 
 bool StandInView(UIViewInfo* out) {
     std::memset(out, 0, sizeof(*out));
@@ -147,6 +149,12 @@ void CStandInHud::Step() {
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
     if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
+    // The hero's battle cry a third of a second in, as a scenario's first talk line
+    // comes; the card waits under it.
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && ++m_steps == kSpeakerStep)
+        panel->ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, false, 0);
+    if (const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && panel->speaker.state != 0)
+        ++m_speakerSteps;
     if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
 }
@@ -159,8 +167,9 @@ void CStandInHud::Draw() {
 
 void CStandInHud::End() {
     if (!m_running) return;
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps\n",
-              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps);
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, speaker box for %u steps\n",
+              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
+              m_speakerSteps);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);

@@ -4,7 +4,7 @@
 // screen pass), its two layers drawn in the frame, terminated and destroyed at the end.
 // It answers the HUD's unit questions from the battle's units and stands in for the
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
-// loss as a damage number.
+// loss as a damage number. The hero speaks one line early on.
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
@@ -48,5 +48,7 @@ private:
     std::uint32_t m_mostDrawn = 0;
     std::uint32_t m_mostPlateGauges = 0;
     std::uint32_t m_titleCardSteps = 0;
+    std::uint32_t m_speakerSteps = 0;
+    std::uint32_t m_steps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

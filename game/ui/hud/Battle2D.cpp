@@ -260,7 +260,8 @@ void CBattle2D::StepMembers() {
 
 // The title card waits while the message panel shows one of its boxes.
 bool CBattle2D::MessageBoxShown() const {
-    return messagePanel.headlineState != 0 || messagePanel.speakerState != 0 || messagePanel.conversationState != 0;
+    return messagePanel.headlineState != 0 || messagePanel.speaker.state != 0 ||
+           messagePanel.conversation.state != 0;
 }
 
 void CBattle2D::DrawWorld(std::uint32_t view) {
@@ -317,6 +318,8 @@ void CBattle2D::RecordScreen() {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::MessagePanel) messagePanel.Draw();
+        if (part == EHudPart::SpeakerBox) messagePanel.DrawSpeakerOnly();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();

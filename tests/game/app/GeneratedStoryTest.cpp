@@ -159,6 +159,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
+    // The hero speaks a line before the end.
+    EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 
