@@ -113,8 +113,9 @@ void CStandInHud::Begin() {
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
-    // The battle opens under its name card, as a scenario start does.
-    if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
+    // The battle opens under its title card, as a scenario start does: the scenario's
+    // pictures, or its name card when it has none loaded.
+    if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
     SetUIViewQuery(StandInView);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);

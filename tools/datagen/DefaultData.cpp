@@ -26,6 +26,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -55,7 +56,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            sink.CheckComplete();
 }
 

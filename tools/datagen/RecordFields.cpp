@@ -45,7 +45,8 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
-    f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("type", r.type)("music", r.music);
+    f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("type", r.type)("music", r.music)(
+        "title", r.pictures[0])("subtitle", r.pictures[1]);
 }
 
 // Values A-E are parameters 0-4; duration and tick interval in sixtieths.

@@ -6,6 +6,8 @@
 #include "game/data/TalkFixData.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/HudText.h"
+#include "game/ui/hud/SignSheet.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -139,6 +141,10 @@ void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool
 bool CBattleMessagePanel::IsSpeakerDone() const { return speaker.IsDone(IsTalkVoicePlaying()); }
 
 void CBattleMessagePanel::Draw() {
+    if (IsSignVisible()) {
+        LayoutSign(signSprite, static_cast<std::uint32_t>(signId));
+        if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(signSprite);
+    }
     speaker.Draw();
     conversation.Draw();
 }

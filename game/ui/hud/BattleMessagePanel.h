@@ -19,8 +19,8 @@ public:
     void Reset();
     void Update() { Step(ReadTalkTick()); }
     void Step(const TalkTick& tick);
-    // Speaker box, then conversation box on its own layer (sign, notice box and headline
-    // are laid out by pieces not built yet).
+    // Sign, speaker box, then conversation box on its own layer (the notice box and the
+    // headline are laid out by pieces not built yet).
     void Draw();
     // The event view's overlay: the speaker box alone.
     void DrawSpeakerOnly();
@@ -63,4 +63,5 @@ public:
     std::int32_t signId = -1; // 0..11 shown
     std::uint32_t signFrames = 0;
     std::uint8_t signHidden = 0, signHeld = 0;
+    CPrimSprt signSprite;
 };
