@@ -337,6 +337,7 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::MessagePanel) messagePanel.Draw();
+        if (part == EHudPart::NoticePanel) noticePanel.Draw();
         if (part == EHudPart::SpeakerBox) messagePanel.DrawSpeakerOnly();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.

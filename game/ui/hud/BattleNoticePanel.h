@@ -2,7 +2,12 @@
 // The HUD part that interrupts play with a notice: a monster met for the first time or
 // a help the player has not seen. Notices wait in a queue of eight (a repeat of one
 // already waiting is dropped); the battle scene opens the panel while one is current
-// and closes it once it reports finished (state 3).
+// and closes it once it reports finished (state 3). A help shows its pages one per
+// message in the panel's own message window, its pictures read on the "BackRead"
+// thread while the panel polls the request; a monster's notice shows its message.
+#include "game/ui/TalkWindow.h"
+#include "game/ui/hud/HelpPage.h"
+
 #include <cstdint>
 
 class CBattleNoticePanel {
@@ -23,7 +28,12 @@ public:
     void Close();
     void Reset();
     void Update();
-    void ReleasePictures() { picturesHeld = 0; }
+    // The help page (while reading or closing) and the message window, while shown.
+    void Draw();
+    // The help pictures' slots emptied; a read still queued is withdrawn first.
+    void ReleasePictures();
+    // The message window has shown its whole text and the player moved on.
+    bool IsMessageDone() const;
 
     // A notice is current and waits for the scene to open the panel.
     bool IsPending() const { return kind <= 1 && !shown; }
@@ -42,6 +52,9 @@ public:
     std::int32_t firstPage = -1;
     std::uint32_t pageCount = 0;
     std::uint32_t currentPage = 0;
+    SHelpPageRecord pageRecord;
+    CHelpPage helpPage;
+    CTalkWindow window;
     SNotice queue[kQueue] = {{kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1},
                              {kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1}};
 
@@ -49,4 +62,7 @@ private:
     void ServeQueue();
     void Enter();
     void StepState();
+    void ShowPage();
+    void ShowMonsterMessage();
+    void RequestPictures();
 };
