@@ -3,12 +3,16 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameTextSet.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -44,6 +48,28 @@ bool StandInView(UIViewInfo* out) {
 const CArmy* ArmyAt(std::uint32_t slot) {
     CBattle* battle = CBattle::GetInstance();
     return battle && slot < CBattle::kArmyCount ? &battle->GetArmy(slot) : nullptr;
+}
+
+std::atomic<bool> g_hudInitialised{false};
+void InitHudJob() { g_hudInitialised.store(CBattle2D::Init()); }
+
+// The HUD's init as the battle scene runs it: a background-read request on the
+// "BackRead" thread, the main thread pumping the scheduler until it ends (bounded, so a
+// stuck read ends the wait rather than the program). Without that thread it runs here.
+bool InitOnBackRead() {
+    if (!CBackReadScheduler::HasThread()) return CBattle2D::Init();
+    g_hudInitialised.store(false);
+    CBackReadScheduler::AddRequest(InitHudJob, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        CBackReadScheduler::Update();
+        const std::uint32_t state = CBackReadScheduler::GetRequestState(InitHudJob);
+        if (state != CBackReadScheduler::kQueued && state != CBackReadScheduler::kRunning) break;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CBackReadScheduler::RemoveRequest(InitHudJob);
+    return g_hudInitialised.load();
 }
 
 } // namespace
@@ -109,7 +135,7 @@ void CStandInHud::Begin() {
     CBattle2D::Create();
     m_running = CBattle2D::GetInstance() != nullptr;
     if (!m_running) return;
-    m_initialised = CBattle2D::Init();
+    m_initialised = InitOnBackRead();
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
@@ -117,6 +143,11 @@ void CStandInHud::Begin() {
     // pictures, or its name card when it has none loaded.
     if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
+    // A help the player has not seen waits for the card, its pictures read meanwhile.
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) {
+        notices->Enqueue(1, 0);
+        notices->Open();
+    }
     SetUIViewQuery(StandInView);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
@@ -168,9 +199,9 @@ void CStandInHud::Draw() {
 
 void CStandInHud::End() {
     if (!m_running) return;
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, speaker box for %u steps\n",
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, speaker box for %u steps, help notice at state %d\n",
               m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
-              m_speakerSteps);
+              m_speakerSteps, CBattle2D::GetNoticePanel() ? CBattle2D::GetNoticePanel()->state : -1);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
     SetHudUnits(nullptr);

@@ -22,6 +22,10 @@ void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
     f("start", r.startTime)("end", r.endTime)("movie", r.movie)("version", r.versionFilter);
 }
 
+void AssignFields(CCutInHelpFixData& r, FieldAssigner& f) {
+    f("topic", r.topic)("layout", r.layout)("picture", r.picture);
+}
+
 void AssignFields(CActorFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("icon", r.icon)("windowStyle", r.windowStyle);
 }

@@ -17,7 +17,9 @@ std::uint32_t Side(std::uint32_t size) {
     return side;
 }
 
-std::vector<std::uint8_t> PictureFile(std::uint32_t index, bool latin) {
+} // namespace
+
+std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, bool latin) {
     const SPictureSize size = ScenarioPictureSize(index, latin);
     FlatCanvas canvas(Side(size.width), Side(size.height));
     std::uint8_t c[4];
@@ -28,8 +30,6 @@ std::vector<std::uint8_t> PictureFile(std::uint32_t index, bool latin) {
     canvas.Fill(0, size.height * 2 / 3, size.width, size.height / 6, band);
     return FlatTextureFile(canvas);
 }
-
-} // namespace
 
 void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
     // Titles gold, subtitles pale, help pictures teal; the picture's number shades it.
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> ScenarioPictureContainer(bool latin) {
     for (std::uint32_t i = 0; i < kScenarioPictures; ++i) {
         const bool painted = std::find(std::begin(kPaintedPictures), std::end(kPaintedPictures), i) !=
                              std::end(kPaintedPictures);
-        container.Add(painted ? PictureFile(i, latin) : fixtures::Bytes{});
+        container.Add(painted ? ScenarioPictureFile(i, latin) : fixtures::Bytes{});
     }
     return container.Build();
 }

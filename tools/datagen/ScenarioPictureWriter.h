@@ -17,6 +17,8 @@ constexpr std::uint32_t kPaintedPictures[] = {50, 51, 52, 150, 151, 152, 250, 25
 
 // The RGBA colour picture `index` is painted with.
 void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]);
+// The texture file of picture `index` at its size for the script class.
+std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, bool latin);
 // The container of one script class.
 std::vector<std::uint8_t> ScenarioPictureContainer(bool latin);
 

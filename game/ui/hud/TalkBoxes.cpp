@@ -67,10 +67,17 @@ void Queue(const void* first, const void* end, std::uint32_t layer) {
     }
 }
 
-// Advances a box timer by the frame step; answers whether it reached `frames`.
-bool Elapsed(std::uint32_t& timer, std::uint32_t step, std::uint32_t frames) {
+// The opening (1) and closing (3) walks of a box: each runs its frames of frame step,
+// then shown or hidden with the timer restarted. False in the other states.
+bool StepWalk(std::uint32_t& state, std::uint32_t& timer, std::uint32_t step, std::uint32_t openFrames,
+              std::uint32_t closeFrames) {
+    if (state != 1 && state != 3) return false;
     timer += step;
-    return timer >= frames;
+    if (timer >= (state == 1 ? openFrames : closeFrames)) {
+        state = state == 1 ? 2u : 0u;
+        timer = 0;
+    }
+    return true;
 }
 
 } // namespace
@@ -151,39 +158,20 @@ void CSpeakerBox::Show(std::int32_t speakerId, const char* text, bool voiced, bo
 }
 
 bool CSpeakerBox::Update(const TalkTick& tick, bool voicePlaying) {
-    bool pageComplete = false;
-    switch (state) {
-    case 1:
-        if (Elapsed(timer, tick.frameStep, kOpenFrames)) {
-            state = 2;
+    if (StepWalk(state, timer, tick.frameStep, kOpenFrames, kCloseFrames) || state != 2) return false;
+    if (textBox.pageDone) {
+        if (!voicePlaying && timer >= displayTime && !keepOpen) {
+            state = 3;
             timer = 0;
+            return true;
         }
-        break;
-    case 2:
-        if (textBox.pageDone) {
-            pageComplete = true;
-            if (!voicePlaying && timer >= displayTime && !keepOpen) {
-                state = 3;
-                timer = 0;
-                break;
-            }
-        } else {
-            textBox.Step(tick);
-            // A skip leaves the line up only for the closing margin.
-            if (textBox.advanced) timer = std::max(timer, closeTime);
-        }
-        timer += tick.frameStep;
-        break;
-    case 3:
-        if (Elapsed(timer, tick.frameStep, kCloseFrames)) {
-            state = 0;
-            timer = 0;
-        }
-        break;
-    default:
-        break;
+    } else {
+        textBox.Step(tick);
+        // A skip leaves the line up only for the closing margin.
+        if (textBox.advanced) timer = std::max(timer, closeTime);
     }
-    return pageComplete;
+    timer += tick.frameStep;
+    return textBox.pageDone != 0;
 }
 
 void CSpeakerBox::Draw() {
@@ -276,30 +264,14 @@ void CConversationBox::Show(std::int32_t leftId, std::int32_t rightId, std::uint
 }
 
 void CConversationBox::Update(const TalkTick& tick, bool voicePlaying) {
-    switch (state) {
-    case 1:
-        if (Elapsed(timer, tick.frameStep, kOpenFrames)) {
-            state = 2;
-            timer = 0;
-        }
-        break;
-    case 2:
+    if (!StepWalk(state, timer, tick.frameStep, kOpenFrames, kCloseFrames) && state == 2) {
         textBox.Step(tick);
         if (textBox.pageDone && textBox.advanced && !voicePlaying && !keepOpen) {
             state = 3;
             timer = 0;
-            break;
+        } else {
+            timer += tick.frameStep;
         }
-        timer += tick.frameStep;
-        break;
-    case 3:
-        if (Elapsed(timer, tick.frameStep, kCloseFrames)) {
-            state = 0;
-            timer = 0;
-        }
-        break;
-    default:
-        break;
     }
     if (state != 0 && textBox.pageDone && !voicePlaying) {
         blink = std::fmod(blink + 60.0f * tick.deltaSeconds, kBlinkWrap);

@@ -159,8 +159,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
-    // The hero speaks a line before the end.
+    // The hero speaks a line before the end; the help's pictures were read on the
+    // loading thread and its first page waits for the player.
     EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
+    EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 

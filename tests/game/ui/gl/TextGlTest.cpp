@@ -13,7 +13,13 @@
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/SkillEditWnd.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/hud/TitleCard.h"
+#include "game/data/CharacterFixData.h"
+#include "tests/game/ui/QueryFixture.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
 #include "game/data/GameSaveData.h"
 #include "tests/game/ui/SkillTreeFixture.h"
 #include "tools/datagen/CommonSheetWriter.h"
@@ -393,6 +399,57 @@ TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
             window.resetTimer = CUISkillEditWnd::kResetTimer - 27;
         },
         refundBox);
+}
+
+// The battle HUD's screen pass, its two parts never shown at once: the hero's speaker
+// box with portrait, name plate and its whole line; then the scenario's title card
+// with its title and subtitle pictures held.
+TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    PortraitSheet = SheetTexture("portraits.txt", [](const datagen::SheetLayout& l) {
+        return datagen::MenuSheetPixels(l, 2, 0);
+    });
+    ASSERT_NE(PortraitSheet, nullptr);
+    CActorFixData hero;
+    hero.Reset();
+    hero.id = 0;
+    hero.icon = 3;
+    querytest::AddFixtureRecord<CAllActorFixData>(hero);
+    static CBattleMessagePanel panel;
+    panel.Init();
+    panel.ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, true, 0);
+    for (int i = 0; i < 200; ++i) panel.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+    ASSERT_EQ(panel.speaker.state, 2u);
+    const int speakerInk[4] = {80, 60, 230, 50};
+    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk);
+    // The portrait (sheet cell 3, its flat colour) left of the box.
+    std::uint8_t face[4];
+    datagen::MenuSheetColour(2, 3, face);
+    EXPECT_TRUE(Near(Pixel((156 - 116 + 96) / 3, (188 - 72 + 40) / 3), UiRgb{face[0], face[1], face[2]}));
+
+    TextureList* pictures[2] = {CreateTextureFromMemory(datagen::ScenarioPictureFile(51, true).data(),
+                                                        datagen::ScenarioPictureFile(51, true).size()),
+                                CreateTextureFromMemory(datagen::ScenarioPictureFile(151, true).data(),
+                                                        datagen::ScenarioPictureFile(151, true).size())};
+    ASSERT_NE(pictures[0], nullptr);
+    ASSERT_NE(pictures[1], nullptr);
+    SetScenarioPicture(51, TextureOfList(pictures[0], 0), 1024, 96);
+    SetScenarioPicture(151, TextureOfList(pictures[1], 0), 768, 64);
+    CTitleCard card;
+    ASSERT_TRUE(card.ShowTitleCard(1, 1));
+    card.timer = 100.0f;
+    const int cardInk[4] = {150, 110, 340, 40};
+    DrawAndCompare([&card] { card.Draw(false, true); }, "title_card_english", cardInk);
+    std::uint8_t gold[4];
+    datagen::ScenarioPictureColour(51, gold);
+    EXPECT_TRUE(Near(Pixel(320, (324 + 20) / 3), UiRgb{gold[0], gold[1], gold[2]})) << "the title picture";
+    EXPECT_TRUE(Near(Pixel(10, 120), UiRgb{0, 0, 0})) << "nothing beside it";
+    ClearScenarioPictures();
+    ReleaseTexture(&pictures[0]);
+    ReleaseTexture(&pictures[1]);
+    ReleaseTexture(&PortraitSheet);
+    CAllActorFixData::Destroy();
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
