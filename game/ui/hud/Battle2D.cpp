@@ -336,7 +336,10 @@ void CBattle2D::RecordScreen() {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
         if (part == EHudPart::Caption) caption.Draw();
-        if (part == EHudPart::MessagePanel) messagePanel.Draw();
+        if (part == EHudPart::MessagePanel) {
+            messagePanel.mapLarge = miniMap.smallSize ? 0 : 1;
+            messagePanel.Draw();
+        }
         if (part == EHudPart::NoticePanel) noticePanel.Draw();
         if (part == EHudPart::SpeakerBox) messagePanel.DrawSpeakerOnly();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();

@@ -5,7 +5,11 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TalkFixData.h"
 #include "game/sound/SoundPlay.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/HudText.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/hud/SignSheet.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -140,10 +144,59 @@ void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool
 
 bool CBattleMessagePanel::IsSpeakerDone() const { return speaker.IsDone(IsTalkVoicePlaying()); }
 
+namespace {
+
+// One line of text at a place, or centred on x when asked; the glyphs past the text
+// hidden. Answers the line's width.
+float LayoutLine(CPrimSprt* glyphs, const char* text, float x, float y, bool centred) {
+    HideSprites(glyphs, CBattleMessagePanel::kLineGlyphs);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (!drawer) return 0.0f;
+    const float glyph[2] = {32.0f, 32.0f};
+    float extent[2] = {0.0f, 0.0f};
+    drawer->Measure(text, glyph, 0.0f, extent, 1920.0f);
+    const float at[2] = {centred ? x - extent[0] / 2.0f : x, y};
+    drawer->Begin(at, glyph, 14, 15);
+    drawer->Draw(glyphs, text, CBattleMessagePanel::kLineGlyphs);
+    return extent[0];
+}
+
+} // namespace
+
+// The strip across the screen slides in from the left while opening and out to the
+// right while closing; its text rides on it.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge) {
+    const float y = mapLarge ? 360.0f : 120.0f, offset = slide * 1920.0f;
+    const SpriteDef& def = HudGaugeSpriteDef(15);
+    prims.strip.SetSpriteRect(&def, HudGaugeSheet, {offset, y}, {1920.0f, 72.0f});
+    ApplyThreeSliceStyle(prims.strip, 34, def);
+    prims.strip.SetHidden(!HudGaugeSheet);
+    LayoutLine(prims.glyphs, text, 960.0f + offset, y + 20.0f, true);
+}
+
 void CBattleMessagePanel::Draw() {
+    CPrimDrawList* list = CPrimDrawList::Get();
     if (IsSignVisible()) {
         LayoutSign(signSprite, static_cast<std::uint32_t>(signId));
-        if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(signSprite);
+        if (list) list->Add(signSprite);
+    }
+    if (noticeState != 0 && !ScriptRunsItsOwn2D()) {
+        const bool latin = IsLatinScriptLanguage();
+        const float pos[2] = {latin ? 608.0f : 672.0f, 732.0f}, size[2] = {latin ? 704.0f : 576.0f, 72.0f};
+        noticePrims.frame.SetFrame(pos, size, 43, 3, 1.0f);
+        const char* text = noticeId >= 0 && noticeId <= 4500
+                               ? GameTextSet().GetGameText(static_cast<std::uint32_t>(noticeId))
+                               : "";
+        LayoutLine(noticePrims.glyphs, text ? text : "", pos[0] + size[0] / 2.0f, pos[1] + 18.0f, true);
+        // The text while shown or closing; the opening update shows the frame alone.
+        if (noticeState == 1) HideSprites(noticePrims.glyphs, kLineGlyphs);
+        if (list) list->Add(noticePrims, noticeFront ? 1u : CPrimDrawList::kNoLayer);
+    }
+    if (headlineState != 0) {
+        const float t = static_cast<float>(headlineTimer);
+        const float slide = headlineState == 1 ? -(1.0f - t / 8.0f) : headlineState == 3 ? t / 4.0f : 0.0f;
+        LayoutHeadlineStrip(headlinePrims, headline, slide, mapLarge != 0);
+        if (list) list->Add(headlinePrims);
     }
     speaker.Draw();
     conversation.Draw();

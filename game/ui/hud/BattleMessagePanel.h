@@ -19,8 +19,8 @@ public:
     void Reset();
     void Update() { Step(ReadTalkTick()); }
     void Step(const TalkTick& tick);
-    // Sign, speaker box, then conversation box on its own layer (the notice box and the
-    // headline are laid out by pieces not built yet).
+    // Sign, notice box (not while a script runs its own 2D), headline, speaker box,
+    // then the conversation box on its own layer.
     void Draw();
     // The event view's overlay: the speaker box alone.
     void DrawSpeakerOnly();
@@ -60,8 +60,23 @@ public:
     std::uint32_t noticeTimer = 0;
     std::int32_t noticeId = -1;
     std::uint8_t noticeFront = 0;
+    // The mini-map shows large: the headline strip sits lower.
+    std::uint8_t mapLarge = 0;
+    static constexpr std::uint32_t kLineGlyphs = 96;
+    struct SHeadlinePrims {
+        CPrimStretch3 strip;
+        CPrimSprt glyphs[kLineGlyphs];
+    } headlinePrims;
+    struct SNoticePrims {
+        CPrimStretch9 frame;
+        CPrimSprt glyphs[kLineGlyphs];
+    } noticePrims;
     std::int32_t signId = -1; // 0..11 shown
     std::uint32_t signFrames = 0;
     std::uint8_t signHidden = 0, signHeld = 0;
     CPrimSprt signSprite;
 };
+
+// The headline strip across the screen: slide 0 rests, negative enters from the left,
+// positive leaves to the right; lower while the mini-map is large.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge);

@@ -1,6 +1,7 @@
 // The message panel's speaker and conversation boxes: their timelines as the frame step
 // and the pad drive them, what keeps them open, how a repeated speaker replaces the text
 // and where the portraits and the name plate sit.
+#include "game/battle/BattleEnv.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/TalkBoxes.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -108,6 +109,43 @@ TEST_F(SpeakerBoxDrawTest, TheBoxSlidesInFadesOutAndDrawsItsTextOnlyWhileShown) 
         EXPECT_NEAR(box.frame.frame.box.rect[0], c.boxX, 0.01f);
         EXPECT_NEAR(box.frame.frame.box.color.a, c.alpha, 1.0f);
     }
+    CPrimDrawList::Destroy();
+}
+
+TEST_F(SpeakerBoxDrawTest, TheHeadlineSlidesAcrossAndTheNoticeBoxTakesTheFrontLayerUnlessAScriptDraws) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    SetFrameStep(1);
+    static CBattleMessagePanel panel;
+    panel.Init();
+    panel.ShowHeadline("The gate falls");
+    struct Case {
+        std::uint32_t state, timer;
+        float stripX;
+    } cases[] = {{1, 0, -1920.0f}, {1, 4, -960.0f}, {2, 100, 0.0f}, {3, 2, 960.0f}};
+    for (const Case& c : cases) {
+        panel.headlineState = c.state;
+        panel.headlineTimer = c.timer;
+        list->ResetQueue();
+        panel.Draw();
+        EXPECT_FLOAT_EQ(panel.headlinePrims.strip.rect[0], c.stripX) << c.state << " " << c.timer;
+        EXPECT_EQ(list->Count(), 1u);
+    }
+    panel.headlineState = 0;
+    panel.ShowTextId(300, true);
+    panel.Update();
+    list->ResetQueue();
+    panel.Draw();
+    ASSERT_EQ(list->Count(), 1u);
+    EXPECT_EQ(list->Entries()[0].layer, 1u) << "the front flag";
+    EXPECT_FLOAT_EQ(panel.noticePrims.frame.rect[1], 732.0f);
+    CBattleEnv env;
+    env.SetFlags(1ull << 20);
+    CBattleEnv::SetInstance(&env);
+    list->ResetQueue();
+    panel.Draw();
+    EXPECT_EQ(list->Count(), 0u) << "a script's own 2D hides the notice box";
+    CBattleEnv::SetInstance(nullptr);
     CPrimDrawList::Destroy();
 }
 
