@@ -70,6 +70,7 @@ void CBattleNoticePanel::Reset() {
     pageCount = currentPage = 0;
     pageRecord = SHelpPageRecord{};
     helpPage.Reset();
+    memoCard.Reset();
     window.Reset();
     for (SNotice& n : queue) n = SNotice{kNone, -1};
 }
@@ -304,6 +305,13 @@ void CBattleNoticePanel::Update() {
     }
     if (kind > 1 || (shown && state == 3)) ServeQueue();
     window.Update();
+    // A monster's card follows its memo entry at every step, on its notice page.
+    if (kind == 0) {
+        const std::int32_t memo = GetMonsterMemoIndex(noticeId);
+        memoCard.SetMonster(static_cast<std::uint32_t>(memo));
+        memoCard.page = 1;
+        memoCard.Update(IsPadPressed(CMonsterMemoCard::kPadToggleBit));
+    }
     StepState();
     const std::uint32_t step = GetFrameStep();
     stateTimer += step;
@@ -313,6 +321,9 @@ void CBattleNoticePanel::Update() {
 
 void CBattleNoticePanel::Draw() {
     if (!shown) return;
-    if (kind == 1 && (state == 4 || (state == 5 && closingTimer >= 0))) helpPage.Draw();
+    if (state == 4 || (state == 5 && closingTimer >= 0)) {
+        if (kind == 1) helpPage.Draw();
+        if (kind == 0) memoCard.Draw();
+    }
     window.Draw();
 }

@@ -4,9 +4,11 @@
 // already waiting is dropped); the battle scene opens the panel while one is current
 // and closes it once it reports finished (state 3). A help shows its pages one per
 // message in the panel's own message window, its pictures read on the "BackRead"
-// thread while the panel polls the request; a monster's notice shows its message.
+// thread while the panel polls the request; a monster's notice shows its message and
+// memo card.
 #include "game/ui/TalkWindow.h"
 #include "game/ui/hud/HelpPage.h"
+#include "game/ui/hud/MonsterMemoCard.h"
 
 #include <cstdint>
 
@@ -53,6 +55,7 @@ public:
     std::uint32_t pageCount = 0;
     std::uint32_t currentPage = 0;
     SHelpPageRecord pageRecord;
+    CMonsterMemoCard memoCard;
     CHelpPage helpPage;
     CTalkWindow window;
     SNotice queue[kQueue] = {{kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1},
