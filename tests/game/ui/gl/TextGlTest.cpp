@@ -13,6 +13,7 @@
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/SkillEditWnd.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/hud/ScenarioPictures.h"
@@ -31,8 +32,11 @@
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -450,6 +454,46 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     ReleaseTexture(&pictures[1]);
     ReleaseTexture(&PortraitSheet);
     CAllActorFixData::Destroy();
+}
+
+// The HUD's pictures are made on the "BackRead" thread while the scene waits: a
+// picture texture created there by a background-read job draws as one made here.
+std::atomic<TextureList*> g_backReadPicture{nullptr};
+void MakePictureOnBackRead() {
+    const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(51, true);
+    g_backReadPicture.store(CreateTextureFromMemory(file.data(), file.size()));
+}
+
+TEST_F(TextGlTest, APictureMadeOnTheLoadingThreadDraws) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(CBackReadScheduler::Initialize());
+    g_backReadPicture.store(nullptr);
+    CBackReadScheduler::AddRequest(MakePictureOnBackRead, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CBackReadScheduler::GetRequestState(MakePictureOnBackRead) != CBackReadScheduler::kFinished &&
+           std::chrono::steady_clock::now() < deadline) {
+        CBackReadScheduler::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CBackReadScheduler::RemoveRequest(MakePictureOnBackRead);
+    CBackReadScheduler::Terminate();
+    TextureList* picture = g_backReadPicture.load();
+    ASSERT_NE(picture, nullptr);
+    SetScenarioPicture(51, TextureOfList(picture, 0), 1024, 96);
+    CTitleCard card;
+    ASSERT_TRUE(card.ShowTitleCard(1, -1));
+    card.timer = 100.0f;
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    card.Draw(false, true);
+    list->DrawLayer(0);
+    list->ClearDefaultLayer();
+    Present();
+    std::uint8_t gold[4];
+    datagen::ScenarioPictureColour(51, gold);
+    EXPECT_TRUE(Near(Pixel(320, (324 + 20) / 3), UiRgb{gold[0], gold[1], gold[2]}));
+    ClearScenarioPictures();
+    ReleaseTexture(&picture);
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
