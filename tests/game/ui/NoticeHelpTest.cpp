@@ -11,6 +11,7 @@
 #include "tests/game/ui/QueryFixture.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,33 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
     EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 1), nullptr) << "released at the end";
     EXPECT_EQ(panel.firstPage, 1);
     EXPECT_EQ(panel.pageCount, 3u);
+}
+
+// A page's picture index past 49 would reach the location plates' slots (300 and up):
+// it names no picture, even where the container holds one.
+TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
+        container.Add(i == 310 || i == 252 ? datagen::ScenarioPictureFile(i, true) : fixtures::Bytes{});
+    fixtures::LinkDataWriter w;
+    w.SetRaw(datagen::kScenarioPictureFirstId, container.Build());
+    CloseDataArchive();
+    WriteArchive(w);
+    ASSERT_TRUE(OpenDataArchive());
+    AddPage(5, 0, 60);
+    AddPage(5, 0, 2);
+    panel.Enqueue(1, 5);
+    panel.Open();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(panel.state, 4);
+    EXPECT_NE(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "picture 2 of the second page";
+    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 60), nullptr) << "index 60 is no help picture";
+    panel.Close();
+    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "released by the close";
 }
 
 } // namespace
