@@ -30,6 +30,8 @@ constexpr std::uint32_t kHelpReadPriority = 16;
 std::int32_t g_helpPictures[kHelpPictures];
 std::uint32_t g_helpPictureCount = 0;
 
+INoticeShowcase* g_showcase = nullptr;
+
 void LoadHelpPictures() { LoadScenarioPictures(g_helpPictures, g_helpPictureCount); }
 
 // Finished, or never queued (no scheduler: nothing is read and the pages go on).
@@ -55,6 +57,8 @@ void AdvanceTransition(std::int32_t& timer, std::uint32_t step) {
 }
 
 } // namespace
+
+void SetNoticeShowcase(INoticeShowcase* showcase) { g_showcase = showcase; }
 
 // Field by field: the message window is too large for a temporary on the loading
 // thread's stack.
@@ -209,7 +213,13 @@ void CBattleNoticePanel::Enter() {
         currentPage = 0;
         firstPage = -1;
         pageCount = 0;
-        if (kind == 0) ShowMonsterMessage();
+        if (kind == 0) {
+            ShowMonsterMessage();
+            if (g_showcase && g_showcase->IsIdle()) {
+                g_showcase->BeginMemo(static_cast<std::uint32_t>(GetMonsterMemoIndex(noticeId)));
+                g_showcase->SetInteraction(false);
+            }
+        }
         if (kind == 1 && static_cast<std::uint32_t>(noticeId) < static_cast<std::uint32_t>(kHelpTopics)) {
             if (const CAllCutInHelpFixData* help = CAllCutInHelpFixData::GetInstance()) {
                 std::int32_t count = 0;
@@ -229,6 +239,7 @@ void CBattleNoticePanel::Enter() {
         break;
     case 6:
         if (kind == 1) finishDelay = 3;
+        if (kind == 0 && g_showcase) g_showcase->End();
         break;
     case 2:
         window.textBox.Clear();
@@ -259,7 +270,13 @@ void CBattleNoticePanel::StepState() {
         break;
     case 4:
         if (kind == 0) {
-            // The card waits a second before a decide or cancel closes it.
+            // The card's second of waiting starts once the showcase has its model.
+            if (g_showcase && g_showcase->IsBusy()) {
+                stateTimer = 0;
+                holdTimer = true;
+                break;
+            }
+            if (g_showcase) g_showcase->SetInteraction(true);
             if (stateTimer >= kCloseWaitFrames && (IsDecideTriggered() || IsCancelTriggered())) {
                 PlaySystemSE1();
                 closingTimer = 0;
@@ -285,7 +302,8 @@ void CBattleNoticePanel::StepState() {
                 ReleasePictures();
                 requestedState = 2;
             }
-        } else {
+        } else if (!g_showcase || g_showcase->HasEnded()) {
+            if (g_showcase) g_showcase->Reset();
             requestedState = 2;
         }
         break;
@@ -312,9 +330,10 @@ void CBattleNoticePanel::Update() {
         memoCard.page = 1;
         memoCard.Update(IsPadPressed(CMonsterMemoCard::kPadToggleBit));
     }
+    holdTimer = false;
     StepState();
     const std::uint32_t step = GetFrameStep();
-    stateTimer += step;
+    if (!holdTimer) stateTimer += step;
     AdvanceTransition(openingTimer, step);
     AdvanceTransition(closingTimer, step);
 }

@@ -12,6 +12,22 @@
 
 #include <cstdint>
 
+// The model showcase a monster's notice turns the monster in; the application installs
+// it over its exhibition. Without one the showcase counts as idle and ends at once.
+class INoticeShowcase {
+public:
+    virtual ~INoticeShowcase() = default;
+    virtual bool IsIdle() const = 0;
+    // The monster of the memo entry in view 0.
+    virtual void BeginMemo(std::uint32_t memoIndex) = 0;
+    virtual bool IsBusy() const = 0;
+    virtual void SetInteraction(bool on) = 0;
+    virtual void End() = 0;
+    virtual bool HasEnded() const = 0;
+    virtual void Reset() = 0;
+};
+void SetNoticeShowcase(INoticeShowcase* showcase);
+
 class CBattleNoticePanel {
 public:
     static constexpr std::uint32_t kQueue = 8;
@@ -46,6 +62,7 @@ public:
     std::uint32_t kind = kNone;
     std::int32_t noticeId = -1;
     std::uint32_t stateTimer = 0;
+    bool holdTimer = false; // this update's step held the state timer
     std::uint8_t shown = 0;
     std::uint8_t picturesHeld = 0;
     std::int32_t openingTimer = -1;

@@ -82,4 +82,63 @@ TEST_F(MonsterMemoCardTest, AMonsterNoticeShowsItsCardOnceTheMessageIsRead) {
     CPrimDrawList::Destroy();
 }
 
+// The showcase turns the monster: the card's wait starts once it has its model, and the
+// notice ends only after the showcase has.
+class FakeShowcase : public INoticeShowcase {
+public:
+    bool IsIdle() const override { return !begun; }
+    void BeginMemo(std::uint32_t memo) override {
+        begun = true;
+        memoIndex = memo;
+    }
+    bool IsBusy() const override { return busyUpdates > 0; }
+    void SetInteraction(bool on) override { interaction = on; }
+    void End() override { ++ends; }
+    bool HasEnded() const override { return ended; }
+    void Reset() override { begun = false; }
+    bool begun = false, interaction = true, ended = false;
+    std::uint32_t memoIndex = 999;
+    int busyUpdates = 0, ends = 0;
+};
+
+TEST_F(MonsterMemoCardTest, TheCardWaitsForTheShowcaseAndTheNoticeEndsAfterIt) {
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    FakeShowcase showcase;
+    SetNoticeShowcase(&showcase);
+    static CBattleNoticePanel panel;
+    panel.Reset();
+    panel.Enqueue(0, 41);
+    panel.Open();
+    panel.Update(); // open: the showcase begins with entry 1, not yet interactive
+    EXPECT_TRUE(showcase.begun);
+    EXPECT_EQ(showcase.memoIndex, 1u);
+    EXPECT_FALSE(showcase.interaction);
+    showcase.busyUpdates = 1;
+    for (int i = 0; i < 10 && panel.state != 4; ++i) {
+        panel.window.textBox.advanced = 1;
+        panel.Update();
+    }
+    ASSERT_EQ(panel.state, 4);
+    for (int i = 0; i < 30; ++i) panel.Update();
+    EXPECT_EQ(panel.stateTimer, 0u) << "held while the showcase loads";
+    EXPECT_FALSE(showcase.interaction);
+    showcase.busyUpdates = 0;
+    panel.Update();
+    EXPECT_TRUE(showcase.interaction);
+    EXPECT_EQ(panel.stateTimer, 1u);
+    // A decide press after the wait, as the panel takes it: the closing starts.
+    panel.closingTimer = 0;
+    panel.requestedState = 5;
+    for (int i = 0; i < 30; ++i) panel.Update();
+    EXPECT_EQ(panel.state, 6) << "waiting for the showcase";
+    EXPECT_EQ(showcase.ends, 1);
+    showcase.ended = true;
+    for (int i = 0; i < 3; ++i) panel.Update();
+    EXPECT_TRUE(panel.IsFinished());
+    EXPECT_FALSE(showcase.begun) << "reset";
+    SetNoticeShowcase(nullptr);
+    CBattleEnv::SetInstance(nullptr);
+}
+
 } // namespace
