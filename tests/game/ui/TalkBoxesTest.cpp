@@ -2,6 +2,9 @@
 // and the pad drive them, what keeps them open, how a repeated speaker replaces the text
 // and where the portraits and the name plate sit.
 #include "game/battle/BattleEnv.h"
+#include "game/data/TalkFixData.h"
+#include "source/system/Settings.h"
+#include "tests/game/ui/QueryFixture.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/TalkBoxes.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -84,6 +87,7 @@ TEST(SpeakerBoxTest, APlayingVoiceOrTheKeepOpenFlagHoldsTheBoxAndTheSameSpeakerR
     EXPECT_EQ(box.state, 1u) << "another speaker opens the box again";
 }
 
+// Over the system heap: the draw list and the tables live there.
 class SpeakerBoxDrawTest : public ArchiveFixture {};
 
 TEST_F(SpeakerBoxDrawTest, TheBoxSlidesInFadesOutAndDrawsItsTextOnlyWhileShown) {
@@ -195,6 +199,41 @@ TEST(BattleMessagePanelTest, ASpeakerReleasesTheHiddenSignAndItsCompletePageTheH
     EXPECT_EQ(panel.speaker.state, 0u);
     EXPECT_TRUE(panel.IsSpeakerDone());
     EXPECT_TRUE(panel.IsConversationDone());
+}
+
+// A talk line by its kind: the conversation takes the side of the record's speaker and
+// is kept open for a unit id up to 99; the speaker box only when the unit speaks.
+TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKeepOpenRule) {
+    SetTextLanguage(kLanguageEnglish);
+    CAllTalkFixDataManager::Create();
+    CTalkFixData line;
+    line.Reset();
+    line.id = 7;
+    line.voiceId = 4000; // not voiced
+    line.speakerSelector = 1;
+    line.firstSpeaker = 3;
+    line.secondSpeaker = 5;
+    ASSERT_TRUE(fixtures::ReadInto(CAllTalkFixDataManager::GetInstance()->LatinBattleScenario(),
+                                   fixtures::WriteRecord(line), true));
+    static CBattleMessagePanel panel;
+    panel.Init();
+    panel.ShowTalk(0, 7, true, 536);
+    EXPECT_EQ(panel.conversation.state, 1u);
+    EXPECT_EQ(panel.conversation.side, 1u) << "the second speaker talks";
+    EXPECT_EQ(panel.conversation.lastSpeaker, 5);
+    EXPECT_EQ(panel.conversation.keepOpen, 0);
+    panel.ShowTalk(0, 7, true, 12);
+    EXPECT_EQ(panel.conversation.keepOpen, 1) << "a unit id up to 99";
+    panel.ShowTalk(0, 7, false, 3);
+    EXPECT_EQ(panel.speaker.lastSpeaker, 5);
+    EXPECT_EQ(panel.speaker.keepOpen, 0) << "the unit is not the speaker";
+    panel.ShowTalk(0, 7, false, 5);
+    EXPECT_EQ(panel.speaker.keepOpen, 1);
+    panel.Reset();
+    panel.ShowTalk(0, 8, false, 5);
+    panel.ShowTalk(4, 7, false, 5);
+    EXPECT_EQ(panel.speaker.state, 0u) << "no such line, no such kind";
+    CAllTalkFixDataManager::Destroy();
 }
 
 } // namespace
