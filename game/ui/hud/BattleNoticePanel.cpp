@@ -1,6 +1,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/NameText.h"
@@ -41,9 +42,22 @@ bool HelpPicturesRead() {
            state == CBackReadScheduler::kCancelled;
 }
 
-void ShowInWindow(CTalkWindow& window, const char* text) {
-    window.ShowMessage(-1, text ? text : "", 1, 1, 0, 4, 0, 0, 1.0f, 0, kWrapUnits, 0, 0);
+// option: the window's pad-icon byte (the button assignment for the helps about the
+// buttons).
+void ShowInWindow(CTalkWindow& window, const char* text, std::uint8_t option = 0) {
+    window.ShowMessage(-1, text ? text : "", 1, 1, 0, 4, 0, 0, 1.0f, option, kWrapUnits, 0, 0);
 }
+
+} // namespace
+
+std::uint8_t HelpPageOption(std::int32_t helpId, std::int32_t layout) {
+    if (helpId != 19 && helpId != 20) return 0;
+    if (IsLatinScriptLanguage() && layout != 1) return 0;
+    const CGameSaveData* game = GetCurrentGameData();
+    return game ? static_cast<std::uint8_t>(game->options.GetFlagOption(CGameOptions::kButtonAssignmentByte)) : 0;
+}
+
+namespace {
 
 bool MonsterNoticesBlocked() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -124,7 +138,8 @@ void CBattleNoticePanel::ShowPage() {
     window.customPos[1] = l.textPos[1];
     window.customSize[0] = l.textSize[0];
     window.customSize[1] = l.textSize[1];
-    ShowInWindow(window, GameTextSet().GetText7(static_cast<std::uint32_t>(p)));
+    ShowInWindow(window, GameTextSet().GetText7(static_cast<std::uint32_t>(p)),
+                 HelpPageOption(noticeId, pageRecord.layout));
 }
 
 // Row 2905 with the monster's name: the Latin-script languages through the grammar

@@ -28,6 +28,11 @@ public:
 };
 void SetNoticeShowcase(INoticeShowcase* showcase);
 
+// The message window's pad-icon byte for a help page: helps 19 and 20 show the buttons
+// as the game's button assignment has them, in Latin-script languages only on their
+// wide text pages (layout 1); 0 otherwise.
+std::uint8_t HelpPageOption(std::int32_t helpId, std::int32_t layout);
+
 class CBattleNoticePanel {
 public:
     static constexpr std::uint32_t kQueue = 8;

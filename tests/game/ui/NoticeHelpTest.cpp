@@ -1,6 +1,7 @@
 // The notice panel's help: pages in record order, one per message of its window, the
 // pictures read through the real background scheduler and released at the end.
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/MusicFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -123,6 +125,28 @@ TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
     EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 60), nullptr) << "index 60 is no help picture";
     panel.Close();
     EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "released by the close";
+}
+
+TEST(HelpPageOptionTest, OnlyTheButtonHelpsTakeTheAssignmentAndLatinOnesOnlyOnWidePages) {
+    auto game = std::make_unique<CGameSaveData>();
+    game->options.SetDefaults();
+    game->options.bytes[CGameOptions::kButtonAssignmentByte] = 1;
+    SetCurrentGameData(game.get());
+    struct Case {
+        std::uint32_t language;
+        std::int32_t help, layout;
+        std::uint8_t option;
+    } cases[] = {
+        {kLanguageEnglish, 19, 1, 1}, {kLanguageEnglish, 19, 0, 0}, {kLanguageEnglish, 20, 1, 1},
+        {kLanguageEnglish, 18, 1, 0}, {kLanguageKorean, 20, 0, 1},   {kLanguageKorean, 21, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetTextLanguage(c.language);
+        EXPECT_EQ(HelpPageOption(c.help, c.layout), c.option) << c.language << " " << c.help << " " << c.layout;
+    }
+    SetTextLanguage(kLanguageEnglish);
+    SetCurrentGameData(nullptr);
+    EXPECT_EQ(HelpPageOption(19, 1), 0) << "no game";
 }
 
 } // namespace
