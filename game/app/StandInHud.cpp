@@ -6,13 +6,18 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -23,6 +28,7 @@ constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
 constexpr float kJointHeight = 120.0f;
 constexpr float kPlateAnchorRise = 100.0f;
 constexpr std::uint32_t kGaugePlateFlag = 1u << 2;
+constexpr std::uint32_t kSpeakerStep = 20;
 
 bool StandInView(UIViewInfo* out) {
     std::memset(out, 0, sizeof(*out));
@@ -55,6 +61,28 @@ bool IsLiveOpponent(const CArmy& self, std::uint32_t target) {
     const CArmy* other = ArmyAt(target);
     return other && other->IsActive() && (other->GetFlags() & kBlockedArmyFlags) == 0 && other->IsOnSide() &&
            other->GetSide() != self.GetSide();
+}
+
+std::atomic<bool> g_hudInitialised{false};
+void InitHudJob() { g_hudInitialised.store(CBattle2D::Init()); }
+
+// The HUD's init as the battle scene runs it: a background-read request on the
+// "BackRead" thread, the main thread pumping the scheduler until it ends (bounded, so a
+// stuck read ends the wait rather than the program). Without that thread it runs here.
+bool InitOnBackRead() {
+    if (!CBackReadScheduler::HasThread()) return CBattle2D::Init();
+    g_hudInitialised.store(false);
+    CBackReadScheduler::AddRequest(InitHudJob, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        CBackReadScheduler::Update();
+        const std::uint32_t state = CBackReadScheduler::GetRequestState(InitHudJob);
+        if (state != CBackReadScheduler::kQueued && state != CBackReadScheduler::kRunning) break;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CBackReadScheduler::RemoveRequest(InitHudJob);
+    return g_hudInitialised.load();
 }
 
 } // namespace
@@ -225,7 +253,7 @@ void CStandInHud::Begin() {
     CBattle2D::Create();
     m_running = CBattle2D::GetInstance() != nullptr;
     if (!m_running) return;
-    m_initialised = CBattle2D::Init();
+    m_initialised = InitOnBackRead();
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
@@ -236,9 +264,15 @@ void CStandInHud::Begin() {
     SetHudMiniMapWorld(this);
     // The map is set up against this world's answers.
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->Setup();
-    // The battle opens under its name card, as a scenario start does.
-    if (CTitleCard* card = CBattle2D::GetTitleCard()) card->ShowNameTitleCard();
+    // The battle opens under its title card, as a scenario start does: the scenario's
+    // pictures, or its name card when it has none loaded.
+    if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
+    // A help the player has not seen waits for the card, its pictures read meanwhile.
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) {
+        notices->Enqueue(1, 0);
+        notices->Open();
+    }
     SetUIViewQuery(StandInView);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
@@ -273,6 +307,12 @@ void CStandInHud::Step() {
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
     if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
+    // The hero's battle cry a third of a second in, as a scenario's first talk line
+    // comes; the card waits under it.
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && ++m_steps == kSpeakerStep)
+        panel->ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, false, 0);
+    if (const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && panel->speaker.state != 0)
+        ++m_speakerSteps;
     if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
     if (const CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel(); panel && panel->players[0].lastUnit < CDamagePopupLayer::kUnits)
@@ -293,9 +333,10 @@ void CStandInHud::Draw() {
 void CStandInHud::End() {
     if (!m_running) return;
     const CMoneyDisplay* money = CBattle2D::GetMoneyDisplay();
-    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d\n",
+    const CBattleNoticePanel* notice = CBattle2D::GetNoticePanel();
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d, speaker box for %u steps, help notice at state %d\n",
               m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
-              m_panelSteps, m_switches, money ? money->shownMoney : -1);
+              m_panelSteps, m_switches, money ? money->shownMoney : -1, m_speakerSteps, notice ? notice->state : -1);
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
               record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,

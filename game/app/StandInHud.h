@@ -5,7 +5,8 @@
 // It answers the HUD's unit questions from the battle's units and stands in for the
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
 // loss as a damage number. Its party panels show the battle's party and the money
-// earned; a change of the controlled member starts the panels' swap.
+// earned; a change of the controlled member starts the panels' swap. The hero speaks
+// one line early on.
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/MiniMapWorld.h"
@@ -73,5 +74,7 @@ private:
     mutable char m_names[4][32] = {}; // the names handed out, one per party place
     std::uint32_t m_mapDraws = 0;
     std::uint32_t m_mostMapIcons = 0;
+    std::uint32_t m_speakerSteps = 0;
+    std::uint32_t m_steps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
 };

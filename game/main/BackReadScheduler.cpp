@@ -182,6 +182,7 @@ std::uint32_t CBackReadScheduler::CountRequests() {
     return n;
 }
 
+bool CBackReadScheduler::HasThread() { return Scheduler().thread.HasThread(); }
 bool CBackReadScheduler::IsActive() { return Scheduler().active.load() != 0; }
 bool CBackReadScheduler::IsCancelled() { return Scheduler().cancelled.load() != 0; }
 

@@ -30,6 +30,9 @@ public:
     static std::uint32_t CountRequests();
 
     static bool IsActive();
+    // The "BackRead" thread exists (from Initialize to Terminate): only then does a
+    // queued job ever run.
+    static bool HasThread();
     // Archive reads refuse to start, and running ones give up, while this is set.
     static bool IsCancelled();
 

@@ -27,6 +27,7 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/EventScriptData.h"
@@ -57,8 +58,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) && WriteStageMaps(sink) &&
-           WriteEventScripts(sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
+           WriteStageMaps(sink) && WriteEventScripts(sink) &&
            sink.CheckComplete();
 }
 

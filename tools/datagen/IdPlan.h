@@ -39,7 +39,8 @@ enum class Writer : std::uint8_t {
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
-    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183: menu parts, letter, portraits, commendation icons, result sheet, diary sheet
+    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, scenario sheets
+    ScenarioPictures, // 5656..5662: the scenario pictures per language
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
     EventScripts,     // 6983: the event scripts
@@ -100,6 +101,9 @@ inline constexpr IdRange kIdPlan[] = {
     {5647, 5648, Writer::MenuSheets},
     {5670, 5676, Writer::MenuSheets},
     {177, 183, Writer::MenuSheets},
+    {5663, 5669, Writer::MenuSheets},
+    {5651, 5653, Writer::MenuSheets},
+    {5656, 5662, Writer::ScenarioPictures},
     {4389, 4390, Writer::BehaviourFiles},
     {4628, 4631, Writer::BehaviourFiles},
     {4633, 4633, Writer::BehaviourFiles},

@@ -1,10 +1,11 @@
 #pragma once
 // The menus' sheets, painted from their layouts (data/sheets/menu_parts.txt,
-// letter.txt, portraits.txt, commendation_icons.txt, result.txt): every cell one flat
+// letter.txt, portraits.txt, commendation_icons.txt, result.txt, signs.txt,
+// scenario_sheets.txt): every cell one flat
 // colour of its sheet and number, the same in each language's file, so a probe of a
 // drawn cell tells which cell it is. Menu parts are files 5597..5603, the letter sheet
-// 5604..5610, the portraits 5647, the commendation icons 5648 and the result sheet
-// 5670..5676.
+// 5604..5610, the portraits 5647, the commendation icons 5648, the result sheet
+// 5670..5676, the signs 5663..5669 and the scenario sheets 5651..5653.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
                                                     {"portraits.txt", 5647, 1},
                                                     {"commendation_icons.txt", 5648, 1},
                                                     {"result.txt", 5670, 7},
-                                                    {"diary.txt", 177, 7}};
+                                                    {"diary.txt", 177, 7},
+                                                    {"signs.txt", 5663, 7},
+                                                    {"scenario_sheets.txt", 5651, 3}};
 
 // The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
 void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);

@@ -22,6 +22,10 @@ void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
     f("start", r.startTime)("end", r.endTime)("movie", r.movie)("version", r.versionFilter);
 }
 
+void AssignFields(CCutInHelpFixData& r, FieldAssigner& f) {
+    f("topic", r.topic)("layout", r.layout)("picture", r.picture);
+}
+
 void AssignFields(CActorFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("icon", r.icon)("windowStyle", r.windowStyle);
 }
@@ -46,7 +50,7 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f) {
 
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
     f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("miniMap", r.miniMapNumber)("type", r.type)(
-        "music", r.music);
+        "music", r.music)("title", r.pictures[0])("subtitle", r.pictures[1]);
 }
 
 // Values A-E are parameters 0-4; duration and tick interval in sixtieths.

@@ -82,6 +82,7 @@ void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
+void AssignFields(CCutInHelpFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
 void AssignFields(CAlgoFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
@@ -109,6 +110,8 @@ template <class Record>
 constexpr bool kIdLessRecord = false;
 template <>
 inline constexpr bool kIdLessRecord<CMoviecapFixData> = true;
+template <>
+inline constexpr bool kIdLessRecord<CCutInHelpFixData> = true;
 
 // The source file of a table with content under tables/; null for tables written empty.
 template <class Table>
@@ -156,6 +159,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapEngFixData> = "movie_captions.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllCutInHelpFixData> = "help_pages.txt";
 
 // The command rows of each motion set and the two hold rows of each.
 template <>

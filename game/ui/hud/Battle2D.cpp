@@ -5,6 +5,8 @@
 #include "game/ui/HeapInstance.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/hud/SignSheet.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIServices.h"
@@ -13,6 +15,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/GameHooks.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -88,17 +91,30 @@ bool LoadSheet(Load load, TextureList* const& sheet) {
 
 bool LoadSheets(const SSceneView& scene) {
     if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet)) return false;
-    if (scene.combat) {
-        return LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadHudSheet, HudSheet) &&
-               LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet) &&
-               LoadSheet(LoadAllyIconSheet, AllyMonsterIconSheet) && LoadSheet(LoadGuestIconSheet, GuestIconSheet);
-    }
-    return LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadMenuPartsSheet, MenuPartsSheet) &&
-           LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet);
+    const bool loaded =
+        scene.combat
+            ? LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadHudSheet, HudSheet) &&
+                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet) &&
+                  LoadSheet(LoadAllyIconSheet, AllyMonsterIconSheet) && LoadSheet(LoadGuestIconSheet, GuestIconSheet)
+            : LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadMenuPartsSheet, MenuPartsSheet) &&
+                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet);
+    // The scenarios that end on a sign carry its sheet.
+    if (loaded && (scene.scenario == 2 || scene.scenario == 5)) return LoadSheet(LoadSignSheet, SignSheet);
+    return loaded;
+}
+
+// The scenario's pictures and those its paragraphs' title and subtitle lists name.
+void LoadPortraits(std::int32_t scenario) {
+    constexpr std::uint32_t kListIds = 32;
+    std::int32_t titles[kListIds], subtitles[kListIds];
+    const std::uint32_t nt = g_scene ? std::min(g_scene->GetParagraphPictureIds(0, titles, kListIds), kListIds) : 0;
+    const std::uint32_t ns = g_scene ? std::min(g_scene->GetParagraphPictureIds(1, subtitles, kListIds), kListIds) : 0;
+    LoadScenarioPortraits(scenario, titles, nt, subtitles, ns);
 }
 
 // Release drops only what is held, so a half-finished init is undone as well.
 void ReleaseSheets() {
+    ReleaseSignSheet();
     ReleaseLetterSheet();
     ReleaseMenuPartsSheet();
     ReleaseAllyIconSheet();
@@ -106,6 +122,7 @@ void ReleaseSheets() {
     ReleaseGuestIconSheet();
     ReleaseFaceIconSheet();
     ReleasePortraitSheet();
+    ReleaseScenarioPortraits();
     ReleaseBannerPatternTargets();
     ReleaseHudSheet();
     ReleaseHudGaugeSheet();
@@ -168,6 +185,7 @@ bool CBattle2D::Init() {
     if (!hud || Quitting()) return false;
     hud->startDelay = kStartDelay;
     const SSceneView scene = ReadScene();
+    LoadPortraits(scene.scenario);
     if (!LoadSheets(scene)) return false;
     hud->damagePopups.farEnemyScenario = scene.scenario == 190;
     LoadStageMapRecordsFor(scene.miniMapNumber);
@@ -284,7 +302,8 @@ void CBattle2D::StepMembers() {
 
 // The title card waits while the message panel shows one of its boxes.
 bool CBattle2D::MessageBoxShown() const {
-    return messagePanel.headlineState != 0 || messagePanel.speakerState != 0 || messagePanel.conversationState != 0;
+    return messagePanel.headlineState != 0 || messagePanel.speaker.state != 0 ||
+           messagePanel.conversation.state != 0;
 }
 
 void CBattle2D::DrawWorld(std::uint32_t view) {
@@ -343,6 +362,12 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::DestinationSelect) destination.Draw();
+        if (part == EHudPart::MessagePanel) {
+            messagePanel.mapLarge = miniMap.IsSmall() ? 0 : 1;
+            messagePanel.Draw();
+        }
+        if (part == EHudPart::NoticePanel) noticePanel.Draw();
+        if (part == EHudPart::SpeakerBox) messagePanel.DrawSpeakerOnly();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         if (part == EHudPart::UnitInfoPanel) unitInfo.Draw(&partyCallout, miniMap.IsSmall());
         if (part == EHudPart::EnemyFeaturedGauge) unitInfo.enemyGauge.Draw();

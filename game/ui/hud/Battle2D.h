@@ -98,6 +98,12 @@ public:
     // The running event script's 2D flag byte (0 without a script).
     virtual std::uint8_t GetScript2DFlags() const = 0;
     virtual void DrawScript2D() {}
+    // Up to `capacity` ids of the battle paragraphs' title list (0) or subtitle list
+    // (1), whose pictures the HUD loads with the scenario's; answers how many.
+    virtual std::uint32_t GetParagraphPictureIds(std::uint32_t /*list*/, std::int32_t* /*ids*/,
+                                                 std::uint32_t /*capacity*/) const {
+        return 0;
+    }
 };
 
 class COnlineNoticePanel {

@@ -1,10 +1,25 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleStop.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/TalkFixData.h"
 #include "game/sound/SoundPlay.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/HudText.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/hud/SignSheet.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 namespace {
+
+bool ScriptRunsItsOwn2D() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env && env->IsBattleFlagSet(20);
+}
 
 constexpr std::uint32_t kHeadlineOpen = 8, kHeadlineShown = 210, kHeadlineClose = 4;
 constexpr std::uint32_t kNoticeShown = 90;
@@ -13,12 +28,14 @@ constexpr std::uint32_t kNoticeShown = 90;
 
 void CBattleMessagePanel::Init() {
     Reset();
+    speaker.Reset();
+    conversation.Reset();
     headline[0] = '\0';
     HideSign();
 }
 
 void CBattleMessagePanel::Reset() {
-    headlineState = noticeState = speakerState = conversationState = 0;
+    headlineState = noticeState = speaker.state = conversation.state = 0;
     headlineTimer = noticeTimer = 0;
     noticeId = -1;
 }
@@ -54,8 +71,11 @@ void CBattleMessagePanel::HideSign() {
     signHidden = signHeld = 0;
 }
 
-void CBattleMessagePanel::Update() {
-    const std::uint32_t step = GetFrameStep();
+void CBattleMessagePanel::Step(const TalkTick& tick) {
+    const std::uint32_t step = tick.frameStep;
+    const bool voice = IsTalkVoicePlaying();
+    if (speaker.Update(tick, voice)) ReleaseHeld();
+    conversation.Update(tick, voice);
     // Each state lasts its frames; the timer restarts at every change.
     if (headlineState != 0) {
         headlineTimer += step;
@@ -86,3 +106,100 @@ void CBattleMessagePanel::Update() {
     }
     if (!signHidden && static_cast<std::uint32_t>(signId) < kSigns) signFrames += step;
 }
+
+void CBattleMessagePanel::ShowSpeaker(std::int32_t speakerId, const char* text, bool voiced, bool keepOpen,
+                                      std::int32_t speechId) {
+    ReleaseSign();
+    speaker.Show(speakerId, text, voiced, keepOpen, speechId, ScriptRunsItsOwn2D());
+}
+
+void CBattleMessagePanel::ShowConversation(std::int32_t leftId, std::int32_t rightId, std::uint32_t side,
+                                           const char* text, bool keepOpen, bool voiced, std::int32_t speechId) {
+    conversation.Show(leftId, rightId, side, text, keepOpen, voiced, speechId);
+}
+
+void CBattleMessagePanel::ShowTalk(std::uint32_t kind, std::int32_t talkId, bool asConversation, std::int32_t unitId,
+                                   bool keepTalk) {
+    const CTalkFixDataCommon* talk = nullptr;
+    switch (kind) {
+    case 0: talk = GetBattleScenarioTalk(talkId); break;
+    case 1: talk = GetBattleGenericTalk(talkId); break;
+    case 2:
+    case 3: talk = GetTalkRecord(kind, talkId); break;
+    default: return;
+    }
+    if (!talk) return;
+    const std::int32_t speakerId = talk->GetActiveSpeakerId();
+    const std::int32_t left = talk->GetFirstSpeakerId(), right = talk->GetSecondSpeakerId();
+    const bool voiced = IsVoicedTalk(talk->GetVoiceId());
+    const std::int32_t speech = talk->GetSpeakerParam();
+    const char* text = GameTextSet().GetExtraText(kind, talkId);
+    const bool unitKeeps = unitId <= 99;
+    if (asConversation) {
+        ShowConversation(left, right, left == speakerId ? 0u : 1u, text, unitKeeps || keepTalk, voiced, speech);
+    } else {
+        ShowSpeaker(speakerId, text, voiced, unitKeeps && unitId == speakerId, speech);
+    }
+}
+
+bool CBattleMessagePanel::IsSpeakerDone() const { return speaker.IsDone(IsTalkVoicePlaying()); }
+
+namespace {
+
+// One line of text at a place, or centred on x when asked; the glyphs past the text
+// hidden. Answers the line's width.
+float LayoutLine(CPrimSprt* glyphs, const char* text, float x, float y, bool centred) {
+    HideSprites(glyphs, CBattleMessagePanel::kLineGlyphs);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (!drawer) return 0.0f;
+    const float glyph[2] = {32.0f, 32.0f};
+    float extent[2] = {0.0f, 0.0f};
+    drawer->Measure(text, glyph, 0.0f, extent, 1920.0f);
+    const float at[2] = {centred ? x - extent[0] / 2.0f : x, y};
+    drawer->Begin(at, glyph, 14, 15);
+    drawer->Draw(glyphs, text, CBattleMessagePanel::kLineGlyphs);
+    return extent[0];
+}
+
+} // namespace
+
+// The strip across the screen slides in from the left while opening and out to the
+// right while closing; its text rides on it.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge) {
+    const float y = mapLarge ? 360.0f : 120.0f, offset = slide * 1920.0f;
+    const SpriteDef& def = HudGaugeSpriteDef(15);
+    prims.strip.SetSpriteRect(&def, HudGaugeSheet, {offset, y}, {1920.0f, 72.0f});
+    ApplyThreeSliceStyle(prims.strip, 34, def);
+    prims.strip.SetHidden(!HudGaugeSheet);
+    LayoutLine(prims.glyphs, text, 960.0f + offset, y + 20.0f, true);
+}
+
+void CBattleMessagePanel::Draw() {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (IsSignVisible()) {
+        LayoutSign(signSprite, static_cast<std::uint32_t>(signId));
+        if (list) list->Add(signSprite);
+    }
+    if (noticeState != 0 && !ScriptRunsItsOwn2D()) {
+        const bool latin = IsLatinScriptLanguage();
+        const float pos[2] = {latin ? 608.0f : 672.0f, 732.0f}, size[2] = {latin ? 704.0f : 576.0f, 72.0f};
+        noticePrims.frame.SetFrame(pos, size, 43, 3, 1.0f);
+        const char* text = noticeId >= 0 && noticeId <= 4500
+                               ? GameTextSet().GetGameText(static_cast<std::uint32_t>(noticeId))
+                               : "";
+        LayoutLine(noticePrims.glyphs, text ? text : "", pos[0] + size[0] / 2.0f, pos[1] + 18.0f, true);
+        // The text while shown or closing; the opening update shows the frame alone.
+        if (noticeState == 1) HideSprites(noticePrims.glyphs, kLineGlyphs);
+        if (list) list->Add(noticePrims, noticeFront ? 1u : CPrimDrawList::kNoLayer);
+    }
+    if (headlineState != 0) {
+        const float t = static_cast<float>(headlineTimer);
+        const float slide = headlineState == 1 ? -(1.0f - t / 8.0f) : headlineState == 3 ? t / 4.0f : 0.0f;
+        LayoutHeadlineStrip(headlinePrims, headline, slide, mapLarge != 0);
+        if (list) list->Add(headlinePrims);
+    }
+    speaker.Draw();
+    conversation.Draw();
+}
+
+void CBattleMessagePanel::DrawSpeakerOnly() { speaker.Draw(); }

@@ -1,8 +1,9 @@
 #pragma once
-// The battle HUD's text channel: a headline strip, a one-line notice box and the large
-// sign picture, each a small state machine of its own (the speaker and conversation
-// boxes join them later). Battle code, actions and scripts drive it on the stepping
-// thread.
+// The battle HUD's text channel: a headline strip, the speaker and conversation boxes,
+// a one-line notice box and the large sign picture, each a small state machine of its
+// own. Battle code, actions and scripts drive it on the stepping thread.
+#include "game/ui/hud/TalkBoxes.h"
+
 #include <cstdint>
 
 class CBattleMessagePanel {
@@ -16,7 +17,25 @@ public:
     void Init();
     // The boxes hidden at once without their closing; the sign stays.
     void Reset();
-    void Update();
+    void Update() { Step(ReadTalkTick()); }
+    void Step(const TalkTick& tick);
+    // Sign, notice box (not while a script runs its own 2D), headline, speaker box,
+    // then the conversation box on its own layer.
+    void Draw();
+    // The event view's overlay: the speaker box alone.
+    void DrawSpeakerOnly();
+
+    // A talk line by kind (0 battle scenario, 1 battle generic, 2 and 3 the camp
+    // tables): in the conversation box with the flag, else the speaker box. A unit id up
+    // to 99 keeps the box open (the speaker box only when it is the speaker).
+    void ShowTalk(std::uint32_t kind, std::int32_t talkId, bool conversation, std::int32_t unitId,
+                  bool keepTalk = false);
+    void ShowSpeaker(std::int32_t speakerId, const char* text, bool voiced, bool keepOpen, std::int32_t speechId);
+    void ShowConversation(std::int32_t leftId, std::int32_t rightId, std::uint32_t side, const char* text,
+                          bool keepOpen, bool voiced, std::int32_t speechId);
+    bool IsSpeakerDone() const;
+    bool IsConversationDone() const { return conversation.IsDone(); }
+    void ClearConversationText() { conversation.textBox.Clear(); }
 
     // The text copied whole characters at a time into the 128-byte field, terminated.
     void ShowHeadline(const char* text);
@@ -35,13 +54,29 @@ public:
     std::uint32_t headlineState = 0; // 0 hidden, 1 opening, 2 shown, 3 closing
     std::uint32_t headlineTimer = 0;
     char headline[kHeadlineBytes] = {};
+    CSpeakerBox speaker;
+    CConversationBox conversation;
     std::uint32_t noticeState = 0;
     std::uint32_t noticeTimer = 0;
     std::int32_t noticeId = -1;
     std::uint8_t noticeFront = 0;
+    // The mini-map shows large: the headline strip sits lower.
+    std::uint8_t mapLarge = 0;
+    static constexpr std::uint32_t kLineGlyphs = 96;
+    struct SHeadlinePrims {
+        CPrimStretch3 strip;
+        CPrimSprt glyphs[kLineGlyphs];
+    } headlinePrims;
+    struct SNoticePrims {
+        CPrimStretch9 frame;
+        CPrimSprt glyphs[kLineGlyphs];
+    } noticePrims;
     std::int32_t signId = -1; // 0..11 shown
     std::uint32_t signFrames = 0;
     std::uint8_t signHidden = 0, signHeld = 0;
-    // The speaker and conversation boxes' states, hidden until they are built.
-    std::uint32_t speakerState = 0, conversationState = 0;
+    CPrimSprt signSprite;
 };
+
+// The headline strip across the screen: slide 0 rests, negative enters from the left,
+// positive leaves to the right; lower while the mini-map is large.
+void LayoutHeadlineStrip(CBattleMessagePanel::SHeadlinePrims& prims, const char* text, float slide, bool mapLarge);

@@ -1,13 +1,63 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/MusicFixData.h"
+#include "game/data/NameText.h"
 #include "game/data/PlayRecord.h"
+#include "game/data/TextLanguage.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIServices.h"
+#include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr std::int32_t kTransitionFrames = 18;
+constexpr std::uint32_t kMonsterMessageRow = 2905;
+constexpr std::uint32_t kCloseWaitFrames = 60;
+constexpr float kWrapUnits = 31.0f;
+constexpr std::uint32_t kHelpReadPriority = 16;
+
+// The pictures the queued read loads: written before the request is posted, read by
+// the job on the "BackRead" thread.
+std::int32_t g_helpPictures[kHelpPictures];
+std::uint32_t g_helpPictureCount = 0;
+
+INoticeShowcase* g_showcase = nullptr;
+
+void LoadHelpPictures() { LoadScenarioPictures(g_helpPictures, g_helpPictureCount); }
+
+// Finished, or never queued (no scheduler: nothing is read and the pages go on).
+bool HelpPicturesRead() {
+    const std::uint32_t state = CBackReadScheduler::GetRequestState(LoadHelpPictures);
+    return state == CBackReadScheduler::kFree || state == CBackReadScheduler::kFinished ||
+           state == CBackReadScheduler::kCancelled;
+}
+
+// option: the window's pad-icon byte (the button assignment for the helps about the
+// buttons).
+void ShowInWindow(CTalkWindow& window, const char* text, std::uint8_t option = 0) {
+    window.ShowMessage(-1, text ? text : "", 1, 1, 0, 4, 0, 0, 1.0f, option, kWrapUnits, 0, 0);
+}
+
+} // namespace
+
+std::uint8_t HelpPageOption(std::int32_t helpId, std::int32_t layout) {
+    if (helpId != 19 && helpId != 20) return 0;
+    if (IsLatinScriptLanguage() && layout != 1) return 0;
+    const CGameSaveData* game = GetCurrentGameData();
+    return game ? static_cast<std::uint8_t>(game->options.GetFlagOption(CGameOptions::kButtonAssignmentByte)) : 0;
+}
+
+namespace {
 
 bool MonsterNoticesBlocked() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -22,7 +72,96 @@ void AdvanceTransition(std::int32_t& timer, std::uint32_t step) {
 
 } // namespace
 
-void CBattleNoticePanel::Reset() { *this = CBattleNoticePanel{}; }
+void SetNoticeShowcase(INoticeShowcase* showcase) { g_showcase = showcase; }
+
+// Field by field: the message window is too large for a temporary on the loading
+// thread's stack.
+void CBattleNoticePanel::Reset() {
+    state = requestedState = -1;
+    kind = kNone;
+    noticeId = -1;
+    stateTimer = 0;
+    shown = picturesHeld = 0;
+    openingTimer = closingTimer = -1;
+    finishDelay = 0;
+    firstPage = -1;
+    pageCount = currentPage = 0;
+    pageRecord = SHelpPageRecord{};
+    helpPage.Reset();
+    memoCard.Reset();
+    window.Reset();
+    for (SNotice& n : queue) n = SNotice{kNone, -1};
+}
+
+bool CBattleNoticePanel::IsMessageDone() const {
+    return window.state == CTalkWindow::kShown && window.textBox.pageDone && window.textBox.advanced;
+}
+
+void CBattleNoticePanel::ReleasePictures() {
+    if (CBackReadScheduler::GetRequestState(LoadHelpPictures) == CBackReadScheduler::kQueued)
+        CBackReadScheduler::RemoveRequest(LoadHelpPictures);
+    if (picturesHeld) {
+        for (std::uint32_t i = 0; i < kHelpPictures; ++i) ReleaseScenarioPicture(kHelpPictureBase + static_cast<std::int32_t>(i));
+    }
+    picturesHeld = 0;
+}
+
+// The pictures of the help's pages, read in the background; the panel polls.
+void CBattleNoticePanel::RequestPictures() {
+    const CAllCutInHelpFixData* help = CAllCutInHelpFixData::GetInstance();
+    g_helpPictureCount = 0;
+    for (std::uint32_t p = 0; help && p < pageCount && g_helpPictureCount < kHelpPictures; ++p) {
+        const CCutInHelpFixData* record = help->GetByIndex(firstPage + static_cast<std::int32_t>(p));
+        // A picture index outside 0..49 would reach past the help slots.
+        if (record && static_cast<std::uint8_t>(record->picture) < kHelpPictures)
+            g_helpPictures[g_helpPictureCount++] = kHelpPictureBase + record->picture;
+    }
+    picturesHeld = 1;
+    // Without the loading thread a queued read would never run: read at once.
+    if (CBackReadScheduler::HasThread()) {
+        CBackReadScheduler::AddRequest(LoadHelpPictures, nullptr, kHelpReadPriority);
+    } else {
+        LoadHelpPictures();
+    }
+}
+
+// The current page's layout and text into the message window.
+void CBattleNoticePanel::ShowPage() {
+    const CAllCutInHelpFixData* help = CAllCutInHelpFixData::GetInstance();
+    const std::int32_t p = firstPage + static_cast<std::int32_t>(currentPage);
+    const CCutInHelpFixData* record = help ? help->GetByIndex(p) : nullptr;
+    pageRecord = SHelpPageRecord{noticeId, record ? record->picture : -1, record ? record->layout : 0};
+    helpPage.SetPage(pageRecord);
+    const SHelpPageLayout l = HelpPageLayout(pageRecord.layout, IsLatinScriptLanguage());
+    window.useCustomRect = 1;
+    window.customPos[0] = l.textPos[0];
+    window.customPos[1] = l.textPos[1];
+    window.customSize[0] = l.textSize[0];
+    window.customSize[1] = l.textSize[1];
+    ShowInWindow(window, GameTextSet().GetText7(static_cast<std::uint32_t>(p)),
+                 HelpPageOption(noticeId, pageRecord.layout));
+}
+
+// Row 2905 with the monster's name: the Latin-script languages through the grammar
+// tags, the others as a checked format.
+void CBattleNoticePanel::ShowMonsterMessage() {
+    char text[CTextDrawer::kWorkBytes];
+    const char* row = GameTextSet().GetGameText(kMonsterMessageRow);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (IsLatinScriptLanguage() && drawer) {
+        std::strncpy(text, row ? row : "", sizeof text - 1);
+        text[sizeof text - 1] = '\0';
+        TagParams params;
+        params.Clear();
+        params.ids[11][1] = static_cast<std::int16_t>(noticeId);
+        drawer->PreprocessTags(text, sizeof text, &params);
+    } else {
+        const char* name = GetMonsterName(noticeId);
+        FormatGameText(text, sizeof text, row ? row : "", {FormatArg::Text(name ? name : "")});
+    }
+    window.useCustomRect = 0;
+    ShowInWindow(window, text);
+}
 
 void CBattleNoticePanel::Enqueue(std::uint32_t noticeKind, std::int32_t id) {
     if (noticeKind > 1 || id < 0) return;
@@ -57,6 +196,8 @@ void CBattleNoticePanel::Open() {
 
 void CBattleNoticePanel::Close() {
     ReleasePictures();
+    window.textBox.Clear();
+    window.Close();
     shown = 0;
     kind = kNone;
     state = -1;
@@ -87,17 +228,37 @@ void CBattleNoticePanel::Enter() {
         currentPage = 0;
         firstPage = -1;
         pageCount = 0;
+        if (kind == 0) {
+            ShowMonsterMessage();
+            if (g_showcase && g_showcase->IsIdle()) {
+                g_showcase->BeginMemo(static_cast<std::uint32_t>(GetMonsterMemoIndex(noticeId)));
+                g_showcase->SetInteraction(false);
+            }
+        }
         if (kind == 1 && static_cast<std::uint32_t>(noticeId) < static_cast<std::uint32_t>(kHelpTopics)) {
             if (const CAllCutInHelpFixData* help = CAllCutInHelpFixData::GetInstance()) {
                 std::int32_t count = 0;
                 help->FindTopicPages(static_cast<std::uint32_t>(noticeId), &firstPage, &count);
                 pageCount = static_cast<std::uint32_t>(count);
             }
-            picturesHeld = 1;
+            RequestPictures();
+        }
+        break;
+    case 4:
+        if (kind == 0) {
+            window.textBox.Clear();
+            window.Close();
+        } else if (currentPage < pageCount) {
+            ShowPage();
         }
         break;
     case 6:
         if (kind == 1) finishDelay = 3;
+        if (kind == 0 && g_showcase) g_showcase->End();
+        break;
+    case 2:
+        window.textBox.Clear();
+        window.Close();
         break;
     default:
         break;
@@ -113,14 +274,35 @@ void CBattleNoticePanel::StepState() {
         if (kind == 1)
             requestedState =
                 static_cast<std::uint32_t>(noticeId) < static_cast<std::uint32_t>(kHelpTopics) ? 7 : 2;
+        else if (IsMessageDone())
+            requestedState = 4;
         break;
     case 7:
-        requestedState = 4;
+        if (HelpPicturesRead()) {
+            CBackReadScheduler::RemoveRequest(LoadHelpPictures);
+            requestedState = 4;
+        }
         break;
     case 4:
+        if (kind == 0) {
+            // The card's second of waiting starts once the showcase has its model.
+            if (g_showcase && g_showcase->IsBusy()) {
+                stateTimer = 0;
+                holdTimer = true;
+                break;
+            }
+            if (g_showcase) g_showcase->SetInteraction(true);
+            if (stateTimer >= kCloseWaitFrames && (IsDecideTriggered() || IsCancelTriggered())) {
+                PlaySystemSE1();
+                closingTimer = 0;
+                requestedState = 5;
+            }
+            break;
+        }
         // Help pages advance as the message window finishes each; a help without pages
         // has nothing to show and closes at once.
-        if (kind == 1 && currentPage >= pageCount) {
+        if (currentPage < pageCount && IsMessageDone() && ++currentPage < pageCount) ShowPage();
+        if (currentPage >= pageCount) {
             closingTimer = 0;
             requestedState = 5;
         }
@@ -135,6 +317,9 @@ void CBattleNoticePanel::StepState() {
                 ReleasePictures();
                 requestedState = 2;
             }
+        } else if (!g_showcase || g_showcase->HasEnded()) {
+            if (g_showcase) g_showcase->Reset();
+            requestedState = 2;
         }
         break;
     case 2:
@@ -152,9 +337,27 @@ void CBattleNoticePanel::Update() {
         Enter();
     }
     if (kind > 1 || (shown && state == 3)) ServeQueue();
+    window.Update();
+    // A monster's card follows its memo entry at every step, on its notice page.
+    if (kind == 0) {
+        const std::int32_t memo = GetMonsterMemoIndex(noticeId);
+        memoCard.SetMonster(static_cast<std::uint32_t>(memo));
+        memoCard.page = 1;
+        memoCard.Update(IsPadPressed(CMonsterMemoCard::kPadToggleBit));
+    }
+    holdTimer = false;
     StepState();
     const std::uint32_t step = GetFrameStep();
-    stateTimer += step;
+    if (!holdTimer) stateTimer += step;
     AdvanceTransition(openingTimer, step);
     AdvanceTransition(closingTimer, step);
+}
+
+void CBattleNoticePanel::Draw() {
+    if (!shown) return;
+    if (state == 4 || (state == 5 && closingTimer >= 0)) {
+        if (kind == 1) helpPage.Draw();
+        if (kind == 0) memoCard.Draw();
+    }
+    window.Draw();
 }

@@ -2,8 +2,36 @@
 // The HUD part that interrupts play with a notice: a monster met for the first time or
 // a help the player has not seen. Notices wait in a queue of eight (a repeat of one
 // already waiting is dropped); the battle scene opens the panel while one is current
-// and closes it once it reports finished (state 3).
+// and closes it once it reports finished (state 3). A help shows its pages one per
+// message in the panel's own message window, its pictures read on the "BackRead"
+// thread while the panel polls the request; a monster's notice shows its message and
+// memo card.
+#include "game/ui/TalkWindow.h"
+#include "game/ui/hud/HelpPage.h"
+#include "game/ui/hud/MonsterMemoCard.h"
+
 #include <cstdint>
+
+// The model showcase a monster's notice turns the monster in; the application installs
+// it over its exhibition. Without one the showcase counts as idle and ends at once.
+class INoticeShowcase {
+public:
+    virtual ~INoticeShowcase() = default;
+    virtual bool IsIdle() const = 0;
+    // The monster of the memo entry in view 0.
+    virtual void BeginMemo(std::uint32_t memoIndex) = 0;
+    virtual bool IsBusy() const = 0;
+    virtual void SetInteraction(bool on) = 0;
+    virtual void End() = 0;
+    virtual bool HasEnded() const = 0;
+    virtual void Reset() = 0;
+};
+void SetNoticeShowcase(INoticeShowcase* showcase);
+
+// The message window's pad-icon byte for a help page: helps 19 and 20 show the buttons
+// as the game's button assignment has them, in Latin-script languages only on their
+// wide text pages (layout 1); 0 otherwise.
+std::uint8_t HelpPageOption(std::int32_t helpId, std::int32_t layout);
 
 class CBattleNoticePanel {
 public:
@@ -23,7 +51,12 @@ public:
     void Close();
     void Reset();
     void Update();
-    void ReleasePictures() { picturesHeld = 0; }
+    // The help page (while reading or closing) and the message window, while shown.
+    void Draw();
+    // The help pictures' slots emptied; a read still queued is withdrawn first.
+    void ReleasePictures();
+    // The message window has shown its whole text and the player moved on.
+    bool IsMessageDone() const;
 
     // A notice is current and waits for the scene to open the panel.
     bool IsPending() const { return kind <= 1 && !shown; }
@@ -34,6 +67,7 @@ public:
     std::uint32_t kind = kNone;
     std::int32_t noticeId = -1;
     std::uint32_t stateTimer = 0;
+    bool holdTimer = false; // this update's step held the state timer
     std::uint8_t shown = 0;
     std::uint8_t picturesHeld = 0;
     std::int32_t openingTimer = -1;
@@ -42,6 +76,10 @@ public:
     std::int32_t firstPage = -1;
     std::uint32_t pageCount = 0;
     std::uint32_t currentPage = 0;
+    SHelpPageRecord pageRecord;
+    CMonsterMemoCard memoCard;
+    CHelpPage helpPage;
+    CTalkWindow window;
     SNotice queue[kQueue] = {{kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1},
                              {kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1}};
 
@@ -49,4 +87,7 @@ private:
     void ServeQueue();
     void Enter();
     void StepState();
+    void ShowPage();
+    void ShowMonsterMessage();
+    void RequestPictures();
 };

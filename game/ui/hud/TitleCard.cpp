@@ -1,5 +1,7 @@
 #include "game/ui/hud/TitleCard.h"
 
+#include "game/battle/BattleEnv.h"
+#include "game/data/BattleFixData.h"
 #include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/HudSheets.h"
@@ -38,13 +40,7 @@ void LayoutBand(CPrimStretch3& band, float width, float height, float top, float
 // The picture centred across the screen with its top at y; hidden when not loaded.
 void LayoutPicture(CPrimSprt& sprite, std::int32_t picture, float top, std::uint8_t alpha) {
     const SScenarioPicture* p = GetScenarioPicture(picture);
-    if (!p) {
-        sprite.SetHidden(true);
-        return;
-    }
-    const float w = p->width, h = p->height;
-    const float screen[4] = {960.0f - w / 2.0f, top, 960.0f + w / 2.0f, top + h}, uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    sprite.SetPicture(p->texture, screen, uv, alpha);
+    SetScenarioPictureSprite(sprite, picture, p ? 960.0f - p->width / 2.0f : 0.0f, top, 1.0f, alpha);
 }
 
 bool TitleLoaded(std::int32_t id) {
@@ -99,6 +95,16 @@ bool CTitleCard::ShowTitleCard(std::int32_t title, std::int32_t subtitle) {
     subtitleId = subtitle;
     phase = 0;
     return true;
+}
+
+bool CTitleCard::ShowScenarioTitleCard() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const std::int32_t scenario = env ? env->GetScenarioId() : -1;
+    if (static_cast<std::uint32_t>(scenario) >= 500) return false;
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* row = table ? table->GetById(scenario) : nullptr;
+    if (!row || static_cast<std::uint32_t>(row->id) >= 500) return false;
+    return ShowTitleCard(row->pictures[0], row->pictures[1]);
 }
 
 void CTitleCard::ShowNameTitleCard() {

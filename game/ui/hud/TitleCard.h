@@ -28,6 +28,9 @@ public:
     void Reset();
     // False (nothing shown) unless the title or the subtitle picture is loaded.
     bool ShowTitleCard(std::int32_t titleId, std::int32_t subtitleId);
+    // The current scenario's title and subtitle pictures (its row's two picture ids);
+    // false for a scenario of 500 or more, a row not valid or no picture loaded.
+    bool ShowScenarioTitleCard();
     void ShowNameTitleCard();
     void HideTitleCard(bool clearNameVariant);
     // paused: the message panel shows its headline, speaker or conversation box;

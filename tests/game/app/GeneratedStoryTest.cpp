@@ -164,6 +164,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // Without a device no sheet loads, so init stops before the stage maps: the
     // mini-map stays off (its picture is checked on the OpenGL device).
     EXPECT_NE(text.find("Battle HUD : mini-map -1 inactive, drawn 0 times"), std::string::npos) << text;
+    // The hero speaks a line before the end; the help's pictures were read on the
+    // loading thread and its first page waits for the player.
+    EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
+    EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "game/data/CharacterFixData.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/SignSheet.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/main/DataArchive.h"
 #include "source/system/SystemHeap.h"
@@ -38,6 +39,7 @@ TEST(MenuSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadMenuLayout("portraits.txt"), PortraitSpriteTable(), kPortraitCount);
     ExpectLayoutMatches(ReadMenuLayout("commendation_icons.txt"), CommendationIconSpriteTable(), kCommendationIconCount);
     ExpectLayoutMatches(ReadMenuLayout("diary.txt"), DiarySpriteTable(), kDiarySpriteCount);
+    ExpectLayoutMatches(ReadMenuLayout("signs.txt"), SignSpriteTable(), kSignCount);
     const datagen::SheetLayout result = ReadMenuLayout("result.txt");
     ASSERT_EQ(result.cells.size(), 1u);
     const SpriteDef& gold = GetResultGoldIconSprite();
@@ -132,7 +134,8 @@ TEST_F(MenuSheetFileTest, EveryGeneratedSheetReadsBackAtItsPlannedSizes) {
     struct Sheet {
         std::uint32_t first, files, textures, width, height;
     } sheets[] = {{5597, 7, 1, 1024, 512}, {5604, 7, 2, 1024, 1024}, {5647, 1, 1, 2048, 2048},
-                  {5648, 1, 1, 2048, 1024}, {5670, 7, 1, 2048, 1024}};
+                  {5648, 1, 1, 2048, 1024}, {5670, 7, 1, 2048, 1024}, {5663, 7, 1, 2048, 1024},
+                  {5651, 3, 1, 64, 64}};
     for (const Sheet& s : sheets) {
         for (std::uint32_t f = 0; f < s.files; ++f) {
             const std::int32_t id = static_cast<std::int32_t>(s.first + f);

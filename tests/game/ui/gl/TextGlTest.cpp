@@ -13,7 +13,14 @@
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/SkillEditWnd.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/hud/TitleCard.h"
+#include "game/data/CharacterFixData.h"
+#include "tests/game/ui/QueryFixture.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
 #include "game/data/GameSaveData.h"
 #include "tests/game/ui/SkillTreeFixture.h"
 #include "tools/datagen/CommonSheetWriter.h"
@@ -25,8 +32,11 @@
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -393,6 +403,97 @@ TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
             window.resetTimer = CUISkillEditWnd::kResetTimer - 27;
         },
         refundBox);
+}
+
+// The battle HUD's screen pass, its two parts never shown at once: the hero's speaker
+// box with portrait, name plate and its whole line; then the scenario's title card
+// with its title and subtitle pictures held.
+TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    PortraitSheet = SheetTexture("portraits.txt", [](const datagen::SheetLayout& l) {
+        return datagen::MenuSheetPixels(l, 2, 0);
+    });
+    ASSERT_NE(PortraitSheet, nullptr);
+    CActorFixData hero;
+    hero.Reset();
+    hero.id = 0;
+    hero.icon = 3;
+    querytest::AddFixtureRecord<CAllActorFixData>(hero);
+    static CBattleMessagePanel panel;
+    panel.Init();
+    panel.ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, true, 0);
+    for (int i = 0; i < 200; ++i) panel.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+    ASSERT_EQ(panel.speaker.state, 2u);
+    const int speakerInk[4] = {80, 60, 230, 50};
+    DrawAndCompare([] { panel.Draw(); }, "speaker_box_english", speakerInk);
+    // The portrait (sheet cell 3, its flat colour) left of the box.
+    std::uint8_t face[4];
+    datagen::MenuSheetColour(2, 3, face);
+    EXPECT_TRUE(Near(Pixel((156 - 116 + 96) / 3, (188 - 72 + 40) / 3), UiRgb{face[0], face[1], face[2]}));
+
+    TextureList* pictures[2] = {CreateTextureFromMemory(datagen::ScenarioPictureFile(51, true).data(),
+                                                        datagen::ScenarioPictureFile(51, true).size()),
+                                CreateTextureFromMemory(datagen::ScenarioPictureFile(151, true).data(),
+                                                        datagen::ScenarioPictureFile(151, true).size())};
+    ASSERT_NE(pictures[0], nullptr);
+    ASSERT_NE(pictures[1], nullptr);
+    SetScenarioPicture(51, TextureOfList(pictures[0], 0), 1024, 96);
+    SetScenarioPicture(151, TextureOfList(pictures[1], 0), 768, 64);
+    CTitleCard card;
+    ASSERT_TRUE(card.ShowTitleCard(1, 1));
+    card.timer = 100.0f;
+    const int cardInk[4] = {150, 110, 340, 40};
+    DrawAndCompare([&card] { card.Draw(false, true); }, "title_card_english", cardInk);
+    std::uint8_t gold[4];
+    datagen::ScenarioPictureColour(51, gold);
+    EXPECT_TRUE(Near(Pixel(320, (324 + 20) / 3), UiRgb{gold[0], gold[1], gold[2]})) << "the title picture";
+    EXPECT_TRUE(Near(Pixel(10, 120), UiRgb{0, 0, 0})) << "nothing beside it";
+    ClearScenarioPictures();
+    ReleaseTexture(&pictures[0]);
+    ReleaseTexture(&pictures[1]);
+    ReleaseTexture(&PortraitSheet);
+    CAllActorFixData::Destroy();
+}
+
+// The HUD's pictures are made on the "BackRead" thread while the scene waits: a
+// picture texture created there by a background-read job draws as one made here.
+std::atomic<TextureList*> g_backReadPicture{nullptr};
+void MakePictureOnBackRead() {
+    const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(51, true);
+    g_backReadPicture.store(CreateTextureFromMemory(file.data(), file.size()));
+}
+
+TEST_F(TextGlTest, APictureMadeOnTheLoadingThreadDraws) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(CBackReadScheduler::Initialize());
+    g_backReadPicture.store(nullptr);
+    CBackReadScheduler::AddRequest(MakePictureOnBackRead, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (CBackReadScheduler::GetRequestState(MakePictureOnBackRead) != CBackReadScheduler::kFinished &&
+           std::chrono::steady_clock::now() < deadline) {
+        CBackReadScheduler::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CBackReadScheduler::RemoveRequest(MakePictureOnBackRead);
+    CBackReadScheduler::Terminate();
+    TextureList* picture = g_backReadPicture.load();
+    ASSERT_NE(picture, nullptr);
+    SetScenarioPicture(51, TextureOfList(picture, 0), 1024, 96);
+    CTitleCard card;
+    ASSERT_TRUE(card.ShowTitleCard(1, -1));
+    card.timer = 100.0f;
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    card.Draw(false, true);
+    list->DrawLayer(0);
+    list->ClearDefaultLayer();
+    Present();
+    std::uint8_t gold[4];
+    datagen::ScenarioPictureColour(51, gold);
+    EXPECT_TRUE(Near(Pixel(320, (324 + 20) / 3), UiRgb{gold[0], gold[1], gold[2]}));
+    ClearScenarioPictures();
+    ReleaseTexture(&picture);
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {

@@ -1,0 +1,152 @@
+// The notice panel's help: pages in record order, one per message of its window, the
+// pictures read through the real background scheduler and released at the end.
+#include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/MusicFixData.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/DataArchive.h"
+#include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/ScenarioPictures.h"
+#include "source/system/FrameStep.h"
+#include "tests/game/ui/PrimFixture.h"
+#include "tests/game/ui/QueryFixture.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class NoticeHelpTest : public PrimFixture {
+protected:
+    void SetUp() override {
+        PrimFixture::SetUp();
+        SetFrameStep(1);
+        datagen::EntrySink sink;
+        ASSERT_TRUE(datagen::WriteScenarioPictures(sink)) << sink.Error();
+        CloseDataArchive();
+        WriteArchive(sink.Archive());
+        ASSERT_TRUE(OpenDataArchive());
+        // Topic 3 first, then topic 4's three pages: a picture, the wide text page, a
+        // picture the container does not hold.
+        AddPage(3, 0, 0);
+        AddPage(4, 0, 1);
+        AddPage(4, 1, -1);
+        AddPage(4, 0, 7);
+        CBattleEnv::SetInstance(&env);
+        ASSERT_TRUE(CBackReadScheduler::Initialize());
+    }
+    void TearDown() override {
+        CBackReadScheduler::Terminate();
+        CBattleEnv::SetInstance(nullptr);
+        ClearScenarioPictures();
+        Flush();
+        CAllCutInHelpFixData::Destroy();
+        PrimFixture::TearDown();
+    }
+    static void AddPage(std::int8_t topic, std::uint8_t layout, std::int8_t picture) {
+        CCutInHelpFixData page;
+        page.Reset();
+        page.topic = topic;
+        page.layout = layout;
+        page.picture = picture;
+        querytest::AddFixtureRecord<CAllCutInHelpFixData>(page);
+    }
+    // The scene's part: the panel stepped, the scheduler pumped as the main thread does.
+    void Step() {
+        panel.Update();
+        CBackReadScheduler::Update();
+    }
+    CBattleEnv env;
+    CBattleNoticePanel panel;
+};
+
+TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndClosesAfterTheThird) {
+    panel.Enqueue(1, 4);
+    panel.Open();
+    std::vector<std::int32_t> pictures;
+    bool loadedWhileReading = false;
+    // The read is waited for by time, however loaded the machine (at most 20 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int n = 0; n < 2000 && !panel.IsFinished(); ++n) {
+        Step();
+        if (panel.state == 7 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --n;
+        }
+        if (panel.state != 4 || panel.window.state != CTalkWindow::kShown) continue;
+        if (panel.currentPage < panel.pageCount && panel.currentPage + 1 > pictures.size()) {
+            pictures.push_back(panel.pageRecord.picture);
+            if (panel.pageRecord.picture == 1) loadedWhileReading = GetScenarioPicture(kHelpPictureBase + 1) != nullptr;
+            panel.helpPage.Draw();
+            EXPECT_EQ(panel.helpPage.prims.picture.IsHidden(), panel.pageRecord.picture != 1)
+                << "only picture 1 was read; the wide page has none";
+        }
+        panel.window.textBox.advanced = 1; // the player moves on
+    }
+    ASSERT_TRUE(panel.IsFinished()) << "state " << panel.state << " page " << panel.currentPage << " of "
+                                    << panel.pageCount << " window " << panel.window.state << " read "
+                                    << CBackReadScheduler::GetRequestState(nullptr);
+    EXPECT_EQ(pictures, (std::vector<std::int32_t>{1, -1, 7}));
+    EXPECT_TRUE(loadedWhileReading) << "read on the loading thread before the pages";
+    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 1), nullptr) << "released at the end";
+    EXPECT_EQ(panel.firstPage, 1);
+    EXPECT_EQ(panel.pageCount, 3u);
+}
+
+// A page's picture index past 49 would reach the location plates' slots (300 and up):
+// it names no picture, even where the container holds one.
+TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
+        container.Add(i == 310 || i == 252 ? datagen::ScenarioPictureFile(i, true) : fixtures::Bytes{});
+    fixtures::LinkDataWriter w;
+    w.SetRaw(datagen::kScenarioPictureFirstId, container.Build());
+    CloseDataArchive();
+    WriteArchive(w);
+    ASSERT_TRUE(OpenDataArchive());
+    AddPage(5, 0, 60);
+    AddPage(5, 0, 2);
+    panel.Enqueue(1, 5);
+    panel.Open();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (panel.state != 4 && std::chrono::steady_clock::now() < deadline) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(panel.state, 4);
+    EXPECT_NE(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "picture 2 of the second page";
+    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 60), nullptr) << "index 60 is no help picture";
+    panel.Close();
+    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "released by the close";
+}
+
+TEST(HelpPageOptionTest, OnlyTheButtonHelpsTakeTheAssignmentAndLatinOnesOnlyOnWidePages) {
+    auto game = std::make_unique<CGameSaveData>();
+    game->options.SetDefaults();
+    game->options.bytes[CGameOptions::kButtonAssignmentByte] = 1;
+    SetCurrentGameData(game.get());
+    struct Case {
+        std::uint32_t language;
+        std::int32_t help, layout;
+        std::uint8_t option;
+    } cases[] = {
+        {kLanguageEnglish, 19, 1, 1}, {kLanguageEnglish, 19, 0, 0}, {kLanguageEnglish, 20, 1, 1},
+        {kLanguageEnglish, 18, 1, 0}, {kLanguageKorean, 20, 0, 1},   {kLanguageKorean, 21, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetTextLanguage(c.language);
+        EXPECT_EQ(HelpPageOption(c.help, c.layout), c.option) << c.language << " " << c.help << " " << c.layout;
+    }
+    SetTextLanguage(kLanguageEnglish);
+    SetCurrentGameData(nullptr);
+    EXPECT_EQ(HelpPageOption(19, 1), 0) << "no game";
+}
+
+} // namespace
