@@ -13,7 +13,7 @@ namespace {
 constexpr float kFeaturedDivisor = 220.0f;
 // Block 3's warning words: the percent below which a falling gauge warns and the
 // seconds between two warnings.
-constexpr std::uint32_t kWarningBlock = 3, kWarningPercentWord = 15, kWarningIntervalWord = 16;
+constexpr std::uint32_t kWarningBlock = 3, kWarningPercentWord = 18, kWarningIntervalWord = 19;
 
 std::int32_t WarningWord(std::uint32_t word) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();

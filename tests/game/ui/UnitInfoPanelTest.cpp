@@ -280,8 +280,8 @@ void HearGauge(std::uint32_t id) { g_gaugeSounds.push_back(id); }
 
 TEST_F(UnitInfoPanelTest, TheGuestsGaugeWarnsWhenItFallsBelowTheWarningAndWaitsItsInterval) {
     auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(3));
-    block[15] = 30; // warn below 30 %
-    block[16] = 5;  // at most every 5 seconds
+    block[18] = 30; // warn below 30 %
+    block[19] = 5;  // at most every 5 seconds
     HudPartyMember& guest = party.members[20];
     guest.live = true;
     guest.familyId = 30;
