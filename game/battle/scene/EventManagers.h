@@ -148,6 +148,12 @@ public:
     FixedArray<EventDeferredSpawn> m_deferredSpawns;
     CPackedContainer m_container;
     EventCommand m_commands[kCommands];
+    // The stored bytes of a script being loaded, and of the scripts searched for their
+    // units (apart, so the search never disturbs a load). Members rather than thread
+    // storage: every thread's static storage sits in its own stack, and the program's
+    // small-stack workers could not start beside 28 KB of it.
+    alignas(16) std::uint8_t m_loadBytes[kCommands * EventCommand::kStoredSize] = {};
+    alignas(16) std::uint8_t m_collectBytes[kCommands * EventCommand::kStoredSize] = {};
     std::uint8_t m_done[kCommands] = {};
     std::uint32_t m_scriptNo = 0xFFFFFFFFu;
     std::uint32_t m_runState = kIdle;

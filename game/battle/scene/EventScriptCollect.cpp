@@ -12,12 +12,12 @@ const std::uint32_t* CGossipEventMgr::CollectScriptUnitNumbers() {
     std::int32_t main = 0, partner = 11;
     if (!GetMainCharacterNumber(&main, &partner)) partner = 11;
     // A buffer of its own: the running script's commands stay as they are.
-    alignas(16) static thread_local std::uint8_t buffer[kCommands * EventCommand::kStoredSize];
+    std::uint8_t* buffer = m_collectBytes;
     for (std::uint32_t n = 0; n < listed && n < kScripts && m_scriptUnitCount < kScriptUnits; ++n) {
         const std::uint32_t scriptNo = scripts[n];
         if (scriptNo >= kScripts || scriptNo >= m_container.GetCountHeld()) continue;
         const std::uint32_t size = m_container.GetItemSize(scriptNo);
-        if (size == 0 || size > sizeof buffer) continue;
+        if (size == 0 || size > sizeof m_collectBytes) continue;
         const std::uint8_t* item = m_container.GetItem(scriptNo);
         if (item != nullptr) {
             for (std::uint32_t i = 0; i < size; ++i) buffer[i] = item[i];

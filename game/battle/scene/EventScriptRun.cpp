@@ -67,7 +67,7 @@ bool CGossipEventMgr::LoadScript(std::uint32_t scriptNo) {
     // The command buffer holds 256 commands: a longer item is refused whole rather
     // than read past the buffer.
     if (size > kCommands * kStoredCommand) return false;
-    alignas(16) static thread_local std::uint8_t buffer[kCommands * kStoredCommand];
+    std::uint8_t* buffer = m_loadBytes;
     if (size != 0) {
         const std::uint8_t* item = m_container.GetItem(scriptNo);
         if (item != nullptr) {
