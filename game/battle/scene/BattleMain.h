@@ -36,6 +36,9 @@ protected:
 // The lock the record and draw steps hold around shadow and stage work; null outside a
 // battle frame.
 fzgl::CDX11CriticalSection* GetBattleStageLock();
+// Input mapping, all actions and the game stick together; turning them off drops the
+// held buttons. Event-script commands and the HUD call it too.
+void SetBattleInputEnabled(bool enabled);
 // The game's time scale, 1.0 at start; the AI worker steps by the frame step times it.
 float GetGameTimeScale();
 void SetGameTimeScale(float scale);
@@ -181,6 +184,7 @@ private:
     void RunJobB();
     std::uint32_t GetLoadProgressTotal(std::uint32_t step) const;
     void ShowJobBProgress();
+    void TakeBuiltRenderSystems();
     static void ResetJobBProgress();
 
     IBattleFrameHost* m_host = nullptr;
@@ -232,7 +236,9 @@ private:
     std::uint8_t m_openingPhase = 0;
 
     std::uint32_t m_loadSteps = 17;
-    // Made by load job B's first step, released by the teardown.
+    // Made by load job B's first step and taken over by the frame once the job is done
+    // (the frame never touches what a job builds before); released by the teardown.
     CRenderManager* m_renderManager = nullptr;
+    std::atomic<CRenderManager*> m_builtRenderManager{nullptr};
     std::uint8_t m_jobBFailed = 0;
 };

@@ -193,13 +193,23 @@ void CBattleMain::DestroyBattleSystems() {
 
 void CBattleMain::BuildRenderSystems() {
     if (CViewManager* views = CViewManager::Get()) views->Init();
-    if (m_renderManager == nullptr) m_renderManager = new (std::nothrow) CRenderManager;
-    if (m_renderManager != nullptr) m_renderManager->InitFrameData();
+    if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
+        if (auto* manager = new (std::nothrow) CRenderManager) {
+            manager->InitFrameData();
+            m_builtRenderManager.store(manager, std::memory_order_release);
+        }
+    }
     Call(EBattleCall::kBuildRenderSystems);
+}
+
+void CBattleMain::TakeBuiltRenderSystems() {
+    if (CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel)) m_renderManager = built;
 }
 
 void CBattleMain::DestroyRenderSystems() {
     Call(EBattleCall::kDestroyRenderSystems);
+    // A job that was cancelled after its first step leaves its manager unclaimed.
+    delete m_builtRenderManager.exchange(nullptr);
     delete m_renderManager;
     m_renderManager = nullptr;
 }

@@ -92,7 +92,3 @@ void SetRightStickAsDpad(bool on);
 void ClearPadsPressed();
 
 } // namespace battle_main
-
-// Input mapping, all actions and the game stick together; turning them off reads the
-// input once so held buttons are dropped.
-void SetBattleInputEnabled(bool enabled);

@@ -214,6 +214,7 @@ void CBattleMain::UpdateLoadJob(void (*job)(), std::int32_t next) {
     }
     if (CBackReadScheduler::GetRequestState(job) != CBackReadScheduler::kFinished) return;
     CBackReadScheduler::RemoveRequest(job);
+    if (job == &CBattleMain::BattleLoadJobB) TakeBuiltRenderSystems();
     RequestState(next);
 }
 
