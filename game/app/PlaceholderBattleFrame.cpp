@@ -54,15 +54,21 @@ void CPlaceholderBattleFrame::Update() {
     if (!m_running) return;
     UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
     if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
-    m_renderManager->BeginUpdate();
+    if (m_renderManager->GetWriteFrame() == nullptr) (void)m_renderManager->BeginUpdateFrame();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();
     StepBattleSceneManagers();
-    m_renderManager->PublishUpdate();
+    m_renderManager->EndUpdateFrame();
     RecordActorDrawing();
     m_hud.Step();
+}
+
+void CPlaceholderBattleFrame::Draw() {
+    const bool drawing = m_renderManager != nullptr && m_renderManager->BeginDrawFrame();
+    m_hud.Draw();
+    if (drawing) m_renderManager->EndDrawFrame();
 }
 
 // The render record step of the actors for view 0: their character-shader passes.

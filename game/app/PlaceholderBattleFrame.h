@@ -17,7 +17,8 @@ public:
     ~CPlaceholderBattleFrame() override;
 
     void Update() override;
-    void Draw() override { m_hud.Draw(); }
+    // The HUD over the newest buffer the step handed over.
+    void Draw() override;
     void OnBegin() override;
     void OnEnd() override;
 

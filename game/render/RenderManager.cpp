@@ -6,14 +6,13 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 
-void CRenderManager::BeginUpdate() { m_updateIndex.store((m_updateIndex.load() + 1) % kBuffers); }
-void CRenderManager::PublishUpdate() { m_drawIndex.store(m_updateIndex.load()); }
-
 bool CRenderManager::BeginUpdateFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing >= 0) return false;
-    for (std::uint32_t i = 0; i < kBuffers; ++i) {
+    for (std::uint32_t k = 1; k <= kBuffers; ++k) {
+        const std::uint32_t i = (m_lastWritten + k) % kBuffers;
         if (m_bufferStates[i] != kFreeBuffer) continue;
+        m_lastWritten = i;
         m_bufferStates[i] = kWriting;
         m_writing = static_cast<std::int32_t>(i);
         const std::uint64_t serial = m_published.load() + 1;
@@ -81,6 +80,7 @@ void CRenderManager::InitFrameData() {
         m_bufferStates[i] = kFreeBuffer;
     }
     m_writing = m_drawing = -1;
+    m_lastWritten = 0;
 }
 
 void CRenderManager::SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) {

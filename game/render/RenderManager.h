@@ -36,15 +36,11 @@ public:
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
-    // The update side moves to the next buffer at the start of a frame ...
-    void BeginUpdate();
-    // ... and hands the buffer it filled to the drawing side when it is done.
-    void PublishUpdate();
-
-    // The battle scene's triple buffer: the step takes a free buffer, fills its frame
-    // data and publishes it as the newest; the draw takes the newest it has not drawn.
-    // A buffer is free when it is neither held by either side nor the newest, so with
-    // three buffers the step never waits for the draw. False: no buffer to take.
+    // The triple buffer: the step takes a free buffer (the first after the one it wrote
+    // last), fills its frame data and publishes it as the newest; the draw takes the
+    // newest it has not drawn. A buffer is free when neither side holds it and it is not
+    // the newest, so with three buffers the step never waits for the draw. False: no
+    // buffer to take.
     bool BeginUpdateFrame();
     SRenderFrameData* GetWriteFrame();
     void EndUpdateFrame();
@@ -100,6 +96,7 @@ private:
     EBufferState m_bufferStates[kBuffers] = {};
     std::int32_t m_writing = -1;
     std::int32_t m_drawing = -1;
+    std::uint32_t m_lastWritten = 0;
     std::atomic<std::uint64_t> m_published{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
