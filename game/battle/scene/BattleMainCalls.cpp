@@ -181,6 +181,7 @@ constexpr const char* kBattleQueryNames[] = {
     "ExhibitionTwoViews",
     "EventForbidsPause",
     "MessageWindowOpen",
+    "TargetBgmIsVictory",
 };
 static_assert(sizeof(kBattleQueryNames) / sizeof(kBattleQueryNames[0]) == static_cast<std::size_t>(EBattleQuery::kCount));
 

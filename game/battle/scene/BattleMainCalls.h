@@ -213,6 +213,7 @@ enum class EBattleQuery : std::uint8_t {
     kExhibitionTwoViews,
     kEventForbidsPause,
     kMessageWindowOpen,
+    kTargetBgmIsVictory,
     kCount
 };
 

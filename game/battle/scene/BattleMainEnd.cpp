@@ -167,6 +167,8 @@ void CBattleMain::StepVictorySequence() {
     bool done = false;
     switch (stage) {
     case 1:
+        // The victory fanfare (music 40) plays out first, at most for the wait limit.
+        if (!defeat && waitLeft && Ask(EBattleQuery::kTargetBgmIsVictory)) break;
         if (!defeat) {
             StartFadeA(CScreenFade::kFadeOut, kVictoryFadeOutSeconds, 1);
             m_sequenceTimer = m_waitTimer = 0;
@@ -187,7 +189,7 @@ void CBattleMain::StepVictorySequence() {
     case 3:
         if (defeat) {
             done = true;
-        } else if (!(FadeRunning() && waitLeft)) {
+        } else if (!((FadeRunning() || Ask(EBattleQuery::kTargetBgmIsVictory)) && waitLeft)) {
             ClearFlagNow(0x800);
             SetFlagNow(0x1000);
             m_sequenceFlags |= Bit(15);
