@@ -13,6 +13,7 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+#include "source/system/RealTimeUpdater.h"
 
 using namespace battle_main;
 
@@ -175,6 +176,7 @@ void CBattleMain::LeaveState(std::int32_t state) {
         if (GetRequestedState() == kBattle) LeaveIntro();
         break;
     case kBattle:
+        if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
         if (CPadManager* pads = CPadManager::Instance()) pads->SetActionMapEnabled(0);
         if (gossip != nullptr) {
             gossip->m_pauseForPlayerAction = 0;
@@ -412,6 +414,9 @@ void CBattleMain::EnterBattle() {
     }
     if (combat && !AnyFlag(0x100)) PostSet(0x10000000);
     Call(EBattleCall::kSoundResume);
+    if (!AnyFlag(kEventRunningFlag)) {
+        if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(true);
+    }
     if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->m_pauseForPlayerAction = 1;
     PostSet(0x80);
 }

@@ -1,6 +1,7 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
+#include "source/system/RealTimeUpdater.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
 namespace {
@@ -63,12 +64,18 @@ TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheState
     EXPECT_EQ(frame.GetPreviousState(), S::kPause);
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kOpenPauseMenu, 0));
 
+    // The battle clock runs only in the battle state.
+    CRealTimeUpdater updater;
+    CRealTimeUpdater::SetInstance(&updater);
     gossip->m_runState = 0;
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
+    EXPECT_NE(updater.GetFlags() & CRealTimeUpdater::kBattleTimeRuns, 0u);
     m_env.RequestSetFlags(0x20000);
     ASSERT_TRUE(StepUntil(frame, S::kPause, 5));
+    EXPECT_EQ(updater.GetFlags() & CRealTimeUpdater::kBattleTimeRuns, 0u);
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 10));
     EXPECT_EQ(frame.GetPreviousState(), S::kPause);
+    CRealTimeUpdater::SetInstance(nullptr);
     frame.Finish();
 }
 
@@ -272,6 +279,42 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 0u);
     frame.Finish();
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<bool> g_buildHeld{false};
+
+// The build job stops after its first step until the scheduler is cancelled.
+void HoldBuildAfterFirstStep(EBattleCall call) {
+    if (call != EBattleCall::kBuildRenderSystems) return;
+    g_buildHeld.store(true);
+    while (!CBackReadScheduler::IsCancelled()) YieldShort();
+}
+
+// A build cancelled while it runs leaves its render manager unclaimed by the frame: the
+// teardown frees it all the same (the leak check of the sanitized build sees it).
+TEST_F(BattleMainTest, ABuildCancelledWhileItRunsFreesWhatItMade) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    g_buildHeld = false;
+    m_recorder.onCall = &HoldBuildAfterFirstStep;
+    ASSERT_TRUE(StepUntil(frame, S::kBuildScene));
+    for (int i = 0; i < 20000 && !g_buildHeld.load(); ++i) {
+        CBackReadScheduler::Update();
+        YieldShort();
+    }
+    ASSERT_TRUE(g_buildHeld.load());
+    CBackReadScheduler::CancelAll();
+    while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+    m_recorder.onCall = nullptr;
+    for (int i = 0; i < 3 && m_host.GetEndState() == 0; ++i) Step(frame);
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kToTitle);
+    EXPECT_EQ(frame.GetRenderManager(), nullptr) << "never taken over";
+    frame.Finish();
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kDestroyRenderSystems), 1u);
 }
 
 } // namespace
