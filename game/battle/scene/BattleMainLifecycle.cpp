@@ -142,9 +142,10 @@ void CBattleMain::CreateBattleSystems() {
             CCameraManager::Create();
             if (CCameraManager* camera = CCameraManager::Get()) camera->SetDrawDistance(1.0f);
             break;
-        case EBattleSystem::kGossipEventMgr:
-            // The scene's managers: paragraphs, switches, gimmick packs, the gossip and
-            // world-map event managers, and the services the battle world asks.
+        case EBattleSystem::kBattleWorld:
+            // The scene's managers with the battle world they serve: paragraphs,
+            // switches, gimmick packs, the gossip and world-map event managers, and the
+            // services the battle world asks.
             BeginBattleSceneManagers();
             break;
         default:
@@ -170,7 +171,7 @@ void CBattleMain::DestroyBattleSystems() {
     for (const EBattleSystem system : kOrder) {
         SystemCall(EBattleCall::kDestroySystems, system);
         switch (system) {
-        case EBattleSystem::kGossipEventMgr:
+        case EBattleSystem::kBattleWorld:
             EndBattleSceneManagers();
             break;
         case EBattleSystem::kUiPrimPool:
