@@ -1,6 +1,8 @@
 #include "game/app/BattleMainFrame.h"
 
 #include "game/main/Main.h"
+#include "game/render/RenderManager.h"
+#include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
     : m_setup(setup), m_scene(this), m_worldSteps(worldSteps) {
@@ -22,6 +24,10 @@ void CBattleMainFrame::OnBegin() {
 }
 
 void CBattleMainFrame::OnEnd() {
+    const CRenderManager* render = m_scene.GetRenderManager();
+    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded\n",
+              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(),
+              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0));
     m_scene.Finish();
     SetBattleCallTable(nullptr);
 }

@@ -159,6 +159,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
+    // The battle frame loaded the scene and stepped the world through its battle state.
+    EXPECT_NE(text.find("Battle Frame : ended in state 8 (end state 1) after 30 world steps"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 
