@@ -158,9 +158,21 @@ void PrintPhaseTable() {
     }
 }
 
-void StepAndRecord(CBattleMain& frame) {
-    frame.StepBattle(false);
-    frame.RecordFrame(false);
+// Each iteration: the frame's step and record, then the peer's phases; the step times
+// (microseconds) kept for the percentiles.
+void TimeSteps(benchmark::State& state, CBattleMain& frame, bool peerAi, benchside::PairTimes& times,
+               std::vector<double>& steps) {
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame.StepBattle(false);
+        frame.RecordFrame(false);
+        const auto t1 = Clock::now();
+        PeerStep(peerAi);
+        const auto t2 = Clock::now();
+        times.ours += benchside::Seconds(t0, t1);
+        times.peer += benchside::Seconds(t1, t2);
+        steps.push_back(benchside::Seconds(t0, t1) * 1e6);
+    }
 }
 
 // The frame's own share: the AI idle, so only the serial phases count.
@@ -173,16 +185,7 @@ void BM_BattleStepOwnShare(benchmark::State& state) {
     g_phaseClock.aiWork = false;
     std::vector<double> steps;
     benchside::PairTimes times;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        StepAndRecord(*scene.frame);
-        const auto t1 = Clock::now();
-        PeerStep(false);
-        const auto t2 = Clock::now();
-        times.ours += benchside::Seconds(t0, t1);
-        times.peer += benchside::Seconds(t1, t2);
-        steps.push_back(benchside::Seconds(t0, t1) * 1e6);
-    }
+    TimeSteps(state, *scene.frame, false, times, steps);
     if (g_phaseClock.battleUpdates.load() < static_cast<std::uint64_t>(state.iterations())) {
         state.SkipWithError("the step did not run the battle world's update");
         return;
@@ -205,16 +208,7 @@ void BM_BattleStepAiHidden(benchmark::State& state) {
     g_phaseClock.timing = true;
     std::vector<double> steps;
     benchside::PairTimes times;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        StepAndRecord(*scene.frame);
-        const auto t1 = Clock::now();
-        PeerStep(true);
-        const auto t2 = Clock::now();
-        times.ours += benchside::Seconds(t0, t1);
-        times.peer += benchside::Seconds(t1, t2);
-        steps.push_back(benchside::Seconds(t0, t1) * 1e6);
-    }
+    TimeSteps(state, *scene.frame, true, times, steps);
     g_phaseClock.timing = false;
     const std::uint64_t calls = g_phaseClock.calls;
     if (calls == 0) {
