@@ -1,3 +1,4 @@
+#include "game/app/BattleMainFrame.h"
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -52,8 +53,15 @@ bool IsTownEventDueDefault() { return false; }
 std::int32_t RunGossipFrameDefault() { return 1; }
 
 std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
-    (void)scenario;
-    const std::int32_t state = RunFlowFrame(new CPlaceholderBattleFrame(kPlaceholderFrameSteps));
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    if (!setup.SetupFromScenario(scenario, 0)) {
+        setup.Reset();
+        setup.scenarioId = scenario;
+        setup.stageId = 0;
+        setup.sceneType = 1;
+    }
+    const std::int32_t state = RunFlowFrame(new CBattleMainFrame(setup, kPlaceholderFrameSteps));
     // Movies the scene's event commands queued play once its battle frame has ended.
     if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
     GetSceneMovieRequests().Clear();

@@ -12,10 +12,18 @@
 #include "game/ui/flow/LoadingDisplay.h"
 
 // Out of line: the render manager is only declared in the header.
+CStandInBattleWorld::CStandInBattleWorld() = default;
+CStandInBattleWorld::~CStandInBattleWorld() = default;
 CPlaceholderBattleFrame::CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
 CPlaceholderBattleFrame::~CPlaceholderBattleFrame() = default;
 
-void CPlaceholderBattleFrame::OnBegin() {
+void CPlaceholderBattleFrame::Update() {
+    CPlaceholderFrame::Update();
+    m_world.Step();
+}
+
+void CStandInBattleWorld::Begin(bool ownLoading) {
+    m_ownLoading = ownLoading;
     // Start-up made the action system; a scene without one makes its own.
     if (GetActionSystem() == nullptr) {
         CreateActionSystem();
@@ -30,8 +38,10 @@ void CPlaceholderBattleFrame::OnBegin() {
     m_drawListsReported = false;
     // Made before the first read, so the bar counts every file the load reads.
     InstallLoadingMovieSource();
-    CreateLoadingDisplay();
-    ShowLoadingDisplay(3, IsSceneMovieOpen());
+    if (ownLoading) {
+        CreateLoadingDisplay();
+        ShowLoadingDisplay(3, IsSceneMovieOpen());
+    }
     constexpr std::uint32_t kLoadSteps = 5;
     m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
@@ -49,24 +59,31 @@ void CPlaceholderBattleFrame::OnBegin() {
     SetLoadingProgress(kLoadSteps, kLoadSteps);
 }
 
-void CPlaceholderBattleFrame::Update() {
-    CPlaceholderFrame::Update();
+void CStandInBattleWorld::Step() {
     if (!m_running) return;
-    UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
-    if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
-    m_renderManager->BeginUpdate();
+    if (m_ownLoading) {
+        UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
+        if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
+    }
+    if (m_renderManager->GetWriteFrame() == nullptr) (void)m_renderManager->BeginUpdateFrame();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();
     StepBattleSceneManagers();
-    m_renderManager->PublishUpdate();
+    m_renderManager->EndUpdateFrame();
     RecordActorDrawing();
     m_hud.Step();
 }
 
+void CStandInBattleWorld::Draw() {
+    const bool drawing = m_renderManager != nullptr && m_renderManager->BeginDrawFrame();
+    m_hud.Draw();
+    if (drawing) m_renderManager->EndDrawFrame();
+}
+
 // The render record step of the actors for view 0: their character-shader passes.
-void CPlaceholderBattleFrame::RecordActorDrawing() {
+void CStandInBattleWorld::RecordActorDrawing() {
     ResetActionRenderSlot();
     BeginActorDrawLists(0);
     AddActorDrawEntries(0, 0, 0);
@@ -84,7 +101,7 @@ void CPlaceholderBattleFrame::RecordActorDrawing() {
 }
 
 // Once, the first step the views' lists hold a model: what each of view 0's lists took.
-void CPlaceholderBattleFrame::ReportActorDrawLists() {
+void CStandInBattleWorld::ReportActorDrawLists() {
     if (m_drawListsReported) return;
     std::uint32_t items[IActionRenderManager::kViewLists] = {};
     std::uint32_t total = 0, entries = 0;
@@ -105,8 +122,8 @@ void CPlaceholderBattleFrame::ReportActorDrawLists() {
               items[0], items[1], items[2], items[3], items[4], entries, shaders);
 }
 
-void CPlaceholderBattleFrame::OnEnd() {
-    DestroyLoadingDisplay();
+void CStandInBattleWorld::End() {
+    if (m_ownLoading) DestroyLoadingDisplay();
     RemoveLoadingMovieSource();
     if (!m_running) return;
     m_hud.End();

@@ -130,16 +130,16 @@ void CBattleEnv::SetScenarioSetup(const S_BATTLE_SCENARIO_SETUP& setup) {
     const CBtlSnFixData* record = FindScenarioRecord(setup.scenarioId);
     if (record == nullptr) return;
     m_setup = setup;
-    if (record->environmentFlag != 0) m_flags |= 1ull << 5;
+    if (record->environmentFlag != 0) m_flags.fetch_or(1ull << 5);
     if (setup.started >= 2) m_traits |= 1u << 2;
     if (static_cast<std::uint8_t>(record->randomBattleId) <= 99) m_traits |= 1u << 0;
     if (setup.CountPartyMembers() <= 1) m_traits |= 1u << 6;
 }
 
 void CBattleEnv::BeginBattle() {
-    m_flags = 0;
-    m_setMask = 0;
-    m_clearMask = 0;
+    m_flags.store(0);
+    m_setMask.store(0);
+    m_clearMask.store(0);
     m_frameCount = 0;
     m_countdown = -1;
     m_count = 0;
@@ -150,14 +150,15 @@ void CBattleEnv::BeginBattle() {
 }
 
 void CBattleEnv::ApplyFlagMasks() {
-    m_flags = (m_flags | m_setMask) & ~m_clearMask;
-    m_setMask = 0;
-    m_clearMask = 0;
+    // Each mask is taken whole, so a bit posted meanwhile waits for the next step.
+    const std::uint64_t set = m_setMask.exchange(0);
+    const std::uint64_t clear = m_clearMask.exchange(0);
+    m_flags.store((m_flags.load() | set) & ~clear);
 }
 
 void CBattleEnv::CountFrame(std::int32_t frameStep, bool updaterRunning) {
     constexpr std::uint64_t kStops = (1ull << 8) | (1ull << 10) | (1ull << 20) | kTimeStopMask;
-    if (!updaterRunning || (m_flags & kStops) != 0 || frameStep <= 0) return;
+    if (!updaterRunning || (m_flags.load() & kStops) != 0 || frameStep <= 0) return;
     const std::uint64_t frames = static_cast<std::uint64_t>(m_frameCount) + static_cast<std::uint32_t>(frameStep);
     m_frameCount = frames > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(frames);
     if (m_countdown != -1) m_countdown = m_countdown > frameStep ? m_countdown - frameStep : 0;

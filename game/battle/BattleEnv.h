@@ -8,6 +8,7 @@
 #include "game/data/UnitKey.h"
 #include "game/main/Singleton.h"
 
+#include <atomic>
 #include <cstdint>
 
 // One party member as it enters the battle.
@@ -100,9 +101,11 @@ public:
     void SetScenarioSetupUnchecked(const S_BATTLE_SCENARIO_SETUP& setup) { m_setup = setup; }
     void BeginBattle();
 
-    std::uint64_t GetFlags() const { return m_flags; }
-    void SetFlags(std::uint64_t flags) { m_flags = flags; }
-    bool IsBattleFlagSet(std::uint32_t bit) const { return bit < 64 && ((m_flags >> bit) & 1u) != 0; }
+    // The word and its masks are read from the main thread while the stepping thread
+    // posts and applies: each access is one atomic operation.
+    std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
+    void SetFlags(std::uint64_t flags) { m_flags.store(flags, std::memory_order_release); }
+    bool IsBattleFlagSet(std::uint32_t bit) const { return bit < 64 && ((GetFlags() >> bit) & 1u) != 0; }
     // The flag byte after the pending masks: bit 2 holds 158 free actor indices back
     // from ordinary units, bit 3 forbids conditions to grow player 0's value.
     bool IsActorReserveSet() const { return (m_flagByte & 4u) != 0; }
@@ -111,8 +114,10 @@ public:
     void SetConditionGrowthForbidden(bool set) {
         m_flagByte = static_cast<std::uint8_t>(set ? m_flagByte | 8u : m_flagByte & ~8u);
     }
-    void RequestSetFlags(std::uint64_t mask) { m_setMask |= mask; }
-    void RequestClearFlags(std::uint64_t mask) { m_clearMask |= mask; }
+    void RequestSetFlags(std::uint64_t mask) { m_setMask.fetch_or(mask, std::memory_order_acq_rel); }
+    void RequestClearFlags(std::uint64_t mask) { m_clearMask.fetch_or(mask, std::memory_order_acq_rel); }
+    std::uint64_t GetPendingSetMask() const { return m_setMask.load(std::memory_order_acquire); }
+    std::uint64_t GetPendingClearMask() const { return m_clearMask.load(std::memory_order_acquire); }
     // A bit both set and cleared ends clear.
     void ApplyFlagMasks();
     // One battle step of frameStep sixtieths, while the real-time updater runs.
@@ -164,7 +169,7 @@ public:
     void SetStageId(std::int32_t id) { m_setup.stageId = id; }
 
     std::uint8_t GetFlagByte() const { return m_flagByte; }
-    void MergeFlags(std::uint64_t mask) { m_flags |= mask; }
+    void MergeFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
     // The paragraphs' script counter.
     void CountScript() { ++m_count; }
     std::int32_t GetScriptCount() const { return m_count; }
@@ -174,9 +179,9 @@ private:
     static inline bool s_created = false;
 
     S_BATTLE_SCENARIO_SETUP m_setup;
-    std::uint64_t m_flags = 0;
-    std::uint64_t m_setMask = 0;
-    std::uint64_t m_clearMask = 0;
+    std::atomic<std::uint64_t> m_flags{0};
+    std::atomic<std::uint64_t> m_setMask{0};
+    std::atomic<std::uint64_t> m_clearMask{0};
     std::uint32_t m_traits = 0;
     std::uint32_t m_frameCount = 0;
     std::int32_t m_countdown = -1;

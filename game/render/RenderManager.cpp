@@ -6,8 +6,82 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 
-void CRenderManager::BeginUpdate() { m_updateIndex = (m_updateIndex + 1) % kBuffers; }
-void CRenderManager::PublishUpdate() { m_drawIndex = m_updateIndex; }
+bool CRenderManager::BeginUpdateFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_writing >= 0) return false;
+    for (std::uint32_t k = 1; k <= kBuffers; ++k) {
+        const std::uint32_t i = (m_lastWritten + k) % kBuffers;
+        if (m_bufferStates[i] != kFreeBuffer) continue;
+        m_lastWritten = i;
+        m_bufferStates[i] = kWriting;
+        m_writing = static_cast<std::int32_t>(i);
+        const std::uint64_t serial = m_published.load() + 1;
+        m_frames[i] = SRenderFrameData{};
+        m_frames[i].serial = serial;
+        m_updateIndex.store(i, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+SRenderFrameData* CRenderManager::GetWriteFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_writing >= 0 ? &m_frames[m_writing] : nullptr;
+}
+
+void CRenderManager::EndUpdateFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_writing < 0) return;
+    // The older undrawn buffer is overtaken: the draw only ever wants the newest.
+    for (EBufferState& state : m_bufferStates) {
+        if (state == kNewest) state = kFreeBuffer;
+    }
+    m_bufferStates[m_writing] = kNewest;
+    m_writing = -1;
+    m_published.fetch_add(1);
+}
+
+bool CRenderManager::BeginDrawFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_drawing >= 0) return true;
+    for (std::uint32_t i = 0; i < kBuffers; ++i) {
+        if (m_bufferStates[i] != kNewest) continue;
+        m_bufferStates[i] = kDrawing;
+        m_drawing = static_cast<std::int32_t>(i);
+        m_drawIndex.store(i, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+const SRenderFrameData* CRenderManager::GetDrawFrame() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_drawing >= 0 ? &m_frames[m_drawing] : nullptr;
+}
+
+void CRenderManager::EndDrawFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_drawing < 0) return;
+    m_bufferStates[m_drawing] = kFreeBuffer;
+    m_drawing = -1;
+}
+
+void CRenderManager::ResyncDrawIndex() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    for (EBufferState& state : m_bufferStates) {
+        if (state == kNewest) state = kFreeBuffer;
+    }
+}
+
+void CRenderManager::InitFrameData() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    for (std::uint32_t i = 0; i < kBuffers; ++i) {
+        m_frames[i] = SRenderFrameData{};
+        m_bufferStates[i] = kFreeBuffer;
+    }
+    m_writing = m_drawing = -1;
+    m_lastWritten = 0;
+}
 
 void CRenderManager::SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) {
     if (view < kViews && list < kViewLists) m_lists[view][list] = coordinator;

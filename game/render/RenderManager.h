@@ -7,7 +7,24 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/render/GlobalTextureTable.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+
+// One render buffer's frame data: what the step recorded for the draw that follows on
+// another thread. The draw reads only this, never the stepping side's live fields.
+struct SRenderFrameData {
+    static constexpr std::uint32_t kViews = 2;
+    std::uint64_t battleFlags = 0;
+    std::uint32_t endSequenceFlags = 0;
+    std::int32_t dimCounter = 0;
+    std::uint8_t hold2D = 0;
+    std::uint8_t shadowRefresh = 0;
+    std::uint8_t viewEnabled[kViews] = {};
+    fzgl::CCamera cameras[kViews];
+    // The step that recorded the buffer, counted from 1.
+    std::uint64_t serial = 0;
+};
 
 class CRenderManager final : public IActionRenderManager {
 public:
@@ -19,13 +36,26 @@ public:
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
-    // The update side moves to the next buffer at the start of a frame ...
-    void BeginUpdate();
-    // ... and hands the buffer it filled to the drawing side when it is done.
-    void PublishUpdate();
+    // The triple buffer: the step takes a free buffer (the first after the one it wrote
+    // last), fills its frame data and publishes it as the newest; the draw takes the
+    // newest it has not drawn. A buffer is free when neither side holds it and it is not
+    // the newest, so with three buffers the step never waits for the draw. False: no
+    // buffer to take.
+    bool BeginUpdateFrame();
+    SRenderFrameData* GetWriteFrame();
+    void EndUpdateFrame();
+    bool BeginDrawFrame();
+    const SRenderFrameData* GetDrawFrame() const;
+    void EndDrawFrame();
+    // The newest buffer not yet drawn is dropped, so the draw starts behind the next
+    // one the step writes.
+    void ResyncDrawIndex();
+    // Every buffer free and cleared.
+    void InitFrameData();
+    std::uint64_t GetPublishedFrames() const { return m_published.load(); }
 
-    std::uint32_t GetUpdateIndex() const override { return m_updateIndex; }
-    std::uint32_t GetDrawIndex() const override { return m_drawIndex; }
+    std::uint32_t GetUpdateIndex() const override { return m_updateIndex.load(std::memory_order_acquire); }
+    std::uint32_t GetDrawIndex() const override { return m_drawIndex.load(std::memory_order_acquire); }
     void SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) override;
     void SetListTechniques(std::uint32_t view, std::uint32_t list, const char* const* names,
                            std::uint32_t count) override;
@@ -58,8 +88,16 @@ public:
 
 private:
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
-    std::uint32_t m_updateIndex = 0;
-    std::uint32_t m_drawIndex = 0;
+    enum EBufferState : std::uint8_t { kFreeBuffer, kWriting, kNewest, kDrawing };
+    std::atomic<std::uint32_t> m_updateIndex{0};
+    std::atomic<std::uint32_t> m_drawIndex{0};
+    mutable std::mutex m_frameLock;
+    SRenderFrameData m_frames[kBuffers];
+    EBufferState m_bufferStates[kBuffers] = {};
+    std::int32_t m_writing = -1;
+    std::int32_t m_drawing = -1;
+    std::uint32_t m_lastWritten = 0;
+    std::atomic<std::uint64_t> m_published{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
     fzgl::CCamera m_cameras[kViews];

@@ -1,4 +1,5 @@
 #include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/CampOnline.h"
 
 #include "game/battle/Battle.h"
 #include "game/battle/scene/ArmySwitchMgr.h"
@@ -123,7 +124,7 @@ void BeginBattleSceneManagers() {
     SetBattleServices(&g_battleSceneServices);
 }
 
-void StepBattleSceneManagers() { camp_online::TssStorage::Get().Step(); }
+void StepBattleSceneManagers() { CampOnlineStep(); }
 
 void EndBattleSceneManagers() {
     SetBattleServices(nullptr);

@@ -168,6 +168,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // loading thread and its first page waits for the player.
     EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
     EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
+    // The battle frame loaded the scene and stepped the world through its battle state.
+    EXPECT_NE(text.find("Battle Frame : ended in state 8 (end state 1) after 30 world steps"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 

@@ -31,11 +31,13 @@ TEST(RenderManager, TheUpdateBufferTurnsAndTheDrawSideTakesTheOneHandedOver) {
     CRenderManager manager;
     const std::uint32_t expected[][2] = {{1, 0}, {2, 1}, {0, 2}, {1, 0}};
     for (const auto& e : expected) {
-        manager.BeginUpdate();
+        ASSERT_TRUE(manager.BeginUpdateFrame());
         EXPECT_EQ(manager.GetUpdateIndex(), e[0]);
         EXPECT_EQ(manager.GetDrawIndex(), e[1]);
-        manager.PublishUpdate();
+        manager.EndUpdateFrame();
+        ASSERT_TRUE(manager.BeginDrawFrame());
         EXPECT_EQ(manager.GetDrawIndex(), e[0]);
+        manager.EndDrawFrame();
     }
 }
 
@@ -44,12 +46,16 @@ TEST(RenderManager, TheActorsWorldAnswersTheInstalledManagersIndicesAndTechnique
     EXPECT_EQ(plain.GetRenderUpdateIndex(), 0u);
     CRenderManager manager;
     SetActionRenderManager(&manager);
-    manager.BeginUpdate();
-    manager.BeginUpdate();
-    manager.PublishUpdate();
-    manager.BeginUpdate();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(manager.BeginUpdateFrame());
+        manager.EndUpdateFrame();
+    }
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    ASSERT_TRUE(manager.BeginUpdateFrame());
     EXPECT_EQ(plain.GetRenderUpdateIndex(), 0u);
     EXPECT_EQ(plain.GetRenderDrawIndex(), 2u);
+    manager.EndUpdateFrame();
+    manager.EndDrawFrame();
     static const char* const kNames[3] = {"A", "B", "C"};
     plain.SetRenderTechniques(1, kNames, 2);
     EXPECT_STREQ(manager.GetListTechnique(1, 0, 1), "B");

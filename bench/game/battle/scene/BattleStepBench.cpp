@@ -1,0 +1,228 @@
+// One battle step plus its record through the battle frame, over phases that stand in
+// for the systems with fixed busy work (the battle world's own phases are measured by
+// their own benchmarks): the frame's own share of the step (the step minus the phases it
+// calls, against the same phases called one after the other), and how much of the AI
+// worker's run hides behind the step's phases between its kick and its wait. A phase
+// table (p50, p99 per phase, microseconds) is printed once.
+#include "bench/SideBySide.h"
+
+#include "engine/core/System.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMain.h"
+#include "game/battle/scene/BattleMainCalls.h"
+#include "game/battle/scene/TssStorage.h"
+#include "platform/Memory.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using benchside::Clock;
+
+// Microseconds of work per call of the phases that carry the step.
+std::int32_t PhaseMicros(EBattleCall call) {
+    switch (call) {
+    case EBattleCall::kBattleUpdate: return 900;
+    case EBattleCall::kMotionPhase: return 1500;
+    case EBattleCall::kModelPhase: return 700;
+    case EBattleCall::kStageUpdate: return 300;
+    case EBattleCall::kCollisionPhase: return 600;
+    case EBattleCall::kCollisionWorldUpdate: return 400;
+    case EBattleCall::kPhysicsStep: return 400;
+    case EBattleCall::kPostCollisionPhase: return 400;
+    case EBattleCall::kHudUpdate: return 200;
+    case EBattleCall::kActorViewRecord: return 300;
+    case EBattleCall::kStageViewRecords: return 150;
+    case EBattleCall::kEffectViewRecord: return 100;
+    case EBattleCall::kActionBackground: return 100;
+    case EBattleCall::kAiUpdate: return 2500;
+    case EBattleCall::kUnitSimulation: return 500;
+    default: return 0;
+    }
+}
+
+void Spin(std::int32_t micros) {
+    if (micros <= 0) return;
+    const auto until = Clock::now() + std::chrono::microseconds(micros);
+    while (Clock::now() < until) {
+    }
+}
+
+struct SPhaseClock {
+    std::mutex lock;
+    std::array<std::vector<double>, static_cast<std::size_t>(EBattleCall::kCount)> samples;
+    bool timing = false;
+    bool aiWork = true;
+    std::uint64_t calls = 0;
+    std::atomic<std::uint64_t> battleUpdates{0};
+};
+
+SPhaseClock g_phaseClock;
+
+void BenchPhase(void*, EBattleCall call, const SBattleCallArgs&) {
+    const bool ai = call == EBattleCall::kAiUpdate || call == EBattleCall::kUnitSimulation;
+    if (call == EBattleCall::kBattleUpdate) g_phaseClock.battleUpdates.fetch_add(1);
+    const auto t0 = Clock::now();
+    if (!ai || g_phaseClock.aiWork) Spin(PhaseMicros(call));
+    if (!g_phaseClock.timing) return;
+    const double us = benchside::Seconds(t0, Clock::now()) * 1e6;
+    std::lock_guard<std::mutex> guard(g_phaseClock.lock);
+    g_phaseClock.samples[static_cast<std::size_t>(call)].push_back(us);
+    ++g_phaseClock.calls;
+}
+
+bool BenchAnswer(void*, EBattleQuery query, const SBattleCallArgs&) { return GetNeutralBattleAnswer(query); }
+
+const SBattleCallTable kBenchCalls{nullptr, &BenchPhase, &BenchAnswer};
+
+// The step's phases called one after the other, without the frame: the floor.
+void PeerStep(bool withAi) {
+    for (const EBattleCall c : {EBattleCall::kBattleUpdate, EBattleCall::kMotionPhase, EBattleCall::kModelPhase,
+                                EBattleCall::kStageUpdate, EBattleCall::kCollisionPhase, EBattleCall::kCollisionWorldUpdate,
+                                EBattleCall::kPhysicsStep, EBattleCall::kPostCollisionPhase, EBattleCall::kHudUpdate,
+                                EBattleCall::kActorViewRecord, EBattleCall::kStageViewRecords,
+                                EBattleCall::kEffectViewRecord, EBattleCall::kActionBackground})
+        Spin(PhaseMicros(c));
+    if (withAi) {
+        Spin(PhaseMicros(EBattleCall::kAiUpdate));
+        Spin(PhaseMicros(EBattleCall::kUnitSimulation));
+    }
+}
+
+class CNoFrameHost final : public IBattleFrameHost {
+public:
+    std::int32_t GetEndState() const override { return 0; }
+    void SetEndState(std::int32_t) override {}
+    void SetSceneFlag(bool) override {}
+    void ResetFreeWindows() override {}
+    void QueueFrame2D() override {}
+};
+
+struct SBenchScene {
+    bool ready = false;
+    CBattleEnv env;
+    CNoFrameHost host;
+    CBattleMain* frame = nullptr;
+};
+
+SBenchScene& BenchScene() {
+    static SBenchScene scene;
+    static bool made = false;
+    if (made) return scene;
+    made = true;
+    static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+    constexpr std::uint64_t kBlock = 8 << 20;
+    void* block = plat::AllocateProcessBlock(kBlock);
+    if (block == nullptr || fzgl::CreateSystemInBlock(block, kBlock, &kNoFileSystem) == nullptr) return scene;
+    SetLargeMemoryFlag(false);
+    if (!SystemMemoryBlocks() || !SystemHeap::Initialize()) return scene;
+    CBattleEnv::SetInstance(&scene.env);
+    SetBattleCallTable(&kBenchCalls);
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.scenarioId = 3;
+    setup.stageId = 0;
+    setup.sceneType = 1;
+    scene.frame = new CBattleMain(&scene.host);
+    scene.frame->Setup(setup);
+    scene.ready = scene.frame->HasAiWorker();
+    return scene;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void PrintPhaseTable() {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    std::lock_guard<std::mutex> guard(g_phaseClock.lock);
+    std::fprintf(stderr, "phase table (%d cores): phase p50 p99 (us)\n", benchside::CoreCount());
+    for (std::size_t i = 0; i < g_phaseClock.samples.size(); ++i) {
+        const std::vector<double>& v = g_phaseClock.samples[i];
+        if (v.empty() || PhaseMicros(static_cast<EBattleCall>(i)) == 0) continue;
+        std::fprintf(stderr, "  %-22s %8.1f %8.1f\n", GetBattleCallName(static_cast<EBattleCall>(i)), Percentile(v, 0.5),
+                     Percentile(v, 0.99));
+    }
+}
+
+// Each iteration: the frame's step and record, then the peer's phases; the step times
+// (microseconds) kept for the percentiles.
+void TimeSteps(benchmark::State& state, CBattleMain& frame, bool peerAi, benchside::PairTimes& times,
+               std::vector<double>& steps) {
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame.StepBattle(false);
+        frame.RecordFrame(false);
+        const auto t1 = Clock::now();
+        PeerStep(peerAi);
+        const auto t2 = Clock::now();
+        times.ours += benchside::Seconds(t0, t1);
+        times.peer += benchside::Seconds(t1, t2);
+        steps.push_back(benchside::Seconds(t0, t1) * 1e6);
+    }
+}
+
+// The frame's own share: the AI idle, so only the serial phases count.
+void BM_BattleStepOwnShare(benchmark::State& state) {
+    SBenchScene& scene = BenchScene();
+    if (!scene.ready) {
+        state.SkipWithError("no battle frame");
+        return;
+    }
+    g_phaseClock.aiWork = false;
+    std::vector<double> steps;
+    benchside::PairTimes times;
+    TimeSteps(state, *scene.frame, false, times, steps);
+    if (g_phaseClock.battleUpdates.load() < static_cast<std::uint64_t>(state.iterations())) {
+        state.SkipWithError("the step did not run the battle world's update");
+        return;
+    }
+    benchside::ReportPair(state, times, "phases", 1.0);
+    state.counters["own_share_pct"] = (times.ours - times.peer) / times.ours * 100.0;
+    state.counters["step_p99_us"] = Percentile(steps, 0.99);
+}
+BENCHMARK(BM_BattleStepOwnShare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The AI worker beside the step: how much of its run the step's middle phases hide,
+// against the same step with the AI run after the phases.
+void BM_BattleStepAiHidden(benchmark::State& state) {
+    SBenchScene& scene = BenchScene();
+    if (!scene.ready) {
+        state.SkipWithError("no battle frame");
+        return;
+    }
+    g_phaseClock.aiWork = true;
+    g_phaseClock.timing = true;
+    std::vector<double> steps;
+    benchside::PairTimes times;
+    TimeSteps(state, *scene.frame, true, times, steps);
+    g_phaseClock.timing = false;
+    const std::uint64_t calls = g_phaseClock.calls;
+    if (calls == 0) {
+        state.SkipWithError("no phase ran");
+        return;
+    }
+    benchside::ReportPair(state, times, "serial", 1.0);
+    const double ai = static_cast<double>(PhaseMicros(EBattleCall::kAiUpdate) + PhaseMicros(EBattleCall::kUnitSimulation));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ai_hidden_pct"] = (times.peer - times.ours) / n * 1e6 / ai * 100.0;
+    state.counters["step_p50_us"] = Percentile(steps, 0.5);
+    state.counters["step_p99_us"] = Percentile(steps, 0.99);
+    PrintPhaseTable();
+}
+BENCHMARK(BM_BattleStepAiHidden)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace

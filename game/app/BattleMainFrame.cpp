@@ -1,0 +1,66 @@
+#include "game/app/BattleMainFrame.h"
+
+#include "game/main/Main.h"
+#include "game/render/RenderManager.h"
+#include "source/system/LogFile.h"
+
+CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
+    : m_setup(setup), m_scene(this), m_worldSteps(worldSteps) {
+    m_calls.context = this;
+    m_calls.call = &CBattleMainFrame::OnBattleCall;
+    m_calls.query = &CBattleMainFrame::OnBattleQuery;
+}
+
+CBattleMainFrame::~CBattleMainFrame() = default;
+
+bool CBattleMainFrame::StepsInline(bool current) {
+    if (!CMain::Instance()->StepThread().HasThread()) return true;
+    return m_scene.StepsInline(current);
+}
+
+void CBattleMainFrame::OnBegin() {
+    SetBattleCallTable(&m_calls);
+    m_scene.Setup(m_setup);
+}
+
+void CBattleMainFrame::OnEnd() {
+    const CRenderManager* render = m_scene.GetRenderManager();
+    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded\n",
+              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(),
+              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0));
+    m_scene.Finish();
+    SetBattleCallTable(nullptr);
+}
+
+void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
+    auto* self = static_cast<CBattleMainFrame*>(context);
+    switch (call) {
+    case EBattleCall::kBattleUpdate:
+        // The stand-in world plays the battle state's steps (its rules do not run in the
+        // intro), made at the first of them so its scripted input meets the battle's, and
+        // decides no outcome: the frame ends after its steps.
+        if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldSteps) break;
+        if (!self->m_worldBegun) {
+            self->m_worldBegun = true;
+            self->m_world.Begin(false);
+        }
+        self->m_world.Step();
+        if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_worldSteps) self->CFrame::SetEndState(kFinished);
+        break;
+    case EBattleCall::kHud2D:
+        if (self->m_worldBegun) self->m_world.Draw();
+        break;
+    case EBattleCall::kDestroySystems:
+        if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
+            self->m_world.End();
+            self->m_worldBegun = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs&) {
+    return GetNeutralBattleAnswer(query);
+}

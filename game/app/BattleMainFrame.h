@@ -1,0 +1,62 @@
+#pragma once
+// The battle scene as the flows run it: the frame loop's operations handed to the battle
+// frame (CBattleMain), which this frame answers as its host, with the stand-in battle
+// world in place of the battle world's systems: made when the battle state begins,
+// stepped by the battle step's world update for the stand-in's number of steps, its HUD
+// queued by the record step, and taken down with the battle world.
+#include "game/app/Frame.h"
+#include "game/app/PlaceholderBattleFrame.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMain.h"
+#include "game/battle/scene/BattleMainCalls.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
+public:
+    CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps);
+    ~CBattleMainFrame() override;
+
+    void Update() override { m_scene.Update(); }
+    void PostUpdate() override { m_scene.PostUpdate(); }
+    // The battle frame queues its 2D layer itself, from its post-update.
+    void Draw2D() override {}
+    bool IsFinished() override { return m_scene.IsFinished(); }
+    void Draw() override { m_scene.Draw(); }
+    // Without a "FrameStepLoop" thread (a program or test that never started one) every
+    // state steps inline.
+    bool StepsInline(bool current) override;
+    bool IsThreadedStepDone() override { return m_scene.IsThreadedStepDone(); }
+    void OnStepThreadExit() override { m_scene.OnStepThreadExit(); }
+    bool DrawsWhileThreaded() override { return m_scene.DrawsWhileThreaded(); }
+    void OnAfterDraw() override { m_scene.OnAfterDraw(); }
+    void OnFrameEnd(bool drawn) override { m_scene.OnFrameEnd(drawn); }
+    void OnEnterInline() override { m_scene.OnEnterInline(); }
+    void OnEnterThreaded() override { m_scene.OnEnterThreaded(); }
+    bool PresentsWorkTexture() override { return m_scene.PresentsWorkTexture(); }
+    void OnBegin() override;
+    void OnEnd() override;
+
+    const CBattleMain& GetScene() const { return m_scene; }
+    // The world steps the battle step ran.
+    std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
+
+private:
+    std::int32_t GetEndState() const override { return CFrame::GetEndState(); }
+    void SetEndState(std::int32_t state) override { CFrame::SetEndState(state); }
+    void SetSceneFlag(bool on) override { SetFlags(2, on); }
+    void ResetFreeWindows() override { CFrame::ResetFreeWindows(false, false); }
+    void QueueFrame2D() override { CFrame::Draw2D(); }
+
+    static void OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args);
+    static bool OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args);
+
+    S_BATTLE_SCENARIO_SETUP m_setup;
+    CBattleMain m_scene;
+    CStandInBattleWorld m_world;
+    SBattleCallTable m_calls;
+    std::uint32_t m_worldSteps;
+    std::atomic<std::uint32_t> m_worldStepsRun{0};
+    bool m_worldBegun = false;
+};

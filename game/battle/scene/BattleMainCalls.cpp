@@ -1,0 +1,232 @@
+#include "game/battle/scene/BattleMainCalls.h"
+
+#include <atomic>
+#include <cstddef>
+
+namespace {
+
+constexpr const char* kBattleCallNames[] = {
+    "AiPreUpdate",
+    "BattleUpdate",
+    "ExhibitionActorRequest",
+    "ApplySorterResults",
+    "BeginActionFrame",
+    "SceneDirectorEvents",
+    "PostEffectResetFrame",
+    "SceneDirectorStep",
+    "LightUpdate",
+    "ConditionOwnerSet",
+    "WaitEffectJobs",
+    "MotionPhase",
+    "ModelPhase",
+    "StageUpdate",
+    "CollisionPhase",
+    "ConditionOwnerClear",
+    "CollisionWorldUpdate",
+    "PhysicsStep",
+    "PostCollisionPhase",
+    "StageLateUpdates",
+    "StagePreRecord",
+    "ActionFrameEnd",
+    "SorterKick",
+    "HudUpdate",
+    "SoundUpdate",
+    "AiUpdate",
+    "AreaPathCaches",
+    "UnitSimulation",
+    "EffectRecordBegin",
+    "ResetActionRenderSlot",
+    "SorterWait",
+    "StageViewBegin",
+    "DirectorViewRecord",
+    "ShadowDeferredViewSetup",
+    "StageViewRecords",
+    "ActorViewRecord",
+    "EffectViewRecord",
+    "DirectorLateRecord",
+    "HudView3DRecord",
+    "ShadowDeferredViewRecords",
+    "EffectRecordEnd",
+    "Hud2D",
+    "ActorShadowRecord",
+    "StageViewLateRecords",
+    "ActionBackground",
+    "StepModelReleases",
+    "ShadowPass",
+    "ShadowRefreshFirst",
+    "StageOpaquePrePass",
+    "ShadowRefreshSecond",
+    "StageOpaque",
+    "StageGBuffer",
+    "ActorGBuffer",
+    "StageGBufferLate",
+    "GBufferEnd",
+    "LightingMovieSkipped",
+    "Lighting",
+    "PostEffectView",
+    "MovieLayer",
+    "Composition",
+    "Translucent",
+    "ActorLatePasses",
+    "EffectPass",
+    "Luminance",
+    "DirectorOverlay",
+    "ActorOverlay",
+    "EffectOverlay",
+    "Hud3D",
+    "OverlayPop",
+    "ScreenEffects",
+    "UiRenderState",
+    "ExhibitionView",
+    "DrawDimOverlay",
+    "DrawPauseSprite",
+    "DrawMoviePicture",
+    "LoadingDraw",
+    "TownTriggersKind1",
+    "TownTriggersKind4",
+    "StopLoadingMovie",
+    "AllocDeviceResources",
+    "ReleaseDeviceResources",
+    "SceneBgm",
+    "HudOpening",
+    "BattleStartHook",
+    "PlaceViewAtStart",
+    "OpeningParagraphs",
+    "RegisterCampFlags",
+    "FrameEndHooks",
+    "SoundPause",
+    "SoundResume",
+    "OpenPauseMenu",
+    "ShowNotice",
+    "UpdateNotice",
+    "CloseNotice",
+    "OpenPopupDialog",
+    "PostNotice",
+    "ExhibitionUpdate",
+    "StopAllVoices",
+    "PlayMovie",
+    "CloseInfoMenu",
+    "PlaceUnitsOnLeave",
+    "LearnIntroSkills",
+    "DecideSound",
+    "HaltUnits",
+    "FlagActiveUnits",
+    "RequestBgm",
+    "StopBgm",
+    "CollectRewards",
+    "RemoveItemActors",
+    "RemoveSideOneUnits",
+    "TownTriggersKind6",
+    "ResultSoundHook",
+    "VictorySetup",
+    "AnnounceVictory",
+    "EndCameraKind10",
+    "CloseResultPanel",
+    "TalkQueueClear",
+    "TalkQueueUpdate",
+    "OpenDefeatPanel",
+    "OpenResultScreen",
+    "AdvanceResultScreen",
+    "ShowStoryMessage",
+    "RecordBattleResult",
+    "TakeStartSnapshot",
+    "SaveTemporaryOn",
+    "SaveTemporaryOff",
+    "CreateSystems",
+    "DestroySystems",
+    "BuildRenderSystems",
+    "DestroyRenderSystems",
+    "LoadJobA",
+    "LoadJobBStep",
+    "BindSceneRenderers",
+    "UnbindSceneRenderers",
+    "RetryReset",
+    "ReleaseSceneResources",
+};
+static_assert(sizeof(kBattleCallNames) / sizeof(kBattleCallNames[0]) == static_cast<std::size_t>(EBattleCall::kCount));
+
+constexpr const char* kBattleQueryNames[] = {
+    "PopupShown",
+    "NoticeShown",
+    "NoticePending",
+    "NoticePendingKindZero",
+    "NoticeFinished",
+    "CampMainActive",
+    "CampMainBusy",
+    "CampMainOnMainPage",
+    "SpecialBgm",
+    "SoundBusy",
+    "VoicePlaying",
+    "BannerBusy",
+    "MessagePartBusy",
+    "ItemActorsBusy",
+    "ResultPanelIdle",
+    "ResultPanelRetry",
+    "PlayersInVictoryPose",
+    "TalkQueueEmpty",
+    "ResultScreenFirstPhase",
+    "ResultScreenSecondPhase",
+    "DirectorEventState4",
+    "InfoMenuOpen",
+    "SystemMessageShown",
+    "GBufferBegins",
+    "OverlayPushed",
+    "RenderingActive",
+    "TownTriggerKind2",
+    "TownTriggerKind4",
+    "StoryMessagesQueued",
+    "LoadingMoviePlays",
+    "PadNewlyPressed",
+    "SideOneActive",
+    "ExhibitionTwoViews",
+    "EventForbidsPause",
+    "MessageWindowOpen",
+    "TargetBgmIsVictory",
+};
+static_assert(sizeof(kBattleQueryNames) / sizeof(kBattleQueryNames[0]) == static_cast<std::size_t>(EBattleQuery::kCount));
+
+std::atomic<const SBattleCallTable*> g_battleCallTable{nullptr};
+
+} // namespace
+
+const char* GetBattleCallName(EBattleCall call) {
+    const auto i = static_cast<std::size_t>(call);
+    return i < static_cast<std::size_t>(EBattleCall::kCount) ? kBattleCallNames[i] : "";
+}
+
+const char* GetBattleQueryName(EBattleQuery query) {
+    const auto i = static_cast<std::size_t>(query);
+    return i < static_cast<std::size_t>(EBattleQuery::kCount) ? kBattleQueryNames[i] : "";
+}
+
+bool GetNeutralBattleAnswer(EBattleQuery query) {
+    // Waits for a part that is idle, finished or agrees end at once; everything else
+    // (shown, busy, playing, pressed) is false.
+    switch (query) {
+    case EBattleQuery::kNoticeFinished:
+    case EBattleQuery::kResultPanelIdle:
+    case EBattleQuery::kPlayersInVictoryPose:
+    case EBattleQuery::kTalkQueueEmpty:
+    case EBattleQuery::kResultScreenFirstPhase:
+    case EBattleQuery::kResultScreenSecondPhase:
+    case EBattleQuery::kDirectorEventState4:
+    case EBattleQuery::kGBufferBegins:
+    case EBattleQuery::kOverlayPushed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetBattleCallTable(const SBattleCallTable* table) { g_battleCallTable.store(table, std::memory_order_release); }
+
+void RunBattleCall(EBattleCall call, const SBattleCallArgs& args) {
+    const SBattleCallTable* table = g_battleCallTable.load(std::memory_order_acquire);
+    if (table != nullptr && table->call != nullptr) table->call(table->context, call, args);
+}
+
+bool AskBattleQuery(EBattleQuery query, const SBattleCallArgs& args) {
+    const SBattleCallTable* table = g_battleCallTable.load(std::memory_order_acquire);
+    if (table == nullptr || table->query == nullptr) return GetNeutralBattleAnswer(query);
+    return table->query(table->context, query, args);
+}

@@ -1,0 +1,245 @@
+#pragma once
+// What the battle frame asks of the systems around it that have no body here yet: each
+// call and each question is a named slot of one table the program fills (tests install
+// a recording one). An empty slot does nothing, and an empty question gives the answer
+// that lets the frame go on (nothing busy, every wait over), so no state waits for ever
+// on a system that does not exist.
+#include <cstdint>
+
+enum class EBattleCall : std::uint8_t {
+    // The battle step, in its order.
+    kAiPreUpdate,
+    kBattleUpdate,
+    kExhibitionActorRequest,
+    kApplySorterResults,
+    kBeginActionFrame,
+    kSceneDirectorEvents,
+    kPostEffectResetFrame,
+    kSceneDirectorStep,
+    kLightUpdate,
+    kConditionOwnerSet,
+    kWaitEffectJobs,
+    kMotionPhase,
+    kModelPhase,
+    kStageUpdate,
+    kCollisionPhase,
+    kConditionOwnerClear,
+    kCollisionWorldUpdate,
+    kPhysicsStep,
+    kPostCollisionPhase,
+    kStageLateUpdates,
+    kStagePreRecord,
+    kActionFrameEnd,
+    kSorterKick,
+    kHudUpdate,
+    kSoundUpdate,
+    // The AI worker's run.
+    kAiUpdate,
+    kAreaPathCaches,
+    kUnitSimulation,
+    // The record step.
+    kEffectRecordBegin,
+    kResetActionRenderSlot,
+    kSorterWait,
+    kStageViewBegin,
+    kDirectorViewRecord,
+    kShadowDeferredViewSetup,
+    kStageViewRecords,
+    kActorViewRecord,
+    kEffectViewRecord,
+    kDirectorLateRecord,
+    kHudView3DRecord,
+    kShadowDeferredViewRecords,
+    kEffectRecordEnd,
+    kHud2D,
+    kActorShadowRecord,
+    kStageViewLateRecords,
+    kActionBackground,
+    // The 3D draw of one view, in its order.
+    kStepModelReleases,
+    kShadowPass,
+    kShadowRefreshFirst,
+    kStageOpaquePrePass,
+    kShadowRefreshSecond,
+    kStageOpaque,
+    kStageGBuffer,
+    kActorGBuffer,
+    kStageGBufferLate,
+    kGBufferEnd,
+    kLightingMovieSkipped,
+    kLighting,
+    kPostEffectView,
+    kMovieLayer,
+    kComposition,
+    kTranslucent,
+    kActorLatePasses,
+    kEffectPass,
+    kLuminance,
+    kDirectorOverlay,
+    kActorOverlay,
+    kEffectOverlay,
+    kHud3D,
+    kOverlayPop,
+    kScreenEffects,
+    kUiRenderState,
+    kExhibitionView,
+    kDrawDimOverlay,
+    kDrawPauseSprite,
+    kDrawMoviePicture,
+    // The frame's states.
+    kLoadingDraw,
+    kTownTriggersKind1,
+    kTownTriggersKind4,
+    kStopLoadingMovie,
+    kAllocDeviceResources,
+    kReleaseDeviceResources,
+    kSceneBgm,
+    kHudOpening,
+    kBattleStartHook,
+    kPlaceViewAtStart,
+    kOpeningParagraphs,
+    kRegisterCampFlags,
+    kFrameEndHooks,
+    kSoundPause,
+    kSoundResume,
+    kOpenPauseMenu,
+    kShowNotice,
+    kUpdateNotice,
+    kCloseNotice,
+    kOpenPopupDialog,
+    kPostNotice,
+    kExhibitionUpdate,
+    kStopAllVoices,
+    kPlayMovie,
+    kCloseInfoMenu,
+    kPlaceUnitsOnLeave,
+    kLearnIntroSkills,
+    kDecideSound,
+    // The end sequence and the results.
+    kHaltUnits,
+    kFlagActiveUnits,
+    kRequestBgm,
+    kStopBgm,
+    kCollectRewards,
+    kRemoveItemActors,
+    kRemoveSideOneUnits,
+    kTownTriggersKind6,
+    kResultSoundHook,
+    kVictorySetup,
+    kAnnounceVictory,
+    kEndCameraKind10,
+    kCloseResultPanel,
+    kTalkQueueClear,
+    kTalkQueueUpdate,
+    kOpenDefeatPanel,
+    kOpenResultScreen,
+    kAdvanceResultScreen,
+    kShowStoryMessage,
+    kRecordBattleResult,
+    kTakeStartSnapshot,
+    kSaveTemporaryOn,
+    kSaveTemporaryOff,
+    // The lifecycle: systems made in state 0 and released by the teardown.
+    kCreateSystems,
+    kDestroySystems,
+    kBuildRenderSystems,
+    kDestroyRenderSystems,
+    kLoadJobA,
+    kLoadJobBStep,
+    kBindSceneRenderers,
+    kUnbindSceneRenderers,
+    kRetryReset,
+    kReleaseSceneResources,
+    kCount
+};
+
+// The battle-time systems the frame creates in state 0, in their creation order.
+enum class EBattleSystem : std::uint8_t {
+    kViewManager,
+    kPostEffectManager,
+    kCollisionWorld,
+    kPhysics,
+    kStageSystems,
+    kActionSystem,
+    kCameraManager,
+    kBattleSound,
+    kUiPrimPool,
+    kInfoMenu,
+    kBattleHud,
+    kStoryProgressReset,
+    kBattleWorld,
+    kArmySorter,
+    kSceneDirector,
+    kClusteredShading,
+    kGossipEventMgr,
+    kTownManager,
+    kWorldMapEvents,
+    kCount
+};
+
+enum class EBattleQuery : std::uint8_t {
+    kPopupShown,
+    kNoticeShown,
+    kNoticePending,
+    kNoticePendingKindZero,
+    kNoticeFinished,
+    kCampMainActive,
+    kCampMainBusy,
+    kCampMainOnMainPage,
+    kSpecialBgm,
+    kSoundBusy,
+    kVoicePlaying,
+    kBannerBusy,
+    kMessagePartBusy,
+    kItemActorsBusy,
+    kResultPanelIdle,
+    kResultPanelRetry,
+    kPlayersInVictoryPose,
+    kTalkQueueEmpty,
+    kResultScreenFirstPhase,
+    kResultScreenSecondPhase,
+    kDirectorEventState4,
+    kInfoMenuOpen,
+    kSystemMessageShown,
+    kGBufferBegins,
+    kOverlayPushed,
+    kRenderingActive,
+    kTownTriggerKind2,
+    kTownTriggerKind4,
+    kStoryMessagesQueued,
+    kLoadingMoviePlays,
+    kPadNewlyPressed,
+    kSideOneActive,
+    kExhibitionTwoViews,
+    kEventForbidsPause,
+    kMessageWindowOpen,
+    kTargetBgmIsVictory,
+    kCount
+};
+
+// What a call or a question is about: the frame time, a view, a number (a step, a
+// movie, a notice, a BGM or a button mask) and the reduced form.
+struct SBattleCallArgs {
+    float seconds = 0.0f;
+    std::uint32_t view = 0;
+    std::int32_t number = 0;
+    bool reduced = false;
+};
+
+struct SBattleCallTable {
+    using Call = void (*)(void* context, EBattleCall call, const SBattleCallArgs& args);
+    using Query = bool (*)(void* context, EBattleQuery query, const SBattleCallArgs& args);
+    void* context = nullptr;
+    Call call = nullptr;
+    Query query = nullptr;
+};
+
+const char* GetBattleCallName(EBattleCall call);
+const char* GetBattleQueryName(EBattleQuery query);
+// The answer a question gets while no table answers it.
+bool GetNeutralBattleAnswer(EBattleQuery query);
+// The table stays the caller's; null empties every slot. Installed while no battle
+// frame steps.
+void SetBattleCallTable(const SBattleCallTable* table);
+void RunBattleCall(EBattleCall call, const SBattleCallArgs& args = {});
+bool AskBattleQuery(EBattleQuery query, const SBattleCallArgs& args = {});

@@ -1,0 +1,100 @@
+// The battle frame's post-update and draw by state, and its answers to the frame loop
+// about threaded stepping and the render buffers.
+#include "game/battle/scene/BattleMain.h"
+
+#include "game/battle/scene/BattleMainParts.h"
+#include "game/render/RenderManager.h"
+
+using namespace battle_main;
+
+void CBattleMain::LoadingDraw() { Call(EBattleCall::kLoadingDraw); }
+
+void CBattleMain::PostUpdate() {
+    switch (GetState()) {
+    case kPrepare:
+    case kOpening:
+        if (m_preBattleEvent != 0) RecordFrame(true);
+        else QueueFrame2D();
+        break;
+    case kIntro:
+        RecordFrame(false);
+        break;
+    case kBattle:
+    case kEnd:
+        RecordFrame(false);
+        if ((m_sequenceFlags & 0x10000u) != 0) DrawDimOverlay();
+        break;
+    case kPause:
+        DrawDimOverlay();
+        if (m_cameraPause != 0) Call(EBattleCall::kDrawPauseSprite, PauseSpriteAlpha(m_pauseFrames));
+        QueueFrame2D();
+        break;
+    case kEventMovie:
+        if (m_movieStepping != 0) {
+            RecordFrame(false);
+        } else {
+            Call(EBattleCall::kHud2D);
+            QueueFrame2D();
+        }
+        break;
+    case kRetry:
+        break;
+    default:
+        QueueFrame2D();
+        break;
+    }
+}
+
+void CBattleMain::Draw() {
+    switch (GetState()) {
+    case kPrepare:
+    case kOpening:
+        if (m_preBattleEvent != 0) DrawViews(true);
+        break;
+    case kIntro:
+    case kBattle:
+    case kEnd:
+        DrawViews(false);
+        break;
+    case kPause:
+        LoadingDraw();
+        Call(EBattleCall::kExhibitionView, 1);
+        break;
+    case kEventMovie:
+        if (m_movieStepping != 0) DrawViews(false);
+        else Call(EBattleCall::kUiRenderState);
+        break;
+    case kRetry:
+        break;
+    default:
+        LoadingDraw();
+        break;
+    }
+}
+
+bool CBattleMain::IsThreadedStepDone() {
+    CBattleLockScope lock(m_battleLock);
+    return m_stepThreadDone.load() != 0;
+}
+
+void CBattleMain::OnStepThreadExit() {
+    if (GetFrameEndState() == kRunning) return;
+    CBattleLockScope lock(m_battleLock);
+    m_stepThreadDone.store(1);
+}
+
+bool CBattleMain::DrawsWhileThreaded() { return m_renderManager != nullptr && m_renderManager->BeginDrawFrame(); }
+
+void CBattleMain::OnAfterDraw() {
+    if (m_renderManager != nullptr) m_renderManager->EndDrawFrame();
+}
+
+void CBattleMain::OnFrameEnd(bool drawn) { Call(EBattleCall::kFrameEndHooks, drawn ? 1 : 0); }
+
+void CBattleMain::OnEnterInline() { Call(EBattleCall::kWaitEffectJobs); }
+
+void CBattleMain::OnEnterThreaded() {
+    if (m_renderManager != nullptr) m_renderManager->ResyncDrawIndex();
+}
+
+bool CBattleMain::PresentsWorkTexture() { return false; }

@@ -1,0 +1,313 @@
+// The battle frame's life: the set-up before the frame runs, the systems state 0
+// makes, the load jobs on "BackRead", the one-time binding of the scene's render
+// inputs, the retry reset and the teardown in the reverse order of the making.
+#include "game/battle/scene/BattleMain.h"
+
+#include "engine/core/Resource.h"
+#include "engine/core/System.h"
+#include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/CampOnline.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
+#include "game/render/CameraManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+#include "game/ui/flow/LoadingDisplay.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "source/system/FrameStep.h"
+
+#include <atomic>
+#include <new>
+
+using namespace battle_main;
+
+namespace {
+
+std::atomic<CBattleMain*> g_currentBattleMain{nullptr};
+std::atomic<fzgl::CDX11CriticalSection*> g_battleStageLock{nullptr};
+// Job B's progress, counted on "BackRead" and shown by the main thread's step.
+std::atomic<std::uint32_t> g_jobBProgress{0};
+// A holder the program keeps for the whole run never goes idle: the teardown's wait
+// for it is bounded.
+constexpr std::uint32_t kOnlineIdleSteps = 120;
+
+bool QuitFlagSet() { return CMain::Instance() != nullptr && CMain::Instance()->GetQuitFlag() != 0; }
+
+void SystemCall(EBattleCall call, EBattleSystem system) { Call(call, static_cast<std::int32_t>(system)); }
+
+void ReleaseLock(fzgl::CDX11CriticalSection*& lock) {
+    if (lock == nullptr) return;
+    ReleaseRefLocked(lock);
+    lock = nullptr;
+}
+
+} // namespace
+
+fzgl::CDX11CriticalSection* GetBattleStageLock() { return g_battleStageLock.load(std::memory_order_acquire); }
+
+CBattleMain* CBattleMain::GetCurrent() { return g_currentBattleMain.load(std::memory_order_acquire); }
+
+CBattleMain::CBattleMain(IBattleFrameHost* host) : m_host(host) {}
+
+CBattleMain::~CBattleMain() {
+    // A frame deleted without its teardown still leaves nothing running behind it.
+    if (GetCurrent() == this) Finish();
+}
+
+std::int32_t CBattleMain::GetFrameEndState() const { return m_host != nullptr ? m_host->GetEndState() : kRunning; }
+
+void CBattleMain::SetEndState(std::int32_t state) {
+    if (m_host != nullptr) m_host->SetEndState(state);
+}
+
+void CBattleMain::QueueFrame2D() {
+    if (m_host != nullptr) m_host->QueueFrame2D();
+}
+
+void CBattleMain::Setup(const S_BATTLE_SCENARIO_SETUP& setup) {
+    g_currentBattleMain.store(this, std::memory_order_release);
+    PostClear(0x20000000);
+    SetEndState(kRunning);
+    if (m_host != nullptr) {
+        m_host->SetSceneFlag(true);
+        m_host->ResetFreeWindows();
+    }
+    m_haltTimer = m_haltLimit = 0;
+    m_waitStarted = 0;
+    m_waitTimer = m_waitLimit = 0;
+    m_sequenceTimer = m_sequenceLimit = 0;
+    m_sequenceFlags = 0;
+    m_defeat = m_movieStepping = 0;
+    m_countdown = -1;
+    m_shadowRefresh = 1;
+    m_shadowCounter = 0;
+    m_renderInputsBound = m_deviceBuffersAllocated = m_actionResourcesAcquired = 0;
+    m_battleLock = m_stageLock = nullptr;
+    m_dimCounter = m_pauseFrames = m_pauseRequestCount = 0;
+    m_cameraPause = m_hold2D = 0;
+    m_noticeTimer = -1;
+    m_preBattleEvent = m_openingEvent = m_scriptsPending = m_state4Phase = 0;
+    m_inputHandedOver = m_startSnapshotTaken = m_resultRecorded = m_voiceStopped = m_openingPhase = 0;
+    m_previousState.store(-1);
+    m_state.store(-1);
+    m_requestedState.store(-1);
+    m_returnState = -1;
+    m_loadSteps = 17;
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+        env->Reset();
+        env->SetScenarioSetup(setup);
+        // A set-up the scenario table does not hold (tests, a table not loaded) is
+        // taken as it is.
+        if (env->GetScenarioId() != setup.scenarioId) env->SetScenarioSetupUnchecked(setup);
+        env->MergeFlags(0x1);
+    }
+    Call(EBattleCall::kSaveTemporaryOn);
+    if (setup.scenarioId == 0 || setup.scenarioId == 1) {
+        SetBattleNewNotice(false);
+        CampOnlineConnect();
+    }
+    m_previousState.store(-1);
+    m_state.store(kInit);
+    m_requestedState.store(kInit);
+    m_stateTimer = 0;
+    StartInit();
+}
+
+void CBattleMain::StartInit() {
+    CreateLoadingDisplay();
+    CreateBattleSystems();
+    if (QuitFlagSet()) return;
+    if (fzgl::CDX11System* system = fzgl::GetSystem()) {
+        m_battleLock = system->CreateCriticalSection();
+        m_stageLock = system->CreateCriticalSection();
+    }
+    g_battleStageLock.store(m_stageLock, std::memory_order_release);
+    m_stepThreadDone.store(0);
+    m_aiWorker.SetArgument(this);
+    (void)m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000);
+    SetRightStickAsDpad(true);
+    StartFadeA(CScreenFade::kFadeIn, 1.0f, CScreenFade::kBlackPreset);
+    TakeStartSnapshot();
+}
+
+void CBattleMain::CreateBattleSystems() {
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(EBattleSystem::kCount); ++i) {
+        const auto system = static_cast<EBattleSystem>(i);
+        switch (system) {
+        case EBattleSystem::kViewManager:
+            CViewManager::Create();
+            break;
+        case EBattleSystem::kCameraManager:
+            CCameraManager::Create();
+            if (CCameraManager* camera = CCameraManager::Get()) camera->SetDrawDistance(1.0f);
+            break;
+        case EBattleSystem::kBattleWorld:
+            // The scene's managers with the battle world they serve: paragraphs,
+            // switches, gimmick packs, the gossip and world-map event managers, and the
+            // services the battle world asks.
+            BeginBattleSceneManagers();
+            break;
+        default:
+            break;
+        }
+        SystemCall(EBattleCall::kCreateSystems, system);
+    }
+    // A story event at battle start shortens the loading and hides its bar.
+    m_loadSteps = Ask(EBattleQuery::kTownTriggerKind2) ? 10 : 17;
+}
+
+void CBattleMain::DestroyBattleSystems() {
+    Call(EBattleCall::kReleaseSceneResources, 2);
+    DestroyRenderSystems();
+    static constexpr EBattleSystem kOrder[] = {
+        EBattleSystem::kTownManager,    EBattleSystem::kWorldMapEvents, EBattleSystem::kGossipEventMgr,
+        EBattleSystem::kClusteredShading, EBattleSystem::kSceneDirector, EBattleSystem::kArmySorter,
+        EBattleSystem::kBattleWorld,    EBattleSystem::kBattleHud,      EBattleSystem::kUiPrimPool,
+        EBattleSystem::kBattleSound,    EBattleSystem::kCameraManager,  EBattleSystem::kActionSystem,
+        EBattleSystem::kStageSystems,   EBattleSystem::kPhysics,        EBattleSystem::kCollisionWorld,
+        EBattleSystem::kPostEffectManager, EBattleSystem::kViewManager,
+    };
+    for (const EBattleSystem system : kOrder) {
+        SystemCall(EBattleCall::kDestroySystems, system);
+        switch (system) {
+        case EBattleSystem::kBattleWorld:
+            EndBattleSceneManagers();
+            break;
+        case EBattleSystem::kUiPrimPool:
+            // The camp-online notices go with the scene.
+            if (ScenarioId() == 1) CampOnlineClearNoticeState();
+            (void)CampOnlineReset();
+            break;
+        case EBattleSystem::kCameraManager:
+            CCameraManager::Destroy();
+            break;
+        case EBattleSystem::kViewManager:
+            CViewManager::Destroy();
+            break;
+        default:
+            break;
+        }
+    }
+    SetRightStickAsDpad(true);
+}
+
+void CBattleMain::BuildRenderSystems() {
+    if (CViewManager* views = CViewManager::Get()) views->Init();
+    if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
+        if (auto* manager = new (std::nothrow) CRenderManager) {
+            manager->InitFrameData();
+            m_builtRenderManager.store(manager, std::memory_order_release);
+        }
+    }
+    Call(EBattleCall::kBuildRenderSystems);
+}
+
+void CBattleMain::TakeBuiltRenderSystems() {
+    if (CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel)) m_renderManager = built;
+}
+
+void CBattleMain::DestroyRenderSystems() {
+    Call(EBattleCall::kDestroyRenderSystems);
+    // A job that was cancelled after its first step leaves its manager unclaimed.
+    delete m_builtRenderManager.exchange(nullptr);
+    delete m_renderManager;
+    m_renderManager = nullptr;
+}
+
+void CBattleMain::BattleLoadJobA() {
+    if (GetCurrent() == nullptr) return;
+    Call(EBattleCall::kLoadJobA);
+}
+
+void CBattleMain::BattleLoadJobB() {
+    if (CBattleMain* frame = GetCurrent()) frame->RunJobB();
+}
+
+void CBattleMain::BattleLoadJobEmpty() {}
+
+void CBattleMain::RunJobB() {
+    constexpr std::uint32_t kSteps = 16;
+    g_jobBProgress.store(0);
+    for (std::uint32_t step = 1; step <= kSteps; ++step) {
+        if (step == 1) BuildRenderSystems();
+        Call(EBattleCall::kLoadJobBStep, static_cast<std::int32_t>(step));
+        if (step == 7) PostSet(0x4);
+        g_jobBProgress.store(step);
+    }
+}
+
+std::uint32_t CBattleMain::GetLoadProgressTotal(std::uint32_t step) const { return step <= 10 ? m_loadSteps : 17; }
+
+void CBattleMain::ResetJobBProgress() { g_jobBProgress.store(0); }
+
+void CBattleMain::ShowJobBProgress() {
+    const std::uint32_t step = g_jobBProgress.load();
+    if (step != 0) SetLoadingProgress(step, GetLoadProgressTotal(step));
+}
+
+void CBattleMain::BindSceneRenderers() {
+    if (m_renderInputsBound != 0) return;
+    m_renderInputsBound = 1;
+    ClearFlagNow(0x1);
+    Call(EBattleCall::kBindSceneRenderers);
+    if (!QuitFlagSet()) m_actionResourcesAcquired = 1;
+}
+
+void CBattleMain::ResetForRetry() {
+    m_sequenceTimer = m_sequenceLimit = 0;
+    m_sequenceFlags = 0;
+    m_defeat = 0;
+    m_waitStarted = 0;
+    m_waitTimer = m_waitLimit = 0;
+    Call(EBattleCall::kHudOpening);
+    Call(EBattleCall::kRetryReset, 0);
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->BeginBattle();
+    SetFlagNow(0x1 | 0x40000);
+    Call(EBattleCall::kRetryReset, 1);
+    if (CCameraManager* camera = CCameraManager::Get()) camera->ResetToNormalView(0);
+    ClearFlagNow(0x1);
+    Call(EBattleCall::kBattleStartHook);
+    PostClear(0x40000);
+}
+
+void CBattleMain::Finish() {
+    PostClear(0x20000000);
+    Call(EBattleCall::kCloseInfoMenu);
+    (void)CampOnlineTerminate();
+    for (std::uint32_t i = 0; i < kOnlineIdleSteps && !CampOnlineIsIdle(); ++i) {
+        CampOnlineStep();
+        YieldShort();
+    }
+    StopVibrationBothPads();
+    if (CBackReadScheduler::IsActive() || CBackReadScheduler::CountRequests() != 0) {
+        CBackReadScheduler::CancelAll();
+        while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+    }
+    for (void (*job)() : {&CBattleMain::BattleLoadJobA, &CBattleMain::BattleLoadJobB, &CBattleMain::BattleLoadJobEmpty}) {
+        if (CBackReadScheduler::HasRequest(job)) CBackReadScheduler::RemoveRequest(job);
+    }
+    Call(EBattleCall::kReleaseSceneResources, 0);
+    if (m_renderInputsBound != 0) {
+        Call(EBattleCall::kUnbindSceneRenderers);
+        m_renderInputsBound = 0;
+        m_actionResourcesAcquired = 0;
+    }
+    Call(EBattleCall::kWaitEffectJobs);
+    Call(EBattleCall::kReleaseSceneResources, 1);
+    if (m_deviceBuffersAllocated != 0) {
+        Call(EBattleCall::kReleaseDeviceResources);
+        m_deviceBuffersAllocated = 0;
+    }
+    DestroyBattleSystems();
+    Call(EBattleCall::kSaveTemporaryOff);
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->Term();
+    m_aiWorker.Stop();
+    g_battleStageLock.store(nullptr, std::memory_order_release);
+    ReleaseLock(m_stageLock);
+    ReleaseLock(m_battleLock);
+    m_stepThreadDone.store(0);
+    DestroyLoadingDisplay();
+    if (m_host != nullptr) m_host->SetSceneFlag(false);
+    g_currentBattleMain.store(nullptr, std::memory_order_release);
+}

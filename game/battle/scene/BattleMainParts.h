@@ -1,0 +1,94 @@
+#pragma once
+// What the battle frame's files share: the environment's flag word through its pending
+// masks, the event scripts' answers and the input switch. Private to the frame.
+#include "engine/core/CriticalSection.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMainCalls.h"
+#include "game/battle/scene/EventManagers.h"
+
+#include <cstdint>
+
+namespace battle_main {
+
+inline constexpr std::uint64_t kPausedFlag = 0x20000;
+inline constexpr std::uint64_t kRetryFlag = 0x40000;
+inline constexpr std::uint64_t kEventMovieFlag = 0x40000000;
+inline constexpr std::uint64_t kEventMovieEndFlag = 0x80000000;
+inline constexpr std::uint64_t kHaltFlag = 0x2000;
+inline constexpr std::uint64_t kBattleOverFlag = 0x400;
+inline constexpr std::uint64_t kEventRunningFlag = 0x100000;
+inline constexpr std::uint64_t kInfoMenuCloseMask = 0x48001C40500ull;
+inline constexpr std::uint32_t kMovieReleasedBit = 0x80000000u;
+inline constexpr std::uint32_t kReadyForEndBit = 0x400u;
+inline constexpr std::int32_t kSkipQuestionState = 4;
+inline constexpr std::int32_t kSkipQuestionText = 2901;
+
+
+inline std::uint64_t Flags() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetFlags() : 0;
+}
+inline bool AnyFlag(std::uint64_t mask) { return (Flags() & mask) != 0; }
+inline void PostSet(std::uint64_t mask) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestSetFlags(mask);
+}
+inline void PostClear(std::uint64_t mask) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestClearFlags(mask);
+}
+// Direct writes: only the stepping thread makes them.
+inline void SetFlagNow(std::uint64_t mask) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(mask);
+}
+inline void ClearFlagNow(std::uint64_t mask) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~mask);
+}
+inline bool IsCombat() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->IsCombatScene();
+}
+inline std::int32_t ScenarioId() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetScenarioId() : -1;
+}
+inline bool HasMovieQueue() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->HasRequests();
+}
+inline bool ScriptsFinished() {
+    CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
+    return gossip == nullptr || gossip->IsEventFinished();
+}
+inline bool Ask(EBattleQuery query, std::int32_t number = 0) {
+    SBattleCallArgs args;
+    args.number = number;
+    return AskBattleQuery(query, args);
+}
+inline void Call(EBattleCall call, std::int32_t number = 0) {
+    SBattleCallArgs args;
+    args.number = number;
+    RunBattleCall(call, args);
+}
+// A lock that may be absent (the frame set up while quitting makes none).
+class CBattleLockScope {
+public:
+    explicit CBattleLockScope(fzgl::CDX11CriticalSection* lock) : m_lock(lock) {
+        if (m_lock != nullptr) m_lock->m_section.Enter();
+    }
+    ~CBattleLockScope() {
+        if (m_lock != nullptr) m_lock->m_section.Leave();
+    }
+    CBattleLockScope(const CBattleLockScope&) = delete;
+    CBattleLockScope& operator=(const CBattleLockScope&) = delete;
+
+private:
+    fzgl::CDX11CriticalSection* m_lock;
+};
+
+// Whether channel A's fade has time left.
+bool FadeRunning();
+void StartFadeA(std::uint32_t direction, float seconds, std::int32_t preset);
+void StopVibrationBothPads();
+void SetRightStickAsDpad(bool on);
+void ClearPadsPressed();
+
+} // namespace battle_main

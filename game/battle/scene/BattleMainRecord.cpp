@@ -1,0 +1,173 @@
+// The record step that fills the render manager's write buffer after a step, and the
+// 3D draw of the buffer the render manager hands the main thread.
+#include "game/battle/scene/BattleMain.h"
+
+#include "game/battle/scene/BattleMainParts.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+
+using namespace battle_main;
+
+namespace {
+
+constexpr std::uint64_t kRecordSorterStopMask = 0x0018017800D80000ull;
+constexpr std::uint32_t kSceneDimmedBit = 0x10000u;
+
+void ViewCall(EBattleCall call, std::uint32_t view, std::int32_t number = 0) {
+    SBattleCallArgs args;
+    args.view = view;
+    args.number = number;
+    RunBattleCall(call, args);
+}
+
+bool ViewEnabled(std::uint32_t view) {
+    const CViewManager* views = CViewManager::Get();
+    return views != nullptr ? views->IsViewEnabled(view) : view == 0;
+}
+
+bool IsExhibitionView(std::uint32_t view) { return view == 1 && Ask(EBattleQuery::kExhibitionTwoViews); }
+
+// One view's passes in their order; the reduced form leaves out the actors, the
+// scene director's overlay and the HUD's 3D part.
+void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRefresh) {
+    fzgl::CDX11CriticalSection* stageLock = GetBattleStageLock();
+    {
+        CBattleLockScope lock(stageLock);
+        ViewCall(EBattleCall::kShadowPass, view);
+    }
+    if (!movie && shadowRefresh) ViewCall(EBattleCall::kShadowRefreshFirst, view);
+    ViewCall(EBattleCall::kStageOpaquePrePass, view);
+    if (!movie) {
+        if (shadowRefresh) ViewCall(EBattleCall::kShadowRefreshSecond, view);
+        ViewCall(EBattleCall::kStageOpaque, view);
+    }
+    SBattleCallArgs viewArgs;
+    viewArgs.view = view;
+    if (AskBattleQuery(EBattleQuery::kGBufferBegins, viewArgs)) {
+        if (!movie) {
+            CBattleLockScope lock(stageLock);
+            ViewCall(EBattleCall::kStageGBuffer, view);
+        }
+        if (!reduced) ViewCall(EBattleCall::kActorGBuffer, view);
+        if (!movie) ViewCall(EBattleCall::kStageGBufferLate, view);
+        ViewCall(EBattleCall::kGBufferEnd, view);
+    }
+    if (!movie) {
+        ViewCall(EBattleCall::kLightingMovieSkipped, view, 0);
+        ViewCall(EBattleCall::kLightingMovieSkipped, view, 1);
+    }
+    for (std::int32_t i = 0; i < 6; ++i) ViewCall(EBattleCall::kLighting, view, i);
+    if (!movie) ViewCall(EBattleCall::kLightingMovieSkipped, view, 2);
+    ViewCall(EBattleCall::kPostEffectView, view);
+    if (movie) ViewCall(EBattleCall::kMovieLayer, view);
+    for (std::int32_t i = 0; i < 7; ++i) ViewCall(EBattleCall::kComposition, view, i);
+    if (!movie) {
+        for (std::int32_t i = 0; i < 6; ++i) {
+            // The last but one translucent pass touches the stage's per-view data.
+            CBattleLockScope lock(i == 4 ? stageLock : nullptr);
+            ViewCall(EBattleCall::kTranslucent, view, i);
+        }
+    }
+    if (!reduced) {
+        ViewCall(EBattleCall::kActorLatePasses, view, 0);
+        ViewCall(EBattleCall::kActorLatePasses, view, 1);
+    }
+    ViewCall(EBattleCall::kEffectPass, view);
+    ViewCall(EBattleCall::kLuminance, view);
+    if (!reduced) ViewCall(EBattleCall::kDirectorOverlay, view);
+    if (AskBattleQuery(EBattleQuery::kOverlayPushed, viewArgs)) {
+        if (!reduced) ViewCall(EBattleCall::kActorOverlay, view);
+        ViewCall(EBattleCall::kEffectOverlay, view);
+        if (!reduced) ViewCall(EBattleCall::kHud3D, view);
+        ViewCall(EBattleCall::kOverlayPop, view);
+    }
+}
+
+} // namespace
+
+void CBattleMain::RecordLightsAndShadows() {
+    if (AnyFlag(kEventMovieFlag)) return;
+    CBattleLockScope lock(m_stageLock);
+    for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
+        if (!ViewEnabled(view) || IsExhibitionView(view)) continue;
+        ViewCall(EBattleCall::kStagePreRecord, view);
+    }
+}
+
+void CBattleMain::RecordFrame(bool reduced) {
+    const bool full = !reduced;
+    const bool movie = AnyFlag(kEventMovieFlag);
+    Call(EBattleCall::kEffectRecordBegin);
+    if (full) {
+        Call(EBattleCall::kResetActionRenderSlot);
+        if (!AnyFlag(kRecordSorterStopMask)) Call(EBattleCall::kSorterWait);
+    }
+    for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
+        if (!ViewEnabled(view)) continue;
+        const bool ex = IsExhibitionView(view);
+        ViewCall(EBattleCall::kStageViewBegin, view);
+        ViewCall(EBattleCall::kDirectorViewRecord, view);
+        if (!movie && !ex) {
+            CBattleLockScope lock(m_stageLock);
+            ViewCall(EBattleCall::kShadowDeferredViewSetup, view);
+            ViewCall(EBattleCall::kStageViewRecords, view);
+        }
+        if (full) ViewCall(EBattleCall::kActorViewRecord, view);
+        ViewCall(EBattleCall::kEffectViewRecord, view);
+        if (full) {
+            ViewCall(EBattleCall::kDirectorLateRecord, view);
+            ViewCall(EBattleCall::kHudView3DRecord, view);
+        }
+        if (!movie && !ex) {
+            CBattleLockScope lock(m_stageLock);
+            ViewCall(EBattleCall::kShadowDeferredViewRecords, view);
+        }
+    }
+    if (full) Call(EBattleCall::kEffectRecordEnd);
+    if (m_hold2D == 0) {
+        Call(EBattleCall::kHud2D);
+        QueueFrame2D();
+    }
+    SRenderFrameData* frame = m_renderManager != nullptr ? m_renderManager->GetWriteFrame() : nullptr;
+    const CViewManager* views = CViewManager::Get();
+    for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
+        if (!ViewEnabled(view)) continue;
+        if (views != nullptr && views->IsSelectiveMode() && !views->GetViewUpdate(view)) continue;
+        const bool ex = IsExhibitionView(view);
+        if (full) ViewCall(EBattleCall::kActorShadowRecord, view);
+        if (!movie && !ex) ViewCall(EBattleCall::kStageViewLateRecords, view);
+        if (frame != nullptr) frame->viewEnabled[view] = 1;
+    }
+    // The draw reads what it needs of this step from the buffer, never the live fields
+    // the next step is already writing.
+    if (frame != nullptr) {
+        frame->battleFlags = Flags();
+        frame->hold2D = m_hold2D;
+        frame->shadowRefresh = m_shadowRefresh;
+        frame->dimCounter = m_dimCounter;
+        frame->endSequenceFlags = m_sequenceFlags;
+    }
+    m_hold2D = 0;
+    if (m_renderManager != nullptr) m_renderManager->EndUpdateFrame();
+    if (full) Call(EBattleCall::kActionBackground);
+}
+
+void CBattleMain::DrawViews(bool reduced) {
+    const SRenderFrameData* frame = m_renderManager != nullptr ? m_renderManager->GetDrawFrame() : nullptr;
+    bool drew = false;
+    if (frame != nullptr && ((frame->endSequenceFlags & kSceneDimmedBit) == 0 || frame->dimCounter > 0)) {
+        const bool movie = (frame->battleFlags & kEventMovieFlag) != 0;
+        Call(EBattleCall::kStepModelReleases);
+        for (std::uint32_t view = 0; view < SRenderFrameData::kViews; ++view) {
+            if (frame->viewEnabled[view] == 0) continue;
+            if (IsExhibitionView(view)) ViewCall(EBattleCall::kExhibitionView, view);
+            else DrawViewPasses(view, movie, reduced, frame->shadowRefresh != 0);
+        }
+        drew = true;
+    }
+    Call(EBattleCall::kUiRenderState);
+    if (!drew) return;
+    for (std::uint32_t view = 0; view < SRenderFrameData::kViews; ++view) {
+        if (frame->viewEnabled[view] != 0) ViewCall(EBattleCall::kScreenEffects, view);
+    }
+}

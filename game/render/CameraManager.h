@@ -1,0 +1,67 @@
+#pragma once
+// The camera system as the battle frame drives it: per view the current and the
+// requested camera type and the keep-view byte. A fly-through ends once its path's
+// time has run; view 0's move to a placed point ends when its frames have run.
+#include "game/main/Singleton.h"
+
+#include <cstdint>
+
+class CCameraManager : public SystemHeapObject {
+public:
+    static constexpr std::uint32_t kViews = 2;
+    enum Type : std::int32_t {
+        kNone = -1,
+        kNormal = 0,
+        kFlyThrough = 2,
+        kMotion = 3,
+        kRuler = 6,
+        kRulerMiss = 7,
+        kTalk = 8,
+        kWorldMap = 9,
+        kSpecial10 = 10
+    };
+    // How long a placed view takes to reach its point.
+    static constexpr std::int32_t kPlaceFrames = 30;
+
+    static void Create();
+    static void Destroy();
+    static CCameraManager* Get();
+
+    void SetDrawDistance(float distance) { m_drawDistance = distance; }
+    float GetDrawDistance() const { return m_drawDistance; }
+    // The requested type becomes current.
+    void PreStep();
+    // Timed modules advance by the frame step.
+    void Update(std::int32_t frameStep);
+
+    void ResetToNormalView(std::uint32_t view);
+    void RequestNormalView(std::uint32_t view, bool keepView);
+    void RequestType(std::uint32_t view, std::int32_t type);
+    // A fly-through lasting its path records' time.
+    void StartFlyThrough(std::uint32_t view, std::int32_t frames);
+    void PlaceViewAtStart(std::uint32_t view);
+    void EndViewKind10(std::uint32_t view);
+
+    std::int32_t GetCurrentType(std::uint32_t view) const { return view < kViews ? m_views[view].current : kNone; }
+    std::int32_t GetRequestedType(std::uint32_t view) const { return view < kViews ? m_views[view].requested : kNone; }
+    bool GetKeepView(std::uint32_t view) const { return view < kViews && m_views[view].keepView != 0; }
+    bool IsNormalView(std::uint32_t view) const { return GetCurrentType(view) == kNormal; }
+    bool IsMotionView(std::uint32_t view) const { return GetCurrentType(view) == kMotion; }
+    bool IsViewKind(std::uint32_t view, std::int32_t type) const { return GetCurrentType(view) == type; }
+    bool IsFlyThroughDone(std::uint32_t view) const;
+    bool IsMoveFinished(std::uint32_t view) const { return view < kViews && m_views[view].moveFrames <= 0; }
+
+private:
+    struct SView {
+        std::int32_t current = kNormal;
+        std::int32_t requested = kNone;
+        std::uint8_t keepView = 0;
+        std::int32_t pathFrames = 0;
+        std::int32_t moveFrames = 0;
+    };
+    SView m_views[kViews];
+    float m_drawDistance = 1.0f;
+};
+
+// The camera manager's step after the collision work (nothing without one).
+void UpdateCameraManager(std::int32_t frameStep);

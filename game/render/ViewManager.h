@@ -1,0 +1,34 @@
+#pragma once
+// The scene's views: view 0 always draws; view 1 only while something turns it on (the
+// exhibition's two-view mode). In selective mode a view whose own update byte is clear
+// keeps last frame's record. The battle frame updates the views' cameras at the end of
+// each threaded step.
+#include "game/main/Singleton.h"
+
+#include <cstdint>
+
+class CViewManager : public SystemHeapObject {
+public:
+    static constexpr std::uint32_t kViews = 2;
+
+    static void Create();
+    static void Destroy();
+    static CViewManager* Get();
+
+    // Views reset: only view 0 on, every update byte set, selective mode off.
+    void Init();
+    bool IsViewEnabled(std::uint32_t view) const { return view < kViews && m_enabled[view]; }
+    void SetViewEnabled(std::uint32_t view, bool on);
+    bool IsSelectiveMode() const { return m_selective; }
+    void SetSelectiveMode(bool on) { m_selective = on; }
+    bool GetViewUpdate(std::uint32_t view) const { return view < kViews && m_update[view]; }
+    void SetViewUpdate(std::uint32_t view, bool on);
+    void UpdateCameras();
+    std::uint32_t GetCameraUpdates() const { return m_cameraUpdates; }
+
+private:
+    bool m_enabled[kViews] = {true, false};
+    bool m_update[kViews] = {true, true};
+    bool m_selective = false;
+    std::uint32_t m_cameraUpdates = 0;
+};

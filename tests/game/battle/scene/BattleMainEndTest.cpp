@@ -1,0 +1,170 @@
+#include "game/battle/scene/EventManagers.h"
+#include "tests/game/battle/scene/BattleMainFixture.h"
+
+namespace {
+
+using S = CBattleMain::State;
+
+class BattleMainEndTest : public BattleMainTest {
+protected:
+    void ToBattle(CBattleMain& frame, std::int32_t scenario = 3) {
+        frame.Setup(Setup(scenario, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        m_recorder.Clear();
+    }
+};
+
+TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    // Stages 0-10 done, the scene dimmed (bit 16) and the battle over.
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x7FFu, 0x7FFu);
+    EXPECT_NE(frame.GetEndSequenceFlags() & 0x10000u, 0u);
+    EXPECT_NE(m_env.GetFlags() & 0x400, 0u);
+    EXPECT_NE(m_env.GetFlags() & 0x200, 0u);
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kAnnounceVictory), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 0u);
+    ASSERT_TRUE(StepUntilEnd(frame));
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 1u);
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x07FE0000u, 0x07FE0000u) << "stages 17-26";
+    frame.Finish();
+}
+
+TEST_F(BattleMainEndTest, ADefeatGivenUpContinuesOnTheVictoryPathWithoutItsPresentation) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.SetBattleResult(2);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 0u);
+    EXPECT_FALSE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x1800u, 0u) << "no retry";
+    ASSERT_TRUE(StepUntilEnd(frame));
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    frame.Finish();
+}
+
+// The retry goes back through the retry state to the intro; a second retry waits for
+// its own job again (the first one's is removed once done).
+TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksAlike) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_recorder.Answer(EBattleQuery::kResultPanelRetry, true);
+    for (int round = 0; round < 2; ++round) {
+        m_env.SetBattleResult(1);
+        ASSERT_TRUE(StepUntil(frame, S::kRetry, 2000)) << round;
+        EXPECT_EQ(frame.GetEndSequenceFlags(), 0u) << "the word is cleared";
+        EXPECT_EQ(m_env.GetResult(), -1) << "the outcome too";
+        EXPECT_TRUE(CBackReadScheduler::HasRequest(&CBattleMain::BattleLoadJobEmpty));
+        ASSERT_TRUE(StepUntil(frame, S::kIntro, 20)) << round;
+        EXPECT_FALSE(CBackReadScheduler::HasRequest(&CBattleMain::BattleLoadJobEmpty)) << round;
+        ASSERT_TRUE(StepUntil(frame, S::kBattle, 5)) << round;
+        EXPECT_EQ(m_env.GetFlags() & 0x40000, 0u);
+        EXPECT_NE(m_env.GetFlags() & 0x20000000, 0u);
+    }
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kRetryReset), 4u);
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kRunning);
+    frame.Finish();
+}
+
+TEST_F(BattleMainEndTest, AHaltedBattlePlaysItsQueuedMoviesBeforeTheVictoryPath) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.RequestSetFlags(0x2000);
+    Step(frame);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(m_env.PushRequest({30, {}}));
+    int stepsBeforeMovie = 0;
+    while (frame.GetState() == S::kBattle && stepsBeforeMovie < 500) {
+        Step(frame);
+        ++stepsBeforeMovie;
+    }
+    ASSERT_EQ(frame.GetState(), S::kMovieQueue);
+    EXPECT_NE(frame.GetEndSequenceFlags() & 0x38000000u, 0u) << "halt stages";
+    EXPECT_NE(frame.GetEndSequenceFlags() & 0xC0000000u, 0u) << "the queue marked";
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x1u, 0u) << "before the path begins";
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kFlagActiveUnits), 1u);
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kPlayMovie, 30));
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x80000000u, 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u) << "a halted battle skips the presentation";
+    EXPECT_FALSE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
+    frame.Finish();
+}
+
+// A movie queued after the outcome without the halt flag: the end sequence marks the
+// queue and then waits while it is not empty, so the battle state plays it.
+TEST_F(BattleMainEndTest, AMovieQueuedAfterTheOutcomeWithoutTheHaltIsPlayedAndTheSequenceGoesOn) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.SetBattleResult(0);
+    Step(frame);
+    Step(frame);
+    ASSERT_EQ(frame.GetState(), S::kBattle);
+    ASSERT_TRUE(m_env.PushRequest({31, {}}));
+    ASSERT_TRUE(StepUntil(frame, S::kMovieQueue, 200));
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kPlayMovie, 31));
+    frame.Finish();
+}
+
+TEST_F(BattleMainEndTest, WithoutAResultScreenTheEndStateRecordsAndFinishes) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.RequestSetFlags(0x8000);
+    Step(frame);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 500));
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x03FE03FEu, 0x03FE03FEu) << "presentation and result steps skipped";
+    ASSERT_TRUE(StepUntilEnd(frame, 5));
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
+    frame.Finish();
+}
+
+TEST_F(BattleMainEndTest, ABusyBannerKeepsTheSequenceWaitingForAtMostTenSeconds) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_recorder.Answer(EBattleQuery::kBannerBusy, true);
+    m_env.SetBattleResult(0);
+    for (int i = 0; i < 599; ++i) Step(frame);
+    EXPECT_EQ(frame.GetEndSequenceFlags(), 0u) << "still waiting";
+    for (int i = 0; i < 5; ++i) Step(frame);
+    EXPECT_NE(frame.GetEndSequenceFlags() & 0x2000u, 0u) << "the wait is capped at 600";
+    frame.Finish();
+}
+
+TEST_F(BattleMainEndTest, TheSpecialEndingOfScenario68EndsTheIntroWithOutcomeFive) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(68, 1));
+    ASSERT_FALSE(StepUntil(frame, S::kBattle)) << "the frame ends in the intro";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    EXPECT_EQ(m_env.GetResult(), 5);
+    frame.Finish();
+}
+
+TEST(BattleMainOverlay, TheDimTintAndThePauseBlinkFollowTheirCounters) {
+    // Counter 8: the scene's own colours; 0: the dark tint (255 x ((255 - 91) / 255)^2.2
+    // = 96, and 77, 52 for 107 and 131).
+    EXPECT_EQ(CBattleMain::DimOverlayColour(8), 0xFFFFFFFFu);
+    EXPECT_EQ(CBattleMain::DimOverlayColour(12), 0xFFFFFFFFu);
+    EXPECT_EQ(CBattleMain::DimOverlayColour(0), 0xFF604D34u);
+    EXPECT_EQ(CBattleMain::DimOverlayColour(-3), 0xFF604D34u);
+    EXPECT_EQ(CBattleMain::PauseSpriteAlpha(0), 76);
+    EXPECT_EQ(CBattleMain::PauseSpriteAlpha(15), 165);
+    EXPECT_EQ(CBattleMain::PauseSpriteAlpha(30), 255);
+    EXPECT_EQ(CBattleMain::PauseSpriteAlpha(60), 76);
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+#include "game/battle/scene/EventManagers.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "game/render/RenderManager.h"
+#include "source/system/RealTimeUpdater.h"
+#include "tests/game/battle/scene/BattleMainFixture.h"
+
+namespace {
+
+using S = CBattleMain::State;
+
+TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFirstIntroStep) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    EXPECT_TRUE(m_host.sceneFlag);
+    EXPECT_EQ(m_host.windowResets, 1);
+    EXPECT_TRUE(frame.HasBattleLock());
+    EXPECT_TRUE(frame.HasAiWorker());
+    ASSERT_TRUE(StepUntil(frame, S::kBattle)) << ::testing::PrintToString(Visited()) << " end " << m_host.GetEndState();
+    const std::vector<std::int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Visited(), expected);
+    EXPECT_EQ(std::count(m_states.begin(), m_states.end(), S::kIntro), 1) << "one intro step";
+    // Job B's sixteen steps, in order, on "BackRead"; its seventh set flag 0x4.
+    std::vector<std::int32_t> steps;
+    for (std::int32_t i = 1; i <= 16; ++i) steps.push_back(i);
+    EXPECT_EQ(m_recorder.Numbers(EBattleCall::kLoadJobBStep), steps);
+    EXPECT_NE(m_env.GetFlags() & 0x4, 0u);
+    EXPECT_EQ(m_env.GetFlags() & (0x1 | 0x2 | 0x8 | 0x10), 0u) << "setup, build, prepare and intro bits gone";
+    EXPECT_NE(m_env.GetFlags() & (0x40 | 0x20000000), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kLoadJobA), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kBindSceneRenderers), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kAllocDeviceResources), 1u);
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kSceneBgm, 7));
+    EXPECT_NE(frame.GetRenderManager(), nullptr);
+    EXPECT_FALSE(frame.StepsInline(true));
+    EXPECT_FALSE(frame.StepsInline(false));
+    frame.Finish();
+    EXPECT_FALSE(m_host.sceneFlag);
+    EXPECT_FALSE(frame.HasBattleLock());
+    EXPECT_FALSE(frame.HasAiWorker());
+    EXPECT_EQ(GetBattleStageLock(), nullptr);
+}
+
+TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheStateItLeft) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kOpening));
+    CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
+    ASSERT_NE(gossip, nullptr);
+    gossip->m_runState = 1;
+    ASSERT_TRUE(StepUntil(frame, S::kIntro));
+    for (int i = 0; i < 5; ++i) Step(frame);
+    EXPECT_EQ(frame.GetState(), S::kIntro);
+    EXPECT_EQ(gossip->m_sceneBusy, 1);
+
+    // Paused from the intro: the pause state until the flag goes, then the intro.
+    m_env.RequestSetFlags(0x20000);
+    Step(frame);
+    EXPECT_EQ(frame.GetRequestedState(), S::kPause);
+    EXPECT_TRUE(frame.StepsInline(false)) << "the step thread hands over";
+    Step(frame);
+    EXPECT_EQ(frame.GetState(), S::kPause);
+    EXPECT_EQ(GetFrameStep(), 1u);
+    ASSERT_TRUE(StepUntil(frame, S::kIntro, 10));
+    EXPECT_EQ(frame.GetPreviousState(), S::kPause);
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kOpenPauseMenu, 0));
+
+    // The battle clock runs only in the battle state.
+    CRealTimeUpdater updater;
+    CRealTimeUpdater::SetInstance(&updater);
+    gossip->m_runState = 0;
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
+    EXPECT_NE(updater.GetFlags() & CRealTimeUpdater::kBattleTimeRuns, 0u);
+    m_env.RequestSetFlags(0x20000);
+    ASSERT_TRUE(StepUntil(frame, S::kPause, 5));
+    EXPECT_EQ(updater.GetFlags() & CRealTimeUpdater::kBattleTimeRuns, 0u);
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 10));
+    EXPECT_EQ(frame.GetPreviousState(), S::kPause);
+    CRealTimeUpdater::SetInstance(nullptr);
+    frame.Finish();
+}
+
+TEST_F(BattleMainTest, APauseWithAnEventRunningAsksWhetherToSkipIt) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    m_env.RequestSetFlags(0x20000 | 0x100000);
+    m_recorder.Clear();
+    ASSERT_TRUE(StepUntil(frame, S::kPause, 5));
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenPauseMenu), 0u) << "the skip question instead";
+    frame.Finish();
+}
+
+TEST_F(BattleMainTest, APendingNoticeRequestsThePauseWhichTakesEffectOnTheThirdStepUnlessAFadeRuns) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    m_recorder.Answer(EBattleQuery::kNoticePending, true);
+    Step(frame);
+    EXPECT_NE(m_env.GetFlags() & 0x10000, 0u) << "requested";
+    Step(frame);
+    Step(frame);
+    EXPECT_EQ(frame.GetPauseRequestCount(), 2);
+    EXPECT_EQ(m_env.GetFlags() & 0x20000, 0u);
+    Step(frame);
+    EXPECT_NE(m_env.GetFlags() & 0x20000, 0u) << "the third consecutive step";
+    EXPECT_EQ(m_env.GetFlags() & 0x10000, 0u);
+    EXPECT_EQ(frame.GetRequestedState(), S::kPause);
+    Step(frame);
+    EXPECT_EQ(frame.GetState(), S::kPause);
+    EXPECT_TRUE(m_recorder.Has(EBattleCall::kShowNotice, 0));
+    EXPECT_EQ(frame.GetDimCounter(), 8);
+    frame.Finish();
+}
+
+TEST_F(BattleMainTest, AFadeAtTheMomentOfThePauseWithdrawsTheRequest) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    m_recorder.Answer(EBattleQuery::kNoticePending, true);
+    Step(frame);
+    Step(frame);
+    ASSERT_NE(CScreenFade::Create(), nullptr);
+    GetScreenFade()->StartFade(CScreenFade::kFadeOut, 1.0f, CScreenFade::kBlackPreset);
+    m_recorder.Answer(EBattleQuery::kNoticePending, false);
+    Step(frame);
+    EXPECT_EQ(frame.GetPauseRequestCount(), 0);
+    EXPECT_EQ(m_env.GetFlags() & (0x10000 | 0x20000), 0u);
+    CScreenFade::Destroy();
+    frame.Finish();
+}
+
+TEST_F(BattleMainTest, AMovieQueuedInBattlePlaysAtOnceWhileNoOutcomeIsRecorded) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    ASSERT_TRUE(m_env.PushRequest({12, {}}));
+    ASSERT_TRUE(m_env.PushRequest({70, {}}));
+    Step(frame);
+    ASSERT_TRUE(StepUntil(frame, S::kMovieQueue, 3));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
+    EXPECT_EQ(m_recorder.Numbers(EBattleCall::kPlayMovie), std::vector<std::int32_t>{12}) << "70 is past the movies";
+    EXPECT_FALSE(m_env.HasRequests());
+    EXPECT_EQ(frame.GetReturnState(), -1);
+    frame.Finish();
+}
+
+TEST_F(BattleMainTest, AnEventMovieReturnsToTheBattleWhenItEnds) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    m_env.RequestSetFlags(0x40000000);
+    ASSERT_TRUE(StepUntil(frame, S::kEventMovie, 3));
+    m_recorder.Clear();
+    Step(frame);
+    Step(frame);
+    // The movie's views: no stage pre-record, no stage passes but the pre-pass.
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kStagePreRecord), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kStageOpaque), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kTranslucent), 0u);
+    EXPECT_GT(m_recorder.Count(EBattleCall::kShadowPass), 0u);
+    EXPECT_GT(m_recorder.Count(EBattleCall::kMovieLayer), 0u);
+    EXPECT_GT(m_recorder.Count(EBattleCall::kPostEffectView), 0u);
+    m_env.RequestSetFlags(0x80000000ull);
+    ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
+    EXPECT_EQ(m_env.GetFlags() & 0xC0000000ull, 0u);
+    frame.Finish();
+}
+
+// A lost job (cancelled or refused by the scheduler) ends the frame back to the title,
+// and the teardown still releases everything state 0 made.
+TEST_F(BattleMainTest, AJobLostInAnyLoadingStateEndsTheFrameAndTheTeardownReleasesAll) {
+    for (const std::int32_t state : {S::kLoadData, S::kBuildScene, S::kPrepare, S::kRetry}) {
+        m_host.endState = 0;
+        m_recorder.Clear();
+        const std::uint64_t before = UsedBytes();
+        {
+            CBattleMain frame(&m_host);
+            frame.Setup(Setup(3, 1));
+            if (state == S::kRetry) {
+                ASSERT_TRUE(StepUntil(frame, S::kBattle)) << state;
+                m_env.RequestSetFlags(0x40000);
+            }
+            ASSERT_TRUE(StepUntil(frame, state)) << state;
+            CBackReadScheduler::CancelAll();
+            while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+            for (int i = 0; i < 3 && m_host.GetEndState() == 0; ++i) Step(frame);
+            EXPECT_EQ(m_host.GetEndState(), CBattleMain::kToTitle) << state;
+            frame.Finish();
+            EXPECT_EQ(frame.GetRenderManager(), nullptr);
+        }
+        EXPECT_EQ(m_recorder.Count(EBattleCall::kCreateSystems), m_recorder.Count(EBattleCall::kDestroySystems) + 2)
+            << "all but the info menu and the story reset, which stay";
+        EXPECT_EQ(UsedBytes(), before) << state;
+    }
+}
+
+TEST_F(BattleMainTest, WithTheQuitFlagSetFirstNoLockOrWorkerIsMadeAndTheTeardownCompletes) {
+    CMain::Instance()->SetQuitFlag(1);
+    {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        EXPECT_FALSE(frame.HasBattleLock());
+        EXPECT_FALSE(frame.HasAiWorker());
+        EXPECT_EQ(GetBattleStageLock(), nullptr);
+        frame.Finish();
+        EXPECT_FALSE(m_host.sceneFlag);
+    }
+    CMain::Instance()->SetQuitFlag(0);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kTakeStartSnapshot), 0u);
+}
+
+TEST_F(BattleMainTest, TheTeardownReleasesTheSystemsInTheReverseOrderOfTheirMaking) {
+    {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        frame.Finish();
+    }
+    using B = EBattleSystem;
+    const std::vector<std::int32_t> destroyed = m_recorder.Numbers(EBattleCall::kDestroySystems);
+    std::vector<std::int32_t> expected;
+    for (const B b : {B::kTownManager, B::kWorldMapEvents, B::kGossipEventMgr, B::kClusteredShading, B::kSceneDirector,
+                      B::kArmySorter, B::kBattleWorld, B::kBattleHud, B::kUiPrimPool, B::kBattleSound,
+                      B::kCameraManager, B::kActionSystem, B::kStageSystems, B::kPhysics, B::kCollisionWorld,
+                      B::kPostEffectManager, B::kViewManager})
+        expected.push_back(static_cast<std::int32_t>(b));
+    EXPECT_EQ(destroyed, expected);
+    std::vector<std::int32_t> created = m_recorder.Numbers(EBattleCall::kCreateSystems);
+    ASSERT_EQ(created.size(), static_cast<std::size_t>(B::kCount));
+    for (std::size_t i = 0; i < created.size(); ++i) EXPECT_EQ(created[i], static_cast<std::int32_t>(i));
+    // The render systems go before the systems they draw.
+    const std::vector<std::string> names = m_recorder.Names();
+    const auto firstDestroy = std::find(names.begin(), names.end(), "DestroySystems");
+    const auto renderDestroy = std::find(names.begin(), names.end(), "DestroyRenderSystems");
+    EXPECT_LT(renderDestroy, firstDestroy);
+}
+
+TEST_F(BattleMainTest, TenBattlesInARowKeepHeapUseFlat) {
+    std::uint64_t afterFirst = 0;
+    for (int i = 0; i < 10; ++i) {
+        m_host.endState = 0;
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        m_states.clear();
+        ASSERT_TRUE(StepUntil(frame, S::kBattle)) << i << ::testing::PrintToString(Visited());
+        for (int s = 0; s < 10; ++s) Step(frame);
+        frame.Finish();
+        camp_online::TssStorage::Get().Release();
+        if (i == 0) afterFirst = UsedBytes();
+        EXPECT_EQ(UsedBytes(), afterFirst) << i;
+    }
+}
+
+TEST_F(BattleMainTest, AStoryEventAtBattleStartCountsTenLoadingSteps) {
+    m_recorder.Answer(EBattleQuery::kTownTriggerKind2, true);
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    EXPECT_EQ(frame.GetLoadSteps(), 10u);
+    ASSERT_TRUE(StepUntil(frame, S::kPrepare));
+    EXPECT_TRUE(frame.IsPreBattleEvent());
+    frame.Finish();
+    m_recorder.Answer(EBattleQuery::kTownTriggerKind2, false);
+    CBattleMain second(&m_host);
+    second.Setup(Setup(3, 1));
+    EXPECT_EQ(second.GetLoadSteps(), 17u);
+    second.Finish();
+}
+
+TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(1, 0));
+    ASSERT_TRUE(StepUntil(frame, S::kBattle));
+    const std::vector<std::int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Visited(), expected);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 400));
+    EXPECT_EQ(frame.GetEndSequenceFlags() & 0x01FE0000u, 0x01FE0000u);
+    ASSERT_TRUE(StepUntilEnd(frame, 400));
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 0u);
+    frame.Finish();
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<bool> g_buildHeld{false};
+
+// The build job stops after its first step until the scheduler is cancelled.
+void HoldBuildAfterFirstStep(EBattleCall call) {
+    if (call != EBattleCall::kBuildRenderSystems) return;
+    g_buildHeld.store(true);
+    while (!CBackReadScheduler::IsCancelled()) YieldShort();
+}
+
+// A build cancelled while it runs leaves its render manager unclaimed by the frame: the
+// teardown frees it all the same (the leak check of the sanitized build sees it).
+TEST_F(BattleMainTest, ABuildCancelledWhileItRunsFreesWhatItMade) {
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    g_buildHeld = false;
+    m_recorder.onCall = &HoldBuildAfterFirstStep;
+    ASSERT_TRUE(StepUntil(frame, S::kBuildScene));
+    for (int i = 0; i < 20000 && !g_buildHeld.load(); ++i) {
+        CBackReadScheduler::Update();
+        YieldShort();
+    }
+    ASSERT_TRUE(g_buildHeld.load());
+    CBackReadScheduler::CancelAll();
+    while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+    m_recorder.onCall = nullptr;
+    for (int i = 0; i < 3 && m_host.GetEndState() == 0; ++i) Step(frame);
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kToTitle);
+    EXPECT_EQ(frame.GetRenderManager(), nullptr) << "never taken over";
+    frame.Finish();
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kDestroyRenderSystems), 1u);
+}
+
+} // namespace

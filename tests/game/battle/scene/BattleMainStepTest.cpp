@@ -1,0 +1,211 @@
+#include "game/battle/scene/EventManagers.h"
+#include "game/render/RenderManager.h"
+#include "tests/game/battle/scene/BattleMainFixture.h"
+
+#include <thread>
+
+namespace {
+
+using S = CBattleMain::State;
+using C = EBattleCall;
+
+std::vector<C> StepCalls(const std::vector<SBattleCallRecord>& log, std::initializer_list<C> keep) {
+    std::vector<C> calls;
+    for (const SBattleCallRecord& r : log) {
+        if (std::find(keep.begin(), keep.end(), r.call) != keep.end()) calls.push_back(r.call);
+    }
+    return calls;
+}
+
+class BattleMainStepTest : public BattleMainTest {
+protected:
+    void ToBattle(CBattleMain& frame) {
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        m_recorder.Clear();
+    }
+};
+
+TEST_F(BattleMainStepTest, AFullStepRunsInItsOrderWithTheAiWorkerBetweenItsKickAndItsWait) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    Step(frame);
+    const std::vector<C> expected = {
+        C::kAiPreUpdate,      C::kBattleUpdate,      C::kExhibitionActorRequest, C::kApplySorterResults,
+        C::kBeginActionFrame, C::kSceneDirectorEvents, C::kPostEffectResetFrame, C::kSceneDirectorStep,
+        C::kLightUpdate,      C::kConditionOwnerSet, C::kAiUpdate,           C::kAreaPathCaches,
+        C::kUnitSimulation,   C::kConditionOwnerClear, C::kCollisionWorldUpdate, C::kPhysicsStep,
+        C::kPostCollisionPhase, C::kStageLateUpdates, C::kStagePreRecord,     C::kActionFrameEnd,
+        C::kSorterKick,       C::kHudUpdate,         C::kSoundUpdate,        C::kEffectRecordBegin,
+        C::kResetActionRenderSlot, C::kSorterWait,    C::kActionBackground,
+    };
+    const std::vector<C> got = StepCalls(m_recorder.Log(), {C::kAiPreUpdate, C::kBattleUpdate, C::kExhibitionActorRequest,
+        C::kApplySorterResults, C::kBeginActionFrame, C::kSceneDirectorEvents, C::kPostEffectResetFrame,
+        C::kSceneDirectorStep, C::kLightUpdate, C::kConditionOwnerSet, C::kAiUpdate, C::kAreaPathCaches,
+        C::kUnitSimulation, C::kConditionOwnerClear, C::kCollisionWorldUpdate, C::kPhysicsStep,
+        C::kPostCollisionPhase, C::kStageLateUpdates, C::kStagePreRecord, C::kActionFrameEnd, C::kSorterKick,
+        C::kHudUpdate, C::kSoundUpdate, C::kEffectRecordBegin, C::kResetActionRenderSlot, C::kSorterWait,
+        C::kActionBackground});
+    EXPECT_EQ(got, expected);
+    // The motion and collision phases stand between the kick and the wait, beside the worker.
+    const std::vector<std::string> names = m_recorder.Names();
+    const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(at("ConditionOwnerSet"), at("MotionPhase"));
+    EXPECT_LT(at("CollisionPhase"), at("ConditionOwnerClear"));
+    EXPECT_LT(at("StageUpdate"), at("CollisionPhase"));
+    frame.Finish();
+}
+
+TEST_F(BattleMainStepTest, TheReducedStepOfAPreBattleEventLeavesOutTheWorldActorsAndAi) {
+    m_recorder.Answer(EBattleQuery::kTownTriggerKind2, true);
+    CBattleMain frame(&m_host);
+    frame.Setup(Setup(3, 1));
+    ASSERT_TRUE(StepUntil(frame, S::kPrepare));
+    m_recorder.Clear();
+    Step(frame);
+    EXPECT_EQ(frame.GetState(), S::kPrepare);
+    for (const C c : {C::kAiPreUpdate, C::kBattleUpdate, C::kBeginActionFrame, C::kAiUpdate, C::kMotionPhase,
+                      C::kCollisionPhase, C::kActorViewRecord, C::kActorGBuffer, C::kHud3D, C::kSorterKick})
+        EXPECT_EQ(m_recorder.Count(c), 0u) << GetBattleCallName(c);
+    for (const C c : {C::kSceneDirectorEvents, C::kStageUpdate, C::kCollisionWorldUpdate, C::kPhysicsStep,
+                      C::kHudUpdate, C::kSoundUpdate, C::kStageViewRecords, C::kStageOpaque})
+        EXPECT_GT(m_recorder.Count(c), 0u) << GetBattleCallName(c);
+    frame.Finish();
+}
+
+TEST_F(BattleMainStepTest, AtTwentyFramesASecondTheShadowsRefreshOnEveryThirdStep) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    Step(frame);
+    SetFrameStep(3);
+    std::vector<bool> refresh;
+    for (int i = 0; i < 6; ++i) {
+        Step(frame);
+        refresh.push_back(frame.GetShadowRefresh());
+    }
+    // Counter 3, 6, 9 > 7 -> 0, then again: once in every three steps.
+    EXPECT_EQ(std::count(refresh.begin(), refresh.end(), true), 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(refresh[i], refresh[i + 3]) << i;
+    frame.Finish();
+}
+
+TEST_F(BattleMainStepTest, WhileAnEventRunsTheWorkerIsKickedButDoesNothing) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.RequestSetFlags(0x100000);
+    Step(frame);
+    m_recorder.Clear();
+    Step(frame);
+    EXPECT_EQ(m_recorder.Count(C::kConditionOwnerSet), 1u);
+    EXPECT_EQ(m_recorder.Count(C::kAiUpdate), 0u);
+    EXPECT_EQ(m_recorder.Count(C::kUnitSimulation), 0u);
+    frame.Finish();
+}
+
+TEST_F(BattleMainStepTest, TheSorterMaskStopsThePreUpdateTheSorterAndTheRecordsWaitForIt) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    m_env.RequestSetFlags(1ull << 19);
+    Step(frame);
+    m_recorder.Clear();
+    Step(frame);
+    EXPECT_EQ(m_recorder.Count(C::kAiPreUpdate), 0u);
+    EXPECT_EQ(m_recorder.Count(C::kSorterKick), 0u);
+    EXPECT_EQ(m_recorder.Count(C::kSorterWait), 0u);
+    EXPECT_EQ(m_recorder.Count(C::kAiUpdate), 1u);
+    frame.Finish();
+}
+
+TEST_F(BattleMainStepTest, TheDrawReadsTheBufferTheRecordFilledAndStopsOnceTheSceneIsDimmed) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    Step(frame);
+    CRenderManager* render = frame.GetRenderManager();
+    ASSERT_NE(render, nullptr);
+    const std::uint64_t published = render->GetPublishedFrames();
+    Step(frame);
+    EXPECT_EQ(render->GetPublishedFrames(), published + 1);
+    EXPECT_EQ(m_recorder.Count(C::kShadowPass), 2u) << "view 0 of each drawn buffer";
+    // A finished victory dims the scene: once the counter is out, nothing 3D is drawn.
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    for (int i = 0; i < 10; ++i) Step(frame);
+    m_recorder.Clear();
+    Step(frame);
+    EXPECT_EQ(m_recorder.Count(C::kShadowPass), 0u);
+    EXPECT_EQ(m_recorder.Count(C::kUiRenderState), 1u);
+    EXPECT_GT(m_recorder.Count(C::kDrawDimOverlay), 0u);
+    frame.Finish();
+}
+
+// The frame loop's hand-over on real threads: a step thread steps the threaded states
+// while the main thread draws the newest buffer and asks whether to take over; other
+// code posts flag changes all the while. A flag never changes inside a step.
+CBattleEnv* g_handOverEnv = nullptr;
+std::atomic<std::uint64_t> g_flagsAtStepStart{0};
+std::atomic<int> g_changedInsideStep{0};
+
+void CheckFlagsStandStill(EBattleCall call) {
+    if (call == C::kBattleUpdate) g_flagsAtStepStart.store(g_handOverEnv->GetFlags());
+    if (call == C::kSoundUpdate && g_handOverEnv->GetFlags() != g_flagsAtStepStart.load()) g_changedInsideStep.fetch_add(1);
+}
+
+TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBetweenThem) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    g_handOverEnv = &m_env;
+    g_changedInsideStep = 0;
+    m_recorder.onCall = &CheckFlagsStandStill;
+    std::atomic<bool> stop{false};
+    std::atomic<int> steps{0};
+    std::thread poster([&] {
+        // Pauses come and go; the pause's own update clears them again.
+        for (int i = 0; !stop.load(); ++i) {
+            if (i % 50 == 0) m_env.RequestSetFlags(0x20000);
+            else if (i % 2 == 0) m_env.RequestSetFlags(1ull << 33);
+            else m_env.RequestClearFlags(1ull << 33);
+            std::this_thread::yield();
+        }
+    });
+    int handOvers = 0, draws = 0;
+    for (int round = 0; round < 20; ++round) {
+        // Threaded: the step thread runs until its end test says the next state is inline.
+        std::atomic<bool> stepDone{false};
+        std::thread stepper([&] {
+            for (int i = 0; i < 200; ++i) {
+                frame.Update();
+                frame.PostUpdate();
+                steps.fetch_add(1);
+                if (frame.IsFinished()) break;
+            }
+            stepDone.store(true);
+        });
+        while (!stepDone.load()) {
+            if (frame.DrawsWhileThreaded()) {
+                frame.Draw();
+                frame.OnAfterDraw();
+                ++draws;
+            }
+            (void)frame.StepsInline(false);
+            std::this_thread::yield();
+        }
+        stepper.join();
+        if (frame.StepsInline(false)) {
+            ++handOvers;
+            frame.OnEnterInline();
+            // Inline on this thread until a threaded state comes back.
+            for (int i = 0; i < 50 && frame.StepsInline(true); ++i) Step(frame);
+            frame.OnEnterThreaded();
+        }
+    }
+    stop.store(true);
+    poster.join();
+    m_recorder.onCall = nullptr;
+    EXPECT_GT(steps.load(), 20);
+    EXPECT_GT(draws, 0);
+    EXPECT_GT(handOvers, 0);
+    EXPECT_EQ(g_changedInsideStep.load(), 0);
+    frame.Finish();
+}
+
+} // namespace

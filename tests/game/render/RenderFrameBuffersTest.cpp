@@ -1,0 +1,109 @@
+#include "game/render/CameraManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(RenderFrameBuffers, TheDrawTakesTheNewestBufferOnceAndAnUndrawnOneIsOvertaken) {
+    CRenderManager manager;
+    EXPECT_FALSE(manager.BeginDrawFrame()) << "nothing recorded yet";
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    EXPECT_FALSE(manager.BeginUpdateFrame()) << "one write buffer at a time";
+    manager.GetWriteFrame()->battleFlags = 1;
+    manager.EndUpdateFrame();
+    EXPECT_EQ(manager.GetWriteFrame(), nullptr);
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.GetWriteFrame()->battleFlags = 2;
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 2u) << "the newest; the first was overtaken";
+    // While the draw holds it, the step keeps writing into the other two.
+    for (std::uint64_t f = 3; f < 8; ++f) {
+        ASSERT_TRUE(manager.BeginUpdateFrame());
+        EXPECT_NE(manager.GetUpdateIndex(), manager.GetDrawIndex());
+        manager.GetWriteFrame()->battleFlags = f;
+        manager.EndUpdateFrame();
+    }
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 2u);
+    manager.EndDrawFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 7u);
+    manager.EndDrawFrame();
+    EXPECT_FALSE(manager.BeginDrawFrame()) << "drawn once";
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.EndUpdateFrame();
+    manager.ResyncDrawIndex();
+    EXPECT_FALSE(manager.BeginDrawFrame()) << "the resync dropped the undrawn buffer";
+    EXPECT_EQ(manager.GetPublishedFrames(), 8u);
+}
+
+// Step and draw on two threads: the draw only ever sees whole buffers, in order.
+TEST(RenderFrameBuffers, TwoThreadsNeverShareABuffer) {
+    CRenderManager manager;
+    constexpr std::uint64_t kFrames = 3000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (std::uint64_t f = 1; f <= kFrames; ++f) {
+            while (!manager.BeginUpdateFrame()) std::this_thread::yield();
+            SRenderFrameData* frame = manager.GetWriteFrame();
+            frame->battleFlags = f;
+            frame->dimCounter = static_cast<std::int32_t>(f);
+            manager.EndUpdateFrame();
+        }
+        done.store(true);
+    });
+    std::uint64_t last = 0, draws = 0;
+    bool torn = false, backwards = false;
+    while (!done.load() || manager.BeginDrawFrame()) {
+        if (!manager.BeginDrawFrame()) continue;
+        const SRenderFrameData* frame = manager.GetDrawFrame();
+        torn |= frame->battleFlags != static_cast<std::uint64_t>(frame->dimCounter);
+        backwards |= frame->battleFlags <= last;
+        last = frame->battleFlags;
+        ++draws;
+        manager.EndDrawFrame();
+    }
+    writer.join();
+    EXPECT_FALSE(torn);
+    EXPECT_FALSE(backwards);
+    EXPECT_GT(draws, 0u);
+    EXPECT_EQ(last, kFrames);
+}
+
+TEST(ViewAndCameraManagers, ViewZeroAlwaysDrawsAndAFlyThroughEndsAfterItsPathTime) {
+    CViewManager views;
+    views.Init();
+    EXPECT_TRUE(views.IsViewEnabled(0));
+    EXPECT_FALSE(views.IsViewEnabled(1));
+    views.SetViewEnabled(0, false);
+    views.SetViewEnabled(1, true);
+    EXPECT_TRUE(views.IsViewEnabled(0));
+    EXPECT_TRUE(views.IsViewEnabled(1));
+    EXPECT_FALSE(views.IsViewEnabled(2));
+
+    CCameraManager camera;
+    EXPECT_TRUE(camera.IsNormalView(0));
+    camera.StartFlyThrough(0, 10);
+    EXPECT_FALSE(camera.IsFlyThroughDone(0)) << "requested";
+    camera.PreStep();
+    EXPECT_EQ(camera.GetCurrentType(0), CCameraManager::kFlyThrough);
+    for (int i = 0; i < 4; ++i) camera.Update(2);
+    EXPECT_FALSE(camera.IsFlyThroughDone(0));
+    camera.Update(2);
+    EXPECT_TRUE(camera.IsFlyThroughDone(0));
+    camera.RequestNormalView(0, true);
+    camera.PreStep();
+    EXPECT_TRUE(camera.IsNormalView(0));
+    EXPECT_TRUE(camera.GetKeepView(0));
+    camera.PlaceViewAtStart(0);
+    EXPECT_FALSE(camera.IsMoveFinished(0));
+    camera.Update(CCameraManager::kPlaceFrames);
+    EXPECT_TRUE(camera.IsMoveFinished(0));
+}
+
+} // namespace
