@@ -51,7 +51,9 @@ public:
     bool CaptureHairSimulation(CVeskHairSimulateModelObject* record) override;
     void SetScale(float value) override;
     void ResetScalePercent() override { m_scalePercent = 100; }
-    float GetScale() const override { return static_cast<float>(m_scalePercent) / 100.0f; }
+    // The two percentages multiplied and divided by 100 in integers first: 33 and 33 give
+    // 0.1, not 0.1089, as the scale palettes' percentage does.
+    float GetScale() const override { return static_cast<float>(GetScalePalettePercent()) * 0.01f; }
     void AssignWorker(std::uint32_t worker, bool parentAffinity) override;
     std::uint32_t GetWorkerIndex() const override { return m_workerIndex; }
     std::uint32_t GetPoseLoad() const override;

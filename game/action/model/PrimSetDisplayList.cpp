@@ -14,15 +14,18 @@ const fzgl::S_MODEL_MESH_GROUP* PrimSetGroupOf(const CVeskMainModelObject* objec
     return object->modelData->SkeletonGroup(object->skeletonIndex);
 }
 
+// Past 255 for a slot base that pushes a mesh beyond the count arrays: such an item is
+// refused at the add, so the build only meets slots below 256.
 std::uint32_t PrimSetSlotOf(const fzgl::S_MODEL_MESH* mesh, std::uint16_t slotBase) {
-    return std::min<std::uint32_t>(std::uint32_t{mesh->shaderIndex} + slotBase, CPrimSetDisplayList::kSlots - 1);
+    return std::uint32_t{mesh->shaderIndex} + slotBase;
 }
 
 } // namespace
 
 bool CPrimSetDisplayList::Create(std::uint32_t buckets, std::uint32_t entries, std::uint32_t states) {
     Destroy();
-    if (buckets == 0 || entries == 0 || states == 0) return false;
+    // The layer scale is 1 / (buckets - 1): one bucket has no scale.
+    if (buckets < 2 || entries == 0 || states == 0) return false;
     m_entries.reset(new (std::nothrow) SPrimSetEntry[entries]);
     m_items.reset(new (std::nothrow) SItem[states]);
     m_buckets.reset(new (std::nothrow) std::int32_t[buckets]);
@@ -57,15 +60,16 @@ bool CPrimSetDisplayList::Begin() {
     return true;
 }
 
-void CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent) {
+bool CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent) {
     *opaque = *translucent = 0;
     const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(item.state.object);
-    if (group == nullptr) return;
+    if (group == nullptr) return true;
     const std::uint32_t count = group->MeshCount();
     for (std::uint32_t m = 0; m < count; ++m) {
         const bool isTranslucent =
             item.kind == kAllTranslucent || (item.kind == kSplit && m >= group->meshCountA);
         const std::uint32_t slot = PrimSetSlotOf(group->Meshes()[m], item.state.slotBase);
+        if (slot >= kSlots) return false;
         if (isTranslucent) {
             ++*translucent;
             if (add) ++m_translucentCounts[slot];
@@ -74,21 +78,21 @@ void CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_
             if (add) ++m_opaqueCounts[slot];
         }
     }
+    return true;
 }
 
 bool CPrimSetDisplayList::Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
                               std::uint16_t slotBase, const Vector4* colour) {
-    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr) return false;
+    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr || bucket >= m_bucketCount) return false;
     SItem& item = m_items[m_itemCount];
     item.state = SPrimSetDrawState{colour, flags, slotBase, object};
     item.kind = kind;
     std::uint32_t opaque = 0, translucent = 0;
-    CountEntries(item, false, &opaque, &translucent);
+    if (!CountEntries(item, false, &opaque, &translucent)) return false;
     if (std::uint64_t{m_opaqueTotal} + m_translucentTotal + opaque + translucent > m_entryCapacity) return false;
-    CountEntries(item, true, &opaque, &translucent);
+    (void)CountEntries(item, true, &opaque, &translucent);
     m_opaqueTotal += opaque;
     m_translucentTotal += translucent;
-    bucket = std::min(bucket, m_bucketCount - 1);
     item.next = m_buckets[bucket];
     m_buckets[bucket] = static_cast<std::int32_t>(m_itemCount);
     ++m_itemCount;
