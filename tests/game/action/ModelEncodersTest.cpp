@@ -7,6 +7,7 @@
 #include "engine/model/PoseTransfer.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/MocOps.h"
+#include "game/action/model/ModelFrameBuffers.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ModelSlotTables.h"
 #include "tests/game/action/WalkerModelRig.h"
@@ -199,6 +200,73 @@ TEST_F(ModelEncoders, TheAttachJointMatrixIsTheParentsJointOrNone) {
     EXPECT_EQ(GetModelJointMatrixEntry(object_, 80), nullptr);
     EXPECT_EQ(GetModelJointMatrixEntry(object_, 0xFFFFFFFFu), nullptr);
     weapon.ReleaseResources();
+}
+
+TEST_F(ModelEncoders, PaletteRowsAreSixOnlyForScaledDualQuaternions) {
+    const std::uint8_t cases[][3] = {{0, 0, 3}, {0, 1, 3}, {1, 0, 3}, {1, 1, 6}, {1, 2, 3}};
+    for (const auto& c : cases) {
+        object_.m_paletteMode = c[0];
+        object_.m_scaledJoints = c[1];
+        EXPECT_EQ(GetPaletteRowCount(object_), c[2]) << int(c[0]) << " " << int(c[1]);
+    }
+}
+
+// The walker: 80 posed joints (80 x 64 bytes) and one palette group of 80 entries, 48
+// bytes each as matrices or plain dual quaternions, 96 with scale.
+TEST_F(ModelEncoders, FrameBuffersFollowTheHistoryMode) {
+    constexpr std::uint64_t kJ = 80 * 64, kP = 80 * 48;
+    alignas(16) static std::uint8_t storage[64 * 1024];
+    fzgl::LinearArena arena{storage, 0, sizeof(storage)};
+    object_.m_paletteMode = 0;
+    object_.m_scaledJoints = 0;
+    object_.m_paletteBuffer = nullptr;
+    ASSERT_TRUE(AllocateModelFrameBuffers(&object_, 0, &arena, true, true));
+    EXPECT_EQ(static_cast<void*>(object_.jointMatrices), storage);
+    EXPECT_EQ(object_.m_paletteBuffer, storage + kJ);
+    EXPECT_EQ(static_cast<void*>(object_.m_blendBuffer), storage + kJ + kP) << "no blend table: 48 bytes";
+    EXPECT_EQ(arena.used, kJ + kP + 48);
+
+    // History 1 with last frame's palette: doubled, the old one copied behind.
+    std::vector<std::uint8_t> old(kP);
+    for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>(i * 7);
+    object_.m_paletteBuffer = old.data();
+    object_.m_paletteHistory = 1;
+    arena.used = 0;
+    ASSERT_TRUE(AllocateModelFramePalette(&object_, 0, &arena));
+    EXPECT_EQ(arena.used, kJ + 2 * kP);
+    EXPECT_EQ(std::memcmp(storage + kJ + kP, old.data(), kP), 0);
+    EXPECT_EQ(object_.m_paletteReady & 1, 1);
+    EXPECT_EQ(object_.m_blendBuffer, nullptr);
+
+    // History 2, scaled dual quaternions: the group's first half copied onto its second.
+    object_.m_paletteHistory = 2;
+    object_.m_paletteMode = 1;
+    object_.m_scaledJoints = 1;
+    for (std::uint64_t i = 0; i < 2 * 2 * kP; ++i) storage[kJ + i] = static_cast<std::uint8_t>(i * 13 + 1);
+    arena.used = 0;
+    ASSERT_TRUE(AllocateModelFramePalette(&object_, 0, &arena));
+    EXPECT_EQ(arena.used, kJ + 4 * kP);
+    EXPECT_EQ(std::memcmp(storage + kJ + 2 * kP, storage + kJ, 2 * kP), 0);
+
+    // No palette yet: a single palette whatever the mode, the ready bits cleared.
+    object_.m_paletteBuffer = nullptr;
+    arena.used = 0;
+    ASSERT_TRUE(AllocateModelFramePalette(&object_, 0, &arena));
+    EXPECT_EQ(arena.used, kJ + 2 * kP);
+    EXPECT_EQ(object_.m_paletteReady, 0);
+
+    // Joints only; an arena that runs out leaves the later buffers unset.
+    arena.used = 0;
+    ASSERT_TRUE(AllocateModelFrameJoints(&object_, 0, &arena));
+    EXPECT_EQ(object_.m_paletteMode, 0);
+    EXPECT_EQ(object_.m_paletteBuffer, nullptr);
+    EXPECT_EQ(arena.used, kJ);
+    arena = fzgl::LinearArena{storage, 0, kJ + 40};
+    EXPECT_FALSE(AllocateModelFrameBuffers(&object_, 0, &arena, false, true));
+    EXPECT_EQ(object_.m_blendBuffer, nullptr);
+    EXPECT_EQ(arena.used, kJ);
+    object_.m_paletteBuffer = &palette_;
+    object_.jointMatrices = joints_;
 }
 
 TEST(ModelSlotTablesTest, BlocksAreTakenLowestFirstAndTheSpareBitsStaySet) {
