@@ -437,31 +437,45 @@ fzgl::ModelCommandHalf* CVeskMocOpRecorder::HalfOf(std::uint32_t worker) const {
     return m_channels[worker] != nullptr ? m_channels[worker]->WriteHalf() : nullptr;
 }
 
+std::uint32_t CVeskMocOpRecorder::MeasureOperations(SMocOpSize* sizes) const {
+    std::uint32_t codes = 0;
+    for (std::uint32_t i = 0; i < m_operationCount; ++i) {
+        sizes[i] = OperationAt(i)->Measure(*m_modelObject);
+        codes += sizes[i].codes;
+    }
+    return codes;
+}
+
 // The walk of EncodeOperationList without writing: a head per command, each save and
 // load block, and every operation's own codes and blocks.
-std::uint32_t CVeskMocOpRecorder::MeasureList() const {
-    if (m_operationCount == 0 || m_modelObject == nullptr) return 0;
-    std::uint32_t codes = 0;
-    for (std::uint32_t i = 0; i < m_operationCount; ++i) codes += OperationAt(i)->Measure(*m_modelObject).codes;
+std::uint32_t CVeskMocOpRecorder::MeasureListOf(const SMocOpSize* sizes, std::uint32_t codes) const {
     std::uint32_t bytes = fzgl::kModelCommandHeadBytes;
     const bool continued = codes > fzgl::kModelCommandCodes;
     std::uint32_t k = 0;
     for (std::uint32_t i = 0; i < m_operationCount; ++i) {
-        const SMocOpSize size = OperationAt(i)->Measure(*m_modelObject);
-        if (continued && size.codes != 0 && k + size.codes > kCodesBeforeSave) {
+        if (continued && sizes[i].codes != 0 && k + sizes[i].codes > kCodesBeforeSave) {
             bytes += 2 * kSaveBlockBytes + fzgl::kModelCommandHeadBytes;
             k = 1;
         }
-        bytes += size.bytes;
-        k += size.codes;
+        bytes += sizes[i].bytes;
+        k += sizes[i].codes;
     }
     return bytes;
+}
+
+std::uint32_t CVeskMocOpRecorder::MeasureList() const {
+    if (m_operationCount == 0 || m_modelObject == nullptr) return 0;
+    SMocOpSize sizes[kMaxOperations];
+    return MeasureListOf(sizes, MeasureOperations(sizes));
 }
 
 void CVeskMocOpRecorder::EncodeOperationList() {
     if (m_operationCount == 0) return;
     fzgl::ModelCommandHalf* half = HalfOf(m_currentWorker);
-    const std::uint32_t need = MeasureList();
+    // Each operation measured once: the size decides the fit and the continuations.
+    SMocOpSize sizes[kMaxOperations];
+    const std::uint32_t codes = m_modelObject != nullptr ? MeasureOperations(sizes) : 0;
+    const std::uint32_t need = m_modelObject != nullptr ? MeasureListOf(sizes, codes) : 0;
     const bool fits = half != nullptr && m_modelObject != nullptr &&
                       std::uint64_t{half->used.load(std::memory_order_relaxed)} + need <= half->capacity;
     if (!fits) {
@@ -475,20 +489,16 @@ void CVeskMocOpRecorder::EncodeOperationList() {
     SMocOpWriter writer;
     writer.half = half;
     (void)BeginModelCommand(&writer, m_modelObject);
-    std::uint32_t codes = 0;
-    for (std::uint32_t i = 0; i < m_operationCount; ++i) codes += OperationAt(i)->Measure(*m_modelObject).codes;
     const bool continued = codes > fzgl::kModelCommandCodes;
     void* save = m_saveBuffers[m_currentWorker < kMaxWorkers ? m_currentWorker : 0];
     for (std::uint32_t i = 0; i < m_operationCount; ++i) {
-        const CVeskMocOpBase* op = OperationAt(i);
-        const SMocOpSize size = op->Measure(*m_modelObject);
-        if (continued && size.codes != 0 && writer.codeCount + size.codes > kCodesBeforeSave) {
-            CVeskMocOpEnqSkeletonSave(save).Encode(&writer);
+        if (continued && sizes[i].codes != 0 && writer.codeCount + sizes[i].codes > kCodesBeforeSave) {
+            (void)EncodeSkeletonSave(&writer, save);
             EndModelCommand(&writer);
             (void)BeginModelCommand(&writer, m_modelObject);
-            CVeskMocOpEnqSkeletonLoad(save).Encode(&writer);
+            (void)EncodeSkeletonLoad(&writer, save);
         }
-        op->Encode(&writer);
+        OperationAt(i)->Encode(&writer);
     }
     EndModelCommand(&writer);
     Clear();
