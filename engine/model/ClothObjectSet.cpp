@@ -1,5 +1,7 @@
 #include "engine/model/ClothObjectSet.h"
 
+#include "engine/core/Resource.h"
+
 #include <utility>
 
 namespace fzgl {
@@ -21,6 +23,16 @@ void CClothObjectSet::SwapOutputBuffers(std::uint32_t value) {
 
 void CClothObjectSet::RegisterWithChannel(CClothObject* object) const {
     if (object != nullptr) object->channelMask |= 1u << m_channel;
+}
+
+void CClothObjectSet::UnbindPose() {
+    for (std::uint32_t kind = 0; kind < kKinds; ++kind)
+        for (std::uint32_t i = 0; i < m_counts[kind]; ++i)
+            if (CClothObject* object = m_lists[kind][i]) {
+                if (object->driving != nullptr) ReleaseRefLocked(object->driving);
+                object->driving = nullptr;
+                object->posed = false;
+            }
 }
 
 } // namespace fzgl

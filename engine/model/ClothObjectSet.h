@@ -7,6 +7,8 @@
 
 namespace fzgl {
 
+class CResource;
+
 class CClothObject {
 public:
     // Written by the set's output swap: the value, then the two buffers exchanged.
@@ -14,6 +16,10 @@ public:
     void* outputBuffers[2] = {};
     // Bit c set once the object is registered with cloth channel c.
     std::uint32_t channelMask = 0;
+    // The object whose pose drives this one (one reference held), and whether the
+    // object has been posed from it since it was bound.
+    CResource* driving = nullptr;
+    bool posed = false;
 };
 
 class CClothObjectSet {
@@ -38,6 +44,9 @@ public:
     void SwapOutputBuffers(std::uint32_t value);
     // Registers the object with the set's channel (its mask bit set).
     void RegisterWithChannel(CClothObject* object) const;
+    // Every object lets go of its driving pose (its reference dropped) and starts over;
+    // the set keeps its objects.
+    void UnbindPose();
 
 private:
     CClothObject* m_lists[kKinds][kMaxPerKind] = {};

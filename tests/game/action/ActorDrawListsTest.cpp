@@ -247,6 +247,17 @@ TEST_F(ActorDrawListsTest, RandomScenesMatchASortingOracle) {
     }
 }
 
+TEST_F(ActorDrawListsTest, SwitchingTheCurrentShaderEndsTheOldAndBeginsTheNew) {
+    LoggingShader one(1, 1), failing(2, 1, false, false);
+    EXPECT_TRUE(SwitchCurrentShader(scene, &one));
+    EXPECT_TRUE(SwitchCurrentShader(scene, &one)) << "already current: nothing";
+    EXPECT_FALSE(SwitchCurrentShader(scene, &failing));
+    EXPECT_EQ(scene.current, &failing) << "current even though its begin failed";
+    EXPECT_TRUE(SwitchCurrentShader(scene, nullptr));
+    EXPECT_EQ(scene.current, nullptr);
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "X1", "B2", "X2"}));
+}
+
 TEST_F(ActorDrawListsTest, RunsOfOneShaderBeginOnceAndEveryChangeEndsTheLast) {
     LoggingShader one(1, 1), two(2, 2);
     table[1] = &one;

@@ -352,4 +352,19 @@ TEST(ModelScaleTest, TheScaleDividesInIntegersFirst) {
     EXPECT_FLOAT_EQ(model.GetScale(), 0.16f);
 }
 
+// The two-view getters answer the base value past view 1.
+TEST(ModelScaleTest, TwoViewGettersAnswerTheBaseValuePastTheirEntries) {
+    ScaleOnlyModel model;
+    const CVeskModuleModelBase base;
+    model.m_viewColours[0].w = 0.25f;
+    model.m_viewColours[1].w = 0.5f;
+    model.SetCameraDistances(100.0f, 200.0f);
+    EXPECT_EQ(model.GetLayerWeight(0), 0.25f);
+    EXPECT_EQ(model.GetLayerWeight(1), 0.5f);
+    EXPECT_EQ(model.GetLayerWeight(2), base.GetLayerWeight(2));
+    EXPECT_EQ(model.GetLayerWeight(3), 1.0f) << "not view 1's";
+    EXPECT_EQ(model.GetViewDistance(1), 200.0f);
+    EXPECT_EQ(model.GetViewDistance(3), base.GetViewDistance(3)) << "not view 1's";
+}
+
 } // namespace
