@@ -14,10 +14,10 @@ const fzgl::S_MODEL_MESH_GROUP* PrimSetGroupOf(const CVeskMainModelObject* objec
     return object->modelData->SkeletonGroup(object->skeletonIndex);
 }
 
-// Past 255 for a slot base that pushes a mesh beyond the count arrays: such an item is
-// refused at the add, so the build only meets slots below 256.
+// A mesh whose slot lies past the count arrays (a shader slot left unresolved) counts in
+// the last run; the drawer finds no shader for it there and skips it.
 std::uint32_t PrimSetSlotOf(const fzgl::S_MODEL_MESH* mesh, std::uint16_t slotBase) {
-    return std::uint32_t{mesh->shaderIndex} + slotBase;
+    return std::min<std::uint32_t>(std::uint32_t{mesh->shaderIndex} + slotBase, CPrimSetDisplayList::kSlots - 1);
 }
 
 } // namespace
@@ -60,16 +60,15 @@ bool CPrimSetDisplayList::Begin() {
     return true;
 }
 
-bool CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent) {
+void CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent) {
     *opaque = *translucent = 0;
     const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(item.state.object);
-    if (group == nullptr) return true;
+    if (group == nullptr) return;
     const std::uint32_t count = group->MeshCount();
     for (std::uint32_t m = 0; m < count; ++m) {
         const bool isTranslucent =
             item.kind == kAllTranslucent || (item.kind == kSplit && m >= group->meshCountA);
         const std::uint32_t slot = PrimSetSlotOf(group->Meshes()[m], item.state.slotBase);
-        if (slot >= kSlots) return false;
         if (isTranslucent) {
             ++*translucent;
             if (add) ++m_translucentCounts[slot];
@@ -78,19 +77,20 @@ bool CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_
             if (add) ++m_opaqueCounts[slot];
         }
     }
-    return true;
 }
 
 bool CPrimSetDisplayList::Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
                               std::uint16_t slotBase, const Vector4* colour) {
-    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr || bucket >= m_bucketCount) return false;
+    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr || bucket >= m_bucketCount ||
+        slotBase >= kSlots)
+        return false;
     SItem& item = m_items[m_itemCount];
     item.state = SPrimSetDrawState{colour, flags, slotBase, object};
     item.kind = kind;
     std::uint32_t opaque = 0, translucent = 0;
-    if (!CountEntries(item, false, &opaque, &translucent)) return false;
+    CountEntries(item, false, &opaque, &translucent);
     if (std::uint64_t{m_opaqueTotal} + m_translucentTotal + opaque + translucent > m_entryCapacity) return false;
-    (void)CountEntries(item, true, &opaque, &translucent);
+    CountEntries(item, true, &opaque, &translucent);
     m_opaqueTotal += opaque;
     m_translucentTotal += translucent;
     item.next = m_buckets[bucket];

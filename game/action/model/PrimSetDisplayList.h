@@ -50,9 +50,10 @@ public:
     // False when the list is open already or has no storage.
     bool Begin();
     // Pushes the model object at the front of the bucket and counts its meshes. False,
-    // and nothing added, when the list is closed, the bucket is past the last, a mesh's
-    // slot (its shader slot plus the slot base) is past 255, or the frame's items or
-    // entries would not fit: a full list drops whole models, never writes past its array.
+    // and nothing added, when the list is closed, the bucket is past the last, the slot
+    // base is past 255, or the frame's items or entries would not fit: a full list drops
+    // whole models, never writes past its array. A mesh whose slot (its shader slot plus
+    // the base) lies past 255 counts in slot 255.
     bool Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
              std::uint16_t slotBase, const Vector4* colour);
     // Lays the entries out and closes the list; nothing on a closed list. With `single`
@@ -74,8 +75,7 @@ private:
         std::uint16_t kind = 0;
         std::int32_t next = -1;
     };
-    // False when a mesh's slot lies past 255.
-    bool CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent);
+    void CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent);
     void PlaceEntries(SItem& item, bool single, std::uint32_t* opaqueCursor, std::uint32_t* translucentCursor);
 
     std::unique_ptr<SPrimSetEntry[]> m_entries;

@@ -177,12 +177,13 @@ TEST_F(ActorDrawListsTest, BadBucketsSlotsAndBucketCountsAreRefused) {
     HandModel far({250, 6}, 2);
     ASSERT_TRUE(list.Begin());
     EXPECT_FALSE(list.Add(&a.object, 4, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) << "bucket 4 of 4";
-    EXPECT_FALSE(list.Add(&far.object, 0, CPrimSetDisplayList::kSplit, 0, 6, nullptr)) << "slot 250 + 6 = 256";
-    EXPECT_TRUE(list.Add(&far.object, 3, CPrimSetDisplayList::kSplit, 0, 5, nullptr)) << "slot 255 is the last";
+    EXPECT_FALSE(list.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 256, nullptr)) << "slot base 256";
+    // Slot base 6: 250 + 6 lies past the count arrays and counts in slot 255.
+    EXPECT_TRUE(list.Add(&far.object, 3, CPrimSetDisplayList::kSplit, 0, 6, nullptr));
     EXPECT_EQ(list.GetItemCount(), 1u);
     list.Build(false);
     ASSERT_EQ(list.GetOpaqueTotal(), 2u);
-    EXPECT_EQ(list.GetEntries()[0].mesh, far.Mesh(1)) << "slot 11 before slot 255";
+    EXPECT_EQ(list.GetEntries()[0].mesh, far.Mesh(1)) << "slot 12 before slot 255";
     EXPECT_EQ(list.GetEntries()[1].mesh, far.Mesh(0));
 }
 
@@ -296,21 +297,17 @@ TEST_F(ActorDrawListsTest, NullShadersFailedBeginsAndZeroPassesSkipTheirRun) {
     scene.current->End();
 }
 
-// The list refuses such an item, so the entry is made by hand: the drawer still
-// guards its table.
 TEST_F(ActorDrawListsTest, ASlotPastTheTableIsANullShader) {
     LoggingShader one(1, 1);
     for (fzgl::CShader*& s : table) s = &one;
     HandModel m({200}, 1);
     ASSERT_TRUE(list.Begin());
-    EXPECT_FALSE(list.Add(&m.object, 0, CPrimSetDisplayList::kSplit, 0, 100, nullptr)) << "slot 300";
+    ASSERT_TRUE(list.Add(&m.object, 0, CPrimSetDisplayList::kSplit, 0, 100, nullptr));
     list.Build(false);
-    SPrimSetDrawState state{nullptr, 0, 100, &m.object};
-    const SPrimSetEntry entry{m.Mesh(0), &state};
-    EXPECT_EQ(PrimSetShaderOf(scene, entry), nullptr) << "slot base 100 + slot 200 is past 257";
+    EXPECT_EQ(PrimSetShaderOf(scene, list.GetEntries()[0]), nullptr) << "slot base 100 + slot 200 is past 257";
     scene.stride = 0;
     scene.offset = 256;
-    EXPECT_EQ(PrimSetShaderOf(scene, entry), &one) << "the override draws every entry";
+    EXPECT_EQ(PrimSetShaderOf(scene, list.GetEntries()[0]), &one) << "the override draws every entry";
 }
 
 TEST_F(ActorDrawListsTest, CullModesFollowTheMeshAndTheTwoSidedFlagsAndTheListRestoresIt) {
