@@ -107,9 +107,9 @@ void CPose::UpdateWorldTransform(uint32_t j) {
 
 void CPose::UpdateLocalTransform(uint32_t j) {
     if (m_localStale[j] == 0) return;
-    const int32_t parent = m_parent[j];
+    const int32_t parent = ValidParent(j);
     m_local[j] = m_world[j];
-    if (j != 0 && parent >= 0) {
+    if (parent >= 0) {
         UpdateWorldTransform(uint32_t(parent));
         TransformToLocal(&m_local[j], &m_world[parent]);
     }
@@ -121,12 +121,14 @@ const Transform* CPose::GetLocalTransform(uint32_t j) {
     return &m_local[j];
 }
 
+// At most n steps up, through valid parents only, so a cyclic or damaged parent array
+// ends the walk instead of looping or reading past the arrays.
 bool CPose::IsAncestor(int32_t a, uint32_t j) const {
-    if (a < 0) return false;
-    int32_t at = m_parent[j];
-    while (at >= a) {
+    if (a < 0 || j >= m_jointCount) return false;
+    int32_t at = ValidParent(j);
+    for (uint32_t steps = 0; at >= a && steps < m_jointCount; ++steps) {
         if (at == a) return true;
-        at = m_parent[at];
+        at = ValidParent(uint32_t(at));
     }
     return false;
 }

@@ -163,6 +163,13 @@ TEST_F(PoseTest, BadParentsAreRootsAndCyclesEnd) {
     EXPECT_FALSE(pose->IsWorldStale(1) || pose->IsWorldStale(2) || pose->IsWorldStale(3));
     EXPECT_EQ(pose->GetWorldTransform(4)->position.x, 5.0f);  // its own parent
     EXPECT_EQ(pose->GetWorldTransform(5)->position.x, 6.0f);  // parent 99 of 6 joints
+    // Edits walk the same parents: they end, and read nothing past the arrays.
+    EXPECT_FALSE(pose->IsAncestor(0, 5));
+    EXPECT_TRUE(pose->IsAncestor(2, 1));
+    EXPECT_FALSE(pose->IsAncestor(4, 4));
+    pose->SetLocalTransform(1, PoseAt(10, 0, 0, 0));
+    pose->SetWorldTransform(5, PoseAt(0, 7, 0, 0));
+    EXPECT_EQ(pose->GetLocalTransform(5)->position.y, 7.0f) << "a root's local side is its world side";
     ReleaseRefLocked(pose);
 
     CPose* empty = CPose::Create(0, &heap);
