@@ -273,6 +273,9 @@ void CDX11SynergisticGraphicsContext::CopySurfaceRect(std::uint32_t index, const
 
 void CDX11SynergisticGraphicsContext::BindTextureCached(std::uint32_t stage, std::uint32_t slot,
                                                         const S_TEXTURE_BINDING* texture) {
+    // The caches hold 16 sampler slots a stage (replay skips the rest too): a slot past
+    // them would write into the next stage's row or past the table.
+    if (stage >= kGfxStageCount || slot >= kGfxTextureSlots) return;
     const std::uint64_t key = texture ? texture->m_samplerWord : kNoSamplerKey;
     plat::GpuShaderView* view = texture ? texture->ActiveView() : nullptr;
     if (m_views[stage][slot] == view && m_samplerKeys[stage][slot] == key) return;

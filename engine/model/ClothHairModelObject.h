@@ -14,6 +14,9 @@ public:
     // Holds the set (the previous one is the cloth simulation's to end).
     void SetClothObjectSet(CClothObjectSet* set) { m_clothSet = set; }
     CClothObjectSet* GetClothObjectSet() const { return m_clothSet; }
+    // Drops the link to another model object's skeleton (the object, the root matrix
+    // it lent, the attach joint) and the cloth's driving pose with it.
+    void UnlinkClothModelObject();
     void SetHairObject(CHairManager* hair) { m_hair = hair; }
     CHairManager* GetHairObject() const { return m_hair; }
 

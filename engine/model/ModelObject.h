@@ -116,6 +116,8 @@ public:
     std::uint8_t m_paletteMode = 0;
     std::uint8_t m_scaledJoints = 0;
     std::uint8_t m_paletteHistory = 0;
+    // Bit 0: the palette buffer holds last frame's palette behind this frame's.
+    std::uint8_t m_paletteReady = 0;
     std::int32_t m_attachJoint = -1;
     const Matrix44* m_rootMatrix = nullptr;
 

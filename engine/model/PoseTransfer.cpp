@@ -139,6 +139,25 @@ bool WriteReparentedMany(CPose* pose, const std::int32_t* joints, const std::int
 
 } // namespace
 
+void* ArenaAlloc(LinearArena* arena, std::uint64_t size) {
+    if (arena->base == nullptr || arena->used > arena->capacity || size > arena->capacity - arena->used) return nullptr;
+    void* block = arena->base + arena->used;
+    arena->used += size;
+    return block;
+}
+
+void* ArenaAllocAligned(LinearArena* arena, std::uint64_t size, std::uint64_t alignment) {
+    OVT_ASSERT(alignment != 0 && (alignment & (alignment - 1)) == 0);
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(arena->base) + arena->used;
+    const std::uint64_t gap = (alignment - (address & (alignment - 1))) & (alignment - 1);
+    if (gap != 0) {
+        if (arena->used > arena->capacity || gap > arena->capacity - arena->used) return nullptr;
+        arena->used += gap;
+        if (address == 0) return nullptr;
+    }
+    return ArenaAlloc(arena, size);
+}
+
 void* LinearArenaTake(LinearArena* arena, std::uint64_t bytes) {
     if (arena->base == nullptr || arena->used > arena->capacity) return nullptr;
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(arena->base) + arena->used;

@@ -25,6 +25,12 @@ struct LinearArena {
 
 // k bytes 16-byte aligned, or null with only the alignment step taken (when it fits).
 void* LinearArenaTake(LinearArena* arena, std::uint64_t bytes);
+// size bytes at base + used, or null with nothing taken.
+void* ArenaAlloc(LinearArena* arena, std::uint64_t size);
+// size bytes at the next multiple of the alignment (a power of two); null when the gap
+// or the block does not fit, or the arena has no storage. A gap that fitted stays taken
+// when the block then does not.
+void* ArenaAllocAligned(LinearArena* arena, std::uint64_t size, std::uint64_t alignment);
 
 // The pose's locals from the source buffer (whose rotations are normalised in place),
 // parents from the skeleton. With extractRootMotion joint 1's horizontal position moves

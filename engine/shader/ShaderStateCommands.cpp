@@ -109,6 +109,11 @@ void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::ui
     context->m_states.SetBlendFunc(0xFF, word);
 }
 
+void SetBlendStateAllTargetsCached(CDX11SynergisticGraphicsContext* context, std::uint32_t word) {
+    if (!context || context->m_states.blendWord[0] == word) return;
+    RecordBlendWordAllTargets(context, word);
+}
+
 void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t target, std::uint32_t rgbBits, bool alpha) {
     if (!context || target >= 8) return;
     const S_RENDER_STATE_MIRROR& s = context->m_states;

@@ -25,6 +25,9 @@ void RecordStencilOps(CDX11SynergisticGraphicsContext* context, std::uint32_t fa
                       std::uint32_t pass);
 // One blend word for all eight targets, recorded unconditionally.
 void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::uint32_t word);
+// The same only when the mirror differs: target 0's word is compared with its mark of
+// targets that differ from each other, so a change of target 1 alone is put right too.
+void SetBlendStateAllTargetsCached(CDX11SynergisticGraphicsContext* context, std::uint32_t word);
 // Red, green, blue (bits 0-2) and alpha writes of one target.
 void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t target, std::uint32_t rgbBits, bool alpha);
 

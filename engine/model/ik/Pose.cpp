@@ -7,6 +7,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/model/ik/PoseHelpers.h"
+#include "platform/Assert.h"
 
 namespace fzgl {
 
@@ -70,27 +71,45 @@ bool CPose::CopyFrom(const CPose& other) {
 }
 
 const Transform* CPose::GetWorldTransform(uint32_t j) {
+    OVT_ASSERT(j < m_jointCount);
     UpdateWorldTransform(j);
     return &m_world[j];
 }
 
-void CPose::UpdateWorldTransform(uint32_t j) {
-    if (m_worldStale[j] == 0) return;
+// A parent outside the pose, or the joint itself, makes a joint a root: a damaged
+// parent array must neither read outside the arrays nor recurse for ever.
+int32_t CPose::ValidParent(uint32_t j) const {
     const int32_t parent = m_parent[j];
-    if (parent < 0) {
-        m_world[j] = m_local[j];
-    } else {
-        UpdateWorldTransform(uint32_t(parent));
-        TransformCombine(&m_world[j], &m_world[parent], &m_local[j]);
+    if (j == 0 || parent < 0 || uint32_t(parent) >= m_jointCount || uint32_t(parent) == j) return -1;
+    return parent;
+}
+
+// Dirty ancestors first, without recursion: each round climbs (at most n steps) to the
+// highest dirty joint of j's chain and makes it current, so n rounds at most. A cycle
+// of dirty joints is cut where the climb runs out, and that joint counts as a root.
+void CPose::UpdateWorldTransform(uint32_t j) {
+    if (j >= m_jointCount) return;
+    while (m_worldStale[j] != 0) {
+        uint32_t k = j;
+        for (uint32_t steps = 0; steps < m_jointCount; ++steps) {
+            const int32_t parent = ValidParent(k);
+            if (parent < 0 || m_worldStale[parent] == 0) break;
+            k = uint32_t(parent);
+        }
+        const int32_t parent = ValidParent(k);
+        if (parent < 0 || m_worldStale[parent] != 0)
+            m_world[k] = m_local[k];
+        else
+            TransformCombine(&m_world[k], &m_world[parent], &m_local[k]);
+        m_worldStale[k] = 0;
     }
-    m_worldStale[j] = 0;
 }
 
 void CPose::UpdateLocalTransform(uint32_t j) {
     if (m_localStale[j] == 0) return;
-    const int32_t parent = m_parent[j];
+    const int32_t parent = ValidParent(j);
     m_local[j] = m_world[j];
-    if (j != 0 && parent >= 0) {
+    if (parent >= 0) {
         UpdateWorldTransform(uint32_t(parent));
         TransformToLocal(&m_local[j], &m_world[parent]);
     }
@@ -102,12 +121,14 @@ const Transform* CPose::GetLocalTransform(uint32_t j) {
     return &m_local[j];
 }
 
+// At most n steps up, through valid parents only, so a cyclic or damaged parent array
+// ends the walk instead of looping or reading past the arrays.
 bool CPose::IsAncestor(int32_t a, uint32_t j) const {
-    if (a < 0) return false;
-    int32_t at = m_parent[j];
-    while (at >= a) {
+    if (a < 0 || j >= m_jointCount) return false;
+    int32_t at = ValidParent(j);
+    for (uint32_t steps = 0; at >= a && steps < m_jointCount; ++steps) {
         if (at == a) return true;
-        at = m_parent[at];
+        at = ValidParent(uint32_t(at));
     }
     return false;
 }

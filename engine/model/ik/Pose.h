@@ -30,6 +30,7 @@ public:
     bool IsWorldStale(uint32_t j) const { return m_worldStale[j] != 0; }
     bool IsLocalStale(uint32_t j) const { return m_localStale[j] != 0; }
 
+    // Made current first, every dirty ancestor before it.
     const Transform* GetWorldTransform(uint32_t j);
     // Made current first.
     const Transform* GetLocalTransform(uint32_t j);
@@ -60,6 +61,7 @@ private:
     CPose(IMemoryAllocator* allocator) : m_allocator(allocator) {}
     ~CPose() override;
     void MarkDescendantsWorldStale(uint32_t j);
+    int32_t ValidParent(uint32_t j) const;
 
     IMemoryAllocator* m_allocator;
     uint32_t m_jointCount = 0;

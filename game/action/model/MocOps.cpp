@@ -1,6 +1,7 @@
 #include "game/action/model/MocOps.h"
 
 #include "engine/model/ClothChannel.h"
+#include "engine/model/ClothObjectSet.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
@@ -33,31 +34,59 @@ void PutPalette(std::uint8_t* block, const fzgl::CModelObject& object) {
     block[9] = object.m_paletteMode;
 }
 
-// What the hierarchy starts from: the explicit root, else the parent's joint at the
-// attach point (or the one the skeleton's parent reference names), else the base.
-const Matrix44* RootMatrix(const fzgl::CModelObject& object, const Matrix44* base) {
-    if (object.m_rootMatrix != nullptr) return object.m_rootMatrix;
-    if (object.external != nullptr) {
-        if (object.m_attachJoint >= 0) return object.external->JointMatrixById(static_cast<std::uint32_t>(object.m_attachJoint));
-        const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
-        if (group != nullptr && group->skeleton->posedCount != 0) {
-            const std::int32_t parent = group->joints[0].parent;
-            if (parent < 0 && static_cast<std::uint32_t>(parent) != 0xFFFFFFFFu)
-                return object.external->JointMatrixById(static_cast<std::uint32_t>(parent) & 0x7FFFFFFFu);
-        }
-    }
-    return base;
-}
-
 bool WritesBlending(const fzgl::CModelObject& object) {
     const fzgl::S_MODEL_EXTR_SET* set = object.modelData != nullptr ? object.modelData->m_extra : nullptr;
     return set != nullptr && set->count != 0 && object.m_blendBuffer != nullptr &&
            !(set->external && object.external == nullptr);
 }
 
+// Code 14 carries the palette with the cloth when the set holds objects of kind 1 or 4.
 bool ClothSetHasPaletteLists(const fzgl::CClothObjectSet* set) {
-    // Cloth sets come with the cloth simulation; without one the palette goes alone.
-    return set != nullptr && false;
+    return set != nullptr && (set->GetCount(1) != 0 || set->GetCount(4) != 0);
+}
+
+// An entry of the matrices through the skeleton's id map, or null.
+Matrix44* MappedJointMatrix(const fzgl::S_MODEL_OBJECT& state, std::uint32_t jointId) {
+    const fzgl::S_MODEL_MESH_GROUP* group = state.Group();
+    if (group == nullptr || state.jointMatrices == nullptr) return nullptr;
+    const std::int32_t index = group->skeleton->JointOfId(jointId);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= group->skeleton->posedCount) return nullptr;
+    return &state.jointMatrices[index];
+}
+
+void PutClothBlock(std::uint8_t* block, const fzgl::CClothObjectSet* set, float step) {
+    Put64(block, set);
+    Put(block + 8, step);
+}
+
+// Every object of the five lists registered with the set's channel; `all` skips the
+// mask test.
+void RegisterClothObjects(fzgl::CClothObjectSet* set, bool all) {
+    const std::uint32_t bit = 1u << set->GetChannelNumber();
+    for (std::uint32_t kind = 0; kind < fzgl::CClothObjectSet::kKinds; ++kind)
+        for (std::uint32_t i = 0; i < set->GetCount(kind); ++i)
+            if (fzgl::CClothObject* object = set->GetObject(kind, i); object != nullptr && (all || (object->channelMask & bit) == 0))
+                set->RegisterWithChannel(object);
+}
+
+bool EncodeHierarchyBlock(SMocOpWriter* writer, const Matrix44* matrix, const void* secondParent) {
+    const fzgl::CModelObject& object = *writer->object;
+    std::uint8_t* block = WriteModelCode(writer, secondParent != nullptr ? kCodeHierarchyScaled : kCodeHierarchy,
+                                         secondParent != nullptr ? 24 : 16);
+    if (block == nullptr) return false;
+    block[0] = object.m_scaledJoints;
+    const Matrix44* attach = GetAttachJointMatrix(object);
+    Put64(block + 8, attach != nullptr ? attach : matrix);
+    if (secondParent != nullptr) Put64(block + 16, secondParent);
+    return true;
+}
+
+bool EncodeSaveLoad(SMocOpWriter* writer, const void* buffer, std::uint32_t direction) {
+    std::uint8_t* block = WriteModelCode(writer, kCodeSaveLoad, kSaveBlockBytes);
+    if (block == nullptr) return false;
+    Put(block, direction);
+    Put64(block + 8, buffer);
+    return true;
 }
 
 } // namespace
@@ -88,29 +117,108 @@ bool BeginModelCommand(SMocOpWriter* writer, const fzgl::CModelObject* object) {
 
 void EndModelCommand(SMocOpWriter* writer) { writer->head = nullptr; }
 
-std::uint8_t* WriteModelCode(SMocOpWriter* writer, std::uint8_t code, std::uint32_t blockBytes) {
-    OVT_ASSERT(writer->head != nullptr && writer->codeCount < fzgl::kModelCommandCodes);
-    writer->head[fzgl::kModelCommandCodeOffset + writer->codeCount++] = code;
-    fzgl::ModelCommandHalf* half = writer->half;
+bool CanWriteModelCodes(const SMocOpWriter* writer, std::uint32_t codes, std::uint32_t bytes) {
+    const fzgl::ModelCommandHalf* half = writer->half;
+    if (writer->head == nullptr || half == nullptr || writer->codeCount + codes > fzgl::kModelCommandCodes) return false;
+    return std::uint64_t{half->used.load(std::memory_order_relaxed)} + bytes <= half->capacity;
+}
+
+std::uint8_t* StreamAppend(fzgl::ModelCommandHalf* half, std::uint32_t n) {
+    if (half == nullptr) return nullptr;
     const std::uint32_t used = half->used.load(std::memory_order_relaxed);
-    OVT_ASSERT(std::uint64_t{used} + blockBytes <= half->capacity);
-    std::uint8_t* block = half->buffer + used;
+    if (std::uint64_t{used} + n > half->capacity) return nullptr;
+    half->used.store(used + n, std::memory_order_relaxed);
+    return half->buffer + used;
+}
+
+std::uint8_t* WriteModelCode(SMocOpWriter* writer, std::uint8_t code, std::uint32_t blockBytes) {
+    if (!CanWriteModelCodes(writer, 1, blockBytes)) return nullptr;
+    writer->head[fzgl::kModelCommandCodeOffset + writer->codeCount++] = code;
+    std::uint8_t* block = StreamAppend(writer->half, blockBytes);
     std::memset(block, 0, blockBytes);
-    half->used.store(used + blockBytes, std::memory_order_relaxed);
     return block;
 }
+
+const Matrix44* GetAttachJointMatrix(const fzgl::CModelObject& object) {
+    if (object.m_rootMatrix != nullptr) return object.m_rootMatrix;
+    const fzgl::S_MODEL_OBJECT* parent = object.external;
+    if (parent == nullptr) return nullptr;
+    if (object.m_attachJoint >= 0) return MappedJointMatrix(*parent, static_cast<std::uint32_t>(object.m_attachJoint));
+    const fzgl::S_MODEL_MESH_GROUP* group = object.Group();
+    if (group == nullptr || group->skeleton->posedCount == 0) return nullptr;
+    const std::int32_t value = group->joints[0].parent;
+    if (value < 0) return MappedJointMatrix(*parent, static_cast<std::uint32_t>(value) & 0x7FFFFFFFu);
+    // A plain index into the parent's matrices.
+    if (parent->jointMatrices == nullptr || static_cast<std::uint32_t>(value) >= parent->PosedCount()) return nullptr;
+    return &parent->jointMatrices[value];
+}
+
+Matrix44* GetModelJointMatrixEntry(const fzgl::S_MODEL_OBJECT& object, std::uint32_t jointId) {
+    return MappedJointMatrix(object, jointId);
+}
+
+bool EncodeCalcHierarchy(SMocOpWriter* writer, const Matrix44* matrix) {
+    return EncodeHierarchyBlock(writer, matrix, nullptr);
+}
+
+bool EncodeCalcHierarchyWithParent(SMocOpWriter* writer, const Matrix44* matrix, const void* secondParent) {
+    return EncodeHierarchyBlock(writer, matrix, secondParent);
+}
+
+bool EncodeSimulateCloth(SMocOpWriter* writer, fzgl::CClothObjectSet* set, float step) {
+    if (!CanWriteModelCodes(writer, 1, 16)) return false;
+    if (set != nullptr) {
+        set->SwapOutputBuffers(1);
+        RegisterClothObjects(set, false);
+    }
+    PutClothBlock(WriteModelCode(writer, kCodeCloth, 16), set, step);
+    return true;
+}
+
+bool EncodeSimulateClothAndCalcDrawMatrixPalette(SMocOpWriter* writer, fzgl::CClothObjectSet* set, float step) {
+    const fzgl::CModelObject& object = *writer->object;
+    if (!ClothSetHasPaletteLists(set)) {
+        if (!CanWriteModelCodes(writer, 2, 32)) return false;
+        (void)EncodeSimulateCloth(writer, set, step);
+        PutPalette(WriteModelCode(writer, kCodePalette, 16), object);
+        return true;
+    }
+    std::uint8_t* block = WriteModelCode(writer, kCodeClothPalette, 32);
+    if (block == nullptr) return false;
+    set->SwapOutputBuffers(1);
+    RegisterClothObjects(set, true);
+    PutPalette(block, object);
+    PutClothBlock(block + 16, set, step);
+    return true;
+}
+
+bool EncodeSkeletonApplyMotion(SMocOpWriter* writer, const fzgl::CMotionData2* motion, float frame) {
+    std::uint8_t* block = WriteModelCode(writer, kCodeMotion, 16);
+    if (block == nullptr) return false;
+    Put64(block, motion);
+    Put(block + 8, frame);
+    return true;
+}
+
+bool EncodeSkeletonApplyLinearInterpolateMotion(SMocOpWriter* writer, const fzgl::CMotionData2* motion, float a,
+                                                float b) {
+    std::uint8_t* block = WriteModelCode(writer, kCodeBlend, 16);
+    if (block == nullptr) return false;
+    Put64(block, motion);
+    Put(block + 8, a);
+    Put(block + 12, b);
+    return true;
+}
+
+bool EncodeSkeletonLoad(SMocOpWriter* writer, const void* buffer) { return EncodeSaveLoad(writer, buffer, 0); }
+bool EncodeSkeletonSave(SMocOpWriter* writer, const void* buffer) { return EncodeSaveLoad(writer, buffer, 1); }
 
 void CVeskMocOpEnqSkeletonApplyDefaultMotion::Encode(SMocOpWriter* writer) const {
     (void)WriteModelCode(writer, kCodeDefault, 0);
 }
 
 void CVeskMocOpEnqCalcHierarchy::Encode(SMocOpWriter* writer) const {
-    const fzgl::CModelObject& object = *writer->object;
-    std::uint8_t* block = WriteModelCode(writer, m_palette != nullptr ? kCodeHierarchyScaled : kCodeHierarchy,
-                                         m_palette != nullptr ? 24 : 16);
-    block[0] = object.m_scaledJoints;
-    Put64(block + 8, RootMatrix(object, m_base));
-    if (m_palette != nullptr) Put64(block + 16, m_palette);
+    (void)EncodeHierarchyBlock(writer, m_base, m_palette);
 }
 
 SMocOpSize CVeskMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette::Measure(const fzgl::CModelObject&) const {
@@ -118,28 +226,15 @@ SMocOpSize CVeskMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette::Measure(const 
 }
 
 void CVeskMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette::Encode(SMocOpWriter* writer) const {
-    const fzgl::CModelObject& object = *writer->object;
-    if (ClothSetHasPaletteLists(m_set)) {
-        std::uint8_t* block = WriteModelCode(writer, kCodeClothPalette, 32);
-        PutPalette(block, object);
-        Put64(block + 16, m_set);
-        Put(block + 24, m_step);
-        return;
-    }
-    std::uint8_t* cloth = WriteModelCode(writer, kCodeCloth, 16);
-    Put64(cloth, m_set);
-    Put(cloth + 8, m_step);
-    PutPalette(WriteModelCode(writer, kCodePalette, 16), object);
+    (void)EncodeSimulateClothAndCalcDrawMatrixPalette(writer, m_set, m_step);
 }
 
 void CVeskMocOpEnqEnqSimulateCloth::Encode(SMocOpWriter* writer) const {
-    std::uint8_t* block = WriteModelCode(writer, kCodeCloth, 16);
-    Put64(block, m_set);
-    Put(block + 8, m_step);
+    (void)EncodeSimulateCloth(writer, m_set, m_step);
 }
 
 void CVeskMocOpEnqCalcDrawMatrixPalette::Encode(SMocOpWriter* writer) const {
-    PutPalette(WriteModelCode(writer, kCodePalette, 16), *writer->object);
+    if (std::uint8_t* block = WriteModelCode(writer, kCodePalette, 16)) PutPalette(block, *writer->object);
 }
 
 SMocOpSize CVeskMocOpEnqCalcDrawBlendingPalette::Measure(const fzgl::CModelObject& object) const {
@@ -147,23 +242,17 @@ SMocOpSize CVeskMocOpEnqCalcDrawBlendingPalette::Measure(const fzgl::CModelObjec
 }
 
 void CVeskMocOpEnqCalcDrawBlendingPalette::Encode(SMocOpWriter* writer) const {
-    if (WritesBlending(*writer->object)) Put64(WriteModelCode(writer, kCodeBlending, 8), writer->object->m_blendBuffer);
+    if (!WritesBlending(*writer->object)) return;
+    if (std::uint8_t* block = WriteModelCode(writer, kCodeBlending, 8)) Put64(block, writer->object->m_blendBuffer);
 }
 
 void CVeskMocOpEnqApplySkeleton::Encode(SMocOpWriter* writer) const {
     (void)WriteModelCode(writer, kCodeApplySkeleton, 0);
 }
 
-void CVeskMocOpEnqSkeletonLoad::Encode(SMocOpWriter* writer) const {
-    std::uint8_t* block = WriteModelCode(writer, kCodeSaveLoad, kSaveBlockBytes);
-    Put64(block + 8, m_buffer);
-}
+void CVeskMocOpEnqSkeletonLoad::Encode(SMocOpWriter* writer) const { (void)EncodeSkeletonLoad(writer, m_buffer); }
 
-void CVeskMocOpEnqSkeletonSave::Encode(SMocOpWriter* writer) const {
-    std::uint8_t* block = WriteModelCode(writer, kCodeSaveLoad, kSaveBlockBytes);
-    Put<std::uint32_t>(block, 1);
-    Put64(block + 8, m_buffer);
-}
+void CVeskMocOpEnqSkeletonSave::Encode(SMocOpWriter* writer) const { (void)EncodeSkeletonSave(writer, m_buffer); }
 
 // A motion operation whose holder holds no usable motion writes nothing: the worker
 // would read a freed motion.
@@ -172,11 +261,7 @@ SMocOpSize CVeskMocOpEnqSkeletonApplyMotion::Measure(const fzgl::CModelObject&) 
 }
 
 void CVeskMocOpEnqSkeletonApplyMotion::Encode(SMocOpWriter* writer) const {
-    const fzgl::CMotionData2* motion = UsableMotion(m_holder);
-    if (motion == nullptr) return;
-    std::uint8_t* block = WriteModelCode(writer, kCodeMotion, 16);
-    Put64(block, motion);
-    Put(block + 8, m_seconds);
+    if (const fzgl::CMotionData2* motion = UsableMotion(m_holder)) (void)EncodeSkeletonApplyMotion(writer, motion, m_seconds);
 }
 
 SMocOpSize CVeskMocOpEnqSkeletonApplyLinearInterpolateMotionOp::Measure(const fzgl::CModelObject&) const {
@@ -187,6 +272,7 @@ void CVeskMocOpEnqSkeletonApplyLinearInterpolateMotionOp::Encode(SMocOpWriter* w
     const fzgl::CMotionData2* motion = UsableMotion(m_holder);
     if (motion == nullptr) return;
     std::uint8_t* block = WriteModelCode(writer, kCodeBlendSelected, 24);
+    if (block == nullptr) return;
     Put64(block, motion);
     Put64(block + 8, m_modes);
     Put(block + 16, m_seconds);
@@ -198,16 +284,13 @@ SMocOpSize CVeskMocOpEnqSkeletonApplyLinearInterpolateMotion::Measure(const fzgl
 }
 
 void CVeskMocOpEnqSkeletonApplyLinearInterpolateMotion::Encode(SMocOpWriter* writer) const {
-    const fzgl::CMotionData2* motion = UsableMotion(m_holder);
-    if (motion == nullptr) return;
-    std::uint8_t* block = WriteModelCode(writer, kCodeBlend, 16);
-    Put64(block, motion);
-    Put(block + 8, m_seconds);
-    Put(block + 12, m_weight);
+    if (const fzgl::CMotionData2* motion = UsableMotion(m_holder))
+        (void)EncodeSkeletonApplyLinearInterpolateMotion(writer, motion, m_seconds, m_weight);
 }
 
 void CVeskMocOpEnqSkeletonApplyBoneOperationList::Encode(SMocOpWriter* writer) const {
     std::uint8_t* block = WriteModelCode(writer, kCodeBones, 16);
+    if (block == nullptr) return;
     Put(block, m_count);
     Put64(block + 8, m_list);
 }
@@ -354,31 +437,45 @@ fzgl::ModelCommandHalf* CVeskMocOpRecorder::HalfOf(std::uint32_t worker) const {
     return m_channels[worker] != nullptr ? m_channels[worker]->WriteHalf() : nullptr;
 }
 
+std::uint32_t CVeskMocOpRecorder::MeasureOperations(SMocOpSize* sizes) const {
+    std::uint32_t codes = 0;
+    for (std::uint32_t i = 0; i < m_operationCount; ++i) {
+        sizes[i] = OperationAt(i)->Measure(*m_modelObject);
+        codes += sizes[i].codes;
+    }
+    return codes;
+}
+
 // The walk of EncodeOperationList without writing: a head per command, each save and
 // load block, and every operation's own codes and blocks.
-std::uint32_t CVeskMocOpRecorder::MeasureList() const {
-    if (m_operationCount == 0 || m_modelObject == nullptr) return 0;
-    std::uint32_t codes = 0;
-    for (std::uint32_t i = 0; i < m_operationCount; ++i) codes += OperationAt(i)->Measure(*m_modelObject).codes;
+std::uint32_t CVeskMocOpRecorder::MeasureListOf(const SMocOpSize* sizes, std::uint32_t codes) const {
     std::uint32_t bytes = fzgl::kModelCommandHeadBytes;
     const bool continued = codes > fzgl::kModelCommandCodes;
     std::uint32_t k = 0;
     for (std::uint32_t i = 0; i < m_operationCount; ++i) {
-        const SMocOpSize size = OperationAt(i)->Measure(*m_modelObject);
-        if (continued && size.codes != 0 && k + size.codes > kCodesBeforeSave) {
+        if (continued && sizes[i].codes != 0 && k + sizes[i].codes > kCodesBeforeSave) {
             bytes += 2 * kSaveBlockBytes + fzgl::kModelCommandHeadBytes;
             k = 1;
         }
-        bytes += size.bytes;
-        k += size.codes;
+        bytes += sizes[i].bytes;
+        k += sizes[i].codes;
     }
     return bytes;
+}
+
+std::uint32_t CVeskMocOpRecorder::MeasureList() const {
+    if (m_operationCount == 0 || m_modelObject == nullptr) return 0;
+    SMocOpSize sizes[kMaxOperations];
+    return MeasureListOf(sizes, MeasureOperations(sizes));
 }
 
 void CVeskMocOpRecorder::EncodeOperationList() {
     if (m_operationCount == 0) return;
     fzgl::ModelCommandHalf* half = HalfOf(m_currentWorker);
-    const std::uint32_t need = MeasureList();
+    // Each operation measured once: the size decides the fit and the continuations.
+    SMocOpSize sizes[kMaxOperations];
+    const std::uint32_t codes = m_modelObject != nullptr ? MeasureOperations(sizes) : 0;
+    const std::uint32_t need = m_modelObject != nullptr ? MeasureListOf(sizes, codes) : 0;
     const bool fits = half != nullptr && m_modelObject != nullptr &&
                       std::uint64_t{half->used.load(std::memory_order_relaxed)} + need <= half->capacity;
     if (!fits) {
@@ -392,20 +489,16 @@ void CVeskMocOpRecorder::EncodeOperationList() {
     SMocOpWriter writer;
     writer.half = half;
     (void)BeginModelCommand(&writer, m_modelObject);
-    std::uint32_t codes = 0;
-    for (std::uint32_t i = 0; i < m_operationCount; ++i) codes += OperationAt(i)->Measure(*m_modelObject).codes;
     const bool continued = codes > fzgl::kModelCommandCodes;
     void* save = m_saveBuffers[m_currentWorker < kMaxWorkers ? m_currentWorker : 0];
     for (std::uint32_t i = 0; i < m_operationCount; ++i) {
-        const CVeskMocOpBase* op = OperationAt(i);
-        const SMocOpSize size = op->Measure(*m_modelObject);
-        if (continued && size.codes != 0 && writer.codeCount + size.codes > kCodesBeforeSave) {
-            CVeskMocOpEnqSkeletonSave(save).Encode(&writer);
+        if (continued && sizes[i].codes != 0 && writer.codeCount + sizes[i].codes > kCodesBeforeSave) {
+            (void)EncodeSkeletonSave(&writer, save);
             EndModelCommand(&writer);
             (void)BeginModelCommand(&writer, m_modelObject);
-            CVeskMocOpEnqSkeletonLoad(save).Encode(&writer);
+            (void)EncodeSkeletonLoad(&writer, save);
         }
-        op->Encode(&writer);
+        OperationAt(i)->Encode(&writer);
     }
     EndModelCommand(&writer);
     Clear();

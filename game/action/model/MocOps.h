@@ -20,6 +20,7 @@ class CMotionData2;
 class CClothObjectSet;
 class CClothChannel;
 struct S_BONE_OPERATION;
+struct S_MODEL_OBJECT;
 } // namespace fzgl
 
 
@@ -35,8 +36,37 @@ struct SMocOpWriter {
 // do not fit.
 bool BeginModelCommand(SMocOpWriter* writer, const fzgl::CModelObject* object);
 void EndModelCommand(SMocOpWriter* writer);
-// Appends the code to the open head and reserves its block (zeroed).
+// Whether `codes` more codes with `bytes` of blocks fit the open command and its half:
+// a command that cannot be written whole is not begun, so a ninth code never lands on
+// the first block and no block runs past the half.
+bool CanWriteModelCodes(const SMocOpWriter* writer, std::uint32_t codes, std::uint32_t bytes);
+// Appends the code to the open head and reserves its block (zeroed); null, nothing
+// written, when they do not fit.
 std::uint8_t* WriteModelCode(SMocOpWriter* writer, std::uint8_t code, std::uint32_t blockBytes);
+// n bytes at the half's end; null, nothing taken, when they do not fit.
+std::uint8_t* StreamAppend(fzgl::ModelCommandHalf* half, std::uint32_t n);
+
+// The encoders of the operations, from values; each writes its code(s) and block(s)
+// whole or, answering false, nothing.
+bool EncodeCalcHierarchy(SMocOpWriter* writer, const Matrix44* matrix);
+bool EncodeCalcHierarchyWithParent(SMocOpWriter* writer, const Matrix44* matrix, const void* secondParent);
+// Swaps the set's double-buffered outputs and registers its objects with its channel.
+bool EncodeSimulateCloth(SMocOpWriter* writer, fzgl::CClothObjectSet* set, float step);
+bool EncodeSimulateClothAndCalcDrawMatrixPalette(SMocOpWriter* writer, fzgl::CClothObjectSet* set, float step);
+bool EncodeSkeletonApplyMotion(SMocOpWriter* writer, const fzgl::CMotionData2* motion, float frame);
+bool EncodeSkeletonApplyLinearInterpolateMotion(SMocOpWriter* writer, const fzgl::CMotionData2* motion, float a,
+                                                float b);
+bool EncodeSkeletonLoad(SMocOpWriter* writer, const void* buffer);
+bool EncodeSkeletonSave(SMocOpWriter* writer, const void* buffer);
+
+// Where a hierarchy starts: the object's root override, else the parent's joint matrix
+// at the attach joint (or at the one the skeleton's root names). Null when there is no
+// parent or the joint does not resolve to one of the parent's matrices (a map entry of
+// -1, or an index past the parent's matrices): the encoders then write their matrix.
+const Matrix44* GetAttachJointMatrix(const fzgl::CModelObject& object);
+// The object's own joint matrix of a joint id through its skeleton's map; null for an
+// id past the map, an unmapped id or an index past the matrices.
+Matrix44* GetModelJointMatrixEntry(const fzgl::S_MODEL_OBJECT& object, std::uint32_t jointId);
 
 // What an operation will write for a model object: codes and block bytes.
 struct SMocOpSize {
@@ -271,6 +301,9 @@ private:
         return std::launder(reinterpret_cast<const CVeskMocOpBase*>(m_area + m_offsets[i]));
     }
     fzgl::ModelCommandHalf* HalfOf(std::uint32_t worker) const;
+    // Each operation's size into sizes[0..count-1]; the codes in all.
+    std::uint32_t MeasureOperations(SMocOpSize* sizes) const;
+    std::uint32_t MeasureListOf(const SMocOpSize* sizes, std::uint32_t codes) const;
     void Clear();
 
     fzgl::CModelObjectChannel* m_channels[kMaxWorkers] = {};

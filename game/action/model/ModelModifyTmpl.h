@@ -20,6 +20,8 @@ constexpr std::uint32_t kChain2OffBit = 12;
 constexpr std::uint32_t kChain1OffBit = 13;
 constexpr std::uint32_t kFbIkResetBit = 20;
 constexpr std::uint32_t kFbIkAttachBit = 21;
+constexpr std::uint32_t kAdjustResetBit = 22;
+constexpr std::uint32_t kPoseReloadBit = 24;
 
 // The kinds whose resource id is that of their part 0.
 inline bool UsesPartResourceId(std::int32_t kind) {
@@ -151,9 +153,25 @@ void CVeskModuleModelModifyTmpl<M, R, F, I, A>::RecordPoseLoad(CVeskMocOpRecorde
         recorder->RecordSkeletonLoad(m_poseRecord.joints);
         recorder->RecordApplySkeleton();
     }
+    // A reload request takes the link tree out of the solver and builds it again; the
+    // request is spent either way (the limb-IK instances have no tree).
+    if (this->TestFlagBit(modify_tmpl::kPoseReloadBit)) {
+        m_fbIk.Detach();
+        m_fbIk.Attach();
+        this->SetFlagBit(modify_tmpl::kPoseReloadBit, false);
+    }
     if (this->TestFlagBit(modify_tmpl::kFbIkAttachBit)) {
         m_fbIk.Attach();
     } else {
         m_fbIk.Detach();
     }
+}
+
+template <class M, class R, class F, class I, class A>
+void CVeskModuleModelModifyTmpl<M, R, F, I, A>::ApplyAdjustFunction() {
+    if (this->TestFlagBit(modify_tmpl::kAdjustResetBit)) {
+        m_adjust.RequestReset();
+        this->SetFlagBit(modify_tmpl::kAdjustResetBit, false);
+    }
+    if (CVeskMainModelObject* object = this->GetMainModelObject()) m_adjust.Apply(object, static_cast<std::int32_t>(this->m_skeletonChoice));
 }

@@ -132,6 +132,12 @@ public:
     virtual void SetFunctionValueD(bool value) { m_functionValueD = value; }
     virtual void SetFunctionValueE(const fzgl::CMotionData2* motion) { m_functionMotionE = motion; }
     virtual void SetFlag20(bool on) { SetFlagBit(20, on); }
+    // One-shot requests the modifying templates act on and clear: 22 starts the
+    // adjustment from rest, 24 reloads the full-body IK's link tree.
+    virtual void SetFlag22() { SetFlagBit(22, true); }
+    virtual void SetFlag24() { SetFlagBit(24, true); }
+    // The adjustment step (chest springs, grip) on the final joints; none in the base.
+    virtual void ApplyAdjustFunction() {}
     virtual void SetModelByteA(std::int8_t value) { m_modelByteA = value; }
     virtual void ClearLayerFlags() { m_layerFlags = 0; }
     virtual void FunctionHook91(bool on) { SetFlagBit(91 - 64, on); }

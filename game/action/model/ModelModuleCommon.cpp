@@ -140,10 +140,7 @@ void CVeskModuleModelCommon::AttachToParent(CVeskModuleModelBase* parent, std::i
 
 void CVeskModuleModelCommon::ClearParent() {
     m_parent = nullptr;
-    if (CVeskMainModelObject* object = GetMainModelObject()) {
-        object->external = nullptr;
-        object->m_attachJoint = -1;
-    }
+    if (CVeskMainModelObject* object = GetMainModelObject()) object->UnlinkClothModelObject();
 }
 
 void CVeskModuleModelCommon::PoseOnCallingThread(CVeskMainModelObject* object) {

@@ -51,7 +51,9 @@ public:
     bool CaptureHairSimulation(CVeskHairSimulateModelObject* record) override;
     void SetScale(float value) override;
     void ResetScalePercent() override { m_scalePercent = 100; }
-    float GetScale() const override { return static_cast<float>(m_scalePercent) / 100.0f; }
+    // The two percentages multiplied and divided by 100 in integers first: 33 and 33 give
+    // 0.1, not 0.1089, as the scale palettes' percentage does.
+    float GetScale() const override { return static_cast<float>(GetScalePalettePercent()) * 0.01f; }
     void AssignWorker(std::uint32_t worker, bool parentAffinity) override;
     std::uint32_t GetWorkerIndex() const override { return m_workerIndex; }
     std::uint32_t GetPoseLoad() const override;
@@ -79,9 +81,14 @@ public:
     void UpdateRimIndex(std::uint32_t view) override;
     void UpdateRgIndex(std::uint32_t view) override;
     void UpdateScarBlendIndex(std::uint32_t view) override;
-    float GetLayerWeight(std::uint32_t view) const override { return m_viewColours[view & 1].w; }
+    // Two views: a view past them answers the base value, not the other view's.
+    float GetLayerWeight(std::uint32_t view) const override {
+        return view < 2 ? m_viewColours[view].w : CVeskModuleModelBase::GetLayerWeight(view);
+    }
     bool IsTransparent(std::uint32_t view) const override { return GetLayerWeight(view) < 1.0f; }
-    float GetViewDistance(std::uint32_t view) const override { return m_cameraDistances[view & 1]; }
+    float GetViewDistance(std::uint32_t view) const override {
+        return view < 2 ? m_cameraDistances[view] : CVeskModuleModelBase::GetViewDistance(view);
+    }
     // Visible 3, else 2, with the outline index above bit 3; written to every model
     // object's update-buffer entry. The first call marks the model created for drawing.
     void UpdateStencilBits();

@@ -132,6 +132,9 @@ public:
     void RunFunctionsPre(CRenderFrameBuffer* frame) override;
     void RecordPoseSave(CVeskMocOpRecorder* recorder) override;
     void RecordPoseLoad(CVeskMocOpRecorder* recorder) override;
+    // A pending reset request first (the adjustment starts from rest), then the
+    // adjustment on the main model object at its detail level.
+    void ApplyAdjustFunction() override;
     // The target hook: besides the look layer, a hit's values (code, the hit actor's own
     // index) and direction reach the full-body IK with the model's layer flags.
     void SetLookAngles(std::uint32_t layer, const Vector4& values, const Vector4& direction) override {

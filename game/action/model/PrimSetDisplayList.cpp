@@ -14,6 +14,8 @@ const fzgl::S_MODEL_MESH_GROUP* PrimSetGroupOf(const CVeskMainModelObject* objec
     return object->modelData->SkeletonGroup(object->skeletonIndex);
 }
 
+// A mesh whose slot lies past the count arrays (a shader slot left unresolved) counts in
+// the last run; the drawer finds no shader for it there and skips it.
 std::uint32_t PrimSetSlotOf(const fzgl::S_MODEL_MESH* mesh, std::uint16_t slotBase) {
     return std::min<std::uint32_t>(std::uint32_t{mesh->shaderIndex} + slotBase, CPrimSetDisplayList::kSlots - 1);
 }
@@ -22,7 +24,8 @@ std::uint32_t PrimSetSlotOf(const fzgl::S_MODEL_MESH* mesh, std::uint16_t slotBa
 
 bool CPrimSetDisplayList::Create(std::uint32_t buckets, std::uint32_t entries, std::uint32_t states) {
     Destroy();
-    if (buckets == 0 || entries == 0 || states == 0) return false;
+    // The layer scale is 1 / (buckets - 1): one bucket has no scale.
+    if (buckets < 2 || entries == 0 || states == 0) return false;
     m_entries.reset(new (std::nothrow) SPrimSetEntry[entries]);
     m_items.reset(new (std::nothrow) SItem[states]);
     m_buckets.reset(new (std::nothrow) std::int32_t[buckets]);
@@ -78,7 +81,9 @@ void CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_
 
 bool CPrimSetDisplayList::Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
                               std::uint16_t slotBase, const Vector4* colour) {
-    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr) return false;
+    if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr || bucket >= m_bucketCount ||
+        slotBase >= kSlots)
+        return false;
     SItem& item = m_items[m_itemCount];
     item.state = SPrimSetDrawState{colour, flags, slotBase, object};
     item.kind = kind;
@@ -88,7 +93,6 @@ bool CPrimSetDisplayList::Add(CVeskMainModelObject* object, std::uint32_t bucket
     CountEntries(item, true, &opaque, &translucent);
     m_opaqueTotal += opaque;
     m_translucentTotal += translucent;
-    bucket = std::min(bucket, m_bucketCount - 1);
     item.next = m_buckets[bucket];
     m_buckets[bucket] = static_cast<std::int32_t>(m_itemCount);
     ++m_itemCount;

@@ -42,16 +42,18 @@ public:
     CPrimSetDisplayList& operator=(const CPrimSetDisplayList&) = delete;
 
     // Storage for `buckets` draw layers, `entries` meshes and `states` model objects a
-    // frame; a previous storage is dropped. Closed afterwards.
+    // frame; a previous storage is dropped. Closed afterwards. False for fewer than two
+    // buckets.
     bool Create(std::uint32_t buckets, std::uint32_t entries, std::uint32_t states);
     void Destroy();
     bool IsCreated() const { return m_entries != nullptr; }
     // False when the list is open already or has no storage.
     bool Begin();
-    // Pushes the model object at the front of the bucket (past the last bucket: the last)
-    // and counts its meshes. False, and nothing added, when the list is closed or the
-    // frame's items or entries would not fit: a full list drops whole models, never
-    // writes past its array.
+    // Pushes the model object at the front of the bucket and counts its meshes. False,
+    // and nothing added, when the list is closed, the bucket is past the last, the slot
+    // base is past 255, or the frame's items or entries would not fit: a full list drops
+    // whole models, never writes past its array. A mesh whose slot (its shader slot plus
+    // the base) lies past 255 counts in slot 255.
     bool Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
              std::uint16_t slotBase, const Vector4* colour);
     // Lays the entries out and closes the list; nothing on a closed list. With `single`

@@ -43,6 +43,15 @@ fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const SPrimSetEntry& 
     return index < SPrimSetScene::kShaderEntries ? scene.shaders[index] : nullptr;
 }
 
+bool SwitchCurrentShader(SPrimSetScene& scene, fzgl::CShader* shader) {
+    if (shader == scene.current) return true;
+    if (scene.current != nullptr) scene.current->End();
+    // The new shader stays current even when its Begin fails, so that the next change
+    // ends it.
+    scene.current = shader;
+    return shader == nullptr || shader->Begin();
+}
+
 void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrimSetEntry* entries,
                           SPrimSetDrawWork& work, bool reversed) {
     if (scene.context == nullptr || entries == nullptr) return;
@@ -60,15 +69,9 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
             k = end;
             continue;
         }
-        if (shader != scene.current) {
-            if (scene.current != nullptr) scene.current->End();
-            // The new shader stays current even when its Begin fails, so that the next
-            // change ends it.
-            scene.current = shader;
-            if (!shader->Begin()) {
-                k = end;
-                continue;
-            }
+        if (!SwitchCurrentShader(scene, shader)) {
+            k = end;
+            continue;
         }
         const std::uint32_t passes = shader->GetPassCount();
         if ((shader->m_flags & 1u) == 0) {

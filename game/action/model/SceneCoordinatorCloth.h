@@ -38,6 +38,10 @@ struct SPrimSetDrawWork {
 
 // The shader an entry draws with: null past the table or for an empty slot.
 fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const SPrimSetEntry& entry);
+// Makes the shader the scene's current one: the old one ended, the new one begun. True
+// when it already was current or is null, else its Begin's answer (it stays current
+// either way).
+bool SwitchCurrentShader(SPrimSetScene& scene, fzgl::CShader* shader);
 void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrimSetEntry* entries,
                           SPrimSetDrawWork& work, bool reversed);
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -164,6 +167,96 @@ TEST_F(ActorDrawListsTest, AFullListDropsWholeModels) {
     EXPECT_FALSE(small.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) << "4 meshes in 3 entries";
     small.Build(false);
     EXPECT_EQ(small.GetOpaqueTotal(), 2u);
+}
+
+TEST_F(ActorDrawListsTest, BadBucketsSlotsAndBucketCountsAreRefused) {
+    CPrimSetDisplayList one;
+    EXPECT_FALSE(one.Create(1, 8, 8)) << "one bucket has no layer scale";
+    EXPECT_FALSE(one.IsCreated());
+    HandModel a({1, 2}, 1);
+    HandModel far({250, 6}, 2);
+    ASSERT_TRUE(list.Begin());
+    EXPECT_FALSE(list.Add(&a.object, 4, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) << "bucket 4 of 4";
+    EXPECT_FALSE(list.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 256, nullptr)) << "slot base 256";
+    // Slot base 6: 250 + 6 lies past the count arrays and counts in slot 255.
+    EXPECT_TRUE(list.Add(&far.object, 3, CPrimSetDisplayList::kSplit, 0, 6, nullptr));
+    EXPECT_EQ(list.GetItemCount(), 1u);
+    list.Build(false);
+    ASSERT_EQ(list.GetOpaqueTotal(), 2u);
+    EXPECT_EQ(list.GetEntries()[0].mesh, far.Mesh(1)) << "slot 12 before slot 255";
+    EXPECT_EQ(list.GetEntries()[1].mesh, far.Mesh(0));
+}
+
+// Random scenes against a plain sort of (slot, walk position, mesh) records: the opaque
+// runs read slot by slot in walk order (bucket by bucket, each bucket newest first), the
+// translucent runs slot by slot in reverse walk order. 50 scenes of up to 40 models reach
+// every kind, shared slots across buckets and the single-slot build.
+TEST_F(ActorDrawListsTest, RandomScenesMatchASortingOracle) {
+    std::uint32_t seed = 99;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    CPrimSetDisplayList big;
+    ASSERT_TRUE(big.Create(6, 512, 64));
+    for (int scene = 0; scene < 50; ++scene) {
+        std::vector<std::unique_ptr<HandModel>> models;
+        struct Added {
+            std::uint32_t bucket, kind, slotBase, order;
+        };
+        std::vector<Added> added;
+        ASSERT_TRUE(big.Begin());
+        const std::uint32_t count = 1 + next(40);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::vector<std::uint16_t> slots(1 + next(4));
+            for (std::uint16_t& slot : slots) slot = static_cast<std::uint16_t>(next(12));
+            models.push_back(std::make_unique<HandModel>(slots, next(std::uint32_t(slots.size()) + 1)));
+            const Added a{next(6), next(3), next(3), i};
+            ASSERT_TRUE(big.Add(&models.back()->object, a.bucket, static_cast<CPrimSetDisplayList::EKind>(a.kind), 0,
+                                static_cast<std::uint16_t>(a.slotBase), nullptr));
+            added.push_back(a);
+        }
+        const bool single = next(4) == 0;
+        big.Build(single);
+        struct Record {
+            std::uint32_t slot, bucket, age, mesh;
+            const fzgl::S_MODEL_MESH* pointer;
+        };
+        std::vector<Record> opaque, translucent;
+        for (const Added& a : added) {
+            const HandModel& m = *models[a.order];
+            const std::uint32_t opaqueCount = m.groupPointer->meshCountA;
+            for (std::uint32_t k = 0; k < m.meshes.size(); ++k) {
+                const bool isTranslucent = a.kind == 1 || (a.kind == 0 && k >= opaqueCount);
+                const std::uint32_t slot = isTranslucent && single ? 255u : m.meshes[k].shaderIndex + a.slotBase;
+                (isTranslucent ? translucent : opaque).push_back({slot, a.bucket, count - a.order, k, m.Mesh(k)});
+            }
+        }
+        std::sort(opaque.begin(), opaque.end(), [](const Record& x, const Record& y) {
+            return std::tie(x.slot, x.bucket, x.age, x.mesh) < std::tie(y.slot, y.bucket, y.age, y.mesh);
+        });
+        // Reverse walk order: later buckets first, inside a bucket the oldest first.
+        std::sort(translucent.begin(), translucent.end(), [](const Record& x, const Record& y) {
+            return std::tie(x.slot, y.bucket, y.age, x.mesh) < std::tie(y.slot, x.bucket, x.age, y.mesh);
+        });
+        ASSERT_EQ(big.GetOpaqueTotal(), opaque.size());
+        ASSERT_EQ(big.GetTranslucentTotal(), translucent.size());
+        const SPrimSetEntry* e = big.GetEntries();
+        for (std::size_t i = 0; i < opaque.size(); ++i) EXPECT_EQ(e[i].mesh, opaque[i].pointer) << scene << " " << i;
+        for (std::size_t i = 0; i < translucent.size(); ++i)
+            EXPECT_EQ(e[opaque.size() + i].mesh, translucent[i].pointer) << scene << " translucent " << i;
+    }
+}
+
+TEST_F(ActorDrawListsTest, SwitchingTheCurrentShaderEndsTheOldAndBeginsTheNew) {
+    LoggingShader one(1, 1), failing(2, 1, false, false);
+    EXPECT_TRUE(SwitchCurrentShader(scene, &one));
+    EXPECT_TRUE(SwitchCurrentShader(scene, &one)) << "already current: nothing";
+    EXPECT_FALSE(SwitchCurrentShader(scene, &failing));
+    EXPECT_EQ(scene.current, &failing) << "current even though its begin failed";
+    EXPECT_TRUE(SwitchCurrentShader(scene, nullptr));
+    EXPECT_EQ(scene.current, nullptr);
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "X1", "B2", "X2"}));
 }
 
 TEST_F(ActorDrawListsTest, RunsOfOneShaderBeginOnceAndEveryChangeEndsTheLast) {

@@ -320,4 +320,58 @@ TEST_F(ModelFunctionsThreaded, TheFullBodyIkGateOpensForShownUnitsOfCostumeTwent
     SetActionWorld(nullptr);
 }
 
+// One-shot requests: bit 24 takes the full-body IK's tree out and builds it again before
+// the attach decision of bit 21; bit 22 makes the adjustment start from rest. Both are
+// spent where they are acted on.
+class OneShotFbIk final : public CVeskFuncModelFbIkBase {
+public:
+    void Attach() override { log += 'A'; }
+    void Detach() override { log += 'D'; }
+    std::string log;
+};
+class OneShotAdjust final : public CVeskFuncModelAdjustBase {
+public:
+    void Apply(CVeskMainModelObject* object, std::int32_t) override {
+        applies += object != nullptr ? 1 : 0;
+        restartSeen = m_restart;
+        m_restart = 0;
+    }
+    int applies = 0;
+    std::uint8_t restartSeen = 0;
+};
+using OneShotModel = CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, OneShotFbIk,
+                                                CVeskFuncModelIkBase, OneShotAdjust>;
+
+TEST_F(ModelFunctionsThreaded, OneShotFlagsAreSpentWhereTheyAreActedOn) {
+    OneShotModel model;
+    model.Use(model_);
+    CVeskMocOpRecorder recorder;
+    (void)recorder.AllocateArea();
+    struct Case {
+        bool reload, attach;
+        const char* log;
+    };
+    const Case cases[] = {{true, false, "DAD"}, {false, false, "D"}, {true, true, "DAA"}, {false, true, "A"}};
+    for (const Case& c : cases) {
+        model.m_fbIk.log.clear();
+        if (c.reload) model.SetFlag24();
+        model.SetFlagBit(21, c.attach);
+        model.RecordPoseLoad(&recorder);
+        EXPECT_EQ(model.m_fbIk.log, c.log) << c.reload << c.attach;
+        EXPECT_FALSE(model.TestFlagBit(24));
+        EXPECT_EQ(model.TestFlagBit(21), c.attach) << "bit 21 is a state, not a request";
+    }
+    model.SetFlag22();
+    model.ApplyAdjustFunction();
+    EXPECT_EQ(model.m_adjust.applies, 1);
+    EXPECT_EQ(model.m_adjust.restartSeen, 1) << "the adjustment starts from rest";
+    EXPECT_FALSE(model.TestFlagBit(22));
+    model.ApplyAdjustFunction();
+    EXPECT_EQ(model.m_adjust.restartSeen, 0);
+    CVeskModuleModelBase none;
+    none.SetFlag22();
+    none.ApplyAdjustFunction();
+    EXPECT_TRUE(none.TestFlagBit(22)) << "a model without an adjustment keeps the request";
+}
+
 } // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/MemoryHeap.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/model/ik/Pose.h"
+#include "engine/math/MathTransformPoint.h"
 #include "engine/model/ik/PoseHelpers.h"
 
 namespace {
@@ -104,6 +107,91 @@ TEST_F(PoseTest, WorldFollowsLocalAndLocalFollowsWorld) {
     EXPECT_FALSE(other->CopyFrom(*pose));
     ReleaseRefLocked(other);
     ReleaseRefLocked(pose);
+}
+
+// Random trees and random dirty sets against a plain recomputation from the root down;
+// 200 poses of up to 40 joints reach chains whose top is clean over dirty middles.
+TEST_F(PoseTest, WorldTransformsMatchARecomputationFromTheRoots) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const std::uint32_t n = 1 + next() % 40;
+        CPose* pose = CPose::Create(n, &heap);
+        ASSERT_NE(pose, nullptr);
+        std::vector<int32_t> parents(n, -1);
+        std::vector<Transform> locals(n);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            parents[j] = j == 0 ? -1 : int32_t(next() % j);
+            locals[j] = PoseAt(float(next() % 7) - 3.0f, float(next() % 5), 0.5f, float(next() % 360) * kPoseTestPi / 180);
+        }
+        pose->LoadTransforms(locals.data(), parents.data(), false);
+        // Make a random subset current first, so later asks meet clean ancestors.
+        for (std::uint32_t k = 0; k < n / 3; ++k) (void)pose->GetWorldTransform(next() % n);
+        std::vector<Transform> expected(n);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (parents[j] < 0) expected[j] = locals[j];
+            else TransformCombine(&expected[j], &expected[parents[j]], &locals[j]);
+        }
+        const std::uint32_t probe = next() % n;
+        const Transform* got = pose->GetWorldTransform(probe);
+        EXPECT_EQ(std::memcmp(got, &expected[probe], sizeof(Transform)), 0) << round;
+        for (int32_t a = parents[probe]; a >= 0; a = parents[a]) EXPECT_FALSE(pose->IsWorldStale(uint32_t(a)));
+        for (std::uint32_t j = 0; j < n; ++j)
+            EXPECT_EQ(std::memcmp(pose->GetWorldTransform(j), &expected[j], sizeof(Transform)), 0) << round << " " << j;
+        ReleaseRefLocked(pose);
+    }
+}
+
+// A damaged parent array (a cycle, a joint its own parent, a parent past the end) ends
+// the walk: such joints count as roots, and nothing outside the arrays is read.
+TEST_F(PoseTest, BadParentsAreRootsAndCyclesEnd) {
+    CPose* pose = CPose::Create(6, &heap);
+    ASSERT_NE(pose, nullptr);
+    const int32_t parents[6] = {-1, 2, 3, 1, 4, 99};
+    Transform locals[6];
+    for (int j = 0; j < 6; ++j) locals[j] = PoseAt(float(j + 1), 0, 0, 0);
+    pose->LoadTransforms(locals, parents, false);
+    // 1 -> 2 -> 3 -> 1 (locals 2, 3, 4 along x): wherever the cycle is cut, one joint
+    // takes its local side and the other two chain onto it: 2 + 3 + 4 once, then the
+    // two chained joints carry their ancestors again, 17 in all.
+    const float sum = pose->GetWorldTransform(1)->position.x + pose->GetWorldTransform(2)->position.x +
+                      pose->GetWorldTransform(3)->position.x;
+    EXPECT_EQ(sum, 17.0f);
+    EXPECT_FALSE(pose->IsWorldStale(1) || pose->IsWorldStale(2) || pose->IsWorldStale(3));
+    EXPECT_EQ(pose->GetWorldTransform(4)->position.x, 5.0f);  // its own parent
+    EXPECT_EQ(pose->GetWorldTransform(5)->position.x, 6.0f);  // parent 99 of 6 joints
+    // Edits walk the same parents: they end, and read nothing past the arrays.
+    EXPECT_FALSE(pose->IsAncestor(0, 5));
+    EXPECT_TRUE(pose->IsAncestor(2, 1));
+    EXPECT_FALSE(pose->IsAncestor(4, 4));
+    pose->SetLocalTransform(1, PoseAt(10, 0, 0, 0));
+    pose->SetWorldTransform(5, PoseAt(0, 7, 0, 0));
+    EXPECT_EQ(pose->GetLocalTransform(5)->position.y, 7.0f) << "a root's local side is its world side";
+    ReleaseRefLocked(pose);
+
+    CPose* empty = CPose::Create(0, &heap);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetJointCount(), 0u);
+    EXPECT_TRUE(empty->Reserve(2));
+    EXPECT_EQ(empty->GetJointCount(), 2u);
+    ReleaseRefLocked(empty);
+}
+
+// Scale first, then the turn, then the move.
+TEST(PoseHelpersTest, TransformPointScalesTurnsAndMoves) {
+    const float h = kPoseTestPi / 4;  // a quarter turn about z
+    const Transform t{Vector4{10, 20, 30, 0}, Quaternion{0, 0, std::sin(h), std::cos(h)}, Vector4{2, 3, 4, 1}};
+    const Vector4 p{1, 1, 1, 7};
+    Vector4 out;
+    TransformPoint(&out, &t, &p);
+    // (2, 3, 4) turned: (-3, 2, 4); moved: (7, 22, 34).
+    EXPECT_NEAR(out.x, 7.0f, 1e-5f);
+    EXPECT_NEAR(out.y, 22.0f, 1e-5f);
+    EXPECT_NEAR(out.z, 34.0f, 1e-5f);
+    EXPECT_EQ(out.w, 1.0f);
 }
 
 }  // namespace

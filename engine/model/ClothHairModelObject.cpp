@@ -1,0 +1,14 @@
+#include "engine/model/ClothHairModelObject.h"
+
+#include "engine/model/ClothObjectSet.h"
+
+namespace fzgl {
+
+void CClothHairModelObject::UnlinkClothModelObject() {
+    external = nullptr;
+    m_rootMatrix = nullptr;
+    m_attachJoint = -1;
+    if (m_clothSet != nullptr) m_clothSet->UnbindPose();
+}
+
+} // namespace fzgl
