@@ -7,6 +7,7 @@
 #include "game/app/movie/LoadingMovieSource.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "source/system/LogFile.h"
 #include "game/ui/flow/LoadingDisplay.h"
@@ -27,6 +28,10 @@ void CPlaceholderBattleFrame::OnBegin() {
     // Installed once the set-up is done: the character shaders stay unmade, since
     // nothing draws the stand-in's 3D yet and their memory is the model workers'.
     m_renderManager = std::make_unique<CRenderManager>();
+    m_lightManager = std::make_unique<CLightManager>();
+    m_lightManager->Init();
+    m_lightPresetsRead = m_lightManager->LoadPresets();
+    SetActionLightManager(m_lightManager.get());
     m_drawListsReported = false;
     // Made before the first read, so the bar counts every file the load reads.
     InstallLoadingMovieSource();
@@ -57,6 +62,7 @@ void CPlaceholderBattleFrame::Update() {
     m_renderManager->BeginUpdate();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
+    m_lightManager->UpdateFrame();
     UpdateActionBackground();
     StepBattleSceneSound();
     StepBattleSceneManagers();
@@ -120,6 +126,11 @@ void CPlaceholderBattleFrame::OnEnd() {
     ResetActionSystem();
     SetActionRenderManager(nullptr);
     m_renderManager.reset();
+    LogPrintf(GetLog(), "Light Manager : presets %s, %u point lights alive at the end\n",
+              m_lightPresetsRead ? "read from file 167" : "missing", m_lightManager->GetPointLights().GetLiveCount());
+    SetActionLightManager(nullptr);
+    m_lightManager->Reset();
+    m_lightManager.reset();
     if (m_ownsActionSystem) {
         DestroyActionSystem();
         RemoveAppActionPresentation();

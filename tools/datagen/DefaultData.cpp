@@ -29,6 +29,7 @@
 #include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/LightPresetFile.h"
 
 namespace datagen {
 
@@ -56,7 +57,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
-           sink.CheckComplete();
+           WriteLightPresetFile(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

@@ -45,6 +45,7 @@ const char* WriterName(Writer writer) {
     case Writer::SkillSheet: return "skill sheet";
     case Writer::MenuSheets: return "menu sheets";
     case Writer::BehaviourFiles: return "behaviour files";
+    case Writer::LightPresets: return "light presets";
     }
     return "?";
 }

@@ -41,6 +41,7 @@ enum class Writer : std::uint8_t {
     SkillSheet,       // 5611..5616: the church's skill sheet per language
     MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183: menu parts, letter, portraits, commendation icons, result sheet, diary sheet
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
+    LightPresets,     // 167: the light manager's presets
 };
 
 struct IdRange {
@@ -101,6 +102,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4389, 4390, Writer::BehaviourFiles},
     {4628, 4631, Writer::BehaviourFiles},
     {4633, 4633, Writer::BehaviourFiles},
+    {167, 167, Writer::LightPresets},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -262,6 +262,8 @@ void CVeskActorDrawCoordinator::Reset() {
     }
     m_viewVectors[0] = m_viewVectors[1] = Vector4{};
     m_currentPass = -1;
+    // The scene's light manager empties its pools with the scene: no slot is kept.
+    for (SAttachedLight& light : m_attachedLights) light = SAttachedLight{};
 }
 
 std::uint32_t CVeskActorDrawCoordinator::UpdateBuffer() const {
@@ -314,10 +316,6 @@ void CVeskActorDrawCoordinator::ResetBufferCounts() {
     const std::uint32_t u = UpdateBuffer();
     m_ocBlendCount[u] = m_scalerCount[u] = m_rgCount[u] = m_scarCount[u] = 0;
     m_rimCount[u] = 1;
-}
-
-void CVeskActorDrawCoordinator::UpdateAttachedLights() {
-    TraceActionService("CVeskActorDrawCoordinator::UpdateAttachedLights");
 }
 
 Vector4 CVeskActorDrawCoordinator::GetRimColour(std::uint32_t buffer, std::uint32_t index) const {
