@@ -107,8 +107,11 @@ void CPlaceholderBattleFrame::ReportActorDrawLists() {
     for (std::uint32_t s = 0; s < CGlobalTextureTable::kEntries; ++s) {
         shaders += m_renderManager->GetShaderTable().GetShader(s) != nullptr;
     }
-    LogPrintf(GetLog(), "Actor Draw : view 0 lists hold %u, %u, %u, %u, %u models (%u meshes), %u character shaders\n",
-              items[0], items[1], items[2], items[3], items[4], entries, shaders);
+    const SShadowCasterRecord* casters = m_renderManager->GetShadowRecord(0, 0);
+    LogPrintf(GetLog(),
+              "Actor Draw : view 0 lists hold %u, %u, %u, %u, %u models (%u meshes), %u character shaders, "
+              "%u shadow casters\n",
+              items[0], items[1], items[2], items[3], items[4], entries, shaders, casters->objectCount);
 }
 
 void CPlaceholderBattleFrame::OnEnd() {

@@ -6,7 +6,22 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 
-void CRenderManager::BeginUpdate() { m_updateIndex = (m_updateIndex + 1) % kBuffers; }
+void CRenderManager::BeginUpdate() {
+    m_updateIndex = (m_updateIndex + 1) % kBuffers;
+    m_mainShadow.Clear();
+    for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
+    for (SShadowCasterArray& casters : m_casters) casters.count = 0;
+}
+
+SShadowCasterRecord* CRenderManager::GetShadowRecord(std::int32_t kind, std::int32_t cascade) {
+    if (kind == 0) return &m_mainShadow;
+    if (kind == 1 && cascade >= 0 && cascade < static_cast<std::int32_t>(kCascades)) return &m_cascadeShadows[cascade];
+    return nullptr;
+}
+
+SShadowCasterArray* CRenderManager::GetShadowCasters(std::int32_t kind) {
+    return kind == 0 || kind == 1 ? &m_casters[kind] : nullptr;
+}
 void CRenderManager::PublishUpdate() { m_drawIndex = m_updateIndex; }
 
 void CRenderManager::SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) {

@@ -72,6 +72,8 @@ public:
     static constexpr std::uint32_t kShaderFile = 174;
     static constexpr std::uint32_t kOverlayFile = 175;
     static constexpr std::uint32_t kAttachedLights = 20;
+    // Models farther from the view's camera cast no shadow.
+    static constexpr float kShadowCasterDistance = 4000.0f;
 
     // A short-lived light that follows an actor.
     struct SAttachedLight {
