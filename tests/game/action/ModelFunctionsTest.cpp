@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,17 @@ void DirectMovedWalk(fzgl::CModelData* model, const fzgl::CMotionData2* walk, fl
 
 using ModelFunctionsThreaded = WalkerModelRig;
 
+// One frame of the model system up to the hair capture, the modules registered in order.
+void RunToHairCapture(CVeskModelSystem& system, std::initializer_list<CVeskModuleModelBase*> modules) {
+    system.BeginFrame();
+    for (CVeskModuleModelBase* module : modules) system.RegisterModelModule(module);
+    system.DispatchModelObjects(0);
+    system.FinishPoses(0);
+    system.RunFunctionsPre(0);
+    system.DispatchHierarchy(0);
+    system.RunFunctionsPost(0);
+}
+
 TEST_F(ModelFunctionsThreaded, TheFunctionStepChangesThePoseBetweenThePoseAndHierarchyPasses) {
     fzgl::CMotionData2* walk = motion_;
     CVeskModelSystem system;
@@ -91,15 +103,8 @@ TEST_F(ModelFunctionsThreaded, TheFunctionStepChangesThePoseBetweenThePoseAndHie
         motions[1].seconds = 0.2f + 0.3f * frame;
         moving.SetWorldMatrix({5, 0, 0, 1}, {0, 0.3f, 0, 0});
         plain.SetWorldMatrix({-5, 0, 0, 1}, {0, 0, 0, 0});
-        system.BeginFrame();
-        system.RegisterModelModule(&moving);
-        system.RegisterModelModule(&plain);
-        system.DispatchModelObjects(0);
-        system.FinishPoses(0);
-        system.RunFunctionsPre(0);
+        RunToHairCapture(system, {&moving, &plain});
         EXPECT_EQ(g_functionCalls, std::vector<std::string>{"ik"});
-        system.DispatchHierarchy(0);
-        system.RunFunctionsPost(0);
         system.CaptureHairSimulations(0);
         ASSERT_NE(moving.GetPoseBuffer(), nullptr);
         Matrix44 expected[fixtures::kWalkerJoints];
@@ -236,14 +241,7 @@ TEST_F(ModelFunctionsThreaded, TheAdjustStepRunsOnTheFinishedHierarchyOfTheFrame
         motions[1].seconds = 0.25f + 0.3f * frame;
         body.SetWorldMatrix({5, 0, 0, 1}, {0, 0.3f, 0, 0});
         weapon.SetWorldMatrix({-5, 0, 0, 1}, {0, 0, 0, 0});
-        system.BeginFrame();
-        system.RegisterModelModule(&body);
-        system.RegisterModelModule(&weapon);
-        system.DispatchModelObjects(0);
-        system.FinishPoses(0);
-        system.RunFunctionsPre(0);
-        system.DispatchHierarchy(0);
-        system.RunFunctionsPost(0);
+        RunToHairCapture(system, {&body, &weapon});
         EXPECT_EQ(g_functionCalls, std::vector<std::string>{"ik"}) << "nothing adjusts before the hair capture";
         system.CaptureHairSimulations(0);
         EXPECT_EQ(g_functionCalls, (std::vector<std::string>{"ik", "adjust", "grip"}));
