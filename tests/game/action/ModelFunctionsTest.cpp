@@ -257,8 +257,11 @@ TEST_F(ModelFunctionsThreaded, TheAdjustStepRunsOnTheFinishedHierarchyOfTheFrame
         EXPECT_EQ(weapon.m_weapon.track, walk);
         EXPECT_FLOAT_EQ(weapon.m_weapon.rate, motions[1].seconds * 60.0f);
     }
-    // A frame whose arrays did not fit adjusts nothing.
+    // The second pass of a frame adjusts nothing again.
     g_functionCalls.clear();
+    system.CaptureHairSimulations(1);
+    EXPECT_TRUE(g_functionCalls.empty());
+    // A frame whose arrays did not fit adjusts nothing.
     system.BeginFrame();
     body.m_frameSkipped = true;
     body.AfterHairCapture();
