@@ -7,6 +7,7 @@
 #include "game/app/movie/LoadingMovieSource.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "source/system/LogFile.h"
 #include "game/ui/flow/LoadingDisplay.h"
@@ -35,6 +36,10 @@ void CStandInBattleWorld::Begin(bool ownLoading) {
     // Installed once the set-up is done: the character shaders stay unmade, since
     // nothing draws the stand-in's 3D yet and their memory is the model workers'.
     m_renderManager = std::make_unique<CRenderManager>();
+    m_lightManager = std::make_unique<CLightManager>();
+    m_lightManager->Init();
+    m_lightPresetsRead = m_lightManager->LoadPresets();
+    SetActionLightManager(m_lightManager.get());
     m_drawListsReported = false;
     // Made before the first read, so the bar counts every file the load reads.
     InstallLoadingMovieSource();
@@ -68,6 +73,7 @@ void CStandInBattleWorld::Step() {
     if (m_renderManager->GetWriteFrame() == nullptr) (void)m_renderManager->BeginUpdateFrame();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
+    m_lightManager->UpdateFrame();
     UpdateActionBackground();
     StepBattleSceneSound();
     StepBattleSceneManagers();
@@ -118,8 +124,11 @@ void CStandInBattleWorld::ReportActorDrawLists() {
     for (std::uint32_t s = 0; s < CGlobalTextureTable::kEntries; ++s) {
         shaders += m_renderManager->GetShaderTable().GetShader(s) != nullptr;
     }
-    LogPrintf(GetLog(), "Actor Draw : view 0 lists hold %u, %u, %u, %u, %u models (%u meshes), %u character shaders\n",
-              items[0], items[1], items[2], items[3], items[4], entries, shaders);
+    const SShadowCasterRecord* casters = m_renderManager->GetShadowRecord(0, 0);
+    LogPrintf(GetLog(),
+              "Actor Draw : view 0 lists hold %u, %u, %u, %u, %u models (%u meshes), %u character shaders, "
+              "%u shadow casters\n",
+              items[0], items[1], items[2], items[3], items[4], entries, shaders, casters->objectCount);
 }
 
 void CStandInBattleWorld::End() {
@@ -137,6 +146,11 @@ void CStandInBattleWorld::End() {
     ResetActionSystem();
     SetActionRenderManager(nullptr);
     m_renderManager.reset();
+    LogPrintf(GetLog(), "Light Manager : presets %s, %u point lights alive at the end\n",
+              m_lightPresetsRead ? "read from file 167" : "missing", m_lightManager->GetPointLights().GetLiveCount());
+    SetActionLightManager(nullptr);
+    m_lightManager->Reset();
+    m_lightManager.reset();
     if (m_ownsActionSystem) {
         DestroyActionSystem();
         RemoveAppActionPresentation();

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CLightManager;
 class CRenderManager;
 
 class CStandInBattleWorld {
@@ -37,6 +38,9 @@ private:
     std::unique_ptr<CBattleSceneStandIn> m_scene;
     // The render manager the actors draw through while the world runs.
     std::unique_ptr<CRenderManager> m_renderManager;
+    // The scene's lights, animated once a step.
+    std::unique_ptr<CLightManager> m_lightManager;
+    bool m_lightPresetsRead = false;
     CStandInHud m_hud;
 };
 

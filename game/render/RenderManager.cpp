@@ -18,6 +18,10 @@ bool CRenderManager::BeginUpdateFrame() {
         const std::uint64_t serial = m_published.load() + 1;
         m_frames[i] = SRenderFrameData{};
         m_frames[i].serial = serial;
+        // Each update frame collects its shadow casters afresh.
+        m_mainShadow.Clear();
+        for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
+        for (SShadowCasterArray& casters : m_casters) casters.count = 0;
         m_updateIndex.store(i, std::memory_order_release);
         return true;
     }
@@ -81,6 +85,16 @@ void CRenderManager::InitFrameData() {
     }
     m_writing = m_drawing = -1;
     m_lastWritten = 0;
+}
+
+SShadowCasterRecord* CRenderManager::GetShadowRecord(std::int32_t kind, std::int32_t cascade) {
+    if (kind == 0) return &m_mainShadow;
+    if (kind == 1 && cascade >= 0 && cascade < static_cast<std::int32_t>(kCascades)) return &m_cascadeShadows[cascade];
+    return nullptr;
+}
+
+SShadowCasterArray* CRenderManager::GetShadowCasters(std::int32_t kind) {
+    return kind == 0 || kind == 1 ? &m_casters[kind] : nullptr;
 }
 
 void CRenderManager::SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) {

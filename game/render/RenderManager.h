@@ -5,6 +5,7 @@
 // operations that draw two lists into the view, and the scene's shader slot table.
 #include "engine/model/Camera.h"
 #include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ShadowCasters.h"
 #include "game/render/GlobalTextureTable.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ public:
     static constexpr std::uint32_t kBuffers = 3;
     static constexpr std::uint32_t kTechniques = 3;
     static constexpr std::uint32_t kRimColors = 64;
+    static constexpr std::uint32_t kCascades = 2;
 
     CRenderManager() = default;
     CRenderManager(const CRenderManager&) = delete;
@@ -71,6 +73,9 @@ public:
     void SetRimColor(std::uint32_t index, const float* colour) override;
     const float* GetRimColor(std::uint32_t index) const { return index < kRimColors ? m_rimColors[index] : nullptr; }
 
+    SShadowCasterRecord* GetShadowRecord(std::int32_t kind, std::int32_t cascade) override;
+    SShadowCasterArray* GetShadowCasters(std::int32_t kind) override;
+
     // The context the passes record into (null: nothing drawn).
     void SetDrawContext(fzgl::CDX11SynergisticGraphicsContext* context) { m_context = context; }
     // The view's camera; a view without one draws nothing.
@@ -105,4 +110,8 @@ private:
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     float m_rimColors[kRimColors][4] = {};
+    // Emptied as each update frame begins: the casters are the frame's.
+    SShadowCasterRecord m_mainShadow;
+    SShadowCasterRecord m_cascadeShadows[kCascades];
+    SShadowCasterArray m_casters[2];
 };

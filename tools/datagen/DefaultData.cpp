@@ -32,6 +32,7 @@
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/EventScriptData.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/LightPresetFile.h"
 
 namespace datagen {
 
@@ -59,8 +60,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
-           WriteStageMaps(sink) && WriteEventScripts(sink) &&
-           sink.CheckComplete();
+           WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

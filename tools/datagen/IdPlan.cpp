@@ -48,6 +48,7 @@ const char* WriterName(Writer writer) {
     case Writer::BehaviourFiles: return "behaviour files";
     case Writer::StageMaps: return "stage maps";
     case Writer::EventScripts: return "event scripts";
+    case Writer::LightPresets: return "light presets";
     }
     return "?";
 }

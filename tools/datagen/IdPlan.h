@@ -44,6 +44,7 @@ enum class Writer : std::uint8_t {
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
     EventScripts,     // 6983: the event scripts
+    LightPresets,     // 167: the light manager's presets
 };
 
 struct IdRange {
@@ -112,6 +113,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5444, 5444, Writer::StageMaps},
     {5522, 5525, Writer::StageMaps},
     {6983, 6983, Writer::EventScripts},
+    {167, 167, Writer::LightPresets},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -1,15 +1,20 @@
 #include "game/action/core/ActionRenderManager.h"
 
+#include "game/action/core/ActionLightManager.h"
+
 #include "game/action/core/ActionWorld.h"
 
 #include <atomic>
 
 namespace {
 std::atomic<IActionRenderManager*> g_actionRenderManager{nullptr};
+std::atomic<IActionLightManager*> g_actionLightManager{nullptr};
 } // namespace
 
 void SetActionRenderManager(IActionRenderManager* manager) { g_actionRenderManager.store(manager); }
 IActionRenderManager* GetActionRenderManager() { return g_actionRenderManager.load(); }
+void SetActionLightManager(IActionLightManager* manager) { g_actionLightManager.store(manager); }
+IActionLightManager* GetActionLightManager() { return g_actionLightManager.load(); }
 
 std::uint32_t IActionWorld::GetRenderUpdateIndex() const {
     const IActionRenderManager* manager = GetActionRenderManager();

@@ -11,6 +11,8 @@ class CDX11SynergisticGraphicsContext;
 } // namespace fzgl
 class CSceneCoordinatorCloth;
 struct SPrimSetScene;
+struct SShadowCasterArray;
+struct SShadowCasterRecord;
 
 class IActionRenderManager {
 public:
@@ -39,6 +41,10 @@ public:
     // The deferred renderer's rim-colour constants (index 1..63; four floats); a render
     // side without them keeps nothing.
     virtual void SetRimColor(std::uint32_t /*index*/, const float* /*colour*/) {}
+    // The shadow record casters are added to: kind 0 the main record, kind 1 the
+    // cascade's; null when the render side has none. The caster array is the kind's.
+    virtual SShadowCasterRecord* GetShadowRecord(std::int32_t /*kind*/, std::int32_t /*cascade*/) { return nullptr; }
+    virtual SShadowCasterArray* GetShadowCasters(std::int32_t /*kind*/) { return nullptr; }
 };
 
 void SetActionRenderManager(IActionRenderManager* manager);

@@ -5,6 +5,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/model/ModelData.h"
 #include "engine/shader/EyeShader.h"
 #include "engine/shader/FurShader.h"
 #include "engine/shader/PhysicallyBasedShader.h"
@@ -15,6 +16,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ShadowCasters.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -262,6 +264,8 @@ void CVeskActorDrawCoordinator::Reset() {
     }
     m_viewVectors[0] = m_viewVectors[1] = Vector4{};
     m_currentPass = -1;
+    // The scene's light manager empties its pools with the scene: no slot is kept.
+    for (SAttachedLight& light : m_attachedLights) light = SAttachedLight{};
 }
 
 std::uint32_t CVeskActorDrawCoordinator::UpdateBuffer() const {
@@ -316,10 +320,6 @@ void CVeskActorDrawCoordinator::ResetBufferCounts() {
     m_rimCount[u] = 1;
 }
 
-void CVeskActorDrawCoordinator::UpdateAttachedLights() {
-    TraceActionService("CVeskActorDrawCoordinator::UpdateAttachedLights");
-}
-
 Vector4 CVeskActorDrawCoordinator::GetRimColour(std::uint32_t buffer, std::uint32_t index) const {
     if (buffer >= kBuffers || index >= m_rimCount[buffer] || index >= kRimColours) return Vector4{};
     return m_rims[buffer][index];
@@ -357,6 +357,22 @@ std::int32_t CVeskActorDrawCoordinator::ListOfModel(bool transparent, std::int32
     return -1;
 }
 
+namespace {
+// The model's box, three times its data's, around the object's root joint.
+void ShadowCasterBounds(const CVeskMainModelObject& object, Vector4* min, Vector4* max) {
+    const fzgl::CModelData* data = object.GetModelData();
+    const Vector4 lo = data != nullptr ? data->m_boxMin : Vector4{0, 0, 0, 1};
+    const Vector4 hi = data != nullptr ? data->m_boxMax : Vector4{0, 0, 0, 1};
+    Vector4 at{0, 0, 0, 1};
+    if (object.jointMatrices != nullptr && object.PosedCount() != 0) {
+        const Matrix44& root = object.jointMatrices[0];
+        at = Vector4{root.m[3][0], root.m[3][1], root.m[3][2], 1.0f};
+    }
+    *min = Vector4{at.x + lo.x * 3.0f, at.y + lo.y * 3.0f, at.z + lo.z * 3.0f, 1.0f};
+    *max = Vector4{at.x + hi.x * 3.0f, at.y + hi.y * 3.0f, at.z + hi.z * 3.0f, 1.0f};
+}
+} // namespace
+
 void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
     TraceActionService("CVeskActorDrawCoordinator::RecordViewDraws");
     if (view >= kViews) return;
@@ -393,8 +409,33 @@ void CVeskActorDrawCoordinator::SubmitViewLists(std::uint32_t view) {
     for (std::uint32_t l = 0; l < kLists; ++l) manager->SetViewList(view, l, &m_lists[view][l]);
 }
 
-void CVeskActorDrawCoordinator::CollectShadowCasters(std::uint32_t, std::int32_t, std::int32_t) {
+void CVeskActorDrawCoordinator::CollectShadowCasters(std::uint32_t view, std::int32_t kind, std::int32_t cascade) {
     TraceActionService("CVeskActorDrawCoordinator::CollectShadowCasters");
+    IActionRenderManager* manager = GetActionRenderManager();
+    CVeskModelSystem* models = GetModelSystem();
+    if (manager == nullptr || models == nullptr || kind < 0 || kind > 1) return;
+    SShadowCasterRecord* record = manager->GetShadowRecord(kind, kind == 0 ? 0 : cascade);
+    SShadowCasterArray* casters = manager->GetShadowCasters(kind);
+    if (record == nullptr || casters == nullptr) return;
+    std::uint32_t count = 0;
+    CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (casters->count + 1 >= SShadowCasterArray::kCapacity) break;
+        const CVeskModuleModelBase* module = modules[i];
+        if (module == nullptr || !module->IsShadowCaster(view) || module->m_modelSource == 4) continue;
+        if (!(module->GetViewDistance(view) <= kShadowCasterDistance)) continue;
+        CVeskMainModelObject* object = module->GetMainModelObject();
+        if (object == nullptr || record->objectCount >= SShadowCasterRecord::kCapacity) continue;
+        SShadowCaster* caster = casters->Take();
+        caster->flag = module->IsVisible() ? 0u : 2u;
+        caster->model = module;
+        ShadowCasterBounds(*object, &record->boxMin[record->boxCount], &record->boxMax[record->boxCount]);
+        ++record->boxCount;
+        record->objects[record->objectCount] = object;
+        record->casters[record->objectCount] = caster;
+        ++record->objectCount;
+        ++casters->count;
+    }
 }
 
 // --- passes ---

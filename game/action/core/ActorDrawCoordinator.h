@@ -14,6 +14,7 @@ class CDX11TexContext;
 class CDX11Texture;
 } // namespace fzgl
 class CVeskModuleModelBase;
+class CVeskDataBase;
 
 struct SCharacterShaderRow {
     std::uint32_t id;
@@ -71,6 +72,21 @@ public:
     static constexpr std::uint32_t kShaderFile = 174;
     static constexpr std::uint32_t kOverlayFile = 175;
     static constexpr std::uint32_t kAttachedLights = 20;
+    // Models farther from the view's camera cast no shadow.
+    static constexpr float kShadowCasterDistance = 4000.0f;
+
+    // A short-lived light that follows an actor.
+    struct SAttachedLight {
+        Vector4 position = {0, 0, 0, 1};
+        Vector4 offset = {0, 0, 0, 1};
+        std::int32_t colourPreset = -1;
+        std::int32_t rangePreset = -1;
+        std::int32_t intensityPreset = -1;
+        std::int32_t slot = -1;
+        float remaining = 0.0f;
+        float lifetime = 0.0f;
+        std::uint32_t actor = 0xFFFFFFFFu;
+    };
 
     struct SOcBlend {
         Vector4 colour;
@@ -102,7 +118,10 @@ public:
     std::uint8_t AddScarBlend(float value);
     // The counts of the update buffer: all 0, the rim colours' 1 (entry 0 is reserved).
     void ResetBufferCounts();
+    // A light on the actor for one cycle of intensity preset 11; nothing when all run.
+    void AttachLight(const CVeskDataBase* actor, const Vector4& position);
     void UpdateAttachedLights();
+    const SAttachedLight& GetAttachedLight(std::uint32_t i) const { return m_attachedLights[i]; }
     // The draw side reads the draw buffer; each only in its passes.
     void ApplyOcBlend(fzgl::CShader* shader, std::uint8_t index);
     void ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index);
@@ -170,4 +189,5 @@ private:
     std::uint32_t m_rimCount[kBuffers] = {1, 1, 1};
     std::uint32_t m_rgCount[kBuffers] = {};
     std::uint32_t m_scarCount[kBuffers] = {};
+    SAttachedLight m_attachedLights[kAttachedLights];
 };

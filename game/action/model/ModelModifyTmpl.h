@@ -7,6 +7,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/MocOps.h"
+#include "game/action/model/MotionModuleBase.h"
 #include "game/action/model/ModelModules.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/data/UnitType.h"
@@ -174,4 +175,45 @@ void CVeskModuleModelModifyTmpl<M, R, F, I, A>::ApplyAdjustFunction() {
         this->SetFlagBit(modify_tmpl::kAdjustResetBit, false);
     }
     if (CVeskMainModelObject* object = this->GetMainModelObject()) m_adjust.Apply(object, static_cast<std::int32_t>(this->m_skeletonChoice));
+}
+
+template <class M, class R, class F, class I, class A>
+void CVeskModuleModelModifyTmpl<M, R, F, I, A>::AfterHairCapture() {
+    M::AfterHairCapture();
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (!this->HasModelObjects() || object == nullptr || this->IsFrameSkipped()) return;
+    ApplyAdjustFunction();
+}
+
+namespace modify_tmpl {
+// The joints an adjust step moved reach the skinning palette only when it is built again.
+inline void RefreshPalette(CVeskMainModelObject* object) {
+    if (object->m_paletteBuffer != nullptr && object->m_paletteMode <= fzgl::kPaletteDualQuaternions)
+        object->CalcDrawMatrixPalette(object->m_paletteBuffer, object->m_scaledJoints, object->m_paletteMode);
+}
+} // namespace modify_tmpl
+
+template <class M, class W>
+void CVeskModuleModelModifyWeaponTmpl<M, W>::Term() {
+    m_weapon.Term();
+    M::Term();
+}
+
+template <class M, class W>
+void CVeskModuleModelModifyWeaponTmpl<M, W>::CreateModelObject() {
+    M::CreateModelObject();
+    if (this->HasModelObjects()) m_weapon.Init(this->m_status);
+}
+
+template <class M, class W>
+void CVeskModuleModelModifyWeaponTmpl<M, W>::AfterHairCapture() {
+    M::AfterHairCapture();
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (!this->HasModelObjects() || object == nullptr || object->jointMatrices == nullptr || this->IsFrameSkipped())
+        return;
+    if (this->m_motion != nullptr) {
+        m_weapon.SetParentTrack(UsableMotion(this->m_motion->GetMotion()));
+        m_weapon.SetParentTrackRate(this->m_motion->GetFrame(false));
+    }
+    if (m_weapon.Apply(object, -1)) modify_tmpl::RefreshPalette(object);
 }

@@ -1,10 +1,13 @@
 // The model modules' draw side: the view decision of each frame, what a view may draw,
 // the stencil bits and the entries of the views' draw lists and the shadow list.
+#include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/effect/ActionEffects.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleCommon.h"
@@ -162,13 +165,31 @@ void CVeskModuleModelCommon::UpdateRimIndex(std::uint32_t /*view*/) {
     SetRimIndex(0);
 }
 
+namespace {
+// The actor's action module when the Rg and scar values of this model are registered:
+// actors carry no view bits here, so the unit's army must have bit 1 of its second
+// flag word set.
+const CVeskModuleActionBase* ValueSource(const CVeskModuleStatusBase* status) {
+    if (status == nullptr || status->GetActor() == nullptr) return nullptr;
+    if (!IsUnitMarkedB(status->GetId())) return nullptr;
+    return status->GetActor()->GetActionModule();
+}
+} // namespace
+
 void CVeskModuleModelCommon::UpdateRgIndex(std::uint32_t /*view*/) {
-    // The action module's value 43 is not kept yet: no entry.
-    SetRgIndex(CVeskMainModelObject::kNoIndex);
+    CVeskActionSystem* system = GetActionSystem();
+    const CVeskModuleActionBase* action = ValueSource(m_status);
+    // Without a value this frame the buffer's index must not name an entry of an older one.
+    SetRgIndex(system != nullptr && action != nullptr ? system->m_drawCoordinator.AddRg(action->GetValue43())
+                                                      : CVeskMainModelObject::kNoIndex);
 }
 
 void CVeskModuleModelCommon::UpdateScarBlendIndex(std::uint32_t /*view*/) {
-    SetScarBlendIndex(CVeskMainModelObject::kNoIndex);
+    CVeskActionSystem* system = GetActionSystem();
+    const CVeskModuleActionBase* action = ValueSource(m_status);
+    SetScarBlendIndex(system != nullptr && action != nullptr
+                          ? system->m_drawCoordinator.AddScarBlend(action->GetValue44())
+                          : CVeskMainModelObject::kNoIndex);
 }
 
 void CVeskModuleModelCommon::DetachEffects() {

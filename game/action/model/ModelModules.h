@@ -135,6 +135,9 @@ public:
     // A pending reset request first (the adjustment starts from rest), then the
     // adjustment on the main model object at its detail level.
     void ApplyAdjustFunction() override;
+    // The adjust step, once the frame's hierarchy is evaluated: chest springs on the
+    // final joint matrices.
+    void AfterHairCapture() override;
     // The target hook: besides the look layer, a hit's values (code, the hit actor's own
     // index) and direction reach the full-body IK with the model's layer flags.
     void SetLookAngles(std::uint32_t layer, const Vector4& values, const Vector4& direction) override {
@@ -161,5 +164,10 @@ public:
 template <class Model, class Weapon>
 class CVeskModuleModelModifyWeaponTmpl : public Model {
 public:
+    void Term() override;
+    void CreateModelObject() override;
+    // The adjust step: the grip or part placement on the final joint matrices; a change
+    // rebuilds the skinning palette from them.
+    void AfterHairCapture() override;
     Weapon m_weapon;
 };

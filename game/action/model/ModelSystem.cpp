@@ -348,6 +348,9 @@ void CVeskModelSystem::CaptureHairSimulations(std::uint32_t mode) {
         CVeskHairSimulateModelObject* record = FirstFreeHairRecord();
         if (record != nullptr && modules[i]->CaptureHairSimulation(record)) (void)QueueHairSimulation(record);
     }
+    // The adjust step works on the frame list's final matrices once a frame: a second
+    // pass would spring or place the joints it already moved again.
+    if (mode != 0) return;
     for (std::uint32_t i = 0; i < n; ++i) modules[i]->AfterHairCapture();
 }
 

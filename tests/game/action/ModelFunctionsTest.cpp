@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,17 @@ void DirectMovedWalk(fzgl::CModelData* model, const fzgl::CMotionData2* walk, fl
 
 using ModelFunctionsThreaded = WalkerModelRig;
 
+// One frame of the model system up to the hair capture, the modules registered in order.
+void RunToHairCapture(CVeskModelSystem& system, std::initializer_list<CVeskModuleModelBase*> modules) {
+    system.BeginFrame();
+    for (CVeskModuleModelBase* module : modules) system.RegisterModelModule(module);
+    system.DispatchModelObjects(0);
+    system.FinishPoses(0);
+    system.RunFunctionsPre(0);
+    system.DispatchHierarchy(0);
+    system.RunFunctionsPost(0);
+}
+
 TEST_F(ModelFunctionsThreaded, TheFunctionStepChangesThePoseBetweenThePoseAndHierarchyPasses) {
     fzgl::CMotionData2* walk = motion_;
     CVeskModelSystem system;
@@ -91,15 +103,8 @@ TEST_F(ModelFunctionsThreaded, TheFunctionStepChangesThePoseBetweenThePoseAndHie
         motions[1].seconds = 0.2f + 0.3f * frame;
         moving.SetWorldMatrix({5, 0, 0, 1}, {0, 0.3f, 0, 0});
         plain.SetWorldMatrix({-5, 0, 0, 1}, {0, 0, 0, 0});
-        system.BeginFrame();
-        system.RegisterModelModule(&moving);
-        system.RegisterModelModule(&plain);
-        system.DispatchModelObjects(0);
-        system.FinishPoses(0);
-        system.RunFunctionsPre(0);
+        RunToHairCapture(system, {&moving, &plain});
         EXPECT_EQ(g_functionCalls, std::vector<std::string>{"ik"});
-        system.DispatchHierarchy(0);
-        system.RunFunctionsPost(0);
         system.CaptureHairSimulations(0);
         ASSERT_NE(moving.GetPoseBuffer(), nullptr);
         Matrix44 expected[fixtures::kWalkerJoints];
@@ -178,6 +183,89 @@ TEST_F(ModelFunctionsThreaded, ModelStateBitFiveSkipsTheLimbIk) {
         system.DispatchHierarchy(0);
         system.CaptureHairSimulations(0);
     }
+    system.DestroyChannels();
+}
+
+// The adjust and grip slots keep the joint matrices they are handed.
+class RecordingAdjust final : public CVeskFuncModelAdjustBase {
+public:
+    void Apply(CVeskMainModelObject* object, std::int32_t) override {
+        g_functionCalls.push_back("adjust");
+        seen.assign(object->jointMatrices, object->jointMatrices + fixtures::kWalkerJoints);
+    }
+    std::vector<Matrix44> seen;
+};
+class RecordingGrip final : public CVeskFuncModelGripBase {
+public:
+    bool Apply(CVeskMainModelObject* object, std::int32_t) override {
+        g_functionCalls.push_back("grip");
+        seen.assign(object->jointMatrices, object->jointMatrices + fixtures::kWalkerJoints);
+        return false;
+    }
+    void SetParentTrack(const fzgl::CMotionData2* motion) override { track = motion; }
+    void SetParentTrackRate(float rate) override { this->rate = rate; }
+    std::vector<Matrix44> seen;
+    const fzgl::CMotionData2* track = nullptr;
+    float rate = -1.0f;
+};
+class FramedWalk final : public CVeskModuleMotionBase {
+public:
+    void RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) override {
+        recorder->RecordApplyMotion(layer, holder, seconds);
+    }
+    MotionHolder GetMotion() const override { return holder; }
+    float GetFrame(bool) const override { return seconds * 60.0f; }
+    MotionHolder holder = nullptr;
+    float seconds = 0.0f;
+};
+using AdjustedModel = CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase,
+                                                 MovingIk, RecordingAdjust>;
+using GrippedModel = CVeskModuleModelModifyWeaponTmpl<OwnObjectModel, RecordingGrip>;
+
+TEST_F(ModelFunctionsThreaded, TheAdjustStepRunsOnTheFinishedHierarchyOfTheFrame) {
+    fzgl::CMotionData2* walk = motion_;
+    CVeskModelSystem system;
+    system.Initialize();
+    ASSERT_TRUE(system.CreateChannels(2, 60));
+    AdjustedModel body;
+    body.Use(model_);
+    GrippedModel weapon;
+    weapon.Use(model_);
+    FramedWalk motions[2];
+    body.m_motion = &motions[0];
+    weapon.m_motion = &motions[1];
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        g_functionCalls.clear();
+        motions[0].holder = motions[1].holder = &walk;
+        motions[0].seconds = 0.1f + 0.3f * frame;
+        motions[1].seconds = 0.25f + 0.3f * frame;
+        body.SetWorldMatrix({5, 0, 0, 1}, {0, 0.3f, 0, 0});
+        weapon.SetWorldMatrix({-5, 0, 0, 1}, {0, 0, 0, 0});
+        RunToHairCapture(system, {&body, &weapon});
+        EXPECT_EQ(g_functionCalls, std::vector<std::string>{"ik"}) << "nothing adjusts before the hair capture";
+        system.CaptureHairSimulations(0);
+        EXPECT_EQ(g_functionCalls, (std::vector<std::string>{"ik", "adjust", "grip"}));
+        // What each object was handed are the frame's final matrices, the IK's change in them.
+        Matrix44 expected[fixtures::kWalkerJoints];
+        DirectMovedWalk(model_, walk, motions[0].seconds, body.GetWorldMatrix(), expected, true);
+        ASSERT_EQ(body.m_adjust.seen.size(), fixtures::kWalkerJoints);
+        EXPECT_EQ(std::memcmp(body.m_adjust.seen.data(), expected, sizeof(expected)), 0) << "frame " << frame;
+        DirectMovedWalk(model_, walk, motions[1].seconds, weapon.GetWorldMatrix(), expected, false);
+        ASSERT_EQ(weapon.m_weapon.seen.size(), fixtures::kWalkerJoints);
+        EXPECT_EQ(std::memcmp(weapon.m_weapon.seen.data(), expected, sizeof(expected)), 0) << "frame " << frame;
+        // The parts object is handed the actor's motion and its frame on layer 0.
+        EXPECT_EQ(weapon.m_weapon.track, walk);
+        EXPECT_FLOAT_EQ(weapon.m_weapon.rate, motions[1].seconds * 60.0f);
+    }
+    // The second pass of a frame adjusts nothing again.
+    g_functionCalls.clear();
+    system.CaptureHairSimulations(1);
+    EXPECT_TRUE(g_functionCalls.empty());
+    // A frame whose arrays did not fit adjusts nothing.
+    system.BeginFrame();
+    body.m_frameSkipped = true;
+    body.AfterHairCapture();
+    EXPECT_TRUE(g_functionCalls.empty());
     system.DestroyChannels();
 }
 

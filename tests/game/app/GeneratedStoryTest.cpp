@@ -151,6 +151,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
                         "result -1"),
               std::string::npos)
         << text;
+    // The scene's lights come from the archive's presets; no actor asked for one.
+    EXPECT_NE(text.find("Light Manager : presets read from file 167, 0 point lights alive at the end"),
+              std::string::npos)
+        << text;
     // The HUD shows the hits' losses as damage numbers over the enemies.
     EXPECT_NE(text.find("Battle HUD : "), std::string::npos) << text;
     EXPECT_EQ(text.find(", 0 damage numbers posted"), std::string::npos) << text;

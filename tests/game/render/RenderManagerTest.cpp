@@ -101,3 +101,21 @@ TEST(RenderManager, RimColoursReachTheSharedRimParameter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderManager, ShadowRecordsAreTheFramesAndOnlyKindsZeroAndOneHaveThem) {
+    CRenderManager manager;
+    ASSERT_NE(manager.GetShadowRecord(0, 5), nullptr) << "kind 0 has one record whatever the cascade";
+    EXPECT_NE(manager.GetShadowRecord(1, 1), nullptr);
+    EXPECT_EQ(manager.GetShadowRecord(1, 2), nullptr);
+    EXPECT_EQ(manager.GetShadowRecord(2, 0), nullptr);
+    EXPECT_EQ(manager.GetShadowCasters(2), nullptr);
+    manager.GetShadowRecord(1, 0)->objectCount = 3;
+    manager.GetShadowCasters(1)->count = 3;
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    EXPECT_EQ(manager.GetShadowRecord(1, 0)->objectCount, 0u);
+    EXPECT_EQ(manager.GetShadowCasters(1)->count, 0u);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The running scene's light manager, as far as the actors' lights need it: the light
+// presets of archive file 167 (colours, ranges, intensity cycles, light kinds), the
+// point-light pool animated once a frame step, the views' environment colours and the
+// values the stage and the actions set.
+#include "game/action/core/ActionLightManager.h"
+#include "game/render/PointLightPool.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CPackedContainer;
+
+class CLightManager final : public IActionLightManager {
+public:
+    static constexpr std::uint32_t kPresetFile = 167;
+    static constexpr std::uint32_t kPresetRows = 18;
+    static constexpr std::uint32_t kKindRows = 33;
+    static constexpr std::uint32_t kViews = 2;
+
+    struct SColourPreset {
+        float red, green, blue;
+    };
+    struct SRangePreset {
+        float range, ratio, exponent;
+    };
+    struct SIntensityPreset {
+        float rise, fall, phaseJitter, minimumScale, positionJitter;
+        std::uint32_t oneShot;
+    };
+    struct SLightKind {
+        std::int32_t colourPreset, rangePreset, intensityPreset;
+    };
+
+    CLightManager();
+    void Init();
+    void Reset();
+    // False, the tables as they were, when file 167 is missing or not four whole tables.
+    bool LoadPresets();
+    // The same from bytes in memory (the file's contents).
+    bool LoadPresetsFrom(const void* data, std::size_t length);
+    void UpdateFrame();
+
+    std::uint32_t AddPointLight(const Vector4& position, std::int32_t colourPreset, std::int32_t rangePreset,
+                                std::int32_t intensityPreset, std::uint32_t shadowFlag) override;
+    void ReleaseLight(std::uint32_t index, bool fade) override { m_points.Release(index, fade); }
+    void SetPointLightPosition(std::uint32_t index, const Vector4& position) override {
+        m_points.SetPosition(index, position);
+    }
+    float GetPresetCycleLength(std::int32_t intensityPreset) const override;
+
+    const Vector4& GetEnvironmentColour(std::uint32_t view) const { return m_environment[view % kViews]; }
+    void SetEnvironmentColour(std::uint32_t view, const Vector4& colour) { m_environment[view % kViews] = colour; }
+    float GetFogBlendFactor() const { return m_fogBlend; }
+    void SetFogBlendFactor(float factor) { m_fogBlend = factor; }
+    CPointLightPool& GetPointLights() { return m_points; }
+    const CPointLightPool& GetPointLights() const { return m_points; }
+    // Row p + 1 of each table holds preset p (-1..16).
+    const SColourPreset& GetColourRow(std::uint32_t row) const { return m_colours[row % kPresetRows]; }
+    const SRangePreset& GetRangeRow(std::uint32_t row) const { return m_ranges[row % kPresetRows]; }
+    const SIntensityPreset& GetIntensityRow(std::uint32_t row) const { return m_intensities[row % kPresetRows]; }
+    const SLightKind& GetKind(std::uint32_t row) const { return m_kinds[row % kKindRows]; }
+
+private:
+    static std::uint32_t PresetRow(std::int32_t preset);
+    bool FillPresets(const CPackedContainer& container);
+    Vector4 m_environment[kViews] = {};
+    CPointLightPool m_points;
+    SColourPreset m_colours[kPresetRows] = {};
+    SRangePreset m_ranges[kPresetRows] = {};
+    SIntensityPreset m_intensities[kPresetRows] = {};
+    SLightKind m_kinds[kKindRows] = {};
+    std::uint32_t m_driftPeriod = 10;
+    float m_fogBlend = 1.0f;
+};
