@@ -32,14 +32,14 @@ public:
         return m_table;
     }
     const SAttackRecordView* GetAttackRecord() const override { return m_record; }
-    bool TestNodeTag(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
+    std::uint64_t GetNodeFlags() const override { return m_nodeFlags; }
     MotionHolder GetHeldMotion() const override { return m_heldMotion != nullptr ? &m_heldMotion : nullptr; }
     bool GetPairedMotionNodes(SPairedMotionNodes* out) const override {
         *out = m_nodes;
         return m_nodes.current != nullptr;
     }
     SPairedMotionNodes m_nodes;
-    std::uint32_t m_nodeFlags = 0;
+    std::uint64_t m_nodeFlags = 0;
     const fzgl::CMotionData2* m_heldMotion = nullptr;
     const SAttackRecordView* const* m_table = nullptr;
     std::uint32_t m_count = 0;
