@@ -128,6 +128,9 @@ public:
     virtual void StartDamageSlowB(float /*duration*/, float /*rate*/) {}
     // The running node's flag word and its value byte (48); 0 without a node.
     virtual std::uint64_t GetNodeFlags() const { return 0; }
+    // Any of the mask's bits in the low byte of the running node's flag word (bit 3: a
+    // holder still holds the human it carries).
+    bool TestNodeFlags(std::uint32_t mask) const { return (GetNodeFlags() & 0xFFu & mask) != 0; }
     virtual std::int32_t GetNodeValue() const { return 0; }
     // The hit turns the target to the yaw: at once, unless the action turns itself.
     virtual void RequestTurn(float yaw);

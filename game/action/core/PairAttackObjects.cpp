@@ -291,6 +291,7 @@ void CVeskPairLv1PairObject::UpdateCollision() {
 
 void CVeskPairLv1PairObject::UpdatePose() {
     CVeskModuleStatusBase::CopyLinkedStateBits(*m_first->GetStatusModule(), *m_second->GetStatusModule());
+    pairs::CopyOwnerViewDistances(m_first, m_second);
 }
 
 // --- SSAttack and SimpleSSAttack ---

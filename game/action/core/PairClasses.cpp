@@ -786,18 +786,26 @@ void RemovePairedActor(CVeskDataBase* actor) {
     system->m_actors.MarkActorForRemoval(actor);
 }
 
+void CopyOwnerViewDistances(CVeskDataBase* owner, CVeskDataBase* rider) {
+    const CVeskModuleModelBase* from = owner->GetModelModule();
+    CVeskModuleModelBase* to = rider->GetModelModule();
+    if (from != nullptr) from->CopyViewDistances(to);
+}
+
 bool FollowParentModel(CVeskModuleModelBase* parent, CVeskModuleModelBase* child, std::int32_t joint, bool attached) {
     if (parent == nullptr || child == nullptr) return attached;
+    // The parent's objects, not its motion: the pairs run before this frame's poses
+    // mark any model's motion applied, so a motion test would never attach.
     if (!attached) {
-        if (!parent->IsMotionApplied()) return false;
+        if (!parent->TestFlag1()) return false;
         child->AttachToParent(parent, joint);
         return true;
     }
     if (parent->TestFlag4()) {
-        if (child->IsMotionApplied()) child->AttachToParent(parent, joint);
+        if (child->TestFlag1()) child->AttachToParent(parent, joint);
         return true;
     }
-    return parent->IsMotionApplied();
+    return parent->TestFlag1();
 }
 
 } // namespace pairs

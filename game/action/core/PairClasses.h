@@ -196,6 +196,8 @@ void RemovePairedActor(CVeskDataBase* actor);
 // attached again while it is kept through a hidden frame and the child is shown,
 // detached when it is neither shown nor kept. The attached state after the step.
 bool FollowParentModel(CVeskModuleModelBase* parent, CVeskModuleModelBase* child, std::int32_t joint, bool attached);
+// What rides an owner is drawn at the owner's distance from each view.
+void CopyOwnerViewDistances(CVeskDataBase* owner, CVeskDataBase* rider);
 void SetTraceValues(CVeskPairBase* pair, std::uint8_t delay, std::uint8_t scale);
 void SetRecycleValue(CVeskPairBase* pair, std::int8_t value);
 void SetHitCount(CVeskPairBase* pair, std::uint32_t count);

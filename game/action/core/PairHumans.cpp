@@ -125,7 +125,7 @@ bool CVeskPairLv1PairHuman::IsFinished() {
     if ((m_flags & kFrameDone) == 0) return false;
     if (!IsSecondHeld()) return true;
     const CVeskModuleActionBase* holder = GetFirstActionModule();
-    if (holder != nullptr && holder->TestNodeTag(kHolderHolds)) return false;
+    if (holder != nullptr && holder->TestNodeFlags(kHolderHolds)) return false;
     Release();
     return true;
 }

@@ -242,4 +242,5 @@ void CVeskPairLv1AttachWeapon::UpdateAfterModelTransform() {
 void CVeskPairLv1AttachWeapon::UpdatePose() {
     if (!m_second->IsInitialized()) return;
     CVeskModuleStatusBase::CopyLinkedStateBits(*m_first->GetStatusModule(), *m_second->GetStatusModule());
+    pairs::CopyOwnerViewDistances(m_first, m_second);
 }

@@ -193,11 +193,16 @@ public:
 
     // What the motion modules ask of the model beyond its data and main object.
     virtual float GetViewDistance(std::uint32_t /*view*/) const { return 0.0f; }
+    virtual void SetViewDistance(std::uint32_t /*view*/, float /*distance*/) {}
+    // A model hung on this one measures no distances of its own: it takes both views'.
+    virtual void CopyViewDistances(CVeskModuleModelBase* /*other*/) const {}
     // The body scale is loaded.
     virtual bool TestFlag10() const { return false; }
     virtual float GetHeightScale() const { return 1.0f; }
     virtual float GetCombinedScale() const { return 1.0f; }
     virtual void SetAlpha(float /*alpha*/) {}
+    // The model's objects exist: it can be shown, and a weapon can hang on it.
+    virtual bool TestFlag1() const { return false; }
     // The model keeps its parent attachment through a hidden frame.
     virtual bool TestFlag4() const { return false; }
     // Hangs the model on the parent's joint (the parent model and joint remembered).

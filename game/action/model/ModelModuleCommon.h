@@ -89,6 +89,16 @@ public:
     float GetViewDistance(std::uint32_t view) const override {
         return view < 2 ? m_cameraDistances[view] : CVeskModuleModelBase::GetViewDistance(view);
     }
+    void SetViewDistance(std::uint32_t view, float distance) override {
+        m_cameraDistances[view & 1] = distance;
+        m_distanceLevels[view & 1] = DistanceLevel(distance);
+    }
+    void CopyViewDistances(CVeskModuleModelBase* other) const override {
+        if (other == nullptr) return;
+        other->SetViewDistance(0, m_cameraDistances[0]);
+        other->SetViewDistance(1, m_cameraDistances[1]);
+    }
+    bool TestFlag1() const override { return HasModelObjects(); }
     // Visible 3, else 2, with the outline index above bit 3; written to every model
     // object's update-buffer entry. The first call marks the model created for drawing.
     void UpdateStencilBits();

@@ -147,6 +147,22 @@ TEST_F(MotionNodeTest, TheNodeTagBitsComeFromTheNodesItLinksTo) {
     EXPECT_FALSE(m_ctl.TestNodeTag(0xFF));
 }
 
+// A holder keeps its held human while its node's own flag word has bit 3: the tag bits
+// the links give never carry it.
+TEST_F(MotionNodeTest, TheHoldFlagIsBit3OfTheNodesOwnFlagWord) {
+    MotionCartridgeWriter w;
+    const std::size_t n = w.AddNode({.motionNumber = 0, .flags = 8});
+    w.AddLink(n, {.target = 7, .flags = kDefaultLink});
+    w.AddNode({.motionNumber = 7, .flags = std::uint64_t{8} << 8});
+    Load(w);
+    Enter(0, 1.0f, 1.0f);
+    EXPECT_TRUE(m_ctl.TestNodeFlags(8));
+    EXPECT_FALSE(m_ctl.TestNodeTag(8));
+    Enter(7, 1.0f, 1.0f);
+    EXPECT_FALSE(m_ctl.TestNodeFlags(8)) << "bit 11 is outside the flag byte";
+    EXPECT_FALSE(m_ctl.TestNodeFlags(0xFF));
+}
+
 TEST_F(MotionNodeTest, OneRequestIsServedAFrameAndTheOthersAreDropped) {
     MotionCartridgeWriter w;
     const std::size_t n = w.AddNode({.motionNumber = 0});

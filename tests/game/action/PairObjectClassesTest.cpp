@@ -32,24 +32,27 @@ public:
         return m_table;
     }
     const SAttackRecordView* GetAttackRecord() const override { return m_record; }
-    bool TestNodeTag(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
+    std::uint64_t GetNodeFlags() const override { return m_nodeFlags; }
     MotionHolder GetHeldMotion() const override { return m_heldMotion != nullptr ? &m_heldMotion : nullptr; }
     bool GetPairedMotionNodes(SPairedMotionNodes* out) const override {
         *out = m_nodes;
         return m_nodes.current != nullptr;
     }
     SPairedMotionNodes m_nodes;
-    std::uint32_t m_nodeFlags = 0;
+    std::uint64_t m_nodeFlags = 0;
     const fzgl::CMotionData2* m_heldMotion = nullptr;
     const SAttackRecordView* const* m_table = nullptr;
     std::uint32_t m_count = 0;
     const SAttackRecordView* m_record = nullptr;
 };
 
-// A model whose shown and kept flags a test sets, recording its alpha and parents.
+// A model whose shown and kept flags a test sets, recording its alpha and parents. Its
+// motion is applied only when a test says so: the pairs' model steps run before this
+// frame's poses mark any model's motion applied.
 class ObjectPairModel : public CVeskModuleModelBase {
 public:
-    bool IsMotionApplied() const override { return shown; }
+    bool IsMotionApplied() const override { return posed; }
+    bool TestFlag1() const override { return shown; }
     bool TestFlag4() const override { return kept; }
     void SetAlpha(float value) override { alpha = value; }
     void AttachToParent(CVeskModuleModelBase* parent, std::int32_t joint) override {
@@ -57,6 +60,7 @@ public:
         parentJoint = parent != nullptr ? joint : -1;
     }
     bool shown = false;
+    bool posed = false;
     bool kept = false;
     float alpha = -1.0f;
     std::int32_t attachments = 0;

@@ -480,12 +480,13 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
             EXPECT_EQ(draw.GetList(0, l).GetList().GetItemCount(), expected[l]) << "list " << l;
         }
         EXPECT_GT(draw.GetList(0, 0).GetList().GetOpaqueTotal(), 0u);
-        // That weapon belongs on the unit's right hand (it hangs there once the unit's
-        // model reports its motion applied).
+        // That weapon hangs on the unit's right hand: its pair attached it the first
+        // frame the unit's model had its objects.
         const auto* weapon = static_cast<const CVeskPairLv1AttachWeapon*>(GetActionSystem()->m_pairs.GetKindList(0)[0]);
         ASSERT_NE(weapon, nullptr);
         EXPECT_EQ(weapon->GetFirstActorId(), 0);
         EXPECT_EQ(weapon->GetPartValue(), 20);
+        EXPECT_NE(weapon->m_flags & CVeskPairLv1AttachWeapon::kModelAttached, 0u);
         // Its joints are the pose operations' in order: the default pose (no motion
         // module records one yet), the local joints, the hierarchy under its world matrix.
         CVeskDataBase* unit = GetActionSystem()->m_actors.GetActor(0);
@@ -498,13 +499,33 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
         models.BeginFrame();
         model->UpdateTransform(unit->GetPositionModule());
         model->RegisterForFrame();
+        CVeskModuleModelBase* held = weapon->m_second->GetModelModule();
+        EXPECT_EQ(held->m_parent, model);
+        // A hung model measures no distances of its own: its pair's pose step hands it
+        // the bearer's, and their levels (127 x 5000 / 10000 = 63; 127 from 10000 on).
+        model->SetCameraDistances(5000.0f, 12000.0f);
+        GetActionSystem()->m_pairs.RunPoseLevel(0);
+        EXPECT_EQ(held->GetViewDistance(0), 5000.0f);
+        EXPECT_EQ(held->GetViewDistance(1), 12000.0f);
+        const auto* heldCommon = dynamic_cast<const CVeskModuleModelCommon*>(held);
+        ASSERT_NE(heldCommon, nullptr);
+        EXPECT_EQ(heldCommon->m_distanceLevels[0], 63);
+        EXPECT_EQ(heldCommon->m_distanceLevels[1], 127);
+        held->UpdateTransform(weapon->m_second->GetPositionModule());
+        held->RegisterForFrame();
         models.DispatchModelObjects(0);
         models.FinishPoses(0);
         models.DispatchHierarchy(0);
         models.CaptureHairSimulations(0);
-        const CVeskMainModelObject* posed = model->GetMainModelObject();
+        CVeskMainModelObject* posed = model->GetMainModelObject();
         ASSERT_NE(posed, nullptr);
         ASSERT_TRUE(model->IsModelValid());
+        // The weapon's root (no offset of its own) is the hand joint's matrix.
+        const CVeskMainModelObject* carried = held->GetMainModelObject();
+        ASSERT_NE(carried, nullptr);
+        ASSERT_EQ(carried->external, posed);
+        ASSERT_NE(carried->jointMatrices, nullptr);
+        EXPECT_EQ(std::memcmp(&carried->jointMatrices[0], posed->JointMatrixById(20), sizeof(Matrix44)), 0);
         const std::uint32_t joints = posed->PosedCount();
         ASSERT_GT(joints, 0u);
         fzgl::CModelObject twin;
