@@ -89,9 +89,11 @@ public:
     float GetViewDistance(std::uint32_t view) const override {
         return view < 2 ? m_cameraDistances[view] : CVeskModuleModelBase::GetViewDistance(view);
     }
+    // Two views: a third is not another name for the first.
     void SetViewDistance(std::uint32_t view, float distance) override {
-        m_cameraDistances[view & 1] = distance;
-        m_distanceLevels[view & 1] = DistanceLevel(distance);
+        if (view >= 2) return;
+        m_cameraDistances[view] = distance;
+        m_distanceLevels[view] = DistanceLevel(distance);
     }
     void CopyViewDistances(CVeskModuleModelBase* other) const override {
         if (other == nullptr) return;
