@@ -46,7 +46,9 @@ TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheState
     ASSERT_TRUE(StepUntil(frame, S::kOpening));
     CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
     ASSERT_NE(gossip, nullptr);
-    gossip->m_runState = 1;
+    // A held script past its last command: running until its release.
+    gossip->m_held = 1;
+    gossip->m_runState = CGossipEventMgr::kRunning;
     ASSERT_TRUE(StepUntil(frame, S::kIntro));
     for (int i = 0; i < 5; ++i) Step(frame);
     EXPECT_EQ(frame.GetState(), S::kIntro);
@@ -67,7 +69,7 @@ TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheState
     // The battle clock runs only in the battle state.
     CRealTimeUpdater updater;
     CRealTimeUpdater::SetInstance(&updater);
-    gossip->m_runState = 0;
+    gossip->SetRelease(1);
     ASSERT_TRUE(StepUntil(frame, S::kBattle, 5));
     EXPECT_NE(updater.GetFlags() & CRealTimeUpdater::kBattleTimeRuns, 0u);
     m_env.RequestSetFlags(0x20000);
