@@ -301,11 +301,14 @@ void CVeskModelSystem::DispatchHierarchy(std::uint32_t mode) {
     std::uint32_t n = 0;
     CVeskModuleModelBase* const* list = ListOf(mode, &n);
     // Parents first: a stable order by depth, so a child is encoded after its parent.
+    // The second pass takes only the models it posed again: the hierarchy multiplies
+    // into the joints, so a model whose pose was not rewritten would take its root
+    // twice (a carried weapon, the hand applied over the hand).
     CVeskModuleModelBase* chain[kFrameListSize];
     std::uint32_t count = 0;
     for (std::uint32_t depth = 0; depth < kChainDepths; ++depth) {
         for (std::uint32_t i = 0; i < n; ++i)
-            if (ParentDepth(list[i]) == depth) chain[count++] = list[i];
+            if (ParentDepth(list[i]) == depth && PassesViewTest(mode, list[i])) chain[count++] = list[i];
     }
     (void)m_recorder.SetActiveWorkers(m_recorder.GetWorkerCount());
     CRenderFrameBuffer* frame = GetUpdateFrameBuffer();

@@ -487,12 +487,27 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
         EXPECT_EQ(weapon->GetFirstActorId(), 0);
         EXPECT_EQ(weapon->GetPartValue(), 20);
         EXPECT_NE(weapon->m_flags & CVeskPairLv1AttachWeapon::kModelAttached, 0u);
-        // Its joints are the pose operations' in order: the default pose (no motion
-        // module records one yet), the local joints, the hierarchy under its world matrix.
         CVeskDataBase* unit = GetActionSystem()->m_actors.GetActor(0);
         ASSERT_NE(unit, nullptr);
         auto* model = dynamic_cast<CVeskModuleModelCommon*>(unit->GetModelModule());
         ASSERT_NE(model, nullptr);
+        // After a whole frame (both model passes) the weapon's root is the hand joint
+        // itself, not the hand applied twice.
+        {
+            CVeskMainModelObject* bearer = model->GetMainModelObject();
+            const CVeskMainModelObject* root = weapon->m_second->GetModelModule()->GetMainModelObject();
+            ASSERT_NE(bearer, nullptr);
+            ASSERT_NE(root, nullptr);
+            ASSERT_NE(root->jointMatrices, nullptr);
+            const Matrix44* hand = bearer->JointMatrixById(20);
+            ASSERT_NE(hand, nullptr);
+            EXPECT_EQ(std::memcmp(&root->jointMatrices[0], hand, sizeof(Matrix44)), 0)
+                << "weapon root at (" << root->jointMatrices[0].m[3][0] << ", " << root->jointMatrices[0].m[3][1]
+                << ", " << root->jointMatrices[0].m[3][2] << "), hand at (" << hand->m[3][0] << ", "
+                << hand->m[3][1] << ", " << hand->m[3][2] << ")";
+        }
+        // Its joints are the pose operations' in order: the default pose (no motion
+        // module records one yet), the local joints, the hierarchy under its world matrix.
         // The collision phase moves the unit after its hierarchy: one more pass of the
         // model system at its place now.
         CVeskModelSystem& models = GetActionSystem()->m_modelSystem;
