@@ -129,16 +129,10 @@ void EndSequencePass(CMain* main, CFrame* frame, bool clear) {
     }
 }
 
-void CancelBackReads() {
-    if (!CBackReadScheduler::IsActive() && CBackReadScheduler::CountRequests() == 0) return;
-    CBackReadScheduler::CancelAll();
-    while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
-}
-
 void EndSequence(CMain* main, CFrame* frame) {
     const CScreenFade* fade = GetScreenFade();
     if (fade && fade->IsActiveA() && fade->AlphaA() > 0 && fade->GetPresetA() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
-    CancelBackReads();
+    CBackReadScheduler::CancelAllAndWait();
     // Shaders are unbound here once the graphics device exists.
     if (main->GetBlankFramesFlag()) EndSequencePass(main, frame, false);
     if (main->GetQuitFlag()) EndSequencePass(main, frame, true);

@@ -213,6 +213,12 @@ bool CBackReadScheduler::WaitFinished(bool block) {
     return true;
 }
 
+void CBackReadScheduler::CancelAllAndWait() {
+    if (!IsActive() && CountRequests() == 0) return;
+    CancelAll();
+    while (!WaitFinished(false)) YieldShort();
+}
+
 void CBackReadScheduler::Update() {
     SScheduler& s = Scheduler();
     plat::Lock guard(s.lock);

@@ -41,6 +41,9 @@ public:
     static void CancelAll();
     // True once no job runs (waiting for it when `block`); clears the cancel.
     static bool WaitFinished(bool block);
+    // What a scene's or the program's end does with the reads still queued or running:
+    // cancels them and yields until no job runs. Nothing when the scheduler is quiet.
+    static void CancelAllAndWait();
     // The pump: main thread, once per pass of the frame loop.
     static void Update();
 };

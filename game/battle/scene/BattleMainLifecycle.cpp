@@ -280,10 +280,7 @@ void CBattleMain::Finish() {
         YieldShort();
     }
     StopVibrationBothPads();
-    if (CBackReadScheduler::IsActive() || CBackReadScheduler::CountRequests() != 0) {
-        CBackReadScheduler::CancelAll();
-        while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
-    }
+    CBackReadScheduler::CancelAllAndWait();
     for (void (*job)() : {&CBattleMain::BattleLoadJobA, &CBattleMain::BattleLoadJobB, &CBattleMain::BattleLoadJobEmpty}) {
         if (CBackReadScheduler::HasRequest(job)) CBackReadScheduler::RemoveRequest(job);
     }
