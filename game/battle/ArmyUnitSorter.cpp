@@ -20,6 +20,17 @@ constexpr std::uint64_t kSorterOnScreenFlag = 1ull << 20;
 constexpr float kUnitViewMargin = 800.0f;
 constexpr float kActorViewMargin = 50.0f;
 
+// Inlined into the sort's loops: a call per entry cost more than the square root.
+inline std::uint32_t SorterBucket(double ax, double az, double bx, double bz) {
+    const double dx = ax - bx;
+    const double dz = az - bz;
+    const double d = std::sqrt(dx * dx + dz * dz) + 511.0;
+    // Clamped before the conversion: far entries all land in the last bucket; a
+    // non-finite distance takes no part.
+    if (!(d < 126.0 * 512.0)) return std::isfinite(d) ? 126u : CArmyUnitSorter::kNoPart;
+    return static_cast<std::uint32_t>(d) >> 9;
+}
+
 std::uint32_t SorterClassIndex(std::uint32_t bucket) { return bucket < 4 ? 0 : (bucket < 8 ? 1 : (bucket < 16 ? 2 : 3)); }
 
 Vector4 SorterTablePosition(const Vector4& p) {
@@ -67,14 +78,7 @@ bool CArmyUnitSorter::ToTableCoordinate(float value, float* out) {
 }
 
 std::uint32_t CArmyUnitSorter::DistanceBucket(const Vector4& a, const Vector4& b) {
-    const double dx = static_cast<double>(a.x) - b.x;
-    const double dz = static_cast<double>(a.z) - b.z;
-    const double d = std::sqrt(dx * dx + dz * dz) + 511.0;
-    if (!std::isfinite(d)) return kNoPart;
-    // Clamped before the conversion: far entries all land in the last bucket.
-    const double limited = d > 126.0 * 512.0 ? 126.0 * 512.0 : d;
-    const std::uint32_t bucket = static_cast<std::uint32_t>(limited) >> 9;
-    return bucket > 126 ? 126 : bucket;
+    return SorterBucket(a.x, a.z, b.x, b.z);
 }
 
 void CArmyUnitSorter::SetPlayers(std::uint32_t count, const Vector4& first, const Vector4& second) {
@@ -90,10 +94,10 @@ void CArmyUnitSorter::SetFrustum(std::uint32_t view, const float (&planes)[3][4]
 }
 
 bool CArmyUnitSorter::IsInView(std::uint32_t view, const Vector4& p, float margin) const {
-    for (const float(&plane)[4] : m_frustums[view]) {
-        if (!(plane[0] * p.x + plane[2] * p.z + plane[3] >= -margin)) return false;
-    }
-    return true;
+    // All three planes without an early out: the sides of a crowd are not predictable.
+    bool inside = true;
+    for (const float(&plane)[4] : m_frustums[view]) inside &= plane[0] * p.x + plane[2] * p.z + plane[3] >= -margin;
+    return inside;
 }
 
 std::uint32_t CArmyUnitSorter::OrderByBucket(const std::uint8_t* buckets, std::uint32_t count,
@@ -116,16 +120,19 @@ std::uint32_t CArmyUnitSorter::OrderByBucket(const std::uint8_t* buckets, std::u
 
 void CArmyUnitSorter::Sort() {
     const std::uint32_t players = m_playerCount;
-    // Units.
-    for (std::uint32_t i = 0; i < kUnits; ++i) {
-        const SUnitEntry& e = m_units[i];
-        for (std::uint32_t p = 0; p < players; ++p) {
+    // Units: one pass per player keeps the loop free of the player count.
+    for (std::uint32_t p = 0; p < players; ++p) {
+        const double px = m_players[p].x;
+        const double pz = m_players[p].z;
+        std::uint8_t* buckets = m_buckets[p];
+        for (std::uint32_t i = 0; i < kUnits; ++i) {
+            const SUnitEntry& e = m_units[i];
             std::uint32_t bucket = kNoPart;
             // A non-finite place takes no part, even for a unit a player controls.
             const bool finite = std::isfinite(e.position.x) && std::isfinite(e.position.z);
-            if ((e.flags & kValid) != 0 && (e.flags & kActive) != 0 && finite)
-                bucket = (e.flags & kPlayerControlled) != 0 ? 0 : DistanceBucket(e.position, m_players[p]);
-            m_buckets[p][i] = static_cast<std::uint8_t>(bucket);
+            if ((e.flags & (kValid | kActive)) == (kValid | kActive) && finite)
+                bucket = (e.flags & kPlayerControlled) != 0 ? 0 : SorterBucket(e.position.x, e.position.z, px, pz);
+            buckets[i] = static_cast<std::uint8_t>(bucket);
         }
     }
     const std::uint32_t unitsTaking = OrderByBucket(m_buckets[0], kUnits, m_orders[0]);
@@ -164,10 +171,15 @@ void CArmyUnitSorter::Sort() {
         SorterInterleave(m_orders[0], m_orders[1], kUnits, m_unitWords, m_unitResults);
     }
     // Actors.
-    for (std::uint32_t i = 0; i < kActors; ++i) {
-        const SActorEntry& e = m_actors[i];
-        for (std::uint32_t p = 0; p < players; ++p)
-            m_buckets[p][i] = static_cast<std::uint8_t>((e.flags & kValid) != 0 ? DistanceBucket(e.position, m_players[p]) : kNoPart);
+    for (std::uint32_t p = 0; p < players; ++p) {
+        const double px = m_players[p].x;
+        const double pz = m_players[p].z;
+        std::uint8_t* buckets = m_buckets[p];
+        for (std::uint32_t i = 0; i < kActors; ++i) {
+            const SActorEntry& e = m_actors[i];
+            buckets[i] = static_cast<std::uint8_t>((e.flags & kValid) != 0 ? SorterBucket(e.position.x, e.position.z, px, pz)
+                                                                            : kNoPart);
+        }
     }
     const std::uint32_t actorsTaking = OrderByBucket(m_buckets[0], kActors, m_orders[0]);
     if (players == 2) (void)OrderByBucket(m_buckets[1], kActors, m_orders[1]);
