@@ -2,7 +2,9 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldGrid.h"
 
 #include <cmath>
 
@@ -274,6 +276,62 @@ bool AreCellsLinked(std::uint32_t ax, std::uint32_t az, std::uint32_t bx, std::u
     if (i >= S_BATTLE_AREA::kNoLink) return false;
     const std::uint8_t mask = cellA->bytes[(firstArea ? 2 : 6) + c];
     return ((mask >> i) & 1u) != 0 && IsUsableLinkState(area->links[i].stateA[c]);
+}
+
+namespace {
+
+// The area lookup the AI makes: the field cell's split decides between its two areas.
+std::uint32_t DropQueryArea(const SFieldCell& cell, const Vector4& p) { return GetCellAreaIndex(cell, p, true); }
+
+// The cell's link mask for the class of the area: the first area's when it is the
+// cell's first area, else the second's.
+std::uint8_t DropQueryMask(const SFieldCell& cell, std::uint32_t area, std::uint32_t c) {
+    return cell.bytes[(cell.AreaA() == area ? 2 : 6) + c];
+}
+
+Vector4 DropQueryAhead(const Vector4& p, float yaw, float distance) {
+    Vector4 out = {p.x + distance * std::sin(yaw), p.y, p.z + distance * std::cos(yaw), 1.0f};
+    ClampToBattleField(&out);
+    return out;
+}
+
+} // namespace
+
+bool IsDropToward(const Vector4& position, std::uint32_t c, float yaw, float distance) {
+    if (c == 2) return false;
+    const CBattle* world = CBattle::GetInstance();
+    if (world == nullptr || c >= 4) return false;
+    Vector4 probe = DropQueryAhead(position, yaw, distance);
+    probe.y = 30000.0f;
+    const SFieldCell* here = GetFieldCellAt(world->GetCells(), position);
+    const SFieldCell* there = GetFieldCellAt(world->GetCells(), probe);
+    if (here == nullptr || there == nullptr) return false;
+    const std::uint32_t a = DropQueryArea(*here, position);
+    const std::uint32_t b = DropQueryArea(*there, probe);
+    if (a != b) {
+        // Area 0's record stands in for an area the field does not have.
+        const S_BATTLE_AREA* from = world->GetArea(a < 160 ? a : 0);
+        const std::uint32_t i = from != nullptr ? GetAreaLinkIndex(*from, b) : S_BATTLE_AREA::kNoLink;
+        if (i >= S_BATTLE_AREA::kNoLink) return false;
+        if (((DropQueryMask(*here, a, c) >> i) & 1u) == 0) return false;
+        const S_BATTLE_AREA* to = world->GetArea(b);
+        const std::uint32_t j = to != nullptr ? GetAreaLinkIndex(*to, a) : S_BATTLE_AREA::kNoLink;
+        if (j >= S_BATTLE_AREA::kNoLink) return true;
+        // A one-way step down: the far side does not lead back.
+        if (((DropQueryMask(*there, b, c) >> j) & 1u) == 0 && here->AreaA() != a) return true;
+    }
+    return position.y > GetTopSurfaceHeight(probe) + distance;
+}
+
+bool IsDropAhead(const Vector4& position, std::uint32_t c, float yaw, bool advance) {
+    return IsDropToward(advance ? DropQueryAhead(position, yaw, 100.0f) : position, c, yaw, 200.0f);
+}
+
+bool IsRayBlockedToward(const Vector4& position, float yaw, float distance) {
+    const Vector4 to = {position.x + distance * std::sin(yaw), position.y, position.z + distance * std::cos(yaw), 1.0f};
+    Vector4 hit{}, normal{};
+    const std::int32_t id = CastCollisionRay(&hit, &normal, position, to, 24, nullptr);
+    return id >= 0 && id < 1024;
 }
 
 float GetCellWallPenalty(std::uint32_t x, std::uint32_t z) {

@@ -62,6 +62,16 @@ float GetRouteStepCost(std::uint32_t seed, std::uint32_t ax, std::uint32_t az, s
 // tested. False on the first refused step (and without a stage).
 bool IsStageGridLineClear(const Vector4& from, const Vector4& to);
 
+// Whether the point `distance` ahead in the yaw direction is a drop a walker of the
+// class may take: false for class 2 and where the areas' links or the cells' masks do
+// not let it pass there; true where the way back is shut, or where the walker stands
+// more than `distance` above the surface there. With `advance` the probe starts 100
+// ahead; `IsDropAhead` always looks 200 on.
+bool IsDropToward(const Vector4& position, std::uint32_t passageClass, float yaw, float distance);
+bool IsDropAhead(const Vector4& position, std::uint32_t passageClass, float yaw, bool advance);
+// A battle collision object on the ray of that length in the yaw direction (y kept).
+bool IsRayBlockedToward(const Vector4& position, float yaw, float distance);
+
 // 0 outside the field; else the largest of 0, the model ground, the terrain and the
 // water surface where there is water.
 float GetTopSurfaceHeight(const Vector4& position);

@@ -170,3 +170,47 @@ TEST(FieldQueries, AreaLinksStepsAndCellWalls) {
     EXPECT_EQ(GetCellWallPenalty(0, 1), 5 * 6000.0f);
     CBattle::SetInstance(nullptr);
 }
+
+// Areas 1 (columns 0-1), 2 (2-3) and 3 (4-5) in a row; area 4 north of area 1 with no
+// link. 1 and 2 link both ways (slot 0 each); 2 leads on to 3 (slot 1) with no way
+// back. The cells' masks of their own area decide which links a walker may use there.
+TEST(FieldQueries, DropsFollowTheLinksTheCellsOpenThenTheHeight) {
+    struct Case {
+        const char* what;
+        std::uint8_t maskOne, maskTwo;
+        Vector4 from;
+        float yaw;
+        std::uint32_t passageClass;
+        bool drop;
+    };
+    const float east = 1.5707964f;
+    const Case cases[] = {
+        {"same area, high above the ground", 1, 1, {600.0f, 300.0f, 600.0f, 1.0f}, 0.0f, 0, true},
+        {"same area, within the distance", 1, 1, {600.0f, 199.0f, 600.0f, 1.0f}, 0.0f, 0, false},
+        {"a flier never drops", 1, 1, {600.0f, 300.0f, 600.0f, 1.0f}, 0.0f, 2, false},
+        {"the cell does not open the link", 0, 1, {900.0f, 300.0f, 600.0f, 1.0f}, east, 0, false},
+        {"both ways open: the height decides", 1, 1, {900.0f, 0.0f, 600.0f, 1.0f}, east, 0, false},
+        {"the far cell shuts the way back", 1, 0, {900.0f, 0.0f, 600.0f, 1.0f}, east, 0, true},
+        {"no link back at all", 1, 2, {1900.0f, 0.0f, 600.0f, 1.0f}, east, 0, true},
+        {"no link there", 1, 1, {600.0f, 900.0f, 1900.0f, 1.0f}, 0.0f, 0, false},
+    };
+    for (const Case& c : cases) {
+        fixtures::StageWriter stage;
+        stage.Area(1, 0, 1, 1).Area(2, 0, 3, 1).Area(3, 0, 5, 1).Area(4, 0, 1, 5);
+        stage.Cells(0, 0, 1, 3, 160, 1, 0).Cells(2, 0, 3, 3, 160, 2, 0).Cells(4, 0, 5, 3, 160, 3, 0);
+        stage.Cells(0, 4, 1, 5, 160, 4, 0);
+        stage.Link(1, 0, 2, {2, 2, 2, 2}, {2, 2, 2, 2}).Link(2, 0, 1, {2, 2, 2, 2}, {2, 2, 2, 2});
+        stage.Link(2, 1, 3, {2, 2, 2, 2}, {2, 2, 2, 2});
+        const std::uint8_t one = c.maskOne, two = c.maskTwo;
+        stage.CellMasks(0, 0, 1, 3, {0, 0, 0, 0}, {one, one, one, one});
+        stage.CellMasks(2, 0, 3, 3, {0, 0, 0, 0}, {two, two, two, two});
+        const fixtures::Bytes bytes = stage.Build();
+        auto world = std::make_unique<CBattle>();
+        ASSERT_TRUE(world->LoadStageBytes(bytes.data(), bytes.size()));
+        CBattle::SetInstance(world.get());
+        EXPECT_EQ(IsDropToward(c.from, c.passageClass, c.yaw, 200.0f), c.drop) << c.what;
+        // Looking 200 on from the walker is what the plain drop test does.
+        EXPECT_EQ(IsDropAhead(c.from, c.passageClass, c.yaw, false), c.drop) << c.what;
+        CBattle::SetInstance(nullptr);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/FieldGrid.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
@@ -38,6 +40,31 @@ Vector4 FineCentre(const SAlgCell& c) {
 }
 
 CAlgArmy* AsArmy(IAlgMover* mover) { return mover != nullptr && mover->GetMoverKind() == 0 ? static_cast<CAlgArmy*>(mover) : nullptr; }
+
+constexpr float kRoutePi = 3.1415927f;
+
+// AI parameter 49 in tenths of a degree.
+float DropTurnLimit() { return alg::Word10(49) * (kRoutePi / 180.0f); }
+
+// The ground a place stands on: the stage grid's value, the terrain where it has none.
+float StandingGround(const Vector4& p) {
+    const IBattleServices& stage = GetBattleServices();
+    const float grid = stage.GetAreaCellValue(p.x, p.z);
+    return grid != 0.0f ? grid : stage.GetTerrainHeight(p.x, p.z);
+}
+
+std::uint32_t AreaDistance(std::uint32_t from, std::uint32_t to, std::int32_t moveClass) {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_AREA* area = battle != nullptr ? battle->GetArea(from < 160 ? from : 0) : nullptr;
+    if (area == nullptr || to >= 160) return S_BATTLE_AREA::kNoCost;
+    return GetAreaRouteCost(*area, static_cast<std::uint32_t>(moveClass) & 3u, to, false);
+}
+
+Vector4 Ahead(const Vector4& p, float angle, float distance) {
+    Vector4 out = {p.x + distance * std::sin(angle), p.y, p.z + distance * std::cos(angle), 1.0f};
+    ClampToBattleField(&out);
+    return out;
+}
 
 bool IsCombat() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -190,17 +217,6 @@ bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, boo
     return true;
 }
 
-// A stalled walker tries any way at random; otherwise the waypoint's way is kept (the
-// obstacle and drop probes come with the stage's answers).
-float GetStallEscapeAngle(CAlgManager& ai, float waypointAngle, float /*goalAngle*/, std::int32_t moveClass) {
-    if (moveClass == 0 && ai.m_moveContext->IsStalled()) return RandomFloat(6.2831855f) - 3.1415927f;
-    return waypointAngle;
-}
-
-void SteerInDirection(CAlgManager& ai, float angle, bool clearForced, std::int32_t /*heightOffset*/) {
-    ai.m_moveContext->SetFacing(angle, clearForced);
-}
-
 bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn, float reach, bool mayReplan,
                 std::int32_t heightOffset) {
     IAlgMover* moverPointer = ai.m_moveContext;
@@ -209,7 +225,10 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
     SAlgPlace goal{goalIn, goalAreaIn};
     const CBattle* battle = CBattle::GetInstance();
     if (mover.HasRouteArea(0, 0, 0) && battle != nullptr) {
-        if (const S_BATTLE_AREA* area = battle->GetArea(mover.GetRouteArea())) goal = {area->centre, mover.GetRouteArea()};
+        if (const S_BATTLE_AREA* area = battle->GetArea(mover.GetRouteArea())) {
+            goal = {area->centre, mover.GetRouteArea()};
+            goal.position.y = GetBattleServices().GetAreaCellValue(goal.position.x, goal.position.z);
+        }
     }
     const std::int32_t cls = mover.GetMoveClass();
     if (mover.IsWithinReach(goal.position, goal.area, reach, false)) {
@@ -233,14 +252,19 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         waypoint = fine;
         fallback = rough && !stop;
     }
-    // No way at all: an army that commands itself gives its unreachable target up for
-    // a while.
+    // No way at all: another goal nearby, else an army that commands itself gives its
+    // unreachable target up for a while.
     CAlgArmy* army = AsArmy(&mover);
-    if (mover.HasNoPath() && mayReplan && army != nullptr) {
-        const std::uint32_t target = army->GetGroupLeaderTarget();
-        if (target < CAlgArmy::kNoSlot && army->CommandsItself()) {
-            army->Exclude(target, alg::Word10(110));
-            army->ResetCommand();
+    if (mover.HasNoPath() && mayReplan) {
+        SAlgPlace alternative;
+        if (FindAlternativeGoal(ai, &alternative, goal, cls)) {
+            fallback = PlanStep(ai, &waypoint, alternative, rules);
+        } else if (army != nullptr) {
+            const std::uint32_t target = army->GetGroupLeaderTarget();
+            if (target < CAlgArmy::kNoSlot && army->CommandsItself()) {
+                army->Exclude(target, alg::Word10(110));
+                army->ResetCommand();
+            }
         }
     }
     if (army != nullptr && army->HasFlag(2) && army->m_algoRecord != nullptr && army->m_algoRecord->HasThreatChecks() &&
@@ -250,7 +274,14 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         return true;
     }
     if (cls == 2) {
-        const std::int32_t cruise = static_cast<std::int32_t>(mover.GetPosition()->y) + heightOffset;
+        // A stalled flier climbs, and an army keeps climbing a while after.
+        bool climbing = mover.IsStalled();
+        if (climbing && army != nullptr) army->m_actionTimerB = alg::Word10(127);
+        if (army != nullptr && army->m_actionTimerB > 0.0f) climbing = true;
+        // The fine stage reports no highest ground crossed: an army keeps its height
+        // above ground.
+        const float ground = army != nullptr ? std::fmax(0.0f, mover.GetPosition()->y - static_cast<float>(heightOffset)) : 0.0f;
+        const std::int32_t cruise = static_cast<std::int32_t>(ground) + heightOffset + (climbing ? AlgParam(72) : 0);
         mover.SetCruiseHeight(cruise < AlgParam(77) ? cruise : 0);
     }
     // A route over a stage connection is walked from its waypoint near the mover to the
@@ -269,8 +300,20 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
     float angle = alg::GetYawTo(*mover.GetPosition(), waypoint.position);
     if (fallback || (IsCombat() && cls == 0 && mover.IsStalled()))
         angle = GetStallEscapeAngle(ai, angle, alg::GetYawTo(*mover.GetPosition(), goal.position), cls);
+    // At the top of a drop a walker first turns to face it; a hopper then goes on over.
+    if (cls != 2 && IsDropAhead(*mover.GetPosition(), static_cast<std::uint32_t>(cls), angle, false)) {
+        if (alg::AbsAngleDifference(mover.GetDirection(), angle) > DropTurnLimit()) {
+            mover.SetFacing(angle, true);
+            return true;
+        }
+        if (cls == 1) mover.ForceFacing(angle);
+    }
     if (cls != 2 && ai.m_pathHelper.IsFineFlaggedAt(waypoint.position)) {
         mover.ClearFacing();
+        return true;
+    }
+    if (cls == 1 && ProbeHop(ai, *mover.GetPosition(), angle)) {
+        mover.ForceFacing(angle);
         return true;
     }
     mover.SetFacing(angle, true);
@@ -372,4 +415,137 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
                                  static_cast<std::int8_t>(connection), static_cast<std::int8_t>(entry)};
     for (std::uint32_t i = 0; i < 6; ++i) army->m_waypointGoal[i] = goal[i];
     return true;
+}
+
+bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules) {
+    bool sameArea = false, stop = false;
+    if (PlanCoarse(ai, waypoint, goal, &sameArea, &stop, rules)) return false;
+    SAlgPlace fine;
+    const bool rough = PlanFine(ai, &fine, *waypoint, sameArea, rules);
+    *waypoint = fine;
+    return rough && !stop;
+}
+
+bool FindAlternativeGoal(CAlgManager& ai, SAlgPlace* out, const SAlgPlace& goal, std::int32_t moveClass) {
+    CAlgArmy* army = AsArmy(ai.m_moveContext);
+    const CBattle* battle = CBattle::GetInstance();
+    if (army == nullptr || army->m_algoRecord == nullptr || battle == nullptr) return false;
+    const Vector4 here = *army->GetPosition();
+    const std::uint32_t from = army->GetAreaIndex();
+    // Standing ground on the way back from the goal, no lower than the goal less the
+    // army's reach.
+    const float goalGround = StandingGround(goal.position);
+    if (goalGround < 30000.0f) {
+        const Vector4 d = GroundDirection(goal.position, here);
+        const float span = static_cast<float>(army->m_algoRecord->GetRadiusHundreds()) * 100.0f;
+        const float approach = static_cast<float>(army->GetApproachRadius());
+        for (std::int32_t i = 1; i <= 10; ++i) {
+            const float t = span * static_cast<float>(i) / 10.0f;
+            const Vector4 p = {goal.position.x + d.x * t, goal.position.y, goal.position.z + d.z * t, 1.0f};
+            const std::uint32_t area = GetAreaIndexAtPosition(p);
+            if (area == goal.area || AreaDistance(from, area, moveClass) >= S_BATTLE_AREA::kNoCost) continue;
+            const float ground = StandingGround(p);
+            if (ground < 30000.0f && ground + approach >= goalGround) {
+                *out = {p, area};
+                return true;
+            }
+        }
+    }
+    // The place the unit it follows was ordered to hold.
+    const bool commanded = army->GetGroupLeaderCommand() != 0;
+    const std::uint32_t lender =
+        commanded ? army->GetGroupLeaderTarget() : (army->m_orderKind != 0 ? army->m_orderTarget : CAlgArmy::kNoSlot);
+    if (const CAlgArmy* other = ai.GetArmy(lender); other != nullptr && other->HasFlag(18) && other->HasFlag(2)) {
+        *out = {other->m_orderPosition, GetAreaIndexAtPosition(other->m_orderPosition)};
+        return true;
+    }
+    if (commanded) return false;
+    // The goal area's neighbour nearest the army, entered on the way to its centre.
+    const S_BATTLE_AREA* goalArea = battle->GetArea(goal.area);
+    if (goalArea == nullptr) return false;
+    std::uint32_t best = 160, bestCost = 0x10000u;
+    for (const S_AREA_LINK& link : goalArea->links) {
+        if (link.neighbour >= 160) continue;
+        const std::uint32_t cost = AreaDistance(from, link.neighbour, moveClass);
+        if (cost < bestCost) {
+            best = link.neighbour;
+            bestCost = cost;
+        }
+    }
+    const S_BATTLE_AREA* target = best < 160 ? battle->GetArea(best) : nullptr;
+    if (target == nullptr) return false;
+    for (std::int32_t k = 0; k < 5; ++k) {
+        const float f = static_cast<float>(k) / 5.0f;
+        const Vector4 p = {goal.position.x + (target->centre.x - goal.position.x) * f, goal.position.y,
+                           goal.position.z + (target->centre.z - goal.position.z) * f, 1.0f};
+        if (GetAreaIndexAtPosition(p) == best) {
+            *out = {p, best};
+            return true;
+        }
+    }
+    return false;
+}
+
+// A stalled walker tries any way at random. Otherwise the waypoint's way is kept while
+// it or the goal's way is free; else quarter turns from the goal's way, nearer the
+// waypoint's side first.
+float GetStallEscapeAngle(CAlgManager& ai, float waypointAngle, float goalAngle, std::int32_t moveClass) {
+    IAlgMover& mover = *ai.m_moveContext;
+    if (moveClass == 0 && mover.IsStalled()) return RandomFloat(6.2831855f) - kRoutePi;
+    const Vector4 here = *mover.GetPosition();
+    const float probe = static_cast<float>(AlgParam(0));
+    auto isFree = [&](float angle) {
+        return !IsRayBlockedToward(here, angle, probe) && !IsDropAhead(here, static_cast<std::uint32_t>(moveClass), angle, false);
+    };
+    if (isFree(waypointAngle) || isFree(goalAngle)) return waypointAngle;
+    const float side = WrapAngleDifference(goalAngle, waypointAngle) >= 0.0f ? 1.0f : -1.0f;
+    static constexpr float kTurns[7] = {1.0f, 1.0f, 2.0f, 2.0f, 3.0f, 3.0f, 4.0f};
+    for (std::uint32_t k = 0; k < 7; ++k) {
+        const float sign = k % 2 == 0 ? side : -side;
+        const float angle = WrapAngleDifference(0.0f, goalAngle + sign * kTurns[k] * 0.7853982f);
+        if (isFree(angle)) return angle;
+    }
+    return RandomFloat(6.2831855f) - kRoutePi;
+}
+
+void SteerInDirection(CAlgManager& ai, float angle, bool clearForced, std::int32_t heightOffset) {
+    IAlgMover& mover = *ai.m_moveContext;
+    const std::int32_t cls = mover.GetMoveClass();
+    if (cls == 1 && IsDropAhead(*mover.GetPosition(), 1, angle, false) &&
+        alg::AbsAngleDifference(mover.GetDirection(), angle) <= DropTurnLimit())
+        mover.ForceFacing(angle);
+    if (cls == 2) SetCruiseFromGround(ai, angle, heightOffset);
+    mover.SetFacing(angle, clearForced);
+}
+
+bool ProbeHop(CAlgManager& ai, const Vector4& position, float angle) {
+    IAlgMover& mover = *ai.m_moveContext;
+    if (mover.IsStalled()) return true;
+    const Vector4 ahead = Ahead(position, angle, static_cast<float>(AlgParam(0)));
+    if (IsAreaLineClear(position, ahead)) return false;
+    const IBattleServices& stage = GetBattleServices();
+    const float value = stage.GetAreaCellValue(ahead.x, ahead.z);
+    if (value >= 30000.0f) return false;
+    const Vector4& at = *mover.GetPosition();
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    const float step = static_cast<float>(blocks != nullptr ? blocks->Get(2, 14) : 0);
+    const float level = std::fmax(stage.GetAreaCellValue(at.x, at.z), std::trunc(at.y)) + step;
+    if (value <= level) return false;
+    return value <= level + static_cast<float>(AlgParam(70));
+}
+
+void SetCruiseFromGround(CAlgManager& ai, float angle, std::int32_t heightOffset) {
+    if (heightOffset == 0) return;
+    IAlgMover& mover = *ai.m_moveContext;
+    const Vector4 ahead = Ahead(*mover.GetPosition(), angle, 50.0f);
+    if (!IsInsideBattleField(ahead)) return;
+    const CBattle* battle = CBattle::GetInstance();
+    const SFieldCell* cell = battle != nullptr ? GetFieldCellAt(battle->GetCells(), ahead) : nullptr;
+    const IBattleServices& stage = GetBattleServices();
+    float ground = cell != nullptr && cell->SplitKind() == 5 ? 0.0f : stage.GetAreaCellValue(ahead.x, ahead.z);
+    if (ground == 0.0f) ground = stage.GetTerrainHeight(ahead.x, ahead.z);
+    if (AsArmy(&mover) != nullptr && ai.m_pathHelper.IsFineFlaggedAt(ahead))
+        ground = std::fmax(0.0f, mover.GetPosition()->y - static_cast<float>(heightOffset));
+    const std::int32_t cruise = static_cast<std::int32_t>(ground) + heightOffset;
+    mover.SetCruiseHeight(cruise < AlgParam(77) ? cruise : 0);
 }

@@ -23,6 +23,17 @@ bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, boo
 // True when no clean fine way was found (the caller steers around stalls then).
 bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, bool sameAreaCheck,
               const S_ALG_CELL_RULES& rules);
+// The steering fallback: the coarse stage, refined when it asks; false for a final
+// coarse waypoint or where the coarse stage said to stop in place.
+bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules);
+// A goal the context army can reach in place of one it has no route to: ground on the
+// way back towards it, the position an ordered unit holds, or a point in the goal's
+// nearest neighbour area. Armies with an AI record only.
+bool FindAlternativeGoal(CAlgManager& ai, SAlgPlace* out, const SAlgPlace& goal, std::int32_t moveClass);
+// Whether a walker may hop up the step ahead (a stalled one always tries).
+bool ProbeHop(CAlgManager& ai, const Vector4& position, float angle);
+// A flier's cruise height over the ground 50 ahead, offset by its height above ground.
+void SetCruiseFromGround(CAlgManager& ai, float angle, std::int32_t heightOffset);
 float GetStallEscapeAngle(CAlgManager& ai, float waypointAngle, float goalAngle, std::int32_t moveClass);
 void SteerInDirection(CAlgManager& ai, float angle, bool clearForced, std::int32_t heightOffset);
 // The context army's walk over a stage connection: from the near waypoint to the

@@ -1,6 +1,8 @@
 // The route step's ends: a goal within reach, the threat circles a player-side army
 // will not cross, a flier's cruise height.
 #include "game/battle/ai/manager/AlgRouteStep.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/ai/navigation/NavField.h"
 #include "game/battle/ai/navigation/StageAreaData.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
@@ -111,4 +113,99 @@ TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 1, 1, 0));
     m_ai->m_moveContext = nullptr;
     SetStageAreaData(nullptr);
+}
+
+namespace {
+
+// Terrain 500 east of x 1100, 0 elsewhere; the stage grid's value north of z 1200 as
+// set, 0 elsewhere.
+class RouteGround final : public IBattleServices {
+public:
+    float GetTerrainHeight(float x, float) const override { return x > 1100.0f ? 500.0f : 0.0f; }
+    float GetAreaCellValue(float, float z) const override { return z > 1200.0f ? gridNorth : 0.0f; }
+    float gridNorth = 0.0f;
+};
+
+} // namespace
+
+// An army 300 up at (1000, 1000): every way but east ends in a drop of more than 200.
+TEST_F(AlgRouteStepTest, AStalledWayTurnsByQuartersFromTheGoalTowardsTheWaypointsSideFirst) {
+    RouteGround ground;
+    SetBattleServices(&ground);
+    CAlgArmy& army = Army(20, 1, {1000.0f, 300.0f, 1000.0f, 1.0f});
+    m_ai->m_moveContext = &army;
+    const float pi = 3.1415927f;
+    EXPECT_FLOAT_EQ(GetStallEscapeAngle(*m_ai, pi / 2.0f, pi, 0), pi / 2.0f); // the waypoint's way is free
+    EXPECT_FLOAT_EQ(GetStallEscapeAngle(*m_ai, pi, pi / 2.0f, 0), pi);        // the goal's way is: keep the waypoint's
+    // Both blocked: -3/4, -1/4, pi, 0 of pi drop; -5/4 pi wraps to 3/4 pi, east of x 1100.
+    EXPECT_NEAR(GetStallEscapeAngle(*m_ai, pi, -pi / 2.0f, 0), 2.3561945f, 1e-5f);
+    m_ai->m_moveContext = nullptr;
+    SetBattleServices(nullptr);
+}
+
+// Probe 300 ahead (north), steps of 50 over the higher of the ground and the army's
+// height (100), hops of at most 100 more.
+TEST_F(AlgRouteStepTest, AHopIsAStepUpAboveTheWalkersLevelAndWithinTheHopHeight) {
+    LoadParameterWordsForTest({{{60, 0}, 300}, {{60, 70}, 100}, {{2, 14}, 50}});
+    RouteGround ground;
+    SetBattleServices(&ground);
+    CAlgArmy& army = Army(20, 1, {1000.0f, 100.0f, 1000.0f, 1.0f});
+    m_ai->m_moveContext = &army;
+    const struct {
+        float ahead;
+        bool hop;
+    } cases[] = {{150.0f, false}, {151.0f, true}, {250.0f, true}, {251.0f, false}, {30000.0f, false}};
+    for (const auto& c : cases) {
+        ground.gridNorth = c.ahead;
+        EXPECT_EQ(ProbeHop(*m_ai, *army.GetPosition(), 0.0f), c.hop) << c.ahead;
+    }
+    army.SetFlag(9, true); // stalled: always tries
+    EXPECT_TRUE(ProbeHop(*m_ai, *army.GetPosition(), 0.0f));
+    m_ai->m_moveContext = nullptr;
+    SetBattleServices(nullptr);
+}
+
+TEST_F(AlgRouteStepTest, AFliersCruiseFollowsTheGroundAheadUnderTheCap) {
+    LoadParameterWordsForTest({{{60, 77}, 1000}});
+    RouteGround ground;
+    SetBattleServices(&ground);
+    CAlgArmy& army = Army(20, 1, {1070.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCruiseHeight(7);
+    m_ai->m_moveContext = &army;
+    SetCruiseFromGround(*m_ai, 1.5707964f, 0); // no offset: untouched
+    EXPECT_EQ(army.m_cruiseHeight, 7);
+    SetCruiseFromGround(*m_ai, 1.5707964f, 40); // 50 east lies over the terrain of 500
+    EXPECT_EQ(army.m_cruiseHeight, 540);
+    SetCruiseFromGround(*m_ai, -1.5707964f, 40); // west: ground 0
+    EXPECT_EQ(army.m_cruiseHeight, 40);
+    LoadParameterWordsForTest({{{60, 77}, 540}});
+    SetCruiseFromGround(*m_ai, 1.5707964f, 40); // at the cap: none
+    EXPECT_EQ(army.m_cruiseHeight, 0);
+    m_ai->m_moveContext = nullptr;
+    SetBattleServices(nullptr);
+}
+
+TEST_F(AlgRouteStepTest, AnArmyWithoutARouteBorrowsThePlaceItsOrderedUnitHolds) {
+    CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& held = Army(21, 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    m_ai->m_moveContext = &army;
+    // Ground the goal cannot be stood on: the way back is not searched.
+    RouteGround ground;
+    ground.gridNorth = 30000.0f;
+    SetBattleServices(&ground);
+    const SAlgPlace goal{{1000.0f, 0.0f, 9000.0f, 1.0f}, 0};
+    SAlgPlace out{};
+    army.m_orderKind = 1;
+    army.m_orderTarget = 21;
+    held.m_orderPosition = {4000.0f, 0.0f, 4500.0f, 1.0f};
+    EXPECT_FALSE(FindAlternativeGoal(*m_ai, &out, goal, 0)); // it does not hold a place yet
+    held.SetFlag(18, true);
+    held.SetFlag(2, true);
+    ASSERT_TRUE(FindAlternativeGoal(*m_ai, &out, goal, 0));
+    EXPECT_EQ(out.position.x, 4000.0f);
+    EXPECT_EQ(out.position.z, 4500.0f);
+    army.m_algoRecord = nullptr; // only armies with an AI record look
+    EXPECT_FALSE(FindAlternativeGoal(*m_ai, &out, goal, 0));
+    m_ai->m_moveContext = nullptr;
+    SetBattleServices(nullptr);
 }
