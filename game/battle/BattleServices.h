@@ -39,6 +39,8 @@ public:
     virtual bool FindGroundBelow(float /*x*/, float /*z*/) const { return false; }
     // The view's camera matrix; false (and *matrix untouched) without a camera.
     virtual bool GetCameraMatrix(std::uint32_t /*view*/, Matrix44* /*matrix*/) const { return false; }
+    // The view's field of view in degrees.
+    virtual bool GetCameraFieldOfView(std::uint32_t /*view*/, float* /*degrees*/) const { return false; }
     // The stage's cull test of an axis-aligned box for the view: without a stage
     // nothing is culled.
     virtual bool IsStageBoxCulled(std::uint32_t /*view*/, const Vector4& /*center*/, const Vector4& /*halfExtents*/) const {

@@ -2,6 +2,9 @@
 
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "source/system/Easing.h"
@@ -109,6 +112,27 @@ constexpr std::uint32_t kEngaged[4] = {1, 5, 6, 3};
 
 float Param10(std::uint32_t word) { return static_cast<float>(AlgParam(word)) / 10.0f; }
 
+constexpr float kDirectorPi = 3.1415927f;
+constexpr float kDegree = 0.017453292f;
+
+// Half of AI parameter n (tenths of a degree), in radians.
+float HalfAngle10(std::uint32_t word) { return Param10(word) / 2.0f * kDegree; }
+
+float HorizontalDistance2(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// The character pairs that fight side by side, in the order they are tried.
+constexpr std::uint16_t kPartyPairs[9][2] = {{0, 11}, {2, 3}, {5, 6}, {8, 9}, {12, 13}, {2, 4}, {3, 4}, {0, 12}, {11, 12}};
+
+// The character id of a party unit: its key's id for a family member, else none.
+std::int32_t CharacterIdOf(std::uint32_t slot) {
+    const CArmy* unit = alg::UnitAt(slot);
+    if (unit == nullptr || unit->GetKey().kind != CUnitKey::kFamilyMember) return -1;
+    return unit->GetKey().id;
+}
+
 } // namespace
 
 void CAlgDirector::Init(std::int32_t level, const CAllAlgoCombatData* records, bool statsOn) {
@@ -135,11 +159,15 @@ std::int32_t CAlgDirector::WaveOfRole(std::int32_t role) {
 
 void CAlgDirector::Update(float dt) {
     UpdateStatistics(dt);
+    UpdateCamera(dt);
     UpdateWaves(dt);
     // The release of order 10, fifteen armies a step.
     if (m_releaseSwitch && m_releaseOn) {
         for (std::uint32_t k = 0; k < 15; ++k, m_releaseCursor = (m_releaseCursor + 1) % kNoSlot) ReleaseOrder10(m_releaseCursor);
     }
+    UpdatePartyGroups();
+    UpdateFocusUnit();
+    UpdatePartyToggles(dt);
     for (std::uint32_t s = 0; s < 2; ++s) {
         if (m_sideTimersOn && m_sideTimers[s] > 0.0f) m_sideTimers[s] = m_sideTimers[s] > dt ? m_sideTimers[s] - dt : 0.0f;
         if (m_sideHoldOn && m_sideHolds[s] > 0.0f) m_sideHolds[s] = m_sideHolds[s] > dt ? m_sideHolds[s] - dt : 0.0f;
@@ -227,6 +255,27 @@ bool CAlgDirector::MayAttack(std::uint32_t attacker, std::uint32_t target) const
         if (p != nullptr && alg::HorizontalDistance(*t->GetPosition(), *p->GetPosition()) > static_cast<float>(AlgParam(174)))
             return m_toggles[attacker % 4];
     }
+    const CAlgArmy* p = ai->GetArmy(player);
+    const Vector4& at = *a->GetPosition();
+    if (IsWatching() && p != nullptr && a->GetRole() == 1) {
+        // Seen by the view and no nearer to it than the player, or the player long
+        // turned away and the attacker ahead of them.
+        const bool seen = HorizontalDistance2(at, m_cameraEye) >= m_cameraDist2 &&
+                          alg::AbsAngleDifference(alg::GetYawTo(m_cameraEye, at), m_cameraYaw) <= m_viewAngle / 2.0f;
+        const bool ahead = m_turnedAwayTime >= Param10(157) &&
+                           alg::AbsAngleDifference(alg::GetYawTo(*p->GetPosition(), at), m_playerYaw) <= Param10(158) * kDegree;
+        if (!seen && !ahead) return false;
+    }
+    if (IsWatching() && p != nullptr && a->GetRole() == 3) {
+        const float t = alg::GetYawTo(m_cameraEye, at);
+        const float d = alg::HorizontalDistance(at, *p->GetPosition());
+        const bool near = d <= static_cast<float>(AlgParam(163));
+        if (alg::AbsAngleDifference(t, m_cameraYaw + kDirectorPi) <= HalfAngle10(167)) {
+            if (!near) return false;
+        } else if (alg::AbsAngleDifference(t, m_cameraYaw) > HalfAngle10(162)) {
+            if (!near && !(d > static_cast<float>(AlgParam(164)))) return false;
+        }
+    }
     if (a->m_algoRecord != nullptr && m_wavesOn && m_combat != nullptr) {
         const std::int32_t w = WaveOfRole(a->GetRole());
         return w >= 0 && m_waves[w].CanJoin(a->GetRole());
@@ -268,11 +317,134 @@ float CAlgDirector::GetWavePressure(std::int32_t role) const {
     return m_waves[w].GetProgress() >= Param10(172) ? static_cast<float>(AlgParam(171)) : 0.0f;
 }
 
-// Whole numbers throughout: the share of the surplus is compared as a percent.
 float CAlgDirector::GetApproachAngle(std::uint32_t attacker, std::uint32_t target) const {
     const CAlgArmy* a = alg::ArmyAt(attacker);
     const CAlgArmy* t = alg::ArmyAt(target);
-    return a != nullptr && t != nullptr ? alg::GetYawTo(a->m_position, t->m_position) : 0.0f;
+    if (a == nullptr || t == nullptr) return 0.0f;
+    const float base = alg::GetYawTo(a->m_position, t->m_position);
+    if (target != PlayerUnit() || !IsWatching()) return base;
+    const float view = alg::GetYawTo(m_cameraEye, a->m_position);
+    const float front = alg::AbsAngleDifference(view, m_cameraYaw);
+    const float back = alg::AbsAngleDifference(view, m_cameraYaw + kDirectorPi);
+    const float h = HalfAngle10(162);
+    // The side of the view the attacker is nearer to.
+    const float side = alg::AbsAngleDifference(view, m_cameraYaw + h) < alg::AbsAngleDifference(view, m_cameraYaw - h) ? 1.0f : -1.0f;
+    if (back < HalfAngle10(168)) return base;
+    if (back < HalfAngle10(170)) return WrapAngleDifference(0.0f, base + side * 1.5707964f);
+    if (front < h) return base;
+    const float d = alg::HorizontalDistance(a->m_position, t->m_position);
+    if (d <= static_cast<float>(AlgParam(163))) return base;
+    const float yaw = m_cameraYaw + side * static_cast<float>(AlgParam(165)) / 100.0f * h;
+    const float radius = std::fmax(static_cast<float>(AlgParam(169)), static_cast<float>(AlgParam(166)) / 100.0f * d);
+    Vector4 aim = {t->m_position.x + radius * std::sin(yaw), t->m_position.y, t->m_position.z + radius * std::cos(yaw), 1.0f};
+    ClampToBattleField(&aim);
+    return alg::GetYawTo(a->m_position, aim);
+}
+
+bool CAlgDirector::AreInSameGroup(std::uint32_t a, std::uint32_t b) const {
+    const std::int32_t g = GetGroupOf(a);
+    return g >= 0 && g == GetGroupOf(b);
+}
+
+std::uint32_t CAlgDirector::GetGroupMember(std::uint32_t slot, std::uint32_t index) const {
+    const std::int32_t g = GetGroupOf(slot);
+    return g >= 0 && index < 4 ? m_partyGroups[g][index] : kNoSlot;
+}
+
+std::int32_t CAlgDirector::GetGroupOf(std::uint32_t slot) const {
+    if (!m_pairingOn || slot >= kNoSlot) return -1;
+    for (std::int32_t g = 0; g < 4; ++g)
+        for (std::uint32_t m : m_partyGroups[g])
+            if (m == slot) return g;
+    return -1;
+}
+
+void CAlgDirector::UpdateCamera(float dt) {
+    if (!m_cameraOn) return;
+    Matrix44 view;
+    float fov = 0.0f;
+    const IBattleServices& services = GetBattleServices();
+    m_cameraSeen = services.GetCameraMatrix(0, &view) && services.GetCameraFieldOfView(0, &fov);
+    if (!m_cameraSeen) return;
+    m_cameraEye = view.Row(3);
+    const float fx = view.m[2][0], fz = view.m[2][2];
+    m_cameraYaw = fx == 0.0f && fz == 0.0f ? 0.0f : std::atan2(fx, fz);
+    m_viewAngle = fov * kDegree * Param10(154);
+    const CAlgManager* ai = GetAlgManager();
+    const CAlgArmy* p = ai != nullptr ? ai->GetArmy(PlayerUnit()) : nullptr;
+    if (p == nullptr) return;
+    m_cameraDist2 = HorizontalDistance2(m_cameraEye, *p->GetPosition());
+    m_playerYaw = p->GetDirection();
+    m_turnedAwayTime += alg::AbsAngleDifference(m_playerYaw, m_cameraYaw) > HalfAngle10(155) ? dt : -dt;
+    const float most = Param10(156);
+    m_turnedAwayTime = m_turnedAwayTime < 0.0f ? 0.0f : (m_turnedAwayTime > most ? most : m_turnedAwayTime);
+}
+
+// Once a battle: members of the first pair the party holds in group 0, the rest in 1.
+void CAlgDirector::UpdatePartyGroups() {
+    if (!m_pairingOn || m_partyGroups[0][0] != kNoSlot || m_partyCount == 0) return;
+    const std::uint32_t members = m_partyCount < 4 ? m_partyCount : 4;
+    std::int32_t ids[4] = {-1, -1, -1, -1};
+    for (std::uint32_t i = 0; i < members; ++i) ids[i] = CharacterIdOf(m_partyList[i]);
+    auto holds = [&](std::int32_t id) {
+        for (std::int32_t m : ids)
+            if (m == id && id >= 0) return true;
+        return false;
+    };
+    std::uint32_t filled[2] = {0, 0};
+    for (const auto& pair : kPartyPairs) {
+        if (!holds(pair[0]) || !holds(pair[1])) continue;
+        for (std::uint32_t i = 0; i < members; ++i) {
+            const std::uint32_t g = ids[i] == pair[0] || ids[i] == pair[1] ? 0 : 1;
+            m_partyGroups[g][filled[g]++] = m_partyList[i];
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < members; ++i) {
+        const std::uint32_t g = i < 2 ? 0 : 1;
+        m_partyGroups[g][filled[g]++] = m_partyList[i];
+    }
+}
+
+// The unit player 0 has in their sights, kept while it stands within the player's
+// keep range.
+void CAlgDirector::UpdateFocusUnit() {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattlePlayer* player = players != nullptr ? players->GetPlayer(0) : nullptr;
+    if (player != nullptr && player->HasTarget()) {
+        m_focusUnit = player->GetTargetSlot();
+        const CAlgArmy* focus = alg::ArmyAt(m_focusUnit);
+        m_focusPriority = focus != nullptr && focus->m_algoRecord != nullptr ? focus->m_algoRecord->GetAttackPriority() : 0;
+    }
+    if (m_focusUnit >= kNoSlot) return;
+    const CArmy* unit = alg::UnitAt(m_focusUnit);
+    const CAlgArmy* focus = alg::ArmyAt(m_focusUnit);
+    const CAlgArmy* own = alg::ArmyAt(PlayerUnit());
+    const float range = own != nullptr && own->m_algoRecord != nullptr
+                            ? static_cast<float>(own->m_algoRecord->GetKeepRangeHundreds()) * 100.0f
+                            : 500.0f;
+    if (unit == nullptr || !unit->IsAlive() || focus == nullptr || own == nullptr ||
+        alg::HorizontalDistance(*focus->GetPosition(), *own->GetPosition()) > range) {
+        m_focusUnit = kNoSlot;
+        m_focusPriority = 0;
+    }
+}
+
+// Companions attack in on and off periods whose lengths grow with their level.
+void CAlgDirector::UpdatePartyToggles(float dt) {
+    if (!m_partyTimersOn) {
+        ClearPartyList();
+        return;
+    }
+    for (std::uint32_t i = 0; i < m_partyCount; ++i) {
+        m_partyTimers[i] -= dt;
+        if (m_partyTimers[i] > 0.0f) continue;
+        m_partyToggles[i] = !m_partyToggles[i];
+        const CArmy* unit = alg::UnitAt(m_partyList[i]);
+        const float level = static_cast<float>((unit != nullptr ? unit->GetLevel() : 1) - 1) / 98.0f;
+        const float m = m_partyToggles[i] ? LerpF(Param10(182), Param10(184), level) : LerpF(Param10(183), Param10(185), level);
+        m_partyTimers[i] = m + RandomSigned(2.0f * m * static_cast<float>(AlgParam(186)) / 100.0f);
+    }
 }
 
 bool CAlgDirector::IsAreaCrowded(std::uint32_t seed, std::uint32_t area) const {

@@ -5,6 +5,7 @@
 // player attack in timed on and off periods; crowded areas refuse newcomers by chance;
 // side-wide timers and holds. Updated once a step at the end of the pre-update and
 // asked by the armies on both phases.
+#include "engine/math/MathTypes.h"
 #include "game/data/AlgoFixData.h"
 
 #include <cstdint>
@@ -51,9 +52,13 @@ public:
     float WaveProgress(std::uint32_t wave) const { return wave < 4 ? m_waves[wave].GetProgress() : 0.0f; }
     float GetWavePressure(std::int32_t role) const;
     bool IsAreaCrowded(std::uint32_t seed, std::uint32_t area) const;
-    // The bearing from the attacker to the target; without a camera watch nothing sends
-    // the attacker round to the visible side yet.
+    // The bearing from the attacker to the target; an attacker of the player the view
+    // does not show is sent round to the side it sees.
     float GetApproachAngle(std::uint32_t attacker, std::uint32_t target) const;
+    // Over the party's two groups of pairs; false, 536 and -1 while pairing is off.
+    bool AreInSameGroup(std::uint32_t a, std::uint32_t b) const;
+    std::uint32_t GetGroupMember(std::uint32_t slot, std::uint32_t index) const;
+    std::int32_t GetGroupOf(std::uint32_t slot) const;
     void SetSideTimer(std::uint32_t slot);
     void SetSideHold(std::uint32_t slot, float seconds, bool both);
     bool IsSideTimerDone(std::uint32_t slot) const;
@@ -83,6 +88,12 @@ public:
     float m_rmsExcess = 0.0f;
     float m_farLimit = 3.4028235e38f;
     float m_veryFarLimit = 3.4028235e38f;
+    bool m_cameraOn = true;
+    float m_cameraYaw = 0.0f;
+    float m_viewAngle = 0.0f;
+    float m_cameraDist2 = 0.0f;
+    float m_playerYaw = 0.0f;
+    float m_turnedAwayTime = 0.0f;
     bool m_wavesOn = true;
     bool m_playerEngaged = false;
     bool m_engagedScan = false;
@@ -96,6 +107,11 @@ public:
     bool m_releaseSwitch = true;
     bool m_releaseOn = false;
     std::uint32_t m_releaseCursor = 0;
+    bool m_pairingOn = true;
+    std::uint32_t m_partyGroups[4][4] = {{kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+                                         {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+                                         {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+                                         {kNoSlot, kNoSlot, kNoSlot, kNoSlot}};
     std::uint32_t m_focusUnit = kNoSlot;
     std::int32_t m_focusPriority = 0;
     bool m_partyTimersOn = true;
@@ -115,6 +131,14 @@ public:
 private:
     void UpdateStatistics(float dt);
     void UpdateWaves(float dt);
+    void UpdateCamera(float dt);
+    void UpdatePartyGroups();
+    void UpdateFocusUnit();
+    void UpdatePartyToggles(float dt);
+    // Whether the camera watch may judge an attacker: it is on and a view was seen.
+    bool IsWatching() const { return m_cameraOn && m_cameraSeen; }
+    bool m_cameraSeen = false;
+    Vector4 m_cameraEye = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t PlayerUnit() const;
     // The wave a role draws on: roles 0 and 3 wave 0, 1 wave 1, 2 wave 2, 4 wave 3.
     static std::int32_t WaveOfRole(std::int32_t role);

@@ -6,6 +6,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/BonusValues.h"
 #include "game/battle/BattleServices.h"
 #include "source/system/FrameStep.h"
@@ -57,7 +58,13 @@ void CAlgManager::InitBattle() {
     }
     for (std::uint32_t i = 0; m_villagers != nullptr && i < kArmyCount; ++i) m_villagers[i].Init(i);
     m_pathSearch.Init();
-    m_director.Init(0, CAllAlgoCombatData::GetInstance(), false);
+    // The battle's AI level and the pursuit statistics come from its scenario record.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* scenario =
+        env != nullptr && scenarios != nullptr && env->GetScenarioId() >= 0 ? scenarios->GetById(env->GetScenarioId()) : nullptr;
+    m_director.Init(scenario != nullptr ? scenario->combatLevel : 0, CAllAlgoCombatData::GetInstance(),
+                    scenario != nullptr && scenario->aiFlag == 2);
     m_provokedCount = 0;
     m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     m_cooldownA = m_cooldownB = m_provokedHold = 0.0f;

@@ -2,6 +2,9 @@
 // crowd pressure, the threat points and the armies around a lone party member.
 #include "tests/game/battle/ai/AlgFixture.h"
 
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgServices.h"
 #include "source/system/FrameStep.h"
 
@@ -288,4 +291,117 @@ TEST_F(AlgManagerTest, TheThinkIntervalFollowsTheActorsUpdateClassTheSorterSets)
     m_world->GetArmy(20).SetActorId(-1); // no actor: 1.6 seconds
     m_ai->m_crowdPressure = 0.0f;
     EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 1.6f);
+}
+
+namespace {
+
+// The main view: its eye at (10000, 0, 0) looking along +z with a 60-degree view.
+class DirectorCamera final : public IBattleServices {
+public:
+    bool GetCameraMatrix(std::uint32_t view, Matrix44* m) const override {
+        if (view != 0) return false;
+        *m = Matrix44{};
+        m->m[0][0] = m->m[1][1] = m->m[2][2] = m->m[3][3] = 1.0f;
+        m->m[3][0] = 10000.0f;
+        return true;
+    }
+    bool GetCameraFieldOfView(std::uint32_t view, float* degrees) const override {
+        *degrees = 60.0f;
+        return view == 0;
+    }
+};
+
+} // namespace
+
+// Player 0's unit at (10000, 0, 10000); an attacker at (20000, 0, 10000) lies pi/4 off
+// the view's axis, outside its half width of 30 degrees, and 10000 from the player: it
+// is sent to a point 10000 from the player at half that width (15 degrees) to the
+// nearer side, which it sees 37.5 degrees to its left.
+TEST_F(AlgManagerTest, TheDirectorSendsAnAttackerTheViewDoesNotShowRoundToItsNearerSide) {
+    LoadParameterWordsForTest({{{60, 154}, 10}, {{60, 162}, 600}, {{60, 163}, 1000}, {{60, 165}, 50}, {{60, 166}, 100},
+                               {{60, 168}, 600}, {{60, 169}, 2000}, {{60, 170}, 1200}});
+    DirectorCamera camera;
+    SetBattleServices(&camera);
+    Army(535, 0, {10000.0f, 0.0f, 10000.0f, 1.0f});
+    Army(20, 1, {20000.0f, 0.0f, 10000.0f, 1.0f});
+    CAlgDirector& director = m_ai->m_director;
+    EXPECT_NEAR(director.GetApproachAngle(20, 535), -1.5707964f, 1e-5f); // no view seen yet: straight at it
+    director.Update(0.1f);
+    EXPECT_FLOAT_EQ(director.m_cameraYaw, 0.0f);
+    EXPECT_NEAR(director.m_viewAngle, 1.0471976f, 1e-5f);
+    EXPECT_FLOAT_EQ(director.m_cameraDist2, 1.0e8f);
+    EXPECT_NEAR(director.GetApproachAngle(20, 535), -0.6544985f, 1e-4f);
+    // In view (half the width is 30 degrees) it comes straight on.
+    m_world->GetArmy(20).SetPosition({14000.0f, 0.0f, 10000.0f, 1.0f});
+    m_ai->GetArmy(20)->m_position = {14000.0f, 0.0f, 10000.0f, 1.0f};
+    EXPECT_NEAR(director.GetApproachAngle(20, 535), -1.5707964f, 1e-5f);
+    // A target other than the player's unit is always approached straight.
+    Army(21, 0, {10000.0f, 0.0f, 12000.0f, 1.0f});
+    m_ai->GetArmy(20)->m_position = {20000.0f, 0.0f, 12000.0f, 1.0f};
+    EXPECT_NEAR(director.GetApproachAngle(20, 21), -1.5707964f, 1e-5f);
+    SetBattleServices(nullptr);
+}
+
+// Character ids 5, 2, 9, 3 in party order: (2, 3) is the first pair the party holds.
+TEST_F(AlgManagerTest, TheDirectorGroupsThePartyByTheFirstPairItHolds) {
+    const std::uint16_t ids[4] = {5, 2, 9, 3};
+    CAlgDirector& director = m_ai->m_director;
+    director.ClearPartyList();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const CUnitKey key = CUnitKey::Make(ids[i], CUnitKey::kFamilyMember);
+        AddType(key, 100);
+        Place(30 + i, key, 0);
+        director.AddPartyMember(30 + i);
+    }
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetGroupOf(31), 0);
+    EXPECT_EQ(director.GetGroupOf(33), 0);
+    EXPECT_EQ(director.GetGroupOf(30), 1);
+    EXPECT_TRUE(director.AreInSameGroup(30, 32));
+    EXPECT_FALSE(director.AreInSameGroup(30, 31));
+    EXPECT_EQ(director.GetGroupMember(33, 0), 31u);
+    EXPECT_EQ(director.GetGroupMember(33, 1), 33u);
+    EXPECT_EQ(director.GetGroupMember(33, 2), 536u);
+    EXPECT_EQ(director.GetGroupOf(40), -1);
+    director.m_pairingOn = false;
+    EXPECT_EQ(director.GetGroupOf(31), -1);
+    EXPECT_EQ(director.GetGroupMember(31, 0), 536u);
+}
+
+TEST_F(AlgManagerTest, WithoutAPairThePartySplitsInTwoHalves) {
+    const std::uint16_t ids[4] = {1, 7, 10, 14};
+    CAlgDirector& director = m_ai->m_director;
+    director.ClearPartyList();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const CUnitKey key = CUnitKey::Make(ids[i], CUnitKey::kFamilyMember);
+        AddType(key, 100);
+        Place(30 + i, key, 0);
+        director.AddPartyMember(30 + i);
+    }
+    director.Update(0.1f);
+    EXPECT_TRUE(director.AreInSameGroup(30, 31));
+    EXPECT_TRUE(director.AreInSameGroup(32, 33));
+    EXPECT_FALSE(director.AreInSameGroup(31, 32));
+}
+
+// Player 0 locks onto unit 20; with a keep range of 1000 the focus holds at 900 and is
+// dropped at 1100, or when the unit falls.
+TEST_F(AlgManagerTest, TheFocusUnitIsThePlayersTargetWhileItStaysWithinTheKeepRange) {
+    m_record.distance1 = 10;
+    m_record.weight = 4;
+    Army(535, 0, {10000.0f, 0.0f, 10000.0f, 1.0f});
+    Army(20, 1, {10900.0f, 0.0f, 10000.0f, 1.0f});
+    CAlgDirector& director = m_ai->m_director;
+    CBattlePlayer* player = CPlayerManager::GetInstance()->GetPlayer(0);
+    player->LockTarget(20);
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetFocusUnit(), 20u);
+    EXPECT_EQ(director.m_focusPriority, 4);
+    player->UnlockTarget();
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetFocusUnit(), 20u); // kept without a new target
+    m_ai->GetArmy(20)->m_position = {11100.0f, 0.0f, 10000.0f, 1.0f};
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetFocusUnit(), 536u);
+    EXPECT_EQ(director.m_focusPriority, 0);
 }
