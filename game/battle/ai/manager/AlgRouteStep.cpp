@@ -179,12 +179,14 @@ bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, boo
 // The fine waypoint of a corner is jittered by the mover's slot, so neighbours heading
 // the same way do not crowd onto one point.
 bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, bool sameAreaCheck,
-              const S_ALG_CELL_RULES& callerRules) {
+              const S_ALG_CELL_RULES& callerRules, std::uint32_t* highestGround) {
     IAlgMover& mover = *ai.m_moveContext;
     const Vector4 here = *mover.GetPosition();
     const std::uint32_t area = mover.GetAreaIndex();
     S_ALG_CELL_RULES rules = callerRules;
     rules.checkSummary = mover.GetMoveClass() != 2 ? 1 : 0;
+    if (highestGround != nullptr) *highestGround = 0;
+    rules.maxHeightOut = highestGround;
     const SAlgCell a = FineOf(here, area);
     const SAlgCell b = FineOf(coarse.position, sameAreaCheck ? coarse.area : area);
     const bool straight = sameAreaCheck ? IsFineLineClearForPair(ai.m_pathHelper, a, b, rules)
@@ -243,22 +245,26 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
     rules.heightLimit = static_cast<std::uint32_t>(mover.GetHeightLevel() < 0 ? 0 : mover.GetHeightLevel());
     rules.moveClass = static_cast<std::uint32_t>(cls);
     std::uint32_t connection = 0xFFFFFFFFu;
+    std::uint8_t noRoute = 0, connectionUsed = 0;
+    std::uint32_t highest = 0;
     rules.connectionOut = &connection;
+    rules.noRouteOut = &noRoute;
+    rules.connectionUsedOut = &connectionUsed;
     SAlgPlace waypoint;
     bool sameArea = false, stop = false, fallback = false;
     if (!PlanCoarse(ai, &waypoint, goal, &sameArea, &stop, rules)) {
         SAlgPlace fine;
-        const bool rough = PlanFine(ai, &fine, waypoint, sameArea, rules);
+        const bool rough = PlanFine(ai, &fine, waypoint, sameArea, rules, &highest);
         waypoint = fine;
         fallback = rough && !stop;
     }
     // No way at all: another goal nearby, else an army that commands itself gives its
     // unreachable target up for a while.
     CAlgArmy* army = AsArmy(&mover);
-    if (mover.HasNoPath() && mayReplan) {
+    if (noRoute != 0 && mayReplan) {
         SAlgPlace alternative;
         if (FindAlternativeGoal(ai, &alternative, goal, cls)) {
-            fallback = PlanStep(ai, &waypoint, alternative, rules);
+            fallback = PlanStep(ai, &waypoint, alternative, rules, &highest);
         } else if (army != nullptr) {
             const std::uint32_t target = army->GetGroupLeaderTarget();
             if (target < CAlgArmy::kNoSlot && army->CommandsItself()) {
@@ -278,9 +284,9 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         bool climbing = mover.IsStalled();
         if (climbing && army != nullptr) army->m_actionTimerB = alg::Word10(127);
         if (army != nullptr && army->m_actionTimerB > 0.0f) climbing = true;
-        // The fine stage reports no highest ground crossed: an army keeps its height
-        // above ground.
-        const float ground = army != nullptr ? std::fmax(0.0f, mover.GetPosition()->y - static_cast<float>(heightOffset)) : 0.0f;
+        // Without ground crossed an army keeps its height above ground.
+        float ground = static_cast<float>(highest);
+        if (highest == 0 && army != nullptr) ground = std::fmax(0.0f, mover.GetPosition()->y - static_cast<float>(heightOffset));
         const std::int32_t cruise = static_cast<std::int32_t>(ground) + heightOffset + (climbing ? AlgParam(72) : 0);
         mover.SetCruiseHeight(cruise < AlgParam(77) ? cruise : 0);
     }
@@ -293,7 +299,7 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         if (StartConnectionWalk(ai, static_cast<std::int32_t>(connection), atFirst ? 1 : 0, cls)) return true;
     }
     const SFieldCellPos a = nav::FineCellOf(*mover.GetPosition()), b = nav::FineCellOf(waypoint.position);
-    if (a.x == b.x && a.z == b.z && mover.IsWithinReach(waypoint.position, waypoint.area, reach, false)) {
+    if (connectionUsed == 0 && a.x == b.x && a.z == b.z && mover.IsWithinReach(waypoint.position, waypoint.area, reach, false)) {
         mover.ClearFacing();
         return true;
     }
@@ -417,11 +423,12 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
     return true;
 }
 
-bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules) {
+bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules,
+              std::uint32_t* highestGround) {
     bool sameArea = false, stop = false;
     if (PlanCoarse(ai, waypoint, goal, &sameArea, &stop, rules)) return false;
     SAlgPlace fine;
-    const bool rough = PlanFine(ai, &fine, *waypoint, sameArea, rules);
+    const bool rough = PlanFine(ai, &fine, *waypoint, sameArea, rules, highestGround);
     *waypoint = fine;
     return rough && !stop;
 }

@@ -20,12 +20,14 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goal, std::uint32_t goalArea, fl
 // stage works on its own copy of the rule record.
 bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, bool* sameAreaCheck, bool* stopInPlace,
                 const S_ALG_CELL_RULES& rules);
-// True when no clean fine way was found (the caller steers around stalls then).
+// True when no clean fine way was found (the caller steers around stalls then). The
+// highest ground its walks crossed, 0 for none, goes to `highestGround` when given.
 bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, bool sameAreaCheck,
-              const S_ALG_CELL_RULES& rules);
+              const S_ALG_CELL_RULES& rules, std::uint32_t* highestGround);
 // The steering fallback: the coarse stage, refined when it asks; false for a final
 // coarse waypoint or where the coarse stage said to stop in place.
-bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules);
+bool PlanStep(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, const S_ALG_CELL_RULES& rules,
+              std::uint32_t* highestGround);
 // A goal the context army can reach in place of one it has no route to: ground on the
 // way back towards it, the position an ordered unit holds, or a point in the goal's
 // nearest neighbour area. Armies with an AI record only.

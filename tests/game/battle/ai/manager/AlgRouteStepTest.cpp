@@ -209,3 +209,23 @@ TEST_F(AlgRouteStepTest, AnArmyWithoutARouteBorrowsThePlaceItsOrderedUnitHolds) 
     m_ai->m_moveContext = nullptr;
     SetBattleServices(nullptr);
 }
+
+// A stalled flier 300 up with a height offset of 50 climbs: its ground (300 - 50) plus
+// the offset plus the climb of 100, and it keeps climbing for 2 seconds.
+TEST_F(AlgRouteStepTest, AStalledFlierClimbsAndKeepsClimbingAWhile) {
+    LoadParameterWordsForTest({{{60, 72}, 100}, {{60, 77}, 1000}, {{60, 127}, 20}});
+    CAlgArmy& army = Army(20, 1, {1000.0f, 300.0f, 1000.0f, 1.0f});
+    m_world->GetArmy(20).SetNavMode(2);
+    m_ai->m_moveContext = &army;
+    army.SetFlag(9, true);
+    EXPECT_TRUE(MoveToGoal(*m_ai, {1000.0f, 0.0f, 5000.0f, 1.0f}, 0, 150.0f, false, 50));
+    EXPECT_EQ(army.m_cruiseHeight, 400);
+    EXPECT_FLOAT_EQ(army.m_actionTimerB, 2.0f);
+    army.SetFlag(9, false); // no longer stalled, but the climb timer runs
+    EXPECT_TRUE(MoveToGoal(*m_ai, {1000.0f, 0.0f, 5000.0f, 1.0f}, 0, 150.0f, false, 50));
+    EXPECT_EQ(army.m_cruiseHeight, 400);
+    army.m_actionTimerB = 0.0f;
+    EXPECT_TRUE(MoveToGoal(*m_ai, {1000.0f, 0.0f, 5000.0f, 1.0f}, 0, 150.0f, false, 50));
+    EXPECT_EQ(army.m_cruiseHeight, 300);
+    m_ai->m_moveContext = nullptr;
+}
