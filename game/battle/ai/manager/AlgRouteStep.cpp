@@ -66,6 +66,25 @@ Vector4 Ahead(const Vector4& p, float angle, float distance) {
     return out;
 }
 
+void MakePathCell(IAlgMover& mover, const SAlgCell& cell) {
+    mover.SetPathCell(cell.x, cell.z);
+    mover.ClearPathFlags();
+    mover.SetCoarsePathFlag();
+}
+
+// Whether the route cell's own link mask for the class (that of whichever of its two
+// areas the route is taken for) opens the link from that area to `to`.
+bool RouteCellOpensLinkTo(const SAlgCell& route, std::uint32_t to, std::uint32_t moveClass) {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_AREA* area = battle != nullptr ? battle->GetArea(route.area) : nullptr;
+    const SFieldCell* cell = battle != nullptr ? GetFieldCell(battle->GetCells(), route.x, route.z) : nullptr;
+    if (area == nullptr || cell == nullptr || moveClass >= 4) return false;
+    const std::uint32_t link = GetAreaLinkIndex(*area, to);
+    if (link >= S_BATTLE_AREA::kNoLink) return false;
+    const std::uint8_t mask = cell->bytes[(cell->AreaA() == route.area ? 2 : 6) + moveClass];
+    return ((mask >> link) & 1u) != 0;
+}
+
 bool IsCombat() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     return env == nullptr || env->IsCombatScene();
@@ -146,7 +165,13 @@ bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, boo
     }
     const std::uint32_t cls = static_cast<std::uint32_t>(mover.GetMoveClass());
     if (route.area != area && route.area < 160) {
-        *waypoint = AreasLinked(area, route.area, cls) ? SAlgPlace{CoarseCellToPosition(route, route.area), area} : SAlgPlace{here, area};
+        if (AreasLinked(area, route.area, cls)) {
+            *waypoint = {CoarseCellToPosition(route, route.area), area};
+            // Stop short where the route cell does not let the way back into our area.
+            *stopInPlace = !RouteCellOpensLinkTo(route, area, cls);
+        } else {
+            *waypoint = {here, area};
+        }
         *sameAreaCheck = true;
         return false;
     }
@@ -164,11 +189,33 @@ bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, boo
         *waypoint = {t, area};
         return false;
     }
-    SAlgCell step;
-    if (PlanCoarseStraightStep(ai.m_pathHelper, from, route, closed, &step) ||
-        PlanCoarseStraightStep(ai.m_pathHelper, from, route, open, &step)) {
-        *waypoint = {CoarseCellToPosition(step, area), area};
-        return false;
+    // A straight step, else a border cell to make for: with the obstacle check, then
+    // with neither check.
+    S_ALG_CELL_RULES bare = rules;
+    bare.checkObstacles = 0;
+    bare.checkSummary = 0;
+    for (S_ALG_CELL_RULES* pass : {&closed, &bare}) {
+        SAlgCell step;
+        if (PlanCoarseStraightStep(ai.m_pathHelper, from, route, *pass, &step)) {
+            *waypoint = {CoarseCellToPosition(step, area), area};
+            return false;
+        }
+        if (ai.m_pathSearch.LookupBorderCell(ai.m_pathHelper, area, from, route, *pass, &step)) {
+            MakePathCell(mover, step);
+            *waypoint = {here, area};
+            return false;
+        }
+    }
+    // Last: back to the cell of our area's reference position.
+    if (const CBattle* battle = CBattle::GetInstance(); battle != nullptr) {
+        if (const S_BATTLE_AREA* own = battle->GetArea(area)) {
+            const SAlgCell home = CoarseOf(own->centre, area);
+            if (!(home == from) && !(home == route)) {
+                MakePathCell(mover, home);
+                *waypoint = {here, area};
+                return false;
+            }
+        }
     }
     mover.ClearPathFlags();
     *waypoint = {here, area};
@@ -194,6 +241,13 @@ bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, boo
     if (straight) {
         *waypoint = coarse;
         return false;
+    }
+    // Standing on a bad cell: head for the coarse waypoint as it is.
+    const bool bad = sameAreaCheck ? IsFineCellBlockedForPair(ai.m_pathHelper, a.x, a.z, area, coarse.area, rules)
+                                   : !IsFinePositionStandable(ai.m_pathHelper, {here, area}, rules);
+    if (bad) {
+        *waypoint = coarse;
+        return !(sameAreaCheck && !IsAreaLinkOpen(area, coarse.area, true, static_cast<std::uint32_t>(mover.GetMoveClass())));
     }
     if (!(a == b)) {
         const bool blocked = sameAreaCheck ? IsFineBlockedTowardForPair(ai.m_pathHelper, a, b, rules)
