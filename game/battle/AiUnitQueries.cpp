@@ -59,7 +59,7 @@ bool IsUnitOfFamily49(std::uint32_t slot) {
     return army != nullptr && army->GetUnitType() != nullptr && army->GetUnitType()->GetPersonalFamilyId() == 49;
 }
 
-bool IsSpecialMonsterLowHp(std::uint32_t slot) {
+bool IsLowHpSpecialUnit(std::uint32_t slot) {
     const CArmy* army = AiUnit(slot);
     if (army == nullptr || !army->IsMonster()) return false;
     const std::int16_t id = static_cast<std::int16_t>(army->GetKey().id);
@@ -157,7 +157,7 @@ float GroupBehaviourDistance(const CAlgArmy& s, const CAlgArmy& t, const CArmy* 
     const CArmy* own = WorldUnit(s.GetUnitSlot());
     if (own != nullptr && own->IsPlayerControlled()) return c;
     if (t.HasActor() && TestActorActionAttr(static_cast<std::int32_t>(t.GetActorIndex()), 52)) return static_cast<float>(P60(43)) * scale;
-    if (IsSpecialMonsterLowHp(target)) return static_cast<float>(P60(45)) * scale;
+    if (IsLowHpSpecialUnit(target)) return static_cast<float>(P60(45)) * scale;
     if (!t.HasFlag(19) && unit != nullptr && unit->IsMonster()) {
         const std::int32_t id = static_cast<std::int16_t>(unit->GetKey().id);
         const CGameSaveData* data = GetCurrentGameData();

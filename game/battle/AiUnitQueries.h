@@ -8,7 +8,7 @@ bool IsUnitPlayerControlled(std::uint32_t slot);
 // The first player's unit slot; 0 without a player manager.
 std::uint32_t GetPlayer0UnitSlot();
 bool IsUnitOfFamily49(std::uint32_t slot);
-bool IsSpecialMonsterLowHp(std::uint32_t slot);
+bool IsLowHpSpecialUnit(std::uint32_t slot);
 // 0..15.
 std::int32_t GetUnitAiRank(std::uint32_t slot);
 // HP x defence x attack, in 64 bits (up to 999,999 x 9,999 x 9,999).

@@ -42,7 +42,7 @@ bool SectorHolds(std::int32_t sector, float a, float s) {
 bool PassesCrowdingRule(CAlgArmy& army, const CAlgArmy& target, std::uint32_t targetSlot) {
     const CAlgManager* ai = GetAlgManager();
     if (ai == nullptr || ai->GetCooldownA() > 0.0f || ai->GetCooldownB() > 0.0f) return true;
-    if (IsSpecialMonsterLowHp(targetSlot)) return true;
+    if (IsLowHpSpecialUnit(targetSlot)) return true;
     const std::uint8_t exempt = target.m_algoRecord != nullptr ? target.m_algoRecord->byte19 : 0;
     bool refused = false;
     if (exempt == 0 && target.m_playerAttackTimer > 0.0f) {

@@ -1,5 +1,6 @@
 #include "game/battle/ai/manager/AlgDirector.h"
 
+#include "game/action/core/UnitQueries.h"
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattlePlayer.h"
@@ -244,7 +245,13 @@ bool CAlgDirector::MayAttack(std::uint32_t attacker, std::uint32_t target) const
     const CAlgArmy* a = ai != nullptr ? ai->GetArmy(attacker) : nullptr;
     const CAlgArmy* t = ai != nullptr ? ai->GetArmy(target) : nullptr;
     if (a == nullptr || t == nullptr) return false;
-    if (m_partyTimersOn && a->HasFlag(2)) {
+    // A companion keeps to its on and off periods, except against a target in a node
+    // that invites attack or a special monster near its end.
+    const CArmy* targetUnit = alg::UnitAt(target);
+    const bool invites = (targetUnit != nullptr && targetUnit->GetActorId() >= 0 &&
+                          TestActorActionAttr(targetUnit->GetActorId(), 52)) ||
+                         IsLowHpSpecialUnit(target);
+    if (m_partyTimersOn && a->HasFlag(2) && !invites) {
         for (std::uint32_t i = 0; i < m_partyCount; ++i)
             if (m_partyList[i] == attacker) return m_partyToggles[i];
     }

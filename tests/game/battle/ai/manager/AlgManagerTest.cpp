@@ -405,3 +405,23 @@ TEST_F(AlgManagerTest, TheFocusUnitIsThePlayersTargetWhileItStaysWithinTheKeepRa
     EXPECT_EQ(director.GetFocusUnit(), 536u);
     EXPECT_EQ(director.m_focusPriority, 0);
 }
+
+// A companion whose attack period is off holds back, but not against monster 8 at a
+// fifth of its HP (the limit is half).
+TEST_F(AlgManagerTest, ACompanionOffItsPeriodStillAttacksASpecialMonsterNearItsEnd) {
+    LoadParameterWordsForTest({{{60, 195}, 50}});
+    const CUnitKey special = CUnitKey::Make(8, CUnitKey::kEnemyMonster);
+    AddType(special, 100);
+    CAlgArmy& companion = Army(30, 0);
+    ASSERT_TRUE(companion.HasFlag(2));
+    Army(20, 1);
+    Place(21, special, 1);
+    CAlgDirector& director = m_ai->m_director;
+    director.ClearPartyList();
+    director.AddPartyMember(30);
+    director.m_partyToggles[0] = false;
+    EXPECT_FALSE(director.MayAttack(30, 20));
+    EXPECT_FALSE(director.MayAttack(30, 21)); // at full HP
+    m_world->GetArmy(21).SetHp(20);
+    EXPECT_TRUE(director.MayAttack(30, 21));
+}
