@@ -10,6 +10,7 @@
 #include "game/battle/scene/ParagraphOrders.h"
 #include "game/battle/scene/ParagraphPresenter.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/scene/ParagraphUnitCommands.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
@@ -341,10 +342,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         state.endQueuedFlag = 0;
         break;
     default:
-        // The AI orders run through the battle world's orders; the remaining commands
-        // reach services (gimmicks, stage, AI areas) this battle does not install yet:
-        // nothing happens.
-        (void)RunParagraphOrder(w);
+        // The AI orders run through the battle world's orders, the unit, group and AI
+        // record commands on those records; the rest reach services this battle does
+        // not install yet: nothing happens.
+        if (!RunParagraphOrder(w)) (void)RunParagraphUnitCommand(manager, w);
         break;
     }
 }
