@@ -1,5 +1,6 @@
 #include "game/battle/scene/ParagraphCommands.h"
 
+#include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -231,7 +232,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         }
         break;
     case 810:
-        if (u(1) <= 511 && u(2) <= 2) manager.RequestScript(w[1]);
+        if (u(1) <= 511 && u(2) <= 2) {
+            constexpr std::uint32_t kFadePresets[3] = {0xFFFFFFFFu, 10, 11};
+            manager.RequestScript(w[1], kFadePresets[w[2]]);
+        }
         break;
     case 860:
         if (u(1) <= 78591) GetBattleServices().PlaySE(w[1]);
@@ -334,6 +338,12 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (env != nullptr) env->CountScript();
         break;
     case 2060: state.infoViewedFlag = 0; break;
+    case 2080:
+        if (CVeskScriptRequestList* requests = GetActionScriptRequests(); requests != nullptr && u(1) <= 59) (void)requests->Append(w[1]);
+        break;
+    case 2090:
+        if (CVeskScriptRequestList* requests = GetActionScriptRequests()) requests->Clear();
+        break;
     case 2100:
         if (w[1] == 0 || w[1] == 1) state.op2100Mode = w[1];
         break;

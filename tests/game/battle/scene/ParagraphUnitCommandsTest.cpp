@@ -1,4 +1,10 @@
+#include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/Battle.h"
+#include "game/battle/UnitTypes.h"
+#include "game/battle/scene/EventManagers.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/UnitType.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/PlayerManager.h"
@@ -390,6 +396,154 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
     EXPECT_TRUE(voices.IsSituationEnabled(25));
     Run({880, 26, 1});
     CSituVoiceManager::Destroy();
+}
+
+TEST_F(ParagraphWorldCommands, UnitTypesMarkedUnitsSpawnsAndRedeploys) {
+    CAllMonsterData::Create();
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 7;
+    monster.maxHp = 2000;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    ASSERT_TRUE(types.AddUnitType(CUnitKey::Make(7, CUnitKey::kEnemyMonster)));
+    auto* type = dynamic_cast<CBattleUnitType*>(types.FindUnitType(CUnitKey::Make(7, CUnitKey::kEnemyMonster)));
+    ASSERT_NE(type, nullptr);
+
+    // 480 and 485: bits 0 and 1 of the type's flags; a code without a type does nothing.
+    Run({480, 20007, 1});
+    Run({485, 20007, 5});
+    EXPECT_EQ(type->GetTypeFlags() & 3u, 3u);
+    Run({480, 20007, 0});
+    EXPECT_EQ(type->GetTypeFlags() & 3u, 2u);
+    Run({480, 20008, 1});
+    Run({480, 50000, 1});
+
+    // 265 clears a monster's mark at 100 + id; mark 9 is out of range.
+    CParagraphState& marks = manager().GetState();
+    marks.unitTypeMarks[107][3] = 1;
+    marks.unitTypeMarks[107][8] = 1;
+    Run({265, 20007, 3});
+    Run({265, 20007, 9});
+    Run({265, 20008, 8});
+    EXPECT_EQ(marks.unitTypeMarks[107][3], 0);
+    EXPECT_EQ(marks.unitTypeMarks[107][8], 1);
+
+    // 350: the old marks go, the standing named units take them with full hit points,
+    // the first leads; slots 4..9 and past 63 are refused.
+    CArmy& old = Unit(14, 0);
+    old.SetFlags2(1u);
+    ASSERT_TRUE(World().GetSide(0)->AddKeyUnit(14));
+    CArmy& first = Unit(12, 0);
+    first.SetMaxHp(1000);
+    (void)first.SetHp(10);
+    first.SetFlags(1ull << 18);
+    CArmy& second = Unit(13, 0);
+    Unit(7, 0);
+    Run({350, 12, 13, 7, 70, 536});
+    EXPECT_EQ(old.GetFlags2() & 1u, 0u);
+    EXPECT_EQ(first.GetFlags2() & 1u, 1u);
+    EXPECT_EQ(second.GetFlags2() & 1u, 1u);
+    EXPECT_EQ(first.GetFlags() & (1ull << 18), 0u);
+    EXPECT_EQ(first.GetHp(), 1000);
+    const S_BATTLE_SIDE& side = *World().GetSide(0);
+    ASSERT_EQ(side.keyUnits.GetCount(), 2);
+    EXPECT_EQ(side.keyUnits.Get(0), 12u);
+    EXPECT_EQ(side.keyUnits.Get(1), 13u);
+    EXPECT_EQ(side.lead, 12u);
+    Run({350, 70, 71, 72, 73, 74});
+    EXPECT_EQ(side.keyUnits.GetCount(), 0);
+    EXPECT_EQ(side.lead, 536u);
+
+    // 400 spawns one unit of the type at an open point, facing its direction.
+    S_SPAWN_POINT& point = *World().GetSpawnPointRecord(2);
+    point.kind = 0;
+    point.position = Vector4{8000.0f, 0.0f, 9000.0f, 1.0f};
+    point.direction = 1.0f;
+    Run({400, 20007, 2});
+    const auto spawned = [] {
+        std::uint32_t n = 0;
+        for (std::uint32_t slot = 64; slot < 464; ++slot) n += World().GetArmy(slot).IsActive() ? 1u : 0u;
+        return n;
+    };
+    EXPECT_EQ(spawned(), 0u) << "the point is not open";
+    point.SetState(1);
+    Run({400, 20007, 2});
+    Run({400, 20007, 64});
+    Run({400, 50000, 2});
+    ASSERT_EQ(spawned(), 1u);
+    for (std::uint32_t slot = 64; slot < 464; ++slot) {
+        const CArmy& unit = World().GetArmy(slot);
+        if (!unit.IsActive()) continue;
+        EXPECT_EQ(unit.GetSpawnPointIndex(), 2);
+        EXPECT_FLOAT_EQ(unit.GetPosition().x, 8000.0f);
+        EXPECT_FLOAT_EQ(unit.GetDirection(), 1.0f);
+    }
+
+    // 920 brings a unit back from its start record at the cell's centre.
+    S_PLACEMENT_RECORD& start = World().GetScenarioObjects().placements[20];
+    start.unitSlot = 20;
+    start.key = CUnitKey::Make(7, CUnitKey::kEnemyMonster);
+    start.side = 1;
+    start.valueA = 4;
+    CArmy& back = Unit(20, 1, 1000.0f, 1000.0f);
+    Run({920, 20, 10, 20});
+    EXPECT_TRUE(back.IsActive());
+    EXPECT_FLOAT_EQ(back.GetPosition().x, 5250.0f);
+    EXPECT_FLOAT_EQ(back.GetPosition().z, 10250.0f);
+    EXPECT_EQ(back.GetSpawnValue(), 4);
+    Run({920, 20, 128, 20});
+    EXPECT_FLOAT_EQ(back.GetPosition().x, 5250.0f);
+    CAllMonsterData::Destroy();
+}
+
+TEST_F(ParagraphWorldCommands, ScriptRequestsAndTheProtagonistGauge) {
+    // 810 asks the interpreter for the script with the mode's fade preset; a blocked
+    // interpreter queues it, and the battle's end empties the queue.
+    CGossipEventMgr::Create();
+    CGossipEventMgr& events = *CGossipEventMgr::GetInstance();
+    env_.SetFlags(1ull << 19);
+    Run({810, 5, 0});
+    Run({810, 6, 2});
+    Run({810, 7, 3});
+    Run({810, 512, 0});
+    ASSERT_EQ(events.m_requests.GetCount(), 2);
+    EXPECT_EQ(events.m_requests.Get(0).fadePreset, 0xFFFFFFFFu);
+    EXPECT_EQ(events.m_requests.Get(1).scriptNo, 6u);
+    EXPECT_EQ(events.m_requests.Get(1).fadePreset, 11u);
+    EXPECT_EQ(events.m_requests.Get(1).held, 0);
+    EXPECT_EQ(manager().GetScriptRequestCount(), 2u);
+    EXPECT_TRUE(manager().RequestBattleEnd(0));
+    EXPECT_EQ(events.m_requests.GetCount(), 0);
+    CGossipEventMgr::Destroy();
+
+    // The actors' script list takes eight ids of 0..59; without an action system the
+    // commands do nothing.
+    CVeskScriptRequestList list;
+    EXPECT_FALSE(list.Append(60));
+    EXPECT_FALSE(list.Append(-1));
+    for (std::int32_t id = 0; id < 8; ++id) EXPECT_TRUE(list.Append(id * 7));
+    EXPECT_FALSE(list.Append(1));
+    EXPECT_EQ(list.Get(7), 49);
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(list.Get(0), -1);
+    ASSERT_EQ(GetActionScriptRequests(), nullptr);
+    Run({2080, 3});
+    Run({2090});
+
+    // 2050: the protagonists (family 0 and 11) of player 0's side take bit 37.
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CArmy& hero = Unit(1, 0);
+    hero.SetKey(CUnitKey::Make(11, CUnitKey::kFamilyMember, 1));
+    CArmy& friendUnit = Unit(2, 0);
+    friendUnit.SetKey(CUnitKey::Make(3, CUnitKey::kFamilyMember, 2));
+    CArmy& foe = Unit(12, 1);
+    foe.SetKey(CUnitKey::Make(0, CUnitKey::kFamilyMember));
+    Run({2050});
+    EXPECT_NE(hero.GetFlags() & (1ull << 37), 0u);
+    EXPECT_EQ(friendUnit.GetFlags() & (1ull << 37), 0u);
+    EXPECT_EQ(foe.GetFlags() & (1ull << 37), 0u) << "not on player 0's side";
 }
 
 } // namespace
