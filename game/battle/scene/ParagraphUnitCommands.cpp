@@ -326,6 +326,21 @@ void GrantProtagonistGauge() {
     if (level <= 0) save->headBytes6196[0] = 1;
 }
 
+// A monster joins player 0's allies: its join count in the play record, then the roster,
+// which refuses a full list or a cost past its budget; a second monster marks done bit 4.
+void JoinMonster(CParagraphState& state, std::int32_t code) {
+    const CUnitKey key = CommandUnitKey(code);
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    if ((key.kind != CUnitKey::kAllyMonster && key.kind != CUnitKey::kEnemyMonster) || key.id > 199 || players == nullptr ||
+        CommandUnitType(code) == nullptr)
+        return;
+    if (CGameSaveData* save = GetCurrentGameData()) save->playRecord.AddAllyCount(key.id, 1);
+    CBattlePlayer* player = players->GetPlayer(0);
+    if (player == nullptr) return;
+    (void)player->AddAlly(key.id, 0);
+    if (player->GetAllyRoster().GetCount() > 1) state.doneBits |= 1u << 4;
+}
+
 } // namespace
 
 bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) {
@@ -349,6 +364,7 @@ bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) 
     case 920:
         if (const std::uint32_t slot = ResolveUnitOperand(u(1)); slot < kNoCommandUnit) RedeployUnit(slot, w[2], w[3]);
         return true;
+    case 2010: JoinMonster(manager.GetState(), w[1]); return true;
     case 2050: GrantProtagonistGauge(); return true;
     case 390:
         if (IsCommandUnitAlive(army) && (army->GetFlags() & kHeldBackMask) != 0) ActivateHeldUnit(*army);

@@ -2,6 +2,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/UnitType.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -544,6 +545,47 @@ TEST_F(ParagraphWorldCommands, ScriptRequestsAndTheProtagonistGauge) {
     EXPECT_NE(hero.GetFlags() & (1ull << 37), 0u);
     EXPECT_EQ(friendUnit.GetFlags() & (1ull << 37), 0u);
     EXPECT_EQ(foe.GetFlags() & (1ull << 37), 0u) << "not on player 0's side";
+}
+
+TEST_F(ParagraphWorldCommands, AMonsterJoinsPlayerZerosAlliesWithinTheirBudget) {
+    CGameSaveData save{};
+    save.upgradeValue = 3;
+    SetCurrentGameData(&save);
+    CAllMonsterData::Create();
+    CAllAllyMonsterData::Create();
+    for (const auto& [id, cost] : {std::pair{7, 1}, std::pair{8, 2}}) {
+        CMonsterData monster{};
+        monster.Reset();
+        monster.id = static_cast<std::int16_t>(id);
+        ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster), true));
+        CAllyMonsterData ally{};
+        ally.Reset();
+        ally.id = static_cast<std::int16_t>(id);
+        ally.byte27 = static_cast<std::uint8_t>(cost);
+        ASSERT_TRUE(fixtures::ReadInto(*CAllAllyMonsterData::GetInstance(), fixtures::WriteRecord(ally), true));
+        ASSERT_TRUE(CUnitTypeManager::GetInstance()->AddUnitType(CUnitKey::Make(static_cast<std::uint16_t>(id), CUnitKey::kEnemyMonster)));
+    }
+    CBattlePlayer& player = *CPlayerManager::GetInstance()->GetPlayer(0);
+    player.Prepare(0);
+    const std::uint32_t countBefore = save.playRecord.GetAllyCount(7);
+
+    Run({2010, 20007});
+    EXPECT_EQ(player.GetAllyRoster().GetCount(), 1u);
+    EXPECT_EQ(manager().GetState().doneBits & (1u << 4), 0u) << "one monster";
+    Run({2010, 20007});
+    EXPECT_EQ(player.GetAllyRoster().GetCount(), 2u);
+    EXPECT_NE(manager().GetState().doneBits & (1u << 4), 0u);
+    Run({2010, 20008});
+    EXPECT_EQ(player.GetAllyRoster().GetCount(), 2u) << "1 + 1 + 2 is past the budget of 3";
+    EXPECT_EQ(save.playRecord.GetAllyCount(7), countBefore + 2);
+    EXPECT_EQ(save.playRecord.GetAllyCount(8), 1u) << "counted though the roster refused it";
+    Run({2010, 20009});
+    Run({2010, 10003});
+    EXPECT_EQ(player.GetAllyRoster().GetCount(), 2u) << "no such type; a family member";
+
+    CAllAllyMonsterData::Destroy();
+    CAllMonsterData::Destroy();
+    SetCurrentGameData(nullptr);
 }
 
 } // namespace
