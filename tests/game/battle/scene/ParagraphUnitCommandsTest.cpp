@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -586,6 +587,37 @@ TEST_F(ParagraphWorldCommands, AMonsterJoinsPlayerZerosAlliesWithinTheirBudget) 
     CAllAllyMonsterData::Destroy();
     CAllMonsterData::Destroy();
     SetCurrentGameData(nullptr);
+}
+
+// Every command with every operand at an edge of its range, over a battle with units,
+// an open spawn point and a running AI: nothing reads past its command or its tables,
+// and each stream moves on by the command's length.
+TEST_F(ParagraphWorldCommands, EveryCommandTakesEdgeOperandsSafely) {
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    for (std::uint32_t slot : {0u, 1u, 12u, 63u}) {
+        Unit(slot, slot == 12 ? 1 : 0);
+        Record(slot).Start(slot);
+    }
+    World().GetSpawnPointRecord(63)->kind = 0;
+    World().GetSpawnPointRecord(63)->SetState(1);
+    CCameraManager::Create();
+    CSituVoiceManager::Create();
+    const std::int32_t edges[] = {INT_MIN, -1, 0, 1, 2, 5, 15, 31, 63, 64, 127, 128, 159, 160, 199, 255, 535, 536, 9999, INT_MAX};
+    std::uint32_t commands = 0;
+    for (std::int32_t opcode = 0; opcode <= 10000; ++opcode) {
+        const std::uint32_t bytes = GetEventCommandBytes(opcode);
+        if (bytes == 0) continue;
+        ++commands;
+        for (const std::int32_t edge : edges) {
+            std::vector<std::int32_t> cmd(bytes / 4, edge);
+            cmd[0] = opcode;
+            std::uint32_t scratch = 0;
+            ASSERT_EQ(ExecuteEventCommand(&scratch, cmd.data(), 0), cmd.data() + cmd.size()) << opcode << " with " << edge;
+        }
+    }
+    EXPECT_EQ(commands, 138u);
+    CSituVoiceManager::Destroy();
+    CCameraManager::Destroy();
 }
 
 } // namespace
