@@ -1,5 +1,6 @@
 #include "game/battle/scene/ParagraphUnitCommands.h"
 
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -133,11 +134,18 @@ void PlaceCommandUnit(CArmy& army, std::int32_t x, std::int32_t z, std::int32_t 
         cameras->ResetToNormalView(0);
 }
 
+// A group at a closed point ends at once; with w9 the AI's area distances are worked
+// out again, since the groups its rules counted on will not come.
 void StartGroups(const std::int32_t* w) {
     const S_SPAWN_WAVE::SStartRequest request{w[6], w[7], w[8] & 0xFF};
     for (std::uint32_t i = 1; i <= 5; ++i) {
         if (static_cast<std::uint32_t>(w[i]) > 63) continue;
-        if (S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(w[i]))) (void)wave->Start(request);
+        S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(w[i]));
+        if (wave == nullptr) continue;
+        const S_SPAWN_POINT* point = wave->GetSpawnPoint();
+        const bool closed = point != nullptr && point->kind != -1 && point->state == 2;
+        (void)wave->Start(request);
+        if (AreaRouteTable* routes = closed && w[9] != 0 ? GetAreaRouteTable() : nullptr) routes->Invalidate();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "game/action/core/ActionScriptRequests.h"
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/scene/EventManagers.h"
@@ -248,14 +249,20 @@ TEST_F(ParagraphWorldCommands, SpawnPointsAndGroups) {
     World().GetScenarioObjects().waves[6].spawnPoint = 3;
     World().GetWave(6)->Reset(6);
     Run({1160, 3, 2});
+    ASSERT_NE(GetAreaRouteTable(), nullptr);
+    const std::uint32_t recomputations = GetAreaRouteTable()->GetPendingCount();
     Run({500, 6, 64, -1, -1, -1, 0, 0, 0, 0});
+    EXPECT_EQ(GetAreaRouteTable()->GetPendingCount(), recomputations);
+    Run({500, 6, 64, -1, -1, -1, 0, 0, 0, 1});
+    EXPECT_EQ(GetAreaRouteTable()->GetPendingCount(), recomputations + 1) << "w9 at a closed point: the AI's areas again";
     EXPECT_EQ(World().GetWave(6)->flags & (S_SPAWN_WAVE::kStopped | S_SPAWN_WAVE::kFinished),
               S_SPAWN_WAVE::kStopped | S_SPAWN_WAVE::kFinished);
     EXPECT_EQ(World().GetWave(6)->placed, 0);
     World().GetWave(6)->Reset(6);
     point.SetState(1);
-    Run({500, 6, -1, -1, -1, -1, 30, 0, 0, 0});
+    Run({500, 6, -1, -1, -1, -1, 30, 0, 0, 1});
     EXPECT_TRUE(World().GetWave(6)->IsRunning());
+    EXPECT_EQ(GetAreaRouteTable()->GetPendingCount(), recomputations + 1) << "an open point";
     Run({520, 6});
     EXPECT_FALSE(World().GetWave(6)->IsRunning());
     EXPECT_NE(World().GetWave(6)->flags & S_SPAWN_WAVE::kFinished, 0) << "nothing placed, nothing left to lose";
