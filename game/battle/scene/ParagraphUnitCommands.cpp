@@ -365,6 +365,12 @@ bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) 
         if (world != nullptr && u(1) <= 99) world->GetSide(0)->leadFamilyOverride = w[1];
         return true;
     case 265: ClearUnitTypeMark(manager.GetState(), w[1], u(2)); return true;
+    case 320:
+    case 330:
+    case 340:
+        // An area set opens (1) or closes held (3) or lost (2).
+        if (world != nullptr && u(1) <= 31) (void)world->SetAreaGroupKind(u(1), w[0] == 320 ? 1 : w[0] == 330 ? 3 : 2);
+        return true;
     case 350: MarkSideUnits(w); return true;
     case 400: SpawnAtPoint(w[1], w[2]); return true;
     case 480:

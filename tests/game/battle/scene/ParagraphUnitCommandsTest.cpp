@@ -6,6 +6,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/UnitType.h"
+#include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FieldAreas.h"
@@ -220,6 +221,23 @@ TEST_F(ParagraphWorldCommands, UnitFlagsGaugesArmsAndScenarioValues) {
     EXPECT_EQ(World().GetSide(0)->leadFamilyOverride, 11);
     Run({355, 100});
     EXPECT_EQ(World().GetSide(0)->leadFamilyOverride, 11);
+
+    // 320, 330 and 340 give every area of an area set kind 1, 3 or 2; set 32 is none.
+    fixtures::AreaGroupWriter groups;
+    groups.Group(2, {5, 6});
+    const fixtures::Bytes table = groups.Build();
+    ASSERT_TRUE(World().LoadAreaGroupBytes(table.data(), table.size()));
+    World().GetArea(5)->state = 1;
+    World().GetArea(6)->state = 1;
+    Run({330, 2});
+    EXPECT_EQ(World().GetArea(5)->kind, 3);
+    EXPECT_EQ(World().GetArea(6)->kind, 3);
+    Run({340, 2});
+    EXPECT_EQ(World().GetArea(6)->kind, 2);
+    Run({320, 2});
+    EXPECT_EQ(World().GetArea(5)->kind, 1);
+    Run({340, 32});
+    EXPECT_EQ(World().GetArea(5)->kind, 1);
 
     // 1800 on a valid area only.
     S_BATTLE_AREA& area = *World().GetArea(7);
