@@ -286,8 +286,8 @@ void MarkSideUnits(const std::int32_t* w) {
         if (type != nullptr) army->SetMaxHp(static_cast<std::int32_t>(type->GetMaxHp().Get()));
         army->ApplyCommanderHpBonus();
         (void)army->SetHp(army->GetMaxHp());
-        if (!side.AddKeyUnit(army->GetSlot())) continue;
-        if (side.lead >= kNoCommandUnit) side.lead = army->GetSlot();
+        // The first one listed becomes the lead.
+        (void)side.AddKeyUnit(army->GetSlot());
     }
 }
 
