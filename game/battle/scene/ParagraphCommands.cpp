@@ -10,6 +10,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphOrders.h"
 #include "game/battle/scene/ParagraphPresenter.h"
+#include "game/battle/scene/ParagraphPartyCommands.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/ParagraphUnitCommands.h"
 #include "game/battle/BattleServices.h"
@@ -355,7 +356,7 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         // The AI orders run through the battle world's orders, the unit, group and AI
         // record commands on those records; the rest reach services this battle does
         // not install yet: nothing happens.
-        if (!RunParagraphOrder(w)) (void)RunParagraphUnitCommand(manager, w);
+        if (!RunParagraphOrder(w) && !RunParagraphUnitCommand(manager, w)) (void)RunParagraphPartyCommand(manager, w);
         break;
     }
 }
