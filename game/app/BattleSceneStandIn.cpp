@@ -28,6 +28,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleUnitWorker.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/Archive.h"
@@ -589,6 +590,8 @@ void CBattleSceneStandIn::RecordSeparation() const {
                   paragraphs->GetFinishedCount(), paragraphs->GetCommandCount(), paragraphs->GetState().counters[0].value,
                   paragraphs->GetState().timers[0].value, m_battle != nullptr ? m_battle->GetGimmickFlags() : 0u,
                   env != nullptr ? env->GetResult() : -1);
+        if (const CAlgManager* ai = CAlgManager::GetInstance())
+            LogPrintf(GetLog(), "Battle Paragraphs : AI script parameter 0 = %d\n", ai->GetScriptParam(0));
     }
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;

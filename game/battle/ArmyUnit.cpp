@@ -64,6 +64,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_placementRecord = -1;
     m_placementPoint = {0.0f, 0.0f, 0.0f, 0.0f};
     m_waveIndex = m_spawnPointIndex = m_squadIndex = m_spawnValue = m_linkIndex = m_linkedGimmick = -1;
+    m_scenarioValue = 0;
     m_controllerLinkSlot = m_followSlot = m_killerSlot = m_reviverSlot = kNoSlot;
     m_counterBase = 100;
     m_charges = m_chargeMax = 0;

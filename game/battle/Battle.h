@@ -261,6 +261,9 @@ public:
         m_spawnValue = spawnValue;
     }
     void SetSpawnValue(std::int32_t value) { m_spawnValue = value; }
+    // A value the rules of a few scenarios leave on the unit.
+    std::int32_t GetScenarioValue() const { return m_scenarioValue; }
+    void SetScenarioValue(std::int32_t value) { m_scenarioValue = value; }
     void SetLinkIndex(std::int32_t value) { m_linkIndex = value; }
     std::uint32_t GetControllerLinkSlot() const { return m_controllerLinkSlot; }
     void SetControllerLinkSlot(std::uint32_t slot) { m_controllerLinkSlot = slot; }
@@ -598,6 +601,7 @@ private:
     std::int32_t m_spawnPointIndex = -1;
     std::int32_t m_squadIndex = -1;
     std::int32_t m_spawnValue = -1;
+    std::int32_t m_scenarioValue = 0;
     std::int32_t m_linkIndex = -1;
     std::uint32_t m_controllerLinkSlot = kNoSlot;
     std::uint32_t m_followSlot = kNoSlot;

@@ -46,6 +46,7 @@ void S_BATTLE_AREA::Reset() {
         for (std::uint16_t& hops : row) hops = 8;
     stageByte = 255;
     held = holdingSide = 0;
+    scriptValue = 0;
     counter = 0;
     mark = 4;
     override = 2;

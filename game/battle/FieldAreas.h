@@ -38,6 +38,8 @@ struct S_BATTLE_AREA {
     // Whether a side holds the area, and which (0 or 1).
     std::uint8_t held = 0;
     std::uint8_t holdingSide = 0;
+    // A value the battle's rules leave on the area for its readers.
+    std::uint16_t scriptValue = 0;
     Vector4 centre = {0.0f, 0.0f, 0.0f, 1.0f};
     S_AREA_LINK links[kLinks];
     // The area's cells (row * 128 + column), a run of the battle's shared cell pool.

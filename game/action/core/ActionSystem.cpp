@@ -43,6 +43,7 @@ CVeskActionSystem::CVeskActionSystem()
 CVeskActionSystem::~CVeskActionSystem() = default;
 
 CVeskActionSystem* GetActionSystem() { return g_actionSystem; }
+CVeskScriptRequestList* GetActionScriptRequests() { return g_actionSystem != nullptr ? &g_actionSystem->m_scriptRequests : nullptr; }
 CVeskFbIkSolver* GetFbIkSolver() { return g_actionSystem != nullptr ? &g_actionSystem->m_fbIkSolver : nullptr; }
 CVeskResourceLoader* GetActionResourceLoader() { return g_resourceLoader; }
 CVeskFamilyModelRscMgr* GetFamilyModelResources() {
@@ -123,6 +124,7 @@ void ResetActionSystem() {
     system.m_modelSystem.Reset();
     system.m_actors.Reset();
     system.m_commandState.Reset();
+    system.m_scriptRequests.Clear();
     ClearActorNotifications();
     ResetTimeState();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The action system: the one object of the actor layer for a scene that shows actors,
 // with the services its actors share, its lifecycle and its per-frame phases.
+#include "game/action/core/ActionScriptRequests.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/core/ActorManager.h"
@@ -24,6 +25,7 @@ public:
     CVeskCollideDamageManager m_damage;
     // The player's command assist, one for both players.
     CVeskPlayerCommandState m_commandState;
+    CVeskScriptRequestList m_scriptRequests;
 };
 
 CVeskActionSystem* GetActionSystem();

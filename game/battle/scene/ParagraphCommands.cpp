@@ -1,5 +1,6 @@
 #include "game/battle/scene/ParagraphCommands.h"
 
+#include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -9,7 +10,9 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphOrders.h"
 #include "game/battle/scene/ParagraphPresenter.h"
+#include "game/battle/scene/ParagraphPartyCommands.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/scene/ParagraphUnitCommands.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
@@ -230,7 +233,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         }
         break;
     case 810:
-        if (u(1) <= 511 && u(2) <= 2) manager.RequestScript(w[1]);
+        if (u(1) <= 511 && u(2) <= 2) {
+            constexpr std::uint32_t kFadePresets[3] = {0xFFFFFFFFu, 10, 11};
+            manager.RequestScript(w[1], kFadePresets[w[2]]);
+        }
         break;
     case 860:
         if (u(1) <= 78591) GetBattleServices().PlaySE(w[1]);
@@ -333,6 +339,12 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (env != nullptr) env->CountScript();
         break;
     case 2060: state.infoViewedFlag = 0; break;
+    case 2080:
+        if (CVeskScriptRequestList* requests = GetActionScriptRequests(); requests != nullptr && u(1) <= 59) (void)requests->Append(w[1]);
+        break;
+    case 2090:
+        if (CVeskScriptRequestList* requests = GetActionScriptRequests()) requests->Clear();
+        break;
     case 2100:
         if (w[1] == 0 || w[1] == 1) state.op2100Mode = w[1];
         break;
@@ -341,10 +353,10 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         state.endQueuedFlag = 0;
         break;
     default:
-        // The AI orders run through the battle world's orders; the remaining commands
-        // reach services (gimmicks, stage, AI areas) this battle does not install yet:
-        // nothing happens.
-        (void)RunParagraphOrder(w);
+        // The AI orders run through the battle world's orders, the unit, group and AI
+        // record commands on those records; the rest reach services this battle does
+        // not install yet: nothing happens.
+        if (!RunParagraphOrder(w) && !RunParagraphUnitCommand(manager, w)) (void)RunParagraphPartyCommand(manager, w);
         break;
     }
 }

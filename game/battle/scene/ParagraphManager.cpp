@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphPresenter.h"
@@ -482,6 +483,16 @@ bool CParagraphManager::FileRuntimeParagraph(std::int32_t id, const std::int32_t
     if (FileParagraph(p)) return true;
     ReleaseParagraph(p);
     return false;
+}
+
+void CParagraphManager::RequestScript(std::int32_t script, std::uint32_t fadePreset) {
+    ++m_scriptRequests;
+    if (CGossipEventMgr* events = CGossipEventMgr::GetInstance()) (void)events->RequestScript(static_cast<std::uint32_t>(script), 0, fadePreset);
+}
+
+void CParagraphManager::ClearRequests() {
+    m_scriptRequests = 0;
+    if (CGossipEventMgr* events = CGossipEventMgr::GetInstance()) (void)events->ClearRequests();
 }
 
 bool CParagraphManager::RequestBattleEnd(std::int32_t result) {

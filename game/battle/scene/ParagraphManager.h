@@ -130,9 +130,10 @@ public:
     // Units the objective query treats as flagged defeated (bit 6) while it asks what
     // a defeat would start; the unit-state tests consult it.
     bool IsWhatIfDefeated(std::uint32_t slot) const { return slot < kNoUnit && m_whatIf.test(slot); }
-    // Event-script requests, kept as a count until the interpreter takes them.
-    void RequestScript(std::int32_t script) { (void)script; ++m_scriptRequests; }
-    void ClearRequests() { m_scriptRequests = 0; }
+    // Event scripts asked of the interpreter (not held, with a fade preset), counted
+    // for the battle's log; clearing empties the interpreter's queue too.
+    void RequestScript(std::int32_t script, std::uint32_t fadePreset);
+    void ClearRequests();
     std::uint32_t GetScriptRequestCount() const { return m_scriptRequests; }
     // Paragraphs whose commands ran to their end, for the battle's log.
     std::uint32_t GetFinishedCount() const { return m_finished; }

@@ -6,6 +6,7 @@
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/ParagraphConditions.h"
+#include "game/battle/scene/ParagraphRecords.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void OrderMoveFacing(std::uint32_t slot, std::int32_t cx, std::int32_t cz, float
 } // namespace
 
 bool RunParagraphOrder(const std::int32_t* w) {
+    // Every order has operands; a command of one word must not be read past.
+    if (GetEventCommandBytes(w[0]) < 8) return false;
     const std::uint32_t unit = AcceptedUnit(w[1]);
     const bool isUnit = unit < kNoOrderUnit;
     const bool isSquad = static_cast<std::uint32_t>(w[1]) < kOrderSquads;

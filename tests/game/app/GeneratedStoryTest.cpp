@@ -144,13 +144,15 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playerUnit, 0);
     // The test battle's rules: start-up and opening ran when play began, the step
     // counter ticked once in each of the 30 steps, the message came once, gimmick pack
-    // 0 set gimmick flag 3; the battle is not won while enemies stand.
+    // 0 set gimmick flag 3, the AI took its script parameter after fifteen steps; the
+    // battle is not won while enemies stand.
     const std::string text = Log();
-    EXPECT_NE(text.find("Battle Paragraphs : 6 read, 2 run at set-up and opening, 4 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 65 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
+    EXPECT_NE(text.find("Battle Paragraphs : 7 read, 2 run at set-up and opening, 5 waiting"), std::string::npos) << text;
+    EXPECT_NE(text.find("Battle Paragraphs : 35 finished, 66 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
                         "result -1"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("Battle Paragraphs : AI script parameter 0 = 15"), std::string::npos) << text;
     // The scene's lights come from the archive's presets; no actor asked for one.
     EXPECT_NE(text.find("Light Manager : presets read from file 167, 0 point lights alive at the end"),
               std::string::npos)

@@ -63,7 +63,7 @@ TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
     ASSERT_TRUE(world.GetSide(1)->units.Add(10));
     CParagraphManager::Create();
     CParagraphManager& rules = *CParagraphManager::GetInstance();
-    EXPECT_EQ(rules.LoadParagraphs(words.data(), bytes.size()), 6u);
+    EXPECT_EQ(rules.LoadParagraphs(words.data(), bytes.size()), 7u);
     rules.RunStartupParagraphs();
     rules.RunOpeningParagraphs();
     EXPECT_EQ(rules.GetState().timerRunning[0], 1);

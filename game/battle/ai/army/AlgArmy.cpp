@@ -185,6 +185,8 @@ void CAlgArmy::Reset(std::uint32_t unitSlot) {
     m_facing = m_lastFacing = kNoAngle;
     m_facingLocked = 0;
     m_skillId = -1;
+    m_scriptParam = 0;
+    m_capValue = 2147483647;
     m_algoId = 0xFFFFFFFFu;
     m_program = nullptr;
     ClearProgramState();

@@ -321,6 +321,10 @@ public:
     float m_lastFacing = kNoAngle;
     std::uint8_t m_facingLocked = 0;
     std::int32_t m_skillId = -1;
+    // What the battle's rules set for this unit's AI: a parameter its readers use and a
+    // cap the rules only ever lower (no cap until they do).
+    std::int32_t m_scriptParam = 0;
+    std::int32_t m_capValue = 2147483647;
     std::uint32_t m_algoId = 0xFFFFFFFFu;
     const void* m_program = nullptr;
     const void* m_programNode = nullptr;

@@ -77,6 +77,8 @@ void CAlgManager::InitBattle() {
     m_holdTimer = 0.0f;
     m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     m_orderUnitCount = 0;
+    for (std::int32_t& param : m_scriptParams) param = 0;
+    m_scriptUnitCount = 0;
     m_notices.Clear();
 }
 
@@ -128,6 +130,17 @@ CAlgGroup* CAlgManager::FindFreeGroup() {
 bool CAlgManager::AddOrderUnit(std::uint32_t slot) {
     if (m_orderUnitCount >= kOrderUnits || slot >= kArmyCount) return false;
     m_orderUnits[m_orderUnitCount++] = slot;
+    return true;
+}
+
+void CAlgManager::SetScriptParam(std::uint32_t index, std::int32_t value) {
+    if (index >= kScriptParams) return;
+    m_scriptParams[index] = index == 5 ? (value & 0xFF) : value;
+}
+
+bool CAlgManager::AddScriptUnit(std::uint32_t slot) {
+    if (m_scriptUnitCount >= kScriptUnits || slot >= kArmyCount) return false;
+    m_scriptUnits[m_scriptUnitCount++] = slot;
     return true;
 }
 

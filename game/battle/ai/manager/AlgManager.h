@@ -124,6 +124,15 @@ public:
     // The order-unit list's entry; 536 beyond its count.
     std::uint32_t GetOrderUnit(std::uint32_t i) const { return i < m_orderUnitCount ? m_orderUnits[i] : 536; }
     bool AddOrderUnit(std::uint32_t slot);
+    // The battle rules' manager-wide parameters (0..4 whole words, 5 a byte) and the
+    // units they picked for the AI (at most 8).
+    static constexpr std::uint32_t kScriptParams = 6;
+    static constexpr std::uint32_t kScriptUnits = 8;
+    void SetScriptParam(std::uint32_t index, std::int32_t value);
+    std::int32_t GetScriptParam(std::uint32_t index) const { return index < kScriptParams ? m_scriptParams[index] : 0; }
+    bool AddScriptUnit(std::uint32_t slot);
+    std::uint32_t GetScriptUnitCount() const { return m_scriptUnitCount; }
+    std::uint32_t GetScriptUnit(std::uint32_t i) const { return i < m_scriptUnitCount ? m_scriptUnits[i] : 536; }
     // A threat query's records (position, range, marked byte) become the threat points.
     struct SThreatRecord {
         Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -213,6 +222,9 @@ private:
     Vector4 m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t m_orderUnits[kOrderUnits] = {};
     std::uint32_t m_orderUnitCount = 0;
+    std::int32_t m_scriptParams[kScriptParams] = {};
+    std::uint32_t m_scriptUnits[kScriptUnits] = {};
+    std::uint32_t m_scriptUnitCount = 0;
     std::uint32_t m_stepCounter = 0;
     SAiComboSetView m_comboSets[kComboSetCount];
     SItemUse m_lastItemUse;
