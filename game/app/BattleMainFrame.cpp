@@ -2,6 +2,7 @@
 
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
+#include "game/ui/hud/Battle2D.h"
 #include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
@@ -25,9 +26,11 @@ void CBattleMainFrame::OnBegin() {
 
 void CBattleMainFrame::OnEnd() {
     const CRenderManager* render = m_scene.GetRenderManager();
-    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded\n",
+    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded, "
+                        "%llu 2D blocks drawn from them\n",
               m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(),
-              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0));
+              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0),
+              static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
     m_scene.Finish();
     SetBattleCallTable(nullptr);
 }
@@ -43,15 +46,23 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (!self->m_worldBegun) {
             self->m_worldBegun = true;
             self->m_world.Begin(false);
+            self->m_hudDrawable.store(true, std::memory_order_release);
         }
         self->m_world.Step();
         if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_worldSteps) self->CFrame::SetEndState(kFinished);
         break;
-    case EBattleCall::kHud2D:
-        if (self->m_worldBegun) self->m_world.Draw();
+    // The HUD queued its world and screen passes in the world's step; the record step
+    // hands them to the render buffer, and the draw replays them on the main thread:
+    // the world layer inside each view's overlay, the screen layer after the views.
+    case EBattleCall::kHud3D:
+        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
+        break;
+    case EBattleCall::kUiRenderState:
+        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
+            self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_world.End();
             self->m_worldBegun = false;
         }

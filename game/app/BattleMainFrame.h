@@ -3,7 +3,8 @@
 // frame (CBattleMain), which this frame answers as its host, with the stand-in battle
 // world in place of the battle world's systems: made when the battle state begins,
 // stepped by the battle step's world update for the stand-in's number of steps, its HUD
-// queued by the record step, and taken down with the battle world.
+// queued by that step and drawn from the render buffers, and taken down with the
+// battle world.
 #include "game/app/Frame.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/battle/BattleEnv.h"
@@ -59,4 +60,6 @@ private:
     std::uint32_t m_worldSteps;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     bool m_worldBegun = false;
+    // The HUD exists for the main thread's draw: set by the step that made it.
+    std::atomic<bool> m_hudDrawable{false};
 };

@@ -177,6 +177,38 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     CMain::Instance()->Term();
 }
 
+// The story battle over the recording device, headless: the HUD's sheets load, and the
+// 2D its steps queue on "FrameStepLoop" reaches the main thread's draw through the
+// render buffers.
+TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffers) {
+    const char* gpu = std::getenv("OVT_GPU");
+    const std::string savedGpu = gpu ? gpu : "";
+    setenv("OVT_GPU", "null", 1);
+    plat::UseHeadlessWindows();
+    plat::HeadlessReset();
+    plat::ResetInputForTest();
+    ASSERT_TRUE(plat::RegisterWindowClass("STORY_RUN", plat::DefaultWindowProc));
+    GameWindow() = GameWindowState{};
+    GameWindow().window = plat::CreateWindow("STORY_RUN", u"Story", plat::kStyleVisible, 0);
+    GameWindow().active = true;
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    CMain::Instance()->Term();
+    GameWindow() = GameWindowState{};
+    plat::HeadlessReset();
+    plat::ResetInputForTest();
+    if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
+    else unsetenv("OVT_GPU");
+
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
+    const std::size_t frameLine = text.find("Battle Frame : ended in state");
+    ASSERT_NE(frameLine, std::string::npos) << text;
+    EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
+}
+
 // The flows the program runs, until the diary ends it.
 std::vector<std::int32_t> g_titleFlows;
 CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
