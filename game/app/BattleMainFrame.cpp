@@ -1,5 +1,8 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
 #include "game/ui/hud/Battle2D.h"
@@ -26,9 +29,10 @@ void CBattleMainFrame::OnBegin() {
 
 void CBattleMainFrame::OnEnd() {
     const CRenderManager* render = m_scene.GetRenderManager();
-    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded, "
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
                         "%llu 2D blocks drawn from them\n",
-              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(),
+              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(), env != nullptr ? env->GetResult() : -1,
               static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0),
               static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
     m_scene.Finish();
@@ -38,19 +42,29 @@ void CBattleMainFrame::OnEnd() {
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     switch (call) {
-    case EBattleCall::kBattleUpdate:
+    case EBattleCall::kBattleUpdate: {
         // The stand-in world plays the battle state's steps (its rules do not run in the
-        // intro), made at the first of them so its scripted input meets the battle's, and
-        // decides no outcome: the frame ends after its steps.
+        // intro), made at the first of them so its scripted input meets the battle's. Its
+        // play ends with player 0 wiping out the field in its last step, so the battle
+        // world's own rules decide the outcome and the frame's end sequence plays it out;
+        // a battle still undecided then (no player seat) ends the frame at once.
+        const CBattleEnv* env = CBattleEnv::GetInstance();
         if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldSteps) break;
+        if (env != nullptr && env->HasResult()) break;
         if (!self->m_worldBegun) {
             self->m_worldBegun = true;
             self->m_world.Begin(false);
             self->m_hudDrawable.store(true, std::memory_order_release);
         }
+        const bool last = self->m_worldStepsRun.load() + 1 == self->m_worldSteps;
+        if (last) {
+            if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
+        }
         self->m_world.Step();
-        if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_worldSteps) self->CFrame::SetEndState(kFinished);
+        self->m_worldStepsRun.fetch_add(1);
+        if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
         break;
+    }
     // The HUD queued its world and screen passes in the world's step; the record step
     // hands them to the render buffer, and the draw replays them on the main thread:
     // the world layer inside each view's overlay, the screen layer after the views.

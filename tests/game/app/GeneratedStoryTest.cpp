@@ -110,9 +110,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_TRUE(life.pointEffectShown);
     EXPECT_EQ(life.crowds, 1);
     EXPECT_EQ(life.crowdsBrokenUp, 1);
-    // The hits on standing targets poison them and renew the attacker's recovery.
+    // The hits on standing targets poison them and renew the attacker's recovery; the
+    // wipe-out that ends the play leaves none of them standing under one.
     EXPECT_GT(life.conditions, 0);
-    EXPECT_GE(life.underCondition, 1);
+    EXPECT_EQ(life.underCondition, 0);
     // The stand-in's new tiers are routed again within the steps.
     EXPECT_GE(life.routesCompleteAt, 0);
     EXPECT_GE(life.areasReachingFirst, 1);
@@ -143,12 +144,13 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playerSide, 0);
     EXPECT_EQ(life.playerUnit, 0);
     // The test battle's rules: start-up and opening ran when play began, the step
-    // counter ticked once in each of the 30 steps, the message came once, gimmick pack
-    // 0 set gimmick flag 3; the battle is not won while enemies stand.
+    // counter ticked once in each step until player 0 wiped out the field in the 30th,
+    // which stopped the paragraphs for the battle's end and won it; the message came
+    // once, gimmick pack 0 set gimmick flag 3.
     const std::string text = Log();
     EXPECT_NE(text.find("Battle Paragraphs : 6 read, 2 run at set-up and opening, 4 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 65 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
-                        "result -1"),
+    EXPECT_NE(text.find("Battle Paragraphs : 33 finished, 63 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x8, "
+                        "result 0"),
               std::string::npos)
         << text;
     // The scene's lights come from the archive's presets; no actor asked for one.
@@ -172,15 +174,16 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // loading thread and its first page waits for the player.
     EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
     EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
-    // The battle frame loaded the scene and stepped the world through its battle state.
-    EXPECT_NE(text.find("Battle Frame : ended in state 8 (end state 1) after 30 world steps"), std::string::npos) << text;
+    // The battle frame loaded the scene, stepped the world through its battle state and
+    // played the victory out to the end state, which ended the frame.
+    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 
-// The story battle over the recording device, headless: the HUD's sheets load, and the
-// 2D its steps queue on "FrameStepLoop" reaches the main thread's draw through the
-// render buffers.
-TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffers) {
+// The story battle over the recording device, headless: the HUD's sheets load, the 2D
+// its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
+// buffers, and the battle is played to its result.
+TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItsResult) {
     const char* gpu = std::getenv("OVT_GPU");
     const std::string savedGpu = gpu ? gpu : "";
     setenv("OVT_GPU", "null", 1);
@@ -204,7 +207,7 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffers) {
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
-    const std::size_t frameLine = text.find("Battle Frame : ended in state");
+    const std::size_t frameLine = text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0");
     ASSERT_NE(frameLine, std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
 }
