@@ -5,7 +5,11 @@
 #include "game/battle/PlayerManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/DefeatPanel.h"
+#include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
@@ -60,14 +64,18 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (last) {
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }
-        self->m_world.Step();
+        self->m_world.StepWorld();
         self->m_worldStepsRun.fetch_add(1);
         if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
         break;
     }
-    // The HUD queued its world and screen passes in the world's step; the record step
-    // hands them to the render buffer, and the draw replays them on the main thread:
-    // the world layer inside each view's overlay, the screen layer after the views.
+    // The HUD steps and queues its world and screen passes in every step once the world
+    // has made it (so its panels go on through the end sequence); the record step hands
+    // them to the render buffer, and the draw replays them on the main thread: the world
+    // layer inside each view's overlay, the screen layer after the views.
+    case EBattleCall::kHudUpdate:
+        if (self->m_worldBegun) self->m_world.StepHud();
+        break;
     case EBattleCall::kHud3D:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
         break;
@@ -81,11 +89,63 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             self->m_worldBegun = false;
         }
         break;
+    // The notice panel the pause state shows, steps and closes.
+    case EBattleCall::kShowNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Open();
+        break;
+    case EBattleCall::kUpdateNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Update();
+        break;
+    case EBattleCall::kCloseNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
+        break;
+    // A lost battle's message and retry question.
+    case EBattleCall::kOpenDefeatPanel:
+        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel()) defeat->StartDefeatPanel(1);
+        break;
+    // The paragraphs' talk queue, emptied as the victory begins and played out before
+    // the end state.
+    case EBattleCall::kTalkQueueClear:
+        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->GetTalks().Clear();
+        break;
+    case EBattleCall::kTalkQueueUpdate:
+        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
+            paragraphs->GetTalks().Update(static_cast<std::int32_t>(GetFrameStep()), false);
+        break;
     default:
         break;
     }
 }
 
 bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs&) {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+    switch (query) {
+    case EBattleQuery::kNoticeShown:
+        if (notices != nullptr) return notices->shown != 0;
+        break;
+    case EBattleQuery::kNoticePending:
+        if (notices != nullptr) return notices->IsPending();
+        break;
+    case EBattleQuery::kNoticePendingKindZero:
+        if (notices != nullptr) return notices->IsPending() && notices->kind == 0;
+        break;
+    case EBattleQuery::kNoticeFinished:
+        if (notices != nullptr) return notices->IsFinished();
+        break;
+    // The result panel of a lost battle is the defeat panel; a won battle has none yet.
+    case EBattleQuery::kResultPanelIdle:
+        if (defeat != nullptr && defeat->shown != 0) return defeat->IsDefeatPanelDone();
+        break;
+    case EBattleQuery::kResultPanelRetry:
+        if (defeat != nullptr) return defeat->retry != 0;
+        break;
+    case EBattleQuery::kTalkQueueEmpty:
+        if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();
+        break;
+    default:
+        break;
+    }
     return GetNeutralBattleAnswer(query);
 }

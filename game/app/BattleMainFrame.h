@@ -42,6 +42,8 @@ public:
     const CBattleMain& GetScene() const { return m_scene; }
     // The world steps the battle step ran.
     std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
+    // The slots this frame fills, as it installs them while it runs.
+    const SBattleCallTable& GetCallTable() const { return m_calls; }
 
 private:
     std::int32_t GetEndState() const override { return CFrame::GetEndState(); }

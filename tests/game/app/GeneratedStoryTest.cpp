@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,11 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
     // The enemies carry name plates with gauges.
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
-    // The controlled member's panel follows the battle's unit in every step.
-    EXPECT_NE(text.find("party panel for 30 steps (0 switches)"), std::string::npos) << text;
+    // The controlled member's panel follows the battle's unit in every step of the HUD,
+    // which goes on through the victory after the world's 30 steps.
+    std::smatch panel;
+    ASSERT_TRUE(std::regex_search(text, panel, std::regex("party panel for ([0-9]+) steps \\(0 switches\\)"))) << text;
+    EXPECT_GT(std::stoi(panel[1].str()), 30);
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     // Without a device no sheet loads, so init stops before the stage maps: the
