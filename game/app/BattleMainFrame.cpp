@@ -99,6 +99,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kCloseNotice:
         if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
         break;
+    // The battle state's notice checks post help notices; the panel drops a repeat.
+    case EBattleCall::kPostNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Enqueue(1, args.number);
+        break;
     // A lost battle's message and retry question.
     case EBattleCall::kOpenDefeatPanel:
         if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel()) defeat->StartDefeatPanel(1);

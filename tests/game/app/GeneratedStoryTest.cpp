@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -50,6 +51,31 @@ protected:
         FsFixture::TearDown();
     }
     std::string Log() { return ReadCapturedLog(log_); }
+    // The program's flows from `factory` over the recording device in a headless
+    // window, with the headless input `script` queues.
+    void RunOnTheRecordingDevice(const char* windowClass, GameflowFactory factory, const std::function<void()>& script) {
+        const char* gpu = std::getenv("OVT_GPU");
+        const std::string savedGpu = gpu ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        ASSERT_TRUE(plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        script();
+        ASSERT_TRUE(CMain::Instance()->Init());
+        SetGameflowFactory(factory);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        CMain::Instance()->Term();
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
+        else unsetenv("OVT_GPU");
+    }
     std::FILE* log_ = nullptr;
 };
 
@@ -188,26 +214,7 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
 // its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
 // buffers, and the battle is played to its result.
 TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItsResult) {
-    const char* gpu = std::getenv("OVT_GPU");
-    const std::string savedGpu = gpu ? gpu : "";
-    setenv("OVT_GPU", "null", 1);
-    plat::UseHeadlessWindows();
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    ASSERT_TRUE(plat::RegisterWindowClass("STORY_RUN", plat::DefaultWindowProc));
-    GameWindow() = GameWindowState{};
-    GameWindow().window = plat::CreateWindow("STORY_RUN", u"Story", plat::kStyleVisible, 0);
-    GameWindow().active = true;
-    ASSERT_TRUE(CMain::Instance()->Init());
-    SetGameflowFactory(StoryThenQuit);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    CMain::Instance()->Term();
-    GameWindow() = GameWindowState{};
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
-    else unsetenv("OVT_GPU");
+    RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {});
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
@@ -232,31 +239,13 @@ CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
 // the title waits are ignored or skip the movie). The timeout back to the opening
 // takes 1801 sixtieths on the title: TitleFrameTest steps it frame by frame.
 TEST_F(GeneratedStory, ReturnPassesTheTitleToTheDiary) {
-    const char* gpu = std::getenv("OVT_GPU");
-    const std::string savedGpu = gpu ? gpu : "";
-    setenv("OVT_GPU", "null", 1);
-    plat::UseHeadlessWindows();
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    ASSERT_TRUE(plat::RegisterWindowClass("TITLE_RUN", plat::DefaultWindowProc));
-    GameWindow() = GameWindowState{};
-    GameWindow().window = plat::CreateWindow("TITLE_RUN", u"Title", plat::kStyleVisible, 0);
-    GameWindow().active = true;
-    for (int frame = 10; frame < 4000; frame += 10) {
-        plat::HeadlessInputKey(frame, kKeyReturn, true);
-        plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
-    }
-    ASSERT_TRUE(CMain::Instance()->Init());
     g_titleFlows.clear();
-    SetGameflowFactory(TitleFlowsUntilDiary);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    CMain::Instance()->Term();
-    GameWindow() = GameWindowState{};
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
-    else unsetenv("OVT_GPU");
+    RunOnTheRecordingDevice("TITLE_RUN", TitleFlowsUntilDiary, [] {
+        for (int frame = 10; frame < 4000; frame += 10) {
+            plat::HeadlessInputKey(frame, kKeyReturn, true);
+            plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
+        }
+    });
 
     EXPECT_EQ(g_titleFlows, (std::vector<std::int32_t>{0, 1, 2, 3}));
     const std::string log = Log();
