@@ -1,7 +1,15 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/DefeatPanel.h"
+#include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
@@ -25,9 +33,12 @@ void CBattleMainFrame::OnBegin() {
 
 void CBattleMainFrame::OnEnd() {
     const CRenderManager* render = m_scene.GetRenderManager();
-    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, %llu render buffers recorded\n",
-              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(),
-              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0));
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
+                        "%llu 2D blocks drawn from them\n",
+              m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(), env != nullptr ? env->GetResult() : -1,
+              static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0),
+              static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
     m_scene.Finish();
     SetBattleCallTable(nullptr);
 }
@@ -35,26 +46,75 @@ void CBattleMainFrame::OnEnd() {
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     switch (call) {
-    case EBattleCall::kBattleUpdate:
+    case EBattleCall::kBattleUpdate: {
         // The stand-in world plays the battle state's steps (its rules do not run in the
-        // intro), made at the first of them so its scripted input meets the battle's, and
-        // decides no outcome: the frame ends after its steps.
+        // intro), made at the first of them so its scripted input meets the battle's. Its
+        // play ends with player 0 wiping out the field in its last step, so the battle
+        // world's own rules decide the outcome and the frame's end sequence plays it out;
+        // a battle still undecided then (no player seat) ends the frame at once.
+        const CBattleEnv* env = CBattleEnv::GetInstance();
         if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldSteps) break;
+        if (env != nullptr && env->HasResult()) break;
         if (!self->m_worldBegun) {
             self->m_worldBegun = true;
             self->m_world.Begin(false);
+            self->m_hudDrawable.store(true, std::memory_order_release);
         }
-        self->m_world.Step();
-        if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_worldSteps) self->CFrame::SetEndState(kFinished);
+        const bool last = self->m_worldStepsRun.load() + 1 == self->m_worldSteps;
+        if (last) {
+            if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
+        }
+        self->m_world.StepWorld();
+        self->m_worldStepsRun.fetch_add(1);
+        if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
         break;
-    case EBattleCall::kHud2D:
-        if (self->m_worldBegun) self->m_world.Draw();
+    }
+    // The HUD steps and queues its world and screen passes in every step once the world
+    // has made it (so its panels go on through the end sequence); the record step hands
+    // them to the render buffer, and the draw replays them on the main thread: the world
+    // layer inside each view's overlay, the screen layer after the views.
+    case EBattleCall::kHudUpdate:
+        if (self->m_worldBegun) self->m_world.StepHud();
+        break;
+    case EBattleCall::kHud3D:
+        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
+        break;
+    case EBattleCall::kUiRenderState:
+        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
+            self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_world.End();
             self->m_worldBegun = false;
         }
+        break;
+    // The notice panel the pause state shows, steps and closes.
+    case EBattleCall::kShowNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Open();
+        break;
+    case EBattleCall::kUpdateNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Update();
+        break;
+    case EBattleCall::kCloseNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
+        break;
+    // The battle state's notice checks post help notices; the panel drops a repeat.
+    case EBattleCall::kPostNotice:
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Enqueue(1, args.number);
+        break;
+    // A lost battle's message and retry question.
+    case EBattleCall::kOpenDefeatPanel:
+        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel()) defeat->StartDefeatPanel(1);
+        break;
+    // The paragraphs' talk queue, emptied as the victory begins and played out before
+    // the end state.
+    case EBattleCall::kTalkQueueClear:
+        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->GetTalks().Clear();
+        break;
+    case EBattleCall::kTalkQueueUpdate:
+        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
+            paragraphs->GetTalks().Update(static_cast<std::int32_t>(GetFrameStep()), false);
         break;
     default:
         break;
@@ -62,5 +122,34 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
 }
 
 bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs&) {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+    switch (query) {
+    case EBattleQuery::kNoticeShown:
+        if (notices != nullptr) return notices->shown != 0;
+        break;
+    case EBattleQuery::kNoticePending:
+        if (notices != nullptr) return notices->IsPending();
+        break;
+    case EBattleQuery::kNoticePendingKindZero:
+        if (notices != nullptr) return notices->IsPending() && notices->kind == 0;
+        break;
+    case EBattleQuery::kNoticeFinished:
+        if (notices != nullptr) return notices->IsFinished();
+        break;
+    // The result panel of a lost battle is the defeat panel; a won battle has none yet.
+    case EBattleQuery::kResultPanelIdle:
+        if (defeat != nullptr && defeat->shown != 0) return defeat->IsDefeatPanelDone();
+        break;
+    case EBattleQuery::kResultPanelRetry:
+        if (defeat != nullptr) return defeat->retry != 0;
+        break;
+    case EBattleQuery::kTalkQueueEmpty:
+        if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();
+        break;
+    default:
+        break;
+    }
     return GetNeutralBattleAnswer(query);
 }

@@ -3,7 +3,8 @@
 // frame (CBattleMain), which this frame answers as its host, with the stand-in battle
 // world in place of the battle world's systems: made when the battle state begins,
 // stepped by the battle step's world update for the stand-in's number of steps, its HUD
-// queued by the record step, and taken down with the battle world.
+// queued by that step and drawn from the render buffers, and taken down with the
+// battle world.
 #include "game/app/Frame.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/battle/BattleEnv.h"
@@ -41,6 +42,8 @@ public:
     const CBattleMain& GetScene() const { return m_scene; }
     // The world steps the battle step ran.
     std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
+    // The slots this frame fills, as it installs them while it runs.
+    const SBattleCallTable& GetCallTable() const { return m_calls; }
 
 private:
     std::int32_t GetEndState() const override { return CFrame::GetEndState(); }
@@ -59,4 +62,6 @@ private:
     std::uint32_t m_worldSteps;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     bool m_worldBegun = false;
+    // The HUD exists for the main thread's draw: set by the step that made it.
+    std::atomic<bool> m_hudDrawable{false};
 };

@@ -64,7 +64,7 @@ void CStandInBattleWorld::Begin(bool ownLoading) {
     SetLoadingProgress(kLoadSteps, kLoadSteps);
 }
 
-void CStandInBattleWorld::Step() {
+void CStandInBattleWorld::StepWorld() {
     if (!m_running) return;
     if (m_ownLoading) {
         UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
@@ -79,7 +79,6 @@ void CStandInBattleWorld::Step() {
     StepBattleSceneManagers();
     m_renderManager->EndUpdateFrame();
     RecordActorDrawing();
-    m_hud.Step();
 }
 
 void CStandInBattleWorld::Draw() {

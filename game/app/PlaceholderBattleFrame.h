@@ -22,7 +22,14 @@ public:
 
     // `ownLoading`: the world shows its own loading display (the placeholder frame's).
     void Begin(bool ownLoading);
-    void Step();
+    // One step of the world and then of its HUD; the battle frame steps the HUD at the
+    // HUD's own place in the battle step, every step, the world only while it plays.
+    void Step() {
+        StepWorld();
+        StepHud();
+    }
+    void StepWorld();
+    void StepHud() { m_hud.Step(); }
     // The HUD over the newest buffer the step handed over.
     void Draw();
     void End();

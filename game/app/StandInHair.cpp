@@ -7,6 +7,7 @@
 #include "engine/model/ModelObject.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
+#include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
 namespace {
@@ -50,6 +51,10 @@ std::uint32_t CStandInHair::CountHairObjects() const { return m_hair != nullptr 
 void CStandInHair::Step(float timeStep) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_hair == nullptr || device == nullptr) return;
+    // On "FrameStepLoop" the main thread records and presents frames meanwhile: the
+    // hair's commands go into the device's stream between them, never inside one.
+    LockGraphics();
     m_hair->Simulate(device, timeStep, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false);
+    UnlockGraphics();
     ++m_steps;
 }

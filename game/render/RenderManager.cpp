@@ -6,6 +6,16 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 
+#include <cstring>
+#include <new>
+
+CRenderManager::CRenderManager() : m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]) {}
+
+CRenderManager::~CRenderManager() {
+    // A manager going away while the draw list still asks it would leave a dangling seam.
+    if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
+}
+
 bool CRenderManager::BeginUpdateFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing >= 0) return false;
@@ -18,6 +28,8 @@ bool CRenderManager::BeginUpdateFrame() {
         const std::uint64_t serial = m_published.load() + 1;
         m_frames[i] = SRenderFrameData{};
         m_frames[i].serial = serial;
+        m_drawListCopies[i].count = 0;
+        m_drawListCopies[i].usedBytes = 0;
         // Each update frame collects its shadow casters afresh.
         m_mainShadow.Clear();
         for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
@@ -81,10 +93,79 @@ void CRenderManager::InitFrameData() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     for (std::uint32_t i = 0; i < kBuffers; ++i) {
         m_frames[i] = SRenderFrameData{};
+        m_drawListCopies[i].count = 0;
+        m_drawListCopies[i].usedBytes = 0;
         m_bufferStates[i] = kFreeBuffer;
     }
     m_writing = m_drawing = -1;
     m_lastWritten = 0;
+}
+
+bool CRenderManager::IsInsideDrawFrame() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_drawing >= 0;
+}
+
+namespace {
+
+std::uint32_t DrawListBlockBytes(const CPrimDrawList::Entry& entry) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(entry.first);
+    const auto* end = reinterpret_cast<const std::uint8_t*>(entry.end);
+    return end > first ? static_cast<std::uint32_t>(end - first) : 0u;
+}
+
+constexpr std::uint64_t AlignDrawListBytes(std::uint64_t bytes) { return (bytes + 15u) & ~std::uint64_t{15u}; }
+
+} // namespace
+
+void CRenderManager::SnapshotDrawList(CPrimDrawList& list) {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    // The write buffer is the step's alone until it is published: copied without the lock.
+    if (writing >= 0 && m_drawListBytes != nullptr) {
+        SDrawListCopy& copy = m_drawListCopies[writing];
+        copy.count = 0;
+        copy.usedBytes = 0;
+        const CPrimDrawList::Entry* entries = list.Entries();
+        std::uint32_t blocks = 0;
+        std::uint64_t total = 0;
+        while (blocks < list.Count() && entries[blocks].first != nullptr) {
+            total += AlignDrawListBytes(DrawListBlockBytes(entries[blocks]));
+            ++blocks;
+        }
+        if (total <= SDrawListCopy::kBytes) {
+            std::uint8_t* base = m_drawListBytes[writing].bytes;
+            std::uint32_t used = 0;
+            for (std::uint32_t i = 0; i < blocks; ++i) {
+                const std::uint32_t bytes = DrawListBlockBytes(entries[i]);
+                std::memcpy(base + used, entries[i].first, bytes);
+                copy.entries[i] = {reinterpret_cast<const CPrim*>(base + used),
+                                   reinterpret_cast<const CPrim*>(base + used + bytes), entries[i].layer};
+                used += static_cast<std::uint32_t>(AlignDrawListBytes(bytes));
+            }
+            copy.count = blocks;
+            copy.usedBytes = used;
+        }
+    }
+    list.ResetQueue();
+}
+
+void CRenderManager::DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) {
+    std::int32_t drawing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        drawing = m_drawing;
+    }
+    if (drawing < 0) return;
+    const SDrawListCopy& copy = m_drawListCopies[drawing];
+    for (std::uint32_t i = 0; i < copy.count; ++i) {
+        if (copy.entries[i].layer != layer) continue;
+        list.DrawBlock(context, copy.entries[i].first, copy.entries[i].end);
+        m_replayedBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 SShadowCasterRecord* CRenderManager::GetShadowRecord(std::int32_t kind, std::int32_t cascade) {

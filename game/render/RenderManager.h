@@ -7,9 +7,11 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ShadowCasters.h"
 #include "game/render/GlobalTextureTable.h"
+#include "game/ui/prim/PrimDrawList.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // One render buffer's frame data: what the step recorded for the draw that follows on
@@ -27,14 +29,27 @@ struct SRenderFrameData {
     std::uint64_t serial = 0;
 };
 
-class CRenderManager final : public IActionRenderManager {
+// The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
+// to back, each at a 16-byte boundary, and one entry a block pointing into them.
+struct SDrawListCopy {
+    static constexpr std::uint32_t kBytes = 512u * 1024u;
+    struct alignas(16) SBytes {
+        std::uint8_t bytes[kBytes];
+    };
+    CPrimDrawList::Entry entries[CPrimDrawList::kMaxEntries];
+    std::uint32_t count = 0;
+    std::uint32_t usedBytes = 0;
+};
+
+class CRenderManager final : public IActionRenderManager, public IDrawListSnapshots {
 public:
     static constexpr std::uint32_t kBuffers = 3;
     static constexpr std::uint32_t kTechniques = 3;
     static constexpr std::uint32_t kRimColors = 64;
     static constexpr std::uint32_t kCascades = 2;
 
-    CRenderManager() = default;
+    CRenderManager();
+    ~CRenderManager() override;
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
@@ -55,6 +70,19 @@ public:
     // Every buffer free and cleared.
     void InitFrameData();
     std::uint64_t GetPublishedFrames() const { return m_published.load(); }
+
+    // The 2D draw list in threaded drawing (installed by the battle scene while it
+    // owns this manager): the step copies the queued blocks into its write buffer and
+    // empties the queue; the draw replays the copy of the buffer it holds. A copy that
+    // does not fit, or a snapshot without a write buffer, keeps no blocks: that frame
+    // draws no 2D, and the queue is emptied all the same.
+    bool IsInsideDrawFrame() const override;
+    void SnapshotDrawList(CPrimDrawList& list) override;
+    void DrawListLayer(PrimContext* context, CPrimDrawList& list, std::uint32_t layer) override;
+    // The copy a buffer holds (index below kBuffers), and the blocks replayed since the
+    // manager was made.
+    const SDrawListCopy& GetDrawListCopy(std::uint32_t buffer) const { return m_drawListCopies[buffer % kBuffers]; }
+    std::uint64_t GetReplayedDrawListBlocks() const { return m_replayedBlocks.load(); }
 
     std::uint32_t GetUpdateIndex() const override { return m_updateIndex.load(std::memory_order_acquire); }
     std::uint32_t GetDrawIndex() const override { return m_drawIndex.load(std::memory_order_acquire); }
@@ -103,6 +131,10 @@ private:
     std::int32_t m_drawing = -1;
     std::uint32_t m_lastWritten = 0;
     std::atomic<std::uint64_t> m_published{0};
+    SDrawListCopy m_drawListCopies[kBuffers];
+    // Allocated once with the manager; null (no 2D copies) when memory ran out.
+    std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
+    std::atomic<std::uint64_t> m_replayedBlocks{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
     fzgl::CCamera m_cameras[kViews];

@@ -43,6 +43,28 @@ void SetBattleInputEnabled(bool enabled);
 float GetGameTimeScale();
 void SetGameTimeScale(float scale);
 
+// What the battle state's notice checks read of the battle and the save.
+struct SBattleNoticeInputs {
+    bool combat = true;
+    // Battle flag 0x40: the scenario's pop-up dialog is still to open.
+    bool popupPending = false;
+    // The play record's notices seen, bit n for notice n.
+    std::uint64_t seenNotices = 0;
+    std::uint32_t partyCount = 0;
+    // The save's unlocked gauge level: the gauge notices wait for 1 or more.
+    std::int32_t gaugeNoticeLevel = 0;
+    std::int32_t scenario = -1;
+    // Player 0's unit alive and on the field, its gauge full, the level it holds.
+    bool playerPresent = false;
+    bool playerGaugeFull = false;
+    std::int32_t playerGaugeLevel = 0;
+};
+// The notices due in this step, in posting order (at most three), into `out`. The
+// notice timer (-1 idle) counts the step's sixtieths from the moment player 0's gauge
+// first reaches the unlocked level; at 60 it posts notice 18 and goes idle.
+std::uint32_t CollectBattleNotices(const SBattleNoticeInputs& in, std::int32_t frameStep, std::int32_t& timer,
+                                   std::int32_t out[3]);
+
 class CBattleMain {
 public:
     enum EndState : std::int32_t { kRunning = 0, kFinished = 1, kToTitle = 3, kQuit = 4 };

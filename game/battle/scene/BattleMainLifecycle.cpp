@@ -204,13 +204,18 @@ void CBattleMain::BuildRenderSystems() {
 }
 
 void CBattleMain::TakeBuiltRenderSystems() {
-    if (CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel)) m_renderManager = built;
+    CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel);
+    if (built == nullptr) return;
+    m_renderManager = built;
+    // From here on the 2D the steps queue reaches the draw through the render buffers.
+    SetDrawListSnapshots(m_renderManager);
 }
 
 void CBattleMain::DestroyRenderSystems() {
     Call(EBattleCall::kDestroyRenderSystems);
     // A job that was cancelled after its first step leaves its manager unclaimed.
     delete m_builtRenderManager.exchange(nullptr);
+    if (m_renderManager != nullptr && GetDrawListSnapshots() == m_renderManager) SetDrawListSnapshots(nullptr);
     delete m_renderManager;
     m_renderManager = nullptr;
 }

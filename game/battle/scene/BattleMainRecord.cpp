@@ -5,6 +5,7 @@
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "game/ui/prim/PrimDrawList.h"
 
 using namespace battle_main;
 
@@ -148,6 +149,9 @@ void CBattleMain::RecordFrame(bool reduced) {
         frame->endSequenceFlags = m_sequenceFlags;
     }
     m_hold2D = 0;
+    // The buffer carries this step's 2D; the live queue is the next step's.
+    if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && frame != nullptr && GetDrawListSnapshots() != nullptr)
+        list->Snapshot();
     if (m_renderManager != nullptr) m_renderManager->EndUpdateFrame();
     if (full) Call(EBattleCall::kActionBackground);
 }

@@ -3,6 +3,10 @@
 #include "game/battle/scene/BattleMain.h"
 
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
+#include "game/data/PlayRecord.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/render/CameraManager.h"
@@ -446,9 +450,26 @@ void CBattleMain::UpdateBattle() {
 void CBattleMain::RunNoticeChecks() {
     if (Camera() != nullptr && !Camera()->IsNormalView(0)) return;
     if (Ask(EBattleQuery::kPopupShown) || Ask(EBattleQuery::kVoicePlaying)) return;
-    // The notices read the save's play record, which the HUD's notice panel asks
-    // itself; the frame only says that the moment has come.
-    Call(EBattleCall::kPostNotice);
+    SBattleNoticeInputs in;
+    in.combat = IsCombat();
+    in.popupPending = AnyFlag(0x40);
+    if (const CPlayRecord* record = GetPlayRecordBlock())
+        in.seenNotices = record->words4968[0] | static_cast<std::uint64_t>(record->words4968[1]) << 32;
+    if (const CBattle* world = CBattle::GetInstance()) in.partyCount = world->GetPartyMemberCount();
+    if (const CBattleEnv* env = CBattleEnv::GetInstance()) {
+        in.gaugeNoticeLevel = env->GetSavedGaugeLevel();
+        in.scenario = env->GetScenarioId();
+    }
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattlePlayer* player = players != nullptr ? players->GetPlayer(0) : nullptr;
+    if (const CArmy* unit = player != nullptr ? player->GetUnit() : nullptr; unit != nullptr && unit->IsAlive() && unit->IsOnSide()) {
+        in.playerPresent = true;
+        in.playerGaugeFull = unit->IsGaugeFullAndFlag30();
+        in.playerGaugeLevel = unit->GetGaugeLevel();
+    }
+    std::int32_t notices[3];
+    const std::uint32_t count = CollectBattleNotices(in, static_cast<std::int32_t>(GetFrameStep()), m_noticeTimer, notices);
+    for (std::uint32_t i = 0; i < count; ++i) Call(EBattleCall::kPostNotice, notices[i]);
 }
 
 void CBattleMain::EnterPause() {

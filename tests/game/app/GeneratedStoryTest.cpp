@@ -26,6 +26,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,31 @@ protected:
         FsFixture::TearDown();
     }
     std::string Log() { return ReadCapturedLog(log_); }
+    // The program's flows from `factory` over the recording device in a headless
+    // window, with the headless input `script` queues.
+    void RunOnTheRecordingDevice(const char* windowClass, GameflowFactory factory, const std::function<void()>& script) {
+        const char* gpu = std::getenv("OVT_GPU");
+        const std::string savedGpu = gpu ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        ASSERT_TRUE(plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        script();
+        ASSERT_TRUE(CMain::Instance()->Init());
+        SetGameflowFactory(factory);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        CMain::Instance()->Term();
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
+        else unsetenv("OVT_GPU");
+    }
     std::FILE* log_ = nullptr;
 };
 
@@ -110,9 +137,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_TRUE(life.pointEffectShown);
     EXPECT_EQ(life.crowds, 1);
     EXPECT_EQ(life.crowdsBrokenUp, 1);
-    // The hits on standing targets poison them and renew the attacker's recovery.
+    // The hits on standing targets poison them and renew the attacker's recovery; the
+    // wipe-out that ends the play leaves none of them standing under one.
     EXPECT_GT(life.conditions, 0);
-    EXPECT_GE(life.underCondition, 1);
+    EXPECT_EQ(life.underCondition, 0);
     // The stand-in's new tiers are routed again within the steps.
     EXPECT_GE(life.routesCompleteAt, 0);
     EXPECT_GE(life.areasReachingFirst, 1);
@@ -143,13 +171,14 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playerSide, 0);
     EXPECT_EQ(life.playerUnit, 0);
     // The test battle's rules: start-up and opening ran when play began, the step
-    // counter ticked once in each of the 30 steps, the message came once, gimmick pack
-    // 0 set gimmick flag 3, the AI took its script parameter after fifteen steps; the
-    // battle is not won while enemies stand.
+    // counter ticked once in each step until player 0 wiped out the field in the 30th,
+    // which stopped the paragraphs for the battle's end and won it; the message came
+    // once, gimmick pack 0 set gimmick flag 3, the AI took its script parameter after
+    // fifteen steps.
     const std::string text = Log();
     EXPECT_NE(text.find("Battle Paragraphs : 7 read, 2 run at set-up and opening, 5 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 35 finished, 66 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
-                        "result -1"),
+    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 64 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x8, "
+                        "result 0"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Battle Paragraphs : AI script parameter 0 = 15"), std::string::npos) << text;
@@ -163,8 +192,11 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
     // The enemies carry name plates with gauges.
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
-    // The controlled member's panel follows the battle's unit in every step.
-    EXPECT_NE(text.find("party panel for 30 steps (0 switches)"), std::string::npos) << text;
+    // The controlled member's panel follows the battle's unit in every step of the HUD,
+    // which goes on through the victory after the world's 30 steps.
+    std::smatch panel;
+    ASSERT_TRUE(std::regex_search(text, panel, std::regex("party panel for ([0-9]+) steps \\(0 switches\\)"))) << text;
+    EXPECT_GT(std::stoi(panel[1].str()), 30);
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     // Without a device no sheet loads, so init stops before the stage maps: the
@@ -174,9 +206,23 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // loading thread and its first page waits for the player.
     EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
     EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
-    // The battle frame loaded the scene and stepped the world through its battle state.
-    EXPECT_NE(text.find("Battle Frame : ended in state 8 (end state 1) after 30 world steps"), std::string::npos) << text;
+    // The battle frame loaded the scene, stepped the world through its battle state and
+    // played the victory out to the end state, which ended the frame.
+    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0"), std::string::npos) << text;
     CMain::Instance()->Term();
+}
+
+// The story battle over the recording device, headless: the HUD's sheets load, the 2D
+// its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
+// buffers, and the battle is played to its result.
+TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItsResult) {
+    RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {});
+
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
+    const std::size_t frameLine = text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0");
+    ASSERT_NE(frameLine, std::string::npos) << text;
+    EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
 }
 
 // The flows the program runs, until the diary ends it.
@@ -195,31 +241,13 @@ CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
 // the title waits are ignored or skip the movie). The timeout back to the opening
 // takes 1801 sixtieths on the title: TitleFrameTest steps it frame by frame.
 TEST_F(GeneratedStory, ReturnPassesTheTitleToTheDiary) {
-    const char* gpu = std::getenv("OVT_GPU");
-    const std::string savedGpu = gpu ? gpu : "";
-    setenv("OVT_GPU", "null", 1);
-    plat::UseHeadlessWindows();
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    ASSERT_TRUE(plat::RegisterWindowClass("TITLE_RUN", plat::DefaultWindowProc));
-    GameWindow() = GameWindowState{};
-    GameWindow().window = plat::CreateWindow("TITLE_RUN", u"Title", plat::kStyleVisible, 0);
-    GameWindow().active = true;
-    for (int frame = 10; frame < 4000; frame += 10) {
-        plat::HeadlessInputKey(frame, kKeyReturn, true);
-        plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
-    }
-    ASSERT_TRUE(CMain::Instance()->Init());
     g_titleFlows.clear();
-    SetGameflowFactory(TitleFlowsUntilDiary);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    CMain::Instance()->Term();
-    GameWindow() = GameWindowState{};
-    plat::HeadlessReset();
-    plat::ResetInputForTest();
-    if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
-    else unsetenv("OVT_GPU");
+    RunOnTheRecordingDevice("TITLE_RUN", TitleFlowsUntilDiary, [] {
+        for (int frame = 10; frame < 4000; frame += 10) {
+            plat::HeadlessInputKey(frame, kKeyReturn, true);
+            plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
+        }
+    });
 
     EXPECT_EQ(g_titleFlows, (std::vector<std::int32_t>{0, 1, 2, 3}));
     const std::string log = Log();

@@ -1,0 +1,102 @@
+// The 2D draw list carried by the render buffers: the step's queue copied into its
+// write buffer, the draw replaying the copy of the buffer it holds.
+#include "game/render/RenderManager.h"
+#include "tests/game/ui/PrimFixture.h"
+
+#include <vector>
+
+namespace {
+
+using fzgl::kGfxDrawQuad2DColors;
+
+class RenderDrawList : public PrimFixture {
+protected:
+    void SetUp() override {
+        PrimFixture::SetUp();
+        SetDrawListSnapshots(&manager);
+    }
+    void TearDown() override {
+        SetDrawListSnapshots(nullptr);
+        PrimFixture::TearDown();
+    }
+    std::vector<float> QuadXsOfLayer(std::uint32_t layer) {
+        std::vector<float> xs;
+        for (const auto& quad : Only(Record([&] { list->DrawLayer(layer); }), kGfxDrawQuad2DColors))
+            xs.push_back(QuadX(quad, 0));
+        return xs;
+    }
+    CRenderManager manager;
+};
+
+TEST_F(RenderDrawList, TheDrawReplaysTheCopyOfItsOwnBufferNotTheLiveBlocks) {
+    CPrimSprt hud[2];
+    CPrimSprt window;
+    hud[0].rect[0] = 10.0f;
+    hud[1].rect[0] = 11.0f;
+    window.rect[0] = 20.0f;
+
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    list->Add(hud, 4);
+    list->Add(window, 0);
+    list->Snapshot();
+    EXPECT_EQ(list->Count(), 0u) << "the snapshot empties the live queue";
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_TRUE(manager.IsInsideDrawFrame());
+
+    // The owners rewrite their blocks for the next step while the draw holds the first.
+    hud[0].rect[0] = 30.0f;
+    window.rect[0] = 40.0f;
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    list->Add(window, 0);
+    list->Snapshot();
+    manager.EndUpdateFrame();
+
+    EXPECT_EQ(QuadXsOfLayer(4), (std::vector<float>{10.0f, 11.0f})) << "both sprites of the block, as queued";
+    EXPECT_EQ(QuadXsOfLayer(0), (std::vector<float>{20.0f}));
+    EXPECT_TRUE(QuadXsOfLayer(2).empty());
+    EXPECT_EQ(QuadXsOfLayer(4).size(), 2u) << "replaying leaves the copy as it was";
+    manager.EndDrawFrame();
+    EXPECT_FALSE(manager.IsInsideDrawFrame());
+
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_EQ(QuadXsOfLayer(0), (std::vector<float>{40.0f}));
+    EXPECT_TRUE(QuadXsOfLayer(4).empty()) << "the second step queued no HUD";
+    manager.EndDrawFrame();
+    EXPECT_EQ(manager.GetReplayedDrawListBlocks(), 4u) << "layer 4 twice and layer 0 of the first, layer 0 of the second";
+}
+
+TEST_F(RenderDrawList, WithoutAWriteBufferOrRoomTheFrameKeepsNoBlocksAndTheQueueStillEmpties) {
+    CPrimSprt sprite;
+    list->Add(sprite, 0);
+    list->Snapshot();
+    EXPECT_EQ(list->Count(), 0u) << "no write buffer: nothing to carry the blocks";
+
+    // One block larger than a buffer's copy: nothing of that frame is kept.
+    std::vector<CPrimSprt> crowd(SDrawListCopy::kBytes / sizeof(CPrimSprt) + 1);
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    const std::uint32_t index = manager.GetUpdateIndex();
+    list->Add(sprite, 0);
+    list->Add(crowd.data(), static_cast<std::uint32_t>(crowd.size() * sizeof(CPrimSprt)), 0);
+    list->Snapshot();
+    EXPECT_EQ(list->Count(), 0u);
+    EXPECT_EQ(manager.GetDrawListCopy(index).count, 0u);
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    EXPECT_TRUE(QuadXsOfLayer(0).empty());
+    manager.EndDrawFrame();
+
+    // A full queue is kept whole, each block at a 16-byte boundary.
+    std::vector<CPrimSprt> full(CPrimDrawList::kMaxEntries);
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    const std::uint32_t next = manager.GetUpdateIndex();
+    for (const CPrimSprt& s : full) list->Add(s, 1);
+    list->Snapshot();
+    const SDrawListCopy& copy = manager.GetDrawListCopy(next);
+    EXPECT_EQ(copy.count, CPrimDrawList::kMaxEntries);
+    for (std::uint32_t i = 0; i < copy.count; ++i)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.entries[i].first) % 16u, 0u) << i;
+    manager.EndUpdateFrame();
+}
+
+} // namespace
