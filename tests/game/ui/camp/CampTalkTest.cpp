@@ -5,11 +5,17 @@
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "source/system/CheckedFormat.h"
+#include "source/system/Settings.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/ui/QueryFixture.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/TextSetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +303,40 @@ TEST_F(CampTalkTest, TheMusicBoxSwitchesOnYesOnly) {
         box.Close();
     }
     CAllBtlSnFixData::Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// The default archive's texts as the camp's talks read them.
+class CampTalkTextTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        datagen::EntrySink sink;
+        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
+        WriteArchive(sink.Archive());
+        ASSERT_TRUE(OpenDataArchive());
+        SetTextLanguage(kLanguageEnglish);
+        GameTextSet().Load(kLanguageEnglish);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+    }
+    void TearDown() override {
+        GameTextSet().Unload();
+        ArchiveFixture::TearDown();
+    }
+};
+
+TEST_F(CampTalkTextTest, TheDefaultArchiveNamesTheCampsMusicAndHoldsItsTalkTexts) {
+    EXPECT_STREQ(GetMusicName(24), "Embers at Dusk");
+    EXPECT_STREQ(GetMusicName(240), "") << "past 239 a music has no name";
+    EXPECT_STREQ(GetMusicName(-1), "");
+    for (std::int32_t row : {0, 1, 70}) EXPECT_STRNE(GameTextSet().GetExtraText(3, row), "") << row;
+    char text[256];
+    FormatGameText(text, sizeof text, GameTextSet().GetGameText(4110), {FormatArg::Text(GetMusicName(24))});
+    EXPECT_STREQ(text, "The camp now plays \"Embers at Dusk\".");
+    for (std::uint32_t row : {4054u, 4064u, 4109u}) EXPECT_STRNE(GameTextSet().GetGameText(row), "") << row;
 }
 
 } // namespace
