@@ -45,3 +45,8 @@ std::int32_t CCampTalkTown::ChooseForUnit(std::uint32_t unitSlot, bool yes) {
 void CCampTalkTown::ResetTalkList() {
     if (CTownManager* town = CTownManager::GetInstance()) town->ResetTalkList();
 }
+
+void InstallCampTalkTown() {
+    static CCampTalkTown s_campTalkTown;
+    SetCampConversation(&s_campTalkTown);
+}

@@ -15,3 +15,6 @@ public:
     std::int32_t ChooseForUnit(std::uint32_t unitSlot, bool yes) override;
     void ResetTalkList() override;
 };
+
+// The camp's character talks use the town manager from start-up on.
+void InstallCampTalkTown();

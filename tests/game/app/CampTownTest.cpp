@@ -44,8 +44,8 @@ TEST_F(CampTown, SavedStoryMarkersBecomeStoryNoticesThatOnlyTheirHidingRemoves) 
 }
 
 TEST_F(CampTown, ACharacterTalkAsksTheTownRulesQuestionAndHandsThemTheAnswer) {
-    CCampTalkTown conversation;
-    SetCampConversation(&conversation);
+    InstallCampTalkTown();
+    ASSERT_NE(GetCampConversation(), nullptr);
     Town().SetTalkMode(2);
     const std::uint32_t unit = Rec().AddUnit(2);
     CTalkWindow message;
