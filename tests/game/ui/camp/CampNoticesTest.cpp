@@ -142,6 +142,23 @@ TEST_F(CampNoticesTest, TheBoxFadesInAndOutAndAHiddenBoxHoldsItsNotice) {
     EXPECT_FLOAT_EQ(notices.GetFade(), 255.0f * 15.0f / 30.0f) << "timer 525 of 540";
 }
 
+TEST_F(CampNoticesTest, ALaterNoticeWaitsForItsOwnShowing) {
+    Install(2);
+    notices.Init();
+    // Up to the update that starts the second notice's turn; an event then hides the box.
+    for (std::uint32_t frames = 0; frames < 2000; ++frames) {
+        Frame(false);
+        if (notices.GetPageState() == 4 && notices.GetNotices().GetCount() == 1) break;
+        notices.Draw();
+    }
+    ASSERT_EQ(notices.GetPageState(), 4) << "the second notice's turn";
+    for (int i = 0; i < 20; ++i) Frame(false);
+    EXPECT_EQ(notices.GetPageState(), 4) << "the first notice's showing does not count for it";
+    Frame();
+    Frame();
+    EXPECT_EQ(notices.GetPageState(), 5);
+}
+
 TEST_F(CampNoticesTest, OutsideTheCampScenariosNothingRuns) {
     Install(1);
     notices.Init();
