@@ -6,6 +6,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
@@ -262,6 +263,58 @@ TEST_F(CampTalkTest, ATalkThatFailsToStartShowsOneEmptyLineAndEnds) {
     alone.Open(&message, &yesNo, 3, 42);
     alone.Update();
     EXPECT_EQ(alone.GetLineStatus(), 0) << "without town rules the talk fails the same way";
+}
+
+// Camp generic talks 20.. spoken by the given characters, each followed by the next.
+void AddCampTalks(std::initializer_list<std::int8_t> speakers) {
+    CAllTalkFixDataManager::Create();
+    std::int16_t id = 20;
+    for (std::int8_t speaker : speakers) {
+        CTalkFixData t;
+        t.Reset();
+        t.id = id;
+        t.nextId = static_cast<std::int16_t>(id + 1);
+        t.speakerSelector = 0;
+        t.firstSpeaker = speaker;
+        fixtures::Bytes stored = fixtures::WriteRecord(t);
+        CArchive ar;
+        ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+        ASSERT_GE(CAllTalkFixDataManager::GetInstance()->CampGeneric().ReadOneInsertOrReplace(ar), 0);
+        ++id;
+    }
+}
+
+TEST_F(CampTalkTest, ASpeakingCharacterBecomesTheTalkUnitAndNamesFollowTheirRules) {
+    CFamilyData family{};
+    family.id = 3;
+    querytest::AddFixtureRecord<CAllFamilyData>(family);
+    AddCampTalks({5, 0, 44, 44});
+    CBattle* battle = CBattle::GetInstance();
+    battle->SetFamilyUnitSlot(5, 9);
+    battle->SetFamilyUnitSlot(0, kCampLeaderSlot);
+    battle->SetFamilyUnitSlot(44, 536);
+    town.rounds = {{{20, 21, 22, 23}, false}};
+    std::vector<std::uint32_t> units;
+    CCampCharacterTalk talk;
+    talk.SetConversationUnitSink(&units, [](void* out, std::uint32_t unit) {
+        static_cast<std::vector<std::uint32_t>*>(out)->push_back(unit);
+    });
+    talk.Open(&message, &yesNo, 3, 42);
+    talk.Update();
+    EXPECT_NE(message.speakerName, nullptr) << "speaker 5 is named";
+    Confirm();
+    talk.Update(); // the leader speaks: the partner stays the talk unit
+    Confirm();
+    talk.Update();
+    EXPECT_EQ(message.speakerName, nullptr) << "44 is named only once game flag 4 is set";
+    data->flagWords3388[0] |= 1u << 4;
+    Confirm();
+    talk.Update();
+    EXPECT_NE(message.speakerName, nullptr);
+    EXPECT_EQ(units, (std::vector<std::uint32_t>{9, 42})) << "44 has no unit";
+    talk.Close();
+    CAllTalkFixDataManager::Destroy();
+    CAllFamilyData::Destroy();
 }
 
 TEST_F(CampTalkTest, TheMusicBoxTogglesBetweenScenarioMusicAndMusic24) {
