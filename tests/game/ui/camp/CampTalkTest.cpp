@@ -14,9 +14,8 @@
 #include "source/system/Settings.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 #include "tests/game/ui/QueryFixture.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -363,23 +362,7 @@ TEST_F(CampTalkTest, TheMusicBoxSwitchesOnYesOnly) {
 namespace {
 
 // The default archive's texts as the camp's talks read them.
-class CampTalkTextTest : public ArchiveFixture {
-protected:
-    void SetUp() override {
-        ArchiveFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
-        SetTextLanguage(kLanguageEnglish);
-        GameTextSet().Load(kLanguageEnglish);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-    }
-    void TearDown() override {
-        GameTextSet().Unload();
-        ArchiveFixture::TearDown();
-    }
-};
+using CampTalkTextTest = GeneratedTextFixture;
 
 TEST_F(CampTalkTextTest, TheDefaultArchiveNamesTheCampsMusicAndHoldsItsTalkTexts) {
     EXPECT_STREQ(GetMusicName(24), "Embers at Dusk");
