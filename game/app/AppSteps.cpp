@@ -9,6 +9,7 @@
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/town/CampTalkTown.h"
 #include "game/app/town/TownBarHooks.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
@@ -168,6 +169,7 @@ bool StepInitAppData() {
     RegisterBattleSceneTypeQuery();
     SetTownManagerExistsQuery([] { return CTownManager::Exists(); });
     InstallTownBarHooks();
+    InstallCampTalkTown();
     return true;
 }
 

@@ -132,7 +132,10 @@ public:
     std::uint8_t dropRule;
     char namesChinese[2][kNameBytes + 1];
     char namesOther[2][kNameBytes + 1];
-    std::uint8_t reserved57455[929];
+    // The music the camp plays, chosen at its music box; 240 or more (-1 when new) plays
+    // scenario 0's own music.
+    std::int16_t campMusic;
+    std::uint8_t reserved57457[927];
 
     std::int32_t GetProtagonistFamilyId() const { return protagonistChoice != 0 ? 11 : 0; }
     // Null for an index outside 0..15.

@@ -168,7 +168,8 @@ void CGameSaveData::ClearFields() {
     std::memset(namesChinese, 0, sizeof namesChinese);
     std::memset(namesOther, 0, sizeof namesOther);
     dropRule = 0;
-    BlockFill(reserved57455, std::uint8_t{0});
+    campMusic = -1;
+    BlockFill(reserved57457, std::uint8_t{0});
 }
 
 void CGameSaveData::Reset() {
@@ -232,7 +233,7 @@ void CGameSaveData::Serialize(CArchive& ar) {
     ::Serialize(ar, dropRule);
     for (auto& name : namesChinese) BlockSerializeName(ar, name);
     for (auto& name : namesOther) BlockSerializeName(ar, name);
-    ::Serialize(ar, reserved57455);
+    SerializeFields(ar, campMusic, reserved57457);
     if (ar.IsReading() && CountJoined() > 0) FillNamesFromText(true);
 }
 

@@ -86,6 +86,18 @@ bool StoredTable(const std::string& sourceFolder, fixtures::Bytes& out, std::uin
         count = 1;
         return StoredStoryFromSource(sourceFolder + "/tables/story.txt", out, error);
     }
+    if constexpr (std::is_same_v<Table, CAllTalkFixDataManager>) {
+        // Only the camp's own talks have a source; the battle talks stay empty.
+        fixtures::Bytes camp;
+        if (!StoredRecordsFromSource<CAllTalkFixData<1000>>(sourceFolder + "/tables/" + kCampTalkSourceFile, camp,
+                                                            count, error))
+            return false;
+        fixtures::PackedContainerWriter nested(0);
+        for (std::uint32_t i = 0; i < 3; ++i) nested.Add(fixtures::Bytes{});
+        nested.Add(std::move(camp));
+        out = nested.Build();
+        return true;
+    }
     if (const std::uint32_t nested = NestedSubFileCount<Table>(); nested != 0) {
         out = EmptyNestedContainer(nested);
         return true;

@@ -34,6 +34,11 @@ void AssignFields(CMailFixData& r, FieldAssigner& f) {
     f("id", r.id)("reward", r.attachmentRewardId)("sender", r.senderPersonalId);
 }
 
+void AssignFields(CTalkFixData& r, FieldAssigner& f) {
+    f("id", r.id)("voice", r.voiceId)("next", r.nextId)("selector", r.speakerSelector)("first", r.firstSpeaker)(
+        "second", r.secondSpeaker);
+}
+
 void AssignFields(CTownEventData& r, FieldAssigner& f) {
     f("id", r.id)("slot", r.progressSlot)("lowest", r.lowestValue)("limit", r.endValue)("conditionSet", r.conditionGroup)(
         "actionSet", r.effectGroup);

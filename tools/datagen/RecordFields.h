@@ -13,6 +13,7 @@
 #include "game/data/MonsterFixData.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/TalkFixData.h"
 
 #include "tools/datagen/SourceFile.h"
 
@@ -78,6 +79,7 @@ void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
 void AssignFields(CActorFixData& r, FieldAssigner& f);
 void AssignFields(CMailFixData& r, FieldAssigner& f);
+void AssignFields(CTalkFixData& r, FieldAssigner& f);
 void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
@@ -126,6 +128,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMailFixData> = "mails.txt";
+// The camp generic talks, the last of the talk tables' four.
+inline constexpr const char* kCampTalkSourceFile = "camp_talks.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllTownEventData> = "town_triggers.txt";
 template <>

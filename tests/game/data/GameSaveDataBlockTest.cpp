@@ -76,7 +76,12 @@ TEST(GameSaveDataBlock, NewGameBytes) {
     EXPECT_EQ(b[57257], 0xFF);
     const std::int8_t slots[12] = {0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_EQ(std::memcmp(b.data() + 57172, slots, 12), 0);
-    for (std::size_t i = 57262; i < 58384; ++i) ASSERT_EQ(b[i], 0) << i;
+    EXPECT_EQ(b[57455], 0xFF); // camp music -1: scenario 0's own
+    EXPECT_EQ(b[57456], 0xFF);
+    for (std::size_t i = 57262; i < 58384; ++i) {
+        if (i == 57455 || i == 57456) continue;
+        ASSERT_EQ(b[i], 0) << i;
+    }
     EXPECT_TRUE(g.IsValid());
 }
 
@@ -145,7 +150,8 @@ TEST(GameSaveDataBlock, EveryFieldAtItsOffset) {
         {57359, [](CGameSaveData& d) { std::strcpy(d.namesChinese[1], "C"); }, {'C'}},
         {57391, [](CGameSaveData& d) { std::strcpy(d.namesOther[0], "A"); }, {'A'}},
         {57423, [](CGameSaveData& d) { std::strcpy(d.namesOther[1], "B"); }, {'B'}},
-        {58383, [](CGameSaveData& d) { d.reserved57455[928] = 0x7E; }, {0x7E}},
+        {57455, [](CGameSaveData& d) { d.campMusic = 0x0118; }, {0x18, 0x01}},
+        {58383, [](CGameSaveData& d) { d.reserved57457[926] = 0x7E; }, {0x7E}},
     };
     for (const Probe& p : probes) {
         auto block = std::make_unique<CGameSaveData>();

@@ -9,6 +9,7 @@
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/TalkFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
@@ -175,6 +176,11 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The camp's own talks; the battle talks have none.
+    const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
+    ASSERT_NE(campTalk, nullptr);
+    EXPECT_EQ(campTalk->GetActiveSpeakerId(), 11);
+    EXPECT_EQ(GetTalkRecord(0, 0), nullptr);
     // The command and hold rows of the motion sets, as the command assist finds them.
     for (std::int32_t set = 1; set <= 3; ++set) {
         const CAutoAttackData* first = FindAutoAttack(set, 1);
