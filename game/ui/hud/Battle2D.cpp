@@ -459,7 +459,7 @@ void CBattle2D::RecordScreen() {
     } else if (startDelay > 0) {
         countDown();
     } else {
-        const CUICampMain* camp = GetCampMain();
+        const CampMainRecord* camp = GetCampMain();
         if (camp) {
             record(EHudPart::CampMain);
             if (camp->mode == 0) {

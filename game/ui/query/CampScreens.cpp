@@ -1,9 +1,9 @@
 #include "game/ui/query/CampScreens.h"
 
 namespace {
-CUICampMain* g_campMain = nullptr;
+CampMainRecord* g_campMain = nullptr;
 }
 
-void SetCampMain(CUICampMain* camp) { g_campMain = camp; }
+void SetCampMain(CampMainRecord* camp) { g_campMain = camp; }
 
-CUICampMain* GetCampMain() { return g_campMain; }
+CampMainRecord* GetCampMain() { return g_campMain; }
