@@ -10,6 +10,7 @@
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownBarHooks.h"
+#include "game/app/town/TownCampHooks.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
@@ -39,6 +40,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
+#include "game/ui/camp/CampMainInstall.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -168,6 +170,8 @@ bool StepInitAppData() {
     RegisterBattleSceneTypeQuery();
     SetTownManagerExistsQuery([] { return CTownManager::Exists(); });
     InstallTownBarHooks();
+    InstallTownCampHooks();
+    InstallCampMainScreen();
     return true;
 }
 

@@ -2,6 +2,13 @@
 
 namespace {
 CampMainRecord* g_campMain = nullptr;
+const SCampScreenCalls* g_campScreenCalls = nullptr;
+} // namespace
+
+void SetCampScreenCalls(const SCampScreenCalls* calls) { g_campScreenCalls = calls; }
+
+void CallCampScreen(void (*SCampScreenCalls::*slot)()) {
+    if (g_campScreenCalls != nullptr && g_campScreenCalls->*slot != nullptr) (g_campScreenCalls->*slot)();
 }
 
 void SetCampMain(CampMainRecord* camp) { g_campMain = camp; }

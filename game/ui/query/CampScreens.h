@@ -36,3 +36,17 @@ struct CampMainRecord {
 // Null unpublishes. The record must outlive its publication.
 void SetCampMain(CampMainRecord* camp);
 CampMainRecord* GetCampMain();
+
+// The camp main screen's entry points as the battle HUD calls them in a scene without
+// combat: made and set up with the HUD's init, reset with it, stepped in its update,
+// drawn in its screen pass, ended and freed with its term. The camp, above the HUD,
+// installs them; null (or an empty slot) does nothing.
+struct SCampScreenCalls {
+    void (*create)();
+    void (*reset)();
+    void (*update)();
+    void (*draw)();
+    void (*destroy)();
+};
+void SetCampScreenCalls(const SCampScreenCalls* calls);
+void CallCampScreen(void (*SCampScreenCalls::*slot)());
