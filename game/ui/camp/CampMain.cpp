@@ -63,6 +63,8 @@ void CUICampMain::ClearForInit(bool keepTimers) {
 void CUICampMain::Init() {
     ClearForInit(false);
     m_shop.Init();
+    // Only a window the last term put away is set up again.
+    m_yesNo.Initialize();
     g_campMainScreen = this;
     SetCampMain(&m_record);
     // Coming back from a battle shows its result before the field.
@@ -83,6 +85,7 @@ void CUICampMain::Reset() {
 void CUICampMain::Term() {
     GetCampMainParts().ShutdownBattleResult();
     m_yesNo.Teardown();
+    m_yesNo.Terminate();
     m_shop.Term();
     if (GetCampMain() == &m_record) SetCampMain(nullptr);
     if (g_campMainScreen == this) g_campMainScreen = nullptr;

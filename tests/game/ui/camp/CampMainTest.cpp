@@ -441,3 +441,35 @@ TEST_F(CampMainTest, TheConversationUnitFollowsOnlyUsableSpeakersInTheConversati
 }
 
 } // namespace camptest
+
+namespace camptest {
+
+TEST_F(CampMainTest, ResetKeepsTheCooldownsAndFillsThePartySlotsWhileInitEmptiesThem) {
+    Frame();
+    MoveLeader(13000.0f, 11300.0f, 0.0f);
+    Keeper(0).SetPosition(Vector4{13000.0f, 0.0f, 11500.0f, 1.0f});
+    Decide();
+    ASSERT_EQ(camp->GetKeeperCooldown(0), 599);
+    camp->Reset();
+    EXPECT_EQ(camp->GetMode(), -1);
+    EXPECT_EQ(camp->GetKeeperCooldown(0), 599) << "a restarted scene keeps the cooldowns";
+    EXPECT_EQ(camp->GetShop().GetCurrentModule(), nullptr);
+    EXPECT_EQ(camp->GetPartySlots().playerUnit, kLeader);
+    EXPECT_EQ(camp->GetPartySlots().keeperFamilyId[10], 92);
+    EXPECT_EQ(camp->GetPartySlots().unitTalkValue[kKeeperSlot], -1);
+    camp->Init();
+    EXPECT_EQ(camp->GetKeeperCooldown(0), 0);
+    EXPECT_EQ(camp->GetPartySlots().playerUnit, 536u);
+    EXPECT_EQ(camp->GetPartySlots().keeperFamilyId[0], -1);
+    EXPECT_EQ(camp->GetKeeperUnit(0), 536u) << "an emptied table names no keeper";
+
+    // Term puts the yes/no window away; the next Init sets it up again.
+    camp->Term();
+    EXPECT_EQ(camp->GetYesNoWindow().state, CPartWindow::kNotSetUp);
+    EXPECT_EQ(GetCampMain(), nullptr);
+    camp->Init();
+    EXPECT_EQ(camp->GetYesNoWindow().state, CPartWindow::kClosed);
+    EXPECT_NE(GetCampMain(), nullptr);
+}
+
+} // namespace camptest
