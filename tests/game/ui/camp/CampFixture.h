@@ -158,6 +158,11 @@ protected:
         army.SetDirection(yaw);
         return army;
     }
+    void UseStage(std::int32_t stage) {
+        S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+        setup.stageId = stage;
+        env.SetScenarioSetupUnchecked(setup);
+    }
     CArmy& Keeper(std::uint32_t k) { return battle->GetArmy(kKeeperSlot + k); }
     void MoveLeader(float x, float z, float yaw) {
         battle->GetArmy(kLeader).SetPosition(Vector4{x, 0.0f, z, 1.0f});

@@ -201,9 +201,7 @@ TEST_F(CampMainTest, ARequestedChurchVisitOpensAtOnce) {
 }
 
 TEST_F(CampMainTest, TheDeparturePromptOpensWithoutAButton) {
-    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
-    setup.stageId = 51;
-    env.SetScenarioSetupUnchecked(setup);
+    UseStage(51);
     Frame();
     MoveLeader(9000.0f, 15100.0f, 0.0f);
     Frame();
@@ -227,9 +225,7 @@ TEST_F(CampMainTest, TheDeparturePromptOpensWithoutAButton) {
 }
 
 TEST_F(CampMainTest, ADepartureAnsweredYesLeavesEvenWithoutAScenario) {
-    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
-    setup.stageId = 53;
-    env.SetScenarioSetupUnchecked(setup);
+    UseStage(53);
     Frame();
     MoveLeader(9000.0f, 16000.0f, 0.0f);
     Frame();
