@@ -6,6 +6,8 @@ namespace {
 CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ? shop->GetMessageWindow() : nullptr; }
 } // namespace
 
+CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
+
 void CUICampShop::Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo) {
     m_messageWindow = messageWindow;
     m_yesNo = yesNo;
@@ -40,14 +42,36 @@ void CUICampShop::Init() {
     goldPanelPoint[0] = 1456.0f;
     goldPanelPoint[1] = 32.0f;
     goldValue = 0;
+    // Only the windows the last term put away are set up again.
+    priceConfirm.Initialize();
+    parameterWindow.Initialize();
+    characterSelect.Initialize();
+    countWindow.Initialize();
+    countWindow.maxQuantity = kMaxCount;
+    characterSelect.SetDecideCallback(this, ForwardMenuDecided);
+    characterSelect.SetCancelCallback(this, ForwardMenuCancelled);
+    countWindow.SetNotify(this, CountWindowNotified);
+    letterView.Reset();
 }
 
-void CUICampShop::Reset() { Init(); }
+void CUICampShop::Reset() {
+    // An open shared window is closed before the modules are bound again.
+    for (CPartWindow* window : {static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
+                                static_cast<CPartWindow*>(&priceConfirm)})
+        if (window->IsRegistered()) window->Open(false, false);
+    Init();
+}
+
+void CUICampShop::CountWindowNotified(void* context) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr) ForwardCountDecided(shop, shop->countWindow.result);
+}
 
 void CUICampShop::Term() {
     if (m_current != nullptr) m_current->End();
     m_current = nullptr;
     ClearYesNoCallback();
+    countWindow.Terminate();
     m_theater.owner = nullptr;
     m_shrine.owner = nullptr;
     m_alchemist.Term();
@@ -59,6 +83,9 @@ void CUICampShop::Term() {
     m_church.owner = nullptr;
     m_medal.owner = nullptr;
     m_post.owner = nullptr;
+    parameterWindow.Terminate();
+    characterSelect.Terminate();
+    priceConfirm.Terminate();
 }
 
 void CUICampShop::StartModule(std::int32_t index) {

@@ -2,7 +2,12 @@
 // The counter side of the camp: the eleven shop modules, one of them current at a
 // time, and the forwarders through which the shared windows' and the camp yes/no
 // window's answers reach the current module.
+#include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/ShopModules.h"
+#include "game/ui/plate/EquipBoards.h"
+#include "game/ui/plate/ShopEquipMenus.h"
+#include "game/ui/prim/PrimStretch.h"
+#include "game/ui/window/ShopCountWnd.h"
 
 #include <cstdint>
 
@@ -26,6 +31,9 @@ public:
         kTheater = 10,
     };
 
+    static constexpr std::int32_t kMaxCount = 99;
+
+    CUICampShop();
     // The camp's message window and yes/no window, which the modules talk through.
     void Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo);
     void Init();
@@ -51,11 +59,21 @@ public:
     CUIShopModuleBase* GetModule(std::int32_t index);
     CTalkWindow* GetMessageWindow() const { return m_messageWindow; }
     CUIShopModuleChurch& GetChurch() { return m_church; }
+
+    // The windows and panels the counters share. The goods list, the mail list and the
+    // two detail views join them with their counters.
+    CPrimStretch3 goldPanel;
     float goldPanelPoint[2] = {1456.0f, 32.0f};
     std::uint32_t goldValue = 0;
+    CLetterView letterView;
+    CMenuShopEquipParam parameterWindow;
+    CMenuShopEquipSelect characterSelect;
+    CUIEquipPriceConfirmWnd priceConfirm;
+    CUIShopCountWnd countWindow;
 
 private:
     void ClearYesNoCallback();
+    static void CountWindowNotified(void* context);
 
     CTalkWindow* m_messageWindow = nullptr;
     CUITalkYesNoWnd* m_yesNo = nullptr;

@@ -15,6 +15,10 @@
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampMainParts.h"
+#include "game/main/Main.h"
+#include "game/ui/window/MenuValuePool.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -97,6 +101,26 @@ public:
     TurnUnit turnUnit{536, 0.0f, 0};
 };
 
+// The running screen's window slots and focus, for the shared windows the camp opens.
+struct CampTestScreen {
+    std::vector<CUIWindow*> slots;
+    CUIWindow* focus = nullptr;
+};
+inline CampTestScreen g_campScreen;
+inline const UIWindowFrameOps kCampScreenOps = {
+    [](CFrame*, CUIWindow* w) {
+        g_campScreen.slots.push_back(w);
+        return static_cast<std::uint32_t>(g_campScreen.slots.size() - 1);
+    },
+    [](CFrame*, CUIWindow* w) { std::erase(g_campScreen.slots, w); },
+    [](const CFrame*, const CUIWindow* w) {
+        return std::find(g_campScreen.slots.begin(), g_campScreen.slots.end(), w) != g_campScreen.slots.end();
+    },
+    [](const CFrame*) { return g_campScreen.focus; },
+    [](CFrame*, CUIWindow* w) { g_campScreen.focus = w; },
+    [](const CFrame*) { return false; },
+};
+
 class CampFixture : public ListFixture {
 protected:
     static constexpr std::uint32_t kLeader = 0;
@@ -105,6 +129,10 @@ protected:
 
     void SetUp() override {
         ListFixture::SetUp();
+        ASSERT_TRUE(CreateMenuValuePool(2048));
+        g_campScreen = {};
+        SetUIWindowFrameOps(&kCampScreenOps);
+        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));
         CampLog().clear();
         battle = std::make_unique<CBattle>();
         CBattle::SetInstance(battle.get());
@@ -145,6 +173,10 @@ protected:
         CBattle::SetInstance(nullptr);
         battle.reset();
         plat::InputKeyEvent(28, false);
+        CMain::Instance()->SetCurrentFrame(nullptr);
+        SetUIWindowFrameOps(nullptr);
+        g_campScreen = {};
+        DestroyMenuValuePool();
         ListFixture::TearDown();
     }
 

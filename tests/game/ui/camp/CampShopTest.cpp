@@ -129,4 +129,41 @@ TEST_F(ShopModuleTest, TheChurchEntersItsRequestedVisitsWithoutItsEntryState) {
     }
 }
 
+TEST_F(ShopModuleTest, ResetClosesAnOpenSharedWindowAndTermPutsThemAwayUntilTheNextInit) {
+    CUICampShop& shop = camp->GetShop();
+    EXPECT_EQ(shop.countWindow.maxQuantity, 99);
+    EXPECT_EQ(shop.characterSelect.onDecideCallback, &CUICampShop::ForwardMenuDecided);
+    EXPECT_EQ(shop.characterSelect.onDecideContext, &shop);
+    EXPECT_EQ(shop.characterSelect.onCancelCallback, &CUICampShop::ForwardMenuCancelled);
+    EXPECT_EQ(shop.countWindow.notifyContext, &shop);
+    // The count window's answer with no module current is dropped.
+    shop.countWindow.result = 5;
+    shop.countWindow.notifyCallback(shop.countWindow.notifyContext);
+
+    shop.characterSelect.Open(true, true);
+    shop.parameterWindow.Open(true, true);
+    ASSERT_TRUE(shop.characterSelect.IsRegistered());
+    ASSERT_TRUE(shop.parameterWindow.IsRegistered());
+    shop.StartModule(CUICampShop::kGuard);
+    shop.Reset();
+    EXPECT_FALSE(shop.characterSelect.IsRegistered());
+    EXPECT_FALSE(shop.parameterWindow.IsRegistered());
+    EXPECT_EQ(shop.GetCurrentModule(), nullptr);
+    EXPECT_EQ(shop.GetModule(CUICampShop::kGuard)->owner, &shop) << "bound again";
+
+    shop.Term();
+    for (const CPartWindow* w : {static_cast<const CPartWindow*>(&shop.parameterWindow),
+                                 static_cast<const CPartWindow*>(&shop.characterSelect),
+                                 static_cast<const CPartWindow*>(&shop.priceConfirm),
+                                 static_cast<const CPartWindow*>(&shop.countWindow)})
+        EXPECT_EQ(w->state, CPartWindow::kNotSetUp);
+    EXPECT_EQ(shop.GetModule(CUICampShop::kShrine)->owner, nullptr);
+    shop.Init();
+    for (const CPartWindow* w : {static_cast<const CPartWindow*>(&shop.parameterWindow),
+                                 static_cast<const CPartWindow*>(&shop.characterSelect),
+                                 static_cast<const CPartWindow*>(&shop.priceConfirm),
+                                 static_cast<const CPartWindow*>(&shop.countWindow)})
+        EXPECT_EQ(w->state, CPartWindow::kClosed) << "set up again";
+}
+
 } // namespace camptest
