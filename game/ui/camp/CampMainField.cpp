@@ -250,9 +250,9 @@ void CUICampMain::DecideWithoutUnit() {
             const CBattle* battle = CBattle::GetInstance();
             const std::uint32_t unit = battle != nullptr ? battle->GetFamilyUnitSlot(48) : kNoUnit;
             const CArmy* army = unit < kNoUnit ? GetArmyByIndex(unit) : nullptr;
+            // The talk unit stays none until the talk names its speaker.
             if (army != nullptr && army->GetKey().kind == CUnitKey::kFamilyMember && army->GetKey().id <= 99) {
                 SetTalkState(unit, 0);
-                m_talkUnit = unit;
                 parts.OpenCharacterTalk(army->GetKey().id, unit);
                 RequestMode(kConversation);
             }

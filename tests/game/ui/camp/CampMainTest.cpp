@@ -469,3 +469,32 @@ TEST_F(CampMainTest, ResetKeepsTheCooldownsAndFillsThePartySlotsWhileInitEmpties
 }
 
 } // namespace camptest
+
+namespace camptest {
+
+TEST_F(CampMainTest, WithGameFlag15TheSignpostTalksThroughCharacter48) {
+    UseSaveData();
+    save->flagWords3388[0] |= 1u << 15;
+    Frame();
+    MoveLeader(14000.0f, 10600.0f, 0.0f);
+    Frame();
+    ASSERT_TRUE(camp->IsSignpostAhead());
+    Decide();
+    EXPECT_EQ(camp->GetRequestedMode(), 0) << "without character 48's unit nothing opens";
+    EXPECT_TRUE(TakeLog().empty());
+    PlaceUnit(300, 48, 60000.0f, 60000.0f, 0.0f);
+    battle->SetFamilyUnitSlot(48, 300);
+    Frame();
+    Decide();
+    EXPECT_EQ(camp->GetRequestedMode(), 6);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"talk 48 300"}));
+    EXPECT_EQ(camp->GetPartySlots().unitTalkValue[300], 0);
+    Frame();
+    EXPECT_EQ(camp->GetConversationUnit(), 536u) << "the talk names its speakers itself";
+    // The talk ends with no talk unit: nothing is indexed, the field comes back.
+    parts.talkState = 3;
+    Frame();
+    EXPECT_EQ(camp->GetRequestedMode(), 0);
+}
+
+} // namespace camptest
