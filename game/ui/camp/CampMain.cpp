@@ -13,6 +13,8 @@
 
 namespace {
 CUICampMain* g_campMainScreen = nullptr;
+constexpr std::uint32_t kCampGenericTalks = 3;
+constexpr std::int32_t kBagOverLimitTalk = 70;
 } // namespace
 
 CUICampMain* GetCampMainScreen() { return g_campMainScreen; }
@@ -159,7 +161,8 @@ void CUICampMain::ApplyModeChange() {
         const bool afterBattle = log != nullptr && (log->campEntryMode == 3 || log->campEntryMode == 4);
         if (env != nullptr && env->GetSetup().sceneType == 0) GetCampMainParts().ArmBattleResult(afterBattle);
     } else if (m_mode == kBagOverLimit) {
-        GetCampMainParts().ShowCampTalk(70);
+        // Camp talk 70 of the camp's generic table, in the conversation box.
+        if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.ShowTalk(kCampGenericTalks, kBagOverLimitTalk, true, -1);
     }
 }
 

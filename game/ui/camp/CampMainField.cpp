@@ -4,6 +4,9 @@
 
 #include "engine/math/MathScalar.h"
 #include "game/action/core/ActorCommandInterface.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DamageHitRules.h"
+#include "game/action/core/DataBase.h"
 #include "game/battle/BarManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
@@ -89,6 +92,12 @@ bool CampBagOverLimit(std::int32_t kind) {
     return used > bag->GetUsableCapacity();
 }
 
+// The leader's current motion node carries attribute 96.
+bool CampLeaderCannotTalk(const CArmy& leader) {
+    const CVeskDataBase* actor = leader.GetActorId() >= 0 ? GetActorById(leader.GetActorId()) : nullptr;
+    return actor != nullptr && hitrules::NodeAttribute(actor->GetActionModule(), 96);
+}
+
 void PlayCampDoorSound() { PlaySE(303, 0, nullptr, 1.0f, 0.0f, 0, 1.0f); }
 
 // The unit's actor follows the new yaw where it stands.
@@ -128,9 +137,9 @@ void CUICampMain::FindTarget() {
     m_signpostAhead = m_enterBar = m_leaveBar = m_musicBoxAhead = 0;
     parts.ClearTargetMarker();
     const std::uint32_t leader = CampLeaderSlot();
-    if (leader >= kNoUnit || CampBit(10) || !CampBit(29) || parts.LeaderMotionBlocksTalk()) return;
+    if (leader >= kNoUnit || CampBit(10) || !CampBit(29)) return;
     const CArmy* leaderArmy = GetArmyByIndex(leader);
-    if (leaderArmy == nullptr) return;
+    if (leaderArmy == nullptr || CampLeaderCannotTalk(*leaderArmy)) return;
     const Vector4& at = leaderArmy->GetPosition();
     const float yaw = leaderArmy->GetDirection();
 

@@ -85,11 +85,6 @@ public:
     virtual void ResetBattleResult() {}
     virtual void ShutdownBattleResult() {}
 
-    // The camp talk of the bag over its limit, in the message panel's conversation box.
-    virtual void ShowCampTalk(std::int32_t /*talkId*/) {}
-    // The leader's current motion node carries attribute 96 (it cannot talk).
-    virtual bool LeaderMotionBlocksTalk() const { return false; }
-    virtual float GetGroundHeight(float /*x*/, float /*z*/) const { return 0.0f; }
     // The save data's camp music word, 240 or more for none.
     virtual std::uint32_t GetCampMusicWord() const { return 0xFFFFFFFFu; }
 

@@ -62,7 +62,6 @@ public:
     void DrawField() override { ++fieldDraws; }
     void ArmBattleResult(bool afterBattle) override { CampLog().push_back(afterBattle ? "result after battle" : "result"); }
     bool UpdateBattleResult() override { return resultFrames-- > 0; }
-    void ShowCampTalk(std::int32_t id) override { CampLog().push_back("camp talk " + std::to_string(id)); }
     std::uint32_t GetCampMusicWord() const override { return campMusic; }
 
     std::int32_t mapState = -1, mapNextState = -1, chosenBattle = -1;

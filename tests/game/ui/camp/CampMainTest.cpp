@@ -255,7 +255,7 @@ TEST_F(CampMainTest, TheSignpostOpensTheWorldMapOrTheBagMessage) {
     Decide();
     EXPECT_EQ(camp->GetRequestedMode(), 13);
     Frame();
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"camp talk 70"}));
+    EXPECT_EQ(camp->GetMode(), 13);
     Frame();
     EXPECT_EQ(camp->GetMode(), 0) << "without a HUD every box counts as hidden";
     save->materialBag.SetUsableCapacity(10);
