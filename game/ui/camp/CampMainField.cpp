@@ -136,6 +136,13 @@ void CUICampMain::FindTarget() {
     m_talkUnit = kNoUnit;
     m_signpostAhead = m_enterBar = m_leaveBar = m_musicBoxAhead = 0;
     parts.ClearTargetMarker();
+    // The stage's signpost point is written every field frame, (0, 0, 0, 1) for none.
+    CampPoint sign{};
+    const bool hasSignpost = CampSignpost(&sign);
+    m_signpostPoint[0] = hasSignpost ? sign.x : 0.0f;
+    m_signpostPoint[1] = hasSignpost ? sign.y : 0.0f;
+    m_signpostPoint[2] = hasSignpost ? sign.z : 0.0f;
+    m_signpostPoint[3] = 1.0f;
     const std::uint32_t leader = CampLeaderSlot();
     if (leader >= kNoUnit || CampBit(10) || !CampBit(29)) return;
     const CArmy* leaderArmy = GetArmyByIndex(leader);
@@ -169,12 +176,6 @@ void CUICampMain::FindTarget() {
         parts.SetTargetMarker(best, point);
         return;
     }
-    CampPoint sign{};
-    const bool hasSignpost = CampSignpost(&sign);
-    m_signpostPoint[0] = hasSignpost ? sign.x : 0.0f;
-    m_signpostPoint[1] = hasSignpost ? sign.y : 0.0f;
-    m_signpostPoint[2] = hasSignpost ? sign.z : 0.0f;
-    m_signpostPoint[3] = 1.0f;
     if (hasSignpost && IsPointAhead(at.x, at.z, yaw, sign.x, sign.z)) {
         m_signpostAhead = 1;
         parts.SetTargetMarker(kNoUnit, m_signpostPoint);
