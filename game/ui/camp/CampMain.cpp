@@ -8,6 +8,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMainParts.h"
+#include "game/ui/flow/BattleResultPresenter.h"
 #include "game/ui/hud/Battle2D.h"
 #include "source/system/PadManager.h"
 
@@ -59,7 +60,7 @@ void CUICampMain::ClearForInit(bool keepTimers) {
     parts.ResetCharacterTalk();
     parts.ResetField();
     parts.ResetMusicBoxTalk();
-    parts.ResetBattleResult();
+    GetBattleResultPresenter().Reset();
 }
 
 void CUICampMain::Init() {
@@ -85,7 +86,7 @@ void CUICampMain::Reset() {
 }
 
 void CUICampMain::Term() {
-    GetCampMainParts().ShutdownBattleResult();
+    GetBattleResultPresenter().Shutdown();
     m_yesNo.Teardown();
     m_yesNo.Terminate();
     m_shop.Term();
@@ -158,8 +159,14 @@ void CUICampMain::ApplyModeChange() {
     if (m_mode == kBattleResult) {
         const CBattleEnv* env = CBattleEnv::GetInstance();
         const CUIPlayLog* log = CUIPlayLog::Get();
-        const bool afterBattle = log != nullptr && (log->campEntryMode == 3 || log->campEntryMode == 4);
-        if (env != nullptr && env->GetSetup().sceneType == 0) GetCampMainParts().ArmBattleResult(afterBattle);
+        if (env != nullptr && env->GetSetup().sceneType == 0) {
+            CBattleResultPresenter& result = GetBattleResultPresenter();
+            result.active = 1;
+            result.closing = 0;
+            result.afterBattle = log != nullptr && (log->campEntryMode == 3 || log->campEntryMode == 4) ? 1 : 0;
+            result.firstWord = -1;
+            result.secondWord = 8;
+        }
     } else if (m_mode == kBagOverLimit) {
         // Camp talk 70 of the camp's generic table, in the conversation box.
         if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.ShowTalk(kCampGenericTalks, kBagOverLimitTalk, true, -1);
@@ -246,7 +253,7 @@ void CUICampMain::Draw() {
         if (!(WorldMapPast44(parts.GetWorldMapState()) && parts.GetWorldMapState() == parts.GetWorldMapNextState()))
             parts.DrawWorldMap();
         break;
-    case kBattleResult: parts.DrawBattleResult(); break;
+    case kBattleResult: GetBattleResultPresenter().Draw(); break;
     default: break;
     }
 }

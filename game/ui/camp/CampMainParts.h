@@ -2,7 +2,7 @@
 // What the camp main screen drives but does not own here: the town manager, which
 // lives in the application above this folder, and the screens beside it (the world
 // map, the three conversations, the field markers and party panel, the content
-// notices, the battle-result presenter). Each is reached through one installed
+// notices). Each is reached through one installed
 // object; the neutral answers below let every wait end, so a camp without them
 // walks back to the field.
 #include <cstdint>
@@ -77,13 +77,6 @@ public:
     virtual void RefreshNoticeBalloons() {}
     virtual void DrawField() {}
     virtual void ResetField() {}
-
-    // The battle result shown on coming back from a battle: true while it runs.
-    virtual void ArmBattleResult(bool /*afterBattle*/) {}
-    virtual bool UpdateBattleResult() { return false; }
-    virtual void DrawBattleResult() {}
-    virtual void ResetBattleResult() {}
-    virtual void ShutdownBattleResult() {}
 
     // The save data's camp music word, 240 or more for none.
     virtual std::uint32_t GetCampMusicWord() const { return 0xFFFFFFFFu; }

@@ -60,15 +60,12 @@ public:
     }
     void ClearTargetMarker() override { markerUnit = 0xFFFFFFFFu; }
     void DrawField() override { ++fieldDraws; }
-    void ArmBattleResult(bool afterBattle) override { CampLog().push_back(afterBattle ? "result after battle" : "result"); }
-    bool UpdateBattleResult() override { return resultFrames-- > 0; }
     std::uint32_t GetCampMusicWord() const override { return campMusic; }
 
     std::int32_t mapState = -1, mapNextState = -1, chosenBattle = -1;
     int mapUpdates = 0, mapDraws = 0, fieldDraws = 0;
     bool departureDone = false, departureYes = false, walkingOut = false, musicBoxDone = false;
     std::int32_t talkState = 0;
-    std::int32_t resultFrames = 0;
     std::uint32_t campMusic = 0xFFFFFFFFu;
     std::uint32_t markerUnit = 0xFFFFFFFFu;
     float markerPoint[2] = {};

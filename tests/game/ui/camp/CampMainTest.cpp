@@ -1,5 +1,7 @@
 #include "tests/game/ui/camp/CampFixture.h"
 
+#include "game/ui/flow/BattleResultPresenter.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/CampScreens.h"
 #include "tests/game/ui/QueryFixture.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -81,21 +83,34 @@ TEST_F(CampMainTest, ReturningFromABattleShowsItsResultFirst) {
     UseSaveData();
     save->worldProgress.scenarioId = 12;
     CUIPlayLog::Get()->campEntryMode = 3;
+    CScreenFade* fade = CScreenFade::Create();
+    ASSERT_NE(fade, nullptr);
     camp->Init();
     EXPECT_EQ(camp->GetRequestedMode(), 12);
-    parts.resultFrames = 2;
+    // The screen still fades in: the closing result waits for it.
+    fade->StartFadeFrames(CScreenFade::kFadeIn, 3.0f, CScreenFade::kBlackPreset);
     Frame();
     EXPECT_EQ(camp->GetMode(), 12);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"result after battle"}));
-    Frame();
-    EXPECT_EQ(camp->GetRequestedMode(), 12) << "the presenter still runs";
-    Frame();
-    EXPECT_EQ(camp->GetRequestedMode(), 0);
+    const CBattleResultPresenter& result = GetBattleResultPresenter();
+    EXPECT_EQ(result.afterBattle, 1);
+    EXPECT_EQ(result.firstWord, -1);
+    EXPECT_EQ(result.secondWord, 8);
+    EXPECT_EQ(result.closing, 1) << "nothing to show: it closes at once";
+    EXPECT_EQ(camp->GetRequestedMode(), 12);
+    int frames = 0;
+    while (camp->GetRequestedMode() == 12 && frames < 10) {
+        fade->Update();
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6) << "the fade's three frames and its three tail steps";
+    EXPECT_EQ(result.active, 0);
     Frame();
     EXPECT_EQ(camp->GetMode(), 0);
     // The end of the battle left the camp request word set: the church opens at once.
     EXPECT_EQ(camp->GetRequestedMode(), 1);
     EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), 2);
+    CScreenFade::Destroy();
 }
 
 TEST_F(CampMainTest, OnATieTheUnitExaminedLaterBecomesTheTarget) {
