@@ -12,6 +12,8 @@
 #include "game/ui/hud/Battle2D.h"
 #include "source/system/PadManager.h"
 
+#include <initializer_list>
+
 namespace {
 CUICampMain* g_campMainScreen = nullptr;
 constexpr std::uint32_t kCampGenericTalks = 3;

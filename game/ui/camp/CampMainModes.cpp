@@ -6,6 +6,7 @@
 #include "engine/math/MathScalar.h"
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/BarManager.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"

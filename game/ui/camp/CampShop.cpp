@@ -2,6 +2,8 @@
 
 #include "game/ui/TalkYesNoWnd.h"
 
+#include <initializer_list>
+
 namespace {
 CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ? shop->GetMessageWindow() : nullptr; }
 } // namespace
