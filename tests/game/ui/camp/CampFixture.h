@@ -117,18 +117,34 @@ inline const UIWindowFrameOps kCampScreenOps = {
     [](const CFrame*) { return false; },
 };
 
-class CampFixture : public ListFixture {
+// The pad manager and list pools of the list tests, the menu value pool and a running
+// screen whose slots and focus the camp's windows register with.
+class CampWindowFixture : public ListFixture {
 protected:
-    static constexpr std::uint32_t kLeader = 0;
-    // The keepers' units: slot 100 + keeper index.
-    static constexpr std::uint32_t kKeeperSlot = 100;
-
     void SetUp() override {
         ListFixture::SetUp();
         ASSERT_TRUE(CreateMenuValuePool(2048));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));
+    }
+    void TearDown() override {
+        CMain::Instance()->SetCurrentFrame(nullptr);
+        SetUIWindowFrameOps(nullptr);
+        g_campScreen = {};
+        DestroyMenuValuePool();
+        ListFixture::TearDown();
+    }
+};
+
+class CampFixture : public CampWindowFixture {
+protected:
+    static constexpr std::uint32_t kLeader = 0;
+    // The keepers' units: slot 100 + keeper index.
+    static constexpr std::uint32_t kKeeperSlot = 100;
+
+    void SetUp() override {
+        CampWindowFixture::SetUp();
         CampLog().clear();
         battle = std::make_unique<CBattle>();
         CBattle::SetInstance(battle.get());
@@ -169,11 +185,7 @@ protected:
         CBattle::SetInstance(nullptr);
         battle.reset();
         plat::InputKeyEvent(28, false);
-        CMain::Instance()->SetCurrentFrame(nullptr);
-        SetUIWindowFrameOps(nullptr);
-        g_campScreen = {};
-        DestroyMenuValuePool();
-        ListFixture::TearDown();
+        CampWindowFixture::TearDown();
     }
 
     // An active side-0 family unit.

@@ -1,54 +1,21 @@
-#include "tests/game/ui/ListFixture.h"
+#include "tests/game/ui/camp/CampFixture.h"
 
-#include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/QuestSelect.h"
-#include "game/ui/window/MenuValuePool.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
+namespace camptest {
 
-namespace {
-
-struct QuestSelectScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-};
-QuestSelectScreen g_questScreen;
-
-const UIWindowFrameOps kQuestSelectOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_questScreen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_questScreen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_questScreen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_questScreen.slots.begin(), g_questScreen.slots.end(), w) != g_questScreen.slots.end();
-    },
-    [](const CFrame*) { return g_questScreen.focus; },
-    [](CFrame*, CUIWindow* w) { g_questScreen.focus = w; },
-    [](const CFrame*) { return false; },
-};
-
-class QuestSelectTest : public ListFixture {
+class QuestSelectTest : public CampWindowFixture {
 protected:
     void SetUp() override {
-        ListFixture::SetUp();
-        ASSERT_TRUE(CreateMenuValuePool(2048));
-        SetUIWindowFrameOps(&kQuestSelectOps);
-        CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_questScreen));
-        g_questScreen = {};
+        CampWindowFixture::SetUp();
         CUIPlayLog::Create();
     }
     void TearDown() override {
         CUIPlayLog::Destroy();
-        CMain::Instance()->SetCurrentFrame(nullptr);
-        SetUIWindowFrameOps(nullptr);
-        g_questScreen = {};
-        DestroyMenuValuePool();
-        ListFixture::TearDown();
+        CampWindowFixture::TearDown();
     }
     void Open(CMenuQuestSelect& menu, std::int32_t mode) {
         menu.Initialize();
@@ -115,4 +82,4 @@ TEST_F(QuestSelectTest, NamesOnlyForScenarioIdsUpTo499) {
     EXPECT_NE(menu.GetItemText(&named), nullptr);
 }
 
-} // namespace
+} // namespace camptest
