@@ -513,3 +513,74 @@ TEST_F(CampMainTest, WithGameFlag15TheSignpostTalksThroughCharacter48) {
 }
 
 } // namespace camptest
+
+namespace camptest {
+
+TEST_F(CampMainTest, TheTurnStepIsThreeDegreesTimesTheFrameStepOfItsFirstUse) {
+    const float degree = 0.05235988f / 3.0f;
+    for (std::uint32_t frameStep : {1u, 3u}) {
+        SetFrameStep(frameStep);
+        camp = std::make_unique<CUICampMain>();
+        camp->Init();
+        camp->InitPartySlots();
+        town.hasHome[4] = true;
+        town.home[4] = 1.0f;
+        Keeper(4).SetDirection(0.0f);
+        Frame();
+        Frame();
+        EXPECT_NEAR(Keeper(4).GetDirection(), 2.0f * 3.0f * degree * static_cast<float>(frameStep), 1e-5f) << frameStep;
+        // Kept from the first use: a later frame step does not change it.
+        SetFrameStep(frameStep == 1 ? 2u : 1u);
+        Frame();
+        EXPECT_NEAR(Keeper(4).GetDirection(), 3.0f * 3.0f * degree * static_cast<float>(frameStep), 1e-5f) << frameStep;
+        camp->Term();
+    }
+    SetFrameStep(1);
+}
+
+TEST_F(CampMainTest, LeavingTheBarRequestsThePendingCampMusicOnlyBelow240) {
+    UseSaveData();
+    save->headBytes6196[6] = 11;
+    CBarManager::Create();
+    CBarManager* bar = CBarManager::GetInstance();
+    struct Case {
+        std::uint32_t word;
+        std::int32_t afterLeaving;
+    } cases[] = {{24, -1}, {239, -1}, {240, 240}, {0xFFFFFFFFu, -1}};
+    for (const Case& c : cases) {
+        // Into the bar, then the music box chooses the music for the way out.
+        camp->RequestMode(CUICampMain::kField);
+        MoveLeader(11255.0f, 12500.0f, 0.0f);
+        Frame();
+        ASSERT_TRUE(camp->IsEnterDoorAhead()) << c.word;
+        Decide();
+        for (int i = 0; i < 200 && camp->GetRequestedMode() != 0; ++i) {
+            bar->Step();
+            Frame();
+        }
+        Frame();
+        ASSERT_TRUE(bar->IsSeated()) << c.word;
+        MoveLeader(9470.0f, 11400.0f, 0.0f);
+        Frame();
+        ASSERT_TRUE(camp->IsMusicBoxAhead()) << c.word;
+        parts.campMusic = c.word;
+        parts.musicBoxDone = true;
+        Decide();
+        Frame();
+        Frame();
+        EXPECT_EQ(camp->GetPendingCampMusic(), static_cast<std::int32_t>(c.word)) << c.word;
+        MoveLeader(11255.0f, 12500.0f, 0.0f);
+        Frame();
+        ASSERT_TRUE(camp->IsLeaveDoorAhead()) << c.word;
+        Decide();
+        for (int i = 0; i < 200 && camp->GetRequestedMode() != 0; ++i) {
+            bar->Step();
+            Frame();
+        }
+        ASSERT_TRUE(bar->IsIdle()) << c.word;
+        // Asked for and forgotten below 240; kept from 240 on.
+        EXPECT_EQ(camp->GetPendingCampMusic(), c.afterLeaving) << c.word;
+    }
+}
+
+} // namespace camptest
