@@ -11,6 +11,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/CampTalkTown.h"
 #include "game/app/town/TownBarHooks.h"
+#include "game/app/town/TownCampHooks.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
@@ -40,6 +41,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
+#include "game/ui/camp/CampMainInstall.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -170,6 +172,8 @@ bool StepInitAppData() {
     SetTownManagerExistsQuery([] { return CTownManager::Exists(); });
     InstallTownBarHooks();
     InstallCampTalkTown();
+    InstallTownCampHooks();
+    InstallCampMainScreen();
     return true;
 }
 

@@ -24,6 +24,13 @@ public:
 
     void Init(void* owner, Decision decision);
     void Teardown();
+    // Only the answer's receiver changes; an open window stays open.
+    void SetDecision(void* owner, Decision decision) {
+        m_owner = owner;
+        m_decision = decision;
+    }
+    void* GetOwner() const { return m_owner; }
+    Decision GetDecision() const { return m_decision; }
     // Registers and shows (or only registers) the window, the yes button selected.
     using CUIOperateWnd::Open;
     void Open(bool show);

@@ -81,7 +81,7 @@ std::int32_t GetPendingStoryBattle() {
 }
 
 std::int32_t TakeCampUnitRequest(std::uint32_t unitSlot) {
-    CUICampMain* camp = GetCampMain();
+    CampMainRecord* camp = GetCampMain();
     if (!camp || unitSlot >= kUnitSlots) return -1;
     const std::int32_t value = camp->keepers.unitTalkValue[unitSlot];
     camp->keepers.unitTalkValue[unitSlot] = -1;

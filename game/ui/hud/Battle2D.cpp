@@ -190,6 +190,7 @@ bool CBattle2D::Init() {
     hud->damagePopups.farEnemyScenario = scene.scenario == 190;
     LoadStageMapRecordsFor(scene.miniMapNumber);
     hud->SetUpMembers();
+    if (!scene.combat) CallCampScreen(&SCampScreenCalls::create);
     return true;
 }
 
@@ -210,6 +211,7 @@ bool CBattle2D::InitForTalkScreen() {
 void CBattle2D::Term() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
+    CallCampScreen(&SCampScreenCalls::destroy);
     hud->noticePanel.ReleasePictures();
     hud->armsOperate.shown = 0;
     hud->defeatPanel.Reset();
@@ -232,6 +234,7 @@ void CBattle2D::Reset() {
     if (!hud) return;
     hud->SetUpMembers();
     hud->startDelay = kStartDelay;
+    if (GetCampMain()) CallCampScreen(&SCampScreenCalls::reset);
 }
 
 void CBattle2D::Update() {
@@ -265,6 +268,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::ObjectiveAnnouncement: objectiveAnnouncement.Update(messageBoxShown); break;
         case EHudPart::CommandCards: commandCards.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
+        case EHudPart::CampMain: CallCampScreen(&SCampScreenCalls::update); break;
         default: break;
         }
     };
@@ -359,6 +363,7 @@ void CBattle2D::RecordScreen() {
     auto record = [this, combat, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
+        if (part == EHudPart::CampMain) CallCampScreen(&SCampScreenCalls::draw);
         if (part == EHudPart::Caption) caption.Draw();
         if (part == EHudPart::MiniMap) miniMap.Draw();
         if (part == EHudPart::DestinationSelect) destination.Draw();
@@ -459,7 +464,7 @@ void CBattle2D::RecordScreen() {
     } else if (startDelay > 0) {
         countDown();
     } else {
-        const CUICampMain* camp = GetCampMain();
+        const CampMainRecord* camp = GetCampMain();
         if (camp) {
             record(EHudPart::CampMain);
             if (camp->mode == 0) {

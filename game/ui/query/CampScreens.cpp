@@ -1,9 +1,16 @@
 #include "game/ui/query/CampScreens.h"
 
 namespace {
-CUICampMain* g_campMain = nullptr;
+CampMainRecord* g_campMain = nullptr;
+const SCampScreenCalls* g_campScreenCalls = nullptr;
+} // namespace
+
+void SetCampScreenCalls(const SCampScreenCalls* calls) { g_campScreenCalls = calls; }
+
+void CallCampScreen(void (*SCampScreenCalls::*slot)()) {
+    if (g_campScreenCalls != nullptr && g_campScreenCalls->*slot != nullptr) (g_campScreenCalls->*slot)();
 }
 
-void SetCampMain(CUICampMain* camp) { g_campMain = camp; }
+void SetCampMain(CampMainRecord* camp) { g_campMain = camp; }
 
-CUICampMain* GetCampMain() { return g_campMain; }
+CampMainRecord* GetCampMain() { return g_campMain; }

@@ -17,12 +17,12 @@ struct CampKeeperTable {
 // The camp's shop modules; which one is open is what the commands ask.
 enum class CampShopModule : std::uint8_t { kNone, kWeapon, kAlchemist, kShrine, kMedal, kChurch, kBar, kTheater };
 
-struct CUICampShop {
+struct CampShopRecord {
     CampShopModule currentModule;
     std::uint8_t churchAlternateMode; // the church opened in its second mode
 };
 
-struct CUICampMain {
+struct CampMainRecord {
     std::uint32_t mode;       // 0 field, 1 camp menu, 5 walk-in, 6 character select, 9, 10 menus
     std::uint32_t subState;
     std::uint32_t walkInStep; // 5 while the player's unit walks in
@@ -30,9 +30,23 @@ struct CUICampMain {
     std::uint8_t busyBytes[3];
     std::uint32_t busyValue;
     CampKeeperTable keepers;
-    CUICampShop shop;
+    CampShopRecord shop;
 };
 
 // Null unpublishes. The record must outlive its publication.
-void SetCampMain(CUICampMain* camp);
-CUICampMain* GetCampMain();
+void SetCampMain(CampMainRecord* camp);
+CampMainRecord* GetCampMain();
+
+// The camp main screen's entry points as the battle HUD calls them in a scene without
+// combat: made and set up with the HUD's init, reset with it, stepped in its update,
+// drawn in its screen pass, ended and freed with its term. The camp, above the HUD,
+// installs them; null (or an empty slot) does nothing.
+struct SCampScreenCalls {
+    void (*create)();
+    void (*reset)();
+    void (*update)();
+    void (*draw)();
+    void (*destroy)();
+};
+void SetCampScreenCalls(const SCampScreenCalls* calls);
+void CallCampScreen(void (*SCampScreenCalls::*slot)());

@@ -26,7 +26,7 @@ void RaisePlayerStateBit(std::uint32_t bit, std::uint32_t part) {
 }
 
 bool CampUnitInMode(std::uint32_t mode, std::uint32_t* unitSlot) {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     const bool found = camp && camp->mode == mode && camp->unitSlot < kUnitSlots;
     if (unitSlot) *unitSlot = found ? camp->unitSlot : kUnitSlots;
     return found;
@@ -42,32 +42,32 @@ bool GetCampSelectedUnit(std::uint32_t* unitSlot) { return CampUnitInMode(6, uni
 bool GetCampMenuUnit(std::uint32_t* unitSlot) { return CampUnitInMode(1, unitSlot); }
 
 bool IsCampBusy() {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     if (!camp) return false;
     return camp->unitSlot < kUnitSlots || camp->busyBytes[0] || camp->busyBytes[1] || camp->busyBytes[2] ||
            camp->busyValue != 0;
 }
 
 bool IsCampInFieldMode() {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     return camp && camp->mode == 0;
 }
 
 bool IsCampSubStateZero() {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     return camp && camp->subState == 0;
 }
 
 bool IsBarTalkOrCampMode9or10() {
     const CBarManager* bar = CBarManager::GetInstance();
     if (bar && bar->IsSeated()) return true;
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     return camp && (camp->mode == 9 || camp->mode == 10);
 }
 
 namespace {
 bool IsShopModuleOpen(CampShopModule module, bool anyMode) {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     return camp && (anyMode || camp->mode != 0) && camp->shop.currentModule == module;
 }
 } // namespace
@@ -81,13 +81,13 @@ bool IsTheaterOpen() { return IsShopModuleOpen(CampShopModule::kTheater, false);
 bool IsChurchOpen() { return IsShopModuleOpen(CampShopModule::kChurch, true); }
 
 bool IsChurchAlternateMode() {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     return camp && camp->shop.churchAlternateMode != 0;
 }
 
 void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     if (!camp || !x || !y || !x16 || !y16 || (env && env->GetScenarioSetupWord() != 0)) return;
     if (IsCampWalkInRunning()) {
         const Vector4& at = CBattle::GetInstance()->GetArmy(camp->keepers.playerUnit).GetPosition();

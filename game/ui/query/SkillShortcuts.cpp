@@ -155,7 +155,7 @@ void NotifyPaletteSkillUsed(std::uint32_t unitSlot, std::int32_t skillId) {
 }
 
 bool IsCampWalkInRunning() {
-    const CUICampMain* camp = GetCampMain();
+    const CampMainRecord* camp = GetCampMain();
     const CBattle* battle = CBattle::GetInstance();
     if (!camp || !battle || camp->mode != 5 || camp->walkInStep != 5 || camp->keepers.playerUnit >= kUnitSlots) return false;
     const CArmy& army = const_cast<CBattle*>(battle)->GetArmy(camp->keepers.playerUnit);

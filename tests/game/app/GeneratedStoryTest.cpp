@@ -1,15 +1,22 @@
 // The game's own start-up over the generated default data: the story and town
-// managers come up with the singletons, and a new game's lines advance over the
-// generated story and town tables.
+// managers come up with the singletons, a new game's lines advance over the generated
+// story and town tables, and the camp field runs through the battle HUD.
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/query/CampScreens.h"
 #include "platform/InputHeadless.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
@@ -17,6 +24,7 @@
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadKeyMap.h"
+#include "source/system/PadManager.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tools/datagen/DefaultData.h"
 
@@ -28,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,6 +245,42 @@ CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
     return CreateGameflow(number);
 }
 
+// The game window of a headless run over the recording device (OVT_GPU=null), for
+// the length of a test; the variable is given back as it was.
+class HeadlessNullGpuWindow {
+public:
+    explicit HeadlessNullGpuWindow(const char* windowClass) {
+        const char* gpu = std::getenv("OVT_GPU");
+        hadGpu_ = gpu != nullptr;
+        savedGpu_ = gpu ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
+        GameWindow() = GameWindowState{};
+        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0) : nullptr;
+        GameWindow().active = true;
+        made = made && GameWindow().window != nullptr;
+    }
+    ~HeadlessNullGpuWindow() { Close(); }
+    void Close() {
+        if (closed_) return;
+        closed_ = true;
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
+        else unsetenv("OVT_GPU");
+    }
+    bool made = false;
+
+private:
+    bool hadGpu_ = false;
+    bool closed_ = false;
+    std::string savedGpu_;
+};
+
 // The program on the generated data, headless over the recording device: Return,
 // pressed and let go every ten steps, passes the title to the diary (presses before
 // the title waits are ignored or skip the movie). The timeout back to the opening
@@ -253,6 +298,84 @@ TEST_F(GeneratedStory, ReturnPassesTheTitleToTheDiary) {
     const std::string log = Log();
     EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
     EXPECT_EQ(log.find("Read Archive File Failed"), std::string::npos) << log;
+}
+
+// The camp field over the generated data, through the program's own start-up and the
+// real battle HUD: a scene without combat makes the camp main screen with its HUD, the
+// leader stands before the weapon keeper, decide (Return, by the headless input
+// script) opens the counter, the visit ends and the field comes back; the HUD's term
+// frees the camp.
+CArmy& PlaceCampUnit(CBattle& battle, std::uint32_t slot, std::uint16_t family, float x, float z) {
+    CArmy& army = battle.GetArmy(slot);
+    army.SetKey(CUnitKey::Make(family, CUnitKey::kFamilyMember, 0));
+    army.SetFlags(1);
+    army.SetSide(0);
+    army.SetPosition(Vector4{x, 0.0f, z, 1.0f});
+    army.SetDirection(0.0f);
+    return army;
+}
+
+void CampFrame() {
+    UpdateInput();
+    CBattle2D::Update();
+    CBattle2D::DrawScreen();
+}
+
+TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
+    HeadlessNullGpuWindow window("CAMP_RUN");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    ASSERT_NE(env, nullptr);
+    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
+    setup.scenarioId = 0;
+    setup.stageId = 52;
+    setup.sceneType = 0;
+    env->SetScenarioSetupUnchecked(setup);
+    env->SetFlags(1ull << 29);
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    const bool ownPlayers = !CPlayerManager::Exists();
+    if (ownPlayers) CPlayerManager::Create();
+    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+    PlaceCampUnit(*battle, 0, 0, 13000.0f, 11300.0f);
+    PlaceCampUnit(*battle, 100, 39, 13000.0f, 11500.0f); // the weapon keeper, ahead
+    battle->SetFamilyUnitSlot(39, 100);
+
+    CBattle2D::Create();
+    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    CUICampMain* camp = GetCampMainScreen();
+    ASSERT_NE(camp, nullptr) << "the HUD's init makes the camp in a scene without combat";
+    camp->InitPartySlots();
+    CBattle2D::GetInstance()->startDelay = 0;
+    CampFrame();
+    EXPECT_EQ(camp->GetMode(), 0);
+    EXPECT_EQ(camp->GetTalkUnit(), 100u);
+    EXPECT_EQ(GetCampMain()->mode, 0u);
+
+    // The headless input script presses Return for two frames from the next one.
+    const int next = plat::HeadlessInputFrame() + 1;
+    plat::HeadlessInputKey(next, kKeyReturn, true);
+    plat::HeadlessInputKey(next + 2, kKeyReturn, false);
+    CampFrame();
+    CampFrame();
+    EXPECT_EQ(camp->GetMode(), 1) << "decide at the weapon keeper opens the counter";
+    EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), 0);
+    int frames = 0;
+    while (camp->GetMode() == 1 && frames < 30) {
+        CampFrame();
+        ++frames;
+    }
+    EXPECT_EQ(camp->GetMode(), 0) << "the counter's visit ends and the field comes back";
+
+    CBattle2D::Term();
+    EXPECT_EQ(GetCampMainScreen(), nullptr);
+    EXPECT_EQ(GetCampMain(), nullptr);
+    CBattle2D::Destroy();
+    if (ownPlayers) CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
+    battle.reset();
+    CMain::Instance()->Term();
 }
 
 } // namespace

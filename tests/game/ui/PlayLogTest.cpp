@@ -102,7 +102,7 @@ TEST_F(PlayLogTest, NextBattlePick) {
 
 TEST_F(PlayLogTest, CampUnitRequestsAreTakenOnce) {
     EXPECT_EQ(TakeCampUnitRequest(5), -1) << "no camp screen";
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     for (std::int32_t& v : camp.keepers.unitTalkValue) v = -1;
     camp.keepers.unitTalkValue[5] = 0;
     SetCampMain(&camp);

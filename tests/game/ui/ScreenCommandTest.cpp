@@ -48,7 +48,7 @@ TEST_F(ScreenCommandTest, NothingHappensWithoutTheScreens) {
 }
 
 TEST_F(ScreenCommandTest, CampQueries) {
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     camp.unitSlot = 12;
     SetCampMain(&camp);
     struct Case {
@@ -79,7 +79,7 @@ TEST_F(ScreenCommandTest, CampQueries) {
 class BarScreenCommandTest : public SmallSystemHeapTest {};
 
 TEST_F(BarScreenCommandTest, TheBarsTalkSceneIsTheSeatedVisit) {
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     camp.mode = 6;
     SetCampMain(&camp);
     CBarManager::Create();
@@ -161,7 +161,7 @@ namespace querytest {
 
 TEST_F(ScreenCommandTest, ShopModules) {
     EXPECT_FALSE(IsChurchOpen());
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     SetCampMain(&camp);
     camp.shop.currentModule = CampShopModule::kWeapon;
     EXPECT_FALSE(IsWeaponShopOpen()) << "field mode";

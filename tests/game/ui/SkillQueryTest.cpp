@@ -303,7 +303,7 @@ TEST_F(SkillShortcutTest, RefusalsAndTheMessageHold) {
 namespace querytest {
 
 TEST_F(SkillShortcutTest, NoButtonsWhileTheCampWalkInRuns) {
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     camp.mode = 5;
     camp.walkInStep = 5;
     camp.keepers.playerUnit = kUnit;
@@ -333,7 +333,7 @@ TEST_F(SkillShortcutTest, NoButtonsWhileTheCampWalkInRuns) {
 namespace querytest {
 
 TEST_F(SkillShortcutTest, TheWalkInStickPointsAtTheCampPoint) {
-    static CUICampMain camp{};
+    static CampMainRecord camp{};
     camp.mode = 5;
     camp.walkInStep = 5;
     camp.keepers.playerUnit = kUnit;

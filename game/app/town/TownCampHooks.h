@@ -1,0 +1,6 @@
+#pragma once
+// What the camp main screen asks of the town manager: the talk kind and talk events of
+// a unit spoken to, the post and quest snapshots before those counters, the keepers'
+// home yaws and the town's own turning unit.
+void InstallTownCampHooks();
+void RemoveTownCampHooks();

@@ -1,0 +1,142 @@
+#include "game/ui/camp/CampShop.h"
+
+#include "game/ui/TalkYesNoWnd.h"
+
+#include <initializer_list>
+
+namespace {
+CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ? shop->GetMessageWindow() : nullptr; }
+} // namespace
+
+CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
+
+void CUICampShop::Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo) {
+    m_messageWindow = messageWindow;
+    m_yesNo = yesNo;
+}
+
+CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
+    switch (index) {
+    case kWeapon: return &m_weapon;
+    case kGuard: return &m_guard;
+    case kChurch: return &m_church;
+    case kPost: return &m_post;
+    case kMedal: return &m_medal;
+    case kBar: return &m_bar;
+    case kQuest: return &m_quest;
+    case kCommendation: return &m_commendation;
+    case kAlchemist: return &m_alchemist;
+    case kShrine: return &m_shrine;
+    case kTheater: return &m_theater;
+    default: return &m_weapon;
+    }
+}
+
+void CUICampShop::Init() {
+    SetShopMessageWindowOf(CampShopMessageWindow);
+    for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
+    m_medal.panelPoint[0] = 1456.0f;
+    m_medal.panelPoint[1] = 32.0f;
+    m_theater.movieSelectAnchor[0] = 228.0f;
+    m_theater.movieSelectAnchor[1] = 120.0f;
+    m_current = nullptr;
+    m_currentIndex = -1;
+    goldPanelPoint[0] = 1456.0f;
+    goldPanelPoint[1] = 32.0f;
+    goldValue = 0;
+    // Only the windows the last term put away are set up again.
+    priceConfirm.Initialize();
+    parameterWindow.Initialize();
+    characterSelect.Initialize();
+    countWindow.Initialize();
+    countWindow.maxQuantity = kMaxCount;
+    characterSelect.SetDecideCallback(this, ForwardMenuDecided);
+    characterSelect.SetCancelCallback(this, ForwardMenuCancelled);
+    countWindow.SetNotify(this, CountWindowNotified);
+    letterView.Reset();
+}
+
+void CUICampShop::Reset() {
+    // An open shared window is closed before the modules are bound again.
+    for (CPartWindow* window : {static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
+                                static_cast<CPartWindow*>(&priceConfirm)})
+        if (window->IsRegistered()) window->Open(false, false);
+    Init();
+}
+
+void CUICampShop::CountWindowNotified(void* context) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr) ForwardCountDecided(shop, shop->countWindow.result);
+}
+
+void CUICampShop::Term() {
+    if (m_current != nullptr) m_current->End();
+    m_current = nullptr;
+    ClearYesNoCallback();
+    countWindow.Terminate();
+    m_theater.owner = nullptr;
+    m_shrine.owner = nullptr;
+    m_alchemist.Term();
+    m_commendation.Term();
+    m_quest.Term();
+    m_bar.owner = nullptr;
+    m_weapon.owner = nullptr;
+    m_guard.owner = nullptr;
+    m_church.owner = nullptr;
+    m_medal.owner = nullptr;
+    m_post.owner = nullptr;
+    parameterWindow.Terminate();
+    characterSelect.Terminate();
+    priceConfirm.Terminate();
+}
+
+void CUICampShop::StartModule(std::int32_t index) {
+    if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
+    m_currentIndex = index;
+    m_current = GetModule(index);
+    m_current->Start(0);
+    m_current->nextState = CUIShopModuleBase::kEntryState;
+}
+
+void CUICampShop::StartRequestedChurchVisit(std::int32_t kind) {
+    if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
+    m_currentIndex = kChurch;
+    m_current = &m_church;
+    m_church.Start(0);
+    m_church.BeginRequestedVisit(kind);
+}
+
+void CUICampShop::LeaveModule() {
+    if (m_current == nullptr) return;
+    m_current->End();
+    m_current = nullptr;
+    ClearYesNoCallback();
+}
+
+void CUICampShop::Draw() {
+    if (m_current != nullptr && m_current->IsActive()) m_current->DrawFront();
+}
+
+void CUICampShop::ClearYesNoCallback() {
+    if (m_yesNo != nullptr) m_yesNo->SetDecision(nullptr, nullptr);
+}
+
+void CUICampShop::ForwardMenuDecided(void* context, std::int32_t value) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr && shop->m_current != nullptr) shop->m_current->OnMenuDecided(value);
+}
+
+void CUICampShop::ForwardMenuCancelled(void* context, std::int32_t value) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr && shop->m_current != nullptr) shop->m_current->OnMenuCancelled(value);
+}
+
+void CUICampShop::ForwardCountDecided(void* context, std::int32_t count) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr && shop->m_current != nullptr) shop->m_current->OnCountDecided(count);
+}
+
+void CUICampShop::ForwardYesNoDecided(void* context, bool yes) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop != nullptr && shop->m_current != nullptr) shop->m_current->OnYesNoDecided(yes);
+}

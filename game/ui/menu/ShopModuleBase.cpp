@@ -1,0 +1,63 @@
+#include "game/ui/menu/ShopModuleBase.h"
+
+#include "game/ui/TalkWindow.h"
+#include "source/system/FrameStep.h"
+
+namespace {
+ShopMessageWindowOf g_shopMessageWindowOf = nullptr;
+
+// Shown and not yet acknowledged by the player: the flow waits on it.
+bool ShopMessagePending(const CTalkWindow* window) {
+    return window != nullptr && window->state != CTalkWindow::kIdle && window->textBox.advanced == 0;
+}
+} // namespace
+
+void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
+
+CTalkWindow* CUIShopModuleBase::MessageWindow() const {
+    return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;
+}
+
+void CUIShopModuleBase::Init(CUICampShop* shop) {
+    owner = shop;
+    state = kNone;
+    stateTimer = 0;
+    countdown = 0;
+    waiting = 0;
+    modelView = 0;
+}
+
+void CUIShopModuleBase::Update() {
+    const std::int32_t before = state;
+    if (nextState != state) {
+        OnLeaveState();
+        state = nextState;
+        stateTimer = 0;
+        OnEnterState();
+    }
+    if (state != before) ShowStateMessage();
+    Step();
+    stateTimer += GetFrameStep();
+}
+
+void CUIShopModuleBase::Step() {
+    CTalkWindow* window = MessageWindow();
+    switch (state) {
+    case kEntryState: nextState = 0; break;
+    case 0:
+        if (!ShopMessagePending(window)) nextState = 1;
+        break;
+    case 1:
+        if (ShopMessagePending(window)) break;
+        if (window != nullptr) {
+            window->textBox.Clear();
+            if (window->state != CTalkWindow::kIdle) window->Close();
+        }
+        nextState = 3;
+        break;
+    case 3:
+        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
+        break;
+    default: break;
+    }
+}
