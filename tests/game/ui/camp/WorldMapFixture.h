@@ -3,6 +3,7 @@
 // that records what the map asks of it and answers from the test's script.
 #include "game/data/MonsterFixData.h"
 #include "game/ui/camp/WorldMapShow.h"
+#include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -107,6 +108,7 @@ protected:
     void SetUp() override {
         QueryFixture::SetUp();
         ASSERT_TRUE(CreateMenuValuePool(2048));
+        SetListElementPool(kListElements, listElements);
         SetUIWindowFrameOps(&kWorldMapTestOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_wmapScreen));
         g_wmapScreen = {};
@@ -127,6 +129,7 @@ protected:
         SetUIWindowFrameOps(nullptr);
         g_wmapScreen = {};
         DestroyMenuValuePool();
+        ClearListElementPool();
         QueryFixture::TearDown();
     }
 
@@ -178,6 +181,8 @@ protected:
         return states;
     }
 
+    static constexpr std::uint32_t kListElements = 1024;
+    static inline CListElement listElements[kListElements];
     ScriptedScene scene;
     CUIWorldMapShow* map = nullptr;
 };
