@@ -8,6 +8,7 @@
 #include "game/main/Singleton.h"
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
+#include "game/ui/prim/Prim.h"
 #include "game/ui/query/WorldMapShow.h"
 
 #include <cstdint>
@@ -186,4 +187,21 @@ private:
     float m_markerBlend;
     float m_markerPosition[3];
     std::uint32_t m_previousButtons;
+
+    // Drawing: every primitive preallocated, filled each frame.
+    void LayOutMapPicture(std::uint8_t alpha);
+    void LayOutNamePlates(std::uint8_t alpha);
+    void LayOutIcons();
+    void LayOutArrows();
+    void LayOutFrame(std::uint8_t alpha);
+    CPrimSprt m_tiles[4];
+    CPrimSprt m_plates[kQueue];
+    CPrimSprt m_icons[32];
+    CPrimSprt m_highlight;
+    CPrimSprt m_badges[kQueue][3];
+    CPrimQuad m_cursorSprite;
+    CPrimQuad m_arrows[4];
+    CPrimSprt m_hintBar;
+    CPrimSprt m_guideFrame;
+    CPrimSprt m_frame[8];
 };

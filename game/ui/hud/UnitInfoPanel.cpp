@@ -28,12 +28,12 @@ bool ReadUnit(std::uint32_t unit, SHudUnitValues& out) {
     return GetHudParty() && unit < kHudNoUnit && GetHudParty()->GetUnitValues(unit, out);
 }
 
-std::uint8_t Scaled(std::uint8_t a, std::uint32_t alpha) {
+std::uint8_t InfoPanelScaled(std::uint8_t a, std::uint32_t alpha) {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(a) * std::min<std::uint32_t>(alpha, 255) / 255);
 }
 template <class P>
 void Fade(P& prim, std::uint32_t alpha) {
-    prim.color.a = Scaled(prim.color.a, alpha);
+    prim.color.a = InfoPanelScaled(prim.color.a, alpha);
 }
 template <class P>
 void FadeAll(P* prims, std::uint32_t n, std::uint32_t alpha) {
