@@ -8,12 +8,15 @@
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/flow/LocationNameTextures.h"
+#include "game/ui/prim/UIServices.h"
 #include "source/system/PadManager.h"
 
 namespace {
 
 constexpr std::uint32_t kWorldMapReadPriority = 8;
 std::uint32_t g_worldMapLanguage = 0;
+std::uint32_t g_worldMapPreviewFile = 0;
+TextureList* g_worldMapPreview = nullptr;
 
 // The map picture, then the name plates, on the loading thread.
 void ReadWorldMapPictures() {
@@ -21,8 +24,30 @@ void ReadWorldMapPictures() {
     LoadLocationNameTextures();
 }
 
+// The location's still, on the loading thread; stored before the request reports done.
+void ReadWorldMapPreview() {
+    TextureList* picture = LoadTextureById(g_worldMapPreviewFile);
+    ReleaseTexture(&g_worldMapPreview);
+    g_worldMapPreview = picture;
+}
+
 class CWorldMapGameScene final : public IWorldMapScene {
 public:
+    void RequestPreview(std::uint32_t fileId) override {
+        g_worldMapPreviewFile = fileId;
+        if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPreview, nullptr, kWorldMapReadPriority);
+        else ReadWorldMapPreview();
+    }
+    bool IsPreviewLoaded() override {
+        if (!CBackReadScheduler::HasRequest(ReadWorldMapPreview)) return true;
+        if (!CBackReadScheduler::IsRequestInState(ReadWorldMapPreview, CBackReadScheduler::kFinished) &&
+            !CBackReadScheduler::IsRequestInState(ReadWorldMapPreview, CBackReadScheduler::kCancelled)) {
+            return false;
+        }
+        CBackReadScheduler::RemoveRequest(ReadWorldMapPreview);
+        return true;
+    }
+    TextureList* GetPreviewPicture() override { return IsPreviewLoaded() ? g_worldMapPreview : nullptr; }
     void RequestMapTextures(std::uint32_t fileId) override {
         g_worldMapLanguage = fileId - kWorldMapSheetFileId;
         if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPictures, nullptr, kWorldMapReadPriority);
@@ -40,6 +65,7 @@ public:
     void ReleaseMapTextures() override {
         ReleaseLocationNameTextures();
         ReleaseWorldMapSheet();
+        if (!CBackReadScheduler::HasRequest(ReadWorldMapPreview)) ReleaseTexture(&g_worldMapPreview);
     }
     // A read already running finishes; one still queued never starts.
     void CancelReads() override {

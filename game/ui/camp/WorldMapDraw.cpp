@@ -11,6 +11,7 @@
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -152,6 +153,68 @@ void CUIWorldMapShow::LayOutFrame(std::uint8_t alpha) {
     QueueSprites(m_frame, 8);
 }
 
+void CUIWorldMapShow::LayOutPreview() {
+    m_burstCopies = 0;
+    TextureList* picture = m_scene->GetPreviewPicture();
+    if (!m_previewActive || picture == nullptr) return;
+    // Whole sixteenths of the preview's alpha give the copies: at most the sixteen the
+    // burst holds, even when the alpha has reached 1.
+    const std::uint32_t n = static_cast<std::uint32_t>(m_previewAlpha * 16.0f);
+    float pivot[2] = {960.0f, 540.0f};
+    GetLocationScreenPosition(m_selected, pivot);
+    if (n > 0) {
+        m_burstCopies = std::min(n + 1, kBurstCopies);
+        const float size[2] = {1920.0f * m_zoom, 1080.0f * m_zoom};
+        float scale = 1.0f;
+        for (std::uint32_t c = 0; c < m_burstCopies; ++c) {
+            scale *= 1.2f;
+            for (int i = 0; i < 4; ++i) {
+                const float cx = static_cast<float>(i % 2) * size[0] + size[0] / 2.0f - m_scroll[0];
+                const float cy = static_cast<float>(i / 2) * size[1] + size[1] / 2.0f - m_scroll[1];
+                PlaceWorldMapSprite(m_burst[c][i], i, pivot[0] + (cx - pivot[0]) * scale, pivot[1] + (cy - pivot[1]) * scale,
+                                    size[0] * scale, size[1] * scale, 192);
+            }
+        }
+        QueueSprites(&m_burst[0][0], m_burstCopies * 4);
+    }
+    // A still fills the top-left 480 x 270 of its 512 x 512 texture.
+    const SpriteDef whole = {0, 0, 0, 0, 480, 270, 512, 512};
+    m_preview.SetSpriteRect(&whole, picture, {0.0f, 0.0f}, {1920.0f, 1080.0f});
+    m_preview.color.a = static_cast<std::uint8_t>(std::clamp(m_previewAlpha * 255.0f, 0.0f, 255.0f));
+    m_preview.SetHidden(false);
+    QueueSprites(&m_preview, 1);
+    // The banner behind the location's name grows in from the state timer's frame 8.
+    const float t = static_cast<float>(std::min(m_stateTimer, 300));
+    if (t >= 8.0f) {
+        float width = 1.0f;
+        if (t <= 24.0f) {
+            const float s = (t - 8.0f) / 16.0f;
+            width = (1.0f - s) * 0.1f + s * 1.05f;
+        } else if (t < 29.0f) {
+            width = 1.05f - (t - 24.0f) / 5.0f * 0.05f;
+        }
+        const std::uint8_t alpha = static_cast<std::uint8_t>(std::clamp((t - 8.0f) / 15.0f * 255.0f, 0.0f, 255.0f));
+        PlaceWorldMapSprite(m_banner, kWorldMapHintBarSprite, 960.0f, 100.0f, 960.0f * width, 120.0f, alpha);
+        QueueSprites(&m_banner, 1);
+    }
+}
+
+void CUIWorldMapShow::LayOutKind1Arrow() {
+    m_kind1Arrow.SetHidden(true);
+    m_kind1Icon.SetHidden(true);
+    if (m_zoom != 1.0f || m_previewActive || m_kind1Position[0] < 0.0f) return;
+    const float x = m_kind1Position[0] - m_scroll[0], y = m_kind1Position[1] - m_scroll[1];
+    if (x >= 0.0f && x < 1920.0f && y >= 0.0f && y < 1080.0f) return;
+    const bool right = x >= 960.0f, below = y >= 540.0f;
+    const float corner[2] = {right ? 1808.0f : 114.0f, below ? 908.0f : 114.0f};
+    // The sprite points at 45 degrees; it turns to point from its corner at the battle.
+    const float angle = std::atan2(y - corner[1], x - corner[0]) - kWorldMapPi / 4.0f;
+    PlaceWorldMapQuad(m_kind1Arrow, kWorldMapKind1Arrow, corner[0], corner[1], -angle);
+    PlaceWorldMapSprite(m_kind1Icon, kWorldMapKind1Badge, right ? 1812.0f : 116.0f, below ? 910.0f : 114.0f, 72.0f, 72.0f, 255);
+    QueueBlock(m_kind1Arrow);
+    QueueSprites(&m_kind1Icon, 1);
+}
+
 void CUIWorldMapShow::Draw() {
     const std::uint32_t s = m_state;
     if (s == kStopped || s == 0 || s == 43 || s == 40 || s == 44) return;
@@ -163,17 +226,29 @@ void CUIWorldMapShow::Draw() {
         LayOutFrame(alpha);
         return;
     }
+    m_burstCopies = 0;
     if (m_previewAlpha < 1.0f) LayOutMapPicture(255);
+    LayOutPreview();
     if (!m_previewActive) LayOutNamePlates(255);
     if (s == 9 && !m_previewActive && !IsZooming()) LayOutIcons();
     if (s == 9 && IsZoomAllowed()) {
         PlaceWorldMapSprite(m_hintBar, kWorldMapHintBarSprite, 1420.0f + 280.0f, 968.0f + 24.0f, 560.0f, 48.0f, 255);
         QueueSprites(&m_hintBar, 1);
     }
+    if (m_noticeTarget != kNone && m_noticeTimer >= 0) {
+        float at[2];
+        const SpriteDef* def = GetWorldMapSprite(kWorldMapNoticeSprite);
+        if (def != nullptr && GetLocationScreenPosition(m_noticeTarget, at)) {
+            const float k = static_cast<float>(m_noticeTimer) / 26.0f;
+            PlaceWorldMapSprite(m_noticeHighlight, kWorldMapNoticeSprite, at[0], at[1], def->w * k, def->h * k, 255);
+            QueueSprites(&m_noticeHighlight, 1);
+        }
+    }
     if (!m_previewActive) {
         if (s == 9) LayOutArrows();
         LayOutFrame(255);
     }
+    LayOutKind1Arrow();
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
         PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
         QueueSprites(&m_guideFrame, 1);

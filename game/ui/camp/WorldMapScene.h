@@ -6,6 +6,10 @@
 // recording one, and without one every request is refused or answers at once.
 #include <cstdint>
 
+namespace fzgl {
+class CDX11TexContext;
+}
+
 constexpr std::uint32_t kWorldMapLocationDecided = 3;
 constexpr std::uint32_t kWorldMapBattleChosen = 4;
 
@@ -53,6 +57,8 @@ public:
     virtual bool AreMoviesOn() { return false; }
     virtual void RequestPreview(std::uint32_t fileId) { (void)fileId; }
     virtual bool IsPreviewLoaded() { return true; }
+    // The loaded still (or the movie's picture), null while none is loaded.
+    virtual fzgl::CDX11TexContext* GetPreviewPicture() { return nullptr; }
     virtual void StartPreviewMovie(std::uint32_t fileId) { (void)fileId; }
     virtual void StopPreviewMovie() {}
 

@@ -71,6 +71,9 @@ public:
     std::uint32_t GetRequiredMemberCount() const { return m_requiredCount; }
     std::int32_t GetRequiredMember(std::uint32_t i) const { return i < 2 ? m_required[i] : kNone; }
     bool PartyHoldsOthers() const { return m_partyHoldsOthers; }
+    float GetPreviewAlpha() const { return m_previewAlpha; }
+    // Copies of the map picture the last Draw queued for the zoom burst.
+    std::uint32_t GetBurstCopies() const { return m_burstCopies; }
 
     // The selection frame's parts, public so the tests can drive them one at a time.
     // Zooming in, the scroll first follows the corner of the zoom anchor's quadrant.
@@ -194,6 +197,16 @@ private:
     void LayOutIcons();
     void LayOutArrows();
     void LayOutFrame(std::uint8_t alpha);
+    void LayOutPreview();
+    void LayOutKind1Arrow();
+    static constexpr std::uint32_t kBurstCopies = 16;
+    CPrimSprt m_burst[kBurstCopies][4];
+    std::uint32_t m_burstCopies = 0;
+    CPrimSprt m_preview;
+    CPrimSprt m_banner;
+    CPrimSprt m_noticeHighlight;
+    CPrimQuad m_kind1Arrow;
+    CPrimSprt m_kind1Icon;
     CPrimSprt m_tiles[4];
     CPrimSprt m_plates[kQueue];
     CPrimSprt m_icons[32];

@@ -12,6 +12,7 @@
 #include "source/system/FrameStep.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -120,6 +121,63 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     // beyond the per-channel tolerance.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_half_zoom", 64u);
     if (HasFailure()) WritePpm("world_map_half_zoom.ppm");
+}
+
+// A scene that decides once when asked and shows a still as the preview.
+struct PreviewScene : IWorldMapScene {
+    bool decide = false;
+    TextureList* still = nullptr;
+    SWorldMapPad ReadPad() override {
+        SWorldMapPad pad;
+        pad.decide = std::exchange(decide, false);
+        return pad;
+    }
+    TextureList* GetPreviewPicture() override { return still; }
+};
+
+TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(MakeSheet());
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/preview_still.txt", false, &layout, error));
+    std::vector<std::uint8_t> pixels[7];
+    pixels[0] = datagen::MenuSheetPixels(layout, 0, 0);
+    const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+    PreviewScene scene;
+    scene.still = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(scene.still, nullptr);
+    SetCurrentGameData(block.get());
+    SetFrameStep(1);
+    Offer(40, 3, 1);
+    block->currentLocation = 3;
+    CUIWorldMapShow::Create();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    map->SetScene(&scene);
+    map->Start();
+    for (int i = 0; i < 400 && map->GetState() != 9; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 9u);
+    map->Update();
+    ASSERT_EQ(map->GetView().selected, 3);
+    scene.decide = true;
+    for (int i = 0; i < 10 && map->GetState() != 12; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 12u);
+    for (int i = 0; i < 40; ++i) map->Update();
+    ASSERT_EQ(map->GetPreviewAlpha(), 1.0f);
+
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(4);
+    map->Draw();
+    list->ClearDefaultLayer();
+    list->DrawLayer(4);
+    Present();
+    EXPECT_EQ(map->GetBurstCopies(), 16u) << "copies 0..16 would be seventeen: the burst holds sixteen";
+    // The still covers the screen at full alpha: cell 0 of the still's layout.
+    std::uint8_t c[4];
+    datagen::MenuSheetColour(0, 0, c);
+    EXPECT_TRUE(Near(Pixel(320, 180), UiRgb{c[0], c[1], c[2]})) << Pixel(320, 180).r << " " << Pixel(320, 180).g;
+    map->Term();
+    ReleaseTexture(&scene.still);
 }
 
 } // namespace
