@@ -31,6 +31,17 @@ void ReadWorldMapPreview() {
     g_worldMapPreview = picture;
 }
 
+// True once the read has ended (or none is queued); an ended request is removed.
+bool TakeFinishedWorldMapRead(CBackReadScheduler::Job job) {
+    if (!CBackReadScheduler::HasRequest(job)) return true;
+    if (!CBackReadScheduler::IsRequestInState(job, CBackReadScheduler::kFinished) &&
+        !CBackReadScheduler::IsRequestInState(job, CBackReadScheduler::kCancelled)) {
+        return false;
+    }
+    CBackReadScheduler::RemoveRequest(job);
+    return true;
+}
+
 class CWorldMapGameScene final : public IWorldMapScene {
 public:
     void RequestPreview(std::uint32_t fileId) override {
@@ -38,30 +49,14 @@ public:
         if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPreview, nullptr, kWorldMapReadPriority);
         else ReadWorldMapPreview();
     }
-    bool IsPreviewLoaded() override {
-        if (!CBackReadScheduler::HasRequest(ReadWorldMapPreview)) return true;
-        if (!CBackReadScheduler::IsRequestInState(ReadWorldMapPreview, CBackReadScheduler::kFinished) &&
-            !CBackReadScheduler::IsRequestInState(ReadWorldMapPreview, CBackReadScheduler::kCancelled)) {
-            return false;
-        }
-        CBackReadScheduler::RemoveRequest(ReadWorldMapPreview);
-        return true;
-    }
+    bool IsPreviewLoaded() override { return TakeFinishedWorldMapRead(ReadWorldMapPreview); }
     TextureList* GetPreviewPicture() override { return IsPreviewLoaded() ? g_worldMapPreview : nullptr; }
     void RequestMapTextures(std::uint32_t fileId) override {
         g_worldMapLanguage = fileId - kWorldMapSheetFileId;
         if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPictures, nullptr, kWorldMapReadPriority);
         else ReadWorldMapPictures();
     }
-    bool AreMapTexturesLoaded() override {
-        if (!CBackReadScheduler::HasRequest(ReadWorldMapPictures)) return true;
-        if (!CBackReadScheduler::IsRequestInState(ReadWorldMapPictures, CBackReadScheduler::kFinished) &&
-            !CBackReadScheduler::IsRequestInState(ReadWorldMapPictures, CBackReadScheduler::kCancelled)) {
-            return false;
-        }
-        CBackReadScheduler::RemoveRequest(ReadWorldMapPictures);
-        return true;
-    }
+    bool AreMapTexturesLoaded() override { return TakeFinishedWorldMapRead(ReadWorldMapPictures); }
     void ReleaseMapTextures() override {
         ReleaseLocationNameTextures();
         ReleaseWorldMapSheet();

@@ -9,6 +9,16 @@ namespace {
 
 constexpr std::int32_t kAnyLocation = 12;
 
+// A list's frame rectangle and its row height and pitch.
+void PlaceWorldMapList(CMenuWindow& menu, float x, float y, float w, float h, float row) {
+    menu.list.frameX = x;
+    menu.list.frameY = y;
+    menu.list.frameWidth = w;
+    menu.list.frameHeight = h;
+    menu.SetLineHeight(row);
+    menu.SetLinePitch(row);
+}
+
 void ClearWorldMapMonsterTable(WorldMapMonsterList& table) {
     table.battleId = -1;
     table.count = 0;
@@ -26,12 +36,16 @@ bool HasWorldMapMonsterList(std::int32_t battle) {
 
 void CMenuWMapMonster::Setup() {
     CMenuWindow::Setup();
-    list.frameX = 492.0f;
-    list.frameY = 228.0f;
-    list.frameWidth = 936.0f;
-    list.frameHeight = 624.0f;
-    SetLineHeight(96.0f);
-    SetLinePitch(96.0f);
+    PlaceWorldMapList(*this, 492.0f, 228.0f, 936.0f, 624.0f, 96.0f);
+    for (CWMapMonsterPlate& plate : plates) plate.Init({0.0f, 0.0f, 0}, &table);
+}
+
+void CMenuWMapMonster::BindLines() {
+    for (std::uint32_t i = 0; i < 7 && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
+}
+
+void CMenuWMapBattle::BindLines() {
+    for (std::uint32_t i = 0; i < 7 && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
 }
 
 void CMenuWMapMonster::BuildItems() {
@@ -75,12 +89,8 @@ void CMenuWMapMonster::BuildItems() {
 
 void CMenuWMapBattle::Setup() {
     CMenuWindow::Setup();
-    list.frameX = 76.0f;
-    list.frameY = 228.0f;
-    list.frameWidth = 880.0f;
-    list.frameHeight = 728.0f;
-    SetLineHeight(48.0f);
-    SetLinePitch(48.0f);
+    PlaceWorldMapList(*this, 76.0f, 228.0f, 880.0f, 728.0f, 48.0f);
+    for (CWMapBattlePlate& plate : plates) plate.Init({0.0f, 0.0f, 0});
     monsterListAvailable = false;
     if (monsters.state == kClosed || monsters.state == kNotSetUp) {
         monsters.Initialize();

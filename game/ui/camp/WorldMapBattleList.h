@@ -1,6 +1,7 @@
 #pragma once
 // The world map's lists: the battles offered at the chosen location and, from a
 // battle of kind 4, 5 or 7, the monsters that appear in it, two to a row.
+#include "game/ui/plate/WorldPlates.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -15,11 +16,13 @@ public:
     void Setup() override;
     void OnOpen() override {}
     void BuildItems() override;
+    void BindLines() override;
 
     // The battle whose monsters are listed (-1 none); set before opening.
     std::int32_t battle = -1;
     // Ids and ranks as the row plates read them (GetMonsterPair).
     WorldMapMonsterList table;
+    CWMapMonsterPlate plates[7];
 };
 
 class CMenuWMapBattle : public CMenuWindow {
@@ -33,6 +36,7 @@ public:
     void BuildItems() override;
     void UpdateMain() override;
     void UpdateInput() override;
+    void BindLines() override;
     // The monster list's notify: once it has its result it closes into this list.
     static void OnMonsterListClosed(void* context);
 
@@ -42,6 +46,7 @@ public:
     std::int32_t location = -1;
     bool monsterListAvailable = false;
     CMenuWMapMonster monsters;
+    CWMapBattlePlate plates[7];
 };
 
 // True for a battle below 500 whose record exists and whose kind is 4, 5 or 7.

@@ -36,6 +36,11 @@ protected:
         e.kind = kind;
         querytest::AddFixtureRecord<CAllBattleEntryFixData>(e);
     }
+    static void Show(CMenuWMapMonster& list, std::int32_t battle) {
+        list.Initialize();
+        list.battle = battle;
+        list.Open(true, true);
+    }
     void Memo(std::int16_t monster, std::int16_t shown, std::uint8_t rank) {
         CMonsterMemoFixData m;
         m.Reset();
@@ -113,9 +118,7 @@ TEST_F(WorldMapListsTest, MonstersAreListedOncePerGroupAtMostSixteenInEightRows)
     Entry(32, 40, 150);
     Memo(5, 105, 2);
     CMenuWMapMonster list;
-    list.Initialize();
-    list.battle = 40;
-    list.Open(true, true);
+    Show(list, 40);
     EXPECT_EQ(list.table.count, 20u) << "one entry per group";
     EXPECT_EQ(list.list.count, 8u) << "8 rows of two: 16 of the 20";
     std::int32_t a = 0, b = 0;
@@ -135,9 +138,7 @@ TEST_F(WorldMapListsTest, MonstersAreListedOncePerGroupAtMostSixteenInEightRows)
     Entry(41, 41, 30);
     Entry(42, 41, 0);
     CMenuWMapMonster small;
-    small.Initialize();
-    small.battle = 41;
-    small.Open(true, true);
+    Show(small, 41);
     EXPECT_EQ(small.table.count, 2u);
     EXPECT_EQ(small.table.entries[1].monsterId, 30) << "30 stands for group 0, 0 is skipped";
     EXPECT_EQ(small.list.count, 1u);

@@ -63,6 +63,16 @@ protected:
         datagen::MenuSheetColour(WorldMapSheetIndex(), number, c);
         return {c[0], c[1], c[2]};
     }
+    // The map's frame in the screen pass's layer, presented.
+    bool DrawMap(CUIWorldMapShow& map) {
+        if (!BeginSceneRender(15, 0xFF000000u, 1.0f, 0)) return false;
+        list->SetDefaultLayer(4);
+        map.Draw();
+        list->ClearDefaultLayer();
+        list->DrawLayer(4);
+        Present();
+        return true;
+    }
     bool Near(UiRgb a, UiRgb b) const {
         return std::abs(a.r - b.r) <= uigltest::kUiTolerance && std::abs(a.g - b.g) <= uigltest::kUiTolerance &&
                std::abs(a.b - b.b) <= uigltest::kUiTolerance;
@@ -97,12 +107,7 @@ TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
     for (int i = 0; i < 40; ++i) map->Update();
     ASSERT_EQ(map->GetView().selected, 3);
 
-    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-    list->SetDefaultLayer(4);
-    map->Draw();
-    list->ClearDefaultLayer();
-    list->DrawLayer(4);
-    Present();
+    ASSERT_TRUE(DrawMap(*map));
 
     // Output pixels are three virtual pixels. The map's four tiles each fill a quarter
     // of the screen at half zoom: tile 1 upper right, tile 2 lower left.
@@ -165,12 +170,7 @@ TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
     for (int i = 0; i < 40; ++i) map->Update();
     ASSERT_EQ(map->GetPreviewAlpha(), 1.0f);
 
-    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-    list->SetDefaultLayer(4);
-    map->Draw();
-    list->ClearDefaultLayer();
-    list->DrawLayer(4);
-    Present();
+    ASSERT_TRUE(DrawMap(*map));
     EXPECT_EQ(map->GetBurstCopies(), 16u) << "copies 0..16 would be seventeen: the burst holds sixteen";
     // The still covers the screen at full alpha: cell 0 of the still's layout.
     std::uint8_t c[4];
