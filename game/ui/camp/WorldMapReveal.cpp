@@ -54,8 +54,10 @@ void CUIWorldMapShow::OpenLocations(bool eventPass) {
     if (data == nullptr) return;
     for (std::int32_t l = 0; l < worldmap::kLocations; ++l) {
         if (worldmap::IsOpened(*data, l) || IsRevealedByEvent(l) != eventPass) continue;
-        std::int32_t first = kNone;
-        const bool offers = ListWorldMapScenarios(&first, 1, l, true) > 0;
+        // The whole list: its first battle is the first by sort key, not by table order.
+        std::int32_t offered[128];
+        const bool offers = ListWorldMapScenarios(offered, 128, l, true) > 0;
+        const std::int32_t first = offered[0];
         if (l > 1 && !offers) continue;
         worldmap::SetOpened(*data, l);
         m_revealedThisVisit[l] = 1;

@@ -283,3 +283,20 @@ TEST_F(WorldMapFlowTest, ARevealScrollsUntilTheLocationIsCentredThenLandsTheCurs
 }
 
 } // namespace wmaptest
+
+namespace wmaptest {
+
+TEST_F(WorldMapFlowTest, AnEventLocationsFirstBattleBySortKeyHasItsNoticeShown) {
+    block->scenarioFlags = 1u << 14;
+    block->flagWords3428[0] = 0x800;
+    Offer(40, 3);
+    Offer(70, 23, 4, 1, false, 5); // first in the table, second by its key
+    Offer(71, 23, 4, 1, false, 1);
+    CAllDungeonFixData::GetInstance()->FlagDungeonScenarios();
+    map->Start();
+    ASSERT_TRUE(RunTo(29));
+    EXPECT_TRUE(block->battleNoticeShown[71 / 32] & (1u << (71 % 32)));
+    EXPECT_FALSE(block->battleNoticeShown[70 / 32] & (1u << (70 % 32)));
+}
+
+} // namespace wmaptest
