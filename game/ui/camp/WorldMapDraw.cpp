@@ -4,10 +4,12 @@
 #include "game/ui/camp/WorldMapShow.h"
 
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
@@ -234,6 +236,10 @@ void CUIWorldMapShow::Draw() {
     if (s == 9 && IsZoomAllowed()) {
         PlaceWorldMapSprite(m_hintBar, kWorldMapHintBarSprite, 1420.0f + 280.0f, 968.0f + 24.0f, 560.0f, 48.0f, 255);
         QueueSprites(&m_hintBar, 1);
+        std::uint32_t n = 0;
+        const CPrimSprt* hint = LayoutPooledText(&n, PlateText(m_targetZoom == 1.0f ? 4338 : 4339), 1488.0f, 982.0f,
+                                                 PlateStyle(28, 28, 14), false, FitLatin(480.0f));
+        QueueSprites(hint, n);
     }
     if (m_noticeTarget != kNone && m_noticeTimer >= 0) {
         float at[2];
@@ -252,6 +258,14 @@ void CUIWorldMapShow::Draw() {
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
         PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
         QueueSprites(&m_guideFrame, 1);
+        // The location's description: the third column of its game-text row.
+        const char* text = static_cast<std::uint32_t>(m_guideLocation) < 50u
+                               ? GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2)
+                               : nullptr;
+        std::uint32_t n = 0;
+        const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", 244.0f, 908.0f, PlateStyle(32, 32, 14),
+                                                   false, FitLatin(612.0f));
+        QueueSprites(glyphs, n);
     }
 }
 
