@@ -300,3 +300,27 @@ TEST_F(WorldMapFlowTest, AnEventLocationsFirstBattleBySortKeyHasItsNoticeShown) 
 }
 
 } // namespace wmaptest
+
+namespace wmaptest {
+
+TEST_F(WorldMapFlowTest, WithoutTheWorldMapCameraTheMapLeavesAtOnce) {
+    Offer(40, 3);
+    scene.cameraActive = false;
+    map->Start();
+    EXPECT_EQ(Trace(100), (std::vector<std::uint32_t>{0, 1, 2, 42, 41, 43, 44}));
+    EXPECT_EQ(map->GetResultBattle(), -1);
+    EXPECT_FALSE(scene.markerSpawned) << "removed with the scene resources";
+}
+
+TEST_F(WorldMapFlowTest, ARevealWhoseIconMissesThePlaneStillCounts) {
+    Offer(40, 3);
+    Offer(60, 7, 1, 1, true);
+    scene.projects = false;
+    map->Start();
+    ASSERT_TRUE(RunTo(9));
+    EXPECT_EQ(block->currentLocation, 12) << "revealed";
+    EXPECT_TRUE(scene.effectsPlayed.empty()) << "no effect, and no map effects either";
+    EXPECT_TRUE(scene.soundEffects.empty());
+}
+
+} // namespace wmaptest
