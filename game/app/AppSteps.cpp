@@ -6,6 +6,7 @@
 #include "game/app/AppPadHooks.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
+#include "game/app/WorldMapGameScene.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
@@ -42,6 +43,8 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/camp/CampMainInstall.h"
+#include "game/ui/camp/WorldMapSheet.h"
+#include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -254,13 +257,18 @@ bool StepLoadSoundData() {
 }
 
 // The battle environment lives for the whole run, and so do the battle's reward
-// hooks that quests and the post office roll and commit through.
+// hooks that quests and the post office roll and commit through, and the world map
+// the camp opens.
 bool StepCreateBattleEnv() {
     CBattleEnv::Create();
     RegisterBattleRewardHooks();
+    CUIWorldMapShow::Create();
+    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->SetScene(&GetGameWorldMapScene());
     return true;
 }
 void DestroyBattleEnv() {
+    CUIWorldMapShow::Destroy();
+    ReleaseWorldMapSheet();
     UnregisterBattleRewardHooks();
     CBattleEnv::Destroy();
 }

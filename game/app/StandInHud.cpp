@@ -8,6 +8,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/prim/UIServices.h"
@@ -254,6 +255,8 @@ void CStandInHud::Begin() {
     m_running = CBattle2D::GetInstance() != nullptr;
     if (!m_running) return;
     m_initialised = InitOnBackRead();
+    // The world map is reset with the HUD and released with it.
+    if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Init();
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
@@ -348,6 +351,7 @@ void CStandInHud::End() {
     SetHudParty(nullptr);
     SetHudMiniMapWorld(nullptr);
     CBattle2D::Term();
+    if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Term();
     CBattle2D::Destroy();
     m_running = false;
 }

@@ -102,7 +102,18 @@ public:
     std::uint32_t questUnseenHigh[2]; // quest ids 100..149
     std::uint32_t questSeenHigh[2];
     std::uint8_t questStatesHigh[52];
-    std::uint8_t reserved6364[3936];
+    // The world map: 50 location-opened bits, the per-battle notice-shown bits (the
+    // mark and viewed sets are scenarioUnseen and scenarioSeen), the scenario flags
+    // (bit 12 the preview and name-plate variant, bit 14 the battle-list tutorial), the
+    // map-is-wide and map-is-tall flags (0/1) and the current location (0..49).
+    std::uint32_t locationOpened[2];
+    std::uint32_t battleNoticeShown[16];
+    std::uint32_t scenarioFlags;
+    std::int8_t mapWide;
+    std::int8_t mapTall;
+    std::int8_t currentLocation;
+    std::uint8_t byte6443;
+    std::uint8_t reserved6444[3856];
 
     // Body.
     CCharacterRecord characters[kCharacters];

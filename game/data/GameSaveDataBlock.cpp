@@ -140,7 +140,12 @@ void CGameSaveData::ClearFields() {
     BlockFill(questUnseenHigh, 0u);
     BlockFill(questSeenHigh, 0u);
     BlockFill(questStatesHigh, std::uint8_t{0});
-    BlockFill(reserved6364, std::uint8_t{0});
+    BlockFill(locationOpened, 0u);
+    BlockFill(battleNoticeShown, 0u);
+    scenarioFlags = 0;
+    mapWide = mapTall = currentLocation = 0;
+    byte6443 = 0;
+    BlockFill(reserved6444, std::uint8_t{0});
     // 2. Characters.
     for (std::int32_t i = 0; i < kCharacters; ++i) characters[i].Reset(static_cast<std::uint16_t>(i));
     // 4. Serial counter and mail.
@@ -208,7 +213,8 @@ void CGameSaveData::SerializeHead(CArchive& ar) {
                     scenarioUnseen, scenarioSeen, questUnseen, questSeen, accessoryUnseen, accessorySeen, flagWords3388,
                     scenarioField4Set, flagWords3428, words3460, words3588, words5588, currentScenario, descriptionIndex,
                     headBytes6196, words6204, bytes6220, marks10Unseen, marks10Seen, words6232, questUnseenHigh,
-                    questSeenHigh, questStatesHigh, reserved6364);
+                    questSeenHigh, questStatesHigh, locationOpened, battleNoticeShown, scenarioFlags, mapWide,
+                    mapTall, currentLocation, byte6443, reserved6444);
 }
 
 void CGameSaveData::Serialize(CArchive& ar) {

@@ -38,6 +38,19 @@ CStageManager::~CStageManager() {
 
 CStageManager* CStageManager::GetInstance() { return g_stageManager; }
 
+void CStageManager::SetWorldMapEnvironment(std::uint32_t view, bool on, bool alsoEnvironment) {
+    if (view >= kViews) return;
+    const bool inMap = m_environmentMode[view] == kWorldMapEnvironmentMode;
+    // Switching on twice must not lose the mode the view had before the map.
+    if (on && !inMap) {
+        m_previousEnvironmentMode[view] = m_environmentMode[view];
+        m_environmentMode[view] = kWorldMapEnvironmentMode;
+    } else if (!on && inMap) {
+        m_environmentMode[view] = m_previousEnvironmentMode[view];
+    }
+    m_environmentFollows[view] = alsoEnvironment;
+}
+
 bool CStageManager::LoadOccluders(std::int32_t fileId) {
     for (fzgl::COccluder*& set : m_occluders) {
         if (!set) set = fzgl::COccluder::Create(kOccluderCapacity, nullptr);

@@ -98,6 +98,14 @@ public:
     void ClearCeilings() { m_ceilingCount = 0; }
     float GetGroundHeightWithModels(const Vector4& position) const override;
 
+    // The stage environment of a view: its mode (0 normal) and the mode it left for the
+    // world map (5), restored when the world map switches it back. The flag says
+    // whether the environment's own settings follow the mode too.
+    static constexpr std::uint32_t kWorldMapEnvironmentMode = 5;
+    void SetWorldMapEnvironment(std::uint32_t view, bool on, bool alsoEnvironment);
+    std::uint32_t GetEnvironmentMode(std::uint32_t view) const { return view < kViews ? m_environmentMode[view] : 0; }
+    bool IsEnvironmentFollowingMode(std::uint32_t view) const { return view < kViews && m_environmentFollows[view]; }
+
 private:
     static bool IsInsideField(const Vector4& position);
     struct SCeiling {
@@ -107,6 +115,9 @@ private:
     std::uint32_t m_ceilingCount = 0;
 
     bool m_ready = false;
+    std::uint32_t m_environmentMode[kViews] = {};
+    std::uint32_t m_previousEnvironmentMode[kViews] = {};
+    bool m_environmentFollows[kViews] = {};
     float m_planeHeight = 0.0f;
     std::vector<float> m_heights;
     std::uint32_t m_countX = 0;

@@ -16,6 +16,8 @@
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/ui/query/ScreenCommands.h"
+#include "game/ui/query/WorldMapShow.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/Random.h"
@@ -26,6 +28,18 @@ namespace {
 class CGameEventScriptServices final : public IEventScriptServices {
 public:
     std::uint32_t GetFrameStep() const override { return ::GetFrameStep(); }
+    // The world map's picture as an overlay, once the map has loaded it.
+    bool ShowWorldMap() override {
+        const SWorldMapQueryState* display = GetWorldMapShow();
+        if (display == nullptr || display->openingEnabled == 0) return false;
+        OpenWorldMap();
+        return true;
+    }
+    bool HideWorldMap() override {
+        if (GetWorldMapShow() == nullptr) return false;
+        CloseWorldMap();
+        return true;
+    }
     std::uint32_t RandomInt(std::int32_t n) override { return ::RandomInt(n); }
     void ReadPadButtons(std::uint32_t* pressed, std::uint32_t* decide, std::uint32_t* cancel) const override {
         const CPadManager* pads = CPadManager::Instance();

@@ -54,7 +54,7 @@ bool IsScenarioListed(const CBtlSnFixData& r, const CGameSaveData& data, std::in
     const std::int32_t state = data.GetScenarioState(static_cast<std::uint32_t>(id));
     if (state < 0 || state > 3) return false;
     if (r.type == 4 || r.type == 7) {
-        const CUIWorldMapShow* display = GetWorldMapShow();
+        const SWorldMapQueryState* display = GetWorldMapShow();
         if (display && display->enableKinds4And7 == 0) return false;
     }
     if (r.type == 7 && !ProgressByteB(data)) return false;

@@ -106,7 +106,7 @@ void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16) 
 }
 
 void OpenWorldMap() {
-    CUIWorldMapShow* display = GetWorldMapShow();
+    SWorldMapQueryState* display = GetWorldMapShow();
     if (!display || !display->openingEnabled) return;
     if (CGameSaveData* data = GetCurrentGameData()) data->flagWords3428[0] |= kWorldMapOpenedBit;
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestSetFlags(kWorldMapBattleFlag);
@@ -114,7 +114,7 @@ void OpenWorldMap() {
 }
 
 void CloseWorldMap() {
-    CUIWorldMapShow* display = GetWorldMapShow();
+    SWorldMapQueryState* display = GetWorldMapShow();
     if (!display) return;
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestClearFlags(kWorldMapBattleFlag);
     display->openRequested = 0;

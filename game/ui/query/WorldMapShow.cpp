@@ -1,12 +1,12 @@
 #include "game/ui/query/WorldMapShow.h"
 
 namespace {
-CUIWorldMapShow* g_worldMapShow = nullptr;
+SWorldMapQueryState* g_worldMapShow = nullptr;
 }
 
-void SetWorldMapShow(CUIWorldMapShow* display) { g_worldMapShow = display; }
+void SetWorldMapShow(SWorldMapQueryState* display) { g_worldMapShow = display; }
 
-CUIWorldMapShow* GetWorldMapShow() { return g_worldMapShow; }
+SWorldMapQueryState* GetWorldMapShow() { return g_worldMapShow; }
 
 void GetMonsterPair(const WorldMapMonsterList* list, std::int32_t row, std::int32_t* idA, std::uint32_t* sizeA,
                     std::int32_t* idB, std::uint32_t* sizeB) {

@@ -3,20 +3,20 @@
 // the UI foundation: a plain record it publishes while it exists (null otherwise).
 #include <cstdint>
 
-struct CUIWorldMapShow {
-    std::uint8_t openRequested; // 1 while the world map is requested open
-    std::uint8_t enableKinds4And7;
-    std::uint8_t openingEnabled;
+struct SWorldMapQueryState {
+    std::uint8_t openRequested;    // 1 while the map overlay is on
+    std::uint8_t enableKinds4And7; // the map's battle-list tutorial is allowed
+    std::uint8_t openingEnabled;   // the map picture is loaded
 };
 
 // Null unpublishes. The record must outlive its publication.
-void SetWorldMapShow(CUIWorldMapShow* display);
-CUIWorldMapShow* GetWorldMapShow();
+void SetWorldMapShow(SWorldMapQueryState* display);
+SWorldMapQueryState* GetWorldMapShow();
 
 // The monsters the world map lists for a battle, two to a row: a monster id and its
 // size class byte (0 small, 1 medium, 2 large) per entry.
 struct WorldMapMonsterList {
-    static constexpr std::uint32_t kEntries = 64;
+    static constexpr std::uint32_t kEntries = 96;
     struct Entry {
         std::int32_t monsterId;
         std::uint8_t sizeClass;

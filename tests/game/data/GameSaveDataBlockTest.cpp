@@ -124,7 +124,11 @@ TEST(GameSaveDataBlock, EveryFieldAtItsOffset) {
         {6232 + 60, [](CGameSaveData& d) { d.words6232[15] = 0xEF; }, {0xEF}},
         {6304 + 4, [](CGameSaveData& d) { d.questSeenHigh[1] = 0x12; }, {0x12}},
         {6312 + 51, [](CGameSaveData& d) { d.questStatesHigh[51] = 1; }, {1}},
-        {6364 + 3935, [](CGameSaveData& d) { d.reserved6364[3935] = 0x42; }, {0x42}},
+        {6364 + 4, [](CGameSaveData& d) { d.locationOpened[1] = 0x3FFFF; }, {0xFF, 0xFF, 0x03}},
+        {6372 + 60, [](CGameSaveData& d) { d.battleNoticeShown[15] = 0x0F; }, {0x0F}},
+        {6436 + 1, [](CGameSaveData& d) { d.scenarioFlags = 0x5000; }, {0x50}},
+        {6440, [](CGameSaveData& d) { d.mapWide = 1; d.mapTall = -1; d.currentLocation = 49; }, {1, 0xFF, 49}},
+        {6444 + 3855, [](CGameSaveData& d) { d.reserved6444[3855] = 0x42; }, {0x42}},
         {10300 + 140 * 15 + 110, [](CGameSaveData& d) { d.characters[15].level = 0x0203; }, {0x03, 0x02}},
         {12540, [](CGameSaveData& d) { d.materialBag.ResetBag(7); }, {7}},
         {15564, [](CGameSaveData& d) { d.importantBag.ResetBag(9); }, {9}},
@@ -170,7 +174,7 @@ TEST(GameSaveDataBlock, SwappedModesRoundTripAndReverseOnlyScalars) {
     g.gold = 0x00010203;
     g.locationValue = 0x0102;
     std::strcpy(g.namesOther[0], "Name");
-    g.reserved6364[0] = 0xAA;
+    g.reserved6444[0] = 0xAA;
     const fixtures::Bytes swapped = Stream(g, true);
     auto back = std::make_unique<CGameSaveData>();
     ASSERT_TRUE(ReadSaveRecord(*back, swapped.data(), static_cast<std::uint32_t>(swapped.size()), true));
@@ -181,7 +185,7 @@ TEST(GameSaveDataBlock, SwappedModesRoundTripAndReverseOnlyScalars) {
     EXPECT_EQ(back->gold, 0x03020100u);
     EXPECT_EQ(back->locationValue, 0x0201);
     EXPECT_STREQ(back->namesOther[0], "Name");
-    EXPECT_EQ(back->reserved6364[0], 0xAA);
+    EXPECT_EQ(back->reserved6444[0], 0xAA);
 }
 
 TEST(GameSaveDataBlock, ShortInputChangesNothing) {

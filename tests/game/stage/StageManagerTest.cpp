@@ -70,3 +70,18 @@ TEST(StageManager, AHeightGridIsInterpolatedWithItsSlopeAsNormal) {
 }
 
 } // namespace
+
+TEST(StageManager, TheWorldMapEnvironmentKeepsTheModeItLeft) {
+    auto owned = std::make_unique<CStageManager>();
+    CStageManager& stage = *owned;
+    EXPECT_EQ(stage.GetEnvironmentMode(0), 0u);
+    stage.SetWorldMapEnvironment(0, true, true);
+    stage.SetWorldMapEnvironment(0, true, true);
+    EXPECT_EQ(stage.GetEnvironmentMode(0), 5u);
+    EXPECT_TRUE(stage.IsEnvironmentFollowingMode(0));
+    EXPECT_EQ(stage.GetEnvironmentMode(1), 0u) << "one view at a time";
+    stage.SetWorldMapEnvironment(0, false, false);
+    EXPECT_EQ(stage.GetEnvironmentMode(0), 0u) << "a second switch on did not overwrite the mode kept";
+    stage.SetWorldMapEnvironment(2, true, true);
+    EXPECT_EQ(stage.GetEnvironmentMode(2), 0u);
+}

@@ -38,7 +38,7 @@ TEST_F(ProgressQueryTest, AreaListsFilterAndSortByKey) {
     block->headBytes6196[5] = 1;
     EXPECT_EQ(List(3, false), (std::vector<std::int32_t>{13, 12, 10, 53, 15}));
     EXPECT_EQ(List(3, true), (std::vector<std::int32_t>{13, 11, 12, 10, 53, 15}));
-    static CUIWorldMapShow display{};
+    static SWorldMapQueryState display{};
     SetWorldMapShow(&display);
     EXPECT_EQ(List(3, false), (std::vector<std::int32_t>{10, 53, 15})) << "kinds 4 and 7 need the enabling byte";
     display.enableKinds4And7 = 1;

@@ -141,7 +141,7 @@ TEST_F(ScreenCommandTest, HudCommands) {
 }
 
 TEST_F(ScreenCommandTest, WorldMapAndExhibitionValues) {
-    static CUIWorldMapShow display{};
+    static SWorldMapQueryState display{};
     SetWorldMapShow(&display);
     OpenWorldMap();
     EXPECT_EQ(display.openRequested, 0) << "opening not enabled";
@@ -219,7 +219,7 @@ protected:
 };
 
 TEST_F(ScreenCommandDataTest, TheWorldMapNoticesAndPlayerBitsReachTheirRecords) {
-    static CUIWorldMapShow display{};
+    static SWorldMapQueryState display{};
     display.openingEnabled = 1;
     SetWorldMapShow(&display);
     block->flagWords3428[0] = 1u << 9;

@@ -1,0 +1,147 @@
+#include "game/ui/camp/WorldMapBattleList.h"
+
+#include "game/data/BattleFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/QuestFixData.h"
+#include "game/ui/query/ProgressQueries.h"
+
+namespace {
+
+constexpr std::int32_t kAnyLocation = 12;
+
+// A list's frame rectangle and its row height and pitch.
+void PlaceWorldMapList(CMenuWindow& menu, float x, float y, float w, float h, float row) {
+    menu.list.frameX = x;
+    menu.list.frameY = y;
+    menu.list.frameWidth = w;
+    menu.list.frameHeight = h;
+    menu.SetLineHeight(row);
+    menu.SetLinePitch(row);
+}
+
+void ClearWorldMapMonsterTable(WorldMapMonsterList& table) {
+    table.battleId = -1;
+    table.count = 0;
+    for (WorldMapMonsterList::Entry& e : table.entries) e = {-1, 0};
+}
+
+} // namespace
+
+bool HasWorldMapMonsterList(std::int32_t battle) {
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    if (table == nullptr || static_cast<std::uint32_t>(battle) >= 500u) return false;
+    const CBtlSnFixData* r = table->GetById(battle);
+    return r != nullptr && (r->type == 4 || r->type == 5 || r->type == 7);
+}
+
+void CMenuWMapMonster::Setup() {
+    CMenuWindow::Setup();
+    PlaceWorldMapList(*this, 492.0f, 228.0f, 936.0f, 624.0f, 96.0f);
+    for (CWMapMonsterPlate& plate : plates) plate.Init({0.0f, 0.0f, 0}, &table);
+}
+
+void CMenuWMapMonster::BindLines() {
+    for (std::uint32_t i = 0; i < 7 && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
+}
+
+void CMenuWMapBattle::BindLines() {
+    for (std::uint32_t i = 0; i < 7 && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
+}
+
+void CMenuWMapMonster::BuildItems() {
+    ClearWorldMapMonsterTable(table);
+    CAllBattleEntryFixData* entries = CAllBattleEntryFixData::GetInstance();
+    const CAllMonsterData* monsters = CAllMonsterData::GetInstance();
+    if (static_cast<std::uint32_t>(battle) >= 500u || entries == nullptr || monsters == nullptr) return;
+    table.battleId = battle;
+    const CAllMonsterMemoFixData* memos = CAllMonsterMemoFixData::GetInstance();
+    std::int32_t groups[kMonsters];
+    entries->CollectScenarioEntries(battle);
+    for (std::int32_t i = 0; i < entries->GetScenarioEntryCount() && table.count < kMonsters; ++i) {
+        const CBattleEntryFixData* entry = entries->GetScenarioEntry(i);
+        if (entry == nullptr || entry->kind == 5 || entry->kind == 6 || entry->kind == 7) continue;
+        const CUnitKey key = entry->GetUnitKey();
+        if (key.kind != CUnitKey::kAllyMonster && key.kind != CUnitKey::kEnemyMonster) continue;
+        if (key.id > 199) continue;
+        const CMonsterData* monster = monsters->GetById(key.id);
+        // The base id is the monster's group: one row entry per group.
+        if (monster == nullptr || static_cast<std::uint16_t>(monster->baseMonsterId) > 199) continue;
+        const std::int32_t group = monster->baseMonsterId;
+        bool listed = false;
+        for (std::uint32_t k = 0; k < table.count && !listed; ++k) listed = groups[k] == group;
+        if (listed) continue;
+        std::int32_t id = key.id;
+        std::uint8_t rank = 0;
+        const std::int32_t memo = memos != nullptr ? memos->FindMonsterEntry(key.id) : -1;
+        if (memo >= 0 && memo < 128) {
+            if (const CMonsterMemoFixData* m = memos->GetByIndex(memo)) {
+                id = m->monsterId;
+                // The memo entry's last byte is the monster's rank (0 small .. 2 large).
+                rank = m->byte17 <= 2 ? m->byte17 : 2;
+            }
+        }
+        groups[table.count] = group;
+        table.entries[table.count++] = {id, rank};
+    }
+    entries->CollectScenarioEntries(0);
+    for (std::uint32_t r = 0; r < (table.count + 1) / 2 && r < kRows; ++r) list.AddValueItem(static_cast<std::int32_t>(r));
+}
+
+void CMenuWMapBattle::Setup() {
+    CMenuWindow::Setup();
+    PlaceWorldMapList(*this, 76.0f, 228.0f, 880.0f, 728.0f, 48.0f);
+    for (CWMapBattlePlate& plate : plates) plate.Init({0.0f, 0.0f, 0});
+    monsterListAvailable = false;
+    if (monsters.state == kClosed || monsters.state == kNotSetUp) {
+        monsters.Initialize();
+    }
+    monsters.SetNotify(this, OnMonsterListClosed);
+}
+
+void CMenuWMapBattle::Clear() {
+    monsters.list.Clear();
+    monsters.Clear();
+    monsters.state = kClosed;
+    list.Clear();
+}
+
+void CMenuWMapBattle::BuildItems() {
+    std::int32_t ids[kBattles];
+    const std::int32_t n = ListWorldMapScenarios(ids, static_cast<std::int32_t>(kBattles), location, false);
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (location == kAnyLocation && table != nullptr) {
+            const CBtlSnFixData* r = table->GetById(ids[i]);
+            if (r == nullptr || r->groupFlag == 0) continue;
+        }
+        list.AddValueItem(ids[i]);
+    }
+}
+
+void CMenuWMapBattle::UpdateMain() {
+    CMenuWindow::UpdateMain();
+    const std::int32_t battle = list.count > 0 ? GetCursorValue() : GetDecidedValue();
+    monsterListAvailable = HasWorldMapMonsterList(battle);
+    // Resting on a battle is what counts as having seen it.
+    if (static_cast<std::uint32_t>(battle) < 500u && list.count > 0) SetScenarioMarkB(battle, true);
+}
+
+void CMenuWMapBattle::UpdateInput() {
+    CMenuWindow::UpdateInput();
+    if (!monsterListAvailable || !HasInputFocus() || IsBusy() || resultReady) return;
+    const std::int32_t battle = GetCursorValue();
+    if (static_cast<std::uint32_t>(battle) >= 500u || (pressedButtons & kSelectButton) == 0) return;
+    SetInputFocus(false);
+    monsters.battle = battle;
+    monsters.Open(true, false);
+    monsters.SetInputFocus(true);
+}
+
+void CMenuWMapBattle::OnMonsterListClosed(void* context) {
+    auto* self = static_cast<CMenuWMapBattle*>(context);
+    if (!self->monsters.resultReady) return;
+    self->monsters.SetInputFocus(false);
+    self->monsters.Open(false, true);
+    self->resultReady = false;
+    self->SetInputFocus(true);
+}

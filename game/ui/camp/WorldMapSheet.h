@@ -1,0 +1,31 @@
+#pragma once
+// The world map's sheet (archive file 5617 + language: the map picture in four tiles,
+// the icons, cursor, name plates, badges, arrows, frame and boxes; one layout for every
+// language) and its sprite definitions by sprite number.
+#include "game/ui/prim/Prim.h"
+
+#include <cstdint>
+
+constexpr std::uint32_t kWorldMapSheetFileId = 5617;
+constexpr std::uint32_t kWorldMapBannerFileId = 5624;
+constexpr std::int32_t kWorldMapCursorSprite = 4;
+constexpr std::int32_t kWorldMapArrowSprite = 27;
+constexpr std::int32_t kWorldMapMarkedBadge = 40, kWorldMapKind1Badge = 41, kWorldMapKind2Badge = 42;
+constexpr std::int32_t kWorldMapKind1Arrow = 43, kWorldMapNoticeSprite = 44, kWorldMapFrameSprite = 45;
+constexpr std::int32_t kWorldMapHintBarSprite = 88, kWorldMapGuideFrameSprite = 89;
+
+// The loaded sheet, or null; set by the map's picture load (or a test).
+extern TextureList* WorldMapSheet;
+
+// Sprite n's definition; null for a number the sheet does not hold.
+const SpriteDef* GetWorldMapSprite(std::int32_t n);
+// Every definition with its number, for the generator's layout check.
+struct SWorldMapSpriteEntry {
+    std::int32_t number;
+    SpriteDef def;
+};
+const SWorldMapSpriteEntry* WorldMapSpriteTable(std::uint32_t* count);
+
+// Loading a loaded sheet does nothing.
+void LoadWorldMapSheet(std::uint32_t language);
+void ReleaseWorldMapSheet();

@@ -1,0 +1,183 @@
+// The world map at zoom 0.5 through the OpenGL backend: the map picture, the icons with
+// the selected one highlighted, the name plates, the badges, the cursor, the zoom hint
+// bar, the guide box frame and the screen frame, against a golden image.
+#include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/ui/camp/WorldMapSheet.h"
+#include "game/ui/camp/WorldMapShow.h"
+#include "tests/game/ui/gl/UiGolden.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
+#include "tools/fixtures/StoredRecords.h"
+#include "source/system/FrameStep.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+using uigltest::UiRgb;
+
+// The world-map layout's place among the menu sheets: its cells' colours follow it.
+std::uint32_t WorldMapSheetIndex() {
+    for (std::uint32_t k = 0; k < std::size(datagen::kMenuSheetFiles); ++k) {
+        if (std::string(datagen::kMenuSheetFiles[k].layout) == "worldmap.txt") return k;
+    }
+    return 0;
+}
+
+class WorldMapGlTest : public uigltest::UiGlFixture {
+protected:
+    void TearDown() override {
+        CUIWorldMapShow::Destroy();
+        ReleaseTexture(&WorldMapSheet);
+        SetCurrentGameData(nullptr);
+        CAllBtlSnFixData::Destroy();
+        UiGlFixture::TearDown();
+    }
+    bool MakeSheet() {
+        datagen::SheetLayout layout;
+        std::string error;
+        if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/worldmap.txt", false, &layout, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        std::vector<std::uint8_t> pixels[7];
+        for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = datagen::MenuSheetPixels(layout, WorldMapSheetIndex(), t);
+        const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+        WorldMapSheet = CreateTextureFromMemory(file.data(), file.size());
+        return WorldMapSheet != nullptr;
+    }
+    void Offer(std::int16_t battle, std::int16_t location, std::uint8_t kind) {
+        CBtlSnFixData r;
+        r.Reset();
+        r.id = battle;
+        r.dungeonId = location;
+        r.type = kind;
+        CAllBtlSnFixData::Create();
+        ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(r), true));
+        block->scenarioStates[battle] = 1;
+    }
+    UiRgb CellColour(std::uint32_t number) const {
+        std::uint8_t c[4];
+        datagen::MenuSheetColour(WorldMapSheetIndex(), number, c);
+        return {c[0], c[1], c[2]};
+    }
+    // The map's frame in the screen pass's layer, presented.
+    bool DrawMap(CUIWorldMapShow& map) {
+        if (!BeginSceneRender(15, 0xFF000000u, 1.0f, 0)) return false;
+        list->SetDefaultLayer(4);
+        map.Draw();
+        list->ClearDefaultLayer();
+        list->DrawLayer(4);
+        Present();
+        return true;
+    }
+    bool Near(UiRgb a, UiRgb b) const {
+        return std::abs(a.r - b.r) <= uigltest::kUiTolerance && std::abs(a.g - b.g) <= uigltest::kUiTolerance &&
+               std::abs(a.b - b.b) <= uigltest::kUiTolerance;
+    }
+
+    std::unique_ptr<CGameSaveData> block = std::make_unique<CGameSaveData>();
+};
+
+TEST_F(WorldMapGlTest, TheWholeMapAtHalfZoomWithIconsPlatesAndTheGuideBox) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(MakeSheet());
+    SetCurrentGameData(block.get());
+    SetFrameStep(1);
+    // Locations 3, 9 and 10 offer battles (3 one of kind 1, 10 one of kind 2); the map
+    // is wide and tall, so it may be zoomed out to show all of it.
+    Offer(40, 3, 1);
+    Offer(41, 9, 1);
+    Offer(42, 10, 2);
+    block->mapWide = block->mapTall = 1;
+    block->currentLocation = 3;
+    CUIWorldMapShow::Create();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    ASSERT_NE(map, nullptr);
+    map->Start();
+    for (int i = 0; i < 400 && map->GetState() != 9; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 9u);
+    map->SetZoom(0.5f);
+    map->SetScroll(0, 0);
+    // The cursor 20 px left of location 3's icon at half zoom: it is selected, and after
+    // 30 frames of rest its guide box shows.
+    map->SetCursor(977.0f * 0.5f - 20.0f, 597.0f * 0.5f);
+    for (int i = 0; i < 40; ++i) map->Update();
+    ASSERT_EQ(map->GetView().selected, 3);
+
+    ASSERT_TRUE(DrawMap(*map));
+
+    // Output pixels are three virtual pixels. The map's four tiles each fill a quarter
+    // of the screen at half zoom: tile 1 upper right, tile 2 lower left.
+    EXPECT_TRUE(Near(Pixel(600, 40), CellColour(1))) << "upper right tile";
+    EXPECT_TRUE(Near(Pixel(40, 320), CellColour(2))) << "lower left tile";
+    // Location 3 selected: its highlighted icon (7 + 1) at (977, 597) / 2 / 3, brightened
+    // by the additive glow copy over it.
+    const UiRgb selected = Pixel(163, 99), highlighted = CellColour(8);
+    EXPECT_GT(selected.r, highlighted.r + 16) << "the selected icon under its glow";
+    EXPECT_GT(selected.b, highlighted.b + 16);
+    // Location 9's plain icon (21) at (2425, 310) / 6.
+    EXPECT_TRUE(Near(Pixel(404, 52), CellColour(21))) << "an unselected icon";
+    // The guide box frame at (212, 884) 676 x 152 virtual.
+    EXPECT_TRUE(Near(Pixel(150, 320), CellColour(89))) << "the guide box";
+    // Edges of the turned cursor may move a pixel here and there: at most 64 pixels
+    // beyond the per-channel tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_half_zoom", 64u);
+    if (HasFailure()) WritePpm("world_map_half_zoom.ppm");
+}
+
+// A scene that decides once when asked and shows a still as the preview.
+struct PreviewScene : IWorldMapScene {
+    bool decide = false;
+    TextureList* still = nullptr;
+    SWorldMapPad ReadPad() override {
+        SWorldMapPad pad;
+        pad.decide = std::exchange(decide, false);
+        return pad;
+    }
+    TextureList* GetPreviewPicture() override { return still; }
+};
+
+TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(MakeSheet());
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/preview_still.txt", false, &layout, error));
+    std::vector<std::uint8_t> pixels[7];
+    pixels[0] = datagen::MenuSheetPixels(layout, 0, 0);
+    const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+    PreviewScene scene;
+    scene.still = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(scene.still, nullptr);
+    SetCurrentGameData(block.get());
+    SetFrameStep(1);
+    Offer(40, 3, 1);
+    block->currentLocation = 3;
+    CUIWorldMapShow::Create();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    map->SetScene(&scene);
+    map->Start();
+    for (int i = 0; i < 400 && map->GetState() != 9; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 9u);
+    map->Update();
+    ASSERT_EQ(map->GetView().selected, 3);
+    scene.decide = true;
+    for (int i = 0; i < 10 && map->GetState() != 12; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 12u);
+    for (int i = 0; i < 40; ++i) map->Update();
+    ASSERT_EQ(map->GetPreviewAlpha(), 1.0f);
+
+    ASSERT_TRUE(DrawMap(*map));
+    EXPECT_EQ(map->GetBurstCopies(), 16u) << "copies 0..16 would be seventeen: the burst holds sixteen";
+    // The still covers the screen at full alpha: cell 0 of the still's layout.
+    std::uint8_t c[4];
+    datagen::MenuSheetColour(0, 0, c);
+    EXPECT_TRUE(Near(Pixel(320, 180), UiRgb{c[0], c[1], c[2]})) << Pixel(320, 180).r << " " << Pixel(320, 180).g;
+    map->Term();
+    ReleaseTexture(&scene.still);
+}
+
+} // namespace
