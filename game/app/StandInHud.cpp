@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
@@ -274,6 +275,7 @@ void CStandInHud::Begin() {
         notices->Open();
     }
     SetUIViewQuery(StandInView);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
 }
@@ -343,6 +345,8 @@ void CStandInHud::End() {
               m_mostMapIcons);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance(); paragraphs && &paragraphs->GetPresenter() == &m_presenter)
+        paragraphs->SetPresenter(nullptr);
     SetHudUnits(nullptr);
     SetHudPlateWorld(nullptr);
     SetHudParty(nullptr);

@@ -6,7 +6,9 @@
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
 // loss as a damage number. Its party panels show the battle's party and the money
 // earned; a change of the controlled member starts the panels' swap. The hero speaks
-// one line early on.
+// one line early on. The paragraphs and their talk queue show through the HUD while it
+// runs.
+#include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/MiniMapWorld.h"
@@ -77,4 +79,6 @@ private:
     std::uint32_t m_speakerSteps = 0;
     std::uint32_t m_steps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
+    // The paragraphs' and the talk queue's talks, messages and map marks into the HUD.
+    CHudParagraphPresenter m_presenter;
 };

@@ -143,11 +143,13 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playerSide, 0);
     EXPECT_EQ(life.playerUnit, 0);
     // The test battle's rules: start-up and opening ran when play began, the step
-    // counter ticked once in each of the 30 steps, the message came once, gimmick pack
-    // 0 set gimmick flag 3; the battle is not won while enemies stand.
+    // counter ticked once in each of the 30 steps, the message came once; the HUD
+    // shows it as the headline, which holds the sequential rules past the 30 steps, so
+    // gimmick pack 0 behind it has not yet set gimmick flag 3; the battle is not won
+    // while enemies stand.
     const std::string text = Log();
     EXPECT_NE(text.find("Battle Paragraphs : 6 read, 2 run at set-up and opening, 4 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 65 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
+    EXPECT_NE(text.find("Battle Paragraphs : 33 finished, 64 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x0, "
                         "result -1"),
               std::string::npos)
         << text;

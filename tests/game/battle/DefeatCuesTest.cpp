@@ -494,6 +494,16 @@ TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
     EXPECT_GT(save->playRecord.monsterMemo[8][1], 199u);
     EXPECT_NE(save->playRecord.dropFoundBits[(20 * 2 + 1) / 32] & (1u << ((20 * 2 + 1) % 32)), 0u);
     EXPECT_EQ(save->playRecord.dropFoundBits[(20 * 2) / 32] & (1u << ((20 * 2) % 32)), 0u);
+    // The memo card's drop list: the normal-bag items 7 and 8, only 8 found yet.
+    SMonsterDropList drops;
+    BuildMonsterDropList(20, &drops);
+    ASSERT_EQ(drops.count, 2u);
+    EXPECT_EQ(drops.itemIds[0], 7u);
+    EXPECT_FALSE(drops.known[0]);
+    EXPECT_EQ(drops.itemIds[1], 8u);
+    EXPECT_TRUE(drops.known[1]);
+    BuildMonsterDropList(21, &drops);
+    EXPECT_EQ(drops.count, 0u) << "no record";
 
     // The counter kind rises by its amount up to 9, only for a unit a player controls.
     CRewardItem counter = reward(15, 0, 4);

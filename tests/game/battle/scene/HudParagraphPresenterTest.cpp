@@ -1,0 +1,87 @@
+// The HUD's presenter: a talk the queue hands over shows in the box its style names,
+// the panel's states answer the queue's waits, messages become the headline and map
+// marks go to the mini-map.
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/HudParagraphPresenter.h"
+#include "game/battle/scene/TalkQueue.h"
+#include "game/data/TalkFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/MiniMap.h"
+#include "source/system/FrameStep.h"
+#include "source/system/Settings.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HudPresenterTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        SetFrameStep(1);
+        SetTextLanguage(kLanguageEnglish);
+        CBattleEnv::SetInstance(&env);
+        CBattle2D::Create();
+        ASSERT_NE(CBattle2D::GetMessagePanel(), nullptr);
+        CBattle2D::GetMessagePanel()->Init();
+        CAllTalkFixDataManager::Create();
+        CTalkFixData line;
+        line.Reset();
+        line.id = 7;
+        line.voiceId = 4000; // not voiced
+        line.speakerSelector = 1;
+        line.firstSpeaker = 3;
+        line.secondSpeaker = 5;
+        ASSERT_TRUE(fixtures::ReadInto(CAllTalkFixDataManager::GetInstance()->LatinBattleScenario(),
+                                       fixtures::WriteRecord(line), true));
+    }
+    void TearDown() override {
+        CAllTalkFixDataManager::Destroy();
+        CBattle2D::Destroy();
+        CBattleEnv::SetInstance(nullptr);
+        ArchiveFixture::TearDown();
+    }
+    CBattleEnv env;
+    CHudParagraphPresenter presenter;
+};
+
+TEST_F(HudPresenterTest, AQueuedTalkShowsInTheSpeakerBoxAndTheQueueWaitsForIt) {
+    CBattleMessagePanel& panel = *CBattle2D::GetMessagePanel();
+    EXPECT_TRUE(presenter.IsMessagePanelIdle());
+    CTalkQueue talks;
+    talks.SetPresenter(&presenter);
+    ASSERT_TRUE(QueueTalkChain(talks, 0, 7));
+    talks.Update(1, false); // queued -> no voice
+    talks.Update(1, false); // shown
+    EXPECT_EQ(panel.speaker.state, 1u) << "the talk window style";
+    EXPECT_EQ(panel.speaker.lastSpeaker, 5);
+    EXPECT_FALSE(presenter.IsTalkTextShown()) << "still opening";
+    EXPECT_TRUE(presenter.IsMessagePanelIdle()) << "a talk is the queue's to wait for";
+    for (int i = 0; i < 30; ++i) panel.Update();
+    EXPECT_TRUE(presenter.IsTalkTextShown());
+    EXPECT_FALSE(presenter.IsTalkTextFinished()) << "within its display time";
+    // The message log style goes to the conversation box.
+    presenter.ShowTalk(0, 7, 1, -1);
+    EXPECT_EQ(panel.conversation.state, 1u);
+    presenter.ResetMessagePanel();
+    EXPECT_TRUE(presenter.IsTalkTextFinished());
+    EXPECT_TRUE(presenter.IsMessagePanelIdle());
+}
+
+TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) {
+    presenter.ShowMessage(3, "The gate falls");
+    EXPECT_EQ(CBattle2D::GetMessagePanel()->headlineState, 1u);
+    EXPECT_FALSE(presenter.IsMessagePanelIdle()) << "the headline holds the paragraphs";
+    EXPECT_STREQ(CBattle2D::GetMessagePanel()->headline, "The gate falls");
+    // Without a stage map the map is inactive and takes no marks.
+    CBattleMiniMap* map = CBattle2D::GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    presenter.AddPing(100.0f, 200.0f, 536);
+    EXPECT_EQ(map->pingCount, 0);
+}
+
+} // namespace
