@@ -4,6 +4,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/BonusValues.h"
 #include "game/data/ConditionFixData.h"
@@ -433,8 +434,10 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
         if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex), 1);
     }
     if (unitSlot >= CBattle::kArmyCount) return false;
-    if (item.kind > 17) return true;
-    return GrantByKind(item, unitSlot);
+    const bool granted = item.kind > 17 || GrantByKind(item, unitSlot);
+    // The player reads what was obtained in the HUD's reward log.
+    if (granted) GetBattleServices().PostRewardLine(item.kind, item.amount, item.id);
+    return granted;
 }
 
 namespace {

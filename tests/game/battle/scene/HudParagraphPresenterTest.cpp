@@ -2,13 +2,16 @@
 // the panel's states answer the queue's waits, messages become the headline and map
 // marks go to the mini-map.
 #include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/RewardLog.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -82,6 +85,26 @@ TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) 
     ASSERT_NE(map, nullptr);
     presenter.AddPing(100.0f, 200.0f, 536);
     EXPECT_EQ(map->pingCount, 0);
+}
+
+// The scene's battle services carry the battle world's rewards into the reward log and
+// its defeats into the monster card strip.
+TEST_F(HudPresenterTest, TheSceneServicesPostRewardsAndDefeatsIntoTheHud) {
+    CBattleSceneServices services;
+    CRewardLog& log = *CBattle2D::GetRewardLog();
+    log.Init();
+    EXPECT_FALSE(log.HasLines());
+    services.PostRewardLine(0, 50, 0);
+    EXPECT_TRUE(log.HasLines());
+    EXPECT_EQ(log.head, 1u);
+    services.PostRewardLine(1, 1, 150); // no such item: nothing
+    EXPECT_EQ(log.head, 1u);
+    CMonsterCardList& cards = *CBattle2D::GetMonsterCardList();
+    const std::uint32_t at = cards.defeatIndex;
+    services.AddDefeatedUnit(12);
+    EXPECT_EQ(cards.defeats[at].unit, 12u);
+    services.AddDefeatedUnit(536);
+    EXPECT_EQ(cards.defeatIndex, (at + 1) % CMonsterCardList::kCards) << "no unit, no record";
 }
 
 } // namespace
