@@ -6,6 +6,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/main/BackReadScheduler.h"
@@ -224,12 +225,18 @@ bool CStandInHud::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
     out.mp = army->GetMp();
     out.maxMp = army->GetMaxMp();
     out.level = army->GetLevel();
+    out.experience = army->IsFamily() ? army->GetExp() : 0;
     char* name = m_names[std::min<std::uint32_t>(army->IsPartyMember() ? army->GetKey().partySlot : 0, 3)];
     army->GetDisplayName(name, sizeof m_names[0]);
     out.name = name;
     out.playerControlled = army->IsPlayerControlled();
     out.partyMember = army->IsPartyMember();
     return true;
+}
+
+std::uint32_t CStandInHud::GetPlayerCounter() const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players ? players->GetConditionCounter(0) : 0;
 }
 
 std::int64_t CStandInHud::GetSavedGold() const {

@@ -50,6 +50,7 @@ public:
     std::uint32_t GetPartyUnitSlot(std::uint32_t partySlot) const override { return GetPartyUnit(partySlot); }
     bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const override;
     bool HasPlayerRecord() const override { return true; }
+    std::uint32_t GetPlayerCounter() const override;
     std::int64_t GetSavedGold() const override;
     // The mini-map's questions, answered from the battle's units and its AI records.
     std::uint32_t GetPlayer0Side() const override;

@@ -3,6 +3,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/PartyCallout.h"
 
 void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
     // The following speaker keeps the box open for the next line of the same person.
@@ -36,6 +37,10 @@ bool CHudParagraphPresenter::IsMessagePanelIdle() const {
 
 void CHudParagraphPresenter::ShowMessage(std::int32_t, const char* text) {
     if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text ? text : "");
+}
+
+void CHudParagraphPresenter::StartPartyCallout() {
+    if (CPartyCallout* callout = CBattle2D::GetPartyCallout()) callout->StartPartyCallout();
 }
 
 void CHudParagraphPresenter::AddPing(float x, float z, std::uint32_t unitSlot) {
