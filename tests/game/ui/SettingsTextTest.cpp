@@ -7,9 +7,7 @@
 #include "game/ui/settings/OptionPlates.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Settings.h"
-#include "tests/game/main/ArchiveFixture.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +17,8 @@
 
 namespace {
 
-class SettingsTextTest : public ArchiveFixture {
+class SettingsTextTest : public GeneratedTextFixture {
 protected:
-    void SetUp() override {
-        ArchiveFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
-        SetTextLanguage(kLanguageEnglish);
-        GameTextSet().Load(kLanguageEnglish);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-    }
-    void TearDown() override {
-        GameTextSet().Unload();
-        ArchiveFixture::TearDown();
-    }
     static std::string KeyName(std::uint8_t code) {
         char out[64];
         CMenuKeyConfig::FormatKeyName(code, out, sizeof out);

@@ -13,8 +13,8 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
+#include "tests/game/ui/TalkLineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -213,16 +213,7 @@ TEST(BattleMessagePanelTest, ASpeakerReleasesTheHiddenSignAndItsCompletePageTheH
 // is kept open for a unit id up to 99; the speaker box only when the unit speaks.
 TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKeepOpenRule) {
     SetTextLanguage(kLanguageEnglish);
-    CAllTalkFixDataManager::Create();
-    CTalkFixData line;
-    line.Reset();
-    line.id = 7;
-    line.voiceId = 4000; // not voiced
-    line.speakerSelector = 1;
-    line.firstSpeaker = 3;
-    line.secondSpeaker = 5;
-    ASSERT_TRUE(fixtures::ReadInto(CAllTalkFixDataManager::GetInstance()->LatinBattleScenario(),
-                                   fixtures::WriteRecord(line), true));
+    InstallSecondSpeakerTalkLine();
     static CBattleMessagePanel panel;
     panel.Init();
     panel.ShowTalk(0, 7, true, 536);
@@ -246,22 +237,15 @@ TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKe
 
 // The notice box types its game-text line out over the updates it shows, centred on
 // the box, and draws none of it while opening.
-class NoticeTypingTest : public querytest::QueryFixture {
+class NoticeTypingTest : public GeneratedTextFixture {
 protected:
     void SetUp() override {
-        QueryFixture::SetUp();
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink)) << sink.Error();
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
-        SetTextLanguage(kLanguageEnglish);
-        GameTextSet().Load(kLanguageEnglish);
+        GeneratedTextFixture::SetUp();
         CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
     }
     void TearDown() override {
         CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        QueryFixture::TearDown();
+        GeneratedTextFixture::TearDown();
     }
 };
 

@@ -15,7 +15,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
-#include "tools/fixtures/StoredRecords.h"
+#include "tests/game/ui/TalkLineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +31,7 @@ protected:
         CBattle2D::Create();
         ASSERT_NE(CBattle2D::GetMessagePanel(), nullptr);
         CBattle2D::GetMessagePanel()->Init();
-        CAllTalkFixDataManager::Create();
-        CTalkFixData line;
-        line.Reset();
-        line.id = 7;
-        line.voiceId = 4000; // not voiced
-        line.speakerSelector = 1;
-        line.firstSpeaker = 3;
-        line.secondSpeaker = 5;
-        ASSERT_TRUE(fixtures::ReadInto(CAllTalkFixDataManager::GetInstance()->LatinBattleScenario(),
-                                       fixtures::WriteRecord(line), true));
+        InstallSecondSpeakerTalkLine();
     }
     void TearDown() override {
         CAllTalkFixDataManager::Destroy();
