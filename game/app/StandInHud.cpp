@@ -11,7 +11,9 @@
 #include "game/data/GameTextSet.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/RewardLog.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
 
@@ -346,6 +348,14 @@ void CStandInHud::End() {
     LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d, speaker box for %u steps, help notice at state %d\n",
               m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
               m_panelSteps, m_switches, money ? money->shownMoney : -1, m_speakerSteps, notice ? notice->state : -1);
+    // What the battle world told the HUD: rewards still in the log, defeats on the
+    // monster card strip.
+    std::uint32_t lines = 0, defeats = 0;
+    if (const CRewardLog* log = CBattle2D::GetRewardLog())
+        for (const CRewardLog::SLine& line : log->lines) lines += line.inUse ? 1u : 0u;
+    if (const CMonsterCardList* cards = CBattle2D::GetMonsterCardList())
+        for (const CMonsterCardList::SDefeat& d : cards->defeats) defeats += d.unit < kHudNoUnit ? 1u : 0u;
+    LogPrintf(GetLog(), "Battle HUD : reward log %u lines in use, %u defeated units on the card strip\n", lines, defeats);
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
               record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,

@@ -165,6 +165,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
     // The controlled member's panel follows the battle's unit in every step.
     EXPECT_NE(text.find("party panel for 30 steps (0 switches)"), std::string::npos) << text;
+    // The battle world's defeats reach the HUD's monster card strip.
+    EXPECT_NE(text.find("defeated units on the card strip"), std::string::npos) << text;
+    EXPECT_EQ(text.find(", 0 defeated units on the card strip"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     // Without a device no sheet loads, so init stops before the stage maps: the
