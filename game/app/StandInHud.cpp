@@ -3,14 +3,18 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/RewardLog.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/LogFile.h"
 
@@ -224,12 +228,18 @@ bool CStandInHud::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
     out.mp = army->GetMp();
     out.maxMp = army->GetMaxMp();
     out.level = army->GetLevel();
+    out.experience = army->IsFamily() ? army->GetExp() : 0;
     char* name = m_names[std::min<std::uint32_t>(army->IsPartyMember() ? army->GetKey().partySlot : 0, 3)];
     army->GetDisplayName(name, sizeof m_names[0]);
     out.name = name;
     out.playerControlled = army->IsPlayerControlled();
     out.partyMember = army->IsPartyMember();
     return true;
+}
+
+std::uint32_t CStandInHud::GetPlayerCounter() const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players ? players->GetConditionCounter(0) : 0;
 }
 
 std::int64_t CStandInHud::GetSavedGold() const {
@@ -277,6 +287,7 @@ void CStandInHud::Begin() {
         notices->Open();
     }
     SetUIViewQuery(StandInView);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
     std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
 }
@@ -340,12 +351,22 @@ void CStandInHud::End() {
     LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d, speaker box for %u steps, help notice at state %d\n",
               m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
               m_panelSteps, m_switches, money ? money->shownMoney : -1, m_speakerSteps, notice ? notice->state : -1);
+    // What the battle world told the HUD: rewards still in the log, defeats on the
+    // monster card strip.
+    std::uint32_t lines = 0, defeats = 0;
+    if (const CRewardLog* log = CBattle2D::GetRewardLog())
+        for (const CRewardLog::SLine& line : log->lines) lines += line.inUse ? 1u : 0u;
+    if (const CMonsterCardList* cards = CBattle2D::GetMonsterCardList())
+        for (const CMonsterCardList::SDefeat& d : cards->defeats) defeats += d.unit < kHudNoUnit ? 1u : 0u;
+    LogPrintf(GetLog(), "Battle HUD : reward log %u lines in use, %u defeated units on the card strip\n", lines, defeats);
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
               record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,
               m_mostMapIcons);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
     SetUIViewQuery(nullptr);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance(); paragraphs && &paragraphs->GetPresenter() == &m_presenter)
+        paragraphs->SetPresenter(nullptr);
     SetHudUnits(nullptr);
     SetHudPlateWorld(nullptr);
     SetHudParty(nullptr);

@@ -6,7 +6,9 @@
 // scene's camera with a fixed view over the field; a unit losing hit points shows the
 // loss as a damage number. Its party panels show the battle's party and the money
 // earned; a change of the controlled member starts the panels' swap. The hero speaks
-// one line early on.
+// one line early on. The paragraphs and their talk queue show through the HUD while it
+// runs.
+#include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/MiniMapWorld.h"
@@ -48,6 +50,7 @@ public:
     std::uint32_t GetPartyUnitSlot(std::uint32_t partySlot) const override { return GetPartyUnit(partySlot); }
     bool GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const override;
     bool HasPlayerRecord() const override { return true; }
+    std::uint32_t GetPlayerCounter() const override;
     std::int64_t GetSavedGold() const override;
     // The mini-map's questions, answered from the battle's units and its AI records.
     std::uint32_t GetPlayer0Side() const override;
@@ -77,4 +80,6 @@ private:
     std::uint32_t m_speakerSteps = 0;
     std::uint32_t m_steps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
+    // The paragraphs' and the talk queue's talks, messages and map marks into the HUD.
+    CHudParagraphPresenter m_presenter;
 };

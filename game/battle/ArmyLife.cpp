@@ -294,6 +294,7 @@ void CArmy::OnDefeated(CArmy* killer) {
         conditions->OnSourceDefeated(this);
     }
     GetBattleServices().DropUnitSwitches(m_slot);
+    GetBattleServices().AddDefeatedUnit(m_slot);
     ClearFlags(Bit(46));
     if (IsGaugeFullAndFlag30()) EndSpecialState();
     ResetUnitAi(m_slot);

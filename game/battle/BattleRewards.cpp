@@ -4,6 +4,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/BonusValues.h"
 #include "game/data/ConditionFixData.h"
@@ -306,6 +307,31 @@ void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId) {
     }
 }
 
+void BuildMonsterDropList(std::uint32_t monsterId, SMonsterDropList* out) {
+    out->count = 0;
+    const CAllMonsterData* monsters = CAllMonsterData::GetInstance();
+    const CMonsterData* monster = monsters != nullptr && monsterId <= 199
+                                      ? monsters->GetById(static_cast<std::int32_t>(monsterId))
+                                      : nullptr;
+    if (monster == nullptr) return;
+    const CPlayRecord* record = GetPlayRecordBlock();
+    std::uint16_t ids[CRewardTableData::kEntries];
+    const std::uint32_t count = ListRewardTableItemIds(monster->GetRewardTableId(0), ids);
+    for (std::uint32_t i = 0; i < count && out->count < SMonsterDropList::kEntries; ++i) {
+        if (!IsNormalBagItem(ids[i])) continue;
+        const std::uint32_t position = out->count;
+        bool known = false;
+        if (record != nullptr) {
+            const std::uint32_t bit = monsterId * 2 + position;
+            known = position < 2 ? (record->dropFoundBits[bit / 32] & (1u << (bit % 32))) != 0
+                                 : record->IsItemObtained(ids[i]);
+        }
+        out->itemIds[position] = ids[i];
+        out->known[position] = known;
+        ++out->count;
+    }
+}
+
 std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out) {
     const CRewardTableData* table = RewardTableOf(tableId);
     std::uint32_t count = 0;
@@ -408,8 +434,10 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
         if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex), 1);
     }
     if (unitSlot >= CBattle::kArmyCount) return false;
-    if (item.kind > 17) return true;
-    return GrantByKind(item, unitSlot);
+    const bool granted = item.kind > 17 || GrantByKind(item, unitSlot);
+    // The player reads what was obtained in the HUD's reward log.
+    if (granted) GetBattleServices().PostRewardLine(item.kind, item.amount, item.id);
+    return granted;
 }
 
 namespace {

@@ -33,6 +33,16 @@ std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out);
 // items of a monster's table whether they were found.
 void RecordItemDropper(std::uint32_t itemId, std::uint32_t monsterId);
 void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId);
+// What the monster list shows of a monster's drops: the normal-bag items of its first
+// reward table in order, each known once found (its memo bit for the first two, the
+// item's obtained bit past them).
+struct SMonsterDropList {
+    static constexpr std::uint32_t kEntries = 8;
+    std::uint16_t itemIds[kEntries];
+    bool known[kEntries];
+    std::uint32_t count;
+};
+void BuildMonsterDropList(std::uint32_t monsterId, SMonsterDropList* out);
 // The kind's commit to the save data; the registered grant hook.
 std::int32_t CommitRewardItem(CRewardItem& item);
 // Whether the save data has room for the item (a stack or free entry for items of the

@@ -92,6 +92,10 @@ public:
     virtual void ShowDamagePopup(std::uint32_t /*unitSlot*/, std::int32_t /*amount*/, const Vector4& /*position*/,
                                  bool /*isMp*/, bool /*healStyle*/) const {}
     virtual void ShowAllyMonsterDefeat(std::uint32_t /*killerSlot*/) const {}
+    // The HUD's reward log told of a reward granted (kind, count, id), and its monster
+    // card strip of a defeated unit; nothing without a HUD.
+    virtual void PostRewardLine(std::uint32_t /*kind*/, std::int32_t /*count*/, std::int32_t /*id*/) {}
+    virtual void AddDefeatedUnit(std::uint32_t /*unitSlot*/) {}
 
     // The condition visuals the effect module and the sound player started, by their
     // handles, and what a condition shows: battle message texts, numbers at a point

@@ -79,3 +79,15 @@ std::uint32_t ResolveMonsterBaseId(std::uint32_t monsterId) {
     if (r == nullptr || static_cast<std::uint32_t>(std::int32_t{r->id}) > 199) return monsterId;
     return static_cast<std::uint32_t>(std::int32_t{r->baseMonsterId});
 }
+
+namespace {
+std::int32_t MonsterRecordValue(std::int32_t monsterId, std::uint32_t word) {
+    const CAllMonsterData* table = CAllMonsterData::GetInstance();
+    const CMonsterData* r = table != nullptr && static_cast<std::uint32_t>(monsterId) < 200 ? table->GetById(monsterId) : nullptr;
+    const std::int32_t value = r != nullptr ? r->Word(word) : 0;
+    return value < 0 ? 0 : value;
+}
+} // namespace
+
+std::int32_t GetMonsterExp(std::int32_t monsterId) { return MonsterRecordValue(monsterId, 21); }
+std::int32_t GetMonsterGold(std::int32_t monsterId) { return MonsterRecordValue(monsterId, 22); }

@@ -95,6 +95,11 @@ public:
     std::uint32_t validCount = 0;
 };
 
+// A monster record's experience (word 21) and money (word 22) as defeating it hands
+// them out; a negative word or a missing record reads 0.
+std::int32_t GetMonsterExp(std::int32_t monsterId);
+std::int32_t GetMonsterGold(std::int32_t monsterId);
+
 // The monster's base monster (its field sign-extended, so none is 0xFFFFFFFF); the id
 // itself when it is above 199 or has no record.
 std::uint32_t ResolveMonsterBaseId(std::uint32_t monsterId);

@@ -59,7 +59,7 @@ void CPlayRecord::Serialize(CArchive& ar) {
                     accessoriesObtained, itemsObtained, questsCompleted, words1940, words1948);
     for (auto& row : monsterMemo) ::Serialize(ar, row);
     SerializeFields(ar, flagWords, words4968, words4976, dropFoundBits, flags5092, playTimeMilestones, characterCounters,
-                    characterValues, smallCounters, smallValues, bytes5186, words5188, questsCompletedHigh, reserved);
+                    characterValues, smallCounters, smallValues, bytes5186, monsterRegistry, questsCompletedHigh, reserved);
 }
 
 bool CPlayRecord::IsValid() const {
@@ -115,6 +115,7 @@ void CPlayRecord::SetWeaponObtained(std::uint32_t id) { SetSaveBit(weaponsObtain
 void CPlayRecord::SetGuardObtained(std::uint32_t id) { SetSaveBit(guardsObtained, id, 50); }
 void CPlayRecord::SetAccessoryObtained(std::uint32_t id) { SetSaveBit(accessoriesObtained, id, 100); }
 void CPlayRecord::SetItemObtained(std::uint32_t id) { SetSaveBit(itemsObtained, id, 150); }
+void CPlayRecord::SetMonsterRegistered(std::uint32_t id) { SetSaveBit(monsterRegistry, id, 200); }
 void CPlayRecord::SetQuestCompleted(std::uint32_t id) {
     if (id < 100)
         SetSaveBit(questsCompleted, id, 100);
@@ -125,6 +126,7 @@ bool CPlayRecord::IsWeaponObtained(std::uint32_t id) const { return TestSaveBit(
 bool CPlayRecord::IsGuardObtained(std::uint32_t id) const { return TestSaveBit(guardsObtained, id, 50); }
 bool CPlayRecord::IsAccessoryObtained(std::uint32_t id) const { return TestSaveBit(accessoriesObtained, id, 100); }
 bool CPlayRecord::IsItemObtained(std::uint32_t id) const { return TestSaveBit(itemsObtained, id, 150); }
+bool CPlayRecord::IsMonsterRegistered(std::uint32_t id) const { return TestSaveBit(monsterRegistry, id, 200); }
 bool CPlayRecord::IsQuestCompleted(std::uint32_t id) const {
     return id < 100 ? TestSaveBit(questsCompleted, id, 100) : id < 150 && TestSaveBit(questsCompletedHigh, id - 100, 50);
 }

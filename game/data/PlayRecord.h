@@ -42,7 +42,7 @@ struct CPlayRecord {
     std::uint8_t smallCounters[13];
     std::uint8_t smallValues[13];
     std::uint8_t bytes5186[2];
-    std::uint32_t words5188[7];
+    std::uint32_t monsterRegistry[7]; // bit = monster id 0..199
     std::uint32_t questsCompletedHigh[2]; // quest ids 100..149
     std::uint8_t reserved[3964];
 
@@ -86,6 +86,9 @@ struct CPlayRecord {
     bool IsGuardObtained(std::uint32_t id) const;
     bool IsAccessoryObtained(std::uint32_t id) const;
     bool IsItemObtained(std::uint32_t id) const;
+    // The monsters a story battle recorded as met; ids past 199 are ignored.
+    void SetMonsterRegistered(std::uint32_t id);
+    bool IsMonsterRegistered(std::uint32_t id) const;
     bool IsQuestCompleted(std::uint32_t id) const;
 
     // The two 200-counter groups, each counter 0..9999. Increment has no upper clamp

@@ -8,6 +8,9 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/SwitchRules.h"
 #include "game/battle/scene/TssStorage.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/CardLists.h"
+#include "game/ui/hud/RewardLog.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/query/SkillQueries.h"
@@ -28,6 +31,14 @@ std::int32_t CBattleSceneServices::GetSkillPanelValue(std::uint32_t unitSlot, st
 bool CBattleSceneServices::CanAffordSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduction,
                                           std::uint32_t unitSlot) const {
     return CanPayPanelSkill(skillId, mp, reduction, unitSlot);
+}
+
+void CBattleSceneServices::PostRewardLine(std::uint32_t kind, std::int32_t count, std::int32_t id) {
+    if (CRewardLog* log = CBattle2D::GetRewardLog()) (void)log->PostRewardLine(kind, count, id);
+}
+
+void CBattleSceneServices::AddDefeatedUnit(std::uint32_t unitSlot) {
+    if (CMonsterCardList* cards = CBattle2D::GetMonsterCardList()) cards->AddDefeatedUnit(unitSlot);
 }
 
 std::int32_t CBattleSceneServices::GetHpWarningLevel(std::uint32_t unitSlot) const {

@@ -15,6 +15,8 @@ public:
     std::int32_t GetSkillPanelValue(std::uint32_t unitSlot, std::int32_t row, std::int32_t column) const override;
     bool CanAffordSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduction, std::uint32_t unitSlot) const override;
     std::int32_t GetHpWarningLevel(std::uint32_t unitSlot) const override;
+    void PostRewardLine(std::uint32_t kind, std::int32_t count, std::int32_t id) override;
+    void AddDefeatedUnit(std::uint32_t unitSlot) override;
     void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
     void RunStartupParagraphs() override;
     void UpdateParagraphs() override;

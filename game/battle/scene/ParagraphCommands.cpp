@@ -349,6 +349,7 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (w[1] == 0 || w[1] == 1) state.op2100Mode = w[1];
         break;
     case 10000:
+        presenter.StartPartyCallout();
         // The battle-end paragraph may be queued again.
         state.endQueuedFlag = 0;
         break;

@@ -55,6 +55,10 @@ public:
     virtual void SetAreaMarker(std::uint32_t /*slot*/, std::uint32_t /*kind*/, float /*x*/, float /*z*/, std::int32_t /*value*/) {}
     virtual void ClearAreaMarker(std::uint32_t /*slot*/) {}
 
+    // The party's callout of the members whose level change is pending, before it
+    // applies (the callout keeps itself to one at a time).
+    virtual void StartPartyCallout() {}
+
     // The mini-map's ping, destination pin and temporary expansion.
     virtual void AddPing(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
     virtual void SetDestination(float /*x*/, float /*z*/) {}

@@ -30,6 +30,7 @@ void CBattleMessagePanel::Init() {
     Reset();
     speaker.Reset();
     conversation.Reset();
+    noticeText.Reset();
     headline[0] = '\0';
     HideSign();
 }
@@ -57,6 +58,23 @@ void CBattleMessagePanel::ShowTextId(std::int32_t textId, bool front) {
     noticeState = 1;
     noticeTimer = 0;
     noticeFront = front ? 1 : 0;
+    const bool latin = IsLatinScriptLanguage();
+    const float pos[2] = {latin ? 608.0f : 672.0f, 732.0f}, size[2] = {latin ? 704.0f : 576.0f, 72.0f};
+    const float glyph[2] = {32.0f, 32.0f};
+    const char* text = textId >= 0 && textId <= 4500 ? GameTextSet().GetGameText(static_cast<std::uint32_t>(textId)) : "";
+    TalkTextParams p{};
+    p.text = text ? text : "";
+    p.blipKind = -1;
+    p.wrapWidth = 1920.0f;
+    p.maxLines = 1;
+    p.drawInLayer1 = noticeFront;
+    p.speakerUnit = CTalkTextBox::kNoUnit;
+    p.talkMotion = -1;
+    // Centred on the box: the margin is what the measured line leaves on each side.
+    float extent[2] = {0.0f, 0.0f};
+    if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->Measure(p.text, glyph, 0.0f, extent, 1920.0f);
+    const float margin[2] = {(size[0] - extent[0]) / 2.0f, 18.0f};
+    noticeText.SetText(pos, size, glyph, margin, p);
 }
 
 void CBattleMessagePanel::ShowSign(std::int32_t id, bool held) {
@@ -91,6 +109,7 @@ void CBattleMessagePanel::Step(const TalkTick& tick) {
         noticeTimer = 0;
         break;
     case 2:
+        noticeText.Step(tick);
         noticeTimer += step;
         if (noticeTimer >= kNoticeShown) {
             noticeState = 3;
@@ -184,13 +203,9 @@ void CBattleMessagePanel::Draw() {
         const bool latin = IsLatinScriptLanguage();
         const float pos[2] = {latin ? 608.0f : 672.0f, 732.0f}, size[2] = {latin ? 704.0f : 576.0f, 72.0f};
         noticePrims.frame.SetFrame(pos, size, 43, 3, 1.0f);
-        const char* text = noticeId >= 0 && noticeId <= 4500
-                               ? GameTextSet().GetGameText(static_cast<std::uint32_t>(noticeId))
-                               : "";
-        LayoutLine(noticePrims.glyphs, text ? text : "", pos[0] + size[0] / 2.0f, pos[1] + 18.0f, true);
-        // The text while shown or closing; the opening update shows the frame alone.
-        if (noticeState == 1) HideSprites(noticePrims.glyphs, kLineGlyphs);
         if (list) list->Add(noticePrims, noticeFront ? 1u : CPrimDrawList::kNoLayer);
+        // The text while shown or closing; the opening update shows the frame alone.
+        if (noticeState != 1) noticeText.Draw();
     }
     if (headlineState != 0) {
         const float t = static_cast<float>(headlineTimer);

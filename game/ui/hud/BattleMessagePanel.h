@@ -69,8 +69,9 @@ public:
     } headlinePrims;
     struct SNoticePrims {
         CPrimStretch9 frame;
-        CPrimSprt glyphs[kLineGlyphs];
     } noticePrims;
+    // The notice's line types itself out as a message does, without pad input.
+    CTalkTextBox noticeText;
     std::int32_t signId = -1; // 0..11 shown
     std::uint32_t signFrames = 0;
     std::uint8_t signHidden = 0, signHeld = 0;

@@ -16,6 +16,7 @@
 #include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -353,11 +354,30 @@ void CBattleNoticePanel::Update() {
     AdvanceTransition(closingTimer, step);
 }
 
+float CBattleNoticePanel::TransitionScale() const {
+    constexpr float kQuarterTurn = 1.57079632679f;
+    if (closingTimer >= 0)
+        return std::cos(kQuarterTurn * static_cast<float>(closingTimer) / static_cast<float>(kTransitionFrames));
+    if (openingTimer >= 0)
+        return 1.0f - std::cos(kQuarterTurn * static_cast<float>(openingTimer) / static_cast<float>(kTransitionFrames));
+    return 1.0f;
+}
+
 void CBattleNoticePanel::Draw() {
     if (!shown) return;
     if (state == 4 || (state == 5 && closingTimer >= 0)) {
+        CPrimDrawList* list = CPrimDrawList::Get();
+        const bool squeezed = list && (openingTimer >= 0 || closingTimer >= 0);
+        if (squeezed) {
+            openTransform.SetAxisScale(TransitionScale(), 1.0f);
+            list->Add(openTransform);
+        }
         if (kind == 1) helpPage.Draw();
         if (kind == 0) memoCard.Draw();
+        if (squeezed) {
+            restoreTransform.Reset();
+            list->Add(restoreTransform);
+        }
     }
     window.Draw();
 }

@@ -9,6 +9,7 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/hud/HelpPage.h"
 #include "game/ui/hud/MonsterMemoCard.h"
+#include "game/ui/prim/PrimControl.h"
 
 #include <cstdint>
 
@@ -51,8 +52,12 @@ public:
     void Close();
     void Reset();
     void Update();
-    // The help page (while reading or closing) and the message window, while shown.
+    // The help page (while reading or closing) and the message window, while shown;
+    // the page or card squeezed sideways while the panel opens or closes.
     void Draw();
+    // The content's horizontal scale: 1 - cos(pi/2 t/18) opening, cos(pi/2 t/18)
+    // closing, 1 with neither timer running.
+    float TransitionScale() const;
     // The help pictures' slots emptied; a read still queued is withdrawn first.
     void ReleasePictures();
     // The message window has shown its whole text and the player moved on.
@@ -80,6 +85,8 @@ public:
     CMonsterMemoCard memoCard;
     CHelpPage helpPage;
     CTalkWindow window;
+    CPrimVSTrans2D openTransform;    // before the content
+    CPrimVSTrans2D restoreTransform; // after it
     SNotice queue[kQueue] = {{kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1},
                              {kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1}};
 

@@ -25,6 +25,7 @@ struct SHudUnitValues {
     std::int32_t gaugeThresholds[5] = {0, 0, 0, 0, 0}; // points at which levels 0..4 start
     bool actionAttribute82 = false; // the actor's node carries attribute 82
     std::int32_t monsterId = -1;    // the unit key's id for keys of kinds 1 and 2
+    std::int32_t experience = 0;    // a family member's experience
 };
 
 // An entry of player 0's monster card list.
@@ -59,8 +60,9 @@ public:
     virtual std::uint32_t GetConditionIcons(std::uint32_t /*unit*/, std::uint8_t /*categories*/[8]) const {
         return 0;
     }
-    // Player 0's record: false without one.
+    // Player 0's record: false without one; its one-digit counter.
     virtual bool HasPlayerRecord() const { return false; }
+    virtual std::uint32_t GetPlayerCounter() const { return 0; }
     // The saved gold and player 0's money of this battle.
     virtual std::int64_t GetSavedGold() const { return 0; }
     virtual std::int64_t GetBattleMoney() const { return 0; }

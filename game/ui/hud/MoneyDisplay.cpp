@@ -94,9 +94,13 @@ void CMoneyDisplay::Draw(bool combat) {
         glow.SetBlendMode(1);
         glow.color.a = static_cast<std::uint8_t>(std::clamp(fade * 64.0f * g / 45.0f, 0.0f, 255.0f));
         glow.SetHidden(false);
+        LayoutPulseRing(ring, {1680.0f, 52.0f}, glowCounter, static_cast<std::uint32_t>(kGlowPeriod), 1.0f, fade);
+        list->Add(ring);
         list->Add(glow);
     } else {
         glow.SetHidden(true);
+        ring.outer.SetHidden(true);
+        ring.inner.SetHidden(true);
     }
     if (shownChain > 1) {
         LayoutComboCounter(chain, {278.0f, 664.0f + GetHudLowerOffset()}, static_cast<std::uint32_t>(shownChain),

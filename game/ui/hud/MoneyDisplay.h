@@ -3,6 +3,7 @@
 // counting toward its new value with a glow while it changes, and the controlled unit's
 // hit chain above its panel, its changed digits popping for 8 frames.
 #include "game/ui/hud/BattleCounters.h"
+#include "game/ui/hud/PointerEffects.h"
 #include "game/ui/prim/Prim.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ public:
     void Draw(bool combat);
 
     GoldCounterPrims box{};
+    PulseRingPrims ring{}; // the change ring, growing in with the panel's fade
     CPrimSprt glow{};
     std::int32_t shownMoney = -1; // negative: not yet set
     std::int32_t targetMoney = 0;

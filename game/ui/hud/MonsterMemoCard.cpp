@@ -1,17 +1,23 @@
 #include "game/ui/hud/MonsterMemoCard.h"
 
+#include "game/battle/BattleRewards.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/PlayRecord.h"
 #include "game/data/NameText.h"
 #include "game/data/QuestFixData.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/window/DrawHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
+constexpr std::uint32_t kExpRow = 2807, kGoldRow = 2811, kUnknownDropRow = 2876;
+constexpr float kDropX = 740.0f, kDropTop = 324.0f, kDropPitch = 40.0f;
 constexpr std::uint32_t kDefeatRow = 2810, kKindRow = 3010, kSecondKindRow = 3011, kFullPageRow = 4302;
 // The notice page's labels, then the full page's.
 constexpr std::uint32_t kNoticeLabels[4] = {3007, 3009, 3008, 3006};
@@ -44,6 +50,14 @@ void Line(CPrimSprt* glyphs, std::uint32_t slots, const char* text, float x, flo
     drawer->wrapWidth = wrap;
     drawer->Draw(glyphs, shown, slots);
     drawer->wrapWidth = previousWrap;
+}
+
+// A figure with its unit row after it, held within the card's digits.
+void FigureLine(CPrimSprt* glyphs, std::int32_t value, std::int32_t most, std::uint32_t unitRow, float x, float y) {
+    char line[64];
+    const char* unit = GameTextSet().GetGameText(unitRow);
+    std::snprintf(line, sizeof line, "%d%s", std::clamp(value, 0, most), unit ? unit : "");
+    Line(glyphs, CMonsterMemoCard::kLineGlyphs, line, x, y, true);
 }
 
 } // namespace
@@ -90,11 +104,9 @@ void CMonsterMemoCard::Draw() {
     prims.header.SetFrame(at, size[0], 57, 5, 1.0f);
     const std::int32_t monster = MonsterId();
     Line(prims.name, kNameGlyphs, GetMonsterName(monster), x + 68.0f, y + 48.0f, false);
-    char count[64];
-    const char* unit = GameTextSet().GetGameText(kDefeatRow);
-    std::snprintf(count, sizeof count, "%d%s", std::clamp(defeatCount, 0, 9999), unit ? unit : "");
     if (page == 1) {
-        Line(prims.count, kLineGlyphs, count, x + kRightEdge, y + 48.0f, true);
+        FigureLine(prims.count, defeatCount, 9999, kDefeatRow, x + kRightEdge, y + 48.0f);
+        DrawFullPageFigures(-1);
         Line(prims.kind, kLineGlyphs, GameTextSet().GetGameText(memo->byte17 == kSecondKind ? kSecondKindRow : kKindRow),
              x + 624.0f, y + 140.0f, false);
         for (std::uint32_t i = 0; i < kLabels; ++i) {
@@ -104,7 +116,8 @@ void CMonsterMemoCard::Draw() {
         }
         Line(prims.text, kTextGlyphs, GameTextSet().GetText5(memoIndex, 2), x + 616.0f, y + 500.0f, false, 520.0f);
     } else {
-        Line(prims.count, kLineGlyphs, count, x + kRightEdge, y + 236.0f, true);
+        FigureLine(prims.count, defeatCount, 9999, kDefeatRow, x + kRightEdge, y + 236.0f);
+        DrawFullPageFigures(monster);
         HideSprites(prims.kind, kLineGlyphs);
         for (std::uint32_t i = 0; i < kLabels; ++i)
             Line(prims.labels[i], kLineGlyphs, GameTextSet().GetGameText(kFullLabels[i]), x + kFullLabelAt[i][0],
@@ -113,4 +126,26 @@ void CMonsterMemoCard::Draw() {
              x + 616.0f, y + 500.0f, false, 520.0f);
     }
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prims);
+}
+
+// The full page's experience, money, drop list and registered mark; all hidden for no
+// monster (the notice page).
+void CMonsterMemoCard::DrawFullPageFigures(std::int32_t monster) {
+    HideSprites(prims.exp, kLineGlyphs);
+    HideSprites(prims.gold, kLineGlyphs);
+    for (auto& line : prims.drops) HideSprites(line, kLineGlyphs);
+    prims.registered.SetHidden(true);
+    if (monster < 0) return;
+    const float x = origin[0], y = origin[1];
+    FigureLine(prims.exp, GetMonsterExp(monster), 999999, kExpRow, x + kRightEdge, y + 188.0f);
+    FigureLine(prims.gold, GetMonsterGold(monster), 9999999, kGoldRow, x + kRightEdge, y + 140.0f);
+    const CPlayRecord* record = GetPlayRecordBlock();
+    if (record && record->IsMonsterRegistered(static_cast<std::uint32_t>(monster)))
+        SetCommonSpriteAt(prims.registered, kRegisteredSprite, x + 828.0f, y + 40.0f);
+    SMonsterDropList drops;
+    BuildMonsterDropList(static_cast<std::uint32_t>(monster), &drops);
+    for (std::uint32_t i = 0; i < drops.count && i < kDropLines; ++i) {
+        const char* name = drops.known[i] ? GetItemName(drops.itemIds[i]) : GameTextSet().GetGameText(kUnknownDropRow);
+        Line(prims.drops[i], kLineGlyphs, name, x + kDropX, y + kDropTop + kDropPitch * static_cast<float>(i), false);
+    }
 }

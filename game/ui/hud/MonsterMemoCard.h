@@ -13,6 +13,8 @@ public:
     static constexpr std::uint32_t kMemos = 128;
     static constexpr std::uint32_t kNameGlyphs = 48, kLineGlyphs = 48, kTextGlyphs = 480;
     static constexpr std::uint32_t kLabels = 6;
+    static constexpr std::uint32_t kDropLines = 6;
+    static constexpr std::int32_t kRegisteredSprite = 257;
     static constexpr std::uint32_t kPadToggleBit = 1u << 23;
 
     CMonsterMemoCard() { Reset(); }
@@ -37,11 +39,18 @@ public:
         CPrimSprt kind[kLineGlyphs];
         CPrimSprt labels[kLabels][kLineGlyphs];
         CPrimSprt text[kTextGlyphs];
+        // The full page's figures, drops and the registered mark.
+        CPrimSprt exp[kLineGlyphs];
+        CPrimSprt gold[kLineGlyphs];
+        CPrimSprt drops[kDropLines][kLineGlyphs];
+        CPrimSprt registered;
     } prims;
 
-private:
     // The monster the memo entry names first, -1 without one.
     std::int32_t MonsterId() const;
+
+private:
+    void DrawFullPageFigures(std::int32_t monster);
 };
 
 // The memo entry of a monster id, -1 for none.

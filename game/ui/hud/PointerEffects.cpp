@@ -115,3 +115,12 @@ void LayoutExpandingFlash(CPrimStretch3& bar, float progress, PrimVec2 pos, Prim
     bar.rect[3] = cy + h / 2.0f;
     bar.color.a = running ? static_cast<std::uint8_t>((1.0f - p) * 160.0f) : 0;
 }
+
+void LayoutRingFlash(CPrimQuad& ring, PrimVec2 centre, float progress, float scale) {
+    const float t = std::clamp(progress, 0.0f, 1.0f);
+    const SpriteDef& def = HudGaugeSpriteDef(4);
+    const float side = 72.0f * scale * (0.2f + 0.8f * (1.0f - t));
+    CentreQuad(ring, def, HudGaugeSheet, centre, side, side);
+    SetQuadColour(ring, {255, 255, 255, AlphaByte(0.7f * 255.0f * t)});
+    ring.SetBlendMode(kPointerAdditive);
+}

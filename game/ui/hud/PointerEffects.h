@@ -1,7 +1,7 @@
 #pragma once
 // Small animated markers of the battle HUD: the pointer over a unit, the pulsing double
-// ring, a glowing button icon, an eight-frame sparkle, a spinning star and an expanding
-// flash. Each is a pure function of a frame counter or a 0..1 progress over primitives
+// ring, a glowing button icon, an eight-frame sparkle, a spinning star, an expanding
+// flash and a shrinking ring flash. Each is a pure function of a frame counter or a 0..1 progress over primitives
 // its caller owns and queues.
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
@@ -42,3 +42,7 @@ struct SliceStyle3 {
 };
 void LayoutExpandingFlash(CPrimStretch3& bar, float progress, PrimVec2 pos, PrimVec2 size, const SliceStyle3& style,
                           std::int32_t hudDef);
+
+// A ring flash in its shrinking mode: `scale` times the ring's size closing in to a fifth
+// of that while it brightens to 0.7 as progress runs 0..1, drawn additively.
+void LayoutRingFlash(CPrimQuad& ring, PrimVec2 centre, float progress, float scale);

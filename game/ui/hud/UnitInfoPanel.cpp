@@ -1,7 +1,11 @@
 #include "game/ui/hud/UnitInfoPanel.h"
 
 #include "game/ui/hud/HudSheets.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/CharacterIndex.h"
 #include "game/ui/hud/PartyCallout.h"
+#include "game/ui/hud/PointerEffects.h"
+#include "game/ui/query/PartyQueries.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/prim/UIColor.h"
@@ -18,6 +22,10 @@ constexpr std::uint32_t kSwitchSound = 132;
 constexpr std::uint32_t kPinchVoiceBase = 13;
 // The banner over the incoming panel; its cell carries the language's own art.
 constexpr std::int32_t kSwitchBannerDef = 156;
+// The experience gauge's frame, back and fill colours; the HUD flag byte's bit that
+// hides the one-digit counter.
+constexpr std::uint32_t kExpFrameColour = 86, kExpBackColour = 87, kExpFillColour = 29;
+constexpr std::uint8_t kHideCounterBit = 1u << 6;
 
 
 float PartyRowY(std::uint32_t i) { return 348.0f + 96.0f * static_cast<float>(2 - i); }
@@ -129,6 +137,7 @@ void CPlayerInfoDisp::Update() {
         flashTimer = -1;
         burstCounter = v.gaugeFullInBurst ? 100 : 0;
         burstState = v.gaugeFullInBurst ? 0 : -1;
+        shownExp = targetExp = v.experience;
     }
     hpRatio = StepLaggingGauge(hp, v.hp, v.maxHp, kPlayerHpDivisor, true);
     mpRatio = StepLaggingGauge(mp, v.mp, v.maxMp, kPlayerMpDivisor, true);
@@ -167,6 +176,7 @@ void CPlayerInfoDisp::Update() {
     else
         attribute82Timer = -1;
 
+    UpdateExperience();
     markerFrame += GetFrameStep();
     if (markerCountdown > 0) --markerCountdown;
     if (static_cast<std::uint32_t>(markerPoint) < 32 && markerCountdown < 1) markerPoint = -1;
@@ -215,6 +225,71 @@ void CPlayerInfoDisp::Draw() {
     }
     if (switchHiding) p.face.color.a = 0;
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prims);
+    DrawExtras(v, origin);
+}
+
+// Player 0's unit, not the display's: the gauge counts toward its experience from no
+// lower than where its level starts, a sixteenth of the gap (at least 1) an update.
+void CPlayerInfoDisp::UpdateExperience() {
+    const IHudParty* party = GetHudParty();
+    const std::uint32_t own = party ? party->GetControlledUnit() : kHudNoUnit;
+    SHudUnitValues v;
+    if (!party || own >= kHudNoUnit || !party->GetUnitValues(own, v) || !v.live ||
+        static_cast<std::uint32_t>(v.familyId) >= 100) {
+        shownExp = targetExp = 0;
+        return;
+    }
+    targetExp = v.experience;
+    shownExp = std::max(shownExp, GetLevelStartExp(v.familyId, v.level));
+    const std::int64_t gap = static_cast<std::int64_t>(targetExp) - shownExp;
+    const std::int64_t step = std::max<std::int64_t>((gap < 0 ? -gap : gap) / 16, 1);
+    if (gap > 0) shownExp += static_cast<std::int32_t>(step);
+    if (gap < 0) shownExp -= static_cast<std::int32_t>(step);
+}
+
+float ExperienceFraction(std::int32_t familyId, std::int32_t level, std::int32_t shownExp) {
+    if (level >= 99) return 1.0f;
+    const std::int32_t e0 = GetLevelStartExp(familyId, level), e1 = GetLevelStartExp(familyId, level + 1);
+    if (shownExp >= e1 || e1 - e0 <= 0) return 1.0f;
+    return std::clamp(static_cast<float>(shownExp - e0) / static_cast<float>(e1 - e0), 0.0f, 1.0f);
+}
+
+void CPlayerInfoDisp::DrawExtras(const SHudUnitValues& v, PrimVec2 origin) {
+    const IHudParty* party = GetHudParty();
+    const bool own = party && party->GetControlledUnit() == unit;
+    const std::int32_t character = static_cast<std::uint32_t>(v.familyId) <= 99 ? FamilyIdToCharacterIndex(
+                                                                                        static_cast<std::uint32_t>(v.familyId))
+                                                                                  : -1;
+    const bool expShown = own && static_cast<std::uint32_t>(character) <= 15;
+    SExtraPrims& e = extra;
+    for (CPrimSprt* s : {&e.expFrame, &e.expBack, &e.expFill}) s->SetHidden(!expShown);
+    if (expShown) {
+        const float f = ExperienceFraction(v.familyId, v.level, shownExp);
+        const float x = origin.x, y = origin.y;
+        const auto flat = [this](CPrimSprt& s, float x0, float y0, float x1, float y1, std::uint32_t colour) {
+            s.SetPixelShader(kPixelShaderColor);
+            s.rect[0] = x0, s.rect[1] = y0, s.rect[2] = x1, s.rect[3] = y1;
+            s.color = GetUIColor(colour);
+            s.color.a = static_cast<std::uint8_t>(std::min<std::uint32_t>(alpha, 255));
+        };
+        flat(e.expFrame, x + 172.0f, y + 205.0f, x + 380.0f, y + 213.0f, kExpFrameColour);
+        flat(e.expBack, x + 173.0f, y + 206.0f, x + 379.0f, y + 212.0f, kExpBackColour);
+        flat(e.expFill, x + 173.0f, y + 206.0f, x + 173.0f + 206.0f * f, y + 212.0f, kExpFillColour);
+    }
+    if (flashTimer >= 0) {
+        const float progress = static_cast<float>(std::clamp(30 - flashTimer, 0, 30)) / 30.0f;
+        LayoutRingFlash(e.flash, {origin.x + 144.0f, origin.y + 120.0f}, progress, 5.0f);
+    } else {
+        e.flash.SetHidden(true);
+    }
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const bool counter = party && party->HasPlayerRecord() && !(env && (env->GetFlagByte() & kHideCounterBit) != 0);
+    if (counter) {
+        LayoutStockBadge(e.counter, party->GetPlayerCounter(), {1700.0f, 912.0f});
+    } else {
+        for (CPrimSprt* s : {&e.counter.base, &e.counter.caption, &e.counter.times, &e.counter.digit}) s->SetHidden(true);
+    }
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(extra);
 }
 
 void CNpcInfoDisp::Update() {

@@ -5,6 +5,7 @@
 // bar and the trail follows after a hold; a gain grows in at five times the drain
 // speed. The pinch states of the four party places ask for a spoken warning when a
 // member's health worsens into danger or down.
+#include "game/ui/hud/BattleCounters.h"
 #include "game/ui/hud/FeaturedGauges.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/LaggingGauge.h"
@@ -67,7 +68,23 @@ public:
     std::int32_t flashTimer = -1;
     std::int32_t iconCounters[3] = {-1, -1, -1};
     std::uint32_t secondCounter = 0;
+    // The experience the gauge shows, counting up to the unit's (the target).
+    std::int32_t shownExp = 0, targetExp = 0;
+    // Queued after the panel: the experience gauge, the gauge-full flash, the counter.
+    struct SExtraPrims {
+        CPrimSprt expFrame, expBack, expFill;
+        CPrimQuad flash;
+        StockBadgePrims counter;
+    } extra{};
+
+private:
+    void UpdateExperience();
+    void DrawExtras(const SHudUnitValues& v, PrimVec2 origin);
 };
+
+// The share of the current level's span the shown experience has covered: 1 at level
+// 99, past the next level's start, or over an empty span.
+float ExperienceFraction(std::int32_t familyId, std::int32_t level, std::int32_t shownExp);
 
 class CNpcInfoDisp final : public CInfoDispBase {
 public:

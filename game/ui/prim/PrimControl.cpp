@@ -12,13 +12,22 @@
 // --- transform ---------------------------------------------------------------------
 
 CPrimVSTrans2D::CPrimVSTrans2D()
-    : flags(kPrimDefaultFlags | kPrimVSTrans2D), enabled(0), alpha(1.0f), scale(1.0f), offset{0.0f, 0.0f} {}
+    : flags(kPrimDefaultFlags | kPrimVSTrans2D), enabled(0), alpha(1.0f), scale(1.0f), offset{0.0f, 0.0f},
+      axisScale{1.0f, 1.0f} {}
 
 void CPrimVSTrans2D::Reset() {
     enabled = 0;
     alpha = 1.0f;
     scale = 1.0f;
     offset[0] = offset[1] = 0.0f;
+    axisScale[0] = axisScale[1] = 1.0f;
+}
+
+void CPrimVSTrans2D::SetAxisScale(float x, float y) {
+    Reset();
+    enabled = 1;
+    axisScale[0] = x;
+    axisScale[1] = y;
 }
 
 namespace {
@@ -55,8 +64,9 @@ void CPrimVSTrans2D::BuildMatrix(float width, float height, float out[16]) const
     // The offset is in virtual units like every other UI position: a 960 slide moves
     // half the picture at every resolution.
     const float ox = offset[0] * width / kVirtualScreenWidth, oy = offset[1] * height / kVirtualScreenHeight;
-    const float m[16] = {scale, 0.0f, 0.0f, 0.0f, 0.0f, scale, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                         scale * ox - width / 2.0f * (scale - 1.0f), scale * oy - height / 2.0f * (scale - 1.0f),
+    const float sx = scale * axisScale[0], sy = scale * axisScale[1];
+    const float m[16] = {sx,   0.0f, 0.0f, 0.0f, 0.0f, sy, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                         sx * ox - width / 2.0f * (sx - 1.0f), sy * oy - height / 2.0f * (sy - 1.0f),
                          0.0f, alpha};
     for (int i = 0; i < 16; ++i) out[i] = m[i];
 }

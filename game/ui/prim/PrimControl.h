@@ -18,8 +18,12 @@ public:
     float alpha;
     float scale;
     float offset[2];
+    // Factors on `scale` per axis: a panel opening sideways scales x alone.
+    float axisScale[2];
 
     void Reset();
+    // Scales x and y apart about the screen centre (alpha 1, no offset).
+    void SetAxisScale(float x, float y);
     void TransitionIn(float frame, float frames, float alphaFrom, float scaleFrom, PrimVec2 offsetFrom,
                       float alphaTo);
     void TransitionOut(float frame, float frames, float alphaFrom, float scaleFrom, PrimVec2 offsetFrom,

@@ -227,6 +227,13 @@ std::int32_t GetExpToNextLevel(std::int32_t familyId) {
     return static_cast<std::int32_t>(left < 0 ? 0 : left > 9999999 ? 9999999 : left);
 }
 
+std::int32_t GetLevelStartExp(std::int32_t familyId, std::int32_t level) {
+    if (familyId < 0 || familyId > 99) return 0;
+    const CGrowFixData* growth = FindGrowth(familyId);
+    const CGrowRow* row = growth ? growth->GetLevelRow(ClampLevel(level)) : nullptr;
+    return row ? static_cast<std::int32_t>(row->exp > 9999999u ? 9999999u : row->exp) : 0;
+}
+
 std::int32_t GetCharacterGrowthValueA(std::int32_t familyId) { return CurrentGrowth(familyId, GrowthValue::kA); }
 std::int32_t GetCharacterGrowthValueB(std::int32_t familyId) { return CurrentGrowth(familyId, GrowthValue::kB); }
 

@@ -42,6 +42,9 @@ std::int32_t GetCharacterLevel(std::int32_t familyId);
 std::int32_t GetCharacterSkillPoints(std::int32_t familyId);
 std::int32_t GetCharacterExp(std::int32_t familyId);
 std::int32_t GetExpToNextLevel(std::int32_t familyId);
+// The experience at which `level` (clamped to 1..99) starts for the family member, held
+// within 0..9,999,999; 0 without a growth row.
+std::int32_t GetLevelStartExp(std::int32_t familyId, std::int32_t level);
 std::int32_t GetCharacterGrowthValueA(std::int32_t familyId);
 std::int32_t GetCharacterGrowthValueB(std::int32_t familyId);
 std::int32_t GetFamilyClass(std::int32_t familyId);

@@ -6,6 +6,8 @@
 #include "game/ui/query/CampScreens.h"
 #include "game/data/BonusValues.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/CardLists.h"
+#include "game/ui/hud/UnitInfoPanel.h"
 #include "game/ui/query/SkillQueries.h"
 
 namespace {
@@ -48,6 +50,22 @@ SkillUse ClassifySkill(std::int32_t skill, const SSkillShortcutServices& s) {
     return s.gatePoints(true) <= 0 ? SkillUse::kRefusedB : SkillUse::kKindOne;
 }
 
+// What the party panels' palette and the two card strips take from the record above:
+// each slot's held flag, the palette on while it shows, and the strips allowed exactly
+// while the second of the two switched parts is up.
+void WritePaletteState(CBattle2D& hud) {
+    const CBattle2D::SkillPalette& p = hud.skillPalette;
+    for (std::uint32_t r = 0; r < 4; ++r) hud.unitInfo.palette.slots[r].held = p.display[r][0];
+    hud.unitInfo.palette.enabled = p.shown;
+    hud.monsterCards.SetAllowed(p.partShown[1] != 0);
+    hud.commandCards.SetAllowed(p.partShown[1] != 0);
+}
+
+// The MP notice waits while either hold runs after a use.
+bool IsNoticeHeld(const CBattle2D* hud) {
+    return hud && (hud->skillPalette.messageHold > 0 || hud->unitInfo.palette.coolDown > 0);
+}
+
 void WriteDisplay(CBattle2D* hud, std::uint64_t buttons, bool locked, bool paletteHeld, bool allowed) {
     if (!hud) return;
     CBattle2D::SkillPalette& p = hud->skillPalette;
@@ -59,6 +77,7 @@ void WriteDisplay(CBattle2D* hud, std::uint64_t buttons, bool locked, bool palet
     const bool first = locked || p.firstPartEntries >= 1 || (paletteHeld && allowed);
     p.partShown[0] = first;
     p.partShown[1] = !first;
+    WritePaletteState(*hud);
 }
 
 } // namespace
@@ -78,6 +97,7 @@ std::uint64_t HandleSkillShortcuts(std::uint64_t buttons, std::uint32_t actor) {
             hud->skillPalette.shown = 0;
             hud->skillPalette.partShown[0] = 0;
             hud->skillPalette.partShown[1] = 1;
+            WritePaletteState(*hud);
         }
         s->cancelCharge(actor);
         return buttons;
@@ -132,7 +152,7 @@ std::uint64_t HandleSkillShortcuts(std::uint64_t buttons, std::uint32_t actor) {
                 s->requestUse(actor, firedSkill, firedRow);
                 s->showMessage(-1);
             } else if (allowed) {
-                if (!hud || hud->skillPalette.messageHold <= 0) s->showMessage(kMessageNoMp);
+                if (!IsNoticeHeld(hud)) s->showMessage(kMessageNoMp);
                 s->cancelCharge(actor);
             }
             break;
@@ -146,6 +166,7 @@ std::uint64_t HandleSkillShortcuts(std::uint64_t buttons, std::uint32_t actor) {
 void NotifyPaletteSkillUsed(std::uint32_t unitSlot, std::int32_t skillId) {
     CBattle2D* hud = GetBattle2D();
     if (!hud || unitSlot >= 536) return;
+    hud->unitInfo.palette.MarkSkillUsed(skillId);
     for (std::int32_t r = 0; r < 4; ++r) {
         if (GetSkillPanelValue(unitSlot, r, hud->skillPalette.selectedColumn[r]) != skillId) continue;
         hud->skillPalette.rowFlag[r] = 0;

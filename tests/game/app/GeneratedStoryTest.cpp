@@ -182,11 +182,12 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The test battle's rules: start-up and opening ran when play began, the step
     // counter ticked once in each step until player 0 wiped out the field in the 30th,
     // which stopped the paragraphs for the battle's end and won it; the message came
-    // once, gimmick pack 0 set gimmick flag 3, the AI took its script parameter after
-    // fifteen steps.
+    // once and the HUD shows it as the headline, which holds the sequential rules, so
+    // gimmick pack 0 behind it has not set gimmick flag 3; the AI took its script
+    // parameter after fifteen steps.
     const std::string text = Log();
     EXPECT_NE(text.find("Battle Paragraphs : 7 read, 2 run at set-up and opening, 5 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 64 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x8, "
+    EXPECT_NE(text.find("Battle Paragraphs : 33 finished, 63 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x0, "
                         "result 0"),
               std::string::npos)
         << text;
@@ -206,6 +207,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     std::smatch panel;
     ASSERT_TRUE(std::regex_search(text, panel, std::regex("party panel for ([0-9]+) steps \\(0 switches\\)"))) << text;
     EXPECT_GT(std::stoi(panel[1].str()), 30);
+    // The battle world's defeats reach the HUD's monster card strip.
+    EXPECT_NE(text.find("defeated units on the card strip"), std::string::npos) << text;
+    EXPECT_EQ(text.find(", 0 defeated units on the card strip"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
     // Without a device no sheet loads, so init stops before the stage maps: the

@@ -27,6 +27,17 @@ public:
         popups.push_back({slot, amount, isMp, healStyle});
     }
     void ShowAllyMonsterDefeat(std::uint32_t killer) const override { allyDefeats.push_back(killer); }
+    void PostRewardLine(std::uint32_t kind, std::int32_t count, std::int32_t id) override {
+        rewardLines.push_back({kind, count, id});
+    }
+    void AddDefeatedUnit(std::uint32_t slot) override { defeated.push_back(slot); }
+    struct SRewardLine {
+        std::uint32_t kind;
+        std::int32_t count, id;
+        bool operator==(const SRewardLine&) const = default;
+    };
+    std::vector<SRewardLine> rewardLines;
+    std::vector<std::uint32_t> defeated;
 
     struct SPopup {
         std::uint32_t slot;
@@ -251,6 +262,23 @@ TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 0.0f);  // terrain below it
     foe.SetNavMode(2);
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 100.0f); // a flyer keeps its own
+}
+
+// What the battle grants reaches the HUD's reward log (a refused grant does not); a
+// defeated unit reaches the card strip once.
+TEST_F(DefeatCues, GrantsPostRewardLinesAndADefeatReachesTheCardStripOnce) {
+    CRewardItem gold = MakeRewardForTest(0, 0, 50);
+    EXPECT_TRUE(GrantRewardItem(gold, 0, kKnight, -1));
+    CRewardItem unknown = MakeRewardForTest(18, 3, 1); // past the kinds the battle grants
+    EXPECT_TRUE(GrantRewardItem(unknown, 0, kKnight, -1));
+    CRewardItem nobody = MakeRewardForTest(0, 0, 9);
+    EXPECT_FALSE(GrantRewardItem(nobody, 536, kKnight, -1));
+    using Line = DefeatStage::SRewardLine;
+    EXPECT_EQ(m_stage.rewardLines, (std::vector<Line>{{0, 50, 0}, {18, 1, 3}}));
+    CArmy& foe = Place(110, kFoe, 1);
+    foe.OnDefeated(m_knight);
+    foe.OnDefeated(m_knight);
+    EXPECT_EQ(m_stage.defeated, std::vector<std::uint32_t>{110});
 }
 
 TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
@@ -494,6 +522,16 @@ TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
     EXPECT_GT(save->playRecord.monsterMemo[8][1], 199u);
     EXPECT_NE(save->playRecord.dropFoundBits[(20 * 2 + 1) / 32] & (1u << ((20 * 2 + 1) % 32)), 0u);
     EXPECT_EQ(save->playRecord.dropFoundBits[(20 * 2) / 32] & (1u << ((20 * 2) % 32)), 0u);
+    // The memo card's drop list: the normal-bag items 7 and 8, only 8 found yet.
+    SMonsterDropList drops;
+    BuildMonsterDropList(20, &drops);
+    ASSERT_EQ(drops.count, 2u);
+    EXPECT_EQ(drops.itemIds[0], 7u);
+    EXPECT_FALSE(drops.known[0]);
+    EXPECT_EQ(drops.itemIds[1], 8u);
+    EXPECT_TRUE(drops.known[1]);
+    BuildMonsterDropList(21, &drops);
+    EXPECT_EQ(drops.count, 0u) << "no record";
 
     // The counter kind rises by its amount up to 9, only for a unit a player controls.
     CRewardItem counter = reward(15, 0, 4);

@@ -39,8 +39,26 @@ TEST(MonsterTables, MonsterFieldsBaseIdsAndStatRanges) {
     EXPECT_EQ(ResolveMonsterBaseId(5), 0xFFFFFFFFu); // none, not the monster itself
     EXPECT_EQ(ResolveMonsterBaseId(6), 6u);          // no record
     EXPECT_EQ(ResolveMonsterBaseId(200), 200u);
+    // Experience is word 21, money word 22 (offsets 42 and 44).
+    EXPECT_EQ(GetMonsterExp(4), 21);
+    EXPECT_EQ(GetMonsterGold(4), 22);
+    EXPECT_EQ(GetMonsterExp(6), 0) << "no record";
+    EXPECT_EQ(GetMonsterGold(-1), 0);
     CAllMonsterData::Destroy();
     EXPECT_EQ(ResolveMonsterBaseId(4), 4u); // no table
+}
+
+TEST(MonsterTables, NegativeExperienceAndMoneyReadZero) {
+    EnsureSystemHeap();
+    CAllMonsterData::Create();
+    fixtures::ByteWriter w;
+    w.U32(100).I16(8).U16(0);
+    for (int n = 4; n <= 34; ++n) w.I16(-3);
+    w.I16(-1).Fill(8);
+    ASSERT_TRUE(ReadInto(*CAllMonsterData::GetInstance(), w.Take()));
+    EXPECT_EQ(GetMonsterExp(8), 0);
+    EXPECT_EQ(GetMonsterGold(8), 0);
+    CAllMonsterData::Destroy();
 }
 
 TEST(MonsterTables, AllyEntriesCountLoadedRecords) {

@@ -138,6 +138,20 @@ TEST(PlayRecord, CollectionCountsSkipExcludedAndUncountedIds) {
     EXPECT_FLOAT_EQ(play.GetQuestCompletionPercent(), 50.0f);
 }
 
+TEST(PlayRecord, TheMonsterRegistryHoldsTwoHundredIds) {
+    SaveWorld world;
+    CPlayRecord& play = world.Block().playRecord;
+    for (std::uint32_t id : {0u, 33u, 199u, 200u, 0xFFFFFFFFu}) play.SetMonsterRegistered(id);
+    EXPECT_TRUE(play.IsMonsterRegistered(0));
+    EXPECT_TRUE(play.IsMonsterRegistered(33));
+    EXPECT_FALSE(play.IsMonsterRegistered(34));
+    EXPECT_TRUE(play.IsMonsterRegistered(199));
+    EXPECT_FALSE(play.IsMonsterRegistered(200));
+    // Bit i of word i / 32 of the seven words at record offset 5,188.
+    EXPECT_EQ(play.monsterRegistry[1], 2u);
+    EXPECT_EQ(play.monsterRegistry[6], 1u << 7);
+}
+
 TEST(GameOptions, DefaultsFollowTheTextLanguage) {
     const std::uint32_t saved = GetTextLanguage();
     struct Case {

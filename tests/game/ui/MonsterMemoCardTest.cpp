@@ -1,7 +1,11 @@
 // The monster memo card: its index and defeat count, the second text's lock, and the
 // notice panel putting a monster's card on its notice page once the message is read.
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/MonsterFixData.h"
 #include "game/data/QuestFixData.h"
+#include "game/ui/TextDrawer.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/MonsterMemoCard.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -10,6 +14,8 @@
 #include "tests/game/ui/QueryFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -76,6 +82,29 @@ TEST_F(MonsterMemoCardTest, AMonsterNoticeShowsItsCardOnceTheMessageIsRead) {
     panel.Draw();
     EXPECT_GE(list->Count(), 1u) << "the card";
     EXPECT_FLOAT_EQ(panel.memoCard.prims.frame.rect[2] - panel.memoCard.prims.frame.rect[0], 1176.0f);
+    // Opening (t = 9): the card is squeezed to 1 - cos(pi/4) of its width between a
+    // transform and its restore; closing at t = 6 to cos(pi/6).
+    const struct {
+        std::int32_t opening, closing;
+        float scale;
+    } squeezes[] = {{9, -1, 0.29289322f}, {-1, 6, 0.86602540f}, {0, -1, 0.0f}};
+    for (const auto& c : squeezes) {
+        panel.openingTimer = c.opening;
+        panel.closingTimer = c.closing;
+        list->ResetQueue();
+        panel.Draw();
+        ASSERT_GE(list->Count(), 3u);
+        EXPECT_EQ(list->Entries()[0].first, &panel.openTransform);
+        EXPECT_EQ(panel.openTransform.enabled, 1u);
+        EXPECT_NEAR(panel.openTransform.axisScale[0], c.scale, 1e-6f) << c.opening << " " << c.closing;
+        EXPECT_EQ(panel.openTransform.axisScale[1], 1.0f);
+        EXPECT_EQ(list->Entries()[2].first, &panel.restoreTransform) << "right after the card";
+        EXPECT_EQ(panel.restoreTransform.enabled, 0u);
+    }
+    panel.openingTimer = panel.closingTimer = -1;
+    list->ResetQueue();
+    panel.Draw();
+    EXPECT_NE(list->Entries()[0].first, &panel.openTransform) << "no transform once both timers are idle";
     for (int i = 0; i < 200; ++i) panel.Update();
     EXPECT_EQ(panel.state, 4) << "no press: the card stays";
     CBattleEnv::SetInstance(nullptr);
@@ -139,6 +168,48 @@ TEST_F(MonsterMemoCardTest, TheCardWaitsForTheShowcaseAndTheNoticeEndsAfterIt) {
     EXPECT_FALSE(showcase.begun) << "reset";
     SetNoticeShowcase(nullptr);
     CBattleEnv::SetInstance(nullptr);
+}
+
+// The full page (the monster list's) shows the monster's experience and money, its
+// registered mark from the save's registry, and a line per drop.
+TEST_F(MonsterMemoCardTest, TheFullPageShowsTheFiguresTheMarkAndTheDrops) {
+    CAllMonsterData::Create();
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 41;
+    monster.words[21 - 4] = 1234; // experience
+    monster.words[22 - 4] = 56;   // money
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    const auto shown = [](const CPrimSprt* glyphs, std::uint32_t n) {
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < n; ++i) k += glyphs[i].IsHidden() ? 0 : 1;
+        return k;
+    };
+    static CMonsterMemoCard card;
+    card.Reset();
+    card.SetMonster(1);
+    card.page = 0;
+    card.Draw();
+    EXPECT_TRUE(card.prims.registered.IsHidden()) << "not registered yet";
+    EXPECT_GE(shown(card.prims.exp, CMonsterMemoCard::kLineGlyphs), 4u) << "1234";
+    EXPECT_GE(shown(card.prims.gold, CMonsterMemoCard::kLineGlyphs), 2u) << "56";
+    save->playRecord.SetMonsterRegistered(41);
+    card.Draw();
+    ASSERT_FALSE(card.prims.registered.IsHidden());
+    EXPECT_FLOAT_EQ(card.prims.registered.rect[0], card.origin[0] + 828.0f);
+    EXPECT_FLOAT_EQ(card.prims.registered.rect[1], card.origin[1] + 40.0f);
+    // The notice page shows none of them.
+    card.page = 1;
+    card.Draw();
+    EXPECT_TRUE(card.prims.registered.IsHidden());
+    EXPECT_EQ(shown(card.prims.exp, CMonsterMemoCard::kLineGlyphs), 0u);
+    EXPECT_EQ(shown(card.prims.gold, CMonsterMemoCard::kLineGlyphs), 0u);
+    CTextDrawer::Destroy();
+    SetCurrentGameData(nullptr);
+    CAllMonsterData::Destroy();
 }
 
 } // namespace

@@ -105,6 +105,11 @@ TEST_F(PartyQueryTest, ExperienceAndLevelGains) {
     EXPECT_EQ(GetLevelGainB(family, 1, 3), -2);
     EXPECT_EQ(GetLevelGainHp(100, 1, 3), 0);
     EXPECT_EQ(GetExpToNextLevel(99), 0) << "a family without a record";
+    // Where a level starts, the level held within 1..99.
+    EXPECT_EQ(GetLevelStartExp(family, 10), 10000);
+    EXPECT_EQ(GetLevelStartExp(family, 0), 1000);
+    EXPECT_EQ(GetLevelStartExp(family, 150), 99000);
+    EXPECT_EQ(GetLevelStartExp(100, 5), 0);
 }
 
 TEST_F(PartyQueryTest, CampKeepers) {

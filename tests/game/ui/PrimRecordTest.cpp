@@ -377,6 +377,15 @@ TEST(ControlPrims, TransitionsAndTheMatrix) {
     identity.offset[0] = 960.0f;
     identity.BuildMatrix(1280.0f, 720.0f, m);
     EXPECT_EQ(m[12], 640.0f);
+    // Half as wide about the centre: x = 0.5 x + 320 at 1280 wide, y untouched.
+    CPrimVSTrans2D sideways;
+    sideways.SetAxisScale(0.5f, 1.0f);
+    sideways.BuildMatrix(1280.0f, 720.0f, m);
+    const float squeezed[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 320.0f, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], squeezed[i]) << i;
+    sideways.Reset();
+    EXPECT_EQ(sideways.enabled, 0u);
+    EXPECT_EQ(sideways.axisScale[0], 1.0f);
 }
 
 TEST_F(ControlPrimTest, AScissorRecordsOnlyWhatChanges) {

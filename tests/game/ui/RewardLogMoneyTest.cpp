@@ -2,7 +2,10 @@
 #include "game/ui/hud/MoneyDisplay.h"
 #include "game/ui/hud/RewardLog.h"
 #include "source/system/FrameStep.h"
+#include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/ui/HudPartyStandIn.h"
+
+#include "game/ui/prim/PrimDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,49 @@ TEST_F(MoneyDisplayTest, TheMoneyCountsTowardItsTargetInStepsOfAHundredEightieth
     EXPECT_TRUE(money.panelActive) << "fading out over ten frames";
     money.Update();
     EXPECT_FALSE(money.panelActive);
+}
+
+// While the change panel shows, the change ring breathes at (1680, 52) at the panel's
+// fade: 72 across at rest, a tenth of that on the first frame of the fade-in.
+class MoneyDrawTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        SetFrameStep(1);
+        party.AddMember(10, 0);
+        SetHudParty(&party);
+        money.Reset();
+    }
+    void TearDown() override {
+        SetHudParty(nullptr);
+        ArchiveFixture::TearDown();
+    }
+    HudPartyStandIn party;
+    CMoneyDisplay money;
+};
+
+TEST_F(MoneyDrawTest, TheChangeRingGrowsInWithThePanel) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    money.Update();
+    party.battleMoney = 18000;
+    money.Update();
+    ASSERT_TRUE(money.panelActive);
+    money.glowCounter = 0;
+    money.animation = 1;
+    money.Draw(true);
+    const auto width = [](const CPrimQuad& q) { return q.corners[2] - q.corners[0]; };
+    EXPECT_FALSE(money.ring.outer.IsHidden());
+    EXPECT_NEAR(width(money.ring.outer), 7.2f, 0.01f);
+    EXPECT_NEAR((money.ring.outer.corners[0] + money.ring.outer.corners[2]) / 2.0f, 1680.0f, 0.01f);
+    money.animation = 50;
+    money.Draw(true);
+    EXPECT_NEAR(width(money.ring.outer), 72.0f, 0.01f);
+    money.panelActive = 0;
+    money.Draw(true);
+    EXPECT_TRUE(money.ring.outer.IsHidden());
+    EXPECT_TRUE(money.ring.inner.IsHidden());
+    CPrimDrawList::Destroy();
 }
 
 TEST_F(MoneyDisplayTest, TheSumIsTakenWideAndClampedToTheDisplay) {

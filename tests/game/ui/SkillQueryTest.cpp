@@ -252,12 +252,21 @@ protected:
 TEST_F(SkillShortcutTest, ChargedRowsFireOnReleaseOthersOnPress) {
     // Row 1 (cells 3..5, skills 23..25) is charged: held for two frames, then released.
     EXPECT_EQ(Run({kPalette | Held(1), kPalette | Held(1)}), (Log{"charge 23", "charge 23"}));
+    // The party panels' palette takes the held slot and opens; the card strips give way.
+    EXPECT_EQ(hud.unitInfo.palette.slots[1].held, 1);
+    EXPECT_EQ(hud.unitInfo.palette.slots[0].held, 0);
+    EXPECT_EQ(hud.unitInfo.palette.enabled, 1);
+    EXPECT_EQ(hud.monsterCards.allowed, 0);
+    EXPECT_EQ(hud.commandCards.allowed, 0);
     EXPECT_EQ(Run({kPalette}), (Log{"use 23 row 1"}));
     EXPECT_EQ(Run({kPalette | Pressed(0)}), (Log{"use 20 row 0"}));
     EXPECT_EQ(hud.skillPalette.display[0][1], 1);
     EXPECT_EQ(hud.skillPalette.shown, 1);
     EXPECT_EQ(Run({kPalette | Pressed(0) | Pressed(2)}), (Log{"use 20 row 0"})) << "the lower row only";
     EXPECT_EQ(Run({Pressed(0)}), (Log{})) << "palette released, no row flag";
+    EXPECT_EQ(hud.unitInfo.palette.enabled, 0);
+    EXPECT_EQ(hud.monsterCards.allowed, 1) << "the strips are back";
+    EXPECT_EQ(hud.commandCards.allowed, 1);
     hud.skillPalette.rowFlag[0] = 1;
     EXPECT_EQ(Run({Pressed(0)}), (Log{"use 20 row 0"}));
 }
@@ -291,6 +300,9 @@ TEST_F(SkillShortcutTest, RefusalsAndTheMessageHold) {
     hud.skillPalette.messageHold = 30;
     EXPECT_EQ(Run({kPalette | Held(1), kPalette}), (Log{"cancel"}));
     hud.skillPalette.messageHold = 0;
+    hud.unitInfo.palette.coolDown = 30; // the palette's own hold after a use
+    EXPECT_EQ(Run({kPalette | Held(1), kPalette}), (Log{"cancel"}));
+    hud.unitInfo.palette.coolDown = 0;
     EXPECT_EQ(Run({kPalette | Held(1), kPalette}), (Log{"message 2909", "cancel"}));
     NotifyPaletteSkillUsed(kUnit, 20);
     EXPECT_EQ(hud.skillPalette.messageHold, 60);

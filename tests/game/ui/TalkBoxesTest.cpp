@@ -10,9 +10,15 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/TextDrawer.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
+#include "tests/game/ui/TalkLineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -140,8 +146,10 @@ TEST_F(SpeakerBoxDrawTest, TheHeadlineSlidesAcrossAndTheNoticeBoxTakesTheFrontLa
     panel.Update();
     list->ResetQueue();
     panel.Draw();
-    ASSERT_EQ(list->Count(), 1u);
-    EXPECT_EQ(list->Entries()[0].layer, 1u) << "the front flag";
+    // The frame, then the typed line's clip and clip end, all in front.
+    ASSERT_GE(list->Count(), 3u);
+    EXPECT_EQ(list->Entries()[0].first, static_cast<const void*>(&panel.noticePrims));
+    for (std::uint32_t i = 0; i < list->Count(); ++i) EXPECT_EQ(list->Entries()[i].layer, 1u) << "the front flag";
     EXPECT_FLOAT_EQ(panel.noticePrims.frame.rect[1], 732.0f);
     CBattleEnv env;
     env.SetFlags(1ull << 20);
@@ -205,16 +213,7 @@ TEST(BattleMessagePanelTest, ASpeakerReleasesTheHiddenSignAndItsCompletePageTheH
 // is kept open for a unit id up to 99; the speaker box only when the unit speaks.
 TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKeepOpenRule) {
     SetTextLanguage(kLanguageEnglish);
-    CAllTalkFixDataManager::Create();
-    CTalkFixData line;
-    line.Reset();
-    line.id = 7;
-    line.voiceId = 4000; // not voiced
-    line.speakerSelector = 1;
-    line.firstSpeaker = 3;
-    line.secondSpeaker = 5;
-    ASSERT_TRUE(fixtures::ReadInto(CAllTalkFixDataManager::GetInstance()->LatinBattleScenario(),
-                                   fixtures::WriteRecord(line), true));
+    InstallSecondSpeakerTalkLine();
     static CBattleMessagePanel panel;
     panel.Init();
     panel.ShowTalk(0, 7, true, 536);
@@ -234,6 +233,49 @@ TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKe
     panel.ShowTalk(4, 7, false, 5);
     EXPECT_EQ(panel.speaker.state, 0u) << "no such line, no such kind";
     CAllTalkFixDataManager::Destroy();
+}
+
+// The notice box types its game-text line out over the updates it shows, centred on
+// the box, and draws none of it while opening.
+class NoticeTypingTest : public GeneratedTextFixture {
+protected:
+    void SetUp() override {
+        GeneratedTextFixture::SetUp();
+        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    }
+    void TearDown() override {
+        CTextDrawer::Destroy();
+        GeneratedTextFixture::TearDown();
+    }
+};
+
+TEST_F(NoticeTypingTest, TheLineRevealsOverTheShownFramesCentredOnTheBox) {
+    constexpr std::uint32_t kRow = 2905;
+    const char* text = GameTextSet().GetGameText(kRow);
+    ASSERT_TRUE(text && std::strlen(text) > 4) << "a generated row";
+    SetFrameStep(1);
+    static CBattleMessagePanel panel;
+    panel.Init();
+    panel.ShowTextId(static_cast<std::int32_t>(kRow), false);
+    const std::uint32_t glyphs = panel.noticeText.glyphCount[0];
+    ASSERT_GT(glyphs, 4u);
+    EXPECT_EQ(panel.noticeText.revealedCount, 0u);
+    // Centred: the first glyph sits as far inside the box's left edge as the last one
+    // ends inside its right edge (within a glyph's advance).
+    const float left = panel.noticeText.glyphs[0][0].rect[0] - 608.0f;
+    const float right = 608.0f + 704.0f - panel.noticeText.glyphs[0][glyphs - 1].rect[2];
+    EXPECT_GT(left, 0.0f);
+    EXPECT_NEAR(left, right, 32.0f);
+    EXPECT_NEAR(panel.noticeText.glyphs[0][0].rect[1], 732.0f + 18.0f, 0.01f);
+    std::uint32_t firstPartial = 0;
+    for (std::uint32_t frame = 1; frame < 90 && panel.noticeText.revealedCount < glyphs; ++frame) {
+        panel.Step(Tick());
+        const std::uint32_t n = panel.noticeText.revealedCount;
+        if (n > 0 && n < glyphs && firstPartial == 0) firstPartial = frame;
+    }
+    EXPECT_GT(firstPartial, 0u) << "typed, not shown whole";
+    EXPECT_EQ(panel.noticeText.revealedCount, glyphs) << "the whole line within its 90 frames";
+    EXPECT_EQ(panel.noticeState, 2u);
 }
 
 } // namespace

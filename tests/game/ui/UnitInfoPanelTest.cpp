@@ -6,6 +6,9 @@
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/game/ui/HudPartyStandIn.h"
+#include "tests/game/ui/QueryFixture.h"
+#include "game/data/CharacterFixData.h"
+#include "game/ui/prim/PrimDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,58 @@ TEST_F(UnitInfoPanelTest, ASwitchSwapsTheDisplaysAndEndsHomeWithTheSwitchSound) 
     ASSERT_EQ(party.sounds.size(), 1u);
     EXPECT_EQ(party.sounds[0].first, 132u);
     EXPECT_EQ(party.sounds[0].second, party.members[11].actor);
+}
+
+// The experience gauge counts up a sixteenth of the gap an update (at least 1), never
+// from below where the level starts, and fills by the level's span; a newly full
+// special gauge flashes its ring shrinking in and brightening.
+TEST_F(UnitInfoPanelTest, TheExperienceCountsUpOverTheLevelsSpanAndAFullGaugeFlashes) {
+    CGrowFixData growth;
+    growth.Reset();
+    for (std::int32_t level = 1; level <= 99; ++level) growth.rows[level].exp = static_cast<std::uint32_t>(level * 1000);
+    querytest::AddFixtureGrowth(0, growth);
+    party.members[10].experience = 10000; // where level 10 starts
+    panel.Init();
+    panel.Update();
+    CPlayerInfoDisp& own = panel.players[0];
+    EXPECT_EQ(own.shownExp, 10000) << "a new unit shows its own at once";
+    party.members[10].experience = 10800;
+    const std::int32_t expected[] = {10050, 10096, 10140, 10181};
+    for (std::int32_t shown : expected) {
+        panel.Update();
+        EXPECT_EQ(own.shownExp, shown);
+    }
+    own.shownExp = 5000;
+    panel.Update();
+    EXPECT_EQ(own.shownExp, 10050) << "lifted to the level's start, then a sixteenth of 800";
+    own.shownExp = 10797;
+    for (std::int32_t shown : {10798, 10799, 10800, 10800}) {
+        panel.Update();
+        EXPECT_EQ(own.shownExp, shown) << "a step of at least 1, never past";
+    }
+    EXPECT_FLOAT_EQ(ExperienceFraction(0, 10, 10800), 0.8f);
+    EXPECT_FLOAT_EQ(ExperienceFraction(0, 10, 11500), 1.0f) << "past the next level's start";
+    EXPECT_FLOAT_EQ(ExperienceFraction(0, 99, 0), 1.0f);
+    EXPECT_FLOAT_EQ(ExperienceFraction(0, 10, 9000), 0.0f);
+
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    own.flashTimer = 15; // half way
+    own.Draw();
+    const CPrimQuad& ring = own.extra.flash;
+    EXPECT_FALSE(ring.IsHidden());
+    // 72 x 5 x (0.2 + 0.8 x 0.5) = 216 across; alpha 0.7 x 255 x 0.5.
+    EXPECT_NEAR(ring.corners[2] - ring.corners[0], 216.0f, 0.01f);
+    EXPECT_EQ(ring.colors[0].a, 89);
+    EXPECT_FALSE(own.extra.expFill.IsHidden());
+    EXPECT_NEAR(own.extra.expFill.rect[2] - own.extra.expFill.rect[0], 206.0f * 0.8f, 0.01f);
+    party.controlled = 11; // the display still shows unit 10
+    own.flashTimer = -1;
+    own.Draw();
+    EXPECT_TRUE(own.extra.expFill.IsHidden()) << "only player 0's unit shows its experience";
+    EXPECT_TRUE(own.extra.flash.IsHidden());
+    CPrimDrawList::Destroy();
+    CAllGrowFixData::Destroy();
 }
 
 TEST_F(UnitInfoPanelTest, PinchVoicesOnlyWhenTheStateWorsensIntoDangerOrDown) {

@@ -325,6 +325,11 @@ TEST_F(ParagraphCommands, TalkCodesAndTheirRefusals) {
     EXPECT_EQ(manager().GetTalks().GetCount(), 1u);
 }
 
+TEST_F(ParagraphCommands, ThePartyLevelChangeCallsThePartyOut) {
+    Run({10000});
+    EXPECT_EQ(presenter_.callouts, 1);
+}
+
 TEST_F(ParagraphCommands, AnUnknownOpcodeAnswersItself) {
     Words cmd{35, 1, 2};
     EXPECT_EQ(Run(cmd), cmd.data());

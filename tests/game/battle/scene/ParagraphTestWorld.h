@@ -53,6 +53,7 @@ public:
     void SetMapDisplayBit(std::uint32_t bit, bool on) override { mapMask = on ? (mapMask | 1u << bit) : (mapMask & ~(1u << bit)); }
     void ShowBanner(std::int32_t id, std::int32_t) override { banners.push_back(id); }
     void HideBanner() override { banners.push_back(-1); }
+    void StartPartyCallout() override { ++callouts; }
 
     std::map<std::int32_t, STalk> talks;
     bool channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
@@ -62,7 +63,7 @@ public:
     std::vector<std::uint32_t> styles;
     std::vector<std::string> messageTexts;
     std::vector<bool> inputOff;
-    int interrupts = 0, stops = 0;
+    int interrupts = 0, stops = 0, callouts = 0;
 };
 
 class ParagraphTestWorld : public SystemHeapTest {

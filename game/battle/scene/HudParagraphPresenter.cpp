@@ -1,0 +1,60 @@
+#include "game/battle/scene/HudParagraphPresenter.h"
+
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/PartyCallout.h"
+
+void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
+    // The following speaker keeps the box open for the next line of the same person.
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowTalk(kind, id, style != 0, nextSpeaker);
+}
+
+bool CHudParagraphPresenter::IsTalkTextShown() const {
+    const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+    return !panel || panel->speaker.state >= 2 || panel->conversation.state >= 2;
+}
+
+bool CHudParagraphPresenter::IsTalkTextFinished() const {
+    const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+    return !panel || (panel->IsSpeakerDone() && panel->IsConversationDone());
+}
+
+void CHudParagraphPresenter::ClearTalkText() {
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ClearConversationText();
+}
+
+void CHudParagraphPresenter::ResetMessagePanel() {
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->Reset();
+}
+
+// The battle messages the paragraphs post are the headline: the talk boxes answer for
+// themselves through the talk queue, and the notice box never holds a paragraph.
+bool CHudParagraphPresenter::IsMessagePanelIdle() const {
+    const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+    return !panel || panel->headlineState == 0;
+}
+
+void CHudParagraphPresenter::ShowMessage(std::int32_t, const char* text) {
+    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text ? text : "");
+}
+
+void CHudParagraphPresenter::StartPartyCallout() {
+    if (CPartyCallout* callout = CBattle2D::GetPartyCallout()) callout->StartPartyCallout();
+}
+
+void CHudParagraphPresenter::AddPing(float x, float z, std::uint32_t unitSlot) {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->AddPing(x, z, unitSlot);
+}
+
+void CHudParagraphPresenter::SetDestination(float x, float z) {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->SetDestination(x, z);
+}
+
+void CHudParagraphPresenter::ClearDestination() {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ClearDestination();
+}
+
+void CHudParagraphPresenter::ExpandTemporarily() {
+    if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->ExpandTemporarily();
+}

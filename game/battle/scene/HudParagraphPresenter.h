@@ -1,0 +1,28 @@
+#pragma once
+// The battle HUD's answers to the paragraphs and the talk queue: talks into the
+// message panel (the talk window as the speaker box, the message log style as the
+// conversation box), battle messages as the headline, the party callout, and the
+// mini-map's pings, destination pin and expansion. Voices and music keep the neutral
+// answers.
+#include "game/battle/scene/ParagraphPresenter.h"
+
+class CHudParagraphPresenter final : public IParagraphPresenter {
+public:
+    void ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) override;
+    // One of the two talk boxes has its text up.
+    bool IsTalkTextShown() const override;
+    // Both boxes are hidden, closing, or done with their text.
+    bool IsTalkTextFinished() const override;
+    void ClearTalkText() override;
+    void ResetMessagePanel() override;
+    // No battle message (the headline) is up.
+    bool IsMessagePanelIdle() const override;
+    void ShowMessage(std::int32_t messageId, const char* text) override;
+
+    void StartPartyCallout() override;
+
+    void AddPing(float x, float z, std::uint32_t unitSlot) override;
+    void SetDestination(float x, float z) override;
+    void ClearDestination() override;
+    void ExpandTemporarily() override;
+};

@@ -1,0 +1,101 @@
+// The HUD's presenter: a talk the queue hands over shows in the box its style names,
+// the panel's states answer the queue's waits, messages become the headline and map
+// marks go to the mini-map.
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/HudParagraphPresenter.h"
+#include "game/battle/scene/TalkQueue.h"
+#include "game/data/TalkFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/CardLists.h"
+#include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/RewardLog.h"
+#include "source/system/FrameStep.h"
+#include "source/system/Settings.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/ui/TalkLineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HudPresenterTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        SetFrameStep(1);
+        SetTextLanguage(kLanguageEnglish);
+        CBattleEnv::SetInstance(&env);
+        CBattle2D::Create();
+        ASSERT_NE(CBattle2D::GetMessagePanel(), nullptr);
+        CBattle2D::GetMessagePanel()->Init();
+        InstallSecondSpeakerTalkLine();
+    }
+    void TearDown() override {
+        CAllTalkFixDataManager::Destroy();
+        CBattle2D::Destroy();
+        CBattleEnv::SetInstance(nullptr);
+        ArchiveFixture::TearDown();
+    }
+    CBattleEnv env;
+    CHudParagraphPresenter presenter;
+};
+
+TEST_F(HudPresenterTest, AQueuedTalkShowsInTheSpeakerBoxAndTheQueueWaitsForIt) {
+    CBattleMessagePanel& panel = *CBattle2D::GetMessagePanel();
+    EXPECT_TRUE(presenter.IsMessagePanelIdle());
+    CTalkQueue talks;
+    talks.SetPresenter(&presenter);
+    ASSERT_TRUE(QueueTalkChain(talks, 0, 7));
+    talks.Update(1, false); // queued -> no voice
+    talks.Update(1, false); // shown
+    EXPECT_EQ(panel.speaker.state, 1u) << "the talk window style";
+    EXPECT_EQ(panel.speaker.lastSpeaker, 5);
+    EXPECT_FALSE(presenter.IsTalkTextShown()) << "still opening";
+    EXPECT_TRUE(presenter.IsMessagePanelIdle()) << "a talk is the queue's to wait for";
+    for (int i = 0; i < 30; ++i) panel.Update();
+    EXPECT_TRUE(presenter.IsTalkTextShown());
+    EXPECT_FALSE(presenter.IsTalkTextFinished()) << "within its display time";
+    // The message log style goes to the conversation box.
+    presenter.ShowTalk(0, 7, 1, -1);
+    EXPECT_EQ(panel.conversation.state, 1u);
+    presenter.ResetMessagePanel();
+    EXPECT_TRUE(presenter.IsTalkTextFinished());
+    EXPECT_TRUE(presenter.IsMessagePanelIdle());
+}
+
+TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) {
+    presenter.ShowMessage(3, "The gate falls");
+    EXPECT_EQ(CBattle2D::GetMessagePanel()->headlineState, 1u);
+    EXPECT_FALSE(presenter.IsMessagePanelIdle()) << "the headline holds the paragraphs";
+    EXPECT_STREQ(CBattle2D::GetMessagePanel()->headline, "The gate falls");
+    // Without a stage map the map is inactive and takes no marks.
+    CBattleMiniMap* map = CBattle2D::GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    presenter.AddPing(100.0f, 200.0f, 536);
+    EXPECT_EQ(map->pingCount, 0);
+}
+
+// The scene's battle services carry the battle world's rewards into the reward log and
+// its defeats into the monster card strip.
+TEST_F(HudPresenterTest, TheSceneServicesPostRewardsAndDefeatsIntoTheHud) {
+    CBattleSceneServices services;
+    CRewardLog& log = *CBattle2D::GetRewardLog();
+    log.Init();
+    EXPECT_FALSE(log.HasLines());
+    services.PostRewardLine(0, 50, 0);
+    EXPECT_TRUE(log.HasLines());
+    EXPECT_EQ(log.head, 1u);
+    services.PostRewardLine(1, 1, 150); // no such item: nothing
+    EXPECT_EQ(log.head, 1u);
+    CMonsterCardList& cards = *CBattle2D::GetMonsterCardList();
+    const std::uint32_t at = cards.defeatIndex;
+    services.AddDefeatedUnit(12);
+    EXPECT_EQ(cards.defeats[at].unit, 12u);
+    services.AddDefeatedUnit(536);
+    EXPECT_EQ(cards.defeatIndex, (at + 1) % CMonsterCardList::kCards) << "no unit, no record";
+}
+
+} // namespace
