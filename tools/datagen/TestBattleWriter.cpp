@@ -59,8 +59,9 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
     // After twenty steps, gimmick pack 0.
     w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
-    // After fifteen steps, the AI's first manager-wide script parameter becomes 15.
-    w.Add(40, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
+    // After fifteen steps, the AI's first manager-wide script parameter becomes 15: a
+    // rule of the range that runs on while a message holds the sequential ones.
+    w.Add(6040, w.Node(20, {0, 15, 3}), always, w.Command(1820, {0, 15}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));

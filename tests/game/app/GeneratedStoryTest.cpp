@@ -184,7 +184,7 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // which stopped the paragraphs for the battle's end and won it; the message came
     // once and the HUD shows it as the headline, which holds the sequential rules, so
     // gimmick pack 0 behind it has not set gimmick flag 3; the AI took its script
-    // parameter after fifteen steps.
+    // parameter after fifteen steps by a rule that runs on under the headline.
     const std::string text = Log();
     EXPECT_NE(text.find("Battle Paragraphs : 7 read, 2 run at set-up and opening, 5 waiting"), std::string::npos) << text;
     EXPECT_NE(text.find("Battle Paragraphs : 33 finished, 63 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x0, "
