@@ -141,6 +141,11 @@ public:
     virtual void SetModelByteA(std::int8_t value) { m_modelByteA = value; }
     virtual void ClearLayerFlags() { m_layerFlags = 0; }
     virtual void FunctionHook91(bool on) { SetFlagBit(91 - 64, on); }
+    // The full-body IK's hit-activation request and skip of the next hit event, and
+    // whether its mode is set up (0 or 1); a model without one takes neither.
+    virtual void FunctionHook65(std::int32_t /*value*/) {}
+    virtual void FunctionHook92(bool /*on*/) {}
+    virtual bool IsFunctionModeLow() const { return false; }
     virtual void SetFlag11(bool on) { SetFlagBit(11, on); }
     virtual void SetFlag14() { SetFlagBit(14, true); }
     virtual void SetFlag15() { SetFlagBit(15, true); }
