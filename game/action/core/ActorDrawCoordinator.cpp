@@ -343,9 +343,9 @@ void CVeskActorDrawCoordinator::ApplyOcBlend(fzgl::CShader* shader, std::uint8_t
 void CVeskActorDrawCoordinator::ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index) {
     if (shader == nullptr || index >= kMaterialScalers) return;
     if (m_currentPass != 0 && m_currentPass != 2 && m_currentPass != 3) return;
-    // The scaler's constant is the deferred renderer's; until it exists the entry is
-    // only looked up.
-    (void)m_scalers[DrawBuffer()][index];
+    if (IActionRenderManager* manager = GetActionRenderManager()) {
+        manager->ApplyMaterialScaler(shader, &m_scalers[DrawBuffer()][index].x);
+    }
 }
 
 // --- view recording ---

@@ -1,13 +1,10 @@
 // The generated character, posed by its walk, drawn by the actors' draw coordinator
 // through the render manager into view 0 with its fixed camera: the coordinator's main
 // pass at 320 x 180 on the OpenGL backend, held against a golden image.
-#include "engine/core/ByteArrayInputStream.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/MotionData.h"
 #include "engine/shader/Shader.h"
-#include "engine/shader/ShaderAccessory.h"
-#include "engine/shader/ShaderFile.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/model/MainModelObject.h"
@@ -15,8 +12,6 @@
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tests/engine/model/gl/CharacterFrameRig.h"
-#include "tools/datagen/CharacterModel.h"
-#include "tools/fixtures/G1mWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -46,25 +41,11 @@ protected:
     void SetUp() override {
         ReplayGlFrame::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        library = gltest::CharacterFrameLibrary("FrameSkinned.vs.hlsl");
-        ASSERT_FALSE(library.empty()) << "the frame's programs were not built";
-        CByteArrayInputStream stream;
-        stream.Attach(library.data(), 0, library.size());
-        file = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        ASSERT_NE(file, nullptr);
-        S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.createPrograms = true;
-        shader = CreateShaderFromFile<CStandardShader>(args);
-        ASSERT_NE(shader, nullptr);
-        const fixtures::Bytes model = fixtures::WriteG1m(datagen::CharacterModel());
-        CByteArrayInputStream modelStream;
-        modelStream.Attach(model.data(), 0, model.size());
-        character = CModelData::CreateModelData(&modelStream, gfx, nullptr, nullptr);
-        ASSERT_NE(character, nullptr);
-        walk = gltest::LoadCharacterWalk(system->m_allocator);
-        ASSERT_NE(walk, nullptr);
+        frameSet.Load(gfx, system->m_allocator, "FrameSkinned.vs.hlsl");
+        if (HasFatalFailure()) return;
+        shader = frameSet.shader;
+        character = frameSet.character;
+        walk = frameSet.walk;
         CCamera camera;
         gltest::SetCharacterFrameCamera(camera, static_cast<float>(kGoldenWidth) / kGoldenHeight);
         manager.SetDrawContext(gfx);
@@ -81,10 +62,7 @@ protected:
         coordinator.reset();
         SetActionRenderManager(nullptr);
         if (slot < CGlobalTextureTable::kEntries) manager.UnregisterShader(slot);
-        if (walk) ReleaseRefLocked(walk);
-        if (character) ReleaseRefLocked(character);
-        if (shader) shader->Release();
-        if (file) file->Release();
+        frameSet.Release();
         ReplayGlFrame::TearDown();
     }
 
@@ -117,8 +95,7 @@ protected:
         return ReadBackBuffer();
     }
 
-    fixtures::Bytes library;
-    CShaderFile* file = nullptr;
+    gltest::CharacterFrameSet frameSet;
     CShader* shader = nullptr;
     CModelData* character = nullptr;
     CMotionData2* walk = nullptr;
