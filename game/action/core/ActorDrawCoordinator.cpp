@@ -15,6 +15,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionServices.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ShadowCasters.h"
 #include "game/action/model/MainModelObject.h"
@@ -147,10 +148,15 @@ void CVeskCharacterShaderEntry::BindParameters(std::uint32_t technique) {
     if (technique != 0 && technique != m_shader->m_selection[0]) m_shader->SetTechnique(technique);
 }
 
-void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t) {
-    // The OC entries' frame copy is work texture 1 of the work-texture manager and the
-    // others take the stage's environment maps: until those exist nothing is bound, and
-    // the OC shaders draw without a copy.
+void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t view) {
+    if (m_shader == nullptr || (m_flags & kNoShader) != 0) return;
+    const IActionStage& stage = GetActionStage();
+    if ((m_flags & kViewEnvMap) != 0) stage.BindStageEnvMap(view, m_shader);
+    // The physically based standard materials light their ambient from the view's map.
+    if (m_type == 4 || m_type == 7) stage.BindEnvironmentMap(view, m_shader);
+    // The stage's second environment resource, the OC entries' frame copy (work texture
+    // 1 of the work-texture manager) and the per-view anisotropic and fur set-ups have
+    // no owner yet: those shaders draw without them.
 }
 
 void CVeskCharacterShaderEntry::Clear() {

@@ -7,6 +7,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ActionStage.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -231,6 +232,55 @@ TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffer
                                                                          {IActionRenderManager::kPass2Stencil, 0, 3},
                                                                          {IActionRenderManager::kMainSecond, 0, 3}}));
     SetActionRenderManager(nullptr);
+}
+
+// A character shader entry takes the view's environment maps from the stage: the stage
+// map for the entries flagged for it, the ambient map for the standard physically based
+// types 4 and 7; an entry without a shader, or flagged as none, takes nothing.
+class EnvMapStage final : public IActionStage {
+public:
+    void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override {
+        calls.push_back({6, view, shader});
+    }
+    void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override {
+        calls.push_back({26, view, shader});
+    }
+    struct Call {
+        std::uint32_t resource, view;
+        const fzgl::CShader* shader;
+        bool operator==(const Call&) const = default;
+    };
+    mutable std::vector<Call> calls;
+};
+
+TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
+    EnvMapStage stage;
+    SetActionStage(&stage);
+    fzgl::CShader shader;
+    struct Case {
+        std::uint32_t type, flags;
+        bool hasShader;
+        std::vector<EnvMapStage::Call> calls;
+    };
+    const Case cases[] = {
+        {4, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}, {26, 1, &shader}}},
+        {7, 0, true, {{26, 1, &shader}}},
+        {5, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}}},
+        {1, CVeskCharacterShaderEntry::kOc, true, {}},
+        {4, CVeskCharacterShaderEntry::kViewEnvMap | CVeskCharacterShaderEntry::kNoShader, true, {}},
+        {4, CVeskCharacterShaderEntry::kViewEnvMap, false, {}},
+    };
+    for (const Case& c : cases) {
+        stage.calls.clear();
+        CVeskCharacterShaderEntry entry;
+        entry.m_type = c.type;
+        entry.m_flags = c.flags;
+        entry.m_shader = c.hasShader ? &shader : nullptr;
+        entry.ApplyViewResources(1);
+        EXPECT_EQ(stage.calls, c.calls) << "type " << c.type << " flags " << c.flags;
+        entry.m_shader = nullptr;
+    }
+    SetActionStage(nullptr);
 }
 
 } // namespace
