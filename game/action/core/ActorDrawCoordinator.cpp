@@ -399,10 +399,14 @@ void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
             if (target < 0) continue;
             CVeskModuleModelBase::SDrawEntry entry;
             if (!module->AddToDrawList(view, &entry)) continue;
-            m_lists[view][target].GetList().Add(entry.object, entry.layer,
-                                                 entry.transparent ? CPrimSetDisplayList::kAllTranslucent
-                                                                   : CPrimSetDisplayList::kSplit,
-                                                 0, 0, nullptr);
+            CVeskMainModelObject* objects[CVeskModuleModelBase::kViewLayerObjects];
+            const std::uint32_t n = module->GetViewLayerObjects(entry, objects);
+            for (std::uint32_t o = 0; o < n; ++o) {
+                m_lists[view][target].GetList().Add(objects[o], entry.layer,
+                                                     entry.transparent ? CPrimSetDisplayList::kAllTranslucent
+                                                                       : CPrimSetDisplayList::kSplit,
+                                                     0, 0, nullptr);
+            }
         }
     }
     for (std::uint32_t l = kLists; l-- > 0;) m_lists[view][l].GetList().Build(false);

@@ -232,6 +232,13 @@ public:
     // False, and nothing added, when the model does not show in the view.
     virtual bool AddToDrawList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
     virtual bool AddToShadowList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
+    // The model objects a view's draw entry puts into the view's list (at most
+    // kViewLayerObjects): the entry's own object unless the model is made of parts.
+    static constexpr std::uint32_t kViewLayerObjects = 6;
+    virtual std::uint32_t GetViewLayerObjects(const SDrawEntry& entry, CVeskMainModelObject** out) const {
+        out[0] = entry.object;
+        return entry.object != nullptr ? 1u : 0u;
+    }
     virtual void UpdateViewDistances(CVeskModulePositionBase* /*position*/) {}
     virtual void UpdateLayerWeight(std::uint32_t /*view*/) {}
     // The per-view entries of the draw coordinator's tables, given to the model objects.

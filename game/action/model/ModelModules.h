@@ -53,6 +53,8 @@ public:
     virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
     // The draw indices go to every present part.
     std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const override;
+    // With any part above 0 active, the active parts 1-5 placed this frame; else part 0.
+    std::uint32_t GetViewLayerObjects(const SDrawEntry& entry, CVeskMainModelObject** out) const override;
 
     CVeskMainModelObject* m_partObjects[kParts] = {};
     CVeskMainModelObject* m_extraObject = nullptr;

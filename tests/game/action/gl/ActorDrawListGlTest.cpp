@@ -10,8 +10,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
-#include "tests/engine/model/gl/CharacterFrameRig.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +26,14 @@ constexpr std::uint32_t kListFrameWidth = 320;
 constexpr std::uint32_t kListFrameHeight = 180;
 constexpr Vector4 kListColour{0.8f, 0.2f, 0.2f, 1};
 
-class ActorDrawListGl : public gltest::ReplayGlFrame {
+class ActorDrawListGl : public gltest::CharacterGlFrame {
 protected:
-    ActorDrawListGl() {
-        width = kListFrameWidth;
-        height = kListFrameHeight;
-    }
+    ActorDrawListGl() : CharacterGlFrame(kListFrameWidth, kListFrameHeight) {}
 
     void SetUp() override {
-        ReplayGlFrame::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        frameSet.Load(gfx, system->m_allocator, "FrameSkinned.vs.hlsl");
-        if (HasFatalFailure()) return;
-        shader = frameSet.shader;
-        character = frameSet.character;
-        walk = frameSet.walk;
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
         gltest::SetCharacterFrameCamera(camera, static_cast<float>(kListFrameWidth) / kListFrameHeight);
-    }
-
-    void TearDown() override {
-        frameSet.Release();
-        ReplayGlFrame::TearDown();
     }
 
     // One frame around `draw`, the character's colour set on the shader first.
@@ -105,10 +91,6 @@ protected:
         object.ReleaseResources();
     }
 
-    gltest::CharacterFrameSet frameSet;
-    CShader* shader = nullptr;
-    CModelData* character = nullptr;
-    CMotionData2* walk = nullptr;
     CCamera camera;
 };
 

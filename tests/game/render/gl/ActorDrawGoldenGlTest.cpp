@@ -10,8 +10,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/render/RenderManager.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
-#include "tests/engine/model/gl/CharacterFrameRig.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +30,13 @@ constexpr int kGoldenTolerance = 2;
 // A character shader id of file 174's table (its first row).
 constexpr std::uint32_t kCharacterShaderId = 0;
 
-class ActorDrawGoldenGl : public gltest::ReplayGlFrame {
+class ActorDrawGoldenGl : public gltest::CharacterGlFrame {
 protected:
-    ActorDrawGoldenGl() {
-        width = kGoldenWidth;
-        height = kGoldenHeight;
-    }
+    ActorDrawGoldenGl() : CharacterGlFrame(kGoldenWidth, kGoldenHeight) {}
 
     void SetUp() override {
-        ReplayGlFrame::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        frameSet.Load(gfx, system->m_allocator, "FrameSkinned.vs.hlsl");
-        if (HasFatalFailure()) return;
-        shader = frameSet.shader;
-        character = frameSet.character;
-        walk = frameSet.walk;
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
         CCamera camera;
         gltest::SetCharacterFrameCamera(camera, static_cast<float>(kGoldenWidth) / kGoldenHeight);
         manager.SetDrawContext(gfx);
@@ -62,8 +53,7 @@ protected:
         coordinator.reset();
         SetActionRenderManager(nullptr);
         if (slot < CGlobalTextureTable::kEntries) manager.UnregisterShader(slot);
-        frameSet.Release();
-        ReplayGlFrame::TearDown();
+        CharacterGlFrame::TearDown();
     }
 
     // One frame: the model in view 0's first list, the coordinator's main pass drawing
@@ -95,10 +85,6 @@ protected:
         return ReadBackBuffer();
     }
 
-    gltest::CharacterFrameSet frameSet;
-    CShader* shader = nullptr;
-    CModelData* character = nullptr;
-    CMotionData2* walk = nullptr;
     CRenderManager manager;
     std::uint32_t slot = CGlobalTextureTable::kFull;
     std::unique_ptr<CVeskActorDrawCoordinator> coordinator;
