@@ -119,6 +119,19 @@ void S_PB_AMBIENT_STATE::SetAmbientMap(const S_TEXTURE_BINDING* texture, CResour
     source[0] = texture ? 1.0f : 0.0f;
 }
 
+void S_PB_AMBIENT_STATE::NormalizeTextureWeights() {
+    const std::int32_t count = std::clamp<std::int32_t>(specularCount, 0, kPbMaxSpecularMaps);
+    float sum = 0.0f;
+    for (std::int32_t i = 0; i < count; ++i) sum += weights[i];
+    if (sum == 0.0f) return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float weight = weights[i] / sum;
+        // The weights are bound storage: a change reaches the programs only when marked.
+        if (weight != weights[i]) weightsChanged = 1;
+        weights[i] = weight;
+    }
+}
+
 void S_PB_AMBIENT_STATE::SetParameter(CPhysicallyBasedShaderParameter* p) {
     if (p == parameter) return;
     if (p) AddRefLocked(p);

@@ -64,6 +64,9 @@ struct S_PB_AMBIENT_STATE {
     // 1 when the weight changed.
     std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight);
     void SetAmbientMap(const S_TEXTURE_BINDING* texture, CResource* holder);
+    // The first map-count weights divided by their sum, so a view's maps blend to one;
+    // a zero sum leaves them.
+    void NormalizeTextureWeights();
     void SetParameter(CPhysicallyBasedShaderParameter* p);
     void Clear();
 };
@@ -109,6 +112,7 @@ public:
     std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight) {
         return m_pb.SetTexture(index, texture, holder, weight);
     }
+    void NormalizeTextureWeights() { m_pb.NormalizeTextureWeights(); }
     void SetParameter(CPhysicallyBasedShaderParameter* parameter) { m_pb.SetParameter(parameter); }
 
     S_PB_AMBIENT_STATE m_pb;

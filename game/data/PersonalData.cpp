@@ -106,7 +106,7 @@ void CAttachData::Reset() {
     for (std::int16_t& a : angles) a = 0;
     effectCategory = soundCategory = soundIndex = 0;
     bytes21to22[0] = bytes21to22[1] = 0;
-    for (std::uint8_t& s : scale) s = 0;
+    for (std::int8_t& s : scale) s = 0;
     bytes26to27[0] = bytes26to27[1] = 0;
 }
 

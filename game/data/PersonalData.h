@@ -98,7 +98,7 @@ struct CAttachData {
     std::uint8_t soundCategory;
     std::uint8_t soundIndex;
     std::uint8_t bytes21to22[2];
-    std::uint8_t scale[3]; // tenths
+    std::int8_t scale[3]; // tenths, signed: a negative one mirrors the effect
     std::uint8_t bytes26to27[2];
 
     void Reset();

@@ -3,6 +3,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/main/PackedContainer.h"
 #include "game/main/XLSBinary.h"
+#include "game/render/ViewManager.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -40,13 +41,17 @@ CLightManager::CLightManager() {
 void CLightManager::Init() {
     Reset();
     m_environment[0] = m_environment[1] = kDefaultEnvironment;
+    m_directional.Init();
     m_points.Init();
+    m_spots.Init();
     m_driftPeriod = 10;
     m_fogBlend = 1.0f;
 }
 
 void CLightManager::Reset() {
+    m_directional.Reset();
     m_points.Init();
+    m_spots.Reset();
     m_environment[0] = m_environment[1] = Vector4{};
 }
 
@@ -125,6 +130,13 @@ void CLightManager::UpdateFrame() {
             p.phaseJitter >= 1.0f && p.phaseJitter < 65535.0f ? static_cast<std::int32_t>(p.phaseJitter) + 1 : 0;
         const float phase = bound >= 2 ? static_cast<float>(RandomInt(bound)) : 0.0f;
         m_points.Animate(i, p.rise, p.fall, phase, p.minimumScale, p.positionJitter, m_driftPeriod);
+    }
+    // View 1 keeps its last list while it is not shown.
+    const CViewManager* views = CViewManager::Get();
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        if (v != 0 && (views == nullptr || !views->IsViewEnabled(v))) continue;
+        (void)m_directional.Publish(v);
+        (void)m_spots.BuildVisibleList(v);
     }
     // No view builds its visible list yet: the lights whose cycle or fade ended go now.
     m_points.RemoveFinished();

@@ -1,10 +1,13 @@
 #pragma once
 // The running scene's light manager, as far as the actors' lights need it: the light
 // presets of archive file 167 (colours, ranges, intensity cycles, light kinds), the
-// point-light pool animated once a frame step, the views' environment colours and the
+// directional lights published and the spot lights listed once a frame step for each
+// shown view, the point-light pool animated once a frame step, the views' environment colours and the
 // values the stage and the actions set.
 #include "game/action/core/ActionLightManager.h"
+#include "game/render/DirectionalLightSet.h"
 #include "game/render/PointLightPool.h"
+#include "game/render/SpotLightPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +56,14 @@ public:
     void SetEnvironmentColour(std::uint32_t view, const Vector4& colour) { m_environment[view % kViews] = colour; }
     float GetFogBlendFactor() const { return m_fogBlend; }
     void SetFogBlendFactor(float factor) { m_fogBlend = factor; }
+    CDirectionalLightSet& GetDirectionalLights() { return m_directional; }
+    const CDirectionalLightSet& GetDirectionalLights() const { return m_directional; }
+    // The pool's index, kLights when the pool is full.
+    std::uint32_t AddSpotLight(const SSpotLightDescription& description, std::int32_t kind) {
+        return m_spots.Add(description, kind);
+    }
+    CSpotLightPool& GetSpotLights() { return m_spots; }
+    const CSpotLightPool& GetSpotLights() const { return m_spots; }
     CPointLightPool& GetPointLights() { return m_points; }
     const CPointLightPool& GetPointLights() const { return m_points; }
     // Row p + 1 of each table holds preset p (-1..16).
@@ -65,7 +76,9 @@ private:
     static std::uint32_t PresetRow(std::int32_t preset);
     bool FillPresets(const CPackedContainer& container);
     Vector4 m_environment[kViews] = {};
+    CDirectionalLightSet m_directional;
     CPointLightPool m_points;
+    CSpotLightPool m_spots;
     SColourPreset m_colours[kPresetRows] = {};
     SRangePreset m_ranges[kPresetRows] = {};
     SIntensityPreset m_intensities[kPresetRows] = {};

@@ -5,6 +5,7 @@
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
+#include "game/render/MaterialAccessors.h"
 
 #include <cstring>
 #include <new>
@@ -220,6 +221,17 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     }
     if (drawScene.current != nullptr) drawScene.current->End();
     state->SetSceneContext(nullptr);
+    return true;
+}
+
+void CRenderManager::ApplyMaterialScaler(fzgl::CShader* shader, const float* scale) {
+    if (scale != nullptr) (void)::ApplyMaterialScaler(shader, scale[0], scale[1], scale[2], scale[3]);
+}
+
+bool CRenderManager::GetViewCameraPosition(std::uint32_t view, float* position) const {
+    if (view >= kViews || !m_hasCamera[view] || position == nullptr) return false;
+    const Vector4& eye = m_cameras[view].eye;
+    position[0] = eye.x, position[1] = eye.y, position[2] = eye.z, position[3] = eye.w;
     return true;
 }
 

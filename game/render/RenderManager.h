@@ -99,6 +99,8 @@ public:
     // Kept for the deferred renderer and written into the indexed rim parameter the
     // forward materials share, when one is installed.
     void SetRimColor(std::uint32_t index, const float* colour) override;
+    void ApplyMaterialScaler(fzgl::CShader* shader, const float* scale) override;
+    bool GetViewCameraPosition(std::uint32_t view, float* position) const override;
     const float* GetRimColor(std::uint32_t index) const { return index < kRimColors ? m_rimColors[index] : nullptr; }
 
     SShadowCasterRecord* GetShadowRecord(std::int32_t kind, std::int32_t cascade) override;

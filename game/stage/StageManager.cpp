@@ -7,6 +7,7 @@
 #include "engine/model/Occluder.h"
 #include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/main/DataArchive.h"
+#include "game/stage/StageEnvMapSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<CStageAreaData>()) 
     g_stageManager = this;
     SetActionStage(this);
     SetStageAreaData(m_areaData.get());
+    (void)CreateStageEnvMapSet();
 }
 
 CStageManager::~CStageManager() {
@@ -33,7 +35,14 @@ CStageManager::~CStageManager() {
     if (g_stageManager == this) {
         g_stageManager = nullptr;
         SetActionStage(nullptr);
+        ReleaseStageEnvMaps(GetStageEnvMapSet());
+        DestroyStageEnvMapSet();
     }
+}
+
+void CStageManager::BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const { ::BindStageEnvMap(view, shader); }
+void CStageManager::BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const {
+    ::BindEnvironmentMap(view, shader);
 }
 
 CStageManager* CStageManager::GetInstance() { return g_stageManager; }

@@ -97,6 +97,9 @@ public:
     bool AddCeiling(float minX, float minZ, float maxX, float maxZ, float height);
     void ClearCeilings() { m_ceilingCount = 0; }
     float GetGroundHeightWithModels(const Vector4& position) const override;
+    // The stage's environment-map set (made with the manager) bound for the actors.
+    void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override;
+    void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override;
 
     // The stage environment of a view: its mode (0 normal) and the mode it left for the
     // world map (5), restored when the world map switches it back. The flag says

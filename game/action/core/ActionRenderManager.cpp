@@ -27,3 +27,10 @@ std::uint32_t IActionWorld::GetRenderDrawIndex() const {
 void IActionWorld::SetRenderTechniques(std::uint32_t view, const char* const* names, std::uint32_t count) {
     if (IActionRenderManager* manager = GetActionRenderManager()) manager->SetListTechniques(view, 0, names, count);
 }
+bool IActionWorld::GetViewCameraPosition(std::uint32_t view, Vector4* position) const {
+    const IActionRenderManager* manager = GetActionRenderManager();
+    float eye[4];
+    if (manager == nullptr || position == nullptr || !manager->GetViewCameraPosition(view, eye)) return false;
+    *position = Vector4{eye[0], eye[1], eye[2], eye[3]};
+    return true;
+}

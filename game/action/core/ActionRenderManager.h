@@ -41,6 +41,11 @@ public:
     // The deferred renderer's rim-colour constants (index 1..63; four floats); a render
     // side without them keeps nothing.
     virtual void SetRimColor(std::uint32_t /*index*/, const float* /*colour*/) {}
+    // The material scaler of a mesh's shader (four floats: diffuse scales, specular);
+    // a render side without one writes nothing.
+    virtual void ApplyMaterialScaler(fzgl::CShader* /*shader*/, const float* /*scale*/) {}
+    // The eye point (x, y, z, w) of the view's camera; false while the view has none.
+    virtual bool GetViewCameraPosition(std::uint32_t /*view*/, float* /*position*/) const { return false; }
     // The shadow record casters are added to: kind 0 the main record, kind 1 the
     // cascade's; null when the render side has none. The caster array is the kind's.
     virtual SShadowCasterRecord* GetShadowRecord(std::int32_t /*kind*/, std::int32_t /*cascade*/) { return nullptr; }

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace fzgl {
+class CShader;
+} // namespace fzgl
+
 class IActionStage {
 public:
     virtual ~IActionStage() = default;
@@ -84,6 +88,12 @@ public:
     // climber letting go of one ---
     virtual std::int32_t GetClimbSpotClaims(std::int32_t /*spot*/) const { return 0; }
     virtual void ReleaseClimbSpotClaim(std::int32_t /*spot*/) {}
+
+    // --- the view's environment map bound to a character shader: as the stage map
+    // (slot 6), and as a physically based material's ambient map (slot 26); nothing
+    // without a stage or a map ---
+    virtual void BindStageEnvMap(std::uint32_t /*view*/, fzgl::CShader* /*shader*/) const {}
+    virtual void BindEnvironmentMap(std::uint32_t /*view*/, fzgl::CShader* /*shader*/) const {}
 };
 
 // Null removes the installed stage.

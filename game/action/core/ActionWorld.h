@@ -338,8 +338,9 @@ public:
     // The battle's 16-bit condition serial, raised by one before each use; every
     // caller gets its own value. 0 without a battle.
     virtual std::uint16_t NextConditionSerial() { return 0; }
-    // The camera position of view 0 or 1; false without the view.
-    virtual bool GetViewCameraPosition(std::uint32_t /*view*/, Vector4* /*position*/) const { return false; }
+    // The camera position of view 0 or 1; false without the view. By default the render
+    // manager's camera of the view.
+    virtual bool GetViewCameraPosition(std::uint32_t view, Vector4* position) const;
     // The view's current camera module's cull and hide answers for a test point and
     // size; false without a module.
     virtual bool IsCulledByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/) const { return false; }

@@ -15,6 +15,7 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionServices.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ShadowCasters.h"
 #include "game/action/model/MainModelObject.h"
@@ -147,10 +148,15 @@ void CVeskCharacterShaderEntry::BindParameters(std::uint32_t technique) {
     if (technique != 0 && technique != m_shader->m_selection[0]) m_shader->SetTechnique(technique);
 }
 
-void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t) {
-    // The OC entries' frame copy is work texture 1 of the work-texture manager and the
-    // others take the stage's environment maps: until those exist nothing is bound, and
-    // the OC shaders draw without a copy.
+void CVeskCharacterShaderEntry::ApplyViewResources(std::uint32_t view) {
+    if (m_shader == nullptr || (m_flags & kNoShader) != 0) return;
+    const IActionStage& stage = GetActionStage();
+    if ((m_flags & kViewEnvMap) != 0) stage.BindStageEnvMap(view, m_shader);
+    // The physically based standard materials light their ambient from the view's map.
+    if (m_type == 4 || m_type == 7) stage.BindEnvironmentMap(view, m_shader);
+    // The stage's second environment resource, the OC entries' frame copy (work texture
+    // 1 of the work-texture manager) and the per-view anisotropic and fur set-ups have
+    // no owner yet: those shaders draw without them.
 }
 
 void CVeskCharacterShaderEntry::Clear() {
@@ -343,9 +349,9 @@ void CVeskActorDrawCoordinator::ApplyOcBlend(fzgl::CShader* shader, std::uint8_t
 void CVeskActorDrawCoordinator::ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index) {
     if (shader == nullptr || index >= kMaterialScalers) return;
     if (m_currentPass != 0 && m_currentPass != 2 && m_currentPass != 3) return;
-    // The scaler's constant is the deferred renderer's; until it exists the entry is
-    // only looked up.
-    (void)m_scalers[DrawBuffer()][index];
+    if (IActionRenderManager* manager = GetActionRenderManager()) {
+        manager->ApplyMaterialScaler(shader, &m_scalers[DrawBuffer()][index].x);
+    }
 }
 
 // --- view recording ---
@@ -393,10 +399,14 @@ void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
             if (target < 0) continue;
             CVeskModuleModelBase::SDrawEntry entry;
             if (!module->AddToDrawList(view, &entry)) continue;
-            m_lists[view][target].GetList().Add(entry.object, entry.layer,
-                                                 entry.transparent ? CPrimSetDisplayList::kAllTranslucent
-                                                                   : CPrimSetDisplayList::kSplit,
-                                                 0, 0, nullptr);
+            CVeskMainModelObject* objects[CVeskModuleModelBase::kViewLayerObjects];
+            const std::uint32_t n = module->GetViewLayerObjects(entry, objects);
+            for (std::uint32_t o = 0; o < n; ++o) {
+                m_lists[view][target].GetList().Add(objects[o], entry.layer,
+                                                     entry.transparent ? CPrimSetDisplayList::kAllTranslucent
+                                                                       : CPrimSetDisplayList::kSplit,
+                                                     0, 0, nullptr);
+            }
         }
     }
     for (std::uint32_t l = kLists; l-- > 0;) m_lists[view][l].GetList().Build(false);

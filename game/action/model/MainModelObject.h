@@ -47,6 +47,9 @@ public:
     // Stencil test on, always passing with the model's stencil bits (bit 2 added for
     // "SSSTransmit" shaders), replacing; each state only where the context differs.
     void ApplyStencilState(fzgl::CShader* shader);
+    // The draw buffer's rim index as the first byte of the mesh's "rmIndex" material
+    // parameter, for a shader with the "IndexedRim" accessory.
+    void ApplyIndexedRim(fzgl::CShader* shader, const fzgl::S_MODEL_MESH* mesh);
 
     CVeskMainModelObject* m_releaseLink = nullptr;
     std::uint8_t m_stencilBits[kBuffers] = {0, 0, 0};

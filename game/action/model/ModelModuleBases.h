@@ -141,6 +141,11 @@ public:
     virtual void SetModelByteA(std::int8_t value) { m_modelByteA = value; }
     virtual void ClearLayerFlags() { m_layerFlags = 0; }
     virtual void FunctionHook91(bool on) { SetFlagBit(91 - 64, on); }
+    // The full-body IK's hit-activation request and skip of the next hit event, and
+    // whether its mode is set up (0 or 1); a model without one takes neither.
+    virtual void FunctionHook65(std::int32_t /*value*/) {}
+    virtual void FunctionHook92(bool /*on*/) {}
+    virtual bool IsFunctionModeLow() const { return false; }
     virtual void SetFlag11(bool on) { SetFlagBit(11, on); }
     virtual void SetFlag14() { SetFlagBit(14, true); }
     virtual void SetFlag15() { SetFlagBit(15, true); }
@@ -227,6 +232,13 @@ public:
     // False, and nothing added, when the model does not show in the view.
     virtual bool AddToDrawList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
     virtual bool AddToShadowList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
+    // The model objects a view's draw entry puts into the view's list (at most
+    // kViewLayerObjects): the entry's own object unless the model is made of parts.
+    static constexpr std::uint32_t kViewLayerObjects = 6;
+    virtual std::uint32_t GetViewLayerObjects(const SDrawEntry& entry, CVeskMainModelObject** out) const {
+        out[0] = entry.object;
+        return entry.object != nullptr ? 1u : 0u;
+    }
     virtual void UpdateViewDistances(CVeskModulePositionBase* /*position*/) {}
     virtual void UpdateLayerWeight(std::uint32_t /*view*/) {}
     // The per-view entries of the draw coordinator's tables, given to the model objects.

@@ -208,3 +208,14 @@ std::uint32_t CVeskModuleModelParts::GetDrawObjects(CVeskMainModelObject** out) 
         if (object != nullptr) out[n++] = object;
     return n;
 }
+
+std::uint32_t CVeskModuleModelParts::GetViewLayerObjects(const SDrawEntry& entry, CVeskMainModelObject** out) const {
+    if ((m_layerFlags & kPartsLayerFlag) == 0) return CVeskModuleModelCommon::GetViewLayerObjects(entry, out);
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 1; i < kParts; ++i) {
+        // A part whose frame arrays did not fit has no joints this frame.
+        CVeskMainModelObject* part = m_partObjects[i];
+        if (part != nullptr && m_partActive[i] != 0 && part->jointMatrices != nullptr) out[n++] = part;
+    }
+    return n;
+}

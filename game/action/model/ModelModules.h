@@ -53,6 +53,8 @@ public:
     virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
     // The draw indices go to every present part.
     std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const override;
+    // With any part above 0 active, the active parts 1-5 placed this frame; else part 0.
+    std::uint32_t GetViewLayerObjects(const SDrawEntry& entry, CVeskMainModelObject** out) const override;
 
     CVeskMainModelObject* m_partObjects[kParts] = {};
     CVeskMainModelObject* m_extraObject = nullptr;
@@ -150,6 +152,36 @@ public:
     // The frame's full-body IK gate: shown, not player-controlled, costume 24 or a
     // flagged body.
     bool IsFbIkGateOpen() const;
+    // The motion node's values go on to the full-body IK as well: the root tracks A and
+    // B, their rates, the pose override; hook 91 holds the reaction, hook 92 skips the
+    // next hit event.
+    void SetFunctionValueA(const fzgl::CMotionData2* motion, std::int32_t node) override {
+        Model::SetFunctionValueA(motion, node);
+        m_fbIk.SetRootTrackA(motion);
+    }
+    void SetFunctionValueB(float value) override {
+        Model::SetFunctionValueB(value);
+        m_fbIk.SetRootRateA(value);
+    }
+    void SetFunctionValueC(float value) override {
+        Model::SetFunctionValueC(value);
+        m_fbIk.SetRootRateB(value);
+    }
+    void SetFunctionValueD(bool value) override {
+        Model::SetFunctionValueD(value);
+        m_fbIk.SetPoseOverride(value);
+    }
+    void SetFunctionValueE(const fzgl::CMotionData2* motion) override {
+        Model::SetFunctionValueE(motion);
+        m_fbIk.SetRootTrackB(motion);
+    }
+    void FunctionHook65(std::int32_t value) override { m_fbIk.RequestActive(this->m_layerFlags, value); }
+    void FunctionHook91(bool on) override {
+        Model::FunctionHook91(on);
+        m_fbIk.SetHold(on);
+    }
+    void FunctionHook92(bool on) override { m_fbIk.SetSkipNextEvent(on); }
+    bool IsFunctionModeLow() const override { return m_fbIk.IsActive(); }
     fzgl::CJointPose* GetPoseRecord() { return &m_poseRecord; }
     void* GetPoseBuffer() const { return m_poseRecord.joints; }
 
@@ -169,5 +201,10 @@ public:
     // The adjust step: the grip or part placement on the final joint matrices; a change
     // rebuilds the skinning palette from them.
     void AfterHairCapture() override;
+    // A part's placement follows the motion data it is handed; a grip takes none.
+    void SetFunctionValueE(const fzgl::CMotionData2* motion) override {
+        Model::SetFunctionValueE(motion);
+        m_weapon.SetParentTrack(motion);
+    }
     Weapon m_weapon;
 };

@@ -134,6 +134,29 @@ TEST(PhysicallyBasedShader, TheFirstSpecularMapSetsMipAndWidthTermsOnlyWhenItCha
     EXPECT_EQ(pb->SetTexture(8, &small, nullptr, 1.0f), 0u) << "only eight maps";
 }
 
+TEST(PhysicallyBasedShader, TextureWeightsNormaliseOverTheMapCountAndAZeroSumStays) {
+    struct Case {
+        std::int32_t count;
+        float in[4];
+        float out[4];
+        bool changed;
+    };
+    const Case cases[] = {
+        {3, {0.5f, 0.5f, 1.0f, 7.0f}, {0.25f, 0.25f, 0.5f, 7.0f}, true}, // the fourth is past the maps
+        {3, {0, 0, 0, 2.0f}, {0, 0, 0, 2.0f}, false},
+        {2, {0.25f, 0.75f, 0, 0}, {0.25f, 0.75f, 0, 0}, false},          // already summing to one
+        {0, {1, 1, 1, 1}, {1, 1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        S_PB_AMBIENT_STATE state;
+        state.specularCount = c.count;
+        for (int i = 0; i < 4; ++i) state.weights[i] = c.in[i];
+        state.NormalizeTextureWeights();
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(state.weights[i], c.out[i]) << c.count << " " << i;
+        EXPECT_EQ(state.weightsChanged != 0, c.changed) << c.count;
+    }
+}
+
 TEST(PhysicallyBasedShader, ParameterWordsComparedAsFarAsTheLibrarysBlocks) {
     struct Case {
         std::uint32_t size;

@@ -3,8 +3,11 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorDrawCoordinator.h"
+#include "engine/shader/Shader.h"
+#include "game/action/model/MainModelObject.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ActionStage.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -141,10 +144,44 @@ public:
     void SetRimColor(std::uint32_t index, const float* colour) override {
         rims.push_back({static_cast<float>(index), colour[0], colour[1], colour[2]});
     }
+    void ApplyMaterialScaler(fzgl::CShader* shader, const float* scale) override {
+        scalers.push_back({scale[0], scale[1], scale[2], scale[3]});
+        scaled = shader;
+    }
     fzgl::CDX11SynergisticGraphicsContext* context = nullptr;
     std::vector<std::array<std::uint32_t, 3>> draws;
     std::vector<std::array<float, 4>> rims;
+    std::vector<std::array<float, 4>> scalers;
+    fzgl::CShader* scaled = nullptr;
 };
+
+// A mesh's draw set-up starts from the neutral scaler; an entry of the draw buffer goes
+// to the render side only in passes 0, 2 and 3.
+TEST_F(ActorDrawCoordinatorTest, TheScalerIsNeutralFirstAndTheDrawBuffersEntryOnlyInItsPasses) {
+    CountingRenderManager manager;
+    SetActionRenderManager(&manager);
+    fzgl::CShader shader;
+    CVeskMainModelObject object;
+    object.PrepareSkinnedMeshDraw(&shader, nullptr);
+    ASSERT_EQ(manager.scalers.size(), 1u);
+    EXPECT_EQ(manager.scalers[0], (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(manager.scaled, &shader);
+    world.update = 1;
+    EXPECT_EQ(coordinator.AddMaterialScaler({0.5f, 0.25f, 2.0f, 3.0f}), 0u);
+    world.draw = 1;
+    for (std::int32_t pass : {1, 4, -1}) {
+        coordinator.SetCurrentPass(pass);
+        coordinator.ApplyMaterialScalerOfIndex(&shader, 0);
+    }
+    EXPECT_EQ(manager.scalers.size(), 1u) << "passes 1 and 4 and no pass apply no entry";
+    coordinator.SetCurrentPass(2);
+    coordinator.ApplyMaterialScalerOfIndex(&shader, 0);
+    coordinator.ApplyMaterialScalerOfIndex(&shader, 64);
+    coordinator.SetCurrentPass(-1);
+    ASSERT_EQ(manager.scalers.size(), 2u) << "an index past the table applies nothing";
+    EXPECT_EQ(manager.scalers[1], (std::array<float, 4>{0.5f, 0.25f, 2.0f, 3.0f}));
+    SetActionRenderManager(nullptr);
+}
 
 // Only the first main pass hands the draw buffer's rim colours 1..63 over, those at or
 // beyond the count as zero.
@@ -195,6 +232,55 @@ TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffer
                                                                          {IActionRenderManager::kPass2Stencil, 0, 3},
                                                                          {IActionRenderManager::kMainSecond, 0, 3}}));
     SetActionRenderManager(nullptr);
+}
+
+// A character shader entry takes the view's environment maps from the stage: the stage
+// map for the entries flagged for it, the ambient map for the standard physically based
+// types 4 and 7; an entry without a shader, or flagged as none, takes nothing.
+class EnvMapStage final : public IActionStage {
+public:
+    void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) const override {
+        calls.push_back({6, view, shader});
+    }
+    void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) const override {
+        calls.push_back({26, view, shader});
+    }
+    struct Call {
+        std::uint32_t resource, view;
+        const fzgl::CShader* shader;
+        bool operator==(const Call&) const = default;
+    };
+    mutable std::vector<Call> calls;
+};
+
+TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
+    EnvMapStage stage;
+    SetActionStage(&stage);
+    fzgl::CShader shader;
+    struct Case {
+        std::uint32_t type, flags;
+        bool hasShader;
+        std::vector<EnvMapStage::Call> calls;
+    };
+    const Case cases[] = {
+        {4, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}, {26, 1, &shader}}},
+        {7, 0, true, {{26, 1, &shader}}},
+        {5, CVeskCharacterShaderEntry::kViewEnvMap, true, {{6, 1, &shader}}},
+        {1, CVeskCharacterShaderEntry::kOc, true, {}},
+        {4, CVeskCharacterShaderEntry::kViewEnvMap | CVeskCharacterShaderEntry::kNoShader, true, {}},
+        {4, CVeskCharacterShaderEntry::kViewEnvMap, false, {}},
+    };
+    for (const Case& c : cases) {
+        stage.calls.clear();
+        CVeskCharacterShaderEntry entry;
+        entry.m_type = c.type;
+        entry.m_flags = c.flags;
+        entry.m_shader = c.hasShader ? &shader : nullptr;
+        entry.ApplyViewResources(1);
+        EXPECT_EQ(stage.calls, c.calls) << "type " << c.type << " flags " << c.flags;
+        entry.m_shader = nullptr;
+    }
+    SetActionStage(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderAccessory.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "tests/engine/graphics/GfxDecoder.h"
@@ -371,6 +372,66 @@ TEST_F(ActorDrawListsTest, TheCoordinatorDrawsOpaqueThenTranslucentAndEmptyRange
     EXPECT_EQ(ops, (std::vector<std::uint32_t>{0x00010017u, 0x0100000Bu, 0x80040018u}));
     EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "P1.0", "R1", "E1"}));
     scene.current->End();
+}
+
+// A mesh of two submeshes whose materials carry an "rmIndex" parameter each (the second
+// after another parameter), drawn by shaders with and without the "IndexedRim" accessory.
+class RimShader final : public fzgl::CShader {
+public:
+    explicit RimShader(bool indexed) : m_indexed(indexed) {}
+    fzgl::CShaderAccessory* FindAccessory(const char* name) override {
+        return m_indexed && std::string(name) == "IndexedRim" ? &m_accessory : nullptr;
+    }
+
+private:
+    bool m_indexed;
+    fzgl::CShaderAccessory m_accessory;
+};
+
+TEST(ActorDrawSetUp, TheIndexedRimWritesTheDrawBuffersRimIntoEachSubmeshsRimParameter) {
+    fixtures::NullGraphics device{32ull << 20};
+    std::int32_t rimA = 7, rimB = 7, other = 7;
+    char rimName[] = "rmIndex", otherName[] = "rmIndexB";
+    fzgl::S_MODEL_SHADER_PARAM first[1] = {{4, 7, 0, 0xFFFF, 0, 1, rimName, &rimA}};
+    fzgl::S_MODEL_SHADER_PARAM second[2] = {{4, 8, 0, 0xFFFF, 0, 1, otherName, &other},
+                                            {4, 7, 0, 0xFFFF, 0, 1, rimName, &rimB}};
+    fzgl::S_MODEL_PARAM_SET sets[2] = {{1, first}, {2, second}};
+    fzgl::S_MODEL_SUBMESH submeshes[2] = {};
+    submeshes[0].paramSet = 0;
+    submeshes[1].paramSet = 1;
+    alignas(fzgl::S_MODEL_MESH) std::uint8_t meshBlock[sizeof(fzgl::S_MODEL_MESH) + 3 * 4] = {};
+    auto* mesh = new (meshBlock) fzgl::S_MODEL_MESH{};
+    mesh->submeshCount = 3;
+    mesh->Submeshes()[0] = 0;
+    mesh->Submeshes()[1] = 1;
+    mesh->Submeshes()[2] = 9; // past the model's submeshes: skipped
+    fzgl::CModelData* data = fzgl::CModelData::CreateEmpty(nullptr);
+    ASSERT_NE(data, nullptr);
+    data->m_submeshes = submeshes;
+    data->m_submeshCount = 2;
+    data->m_paramSets = sets;
+    data->m_paramSetCount = 2;
+    CVeskMainModelObject object;
+    object.modelData = data;
+    for (std::uint8_t& rim : object.m_rimIndex) rim = 42;
+
+    RimShader plain(false);
+    object.ApplyIndexedRim(&plain, mesh);
+    EXPECT_EQ(rimA, 7) << "a shader without the accessory leaves the materials";
+    RimShader indexed(true);
+    object.ApplyIndexedRim(&indexed, mesh);
+    // One byte: the parameter's other bytes stay.
+    EXPECT_EQ(rimA, 42);
+    EXPECT_EQ(rimB, 42);
+    EXPECT_EQ(other, 7) << "only the parameter of that name";
+    object.ApplyIndexedRim(&indexed, nullptr);
+
+    object.modelData = nullptr;
+    data->m_submeshes = nullptr;
+    data->m_submeshCount = 0;
+    data->m_paramSets = nullptr;
+    data->m_paramSetCount = 0;
+    fzgl::ReleaseRefLocked(data);
 }
 
 } // namespace

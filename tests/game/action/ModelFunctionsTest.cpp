@@ -462,4 +462,79 @@ TEST_F(ModelFunctionsThreaded, OneShotFlagsAreSpentWhereTheyAreActedOn) {
     EXPECT_TRUE(none.TestFlagBit(22)) << "a model without an adjustment keeps the request";
 }
 
+// The weapon template gives its grip or part the status module as holder only for the
+// held kinds 39 to 46; the kinds just outside (38, 47) hang on nothing.
+TEST_F(ModelFunctionsThreaded, OnlyHeldKindsGetTheStatusModuleAsHolder) {
+    struct Case {
+        std::int32_t kind;
+        bool holder;
+    };
+    const Case cases[] = {{38, false}, {39, true}, {42, true}, {46, true}, {47, false}};
+    for (const Case& c : cases) {
+        CVeskModuleStatusBase status;
+        status.SetIdentity(nullptr, c.kind, 600, 0);
+        CVeskModuleModelModifyWeaponTmpl<OwnObjectModel, CVeskFuncModelGrip> grip;
+        grip.Use(model_);
+        grip.m_status = &status;
+        grip.CreateModelObject();
+        EXPECT_EQ(grip.m_weapon.m_status != nullptr, c.holder) << "grip, kind " << c.kind;
+        CVeskModuleModelModifyWeaponTmpl<OwnObjectModel, CVeskFuncModelMdlParts> part;
+        part.Use(model_);
+        part.m_status = &status;
+        part.CreateModelObject();
+        EXPECT_EQ(part.m_weapon.m_status != nullptr, c.holder) << "part, kind " << c.kind;
+    }
+}
+
+// The motion node's values and hooks reach the full-body IK of the template: root
+// tracks A (value A) and B (value E), their rates (B, C), the pose override (D), the
+// hold (91), the skip of the next hit (92), the activation request with the model's
+// layer flags (65). A model without the template keeps only its own copies.
+class SettingsFbIk final : public CVeskFuncModelFbIkBase {
+public:
+    void SetHold(bool hold) override { log += hold ? "H" : "h"; }
+    void SetSkipNextEvent(bool skip) override { log += skip ? "S" : "s"; }
+    void RequestActive(std::uint32_t layerFlags, std::int32_t value) override {
+        log += "R" + std::to_string(layerFlags) + ":" + std::to_string(value);
+    }
+    std::string log;
+};
+using SettingsModel = CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, SettingsFbIk,
+                                                 CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>;
+
+TEST_F(ModelFunctionsThreaded, TheMotionNodesValuesReachTheFullBodyIk) {
+    SettingsModel model;
+    const fzgl::CMotionData2* a = motion_;
+    const fzgl::CMotionData2* b = reinterpret_cast<const fzgl::CMotionData2*>(&model);
+    CVeskModuleModelBase* slots = &model;
+    slots->SetFunctionValueA(a, 7);
+    slots->SetFunctionValueB(1.5f);
+    slots->SetFunctionValueC(2.5f);
+    slots->SetFunctionValueD(true);
+    slots->SetFunctionValueE(b);
+    slots->SetLayerFlag(1);
+    slots->FunctionHook65(1);
+    slots->FunctionHook91(true);
+    slots->FunctionHook92(true);
+    slots->FunctionHook92(false);
+    EXPECT_EQ(model.m_fbIk.m_rootTrackA, a);
+    EXPECT_EQ(model.m_fbIk.m_rootTrackB, b);
+    EXPECT_FLOAT_EQ(model.m_fbIk.m_rootRateA, 1.5f);
+    EXPECT_FLOAT_EQ(model.m_fbIk.m_rootRateB, 2.5f);
+    EXPECT_EQ(model.m_fbIk.m_poseOverride, 1);
+    EXPECT_EQ(model.m_fbIk.log, "R2:1HSs");
+    EXPECT_EQ(model.m_functionNode, 7) << "the model keeps its own copies too";
+    EXPECT_TRUE(model.TestFlagBit(27));
+
+    // The mode is set up with the model object and gone with its release.
+    model.Use(model_);
+    EXPECT_FALSE(slots->IsFunctionModeLow());
+    model.CreateModelObject();
+    EXPECT_TRUE(slots->IsFunctionModeLow());
+    model.ReleaseModelObjects();
+    EXPECT_FALSE(slots->IsFunctionModeLow());
+    CVeskModuleModelBase plain;
+    EXPECT_FALSE(plain.IsFunctionModeLow());
+}
+
 } // namespace

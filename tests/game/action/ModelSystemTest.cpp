@@ -487,6 +487,23 @@ TEST_F(ModelSystemThreaded, PartsHangAtPartZeroAndFollowTheirModels) {
             EXPECT_EQ(part->m_stencilBits[0], 0x2B);
         }
     }
+    // A view's list takes the active parts 1-5 placed this frame while any is active,
+    // part 0 otherwise.
+    CVeskModuleModelBase::SDrawEntry entry;
+    entry.object = parts.m_partObjects[0];
+    CVeskMainModelObject* listed[CVeskModuleModelBase::kViewLayerObjects] = {};
+    ASSERT_EQ(parts.GetViewLayerObjects(entry, listed), 4u) << "parts 1, 2, 4 and 5; part 3 went";
+    EXPECT_EQ(listed[0], parts.m_partObjects[1]);
+    EXPECT_EQ(listed[2], parts.m_partObjects[4]);
+    parts.m_partActive[5] = 0;
+    ASSERT_NE(parts.m_partObjects[2]->jointMatrices, nullptr);
+    Matrix44* joints2 = parts.m_partObjects[2]->jointMatrices;
+    parts.m_partObjects[2]->jointMatrices = nullptr;
+    EXPECT_EQ(parts.GetViewLayerObjects(entry, listed), 2u) << "an inactive part and one not placed are not listed";
+    parts.m_partObjects[2]->jointMatrices = joints2;
+    parts.m_layerFlags &= ~(1u << 2);
+    ASSERT_EQ(parts.GetViewLayerObjects(entry, listed), 1u);
+    EXPECT_EQ(listed[0], parts.m_partObjects[0]);
     parts.Term();
     EXPECT_EQ(parts.m_partObjects[0], nullptr);
     system_->DestroyChannels();

@@ -307,6 +307,17 @@ TEST(PersonalParts, AttachAndSwitchAccessors) {
     EXPECT_EQ(a.GetSoundId(), 0xFFFFFFFFu);
     a.scale[0] = 15;
     EXPECT_FLOAT_EQ(a.GetScale().x, 1.5f);
+    // The stored byte is signed: 0xF6 is -1.0, not 24.6.
+    std::uint8_t stored[CAttachData::kStoredSize] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF6, 10, 0x81, 0, 0};
+    CAttachData read;
+    read.Reset();
+    CArchive ar;
+    ASSERT_TRUE(ar.Open(ArchiveMode::Read, sizeof stored, stored));
+    read.Serialize(ar);
+    EXPECT_FLOAT_EQ(read.GetScale().x, -1.0f);
+    EXPECT_FLOAT_EQ(read.GetScale().y, 1.0f);
+    EXPECT_FLOAT_EQ(read.GetScale().z, -12.7f);
 
     CSwitchData s;
     s.Reset();

@@ -60,7 +60,22 @@ TEST(RenderManager, TheActorsWorldAnswersTheInstalledManagersIndicesAndTechnique
     plain.SetRenderTechniques(1, kNames, 2);
     EXPECT_STREQ(manager.GetListTechnique(1, 0, 1), "B");
     EXPECT_EQ(manager.GetListTechnique(1, 0, 2), nullptr);
+
+    // The view's camera answers the models' camera-position question; a view without one
+    // does not.
+    Vector4 at{9, 9, 9, 9};
+    EXPECT_FALSE(plain.GetViewCameraPosition(0, &at));
+    fzgl::CCamera camera;
+    camera.Set({-220, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f, 1.5f, 0);
+    manager.SetViewCamera(0, camera);
+    ASSERT_TRUE(plain.GetViewCameraPosition(0, &at));
+    EXPECT_EQ(at.x, -220.0f);
+    EXPECT_EQ(at.y, 160.0f);
+    EXPECT_EQ(at.z, 300.0f);
+    EXPECT_FALSE(plain.GetViewCameraPosition(1, &at));
+    EXPECT_FALSE(plain.GetViewCameraPosition(2, &at));
     SetActionRenderManager(nullptr);
+    EXPECT_FALSE(plain.GetViewCameraPosition(0, &at)) << "no render side: no camera";
 }
 
 TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {

@@ -3,6 +3,7 @@
 // the build compiled (OVT_MODEL_GL_PROGRAMS), the standard material's library over them,
 // and the character's joint matrices at a frame of its walk.
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Camera.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
@@ -10,6 +11,9 @@
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
+#include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -104,5 +108,50 @@ inline void DrawModelMeshes(fzgl::CDX11SynergisticGraphicsContext* gfx, fzgl::CS
     object.instanceContext = nullptr;
     object.ReleaseResources();
 }
+
+// The generated character with its walk and one standard shader over the frame's flat
+// programs, as the frame tests that draw it load them; Release gives them back.
+struct CharacterFrameSet {
+    fixtures::Bytes library;
+    fzgl::CShaderFile* file = nullptr;
+    fzgl::CShader* shader = nullptr;
+    fzgl::CModelData* character = nullptr;
+    fzgl::CMotionData2* walk = nullptr;
+
+    // Each step asserts; a failed step leaves what came before for Release.
+    void Load(fzgl::CDX11GraphicsDevice* gfx, fzgl::IMemoryAllocator* allocator,
+              const char* vertexProgram) {
+        library = CharacterFrameLibrary(vertexProgram);
+        ASSERT_FALSE(library.empty()) << "the frame's programs were not built";
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(library.data(), 0, library.size());
+        file = fzgl::CShaderFile::CreateFromStream(&stream, allocator, allocator);
+        ASSERT_NE(file, nullptr);
+        fzgl::S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.createPrograms = true;
+        shader = fzgl::CreateShaderFromFile<fzgl::CStandardShader>(args);
+        ASSERT_NE(shader, nullptr);
+        const fixtures::Bytes model = fixtures::WriteG1m(datagen::CharacterModel());
+        fzgl::CByteArrayInputStream modelStream;
+        modelStream.Attach(model.data(), 0, model.size());
+        character = fzgl::CModelData::CreateModelData(&modelStream, gfx, nullptr, nullptr);
+        ASSERT_NE(character, nullptr);
+        walk = LoadCharacterWalk(allocator);
+        ASSERT_NE(walk, nullptr);
+    }
+
+    void Release() {
+        if (walk) fzgl::ReleaseRefLocked(walk);
+        if (character) fzgl::ReleaseRefLocked(character);
+        if (shader) shader->Release();
+        if (file) file->Release();
+        walk = nullptr;
+        character = nullptr;
+        shader = nullptr;
+        file = nullptr;
+    }
+};
 
 } // namespace gltest

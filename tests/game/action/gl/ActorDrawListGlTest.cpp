@@ -1,23 +1,16 @@
 // The generated character drawn from an actor display list by the list drawer, 320 x 180
 // on the OpenGL backend, against the same character drawn by the mesh draws called
 // directly with the same shader, pose and camera: the two frames must be the same.
-#include "engine/core/ByteArrayInputStream.h"
 #include "engine/model/Camera.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
 #include "engine/shader/Shader.h"
-#include "engine/shader/ShaderAccessory.h"
-#include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
-#include "tests/engine/model/gl/CharacterFrameRig.h"
-#include "tools/datagen/CharacterModel.h"
-#include "tools/fixtures/G1mWriter.h"
-#include "tools/fixtures/G2aWriter.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -33,44 +26,14 @@ constexpr std::uint32_t kListFrameWidth = 320;
 constexpr std::uint32_t kListFrameHeight = 180;
 constexpr Vector4 kListColour{0.8f, 0.2f, 0.2f, 1};
 
-class ActorDrawListGl : public gltest::ReplayGlFrame {
+class ActorDrawListGl : public gltest::CharacterGlFrame {
 protected:
-    ActorDrawListGl() {
-        width = kListFrameWidth;
-        height = kListFrameHeight;
-    }
+    ActorDrawListGl() : CharacterGlFrame(kListFrameWidth, kListFrameHeight) {}
 
     void SetUp() override {
-        ReplayGlFrame::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        library = gltest::CharacterFrameLibrary("FrameSkinned.vs.hlsl");
-        ASSERT_FALSE(library.empty()) << "the frame's programs were not built";
-        CByteArrayInputStream stream;
-        stream.Attach(library.data(), 0, library.size());
-        file = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        ASSERT_NE(file, nullptr);
-        S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.createPrograms = true;
-        shader = CreateShaderFromFile<CStandardShader>(args);
-        ASSERT_NE(shader, nullptr);
-        const fixtures::Bytes model = fixtures::WriteG1m(datagen::CharacterModel());
-        CByteArrayInputStream modelStream;
-        modelStream.Attach(model.data(), 0, model.size());
-        character = CModelData::CreateModelData(&modelStream, gfx, nullptr, nullptr);
-        ASSERT_NE(character, nullptr);
-        walk = gltest::LoadCharacterWalk(system->m_allocator);
-        ASSERT_NE(walk, nullptr);
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
         gltest::SetCharacterFrameCamera(camera, static_cast<float>(kListFrameWidth) / kListFrameHeight);
-    }
-
-    void TearDown() override {
-        if (walk) ReleaseRefLocked(walk);
-        if (character) ReleaseRefLocked(character);
-        if (shader) shader->Release();
-        if (file) file->Release();
-        ReplayGlFrame::TearDown();
     }
 
     // One frame around `draw`, the character's colour set on the shader first.
@@ -128,11 +91,6 @@ protected:
         object.ReleaseResources();
     }
 
-    fixtures::Bytes library;
-    CShaderFile* file = nullptr;
-    CShader* shader = nullptr;
-    CModelData* character = nullptr;
-    CMotionData2* walk = nullptr;
     CCamera camera;
 };
 

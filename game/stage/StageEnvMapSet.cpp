@@ -1,0 +1,88 @@
+#include "game/stage/StageEnvMapSet.h"
+
+#include "engine/core/Resource.h"
+#include "engine/graphics/TextureContext.h"
+#include "engine/shader/Shader.h"
+#include "game/action/model/ModelRscManagers.h"
+
+namespace {
+
+CStageEnvMapSet* g_stageEnvMaps = nullptr;
+
+// The view's map, null past the views, the maps or without one.
+const fzgl::CDX11TexContext* SelectedEnvMap(const CStageEnvMapSet* set, std::uint32_t view) {
+    if (set == nullptr || view >= CStageEnvMapSet::kViews) return nullptr;
+    const std::uint32_t map = set->selected[view];
+    return map < CStageEnvMapSet::kMaps ? set->maps[map] : nullptr;
+}
+
+} // namespace
+
+bool CreateStageEnvMapSet() {
+    if (g_stageEnvMaps == nullptr) g_stageEnvMaps = new CStageEnvMapSet;
+    return g_stageEnvMaps != nullptr;
+}
+
+void DestroyStageEnvMapSet() {
+    delete g_stageEnvMaps;
+    g_stageEnvMaps = nullptr;
+}
+
+CStageEnvMapSet* GetStageEnvMapSet() { return g_stageEnvMaps; }
+
+void StoreStageEnvMap(CStageEnvMapSet* set, fzgl::CDX11TexContext* textures, std::uint32_t index) {
+    if (set == nullptr || index >= CStageEnvMapSet::kMaps) return;
+    if (textures != nullptr) fzgl::AddRefLocked(textures);
+    fzgl::CDX11TexContext* old = set->maps[index];
+    set->maps[index] = textures;
+    set->mapValues[index] = textures != nullptr ? textures->m_count : 0;
+    if (old != nullptr) fzgl::ReleaseRefLocked(old);
+}
+
+void ReleaseStageEnvMaps(CStageEnvMapSet* set) {
+    for (std::uint32_t i = 0; i < CStageEnvMapSet::kMaps; ++i) StoreStageEnvMap(set, nullptr, i);
+}
+
+bool SetStageEnvMap(CStageEnvMapSet* set, const void* image, std::uint32_t size, std::uint32_t index) {
+    if (image == nullptr || size == 0) return false;
+    fzgl::CDX11TexContext* textures = CreateTexContextFromMemory(image, size);
+    StoreStageEnvMap(set, textures, index);
+    // The set holds its own reference now.
+    if (textures != nullptr) fzgl::ReleaseRefLocked(textures);
+    return true;
+}
+
+void BindStageEnvMapEntry(const CStageEnvMapSet* set, std::uint32_t view, fzgl::CShader* shader, std::uint32_t entry) {
+    const fzgl::CDX11TexContext* map = SelectedEnvMap(set, view);
+    if (shader == nullptr || map == nullptr) return;
+    const std::uint32_t count = map->m_count;
+    // Past the end the last entry; an empty map binds no texture but still the set.
+    if (count != 0 && entry >= count - 1) entry = count - 1;
+    const fzgl::S_TEXTURE_BINDING* texture = entry < count ? map->Slot(entry) : nullptr;
+    shader->SetResource(CStageEnvMapSet::kStageMapResource, texture, const_cast<fzgl::CDX11TexContext*>(map));
+}
+
+void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) {
+    BindStageEnvMapEntry(g_stageEnvMaps, view, shader, 0);
+}
+
+void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) {
+    const fzgl::CDX11TexContext* map = SelectedEnvMap(g_stageEnvMaps, view);
+    if (shader == nullptr || map == nullptr) return;
+    const fzgl::S_TEXTURE_BINDING* texture = map->m_count > 2 ? map->Slot(1) : nullptr;
+    shader->SetResource(CStageEnvMapSet::kAmbientMapResource, texture, const_cast<fzgl::CDX11TexContext*>(map));
+}
+
+void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap) {
+    // The view's environment system records come with that system; only the map turns.
+    CStageEnvMapSet* set = g_stageEnvMaps;
+    if (!swapEnvMap || set == nullptr || view >= CStageEnvMapSet::kViews) return;
+    if (alternate) {
+        set->saved[view] = set->selected[view];
+        set->selected[view] = CStageEnvMapSet::kAlternateMap;
+    } else {
+        const std::uint32_t back = set->saved[view];
+        set->saved[view] = set->selected[view];
+        set->selected[view] = back;
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Golden images of the GL frame tests: "RGBZ", width and height (u32, little-endian),
+// then the RGB rows deflated. OVT_UPDATE_GOLDEN=1 writes the frame as the golden image
+// instead of comparing; look at it before committing it.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace gltest {
+
+struct GoldenImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+inline bool ReadGoldenImage(const std::string& path, GoldenImage* image) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RGBZ", 4) != 0) return false;
+    const auto u32 = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    image->width = u32(4);
+    image->height = u32(8);
+    if (image->width == 0 || image->height == 0 || image->width > 4096 || image->height > 4096) return false;
+    image->rgb.assign(std::size_t{image->width} * image->height * 3, 0);
+    uLongf size = static_cast<uLongf>(image->rgb.size());
+    return uncompress(image->rgb.data(), &size, bytes.data() + 12, static_cast<uLong>(bytes.size() - 12)) == Z_OK &&
+           size == image->rgb.size();
+}
+
+inline bool WriteGoldenImage(const std::string& path, const GoldenImage& image) {
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(image.rgb.size())));
+    uLongf size = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &size, image.rgb.data(), static_cast<uLong>(image.rgb.size()), 9) != Z_OK)
+        return false;
+    std::uint8_t header[12] = {'R', 'G', 'B', 'Z'};
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = static_cast<std::uint8_t>(image.width >> 8 * i);
+        header[8 + i] = static_cast<std::uint8_t>(image.height >> 8 * i);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+// RGBA rows (as the back buffer reads back) to RGB rows.
+inline GoldenImage GoldenFromRgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height) {
+    GoldenImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3)};
+    for (std::size_t i = 0, o = 0; o < image.rgb.size() && i + 3 < rgba.size(); i += 4, o += 3) {
+        image.rgb[o] = rgba[i];
+        image.rgb[o + 1] = rgba[i + 1];
+        image.rgb[o + 2] = rgba[i + 2];
+    }
+    return image;
+}
+
+inline bool UpdatingGoldenImages() {
+    const char* update = std::getenv("OVT_UPDATE_GOLDEN");
+    return update != nullptr && *update == '1';
+}
+
+// The pixels of `frame` farther than `tolerance` in any channel from the golden image;
+// every pixel when the sizes differ.
+inline std::uint32_t CountGoldenDifferences(const GoldenImage& frame, const GoldenImage& golden, int tolerance) {
+    if (frame.width != golden.width || frame.height != golden.height || frame.rgb.size() != golden.rgb.size())
+        return frame.width * frame.height;
+    std::uint32_t differing = 0;
+    for (std::size_t i = 0; i < frame.rgb.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(static_cast<int>(frame.rgb[i + k]) - static_cast<int>(golden.rgb[i + k])) > tolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
+} // namespace gltest

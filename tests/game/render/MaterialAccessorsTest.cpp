@@ -1,0 +1,45 @@
+// The renderer's material accessors on real accessory shaders: the scaler written into
+// the "MaterialScaler" constants, nothing on a shader without the accessory.
+#include "engine/shader/MaterialScalerAccessory.h"
+#include "game/render/MaterialAccessors.h"
+#include "game/render/RenderManager.h"
+#include "tests/engine/shader/AccessoryRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shadertest::AccessoryShader;
+using shadertest::Float4;
+
+TEST(MaterialAccessors, TheScalerWritesDiffuseWithOneAndSpecularFromTheFourthValue) {
+    shadertest::ShaderRig rig;
+    fzgl::RegisterMaterialScalerCreator();
+    AccessoryShader scaled = shadertest::MakeAccessoryShader(rig, {{"MaterialScaler", 0, {}}});
+    ASSERT_NE(scaled.shader, nullptr);
+    scaled.CleanOwn();
+    EXPECT_TRUE(ApplyMaterialScaler(scaled.shader, 0.5f, 0.25f, 2.0f, 3.0f));
+    EXPECT_EQ(scaled.Own("vDifScl"), (Float4{0.5f, 0.25f, 2.0f, 1.0f}));
+    EXPECT_EQ(scaled.Own("vSpcScl"), (Float4{3, 3, 3, 3}));
+    EXPECT_EQ(scaled.Own("vAmbScl"), (Float4{1, 1, 1, 1})) << "the ambient scale is not the scaler's";
+    EXPECT_TRUE(scaled.OwnDirty("vDifScl"));
+
+    // The render manager's hook takes the four values as one vector; the neutral one
+    // puts the constants back.
+    CRenderManager manager;
+    const float neutral[4] = {1, 1, 1, 1};
+    manager.ApplyMaterialScaler(scaled.shader, neutral);
+    EXPECT_EQ(scaled.Own("vDifScl"), (Float4{1, 1, 1, 1}));
+    EXPECT_EQ(scaled.Own("vSpcScl"), (Float4{1, 1, 1, 1}));
+    manager.ApplyMaterialScaler(scaled.shader, nullptr);
+
+    AccessoryShader plain = shadertest::MakeAccessoryShader(rig, {});
+    ASSERT_NE(plain.shader, nullptr);
+    const fzgl::CShaderConstantSet* own = plain.shader->m_constantSet;
+    const std::uint64_t dirty = own != nullptr ? own->m_dirtyMask : 0;
+    EXPECT_FALSE(ApplyMaterialScaler(plain.shader, 0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(own != nullptr ? own->m_dirtyMask : 0, dirty) << "no accessory: nothing written";
+    EXPECT_FALSE(ApplyMaterialScaler(nullptr, 1, 1, 1, 1));
+}
+
+} // namespace

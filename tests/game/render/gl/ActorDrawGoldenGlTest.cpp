@@ -1,0 +1,116 @@
+// The generated character, posed by its walk, drawn by the actors' draw coordinator
+// through the render manager into view 0 with its fixed camera: the coordinator's main
+// pass at 320 x 180 on the OpenGL backend, held against a golden image.
+#include "engine/model/Camera.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/MotionData.h"
+#include "engine/shader/Shader.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ActorDrawCoordinator.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/render/RenderManager.h"
+#include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+
+constexpr std::uint32_t kGoldenWidth = 320;
+constexpr std::uint32_t kGoldenHeight = 180;
+// Per channel, as the other GL frame tests; the software rasteriser gives the same
+// pixels run after run, so a pixel outside it is a change of what is drawn.
+constexpr int kGoldenTolerance = 2;
+// A character shader id of file 174's table (its first row).
+constexpr std::uint32_t kCharacterShaderId = 0;
+
+class ActorDrawGoldenGl : public gltest::CharacterGlFrame {
+protected:
+    ActorDrawGoldenGl() : CharacterGlFrame(kGoldenWidth, kGoldenHeight) {}
+
+    void SetUp() override {
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
+        CCamera camera;
+        gltest::SetCharacterFrameCamera(camera, static_cast<float>(kGoldenWidth) / kGoldenHeight);
+        manager.SetDrawContext(gfx);
+        manager.SetViewCamera(0, camera);
+        slot = manager.RegisterShader(kCharacterShaderId, shader);
+        ASSERT_LT(slot, CGlobalTextureTable::kEntries);
+        SetActionRenderManager(&manager);
+        coordinator = std::make_unique<CVeskActorDrawCoordinator>();
+        coordinator->InitDrawLists();
+    }
+
+    void TearDown() override {
+        if (coordinator) coordinator->TermDrawLists();
+        coordinator.reset();
+        SetActionRenderManager(nullptr);
+        if (slot < CGlobalTextureTable::kEntries) manager.UnregisterShader(slot);
+        CharacterGlFrame::TearDown();
+    }
+
+    // One frame: the model in view 0's first list, the coordinator's main pass drawing
+    // the view's lists 0 and 3 through the render manager.
+    std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints) {
+        const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
+        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
+            group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
+        }
+        CVeskMainModelObject object;
+        object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
+        object.jointMatrices = joints.data();
+        CPrimSetDisplayList& list = coordinator->GetList(0, 0).GetList();
+        EXPECT_TRUE(list.Begin());
+        EXPECT_TRUE(list.Add(&object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        list.Build(false);
+        coordinator->SubmitViewLists(0);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        const std::uint32_t drawnBefore = manager.GetDrawnListCount();
+        coordinator->DrawMainPass(0, false);
+        EXPECT_EQ(manager.GetDrawnListCount(), drawnBefore + 2) << "the main pass draws lists 0 and 3";
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        object.jointMatrices = nullptr;
+        object.ReleaseResources();
+        return ReadBackBuffer();
+    }
+
+    CRenderManager manager;
+    std::uint32_t slot = CGlobalTextureTable::kFull;
+    std::unique_ptr<CVeskActorDrawCoordinator> coordinator;
+};
+
+TEST_F(ActorDrawGoldenGl, TheCoordinatorsMainPassDrawsTheWalkingCharacterAsTheGoldenImage) {
+    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    const std::vector<std::uint8_t> rgba = DrawFrame(joints);
+    ASSERT_EQ(rgba.size(), std::size_t{kGoldenWidth} * kGoldenHeight * 4);
+    const gltest::GoldenImage frame = gltest::GoldenFromRgba(rgba, kGoldenWidth, kGoldenHeight);
+    std::uint32_t covered = 0;
+    for (std::size_t i = 0; i < frame.rgb.size(); i += 3) {
+        covered += frame.rgb[i] != 0x20 || frame.rgb[i + 1] != 0x20 || frame.rgb[i + 2] != 0x20;
+    }
+    EXPECT_GT(covered, 500u) << "the character stands in the frame";
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/walking_character.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kGoldenTolerance);
+    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "walking_character.rgbz", frame);
+    EXPECT_EQ(differing, 0u) << "pixels off the golden image by more than " << kGoldenTolerance
+                             << " (the frame was written to the temporary folder)";
+}
+
+} // namespace
