@@ -1,6 +1,7 @@
 #include "game/action/core/CameraViews.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -23,3 +24,5 @@ SCameraViewState* GetCameraViewState(std::uint32_t view) {
 }
 
 fzgl::CScene* GetViewScene() { return g_viewScene.load(std::memory_order_acquire); }
+
+float GetCameraViewYaw(const SCameraViewState& view) { return std::atan2(view.rotation.m[2][0], view.rotation.m[2][2]); }

@@ -21,3 +21,6 @@ void PublishCameraViews(SCameraViewState* views, fzgl::CScene* scene);
 // View 0 or 1; null without a view manager or for any other index.
 SCameraViewState* GetCameraViewState(std::uint32_t view);
 fzgl::CScene* GetViewScene();
+
+// The bearing the view looks along on the ground (its forward row), as atan2(x, z).
+float GetCameraViewYaw(const SCameraViewState& view);

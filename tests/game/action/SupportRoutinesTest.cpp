@@ -7,6 +7,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/MotionNodeEntry.h"
+#include "game/action/core/ActorSearches.h"
 #include "game/action/core/SparseRecordTable.h"
 #include "game/action/ActorInterpolators.h"
 
@@ -193,6 +194,23 @@ TEST(SupportRoutinesTest, CopyHitInfoTakesTheBitsWithTheirCounters) {
     EXPECT_EQ(copy.frames[0], 3u);
     EXPECT_EQ(copy.frames[315], UnitCountdownSet::kForever);
     EXPECT_EQ(copy.mask[9], source.mask[9]);
+}
+
+TEST(SupportRoutinesTest, ASearchFilterHasANearZoneByItsInnerAngleOrDistance) {
+    const struct {
+        float innerAngle, innerDistance;
+        bool near;
+    } cases[] = {{0.0f, 0.0f, false}, {-0.0f, 0.0f, false}, {30.0f, 0.0f, true}, {0.0f, 500.0f, true}, {-1.0f, 0.0f, true}};
+    for (const auto& c : cases) {
+        S_VESK_SEARCH_FILTER filter;
+        filter.minDistance = 1.0f;
+        filter.maxDistance = 2.0f;
+        filter.halfAngle = 3.0f;
+        filter.maxCount = 4;
+        filter.innerHalfAngle = c.innerAngle;
+        filter.innerMaxDistance = c.innerDistance;
+        EXPECT_EQ(HasPlanarValue(filter), c.near) << c.innerAngle << " " << c.innerDistance;
+    }
 }
 
 } // namespace
