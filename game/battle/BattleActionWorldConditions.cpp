@@ -1,0 +1,67 @@
+// What the motion-node conditions ask of a unit's army: its charges, break, gauge,
+// revivals and combo, the battle's highest gauge level and the unit's skill panel rows. A slot without an army
+// answers as an army with nothing to show.
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+
+namespace {
+
+const CArmy* ConditionArmy(std::uint32_t slot) {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+}
+
+} // namespace
+
+bool CBattleActionWorld::HasArmyUsableCharge(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr && army->HasUsableCharge();
+}
+
+bool CBattleActionWorld::IsArmyBroken(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr && army->IsBroken();
+}
+
+float CBattleActionWorld::GetArmyBreakRatio(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr ? army->GetBreakRatio() : 0.0f;
+}
+
+float CBattleActionWorld::GetArmyPreviousBreakRatio(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr ? army->GetPreviousBreakRatio() : 0.0f;
+}
+
+std::int32_t CBattleActionWorld::GetArmyFullGaugeLevel(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr ? army->GetFullGaugeLevel(false) : 0;
+}
+
+std::uint32_t CBattleActionWorld::FindArmyRevivablePartyMember(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr ? army->FindRevivablePartyMember() : CBattle::kArmyCount;
+}
+
+std::int32_t CBattleActionWorld::GetArmyComboCount(std::uint32_t armySlot) const {
+    const CArmy* army = ConditionArmy(armySlot);
+    return army != nullptr ? army->GetComboCount() : 0;
+}
+
+std::int32_t CBattleActionWorld::GetMaxGaugeLevel() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetMaxGaugeLevel() : 0;
+}
+
+std::int32_t CBattleActionWorld::GetSkillPanelStage(std::uint32_t unitSlot, std::uint32_t row) const {
+    if (unitSlot >= CBattle::kArmyCount || row > 3) return -1;
+    const IBattleServices& services = GetBattleServices();
+    std::int32_t set = 0;
+    for (std::int32_t column = 0; column < 3; ++column) {
+        const std::int32_t skill = services.GetSkillPanelValue(unitSlot, static_cast<std::int32_t>(row), column);
+        if (skill >= 0 && skill < 250) ++set;
+    }
+    return set - 1;
+}
