@@ -2,51 +2,43 @@
 // revivals and combo, the battle's highest gauge level and the unit's skill panel rows. A slot without an army
 // answers as an army with nothing to show.
 #include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 
-namespace {
-
-const CArmy* ConditionArmy(std::uint32_t slot) {
-    const CBattle* battle = CBattle::GetInstance();
-    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
-}
-
-} // namespace
-
 bool CBattleActionWorld::HasArmyUsableCharge(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr && army->HasUsableCharge();
 }
 
 bool CBattleActionWorld::IsArmyBroken(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr && army->IsBroken();
 }
 
 float CBattleActionWorld::GetArmyBreakRatio(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr ? army->GetBreakRatio() : 0.0f;
 }
 
 float CBattleActionWorld::GetArmyPreviousBreakRatio(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr ? army->GetPreviousBreakRatio() : 0.0f;
 }
 
 std::int32_t CBattleActionWorld::GetArmyFullGaugeLevel(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr ? army->GetFullGaugeLevel(false) : 0;
 }
 
 std::uint32_t CBattleActionWorld::FindArmyRevivablePartyMember(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr ? army->FindRevivablePartyMember() : CBattle::kArmyCount;
 }
 
 std::int32_t CBattleActionWorld::GetArmyComboCount(std::uint32_t armySlot) const {
-    const CArmy* army = ConditionArmy(armySlot);
+    const CArmy* army = GetArmyByIndex(armySlot);
     return army != nullptr ? army->GetComboCount() : 0;
 }
 
