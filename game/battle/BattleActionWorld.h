@@ -187,6 +187,9 @@ public:
     std::int32_t GetMaxGaugeLevel() const override;
     // -1 when no column of the row holds a learned skill, else one less than the count.
     std::int32_t GetSkillPanelStage(std::uint32_t unitSlot, std::uint32_t row) const override;
+    bool IsStoryModeB() const override;
+    // The dungeon record the set-up's scenario word names is marked (its byte 6 is 1).
+    bool IsDungeonRecordMarked() const override;
     // --- the unit type's base flag, drops on the field grid, talkers (BattleActionWorldField.cpp) ---
     std::int32_t GetUnitTypeBaseFlag(const CUnitKey& key) const override;
     Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override;

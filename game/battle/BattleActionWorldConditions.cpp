@@ -1,11 +1,13 @@
 // What the motion-node conditions ask of a unit's army: its charges, break, gauge,
-// revivals and combo, the battle's highest gauge level and the unit's skill panel rows. A slot without an army
+// revivals and combo, the battle's highest gauge level, the stones' story mode, the
+// marked dungeon and the unit's skill panel rows. A slot without an army
 // answers as an army with nothing to show.
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/data/BattleFixData.h"
 
 bool CBattleActionWorld::HasArmyUsableCharge(std::uint32_t armySlot) const {
     const CArmy* army = GetArmyByIndex(armySlot);
@@ -56,4 +58,19 @@ std::int32_t CBattleActionWorld::GetSkillPanelStage(std::uint32_t unitSlot, std:
         if (skill >= 0 && skill < 250) ++set;
     }
     return set - 1;
+}
+
+bool CBattleActionWorld::IsStoryModeB() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->IsStoryModeB();
+}
+
+bool CBattleActionWorld::IsDungeonRecordMarked() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllDungeonFixData* dungeons = CAllDungeonFixData::GetInstance();
+    if (env == nullptr || dungeons == nullptr) return false;
+    const std::uint32_t word = env->GetScenarioSetupWord();
+    if (word > 49) return false;
+    const CDungeonFixData* record = dungeons->GetById(static_cast<std::int32_t>(word));
+    return record != nullptr && record->id >= 0 && record->id <= 49 && record->flag6 == 1;
 }
