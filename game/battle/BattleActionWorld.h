@@ -188,6 +188,8 @@ public:
     // -1 when no column of the row holds a learned skill, else one less than the count.
     std::int32_t GetSkillPanelStage(std::uint32_t unitSlot, std::uint32_t row) const override;
     bool IsStoryModeB() const override;
+    // The unit type's height limit of the airborne nodes: its operation 30.
+    bool GetUnitTypeValue30(const CUnitKey& key, float* value) const override;
     // The dungeon record the set-up's scenario word names is marked (its byte 6 is 1).
     bool IsDungeonRecordMarked() const override;
     // --- the unit type's base flag, drops on the field grid, talkers (BattleActionWorldField.cpp) ---

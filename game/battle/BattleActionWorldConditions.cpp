@@ -1,13 +1,15 @@
 // What the motion-node conditions ask of a unit's army: its charges, break, gauge,
 // revivals and combo, the battle's highest gauge level, the stones' story mode, the
-// marked dungeon and the unit's skill panel rows. A slot without an army
+// marked dungeon, the unit's skill panel rows and its unit type's airborne height. A slot without an army
 // answers as an army with nothing to show.
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/UnitType.h"
 
 bool CBattleActionWorld::HasArmyUsableCharge(std::uint32_t armySlot) const {
     const CArmy* army = GetArmyByIndex(armySlot);
@@ -73,4 +75,12 @@ bool CBattleActionWorld::IsDungeonRecordMarked() const {
     if (word > 49) return false;
     const CDungeonFixData* record = dungeons->GetById(static_cast<std::int32_t>(word));
     return record != nullptr && record->id >= 0 && record->id <= 49 && record->flag6 == 1;
+}
+
+bool CBattleActionWorld::GetUnitTypeValue30(const CUnitKey& key, float* value) const {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const auto* type = types != nullptr ? dynamic_cast<const CBattleUnitType*>(types->FindUnitType(key)) : nullptr;
+    if (type == nullptr) return false;
+    *value = static_cast<float>(type->GetValueC());
+    return true;
 }
