@@ -63,3 +63,8 @@ struct UnitCountdownSet {
     // Counts whole frames: the step rounded to the nearest.
     void Advance(float step, bool clearAll);
 };
+static_assert(sizeof(UnitCountdownSet) == 356, "the hit record attack objects share is copied whole");
+
+// The bits and their counters go together: copied bits with fresh counters would free
+// the source's victims at the copy's first closing step.
+inline void CopyHitInfo(UnitCountdownSet* destination, const UnitCountdownSet* source) { *destination = *source; }

@@ -1,6 +1,7 @@
 #include "game/battle/AiUnitQueries.h"
 
 #include "game/action/core/ActorQueries.h"
+#include "game/action/core/CameraViews.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -211,7 +212,25 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
     float score = o * a + c + r;
     if (unit != nullptr && unit->GetLinkedGimmickId() >= 0) score = score * static_cast<float>(P60(85)) / 1000.0f;
     if (t->HasFlag(37)) score = score * static_cast<float>(P60(88)) / 1000.0f;
+    // A player-side army prefers what the player sees. The manager names no point of
+    // interest yet, so the view from its camera focus decides; the target's own timer
+    // term waits for the field it reads.
+    if (s->HasFlag(2) && role != 2 && !IsSpecialMonsterLowHp(target) && IsWithinViewCone(ai->GetCameraFocus(), t->m_position))
+        return score * static_cast<float>(P60(87)) / 1000.0f;
     return score;
+}
+
+bool IsWithinViewCone(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    const float d2 = dx * dx + dz * dz;
+    const float nearWord = static_cast<float>(P60(19));
+    const float farWord = static_cast<float>(P60(18));
+    if (d2 <= nearWord * nearWord) return true;
+    if (d2 > farWord * farWord) return false;
+    const SCameraViewState* view = GetCameraViewState(0);
+    if (view == nullptr) return false;
+    const float bearing = std::atan2(b.x - a.x, b.z - a.z);
+    return std::fabs(CAlgArmy::WrapAngle(bearing - GetCameraViewYaw(*view))) < 0.7853982f;
 }
 
 void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command) {

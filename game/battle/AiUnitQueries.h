@@ -3,6 +3,8 @@
 // rank and MP budget, its strength and the few type tests the AI rules ask.
 #include <cstdint>
 
+struct Vector4;
+
 bool IsUnitAvailableForAI(std::uint32_t slot);
 bool IsUnitPlayerControlled(std::uint32_t slot);
 // The first player's unit slot; 0 without a player manager.
@@ -21,8 +23,11 @@ std::int32_t ClampAiParam77(std::int32_t value);
 bool IsAiMoveTargetFree(std::uint32_t slot);
 // The weight of a target for the army (lower is better): its distance, or 50 x scale
 // for the remembered or player-controlled target, the turn toward it and, for fliers,
-// the route cost. The group behaviour's terms are not weighed yet.
+// the route cost; a player-side army weighs the party's terms and a target in view.
 float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale);
+// Whether b lies in view from a: near always, far never, between them when the bearing
+// from a stays within a quarter of pi of view 0's heading (false without the views).
+bool IsWithinViewCone(const Vector4& a, const Vector4& b);
 // An army of AI id 243 or 25 tells the paragraphs when its effective command goes from
 // 0 to 1 or from 1 to 0 (commands 1 and 0).
 void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command);

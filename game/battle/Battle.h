@@ -888,6 +888,7 @@ public:
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
     SStoneMarkerCounts& GetStoneMarkerCounts() { return m_stoneCounts; }
+    const SStoneMarkerCounts& GetStoneMarkerCounts() const { return m_stoneCounts; }
     // The warp gate of an index; null above 31. Placing one raises the last index.
     CWarpGate* GetWarpGate(std::uint32_t index) { return index < CWarpGate::kCount ? &m_warpGates[index] : nullptr; }
     bool PlaceWarpGate(std::int32_t index, const Vector4& entrance, const Vector4& exit, float angle, std::uint32_t kind);

@@ -176,6 +176,22 @@ public:
     std::int32_t GetStoneMarkerState(std::int32_t marker) const override;
     void TouchStoneMarker(std::int32_t marker, std::uint32_t actorIndex) override;
     std::uint32_t GetArmyRecordValue(std::uint32_t actorIndex) const override;
+    // --- what the motion-node conditions ask of a unit's army (BattleActionWorldConditions.cpp) ---
+    bool HasArmyUsableCharge(std::uint32_t armySlot) const override;
+    bool IsArmyBroken(std::uint32_t armySlot) const override;
+    float GetArmyBreakRatio(std::uint32_t armySlot) const override;
+    float GetArmyPreviousBreakRatio(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyFullGaugeLevel(std::uint32_t armySlot) const override;
+    std::uint32_t FindArmyRevivablePartyMember(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyComboCount(std::uint32_t armySlot) const override;
+    std::int32_t GetMaxGaugeLevel() const override;
+    // -1 when no column of the row holds a learned skill, else one less than the count.
+    std::int32_t GetSkillPanelStage(std::uint32_t unitSlot, std::uint32_t row) const override;
+    bool IsStoryModeB() const override;
+    // The unit type's height limit of the airborne nodes: its operation 30.
+    bool GetUnitTypeValue30(const CUnitKey& key, float* value) const override;
+    // The dungeon record the set-up's scenario word names is marked (its byte 6 is 1).
+    bool IsDungeonRecordMarked() const override;
     // --- the unit type's base flag, drops on the field grid, talkers (BattleActionWorldField.cpp) ---
     std::int32_t GetUnitTypeBaseFlag(const CUnitKey& key) const override;
     Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override;

@@ -1,4 +1,5 @@
 #include "game/battle/BattleEnv.h"
+#include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 
 #include "game/data/BattleFixData.h"
@@ -199,6 +200,13 @@ SBattleMovieRequest CBattleEnv::PopRequest() {
 std::int32_t CBattleEnv::GetSavedGaugeLevel() const {
     const CGameSaveData* save = GetCurrentGameData();
     return save != nullptr ? static_cast<std::int8_t>(save->headBytes6196[0]) : 0;
+}
+
+bool CBattleEnv::IsStoryModeB() const {
+    const CGameSaveData* save = GetCurrentGameData();
+    const bool stones = (save != nullptr && (save->flagWords3428[0] & (1u << 10)) != 0) || m_setup.scenarioId == 69;
+    const CBattle* battle = CBattle::GetInstance();
+    return stones && !IsBattleFlagSet(25) && battle != nullptr && battle->GetStoneMarkerCounts().activated > 0;
 }
 
 std::int32_t CBattleEnv::GetMaxGaugeLevel() const {

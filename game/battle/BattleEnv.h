@@ -144,6 +144,9 @@ public:
     // scenario 67, within the five levels a unit's table holds.
     std::int32_t GetMaxGaugeLevel() const;
     std::int32_t GetSavedGaugeLevel() const;
+    // The stones' story mode: their progress bit (10) or scenario 69, battle flag 25
+    // clear and at least one stone activated in the running battle.
+    bool IsStoryModeB() const;
     bool IsNonCombatScene() const {
         return m_setup.sceneType == 0 || m_setup.scenarioId == 5 || m_setup.scenarioId == 45;
     }

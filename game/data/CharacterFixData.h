@@ -54,6 +54,8 @@ struct CGrowFixData {
     std::uint32_t familyId;
     CGrowRow rows[kMaxLevel + 1];
 
+    // The table's slots start as reset records, as a read record does.
+    CGrowFixData() { Reset(); }
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return static_cast<std::int32_t>(familyId); }

@@ -2,20 +2,30 @@
 // The scene's views: view 0 always draws; view 1 only while something turns it on (the
 // exhibition's two-view mode). In selective mode a view whose own update byte is clear
 // keeps last frame's record. The battle frame updates the views' cameras at the end of
-// each threaded step.
+// each threaded step. The two view states and the scene made with the manager are what
+// the game below the renderer reads (`GetCameraViewState`, `GetViewScene`).
+#include "game/action/core/CameraViews.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
+
+namespace fzgl {
+class CScene;
+class CSceneContext;
+}
 
 class CViewManager : public SystemHeapObject {
 public:
     static constexpr std::uint32_t kViews = 2;
 
+    // The scene and its context need the engine's system object: without it the views
+    // exist and the scene stays null.
     static void Create();
     static void Destroy();
     static CViewManager* Get();
 
-    // Views reset: only view 0 on, every update byte set, selective mode off.
+    // Views reset: only view 0 on, every update byte set, selective mode off, the views
+    // unturned.
     void Init();
     bool IsViewEnabled(std::uint32_t view) const { return view < kViews && m_enabled[view]; }
     void SetViewEnabled(std::uint32_t view, bool on);
@@ -26,9 +36,24 @@ public:
     void UpdateCameras();
     std::uint32_t GetCameraUpdates() const { return m_cameraUpdates; }
 
+    SCameraViewState* GetViewState(std::uint32_t view) { return view < kViews ? &m_views[view] : nullptr; }
+    fzgl::CScene* GetScene() const { return m_scene; }
+    fzgl::CSceneContext* GetSceneContext() const { return m_sceneContext; }
+
+    CViewManager() = default;
+    ~CViewManager();
+    CViewManager(const CViewManager&) = delete;
+    CViewManager& operator=(const CViewManager&) = delete;
+
 private:
+    SCameraViewState m_views[kViews];
+    fzgl::CScene* m_scene = nullptr;
+    fzgl::CSceneContext* m_sceneContext = nullptr;
     bool m_enabled[kViews] = {true, false};
     bool m_update[kViews] = {true, true};
     bool m_selective = false;
     std::uint32_t m_cameraUpdates = 0;
 };
+
+// The view manager's scene context; null without a view manager.
+fzgl::CSceneContext* GetViewSceneContext();

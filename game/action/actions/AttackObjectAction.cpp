@@ -239,7 +239,7 @@ void CVeskModuleActionAAD::StartVolleySharing() {
 
 void CVeskModuleActionAAD::TakeSharedHitRecord(const void* record, std::uint32_t value) {
     if (record == nullptr) return;
-    m_hits = *static_cast<const UnitCountdownSet*>(record);
+    CopyHitInfo(&m_hits, static_cast<const UnitCountdownSet*>(record));
     std::memcpy(m_previousHits, m_hits.mask, sizeof m_previousHits);
     SetHitCount(value);
 }

@@ -81,7 +81,7 @@ void CVeskModuleActionMotNodeDisplay::ApplyMotion(CVeskModuleMotionBase* motion,
     if ((m_requestFlags & motreq::kNewNodeMotion) != 0) {
         // The module's reset gives units their play mode and other actors theirs.
         motion->Reset();
-        if (node != nullptr) motion->PlayMotion(GetNodeMotionHolder(node), node->nodeRecord, m_actionClock, -1.0f, true);
+        if (node != nullptr) motion->PlayMotion(SelectParameterBlock(node), node->nodeRecord, m_actionClock, -1.0f, true);
     }
     const bool loops = node != nullptr && node->nodeRecord != nullptr && CVeskNodeHeader(node->nodeRecord).Bit(35);
     motion->SetRootHeightScaling(loops);

@@ -415,8 +415,9 @@ public:
     // The motion the current node plays: the alternate one while the alternate-motion
     // byte is set (none when the node has no alternate), else the primary one.
     const fzgl::CMotionData2* GetNodeMotion(const CVeskMotionEntry* node) const;
-    // The entry's slot of that motion, which the motion module holds.
-    MotionHolder GetNodeMotionHolder(const CVeskMotionEntry* node) const;
+    // The entry's slot of that motion, which the motion module holds; an alternate id past
+    // 9999 names none.
+    MotionHolder SelectParameterBlock(const CVeskMotionEntry* node) const;
     void FireNodeAiCues();
 
     void StartDefeat();

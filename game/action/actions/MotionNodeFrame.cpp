@@ -43,11 +43,11 @@ CActionUiLock::CActionUiLock() { g_actionUiMutex.lock(); }
 CActionUiLock::~CActionUiLock() { g_actionUiMutex.unlock(); }
 
 const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(const CVeskMotionEntry* node) const {
-    const MotionHolder holder = GetNodeMotionHolder(node);
+    const MotionHolder holder = SelectParameterBlock(node);
     return holder != nullptr ? *holder : nullptr;
 }
 
-MotionHolder CVeskModuleActionMotNode::GetNodeMotionHolder(const CVeskMotionEntry* node) const {
+MotionHolder CVeskModuleActionMotNode::SelectParameterBlock(const CVeskMotionEntry* node) const {
     if (node == nullptr) return nullptr;
     if (m_alternateMotion == 0) return &node->motionA;
     return node->motionIdD > kLastAlternateMotionId ? nullptr : &node->motionD;
@@ -60,7 +60,7 @@ void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool /
     } else if (m_currentNode != nullptr && m_currentNode->nodeRecord != nullptr) {
         const std::uint8_t* header = m_currentNode->nodeRecord;
         const CVeskNodeHeader view(header);
-        const MotionHolder nodeMotion = GetNodeMotionHolder(m_currentNode);
+        const MotionHolder nodeMotion = SelectParameterBlock(m_currentNode);
         motion->Reset();
         const std::uint8_t blendKind = m_takenLink != nullptr ? CVeskNodeLink(m_takenLink).BlendKind() : 0xFF;
         if (blendKind <= 3) {
@@ -73,7 +73,7 @@ void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool /
                 motion->StartCrossMotion(nodeMotion, header, blendStart, clock + blend);
                 motion->SetCrossReferenceFrame(m_entryClock);
             } else {
-                motion->PlayMotion(GetNodeMotionHolder(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
+                motion->PlayMotion(SelectParameterBlock(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
                 motion->StartInterpolatedMotion(nodeMotion, header, blend, m_actionStep, clock, -1.0f);
             }
             UpdateTurnRootRotation(motion, header, m_status, m_model, GetActivePositionModule(), previousHeader, nodeMotion);

@@ -358,9 +358,9 @@ void CVeskModuleActionMotNodePlayer::ApplyMotion(CVeskModuleMotionBase* motion, 
     if (motion == nullptr || !IsRulerNodeActive() || (m_requestFlags & motreq::kNewNodeMotion) == 0) return;
     const CVeskMotionEntry* previous = GetPreviousNode();
     const CVeskMotionEntry* current = GetCurrentNode();
-    motion->PlayMotion(GetNodeMotionHolder(previous), previous != nullptr ? previous->nodeRecord : nullptr, m_entryClock,
+    motion->PlayMotion(SelectParameterBlock(previous), previous != nullptr ? previous->nodeRecord : nullptr, m_entryClock,
                        -1.0f, false);
-    motion->StartInterpolatedMotion(GetNodeMotionHolder(current),
+    motion->StartInterpolatedMotion(SelectParameterBlock(current),
                                     current != nullptr ? current->nodeRecord : nullptr, FieldCommonWord(295),
                                     m_actionStep, GetNodeEntryTime(), -1.0f);
 }

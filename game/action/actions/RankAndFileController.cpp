@@ -143,7 +143,7 @@ void CVeskModuleActionMotNodeUnMoved::ApplyPosition(CVeskModulePositionBase* pos
 
 void CVeskModuleActionMotNodeUnMoved::ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) {
     if (frozen || motion == nullptr) return;
-    motion->SetMotion(GetNodeMotionHolder(GetCurrentNode()), GetAccumulatedTime(), true);
+    motion->SetMotion(SelectParameterBlock(GetCurrentNode()), GetAccumulatedTime(), true);
     motion->SetFlagBit(motionflag::kRootInPlace, true);
 }
 

@@ -547,8 +547,6 @@ public:
     virtual std::uint64_t FilterSceneInput(std::uint64_t word, std::uint32_t /*actorIndex*/) const { return word; }
     // The camp screen's stick: true when it replaces x and y.
     virtual bool GetCampStickOverride(float* /*x*/, float* /*y*/) const { return false; }
-    // The rotation a view turns a player's stick by; false without the view.
-    virtual bool GetViewStickRotation(std::int32_t /*view*/, Matrix44* /*rotation*/) const { return false; }
     // Whether the running scenario is a combat scenario (the command assist works
     // only there): one whose set-up type is not 0. And whether the position lies in an
     // area without assist.

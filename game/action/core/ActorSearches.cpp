@@ -148,7 +148,7 @@ void FindHostileUnits(const CVeskDataBase* searcher, std::int32_t* count, CVeskD
     CVeskDataBase* const* group = SearchGroup(0);
     if (group == nullptr) return;
     const std::uint32_t hostileMask = GetActorHostileSideMask(searcher);
-    const bool nearZone = filter.innerHalfAngle != 0.0f || filter.innerMaxDistance != 0.0f;
+    const bool nearZone = HasPlanarValue(filter);
     const float nearDistance = filter.innerMaxDistance != 0.0f ? filter.innerMaxDistance : filter.maxDistance;
     const float nearAngle = filter.innerHalfAngle != 0.0f ? filter.innerHalfAngle * kSearchDegToRad : filter.halfAngle;
     CVeskDataBase* nearList[kSearchUnitCapacity];

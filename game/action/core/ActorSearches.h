@@ -20,6 +20,11 @@ struct S_VESK_SEARCH_FILTER {
     std::uint8_t includeLinked = 0;
 };
 
+// Whether the filter names a near zone of its own (its inner angle or distance).
+inline bool HasPlanarValue(const S_VESK_SEARCH_FILTER& filter) {
+    return filter.innerHalfAngle != 0.0f || filter.innerMaxDistance != 0.0f;
+}
+
 // The cone around the searcher's position and facing.
 bool IsActorInCone(const CVeskDataBase* searcher, const CVeskDataBase* candidate, float minDistance,
                    float maxDistance, float halfAngle);

@@ -107,6 +107,8 @@ protected:
     virtual std::int32_t GetConditionSource() const { return -1; }
     // The hit that judged the target's guard the way outcome 6 does.
     bool IsGuardedOutcome() const { return m_outcome == 6 || (m_outcome >= 9 && m_outcome <= 11); }
+    // A hit that did no damage (outcomes 12-17) while the battle lets its popup show.
+    bool IsReactionInBand() const;
     void ApplyTargetReaction();
     void StopAt(std::int32_t outcome, std::int32_t reaction, float distance);
     // The knock-back's direction by flags 31, 38 and 24 (else away from the attack),

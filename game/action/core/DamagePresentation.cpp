@@ -107,6 +107,10 @@ void CVeskCollideDamageNoMasterObj2Unit::UpdateHitTransform() {
     if (FlagA(r, 58)) m_popupValue = std::fmin(sizeX, std::fmin(static_cast<float>(Common(61)), sizeY));
 }
 
+bool CVeskCollideDamageNoMasterObj2Unit::IsReactionInBand() const {
+    return !PopupsSuppressed() && m_outcome >= 12 && m_outcome <= 17;
+}
+
 void CVeskCollideDamageNoMasterObj2Unit::ShowDamageFor(const CVeskDataBase* master, bool masterSide, bool masterKind,
                                                        bool targetSide) {
     IActionWorld& world = GetActionWorld();
@@ -121,7 +125,7 @@ void CVeskCollideDamageNoMasterObj2Unit::ShowDamageFor(const CVeskDataBase* mast
             const bool emphasis = FlagA(r, 54) || m_outcome == 1 || m_outcome == 2 || (m_outcome == 4 && weak);
             world.AddDamagePopup(m_shownDamage, at, m_popupValue, unit, m_outcome == 4, emphasis, !FlagA(r, 59));
         }
-    } else if (!PopupsSuppressed() && m_outcome >= 12 && m_outcome <= 17 && (masterSide || targetSide)) {
+    } else if (IsReactionInBand() && (masterSide || targetSide)) {
         world.AddNoDamagePopup(at, unit);
     }
     if (m_outcome != 7 && m_outcome != 16 && master != nullptr) {

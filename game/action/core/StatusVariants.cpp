@@ -15,6 +15,26 @@ void CVeskModuleStatusAnimal::Term() {
     CVeskStatusUnitAnimalBase::Term();
 }
 
+void CVeskModuleStatusVehicle::Init() {
+    CVeskModuleStatusAnimal::Init();
+    SetModelResourceId(-1);
+}
+
+void CVeskModuleStatusVehicle::Term() {
+    m_word = ~std::uint64_t{0};
+    m_vehicleId = -1;
+    m_linkedActor = nullptr;
+    CVeskModuleStatusAnimal::Term();
+}
+
+std::int32_t CVeskModuleStatusVehicle::GetSide() const {
+    if (m_linkedActor == nullptr) return 0;
+    const CVeskModuleStatusBase* status = m_linkedActor->GetStatusModule();
+    // Only the unit kinds 0-23 carry the unit status module that knows a side.
+    if (status == nullptr || status->GetKind() < 0 || status->GetKind() > 23) return 0;
+    return static_cast<const CVeskModuleStatusUnitCommon*>(status)->GetSide();
+}
+
 void CVeskModuleStatusArms::Init() {
     CVeskStatusUnitAnimalBase::Init();
     if (m_kind == 10) m_kindFlags |= 1u;

@@ -30,6 +30,27 @@ public:
     float m_shapeRadius = 0.0f, m_shapeHeight = 0.0f, m_shapeDepth = 0.0f, m_value24 = 0.0f;
 };
 
+// A vehicle: an animal that takes its side from the actor it carries. No actor kind is
+// composed with it yet.
+class CVeskModuleStatusVehicle : public CVeskModuleStatusAnimal {
+public:
+    void Init() override;
+    void Term() override;
+    std::int32_t GetAttachId() const override { return 0; }
+    std::int32_t GetSecondShapeType() const override { return 0; }
+    float GetSecondShapeRadius() const override { return 200.0f; }
+    float GetSecondShapeHeight() const override { return GetShapeHeight() + 100.0f; }
+    float GetSecondShapeOffset() const override { return GetShapeRadius() * 0.5f + 100.0f; }
+    std::int32_t GetVehicleId() const override { return m_vehicleId; }
+    // The carried actor's side; 0 while it carries none.
+    std::int32_t GetSide() const override;
+
+    CVeskDataBase* m_linkedActor = nullptr;
+    std::uint64_t m_word = ~std::uint64_t{0};
+    std::int32_t m_vehicleId = -1;
+    std::uint32_t m_timer[2] = {0, 0};
+};
+
 class CVeskModuleStatusArms : public CVeskStatusUnitAnimalBase {
 public:
     void Init() override;

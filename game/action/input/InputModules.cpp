@@ -455,9 +455,12 @@ void CVeskModuleInputPad::UpdateSticks() {
     if (blocked) x = y = 0.0f;
     m_moveStick[0] = ClampStick(x);
     m_moveStick[1] = ClampStick(y);
-    TransformToView(&x, &y);
-    x = static_cast<float>(ClampStick(x));
-    y = static_cast<float>(ClampStick(y));
+    // The stick's x is the view's right, its y the view's forward, on the ground.
+    const Vector4 stickIn{x, 0.0f, y, 0.0f};
+    Vector4 stickOut = stickIn;
+    TransformByView(&stickOut, &stickIn);
+    x = static_cast<float>(ClampStick(stickOut.x));
+    y = static_cast<float>(ClampStick(stickOut.z));
     float campX = 0.0f;
     float campY = 0.0f;
     if (GetActionWorld().GetCampStickOverride(&campX, &campY)) {
@@ -557,14 +560,9 @@ void CVeskModuleInputPad::ClearButtonBit(std::uint32_t action) {
 }
 
 template <class Pad>
-void CVeskModuleInputPadViewTmpl<Pad>::TransformToView(float* x, float* y) const {
-    Matrix44 rotation{};
-    if (!GetActionWorld().GetViewStickRotation(m_viewIndex, &rotation)) return;
-    const float sx = *x;
-    const float sy = *y;
-    // The stick's x is the view's right, its y the view's forward, on the ground.
-    *x = sx * rotation.m[0][0] + sy * rotation.m[2][0];
-    *y = sx * rotation.m[0][2] + sy * rotation.m[2][2];
+void CVeskModuleInputPadViewTmpl<Pad>::TransformByView(Vector4* out, const Vector4* in) const {
+    if (m_view == nullptr) return;
+    Vector4Transform(out, &m_view->rotation, in);
 }
 
 template class CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>;

@@ -5,6 +5,7 @@
 // the sticks through the pad manager, passes the presses through the command assist,
 // detects stick turns and flicks and asks the pad for vibration.
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/CameraViews.h"
 
 #include <cstdint>
 
@@ -166,7 +167,8 @@ public:
     virtual std::uint64_t FilterPadActions(std::uint64_t word) const;
     // Modifiers 4, 15, 9 and 12 held give actions 0, 1, 3, 2 new numbers.
     virtual std::uint64_t ExpandModifierCombos(std::uint64_t word) const;
-    virtual void TransformToView(float* /*x*/, float* /*y*/) const {}
+    // The pad's own stick is not turned: only a view's pad carries it through the view.
+    virtual void TransformByView(Vector4* /*out*/, const Vector4* /*in*/) const {}
 
     std::uint32_t GetPadIndex() const { return m_padIndex; }
     std::uint16_t GetTurnCount() const { return m_turnCount; }
@@ -187,20 +189,25 @@ protected:
 template <class Pad>
 class CVeskModuleInputPadViewTmpl : public Pad {
 public:
+    // Bound to view 0's state: without a view manager the stick stays as the pad gives it.
     void Init() override {
         Pad::Init();
         m_viewIndex = 0;
+        m_view = GetCameraViewState(0);
     }
     void Term() override {
         m_viewIndex = -1;
+        m_view = nullptr;
         Pad::Term();
     }
     bool IsViewInput() const override { return true; }
     std::int32_t GetViewIndex() const override { return m_viewIndex; }
-    void TransformToView(float* x, float* y) const override;
+    void TransformByView(Vector4* out, const Vector4* in) const override;
+    const SCameraViewState* GetView() const { return m_view; }
 
 private:
     std::int32_t m_viewIndex = -1;
+    const SCameraViewState* m_view = nullptr;
 };
 
 extern template class CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>;

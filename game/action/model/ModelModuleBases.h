@@ -208,7 +208,8 @@ public:
     virtual void SetAlpha(float /*alpha*/) {}
     // The model's objects exist: it can be shown, and a weapon can hang on it.
     virtual bool TestFlag1() const { return false; }
-    // The model keeps its parent attachment through a hidden frame.
+    // The model's objects were made again since its last recording: what hangs on it
+    // attaches again to the new objects.
     virtual bool TestFlag4() const { return false; }
     // Hangs the model on the parent's joint (the parent model and joint remembered).
     virtual void AttachToParent(CVeskModuleModelBase* /*parent*/, std::int32_t /*joint*/) {}

@@ -101,6 +101,7 @@ public:
         other->SetViewDistance(1, m_cameraDistances[1]);
     }
     bool TestFlag1() const override { return HasModelObjects(); }
+    bool TestFlag4() const override { return (m_modelFlags & kFlagHierarchyRedo) != 0; }
     // Visible 3, else 2, with the outline index above bit 3; written to every model
     // object's update-buffer entry. The first call marks the model created for drawing.
     void UpdateStencilBits();

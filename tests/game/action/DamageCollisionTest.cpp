@@ -593,6 +593,36 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 5, 0}}));
 }
 
+TEST_F(DamageJudgementTest, TheNoDamageMarkWaitsWhileTheBattleHoldsPopupsBackUnlessFlag19Or20Releases) {
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    m_world.m_conditions[6] = 1ull << 33; // blocked: outcome 14
+    constexpr std::uint64_t kBit = 1;
+    const struct {
+        std::uint64_t flags;
+        bool mark;
+    } cases[] = {
+        {0, true},
+        {kBit << 22, false},
+        {kBit << 37, false},
+        {kBit << 52, false},
+        {(kBit << 22) | (kBit << 19), true},
+        {(kBit << 51) | (kBit << 20), true},
+        {kBit << 19, true},
+        {kBit << 21, true}, // not a holding flag
+    };
+    for (const auto& c : cases) {
+        m_world.m_battleFlags = c.flags;
+        m_world.m_popups.clear();
+        Actors().ClearRequests();
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit blocked(stone, m_units[0], 40);
+        blocked.Run();
+        ASSERT_EQ(blocked.m_outcome, 14);
+        EXPECT_EQ(m_world.m_popups.size(), c.mark ? 1u : 0u) << std::hex << c.flags;
+    }
+}
+
 
 void SetU16(SAttackRecordView& record, std::uint32_t at, std::uint16_t value) {
     record.bytes[at] = static_cast<std::uint8_t>(value & 0xFF);

@@ -366,4 +366,47 @@ TEST_F(InputModulesTest, SnapshotAndClearedBits) {
     EXPECT_EQ(pad.GetSet(CVeskModuleInput::kLatchedSet), 0u);
 }
 
+TEST_F(InputModulesTest, TheViewPadTurnsTheStickThroughViewZerosStateWhileTheViewsExist) {
+    using ViewPad = CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>;
+    const Vector4 stick{100.0f, 0.0f, 0.0f, 0.0f};
+    {
+        ViewPad pad;
+        pad.Init();
+        EXPECT_EQ(pad.GetView(), nullptr) << "no view manager";
+        Vector4 out = stick;
+        pad.TransformByView(&out, &stick);
+        EXPECT_EQ(out.x, 100.0f);
+        EXPECT_EQ(out.z, 0.0f);
+    }
+    SCameraViewState views[2];
+    // A quarter turn about y: the view's right (x) lies along -z of the field.
+    views[0].rotation = Matrix44{{{0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    PublishCameraViews(views, nullptr);
+    EXPECT_EQ(GetCameraViewState(0), &views[0]);
+    EXPECT_EQ(GetCameraViewState(1), &views[1]);
+    EXPECT_EQ(GetCameraViewState(2), nullptr);
+    EXPECT_EQ(GetViewScene(), nullptr);
+    ViewPad pad;
+    EXPECT_EQ(pad.GetViewIndex(), -1);
+    EXPECT_TRUE(pad.IsViewInput());
+    pad.Init();
+    EXPECT_EQ(pad.GetViewIndex(), 0);
+    EXPECT_EQ(pad.GetView(), &views[0]);
+    EXPECT_EQ(pad.GetPadIndex(), 0u);
+    Vector4 out{};
+    pad.TransformByView(&out, &stick);
+    EXPECT_EQ(out.x, 0.0f);
+    EXPECT_EQ(out.z, -100.0f);
+    CVeskModuleInputPad plain;
+    Vector4 untouched = stick;
+    plain.TransformByView(&untouched, &stick);
+    EXPECT_EQ(untouched.x, 100.0f) << "a plain pad does not turn";
+    pad.Term();
+    EXPECT_EQ(pad.GetViewIndex(), -1);
+    EXPECT_EQ(pad.GetView(), nullptr);
+    EXPECT_EQ(pad.GetPadIndex(), 2u);
+    PublishCameraViews(nullptr, nullptr);
+    EXPECT_EQ(GetCameraViewState(0), nullptr);
+}
+
 } // namespace

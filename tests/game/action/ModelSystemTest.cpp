@@ -38,6 +38,8 @@ public:
     ~TestModel() override { object.ReleaseResources(); }
     CVeskMainModelObject* GetMainModelObject() const override { return const_cast<CVeskMainModelObject*>(&object); }
     void AfterPoseList() override { signalsSeen = signalSource->GetSignalCount(); }
+    // As a recreation leaves it: made again, not yet recorded.
+    void MarkRemade() { m_modelFlags |= kFlagHierarchyRedo; }
 
     CVeskMainModelObject object;
     const CVeskMocOpRecorder* signalSource = nullptr;
@@ -113,6 +115,20 @@ TEST_F(ModelSystem, TheWorkersStartAfterAFifthOfTheModels) {
         EXPECT_EQ(system_->GetRecorder().GetSignalCount() - before, 2u);
         EXPECT_EQ(system_->GetPosedModels(), count);
     }
+}
+
+TEST_F(ModelSystem, AModelMadeAgainReportsItUntilItsNextRecording) {
+    UseHalves(3);
+    system_->BeginFrame();
+    TestModel* model = Add();
+    EXPECT_FALSE(model->TestFlag4());
+    model->MarkRemade();
+    EXPECT_TRUE(model->TestFlag4()) << "a weapon on it attaches again";
+    system_->RegisterModelModule(model);
+    system_->DispatchModelObjects(0);
+    EXPECT_TRUE(model->TestFlag4()) << "posed, not yet recorded";
+    system_->DispatchHierarchy(0);
+    EXPECT_FALSE(model->TestFlag4());
 }
 
 TEST_F(ModelSystem, ParentsAreEncodedFirstIntoTheirParentsStream) {

@@ -5,6 +5,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/StatusVariants.h"
 #include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,31 @@ TEST_F(StatusModuleTest, ACloneAnswersWithItsSourceAndItsOwnSide) {
     Unit(0, 3, CUnitKey::Make(9, CUnitKey::kEnemyMonster));
     EXPECT_EQ(sourceSide->GetModelResourceId(), -1);
     EXPECT_EQ(sourceSide->GetSide(), 2);
+}
+
+TEST_F(StatusModuleTest, AVehicleTakesTheSideOfTheUnitItCarriesAndItsOwnShapes) {
+    CVeskModuleStatusUnitCommon* rider = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    ASSERT_NE(rider, nullptr);
+    CVeskModuleStatusVehicle vehicle;
+    EXPECT_EQ(vehicle.GetVehicleId(), -1);
+    EXPECT_EQ(vehicle.GetSide(), 0) << "carrying nobody";
+    vehicle.m_shapeRadius = 60.0f;
+    vehicle.m_shapeHeight = 150.0f;
+    EXPECT_EQ(vehicle.GetAttachId(), 0);
+    EXPECT_EQ(vehicle.GetSecondShapeType(), 0);
+    EXPECT_EQ(vehicle.GetSecondShapeRadius(), 200.0f);
+    EXPECT_EQ(vehicle.GetSecondShapeHeight(), 250.0f);
+    EXPECT_EQ(vehicle.GetSecondShapeOffset(), 130.0f);
+    vehicle.m_linkedActor = rider->GetActor();
+    vehicle.m_vehicleId = 4;
+    EXPECT_EQ(vehicle.GetSide(), 1);
+    EXPECT_EQ(vehicle.GetVehicleId(), 4);
+    vehicle.m_word = 0;
+    vehicle.Term();
+    EXPECT_EQ(vehicle.GetSide(), 0);
+    EXPECT_EQ(vehicle.GetVehicleId(), -1);
+    EXPECT_EQ(vehicle.m_word, ~std::uint64_t{0});
+    EXPECT_EQ(vehicle.GetShapeRadius(), 0.0f);
 }
 
 // Crowd 2 stands at (5, 0, 7) with three joints; its unit type is 40.

@@ -7,6 +7,9 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/actions/PositionRoutines.h"
 #include "game/action/core/MotionNodeEntry.h"
+#include "game/action/core/ActorSearches.h"
+#include "game/action/core/SparseRecordTable.h"
+#include "game/action/ActorInterpolators.h"
 
 #include <cmath>
 
@@ -135,6 +138,79 @@ TEST(SupportRoutinesTest, ParameterRecordTests) {
     EXPECT_EQ(GetLifetimeFrames(record), 1);
     record.successorGenerations = 255;
     EXPECT_EQ(GetLifetimeFrames(record), 255);
+}
+
+TEST(SupportRoutinesTest, SparseRecordsAreFoundAmongTheUsedOnesAndAddedToTheFirstFree) {
+    SSparseRecord records[4];
+    SSparseRecord* slots[5] = {&records[0], &records[1], &records[2], &records[3], nullptr};
+    SSparseRecordTable table{slots, 5, 0};
+    // A free record whose key field still holds a key is never answered.
+    records[1].key = -1;
+    records[1].value = 99;
+    EXPECT_EQ(FindSparseRecord(&table, -1), nullptr);
+    records[0].flags = (1u << 30) | (1u << 31) | 5u;
+    ASSERT_TRUE(AddSparseRecord(&table, 10, 0xFFFFFFFFu, 7, 70));
+    EXPECT_EQ(records[0].key, 7);
+    EXPECT_EQ(records[0].value, 10u);
+    EXPECT_EQ(records[0].extra, 70u);
+    EXPECT_EQ(records[0].flags, 0x7FFFFFFFu) << "bit 30 kept, bit 31 cleared, the low 30 bits taken";
+    ASSERT_TRUE(AddSparseRecord(&table, 20, 0x80000003u, 8, 80));
+    EXPECT_EQ(records[1].flags, 3u);
+    ASSERT_TRUE(AddSparseRecord(&table, 30, 0, 9, 90));
+    EXPECT_EQ(table.liveCount, 3u);
+    EXPECT_EQ(FindSparseRecord(&table, 8), &records[1]);
+    EXPECT_EQ(FindSparseRecord(&table, 4), nullptr);
+    // Freed in the middle: the record stays in place and the search walks past it.
+    records[1].key = -1;
+    table.liveCount = 2;
+    EXPECT_EQ(FindSparseRecord(&table, 8), nullptr);
+    EXPECT_EQ(FindSparseRecord(&table, 9), &records[2]);
+    // The search stops once it has seen the live count of used records.
+    records[3].key = 11;
+    EXPECT_EQ(FindSparseRecord(&table, 11), nullptr);
+    table.liveCount = 3;
+    EXPECT_EQ(FindSparseRecord(&table, 11), &records[3]);
+    ASSERT_TRUE(AddSparseRecord(&table, 40, 0, 12, 0));
+    EXPECT_EQ(records[1].key, 12) << "the first free record";
+    EXPECT_FALSE(AddSparseRecord(&table, 50, 0, 13, 0)) << "full; the null slot holds no record";
+    EXPECT_EQ(table.liveCount, 4u);
+    SSparseRecordTable none{};
+    EXPECT_EQ(FindSparseRecord(&none, 0), nullptr);
+    EXPECT_FALSE(AddSparseRecord(&none, 1, 0, 0, 0));
+}
+
+TEST(SupportRoutinesTest, CopyHitInfoTakesTheBitsWithTheirCounters) {
+    UnitCountdownSet source{};
+    source.Clear();
+    source.Set(0, 3);
+    source.Set(315, UnitCountdownSet::kForever);
+    UnitCountdownSet copy{};
+    copy.Clear();
+    copy.Set(100, 9);
+    CopyHitInfo(&copy, &source);
+    EXPECT_TRUE(copy.Has(0));
+    EXPECT_TRUE(copy.Has(315));
+    EXPECT_FALSE(copy.Has(100));
+    EXPECT_EQ(copy.frames[0], 3u);
+    EXPECT_EQ(copy.frames[315], UnitCountdownSet::kForever);
+    EXPECT_EQ(copy.mask[9], source.mask[9]);
+}
+
+TEST(SupportRoutinesTest, ASearchFilterHasANearZoneByItsInnerAngleOrDistance) {
+    const struct {
+        float innerAngle, innerDistance;
+        bool near;
+    } cases[] = {{0.0f, 0.0f, false}, {-0.0f, 0.0f, false}, {30.0f, 0.0f, true}, {0.0f, 500.0f, true}, {-1.0f, 0.0f, true}};
+    for (const auto& c : cases) {
+        S_VESK_SEARCH_FILTER filter;
+        filter.minDistance = 1.0f;
+        filter.maxDistance = 2.0f;
+        filter.halfAngle = 3.0f;
+        filter.maxCount = 4;
+        filter.innerHalfAngle = c.innerAngle;
+        filter.innerMaxDistance = c.innerDistance;
+        EXPECT_EQ(HasPlanarValue(filter), c.near) << c.innerAngle << " " << c.innerDistance;
+    }
 }
 
 } // namespace

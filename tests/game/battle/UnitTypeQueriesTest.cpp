@@ -338,6 +338,13 @@ TEST_F(UnitTypeQueriesTest, TheLoadersQuestionsAnswerFromTheUnitTypesSlots) {
     EXPECT_TRUE(world.GetUnitWeaponModel(m_family.GetKey(), &weaponModel));
     EXPECT_EQ(weaponModel, 300);
     EXPECT_FALSE(world.GetUnitWeaponModel(CUnitKey::Make(20, CUnitKey::kEnemyMonster), &weaponModel));
+    // The airborne nodes' height limit (slot 30) of condition 127.
+    float limit = 0.0f;
+    EXPECT_TRUE(world.GetUnitTypeValue30(m_family.GetKey(), &limit));
+    EXPECT_EQ(limit, 200.0f);
+    EXPECT_TRUE(world.GetUnitTypeValue30(m_ally.GetKey(), &limit));
+    EXPECT_EQ(limit, static_cast<float>(M(26)));
+    EXPECT_FALSE(world.GetUnitTypeValue30(CUnitKey::Make(20, CUnitKey::kEnemyMonster), &limit));
 
     m_family.Equipment().costume = 5;
     second.Equipment().costume = 7;

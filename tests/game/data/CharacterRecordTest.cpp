@@ -58,6 +58,15 @@ void CharacterTree(SaveWorld& world) {
     world.Put(skill);
 }
 
+TEST(CharacterRecord, AGrowthRecordStartsReset) {
+    const CGrowFixData growth;
+    EXPECT_EQ(growth.familyId, 0xFFFFFFFFu);
+    for (std::int32_t level = 0; level <= CGrowFixData::kMaxLevel; ++level) {
+        EXPECT_EQ(growth.rows[level].exp, 0u);
+        EXPECT_EQ(growth.rows[level].level, 1);
+    }
+}
+
 TEST(CharacterRecord, SkillsFollowLevelCostAndRequirements) {
     SaveWorld world;
     CharacterTree(world);

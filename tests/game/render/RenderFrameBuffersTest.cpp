@@ -1,10 +1,13 @@
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -73,6 +76,27 @@ TEST(RenderFrameBuffers, TwoThreadsNeverShareABuffer) {
     EXPECT_FALSE(backwards);
     EXPECT_GT(draws, 0u);
     EXPECT_EQ(last, kFrames);
+}
+
+TEST(ViewAndCameraManagers, TheViewStatesAreReadableExactlyWhileTheViewManagerExists) {
+    constexpr std::size_t kHeapSize = 1u << 20;
+    void* heap = std::aligned_alloc(64, kHeapSize);
+    ASSERT_TRUE(SystemHeap::Instance().Initialize(heap, kHeapSize));
+    EXPECT_EQ(GetCameraViewState(0), nullptr);
+    CViewManager::Create();
+    ASSERT_NE(CViewManager::Get(), nullptr);
+    EXPECT_EQ(GetCameraViewState(0), CViewManager::Get()->GetViewState(0));
+    EXPECT_EQ(GetCameraViewState(1), CViewManager::Get()->GetViewState(1));
+    EXPECT_EQ(GetCameraViewState(2), nullptr);
+    // No engine system object in this program: the views stand without a scene.
+    EXPECT_EQ(GetViewScene(), nullptr);
+    EXPECT_EQ(GetViewSceneContext(), nullptr);
+    EXPECT_EQ(GetCameraViewState(0)->rotation.m[2][2], 1.0f);
+    CViewManager::Destroy();
+    EXPECT_EQ(GetCameraViewState(0), nullptr);
+    EXPECT_EQ(GetViewSceneContext(), nullptr);
+    SystemHeap::Reset();
+    std::free(heap);
 }
 
 TEST(ViewAndCameraManagers, ViewZeroAlwaysDrawsAndAFlyThroughEndsAfterItsPathTime) {

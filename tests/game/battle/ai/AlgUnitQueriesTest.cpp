@@ -1,3 +1,4 @@
+#include "game/action/core/CameraViews.h"
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/GameSaveData.h"
@@ -42,6 +43,40 @@ TEST_F(AlgUnitQueriesTest, TheGroupTermsWeighAPlayerSideArmysTargetAndAGimmickHa
     (void)Army(21, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     ASSERT_FALSE(m_ai->GetArmy(21)->HasFlag(2));
     EXPECT_FLOAT_EQ(ScoreTarget(21, 20, 1.0f), 500.0f);
+}
+
+TEST_F(AlgUnitQueriesTest, APlayerSideArmyWeighsATargetInViewOfTheCameraFocusByWord87) {
+    // Near within 100 always in view, beyond 5000 never; in view a quarter of the score.
+    LoadParameterWordsForTest({{{60, 18}, 5000}, {{60, 19}, 100}, {{60, 87}, 250}});
+    (void)Army(10, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    (void)Army(20, 1, {1000.0f, 0.0f, 2000.0f, 1.0f});
+    m_save->playRecord.SetDefeatCount(20, 1);
+    SCameraViewState views[2]; // unturned: view 0 looks along +z
+    struct Row {
+        Vector4 focus;
+        bool views;
+        float score;
+    } rows[] = {
+        {{1000.0f, 0.0f, 1000.0f, 1.0f}, true, 250.0f},   // straight ahead of the focus
+        {{1000.0f, 0.0f, 3000.0f, 1.0f}, true, 1000.0f},  // behind it
+        {{400.0f, 0.0f, 1300.0f, 1.0f}, true, 250.0f},    // 41 degrees to the right
+        {{1800.0f, 0.0f, 1300.0f, 1.0f}, true, 1000.0f},  // 49 degrees to the left
+        {{1000.0f, 0.0f, 1950.0f, 1.0f}, false, 250.0f},  // near: in view without a view
+        {{1000.0f, 0.0f, 1000.0f, 1.0f}, false, 1000.0f}, // no views: not in view
+        {{1000.0f, 0.0f, -4000.0f, 1.0f}, true, 1000.0f}, // farther than word 18
+    };
+    for (const Row& row : rows) {
+        PublishCameraViews(row.views ? views : nullptr, nullptr);
+        m_ai->SetCameraFocus(row.focus);
+        EXPECT_FLOAT_EQ(ScoreTarget(10, 20, 1.0f), row.score) << row.focus.x << " " << row.focus.z;
+    }
+    PublishCameraViews(nullptr, nullptr);
+    // The view cone itself: a quarter of pi each side of the view's heading.
+    PublishCameraViews(views, nullptr);
+    EXPECT_TRUE(IsWithinViewCone({0.0f, 0.0f, 0.0f, 1.0f}, {700.0f, 0.0f, 1000.0f, 1.0f}));
+    EXPECT_FALSE(IsWithinViewCone({0.0f, 0.0f, 0.0f, 1.0f}, {1000.0f, 0.0f, 700.0f, 1.0f}));
+    EXPECT_TRUE(IsWithinViewCone({5.0f, 0.0f, 5.0f, 1.0f}, {5.0f, 0.0f, 5.0f, 1.0f}));
+    PublishCameraViews(nullptr, nullptr);
 }
 
 namespace {
