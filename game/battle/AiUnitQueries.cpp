@@ -215,7 +215,7 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
     // A player-side army prefers what the player sees. The manager names no point of
     // interest yet, so the view from its camera focus decides; the target's own timer
     // term waits for the field it reads.
-    if (s->HasFlag(2) && role != 2 && !IsSpecialMonsterLowHp(target) && IsWithinViewCone(ai->GetCameraFocus(), t->m_position))
+    if (s->HasFlag(2) && role != 2 && !IsLowHpSpecialUnit(target) && IsWithinViewCone(ai->GetCameraFocus(), t->m_position))
         return score * static_cast<float>(P60(87)) / 1000.0f;
     return score;
 }
