@@ -162,6 +162,7 @@ void CAlgDirector::Update(float dt) {
     UpdateStatistics(dt);
     UpdateCamera(dt);
     UpdateWaves(dt);
+    UpdateAreaStatistics(dt);
     // The release of order 10, fifteen armies a step.
     if (m_releaseSwitch && m_releaseOn) {
         for (std::uint32_t k = 0; k < 15; ++k, m_releaseCursor = (m_releaseCursor + 1) % kNoSlot) ReleaseOrder10(m_releaseCursor);
@@ -364,6 +365,51 @@ std::int32_t CAlgDirector::GetGroupOf(std::uint32_t slot) const {
         for (std::uint32_t m : m_partyGroups[g])
             if (m == slot) return g;
     return -1;
+}
+
+// The armies not on the player's side counted into the areas that hold some, fifteen a
+// step; a finished count is published and the next begins.
+void CAlgDirector::UpdateAreaStatistics(float dt) {
+    if (!m_areaStatsOn) return;
+    if (m_areaWork.count == 0) {
+        m_areaTimer -= dt;
+        if (m_areaTimer < 0.0f) {
+            m_areaTimer = 3.0f;
+            RebuildAreaWork();
+        }
+        return;
+    }
+    const CAlgManager* ai = GetAlgManager();
+    if (ai == nullptr) return;
+    for (std::uint32_t counted = 0; counted < 15 && m_areaCursor < kNoSlot; ++m_areaCursor) {
+        const CAlgArmy& army = *ai->GetArmy(m_areaCursor);
+        if (!army.IsRunning() || army.HasFlag(2)) continue;
+        ++counted;
+        for (std::uint32_t i = 0; i < m_areaWork.count; ++i) {
+            if (m_areaWork.areas[i] != army.m_areaIndex) continue;
+            ++m_areaWork.armies[i];
+            break;
+        }
+    }
+    if (m_areaCursor < kNoSlot) return;
+    m_areaTable = m_areaWork;
+    m_areaCursor = 0;
+    RebuildAreaWork();
+}
+
+// Every area in use with room for units, its count at 0. An area's room is the number
+// of field cells it covers.
+void CAlgDirector::RebuildAreaWork() {
+    m_areaWork.count = 0;
+    const CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t a = 0; battle != nullptr && a < kAreas; ++a) {
+        const S_BATTLE_AREA* area = battle->GetArea(a);
+        if (area == nullptr || !area->IsValid() || area->entryCount == 0) continue;
+        m_areaWork.areas[m_areaWork.count] = a;
+        m_areaWork.capacities[m_areaWork.count] = area->entryCount;
+        m_areaWork.armies[m_areaWork.count++] = 0;
+    }
+    m_areaRandom = RandomInt(100);
 }
 
 void CAlgDirector::UpdateCamera(float dt) {

@@ -102,8 +102,11 @@ public:
     float m_toggleTimers[4] = {};
     bool m_toggles[4] = {true, true, true, true};
     bool m_areaStatsOn = true;
-    std::uint32_t m_areaRandom = 0;
+    std::uint32_t m_areaCursor = 0;
+    float m_areaTimer = 0.0f;
     SAreaTable m_areaTable;
+    SAreaTable m_areaWork;
+    std::uint32_t m_areaRandom = 0;
     bool m_releaseSwitch = true;
     bool m_releaseOn = false;
     std::uint32_t m_releaseCursor = 0;
@@ -132,6 +135,8 @@ private:
     void UpdateStatistics(float dt);
     void UpdateWaves(float dt);
     void UpdateCamera(float dt);
+    void UpdateAreaStatistics(float dt);
+    void RebuildAreaWork();
     void UpdatePartyGroups();
     void UpdateFocusUnit();
     void UpdatePartyToggles(float dt);

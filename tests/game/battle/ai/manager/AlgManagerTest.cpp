@@ -3,6 +3,7 @@
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include "game/battle/BattlePlayer.h"
+#include "tools/fixtures/BattleSetupWriter.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/ai/manager/AlgServices.h"
@@ -424,4 +425,27 @@ TEST_F(AlgManagerTest, ACompanionOffItsPeriodStillAttacksASpecialMonsterNearItsE
     EXPECT_FALSE(director.MayAttack(30, 21)); // at full HP
     m_world->GetArmy(21).SetHp(20);
     EXPECT_TRUE(director.MayAttack(30, 21));
+}
+
+// Areas 1 and 2 of eight field cells each; twelve enemies stand in area 1, one army of
+// the player's side in area 2 is not counted. Area 1 holds half again its room: a
+// quarter of the seeds find it crowded ((12 - 8) x 100 / (2 x 8) = 25); area 2 is free,
+// and an area without room is always crowded.
+TEST_F(AlgManagerTest, TheDirectorCountsTheEnemiesIntoTheAreasByTheirRoom) {
+    fixtures::StageWriter stage;
+    stage.Area(1, 0, 1, 1).Area(2, 0, 3, 1);
+    stage.Cells(0, 0, 1, 3, 160, 1, 0).Cells(2, 0, 3, 3, 160, 2, 0);
+    const fixtures::Bytes bytes = stage.Build();
+    ASSERT_TRUE(m_world->LoadStageBytes(bytes.data(), bytes.size()));
+    ASSERT_EQ(m_world->GetArea(1)->entryCount, 8u);
+    for (std::uint32_t slot = 40; slot < 52; ++slot) Army(slot, 1).m_areaIndex = 1;
+    Army(60, 0).m_areaIndex = 2;
+    CAlgDirector& director = m_ai->m_director;
+    director.Update(0.1f); // the work table is made
+    director.Update(0.1f); // every army counted: the table is published
+    std::uint32_t crowded = 0;
+    for (std::uint32_t seed = 0; seed < 100; ++seed) crowded += director.IsAreaCrowded(seed, 1) ? 1 : 0;
+    EXPECT_EQ(crowded, 25u);
+    EXPECT_FALSE(director.IsAreaCrowded(0, 2));
+    EXPECT_TRUE(director.IsAreaCrowded(0, 3));
 }
