@@ -1,14 +1,16 @@
 // The game's own start-up over the generated default data: the story and town
 // managers come up with the singletons, and a new game's lines advance over the
-// generated story and town tables.
+// generated story and town tables; the story battle plays on them.
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
+#include "game/app/StandInPlayerPad.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/AutoAttackFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
@@ -223,6 +225,64 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The battle frame loaded the scene and stepped the world through its battle state.
     EXPECT_NE(text.find("Battle Frame : ended in state 8 (end state 1) after 30 world steps"), std::string::npos) << text;
     CMain::Instance()->Term();
+}
+
+// The generated data with the headless window the scripted pad plays through.
+class GeneratedStoryOnPad : public GeneratedStory {
+protected:
+    void SetUp() override {
+        GeneratedStory::SetUp();
+        plat::ResetInputForTest();
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        ASSERT_TRUE(plat::RegisterWindowClass("GENERATED_PAD", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("GENERATED_PAD", u"Pad", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+    }
+    void TearDown() override {
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        SetGameflowFactory(nullptr);
+        GeneratedStory::TearDown();
+    }
+};
+
+// The attack string's rows cost no skill: a row naming skill 0 would wait for that
+// skill to be learned before the command assist offered the plain hits.
+TEST_F(GeneratedStoryOnPad, TheAttackStringsCommandRowsNameNoSkill) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    for (const std::int32_t set : {1, 2, 3}) {
+        for (const std::int32_t command : {1, 2}) {
+            const CAutoAttackData* row = FindAutoAttack(set, command);
+            ASSERT_NE(row, nullptr) << "set " << set << " command " << command;
+            EXPECT_GE(row->skillId, 250) << "set " << set << " command " << command;
+            EXPECT_GT(row->weightAllHold, 0);
+        }
+    }
+    CMain::Instance()->Term();
+}
+
+// A player who turned the attack assist off: the pad's attack button runs the idle
+// node's link to the first hit, whose stone the damage collision judges against the
+// units it meets.
+TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_NE(GetCurrentGameData(), nullptr);
+    GetCurrentGameData()->options.SetFlagOption(24, 0);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    const SStandInPlayerReport& pad = GetLastStandInPlayerReport();
+    const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
+    CMain::Instance()->Term();
+    EXPECT_TRUE(pad.padScripted);
+    EXPECT_EQ(pad.motionSet, 1);
+    EXPECT_EQ(pad.assistTurns, 0u); // the assist is off: no press turns the unit
+    EXPECT_GE(pad.vibrationLines, 1u);
+    EXPECT_EQ(attacks.made, 1);
+    EXPECT_GE(attacks.judgedHits, 1);
 }
 
 // The flows the program runs, until the diary ends it.
