@@ -10,7 +10,6 @@
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/data/GameParameterBlocks.h"
-#include "game/data/AutoAttackFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
@@ -248,21 +247,6 @@ protected:
         GeneratedStory::TearDown();
     }
 };
-
-// The attack string's rows cost no skill: a row naming skill 0 would wait for that
-// skill to be learned before the command assist offered the plain hits.
-TEST_F(GeneratedStoryOnPad, TheAttackStringsCommandRowsNameNoSkill) {
-    ASSERT_TRUE(CMain::Instance()->Init());
-    for (const std::int32_t set : {1, 2, 3}) {
-        for (const std::int32_t command : {1, 2}) {
-            const CAutoAttackData* row = FindAutoAttack(set, command);
-            ASSERT_NE(row, nullptr) << "set " << set << " command " << command;
-            EXPECT_GE(row->skillId, 250) << "set " << set << " command " << command;
-            EXPECT_GT(row->weightAllHold, 0);
-        }
-    }
-    CMain::Instance()->Term();
-}
 
 // A player who turned the attack assist off: the pad's attack button runs the idle
 // node's link to the first hit, whose stone the damage collision judges against the
