@@ -96,8 +96,8 @@ void EndStandInNavigation() {
             inNode += army->m_programNode != nullptr ? 1 : 0;
             acting += army->m_programAction >= 0 ? 1 : 0;
         }
-        LogPrintf(GetLog(), "AI Think : %u tree walks over %u updates, %u armies in a node, %u running an action\n",
-                  ai->m_thinker.m_thinkCount, ai->GetStepCounter(), inNode, acting);
+        LogPrintf(GetLog(), "AI Think : %u tree walks over %u updates, %u armies in a node, %u running an action, %u foes scanned\n",
+                  ai->m_thinker.m_thinkCount, ai->GetStepCounter(), inNode, acting, ai->m_thinker.m_foesScanned);
         LogPrintf(GetLog(), "AI Manager : %u notices from the actor jobs applied, %u dropped\n", ai->m_notices.GetApplied(),
                   ai->m_notices.GetDropped());
     }

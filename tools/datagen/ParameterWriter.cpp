@@ -23,7 +23,9 @@ bool WriteParameterBlocks(const std::string& sourceFolder, EntrySink& sink) {
         std::int64_t block = 0;
         std::int64_t word = 0;
         std::int64_t value = 0;
-        if (line.fields.size() != 3 ||
+        // A fourth field, starting with '#', names the word for the reader.
+        const bool named = line.fields.size() == 4 && !line.fields[3].empty() && line.fields[3][0] == '#';
+        if ((line.fields.size() != 3 && !named) ||
             !ParseSourceNumber(line.fields[0], 0, GameParameterBlocks::kBlockCount - 1, &block) ||
             !ParseSourceNumber(line.fields[1], 0, static_cast<std::int64_t>(blocks[block].size()) - 1, &word) ||
             !ParseSourceNumber(line.fields[2], INT32_MIN, INT32_MAX, &value))

@@ -1,15 +1,20 @@
 // The game's own start-up over the generated default data: the story and town
 // managers come up with the singletons, a new game's lines advance over the generated
-// story and town tables, and the camp field runs through the battle HUD.
+// story and town tables, the story battle plays on them, and the camp field runs
+// through the battle HUD.
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
+#include "game/app/StandInPlayerPad.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/army/AlgArmyHelpers.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
@@ -125,6 +130,45 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
+// The AI's tuning words come from the archive: none the AI reads is left 0, and the
+// ranges and times keep their order (near inside far, a hold shorter than a give-up).
+TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_NE(GameParameterBlocks::GetInstance(), nullptr);
+    EXPECT_EQ(GameParameterBlocks::GetBlockSize(60), 216u);
+    static const std::uint32_t kRead[] = {
+        0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  19,  20,  21,  22,
+        23,  24,  25,  26,  27,  28,  29,  31,  32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,
+        48,  49,  50,  51,  52,  53,  54,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,
+        72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  83,  84,  85,  88,  89,  91,  92,  93,  94,  95,  96,  97,
+        98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 113, 114, 115, 116, 117, 118, 119, 120,
+        121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 144, 145, 146, 147, 148, 149,
+        150, 154, 155, 156, 157, 158, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177,
+        178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199,
+        200, 201, 202, 203, 206, 207, 208, 209, 212, 213, 214, 215};
+    for (const std::uint32_t word : kRead) EXPECT_NE(AlgParam(word), 0) << "AI word " << word;
+    EXPECT_LT(AlgParam(21), AlgParam(19)); // close inside the scan
+    EXPECT_LT(AlgParam(19), AlgParam(20)); // fliers are seen farther
+    EXPECT_LT(AlgParam(22), AlgParam(23)); // the order radius's bounds
+    EXPECT_LT(AlgParam(35), AlgParam(36)); // inner and outer follow radii
+    EXPECT_LT(AlgParam(15), AlgParam(13)); // keep ranges: in front of the camera, beside it,
+    EXPECT_LT(AlgParam(13), AlgParam(14)); // behind it
+    EXPECT_LT(AlgParam(99), AlgParam(100)); // the crowding that shrinks the keep range
+    EXPECT_LT(AlgParam(136), AlgParam(137)); // support and wide support
+    EXPECT_LT(AlgParam(163), AlgParam(164));
+    EXPECT_LT(AlgParam(164), AlgParam(174));
+    EXPECT_LT(AlgParam(168), AlgParam(170)); // behind the view: stays, then turns aside
+    EXPECT_LT(AlgParam(72), AlgParam(77)); // climbing stays below the ceiling
+    EXPECT_LT(AlgParam(196), AlgParam(197)); // the magic floor below the spendable share
+    EXPECT_LE(alg::Word10(119), alg::Word10(117)); // the least reaction time
+    EXPECT_LT(alg::Word10(132), alg::Word10(133)); // a give-up step inside its limit
+    EXPECT_LT(alg::Word10(148), alg::Word10(149)); // far before very far
+    EXPECT_LT(alg::Word10(175), alg::Word10(176)); // a strong hit holds the wave longer
+    EXPECT_LT(alg::Word10(157), alg::Word10(156)); // turned away long enough within the most kept
+    EXPECT_GT(alg::Word100(134), 0.0f);
+    CMain::Instance()->Term();
+}
+
 TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
     ASSERT_TRUE(CMain::Instance()->Init());
     CUIPlayLog* log = CUIPlayLog::Get();
@@ -192,6 +236,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Battle Paragraphs : AI script parameter 0 = 15"), std::string::npos) << text;
+    // An enemy's think scanned the player's side within the AI's scan radius.
+    const std::size_t scanned = text.find(" foes scanned");
+    ASSERT_NE(scanned, std::string::npos) << text;
+    EXPECT_EQ(text.find(", 0 foes scanned"), std::string::npos) << text;
     // The scene's lights come from the archive's presets; no actor asked for one.
     EXPECT_NE(text.find("Light Manager : presets read from file 167, 0 point lights alive at the end"),
               std::string::npos)
@@ -236,6 +284,49 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilIts
     const std::size_t frameLine = text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0");
     ASSERT_NE(frameLine, std::string::npos) << text;
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
+}
+
+// The generated data with the headless window the scripted pad plays through.
+class GeneratedStoryOnPad : public GeneratedStory {
+protected:
+    void SetUp() override {
+        GeneratedStory::SetUp();
+        plat::ResetInputForTest();
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        ASSERT_TRUE(plat::RegisterWindowClass("GENERATED_PAD", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("GENERATED_PAD", u"Pad", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+    }
+    void TearDown() override {
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        SetGameflowFactory(nullptr);
+        GeneratedStory::TearDown();
+    }
+};
+
+// A player who turned the attack assist off: the pad's attack button runs the idle
+// node's link to the first hit, whose stone the damage collision judges against the
+// units it meets.
+TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    ASSERT_NE(GetCurrentGameData(), nullptr);
+    GetCurrentGameData()->options.SetFlagOption(24, 0);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    const SStandInPlayerReport& pad = GetLastStandInPlayerReport();
+    const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
+    CMain::Instance()->Term();
+    EXPECT_TRUE(pad.padScripted);
+    EXPECT_EQ(pad.motionSet, 1);
+    EXPECT_EQ(pad.assistTurns, 0u); // the assist is off: no press turns the unit
+    EXPECT_GE(pad.vibrationLines, 1u);
+    EXPECT_EQ(attacks.made, 1);
+    EXPECT_GE(attacks.judgedHits, 1);
 }
 
 // The flows the program runs, until the diary ends it.

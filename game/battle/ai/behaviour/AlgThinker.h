@@ -57,6 +57,8 @@ public:
     std::uint32_t m_matchedEvents = 0;
     // The tree walks run through this context (for the battle's report).
     std::uint32_t m_thinkCount = 0;
+    // Units of the other side the thinks' scans found within the scan radius.
+    std::uint32_t m_foesScanned = 0;
 
     // The events of a leaf or an action: its four entries, then the common events when
     // its flag bit 0 is set, then the default event (26 -> 0) unless flag bit 1 is set.

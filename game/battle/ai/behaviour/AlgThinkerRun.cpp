@@ -113,6 +113,7 @@ void CAlgThinker::ScanNearbyEnemies() {
         const float close = static_cast<float>(AlgParam(21));
         std::uint32_t slots[CUnitGrid::kSlots];
         const std::uint32_t found = battle->GetUnitGrid().CollectUnits(foes, here, near, slots, CUnitGrid::kSlots);
+        m_foesScanned += found;
         auto candidate = [](std::uint32_t slot) -> const CAlgArmy* {
             const CAlgArmy* other = alg::ArmyAt(slot);
             const CArmy* unit = alg::UnitAt(slot);
