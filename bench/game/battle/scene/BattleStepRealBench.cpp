@@ -1,12 +1,14 @@
 // The battle frame's step and record over a real battle at capacity: the generated test
-// battle's scenario (its rules), stage and area groups, every one of the 536 unit slots
-// placed on the stage's areas (316 with actors), their AIs walking the fighter tree,
-// and 256 crowds. The frame calls the battle world's own work at its places in the step
-// (the AI's pre-update, the world's update, the condition owner around the worker) and
-// the AI worker, on the frame's own "ThreadUpdateAlgo" thread between its kick and its
-// wait, runs the AI's update, the route caches and the units without actors. Each step
-// is split into its phases, the wait for the worker and the frame's own rest; the peer
-// is the same work called one after the other on one thread, without the frame.
+// battle's scenario (its rules), stage, area groups and tuning blocks, every one of the
+// 536 unit slots placed on the stage's areas, 316 of them with a unit actor, their AIs
+// walking the fighter tree, 256 crowds and the collision world's 1,024 objects. The
+// frame calls the battle world's own work at its places in the step (the AI's
+// pre-update, the world's update, the actor layer's phases with their jobs on the
+// workers, the collision world, the condition owner around the worker), and the AI
+// worker, on the frame's own "ThreadUpdateAlgo" thread between its kick and its wait,
+// runs the AI's update, the route caches and the units without actors. Each step is
+// split into its phases, the wait for the worker and the frame's own rest; the peer is
+// the same work called one after the other on one thread, without the frame.
 #include "bench/SideBySide.h"
 #include "bench/game/battle/scene/BattleBenchSystem.h"
 
@@ -17,7 +19,12 @@
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionWorld.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleStepProfile.h"
 #include "game/battle/BattleUnitSimulation.h"
@@ -90,7 +97,8 @@ bool IsWorkerCall(EBattleCall call) {
 constexpr EBattleCall kFilledCalls[] = {EBattleCall::kAiPreUpdate,     EBattleCall::kBattleUpdate,
                                        EBattleCall::kBeginActionFrame, EBattleCall::kMotionPhase,
                                        EBattleCall::kModelPhase,       EBattleCall::kCollisionPhase,
-                                       EBattleCall::kPostCollisionPhase, EBattleCall::kActionFrameEnd,
+                                       EBattleCall::kCollisionWorldUpdate, EBattleCall::kPostCollisionPhase,
+                                       EBattleCall::kActionFrameEnd,
                                        EBattleCall::kConditionOwnerSet, EBattleCall::kConditionOwnerClear,
                                        EBattleCall::kAiUpdate,        EBattleCall::kAreaPathCaches,
                                        EBattleCall::kUnitSimulation};
@@ -125,6 +133,66 @@ struct SRealBattle {
 
 CBenchFrameHost g_noFrameHost;
 
+// The battle collision world at its capacity, made once for the process over a context
+// of its own: a capsule for each unit's actor, boxes for the stage's pieces and ground
+// triangles over the stage's areas.
+constexpr std::uint32_t kStageBoxes = 308;
+constexpr std::uint32_t kGroundTriangles = kBattleCollisionObjects - kActors - kStageBoxes;
+
+struct SBattleCollision {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(96u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    fzgl::CCollisionContext* context = nullptr;
+    std::uint32_t capsules[kActors] = {};
+    bool ready = false;
+
+    SBattleCollision() {
+        heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+        context = fzgl::CCollisionContext::Create(&heap, 2, nullptr, 512, false);
+        if (context == nullptr || !CreateBattlePhysics()) return;
+        CreateBattleCollisionWorld();
+        if (GetBattleCollisionEngineWorld() == nullptr) return;
+        bool made = true;
+        for (std::uint32_t i = 0; i < kActors && made; ++i) {
+            capsules[i] = RegisterCapsuleFrom({32000.0f, 90.0f, 32000.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 50.0f, 30.0f, 0,
+                                              kBattleCollisionOnly);
+            made = capsules[i] != kBattleCollisionNone;
+        }
+        for (std::uint32_t i = 0; i < kStageBoxes && made; ++i) {
+            const Vector4 at = {29100.0f + static_cast<float>(i % 22) * 290.0f, 40.0f, 30100.0f + static_cast<float>(i / 22) * 300.0f, 0.0f};
+            made = RegisterOrientedBoxFromRotation(at, Quaternion{0.0f, 0.0f, 0.0f, 1.0f}, {25.0f, 40.0f, 25.0f, 0.0f}, 3,
+                                                   kBattleCollisionOnly) != kBattleCollisionNone;
+        }
+        // Two triangles a square of 325 units over the stage's 6,500 by 4,500.
+        constexpr float kSquare = 325.0f;
+        for (std::uint32_t i = 0; i < kGroundTriangles && made; ++i) {
+            const std::uint32_t square = i / 2;
+            const float x = 29000.0f + static_cast<float>(square % 20) * kSquare, z = 30000.0f + static_cast<float>(square / 20) * kSquare;
+            const Vector4 a{x, 0.0f, z, 0.0f}, b{x, 0.0f, z + kSquare, 0.0f}, c{x + kSquare, 0.0f, z, 0.0f},
+                d{x + kSquare, 0.0f, z + kSquare, 0.0f};
+            made = (i % 2 == 0 ? RegisterTriangleFromPoints(a, b, c, 2, kBattleCollisionOnly, nullptr)
+                               : RegisterTriangleFromPoints(c, b, d, 2, kBattleCollisionOnly, nullptr)) != kBattleCollisionNone;
+        }
+        ready = made;
+    }
+};
+
+SBattleCollision& BattleCollision() {
+    static SBattleCollision collision;
+    return collision;
+}
+
+// The collision world's step: each actor's capsule where its unit stands, then the
+// update.
+void StepCollisionWorld(const CBattle* world) {
+    SBattleCollision& collision = BattleCollision();
+    for (std::uint32_t i = 0; i < kActors && world != nullptr; ++i) {
+        const Vector4 at = world->GetArmyOrNull(i)->GetPosition();
+        SetObjectPosition(collision.capsules[i], {at.x, at.y + 90.0f, at.z, 0.0f});
+    }
+    UpdateBattleCollisionWorld();
+}
+
 // The battle world's work in the slot the frame calls; false for a slot nothing fills.
 bool RunBattleWork(SRealBattle& battle, EBattleCall call, const SBattleCallArgs& args) {
     CBattle* world = CBattle::GetInstance();
@@ -155,6 +223,9 @@ bool RunBattleWork(SRealBattle& battle, EBattleCall call, const SBattleCallArgs&
         return true;
     case EBattleCall::kActionFrameEnd:
         EndActionFrame();
+        return true;
+    case EBattleCall::kCollisionWorldUpdate:
+        StepCollisionWorld(world);
         return true;
     case EBattleCall::kConditionOwnerSet:
         battle.conditions->BeginAlgoPhase();
@@ -260,7 +331,7 @@ bool SRealBattle::Build() {
         std::fprintf(stderr, "test battle: %s\n", error.c_str());
         return false;
     }
-    if (!LoadGeneratedParameters()) return false;
+    if (!LoadGeneratedParameters() || !BattleCollision().ready) return false;
     previousEnv = CBattleEnv::GetInstance();
     CBattleEnv::SetInstance(&env);
     calls = {this, &RealBattleCall, &RealBattleAnswer};
@@ -383,7 +454,7 @@ void SerialStep(SRealBattle& battle) {
     args.seconds = static_cast<float>(GetFrameStep()) / 60.0f;
     for (const EBattleCall call : {EBattleCall::kAiPreUpdate, EBattleCall::kBattleUpdate, EBattleCall::kBeginActionFrame,
                                    EBattleCall::kMotionPhase, EBattleCall::kModelPhase, EBattleCall::kCollisionPhase,
-                                   EBattleCall::kPostCollisionPhase, EBattleCall::kActionFrameEnd, EBattleCall::kAiUpdate,
+                                   EBattleCall::kCollisionWorldUpdate, EBattleCall::kPostCollisionPhase, EBattleCall::kActionFrameEnd, EBattleCall::kAiUpdate,
                                    EBattleCall::kAreaPathCaches, EBattleCall::kUnitSimulation})
         (void)RunBattleWork(battle, call, args);
 }
@@ -462,6 +533,12 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
     const CVeskActorManager& actors = GetActionSystem()->m_actors;
     std::uint32_t actorsLeft = 0;
     for (std::uint32_t id = 0; id < kActors; ++id) actorsLeft += actors.GetActor(static_cast<std::int32_t>(id)) != nullptr ? 1u : 0u;
+    // The collision world's update tested its pairs: its queue holds them.
+    const fzgl::CCollisionWorld* collisionWorld = GetBattleCollisionEngineWorld();
+    if (collisionWorld == nullptr || collisionWorld->GetQueueCount(0) == 0) {
+        state.SkipWithError("the collision world's update found no pair");
+        return;
+    }
     if (thinks == 0 || standing != kUnits || actorsLeft != kActors) {
         const std::string why = "the armies did not think (" + std::to_string(thinks) + " thinks) or a unit or actor fell (" +
                                 std::to_string(standing) + " units, " + std::to_string(actorsLeft) + " actors)";
