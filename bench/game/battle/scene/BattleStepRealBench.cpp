@@ -104,7 +104,6 @@ constexpr EBattleCall kFilledCalls[] = {EBattleCall::kAiPreUpdate,     EBattleCa
                                        EBattleCall::kUnitSimulation};
 
 struct SRealBattle {
-    bool ready = false;
     CBattleEnv env;
     CBattleEnv* previousEnv = nullptr;
     std::unique_ptr<CBattleMain> frame;
