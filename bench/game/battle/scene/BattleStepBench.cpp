@@ -5,15 +5,12 @@
 // worker's run hides behind the step's phases between its kick and its wait. A phase
 // table (p50, p99 per phase, microseconds) is printed once.
 #include "bench/SideBySide.h"
+#include "bench/game/battle/scene/BattleBenchSystem.h"
 
-#include "engine/core/System.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/BattleMainCalls.h"
 #include "game/battle/scene/TssStorage.h"
-#include "platform/Memory.h"
-#include "source/system/SystemHeap.h"
-#include "source/system/SystemMemoryBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,19 +95,11 @@ void PeerStep(bool withAi) {
     }
 }
 
-class CNoFrameHost final : public IBattleFrameHost {
-public:
-    std::int32_t GetEndState() const override { return 0; }
-    void SetEndState(std::int32_t) override {}
-    void SetSceneFlag(bool) override {}
-    void ResetFreeWindows() override {}
-    void QueueFrame2D() override {}
-};
 
 struct SBenchScene {
     bool ready = false;
     CBattleEnv env;
-    CNoFrameHost host;
+    CBenchFrameHost host;
     CBattleMain* frame = nullptr;
 };
 
@@ -119,12 +108,7 @@ SBenchScene& BenchScene() {
     static bool made = false;
     if (made) return scene;
     made = true;
-    static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
-    constexpr std::uint64_t kBlock = 8 << 20;
-    void* block = plat::AllocateProcessBlock(kBlock);
-    if (block == nullptr || fzgl::CreateSystemInBlock(block, kBlock, &kNoFileSystem) == nullptr) return scene;
-    SetLargeMemoryFlag(false);
-    if (!SystemMemoryBlocks() || !SystemHeap::Initialize()) return scene;
+    if (!StartBattleBenchSystem()) return scene;
     CBattleEnv::SetInstance(&scene.env);
     SetBattleCallTable(&kBenchCalls);
     S_BATTLE_SCENARIO_SETUP setup;
@@ -138,12 +122,6 @@ SBenchScene& BenchScene() {
     return scene;
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 void PrintPhaseTable() {
     static bool printed = false;
     if (printed) return;
@@ -153,8 +131,8 @@ void PrintPhaseTable() {
     for (std::size_t i = 0; i < g_phaseClock.samples.size(); ++i) {
         const std::vector<double>& v = g_phaseClock.samples[i];
         if (v.empty() || PhaseMicros(static_cast<EBattleCall>(i)) == 0) continue;
-        std::fprintf(stderr, "  %-22s %8.1f %8.1f\n", GetBattleCallName(static_cast<EBattleCall>(i)), Percentile(v, 0.5),
-                     Percentile(v, 0.99));
+        std::fprintf(stderr, "  %-22s %8.1f %8.1f\n", GetBattleCallName(static_cast<EBattleCall>(i)), BenchPercentile(v, 0.5),
+                     BenchPercentile(v, 0.99));
     }
 }
 
@@ -192,7 +170,7 @@ void BM_BattleStepOwnShare(benchmark::State& state) {
     }
     benchside::ReportPair(state, times, "phases", 1.0);
     state.counters["own_share_pct"] = (times.ours - times.peer) / times.ours * 100.0;
-    state.counters["step_p99_us"] = Percentile(steps, 0.99);
+    state.counters["step_p99_us"] = BenchPercentile(steps, 0.99);
 }
 BENCHMARK(BM_BattleStepOwnShare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -219,8 +197,8 @@ void BM_BattleStepAiHidden(benchmark::State& state) {
     const double ai = static_cast<double>(PhaseMicros(EBattleCall::kAiUpdate) + PhaseMicros(EBattleCall::kUnitSimulation));
     const double n = static_cast<double>(state.iterations());
     state.counters["ai_hidden_pct"] = (times.peer - times.ours) / n * 1e6 / ai * 100.0;
-    state.counters["step_p50_us"] = Percentile(steps, 0.5);
-    state.counters["step_p99_us"] = Percentile(steps, 0.99);
+    state.counters["step_p50_us"] = BenchPercentile(steps, 0.5);
+    state.counters["step_p99_us"] = BenchPercentile(steps, 0.99);
     PrintPhaseTable();
 }
 BENCHMARK(BM_BattleStepAiHidden)->Unit(benchmark::kMillisecond)->MinTime(1.0);
