@@ -310,7 +310,7 @@ protected:
 
 // A player who turned the attack assist off: the pad's attack button runs the idle
 // node's link to the first hit, whose stone the damage collision judges against the
-// units it meets.
+// units it meets, in areas of the state that lets owned attacks hit.
 TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision) {
     ASSERT_TRUE(CMain::Instance()->Init());
     ASSERT_NE(GetCurrentGameData(), nullptr);
@@ -327,6 +327,10 @@ TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision
     EXPECT_GE(pad.vibrationLines, 1u);
     EXPECT_EQ(attacks.made, 1);
     EXPECT_GE(attacks.judgedHits, 1);
+    // The fighting areas let an owned stone hit: it lands on the enemy and the damage
+    // calculation takes HP.
+    EXPECT_GE(attacks.landedHits, 1);
+    EXPECT_GT(attacks.damageDealt, 0);
 }
 
 // The flows the program runs, until the diary ends it.
