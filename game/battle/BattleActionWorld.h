@@ -113,6 +113,7 @@ public:
                                   std::int32_t value) override;
 
     bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
+    bool TryPickUpItem(std::uint32_t itemActor, std::uint32_t unitIndex) override;
     std::uint32_t PickArmyOfUnitType141() override;
     bool GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const override;
     bool IsArmyGaugeFull(std::uint32_t armySlot) const override;

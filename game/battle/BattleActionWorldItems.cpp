@@ -10,6 +10,11 @@
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/BattleItemList.h"
+#include "game/battle/BattleRewards.h"
+#include "game/action/actions/ItemAction.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/data/RewardItem.h"
 
 bool CBattleActionWorld::GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind,
                                              std::int32_t* conditionId) const {
@@ -19,6 +24,15 @@ bool CBattleActionWorld::GetBattleItemRecord(std::uint32_t itemSlot, std::int32_
     *kind = record->kind;
     *conditionId = record->conditionId;
     return true;
+}
+
+// Each touch takes one of the drop's pieces; the unit has it once the last is taken
+// and the reward manager lets the drop go.
+bool CBattleActionWorld::TryPickUpItem(std::uint32_t itemActor, std::uint32_t /*unitIndex*/) {
+    CVeskDataBase* item = GetActorById(static_cast<std::int32_t>(itemActor));
+    const auto* action = item != nullptr ? dynamic_cast<const CVeskModuleActionItem*>(item->GetActionModule()) : nullptr;
+    const CRewardItem* entry = action != nullptr ? action->GetRewardItem() : nullptr;
+    return entry != nullptr && CollectRewardDrop(const_cast<CRewardItem*>(entry), 1);
 }
 
 std::uint32_t CBattleActionWorld::PickArmyOfUnitType141() { return ::PickArmyOfUnitType141(); }

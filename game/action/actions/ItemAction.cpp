@@ -41,6 +41,12 @@ const CRewardItem* CVeskModuleActionItem::RewardItem() const {
     return index < 255 && rewards != nullptr ? rewards->GetItem(index) : nullptr;
 }
 
+void CVeskModuleActionItem::NoteRefusedTouch() {
+    if (m_touchTimer > 5.0f) m_touchCount = 0;
+    m_touchTimer = 0.0f;
+    ++m_touchCount;
+}
+
 bool CVeskModuleActionItem::IsEmpty() const {
     const CRewardItem* item = RewardItem();
     return item != nullptr && IsRewardItemEmpty(*item);
@@ -112,6 +118,8 @@ void CVeskModuleActionItem::Init() {
     m_timer.kind = 1;
     (void)RestartRealTimeUpdate(&m_timer);
     m_elapsed = 0.0f;
+    m_touchTimer = 0.0f;
+    m_touchCount = 0;
 }
 
 std::int32_t CVeskModuleActionItem::Term() {
@@ -287,6 +295,7 @@ void CVeskModuleActionItem::UpdatePositionFinal(CVeskModulePositionBase* positio
 void CVeskModuleActionItem::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
     m_actionClock = GetActionTime() + m_actionStep;
     m_elapsed += m_actionStep;
+    m_touchTimer += m_actionStep / 60.0f;
     const float age = GetActionTime();
     const float life = GetItemLifeLength();
     if ((m_requestFlags & kRemove) != 0 || ((m_requestFlags & kNeverExpires) == 0 && life > 0.0f && age >= life))

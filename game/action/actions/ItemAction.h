@@ -52,6 +52,11 @@ public:
     bool PullTowardPlayer(CVeskModulePositionBase* position);
 
     float GetElapsed() const { return m_elapsed; }
+    // The reward item the drop stands for; null when its index names none.
+    const CRewardItem* GetRewardItem() const { return RewardItem(); }
+    // A unit that touched the drop but could not take it: the touch count starts over
+    // once more than 5 s passed since the last such touch.
+    void NoteRefusedTouch();
     const SRealTimeTimer& GetTimer() const { return m_timer; }
 
 private:
@@ -63,4 +68,6 @@ private:
 
     SRealTimeTimer m_timer;
     float m_elapsed = 0.0f;
+    float m_touchTimer = 0.0f;
+    std::uint32_t m_touchCount = 0;
 };

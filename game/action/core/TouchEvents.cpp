@@ -43,7 +43,9 @@ bool IsWalkableSlope(const Vector4& n) {
 
 void PickUpItem(CVeskDataBase* unit, CVeskDataBase* item) {
     CVeskModuleActionBase* action = item->GetActionModule();
-    const auto* itemAction = static_cast<const CVeskModuleActionItem*>(action);
+    auto* itemAction = static_cast<CVeskModuleActionItem*>(action);
+    // A drop whose index names no reward item is nothing to take.
+    if (itemAction->GetRewardItem() == nullptr) return;
     // Too young to take, or already taken.
     if (itemAction->GetElapsed() < static_cast<float>(Common(238)) ||
         (action->m_requestFlags & CVeskModuleActionItem::kRemove) != 0) {
@@ -54,8 +56,11 @@ void PickUpItem(CVeskDataBase* unit, CVeskDataBase* item) {
     IActionWorld& world = GetActionWorld();
     if (world.IsEventCameraActive(0)) return;
     if (world.TryPickUpItem(static_cast<std::uint32_t>(ActorId(item)), static_cast<std::uint32_t>(ActorId(unit)))) {
+        if (CVeskModuleEffectBase* effect = unit->GetEffectModule()) effect->PlayPickUpEffect(0, 0);
         action->m_requestFlags |= CVeskModuleActionItem::kRemove;
+        return;
     }
+    itemAction->NoteRefusedTouch();
 }
 
 void TouchSpecialActor(CVeskDataBase* unit, CVeskDataBase* other) {
