@@ -3,7 +3,6 @@
 // states it records.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/IndexStream.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
@@ -12,6 +11,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tests/engine/model/InstancedModelRig.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -252,19 +252,10 @@ TEST_F(ActorDrawListsTest, RandomScenesMatchASortingOracle) {
     }
 }
 
-// Instance streams of 48-byte records at slot 31 with room for `capacity` copies, filled
-// by the engine's transform callback.
+// An instance context filled by the engine's transform callback, its stream mapped.
 struct HandInstances {
-    HandInstances(fzgl::CDX11GraphicsDevice* gfx, std::uint16_t capacity) {
-        const std::uint16_t indices[3] = {0, 1, 2};
-        indexBuffer.stream = gfx->CreateIndexStream(indices, sizeof indices, 1, 0);
-        model->m_indexBufferCount = 1;
-        model->m_indexBuffers = &indexBuffer;
-        model->m_instanceStreamCount = 1;
-        model->m_instanceStreams[0] = 31;
-        model->m_instanceStrides[0] = 48;
-        model->m_instanceCapacity = capacity;
-        context = fzgl::CModelInstanceContext::Create(gfx, model, 1, 0, nullptr, 0);
+    HandInstances(fzgl::CDX11GraphicsDevice* gfx, std::uint16_t capacity) : rig(gfx, capacity) {
+        context = rig.Context(0);
         if (context != nullptr) {
             context->SetFillCallback(fzgl::FillInstanceTransform, false);
             (void)context->BeginFill();
@@ -275,10 +266,8 @@ struct HandInstances {
             context->EndFill();
             context->Release();
         }
-        fzgl::ReleaseRefLocked(model);
     }
-    fzgl::S_MODEL_INDEX_BUFFER indexBuffer{0, nullptr};
-    fzgl::CModelData* model = fzgl::CModelData::CreateEmpty(nullptr);
+    InstancedModelRig rig;
     fzgl::CModelInstanceContext* context = nullptr;
 };
 
