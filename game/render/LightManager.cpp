@@ -3,6 +3,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/main/PackedContainer.h"
 #include "game/main/XLSBinary.h"
+#include "game/action/core/ActionRenderManager.h"
 #include "game/render/ViewManager.h"
 #include "source/system/Random.h"
 
@@ -44,6 +45,10 @@ void CLightManager::Init() {
     m_directional.Init();
     m_points.Init();
     m_spots.Init();
+    for (auto& view : m_fog)
+        for (EngineFogRecord& fog : view)
+            SetEngineFogKind4(&fog, 0.0f, 55408.8984375f, Vector4{0.259f, 0.243f, 0.241f, 0.0f},
+                              Vector4{0.733f, 1.516f, 2.139f, 0.0f}, 0.8f, 0.5f, 1.0f);
     m_driftPeriod = 10;
     m_fogBlend = 1.0f;
 }
@@ -101,15 +106,28 @@ std::uint32_t CLightManager::AddPointLight(const Vector4& position, std::int32_t
     const Vector4 colour{c.red, c.green, c.blue, 1.0f};
     const std::uint32_t index =
         m_points.Add(position, colour, Vector4{}, r.range, r.ratio, r.exponent, intensityPreset, shadowFlag);
-    if (index >= CPointLightPool::kLights) return index;
-    if (intensityPreset >= 0 && intensityPreset <= static_cast<std::int32_t>(kHighestPreset)) {
-        const SIntensityPreset& p = m_intensities[PresetRow(intensityPreset)];
-        SPointLight& light = m_points.GetRecord(index);
-        light.colour = Vector4{colour.x * p.minimumScale, colour.y * p.minimumScale, colour.z * p.minimumScale,
-                               colour.w * p.minimumScale};
-        light.oneShot = p.oneShot != 0;
-    }
+    ApplyIntensityPreset(index, intensityPreset);
     return index;
+}
+
+std::uint32_t CLightManager::AddPointLightFromDescription(const SPointLightDescription& description,
+                                                          std::int32_t intensityPreset, std::uint8_t flagByte,
+                                                          std::uint32_t shadowFlag) {
+    const std::uint32_t index = m_points.AddFromDescription(description, intensityPreset, shadowFlag, flagByte, false);
+    ApplyIntensityPreset(index, intensityPreset);
+    return index;
+}
+
+void CLightManager::ApplyIntensityPreset(std::uint32_t index, std::int32_t intensityPreset) {
+    if (index >= CPointLightPool::kLights || intensityPreset < 0 ||
+        intensityPreset > static_cast<std::int32_t>(kHighestPreset))
+        return;
+    const SIntensityPreset& p = m_intensities[PresetRow(intensityPreset)];
+    SPointLight& light = m_points.GetRecord(index);
+    const Vector4& base = light.baseColour;
+    light.colour = Vector4{base.x * p.minimumScale, base.y * p.minimumScale, base.z * p.minimumScale,
+                           base.w * p.minimumScale};
+    light.oneShot = p.oneShot != 0;
 }
 
 float CLightManager::GetPresetCycleLength(std::int32_t intensityPreset) const {
@@ -136,8 +154,10 @@ void CLightManager::UpdateFrame() {
     for (std::uint32_t v = 0; v < kViews; ++v) {
         if (v != 0 && (views == nullptr || !views->IsViewEnabled(v))) continue;
         (void)m_directional.Publish(v);
+        // Distances are from the view's camera once the render manager has one.
+        Vector4 eye{0, 0, 0, 1};
+        if (const IActionRenderManager* render = GetActionRenderManager()) (void)render->GetViewCameraPosition(v, &eye.x);
+        (void)m_points.BuildVisibleList(v, eye, m_viewTests);
         (void)m_spots.BuildVisibleList(v);
     }
-    // No view builds its visible list yet: the lights whose cycle or fade ended go now.
-    m_points.RemoveFinished();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The running scene's light manager, as far as the actors' lights need it: the light
-// presets of archive file 167 (colours, ranges, intensity cycles, light kinds), the
-// directional lights published and the spot lights listed once a frame step for each
-// shown view, the point-light pool animated once a frame step, the views' environment colours and the
-// values the stage and the actions set.
+// The running scene's light manager: the light presets of archive file 167 (colours,
+// ranges, intensity cycles, light kinds), the point-light pool animated once a frame
+// step, the directional lights published and the point and spot lights each shown view
+// can see listed once a frame step, three fog records and an environment colour per
+// view, and the values the stage and the actions set.
+#include "engine/shader/EngineFogRecord.h"
 #include "game/action/core/ActionLightManager.h"
 #include "game/render/DirectionalLightSet.h"
 #include "game/render/PointLightPool.h"
@@ -20,6 +21,7 @@ public:
     static constexpr std::uint32_t kPresetRows = 18;
     static constexpr std::uint32_t kKindRows = 33;
     static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kFogRecords = 3;
 
     struct SColourPreset {
         float red, green, blue;
@@ -50,7 +52,20 @@ public:
     void SetPointLightPosition(std::uint32_t index, const Vector4& position) override {
         m_points.SetPosition(index, position);
     }
+    // The pool's index, kLights when the pool is full; the description's light with the
+    // same preset step as AddPointLight.
+    std::uint32_t AddPointLightFromDescription(const SPointLightDescription& description, std::int32_t intensityPreset,
+                                               std::uint8_t flagByte, std::uint32_t shadowFlag);
     float GetPresetCycleLength(std::int32_t intensityPreset) const override;
+    // Record 0..2 of the view; the index comes first. Effect drawing reads these live.
+    EngineFogRecord& GetFogRecord(std::uint32_t index, std::uint32_t view) {
+        return m_fog[view % kViews][index % kFogRecords];
+    }
+    const EngineFogRecord& GetFogRecord(std::uint32_t index, std::uint32_t view) const {
+        return m_fog[view % kViews][index % kFogRecords];
+    }
+    // The stage world's per-view light tests; null (no stage world) lists every lit light.
+    void SetViewTests(const ILightViewTests* tests) { m_viewTests = tests; }
 
     const Vector4& GetEnvironmentColour(std::uint32_t view) const { return m_environment[view % kViews]; }
     void SetEnvironmentColour(std::uint32_t view, const Vector4& colour) { m_environment[view % kViews] = colour; }
@@ -75,6 +90,8 @@ public:
 private:
     static std::uint32_t PresetRow(std::int32_t preset);
     bool FillPresets(const CPackedContainer& container);
+    void ApplyIntensityPreset(std::uint32_t index, std::int32_t intensityPreset);
+    EngineFogRecord m_fog[kViews][kFogRecords] = {};
     Vector4 m_environment[kViews] = {};
     CDirectionalLightSet m_directional;
     CPointLightPool m_points;
@@ -85,4 +102,5 @@ private:
     SLightKind m_kinds[kKindRows] = {};
     std::uint32_t m_driftPeriod = 10;
     float m_fogBlend = 1.0f;
+    const ILightViewTests* m_viewTests = nullptr;
 };

@@ -17,14 +17,45 @@ std::uint32_t WholeCount(float value) {
 }
 
 Vector4 Scaled(const Vector4& v, float s) { return Vector4{v.x * s, v.y * s, v.z * s, v.w * s}; }
+
+bool IsBlackPoint(const Vector4& colour) {
+    const auto near = [](float v) { return v >= -kTiny && v <= kTiny; };
+    return near(colour.x) && near(colour.y) && near(colour.z);
+}
 } // namespace
+
+void SetPointLightAttenuation(SPointLightDescription* description, float range, float ratio, float exponent) {
+    const float reach = range * ratio;
+    description->attenuation = Vector4{reach * reach, exponent + 1.0f, 1.0f, range * range};
+}
 
 CPointLightPool::CPointLightPool() {
     std::memset(m_records, 0, sizeof(m_records));
     std::memset(m_ring, 0, sizeof(m_ring));
+    for (std::uint32_t v = 0; v < kViews; ++v) ClearVisible(v, false);
+}
+
+void CPointLightPool::ClearVisible(std::uint32_t view, bool placeholder) {
+    SPointLightDescription shown;
+    if (placeholder) {
+        shown.position = {0, 0, 0, 1};
+        shown.colour = {1, 1, 1, 1};
+        shown.third = {0.2f, 0.2f, 0.2f, 1.0f};
+        shown.attenuation = {1.0f, 0.1f, 0.01f, 2500.0f};
+    } else {
+        shown.position = Vector4{};
+    }
+    for (std::uint32_t i = 0; i < kLights; ++i) {
+        m_visible[view][i] = shown;
+        for (std::uint32_t& word : m_visibleParameters[view][i]) word = 0;
+        m_visibleShadowFlags[view][i] = 0;
+        m_visibleFlagBytes[view][i] = 0;
+    }
+    m_visibleCount[view] = 0;
 }
 
 void CPointLightPool::Init() {
+    for (std::uint32_t v = 0; v < kViews; ++v) ClearVisible(v, true);
     std::memset(m_records, 0, sizeof(m_records));
     m_free = m_head = 0;
     for (std::uint32_t i = 0; i < kLights; ++i) {
@@ -61,6 +92,21 @@ std::uint32_t CPointLightPool::Add(const Vector4& position, const Vector4& colou
     light.visibleIndex = -1;
     light.alive = true;
     ++m_live;
+    return index;
+}
+
+std::uint32_t CPointLightPool::AddFromDescription(const SPointLightDescription& description, std::int32_t preset,
+                                                  std::uint32_t shadowFlag, std::uint8_t flagByte, bool fadeIn) {
+    const Vector4& a = description.attenuation;
+    // A negative squared range (damaged data) has no root: the light reaches nowhere.
+    const float range = a.w > 0.0f ? std::sqrt(a.w) : 0.0f;
+    const std::uint32_t index = Add(description.position, description.colour, description.third, range, 1.0f,
+                                    0.0f, preset, shadowFlag);
+    if (index >= kLights) return index;
+    SPointLight& light = m_records[index];
+    light.attenuation = a;
+    light.flagByte = flagByte;
+    light.fadeIn = fadeIn ? 180.0f : 0.0f;
     return index;
 }
 
@@ -135,7 +181,56 @@ void CPointLightPool::Animate(std::uint32_t index, float rise, float fall, float
     light.clock += phaseStep + dt;
 }
 
-void CPointLightPool::RemoveFinished() {
-    for (std::uint32_t i = 0; i < kLights; ++i)
-        if (m_records[i].alive && m_records[i].remove) Release(i, false);
+std::uint32_t CPointLightPool::BuildVisibleList(std::uint32_t view, const Vector4& eye, const ILightViewTests* tests) {
+    if (view >= kViews) return 0;
+    ClearVisible(view, false);
+    std::uint32_t casters = 0, plain = 0;
+    for (std::uint32_t i = 0; i < kLights && casters + plain < kLights; ++i) {
+        SPointLight& light = m_records[i];
+        if (!light.alive) continue;
+        light.visible = false;
+        light.visibleIndex = -1;
+        // A finished light goes whatever its colour: a one-shot light that ends black
+        // would otherwise hold its slot for ever.
+        if (light.remove) {
+            Release(i, false);
+            continue;
+        }
+        if (IsBlackPoint(light.colour)) continue;
+        const float dx = light.position.x - eye.x, dy = light.position.y - eye.y, dz = light.position.z - eye.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (tests != nullptr) {
+            if (d >= kFarDistance && (tests->IsOutsideStageBounds(view, light.position, light.range) ||
+                                      tests->IsAreaHidden(view, light.position)))
+                continue;
+            if (tests->IsOutsideFrustum(view, light.position, light.range)) continue;
+        }
+        if (light.shadowFlag != 0) {
+            // Stable insertion by distance: an equal distance goes after those listed.
+            std::uint32_t at = casters;
+            while (at > 0 && m_casterDistance[at - 1] > d) {
+                m_casterOrder[at] = m_casterOrder[at - 1];
+                m_casterDistance[at] = m_casterDistance[at - 1];
+                --at;
+            }
+            m_casterOrder[at] = static_cast<std::uint16_t>(i);
+            m_casterDistance[at] = d;
+            ++casters;
+        } else {
+            m_plainOrder[plain++] = static_cast<std::uint16_t>(i);
+        }
+    }
+    const std::uint32_t count = casters + plain;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        SPointLight& light = m_records[p < casters ? m_casterOrder[p] : m_plainOrder[p - casters]];
+        m_visible[view][p] = SPointLightDescription{light.position, light.colour, light.third, light.attenuation};
+        for (std::uint32_t w = 0; w < 4; ++w) m_visibleParameters[view][p][w] = light.parameters[w];
+        m_visibleFlagBytes[view][p] = light.flagByte;
+        const bool outside = tests != nullptr && tests->IsOutsideStageBounds(view, light.position, light.range);
+        m_visibleShadowFlags[view][p] = outside ? 0u : light.shadowFlag;
+        light.visibleIndex = static_cast<std::int32_t>(p);
+        light.visible = true;
+    }
+    m_visibleCount[view] = count;
+    return count;
 }

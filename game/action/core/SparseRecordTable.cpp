@@ -14,6 +14,11 @@ SSparseRecord* FindSparseRecord(const SSparseRecordTable* table, std::int32_t ke
     return nullptr;
 }
 
+std::uint64_t FindSparseEntry(const SSparseRecordTable* table, std::int32_t key) {
+    const SSparseRecord* record = FindSparseRecord(table, key);
+    return record != nullptr ? record->value : 0;
+}
+
 bool AddSparseRecord(SSparseRecordTable* table, std::uint64_t value, std::uint32_t flags, std::int32_t key,
                      std::uint32_t extra) {
     // A negative key would leave the record free yet counted.

@@ -24,3 +24,5 @@ SSparseRecord* FindSparseRecord(const SSparseRecordTable* table, std::int32_t ke
 // its own bit 30 and takes the low 30 bits of flags; bit 31 ends clear.
 bool AddSparseRecord(SSparseRecordTable* table, std::uint64_t value, std::uint32_t flags, std::int32_t key,
                      std::uint32_t extra);
+// The value of the used record with the key, else 0 (the tables hold pointers there).
+std::uint64_t FindSparseEntry(const SSparseRecordTable* table, std::int32_t key);

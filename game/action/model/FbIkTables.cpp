@@ -148,3 +148,14 @@ float FbIkSolverTolerance(std::int32_t kind) {
     if (kind == 22) return 0.001f;
     return 0.0001f;
 }
+
+std::uint8_t CrossAxisIndex(std::uint8_t a, std::uint8_t b) {
+    static constexpr std::int8_t kAxes[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    if (a > kAxisNZ || b > kAxisNZ) return kAxisNZ;
+    const std::int8_t* u = kAxes[a];
+    const std::int8_t* v = kAxes[b];
+    const std::int32_t c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    for (std::uint8_t k = 0; k < kAxisNZ; ++k)
+        if (c[0] == kAxes[k][0] && c[1] == kAxes[k][1] && c[2] == kAxes[k][2]) return k;
+    return kAxisNZ;
+}

@@ -6,6 +6,10 @@
 
 enum FbIkAxisCode : std::uint8_t { kAxisPX, kAxisPY, kAxisPZ, kAxisNX, kAxisNY, kAxisNZ };
 
+// The axis code of a x b; two parallel axes (or a code past -Z) answer -Z, as the tables
+// read it.
+std::uint8_t CrossAxisIndex(std::uint8_t a, std::uint8_t b);
+
 struct FbIkLinkRow {
     static constexpr float kDistance = -1000.0f; // the length is the two joints' distance
     enum : std::uint8_t { kRoot = 255, kHinge = 0, kLimited = 1 };

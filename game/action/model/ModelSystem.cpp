@@ -206,6 +206,9 @@ CRenderFrameBuffer* CVeskModelSystem::GetUpdateFrameBuffer() {
 
 void CVeskModelSystem::BeginFrame() {
     TraceActionService("CVeskModelSystem::BeginFrame");
+    // Emptied, not only counted out: a free registration is a null entry.
+    std::fill(std::begin(m_frameList), std::end(m_frameList), nullptr);
+    std::fill(std::begin(m_visibleList), std::end(m_visibleList), nullptr);
     m_frameCount = 0;
     m_visibleCount = 0;
     m_posedModels = 0;
@@ -214,6 +217,14 @@ void CVeskModelSystem::BeginFrame() {
     // Every frame reserves afresh; one buffer serves while the render manager's update
     // index stays (the stand-in's answers 0).
     m_frameBufferIndex = 0xFFFFFFFFu;
+}
+
+std::uint32_t CVeskModelSystem::FindFreeRegistration(bool second) const {
+    CVeskModuleModelBase* const* list = second ? m_visibleList : m_frameList;
+    const std::uint32_t size = second ? kVisibleListSize : kFrameListSize;
+    for (std::uint32_t i = 0; i < size; ++i)
+        if (list[i] == nullptr) return i;
+    return size;
 }
 
 void CVeskModelSystem::RegisterModelModule(CVeskModuleModelBase* module) {

@@ -153,6 +153,9 @@ public:
     CRenderFrameBuffer* GetUpdateFrameBuffer();
     std::uint32_t GetUsedMainModelObjects() const { return m_poolUsed; }
     std::uint32_t GetFrameListCount() const { return m_frameCount; }
+    // The first null entry of the frame list (of the visible list with `second`); the
+    // list's size when none is null.
+    std::uint32_t FindFreeRegistration(bool second) const;
     CVeskModuleModelBase* const* GetFrameList(std::uint32_t* count) const {
         *count = m_frameCount;
         return m_frameList;

@@ -3,13 +3,16 @@
 // counted per draw slot (the mesh's shader slot plus the item's slot base), then built
 // into one flat array of {mesh, draw state} entries in which each slot's opaque meshes
 // lie together in bucket order and the translucent runs follow, each reading back to
-// front. The list drawer walks that array changing shaders only between runs.
+// front. The list drawer walks that array changing shaders only between runs. Copies of
+// one instanced model in a list share one draw of all their instances; models added for
+// depth sorting wait on a pending chain until the build spreads them over the buckets.
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace fzgl {
+struct S_INSTANCE_SECTION_ENTRY;
 struct S_MODEL_MESH;
 } // namespace fzgl
 class CVeskMainModelObject;
@@ -23,6 +26,12 @@ struct SPrimSetDrawState {
     std::uint16_t flags = 0;
     std::uint16_t slotBase = 0;
     CVeskMainModelObject* object = nullptr;
+    // The draw's instances in the model's instance streams (0: the object has none).
+    std::uint16_t instanceCount = 0;
+    std::uint16_t firstInstance = 0;
+    // Chained builds: set, with the run's last instance.
+    std::uint16_t instancing = 0;
+    std::uint16_t instanceSlot = 0;
 };
 
 struct SPrimSetEntry {
@@ -37,7 +46,8 @@ public:
     // Item kinds: meshes split by the model's record, all translucent, all opaque.
     enum EKind : std::uint16_t { kSplit = 0, kAllTranslucent = 1, kAllOpaque = 2 };
 
-    CPrimSetDisplayList() = default;
+    CPrimSetDisplayList();
+    ~CPrimSetDisplayList();
     CPrimSetDisplayList(const CPrimSetDisplayList&) = delete;
     CPrimSetDisplayList& operator=(const CPrimSetDisplayList&) = delete;
 
@@ -54,17 +64,27 @@ public:
     // base is past 255, or the frame's items or entries would not fit: a full list drops
     // whole models, never writes past its array. A mesh whose slot (its shader slot plus
     // the base) lies past 255 counts in slot 255.
+    // An object whose instance context has a fill callback is counted into the list's
+    // section entry of that context (made at its first copy).
     bool Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
              std::uint16_t slotBase, const Vector4* colour);
+    // As Add, onto the pending chain with a depth key: the build spreads the chain over
+    // the buckets by the keys' range.
+    bool AddPending(CVeskMainModelObject* object, float key, EKind kind, std::uint16_t flags, std::uint16_t slotBase,
+                    const Vector4* colour);
     // Lays the entries out and closes the list; nothing on a closed list. With `single`
-    // every translucent mesh takes slot 255.
-    void Build(bool single);
+    // every translucent mesh takes slot 255; `counts` (one per bucket) takes the items of
+    // each bucket; with `sorted` pending items enter their bucket in ascending key order;
+    // with `chain` instanced draws carry their run's last instance, and an instanced
+    // copy that draws nothing itself keeps its translucent meshes.
+    void Build(bool single, std::uint32_t* counts = nullptr, bool sorted = false, bool chain = false);
 
     bool IsOpen() const { return m_open; }
     std::uint32_t GetOpaqueTotal() const { return m_opaqueTotal; }
     std::uint32_t GetTranslucentTotal() const { return m_translucentTotal; }
     std::uint32_t GetItemCount() const { return m_itemCount; }
     std::uint32_t GetEntryCapacity() const { return m_entryCapacity; }
+    std::uint32_t GetPendingCount() const { return m_pendingCount; }
     const SPrimSetEntry* GetEntries() const { return m_entries.get(); }
     // Whether the last build holds anything to draw.
     bool HoldsEntries() const { return m_opaqueTotal + m_translucentTotal != 0; }
@@ -74,13 +94,33 @@ private:
         SPrimSetDrawState state;
         std::uint16_t kind = 0;
         std::int32_t next = -1;
+        float key = 0.0f;
+        // Null without instancing.
+        fzgl::S_INSTANCE_SECTION_ENTRY* instance = nullptr;
+        const Matrix44* attach = nullptr;
+        std::uint8_t section = 0;
+        std::uint32_t translucentMeshes = 0;
     };
+    SItem* TakeItem(CVeskMainModelObject* object, EKind kind, std::uint16_t flags, std::uint16_t slotBase,
+                    const Vector4* colour);
+    void CountInstance(SItem& item);
+    void SpreadPending(bool sorted);
+    // Whether the item's opaque meshes draw (its translucent ones draw when `keeps`).
+    void DrawInstances(SItem& item, bool chain, bool* draws, bool* keeps);
+    void ReleaseInstanceEntries();
     void CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent);
-    void PlaceEntries(SItem& item, bool single, std::uint32_t* opaqueCursor, std::uint32_t* translucentCursor);
+    void PlaceEntries(SItem& item, bool single, bool draws, bool keeps, std::uint32_t* opaqueCursor,
+                      std::uint32_t* translucentCursor);
 
     std::unique_ptr<SPrimSetEntry[]> m_entries;
     std::unique_ptr<SItem[]> m_items;
     std::unique_ptr<std::int32_t[]> m_buckets;
+    std::unique_ptr<fzgl::S_INSTANCE_SECTION_ENTRY[]> m_instanceEntries;
+    std::uint32_t m_instanceEntryCount = 0;
+    std::int32_t m_pending = -1;
+    std::uint32_t m_pendingCount = 0;
+    float m_maximumKey = 1.1754944e-38f;
+    float m_minimumKey = 3.4028235e38f;
     std::uint32_t m_bucketCount = 0;
     std::uint32_t m_entryCapacity = 0;
     std::uint32_t m_itemCapacity = 0;

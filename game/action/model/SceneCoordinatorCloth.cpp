@@ -130,6 +130,9 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
     fzgl::S_SG_PRIMSET_RECORD primset{};
     primset.joints = object->jointMatrices;
     primset.jointCount = object->PosedCount();
+    // Both pass modes draw the list's run of instances.
+    primset.instanceCount0 = primset.instanceCount1 = entry.state->instanceCount;
+    primset.firstInstance0 = primset.firstInstance1 = entry.state->firstInstance;
     fzgl::S_SG_PRIMSET_DRAW_STATE draw;
     draw.mesh = entry.mesh;
     draw.object = object;

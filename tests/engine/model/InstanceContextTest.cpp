@@ -4,6 +4,7 @@
 #include "engine/graphics/VertexStream.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
+#include "tests/engine/model/InstancedModelRig.h"
 #include "tests/engine/model/ModelRig.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,10 @@ using namespace fzgl;
 
 namespace {
 
-// A model record set up for instancing: one index stream, one instance stream of
-// 48-byte records at slot 31, room for `capacity` instances.
-struct InstancedModel {
-    fixtures::NullGraphics& device = ModelTestDevice();
-    S_MODEL_INDEX_BUFFER indexBuffer{0, nullptr};
-    CModelData* model = CModelData::CreateEmpty(nullptr);
-    explicit InstancedModel(std::uint16_t capacity, bool withIndexStream = true) {
-        const std::uint16_t indices[3] = {0, 1, 2};
-        if (withIndexStream) indexBuffer.stream = device.gfx->CreateIndexStream(indices, sizeof indices, 1, 0);
-        model->m_indexBufferCount = 1;
-        model->m_indexBuffers = &indexBuffer;
-        model->m_instanceStreamCount = 1;
-        model->m_instanceStreams[0] = 31;
-        model->m_instanceStrides[0] = 48;
-        model->m_instanceCapacity = capacity;
-    }
-    ~InstancedModel() { ReleaseRefLocked(model); }
-    CModelInstanceContext* Context(std::uint32_t extraCopies, std::uint32_t factorMinusOne = 0) {
-        return CModelInstanceContext::Create(device.gfx, model, 1, extraCopies, nullptr, factorMinusOne);
-    }
+// The rig on the model tests' shared device.
+struct InstancedModel : InstancedModelRig {
+    explicit InstancedModel(std::uint16_t capacity, bool withIndexStream = true)
+        : InstancedModelRig(ModelTestDevice().gfx, capacity, withIndexStream) {}
 };
 
 TEST(InstanceContext, CopiesRotateAndShareStreamsWhenNotExtra) {

@@ -3,6 +3,7 @@
 // states it records.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
@@ -10,11 +11,13 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tests/engine/model/InstancedModelRig.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -247,6 +250,116 @@ TEST_F(ActorDrawListsTest, RandomScenesMatchASortingOracle) {
         for (std::size_t i = 0; i < translucent.size(); ++i)
             EXPECT_EQ(e[opaque.size() + i].mesh, translucent[i].pointer) << scene << " translucent " << i;
     }
+}
+
+// An instance context filled by the engine's transform callback, its stream mapped.
+struct HandInstances {
+    HandInstances(fzgl::CDX11GraphicsDevice* gfx, std::uint16_t capacity) : rig(gfx, capacity) {
+        context = rig.Context(0);
+        if (context != nullptr) {
+            context->SetFillCallback(fzgl::FillInstanceTransform, false);
+            (void)context->BeginFill();
+        }
+    }
+    ~HandInstances() {
+        if (context != nullptr) {
+            context->EndFill();
+            context->Release();
+        }
+    }
+    InstancedModelRig rig;
+    fzgl::CModelInstanceContext* context = nullptr;
+};
+
+TEST_F(ActorDrawListsTest, CopiesOfAnInstancedModelShareOneDrawOfAllTheirInstances) {
+    HandInstances instances(gfx, 8);
+    ASSERT_NE(instances.context, nullptr);
+    // Each copy: an opaque mesh in slot 2 and a translucent one in slot 5.
+    HandModel a({2, 5}, 1), b({2, 5}, 1), plain({2}, 1);
+    a.object.instanceContext = b.object.instanceContext = instances.context;
+    for (const bool chain : {false, true}) {
+        ASSERT_TRUE(list.Begin());
+        ASSERT_TRUE(list.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        ASSERT_TRUE(list.Add(&plain.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        ASSERT_TRUE(list.Add(&b.object, 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        const fzgl::S_INSTANCE_SECTION_ENTRY* entry = instances.context->FindEntry(reinterpret_cast<std::uintptr_t>(&list));
+        ASSERT_NE(entry, nullptr) << "one entry for the list, made by the first copy";
+        EXPECT_EQ(entry->remaining[0], 2u);
+        EXPECT_EQ(entry->total, 2u);
+        list.Build(false, nullptr, false, chain);
+        EXPECT_EQ(instances.context->FindEntry(reinterpret_cast<std::uintptr_t>(&list)), nullptr)
+            << "the entry leaves its context once every copy is walked";
+        const SPrimSetEntry* e = list.GetEntries();
+        // Walk: a (bucket 0's older item after plain), then b; the draw comes with the
+        // last copy walked and covers both.
+        ASSERT_EQ(e[0].mesh, plain.Mesh(0));
+        EXPECT_EQ(e[0].state->instanceCount, 0u) << "no instance context";
+        ASSERT_EQ(e[1].mesh, a.Mesh(0));
+        EXPECT_EQ(e[1].state, nullptr);
+        ASSERT_EQ(e[2].mesh, b.Mesh(0));
+        ASSERT_NE(e[2].state, nullptr);
+        EXPECT_EQ(e[2].state->instanceCount, 2u);
+        EXPECT_EQ(e[2].state->firstInstance, chain ? 2u : 0u) << "the second cycle's copies follow the first's";
+        EXPECT_EQ(e[2].state->instancing, chain ? 1u : 0u);
+        EXPECT_EQ(e[2].state->instanceSlot, chain ? 3u : 0u);
+        // Translucent: b first (reverse walk), then a, whose state stays only when chained.
+        EXPECT_EQ(e[3].mesh, b.Mesh(1));
+        EXPECT_EQ(e[4].mesh, a.Mesh(1));
+        EXPECT_EQ(e[4].state != nullptr, chain);
+    }
+    EXPECT_EQ(instances.context->m_counter, 4u) << "two copies laid out in each of the two builds";
+}
+
+TEST_F(ActorDrawListsTest, PendingItemsSpreadOverTheBucketsByTheirKeysRange) {
+    HandModel near({1}, 1), middle({1}, 1), far({1}, 1), other({1}, 1);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.AddPending(&far.object, 30.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    ASSERT_TRUE(list.AddPending(&near.object, 10.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    ASSERT_TRUE(list.AddPending(&middle.object, 20.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    EXPECT_FALSE(list.AddPending(&other.object, std::nanf(""), CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    ASSERT_TRUE(list.Add(&other.object, 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    EXPECT_EQ(list.GetPendingCount(), 3u);
+    std::uint32_t counts[4] = {9, 9, 9, 9};
+    list.Build(false, counts, false, false);
+    // Keys 0, 0.5 and 1 of the range: buckets 0, trunc(1.5) = 1 and 3.
+    EXPECT_EQ(counts[0], 1u);
+    EXPECT_EQ(counts[1], 2u);
+    EXPECT_EQ(counts[2], 0u);
+    EXPECT_EQ(counts[3], 1u);
+    EXPECT_EQ(list.GetPendingCount(), 0u);
+    const SPrimSetEntry* e = list.GetEntries();
+    EXPECT_EQ(e[0].mesh, near.Mesh(0));
+    EXPECT_EQ(e[1].mesh, middle.Mesh(0)) << "put in front of bucket 1's item";
+    EXPECT_EQ(e[2].mesh, other.Mesh(0));
+    EXPECT_EQ(e[3].mesh, far.Mesh(0));
+}
+
+TEST_F(ActorDrawListsTest, ASortedBuildOrdersABucketByKeyAndEqualKeysShareTheFirstBucket) {
+    HandModel m12({1}, 1), m10({1}, 1), m11({1}, 1), m40({1}, 1);
+    for (const bool sorted : {false, true}) {
+        ASSERT_TRUE(list.Begin());
+        ASSERT_TRUE(list.AddPending(&m12.object, 12.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        ASSERT_TRUE(list.AddPending(&m10.object, 10.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        ASSERT_TRUE(list.AddPending(&m11.object, 11.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        ASSERT_TRUE(list.AddPending(&m40.object, 40.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+        list.Build(false, nullptr, sorted, false);
+        const SPrimSetEntry* e = list.GetEntries();
+        // Keys 0, 1/30 and 2/30 all fall in bucket 0: front insertion leaves the order of
+        // adding, the sorted build ascending keys.
+        const HandModel* expected[2][3] = {{&m12, &m10, &m11}, {&m10, &m11, &m12}};
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(e[k].mesh, expected[sorted][k]->Mesh(0)) << sorted << " " << k;
+        EXPECT_EQ(e[3].mesh, m40.Mesh(0));
+    }
+    // One key for all: no range, each key becomes (key - minimum) / maximum = 0.
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.AddPending(&m10.object, 5.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    ASSERT_TRUE(list.AddPending(&m11.object, 5.0f, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    std::uint32_t counts[4] = {};
+    list.Build(false, counts, true, false);
+    EXPECT_EQ(counts[0], 2u);
+    // The chain is walked newest first (m11, then m10); an equal key goes before those
+    // placed already.
+    EXPECT_EQ(list.GetEntries()[0].mesh, m10.Mesh(0));
 }
 
 TEST_F(ActorDrawListsTest, SwitchingTheCurrentShaderEndsTheOldAndBeginsTheNew) {

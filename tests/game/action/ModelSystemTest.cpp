@@ -117,6 +117,21 @@ TEST_F(ModelSystem, TheWorkersStartAfterAFifthOfTheModels) {
     }
 }
 
+TEST_F(ModelSystem, AFreeRegistrationIsTheFirstEmptyEntryOfItsListAfterTheFrameBegins) {
+    system_->BeginFrame();
+    EXPECT_EQ(system_->FindFreeRegistration(false), 0u);
+    TestModel* a = Add();
+    TestModel* b = Add();
+    system_->RegisterModelModule(a);
+    system_->RegisterModelModule(b);
+    EXPECT_EQ(system_->FindFreeRegistration(false), 2u);
+    EXPECT_EQ(system_->FindFreeRegistration(true), a->IsVisible() ? 2u : 0u);
+    // Last frame's entries do not stay behind in the emptied lists.
+    system_->BeginFrame();
+    EXPECT_EQ(system_->FindFreeRegistration(false), 0u);
+    EXPECT_EQ(system_->FindFreeRegistration(true), 0u);
+}
+
 TEST_F(ModelSystem, AModelMadeAgainReportsItUntilItsNextRecording) {
     UseHalves(3);
     system_->BeginFrame();

@@ -160,6 +160,8 @@ TEST(SupportRoutinesTest, SparseRecordsAreFoundAmongTheUsedOnesAndAddedToTheFirs
     EXPECT_EQ(table.liveCount, 3u);
     EXPECT_EQ(FindSparseRecord(&table, 8), &records[1]);
     EXPECT_EQ(FindSparseRecord(&table, 4), nullptr);
+    EXPECT_EQ(FindSparseEntry(&table, 8), 20u) << "the record's value";
+    EXPECT_EQ(FindSparseEntry(&table, 4), 0u);
     // Freed in the middle: the record stays in place and the search walks past it.
     records[1].key = -1;
     table.liveCount = 2;
