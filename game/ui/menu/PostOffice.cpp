@@ -194,7 +194,6 @@ void CUIShopModulePost::ShowRow(std::int32_t row, bool wait, std::uint32_t voice
 namespace {
 bool MessageShown(const CTalkWindow* w) { return w == nullptr || w->textBox.pageDone != 0; }
 bool MessageConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.advanced != 0; }
-bool MessageIdle(const CTalkWindow* w) { return w == nullptr || w->state == CTalkWindow::kIdle; }
 } // namespace
 
 void CUIShopModulePost::ShowStateMessage() {
@@ -309,17 +308,7 @@ void CUIShopModulePost::Step() {
         if (MessageConfirmed(window)) nextState = AnyNewMail() ? 4 : 1;
         break;
     case 1:
-        if (MessageConfirmed(window)) {
-            if (window != nullptr) {
-                window->textBox.Clear();
-                if (window->state != CTalkWindow::kIdle) window->Close();
-            }
-            nextState = 3;
-        }
-        break;
-    case 3:
-        if (MessageIdle(window)) nextState = kNone;
-        break;
+    case 3: CUIShopModuleBase::Step(); break; // the base's farewell
     case 4:
         if (MessageShown(window)) mailList.focused = true;
         break;
