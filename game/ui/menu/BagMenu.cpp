@@ -2,16 +2,23 @@
 
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/PostOffice.h"
+#include "source/system/CheckedFormat.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 IBagShowcase* g_showcase = nullptr;
+
+const char* BagText(std::uint32_t row) {
+    const char* t = GameTextSet().GetGameText(row);
+    return t != nullptr ? t : "";
+}
 
 bool ShowcaseActive() { return g_showcase != nullptr && g_showcase->IsActive(); }
 bool ShowcaseBusy() { return g_showcase != nullptr && g_showcase->IsBusy(); }
@@ -273,4 +280,33 @@ std::int32_t GetBagPocketColor(std::int32_t pocket) {
     const CGameSaveData* save = GetCurrentGameData();
     const CBagSaveData* bag = pocket == 0 || pocket == 1 ? PocketBag(save, static_cast<std::uint32_t>(pocket)) : nullptr;
     return bag != nullptr && bag->CountItems() > bag->GetUsableCapacity() ? 20 : 14;
+}
+
+// --- the recipe and cure-stone pockets ---------------------------------------------
+
+std::int32_t BuildRecipeBagRows(ItemRef* out, std::int32_t capacity) {
+    const CGameSaveData* save = GetCurrentGameData();
+    std::int32_t n = 0;
+    for (std::int32_t id = 0; save != nullptr && id < 200 && n < capacity; ++id)
+        if (save->IsRecipeKnown(id)) out[n++] = ItemRef{7, id};
+    return n;
+}
+
+std::int32_t BuildCureStoneBagRows(ItemRef* out, std::int32_t capacity) {
+    const CGameSaveData* save = GetCurrentGameData();
+    if (save == nullptr) return 0;
+    const std::int32_t count = std::min<std::int32_t>({save->GetEntryCount(), 9, capacity});
+    for (std::int32_t i = 0; i < count; ++i) out[i] = ItemRef{6, static_cast<std::int32_t>(save->slotList[i])};
+    return count;
+}
+
+bool IsCureStoneRowSelectable(const ItemRef& row) { return row.kind == 6 && row.id <= 9; }
+
+std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate) {
+    const std::int32_t r = std::clamp(rate, 0, 10000);
+    const FormatArg whole = FormatArg::Unsigned(static_cast<std::uint32_t>(r / 100));
+    const FormatArg point = FormatArg::Text(BagText(2898));
+    if (r % 10 != 0)
+        return FormatGameText(out, size, "%w%s%#02w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100))});
+    return FormatGameText(out, size, "%w%s%w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100 / 10))});
 }

@@ -100,3 +100,12 @@ public:
 std::int32_t CountBagPockets();
 // Colour 20 for the material or equipment row whose bag holds more than its limit.
 std::int32_t GetBagPocketColor(std::int32_t pocket);
+
+// The recipe pocket's rows {7, id} of the learnt recipes 0..199; the count written.
+std::int32_t BuildRecipeBagRows(ItemRef* out, std::int32_t capacity);
+// The cure-stone pocket's rows {6, stone} of the first min(count, 9) held stones.
+std::int32_t BuildCureStoneBagRows(ItemRef* out, std::int32_t capacity);
+bool IsCureStoneRowSelectable(const ItemRef& row);
+// A recipe's success rate in hundredths of a percent (held to 0..10000), with two
+// decimals when its last digit is not 0, else one.
+std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate);

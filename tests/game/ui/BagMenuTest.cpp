@@ -214,3 +214,34 @@ TEST_F(BagMenuTest, TopListRowsAndOverLimitColour) {
 
 } // namespace
 } // namespace querytest
+
+namespace querytest {
+namespace {
+
+TEST_F(BagMenuTest, RecipeAndCureStonePocketRows) {
+    block->recipeSet[0] = (1u << 6) | (1u << 2);
+    block->recipeSet[6] = 1u << 7; // recipe 199
+    ItemRef rows[16];
+    ASSERT_EQ(BuildRecipeBagRows(rows, 16), 3);
+    EXPECT_EQ(rows[0].kind, 7u);
+    EXPECT_EQ(rows[0].id, 2);
+    EXPECT_EQ(rows[1].id, 6);
+    EXPECT_EQ(rows[2].id, 199);
+    EXPECT_EQ(BuildRecipeBagRows(rows, 1), 1) << "held to the room given";
+
+    block->slotCount = 12;
+    for (std::int32_t i = 0; i < 12; ++i) block->slotList[i] = static_cast<std::int8_t>(i);
+    ASSERT_EQ(BuildCureStoneBagRows(rows, 16), 9) << "at most nine stones";
+    EXPECT_EQ(rows[8].kind, 6u);
+    EXPECT_EQ(rows[8].id, 8);
+    block->slotCount = 2;
+    block->slotList[1] = -1;
+    ASSERT_EQ(BuildCureStoneBagRows(rows, 16), 2);
+    EXPECT_TRUE(IsCureStoneRowSelectable(rows[0]));
+    EXPECT_TRUE(IsCureStoneRowSelectable(rows[1])) << "an empty slot (-1) is at most 9";
+    EXPECT_FALSE(IsCureStoneRowSelectable(ItemRef{6, 10}));
+    EXPECT_FALSE(IsCureStoneRowSelectable(ItemRef{4, 1}));
+}
+
+} // namespace
+} // namespace querytest

@@ -5,6 +5,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/PlayRecord.h"
+#include "game/ui/menu/BagMenu.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "tests/game/ui/PlateFixture.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,16 @@ TEST_F(ItemDetailTest, ValueFormatsByScript) {
     EXPECT_EQ(Tenths(125, DetailScript::kLatin, true), "+１２.５%");
     EXPECT_EQ(Tenths(995, DetailScript::kLatin, true), "+９９.５%");
     EXPECT_EQ(Tenths(1000, DetailScript::kLatin, true), "") << "above 99 shows nothing";
+}
+
+TEST_F(ItemDetailTest, RecipeRatesShowTwoDecimalsOnlyWhenTheLastDigitIsSet) {
+    char b[48];
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {1234, "１２.３４"}, {1205, "１２.０５"}, {1230, "１２.３"}, {12345, "１００.０"}, {-5, "０.０"}};
+    for (const auto& [rate, expected] : cases) {
+        FormatRecipeRate(b, sizeof b, rate);
+        EXPECT_EQ(std::string(b), expected) << rate;
+    }
 }
 
 TEST_F(ItemDetailTest, StatisticsByKindAndTheSlotBlockOfStoredAccessoriesOnly) {
