@@ -310,3 +310,27 @@ std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate)
         return FormatGameText(out, size, "%w%s%#02w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100))});
     return FormatGameText(out, size, "%w%s%w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100 / 10))});
 }
+
+// --- the top list and its pockets --------------------------------------------------
+
+bool CMenuBagTop::OnItemDecided(std::int32_t pocket) {
+    if (m_currentPocket >= 0 || pocket < 0 || pocket >= CountBagPockets()) return false;
+    switch (pocket) {
+    case kMaterials: bag.SetBagKind(CMenuBag::kMaterials); break;
+    case kEquipment: bag.SetBagKind(CMenuBag::kEquipment); break;
+    case kImportant: bag.SetBagKind(CMenuBag::kImportant); break;
+    case kLetters: letters.AttachMailList(m_mailList, m_letter); break;
+    default: break;
+    }
+    if (pocket == kMaterials || pocket == kEquipment || pocket == kImportant) bag.OnOpen();
+    m_currentPocket = pocket;
+    return true;
+}
+
+void CMenuBagTop::OnPocketClosed() {
+    if (m_currentPocket < 0 || ShowcaseActive()) return;
+    const bool bagPocket = m_currentPocket == kMaterials || m_currentPocket == kEquipment || m_currentPocket == kImportant;
+    if (bagPocket && !bag.HasResult()) return;
+    if (m_currentPocket == kLetters && !letters.resultReady) return;
+    m_currentPocket = -1;
+}

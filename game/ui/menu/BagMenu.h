@@ -109,3 +109,28 @@ bool IsCureStoneRowSelectable(const ItemRef& row);
 // A recipe's success rate in hundredths of a percent (held to 0..10000), with two
 // decimals when its last digit is not 0, else one.
 std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate);
+
+// The bag's top list and its pockets: deciding a pocket number opens that pocket,
+// only a pocket's cancel result closes it, and never while its model is still up.
+class CMenuBagTop {
+public:
+    enum Pocket : std::int32_t { kMaterials = 0, kEquipment = 1, kRecipes = 2, kLetters = 3, kImportant = 4, kCureStones = 5 };
+
+    // The camp's mail list and letter view the letter pocket borrows.
+    void Attach(CMenuShopMail* mailList, CLetterView* letter) {
+        m_mailList = mailList;
+        m_letter = letter;
+    }
+    // False for a number the top list does not show.
+    bool OnItemDecided(std::int32_t pocket);
+    void OnPocketClosed();
+    std::int32_t GetCurrentPocket() const { return m_currentPocket; }
+
+    CMenuBag bag;
+    CMenuLetterBag letters;
+
+private:
+    CMenuShopMail* m_mailList = nullptr;
+    CLetterView* m_letter = nullptr;
+    std::int32_t m_currentPocket = -1;
+};

@@ -245,3 +245,29 @@ TEST_F(BagMenuTest, RecipeAndCureStonePocketRows) {
 
 } // namespace
 } // namespace querytest
+
+namespace querytest {
+namespace {
+
+TEST_F(BagMenuTest, APocketClosesOnlyOnItsCancelAndNotWhileTheModelIsUp) {
+    PutPiece(CBagItem::kWeapon, 1);
+    CMenuBagTop top;
+    EXPECT_FALSE(top.OnItemDecided(CMenuBagTop::kCureStones)) << "game flag 9 clear: five rows";
+    ASSERT_TRUE(top.OnItemDecided(CMenuBagTop::kEquipment));
+    EXPECT_FALSE(top.OnItemDecided(CMenuBagTop::kMaterials)) << "one pocket at a time";
+    EXPECT_EQ(top.bag.bagKind, CMenuBag::kEquipment);
+    top.OnPocketClosed();
+    EXPECT_EQ(top.GetCurrentPocket(), CMenuBagTop::kEquipment) << "no result yet";
+    showcase.mode = 0; // a model still up
+    top.bag.resultReady = true;
+    top.OnPocketClosed();
+    EXPECT_EQ(top.GetCurrentPocket(), CMenuBagTop::kEquipment);
+    showcase.mode = 3;
+    top.OnPocketClosed();
+    EXPECT_EQ(top.GetCurrentPocket(), -1);
+    block->flagWords3388[0] |= 1u << 9;
+    EXPECT_TRUE(top.OnItemDecided(CMenuBagTop::kCureStones));
+}
+
+} // namespace
+} // namespace querytest
