@@ -1,6 +1,7 @@
 // The exhibition's behaviour: its begin variants, the step, record and draw passes of
 // its host, and the queries of the exhibition camera.
 #include "game/main/ExhibitionManager.h"
+#include "game/ui/menu/BagMenu.h"
 #include "game/ui/plate/EquipBoards.h"
 
 #include "game/app/exhibition/ExhibitionServices.h"
@@ -43,6 +44,30 @@ void DrawExhibitionView(float x, float y, float halfWidth, float halfHeight, std
     if (CExhibitionManager* manager = CExhibitionManager::GetInstance()) manager->DrawView(x, y, halfWidth, halfHeight, view);
 }
 
+// The bag's weapon model: one view of the weapon alone (mode 0, sub-kind 3).
+class CBagExhibition final : public IBagShowcase {
+public:
+    bool IsActive() const override { return CExhibitionManager::IsActive(); }
+    bool IsBusy() const override {
+        const CExhibitionManager* m = CExhibitionManager::GetInstance();
+        return m != nullptr && m->IsLoading();
+    }
+    bool IsEnded() const override {
+        const CExhibitionManager* m = CExhibitionManager::GetInstance();
+        return m == nullptr || m->GetState() == 3;
+    }
+    void Begin(std::int32_t weaponId) override {
+        if (CExhibitionManager* m = CExhibitionManager::GetInstance()) m->Begin(0, 3, weaponId, -1, -1);
+    }
+    void End() override {
+        if (CExhibitionManager* m = CExhibitionManager::GetInstance()) m->End();
+    }
+    void Reset() override {
+        if (CExhibitionManager* m = CExhibitionManager::GetInstance()) m->Reset();
+    }
+};
+CBagExhibition g_bagExhibition;
+
 } // namespace
 
 bool CExhibitionManager::Create() {
@@ -50,6 +75,7 @@ bool CExhibitionManager::Create() {
     if (s_instance == nullptr) return false;
     s_instance->Reset();
     SetExhibitionViewDrawer(DrawExhibitionView);
+    SetBagShowcase(&g_bagExhibition);
     return true;
 }
 
@@ -59,6 +85,7 @@ void CExhibitionManager::Destroy() {
     delete s_instance;
     SetInstance(nullptr);
     SetExhibitionViewDrawer(nullptr);
+    SetBagShowcase(nullptr);
 }
 
 void CExhibitionManager::ClearSubject() {

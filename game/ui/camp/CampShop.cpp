@@ -54,6 +54,7 @@ void CUICampShop::Init() {
     characterSelect.SetCancelCallback(this, ForwardMenuCancelled);
     countWindow.SetNotify(this, CountWindowNotified);
     letterView.Reset();
+    m_post.AttachLetterView(&letterView);
 }
 
 void CUICampShop::Reset() {

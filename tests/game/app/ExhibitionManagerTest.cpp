@@ -3,6 +3,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/QuestFixData.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/ui/menu/BagMenu.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <cstdio>
@@ -224,6 +225,37 @@ TEST_F(ExhibitionWorld, TheReleaseWaitsThirteenFramesAfterTheRemoval) {
     EXPECT_EQ(ExRec().models[42], 0);
     EXPECT_EQ(Ex().GetState(), 3);
     EXPECT_EQ(Ex().GetWeaponId(), -1);
+}
+
+TEST_F(ExhibitionWorld, TheBagBringsAStoredWeaponUpAndDownThroughTheExhibition) {
+    CGameSaveData* save = GetCurrentGameData();
+    ASSERT_NE(save, nullptr);
+    const std::int32_t index = save->equipmentBag.AddEquipment(CBagItem::Make(CBagItem::kWeapon, 7, 1));
+    ASSERT_GE(index, 0);
+    CMenuBag bag;
+    bag.SetBagKind(CMenuBag::kEquipment);
+    bag.OnOpen();
+    ASSERT_GE(bag.itemCount, 1);
+    BagPadInput none, back;
+    back.pressed = CMenuBag::kBackButton;
+    bag.cursor = 0;
+    while (bag.items[bag.cursor].id != 999 + index) ++bag.cursor;
+    bag.Update(none, 1);
+    bag.Update(back, 1);
+    for (int i = 0; i < 29; ++i) bag.Update(none, 1);
+    EXPECT_FALSE(CExhibitionManager::IsActive()) << "the model waits 30 units";
+    for (int i = 0; i < 3; ++i) bag.Update(none, 1);
+    EXPECT_TRUE(CExhibitionManager::IsActive());
+    EXPECT_EQ(Ex().GetWeaponId(), 7);
+    BagPadInput cancel;
+    cancel.cancel = true;
+    bag.Update(cancel, 1);
+    for (int i = 0; i < 60 && bag.state != 0; ++i) {
+        Frame();
+        bag.Update(none, 1);
+    }
+    EXPECT_EQ(bag.state, 0) << "back in the list once the model has ended";
+    EXPECT_FALSE(CExhibitionManager::IsActive());
 }
 
 TEST_F(ExhibitionWorld, TwoViewsEndAtOnceAndTheSceneModeLeavesRemovalToTheScene) {

@@ -1,0 +1,336 @@
+#include "game/ui/menu/BagMenu.h"
+
+#include "game/data/EquipmentFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/SaveDataAccessors.h"
+#include "game/ui/hud/LetterView.h"
+#include "game/ui/menu/PostOffice.h"
+#include "source/system/CheckedFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+IBagShowcase* g_showcase = nullptr;
+
+const char* BagText(std::uint32_t row) {
+    const char* t = GameTextSet().GetGameText(row);
+    return t != nullptr ? t : "";
+}
+
+bool ShowcaseActive() { return g_showcase != nullptr && g_showcase->IsActive(); }
+bool ShowcaseBusy() { return g_showcase != nullptr && g_showcase->IsBusy(); }
+bool ShowcaseEnded() { return g_showcase == nullptr || g_showcase->IsEnded(); }
+
+const CBagSaveData* PocketBag(const CGameSaveData* save, std::uint32_t kind) {
+    if (save == nullptr) return nullptr;
+    switch (kind) {
+    case CMenuBag::kMaterials: return &save->materialBag;
+    case CMenuBag::kEquipment: return &save->equipmentBag;
+    case CMenuBag::kImportant: return &save->importantBag;
+    default: return nullptr;
+    }
+}
+
+template <class Table>
+std::int32_t BagSortOrderIn(std::int32_t id) {
+    const Table* table = Table::GetInstance();
+    const auto* record = table != nullptr ? table->GetById(id) : nullptr;
+    return record != nullptr ? record->sortOrder : 0xFFFF;
+}
+
+// Equipment kind (weapon, guard, accessory) and the record's sort key of a reference.
+void BagEquipmentKey(const ItemRef& ref, std::int32_t* kind, std::int32_t* key) {
+    ItemRef resolved{0, -1};
+    ResolveStoredEquipment(&resolved, &ref);
+    *kind = static_cast<std::int32_t>(resolved.kind);
+    switch (resolved.kind) {
+    case 1: *key = BagSortOrderIn<CAllWeaponFixData>(resolved.id); break;
+    case 2: *key = BagSortOrderIn<CAllGuardFixData>(resolved.id); break;
+    case 3: *key = BagSortOrderIn<CAllAccessoryFixData>(resolved.id); break;
+    default: *key = 0xFFFF; break;
+    }
+}
+
+// Each true when a sorts before b.
+bool BagByName(const ItemRef& a, const ItemRef& b) {
+    char na[128], nb[128];
+    FormatItemRefName(na, sizeof na, &a);
+    FormatItemRefName(nb, sizeof nb, &b);
+    return std::strcmp(na, nb) < 0;
+}
+
+bool BagByEquipment(const ItemRef& a, const ItemRef& b) {
+    std::int32_t ka, kb, sa, sb;
+    BagEquipmentKey(a, &ka, &sa);
+    BagEquipmentKey(b, &kb, &sb);
+    return ka != kb ? ka < kb : sa < sb;
+}
+
+bool BagByItemKey(const ItemRef& a, const ItemRef& b) {
+    const std::int32_t sa = BagSortOrderIn<CAllItemFixData>(a.id), sb = BagSortOrderIn<CAllItemFixData>(b.id);
+    return sa != sb ? sa < sb : a.id < b.id;
+}
+} // namespace
+
+void SetBagShowcase(IBagShowcase* showcase) { g_showcase = showcase; }
+
+void CMenuBag::SetBagKind(std::uint32_t kind) {
+    bagKind = kind <= kImportant ? kind : kMaterials;
+    countFlag = bagKind == kMaterials ? 1u : 0u;
+}
+
+void CMenuBag::OnOpen() {
+    state = -1;
+    nextState = 0;
+    resultReady = false;
+    cursor = 0;
+    BuildItems();
+}
+
+void CMenuBag::BuildItems() {
+    itemCount = 0;
+    const CBagSaveData* bag = PocketBag(GetCurrentGameData(), bagKind);
+    for (std::int32_t i = 0; bag != nullptr && i < kCapacity; ++i) {
+        const CBagEntry* entry = bag->GetEntry(i);
+        if (entry == nullptr || !entry->item.IsValid()) continue;
+        if (itemCount >= kCapacity) break;
+        if (entry->item.kind == CBagItem::kItem)
+            items[itemCount++] = ItemRef{4, entry->item.id};
+        else
+            items[itemCount++] = ItemRef{5, kStoredPieceIdsPerBag + i};
+    }
+    sortMode[bagKind] = 0;
+    ToggleSort();
+}
+
+void CMenuBag::ToggleSort() {
+    std::uint32_t& mode = sortMode[bagKind];
+    const std::uint32_t other = bagKind == kEquipment ? 1u : 2u;
+    mode = mode == 0 ? other : 0u;
+    SortItems();
+}
+
+void CMenuBag::SortItems() {
+    const std::uint32_t mode = sortMode[bagKind];
+    bool (*before)(const ItemRef&, const ItemRef&) = mode == 1 ? BagByEquipment : mode == 2 ? BagByItemKey : BagByName;
+    std::stable_sort(items, items + itemCount, before);
+    cursor = std::clamp(cursor, 0, std::max(itemCount - 1, 0));
+}
+
+void CMenuBag::ApplyState() {
+    if (nextState == state) return;
+    state = nextState;
+    stateTimer = 0;
+    if (state == 3 && ShowcaseActive()) g_showcase->End();
+}
+
+void CMenuBag::FollowCursor() {
+    const ItemRef* row = CursorRef();
+    if (row == nullptr) return;
+    if (bagKind == kEquipment) detailRef = *row;
+    else materialPanelItemId = row->kind == 4 ? row->id : -1;
+}
+
+void CMenuBag::UpdateShowcase(const ItemRef& ref) {
+    const std::int32_t weapon = ref.kind == 1 ? ref.id : -1;
+    const std::int32_t shown = showcaseRef.kind == 1 ? showcaseRef.id : -1;
+    switch (state) {
+    case 1:
+        if (weapon != shown) {
+            if (ShowcaseBusy()) break;
+            returnToList = 0;
+            showcaseRef = ItemRef{1, weapon};
+            nextState = 3;
+        }
+        break;
+    case 2:
+        if (stateTimer >= kShowcaseDelay && weapon >= 0 && !ShowcaseActive()) {
+            if (g_showcase != nullptr) g_showcase->Begin(weapon);
+            showcaseRef = ItemRef{1, weapon};
+            nextState = 1;
+        }
+        break;
+    case 3:
+        if (!ShowcaseActive() || ShowcaseEnded()) {
+            if (g_showcase != nullptr) g_showcase->Reset();
+            nextState = returnToList != 0 ? 0 : 2;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CMenuBag::StepDetail(const BagPadInput& pad) {
+    const ItemRef* row = CursorRef();
+    if (row != nullptr && row->kind == 5) {
+        ItemRef resolved{0, -1};
+        ResolveStoredEquipment(&resolved, row);
+        UpdateShowcase(resolved);
+    } else if (state == 3 && (!ShowcaseActive() || ShowcaseEnded())) {
+        if (g_showcase != nullptr) g_showcase->Reset();
+        nextState = 0;
+    }
+    const std::uint32_t moves = (pad.pressed | pad.repeat) & (kUp | kDown);
+    if (moves == 0) {
+        if (pad.cancel || (pad.pressed & kBackButton) != 0) {
+            returnToList = 1;
+            nextState = 3;
+        }
+        return;
+    }
+    if (itemCount > 0) {
+        cursor = std::clamp(cursor + ((moves & kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+        FollowCursor();
+    }
+}
+
+void CMenuBag::Update(const BagPadInput& pad, std::uint32_t frameStep) {
+    ApplyState();
+    switch (state) {
+    case 0: {
+        if (itemCount > 0) {
+            const std::uint32_t moves = (pad.pressed | pad.repeat) & (kUp | kDown);
+            if (moves != 0) cursor = std::clamp(cursor + ((moves & kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+            // What the cursor rests on is seen: the only write browsing makes.
+            SetItemRefSeenMark(&items[cursor], true);
+        }
+        if ((pad.pressed & kSortButton) != 0) {
+            ToggleSort();
+        } else if ((pad.pressed & kBackButton) != 0 && bagKind != kImportant) {
+            const ItemRef* row = CursorRef();
+            if (row != nullptr && row->id >= 0) {
+                FollowCursor();
+                ItemRef resolved{0, -1};
+                ResolveStoredEquipment(&resolved, row);
+                returnToList = 0;
+                nextState = resolved.kind == 1 ? 2 : 1;
+            }
+        } else if (pad.cancel && !ShowcaseActive()) {
+            resultReady = true;
+        }
+        break;
+    }
+    case 1:
+    case 2:
+    case 3: StepDetail(pad); break;
+    default: break;
+    }
+    stateTimer += frameStep;
+    animTimer += frameStep;
+}
+
+// --- the letter pocket -------------------------------------------------------------
+
+void CMenuLetterBag::AttachMailList(CMenuShopMail* list, CLetterView* view) {
+    mailList = list;
+    letter = view;
+    resultReady = false;
+    if (mailList == nullptr) return;
+    mailList->filter = CMenuShopMail::kAll;
+    mailList->sortIndex = 0;
+    mailList->cursor = mailList->topRow = 0;
+    mailList->Rebuild();
+    // Opened-mail layout and its two sorts, while the list still holds all mail.
+    mailList->filter = CMenuShopMail::kOpened;
+    mailList->opened = true;
+    mailList->focused = true;
+    state = 0;
+}
+
+void CMenuLetterBag::Decide() {
+    if (state != 0 || mailList == nullptr) return;
+    mailList->Close();
+    const std::int32_t index = mailList->GetSelectedIndex();
+    const CMailBox* box = GetMailBox();
+    const std::int32_t mailId = box != nullptr && index >= 0 && index < box->GetCount() ? box->entries[index].mailId : -1;
+    if (letter != nullptr) {
+        letter->Open(mailId, true);
+        // Read from the bag, a letter gives nothing.
+        letter->rewardCount = 0;
+        letter->inputActive = 1;
+    }
+    state = 1;
+}
+
+void CMenuLetterBag::Cancel() {
+    if (state == 1) {
+        if (letter != nullptr) letter->inputActive = 0;
+        if (mailList != nullptr) {
+            mailList->opened = true;
+            mailList->focused = true;
+        }
+        state = 0;
+        return;
+    }
+    if (mailList != nullptr) mailList->Close();
+    resultReady = true;
+}
+
+// --- the top list ------------------------------------------------------------------
+
+std::int32_t CountBagPockets() {
+    const CGameSaveData* save = GetCurrentGameData();
+    return save != nullptr && (save->flagWords3388[0] >> 9 & 1u) != 0 ? 6 : 5;
+}
+
+std::int32_t GetBagPocketColor(std::int32_t pocket) {
+    const CGameSaveData* save = GetCurrentGameData();
+    const CBagSaveData* bag = pocket == 0 || pocket == 1 ? PocketBag(save, static_cast<std::uint32_t>(pocket)) : nullptr;
+    return bag != nullptr && bag->CountItems() > bag->GetUsableCapacity() ? 20 : 14;
+}
+
+// --- the recipe and cure-stone pockets ---------------------------------------------
+
+std::int32_t BuildRecipeBagRows(ItemRef* out, std::int32_t capacity) {
+    const CGameSaveData* save = GetCurrentGameData();
+    std::int32_t n = 0;
+    for (std::int32_t id = 0; save != nullptr && id < 200 && n < capacity; ++id)
+        if (save->IsRecipeKnown(id)) out[n++] = ItemRef{7, id};
+    return n;
+}
+
+std::int32_t BuildCureStoneBagRows(ItemRef* out, std::int32_t capacity) {
+    const CGameSaveData* save = GetCurrentGameData();
+    if (save == nullptr) return 0;
+    const std::int32_t count = std::min<std::int32_t>({save->GetEntryCount(), 9, capacity});
+    for (std::int32_t i = 0; i < count; ++i) out[i] = ItemRef{6, static_cast<std::int32_t>(save->slotList[i])};
+    return count;
+}
+
+bool IsCureStoneRowSelectable(const ItemRef& row) { return row.kind == 6 && row.id <= 9; }
+
+std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate) {
+    const std::int32_t r = std::clamp(rate, 0, 10000);
+    const FormatArg whole = FormatArg::Unsigned(static_cast<std::uint32_t>(r / 100));
+    const FormatArg point = FormatArg::Text(BagText(2898));
+    if (r % 10 != 0)
+        return FormatGameText(out, size, "%w%s%#02w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100))});
+    return FormatGameText(out, size, "%w%s%w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100 / 10))});
+}
+
+// --- the top list and its pockets --------------------------------------------------
+
+bool CMenuBagTop::OnItemDecided(std::int32_t pocket) {
+    if (m_currentPocket >= 0 || pocket < 0 || pocket >= CountBagPockets()) return false;
+    switch (pocket) {
+    case kMaterials: bag.SetBagKind(CMenuBag::kMaterials); break;
+    case kEquipment: bag.SetBagKind(CMenuBag::kEquipment); break;
+    case kImportant: bag.SetBagKind(CMenuBag::kImportant); break;
+    case kLetters: letters.AttachMailList(m_mailList, m_letter); break;
+    default: break;
+    }
+    if (pocket == kMaterials || pocket == kEquipment || pocket == kImportant) bag.OnOpen();
+    m_currentPocket = pocket;
+    return true;
+}
+
+void CMenuBagTop::OnPocketClosed() {
+    if (m_currentPocket < 0 || ShowcaseActive()) return;
+    const bool bagPocket = m_currentPocket == kMaterials || m_currentPocket == kEquipment || m_currentPocket == kImportant;
+    if (bagPocket && !bag.HasResult()) return;
+    if (m_currentPocket == kLetters && !letters.resultReady) return;
+    m_currentPocket = -1;
+}

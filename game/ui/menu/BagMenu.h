@@ -1,0 +1,136 @@
+#pragma once
+// The bag of the information menu: the pocket lists over the current game data's
+// bags, read afresh each time they build. Browsing writes nothing but the seen marks
+// of what the cursor rests on; a weapon's detail brings its model up through the
+// showcase only after the detail has stood for 30 frame-step units.
+#include "game/ui/item/ItemRef.h"
+
+#include <cstdint>
+
+class CLetterView;
+class CMenuShopMail;
+
+// The model showcase as the bag drives it; the application installs the exhibition's.
+class IBagShowcase {
+public:
+    virtual ~IBagShowcase() = default;
+    // Mode below 3.
+    virtual bool IsActive() const = 0;
+    // A requested load is pending or the loader is busy.
+    virtual bool IsBusy() const = 0;
+    // Its state has reached the end.
+    virtual bool IsEnded() const = 0;
+    virtual void Begin(std::int32_t weaponId) = 0;
+    virtual void End() = 0;
+    virtual void Reset() = 0;
+};
+// Null: no showcase, which reads as inactive.
+void SetBagShowcase(IBagShowcase* showcase);
+
+// The pad as one update of a pocket reads it.
+struct BagPadInput {
+    std::uint32_t pressed = 0;
+    std::uint32_t repeat = 0;
+    bool cancel = false;
+};
+
+class CMenuBag {
+public:
+    static constexpr std::int32_t kCapacity = 999;
+    static constexpr std::uint32_t kShowcaseDelay = 30;
+    static constexpr std::uint32_t kBackButton = 1u << 0;
+    static constexpr std::uint32_t kUp = 1u << 4;
+    static constexpr std::uint32_t kDown = 1u << 6;
+    static constexpr std::uint32_t kSortButton = 1u << 20;
+    enum BagKind : std::uint32_t { kMaterials = 0, kEquipment = 1, kImportant = 2 };
+
+    void SetBagKind(std::uint32_t kind);
+    // State -1, next 0, the list built afresh.
+    void OnOpen();
+    void BuildItems();
+    void ToggleSort();
+    // The state switch, the state's step over the pad, the timers; the window's cancel
+    // in the list state reports a result (the pocket closes) once no showcase is up.
+    void Update(const BagPadInput& pad, std::uint32_t frameStep);
+
+    const ItemRef* CursorRef() const { return cursor >= 0 && cursor < itemCount ? &items[cursor] : nullptr; }
+    bool HasResult() const { return resultReady; }
+    std::uint32_t CountFlag() const { return countFlag; }
+
+    std::int32_t state = -1;
+    std::int32_t nextState = -1;
+    std::uint32_t bagKind = kMaterials;
+    std::uint32_t sortMode[3] = {0, 0, 0};
+    ItemRef items[kCapacity] = {};
+    std::int32_t itemCount = 0;
+    std::int32_t cursor = 0;
+    ItemRef detailRef = {0, -1};
+    std::int32_t materialPanelItemId = -1;
+    std::uint32_t stateTimer = 0;
+    ItemRef showcaseRef = {0, -1};
+    std::uint32_t returnToList = 0;
+    std::uint32_t animTimer = 0;
+    bool resultReady = false;
+
+private:
+    void ApplyState();
+    void SortItems();
+    void FollowCursor();
+    void UpdateShowcase(const ItemRef& resolved);
+    void StepDetail(const BagPadInput& pad);
+    std::uint32_t countFlag = 1;
+};
+
+// The letter pocket: the camp's mail list over all mail, a letter read in its view
+// with its reward list cleared, so nothing is received from the bag.
+class CMenuLetterBag {
+public:
+    void AttachMailList(CMenuShopMail* list, CLetterView* view);
+    // State 0 the list, 1 a letter shown; decide opens, cancel goes back.
+    void Decide();
+    void Cancel();
+
+    CMenuShopMail* mailList = nullptr;
+    CLetterView* letter = nullptr;
+    std::int32_t state = -1;
+    bool resultReady = false;
+};
+
+// The top list's pocket numbers: 0..5, 5 (cure stones) only with game flag 9.
+std::int32_t CountBagPockets();
+// Colour 20 for the material or equipment row whose bag holds more than its limit.
+std::int32_t GetBagPocketColor(std::int32_t pocket);
+
+// The recipe pocket's rows {7, id} of the learnt recipes 0..199; the count written.
+std::int32_t BuildRecipeBagRows(ItemRef* out, std::int32_t capacity);
+// The cure-stone pocket's rows {6, stone} of the first min(count, 9) held stones.
+std::int32_t BuildCureStoneBagRows(ItemRef* out, std::int32_t capacity);
+bool IsCureStoneRowSelectable(const ItemRef& row);
+// A recipe's success rate in hundredths of a percent (held to 0..10000), with two
+// decimals when its last digit is not 0, else one.
+std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate);
+
+// The bag's top list and its pockets: deciding a pocket number opens that pocket,
+// only a pocket's cancel result closes it, and never while its model is still up.
+class CMenuBagTop {
+public:
+    enum Pocket : std::int32_t { kMaterials = 0, kEquipment = 1, kRecipes = 2, kLetters = 3, kImportant = 4, kCureStones = 5 };
+
+    // The camp's mail list and letter view the letter pocket borrows.
+    void Attach(CMenuShopMail* mailList, CLetterView* letter) {
+        m_mailList = mailList;
+        m_letter = letter;
+    }
+    // False for a number the top list does not show.
+    bool OnItemDecided(std::int32_t pocket);
+    void OnPocketClosed();
+    std::int32_t GetCurrentPocket() const { return m_currentPocket; }
+
+    CMenuBag bag;
+    CMenuLetterBag letters;
+
+private:
+    CMenuShopMail* m_mailList = nullptr;
+    CLetterView* m_letter = nullptr;
+    std::int32_t m_currentPocket = -1;
+};
