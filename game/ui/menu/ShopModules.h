@@ -2,7 +2,10 @@
 // The camp's eleven counters. Until each counter's own visit is built it runs the
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
+#include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/menu/ShrineShop.h"
+#include "game/ui/menu/TheaterShop.h"
 
 #include <cstdint>
 
@@ -36,11 +39,6 @@ class CUIShopModulePost : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
 };
-class CUIShopModuleMedal : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    float panelPoint[2] = {0.0f, 0.0f};
-};
 class CUIShopModuleBar : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
@@ -59,13 +57,4 @@ class CUIShopModuleAlchemist : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
     void Term() { owner = nullptr; }
-};
-class CUIShopModuleShrine : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-};
-class CUIShopModuleTheater : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    float movieSelectAnchor[2] = {0.0f, 0.0f};
 };
