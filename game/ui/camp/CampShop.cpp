@@ -12,22 +12,22 @@ CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ?
 // The shrine plays the town rules' queue through the camp's conversation share.
 class CampShrineTalkQueue final : public IShrineTalkQueue {
 public:
-    bool StartTalk(std::uint32_t unitSlot, std::uint8_t flag) override {
+    bool StartTalkList(std::uint32_t unitSlot, std::uint8_t flag) override {
         ICampConversation* c = GetCampConversation();
-        return c != nullptr && c->SelectUnit(unitSlot, flag);
+        return c != nullptr && c->StartTalkList(unitSlot, flag);
     }
-    std::int32_t GetTalkId() const override {
+    std::int32_t GetCurrentTalk() const override {
         const ICampConversation* c = GetCampConversation();
         return c != nullptr ? c->GetCurrentTalk() : -1;
     }
-    std::int32_t GetTalkKind() const override {
+    std::int32_t GetTalkCategory() const override {
         const ICampConversation* c = GetCampConversation();
         return c != nullptr ? c->GetTalkCategory() : -1;
     }
     void NextTalk() override {
         if (ICampConversation* c = GetCampConversation()) c->NextTalk();
     }
-    void ResetTalk() override {
+    void ResetTalkList() override {
         if (ICampConversation* c = GetCampConversation()) c->ResetTalkList();
     }
 };
@@ -67,8 +67,8 @@ void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
-    m_medal.InitMedal(this);
-    m_theater.InitTheater(this);
+    m_medal.Init(this);
+    m_theater.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;

@@ -82,8 +82,8 @@ bool MedalRewardFits(std::int32_t entryId) {
     }
 }
 
-void CUIShopModuleMedal::InitMedal(CUICampShop* shop) {
-    Init(shop);
+void CUIShopModuleMedal::Init(CUICampShop* shop) {
+    CUIShopModuleBase::Init(shop);
     nextState = kNone;
     counter = CMedalCounterBox{};
     sortOrder = -1;

@@ -27,7 +27,7 @@ public:
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;
     void OnYesNoDecided(bool yes) override;
-    void InitMedal(CUICampShop* shop);
+    void Init(CUICampShop* shop);
 
     CMedalCounterBox counter;
     std::int32_t sortOrder = -1;

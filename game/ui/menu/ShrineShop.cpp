@@ -24,21 +24,21 @@ void CUIShopModuleShrine::OnEnterState() {
     m_lastSpeaker = -1;
     IShrineTalkQueue* conversation = g_shrineTalkQueue;
     if (conversation != nullptr && speaker >= 0 && speaker <= kShrineLastPerson && keeperUnit < kNoUnit)
-        conversation->StartTalk(keeperUnit, 1);
+        conversation->StartTalkList(keeperUnit, 1);
 }
 
 void CUIShopModuleShrine::OnLeaveState() {
     if (state != 3) return;
-    if (g_shrineTalkQueue != nullptr) g_shrineTalkQueue->ResetTalk();
+    if (g_shrineTalkQueue != nullptr) g_shrineTalkQueue->ResetTalkList();
 }
 
 void CUIShopModuleShrine::ShowStateMessage() {
     if (state != 1) return;
     IShrineTalkQueue* conversation = g_shrineTalkQueue;
     if (conversation == nullptr) return;
-    const std::int32_t line = conversation->GetTalkId();
+    const std::int32_t line = conversation->GetCurrentTalk();
     if (line < 0) return;
-    const std::int32_t kind = conversation->GetTalkKind();
+    const std::int32_t kind = conversation->GetTalkCategory();
     const CTalkFixDataCommon* record =
         kind >= 0 && kind <= 3 ? GetTalkRecord(static_cast<std::uint32_t>(kind), line) : nullptr;
     if (record != nullptr) {
@@ -64,7 +64,7 @@ void CUIShopModuleShrine::Step() {
     case 1: {
         if (!ShrineTalkIdle(w) && w->textBox.advanced == 0) break;
         IShrineTalkQueue* conversation = g_shrineTalkQueue;
-        if (conversation != nullptr && conversation->GetTalkId() >= 0) {
+        if (conversation != nullptr && conversation->GetCurrentTalk() >= 0) {
             ShowStateMessage();
             break;
         }

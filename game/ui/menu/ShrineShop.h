@@ -10,13 +10,13 @@
 // share, installs it (null: nothing is queued and no conversation starts).
 class IShrineTalkQueue {
 public:
-    virtual bool StartTalk(std::uint32_t unitSlot, std::uint8_t flag) = 0;
+    virtual bool StartTalkList(std::uint32_t unitSlot, std::uint8_t flag) = 0;
     // The id at the queue's position, -1 when finished.
-    virtual std::int32_t GetTalkId() const = 0;
+    virtual std::int32_t GetCurrentTalk() const = 0;
     // 0 battle scenario, 1 battle generic, 2 camp scenario, 3 camp generic.
-    virtual std::int32_t GetTalkKind() const = 0;
+    virtual std::int32_t GetTalkCategory() const = 0;
     virtual void NextTalk() = 0;
-    virtual void ResetTalk() = 0;
+    virtual void ResetTalkList() = 0;
 
 protected:
     ~IShrineTalkQueue() = default;

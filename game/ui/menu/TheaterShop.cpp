@@ -115,8 +115,8 @@ void UnlockDefaultMovies() {
     }
 }
 
-void CUIShopModuleTheater::InitTheater(CUICampShop* shop) {
-    Init(shop);
+void CUIShopModuleTheater::Init(CUICampShop* shop) {
+    CUIShopModuleBase::Init(shop);
     chosenMovie = -1;
     startDelay = 0;
     closeDelay = 0;

@@ -27,7 +27,7 @@ public:
     void DrawFront() override {}
     void ShowStateMessage() override;
     // The camp shop's set-up of the module and its window.
-    void InitTheater(CUICampShop* shop);
+    void Init(CUICampShop* shop);
     // A still-queued sheet read removed, the sheet released.
     void Term();
 

@@ -33,7 +33,7 @@ protected:
              {Medal(0, 30, 0, 1), Medal(1, 5, 2, 10), Medal(2, 8, 1, 5), Medal(3, 9, 3, 6), Medal(4, 1, 0, 250)})
             AddFixtureRecord<CAllMedalChangeFixData>(r);
         block->flagWords3388[0] |= 1u << CUIShopModuleMedal::kCounterOpenFlag;
-        medal.InitMedal(nullptr);
+        medal.Init(nullptr);
         sounds().clear();
         SetFixedSoundObserver([](std::uint32_t id) { sounds().push_back(id); });
     }
@@ -125,7 +125,7 @@ TEST_F(MedalExchangeTest, ShortOfMedalsOrWithoutThemTheCounterRefuses) {
 
     // A visit with no medals never opens the list.
     block->medals = 0;
-    medal.InitMedal(nullptr);
+    medal.Init(nullptr);
     medal.nextState = CUIShopModuleBase::kEntryState;
     std::vector<std::int32_t> states;
     for (int i = 0; i < 10 && medal.IsActive(); ++i) {

@@ -256,17 +256,17 @@ TEST_F(TheaterVisitTest, DecidingOnAnEmptyListOnlySoundsAndCancelSaysGoodbye) {
 
 class ScriptedTalkQueue final : public IShrineTalkQueue {
 public:
-    bool StartTalk(std::uint32_t unit, std::uint8_t) override {
+    bool StartTalkList(std::uint32_t unit, std::uint8_t) override {
         started.push_back(unit);
         return true;
     }
-    std::int32_t GetTalkId() const override { return position < ids.size() ? ids[position] : -1; }
-    std::int32_t GetTalkKind() const override { return kind; }
+    std::int32_t GetCurrentTalk() const override { return position < ids.size() ? ids[position] : -1; }
+    std::int32_t GetTalkCategory() const override { return kind; }
     void NextTalk() override {
         ++position;
         ++advances;
     }
-    void ResetTalk() override {
+    void ResetTalkList() override {
         ++resets;
         ids.clear();
         position = 0;
