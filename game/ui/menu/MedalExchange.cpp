@@ -154,10 +154,6 @@ void CUIShopModuleMedal::ShowStateMessage() {
     }
 }
 
-void CUIShopModuleMedal::OnEnterState() {
-    if (state == 0) sortOrder = -1;
-}
-
 void CUIShopModuleMedal::Step() {
     counter.shown = GetMedals();
     if (!MedalCounterOpen()) {
@@ -229,7 +225,9 @@ void CUIShopModuleMedal::Step() {
         if (confirmed) nextState = GetMedals() < 1 ? 9 : 22;
         break;
     case 16:
-        if (GetTargetBGMId() == kMedalMusic) nextState = 17;
+        // Without music playing (no sound device) the jingle is taken as begun, so the
+        // visit cannot wait on it for ever.
+        if (GetTargetBGMId() == kMedalMusic || !IsBGMPlaying()) nextState = 17;
         break;
     case 17:
         if (GetTargetBGMId() != kMedalMusic) nextState = 18;

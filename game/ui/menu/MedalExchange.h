@@ -22,7 +22,6 @@ public:
     static constexpr std::int32_t kBrowseState = 11;
 
     void Step() override;
-    void OnEnterState() override;
     void ShowStateMessage() override;
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;

@@ -111,6 +111,21 @@ TEST_F(MedalExchangeTest, ACostEqualToTheMedalsIsPaidAndTheVisitSaysGoodbye) {
     EXPECT_FALSE(medal.IsActive()) << "no medals left: goodbye";
 }
 
+TEST_F(MedalExchangeTest, AWeaponRewardWaitsOutItsJingleAndReturnsToTheList) {
+    block->medals = 40;
+    medal.cursorEntry = 0;
+    medal.state = medal.nextState = 13;
+    medal.OnYesNoDecided(true);
+    EXPECT_EQ(GetMedals(), 10);
+    EXPECT_EQ(block->equipmentBag.CountHeldWeapons(1), 1u);
+    std::vector<std::int32_t> states;
+    for (int i = 0; i < 10 && medal.state != CUIShopModuleMedal::kBrowseState; ++i) {
+        medal.Update();
+        states.push_back(medal.state);
+    }
+    EXPECT_EQ(states, (std::vector<std::int32_t>{14, 16, 17, 18, 22, 11}));
+}
+
 TEST_F(MedalExchangeTest, ShortOfMedalsOrWithoutThemTheCounterRefuses) {
     block->medals = 7;
     block->flagWords3428[0] |= CUIShopModuleMedal::kIntroductionBit;
