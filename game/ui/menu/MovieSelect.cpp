@@ -4,6 +4,9 @@
 #include "game/data/MusicFixData.h"
 #include "game/data/PlayRecord.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/menu/TheaterShop.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 
@@ -37,6 +40,16 @@ std::int32_t GetBaseMovieNumber(std::int32_t movie) {
         if (row->variantMovie == movie) return row->movie;
     }
     return movie;
+}
+
+bool GetMovieThumbnailDef(std::int32_t cell, SpriteDef* out) {
+    constexpr std::int32_t kCells = kLastThumbnailMovie - kFirstThumbnailMovie + 1;
+    constexpr std::uint16_t kCellW = 256, kCellH = 160, kPerRow = 8;
+    if (cell < 0 || cell >= kCells) return false;
+    const auto c = static_cast<std::uint16_t>(cell);
+    *out = SpriteDef{0, c, static_cast<std::uint16_t>(c % kPerRow * kCellW), static_cast<std::uint16_t>(c / kPerRow * kCellH),
+                     kCellW, kCellH, 2048, 1024};
+    return true;
 }
 
 std::int32_t GetMovieThumbnailCell(std::int32_t baseMovie) {
@@ -175,4 +188,61 @@ void CUIMovieSelectWnd::UpdateMain() {
     const std::uint32_t index = top + cursor;
     currentMovie = index < kListCapacity ? static_cast<std::int32_t>(list[index]) : kNone;
     blinkCounter += step;
+}
+
+namespace {
+constexpr float kPickerTileW = 256.0f, kPickerTileH = 160.0f;
+constexpr std::uint32_t kPickerPulseFrames = 60;
+
+template <class T>
+void QueuePickerPrim(const T& prim) {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prim);
+}
+} // namespace
+
+void CMovieThumbPlate::Draw(const float windowPosition[2]) {
+    if (movie > CUIMovieSelectWnd::kLastMovie || thumbnail > CUIMovieSelectWnd::kLastMovie) return;
+    const float at[2] = {windowPosition[0] + position[0], windowPosition[1] + position[1]};
+    const float tileSize[2] = {kPickerTileW, kPickerTileH};
+    SpriteDef def{};
+    const fzgl::CDX11TexContext* sheet = GetTheaterSheet();
+    if (sheet != nullptr && GetMovieThumbnailDef(GetMovieThumbnailCell(thumbnail), &def)) {
+        picture.SetSpriteRect(&def, sheet, PrimVec2{at[0], at[1]}, PrimVec2{kPickerTileW, kPickerTileH});
+        picture.SetHidden(false);
+        QueuePickerPrim(picture);
+    }
+    if (selected == 0) {
+        highlight.SetHidden(true);
+        glow.SetHidden(true);
+        QueuePickerPrim(highlight);
+        return;
+    }
+    highlight.SetFrame(at, tileSize, 65, 9, 1.0f);
+    highlight.color.a = 160;
+    highlight.SetHidden(false);
+    // A 60-frame pulse: up over the first half, down over the second.
+    std::uint32_t m = blinkCounter % kPickerPulseFrames;
+    if (m >= kPickerPulseFrames / 2) m = kPickerPulseFrames - m;
+    const float p = static_cast<float>(m) / 30.0f;
+    glow = highlight;
+    glow.SetBlendMode(1);
+    glow.color.a = static_cast<std::uint8_t>(255.0f * EaseInOutCosine(0.0f, 0.99f, p));
+    QueuePickerPrim(highlight);
+    QueuePickerPrim(glow);
+}
+
+void CUIMovieSelectWnd::DrawFrame() {
+    const float frameSize[2] = {1464.0f, 696.0f};
+    frameBox.SetFrame(position, frameSize, 41, 1, 1.0f);
+    const float titleAt[2] = {position[0] + 16.0f, position[1] + 68.0f};
+    const float titleSize[2] = {1432.0f, 60.0f};
+    titleBox.SetFrame(titleAt, titleSize, 144, 6, 1.0f);
+}
+
+void CUIMovieSelectWnd::DrawMain() {
+    if (state == kClosed || state == kNotSetUp) return;
+    DrawFrame();
+    QueuePickerPrim(frameBox);
+    QueuePickerPrim(titleBox);
+    for (CMovieThumbPlate& tile : tiles) tile.Draw(position);
 }

@@ -3,6 +3,7 @@
 // tiles, five columns of three, scrolled by whole columns, with the title of the movie
 // under the cursor. The theater builds the list at each visit and reads the current
 // movie when the player decides.
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/PartWindow.h"
 
 #include <cstdint>
@@ -10,6 +11,13 @@
 // One tile: which movie it shows, the base movie whose thumbnail it draws, and the
 // highlight's pulse while it is under the cursor.
 struct CMovieThumbPlate {
+    // Queues the tile at the window's position: the picture when the sheet has it, the
+    // highlight and its pulsing glow while selected.
+    void Draw(const float windowPosition[2]);
+
+    CPrimSprt picture;
+    CPrimStretch9 highlight;
+    CPrimStretch9 glow;
     std::uint32_t blinkCounter = 0;
     float position[2] = {0.0f, 0.0f};
     std::uint32_t tileIndex = 0;
@@ -31,7 +39,8 @@ public:
     // The pad is read in UpdateMain.
     void UpdateInput() override {}
     void UpdateMain() override;
-    void DrawMain() override {}
+    void DrawMain() override;
+    void DrawFrame();
 
     void Reset();
     // The seen movies 2..69 in replay order; the cursor back on the first.
@@ -49,6 +58,8 @@ public:
 
     float position[2] = {0.0f, 0.0f};
     float size[2] = {0.0f, 0.0f};
+    CPrimStretch9 frameBox;
+    CPrimStretch9 titleBox;
     CMovieThumbPlate tiles[kTiles];
     std::uint32_t cursor = 0;
     std::uint32_t blinkCounter = 0;
@@ -69,3 +80,6 @@ private:
 std::int32_t GetBaseMovieNumber(std::int32_t movie);
 // The thumbnail sheet's cell of a base movie: 2..42 fill cells 0..40, nothing else has one.
 std::int32_t GetMovieThumbnailCell(std::int32_t baseMovie);
+// Where a cell lies on the thumbnail sheet: eight 256 x 160 cells a row on one
+// 2048 x 1024 texture; false for a cell outside the 41.
+bool GetMovieThumbnailDef(std::int32_t cell, SpriteDef* out);

@@ -124,6 +124,35 @@ TEST_F(TheaterTest, SixteenMoviesScrollOneColumnAndPullTheCursorBack) {
     EXPECT_EQ(picker.tiles[picker.cursor].selected, 1);
 }
 
+TEST_F(TheaterTest, TheSelectedTileGlowsInASixtyFramePulse) {
+    CMovieThumbPlate tile;
+    tile.movie = 44; // base movie above 42: no picture, but the tile keeps its highlight
+    tile.thumbnail = 44;
+    tile.selected = 1;
+    const float at[2] = {228.0f, 120.0f};
+    struct Case {
+        std::uint32_t frames;
+        std::uint8_t glow;
+    } cases[] = {{0, 0}, {15, 126}, {30, 252}, {45, 126}, {60, 0}};
+    for (const Case& c : cases) {
+        tile.blinkCounter = c.frames;
+        tile.Draw(at);
+        EXPECT_FALSE(tile.highlight.IsHidden());
+        EXPECT_EQ(tile.highlight.color.a, 160);
+        EXPECT_EQ(tile.glow.color.a, c.glow) << c.frames;
+        EXPECT_EQ(tile.glow.BlendMode(), 1u);
+    }
+    tile.selected = 0;
+    tile.Draw(at);
+    EXPECT_TRUE(tile.highlight.IsHidden());
+    EXPECT_TRUE(tile.glow.IsHidden());
+    SpriteDef def{};
+    ASSERT_TRUE(GetMovieThumbnailDef(40, &def));
+    EXPECT_EQ(def.x, 0);
+    EXPECT_EQ(def.y, 800);
+    EXPECT_FALSE(GetMovieThumbnailDef(41, &def));
+}
+
 TEST_F(TheaterTest, CancelEndsThePickerWithoutMoving) {
     Seen({2, 3});
     OpenPicker();
