@@ -34,12 +34,6 @@ bool MedalCounterOpen() {
 bool MedalTalkConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.advanced != 0; }
 bool MedalTalkShown(const CTalkWindow* w) { return w == nullptr || w->textBox.pageDone != 0; }
 
-void CloseMedalTalk(CTalkWindow* w) {
-    if (w == nullptr) return;
-    w->textBox.Clear();
-    if (w->state != CTalkWindow::kIdle) w->Close();
-}
-
 // The talk motion the clerk speaks a row with.
 std::uint32_t MedalTalkMotion(std::uint32_t row) {
     if (row == 3936 || (row >= 3943 && row <= 3946)) return 7;
@@ -127,8 +121,8 @@ void CUIShopModuleMedal::ShowStateMessage() {
                 w->ShowMessage(speaker, text != nullptr ? text : "", 1, 0, 1, kClerkPortrait, 4, 0, 1.0f, 0,
                                kMedalTalkWidth, 0, 0);
             }
-        } else {
-            CloseMedalTalk(MessageWindow());
+        } else if (CTalkWindow* w = MessageWindow()) {
+            w->ClearAndClose();
         }
         return;
     }
@@ -178,7 +172,7 @@ void CUIShopModuleMedal::Step() {
         break;
     case 1:
         if (!confirmed) break;
-        CloseMedalTalk(w);
+        if (w != nullptr) w->ClearAndClose();
         nextState = 3;
         break;
     case 3:
@@ -197,7 +191,7 @@ void CUIShopModuleMedal::Step() {
         break;
     case 9:
         if (!confirmed) break;
-        CloseMedalTalk(w);
+        if (w != nullptr) w->ClearAndClose();
         nextState = 3;
         break;
     case 10:

@@ -68,10 +68,7 @@ void CUIShopModuleShrine::Step() {
             ShowStateMessage();
             break;
         }
-        if (w != nullptr) {
-            w->textBox.Clear();
-            if (w->state != CTalkWindow::kIdle) w->Close();
-        }
+        if (w != nullptr) w->ClearAndClose();
         nextState = 3;
         break;
     }

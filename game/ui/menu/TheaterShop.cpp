@@ -41,12 +41,6 @@ constexpr MovieMusic kMovieMusic[] = {{5, 62},  {7, 37},  {9, 18},  {10, 58}, {1
 bool TheaterTalkIdle(const CTalkWindow* w) { return w == nullptr || w->state == CTalkWindow::kIdle; }
 bool TheaterTalkAcknowledged(const CTalkWindow* w) { return w == nullptr || w->textBox.advanced != 0; }
 
-void CloseTheaterTalk(CTalkWindow* w) {
-    if (w == nullptr) return;
-    w->textBox.Clear();
-    if (w->state != CTalkWindow::kIdle) w->Close();
-}
-
 bool TheaterFadeRuns() {
     const CScreenFade* fade = GetScreenFade();
     return fade != nullptr && fade->IsActiveA();
@@ -268,7 +262,7 @@ void CUIShopModuleTheater::Step() {
         break;
     case 1:
         if (!TheaterTalkAcknowledged(w)) break;
-        CloseTheaterTalk(w);
+        if (w != nullptr) w->ClearAndClose();
         nextState = 3;
         break;
     case 3:
