@@ -35,7 +35,10 @@ public:
     static constexpr std::int32_t kLastMovie = 69;
     static constexpr std::int32_t kNone = -1;
 
-    CUIMovieSelectWnd() { Reset(); }
+    CUIMovieSelectWnd() {
+        for (std::uint32_t& entry : list) entry = 0xFFFFFFFFu;
+        Reset();
+    }
     // The pad is read in UpdateMain.
     void UpdateInput() override {}
     void UpdateMain() override;
