@@ -30,7 +30,8 @@ std::int32_t MovieReplayKey(const CAllMovieFixData* table, std::int32_t movie) {
 } // namespace
 
 std::int32_t GetBaseMovieNumber(std::int32_t movie) {
-    if (movie > CUIMovieSelectWnd::kLastMovie) return movie;
+    // Read unsigned: -1 (no movie) must not match a record's empty alternate.
+    if (static_cast<std::uint32_t>(movie) > static_cast<std::uint32_t>(CUIMovieSelectWnd::kLastMovie)) return movie;
     const CAllMovieFixData* table = CAllMovieFixData::GetInstance();
     if (table == nullptr) return movie;
     for (std::int32_t i = 0; i < table->GetCount(); ++i) {

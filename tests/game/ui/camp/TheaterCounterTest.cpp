@@ -77,6 +77,7 @@ TEST_F(TheaterTest, TheListHoldsTheSeenStoryMoviesInReplayOrder) {
     EXPECT_EQ(GetBaseMovieNumber(20), 2);
     EXPECT_EQ(GetBaseMovieNumber(30), 30);
     EXPECT_EQ(GetBaseMovieNumber(75), 75);
+    EXPECT_EQ(GetBaseMovieNumber(-1), -1) << "no movie is no record's missing alternate";
     EXPECT_EQ(GetMovieThumbnailCell(2), 0);
     EXPECT_EQ(GetMovieThumbnailCell(42), 40);
     for (std::int32_t none : {0, 1, 43, 69, -1}) EXPECT_EQ(GetMovieThumbnailCell(none), -1) << none;
