@@ -154,6 +154,30 @@ TEST_F(TheaterTest, TheSelectedTileGlowsInASixtyFramePulse) {
     EXPECT_FALSE(GetMovieThumbnailDef(41, &def));
 }
 
+TEST_F(TheaterTest, RandomMovesKeepTheCursorInsideTheList) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFFu; };
+    const std::uint8_t keys[] = {kUp, kDown, kLeft, kRight};
+    for (std::uint32_t count : {0u, 1u, 2u, 3u, 4u, 14u, 15u, 16u, 17u, 31u, 68u}) {
+        save->playRecord = {};
+        for (std::uint32_t m = 0; m < count; ++m) save->playRecord.SetMovieSeen(2 + m, true);
+        OpenPicker();
+        ASSERT_EQ(picker.GetItemCount(), count);
+        for (int frame = 0; frame < 300; ++frame) {
+            Press(keys[next() % 4]);
+            ASSERT_EQ(picker.top % 3, 0u) << count;
+            ASSERT_LT(picker.cursor, CUIMovieSelectWnd::kTiles) << count;
+            if (count == 0) {
+                ASSERT_EQ(picker.cursor + picker.top, 0u);
+                ASSERT_EQ(picker.GetCurrentMovie(), -1);
+            } else {
+                ASSERT_LT(picker.cursor + picker.top, count) << count << " frame " << frame;
+                ASSERT_GE(picker.GetCurrentMovie(), 2) << count;
+            }
+        }
+    }
+}
+
 TEST_F(TheaterTest, CancelEndsThePickerWithoutMoving) {
     Seen({2, 3});
     OpenPicker();
