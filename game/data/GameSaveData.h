@@ -93,7 +93,7 @@ public:
     std::uint32_t words5588[150];
     std::uint32_t currentScenario; // the scenario story mode continues with, -1 none
     std::uint32_t descriptionIndex;
-    std::uint8_t headBytes6196[8]; // 1: high-water value (the shop level); 5, 6: progress bytes B, A (i8 -1 or 0..12)
+    std::uint8_t headBytes6196[8]; // 1: high-water value (the shop level); 5, 6: progress bytes B, A (i8 -1 or 0..12); 7: the story completed
     std::uint32_t words6204[4];
     std::uint8_t bytes6220[4];
     std::uint32_t marks10Unseen[1];
@@ -148,6 +148,8 @@ public:
     std::int16_t campMusic;
     std::uint8_t reserved57457[927];
 
+    // Set once the last scenario is cleared.
+    bool IsStoryComplete() const { return headBytes6196[7] != 0; }
     std::int32_t GetProtagonistFamilyId() const { return protagonistChoice != 0 ? 11 : 0; }
     // Null for an index outside 0..15.
     CCharacterRecord* GetCharacter(std::int32_t index);

@@ -30,7 +30,16 @@ struct CPlayRecord {
     std::uint32_t words1948[2];
     // Five monster ids that dropped each item (200 or more free).
     std::uint32_t monsterMemo[150][5];
-    std::uint32_t flagWords[3];
+    std::uint32_t flagWords[3]; // bits 0..69: the movies seen
+    static constexpr std::uint32_t kMovieBits = 70;
+    bool IsMovieSeen(std::uint32_t movie) const {
+        return movie < kMovieBits && ((flagWords[movie / 32] >> (movie % 32)) & 1u) != 0;
+    }
+    void SetMovieSeen(std::uint32_t movie, bool seen) {
+        if (movie >= kMovieBits) return;
+        const std::uint32_t bit = 1u << (movie % 32);
+        flagWords[movie / 32] = seen ? flagWords[movie / 32] | bit : flagWords[movie / 32] & ~bit;
+    }
     std::uint32_t words4968[2]; // the notices seen, ids 0..49
     std::uint32_t words4976[16];
     // Bit (monster id * 2 + n): the monster's n-th listed item was found dropped.

@@ -40,6 +40,12 @@ public:
                      float speed, std::uint8_t swapPadIcons, float wrapUnits, std::uint8_t rawText,
                      std::uint32_t shrinkLines);
     void Close();
+    // The text box cleared and, unless idle, the window starting to close: how a talk
+    // that has said its last line lets go of the window.
+    void ClearAndClose() {
+        textBox.Clear();
+        if (state != kIdle) Close();
+    }
     void Update() { Step(ReadTalkTick()); }
     void Step(const TalkTick& tick);
     void Draw();

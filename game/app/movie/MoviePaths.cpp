@@ -8,12 +8,6 @@ namespace {
 
 bool MoviePathFits(int written, std::size_t capacity) { return written >= 0 && static_cast<std::size_t>(written) < capacity; }
 
-bool MovieSetHolds(const std::uint32_t* set, std::size_t count, std::uint32_t number) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (set[i] == number) return true;
-    return false;
-}
-
 } // namespace
 
 const char* GetMovieQualityFolder() { return GetResolutionIndex() >= 4 ? "High" : "Low"; }
@@ -50,12 +44,3 @@ bool MovieFileExists(std::uint32_t number) {
     return true;
 }
 
-bool IsWhiteStartMovie(std::uint32_t number) {
-    static const std::uint32_t kSet[] = {2, 12, 29, 34, 36, 38, 42, 51};
-    return MovieSetHolds(kSet, sizeof kSet / sizeof kSet[0], number);
-}
-
-bool IsWhiteEndMovie(std::uint32_t number) {
-    static const std::uint32_t kSet[] = {5, 27, 32, 36, 39, 49};
-    return MovieSetHolds(kSet, sizeof kSet / sizeof kSet[0], number);
-}

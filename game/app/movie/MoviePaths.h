@@ -1,5 +1,7 @@
 #pragma once
 // Where movie files live: "./mdat/<quality>/<name>.dat".
+#include "game/data/MovieFades.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +14,3 @@ bool BuildMoviePath(std::uint32_t number, char* out, std::size_t capacity);
 bool BuildSceneMoviePath(std::uint32_t index, char* out, std::size_t capacity);
 // Whether the movie's file opens for reading.
 bool MovieFileExists(std::uint32_t number);
-
-bool IsWhiteStartMovie(std::uint32_t number);
-bool IsWhiteEndMovie(std::uint32_t number);

@@ -138,10 +138,10 @@ std::uint32_t SelectProtagonistMovie(std::uint32_t movie) {
 void MarkMovieSeen(std::uint32_t movie) {
     CPlayRecord* record = GetPlayRecordBlock();
     if (movie >= kMovieCount || !record || !MovieGameSlotActive()) return;
-    record->flagWords[movie / 32] |= 1u << (movie % 32);
+    record->SetMovieSeen(movie, true);
 }
 
 bool IsMovieSeen(std::uint32_t movie) {
     const CPlayRecord* record = GetPlayRecordBlock();
-    return movie < kMovieCount && record && (record->flagWords[movie / 32] >> (movie % 32) & 1u) != 0;
+    return movie < kMovieCount && record && record->IsMovieSeen(movie);
 }

@@ -7,6 +7,11 @@ bool CCampTalkTown::SelectUnit(std::uint32_t unitSlot, std::uint8_t flag) {
     return town != nullptr && town->SelectUnit(unitSlot, flag);
 }
 
+bool CCampTalkTown::StartTalkList(std::uint32_t unitSlot, std::uint8_t pickFlag) {
+    CTownManager* town = CTownManager::GetInstance();
+    return town != nullptr && town->StartTalkList(unitSlot, pickFlag);
+}
+
 std::int32_t CCampTalkTown::GetCurrentTalk() const {
     const CTownManager* town = CTownManager::GetInstance();
     return town != nullptr ? town->GetCurrentTalk() : -1;

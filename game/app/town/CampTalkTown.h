@@ -6,6 +6,7 @@
 class CCampTalkTown final : public ICampConversation {
 public:
     bool SelectUnit(std::uint32_t unitSlot, std::uint8_t flag) override;
+    bool StartTalkList(std::uint32_t unitSlot, std::uint8_t pickFlag) override;
     std::int32_t GetCurrentTalk() const override;
     std::int32_t PeekNextTalk() const override;
     std::int32_t GetTalkCategory() const override;

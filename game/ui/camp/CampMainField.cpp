@@ -305,6 +305,7 @@ void CUICampMain::DecideWithUnit() {
     if (visit) {
         if (keeper == CUICampShop::kPost) town.TakePostFlags();
         if (keeper == CUICampShop::kQuest) town.TakeQuestEntries();
+        m_shop.SetKeeperUnit(m_talkUnit);
         m_shop.StartModule(keeper);
         RequestMode(kShop);
     } else {

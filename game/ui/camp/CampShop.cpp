@@ -1,11 +1,42 @@
 #include "game/ui/camp/CampShop.h"
 
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampTalk.h"
 
 #include <initializer_list>
 
 namespace {
 CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ? shop->GetMessageWindow() : nullptr; }
+
+// The shrine plays the town rules' queue through the camp's conversation share.
+class CampShrineTalkQueue final : public IShrineTalkQueue {
+public:
+    bool StartTalkList(std::uint32_t unitSlot, std::uint8_t flag) override {
+        ICampConversation* c = GetCampConversation();
+        return c != nullptr && c->StartTalkList(unitSlot, flag);
+    }
+    std::int32_t GetCurrentTalk() const override {
+        const ICampConversation* c = GetCampConversation();
+        return c != nullptr ? c->GetCurrentTalk() : -1;
+    }
+    std::int32_t GetTalkCategory() const override {
+        const ICampConversation* c = GetCampConversation();
+        return c != nullptr ? c->GetTalkCategory() : -1;
+    }
+    void NextTalk() override {
+        if (ICampConversation* c = GetCampConversation()) c->NextTalk();
+    }
+    void ResetTalkList() override {
+        if (ICampConversation* c = GetCampConversation()) c->ResetTalkList();
+    }
+};
+CampShrineTalkQueue g_campShrineTalkQueue;
+
+// The keeper's character speaks for the counter; none past the eleven.
+std::int32_t CampShopSpeaker(std::int32_t index) {
+    return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
+}
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -34,11 +65,10 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
+    SetShrineTalkQueue(&g_campShrineTalkQueue);
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
-    m_medal.panelPoint[0] = 1456.0f;
-    m_medal.panelPoint[1] = 32.0f;
-    m_theater.movieSelectAnchor[0] = 228.0f;
-    m_theater.movieSelectAnchor[1] = 120.0f;
+    m_medal.Init(this);
+    m_theater.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -75,7 +105,7 @@ void CUICampShop::Term() {
     m_current = nullptr;
     ClearYesNoCallback();
     countWindow.Terminate();
-    m_theater.owner = nullptr;
+    m_theater.Term();
     m_shrine.owner = nullptr;
     m_alchemist.Term();
     m_commendation.Term();
@@ -95,6 +125,10 @@ void CUICampShop::StartModule(std::int32_t index) {
     if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
     m_currentIndex = index;
     m_current = GetModule(index);
+    m_shrine.speaker = CampShopSpeaker(index);
+    m_shrine.keeperUnit = keeperUnit;
+    m_theater.speaker = CampShopSpeaker(index);
+    m_medal.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }

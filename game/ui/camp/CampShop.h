@@ -34,6 +34,9 @@ public:
     static constexpr std::int32_t kMaxCount = 99;
 
     CUICampShop();
+    // The unit of the keeper talked to, for the counters that start a conversation
+    // (536: none).
+    void SetKeeperUnit(std::uint32_t unit) { keeperUnit = unit; }
     // The camp's message window and yes/no window, which the modules talk through.
     void Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo);
     void Init();
@@ -70,6 +73,7 @@ public:
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;
     CUIShopCountWnd countWindow;
+    std::uint32_t keeperUnit = 536;
 
 private:
     void ClearYesNoCallback();

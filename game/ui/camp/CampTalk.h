@@ -16,6 +16,9 @@ public:
     // Records the unit and the flag and evaluates the conversation rules; false when
     // no conversation started (the failure is then reported by GetNoEvent).
     virtual bool SelectUnit(std::uint32_t unitSlot, std::uint8_t flag) = 0;
+    // Lines up the unit's conversation without evaluating the rules (the shrine's
+    // keeper); false when nothing was lined up.
+    virtual bool StartTalkList(std::uint32_t /*unitSlot*/, std::uint8_t /*pickFlag*/) { return false; }
     // The line at the cursor, the one after it; -1 outside the list.
     virtual std::int32_t GetCurrentTalk() const = 0;
     virtual std::int32_t PeekNextTalk() const = 0;

@@ -3,7 +3,10 @@
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
 #include "game/ui/menu/PostOffice.h"
+#include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/menu/ShrineShop.h"
+#include "game/ui/menu/TheaterShop.h"
 
 #include <cstdint>
 
@@ -33,10 +36,6 @@ public:
     std::uint8_t outcome = 0;
 };
 
-class CUIShopModuleMedal : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    float panelPoint[2] = {0.0f, 0.0f};
 };
 class CUIShopModuleBar : public CUIShopModuleBase {
 public:
@@ -56,13 +55,4 @@ class CUIShopModuleAlchemist : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
     void Term() { owner = nullptr; }
-};
-class CUIShopModuleShrine : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-};
-class CUIShopModuleTheater : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    float movieSelectAnchor[2] = {0.0f, 0.0f};
 };

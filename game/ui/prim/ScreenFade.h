@@ -31,6 +31,8 @@ public:
     std::uint32_t GetDirectionA() const { return m_directionA; }
     std::int32_t GetPresetA() const { return m_presetA; }
     float GetRemainingA() const { return m_remainingA; }
+    // A fade started part of the way in: frames of it left.
+    void SetRemainingA(float frames) { m_remainingA = frames; }
     float GetRemainingB() const { return m_remainingB; }
     bool IsActiveA() const { return m_activeA != 0; }
     bool IsActiveB() const { return m_activeB != 0; }

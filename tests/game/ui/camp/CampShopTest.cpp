@@ -46,7 +46,7 @@ TEST_F(ShopModuleTest, AStateIsEnteredOnceAtTheNextUpdateAndOnlyTheLastRequestCo
 TEST_F(ShopModuleTest, TheGreetingFlowWaitsForTheMessageToBeConfirmed) {
     CUICampShop& shop = camp->GetShop();
     CTalkWindow& window = camp->GetMessageWindow();
-    shop.StartModule(CUICampShop::kShrine);
+    shop.StartModule(CUICampShop::kBar);
     CUIShopModuleBase* module = shop.GetCurrentModule();
     ASSERT_NE(module, nullptr);
     window.state = CTalkWindow::kShown;

@@ -1,0 +1,276 @@
+#include "game/ui/menu/MedalExchange.h"
+
+#include "game/data/BagItem.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/ItemFixData.h"
+#include "game/sound/BGMPlay.h"
+#include "game/sound/BattleSoundManager.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/TalkWindow.h"
+#include "game/ui/item/ItemRef.h"
+#include "game/ui/query/ShopServices.h"
+#include "source/system/CheckedFormat.h"
+
+namespace {
+constexpr float kMedalTalkWidth = 31.0f;
+constexpr std::int32_t kMaxStack = 99;
+constexpr std::uint32_t kMedalMusic = 42;
+constexpr float kMedalMusicFade = 0.4975f;
+constexpr std::uint32_t kMedalTextBytes = 512;
+constexpr std::uint32_t kClerkPortrait = 2, kSystemPortrait = 0xFFFFFFFFu;
+
+const CMedalChangeFixData* MedalEntry(std::int32_t id) {
+    const CAllMedalChangeFixData* table = CAllMedalChangeFixData::GetInstance();
+    return table != nullptr && id >= 0 && id < 150 ? table->GetById(id) : nullptr;
+}
+
+bool MedalCounterOpen() {
+    const CGameSaveData* game = GetCurrentGameData();
+    const std::uint32_t flag = CUIShopModuleMedal::kCounterOpenFlag;
+    return game != nullptr && ((game->flagWords3388[flag / 32] >> (flag % 32)) & 1u) != 0;
+}
+
+bool MedalTalkConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.advanced != 0; }
+bool MedalTalkShown(const CTalkWindow* w) { return w == nullptr || w->textBox.pageDone != 0; }
+
+// The talk motion the clerk speaks a row with.
+std::uint32_t MedalTalkMotion(std::uint32_t row) {
+    if (row == 3936 || (row >= 3943 && row <= 3946)) return 7;
+    return row == 3938 ? 11 : 4;
+}
+} // namespace
+
+bool GetMedalRewardRef(const CMedalChangeFixData& entry, ItemRef* out) {
+    if (entry.goodsKind == CMedalChangeFixData::kRecipeGoods) {
+        *out = ItemRef{kItemRefRecipe, entry.goodsId};
+        return true;
+    }
+    const CBagItem item = MakeBagItemFromShopEntry(entry);
+    switch (item.kind) {
+    case CBagItem::kWeapon: *out = ItemRef{kItemRefWeapon, item.id}; return true;
+    case CBagItem::kGuard: *out = ItemRef{kItemRefGuard, item.id}; return true;
+    case CBagItem::kAccessory: *out = ItemRef{kItemRefAccessory, item.id}; return true;
+    case CBagItem::kItem: *out = ItemRef{kItemRefItem, item.id}; return true;
+    default: *out = ItemRef{0, -1}; return false;
+    }
+}
+
+bool MedalRewardFits(std::int32_t entryId) {
+    const CMedalChangeFixData* entry = MedalEntry(entryId);
+    const CGameSaveData* game = GetCurrentGameData();
+    if (entry == nullptr || game == nullptr) return false;
+    if (entry->goodsKind == CMedalChangeFixData::kRecipeGoods) return true;
+    const CBagItem item = MakeBagItemFromShopEntry(*entry);
+    switch (item.kind) {
+    case CBagItem::kWeapon:
+    case CBagItem::kGuard: return game->equipmentBag.FindFirstFree(false) >= 0;
+    case CBagItem::kItem: {
+        const CAllItemFixData* items = CAllItemFixData::GetInstance();
+        if (items == nullptr || items->GetById(item.id) == nullptr) return false;
+        const std::int32_t stack = game->materialBag.FindItemIndex(item.id);
+        if (stack >= 0) return static_cast<std::int32_t>(game->materialBag.CountHeldItems(static_cast<std::uint32_t>(item.id))) + 1 <= kMaxStack;
+        return game->materialBag.FindFirstFree(false) >= 0;
+    }
+    default: return false;
+    }
+}
+
+void CUIShopModuleMedal::Init(CUICampShop* shop) {
+    CUIShopModuleBase::Init(shop);
+    nextState = kNone;
+    counter = CMedalCounterBox{};
+    sortOrder = -1;
+    cursorEntry = -1;
+}
+
+void CUIShopModuleMedal::ShowLine(std::uint32_t row, bool prompt, bool system) {
+    CTalkWindow* w = MessageWindow();
+    if (w == nullptr) return;
+    const char* format = GameTextSet().GetGameText(row);
+    if (format == nullptr) format = "";
+    char name[128] = "";
+    const CMedalChangeFixData* entry = MedalEntry(cursorEntry);
+    ItemRef ref{0, -1};
+    if (entry != nullptr && GetMedalRewardRef(*entry, &ref)) FormatItemRefName(name, sizeof name, &ref);
+    char text[kMedalTextBytes];
+    switch (row) {
+    case 3947: FormatGameText(text, sizeof text, format, {FormatArg::Int(GetMedals())}); break;
+    case 3939:
+        FormatGameText(text, sizeof text, format,
+                       {FormatArg::Text(name), FormatArg::Int(entry != nullptr ? entry->price : 0)});
+        break;
+    case 3935:
+    case 3936: FormatGameText(text, sizeof text, format, {FormatArg::Text(name)}); break;
+    default: FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)}); break;
+    }
+    // System lines have no speaker and start a page of their own.
+    w->ShowMessage(system ? -1 : speaker, text, prompt ? 1 : 0, system ? 1 : 0, system ? 0 : 1,
+                   system ? kSystemPortrait : kClerkPortrait, MedalTalkMotion(row), 0, 1.0f, 0, kMedalTalkWidth, 0, 0);
+    // The clerk's voice follows three of the lines.
+    if (row == 3948) BattleSoundPlayVoice(1226);
+    if (row == 3942) BattleSoundPlayVoice(1227);
+    if (row == 3936) BattleSoundPlayVoice(1228);
+}
+
+void CUIShopModuleMedal::ShowStateMessage() {
+    if (!MedalCounterOpen()) {
+        if (state == 0) {
+            if (CTalkWindow* w = MessageWindow()) {
+                const char* text = GameTextSet().GetExtraText(3, 80);
+                w->ShowMessage(speaker, text != nullptr ? text : "", 1, 0, 1, kClerkPortrait, 4, 0, 1.0f, 0,
+                               kMedalTalkWidth, 0, 0);
+            }
+        } else if (CTalkWindow* w = MessageWindow()) {
+            w->ClearAndClose();
+        }
+        return;
+    }
+    switch (state) {
+    case 0: ShowLine(3948, true, false); break;
+    case 1: ShowLine(3942, false, false); break;
+    case 4: ShowLine(3943, true, false); break;
+    case 5: ShowLine(3944, true, false); break;
+    case 6: ShowLine(3945, true, false); break;
+    case 7: ShowLine(3946, true, false); break;
+    case 8: ShowLine(3947, true, false); break;
+    case 9: ShowLine(3942, true, false); break;
+    case 10: ShowLine(3941, false, false); break;
+    case 12: ShowLine(3939, false, false); break;
+    case 14: ShowLine(3936, true, false); break;
+    case 15:
+    case 16: ShowLine(3935, true, true); break;
+    case 19: ShowLine(3937, true, false); break;
+    case 20: ShowLine(3938, true, false); break;
+    case 21: ShowLine(3934, false, false); break;
+    case 22: ShowLine(3940, false, false); break;
+    default: break;
+    }
+}
+
+void CUIShopModuleMedal::Step() {
+    counter.shown = GetMedals();
+    if (!MedalCounterOpen()) {
+        CUIShopModuleBase::Step();
+        return;
+    }
+    CTalkWindow* w = MessageWindow();
+    const bool confirmed = MedalTalkConfirmed(w);
+    switch (state) {
+    case kEntryState: {
+        CGameSaveData* game = GetCurrentGameData();
+        if (game != nullptr && (game->flagWords3428[0] & kIntroductionBit) == 0) {
+            game->flagWords3428[0] |= kIntroductionBit;
+            nextState = 4;
+        } else {
+            nextState = 0;
+        }
+        break;
+    }
+    case 0:
+        if (confirmed) nextState = GetMedals() < 1 ? 9 : 8;
+        break;
+    case 1:
+        if (!confirmed) break;
+        if (w != nullptr) w->ClearAndClose();
+        nextState = 3;
+        break;
+    case 3:
+        if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
+        break;
+    case 4:
+    case 5:
+    case 6:
+        if (confirmed) nextState = state + 1;
+        break;
+    case 7:
+        if (confirmed) nextState = 0;
+        break;
+    case 8:
+        if (confirmed) nextState = 10;
+        break;
+    case 9:
+        if (!confirmed) break;
+        if (w != nullptr) w->ClearAndClose();
+        nextState = 3;
+        break;
+    case 10:
+    case 21:
+    case 22:
+        if (MedalTalkShown(w)) nextState = kBrowseState;
+        break;
+    case 12:
+        if (MedalTalkShown(w)) nextState = 13;
+        break;
+    case 14: {
+        if (!confirmed) break;
+        const CMedalChangeFixData* entry = MedalEntry(cursorEntry);
+        if (entry != nullptr && entry->goodsKind >= 0 && entry->goodsKind < 2) {
+            RequestBGM(kMedalMusic, kMedalMusicFade, true, false, false, nullptr);
+            nextState = 16;
+        } else {
+            PlaySystemSE2();
+            nextState = 15;
+        }
+        break;
+    }
+    case 15:
+    case 18:
+        if (confirmed) nextState = GetMedals() < 1 ? 9 : 22;
+        break;
+    case 16:
+        // Without music playing (no sound device) the jingle is taken as begun, so the
+        // visit cannot wait on it for ever.
+        if (GetTargetBGMId() == kMedalMusic || !IsBGMPlaying()) nextState = 17;
+        break;
+    case 17:
+        if (GetTargetBGMId() != kMedalMusic) nextState = 18;
+        break;
+    case 19:
+        if (confirmed) nextState = 21;
+        break;
+    case 20:
+        if (confirmed) nextState = 10;
+        break;
+    default: break;
+    }
+}
+
+bool CUIShopModuleMedal::DecideAllowed() const {
+    if (state < 0 && nextState < 0) return false;
+    if (state == 3 || nextState == 3) return false;
+    return MedalTalkShown(MessageWindow());
+}
+
+void CUIShopModuleMedal::OnMenuDecided(std::int32_t /*value*/) {
+    if (!DecideAllowed() || state != kBrowseState) return;
+    const CMedalChangeFixData* entry = MedalEntry(cursorEntry);
+    if (entry == nullptr) return;
+    if (entry->price > GetMedals()) {
+        nextState = 20;
+        return;
+    }
+    ItemRef ref{0, -1};
+    if (!GetMedalRewardRef(*entry, &ref) && entry->goodsKind != CMedalChangeFixData::kRecipeGoods) return;
+    nextState = 12;
+}
+
+void CUIShopModuleMedal::OnMenuCancelled(std::int32_t /*value*/) {
+    if (!DecideAllowed()) return;
+    nextState = 1;
+}
+
+void CUIShopModuleMedal::OnYesNoDecided(bool yes) {
+    if (state != 13) return;
+    if (!yes) {
+        nextState = 21;
+        return;
+    }
+    if (!CanExchangeMedals(cursorEntry)) return;
+    if (!MedalRewardFits(cursorEntry)) {
+        nextState = 19;
+        return;
+    }
+    ExchangeMedals(cursorEntry);
+    nextState = 14;
+}
