@@ -36,7 +36,6 @@ public:
     std::uint8_t outcome = 0;
 };
 
-};
 class CUIShopModuleBar : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}

@@ -6,6 +6,7 @@
 #include "game/ui/hud/StageMapRecords.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIColor.h"
+#include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tools/datagen/StageMapFiles.h"
