@@ -7,6 +7,7 @@
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/TouchEvents.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
 #include "source/system/FrameStep.h"
@@ -32,8 +33,18 @@ public:
         placedClass = moveClass;
         return cellCentre != nullptr ? *cellCentre : position;
     }
+    std::int32_t GetHpByActorIndex(std::uint32_t) const override { return unitHp; }
+    bool TryPickUpItem(std::uint32_t itemActor, std::uint32_t unitIndex) override {
+        ++pickUpAsks;
+        askedItem = itemActor;
+        askedUnit = unitIndex;
+        return takes;
+    }
     std::uint64_t envFlags = 0;
     std::uint32_t playerSlot = 316;
+    std::int32_t unitHp = 100;
+    bool takes = false;
+    std::uint32_t pickUpAsks = 0, askedItem = 0, askedUnit = 0;
     const Vector4* cellCentre = nullptr;
     mutable std::uint32_t placedClass = 99;
 };
@@ -275,3 +286,34 @@ TEST_F(ItemActionTest, ADropIsPlacedOnTheFieldGridOnlyOnceTheStageRuns) {
 }
 
 } // namespace
+
+// A unit touching a drop: nothing before the drop is old enough (common word 238 in
+// frames), nothing from a fallen unit; then the battle is asked, and the drop goes only
+// when the battle says the unit took it.
+TEST_F(ItemActionTest, AUnitTakesADropOnlyWhenTheBattleLetsItAndTheDropIsOldEnough) {
+    m_common[238] = 10;
+    CVeskDataBase* drop = Drop(Look::kPlain, 6.2831855f);
+    CVeskDataBase* unit = MakeUnit(0, 3);
+    ASSERT_NE(unit, nullptr);
+    const std::uint64_t kRemove = CVeskModuleActionItem::kRemove;
+    PickUpItem(unit, drop);
+    EXPECT_EQ(m_world.pickUpAsks, 0u) << "too young";
+    for (int frame = 0; frame < 12; ++frame) {
+        Action(drop).AdvanceTime(1.0f);
+        Action(drop).UpdateFromMotion(nullptr);
+    }
+    m_world.unitHp = 0;
+    PickUpItem(unit, drop);
+    EXPECT_EQ(m_world.pickUpAsks, 0u) << "a fallen unit takes nothing";
+    m_world.unitHp = 100;
+    PickUpItem(unit, drop);
+    EXPECT_EQ(m_world.pickUpAsks, 1u);
+    EXPECT_EQ(m_world.askedUnit, 3u);
+    EXPECT_EQ(m_world.askedItem, static_cast<std::uint32_t>(drop->GetStatusModule()->GetId()));
+    EXPECT_EQ(Action(drop).m_requestFlags & kRemove, 0u) << "refused: the drop stays";
+    m_world.takes = true;
+    PickUpItem(unit, drop);
+    EXPECT_NE(Action(drop).m_requestFlags & kRemove, 0u);
+    PickUpItem(unit, drop);
+    EXPECT_EQ(m_world.pickUpAsks, 2u) << "a taken drop is not offered again";
+}
