@@ -46,10 +46,13 @@ void CUICampShop::Init() {
     goldValue = 0;
     // Only the windows the last term put away are set up again.
     priceConfirm.Initialize();
+    goodsList.Initialize();
     parameterWindow.Initialize();
     characterSelect.Initialize();
     countWindow.Initialize();
     countWindow.maxQuantity = kMaxCount;
+    goodsList.SetDecideCallback(this, ForwardMenuDecided);
+    goodsList.SetCancelCallback(this, ForwardMenuCancelled);
     characterSelect.SetDecideCallback(this, ForwardMenuDecided);
     characterSelect.SetCancelCallback(this, ForwardMenuCancelled);
     countWindow.SetNotify(this, CountWindowNotified);
@@ -58,7 +61,7 @@ void CUICampShop::Init() {
 
 void CUICampShop::Reset() {
     // An open shared window is closed before the modules are bound again.
-    for (CPartWindow* window : {static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
+    for (CPartWindow* window : {static_cast<CPartWindow*>(&goodsList), static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
                                 static_cast<CPartWindow*>(&priceConfirm)})
         if (window->IsRegistered()) window->Open(false, false);
     Init();
@@ -85,6 +88,7 @@ void CUICampShop::Term() {
     m_church.owner = nullptr;
     m_medal.owner = nullptr;
     m_post.owner = nullptr;
+    goodsList.Terminate();
     parameterWindow.Terminate();
     characterSelect.Terminate();
     priceConfirm.Terminate();

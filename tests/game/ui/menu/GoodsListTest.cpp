@@ -1,0 +1,311 @@
+#include "tests/game/ui/menu/ShopRig.h"
+
+#include "game/data/CharacterFixData.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ItemFixData.h"
+#include "game/ui/menu/GoodsList.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace shoprig {
+
+namespace {
+
+template <class Table>
+void Put(const typename Table::Record& record) {
+    if (Table::GetInstance() == nullptr) Table::Create();
+    ASSERT_TRUE(fixtures::ReadInto(*Table::GetInstance(), fixtures::WriteRecord(record), true));
+}
+
+// A weapon the joined hero (family 0, class 2) may wear, on sale from shop level 0.
+CWeaponFixData SoldWeapon(std::uint16_t id, std::int8_t category, std::uint16_t sortKey, std::int16_t buyTens) {
+    CWeaponFixData w;
+    w.Reset();
+    w.id = id;
+    w.weaponType = category;
+    w.sortOrder = sortKey;
+    w.purchasePrice = buyTens;
+    w.salePrice = 1;
+    w.shopLevel = 0;
+    w.bytes36to38[0] = 0x0C;
+    return w;
+}
+
+CMedalChangeFixData Exchange(std::uint16_t id, std::int8_t kind, std::int16_t goods, std::int16_t price, bool once = false) {
+    CMedalChangeFixData e;
+    e.Reset();
+    e.id = id;
+    e.goodsKind = kind;
+    e.goodsId = goods;
+    e.price = price;
+    e.onceOnly = once ? 1 : 0;
+    return e;
+}
+
+} // namespace
+
+class GoodsListTest : public ShopRig {
+protected:
+    void SetUp() override {
+        ShopRig::SetUp();
+        CFamilyData hero;
+        hero.Reset();
+        hero.id = 0;
+        hero.jobRow = 2;
+        Put<CAllFamilyData>(hero);
+        // Weapons 1-3 of categories 1, 12 and 2; weapon 4 of category 1 wearable by nobody.
+        Put<CAllWeaponFixData>(SoldWeapon(1, 1, 30, 50));
+        Put<CAllWeaponFixData>(SoldWeapon(2, 12, 20, 10));
+        Put<CAllWeaponFixData>(SoldWeapon(3, 2, 10, 30));
+        CWeaponFixData nobody = SoldWeapon(4, 1, 5, 5);
+        nobody.bytes36to38[0] = 0;
+        Put<CAllWeaponFixData>(nobody);
+        for (std::uint16_t id : {5, 6}) {
+            CGuardFixData g;
+            g.Reset();
+            g.id = id;
+            g.sortOrder = static_cast<std::uint16_t>(id == 5 ? 10 : 1);
+            Put<CAllGuardFixData>(g);
+        }
+        CAccessoryFixData a;
+        a.Reset();
+        a.id = 7;
+        a.sortOrder = 10;
+        Put<CAllAccessoryFixData>(a);
+        for (std::uint16_t id : {10, 11, 12}) {
+            CItemFixData item;
+            item.Reset();
+            item.id = id;
+            item.bag = 0;
+            item.purchasePrice = static_cast<std::int16_t>(id == 11 ? 90 : 40);
+            Put<CAllItemFixData>(item);
+        }
+        list.Initialize();
+    }
+    void TearDown() override {
+        list.Terminate();
+        CAllMedalChangeFixData::Destroy();
+        CAllItemFixData::Destroy();
+        CAllAccessoryFixData::Destroy();
+        CAllGuardFixData::Destroy();
+        CAllWeaponFixData::Destroy();
+        CAllFamilyData::Destroy();
+        ShopRig::TearDown();
+    }
+    void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
+    void UseHero(fixtures::SaveDataBuilder& b) {
+        UseSave(b.With([](CGameSaveData& s) {
+            s.characters[0].joined = 1;
+            s.equipmentBag.SetUsableCapacity(999);
+            s.materialBag.SetUsableCapacity(150);
+        }));
+    }
+    std::vector<ItemRef> Shown() const {
+        std::vector<ItemRef> out;
+        for (std::uint32_t i = 0; i < list.list.count; ++i) {
+            const CListElement* e = list.list.GetItem(i);
+            const void* data = e->shownData != nullptr ? e->shownData : e->addedData;
+            out.push_back(*static_cast<const ItemRef*>(data));
+        }
+        return out;
+    }
+    std::vector<std::int32_t> Ids() const {
+        std::vector<std::int32_t> out;
+        for (const ItemRef& r : Shown()) out.push_back(r.id);
+        return out;
+    }
+    std::vector<std::int32_t> Tabs() const {
+        std::vector<std::int32_t> out;
+        for (std::uint32_t i = 0; i < list.tabs.count; ++i) out.push_back(list.tabs.kinds[i] * 100 + list.tabs.values[i] % 100);
+        return out;
+    }
+    void SelectTab(std::uint32_t tab) {
+        list.tabs.selected = tab;
+        list.UpdateMain();
+    }
+
+    CMenuShopWeapon list;
+};
+
+// Tabs are built from the fillers' counts: categories with a sold weapon in their own
+// order, never category 12; the sell modes by what the bags hold, with no all tab.
+TEST_F(GoodsListTest, TabsFollowWhatEachModeWouldList) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5).Accessory(7).Guard(6).Item(10, 3));
+    list.BuildMode(CMenuShopWeapon::kWeaponsForSale);
+    const std::int32_t all = -100 + CShopTabBar::kAll % 100;
+    EXPECT_EQ(Tabs(), (std::vector<std::int32_t>{all, 1, 2})) << "all, then categories 1 and 2; 12 is never offered";
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{3, 2, 1})) << "every sold weapon on the all tab, in table order";
+    SelectTab(1);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1})) << "weapon 4 of category 1 is worn by nobody and not sold";
+
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    EXPECT_EQ(Tabs(), (std::vector<std::int32_t>{403, 404})) << "guards and accessories held, no weapons";
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1001, 999})) << "guards 6 then 5 by their sort keys";
+    SelectTab(1);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1000})) << "the accessory";
+
+    list.BuildMode(CMenuShopWeapon::kItemsToSell);
+    EXPECT_EQ(Tabs(), (std::vector<std::int32_t>{-101})) << "one tab {-1, -1}";
+
+    UseHero(fixtures::SaveDataBuilder());
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    EXPECT_EQ(list.tabs.count, 0u);
+    EXPECT_EQ(list.list.count, 0u);
+    ItemRef ref;
+    EXPECT_FALSE(list.GetSelectedRef(&ref));
+    EXPECT_EQ(ref.kind, 0u);
+    EXPECT_EQ(ref.id, -1);
+}
+
+// Every exchange tab filters by its own kind, the last one (recipes) too; a held
+// one-of-a-kind good is listed but cannot be chosen.
+TEST_F(GoodsListTest, EveryExchangeTabFiltersByItsOwnKind) {
+    UseHero(fixtures::SaveDataBuilder().Item(10, 1).Recipe(4));
+    Put<CAllMedalChangeFixData>(Exchange(0, CMedalChangeFixData::kWeaponGoods, 1, 30));
+    Put<CAllMedalChangeFixData>(Exchange(1, CMedalChangeFixData::kGuardGoods, 5, 20));
+    Put<CAllMedalChangeFixData>(Exchange(2, CMedalChangeFixData::kItemGoods, 10, 10, true));
+    Put<CAllMedalChangeFixData>(Exchange(3, CMedalChangeFixData::kRecipeGoods, 4, 40, true));
+    Put<CAllMedalChangeFixData>(Exchange(4, CMedalChangeFixData::kRecipeGoods, 9, 5, true));
+    list.BuildMode(CMenuShopWeapon::kExchange);
+    ASSERT_EQ(Tabs(), (std::vector<std::int32_t>{-100 + CShopTabBar::kAll % 100, 402, 403, 405, 406}));
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{4, 2, 1, 0, 3})) << "all goods by medal cost";
+    SelectTab(4);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{4, 3})) << "the recipe tab lists recipes only";
+    ItemRef ref;
+    ASSERT_TRUE(list.GetSelectedRef(&ref));
+    EXPECT_EQ(ref.kind, static_cast<std::uint32_t>(kItemRefRecipe));
+    EXPECT_EQ(ref.id, 9);
+    const MenuValueRecord known{0, 3}, unknown{0, 4}, held{0, 2}, many{0, 0};
+    EXPECT_FALSE(list.IsItemSelectable(&known)) << "a known recipe";
+    EXPECT_TRUE(list.IsItemSelectable(&unknown));
+    EXPECT_FALSE(list.IsItemSelectable(&held)) << "a held one-of-a-kind item";
+    EXPECT_TRUE(list.IsItemSelectable(&many));
+    // A tab bar of sixteen reads the tab at any index.
+    for (std::uint32_t i = list.tabs.count; i < CShopTabBar::kMaxTabs; ++i) list.tabs.Add(CShopTabBar::kGoodsKind, 3);
+    SelectTab(15);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1}));
+}
+
+// The pairs: toggling alternates between the mode's two orders; a category tab of the
+// weapon shop and the guard shop keep the table order either way.
+TEST_F(GoodsListTest, SortPairsAlternate) {
+    UseHero(fixtures::SaveDataBuilder().Item(10, 1).Item(11, 1).Item(12, 1));
+    struct Case {
+        std::int32_t mode;
+        std::uint32_t tab;
+        std::int32_t first, second;
+    } cases[] = {
+        {CMenuShopWeapon::kWeaponsForSale, 0, CMenuShopWeapon::kByTable, CMenuShopWeapon::kByPriceUp},
+        {CMenuShopWeapon::kWeaponsForSale, 1, CMenuShopWeapon::kByTable, CMenuShopWeapon::kByTable},
+        {CMenuShopWeapon::kGuardsForSale, 0, CMenuShopWeapon::kByTable, CMenuShopWeapon::kByTable},
+        {CMenuShopWeapon::kExchange, 0, CMenuShopWeapon::kByMedalCost, CMenuShopWeapon::kByExchangeName},
+        {CMenuShopWeapon::kEquipmentToSell, 0, CMenuShopWeapon::kByTable, CMenuShopWeapon::kByName},
+        {CMenuShopWeapon::kItemsToSell, 0, CMenuShopWeapon::kByPriceDown, CMenuShopWeapon::kByName},
+    };
+    for (const Case& c : cases) {
+        list.BuildMode(c.mode);
+        list.tabs.count = 2;
+        list.tabs.kinds[1] = CShopTabBar::kWeaponCategory;
+        list.tabs.selected = c.tab;
+        list.ApplySort();
+        EXPECT_EQ(list.sortOrder, c.first) << c.mode;
+        list.ToggleSort(true);
+        list.ApplySort();
+        EXPECT_EQ(list.sortOrder, c.second) << c.mode;
+        list.ToggleSort(true);
+        list.ApplySort();
+        EXPECT_EQ(list.sortOrder, c.first) << c.mode;
+    }
+    list.BuildMode(CMenuShopWeapon::kItemsToSell);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{11, 10, 12})) << "dearest first, equal prices by name then bag order";
+
+    list.BuildMode(CMenuShopWeapon::kWeaponsForSale);
+    list.ToggleSort(true);
+    list.ApplySort();
+    list.list.Update();
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{2, 3, 1})) << "cheapest first";
+}
+
+// The cursor is remembered per mode and tab, clamped to a shrunken list, and forgotten
+// when another mode opens.
+TEST_F(GoodsListTest, PositionIsRememberedPerModeAndClamped) {
+    fixtures::SaveDataBuilder b;
+    for (int i = 0; i < 30; ++i) b.Guard(5);
+    UseHero(std::move(b));
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    ASSERT_EQ(list.list.count, 30u);
+    list.list.cursor = 25;
+    list.list.top = 18;
+    list.UpdateMain();
+    EXPECT_EQ(list.remembered.cursor, 25);
+
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    EXPECT_EQ(list.list.cursor, 25u) << "reopening the same mode and tab";
+    EXPECT_EQ(list.list.top, 18u);
+
+    for (int i = 0; i < 20; ++i) Block().equipmentBag.ClearEntry(i, 1);
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    ASSERT_EQ(list.list.count, 10u);
+    EXPECT_EQ(list.list.cursor, 9u) << "the last item of the shrunken list";
+    EXPECT_EQ(list.list.top, 0u);
+
+    list.BuildMode(CMenuShopWeapon::kItemsToSell);
+    EXPECT_EQ(list.remembered.cursor, -1) << "another mode forgets it";
+    list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    EXPECT_EQ(list.list.cursor, 0u);
+}
+
+// Browsing the shop's lists marks the goods seen and writes nothing else; selling
+// lists write nothing at all.
+TEST_F(GoodsListTest, BrowsingWritesOnlySeenMarks) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5).Item(10, 150));
+    list.BuildMode(CMenuShopWeapon::kItemsToSell);
+    EXPECT_EQ(Ids(), (std::vector<std::int32_t>{10})) << "two stacks, one row";
+    const fixtures::Bytes before = Snapshot();
+    list.UpdateMain();
+    EXPECT_EQ(list.heldCount, 150);
+    ExpectUnchanged(before, "item sale list");
+    list.BuildMode(CMenuShopWeapon::kWeaponsForSale);
+    list.UpdateMain();
+    ExpectSaveSound("weapon list");
+    const ItemRef first{kItemRefWeapon, 3};
+    EXPECT_TRUE(GetItemRefSeenMark(&first));
+}
+
+TEST(ShopTabBarTest, ShouldersStepAndWrapOnlyOnAFreshPress) {
+    CShopTabBar bar;
+    bar.Clear();
+    for (int i = 0; i < 3; ++i) bar.Add(CShopTabBar::kGoodsKind, 2 + i);
+    struct Case {
+        std::uint32_t from, pressed, repeating, to;
+    } cases[] = {
+        {0, CShopTabBar::kNextButton, 0, 1},     {2, CShopTabBar::kNextButton, 0, 0},
+        {2, 0, CShopTabBar::kNextButton, 2},     {1, 0, CShopTabBar::kNextButton, 2},
+        {0, CShopTabBar::kPreviousButton, 0, 2}, {0, 0, CShopTabBar::kPreviousButton, 0},
+        {2, 0, CShopTabBar::kPreviousButton, 1},
+    };
+    for (const Case& c : cases) {
+        bar.selected = c.from;
+        for (std::int32_t& h : bar.highlight) h = 0;
+        EXPECT_EQ(bar.Update(c.pressed, c.repeating, 1), c.from != c.to);
+        EXPECT_EQ(bar.selected, c.to);
+        if (c.from != c.to) {
+            EXPECT_EQ(bar.highlight[c.from], 10);
+            EXPECT_EQ(bar.highlight[c.to], 10);
+        }
+    }
+    bar.Update(0, 0, 3);
+    bar.Update(0, 0, 3);
+    EXPECT_EQ(bar.highlight[bar.selected], 4) << "highlights count down by the frame step";
+    bar.Update(0, 0, 3);
+    bar.Update(0, 0, 3);
+    EXPECT_EQ(bar.highlight[bar.selected], 0);
+    CShopTabBar empty;
+    empty.Clear();
+    EXPECT_FALSE(empty.Update(CShopTabBar::kNextButton, 0, 1));
+}
+
+} // namespace shoprig
