@@ -6,6 +6,7 @@
 
 namespace {
 CTalkWindow* CampShopMessageWindow(CUICampShop* shop) { return shop != nullptr ? shop->GetMessageWindow() : nullptr; }
+ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -34,6 +35,10 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
+    SetShopSharedOf(CampShopShared);
+    shared = ShopShared{};
+    shared.goodsList = &goodsList;
+    shared.parameterWindow = &parameterWindow;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_medal.panelPoint[0] = 1456.0f;
     m_medal.panelPoint[1] = 32.0f;

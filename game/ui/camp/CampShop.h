@@ -68,6 +68,8 @@ public:
     std::uint32_t goldValue = 0;
     CLetterView letterView;
     CMenuShopWeapon goodsList;
+    // What the modules reach of the above, and the detail views' records.
+    ShopShared shared;
     CMenuShopEquipParam parameterWindow;
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;

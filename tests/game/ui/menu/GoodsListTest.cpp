@@ -309,3 +309,107 @@ TEST(ShopTabBarTest, ShouldersStepAndWrapOnlyOnAFreshPress) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+namespace {
+
+// The exhibition as the model view sees it: what was begun, ended and reset, and a
+// mode, state and busy flag each test sets.
+struct FakeExhibition {
+    std::vector<std::int32_t> begun;
+    int ends = 0, resets = 0;
+    std::int32_t mode = -1, state = -1;
+    bool busy = false;
+};
+FakeExhibition g_exhibition;
+const ShopExhibitionOps kFakeExhibition = {
+    [](std::int32_t id) {
+        g_exhibition.begun.push_back(id);
+        g_exhibition.mode = 2;
+        g_exhibition.state = 0;
+        g_exhibition.busy = true;
+    },
+    [] { ++g_exhibition.ends; },
+    [] {
+        ++g_exhibition.resets;
+        g_exhibition.mode = -1;
+        g_exhibition.state = -1;
+    },
+    [] { return g_exhibition.busy; },
+    [] { return g_exhibition.mode; },
+    [] { return g_exhibition.state; },
+};
+
+} // namespace
+
+class ModelViewTest : public GoodsListTest {
+protected:
+    void SetUp() override {
+        GoodsListTest::SetUp();
+        g_exhibition = FakeExhibition{};
+        SetShopExhibitionOps(&kFakeExhibition);
+        StartCounter(CUICampShop::kWeapon);
+    }
+    void TearDown() override {
+        SetShopExhibitionOps(nullptr);
+        GoodsListTest::TearDown();
+    }
+    CMenuShopWeapon& Goods() { return Shop().goodsList; }
+};
+
+// A guard changes the detail view only: no model, the shown weapon stays none.
+TEST_F(ModelViewTest, AGuardShowsItsDetailWithoutAModel) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5));
+    Goods().BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    CUIShopModuleBase& module = *Current();
+    module.SetModelView(true);
+    EXPECT_TRUE(g_exhibition.begun.empty());
+    EXPECT_EQ(module.shownWeaponId, CUIShopModuleBase::kNoWeapon);
+    EXPECT_EQ(module.modelViewStep, 1);
+    EXPECT_EQ(Shop().shared.equipmentDetailItem.kind, static_cast<std::uint32_t>(kItemRefGuard));
+    EXPECT_EQ(Shop().shared.equipmentDetailItem.id, 5);
+    EXPECT_EQ(Goods().modelView, 1);
+    EXPECT_EQ(Goods().state, static_cast<std::uint32_t>(CPartWindow::kClosed)) << "hidden, still registered";
+    module.SetModelView(false);
+    EXPECT_EQ(module.modelViewStep, 2);
+    EXPECT_EQ(module.waiting, 1);
+    EXPECT_EQ(module.noRestart, 1);
+    EXPECT_EQ(Goods().modelView, 0);
+    EXPECT_EQ(module.modelView, 0);
+}
+
+// Moving on quickly: the next weapon's model is begun only after the shown one has run
+// and ended.
+TEST_F(ModelViewTest, ANewModelWaitsForThePreviousToEnd) {
+    UseHero(fixtures::SaveDataBuilder());
+    Goods().BuildMode(CMenuShopWeapon::kWeaponsForSale);
+    ASSERT_EQ(Goods().list.count, 3u);
+    CUIShopModuleBase& module = *Current();
+    module.SetModelView(true);
+    EXPECT_EQ(g_exhibition.begun, (std::vector<std::int32_t>{3})) << "the first weapon in table order";
+    EXPECT_EQ(module.modelViewStep, 0);
+    module.FollowModelSelection();
+    EXPECT_EQ(module.modelViewStep, 0) << "still loading";
+    g_exhibition.busy = false;
+    module.FollowModelSelection();
+    EXPECT_EQ(module.modelViewStep, 1);
+
+    Goods().list.cursor = 1;
+    module.FollowModelSelection();
+    EXPECT_EQ(g_exhibition.ends, 0) << "the model has not started running";
+    g_exhibition.state = 1;
+    module.FollowModelSelection();
+    EXPECT_EQ(g_exhibition.ends, 1);
+    EXPECT_EQ(module.modelViewStep, 2);
+    EXPECT_EQ(module.shownWeaponId, 2u);
+    module.FollowModelSelection();
+    EXPECT_EQ(g_exhibition.begun.size(), 1u) << "the exhibition is still ending";
+    g_exhibition.state = 3;
+    module.FollowModelSelection();
+    EXPECT_EQ(g_exhibition.resets, 1);
+    EXPECT_EQ(g_exhibition.begun, (std::vector<std::int32_t>{3, 2}));
+    EXPECT_EQ(module.modelViewStep, 0);
+}
+
+} // namespace shoprig
