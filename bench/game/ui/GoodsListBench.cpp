@@ -115,17 +115,17 @@ void BM_GoodsListTabSwitch(benchmark::State& state) {
         BareMenu bare;
         bare.Initialize();
         std::vector<std::uint32_t> expected;
-        for (std::uint32_t t = 0; t < goods.tabs.count; ++t) {
-            goods.tabs.selected = t;
+        for (std::uint32_t t = 0; t < goods.tabs.tabCount; ++t) {
+            goods.tabs.current = static_cast<std::int32_t>(t);
             goods.UpdateMain();
             expected.push_back(goods.list.count);
         }
         std::uint32_t tab = 0;
         auto ours = [&] {
-            tab = tab + 1 < goods.tabs.count ? tab + 1 : 0;
-            goods.tabs.selected = tab;
+            tab = tab + 1 < goods.tabs.tabCount ? tab + 1 : 0;
+            goods.tabs.current = static_cast<std::int32_t>(tab);
             goods.UpdateMain();
-            return goods.tabs.count > 1 && goods.list.count == expected[tab] && goods.list.count > 0;
+            return goods.tabs.tabCount > 1 && goods.list.count == expected[tab] && goods.list.count > 0;
         };
         auto peer = [&] {
             bare.Open(false, true);

@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t presses = size - 5;
             const std::uint8_t press = presses == 0 ? data[4] : data[5 + static_cast<std::size_t>(frame) % presses];
             switch (press % 8) {
-            case 0: list.tabs.Update(CShopTabBar::kNextButton, 0, 1 + press / 8 % 3); break;
-            case 1: list.tabs.Update(0, CShopTabBar::kPreviousButton, 1 + press / 8 % 3); break;
+            case 0: list.tabs.current = list.tabs.tabCount > 0 ? (list.tabs.current + 1) % static_cast<std::int32_t>(list.tabs.tabCount) : 0; break;
+            case 1: list.tabs.current = press / 8 % (CategoryTabBar::kMaxTabs + 2) - 1; break;
             case 2:
                 list.ToggleSort(true);
                 list.ApplySort();
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             list.UpdateMain();
             Check(list.list.count <= CMenuShopWeapon::kCapacity);
             Check(list.list.count == 0 || list.list.cursor < list.list.count);
-            Check(list.tabs.count <= CShopTabBar::kMaxTabs && (list.tabs.count == 0 || list.tabs.selected < list.tabs.count));
+            Check(list.tabs.tabCount <= CategoryTabBar::kMaxTabs);
             Check(save->IsValid());
         }
         list.Terminate();

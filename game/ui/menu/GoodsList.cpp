@@ -3,11 +3,8 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
-#include "game/sound/SoundPlay.h"
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/query/ShopServices.h"
-#include "source/system/FrameStep.h"
-#include "source/system/PadManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -221,7 +218,7 @@ void CMenuShopWeapon::Setup() {
         line.pitch = 48.0f;
     }
     list.SetSortCallback(CompareItemRefSortKeys);
-    tabs.Clear();
+    tabs.SetTabs(CategoryTabParams{{0.0f, 0.0f}, 0, {}, {}});
 }
 
 std::uint32_t CMenuShopWeapon::CountGoods(std::int32_t m, std::int32_t category, std::uint32_t goods) {
@@ -230,28 +227,46 @@ std::uint32_t CMenuShopWeapon::CountGoods(std::int32_t m, std::int32_t category,
     return n;
 }
 
+std::uint32_t CMenuShopWeapon::SelectedTabKind() const {
+    return tabs.current >= 0 && static_cast<std::uint32_t>(tabs.current) < tabs.tabCount ? tabs.tabKinds[tabs.current]
+                                                                                         : CategoryTabBar::kNoKind;
+}
+
+std::int32_t CMenuShopWeapon::SelectedTabValue() const {
+    return tabs.current >= 0 && static_cast<std::uint32_t>(tabs.current) < tabs.tabCount ? tabs.tabIds[tabs.current] : -1;
+}
+
+void CMenuShopWeapon::AddTab(std::uint32_t kind, std::int32_t value) {
+    if (tabs.tabCount >= CategoryTabBar::kMaxTabs) return;
+    tabs.tabKinds[tabs.tabCount] = kind;
+    tabs.tabIds[tabs.tabCount] = value;
+    tabs.tabTimers[tabs.tabCount] = 0;
+    ++tabs.tabCount;
+}
+
 void CMenuShopWeapon::BuildTabs() {
-    tabs.Clear();
+    tabs.SetTabs(CategoryTabParams{{0.0f, 0.0f}, 0, {}, {}});
+    tabs.current = 0;
     switch (mode) {
     case kWeaponsForSale:
         if (CountGoods(mode, -1, kNoGoods) == 0) break;
-        tabs.Add(CShopTabBar::kNoKind, CShopTabBar::kAll);
+        AddTab(CategoryTabBar::kNoKind, CategoryTabBar::kWholeFamily);
         for (std::int32_t category : kCategoryOrder)
-            if (CountGoods(mode, category, kNoGoods) > 0) tabs.Add(CShopTabBar::kWeaponCategory, category);
+            if (CountGoods(mode, category, kNoGoods) > 0) AddTab(kCategoryTab, category);
         break;
     case kGuardsForSale:
     case kItemsToSell:
-        if (CountGoods(mode, -1, kAllGoods) > 0) tabs.Add(CShopTabBar::kNoKind, -1);
+        if (CountGoods(mode, -1, kAllGoods) > 0) AddTab(CategoryTabBar::kNoKind, -1);
         break;
     case kExchange:
         if (CountGoods(mode, -1, kAllGoods) == 0) break;
-        tabs.Add(CShopTabBar::kNoKind, CShopTabBar::kAll);
+        AddTab(CategoryTabBar::kNoKind, CategoryTabBar::kWholeFamily);
         for (std::uint32_t kind = kWeaponGoods; kind <= kRecipeGoods; ++kind)
-            if (CountGoods(mode, -1, kind) > 0) tabs.Add(CShopTabBar::kGoodsKind, static_cast<std::int32_t>(kind));
+            if (CountGoods(mode, -1, kind) > 0) AddTab(kGoodsKindTab, static_cast<std::int32_t>(kind));
         break;
     case kEquipmentToSell:
         for (std::uint32_t kind = kWeaponGoods; kind <= kAccessoryGoods; ++kind)
-            if (CountGoods(mode, -1, kind) > 0) tabs.Add(CShopTabBar::kGoodsKind, static_cast<std::int32_t>(kind));
+            if (CountGoods(mode, -1, kind) > 0) AddTab(kGoodsKindTab, static_cast<std::int32_t>(kind));
         break;
     default: break;
     }
@@ -268,12 +283,12 @@ void CMenuShopWeapon::BuildMode(std::int32_t m) {
 }
 
 bool CMenuShopWeapon::TakeFilter() {
-    const std::int32_t kind = tabs.SelectedKind();
-    const std::int32_t value = tabs.SelectedValue();
+    const std::uint32_t kind = SelectedTabKind();
+    const std::int32_t value = SelectedTabValue();
     bool changed = false;
     switch (mode) {
     case kWeaponsForSale: {
-        const std::int32_t category = kind == CShopTabBar::kWeaponCategory ? value : -1;
+        const std::int32_t category = kind == kCategoryTab ? value : -1;
         changed = category != categoryFilter;
         categoryFilter = category;
         break;
@@ -285,7 +300,7 @@ bool CMenuShopWeapon::TakeFilter() {
     case kExchange:
     case kEquipmentToSell: {
         // The selected tab's own kind, whichever of the sixteen it is.
-        const std::uint32_t goods = kind == CShopTabBar::kGoodsKind && value >= static_cast<std::int32_t>(kWeaponGoods) &&
+        const std::uint32_t goods = kind == kGoodsKindTab && value >= static_cast<std::int32_t>(kWeaponGoods) &&
                                             value <= static_cast<std::int32_t>(kRecipeGoods)
                                         ? static_cast<std::uint32_t>(value)
                                         : kAllGoods;
@@ -313,7 +328,7 @@ std::int32_t CMenuShopWeapon::OrderOf(std::int32_t index) const {
     std::int32_t pair[2] = {kByTable, kByTable};
     switch (mode) {
     case kWeaponsForSale:
-        if (tabs.SelectedKind() != CShopTabBar::kWeaponCategory) pair[1] = kByPriceUp;
+        if (SelectedTabKind() != kCategoryTab) pair[1] = kByPriceUp;
         break;
     case kExchange: pair[0] = kByMedalCost, pair[1] = kByExchangeName; break;
     case kEquipmentToSell: pair[1] = kByName; break;
@@ -337,7 +352,7 @@ void CMenuShopWeapon::ApplySort() {
 }
 
 void CMenuShopWeapon::Rebuild() {
-    if (remembered.mode != mode || remembered.tab != static_cast<std::int32_t>(tabs.selected)) ForgetPosition();
+    if (remembered.mode != mode || remembered.tab != static_cast<std::int32_t>(tabs.current)) ForgetPosition();
     const Position keep = remembered;
     // A new tab or filter starts on the first order of its pair.
     sortIndex = -1;
@@ -371,16 +386,14 @@ bool CMenuShopWeapon::GetSelectedRef(ItemRef* out) const {
 }
 
 void CMenuShopWeapon::UpdateMain() {
-    const CPadManager* pads = CPadManager::Instance();
-    if (HasInputFocus() && modelView == 0 && pads != nullptr) {
-        if (tabs.Update(pads->GetPressed(0), pads->GetRepeat(0), GetFrameStep())) PlaySystemSE0();
-    }
+    if (HasInputFocus() && modelView == 0) tabs.HandleInput();
+    tabs.Tick();
     if (TakeFilter()) Rebuild();
     ItemRef selected;
     if (GetSelectedRef(&selected)) {
         heldCount = selected.kind == kItemRefRecipe ? -1 : GetItemRefHeldCountResolved(&selected);
         if (mode >= kWeaponsForSale && mode <= kExchange) SetItemRefSeenMark(&selected, true);
-        remembered = {mode, static_cast<std::int32_t>(tabs.selected), static_cast<std::int32_t>(list.cursor),
+        remembered = {mode, static_cast<std::int32_t>(tabs.current), static_cast<std::int32_t>(list.cursor),
                       static_cast<std::int32_t>(list.top)};
     } else {
         heldCount = 0;
@@ -392,7 +405,7 @@ void CMenuShopWeapon::UpdateMain() {
 void CMenuShopWeapon::OnOpen() {
     if (remembered.mode != mode) ForgetPosition();
     const Position keep = remembered;
-    tabs.selected = keep.tab >= 0 && static_cast<std::uint32_t>(keep.tab) < tabs.count ? static_cast<std::uint32_t>(keep.tab) : 0;
+    tabs.current = keep.tab >= 0 && static_cast<std::uint32_t>(keep.tab) < tabs.tabCount ? keep.tab : 0;
     TakeFilter();
     Rebuild();
     sortIndex = -1;

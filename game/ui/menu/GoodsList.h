@@ -4,7 +4,7 @@
 // list, the player toggles between the two orders of the mode's sort pair, and the
 // cursor is remembered per mode across opens until a counter forgets it.
 #include "game/ui/item/ItemRef.h"
-#include "game/ui/menu/GoodsListTabs.h"
+#include "game/ui/window/CategoryTabBar.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
@@ -47,8 +47,13 @@ public:
     static std::uint32_t CountGoods(std::int32_t mode, std::int32_t categoryFilter, std::uint32_t goodsFilter);
     // The order in force for the mode's tab and the sort index.
     std::int32_t OrderOf(std::int32_t index) const;
+    // Tab kinds: none (the all tab and the single tabs), a weapon category, goods kinds.
+    static constexpr std::uint32_t kCategoryTab = 0;
+    static constexpr std::uint32_t kGoodsKindTab = 4;
+    std::uint32_t SelectedTabKind() const;
+    std::int32_t SelectedTabValue() const;
 
-    CShopTabBar tabs;
+    CategoryTabBar tabs;
     std::int32_t heldCount = 0;
     float origin[2] = {604.0f, 200.0f};
     std::int32_t mode = kNoMode;
@@ -62,6 +67,7 @@ public:
 
 private:
     void BuildTabs();
+    void AddTab(std::uint32_t kind, std::int32_t value);
     // Takes the selected tab's filter; true when it changed.
     bool TakeFilter();
     std::uint32_t Fill(bool add);

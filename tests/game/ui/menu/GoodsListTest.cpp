@@ -119,11 +119,12 @@ protected:
     }
     std::vector<std::int32_t> Tabs() const {
         std::vector<std::int32_t> out;
-        for (std::uint32_t i = 0; i < list.tabs.count; ++i) out.push_back(list.tabs.kinds[i] * 100 + list.tabs.values[i] % 100);
+        for (std::uint32_t i = 0; i < list.tabs.tabCount; ++i)
+            out.push_back(static_cast<std::int32_t>(list.tabs.tabKinds[i]) * 100 + list.tabs.tabIds[i] % 100);
         return out;
     }
-    void SelectTab(std::uint32_t tab) {
-        list.tabs.selected = tab;
+    void SelectTab(std::int32_t tab) {
+        list.tabs.current = tab;
         list.UpdateMain();
     }
 
@@ -135,7 +136,7 @@ protected:
 TEST_F(GoodsListTest, TabsFollowWhatEachModeWouldList) {
     UseHero(fixtures::SaveDataBuilder().Guard(5).Accessory(7).Guard(6).Item(10, 3));
     list.BuildMode(CMenuShopWeapon::kWeaponsForSale);
-    const std::int32_t all = -100 + CShopTabBar::kAll % 100;
+    const std::int32_t all = -100 + CategoryTabBar::kWholeFamily % 100;
     EXPECT_EQ(Tabs(), (std::vector<std::int32_t>{all, 1, 2})) << "all, then categories 1 and 2; 12 is never offered";
     EXPECT_EQ(Ids(), (std::vector<std::int32_t>{3, 2, 1})) << "every sold weapon on the all tab, in table order";
     SelectTab(1);
@@ -152,7 +153,7 @@ TEST_F(GoodsListTest, TabsFollowWhatEachModeWouldList) {
 
     UseHero(fixtures::SaveDataBuilder());
     list.BuildMode(CMenuShopWeapon::kEquipmentToSell);
-    EXPECT_EQ(list.tabs.count, 0u);
+    EXPECT_EQ(list.tabs.tabCount, 0u);
     EXPECT_EQ(list.list.count, 0u);
     ItemRef ref;
     EXPECT_FALSE(list.GetSelectedRef(&ref));
@@ -170,7 +171,7 @@ TEST_F(GoodsListTest, EveryExchangeTabFiltersByItsOwnKind) {
     Put<CAllMedalChangeFixData>(Exchange(3, CMedalChangeFixData::kRecipeGoods, 4, 40, true));
     Put<CAllMedalChangeFixData>(Exchange(4, CMedalChangeFixData::kRecipeGoods, 9, 5, true));
     list.BuildMode(CMenuShopWeapon::kExchange);
-    ASSERT_EQ(Tabs(), (std::vector<std::int32_t>{-100 + CShopTabBar::kAll % 100, 402, 403, 405, 406}));
+    ASSERT_EQ(Tabs(), (std::vector<std::int32_t>{-100 + CategoryTabBar::kWholeFamily % 100, 402, 403, 405, 406}));
     EXPECT_EQ(Ids(), (std::vector<std::int32_t>{4, 2, 1, 0, 3})) << "all goods by medal cost";
     SelectTab(4);
     EXPECT_EQ(Ids(), (std::vector<std::int32_t>{4, 3})) << "the recipe tab lists recipes only";
@@ -184,7 +185,11 @@ TEST_F(GoodsListTest, EveryExchangeTabFiltersByItsOwnKind) {
     EXPECT_FALSE(list.IsItemSelectable(&held)) << "a held one-of-a-kind item";
     EXPECT_TRUE(list.IsItemSelectable(&many));
     // A tab bar of sixteen reads the tab at any index.
-    for (std::uint32_t i = list.tabs.count; i < CShopTabBar::kMaxTabs; ++i) list.tabs.Add(CShopTabBar::kGoodsKind, 3);
+    for (std::uint32_t i = list.tabs.tabCount; i < CategoryTabBar::kMaxTabs; ++i) {
+        list.tabs.tabKinds[i] = CMenuShopWeapon::kGoodsKindTab;
+        list.tabs.tabIds[i] = 3;
+    }
+    list.tabs.tabCount = CategoryTabBar::kMaxTabs;
     SelectTab(15);
     EXPECT_EQ(Ids(), (std::vector<std::int32_t>{1}));
 }
@@ -195,7 +200,7 @@ TEST_F(GoodsListTest, SortPairsAlternate) {
     UseHero(fixtures::SaveDataBuilder().Item(10, 1).Item(11, 1).Item(12, 1));
     struct Case {
         std::int32_t mode;
-        std::uint32_t tab;
+        std::int32_t tab;
         std::int32_t first, second;
     } cases[] = {
         {CMenuShopWeapon::kWeaponsForSale, 0, CMenuShopWeapon::kByTable, CMenuShopWeapon::kByPriceUp},
@@ -207,9 +212,9 @@ TEST_F(GoodsListTest, SortPairsAlternate) {
     };
     for (const Case& c : cases) {
         list.BuildMode(c.mode);
-        list.tabs.count = 2;
-        list.tabs.kinds[1] = CShopTabBar::kWeaponCategory;
-        list.tabs.selected = c.tab;
+        list.tabs.tabCount = 2;
+        list.tabs.tabKinds[1] = CMenuShopWeapon::kCategoryTab;
+        list.tabs.current = c.tab;
         list.ApplySort();
         EXPECT_EQ(list.sortOrder, c.first) << c.mode;
         list.ToggleSort(true);
@@ -273,39 +278,6 @@ TEST_F(GoodsListTest, BrowsingWritesOnlySeenMarks) {
     ExpectSaveSound("weapon list");
     const ItemRef first{kItemRefWeapon, 3};
     EXPECT_TRUE(GetItemRefSeenMark(&first));
-}
-
-TEST(ShopTabBarTest, ShouldersStepAndWrapOnlyOnAFreshPress) {
-    CShopTabBar bar;
-    bar.Clear();
-    for (int i = 0; i < 3; ++i) bar.Add(CShopTabBar::kGoodsKind, 2 + i);
-    struct Case {
-        std::uint32_t from, pressed, repeating, to;
-    } cases[] = {
-        {0, CShopTabBar::kNextButton, 0, 1},     {2, CShopTabBar::kNextButton, 0, 0},
-        {2, 0, CShopTabBar::kNextButton, 2},     {1, 0, CShopTabBar::kNextButton, 2},
-        {0, CShopTabBar::kPreviousButton, 0, 2}, {0, 0, CShopTabBar::kPreviousButton, 0},
-        {2, 0, CShopTabBar::kPreviousButton, 1},
-    };
-    for (const Case& c : cases) {
-        bar.selected = c.from;
-        for (std::int32_t& h : bar.highlight) h = 0;
-        EXPECT_EQ(bar.Update(c.pressed, c.repeating, 1), c.from != c.to);
-        EXPECT_EQ(bar.selected, c.to);
-        if (c.from != c.to) {
-            EXPECT_EQ(bar.highlight[c.from], 10);
-            EXPECT_EQ(bar.highlight[c.to], 10);
-        }
-    }
-    bar.Update(0, 0, 3);
-    bar.Update(0, 0, 3);
-    EXPECT_EQ(bar.highlight[bar.selected], 4) << "highlights count down by the frame step";
-    bar.Update(0, 0, 3);
-    bar.Update(0, 0, 3);
-    EXPECT_EQ(bar.highlight[bar.selected], 0);
-    CShopTabBar empty;
-    empty.Clear();
-    EXPECT_FALSE(empty.Update(CShopTabBar::kNextButton, 0, 1));
 }
 
 } // namespace shoprig
