@@ -37,12 +37,6 @@ public:
     }
 };
 
-template <class Table>
-bool PutRecord(const typename Table::Record& r) {
-    if (Table::GetInstance() == nullptr) Table::Create();
-    return fixtures::ReadInto(*Table::GetInstance(), fixtures::WriteRecord(r), true);
-}
-
 // 200 weapons in 13 categories worn by the one joined character, 50 guards, 100
 // accessories, their sort keys scrambled.
 bool PutTables() {
@@ -50,7 +44,7 @@ bool PutTables() {
     hero.Reset();
     hero.id = 0;
     hero.jobRow = 2;
-    bool ok = PutRecord<CAllFamilyData>(hero);
+    bool ok = fixtures::PutTableRecord<CAllFamilyData>(hero);
     for (std::uint16_t id = 0; id < 200; ++id) {
         CWeaponFixData w;
         w.Reset();
@@ -60,21 +54,21 @@ bool PutTables() {
         w.purchasePrice = static_cast<std::int16_t>(1 + id % 37);
         w.shopLevel = 0;
         w.bytes36to38[0] = 0x0C;
-        ok = ok && PutRecord<CAllWeaponFixData>(w);
+        ok = ok && fixtures::PutTableRecord<CAllWeaponFixData>(w);
     }
     for (std::uint16_t id = 0; id < 50; ++id) {
         CGuardFixData g;
         g.Reset();
         g.id = id;
         g.sortOrder = static_cast<std::uint16_t>((id * 31) % 50);
-        ok = ok && PutRecord<CAllGuardFixData>(g);
+        ok = ok && fixtures::PutTableRecord<CAllGuardFixData>(g);
     }
     for (std::uint16_t id = 0; id < 100; ++id) {
         CAccessoryFixData a;
         a.Reset();
         a.id = id;
         a.sortOrder = static_cast<std::uint16_t>((id * 37) % 100);
-        ok = ok && PutRecord<CAllAccessoryFixData>(a);
+        ok = ok && fixtures::PutTableRecord<CAllAccessoryFixData>(a);
     }
     return ok;
 }

@@ -27,8 +27,7 @@ constexpr int kFrames = 2000;
 
 template <class Table>
 void PutRecord(const typename Table::Record& r) {
-    if (Table::GetInstance() == nullptr) Table::Create();
-    if (!fixtures::ReadInto(*Table::GetInstance(), fixtures::WriteRecord(r), true)) std::abort();
+    if (!fixtures::PutTableRecord<Table>(r)) std::abort();
 }
 
 // The heap, the pools and small tables, once for the process.

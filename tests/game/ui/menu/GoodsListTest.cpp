@@ -16,8 +16,7 @@ namespace {
 
 template <class Table>
 void Put(const typename Table::Record& record) {
-    if (Table::GetInstance() == nullptr) Table::Create();
-    ASSERT_TRUE(fixtures::ReadInto(*Table::GetInstance(), fixtures::WriteRecord(record), true));
+    ASSERT_TRUE(fixtures::PutTableRecord<Table>(record));
 }
 
 // A weapon the joined hero (family 0, class 2) may wear, on sale from shop level 0.
