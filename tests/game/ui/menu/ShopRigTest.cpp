@@ -1,5 +1,7 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
+#include "game/ui/menu/GoodsList.h"
+
 #include <gtest/gtest.h>
 
 namespace shoprig {
@@ -42,6 +44,47 @@ TEST_F(ShopRigTest, AGreetingVisitEndsAtEveryFrameStepAndWritesNothing) {
         ExpectUnchanged(before, "greeting");
         Shop().LeaveModule();
     }
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+namespace {
+// Counts the messages of its switches.
+class RecordingModule : public CUIShopModuleBase {
+public:
+    void ShowStateMessage() override { ++messages; }
+    int messages = 0;
+};
+} // namespace
+
+// A step that asks for the state it is in causes no switch and no message.
+TEST_F(ShopRigTest, RequestingTheCurrentStateSwitchesNothing) {
+    RecordingModule module;
+    module.Init(&Shop());
+    module.nextState = 5;
+    module.Update();
+    EXPECT_EQ(module.messages, 1);
+    for (int i = 0; i < 3; ++i) {
+        module.RequestState(5);
+        module.Update();
+    }
+    EXPECT_EQ(module.messages, 1);
+    EXPECT_EQ(module.stateTimer, 4u) << "the timer was never restarted";
+}
+
+// The camp shop hands its goods list to the modules and forwards the list's answers;
+// with no module current an answer goes nowhere.
+TEST_F(ShopRigTest, TheGoodsListIsSharedAndItsAnswersForwarded) {
+    CMenuShopWeapon& goods = Shop().goodsList;
+    EXPECT_EQ(Shop().shared.goodsList, &goods);
+    EXPECT_EQ(goods.state, static_cast<std::uint32_t>(CPartWindow::kClosed)) << "set up with the shop";
+    ASSERT_NE(goods.onDecideCallback, nullptr);
+    ASSERT_NE(goods.onCancelCallback, nullptr);
+    EXPECT_EQ(goods.onDecideContext, &Shop());
+    goods.onDecideCallback(goods.onDecideContext, 3);
+    goods.onCancelCallback(goods.onCancelContext, -1);
 }
 
 } // namespace shoprig
