@@ -39,7 +39,10 @@ void CUICampShop::Init() {
     shared = ShopShared{};
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
+    shared.yesNo = m_yesNo;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
+    m_weapon.Init(this);
+    m_guard.Init(this);
     m_medal.panelPoint[0] = 1456.0f;
     m_medal.panelPoint[1] = 32.0f;
     m_theater.movieSelectAnchor[0] = 228.0f;

@@ -65,6 +65,7 @@ void RecordDetail(ShopShared& shared, const ItemRef& ref) {
 } // namespace
 
 void SetShopSharedOf(ShopSharedOf of) { g_shopSharedOf = of; }
+ShopShared* CUIShopModuleBase::Shared() const { return SharedOf(owner); }
 void SetShopExhibitionOps(const ShopExhibitionOps* ops) { g_exhibition = ops; }
 
 bool IsShopExhibitionIdle() {

@@ -11,6 +11,8 @@ class CMenuShopWeapon;
 class CPartWindow;
 class CTalkWindow;
 class CUICampShop;
+class CUITalkYesNoWnd;
+struct ShopShared;
 
 class CUIShopModuleBase {
 public:
@@ -68,6 +70,7 @@ public:
 
 protected:
     CTalkWindow* MessageWindow() const;
+    ShopShared* Shared() const;
 };
 
 // The camp's message window as the modules reach it through their owner; the camp
@@ -81,6 +84,7 @@ void SetShopMessageWindowOf(ShopMessageWindowOf of);
 // message window.
 struct ShopShared {
     CMenuShopWeapon* goodsList = nullptr;
+    CUITalkYesNoWnd* yesNo = nullptr;
     CPartWindow* parameterWindow = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;

@@ -3,16 +3,10 @@
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/menu/WeaponShop.h"
 
 #include <cstdint>
 
-// The weapon and guard shops share the goods flow.
-class CUIShopModuleGoods : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-};
-class CUIShopModuleWeapon : public CUIShopModuleGoods {};
-class CUIShopModuleGuard : public CUIShopModuleGoods {};
 
 class CUIShopModuleChurch : public CUIShopModuleBase {
 public:

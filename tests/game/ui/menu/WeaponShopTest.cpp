@@ -1,0 +1,138 @@
+#include "tests/game/ui/menu/ShopRig.h"
+
+#include "game/data/CharacterFixData.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/WeaponShop.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace shoprig {
+
+class WeaponShopTest : public ShopRig {
+protected:
+    void SetUp() override {
+        ShopRig::SetUp();
+        CFamilyData hero;
+        hero.Reset();
+        hero.id = 0;
+        hero.jobRow = 2;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(hero));
+        CWeaponFixData w;
+        w.Reset();
+        w.id = 3;
+        w.weaponType = 2;
+        w.purchasePrice = 50; // 500 gold
+        w.shopLevel = 0;
+        w.bytes36to38[0] = 0x0C;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(w));
+    }
+    void TearDown() override {
+        CAllWeaponFixData::Destroy();
+        CAllFamilyData::Destroy();
+        ShopRig::TearDown();
+    }
+    void UseHero(fixtures::SaveDataBuilder& b) {
+        UseSave(b.With([](CGameSaveData& s) {
+            s.characters[0].joined = 1;
+            s.equipmentBag.SetUsableCapacity(999);
+        }));
+    }
+    void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
+    CUIShopModuleGoods& Goods() { return *static_cast<CUIShopModuleGoods*>(Current()); }
+    // The current message shown whole and confirmed; the step asks for the next state
+    // and the frame after enters it.
+    void Confirm() {
+        Message().textBox.pageDone = 1;
+        Message().textBox.advanced = 1;
+        ShopFrames(2);
+    }
+    void Choose(std::int32_t entry) {
+        Goods().operateWindow.result = entry;
+        Goods().operateWindow.resultReady = true;
+        ShopFrame();
+        ShopFrame();
+    }
+    // Through the greeting into the buy list.
+    void EnterBuyList(std::int32_t counter) {
+        StartCounter(counter);
+        ShopFrames(2);
+        while (Goods().state != 8 && frames < 200) Confirm();
+        ShopFrame();
+        ASSERT_EQ(Goods().state, 8);
+        Choose(0);
+        ASSERT_EQ(Goods().state, 10);
+        Confirm();
+    }
+    void Decide() {
+        Shop().goodsList.onDecideCallback(Shop().goodsList.onDecideContext, 0);
+        ShopFrame();
+    }
+};
+
+// The guard shop explains itself on the first visit of a save only; the weapon shop
+// never does.
+TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
+    std::vector<std::int32_t> seen;
+    for (std::int32_t counter : {CUICampShop::kGuard, CUICampShop::kGuard, CUICampShop::kWeapon}) {
+        StartCounter(counter);
+        bool explained = false;
+        for (int i = 0; i < 20 && Goods().state != 8; ++i) {
+            explained = explained || (Goods().state >= 4 && Goods().state <= 7);
+            Confirm();
+        }
+        seen.push_back(explained ? 1 : 0);
+        ExpectSaveSound("visit");
+        Choose(-1);
+        EXPECT_EQ(Goods().state, 1) << "cancelling the menu says goodbye";
+        Confirm();
+        Message().state = CTalkWindow::kIdle;
+        EXPECT_TRUE(RunUntilFinished(10));
+        Shop().LeaveModule();
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 0, 0}));
+    EXPECT_NE(Block().words6232[0] & CUIShopModuleGoods::kGuardIntroBit, 0u);
+}
+
+// Buying with exactly the price leaves no gold and the piece in the bag; short of gold
+// or with a full bag, the refusal writes nothing.
+TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
+    UseHero(fixtures::SaveDataBuilder().Gold(500));
+    EnterBuyList(CUICampShop::kWeapon);
+    ASSERT_EQ(Shop().goodsList.list.count, 1u);
+    Decide();
+    EXPECT_EQ(Goods().state, 11);
+    Confirm();
+    EXPECT_EQ(Goods().state, 12);
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    EXPECT_EQ(Goods().state, 19);
+    EXPECT_EQ(Block().GetGold(), 0u);
+    EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 1u);
+    EXPECT_EQ(Goods().item.kind, static_cast<std::uint32_t>(kItemRefStoredPiece));
+    ExpectSaveSound("bought");
+    Shop().LeaveModule();
+
+    struct Case {
+        std::uint32_t gold;
+        bool full;
+        std::int32_t refusal;
+    } cases[] = {{499, false, 13}, {900, true, 14}};
+    for (const Case& c : cases) {
+        fixtures::SaveDataBuilder b;
+        b.Gold(c.gold);
+        UseHero(b);
+        if (c.full) Block().equipmentBag.SetUsableCapacity(0);
+        const fixtures::Bytes before = Snapshot();
+        EnterBuyList(CUICampShop::kWeapon);
+        Decide();
+        EXPECT_EQ(Goods().state, c.refusal);
+        Confirm();
+        EXPECT_EQ(Goods().state, 26) << "back to the list";
+        ExpectUnchanged(before, "refused");
+        Shop().LeaveModule();
+    }
+}
+
+} // namespace shoprig
