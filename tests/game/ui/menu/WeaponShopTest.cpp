@@ -136,3 +136,56 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+// Random presses on random valid saves, 2,000 frames at each goods counter: the block
+// stays valid and survives its image, and gold only ever falls by whole prices.
+TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
+    int purchases = 0;
+    for (std::uint32_t seed : {1u, 7u}) {
+        fixtures::SaveDataBuilder b = fixtures::SaveDataBuilder::Random(seed);
+        UseHero(b);
+        std::uint32_t s = seed;
+        auto next = [&s](std::uint32_t below) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % below;
+        };
+        for (std::int32_t counter : {CUICampShop::kWeapon, CUICampShop::kGuard}) {
+            StartCounter(counter);
+            for (int frame = 0; frame < 2000; ++frame) {
+                const std::uint32_t gold = Block().GetGold();
+                switch (next(8)) {
+                case 0:
+                    Message().textBox.pageDone = 1;
+                    Message().textBox.advanced = 1;
+                    break;
+                case 1:
+                    Goods().operateWindow.result = static_cast<std::int32_t>(next(3)) - 1;
+                    Goods().operateWindow.resultReady = true;
+                    break;
+                case 2: Shop().goodsList.onDecideCallback(Shop().goodsList.onDecideContext, 0); break;
+                case 3: Shop().goodsList.onCancelCallback(Shop().goodsList.onCancelContext, -1); break;
+                case 4: Shop().ForwardYesNoDecided(&Shop(), next(2) == 0); break;
+                case 5: Message().state = CTalkWindow::kIdle; break;
+                default: break;
+                }
+                ShopFrame();
+                ASSERT_LE(Block().GetGold(), gold) << "frame " << frame;
+                if (Block().GetGold() < gold) {
+                    ++purchases;
+                    EXPECT_EQ(gold - Block().GetGold(), 500u) << "one weapon's price";
+                }
+                if (!Current()->IsActive()) StartCounter(counter);
+                if (frame % 100 == 0) {
+                    ASSERT_TRUE(Block().IsValid()) << "frame " << frame;
+                }
+            }
+            ExpectSaveSound("random play");
+            Shop().LeaveModule();
+        }
+    }
+    EXPECT_GT(purchases, 0) << "the presses reached a purchase";
+}
+
+} // namespace shoprig
