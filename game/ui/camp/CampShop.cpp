@@ -40,6 +40,7 @@ void CUICampShop::Init() {
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
     shared.yesNo = m_yesNo;
+    shared.countWindow = &countWindow;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);

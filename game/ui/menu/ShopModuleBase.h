@@ -12,6 +12,7 @@ class CPartWindow;
 class CTalkWindow;
 class CUICampShop;
 class CUITalkYesNoWnd;
+class CUIShopCountWnd;
 struct ShopShared;
 
 class CUIShopModuleBase {
@@ -85,6 +86,7 @@ void SetShopMessageWindowOf(ShopMessageWindowOf of);
 struct ShopShared {
     CMenuShopWeapon* goodsList = nullptr;
     CUITalkYesNoWnd* yesNo = nullptr;
+    CUIShopCountWnd* countWindow = nullptr;
     CPartWindow* parameterWindow = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;

@@ -5,7 +5,9 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
+#include "game/ui/window/ShopCountWnd.h"
 
 namespace {
 
@@ -20,8 +22,11 @@ struct StateRows {
 constexpr StateRows kRows[] = {
     {0, 4108, 3933}, {4, 0, 3918},     {5, 0, 3919},     {6, 0, 3920},     {7, 0, 3921},     {9, 4096, 3922},
     {1, 4094, 3917}, {10, 4092, 3915}, {25, 4082, 3906}, {26, 4091, 3914}, {11, 4090, 3913}, {13, 4088, 3911},
-    {14, 4089, 3912}, {19, 4093, 3916}, {28, 4107, 3932},
+    {14, 4089, 3912}, {19, 4093, 3916}, {28, 4107, 3932}, {43, 4098, 3923}, {45, 4105, 3930}, {32, 4101, 3926},
+    {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
 };
+constexpr float kCountAnchor[2] = {800.0f, 380.0f};
+constexpr std::int32_t kMaxCount = 99;
 
 std::uint32_t* CounterIntroFlags() {
     CGameSaveData* data = GetCurrentGameData();
@@ -47,7 +52,11 @@ std::uint32_t CUIShopModuleGoods::MessageRow(std::int32_t s) const {
 }
 
 bool CUIShopModuleGoods::WaitsForConfirmation(std::int32_t s) {
-    return (s >= 4 && s <= 7) || s == 13 || s == 14 || s == 19;
+    return (s >= 4 && s <= 7) || s == 13 || s == 14 || s == 19 || s == 32 || s == 33 || s == 44;
+}
+
+bool CUIShopModuleGoods::IsYesNoState() const {
+    return state == 12 || state == 17 || state == 18 || state == 35 || state == 37 || state == 42;
 }
 
 bool CUIShopModuleGoods::Shown() const {
@@ -91,7 +100,8 @@ void CUIShopModuleGoods::OpenYesNo() {
     if (shared == nullptr || shared->yesNo == nullptr) return;
     CUITalkYesNoWnd& yesNo = *shared->yesNo;
     if (!yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(true, false);
-    yesNo.SelectValue(0);
+    // The sale's questions start on no.
+    yesNo.SelectValue(state == 35 || state == 37 || state == 42 ? 1 : 0);
     yesNo.CUIWindow::SetInputFocus(true);
 }
 
@@ -117,9 +127,9 @@ void CUIShopModuleGoods::CloseOperateWindow() {
 }
 
 void CUIShopModuleGoods::OnEnterState() {
-    if (state == 12) OpenYesNo();
+    if (IsYesNoState()) OpenYesNo();
     else CloseYesNo();
-    if (state == 8) OpenOperateWindow(1);
+    if (state == 8 || state == 29) OpenOperateWindow(state == 8 ? 1 : 2);
     else CloseOperateWindow();
     ShopShared* shared = Shared();
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
@@ -141,6 +151,32 @@ void CUIShopModuleGoods::OnEnterState() {
         break;
     case 25:
     case 26: OpenGoodsList(); break;
+    case 29:
+        sellingEquipment = 0;
+        CloseGoodsList();
+        break;
+    case 31:
+        if (list != nullptr) {
+            list->BuildMode(sellingEquipment != 0 ? CMenuShopWeapon::kEquipmentToSell : CMenuShopWeapon::kItemsToSell);
+            OpenGoodsList();
+        }
+        break;
+    case 39:
+        if (list != nullptr) list->SetInputFocus(false);
+        if (shared != nullptr && shared->countWindow != nullptr) {
+            CUIShopCountWnd& window = *shared->countWindow;
+            ItemRef goods{kItemRefNone, -1};
+            if (list != nullptr) list->GetSelectedRef(&goods);
+            const std::int32_t held = GetItemRefHeldCountResolved(&goods);
+            const std::int32_t most = held < 0 ? 0 : held > kMaxCount ? kMaxCount : held;
+            window.position[0] = kCountAnchor[0];
+            window.position[1] = kCountAnchor[1];
+            window.SetParams(GetItemRefSellPrice(&goods), 1, most, most < 1 ? most : 1);
+            window.result = 0;
+            if (!window.IsRegistered()) window.Open(true, false);
+            window.SetInputFocus(true);
+        }
+        break;
     default:
         if (list != nullptr) list->SetInputFocus(false);
         break;
@@ -175,8 +211,56 @@ void CUIShopModuleGoods::Step() {
     case 8:
         if (!operateWindow.resultReady) break;
         operateWindow.resultReady = false;
-        // Selling is not offered yet: the choice comes back to the menu.
-        nextState = operateWindow.result == 0 ? 10 : operateWindow.result == 1 ? 9 : 1;
+        nextState = operateWindow.result == 0 ? 10 : operateWindow.result == 1 ? 28 : 1;
+        break;
+    case 29:
+        if (!operateWindow.resultReady) break;
+        operateWindow.resultReady = false;
+        if (operateWindow.result == 0) {
+            sellingEquipment = 0;
+            nextState = CMenuShopWeapon::CountGoods(CMenuShopWeapon::kItemsToSell, -1, CMenuShopWeapon::kAllGoods) > 0 ? 30 : 32;
+        } else if (operateWindow.result == 1) {
+            sellingEquipment = 1;
+            count = 1;
+            nextState = 30;
+        } else {
+            nextState = 9;
+        }
+        break;
+    case 28:
+        if (Shown()) nextState = 29;
+        break;
+    case 30:
+    case 43:
+    case 45:
+        if (Shown()) nextState = 31;
+        break;
+    case 32:
+        if (Confirmed()) nextState = 28;
+        break;
+    case 33:
+        if (Confirmed()) nextState = 45;
+        break;
+    case 34:
+        if (Shown()) nextState = 35;
+        break;
+    case 36:
+        if (Shown()) nextState = 37;
+        break;
+    case 38:
+        if (Shown()) nextState = 39;
+        break;
+    case 40:
+    case 41:
+        if (Shown()) nextState = 42;
+        break;
+    case 44:
+        if (Confirmed()) {
+            ShopShared* shared = Shared();
+            ItemRef left{kItemRefNone, -1};
+            const bool any = shared != nullptr && shared->goodsList != nullptr && shared->goodsList->GetSelectedRef(&left);
+            nextState = any ? 45 : 9;
+        }
         break;
     case 1:
         if (!Confirmed() || !IsShopExhibitionIdle()) break;
@@ -219,18 +303,91 @@ void CUIShopModuleGoods::BuyDecided() {
     nextState = 11;
 }
 
+void CUIShopModuleGoods::SellDecided() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    ItemRef ref{kItemRefNone, -1};
+    if (list == nullptr || !list->GetSelectedRef(&ref) || GetItemRefSellPrice(&ref) <= 0) {
+        nextState = 33;
+        return;
+    }
+    item = ref;
+    if (IsItemRefRareResolved(&ref)) nextState = 34;
+    else if (FindEquippingCharacter(&ref) >= 0) nextState = 36;
+    else SellSelected();
+}
+
+void CUIShopModuleGoods::SellSelected() {
+    if (item.kind == kItemRefItem) {
+        nextState = 38;
+        return;
+    }
+    count = 1;
+    CloseGoodsList();
+    nextState = 40;
+}
+
 void CUIShopModuleGoods::OnMenuDecided(std::int32_t) {
     if (!IsActive() || nextState == kNone || !Shown()) return;
     if (state == 10 || state == 25 || state == 26) BuyDecided();
+    else if (state == 31) SellDecided();
 }
 
 void CUIShopModuleGoods::OnMenuCancelled(std::int32_t) {
     if (!IsActive() || nextState == kNone || !Shown()) return;
-    if (state == 10 || state == 25 || state == 26) nextState = 9;
+    if (state == 10 || state == 25 || state == 26 || state == 31) nextState = 9;
+}
+
+void CUIShopModuleGoods::OnCountDecided(std::int32_t decided) {
+    if (state != 39) {
+        nextState = 1;
+        return;
+    }
+    ShopShared* shared = Shared();
+    if (shared != nullptr && shared->countWindow != nullptr) {
+        if (shared->countWindow->IsRegistered()) shared->countWindow->Open(false, false);
+        shared->countWindow->SetInputFocus(false);
+    }
+    if (decided >= 1) {
+        count = static_cast<std::uint32_t>(decided);
+        nextState = 41;
+    } else {
+        count = 1;
+        nextState = 30;
+    }
 }
 
 void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
-    if (state != 12) return;
+    switch (state) {
+    case 35:
+        if (!yes) nextState = 43;
+        else if (FindEquippingCharacter(&item) >= 0) nextState = 36;
+        else SellSelected();
+        return;
+    case 37:
+        if (!yes) nextState = 43;
+        else SellSelected();
+        return;
+    case 42: {
+        if (!yes) {
+            nextState = 43;
+            return;
+        }
+        // A count no longer held sells nothing and goes back to the list unthanked.
+        const std::int32_t n = static_cast<std::int32_t>(count);
+        if (!CanSellItemRef(&item, n)) {
+            nextState = 31;
+            return;
+        }
+        SellItemRef(&item, n);
+        ShopShared* shared = Shared();
+        if (shared != nullptr && shared->goodsList != nullptr) shared->goodsList->Rebuild();
+        nextState = 44;
+        return;
+    }
+    case 12: break;
+    default: return;
+    }
     if (!yes) {
         nextState = 25;
         return;

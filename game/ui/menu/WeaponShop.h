@@ -1,8 +1,8 @@
 #pragma once
 // The two goods counters, weapons and guards: a greeting (the guard shop's four
 // explanations once per save), buy or sell, the goods list, the price asked through
-// the camp's yes/no window, the piece stored in the bag, and the farewell. Both run
-// one flow and differ only in their messages.
+// the camp's yes/no window, the piece stored in the bag or the goods sold from it, and
+// the farewell. Both run one flow and differ only in their messages.
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/window/ShopOperateWnd.h"
@@ -23,6 +23,7 @@ public:
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;
     void OnYesNoDecided(bool yes) override;
+    void OnCountDecided(std::int32_t count) override;
 
     // The row of a state's message in this shop (0 none) and whether it waits for the
     // player's confirmation.
@@ -49,6 +50,10 @@ private:
     void OpenOperateWindow(std::int32_t kind);
     void CloseOperateWindow();
     void BuyDecided();
+    void SellDecided();
+    // The goods chosen for sale: an item asks how many, equipment its price.
+    void SellSelected();
+    bool IsYesNoState() const;
 };
 
 class CUIShopModuleWeapon : public CUIShopModuleGoods {

@@ -2,6 +2,7 @@
 
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/data/ItemFixData.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/WeaponShop.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -24,6 +25,7 @@ protected:
         w.id = 3;
         w.weaponType = 2;
         w.purchasePrice = 50; // 500 gold
+        w.salePrice = 20;
         w.shopLevel = 0;
         w.bytes36to38[0] = 0x0C;
         ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(w));
@@ -140,7 +142,7 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
 namespace shoprig {
 
 // Random presses on random valid saves, 2,000 frames at each goods counter: the block
-// stays valid and survives its image, and gold only ever falls by whole prices.
+// stays valid and survives its image, and gold falls only by a whole price.
 TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
     int purchases = 0;
     for (std::uint32_t seed : {1u, 7u}) {
@@ -171,7 +173,7 @@ TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
                 default: break;
                 }
                 ShopFrame();
-                ASSERT_LE(Block().GetGold(), gold) << "frame " << frame;
+                ASSERT_LE(Block().GetGold(), CGameSaveData::kMaxGold) << "frame " << frame;
                 if (Block().GetGold() < gold) {
                     ++purchases;
                     EXPECT_EQ(gold - Block().GetGold(), 500u) << "one weapon's price";
@@ -186,6 +188,114 @@ TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
         }
     }
     EXPECT_GT(purchases, 0) << "the presses reached a purchase";
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+class WeaponShopSaleTest : public WeaponShopTest {
+protected:
+    void SetUp() override {
+        WeaponShopTest::SetUp();
+        CItemFixData herb;
+        herb.Reset();
+        herb.id = 10;
+        herb.bag = 0;
+        herb.salePrice = 4;
+        herb.rank = 0;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(herb));
+    }
+    void TearDown() override {
+        CAllItemFixData::Destroy();
+        WeaponShopTest::TearDown();
+    }
+    // Through the greeting and the sell menu into the list of items (0) or equipment (1).
+    void EnterSellList(std::int32_t what) {
+        StartCounter(CUICampShop::kWeapon);
+        ShopFrames(2);
+        while (Goods().state != 8 && frames < 200) Confirm();
+        ShopFrame();
+        Choose(1);
+        ASSERT_EQ(Goods().state, 28);
+        Confirm();
+        ASSERT_EQ(Goods().state, 29);
+        Choose(what);
+        if (Goods().state == 30) Confirm();
+    }
+    void Answer(bool yes) {
+        Shop().ForwardYesNoDecided(&Shop(), yes);
+        ShopFrames(2);
+    }
+    void Count(std::int32_t n) {
+        Shop().ForwardCountDecided(&Shop(), n);
+        ShopFrames(2);
+    }
+};
+
+// Items: the count window offers at most 99 of 150 held, a count of 0 goes back
+// without a sale, and a sale at 999,990 gold stops at 999,999 but takes the items.
+TEST_F(WeaponShopSaleTest, ItemsSellInCountsOfAtMost99) {
+    UseHero(fixtures::SaveDataBuilder().Gold(999990).Item(10, 150));
+    EnterSellList(0);
+    ASSERT_EQ(Goods().state, 31);
+    const fixtures::Bytes before = Snapshot();
+    Decide();
+    EXPECT_EQ(Goods().state, 38);
+    Confirm();
+    ASSERT_EQ(Goods().state, 39);
+    EXPECT_EQ(Shop().countWindow.maxQuantity, 99);
+    EXPECT_EQ(Shop().countWindow.quantity, 1);
+    Count(0);
+    EXPECT_EQ(Goods().state, 31) << "back to the list (30 passes on while the last page stands)";
+    ExpectUnchanged(before, "a count of 0");
+    Confirm();
+    Decide();
+    Confirm();
+    Count(5);
+    EXPECT_EQ(Goods().state, 41);
+    Confirm();
+    ASSERT_EQ(Goods().state, 42);
+    EXPECT_EQ(YesNo().list.cursor, 1u) << "the sale asks with the cursor on no";
+    Answer(false);
+    EXPECT_EQ(Goods().state, 43);
+    ExpectUnchanged(before, "answered no");
+    Confirm();
+    Decide();
+    Confirm();
+    Count(5);
+    Confirm();
+    Answer(true);
+    EXPECT_EQ(Goods().state, 44);
+    EXPECT_EQ(Block().GetGold(), 999999u);
+    EXPECT_EQ(Block().materialBag.CountHeldItems(10), 145u);
+    ExpectSaveSound("sold");
+}
+
+// A piece: its price is asked, the sale empties the list and leads back to the menu;
+// with nothing in the item bag, selling items is refused before the list opens.
+TEST_F(WeaponShopSaleTest, TheLastPieceSoldEmptiesTheList) {
+    UseHero(fixtures::SaveDataBuilder().Gold(10).Weapon(3));
+    EnterSellList(1);
+    ASSERT_EQ(Goods().state, 31);
+    ASSERT_EQ(Shop().goodsList.list.count, 1u);
+    Decide();
+    EXPECT_EQ(Goods().state, 40);
+    Confirm();
+    Answer(true);
+    ASSERT_EQ(Goods().state, 44);
+    EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 0u);
+    EXPECT_EQ(Block().GetGold(), 210u) << "its sale price of 20 tens";
+    Confirm();
+    EXPECT_EQ(Goods().state, 9) << "the emptied list goes back to the menu";
+    ExpectSaveSound("sold");
+    Shop().LeaveModule();
+
+    UseHero(fixtures::SaveDataBuilder().Gold(10));
+    EnterSellList(0);
+    EXPECT_EQ(Goods().state, 32) << "nothing to sell";
+    Confirm();
+    EXPECT_EQ(Goods().state, 28);
 }
 
 } // namespace shoprig
