@@ -41,6 +41,7 @@ void CUICampShop::Init() {
     shared.parameterWindow = &parameterWindow;
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
+    shared.characterSelect = &characterSelect;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);

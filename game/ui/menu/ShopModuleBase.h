@@ -13,6 +13,7 @@ class CTalkWindow;
 class CUICampShop;
 class CUITalkYesNoWnd;
 class CUIShopCountWnd;
+class CMenuShopEquipSelect;
 struct ShopShared;
 
 class CUIShopModuleBase {
@@ -87,6 +88,7 @@ struct ShopShared {
     CMenuShopWeapon* goodsList = nullptr;
     CUITalkYesNoWnd* yesNo = nullptr;
     CUIShopCountWnd* countWindow = nullptr;
+    CMenuShopEquipSelect* characterSelect = nullptr;
     CPartWindow* parameterWindow = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;

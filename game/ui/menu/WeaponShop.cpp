@@ -1,10 +1,12 @@
 #include "game/ui/menu/WeaponShop.h"
 
+#include "game/data/CharacterIndex.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
 #include "game/ui/window/ShopCountWnd.h"
@@ -23,7 +25,7 @@ constexpr StateRows kRows[] = {
     {0, 4108, 3933}, {4, 0, 3918},     {5, 0, 3919},     {6, 0, 3920},     {7, 0, 3921},     {9, 4096, 3922},
     {1, 4094, 3917}, {10, 4092, 3915}, {25, 4082, 3906}, {26, 4091, 3914}, {11, 4090, 3913}, {13, 4088, 3911},
     {14, 4089, 3912}, {19, 4093, 3916}, {28, 4107, 3932}, {43, 4098, 3923}, {45, 4105, 3930}, {32, 4101, 3926},
-    {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
+    {15, 4083, 3907}, {16, 3909, 3909}, {20, 4086, 3910}, {22, 3774, 3774}, {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
 };
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::int32_t kMaxCount = 99;
@@ -52,7 +54,7 @@ std::uint32_t CUIShopModuleGoods::MessageRow(std::int32_t s) const {
 }
 
 bool CUIShopModuleGoods::WaitsForConfirmation(std::int32_t s) {
-    return (s >= 4 && s <= 7) || s == 13 || s == 14 || s == 19 || s == 32 || s == 33 || s == 44;
+    return (s >= 4 && s <= 7) || s == 13 || s == 14 || s == 19 || s == 22 || s == 32 || s == 33 || s == 44;
 }
 
 bool CUIShopModuleGoods::IsYesNoState() const {
@@ -126,9 +128,46 @@ void CUIShopModuleGoods::CloseOperateWindow() {
     operateWindow.SetInputFocus(false);
 }
 
+void CUIShopModuleGoods::OpenCharacterSelect() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->characterSelect == nullptr) return;
+    CMenuShopEquipSelect& select = *shared->characterSelect;
+    select.SetItem(&item);
+    if (!select.IsRegistered()) select.Open(true, false);
+    select.SetInputFocus(true);
+}
+
+void CUIShopModuleGoods::CloseCharacterSelect() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->characterSelect == nullptr) return;
+    if (shared->characterSelect->IsRegistered()) shared->characterSelect->Open(false, false);
+    shared->characterSelect->SetInputFocus(false);
+}
+
+std::int32_t CUIShopModuleGoods::CountWearers() {
+    const CGameSaveData* data = GetCurrentGameData();
+    std::int32_t n = 0;
+    for (std::uint32_t i = 0; data != nullptr && i < static_cast<std::uint32_t>(CGameSaveData::kCharacters); ++i) {
+        if (data->characters[i].joined == 0) continue;
+        const std::int32_t family = CharacterIndexToFamilyId(i);
+        if (family < 0 || family >= 100 || !CanEquipItemRef(family, &item)) continue;
+        chosenCharacter = family;
+        ++n;
+    }
+    return n;
+}
+
+void CUIShopModuleGoods::EquipChosen() {
+    // Refused (a second-slot weapon without its first), the thanks come without the
+    // equipping message.
+    nextState = chosenCharacter >= 0 && EquipItemRef(chosenCharacter, &item, GetItemRefEquipSlot(&item), true) ? 22 : 19;
+}
+
 void CUIShopModuleGoods::OnEnterState() {
     if (IsYesNoState()) OpenYesNo();
     else CloseYesNo();
+    if (state == 21) OpenCharacterSelect();
+    else CloseCharacterSelect();
     if (state == 8 || state == 29) OpenOperateWindow(state == 8 ? 1 : 2);
     else CloseOperateWindow();
     ShopShared* shared = Shared();
@@ -282,6 +321,26 @@ void CUIShopModuleGoods::Step() {
     case 19:
         if (Confirmed()) nextState = 26;
         break;
+    case 15:
+        if (Shown()) nextState = 17;
+        break;
+    case 16:
+        if (Shown() && IsShopExhibitionIdle()) nextState = 18;
+        break;
+    case 20:
+        if (Shown()) nextState = 21;
+        break;
+    case 22:
+        if (Confirmed()) nextState = 23;
+        break;
+    case 23:
+        if (IsShopExhibitionIdle()) {
+            waiting = 0;
+            dimCounter = -1;
+            nextState = 26;
+        }
+        break;
+    case 24: EquipChosen(); break;
     default: break;
     }
 }
@@ -327,8 +386,17 @@ void CUIShopModuleGoods::SellSelected() {
     nextState = 40;
 }
 
-void CUIShopModuleGoods::OnMenuDecided(std::int32_t) {
+void CUIShopModuleGoods::OnMenuDecided(std::int32_t value) {
     if (!IsActive() || nextState == kNone || !Shown()) return;
+    if (state == 21) {
+        if (value < 0) {
+            nextState = 19;
+            return;
+        }
+        chosenCharacter = value;
+        EquipChosen();
+        return;
+    }
     if (state == 10 || state == 25 || state == 26) BuyDecided();
     else if (state == 31) SellDecided();
 }
@@ -336,6 +404,7 @@ void CUIShopModuleGoods::OnMenuDecided(std::int32_t) {
 void CUIShopModuleGoods::OnMenuCancelled(std::int32_t) {
     if (!IsActive() || nextState == kNone || !Shown()) return;
     if (state == 10 || state == 25 || state == 26 || state == 31) nextState = 9;
+    else if (state == 21) nextState = 19;
 }
 
 void CUIShopModuleGoods::OnCountDecided(std::int32_t decided) {
@@ -385,6 +454,13 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
         nextState = 44;
         return;
     }
+    case 17:
+        nextState = yes ? 20 : 19;
+        return;
+    case 18:
+        nextState = yes ? 24 : 19;
+        if (!yes) dimCounter = -1;
+        return;
     case 12: break;
     default: return;
     }
@@ -394,6 +470,8 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
     }
     const std::int32_t entry = BuyItemRef(&item, 1);
     item = {kItemRefStoredPiece, entry >= 0 ? kStoredPieceIdsPerBag + entry : -1};
-    // The offer to equip the piece at once is not built yet: thanks, and back to the list.
-    nextState = 19;
+    // A failed purchase goes on as if nobody could wear the piece.
+    chosenCharacter = -1;
+    const std::int32_t wearers = entry >= 0 ? CountWearers() : 0;
+    nextState = wearers >= 2 ? 15 : wearers == 1 ? 16 : 19;
 }

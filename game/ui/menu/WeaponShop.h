@@ -54,6 +54,11 @@ private:
     // The goods chosen for sale: an item asks how many, equipment its price.
     void SellSelected();
     bool IsYesNoState() const;
+    // The joined characters who could wear the bought piece; the last of them is kept.
+    std::int32_t CountWearers();
+    void EquipChosen();
+    void OpenCharacterSelect();
+    void CloseCharacterSelect();
 };
 
 class CUIShopModuleWeapon : public CUIShopModuleGoods {

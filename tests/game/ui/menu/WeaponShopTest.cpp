@@ -109,11 +109,19 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
     EXPECT_EQ(Goods().state, 12);
     Shop().ForwardYesNoDecided(&Shop(), true);
     ShopFrame();
-    EXPECT_EQ(Goods().state, 19);
+    EXPECT_EQ(Goods().state, 16) << "the one character who can wear it is offered";
     EXPECT_EQ(Block().GetGold(), 0u);
     EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 1u);
     EXPECT_EQ(Goods().item.kind, static_cast<std::uint32_t>(kItemRefStoredPiece));
+    EXPECT_EQ(Goods().chosenCharacter, 0);
     ExpectSaveSound("bought");
+    Confirm();
+    ASSERT_EQ(Goods().state, 18);
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrames(3);
+    EXPECT_EQ(Goods().state, 22) << "equipped";
+    EXPECT_EQ(Block().characters[0].GetEntryValue(0), Goods().item.id - 999);
+    ExpectSaveSound("equipped");
     Shop().LeaveModule();
 
     struct Case {
@@ -140,6 +148,36 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
 } // namespace shoprig
 
 namespace shoprig {
+
+// A category-0 weapon goes on only beside a category-1 one: the refused equipping
+// thanks without the equipping message, and the piece stays in the bag unworn.
+TEST_F(WeaponShopTest, ARefusedEquippingGoesToTheThanks) {
+    CWeaponFixData second;
+    second.Reset();
+    second.id = 4;
+    second.weaponType = 0;
+    second.sortOrder = 1;
+    second.purchasePrice = 10;
+    second.shopLevel = 0;
+    second.bytes36to38[0] = 0x0C;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(second));
+    UseHero(fixtures::SaveDataBuilder().Gold(1000));
+    EnterBuyList(CUICampShop::kWeapon);
+    ASSERT_EQ(Shop().goodsList.list.count, 2u);
+    Shop().goodsList.list.cursor = 1;
+    Decide();
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 16);
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrames(3);
+    EXPECT_EQ(Goods().state, 19);
+    EXPECT_EQ(Block().GetGold(), 900u);
+    EXPECT_GE(static_cast<std::uint32_t>(Block().characters[0].GetEntryValue(1)), 999u) << "nothing worn";
+    ExpectSaveSound("refused equipping");
+}
 
 // Random presses on random valid saves, 2,000 frames at each goods counter: the block
 // stays valid and survives its image, and gold falls only by a whole price.
