@@ -19,20 +19,6 @@ void Put(const typename Table::Record& record) {
     ASSERT_TRUE(fixtures::PutTableRecord<Table>(record));
 }
 
-// A weapon the joined hero (family 0, class 2) may wear, on sale from shop level 0.
-CWeaponFixData SoldWeapon(std::uint16_t id, std::int8_t category, std::uint16_t sortKey, std::int16_t buyTens) {
-    CWeaponFixData w;
-    w.Reset();
-    w.id = id;
-    w.weaponType = category;
-    w.sortOrder = sortKey;
-    w.purchasePrice = buyTens;
-    w.salePrice = 1;
-    w.shopLevel = 0;
-    w.bytes36to38[0] = 0x0C;
-    return w;
-}
-
 CMedalChangeFixData Exchange(std::uint16_t id, std::int8_t kind, std::int16_t goods, std::int16_t price, bool once = false) {
     CMedalChangeFixData e;
     e.Reset();
@@ -50,11 +36,7 @@ class GoodsListTest : public ShopRig {
 protected:
     void SetUp() override {
         ShopRig::SetUp();
-        CFamilyData hero;
-        hero.Reset();
-        hero.id = 0;
-        hero.jobRow = 2;
-        Put<CAllFamilyData>(hero);
+        PutHero();
         // Weapons 1-3 of categories 1, 12 and 2; weapon 4 of category 1 wearable by nobody.
         Put<CAllWeaponFixData>(SoldWeapon(1, 1, 30, 50));
         Put<CAllWeaponFixData>(SoldWeapon(2, 12, 20, 10));
@@ -93,14 +75,6 @@ protected:
         CAllWeaponFixData::Destroy();
         CAllFamilyData::Destroy();
         ShopRig::TearDown();
-    }
-    void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
-    void UseHero(fixtures::SaveDataBuilder& b) {
-        UseSave(b.With([](CGameSaveData& s) {
-            s.characters[0].joined = 1;
-            s.equipmentBag.SetUsableCapacity(999);
-            s.materialBag.SetUsableCapacity(150);
-        }));
     }
     std::vector<ItemRef> Shown() const {
         std::vector<ItemRef> out;

@@ -7,11 +7,14 @@
 // byte as it was.
 #include "tests/game/ui/camp/CampFixture.h"
 
+#include "game/data/CharacterFixData.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "tools/fixtures/SaveDataBuilder.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -114,6 +117,38 @@ protected:
     void ExpectUnchanged(const fixtures::Bytes& before, const char* where) {
         EXPECT_TRUE(Snapshot() == before) << where << ": a refused step wrote the block";
     }
+
+    // The hero: family 0 of class 2, who wears the weapons SoldWeapon makes.
+    static void PutHero() {
+        CFamilyData hero;
+        hero.Reset();
+        hero.id = 0;
+        hero.jobRow = 2;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(hero));
+    }
+    // A weapon the joined hero may wear, on sale from shop level 0; prices in tens.
+    static CWeaponFixData SoldWeapon(std::uint16_t id, std::int8_t category, std::uint16_t sortKey, std::int16_t buyTens,
+                                     std::int16_t sellTens = 1) {
+        CWeaponFixData w;
+        w.Reset();
+        w.id = id;
+        w.weaponType = category;
+        w.sortOrder = sortKey;
+        w.purchasePrice = buyTens;
+        w.salePrice = sellTens;
+        w.shopLevel = 0;
+        w.bytes36to38[0] = 0x0C;
+        return w;
+    }
+    // The builder's save with the hero joined and the bags at their full room.
+    void UseHero(fixtures::SaveDataBuilder& b) {
+        UseSave(b.With([](CGameSaveData& s) {
+            s.characters[0].joined = 1;
+            s.equipmentBag.SetUsableCapacity(999);
+            s.materialBag.SetUsableCapacity(150);
+        }));
+    }
+    void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
 
     int frames = 0;
 };

@@ -15,33 +15,15 @@ class WeaponShopTest : public ShopRig {
 protected:
     void SetUp() override {
         ShopRig::SetUp();
-        CFamilyData hero;
-        hero.Reset();
-        hero.id = 0;
-        hero.jobRow = 2;
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(hero));
-        CWeaponFixData w;
-        w.Reset();
-        w.id = 3;
-        w.weaponType = 2;
-        w.purchasePrice = 50; // 500 gold
-        w.salePrice = 20;
-        w.shopLevel = 0;
-        w.bytes36to38[0] = 0x0C;
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(w));
+        PutHero();
+        // 500 gold to buy, 200 back.
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(SoldWeapon(3, 2, 0, 50, 20)));
     }
     void TearDown() override {
         CAllWeaponFixData::Destroy();
         CAllFamilyData::Destroy();
         ShopRig::TearDown();
     }
-    void UseHero(fixtures::SaveDataBuilder& b) {
-        UseSave(b.With([](CGameSaveData& s) {
-            s.characters[0].joined = 1;
-            s.equipmentBag.SetUsableCapacity(999);
-        }));
-    }
-    void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
     CUIShopModuleGoods& Goods() { return *static_cast<CUIShopModuleGoods*>(Current()); }
     // The current message shown whole and confirmed; the step asks for the next state
     // and the frame after enters it.
@@ -152,15 +134,7 @@ namespace shoprig {
 // A category-0 weapon goes on only beside a category-1 one: the refused equipping
 // thanks without the equipping message, and the piece stays in the bag unworn.
 TEST_F(WeaponShopTest, ARefusedEquippingGoesToTheThanks) {
-    CWeaponFixData second;
-    second.Reset();
-    second.id = 4;
-    second.weaponType = 0;
-    second.sortOrder = 1;
-    second.purchasePrice = 10;
-    second.shopLevel = 0;
-    second.bytes36to38[0] = 0x0C;
-    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(second));
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(SoldWeapon(4, 0, 1, 10)));
     UseHero(fixtures::SaveDataBuilder().Gold(1000));
     EnterBuyList(CUICampShop::kWeapon);
     ASSERT_EQ(Shop().goodsList.list.count, 2u);
