@@ -2,6 +2,7 @@
 // its host, and the queries of the exhibition camera.
 #include "game/main/ExhibitionManager.h"
 #include "game/ui/menu/BagMenu.h"
+#include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/plate/EquipBoards.h"
 
 #include "game/app/exhibition/ExhibitionServices.h"
@@ -70,12 +71,32 @@ CBagExhibition g_bagExhibition;
 
 } // namespace
 
+namespace {
+// The camp counters' model view drives the one exhibition through these.
+CExhibitionManager* Exhibition() { return CExhibitionManager::GetInstance(); }
+const ShopExhibitionOps kShopExhibition = {
+    [](std::int32_t weaponId) {
+        if (CExhibitionManager* e = Exhibition()) e->Begin(2, 3, weaponId, -1, 0);
+    },
+    [] {
+        if (CExhibitionManager* e = Exhibition()) e->End();
+    },
+    [] {
+        if (CExhibitionManager* e = Exhibition()) e->Reset();
+    },
+    [] { return Exhibition() != nullptr && Exhibition()->IsLoading(); },
+    [] { return Exhibition() != nullptr && Exhibition()->GetMode() <= 2 ? static_cast<std::int32_t>(Exhibition()->GetMode()) : -1; },
+    [] { return Exhibition() != nullptr ? Exhibition()->GetState() : -1; },
+};
+} // namespace
+
 bool CExhibitionManager::Create() {
     if (s_instance == nullptr) SetInstance(new CExhibitionManager);
     if (s_instance == nullptr) return false;
     s_instance->Reset();
     SetExhibitionViewDrawer(DrawExhibitionView);
     SetBagShowcase(&g_bagExhibition);
+    SetShopExhibitionOps(&kShopExhibition);
     return true;
 }
 
@@ -86,6 +107,7 @@ void CExhibitionManager::Destroy() {
     SetInstance(nullptr);
     SetExhibitionViewDrawer(nullptr);
     SetBagShowcase(nullptr);
+    SetShopExhibitionOps(nullptr);
 }
 
 void CExhibitionManager::ClearSubject() {

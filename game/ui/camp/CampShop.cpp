@@ -37,6 +37,7 @@ CampShrineTalkQueue g_campShrineTalkQueue;
 std::int32_t CampShopSpeaker(std::int32_t index) {
     return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
 }
+ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -65,8 +66,17 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
+    SetShopSharedOf(CampShopShared);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
+    shared = ShopShared{};
+    shared.goodsList = &goodsList;
+    shared.parameterWindow = &parameterWindow;
+    shared.yesNo = m_yesNo;
+    shared.countWindow = &countWindow;
+    shared.characterSelect = &characterSelect;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
+    m_weapon.Init(this);
+    m_guard.Init(this);
     m_medal.Init(this);
     m_theater.Init(this);
     m_current = nullptr;
@@ -76,10 +86,13 @@ void CUICampShop::Init() {
     goldValue = 0;
     // Only the windows the last term put away are set up again.
     priceConfirm.Initialize();
+    goodsList.Initialize();
     parameterWindow.Initialize();
     characterSelect.Initialize();
     countWindow.Initialize();
     countWindow.maxQuantity = kMaxCount;
+    goodsList.SetDecideCallback(this, ForwardMenuDecided);
+    goodsList.SetCancelCallback(this, ForwardMenuCancelled);
     characterSelect.SetDecideCallback(this, ForwardMenuDecided);
     characterSelect.SetCancelCallback(this, ForwardMenuCancelled);
     countWindow.SetNotify(this, CountWindowNotified);
@@ -89,7 +102,7 @@ void CUICampShop::Init() {
 
 void CUICampShop::Reset() {
     // An open shared window is closed before the modules are bound again.
-    for (CPartWindow* window : {static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
+    for (CPartWindow* window : {static_cast<CPartWindow*>(&goodsList), static_cast<CPartWindow*>(&parameterWindow), static_cast<CPartWindow*>(&characterSelect),
                                 static_cast<CPartWindow*>(&priceConfirm)})
         if (window->IsRegistered()) window->Open(false, false);
     Init();
@@ -116,6 +129,7 @@ void CUICampShop::Term() {
     m_church.owner = nullptr;
     m_medal.owner = nullptr;
     m_post.owner = nullptr;
+    goodsList.Terminate();
     parameterWindow.Terminate();
     characterSelect.Terminate();
     priceConfirm.Terminate();

@@ -3,6 +3,7 @@
 // time, and the forwarders through which the shared windows' and the camp yes/no
 // window's answers reach the current module.
 #include "game/ui/hud/LetterView.h"
+#include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ShopModules.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
@@ -63,12 +64,15 @@ public:
     CTalkWindow* GetMessageWindow() const { return m_messageWindow; }
     CUIShopModuleChurch& GetChurch() { return m_church; }
 
-    // The windows and panels the counters share. The goods list, the mail list and the
-    // two detail views join them with their counters.
+    // The windows and panels the counters share. The mail list and the two detail
+    // views join them with their counters.
     CPrimStretch3 goldPanel;
     float goldPanelPoint[2] = {1456.0f, 32.0f};
     std::uint32_t goldValue = 0;
     CLetterView letterView;
+    CMenuShopWeapon goodsList;
+    // What the modules reach of the above, and the detail views' records.
+    ShopShared shared;
     CMenuShopEquipParam parameterWindow;
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;

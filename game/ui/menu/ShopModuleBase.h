@@ -3,10 +3,18 @@
 // state it wants next and switches at the start of the following update, so a state
 // is entered once however often its step asks for it. The camp shop owns the modules,
 // binds them to itself and runs the one current module each frame.
+#include "game/ui/item/ItemRef.h"
+
 #include <cstdint>
 
+class CMenuShopWeapon;
+class CPartWindow;
 class CTalkWindow;
 class CUICampShop;
+class CUITalkYesNoWnd;
+class CUIShopCountWnd;
+class CMenuShopEquipSelect;
+struct ShopShared;
 
 class CUIShopModuleBase {
 public:
@@ -42,6 +50,15 @@ public:
     bool IsActive() const { return state >= 0 || nextState >= 0; }
     void RequestState(std::int32_t s) { nextState = s; }
 
+    // The selected goods shown large: the weapon's model through the exhibition and the
+    // camp shop's detail view, the goods list hidden but still registered.
+    void SetModelView(bool on);
+    // Each frame of the model view: the list driven while hidden, the detail view and
+    // the model following its cursor.
+    void StepModelView();
+    // A new weapon's model is begun only once the previous one has ended.
+    void FollowModelSelection();
+
     std::int32_t state = kNone;
     std::int32_t nextState = kNone;
     std::uint32_t stateTimer = 0;
@@ -55,6 +72,7 @@ public:
 
 protected:
     CTalkWindow* MessageWindow() const;
+    ShopShared* Shared() const;
 };
 
 // The camp's message window as the modules reach it through their owner; the camp
@@ -62,3 +80,33 @@ protected:
 // default flow does not wait).
 using ShopMessageWindowOf = CTalkWindow* (*)(CUICampShop* owner);
 void SetShopMessageWindowOf(ShopMessageWindowOf of);
+
+// The camp shop's shared goods list and parameter window and the records its detail
+// views show, as the modules reach them through their owner; installed like the
+// message window.
+struct ShopShared {
+    CMenuShopWeapon* goodsList = nullptr;
+    CUITalkYesNoWnd* yesNo = nullptr;
+    CUIShopCountWnd* countWindow = nullptr;
+    CMenuShopEquipSelect* characterSelect = nullptr;
+    CPartWindow* parameterWindow = nullptr;
+    ItemRef equipmentDetailItem = {kItemRefNone, -1};
+    std::int32_t itemDetailId = -1;
+};
+using ShopSharedOf = ShopShared* (*)(CUICampShop* owner);
+void SetShopSharedOf(ShopSharedOf of);
+
+// The exhibition as the model view drives it; the application installs it (none: no
+// model is shown and the exhibition counts as idle).
+struct ShopExhibitionOps {
+    void (*beginWeapon)(std::int32_t weaponId);
+    void (*end)();
+    void (*reset)();
+    bool (*isBusy)();
+    // -1 none, else 0..2; the state 1 running, 3 ended.
+    std::int32_t (*mode)();
+    std::int32_t (*state)();
+};
+void SetShopExhibitionOps(const ShopExhibitionOps* ops);
+// No mode, or ended.
+bool IsShopExhibitionIdle();

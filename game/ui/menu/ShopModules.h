@@ -7,16 +7,10 @@
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/menu/ShrineShop.h"
 #include "game/ui/menu/TheaterShop.h"
+#include "game/ui/menu/WeaponShop.h"
 
 #include <cstdint>
 
-// The weapon and guard shops share the goods flow.
-class CUIShopModuleGoods : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-};
-class CUIShopModuleWeapon : public CUIShopModuleGoods {};
-class CUIShopModuleGuard : public CUIShopModuleGoods {};
 
 class CUIShopModuleChurch : public CUIShopModuleBase {
 public:

@@ -200,17 +200,18 @@ void GetEquippedRef(ItemRef* out, std::int32_t familyId, std::int32_t slot) {
     *out = ItemRef{kItemRefStoredPiece, entry < 999 ? static_cast<std::int32_t>(999 + entry) : -1};
 }
 
-void EquipItemRef(std::int32_t familyId, const ItemRef* stored, std::int32_t slot, bool playSound) {
+bool EquipItemRef(std::int32_t familyId, const ItemRef* stored, std::int32_t slot, bool playSound) {
     CCharacterRecord* record = FindEquipRecord(familyId);
-    if (!record || !stored || stored->kind != kItemRefStoredPiece || !CanEquipItemRef(familyId, stored)) return;
+    if (!record || !stored || stored->kind != kItemRefStoredPiece || !CanEquipItemRef(familyId, stored)) return false;
     const ItemRef base = ResolveItemRef(stored);
     if (base.kind == kItemRefWeapon && GetWeaponMarkKind(base.id) == 0 &&
         GetWeaponMarkKind(record->GetWeaponId(0)) != 1)
-        return;
+        return false;
     const std::int32_t entry = stored->id >= 0 ? stored->id % kStoredPieceIdsPerBag : -1;
     record->EquipSlot(slot, entry >= 0 ? static_cast<std::uint32_t>(entry) : kEmptySlot);
     FollowOnLiveUnitType(familyId, base, slot);
     if (playSound) PlaySE(kEquipSound, kEquipSoundPriority, nullptr, 1.0f, 0.0f, 0, 1.0f);
+    return true;
 }
 
 void UnequipSlot(std::int32_t familyId, std::int32_t slot) {

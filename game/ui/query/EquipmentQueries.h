@@ -17,7 +17,8 @@ bool CanEquipAccessory(std::int32_t familyId, std::int32_t accessoryId);
 bool CanWearCostume(std::int32_t familyId, std::int32_t costumeId);
 void GetEquippedRef(ItemRef* out, std::int32_t familyId, std::int32_t slot);
 // A second-slot weapon goes on only beside a category-1 weapon in the first slot.
-void EquipItemRef(std::int32_t familyId, const ItemRef* stored, std::int32_t slot, bool playSound);
+// True when the piece went on; a refusal changes nothing.
+bool EquipItemRef(std::int32_t familyId, const ItemRef* stored, std::int32_t slot, bool playSound);
 // Slots 2..5 only: weapons are never taken off here.
 void UnequipSlot(std::int32_t familyId, std::int32_t slot);
 void UnequipStoredPiece(std::int32_t familyId, const ItemRef* stored);

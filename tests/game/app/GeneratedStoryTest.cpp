@@ -438,8 +438,11 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     if (ownPlayers) CPlayerManager::Create();
     CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
     PlaceCampUnit(*battle, 0, 0, 13000.0f, 11300.0f);
-    PlaceCampUnit(*battle, 100, 39, 13000.0f, 11500.0f); // the weapon keeper, ahead
-    battle->SetFamilyUnitSlot(39, 100);
+    // The bar keeper, ahead: the bar's visit is still the greeting alone.
+    constexpr std::int32_t kBar = 5;
+    const auto barKeeper = static_cast<std::uint16_t>(CUICampMain::kKeeperCharacters[kBar]);
+    PlaceCampUnit(*battle, 100, barKeeper, 13000.0f, 11500.0f);
+    battle->SetFamilyUnitSlot(barKeeper, 100);
 
     CBattle2D::Create();
     ASSERT_TRUE(CBattle2D::Init()) << Log();
@@ -458,8 +461,8 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     plat::HeadlessInputKey(next + 2, kKeyReturn, false);
     CampFrame();
     CampFrame();
-    EXPECT_EQ(camp->GetMode(), 1) << "decide at the weapon keeper opens the counter";
-    EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), 0);
+    EXPECT_EQ(camp->GetMode(), 1) << "decide at the bar keeper opens the counter";
+    EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), kBar);
     int frames = 0;
     while (camp->GetMode() == 1 && frames < 30) {
         CampFrame();

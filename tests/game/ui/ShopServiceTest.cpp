@@ -96,12 +96,12 @@ TEST_F(ShopServiceTest, SecondSlotWeaponsGoOnlyBesideACategoryOneWeapon) {
                        axe = PutPiece(CBagItem::kWeapon, 6);
     const ItemRef swordRef{kItemRefStoredPiece, 999 + sword}, shieldRef{kItemRefStoredPiece, 999 + shield},
         axeRef{kItemRefStoredPiece, 999 + axe};
-    EquipItemRef(kHero, &swordRef, 0, false); // category 2
+    EXPECT_TRUE(EquipItemRef(kHero, &swordRef, 0, false)); // category 2
     EXPECT_EQ(Hero().GetEntryValue(0), sword);
-    EquipItemRef(kHero, &shieldRef, 1, false);
+    EXPECT_FALSE(EquipItemRef(kHero, &shieldRef, 1, false)) << "the refusal is answered";
     EXPECT_GE(static_cast<std::uint32_t>(Hero().GetEntryValue(1)), 999u) << "beside a category-2 weapon: nothing";
-    EquipItemRef(kHero, &axeRef, 0, false);
-    EquipItemRef(kHero, &shieldRef, 1, false);
+    EXPECT_TRUE(EquipItemRef(kHero, &axeRef, 0, false));
+    EXPECT_TRUE(EquipItemRef(kHero, &shieldRef, 1, false));
     EXPECT_EQ(Hero().GetEntryValue(1), shield);
     EXPECT_TRUE(IsItemRefEquippedBy(kHero, &shieldRef));
     const ItemRef plainShield{kItemRefWeapon, 2};

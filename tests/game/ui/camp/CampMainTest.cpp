@@ -174,25 +174,25 @@ TEST_F(CampMainTest, InsideItsCounterRectangleTheWeaponKeeperTalksWhileTheChurch
 TEST_F(CampMainTest, AShopVisitRunsItsModuleAndHandsTheFieldBack) {
     Frame();
     MoveLeader(13000.0f, 11300.0f, 0.0f);
-    Keeper(1).SetPosition(Vector4{13000.0f, 0.0f, 11500.0f, 1.0f});
+    Keeper(5).SetPosition(Vector4{13000.0f, 0.0f, 11500.0f, 1.0f});
     Decide();
     Frame();
     EXPECT_EQ(camp->GetMode(), 1);
-    EXPECT_EQ(camp->GetShopUnit(), kKeeperSlot + 1);
-    EXPECT_EQ(GetCampMain()->unitSlot, kKeeperSlot + 1);
+    EXPECT_EQ(camp->GetShopUnit(), kKeeperSlot + 5);
+    EXPECT_EQ(GetCampMain()->unitSlot, kKeeperSlot + 5);
     std::uint32_t queried = 0;
     EXPECT_TRUE(GetCampMenuUnit(&queried));
-    EXPECT_EQ(queried, kKeeperSlot + 1);
+    EXPECT_EQ(queried, kKeeperSlot + 5);
     TakeLog();
-    // The greeting flow without a message: 2, 0, 1, 3 and finished.
+    // The bar runs the greeting flow without a message: 2, 0, 1, 3 and finished.
     int frames = 0;
     while (camp->GetMode() == 1 && frames < 20) {
         Frame();
         ++frames;
     }
     EXPECT_EQ(camp->GetMode(), 0);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"visit ended 1"}));
-    EXPECT_EQ(camp->GetPartySlots().unitTalkValue[kKeeperSlot + 1], -1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"visit ended 5"}));
+    EXPECT_EQ(camp->GetPartySlots().unitTalkValue[kKeeperSlot + 5], -1);
     EXPECT_EQ(camp->GetShop().GetCurrentModule(), nullptr);
 }
 

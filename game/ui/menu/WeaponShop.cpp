@@ -1,0 +1,477 @@
+#include "game/ui/menu/WeaponShop.h"
+
+#include "game/data/CharacterIndex.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/ui/TalkWindow.h"
+#include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/plate/ShopEquipMenus.h"
+#include "game/ui/query/EquipmentQueries.h"
+#include "game/ui/query/ShopServices.h"
+#include "game/ui/window/ShopCountWnd.h"
+
+namespace {
+
+constexpr float kTextWidthUnits = 31.0f;
+const char kEmptyText[] = "";
+
+// Messages by state: the weapon shop's row, the guard shop's row (0: none).
+struct StateRows {
+    std::int32_t state;
+    std::uint32_t weapon, guard;
+};
+constexpr StateRows kRows[] = {
+    {0, 4108, 3933}, {4, 0, 3918},     {5, 0, 3919},     {6, 0, 3920},     {7, 0, 3921},     {9, 4096, 3922},
+    {1, 4094, 3917}, {10, 4092, 3915}, {25, 4082, 3906}, {26, 4091, 3914}, {11, 4090, 3913}, {13, 4088, 3911},
+    {14, 4089, 3912}, {19, 4093, 3916}, {28, 4107, 3932}, {43, 4098, 3923}, {45, 4105, 3930}, {32, 4101, 3926},
+    {15, 4083, 3907}, {16, 3909, 3909}, {20, 4086, 3910}, {22, 3774, 3774}, {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
+};
+constexpr float kCountAnchor[2] = {800.0f, 380.0f};
+constexpr std::int32_t kMaxCount = 99;
+
+std::uint32_t* CounterIntroFlags() {
+    CGameSaveData* data = GetCurrentGameData();
+    return data != nullptr ? &data->words6232[0] : nullptr;
+}
+
+} // namespace
+
+void CUIShopModuleGoods::Init(CUICampShop* shop) {
+    CUIShopModuleBase::Init(shop);
+    item = {kItemRefNone, -1};
+    count = 1;
+    dimCounter = -1;
+    sellingEquipment = 0;
+    chosenCharacter = -1;
+    operateWindow.Initialize();
+}
+
+std::uint32_t CUIShopModuleGoods::MessageRow(std::int32_t s) const {
+    for (const StateRows& r : kRows)
+        if (r.state == s) return IsGuardShop() ? r.guard : r.weapon;
+    return 0;
+}
+
+bool CUIShopModuleGoods::WaitsForConfirmation(std::int32_t s) {
+    return (s >= 4 && s <= 7) || s == 13 || s == 14 || s == 19 || s == 22 || s == 32 || s == 33 || s == 44;
+}
+
+bool CUIShopModuleGoods::IsYesNoState() const {
+    return state == 12 || state == 17 || state == 18 || state == 35 || state == 37 || state == 42;
+}
+
+bool CUIShopModuleGoods::Shown() const {
+    const CTalkWindow* window = MessageWindow();
+    return window == nullptr || window->textBox.pageDone != 0;
+}
+
+bool CUIShopModuleGoods::Confirmed() const {
+    const CTalkWindow* window = MessageWindow();
+    return window == nullptr || window->textBox.advanced != 0;
+}
+
+void CUIShopModuleGoods::ShowStateMessage() {
+    const std::uint32_t row = MessageRow(state);
+    CTalkWindow* window = MessageWindow();
+    if (row == 0 || window == nullptr) return;
+    // The goods' name and price are not filled into the rows yet; they show as written.
+    const char* text = GameTextSet().GetGameText(row);
+    window->ShowMessage(-1, text != nullptr ? text : kEmptyText, WaitsForConfirmation(state) ? 1 : 0, 1, 0, 0, 0, 0, 1.0f, 0,
+                        kTextWidthUnits, 0, 0);
+}
+
+void CUIShopModuleGoods::OpenGoodsList() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list == nullptr) return;
+    if (!list->IsRegistered()) list->Open(true, false);
+    list->SetInputFocus(true);
+}
+
+void CUIShopModuleGoods::CloseGoodsList() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list == nullptr) return;
+    if (list->IsRegistered()) list->Open(false, false);
+    list->SetInputFocus(false);
+}
+
+void CUIShopModuleGoods::OpenYesNo() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->yesNo == nullptr) return;
+    CUITalkYesNoWnd& yesNo = *shared->yesNo;
+    if (!yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(true, false);
+    // The sale's questions start on no.
+    yesNo.SelectValue(state == 35 || state == 37 || state == 42 ? 1 : 0);
+    yesNo.CUIWindow::SetInputFocus(true);
+}
+
+void CUIShopModuleGoods::CloseYesNo() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->yesNo == nullptr) return;
+    CUITalkYesNoWnd& yesNo = *shared->yesNo;
+    if (yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(false, false);
+    yesNo.CUIWindow::SetInputFocus(false);
+}
+
+void CUIShopModuleGoods::OpenOperateWindow(std::int32_t kind) {
+    operateWindow.Setup(kind, kOperateAnchor[0], kOperateAnchor[1]);
+    operateWindow.resultReady = false;
+    operateWindow.result = -1;
+    if (!operateWindow.IsRegistered()) operateWindow.Open(true, false);
+    operateWindow.SetInputFocus(true);
+}
+
+void CUIShopModuleGoods::CloseOperateWindow() {
+    if (operateWindow.IsRegistered()) operateWindow.Open(false, false);
+    operateWindow.SetInputFocus(false);
+}
+
+void CUIShopModuleGoods::OpenCharacterSelect() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->characterSelect == nullptr) return;
+    CMenuShopEquipSelect& select = *shared->characterSelect;
+    select.SetItem(&item);
+    if (!select.IsRegistered()) select.Open(true, false);
+    select.SetInputFocus(true);
+}
+
+void CUIShopModuleGoods::CloseCharacterSelect() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->characterSelect == nullptr) return;
+    if (shared->characterSelect->IsRegistered()) shared->characterSelect->Open(false, false);
+    shared->characterSelect->SetInputFocus(false);
+}
+
+std::int32_t CUIShopModuleGoods::CountWearers() {
+    const CGameSaveData* data = GetCurrentGameData();
+    std::int32_t n = 0;
+    for (std::uint32_t i = 0; data != nullptr && i < static_cast<std::uint32_t>(CGameSaveData::kCharacters); ++i) {
+        if (data->characters[i].joined == 0) continue;
+        const std::int32_t family = CharacterIndexToFamilyId(i);
+        if (family < 0 || family >= 100 || !CanEquipItemRef(family, &item)) continue;
+        chosenCharacter = family;
+        ++n;
+    }
+    return n;
+}
+
+void CUIShopModuleGoods::EquipChosen() {
+    // Refused (a second-slot weapon without its first), the thanks come without the
+    // equipping message.
+    nextState = chosenCharacter >= 0 && EquipItemRef(chosenCharacter, &item, GetItemRefEquipSlot(&item), true) ? 22 : 19;
+}
+
+void CUIShopModuleGoods::OnEnterState() {
+    if (IsYesNoState()) OpenYesNo();
+    else CloseYesNo();
+    if (state == 21) OpenCharacterSelect();
+    else CloseCharacterSelect();
+    if (state == 8 || state == 29) OpenOperateWindow(state == 8 ? 1 : 2);
+    else CloseOperateWindow();
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    switch (state) {
+    case 0:
+        if (list != nullptr) list->ForgetPosition();
+        break;
+    case 8:
+        sellingEquipment = 0;
+        CloseGoodsList();
+        if (list != nullptr) list->ForgetPosition();
+        break;
+    case 1: CloseGoodsList(); break;
+    case 10:
+        if (list != nullptr) {
+            list->BuildMode(IsGuardShop() ? CMenuShopWeapon::kGuardsForSale : CMenuShopWeapon::kWeaponsForSale);
+            OpenGoodsList();
+        }
+        break;
+    case 25:
+    case 26: OpenGoodsList(); break;
+    case 29:
+        sellingEquipment = 0;
+        CloseGoodsList();
+        break;
+    case 31:
+        if (list != nullptr) {
+            list->BuildMode(sellingEquipment != 0 ? CMenuShopWeapon::kEquipmentToSell : CMenuShopWeapon::kItemsToSell);
+            OpenGoodsList();
+        }
+        break;
+    case 39:
+        if (list != nullptr) list->SetInputFocus(false);
+        if (shared != nullptr && shared->countWindow != nullptr) {
+            CUIShopCountWnd& window = *shared->countWindow;
+            ItemRef goods{kItemRefNone, -1};
+            if (list != nullptr) list->GetSelectedRef(&goods);
+            const std::int32_t held = GetItemRefHeldCountResolved(&goods);
+            const std::int32_t most = held < 0 ? 0 : held > kMaxCount ? kMaxCount : held;
+            window.position[0] = kCountAnchor[0];
+            window.position[1] = kCountAnchor[1];
+            window.SetParams(GetItemRefSellPrice(&goods), 1, most, most < 1 ? most : 1);
+            window.result = 0;
+            if (!window.IsRegistered()) window.Open(true, false);
+            window.SetInputFocus(true);
+        }
+        break;
+    default:
+        if (list != nullptr) list->SetInputFocus(false);
+        break;
+    }
+}
+
+void CUIShopModuleGoods::OnLeaveState() {}
+
+void CUIShopModuleGoods::Step() {
+    CTalkWindow* window = MessageWindow();
+    switch (state) {
+    case kEntryState: {
+        std::uint32_t* flags = CounterIntroFlags();
+        if (IsGuardShop() && flags != nullptr && (*flags & kGuardIntroBit) == 0) {
+            *flags |= kGuardIntroBit;
+            nextState = 4;
+        } else {
+            nextState = 0;
+        }
+        break;
+    }
+    case 0:
+    case 9:
+        if (Shown()) nextState = 8;
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        if (Confirmed()) nextState = state == 7 ? 0 : state + 1;
+        break;
+    case 8:
+        if (!operateWindow.resultReady) break;
+        operateWindow.resultReady = false;
+        nextState = operateWindow.result == 0 ? 10 : operateWindow.result == 1 ? 28 : 1;
+        break;
+    case 29:
+        if (!operateWindow.resultReady) break;
+        operateWindow.resultReady = false;
+        if (operateWindow.result == 0) {
+            sellingEquipment = 0;
+            nextState = CMenuShopWeapon::CountGoods(CMenuShopWeapon::kItemsToSell, -1, CMenuShopWeapon::kAllGoods) > 0 ? 30 : 32;
+        } else if (operateWindow.result == 1) {
+            sellingEquipment = 1;
+            count = 1;
+            nextState = 30;
+        } else {
+            nextState = 9;
+        }
+        break;
+    case 28:
+        if (Shown()) nextState = 29;
+        break;
+    case 30:
+    case 43:
+    case 45:
+        if (Shown()) nextState = 31;
+        break;
+    case 32:
+        if (Confirmed()) nextState = 28;
+        break;
+    case 33:
+        if (Confirmed()) nextState = 45;
+        break;
+    case 34:
+        if (Shown()) nextState = 35;
+        break;
+    case 36:
+        if (Shown()) nextState = 37;
+        break;
+    case 38:
+        if (Shown()) nextState = 39;
+        break;
+    case 40:
+    case 41:
+        if (Shown()) nextState = 42;
+        break;
+    case 44:
+        if (Confirmed()) {
+            ShopShared* shared = Shared();
+            ItemRef left{kItemRefNone, -1};
+            const bool any = shared != nullptr && shared->goodsList != nullptr && shared->goodsList->GetSelectedRef(&left);
+            nextState = any ? 45 : 9;
+        }
+        break;
+    case 1:
+        if (!Confirmed() || !IsShopExhibitionIdle()) break;
+        if (window != nullptr) {
+            window->textBox.Clear();
+            if (window->state != CTalkWindow::kIdle) window->Close();
+        }
+        waiting = 0;
+        nextState = 3;
+        break;
+    case 3:
+        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
+        break;
+    case 11:
+        if (Shown()) nextState = 12;
+        break;
+    case 13:
+    case 14:
+    case 19:
+        if (Confirmed()) nextState = 26;
+        break;
+    case 15:
+        if (Shown()) nextState = 17;
+        break;
+    case 16:
+        if (Shown() && IsShopExhibitionIdle()) nextState = 18;
+        break;
+    case 20:
+        if (Shown()) nextState = 21;
+        break;
+    case 22:
+        if (Confirmed()) nextState = 23;
+        break;
+    case 23:
+        if (IsShopExhibitionIdle()) {
+            waiting = 0;
+            dimCounter = -1;
+            nextState = 26;
+        }
+        break;
+    case 24: EquipChosen(); break;
+    default: break;
+    }
+}
+
+void CUIShopModuleGoods::BuyDecided() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    ItemRef ref{kItemRefNone, -1};
+    if (list == nullptr || !list->GetSelectedRef(&ref) || ref.id < 0 || GetItemRefPrice(&ref) > GetGold()) {
+        nextState = 13;
+        return;
+    }
+    if (!HasEquipmentBagRoom()) {
+        nextState = 14;
+        return;
+    }
+    item = ref;
+    CloseGoodsList();
+    nextState = 11;
+}
+
+void CUIShopModuleGoods::SellDecided() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    ItemRef ref{kItemRefNone, -1};
+    if (list == nullptr || !list->GetSelectedRef(&ref) || GetItemRefSellPrice(&ref) <= 0) {
+        nextState = 33;
+        return;
+    }
+    item = ref;
+    if (IsItemRefRareResolved(&ref)) nextState = 34;
+    else if (FindEquippingCharacter(&ref) >= 0) nextState = 36;
+    else SellSelected();
+}
+
+void CUIShopModuleGoods::SellSelected() {
+    if (item.kind == kItemRefItem) {
+        nextState = 38;
+        return;
+    }
+    count = 1;
+    CloseGoodsList();
+    nextState = 40;
+}
+
+void CUIShopModuleGoods::OnMenuDecided(std::int32_t value) {
+    if (!IsActive() || nextState == kNone || !Shown()) return;
+    if (state == 21) {
+        if (value < 0) {
+            nextState = 19;
+            return;
+        }
+        chosenCharacter = value;
+        EquipChosen();
+        return;
+    }
+    if (state == 10 || state == 25 || state == 26) BuyDecided();
+    else if (state == 31) SellDecided();
+}
+
+void CUIShopModuleGoods::OnMenuCancelled(std::int32_t) {
+    if (!IsActive() || nextState == kNone || !Shown()) return;
+    if (state == 10 || state == 25 || state == 26 || state == 31) nextState = 9;
+    else if (state == 21) nextState = 19;
+}
+
+void CUIShopModuleGoods::OnCountDecided(std::int32_t decided) {
+    if (state != 39) {
+        nextState = 1;
+        return;
+    }
+    ShopShared* shared = Shared();
+    if (shared != nullptr && shared->countWindow != nullptr) {
+        if (shared->countWindow->IsRegistered()) shared->countWindow->Open(false, false);
+        shared->countWindow->SetInputFocus(false);
+    }
+    if (decided >= 1) {
+        count = static_cast<std::uint32_t>(decided);
+        nextState = 41;
+    } else {
+        count = 1;
+        nextState = 30;
+    }
+}
+
+void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
+    switch (state) {
+    case 35:
+        if (!yes) nextState = 43;
+        else if (FindEquippingCharacter(&item) >= 0) nextState = 36;
+        else SellSelected();
+        return;
+    case 37:
+        if (!yes) nextState = 43;
+        else SellSelected();
+        return;
+    case 42: {
+        if (!yes) {
+            nextState = 43;
+            return;
+        }
+        // A count no longer held sells nothing and goes back to the list unthanked.
+        const std::int32_t n = static_cast<std::int32_t>(count);
+        if (!CanSellItemRef(&item, n)) {
+            nextState = 31;
+            return;
+        }
+        SellItemRef(&item, n);
+        ShopShared* shared = Shared();
+        if (shared != nullptr && shared->goodsList != nullptr) shared->goodsList->Rebuild();
+        nextState = 44;
+        return;
+    }
+    case 17:
+        nextState = yes ? 20 : 19;
+        return;
+    case 18:
+        nextState = yes ? 24 : 19;
+        if (!yes) dimCounter = -1;
+        return;
+    case 12: break;
+    default: return;
+    }
+    if (!yes) {
+        nextState = 25;
+        return;
+    }
+    const std::int32_t entry = BuyItemRef(&item, 1);
+    item = {kItemRefStoredPiece, entry >= 0 ? kStoredPieceIdsPerBag + entry : -1};
+    // A failed purchase goes on as if nobody could wear the piece.
+    chosenCharacter = -1;
+    const std::int32_t wearers = entry >= 0 ? CountWearers() : 0;
+    nextState = wearers >= 2 ? 15 : wearers == 1 ? 16 : 19;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The two goods counters, weapons and guards: a greeting (the guard shop's four
+// explanations once per save), buy or sell, the goods list, the price asked through
+// the camp's yes/no window, the piece stored in the bag or the goods sold from it, and
+// the farewell. Both run one flow and differ only in their messages.
+#include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/window/ShopOperateWnd.h"
+
+#include <cstdint>
+
+class CUIShopModuleGoods : public CUIShopModuleBase {
+public:
+    // The guard shop's explanations: bit 8 of the counter-intro flags.
+    static constexpr std::uint32_t kGuardIntroBit = 1u << 8;
+    static constexpr float kOperateAnchor[2] = {1140.0f, 760.0f};
+
+    void Init(CUICampShop* owner);
+    void Step() override;
+    void OnEnterState() override;
+    void OnLeaveState() override;
+    void ShowStateMessage() override;
+    void OnMenuDecided(std::int32_t value) override;
+    void OnMenuCancelled(std::int32_t value) override;
+    void OnYesNoDecided(bool yes) override;
+    void OnCountDecided(std::int32_t count) override;
+
+    // The row of a state's message in this shop (0 none) and whether it waits for the
+    // player's confirmation.
+    std::uint32_t MessageRow(std::int32_t s) const;
+    static bool WaitsForConfirmation(std::int32_t s);
+
+    ItemRef item = {kItemRefNone, -1};
+    std::uint32_t count = 1;
+    CUIShopOperateWnd operateWindow;
+    std::uint32_t sellingEquipment = 0;
+    std::int32_t chosenCharacter = -1;
+    std::int32_t dimCounter = -1;
+
+protected:
+    virtual bool IsGuardShop() const = 0;
+
+private:
+    bool Shown() const;
+    bool Confirmed() const;
+    void OpenGoodsList();
+    void CloseGoodsList();
+    void OpenYesNo();
+    void CloseYesNo();
+    void OpenOperateWindow(std::int32_t kind);
+    void CloseOperateWindow();
+    void BuyDecided();
+    void SellDecided();
+    // The goods chosen for sale: an item asks how many, equipment its price.
+    void SellSelected();
+    bool IsYesNoState() const;
+    // The joined characters who could wear the bought piece; the last of them is kept.
+    std::int32_t CountWearers();
+    void EquipChosen();
+    void OpenCharacterSelect();
+    void CloseCharacterSelect();
+};
+
+class CUIShopModuleWeapon : public CUIShopModuleGoods {
+protected:
+    bool IsGuardShop() const override { return false; }
+};
+class CUIShopModuleGuard : public CUIShopModuleGoods {
+protected:
+    bool IsGuardShop() const override { return true; }
+};

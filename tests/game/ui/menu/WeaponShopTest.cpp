@@ -1,0 +1,313 @@
+#include "tests/game/ui/menu/ShopRig.h"
+
+#include "game/data/CharacterFixData.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ItemFixData.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/WeaponShop.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace shoprig {
+
+class WeaponShopTest : public ShopRig {
+protected:
+    void SetUp() override {
+        ShopRig::SetUp();
+        PutHero();
+        // 500 gold to buy, 200 back.
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(SoldWeapon(3, 2, 0, 50, 20)));
+    }
+    void TearDown() override {
+        CAllWeaponFixData::Destroy();
+        CAllFamilyData::Destroy();
+        ShopRig::TearDown();
+    }
+    CUIShopModuleGoods& Goods() { return *static_cast<CUIShopModuleGoods*>(Current()); }
+    // The current message shown whole and confirmed; the step asks for the next state
+    // and the frame after enters it.
+    void Confirm() {
+        Message().textBox.pageDone = 1;
+        Message().textBox.advanced = 1;
+        ShopFrames(2);
+    }
+    void Choose(std::int32_t entry) {
+        Goods().operateWindow.result = entry;
+        Goods().operateWindow.resultReady = true;
+        ShopFrame();
+        ShopFrame();
+    }
+    // Through the greeting into the buy list.
+    void EnterBuyList(std::int32_t counter) {
+        StartCounter(counter);
+        ShopFrames(2);
+        while (Goods().state != 8 && frames < 200) Confirm();
+        ShopFrame();
+        ASSERT_EQ(Goods().state, 8);
+        Choose(0);
+        ASSERT_EQ(Goods().state, 10);
+        Confirm();
+    }
+    void Decide() {
+        Shop().goodsList.onDecideCallback(Shop().goodsList.onDecideContext, 0);
+        ShopFrame();
+    }
+};
+
+// The guard shop explains itself on the first visit of a save only; the weapon shop
+// never does.
+TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
+    std::vector<std::int32_t> seen;
+    for (std::int32_t counter : {CUICampShop::kGuard, CUICampShop::kGuard, CUICampShop::kWeapon}) {
+        StartCounter(counter);
+        bool explained = false;
+        for (int i = 0; i < 20 && Goods().state != 8; ++i) {
+            explained = explained || (Goods().state >= 4 && Goods().state <= 7);
+            Confirm();
+        }
+        seen.push_back(explained ? 1 : 0);
+        ExpectSaveSound("visit");
+        Choose(-1);
+        EXPECT_EQ(Goods().state, 1) << "cancelling the menu says goodbye";
+        Confirm();
+        Message().state = CTalkWindow::kIdle;
+        EXPECT_TRUE(RunUntilFinished(10));
+        Shop().LeaveModule();
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 0, 0}));
+    EXPECT_NE(Block().words6232[0] & CUIShopModuleGoods::kGuardIntroBit, 0u);
+}
+
+// Buying with exactly the price leaves no gold and the piece in the bag; short of gold
+// or with a full bag, the refusal writes nothing.
+TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
+    UseHero(fixtures::SaveDataBuilder().Gold(500));
+    EnterBuyList(CUICampShop::kWeapon);
+    ASSERT_EQ(Shop().goodsList.list.count, 1u);
+    Decide();
+    EXPECT_EQ(Goods().state, 11);
+    Confirm();
+    EXPECT_EQ(Goods().state, 12);
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    EXPECT_EQ(Goods().state, 16) << "the one character who can wear it is offered";
+    EXPECT_EQ(Block().GetGold(), 0u);
+    EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 1u);
+    EXPECT_EQ(Goods().item.kind, static_cast<std::uint32_t>(kItemRefStoredPiece));
+    EXPECT_EQ(Goods().chosenCharacter, 0);
+    ExpectSaveSound("bought");
+    Confirm();
+    ASSERT_EQ(Goods().state, 18);
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrames(3);
+    EXPECT_EQ(Goods().state, 22) << "equipped";
+    EXPECT_EQ(Block().characters[0].GetEntryValue(0), Goods().item.id - 999);
+    ExpectSaveSound("equipped");
+    Shop().LeaveModule();
+
+    struct Case {
+        std::uint32_t gold;
+        bool full;
+        std::int32_t refusal;
+    } cases[] = {{499, false, 13}, {900, true, 14}};
+    for (const Case& c : cases) {
+        fixtures::SaveDataBuilder b;
+        b.Gold(c.gold);
+        UseHero(b);
+        if (c.full) Block().equipmentBag.SetUsableCapacity(0);
+        const fixtures::Bytes before = Snapshot();
+        EnterBuyList(CUICampShop::kWeapon);
+        Decide();
+        EXPECT_EQ(Goods().state, c.refusal);
+        Confirm();
+        EXPECT_EQ(Goods().state, 26) << "back to the list";
+        ExpectUnchanged(before, "refused");
+        Shop().LeaveModule();
+    }
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+// A category-0 weapon goes on only beside a category-1 one: the refused equipping
+// thanks without the equipping message, and the piece stays in the bag unworn.
+TEST_F(WeaponShopTest, ARefusedEquippingGoesToTheThanks) {
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(SoldWeapon(4, 0, 1, 10)));
+    UseHero(fixtures::SaveDataBuilder().Gold(1000));
+    EnterBuyList(CUICampShop::kWeapon);
+    ASSERT_EQ(Shop().goodsList.list.count, 2u);
+    Shop().goodsList.list.cursor = 1;
+    Decide();
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 16);
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrames(3);
+    EXPECT_EQ(Goods().state, 19);
+    EXPECT_EQ(Block().GetGold(), 900u);
+    EXPECT_GE(static_cast<std::uint32_t>(Block().characters[0].GetEntryValue(1)), 999u) << "nothing worn";
+    ExpectSaveSound("refused equipping");
+}
+
+// Random presses on random valid saves, 2,000 frames at each goods counter: the block
+// stays valid and survives its image, and gold falls only by a whole price.
+TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
+    int purchases = 0;
+    for (std::uint32_t seed : {1u, 7u}) {
+        fixtures::SaveDataBuilder b = fixtures::SaveDataBuilder::Random(seed);
+        UseHero(b);
+        std::uint32_t s = seed;
+        auto next = [&s](std::uint32_t below) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % below;
+        };
+        for (std::int32_t counter : {CUICampShop::kWeapon, CUICampShop::kGuard}) {
+            StartCounter(counter);
+            for (int frame = 0; frame < 2000; ++frame) {
+                const std::uint32_t gold = Block().GetGold();
+                switch (next(8)) {
+                case 0:
+                    Message().textBox.pageDone = 1;
+                    Message().textBox.advanced = 1;
+                    break;
+                case 1:
+                    Goods().operateWindow.result = static_cast<std::int32_t>(next(3)) - 1;
+                    Goods().operateWindow.resultReady = true;
+                    break;
+                case 2: Shop().goodsList.onDecideCallback(Shop().goodsList.onDecideContext, 0); break;
+                case 3: Shop().goodsList.onCancelCallback(Shop().goodsList.onCancelContext, -1); break;
+                case 4: Shop().ForwardYesNoDecided(&Shop(), next(2) == 0); break;
+                case 5: Message().state = CTalkWindow::kIdle; break;
+                default: break;
+                }
+                ShopFrame();
+                ASSERT_LE(Block().GetGold(), CGameSaveData::kMaxGold) << "frame " << frame;
+                if (Block().GetGold() < gold) {
+                    ++purchases;
+                    EXPECT_EQ(gold - Block().GetGold(), 500u) << "one weapon's price";
+                }
+                if (!Current()->IsActive()) StartCounter(counter);
+                if (frame % 100 == 0) {
+                    ASSERT_TRUE(Block().IsValid()) << "frame " << frame;
+                }
+            }
+            ExpectSaveSound("random play");
+            Shop().LeaveModule();
+        }
+    }
+    EXPECT_GT(purchases, 0) << "the presses reached a purchase";
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+class WeaponShopSaleTest : public WeaponShopTest {
+protected:
+    void SetUp() override {
+        WeaponShopTest::SetUp();
+        CItemFixData herb;
+        herb.Reset();
+        herb.id = 10;
+        herb.bag = 0;
+        herb.salePrice = 4;
+        herb.rank = 0;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(herb));
+    }
+    void TearDown() override {
+        CAllItemFixData::Destroy();
+        WeaponShopTest::TearDown();
+    }
+    // Through the greeting and the sell menu into the list of items (0) or equipment (1).
+    void EnterSellList(std::int32_t what) {
+        StartCounter(CUICampShop::kWeapon);
+        ShopFrames(2);
+        while (Goods().state != 8 && frames < 200) Confirm();
+        ShopFrame();
+        Choose(1);
+        ASSERT_EQ(Goods().state, 28);
+        Confirm();
+        ASSERT_EQ(Goods().state, 29);
+        Choose(what);
+        if (Goods().state == 30) Confirm();
+    }
+    void Answer(bool yes) {
+        Shop().ForwardYesNoDecided(&Shop(), yes);
+        ShopFrames(2);
+    }
+    void Count(std::int32_t n) {
+        Shop().ForwardCountDecided(&Shop(), n);
+        ShopFrames(2);
+    }
+};
+
+// Items: the count window offers at most 99 of 150 held, a count of 0 goes back
+// without a sale, and a sale at 999,990 gold stops at 999,999 but takes the items.
+TEST_F(WeaponShopSaleTest, ItemsSellInCountsOfAtMost99) {
+    UseHero(fixtures::SaveDataBuilder().Gold(999990).Item(10, 150));
+    EnterSellList(0);
+    ASSERT_EQ(Goods().state, 31);
+    const fixtures::Bytes before = Snapshot();
+    Decide();
+    EXPECT_EQ(Goods().state, 38);
+    Confirm();
+    ASSERT_EQ(Goods().state, 39);
+    EXPECT_EQ(Shop().countWindow.maxQuantity, 99);
+    EXPECT_EQ(Shop().countWindow.quantity, 1);
+    Count(0);
+    EXPECT_EQ(Goods().state, 31) << "back to the list (30 passes on while the last page stands)";
+    ExpectUnchanged(before, "a count of 0");
+    Confirm();
+    Decide();
+    Confirm();
+    Count(5);
+    EXPECT_EQ(Goods().state, 41);
+    Confirm();
+    ASSERT_EQ(Goods().state, 42);
+    EXPECT_EQ(YesNo().list.cursor, 1u) << "the sale asks with the cursor on no";
+    Answer(false);
+    EXPECT_EQ(Goods().state, 43);
+    ExpectUnchanged(before, "answered no");
+    Confirm();
+    Decide();
+    Confirm();
+    Count(5);
+    Confirm();
+    Answer(true);
+    EXPECT_EQ(Goods().state, 44);
+    EXPECT_EQ(Block().GetGold(), 999999u);
+    EXPECT_EQ(Block().materialBag.CountHeldItems(10), 145u);
+    ExpectSaveSound("sold");
+}
+
+// A piece: its price is asked, the sale empties the list and leads back to the menu;
+// with nothing in the item bag, selling items is refused before the list opens.
+TEST_F(WeaponShopSaleTest, TheLastPieceSoldEmptiesTheList) {
+    UseHero(fixtures::SaveDataBuilder().Gold(10).Weapon(3));
+    EnterSellList(1);
+    ASSERT_EQ(Goods().state, 31);
+    ASSERT_EQ(Shop().goodsList.list.count, 1u);
+    Decide();
+    EXPECT_EQ(Goods().state, 40);
+    Confirm();
+    Answer(true);
+    ASSERT_EQ(Goods().state, 44);
+    EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 0u);
+    EXPECT_EQ(Block().GetGold(), 210u) << "its sale price of 20 tens";
+    Confirm();
+    EXPECT_EQ(Goods().state, 9) << "the emptied list goes back to the menu";
+    ExpectSaveSound("sold");
+    Shop().LeaveModule();
+
+    UseHero(fixtures::SaveDataBuilder().Gold(10));
+    EnterSellList(0);
+    EXPECT_EQ(Goods().state, 32) << "nothing to sell";
+    Confirm();
+    EXPECT_EQ(Goods().state, 28);
+}
+
+} // namespace shoprig
