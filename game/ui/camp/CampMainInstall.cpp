@@ -2,6 +2,7 @@
 
 #include "game/ui/HeapInstance.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/query/CampScreens.h"
 
 namespace {
@@ -30,9 +31,13 @@ const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMa
                                                DrawCampMainScreen, DestroyCampMainScreen};
 } // namespace
 
-void InstallCampMainScreen() { SetCampScreenCalls(&kCampMainScreenCalls); }
+void InstallCampMainScreen() {
+    SetCampMainParts(&GetCampScreenParts());
+    SetCampScreenCalls(&kCampMainScreenCalls);
+}
 
 void RemoveCampMainScreen() {
     DestroyCampMainScreen();
     SetCampScreenCalls(nullptr);
+    if (&GetCampMainParts() == &GetCampScreenParts()) SetCampMainParts(nullptr);
 }
