@@ -327,6 +327,20 @@ CArmy& PlaceCampUnit(CBattle& battle, std::uint32_t slot, std::uint16_t family, 
     return army;
 }
 
+// The program's battle environment on camp stage 52 of scenario 0, a scene without
+// combat, with the HUD's flag raised; null without one.
+CBattleEnv* EnterCampStage() {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr) return nullptr;
+    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
+    setup.scenarioId = 0;
+    setup.stageId = 52;
+    setup.sceneType = 0;
+    env->SetScenarioSetupUnchecked(setup);
+    env->SetFlags(1ull << 29);
+    return env;
+}
+
 void CampFrame() {
     UpdateInput();
     CBattle2D::Update();
@@ -337,14 +351,8 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     HeadlessNullGpuWindow window("CAMP_RUN");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CBattleEnv* env = CBattleEnv::GetInstance();
+    CBattleEnv* env = EnterCampStage();
     ASSERT_NE(env, nullptr);
-    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
-    setup.scenarioId = 0;
-    setup.stageId = 52;
-    setup.sceneType = 0;
-    env->SetScenarioSetupUnchecked(setup);
-    env->SetFlags(1ull << 29);
     auto battle = std::make_unique<CBattle>();
     CBattle::SetInstance(battle.get());
     const bool ownPlayers = !CPlayerManager::Exists();
@@ -411,14 +419,8 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     HeadlessNullGpuWindow window("CAMP_MAP_RUN");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CBattleEnv* env = CBattleEnv::GetInstance();
+    CBattleEnv* env = EnterCampStage();
     ASSERT_NE(env, nullptr);
-    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
-    setup.scenarioId = 0;
-    setup.stageId = 52;
-    setup.sceneType = 0;
-    env->SetScenarioSetupUnchecked(setup);
-    env->SetFlags(1ull << 29);
     CGameSaveData* data = GetCurrentGameData();
     ASSERT_NE(data, nullptr);
     // The first generated battle with a location of its own on the map is offered.

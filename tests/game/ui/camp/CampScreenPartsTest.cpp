@@ -57,6 +57,18 @@ protected:
         return camp->GetMode() == mode;
     }
     std::int32_t MapState() const { return real.GetWorldMapState(); }
+    // The leader walks into stage 51's departure region; the prompt's lead-in shows in
+    // the camp's message window, then the question is asked.
+    bool AskDeparture() {
+        UseStage(51);
+        MoveLeader(9000.0f, 15500.0f, 0.0f);
+        Frame();
+        if (!RunUntilMode(CUICampMain::kDeparture, 3) || real.GetDeparturePrompt().GetState() != 0) return false;
+        camp->GetMessageWindow().textBox.pageDone = 1;
+        Frame();
+        Frame();
+        return real.GetDeparturePrompt().GetState() == 1;
+    }
 
     CCampScreenParts& real = GetCampScreenParts();
     CancellingMapScene scene;
@@ -84,16 +96,8 @@ TEST_F(CampScreenPartsTest, TheSignpostOpensTheWorldMapWhoseCancelBringsTheField
 }
 
 TEST_F(CampScreenPartsTest, TheDeparturePromptAsksOnTheCampsWindowsAndYesLeaves) {
-    UseStage(51);
-    MoveLeader(9000.0f, 15500.0f, 0.0f);
-    Frame();
-    ASSERT_TRUE(RunUntilMode(CUICampMain::kDeparture, 3));
+    ASSERT_TRUE(AskDeparture());
     const CCampDeparturePrompt& prompt = real.GetDeparturePrompt();
-    EXPECT_EQ(prompt.GetState(), 0) << "its lead-in shows in the camp's message window";
-    camp->GetMessageWindow().textBox.pageDone = 1;
-    Frame();
-    Frame();
-    ASSERT_EQ(prompt.GetState(), 1);
     CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
     ASSERT_NE(yesNo.notifyCallback, nullptr) << "the prompt asks through the camp's yes/no window";
     EXPECT_TRUE(yesNo.hasFocus);
@@ -105,13 +109,7 @@ TEST_F(CampScreenPartsTest, TheDeparturePromptAsksOnTheCampsWindowsAndYesLeaves)
 }
 
 TEST_F(CampScreenPartsTest, NoToTheDeparturePromptWalksTheLeaderOutWithTheCampsHeading) {
-    UseStage(51);
-    MoveLeader(9000.0f, 15500.0f, 0.0f);
-    Frame();
-    ASSERT_TRUE(RunUntilMode(CUICampMain::kDeparture, 3));
-    camp->GetMessageWindow().textBox.pageDone = 1;
-    Frame();
-    Frame();
+    ASSERT_TRUE(AskDeparture());
     CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
     ASSERT_NE(yesNo.notifyCallback, nullptr);
     yesNo.result = -1; // cancel counts as no
