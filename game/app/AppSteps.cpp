@@ -43,7 +43,6 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/camp/CampMainInstall.h"
-#include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
@@ -268,7 +267,7 @@ bool StepCreateBattleEnv() {
 }
 void DestroyBattleEnv() {
     CUIWorldMapShow::Destroy();
-    ReleaseWorldMapSheet();
+    ReleaseWorldMapScene();
     UnregisterBattleRewardHooks();
     CBattleEnv::Destroy();
 }

@@ -5,8 +5,11 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/SoundPlay.h"
 #include "game/stage/StageManager.h"
+#include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/camp/WorldMapSheet.h"
+#include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/flow/LocationNameTextures.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/PadManager.h"
@@ -42,6 +45,19 @@ bool TakeFinishedWorldMapRead(CBackReadScheduler::Job job) {
     return true;
 }
 
+// The start question is the camp's yes/no window, whose answers are texts 2800 and
+// 2801: yes starts the battle, no or cancel goes back to the list.
+CUITalkYesNoWnd* CampQuestionWindow() {
+    CUICampMain* camp = GetCampMainScreen();
+    return camp != nullptr ? &camp->GetYesNoWindow() : nullptr;
+}
+
+void OnStartQuestionAnswered(void* map) {
+    const CUITalkYesNoWnd* question = CampQuestionWindow();
+    const bool start = question != nullptr && question->result == 0;
+    static_cast<CUIWorldMapShow*>(map)->OnStartAnswered(start ? 0 : 1);
+}
+
 class CWorldMapGameScene final : public IWorldMapScene {
 public:
     void RequestPreview(std::uint32_t fileId) override {
@@ -60,7 +76,8 @@ public:
     void ReleaseMapTextures() override {
         ReleaseLocationNameTextures();
         ReleaseWorldMapSheet();
-        if (!CBackReadScheduler::HasRequest(ReadWorldMapPreview)) ReleaseTexture(&g_worldMapPreview);
+        // A finished read is taken first: its still would otherwise outlive the map.
+        if (TakeFinishedWorldMapRead(ReadWorldMapPreview)) ReleaseTexture(&g_worldMapPreview);
     }
     // A read already running finishes; one still queued never starts.
     void CancelReads() override {
@@ -116,6 +133,23 @@ public:
         if (on) env->RequestSetFlags(1ull << bit);
         else env->RequestClearFlags(1ull << bit);
     }
+    void OpenStartQuestion() override {
+        CUITalkYesNoWnd* question = CampQuestionWindow();
+        CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+        if (question == nullptr || map == nullptr) return;
+        question->SetNotify(map, OnStartQuestionAnswered);
+        question->SelectValue(1);
+        if (!question->CUIWindow::IsRegistered()) question->Open(true, false);
+        question->CUIWindow::SetInputFocus(true);
+    }
+    // Only a question the map asked is put away.
+    void CloseStartQuestion() override {
+        CUITalkYesNoWnd* question = CampQuestionWindow();
+        if (question == nullptr || question->notifyCallback != OnStartQuestionAnswered) return;
+        question->SetNotify(nullptr, nullptr);
+        question->CUIWindow::SetInputFocus(false);
+        if (question->CUIWindow::IsRegistered()) question->Open(false, false);
+    }
     void SetWorldMapEnvironment(bool on) override {
         if (CStageManager* stage = CStageManager::GetInstance()) stage->SetWorldMapEnvironment(0, on, true);
     }
@@ -126,3 +160,11 @@ CWorldMapGameScene g_worldMapGameScene;
 } // namespace
 
 IWorldMapScene& GetGameWorldMapScene() { return g_worldMapGameScene; }
+
+void ReleaseWorldMapScene() {
+    if (CBackReadScheduler::HasRequest(ReadWorldMapPictures) || CBackReadScheduler::HasRequest(ReadWorldMapPreview))
+        CBackReadScheduler::CancelAllAndWait();
+    ReleaseLocationNameTextures();
+    ReleaseWorldMapSheet();
+    ReleaseTexture(&g_worldMapPreview);
+}

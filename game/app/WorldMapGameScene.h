@@ -1,9 +1,13 @@
 #pragma once
 // The world map's scene in the running program: pad 0, the system sounds and sound
 // effects, the battle environment's flags, view 0's stage environment and the
-// world-map events. What has no owner yet (the map's picture loads, the world-map
-// camera, fades, talks, the message and question windows, effects, the marker actor)
+// world-map events, the map's picture loads on the scheduler, and the start question
+// on the camp's yes/no window. What has no owner yet (the world-map camera, fades,
+// talks, the message window, effects, the marker actor)
 // keeps the neutral answers, which let the map run through without waiting.
 class IWorldMapScene;
 
 IWorldMapScene& GetGameWorldMapScene();
+// At the program's end: a read still running (a still chosen just before the map
+// closed) is waited for, then the map's pictures are let go.
+void ReleaseWorldMapScene();

@@ -55,7 +55,8 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f) {
 
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
     f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("miniMap", r.miniMapNumber)("type", r.type)(
-        "music", r.music)("title", r.pictures[0])("subtitle", r.pictures[1]);
+        "music", r.music)("title", r.pictures[0])("subtitle", r.pictures[1])("location", r.dungeonId)("sortKey",
+                                                                                                      r.displayOrder);
 }
 
 // Values A-E are parameters 0-4; duration and tick interval in sixtieths.

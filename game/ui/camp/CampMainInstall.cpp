@@ -2,12 +2,25 @@
 
 #include "game/ui/HeapInstance.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
+#include "game/ui/list/ListElement.h"
 #include "game/ui/query/CampScreens.h"
+#include "game/ui/window/MenuValuePool.h"
 
 namespace {
 CUICampMain* g_campMainInstance = nullptr;
 
+// The camp's menus (the counters' lists, the world map's battle and monster lists)
+// take their list elements and value records from the camp's own pools while it runs.
+constexpr std::uint32_t kCampListElements = 2048;
+constexpr std::uint32_t kCampMenuValues = 2048;
+CListElement g_campListElements[kCampListElements];
+bool g_campOwnsValuePool = false;
+
 void CreateCampMainScreen() {
+    SetListElementPool(kCampListElements, g_campListElements);
+    // A pool another screen made stays its own.
+    if (GetMenuValuePoolCapacity() == 0) g_campOwnsValuePool = CreateMenuValuePool(kCampMenuValues);
     // A camp already made (a second init without a term) is set up again.
     if (CUICampMain* camp = CreateHeapInstance(g_campMainInstance)) camp->Init();
 }
@@ -24,15 +37,22 @@ void DestroyCampMainScreen() {
     if (g_campMainInstance == nullptr) return;
     g_campMainInstance->Term();
     DestroyHeapInstance(g_campMainInstance);
+    ClearListElementPool();
+    if (g_campOwnsValuePool) DestroyMenuValuePool();
+    g_campOwnsValuePool = false;
 }
 
 const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMainScreen, UpdateCampMainScreen,
                                                DrawCampMainScreen, DestroyCampMainScreen};
 } // namespace
 
-void InstallCampMainScreen() { SetCampScreenCalls(&kCampMainScreenCalls); }
+void InstallCampMainScreen() {
+    SetCampMainParts(&GetCampScreenParts());
+    SetCampScreenCalls(&kCampMainScreenCalls);
+}
 
 void RemoveCampMainScreen() {
     DestroyCampMainScreen();
     SetCampScreenCalls(nullptr);
+    if (&GetCampMainParts() == &GetCampScreenParts()) SetCampMainParts(nullptr);
 }

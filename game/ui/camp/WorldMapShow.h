@@ -38,6 +38,7 @@ public:
     void Draw();
     std::int32_t GetResultBattle() const { return m_resultBattle; }
     std::uint32_t GetState() const { return m_state; }
+    std::uint32_t GetNextState() const { return m_nextState; }
 
     void QueueRevealedLocation(std::int32_t location);
     void DrawMapOverlay();

@@ -6,6 +6,7 @@
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
+#include "game/app/Frame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/battle/Battle.h"
@@ -15,11 +16,18 @@
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
+#include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/WorldMapProgress.h"
+#include "game/ui/camp/WorldMapShow.h"
+#include "game/ui/camp/WorldMapTables.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/InputHeadless.h"
@@ -414,6 +422,20 @@ CArmy& PlaceCampUnit(CBattle& battle, std::uint32_t slot, std::uint16_t family, 
     return army;
 }
 
+// The program's battle environment on camp stage 52 of scenario 0, a scene without
+// combat, with the HUD's flag raised; null without one.
+CBattleEnv* EnterCampStage() {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr) return nullptr;
+    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
+    setup.scenarioId = 0;
+    setup.stageId = 52;
+    setup.sceneType = 0;
+    env->SetScenarioSetupUnchecked(setup);
+    env->SetFlags(1ull << 29);
+    return env;
+}
+
 void CampFrame() {
     UpdateInput();
     CBattle2D::Update();
@@ -424,14 +446,8 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     HeadlessNullGpuWindow window("CAMP_RUN");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
-    CBattleEnv* env = CBattleEnv::GetInstance();
+    CBattleEnv* env = EnterCampStage();
     ASSERT_NE(env, nullptr);
-    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
-    setup.scenarioId = 0;
-    setup.stageId = 52;
-    setup.sceneType = 0;
-    env->SetScenarioSetupUnchecked(setup);
-    env->SetFlags(1ull << 29);
     auto battle = std::make_unique<CBattle>();
     CBattle::SetInstance(battle.get());
     const bool ownPlayers = !CPlayerManager::Exists();
@@ -473,6 +489,122 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     CBattle2D::Term();
     EXPECT_EQ(GetCampMainScreen(), nullptr);
     EXPECT_EQ(GetCampMain(), nullptr);
+    CBattle2D::Destroy();
+    if (ownPlayers) CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
+    battle.reset();
+    CMain::Instance()->Term();
+}
+
+// The HUD stepped inside a running screen, as the battle scene's frame steps it: the
+// windows the camp and the world map open (the battle list, the start question) are
+// registered with it, stepped and given the pad.
+class CampScreenFrame final : public CFrame {
+public:
+    void Update() override { CBattle2D::Update(); }
+    void PostUpdate() override {}
+    bool IsFinished() override { return false; }
+    void Draw() override {}
+};
+
+// Camp field -> world map -> chosen battle -> play log, over the generated data, the
+// real HUD, the program's world-map scene and the loading thread: the leader faces the
+// signpost, Return (by the headless input script) opens the map, whose picture loads
+// on the scheduler; Return moves the cursor to the one location offering a battle,
+// chooses it, chooses its battle in the list, and Up and Return answer the start
+// question's yes. The camp leaves for that battle and the play log names it.
+TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
+    HeadlessNullGpuWindow window("CAMP_MAP_RUN");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CBattleEnv* env = EnterCampStage();
+    ASSERT_NE(env, nullptr);
+    CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    // The first generated battle with a location of its own on the map is offered.
+    const CAllBtlSnFixData* battles = CAllBtlSnFixData::GetInstance();
+    ASSERT_NE(battles, nullptr);
+    std::int32_t offered = -1, location = -1;
+    for (auto it = battles->Begin(); !(it == battles->End()) && offered < 0; ++it) {
+        if (it->id <= 0 || it->id >= 500 || it->groupFlag != 0 || it->type == 4 || it->type == 7) continue;
+        if (!worldmap::HasIconPoint(it->dungeonId)) continue;
+        offered = it->id;
+        location = it->dungeonId;
+    }
+    ASSERT_GE(offered, 0) << "the generated table has a battle on the map";
+    for (auto it = battles->Begin(); !(it == battles->End()); ++it)
+        if (it->id >= 0 && it->id < 500) data->SetScenarioState(it->id, 0);
+    data->SetScenarioState(offered, 1);
+    worldmap::SetOpened(*data, location);
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    const bool ownPlayers = !CPlayerManager::Exists();
+    if (ownPlayers) CPlayerManager::Create();
+    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+    PlaceCampUnit(*battle, 0, 0, 14000.0f, 10600.0f); // the signpost ahead
+
+    CBattle2D::Create();
+    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    CUICampMain* camp = GetCampMainScreen();
+    ASSERT_NE(camp, nullptr);
+    camp->InitPartySlots();
+    CBattle2D::GetInstance()->startDelay = 0;
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    ASSERT_NE(map, nullptr);
+    std::unique_ptr<CampScreenFrame> frame(new CampScreenFrame);
+    CMain::Instance()->SetCurrentFrame(frame.get());
+    // The frame loop's share: the loading thread's requests are pumped, then the screen.
+    auto step = [&] {
+        CBackReadScheduler::Update();
+        UpdateInput();
+        frame->PreUpdate();
+        CBattle2D::DrawScreen();
+    };
+    auto press = [&](std::uint8_t key) {
+        const int next = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputKey(next, key, true);
+        plat::HeadlessInputKey(next + 2, key, false);
+        for (int i = 0; i < 4; ++i) step();
+    };
+    step();
+    ASSERT_EQ(camp->GetMode(), CUICampMain::kField);
+    ASSERT_TRUE(camp->IsSignpostAhead());
+    press(kKeyReturn);
+
+    std::vector<std::uint32_t> states;
+    bool asked = false;
+    for (int frames = 0; frames < 30000 && camp->GetMode() != CUICampMain::kDeparting; ++frames) {
+        const std::uint32_t state = map->GetState();
+        if (states.empty() || states.back() != state) states.push_back(state);
+
+        if (camp->GetMode() == CUICampMain::kMapOpen && (state == 9 || state == 12) && frames % 10 == 0) {
+            press(kKeyReturn);
+        } else if (state == 15 && camp->GetYesNoWindow().notifyCallback != nullptr && frames % 10 == 0) {
+            // Once open, up onto yes, then decide.
+            CUITalkYesNoWnd& question = camp->GetYesNoWindow();
+            if (question.IsBusy()) {
+                step();
+            } else if (!asked) {
+                asked = true;
+                press(200);
+            } else {
+                press(kKeyReturn);
+            }
+        } else {
+            step();
+        }
+    }
+    std::string seen;
+    for (std::uint32_t s : states) seen += std::to_string(static_cast<std::int32_t>(s)) + " ";
+    EXPECT_TRUE(asked) << "the start question was asked; states " << seen;
+    EXPECT_EQ(camp->GetMode(), CUICampMain::kDeparting) << "states " << seen;
+    EXPECT_EQ(map->GetResultBattle(), offered);
+    EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, offered) << "the play log names the chosen battle";
+    EXPECT_NE(env->GetPendingSetMask() & (1ull << 10), 0u) << "the scene is asked to leave";
+
+    CMain::Instance()->SetCurrentFrame(nullptr);
+    CBattle2D::Term();
+    frame.reset();
     CBattle2D::Destroy();
     if (ownPlayers) CPlayerManager::Destroy();
     CBattle::SetInstance(nullptr);
