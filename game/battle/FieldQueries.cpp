@@ -5,6 +5,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FieldGrid.h"
+#include "source/system/MathUtil.h"
 
 #include <cmath>
 
@@ -290,7 +291,8 @@ std::uint8_t DropQueryMask(const SFieldCell& cell, std::uint32_t area, std::uint
 }
 
 Vector4 DropQueryAhead(const Vector4& p, float yaw, float distance) {
-    Vector4 out = {p.x + distance * std::sin(yaw), p.y, p.z + distance * std::cos(yaw), 1.0f};
+    Vector4 out;
+    PointOnCircleXZ(&out, &p, yaw, distance);
     ClampToBattleField(&out);
     return out;
 }
@@ -328,7 +330,8 @@ bool IsDropAhead(const Vector4& position, std::uint32_t c, float yaw, bool advan
 }
 
 bool IsRayBlockedToward(const Vector4& position, float yaw, float distance) {
-    const Vector4 to = {position.x + distance * std::sin(yaw), position.y, position.z + distance * std::cos(yaw), 1.0f};
+    Vector4 to;
+    PointOnCircleXZ(&to, &position, yaw, distance);
     Vector4 hit{}, normal{};
     const std::int32_t id = CastCollisionRay(&hit, &normal, position, to, 24, nullptr);
     return id >= 0 && id < 1024;

@@ -1,5 +1,7 @@
 #include "game/render/PointLightPool.h"
 
+#include "game/render/LightColour.h"
+
 #include "source/system/Random.h"
 
 #include <algorithm>
@@ -18,10 +20,6 @@ std::uint32_t WholeCount(float value) {
 
 Vector4 Scaled(const Vector4& v, float s) { return Vector4{v.x * s, v.y * s, v.z * s, v.w * s}; }
 
-bool IsBlackPoint(const Vector4& colour) {
-    const auto near = [](float v) { return v >= -kTiny && v <= kTiny; };
-    return near(colour.x) && near(colour.y) && near(colour.z);
-}
 } // namespace
 
 void SetPointLightAttenuation(SPointLightDescription* description, float range, float ratio, float exponent) {
@@ -196,7 +194,7 @@ std::uint32_t CPointLightPool::BuildVisibleList(std::uint32_t view, const Vector
             Release(i, false);
             continue;
         }
-        if (IsBlackPoint(light.colour)) continue;
+        if (IsBlackLightColour(light.colour)) continue;
         const float dx = light.position.x - eye.x, dy = light.position.y - eye.y, dz = light.position.z - eye.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (tests != nullptr) {

@@ -1,17 +1,8 @@
 #include "game/render/SpotLightPool.h"
 
+#include "game/render/LightColour.h"
+
 #include <cmath>
-
-namespace {
-
-constexpr float kSpotBlackEpsilon = 0.000011920929f;
-
-bool IsBlackSpot(const Vector4& colour) {
-    const auto near = [](float v) { return v >= -kSpotBlackEpsilon && v <= kSpotBlackEpsilon; };
-    return near(colour.x) && near(colour.y) && near(colour.z);
-}
-
-} // namespace
 
 CSpotLightPool::CSpotLightPool() {
     for (std::uint32_t v = 0; v < kViews; ++v) ClearVisible(v, false);
@@ -106,7 +97,7 @@ std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view) {
         if (record.alive == 0) continue;
         record.visible = 0;
         record.visibleIndex = -1;
-        if (IsBlackSpot(record.light.colour)) continue;
+        if (IsBlackLightColour(record.light.colour)) continue;
         m_visible[view][count] = record.light;
         for (std::uint32_t w = 0; w < 3; ++w) m_visibleParameters[view][count][w] = record.parameters[w];
         m_visibleParameters[view][count][3] = record.parametersSet != 0 ? 1u : 0u;

@@ -9,6 +9,7 @@
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "source/system/Easing.h"
+#include "source/system/MathUtil.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -344,7 +345,8 @@ float CAlgDirector::GetApproachAngle(std::uint32_t attacker, std::uint32_t targe
     if (d <= static_cast<float>(AlgParam(163))) return base;
     const float yaw = m_cameraYaw + side * static_cast<float>(AlgParam(165)) / 100.0f * h;
     const float radius = std::fmax(static_cast<float>(AlgParam(169)), static_cast<float>(AlgParam(166)) / 100.0f * d);
-    Vector4 aim = {t->m_position.x + radius * std::sin(yaw), t->m_position.y, t->m_position.z + radius * std::cos(yaw), 1.0f};
+    Vector4 aim;
+    PointOnCircleXZ(&aim, &t->m_position, yaw, radius);
     ClampToBattleField(&aim);
     return alg::GetYawTo(a->m_position, aim);
 }

@@ -15,6 +15,7 @@
 #include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/AlgoFixData.h"
+#include "source/system/MathUtil.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -61,7 +62,8 @@ std::uint32_t AreaDistance(std::uint32_t from, std::uint32_t to, std::int32_t mo
 }
 
 Vector4 Ahead(const Vector4& p, float angle, float distance) {
-    Vector4 out = {p.x + distance * std::sin(angle), p.y, p.z + distance * std::cos(angle), 1.0f};
+    Vector4 out;
+    PointOnCircleXZ(&out, &p, angle, distance);
     ClampToBattleField(&out);
     return out;
 }
