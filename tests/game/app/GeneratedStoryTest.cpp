@@ -55,6 +55,42 @@
 
 namespace {
 
+// The game window of a headless run over the recording device (OVT_GPU=null), for
+// the length of a test; the variable is given back as it was.
+class HeadlessNullGpuWindow {
+public:
+    explicit HeadlessNullGpuWindow(const char* windowClass) {
+        const char* gpu = std::getenv("OVT_GPU");
+        hadGpu_ = gpu != nullptr;
+        savedGpu_ = gpu ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
+        GameWindow() = GameWindowState{};
+        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0) : nullptr;
+        GameWindow().active = true;
+        made = made && GameWindow().window != nullptr;
+    }
+    ~HeadlessNullGpuWindow() { Close(); }
+    void Close() {
+        if (closed_) return;
+        closed_ = true;
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
+        else unsetenv("OVT_GPU");
+    }
+    bool made = false;
+
+private:
+    bool hadGpu_ = false;
+    bool closed_ = false;
+    std::string savedGpu_;
+};
+
 class GeneratedStory : public FsFixture {
 protected:
     void SetUp() override {
@@ -76,27 +112,14 @@ protected:
     // The program's flows from `factory` over the recording device in a headless
     // window, with the headless input `script` queues.
     void RunOnTheRecordingDevice(const char* windowClass, GameflowFactory factory, const std::function<void()>& script) {
-        const char* gpu = std::getenv("OVT_GPU");
-        const std::string savedGpu = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        ASSERT_TRUE(plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc));
-        GameWindow() = GameWindowState{};
-        GameWindow().window = plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0);
-        GameWindow().active = true;
+        HeadlessNullGpuWindow window(windowClass);
+        ASSERT_TRUE(window.made);
         script();
         ASSERT_TRUE(CMain::Instance()->Init());
         SetGameflowFactory(factory);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         CMain::Instance()->Term();
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
-        else unsetenv("OVT_GPU");
     }
     std::FILE* log_ = nullptr;
 };
@@ -299,21 +322,15 @@ class GeneratedStoryOnPad : public GeneratedStory {
 protected:
     void SetUp() override {
         GeneratedStory::SetUp();
-        plat::ResetInputForTest();
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        ASSERT_TRUE(plat::RegisterWindowClass("GENERATED_PAD", plat::DefaultWindowProc));
-        GameWindow() = GameWindowState{};
-        GameWindow().window = plat::CreateWindow("GENERATED_PAD", u"Pad", plat::kStyleVisible, 0);
-        GameWindow().active = true;
+        window_ = std::make_unique<HeadlessNullGpuWindow>("GENERATED_PAD");
+        ASSERT_TRUE(window_->made);
     }
     void TearDown() override {
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
+        window_.reset();
         SetGameflowFactory(nullptr);
         GeneratedStory::TearDown();
     }
+    std::unique_ptr<HeadlessNullGpuWindow> window_;
 };
 
 // A player who turned the attack assist off: the pad's attack button runs the idle
@@ -351,42 +368,6 @@ CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
     }
     return CreateGameflow(number);
 }
-
-// The game window of a headless run over the recording device (OVT_GPU=null), for
-// the length of a test; the variable is given back as it was.
-class HeadlessNullGpuWindow {
-public:
-    explicit HeadlessNullGpuWindow(const char* windowClass) {
-        const char* gpu = std::getenv("OVT_GPU");
-        hadGpu_ = gpu != nullptr;
-        savedGpu_ = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
-        GameWindow() = GameWindowState{};
-        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0) : nullptr;
-        GameWindow().active = true;
-        made = made && GameWindow().window != nullptr;
-    }
-    ~HeadlessNullGpuWindow() { Close(); }
-    void Close() {
-        if (closed_) return;
-        closed_ = true;
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
-        else unsetenv("OVT_GPU");
-    }
-    bool made = false;
-
-private:
-    bool hadGpu_ = false;
-    bool closed_ = false;
-    std::string savedGpu_;
-};
 
 // The program on the generated data, headless over the recording device: Return,
 // pressed and let go every ten steps, passes the title to the diary (presses before
