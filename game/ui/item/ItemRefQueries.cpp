@@ -56,6 +56,7 @@ std::uint32_t* FindMarkSet(const ItemRef* ref, bool seen, std::int32_t* bit) {
     *bit = ref->id;
     if (ref->kind == kItemRefWeapon && ref->id < 200) return seen ? data->mailSeen : data->mailUnseen;
     if (ref->kind == kItemRefGuard && ref->id < 50) return seen ? data->marks50Seen : data->marks50Unseen;
+    if (ref->kind == kItemRefAccessory && ref->id < 100) return seen ? data->accessorySeen : data->accessoryUnseen;
     return nullptr;
 }
 
