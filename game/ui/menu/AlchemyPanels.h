@@ -4,6 +4,7 @@
 // of what an alchemy will produce. Each holds what its module fills in and lays its
 // texts out afresh at every Draw.
 #include "game/data/BagItem.h"
+#include "game/ui/menu/AlchemyDraw.h"
 
 #include <cstdint>
 
@@ -12,6 +13,13 @@ struct SIngredientRowText {
     char name[128];
     char needed[48];
     char held[64];
+};
+
+// An ingredient row's glyphs: name, needed count, held count.
+struct SIngredientRowPrims {
+    CPrimSprt name[49];
+    CPrimSprt needed[27];
+    CPrimSprt held[36];
 };
 
 class CAlchemyRecipeInfoPanel {
@@ -28,6 +36,15 @@ public:
     // Laid out by Draw.
     char productName[128] = {};
     SIngredientRowText rows[2] = {};
+    struct FramePart {
+        CPrimStretch9 frame;
+        CPrimStretch3 bars[2];
+    } framePart;
+    struct ContentsPart {
+        CPrimSprt productName[72];
+        SAlchemyCaption captions[3];
+        SIngredientRowPrims rows[2];
+    } contentsPart;
 };
 
 class CAlchemyRecipeDetailPanel {
@@ -54,6 +71,18 @@ public:
     SIngredientRowText rows[2] = {};
     char rateLines[2][48] = {};
     char feeLine[64] = {};
+    struct FramePart {
+        CPrimStretch9 frame;
+        CPrimStretch9 rowBoxes[2];
+        CPrimStretch3 bars[2];
+    } framePart;
+    struct ContentsPart {
+        SAlchemyTitleBox title;
+        SAlchemyCaption captions[6];
+        SIngredientRowPrims rows[2];
+        CPrimSprt rates[2][8];
+        CPrimSprt fee[24];
+    } contentsPart;
 };
 
 class CAlchemyResultPanel {
@@ -78,4 +107,15 @@ public:
     char rowValues[kRows][32] = {};
     char feeLine[64] = {};
     bool pictureShown = false;
+    struct FramePart {
+        CPrimStretch9 frame;
+        CPrimStretch3 bars[2];
+    } framePart;
+    struct ContentsPart {
+        SAlchemyTitleBox title;
+        SAlchemyCaption captions[2];
+        CPrimSprt names[kRows][49];
+        CPrimSprt values[kRows][24];
+        CPrimSprt fee[24];
+    } contentsPart;
 };

@@ -8,11 +8,14 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Formatter.h"
 #include "source/system/PadManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -109,7 +112,10 @@ void CMenuAlchemistProduct::LayoutInfo(SAlchemyProductInfo* out, const ItemRef* 
     out->shown = true;
     out->held = GetItemRefHeldCount(&base);
     FormatItemRefName(out->name, sizeof out->name, &base);
-    if (base.kind == kItemRefAccessory) FormatProductBonus(out->bonus, sizeof out->bonus, base.id);
+    if (base.kind != kItemRefAccessory) return;
+    FormatProductBonus(out->bonus, sizeof out->bonus, base.id);
+    const CAccessoryFixData* record = FindAccessoryRecord(base.id);
+    out->bonusPercent = record != nullptr && record->bonusType >= 0 && !IsBonusTypeWhole(static_cast<std::uint32_t>(record->bonusType));
 }
 
 void CMenuAlchemistProduct::Setup() {
@@ -309,8 +315,48 @@ void CMenuAlchemistProduct::DrawMain() {
     GetCursorRef(&cursorRef);
     if (detailState == kDetailView) {
         detail.panel.Layout(detail);
+        // The arrows bob a twelfth of their travel each way over a second.
+        const float c = static_cast<float>(animationCounter % 60);
+        const float bob = 12.0f * std::sin(3.14159265f * c / 60.0f);
+        const SpriteDef& arrow = GetCommonSpriteDef(193);
+        const bool shown[2] = {list.count > 0 && list.cursor > 0, list.count > 0 && list.cursor + 1 < list.count};
+        const float y[2] = {96.0f + bob, 796.0f - bob};
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            arrows[i].SetSpriteAt(&arrow, CommonSheet, {920.0f, y[i]});
+            arrows[i].RotateAboutCentre(i == 0 ? -1.57079633f : 1.57079633f);
+            arrows[i].SetHidden(!shown[i]);
+            QueueBlock(arrows[i]);
+        }
         return;
     }
     LayoutInfo(&info, &cursorRef);
+    const float wx = windowPos[0], wy = windowPos[1];
+    const float cx = wx, cy = wy - 246.0f;
+    const bool latin = IsLatinScriptLanguage();
+    ListViewPrims& v = listView;
+    LayoutAlchemyFrame(v.frame, wx, wy, 1040.0f, 604.0f);
+    const float pitch = latin ? 44.0f : 48.0f;
+    for (std::uint32_t r = 0; r < 4; ++r)
+        LayoutAlchemyBar(v.bars[r], cx + 576.0f, cy + 356.0f + pitch * static_cast<float>(r), 416.0f);
+    LayoutAlchemyBar(v.bars[4], cx + 576.0f, cy + 646.0f, 416.0f);
+    STextStyle description = PlateStyle(24, 24, 14);
+    if (latin) description.wrapWidth = 321.0f;
+    const char* text = info.shown ? GetItemRefDescriptionResolved(&cursorRef) : nullptr;
+    LayoutText(v.description, 360, text != nullptr ? text : "", cx + 622.0f, cy + 324.0f, description, false, 0.0f);
+    LayoutText(v.heading, 72, PlateText(4301), cx + (latin ? 974.0f : 942.0f), cy + 282.0f, PlateStyle(28, 28, 25, 2), false,
+               FitLatin(320.0f));
+    char number[32];
+    FormatString(number, sizeof number, "%w", static_cast<std::uint32_t>(std::max(info.held, 0)));
+    LayoutText(v.holding, 8, info.shown ? number : "", cx + 564.0f, cy + 472.0f, PlateStyle(20, 32, 14), false, 0.0f);
+    LayoutText(v.nameCaption, 72, PlateText(2879), cx + 616.0f, cy + 618.0f, PlateStyle(28, 28, 25), false, 0.0f);
+    LayoutText(v.name, 72, info.name, cx + 616.0f, cy + 654.0f, PlateStyle(32, 32, 14), false, FitLatin(336.0f));
+    const bool percent = latin && info.bonusPercent;
+    LayoutText(v.bonus, 48, info.bonus, cx + (percent ? 962.0f : 944.0f), cy + 694.0f, PlateStyle(20, 32, 29, 2), false, 0.0f);
+    const std::uint32_t kind = mode < kModes ? sortKind[mode] : kBySortNumber;
+    LayoutAlchemyCaption(v.sortCaptions[0], kind == kByName ? 2839 : 2840, wx + 44.0f, wy + 40.0f, 28.0f);
+    LayoutAlchemyCaption(v.sortCaptions[1], kind == kByName ? 4322 : 4321, wx + 228.0f, wy + 38.0f, 28.0f);
+    QueueBlock(v);
     list.Draw();
+    const float up[2] = {wx + 268.0f, wy + 64.0f}, down[2] = {wx + 268.0f, wy + 548.0f};
+    DrawScrollArrows(up, down, static_cast<std::int32_t>(list.top), 10, static_cast<std::int32_t>(list.count));
 }

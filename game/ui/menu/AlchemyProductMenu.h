@@ -5,6 +5,7 @@
 // for the full item detail. Browsing writes nothing but the accessory's seen mark, and
 // the cursor and order are remembered per mode for as long as the menu lives.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/AlchemyDraw.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "game/ui/plate/AlchemyPlates.h"
 #include "game/ui/window/MenuWindow.h"
@@ -15,6 +16,7 @@
 struct SAlchemyProductInfo {
     char name[288];
     char bonus[64];     // empty: no bonus line
+    bool bonusPercent;  // the bonus line is a percentage
     std::int32_t held;  // the resolved accessory's holding
     bool shown;         // false without an item under the cursor
 };
@@ -77,6 +79,20 @@ public:
     char itemText[288] = {};
     CAlchemistAccessoryPlate accessoryPlates[kLines];
     CAlchemistAccessoryEquipPlate equipPlates[kLines];
+    // The list view's frame and information column, queued as one block.
+    struct ListViewPrims {
+        CPrimStretch9 frame;
+        CPrimStretch3 bars[5];
+        CPrimSprt description[360];
+        CPrimSprt heading[72];
+        CPrimSprt holding[8];
+        CPrimSprt nameCaption[72];
+        CPrimSprt name[72];
+        CPrimSprt bonus[48];
+        SAlchemyCaption sortCaptions[2];
+    } listView;
+    // The detail view's up and down arrows.
+    CPrimQuad arrows[2];
 
 private:
     void InstallSort();

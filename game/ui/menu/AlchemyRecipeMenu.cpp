@@ -4,6 +4,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,10 @@ std::int32_t CMenuAlchemistRecipe::GetDecidedRecipe() const {
 
 void CMenuAlchemistRecipe::DrawMain() {
     FormatItemRefName(title, sizeof title, &filter);
+    LayoutAlchemyFrame(frame, windowPos[0], windowPos[1], 1180.0f, 704.0f);
+    QueueBlock(frame);
+    LayoutAlchemyTitle(titleBox, windowPos[0] + 72.0f, windowPos[1] + 32.0f, 1092.0f, 58.0f, title, 1044.0f);
+    QueueBlock(titleBox);
     list.Draw();
     const float up[2] = {windowPos[0] + 534.0f, windowPos[1] + 121.0f};
     const float down[2] = {windowPos[0] + 534.0f, windowPos[1] + 640.0f};

@@ -3,6 +3,7 @@
 // be decided. Deciding a locked row sounds the refusal and keeps the menu open without
 // telling its owner. The cursor is kept while the accessory stays the same.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/AlchemyDraw.h"
 #include "game/ui/plate/AlchemyPlates.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -35,4 +36,6 @@ public:
     float windowPos[2] = {370.0f, 112.0f};
     char title[64] = {};
     CAlchemistRecipePlate plates[kLines];
+    CPrimStretch9 frame;
+    SAlchemyTitleBox titleBox;
 };

@@ -3,6 +3,7 @@
 #include "game/ui/menu/AlchemyRows.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/PadManager.h"
 
 #include <cstring>
@@ -29,6 +30,8 @@ void CMenuMaterialDelete::Setup() {
         line.height = 48.0f;
         line.pitch = 48.0f;
     }
+    // Laid out once: the caption never changes.
+    LayoutAlchemyCaption(caption, 3710, windowPos[0] + 60.0f, windowPos[1] + 140.0f, 32.0f);
     SetDecideCallback(this, [](void* context, std::int32_t row) {
         CMenuMaterialDelete* menu = static_cast<CMenuMaterialDelete*>(context);
         if (row >= kNewBonusRow || row < 0) {
@@ -76,6 +79,7 @@ void CMenuMaterialDelete::OnOpen() {
     decidedRow = -1;
     done = false;
     FormatBagItemName(title, sizeof title, &accessory);
+    LayoutAlchemyTitle(titleBox, windowPos[0] + 16.0f, windowPos[1] + 32.0f, 688.0f, 114.0f, title, 640.0f);
 }
 
 std::int32_t CMenuMaterialDelete::GetDiscardRow() const {
@@ -83,4 +87,10 @@ std::int32_t CMenuMaterialDelete::GetDiscardRow() const {
     return decidedRow;
 }
 
-void CMenuMaterialDelete::DrawMain() { list.Draw(); }
+void CMenuMaterialDelete::DrawMain() {
+    LayoutAlchemyFrame(frame, windowPos[0], windowPos[1], 720.0f, 432.0f);
+    QueueBlock(frame);
+    list.Draw();
+    QueueBlock(titleBox);
+    QueueBlock(caption);
+}

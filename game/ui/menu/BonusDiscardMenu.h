@@ -3,6 +3,7 @@
 // row 3 the new one, and the player decides which old bonus goes. The new bonus's row
 // is refused, and the page buttons never move this four-row list.
 #include "game/data/BagItem.h"
+#include "game/ui/menu/AlchemyDraw.h"
 #include "game/ui/plate/AlchemyPlates.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -37,4 +38,7 @@ public:
     float windowPos[2] = {608.0f, 170.0f};
     char title[64] = {};
     CAlchemistAccessoryBonusPlate plates[kLines];
+    CPrimStretch9 frame;
+    SAlchemyTitleBox titleBox;
+    SAlchemyCaption caption;
 };

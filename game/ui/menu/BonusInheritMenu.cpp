@@ -1,7 +1,10 @@
 #include "game/ui/menu/BonusInheritMenu.h"
 
 #include "game/ui/menu/AlchemyRows.h"
+#include "game/data/BonusValues.h"
 #include "game/data/NameText.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/window/TextSteps.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -108,6 +111,26 @@ void CMenuRecipeBefore::LayoutItemARow(SBonusRowText* out, std::uint32_t i) cons
 
 void CMenuRecipeBefore::DrawMain() {
     FormatBagItemName(title, sizeof title, &itemA);
-    for (std::uint32_t i = 0; i < CBagItem::kSlots; ++i) LayoutItemARow(&itemARows[i], i);
+    const float wx = windowPos[0], wy = windowPos[1];
+    const bool latin = IsLatinScriptLanguage();
+    LayoutAlchemyFrame(prims.frame, wx, wy, 720.0f, 640.0f);
+    LayoutAlchemyTitle(prims.title, wx + 16.0f, wy + 32.0f, 688.0f, 114.0f, title, 640.0f);
+    LayoutAlchemyCaption(prims.captions[0], 3711, wx + 84.0f, wy + 134.0f, 32.0f);
+    LayoutAlchemyCaption(prims.captions[1], 3709, wx + 60.0f, wy + 348.0f, 32.0f);
+    LayoutAlchemyBar(prims.separator, wx + 40.0f, wy + 166.0f, 640.0f);
+    const std::uint32_t n = itemA.CountBonuses();
+    for (std::uint32_t i = 0; i < CBagItem::kSlots; ++i) {
+        LayoutItemARow(&itemARows[i], i);
+        const float y = wy + 178.0f + 40.0f * static_cast<float>(i);
+        const SBonusRowText& row = itemARows[i];
+        LayoutText(prims.rowNames[i], 135, row.name, wx + 84.0f, y, PlateStyle(32, 32, row.colour), false,
+                   i < n ? FitLatin(384.0f) : 0.0f);
+        // Placeholders and whole values sit left of the tenths form.
+        const bool tenths = i < n && itemA.slots[i].IsUsed() && !IsBonusTypeWhole(itemA.slots[i].type);
+        const float x = !latin ? 556.0f : i >= n ? 596.0f : tenths ? 638.0f : 620.0f;
+        LayoutText(prims.rowValues[i], 72, row.value, wx + x, y, latin ? PlateStyle(20, 28, row.colour) : PlateStyle(32, 32, row.colour),
+                   false, 0.0f);
+    }
+    QueueBlock(prims);
     list.Draw();
 }

@@ -3,6 +3,7 @@
 // bonuses, and the rows below offer each bonus of item B to hand on, plus a last row
 // that hands on nothing. The owner reads the chosen bonus and the slot it came from.
 #include "game/data/BagItem.h"
+#include "game/ui/menu/AlchemyDraw.h"
 #include "game/ui/plate/AlchemyPlates.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -45,4 +46,12 @@ public:
     char title[64] = {};
     SBonusRowText itemARows[CBagItem::kSlots] = {};
     CAlchemistSelectMaterialPlate plates[kLines];
+    struct Prims {
+        CPrimStretch9 frame;
+        SAlchemyTitleBox title;
+        SAlchemyCaption captions[2];
+        CPrimStretch3 separator;
+        CPrimSprt rowNames[CBagItem::kSlots][135];
+        CPrimSprt rowValues[CBagItem::kSlots][72];
+    } prims;
 };

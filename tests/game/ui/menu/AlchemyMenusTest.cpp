@@ -8,6 +8,7 @@
 #include "game/ui/menu/BonusDiscardMenu.h"
 #include "game/ui/menu/BonusInheritMenu.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -609,6 +610,70 @@ TEST_F(AlchemyMenusTest, PanelsShowHoldingsRatesAndFees) {
     EXPECT_FALSE(result.pictureShown) << "accessory 60 has no picture";
     EXPECT_EQ(std::string(result.rowNames[2]), Text(3717)) << "past the bonus count";
     EXPECT_EQ(std::string(result.feeLine), Wide("500") + Text(2807)) << "whatever the recipe";
+}
+
+// Every window and panel lays its pieces out and queues them: a panel two blocks (its
+// frame part and its contents), each menu its frame and its list's rows; the product
+// list's detail view its two arrows.
+TEST_F(AlchemyMenusTest, EveryWindowAndPanelQueuesItsPieces) {
+    const bool made = CPrimDrawList::Get() == nullptr;
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    Put(Accessory(12, 1, 10, 7));
+    Put(Recipe(6, 12));
+    UseHero(fixtures::SaveDataBuilder().Recipe(6).Item(10, 5));
+    auto queued = [&](auto draw) {
+        drawList->ResetQueue();
+        draw();
+        return drawList->Count();
+    };
+    const CBagItem product = CBagItem::Make(CBagItem::kAccessory, 12, 1);
+    CAlchemyRecipeInfoPanel info;
+    info.pos[0] = 120.0f;
+    info.pos[1] = 212.0f;
+    info.SetRecipe(&product, 6);
+    EXPECT_EQ(queued([&] { info.Draw(); }), 2u);
+    CAlchemyRecipeDetailPanel detail;
+    detail.SetFromRecipe(6, 2, 0);
+    EXPECT_EQ(queued([&] { detail.Draw(); }), 2u);
+    CAlchemyResultPanel result;
+    result.SetResult(12, 0, nullptr);
+    EXPECT_EQ(queued([&] { result.Draw(); }), 2u);
+
+    CMenuAlchemistProduct products;
+    Show(products);
+    EXPECT_GE(queued([&] { products.DrawMain(); }), 2u) << "the frame and information column, then the rows";
+    products.detailRequest = CMenuAlchemistProduct::kDetailView;
+    MenuFrame(products);
+    EXPECT_EQ(queued([&] { products.DrawMain(); }), 2u) << "the two arrows";
+    products.Terminate();
+
+    const ItemRef twelve{kItemRefAccessory, 12};
+    CMenuAlchemistRecipe recipes;
+    recipes.Initialize();
+    recipes.SetFilter(&twelve);
+    recipes.Open(true, true);
+    EXPECT_GE(queued([&] { recipes.DrawMain(); }), 3u) << "frame, title and the row";
+    EXPECT_STRNE(recipes.title, "") << "the title names the accessory";
+    recipes.Terminate();
+
+    const CBagItem withBonus = WithBonuses(CBagItem::kAccessory, 12, {{10, 55}});
+    CMenuRecipeBefore before;
+    before.Initialize();
+    before.SetItems(&product, &withBonus);
+    before.Open(true, true);
+    EXPECT_GE(queued([&] { before.DrawMain(); }), 2u);
+    before.Terminate();
+
+    const CBagBonusSlot extra{40, 13, 0};
+    CMenuMaterialDelete discard;
+    discard.Initialize();
+    discard.SetData(&withBonus, &extra);
+    discard.Open(true, true);
+    EXPECT_GE(queued([&] { discard.DrawMain(); }), 3u);
+    discard.Terminate();
+    drawList->ResetQueue();
+    if (made) CPrimDrawList::Destroy();
 }
 
 } // namespace shoprig

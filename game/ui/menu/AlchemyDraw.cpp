@@ -1,0 +1,26 @@
+#include "game/ui/menu/AlchemyDraw.h"
+
+#include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/TextSteps.h"
+
+void LayoutAlchemyFrame(CPrimStretch9& frame, float x, float y, float w, float h) {
+    const float at[2] = {x, y}, size[2] = {w, h};
+    frame.SetFrame(at, size, 41, 1, 1.0f);
+}
+
+void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, float tx, const char* text, float latinFit) {
+    const float at[2] = {x, y}, size[2] = {w, 76.0f};
+    title.box.SetFrame(at, size, 144, 6, 1.0f);
+    LayoutText(title.glyphs, 144, text != nullptr ? text : "", x + tx, y + 22.0f, PlateStyle(32, 32, 14), false,
+               latinFit > 0.0f ? FitLatin(latinFit) : 0.0f);
+}
+
+void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit) {
+    LayoutText(caption.glyphs, 72, PlateText(row), x, y, PlateStyle(glyph, glyph, 25), false,
+               latinFit > 0.0f ? FitLatin(latinFit) : 0.0f);
+}
+
+void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite, std::uint32_t style) {
+    const float at[2] = {x, y};
+    bar.SetFrame(at, length, sprite, style, 1.0f);
+}

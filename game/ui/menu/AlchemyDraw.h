@@ -1,0 +1,28 @@
+#pragma once
+// The pieces the alchemist's windows and panels draw alike: a window frame, a title box
+// with its name, a caption and a separator bar, each laid out in place and queued as
+// one block by its owner.
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
+
+#include <cstdint>
+
+struct SAlchemyTitleBox {
+    CPrimStretch9 box;
+    CPrimSprt glyphs[144];
+};
+
+struct SAlchemyCaption {
+    CPrimSprt glyphs[72];
+};
+
+// A window frame (common sprite 41, border style 1) of the size at the position.
+void LayoutAlchemyFrame(CPrimStretch9& frame, float x, float y, float w, float h);
+// A title box (common sprite 144, style 6) of w x 76 at (x, y) with the text in 32-pixel
+// glyphs at box + (tx, 22), colours 14 and 15, shrunk to latinFit pixels in the
+// Latin-script languages (0: no limit).
+void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, float tx, const char* text, float latinFit);
+// A caption of a game text row in square glyphs of the size, colours 25 and 15.
+void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit = 0.0f);
+// A separator bar of the length (common sprite, three-slice style).
+void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite = 28, std::uint32_t style = 9);
