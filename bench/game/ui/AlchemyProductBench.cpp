@@ -6,39 +6,20 @@
 // equipment bag holds for every other accessory only, so a row's test walks the bag.
 // Each step checks the rows' colours. The goal: under 0.5 ms a frame on one core.
 #include "bench/SideBySide.h"
+#include "bench/game/ui/MenuBenchRig.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
-#include "game/ui/list/ListElement.h"
 #include "game/ui/menu/AlchemyProductMenu.h"
-#include "game/ui/window/MenuValuePool.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <vector>
-
 namespace {
 
 constexpr std::int32_t kBareItems = 999;
 constexpr std::uint16_t kAccessories = 100, kRecipes = 200, kItems = 150;
-
-bool BareValueAfter(const void* a, const void* b) {
-    return static_cast<const MenuValueRecord*>(a)->value > static_cast<const MenuValueRecord*>(b)->value;
-}
-
-class BareFrameMenu : public CMenuWindow {
-public:
-    BareFrameMenu() : CMenuWindow(kBareItems, 11) {}
-    void BuildItems() override {
-        list.SetSortCallback(BareValueAfter);
-        for (std::int32_t i = 0; i < kBareItems; ++i) list.AddValueItem((i * 7919) % kBareItems);
-    }
-};
 
 // Recipe r makes accessory r % 100 from two of item r % 150 and one accessory: the
 // next even one, which the bag holds, for even accessories; an odd one it never
@@ -84,15 +65,8 @@ void DropAlchemyTables() {
 }
 
 void BM_AlchemyProductFrame(benchmark::State& state) {
-    constexpr std::size_t kHeap = 16 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(4096);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(4096)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    menubench::MenuPools pools(state, 16 << 20, 4096);
+    if (!pools.Ready()) return;
     fixtures::SaveDataBuilder builder;
     builder.Gold(999999).With([](CGameSaveData& s) {
         s.equipmentBag.SetUsableCapacity(999);
@@ -111,7 +85,7 @@ void BM_AlchemyProductFrame(benchmark::State& state) {
         menu.Initialize();
         menu.SetMode(CMenuAlchemistProduct::kMakeable);
         menu.Open(true, true);
-        BareFrameMenu bare;
+        menubench::SortedValueMenu bare(kBareItems);
         bare.Initialize();
         bare.Open(true, true);
         std::uint32_t frame = 0;
@@ -145,10 +119,6 @@ void BM_AlchemyProductFrame(benchmark::State& state) {
     }
     DropAlchemyTables();
     SetCurrentGameData(nullptr);
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_AlchemyProductFrame)->Unit(benchmark::kMicrosecond);
 

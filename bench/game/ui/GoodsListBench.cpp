@@ -4,38 +4,21 @@
 // buying from a weapon table of 200 on sale. Each step checks the new tab lists what
 // it should. The goal: under 1 ms a switch (held shoulders switch every 4 frames).
 #include "bench/SideBySide.h"
+#include "bench/game/ui/MenuBenchRig.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
-#include "game/ui/list/ListElement.h"
 #include "game/ui/menu/GoodsList.h"
-#include "game/ui/window/MenuValuePool.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t kItems = 999;
-
-bool ValueAfter(const void* a, const void* b) {
-    return static_cast<const MenuValueRecord*>(a)->value > static_cast<const MenuValueRecord*>(b)->value;
-}
-
-class BareMenu : public CMenuWindow {
-public:
-    BareMenu() : CMenuWindow(kItems, 11) {}
-    void BuildItems() override {
-        list.SetSortCallback(ValueAfter);
-        for (std::int32_t i = 0; i < kItems; ++i) list.AddValueItem((i * 7919) % kItems);
-    }
-};
 
 // 200 weapons in 13 categories worn by the one joined character, 50 guards, 100
 // accessories, their sort keys scrambled.
@@ -82,15 +65,8 @@ void DropTables() {
 
 void BM_GoodsListTabSwitch(benchmark::State& state) {
     const std::int32_t mode = static_cast<std::int32_t>(state.range(0));
-    constexpr std::size_t kHeap = 16 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(4096);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(4096)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    menubench::MenuPools pools(state, 16 << 20, 4096);
+    if (!pools.Ready()) return;
     fixtures::SaveDataBuilder builder;
     builder.With([](CGameSaveData& s) {
         s.characters[0].joined = 1;
@@ -106,7 +82,7 @@ void BM_GoodsListTabSwitch(benchmark::State& state) {
         CMenuShopWeapon goods;
         goods.Initialize();
         goods.BuildMode(mode);
-        BareMenu bare;
+        menubench::SortedValueMenu bare(kItems);
         bare.Initialize();
         std::vector<std::uint32_t> expected;
         for (std::uint32_t t = 0; t < goods.tabs.tabCount; ++t) {
@@ -133,10 +109,6 @@ void BM_GoodsListTabSwitch(benchmark::State& state) {
     }
     DropTables();
     SetCurrentGameData(nullptr);
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_GoodsListTabSwitch)->Arg(CMenuShopWeapon::kEquipmentToSell)->Arg(CMenuShopWeapon::kWeaponsForSale)->Unit(benchmark::kMicrosecond);
 

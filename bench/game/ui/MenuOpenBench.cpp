@@ -3,50 +3,24 @@
 // the same 999 pointers by the same order. Each step checks the first item shown is
 // the smallest. The goal: under 1 ms an opening, at most 4 times the peer's time.
 #include "bench/SideBySide.h"
-#include "game/ui/list/ListElement.h"
-#include "game/ui/window/MenuValuePool.h"
-#include "game/ui/window/MenuWindow.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "bench/game/ui/MenuBenchRig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t kBenchItems = 999;
 
-// The values in a scrambled order: 7919 is prime to 999.
-std::int32_t ScrambledValue(std::int32_t i) { return (i * 7919) % kBenchItems; }
-
-bool ValueAfter(const void* a, const void* b) {
-    return static_cast<const MenuValueRecord*>(a)->value > static_cast<const MenuValueRecord*>(b)->value;
-}
-
-class SortedBenchMenu : public CMenuWindow {
-public:
-    SortedBenchMenu() : CMenuWindow(kBenchItems, 11) {}
-    void BuildItems() override {
-        list.SetSortCallback(ValueAfter);
-        for (std::int32_t i = 0; i < kBenchItems; ++i) list.AddValueItem(ScrambledValue(i));
-    }
-};
+std::int32_t ScrambledValue(std::int32_t i) { return menubench::ScrambledValue(i, kBenchItems); }
 
 void BM_OpenSortedMenu(benchmark::State& state) {
-    constexpr std::size_t kHeap = 4 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(4096);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(2048)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    menubench::MenuPools pools(state, 4 << 20, 2048);
+    if (!pools.Ready()) return;
     {
-        SortedBenchMenu menu;
+        menubench::SortedValueMenu menu(kBenchItems);
         menu.Initialize();
         std::vector<MenuValueRecord> records(kBenchItems);
         for (std::int32_t i = 0; i < kBenchItems; ++i) records[i] = MenuValueRecord{0, ScrambledValue(i)};
@@ -68,10 +42,6 @@ void BM_OpenSortedMenu(benchmark::State& state) {
         benchside::RunPair(state, "std_sort", 1.0, ours, peer);
         menu.Terminate();
     }
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_OpenSortedMenu)->Unit(benchmark::kMicrosecond);
 

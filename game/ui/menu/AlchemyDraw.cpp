@@ -1,6 +1,7 @@
 #include "game/ui/menu/AlchemyDraw.h"
 
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/TextSteps.h"
 
 void LayoutAlchemyFrame(CPrimStretch9& frame, float x, float y, float w, float h) {
@@ -23,4 +24,23 @@ void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, 
 void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite, std::uint32_t style) {
     const float at[2] = {x, y};
     bar.SetFrame(at, length, sprite, style, 1.0f);
+}
+
+void PlaceAlchemyList(CMenuWindow& menu, const float frame[4], const std::int32_t clip[4], float lineW, float lineH) {
+    CListCtrl& list = menu.list;
+    list.frameStyle = 3;
+    list.frameX = frame[0];
+    list.frameY = frame[1];
+    list.frameWidth = frame[2];
+    list.frameHeight = frame[3];
+    list.rectLeft = clip[0];
+    list.rectTop = clip[1];
+    list.rectRight = clip[2];
+    list.rectBottom = clip[3];
+    list.layoutPending = true;
+    for (CListLineCtrlWithFont& line : menu.lines) {
+        line.width = lineW;
+        line.height = lineH;
+        line.pitch = lineH;
+    }
 }

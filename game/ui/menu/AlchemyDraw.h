@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CMenuWindow;
+
 struct SAlchemyTitleBox {
     CPrimStretch9 box;
     CPrimSprt glyphs[144];
@@ -26,3 +28,6 @@ void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, floa
 void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit = 0.0f);
 // A separator bar of the length (common sprite, three-slice style).
 void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite = 28, std::uint32_t style = 9);
+// A menu's list in frame style 3 at {x, y, w, h}, its rows clipped to {left, top,
+// right, bottom} and each line object lineW x lineH.
+void PlaceAlchemyList(CMenuWindow& menu, const float frame[4], const std::int32_t clip[4], float lineW, float lineH);

@@ -137,21 +137,11 @@ void CMenuAlchemistProduct::Clear() { list.Clear(); }
 void CMenuAlchemistProduct::SetMode(std::uint32_t m) {
     windowPos[0] = m == kCopiesOfAccessory ? 772.0f : m == kWithTwins || m == kTwinsOfPiece ? 800.0f : 604.0f;
     windowPos[1] = 212.0f;
-    list.frameStyle = 3;
-    list.frameX = windowPos[0] + 36.0f;
-    list.frameY = windowPos[1] + 68.0f;
-    list.frameWidth = 472.0f;
-    list.frameHeight = 480.0f;
-    list.rectLeft = static_cast<std::int32_t>(list.frameX);
-    list.rectTop = static_cast<std::int32_t>(list.frameY);
-    list.rectRight = list.rectLeft + 472;
-    list.rectBottom = list.rectTop + 48 * 10;
-    list.layoutPending = true;
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 472.0f;
-        line.height = 48.0f;
-        line.pitch = 48.0f;
-    }
+    const float x = windowPos[0], y = windowPos[1];
+    const float frame[4] = {x + 36.0f, y + 68.0f, 472.0f, 480.0f};
+    const std::int32_t clip[4] = {static_cast<std::int32_t>(frame[0]), static_cast<std::int32_t>(frame[1]),
+                                  static_cast<std::int32_t>(frame[0]) + 472, static_cast<std::int32_t>(frame[1]) + 480};
+    PlaceAlchemyList(*this, frame, clip, 472.0f, 48.0f);
 }
 
 void CMenuAlchemistProduct::SetModeAndFilter(std::uint32_t m, const ItemRef* next) {

@@ -19,21 +19,11 @@ void CMenuAlchemistRecipe::Setup() {
     rememberedCursor = 0;
     windowPos[0] = 370.0f;
     windowPos[1] = 112.0f;
-    list.frameStyle = 3;
-    list.frameX = windowPos[0] + 36.0f;
-    list.frameY = windowPos[1] + 128.0f;
-    list.frameWidth = 1108.0f;
-    list.frameHeight = 532.0f;
-    list.rectLeft = static_cast<std::int32_t>(windowPos[0]) + 48;
-    list.rectTop = static_cast<std::int32_t>(windowPos[1]) + 141;
-    list.rectRight = static_cast<std::int32_t>(windowPos[0]) + 1120;
-    list.rectBottom = static_cast<std::int32_t>(windowPos[1]) + 645;
-    list.layoutPending = true;
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 1072.0f;
-        line.height = 168.0f;
-        line.pitch = 168.0f;
-    }
+    const float x = windowPos[0], y = windowPos[1];
+    const std::int32_t ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+    const float frame[4] = {x + 36.0f, y + 128.0f, 1108.0f, 532.0f};
+    const std::int32_t clip[4] = {ix + 48, iy + 141, ix + 1120, iy + 645};
+    PlaceAlchemyList(*this, frame, clip, 1072.0f, 168.0f);
     SetDecideCallback(this, [](void* context, std::int32_t) { static_cast<CMenuAlchemistRecipe*>(context)->inputDone = true; });
 }
 

@@ -15,21 +15,11 @@ void CMenuMaterialDelete::Setup() {
     CMenuWindow::Setup();
     windowPos[0] = 608.0f;
     windowPos[1] = 170.0f;
-    list.frameStyle = 3;
-    list.frameX = windowPos[0] + 36.0f;
-    list.frameY = windowPos[1] + 172.0f;
-    list.frameWidth = 648.0f;
-    list.frameHeight = 216.0f;
-    list.rectLeft = static_cast<std::int32_t>(windowPos[0]) + 44;
-    list.rectTop = static_cast<std::int32_t>(windowPos[1]) + 184;
-    list.rectRight = static_cast<std::int32_t>(windowPos[0]) + 676;
-    list.rectBottom = static_cast<std::int32_t>(windowPos[1]) + 376;
-    list.layoutPending = true;
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 632.0f;
-        line.height = 48.0f;
-        line.pitch = 48.0f;
-    }
+    const float x = windowPos[0], y = windowPos[1];
+    const std::int32_t ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+    const float frame[4] = {x + 36.0f, y + 172.0f, 648.0f, 216.0f};
+    const std::int32_t clip[4] = {ix + 44, iy + 184, ix + 676, iy + 376};
+    PlaceAlchemyList(*this, frame, clip, 632.0f, 48.0f);
     // Laid out once: the caption never changes.
     LayoutAlchemyCaption(caption, 3710, windowPos[0] + 60.0f, windowPos[1] + 140.0f, 32.0f);
     SetDecideCallback(this, [](void* context, std::int32_t row) {

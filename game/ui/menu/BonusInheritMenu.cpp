@@ -27,21 +27,11 @@ void CMenuRecipeBefore::Setup() {
     result = -1;
     windowPos[0] = 608.0f;
     windowPos[1] = 170.0f;
-    list.frameStyle = 3;
-    list.frameX = windowPos[0] + 36.0f;
-    list.frameY = windowPos[1] + 380.0f;
-    list.frameWidth = 648.0f;
-    list.frameHeight = 216.0f;
-    list.rectLeft = static_cast<std::int32_t>(windowPos[0]) + 44;
-    list.rectTop = static_cast<std::int32_t>(windowPos[1]) + 392;
-    list.rectRight = static_cast<std::int32_t>(windowPos[0]) + 676;
-    list.rectBottom = static_cast<std::int32_t>(windowPos[1]) + 584;
-    list.layoutPending = true;
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 632.0f;
-        line.height = 48.0f;
-        line.pitch = 48.0f;
-    }
+    const float x = windowPos[0], y = windowPos[1];
+    const std::int32_t ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+    const float frame[4] = {x + 36.0f, y + 380.0f, 648.0f, 216.0f};
+    const std::int32_t clip[4] = {ix + 44, iy + 392, ix + 676, iy + 584};
+    PlaceAlchemyList(*this, frame, clip, 632.0f, 48.0f);
     SetDecideCallback(this, [](void* context, std::int32_t row) {
         CMenuRecipeBefore* menu = static_cast<CMenuRecipeBefore*>(context);
         menu->result = row;
