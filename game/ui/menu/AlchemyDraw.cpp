@@ -4,6 +4,8 @@
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/TextSteps.h"
 
+#include <algorithm>
+
 void LayoutAlchemyFrame(CPrimStretch9& frame, float x, float y, float w, float h) {
     const float at[2] = {x, y}, size[2] = {w, h};
     frame.SetFrame(at, size, 41, 1, 1.0f);
@@ -43,4 +45,15 @@ void PlaceAlchemyList(CMenuWindow& menu, const float frame[4], const std::int32_
         line.height = lineH;
         line.pitch = lineH;
     }
+}
+
+void RestoreAlchemyCursor(CMenuWindow& menu, std::uint32_t remembered) {
+    CListCtrl& list = menu.list;
+    if (list.count == 0) return;
+    list.cursor = std::min(remembered, list.count - 1);
+    const std::uint32_t page = menu.LineObjects() - 1;
+    std::uint32_t top = 0;
+    if (list.cursor >= page) top = list.count >= page ? std::min(list.cursor, list.count - page) : 0;
+    list.top = top;
+    list.LayoutLines(top);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The pieces the alchemist's windows and panels draw alike: a window frame, a title box
-// with its name, a caption and a separator bar, each laid out in place and queued as
-// one block by its owner.
+// What the alchemist's windows and panels share: the pieces they draw alike (a window
+// frame, a title box with its name, a caption and a separator bar, each laid out in
+// place and queued as one block by its owner), their lists' placement and the cursor
+// they bring back when they open.
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
 
@@ -31,3 +32,6 @@ void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::i
 // A menu's list in frame style 3 at {x, y, w, h}, its rows clipped to {left, top,
 // right, bottom} and each line object lineW x lineH.
 void PlaceAlchemyList(CMenuWindow& menu, const float frame[4], const std::int32_t clip[4], float lineW, float lineH);
+// The remembered cursor held to the list, and the page from the top unless the
+// cursor would stand on its last line, never running past the last row.
+void RestoreAlchemyCursor(CMenuWindow& menu, std::uint32_t remembered);

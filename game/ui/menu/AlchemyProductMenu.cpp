@@ -208,14 +208,7 @@ void CMenuAlchemistProduct::BindLines() {
 void CMenuAlchemistProduct::OnOpen() {
     detailState = kNoView;
     detailRequest = kListView;
-    if (list.count == 0) return;
-    const std::uint32_t remembered = mode < kModes ? rememberedCursor[mode] : 0;
-    list.cursor = std::min(remembered, list.count - 1);
-    const std::uint32_t page = kLines - 1;
-    std::uint32_t top = 0;
-    if (list.cursor >= page) top = list.count >= page ? std::min(list.cursor, list.count - page) : 0;
-    list.top = top;
-    list.LayoutLines(top);
+    RestoreAlchemyCursor(*this, mode < kModes ? rememberedCursor[mode] : 0);
 }
 
 bool CMenuAlchemistProduct::GetCursorRef(ItemRef* out) const {

@@ -53,13 +53,7 @@ void CMenuAlchemistRecipe::UpdateMain() {
 }
 
 void CMenuAlchemistRecipe::OnOpen() {
-    if (list.count == 0) return;
-    list.cursor = std::min(rememberedCursor, list.count - 1);
-    const std::uint32_t page = kLines - 1;
-    std::uint32_t top = 0;
-    if (list.cursor >= page) top = list.count >= page ? std::min(list.cursor, list.count - page) : 0;
-    list.top = top;
-    list.LayoutLines(top);
+    RestoreAlchemyCursor(*this, rememberedCursor);
 }
 
 void CMenuAlchemistRecipe::OnDecide() {
