@@ -295,7 +295,14 @@ TEST_F(AlchemyMenusTest, CursorAndOrderAreKeptPerModeAndTheDetailViewBrowses) {
     EXPECT_EQ(menu.list.cursor, at + 1) << "reopened where it was left";
     menu.ResetCursors();
     EXPECT_EQ(menu.rememberedCursor[0], 0u);
+    // The bobbing arrows' counter grows by the frame step.
+    UseFrameStep(3);
+    const std::uint32_t counter = menu.animationCounter;
+    MenuFrame(menu);
+    EXPECT_EQ(menu.animationCounter, counter + 3);
+    UseFrameStep(1);
     menu.Terminate();
+    ExpectSaveSound("after browsing");
 
     // Browsing wrote nothing but the seen marks of the accessories under the cursor.
     EXPECT_NE(Block().accessorySeen[0], 0u) << "the accessories under the cursor were seen";
