@@ -9,6 +9,22 @@
 
 #include <cstdint>
 
+// The set animation at frame t: alphas 0..255 of its parts, -1 for a part not shown.
+struct StoneSetFrame {
+    std::int32_t backdrop;
+    std::int32_t effect;
+    std::int32_t glow;
+    float glowScale;
+    std::int32_t ring;
+    float ringScale;
+    std::int32_t flash;
+    std::int32_t icon;
+    std::int32_t sparkles[3];
+};
+StoneSetFrame ComputeStoneSetFrame(std::int32_t t);
+// The take-out animation's stone at frame t: its alpha, -1 once hidden.
+std::int32_t ComputeStoneRemoveAlpha(std::int32_t t);
+
 class CChurchStoneBoard {
 public:
     static constexpr std::int32_t kSlots = 9;

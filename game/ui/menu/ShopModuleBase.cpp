@@ -1,5 +1,6 @@
 #include "game/ui/menu/ShopModuleBase.h"
 
+#include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
 #include "source/system/FrameStep.h"
 
@@ -11,6 +12,11 @@ bool ShopMessagePending(const CTalkWindow* window) {
     return window != nullptr && window->state != CTalkWindow::kIdle && window->textBox.advanced == 0;
 }
 } // namespace
+
+std::uint32_t* CounterIntroFlags() {
+    CGameSaveData* data = GetCurrentGameData();
+    return data != nullptr ? &data->words6232[0] : nullptr;
+}
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
 

@@ -75,6 +75,10 @@ protected:
     ShopShared* Shared() const;
 };
 
+// The save's word of counter introductions already given (one bit a counter); null
+// without game data.
+std::uint32_t* CounterIntroFlags();
+
 // The camp's message window as the modules reach it through their owner; the camp
 // shop, which lives above this folder, installs the answer (null: no window, and the
 // default flow does not wait).
