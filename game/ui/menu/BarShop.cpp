@@ -147,7 +147,6 @@ void CUIShopModuleBar::OnPartyEditClosed(void* bar) {
 }
 
 void CUIShopModuleBar::Step() {
-    CTalkWindow* window = MessageWindow();
     stepTimer += GetFrameStep();
     switch (state) {
     case kEntryState: {
@@ -182,13 +181,9 @@ void CUIShopModuleBar::Step() {
         if (Confirmed()) nextState = 11;
         break;
     case 1:
-        if (!Confirmed()) break;
-        if (window != nullptr) window->ClearAndClose();
-        nextState = 3;
+        if (Confirmed()) CloseFarewell();
         break;
-    case 3:
-        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewellEnd(); break;
     default: break;
     }
 }

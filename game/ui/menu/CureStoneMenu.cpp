@@ -14,16 +14,8 @@ void CMenuCureStone::Setup() {
     mode = -1;
     const float frameAt[2] = {636.0f, 384.0f}, frameSize[2] = {648.0f, 432.0f};
     frame.SetFrame(frameAt, frameSize, 41, 1, 1.0f);
-    list.frameStyle = 3;
-    list.frameX = 672.0f;
-    list.frameY = 424.0f;
-    list.frameWidth = 576.0f;
-    list.frameHeight = 216.0f;
-    list.layoutPending = true;
-    list.rectLeft = 680;
-    list.rectTop = 436;
-    list.rectRight = 1240;
-    list.rectBottom = 628;
+    const float listAt[2] = {672.0f, 424.0f}, listSize[2] = {576.0f, 216.0f};
+    SetListLayout(3, listAt, listSize, 680, 436, 1240, 628);
     SetLinePitch(48.0f);
     SetLineTextOffset(64.0f, 8.0f);
     for (CChurchStonePlate& row : rows) row.Init({});

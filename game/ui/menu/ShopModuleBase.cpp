@@ -54,16 +54,19 @@ void CUIShopModuleBase::Step() {
         if (!ShopMessagePending(window)) nextState = 1;
         break;
     case 1:
-        if (ShopMessagePending(window)) break;
-        if (window != nullptr) {
-            window->textBox.Clear();
-            if (window->state != CTalkWindow::kIdle) window->Close();
-        }
-        nextState = 3;
+        if (!ShopMessagePending(window)) CloseFarewell();
         break;
-    case 3:
-        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewellEnd(); break;
     default: break;
     }
+}
+
+void CUIShopModuleBase::CloseFarewell() {
+    if (CTalkWindow* window = MessageWindow()) window->ClearAndClose();
+    nextState = 3;
+}
+
+void CUIShopModuleBase::StepFarewellEnd() {
+    const CTalkWindow* window = MessageWindow();
+    if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
 }

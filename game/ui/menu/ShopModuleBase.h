@@ -72,6 +72,10 @@ public:
 
 protected:
     CTalkWindow* MessageWindow() const;
+    // The farewell's end: the text box cleared and the window closing, then state 3,
+    // which finishes the visit once the window is idle.
+    void CloseFarewell();
+    void StepFarewellEnd();
     ShopShared* Shared() const;
 };
 

@@ -32,16 +32,8 @@ void CMenuSkillCharaSelect::Setup() {
     position[1] = 120.0f;
     const float frameSize[2] = {648.0f, 696.0f};
     frame.SetFrame(position, frameSize, 41, 1, 1.0f);
-    list.frameStyle = 3;
-    list.frameX = 672.0f;
-    list.frameY = 188.0f;
-    list.frameWidth = 576.0f;
-    list.frameHeight = 596.0f;
-    list.layoutPending = true;
-    list.rectLeft = 684;
-    list.rectTop = 200;
-    list.rectRight = 1224;
-    list.rectBottom = 768;
+    const float listAt[2] = {672.0f, 188.0f}, listSize[2] = {576.0f, 596.0f};
+    SetListLayout(3, listAt, listSize, 684, 200, 1224, 768);
     SetLinePitch(72.0f);
     SetLineTextOffset(0.0f, 8.0f);
     const float barAt[2] = {672.0f, 188.0f}, barOffset[2] = {554.0f, 16.0f};

@@ -1,5 +1,6 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
+#include "game/data/CharacterFixData.h"
 #include "game/data/CharacterIndex.h"
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/query/PartyQueries.h"
@@ -353,6 +354,45 @@ TEST_F(BarShopTest, DetailsPageThroughCharactersOnly) {
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeBrowse);
     EXPECT_EQ(edit.cursorCard, 3) << "a cancelled placing returns to its card";
     EXPECT_EQ(edit.changed, 0);
+}
+
+// The panels' values come from the character as saved,
+// nothing for an id above 99 or a family without its record; at level 99 nothing more
+// is needed for the next level.
+TEST_F(BarShopTest, ThePanelsShowTheSavedCharacter) {
+    UseParty({0, 4}, {0, 4});
+    save->characters[4].level = 99;
+    save->characters[4].experience = 5;
+    CFamilyData family;
+    family.Reset();
+    family.id = static_cast<std::int16_t>(Family(4));
+    family.jobRow = 2;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(family));
+    CharaPanelValues values;
+    EXPECT_TRUE(ComputeCharaPanelValues(Family(4), &values));
+    EXPECT_EQ(values.level, 99);
+    EXPECT_FALSE(ComputeCharaPanelValues(Family(0), &values)) << "no family record";
+    EXPECT_EQ(values.level, 0);
+    EXPECT_FALSE(ComputeCharaPanelValues(100, &values));
+    EXPECT_FALSE(ComputeCharaPanelValues(-1, &values));
+
+    CCharaProfilePanel profile;
+    profile.Reset();
+    profile.SetCharacter(Family(4));
+    profile.Draw();
+    EXPECT_EQ(profile.shown.level, 99);
+    EXPECT_EQ(profile.shownExpToNext, 0);
+    CCharaStatsPanel stats;
+    stats.Reset();
+    stats.SetCharacter(Family(4));
+    stats.Draw();
+    EXPECT_EQ(stats.shown.level, 99);
+    stats.SetCharacter(100);
+    stats.shown = CharaPanelValues{};
+    stats.Draw();
+    EXPECT_EQ(stats.shown.level, 0) << "nothing is drawn for an id above 99";
+    CAllFamilyData::Destroy();
+    ExpectSaveSound("panels read only");
 }
 
 TEST_F(BarShopTest, ANewCharacterGetsANewRandomProfilePage) {
