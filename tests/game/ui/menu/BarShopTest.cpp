@@ -356,6 +356,65 @@ TEST_F(BarShopTest, DetailsPageThroughCharactersOnly) {
     EXPECT_EQ(edit.changed, 0);
 }
 
+// Random presses over random formations: the lists never hold a character twice, the
+// cursor stays on the board, and whatever is confirmed keeps the leader, puts the
+// party into the roster first and leaves the roster with the members it had.
+TEST_F(BarShopTest, RandomPlayKeepsTheFormationSound) {
+    std::uint32_t s = 12345u;
+    auto next = [&s](std::uint32_t below) {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) % below;
+    };
+    const std::uint32_t buttons[] = {CUIPartyEditWnd::kUp, CUIPartyEditWnd::kDown, CUIPartyEditWnd::kLeft,
+                                     CUIPartyEditWnd::kRight, CUIPartyEditWnd::kDetails, CUIPartyEditWnd::kRemove};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint32_t> roster = {0};
+        for (std::uint32_t index = 1; index < 13; ++index)
+            if (next(2) != 0) roster.push_back(index);
+        std::vector<std::int32_t> party = {0};
+        for (std::size_t i = 1; i < roster.size() && party.size() < 4; ++i)
+            if (next(2) != 0) party.push_back(static_cast<std::int32_t>(roster[i]));
+        UseParty(party, roster);
+        std::vector<std::int32_t> before = RosterNow();
+        std::sort(before.begin(), before.end());
+        CUIPartyEditWnd& edit = BeginEdit();
+        for (int frame = 0; frame < 300 && edit.finished == 0; ++frame) {
+            PartyEditPad pad;
+            const std::uint32_t roll = next(20);
+            if (roll < 6) pad.pressed = buttons[roll];
+            else if (roll < 9) pad.decide = true;
+            // A cancel while browsing would leave without writing: the cancel test has it.
+            else if (roll == 9) pad.cancel = edit.mode != CUIPartyEditWnd::kModeBrowse;
+            else if (roll == 10) pad.repeated = buttons[next(4)];
+            Press(pad);
+            ASSERT_GE(edit.cursorCard, 0);
+            ASSERT_LT(edit.cursorCard, CUIPartyEditWnd::kCards);
+            std::vector<std::int32_t> ids;
+            for (std::int32_t id : edit.partyEntries)
+                if (id >= 0) ids.push_back(id);
+            for (std::int32_t id : edit.candidateEntries)
+                if (id >= 0) ids.push_back(id);
+            std::sort(ids.begin(), ids.end());
+            ASSERT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "round " << round;
+            ASSERT_EQ(ids.size(), roster.size() - 1) << "nobody lost or added on the board, round " << round;
+        }
+        if (edit.finished == 0) {
+            edit.cursorCard = CUIPartyEditWnd::kConfirmCard;
+            edit.mode = edit.requestedMode = CUIPartyEditWnd::kModeBrowse;
+            Press(DecidePad());
+        }
+        EXPECT_EQ(save->party.GetMember(0), 0) << round;
+        std::vector<std::int32_t> after = RosterNow();
+        const std::vector<std::int32_t> order = after;
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "the roster keeps its members, round " << round;
+        const std::vector<std::int32_t> members = PartyNow();
+        for (std::size_t i = 1; i < members.size() && members[i] >= 0; ++i)
+            EXPECT_EQ(order[i], members[i]) << "the party stands first in the roster, round " << round;
+        ExpectSaveSound("random play");
+    }
+}
+
 // The panels' values come from the character as saved,
 // nothing for an id above 99 or a family without its record; at level 99 nothing more
 // is needed for the next level.
