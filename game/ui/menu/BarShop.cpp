@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kTextWidthUnits = 31.0f;
+constexpr float kBarTextWidthUnits = 31.0f;
 
 struct BarLine {
     std::int32_t state;
@@ -19,15 +19,15 @@ struct BarLine {
     bool prompt;
     std::int32_t voice; // -1 none
 };
-constexpr BarLine kLines[] = {
+constexpr BarLine kBarLines[] = {
     {0, 4009, true, 1236},   {14, 4001, true, -1}, {15, 4002, true, -1},   {4, 4003, false, 1243},
     {7, 4006, false, 1244},  {9, 4008, false, -1}, {10, 3992, true, 1242}, {11, 4000, false, 1245},
     {13, 3997, true, -1},    {1, 3993, true, 1237},
 };
-constexpr std::int32_t kAdviceState = 11;
+constexpr std::int32_t kBarAdviceState = 11;
 
-const BarLine* LineOf(std::int32_t s) {
-    for (const BarLine& line : kLines)
+const BarLine* BarLineOf(std::int32_t s) {
+    for (const BarLine& line : kBarLines)
         if (line.state == s) return &line;
     return nullptr;
 }
@@ -35,12 +35,12 @@ const BarLine* LineOf(std::int32_t s) {
 } // namespace
 
 std::uint32_t CUIShopModuleBar::MessageRow(std::int32_t s) {
-    const BarLine* line = LineOf(s);
+    const BarLine* line = BarLineOf(s);
     return line != nullptr ? line->row : 0;
 }
 
 bool CUIShopModuleBar::WaitsForConfirmation(std::int32_t s) {
-    const BarLine* line = LineOf(s);
+    const BarLine* line = BarLineOf(s);
     return line != nullptr && line->prompt;
 }
 
@@ -72,15 +72,15 @@ bool CUIShopModuleBar::Confirmed() const {
 }
 
 void CUIShopModuleBar::ShowStateMessage() {
-    const BarLine* line = LineOf(state);
+    const BarLine* line = BarLineOf(state);
     CTalkWindow* window = MessageWindow();
     if (line == nullptr || window == nullptr) return;
     const char* text = GameTextSet().GetGameText(line->row);
-    window->ShowMessage(-1, text != nullptr ? text : "", line->prompt ? 1 : 0, 1, 0, 0, 0, 0, 1.0f, 0, kTextWidthUnits,
+    window->ShowMessage(-1, text != nullptr ? text : "", line->prompt ? 1 : 0, 1, 0, 0, 0, 0, 1.0f, 0, kBarTextWidthUnits,
                         0, 0);
     if (line->voice < 0) return;
     // The advice is voiced once a visit to the choice.
-    if (state == kAdviceState) {
+    if (state == kBarAdviceState) {
         if (adviceVoicePlayed != 0) return;
         adviceVoicePlayed = 1;
     }

@@ -21,21 +21,21 @@
 
 namespace {
 
-constexpr std::uint32_t kLevelLabel = 2813, kNextLevelLabel = 2815, kHpLabel = 2818, kMpLabel = 2819;
-constexpr std::uint32_t kFirstLabel = 2820, kSecondLabel = 2821, kThirdLabel = 2822, kLabelTail = 2829;
-constexpr std::uint32_t kStatsHeader = 4301, kStatsCaption = 3776, kPointUnit = 2811;
-constexpr std::int32_t kLevelIcon = 71;
-constexpr std::int32_t kArrowCell = 193;
-constexpr float kPi = 3.14159265358979f;
+constexpr std::uint32_t kPanelLevelLabel = 2813, kPanelNextLevelLabel = 2815, kPanelHpLabel = 2818, kPanelMpLabel = 2819;
+constexpr std::uint32_t kPanelFirstLabel = 2820, kPanelSecondLabel = 2821, kPanelThirdLabel = 2822, kPanelLabelTail = 2829;
+constexpr std::uint32_t kPanelStatsHeader = 4301, kPanelStatsCaption = 3776, kPanelPointUnit = 2811;
+constexpr std::int32_t kPanelLevelIcon = 71;
+constexpr std::int32_t kPanelArrowCell = 193;
+constexpr float kPanelPi = 3.14159265358979f;
 
 // The label text followed by its tail ("%s%s").
-void LayoutLabel(CPrimSprt* glyphs, std::uint32_t count, std::uint32_t row, float x, float y) {
+void LayoutPanelLabel(CPrimSprt* glyphs, std::uint32_t count, std::uint32_t row, float x, float y) {
     char text[256];
-    FormatString(text, sizeof text, "%s%s", PlateText(row), PlateText(kLabelTail));
+    FormatString(text, sizeof text, "%s%s", PlateText(row), PlateText(kPanelLabelTail));
     LayoutText(glyphs, count, text, x, y, PlateStyle(32, 32, 25, 2), false, 0.0f);
 }
 
-void LayoutValue(CPrimSprt* glyphs, std::uint32_t count, std::int32_t value, float x, float y, float w, float h) {
+void LayoutPanelValue(CPrimSprt* glyphs, std::uint32_t count, std::int32_t value, float x, float y, float w, float h) {
     char text[16];
     FormatString(text, sizeof text, "%w", static_cast<std::uint32_t>(std::max(value, 0)));
     LayoutText(glyphs, count, text, x, y, PlateStyle(w, h, 14), false, 0.0f);
@@ -73,19 +73,19 @@ void CCharaStatsPanel::Draw() {
     dividers[0].SetFrame(top, 404.0f, 29, 10, 1.0f);
     dividers[1].SetFrame(bottom, 404.0f, 29, 10, 1.0f);
     ComputeCharaPanelValues(character, &shown);
-    const std::uint32_t labels[5] = {kHpLabel, kMpLabel, kFirstLabel, kSecondLabel, kThirdLabel};
+    const std::uint32_t labels[5] = {kPanelHpLabel, kPanelMpLabel, kPanelFirstLabel, kPanelSecondLabel, kPanelThirdLabel};
     const std::int32_t values[5] = {shown.hp, shown.mp, shown.first, shown.second, shown.third};
     constexpr std::uint32_t kPerLabel = kLabelGlyphs / 5, kPerValue = kValueGlyphs / 5;
     for (std::uint32_t i = 0; i < 5; ++i) {
         const float row = y + 136.0f + 48.0f * static_cast<float>(i);
-        LayoutLabel(labelGlyphs + i * kPerLabel, kPerLabel, labels[i], x + 280.0f, row);
-        LayoutValue(valueGlyphs + i * kPerValue, kPerValue, values[i], x + 280.0f, row, 24.0f, 32.0f);
+        LayoutPanelLabel(labelGlyphs + i * kPerLabel, kPerLabel, labels[i], x + 280.0f, row);
+        LayoutPanelValue(valueGlyphs + i * kPerValue, kPerValue, values[i], x + 280.0f, row, 24.0f, 32.0f);
     }
-    LayoutText(headerGlyphs, kNameGlyphs * 2, PlateText(kStatsHeader), x + 364.0f, y + 76.0f, PlateStyle(32, 32, 25, 2),
+    LayoutText(headerGlyphs, kNameGlyphs * 2, PlateText(kPanelStatsHeader), x + 364.0f, y + 76.0f, PlateStyle(32, 32, 25, 2),
                false, FitLatin(292.0f));
     LayoutText(nameGlyphs, kNameGlyphs, GetFamilyName(character), x + 40.0f, y + 24.0f, PlateStyle(32, 32, 14), false,
                FitLatin(224.0f));
-    SetCommonSpriteAt(levelIcon, kLevelIcon, x + 280.0f, y + 24.0f);
+    SetCommonSpriteAt(levelIcon, kPanelLevelIcon, x + 280.0f, y + 24.0f);
     const float digitsAt[2] = {x + 320.0f, y + 24.0f};
     DrawDigitSprites(levelDigits, 2, shown.level, digitsAt, SDigitStyle{{36.0f, 40.0f}, 0.0f, 14, 14, false});
     // The weapon worn in the first pair entry, in its kind's colour.
@@ -96,12 +96,13 @@ void CCharaStatsPanel::Draw() {
         FormatWeaponName(name, sizeof name, weapon, colour);
     }
     LayoutText(weaponGlyphs, kWeaponGlyphs, name, x + 24.0f, y + 436.0f, PlateStyle(32, 32, 14), false, 320.0f);
-    LayoutText(labelGlyphs + kLabelGlyphs - 1, 0, PlateText(kStatsCaption), x + 36.0f, y + 396.0f, PlateStyle(32, 32, 25),
+    LayoutText(captionGlyphs, kNameGlyphs * 2, PlateText(kPanelStatsCaption), x + 36.0f, y + 396.0f, PlateStyle(32, 32, 25),
                false, 0.0f);
     QueueBlock(frame);
     QueueBlock(dividers);
     QueueSprites(labelGlyphs, kLabelGlyphs);
     QueueSprites(headerGlyphs, kNameGlyphs * 2);
+    QueueSprites(captionGlyphs, kNameGlyphs * 2);
     QueueSprites(nameGlyphs, kNameGlyphs);
     QueueBlock(levelIcon);
     QueueSprites(levelDigits, 2);
@@ -140,19 +141,19 @@ void CCharaProfilePanel::Draw() {
     }
     ComputeCharaPanelValues(character, &shown);
     shownExpToNext = GetExpToNextLevel(character);
-    const std::uint32_t labels[7] = {kLevelLabel, kNextLevelLabel, kHpLabel, kMpLabel, kFirstLabel, kSecondLabel, kThirdLabel};
+    const std::uint32_t labels[7] = {kPanelLevelLabel, kPanelNextLevelLabel, kPanelHpLabel, kPanelMpLabel, kPanelFirstLabel, kPanelSecondLabel, kPanelThirdLabel};
     const float rows[7] = {332.0f, 380.0f, 464.0f, 504.0f, 544.0f, 584.0f, 624.0f};
     constexpr std::uint32_t kPerLabel = kLabelGlyphs / 7;
-    for (std::uint32_t i = 0; i < 7; ++i) LayoutLabel(labelGlyphs + i * kPerLabel, kPerLabel, labels[i], x + 342.0f, y + rows[i]);
+    for (std::uint32_t i = 0; i < 7; ++i) LayoutPanelLabel(labelGlyphs + i * kPerLabel, kPerLabel, labels[i], x + 342.0f, y + rows[i]);
     const std::int32_t values[6] = {shown.level, shown.hp, shown.mp, shown.first, shown.second, shown.third};
     const float valueRows[6] = {332.0f, 464.0f, 504.0f, 544.0f, 584.0f, 624.0f};
     constexpr std::uint32_t kPerValue = kValueGlyphs / 6;
     for (std::uint32_t i = 0; i < 6; ++i)
-        LayoutValue(valueGlyphs + i * kPerValue, kPerValue, values[i], x + 342.0f, y + valueRows[i], 32.0f, 32.0f);
+        LayoutPanelValue(valueGlyphs + i * kPerValue, kPerValue, values[i], x + 342.0f, y + valueRows[i], 32.0f, 32.0f);
     char next[16];
     FormatString(next, sizeof next, "%d", static_cast<std::uint32_t>(shownExpToNext));
     LayoutText(nextLevelGlyphs, 7, next, x + 510.0f, y + 380.0f, PlateStyle(32, 32, 14, 2), false, 0.0f);
-    LayoutText(unitGlyphs, IsLatinScriptLanguage() ? 1 : kUnitGlyphs, PlateText(kPointUnit), x + 510.0f, y + 388.0f,
+    LayoutText(unitGlyphs, IsLatinScriptLanguage() ? 1 : kUnitGlyphs, PlateText(kPanelPointUnit), x + 510.0f, y + 388.0f,
                PlateStyle(24, 24, 14), false, 0.0f);
     // Six stored pieces, then the costume.
     const CCharacterRecord* record = GetCharacterRecordOfFamily(static_cast<std::uint32_t>(character));
@@ -173,18 +174,14 @@ void CCharaProfilePanel::Draw() {
         LayoutText(equipmentGlyphs[i], kEquipmentGlyphs, name, x + 624.0f, y + 288.0f + 48.0f * static_cast<float>(i),
                    PlateStyle(32, 32, 14), false, FitLatin(384.0f));
     }
-    const char* profile = GetNameText(NameKind::kFamily, character, static_cast<std::uint32_t>(page) + 2);
-    LayoutText(profileGlyphs, kProfileGlyphs, profile, x + 86.0f + 230.0f, y + 20.0f + 46.0f, PlateStyle(28, 28, 14),
-               false, 0.0f);
-    portrait.SetHidden(true);
     const float barAt[2] = {x + 224.0f, y - 20.0f};
     nameBar.SetFrame(barAt, 624.0f, 57, 5, 1.0f);
     LayoutText(nameGlyphs, kNameGlyphs, GetFamilyName(character), x + 536.0f, y - 4.0f, PlateStyle(32, 32, 25, 4), false,
                0.0f);
     // The arrows swing 12 pixels outwards once a second.
-    const float s = std::sin(kPi * static_cast<float>(timer % 60) / 60.0f);
-    SetCommonSpriteAt(arrows[0], kArrowCell, 404.0f - 12.0f * s, 414.0f);
-    SetCommonSpriteAt(arrows[1], kArrowCell, 1456.0f + 12.0f * s, 414.0f);
+    const float s = std::sin(kPanelPi * static_cast<float>(timer % 60) / 60.0f);
+    SetCommonSpriteAt(arrows[0], kPanelArrowCell, 404.0f - 12.0f * s, 414.0f);
+    SetCommonSpriteAt(arrows[1], kPanelArrowCell, 1456.0f + 12.0f * s, 414.0f);
     arrows[1].uv[0] = arrows[0].uv[2];
     arrows[1].uv[2] = arrows[0].uv[0];
     arrows[1].uv[1] = arrows[0].uv[3];
@@ -197,7 +194,8 @@ void CCharaProfilePanel::Draw() {
     QueueSprites(nextLevelGlyphs, 7);
     QueueSprites(unitGlyphs, kUnitGlyphs);
     QueueBlock(equipmentGlyphs);
-    QueueSprites(profileGlyphs, kProfileGlyphs);
+    const char* profile = GetNameText(NameKind::kFamily, character, static_cast<std::uint32_t>(page) + 2);
+    LayoutPartyEditComment(portraitBlock, character, profile, {x + 86.0f, y + 20.0f});
     QueueBlock(nameBar);
     QueueSprites(nameGlyphs, kNameGlyphs);
     QueueSprites(arrows, 2);

@@ -3,6 +3,7 @@
 // the card board and the full-screen details with portrait, profile text, level,
 // experience, the main values and the equipment. Their values come from a unit type
 // built on the stack for the character as saved, each time a panel is drawn.
+#include "game/ui/hud/MenuCards.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
 
@@ -34,6 +35,7 @@ public:
     CPrimStretch3 dividers[2];
     CPrimSprt labelGlyphs[kLabelGlyphs];
     CPrimSprt headerGlyphs[kNameGlyphs * 2];
+    CPrimSprt captionGlyphs[kNameGlyphs * 2];
     CPrimSprt nameGlyphs[kNameGlyphs];
     CPrimSprt levelIcon;
     CPrimSprt levelDigits[2];
@@ -48,7 +50,7 @@ public:
 class CCharaProfilePanel {
 public:
     static constexpr std::uint32_t kLabelGlyphs = 224, kValueGlyphs = 64, kEquipmentLines = 7;
-    static constexpr std::uint32_t kEquipmentGlyphs = 49, kNameGlyphs = 10, kProfileGlyphs = 256;
+    static constexpr std::uint32_t kEquipmentGlyphs = 49, kNameGlyphs = 10;
     static constexpr std::uint32_t kUnitGlyphs = 8;
 
     // A character other than the shown one gets a new random text page (0 or 1).
@@ -67,8 +69,8 @@ public:
     CPrimSprt nextLevelGlyphs[7];
     CPrimSprt unitGlyphs[kUnitGlyphs];
     CPrimSprt equipmentGlyphs[kEquipmentLines][kEquipmentGlyphs];
-    CPrimSprt portrait;
-    CPrimSprt profileGlyphs[kProfileGlyphs];
+    // The portrait with the profile page in its balloon.
+    PartyEditCommentPrims portraitBlock;
     CPrimStretch3 nameBar;
     CPrimSprt nameGlyphs[kNameGlyphs];
     CPrimSprt arrows[2];

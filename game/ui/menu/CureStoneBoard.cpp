@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr std::uint32_t kLeft = 0x80u, kRight = 0x20u;
-constexpr std::uint32_t kTitleText = 3784;
+constexpr std::uint32_t kStoneLeft = 0x80u, kStoneRight = 0x20u;
+constexpr std::uint32_t kStoneTitleText = 3784;
 constexpr std::uint32_t kStoneSetSound = 44;
 constexpr std::uint32_t kStoneSetSoundWord = 60;
 
@@ -35,6 +35,10 @@ void CChurchStoneBoard::Reset() {
     effectSprite = -1;
     animatedStone = -1;
     animationKind = -1;
+    removedStone = -1;
+    soundPlayed = 0;
+    backdropShown = false;
+    backdropAlpha = 0;
     position[0] = position[1] = 0.0f;
 }
 
@@ -64,9 +68,9 @@ void CChurchStoneBoard::Update() {
         } else if (slotCount >= 2) {
             // A held button stops at the ends; a fresh press wraps round.
             const std::int32_t before = cursorSlot;
-            if ((IsPadRepeated(kLeft) && cursorSlot > 0) || IsPadPressed(kLeft)) {
+            if ((IsPadRepeated(kStoneLeft) && cursorSlot > 0) || IsPadPressed(kStoneLeft)) {
                 cursorSlot = (cursorSlot - 1 + slotCount) % slotCount;
-            } else if ((IsPadRepeated(kRight) && cursorSlot < slotCount - 1) || IsPadPressed(kRight)) {
+            } else if ((IsPadRepeated(kStoneRight) && cursorSlot < slotCount - 1) || IsPadPressed(kStoneRight)) {
                 cursorSlot = (cursorSlot + 1) % slotCount;
             }
             if (cursorSlot != before) PlaySystemSE0();
@@ -118,31 +122,31 @@ void CChurchStoneBoard::GetSlotCorner(std::int32_t slot, float out[2]) const {
 
 namespace {
 
-struct Sparkle {
+struct StoneSparkle {
     float dx, dy, scale;
     std::int32_t start, end, cell;
 };
-constexpr Sparkle kSparkles[3] = {{41.0f, 8.0f, 0.8f, 86, 122, 66}, {4.0f, 5.0f, 1.0f, 95, 131, 67},
+constexpr StoneSparkle kStoneSparkles[3] = {{41.0f, 8.0f, 0.8f, 86, 122, 66}, {4.0f, 5.0f, 1.0f, 95, 131, 67},
                                   {35.0f, 32.0f, 0.5f, 104, 140, 68}};
-constexpr std::int32_t kSlotFrameCell = 29, kCursorCell = 7, kBackdropCell = 13, kRingCell = 172;
+constexpr std::int32_t kStoneSlotFrameCell = 29, kStoneCursorCell = 7, kStoneBackdropCell = 13, kStoneRingCell = 172;
 
 // In linearly from the start to the middle frame, out to the end.
-std::int32_t SparkleAlpha(const Sparkle& s, std::int32_t t) {
+std::int32_t StoneSparkleAlpha(const StoneSparkle& s, std::int32_t t) {
     const std::int32_t mid = (s.start + s.end) / 2;
     if (t < s.start || t > s.end) return 0;
     return t <= mid ? (t - s.start) * 255 / (mid - s.start) : (s.end - t) * 255 / (s.end - mid);
 }
 
-void PlaceSprite(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, float x, float y, float w, float h,
+void PlaceStoneSprite(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, float x, float y, float w, float h,
                  std::int32_t alpha) {
     sprite.SetSpriteRect(&def, sheet, {x, y}, {w, h});
     sprite.color.a = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
     sprite.SetHidden(alpha < 0 || sheet == nullptr);
 }
 
-void PlaceCentred(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, float cx, float cy, float w, float h,
+void PlaceStoneSpriteCentred(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, float cx, float cy, float w, float h,
                   std::int32_t alpha) {
-    PlaceSprite(sprite, def, sheet, cx - w / 2.0f, cy - h / 2.0f, w, h, alpha);
+    PlaceStoneSprite(sprite, def, sheet, cx - w / 2.0f, cy - h / 2.0f, w, h, alpha);
 }
 
 } // namespace
@@ -168,7 +172,7 @@ StoneSetFrame ComputeStoneSetFrame(std::int32_t t) {
     }
     f.flash = t < 67 ? 0 : t <= 81 ? (t - 67) * 255 / 15 : t == 82 ? 255 : t <= 94 ? (95 - t) * 255 / 12 : 0;
     f.icon = t < 83 ? 0 : t <= 94 ? 255 - (95 - t) * 255 / 12 : 255;
-    for (std::int32_t i = 0; i < 3; ++i) f.sparkles[i] = SparkleAlpha(kSparkles[i], t);
+    for (std::int32_t i = 0; i < 3; ++i) f.sparkles[i] = StoneSparkleAlpha(kStoneSparkles[i], t);
     return f;
 }
 
@@ -180,14 +184,14 @@ void CChurchStoneBoard::Draw() {
     box.SetFrame(position, boxSize, 42, 2, 1.0f);
     const float dividerAt[2] = {x, y + 64.0f};
     divider.SetFrame(dividerAt, 648.0f, 29, 10, 1.0f);
-    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(kTitleText), x + 324.0f, y + 24.0f, PlateStyle(32, 32, 25, 4),
+    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(kStoneTitleText), x + 324.0f, y + 24.0f, PlateStyle(32, 32, 25, 4),
                false, 0.0f);
     for (std::int32_t i = 0; i < kSlots; ++i) {
         float at[2];
         GetSlotCorner(i, at);
-        PlaceSprite(slotFrames[i], HudGaugeSpriteDef(kSlotFrameCell), HudGaugeSheet, at[0], at[1], 72.0f, 72.0f, 255);
+        PlaceStoneSprite(slotFrames[i], HudGaugeSpriteDef(kStoneSlotFrameCell), HudGaugeSheet, at[0], at[1], 72.0f, 72.0f, 255);
         const std::int32_t stone = slots[i] >= 0 && slots[i] < kStoneIds ? slots[i] : -1;
-        PlaceSprite(slotIcons[i], GetRecoverStoneIconDef(stone), CommonSheet, at[0], at[1], 64.0f, 64.0f,
+        PlaceStoneSprite(slotIcons[i], GetRecoverStoneIconDef(stone), CommonSheet, at[0], at[1], 64.0f, 64.0f,
                     i < slotCount ? 255 : -1);
     }
     // The purchase backdrop shows only once the church has put it up.
@@ -196,7 +200,7 @@ void CChurchStoneBoard::Draw() {
     const StoneSetFrame f = ComputeStoneSetFrame(t);
     if (setting && backdropShown) backdropAlpha = f.backdrop;
     const std::int32_t backdropShownAlpha = backdropShown ? backdropAlpha : -1;
-    PlaceSprite(backdrop, GetMenuPartsSprite(kBackdropCell), MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f,
+    PlaceStoneSprite(backdrop, GetMenuPartsSprite(kStoneBackdropCell), MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f,
                 backdropShownAlpha);
     const float frameAt[2] = {576.0f, 420.0f}, frameSize[2] = {672.0f, 396.0f};
     backdropFrame.SetFrame(frameAt, frameSize, 42, 2, 1.0f);
@@ -207,22 +211,22 @@ void CChurchStoneBoard::Draw() {
     const float centre[2] = {slotAt[0] + 32.0f, slotAt[1] + 32.0f};
     if (setting) {
         const SpriteDef& fx = GetMenuPartsSprite(static_cast<std::uint32_t>(effectSprite >= 14 ? effectSprite : 16));
-        PlaceSprite(effect, fx, MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f, f.effect);
-        PlaceSprite(effectCopy, fx, MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f, f.effect);
+        PlaceStoneSprite(effect, fx, MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f, f.effect);
+        PlaceStoneSprite(effectCopy, fx, MenuPartsSheet, 852.0f, 472.0f, 216.0f, 256.0f, f.effect);
         effectCopy.SetBlendMode(1);
-        PlaceCentred(glow, fx, MenuPartsSheet, 960.0f, 600.0f, 216.0f * f.glowScale, 256.0f * f.glowScale, f.glow);
+        PlaceStoneSpriteCentred(glow, fx, MenuPartsSheet, 960.0f, 600.0f, 216.0f * f.glowScale, 256.0f * f.glowScale, f.glow);
         glow.SetBlendMode(1);
         const SpriteDef* ringTable = SkillSheetSpriteTable();
-        PlaceCentred(ring, ringTable[kRingCell], SkillSheet, centre[0], centre[1], 292.0f * f.ringScale,
+        PlaceStoneSpriteCentred(ring, ringTable[kStoneRingCell], SkillSheet, centre[0], centre[1], 292.0f * f.ringScale,
                      292.0f * f.ringScale, f.ring);
         const SpriteDef& icon = GetRecoverStoneIconDef(animatedStone);
-        PlaceSprite(stoneFlashCopy, icon, CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f, f.flash);
+        PlaceStoneSprite(stoneFlashCopy, icon, CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f, f.flash);
         stoneFlashCopy.SetBlendMode(1);
-        PlaceSprite(stoneIconCopy, icon, CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f, f.icon);
+        PlaceStoneSprite(stoneIconCopy, icon, CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f, f.icon);
         for (std::int32_t i = 0; i < 3; ++i) {
-            const Sparkle& s = kSparkles[i];
+            const StoneSparkle& s = kStoneSparkles[i];
             const SpriteDef& def = GetCommonSpriteDef(s.cell);
-            PlaceSprite(sparkles[i], def, CommonSheet, slotAt[0] + s.dx, slotAt[1] + s.dy,
+            PlaceStoneSprite(sparkles[i], def, CommonSheet, slotAt[0] + s.dx, slotAt[1] + s.dy,
                         static_cast<float>(def.w) * s.scale, static_cast<float>(def.h) * s.scale, f.sparkles[i]);
         }
         if (soundPlayed == 0 && t >= 83 && t <= 94) {
@@ -230,12 +234,12 @@ void CChurchStoneBoard::Draw() {
             PlaySE(kStoneSetSound, kStoneSetSoundWord, nullptr, 1.0f, 0.0f, 0, 1.0f);
         }
     } else if (t > 0 && animationKind == kKindRemove) {
-        PlaceSprite(stoneIconCopy, GetRecoverStoneIconDef(removedStone), CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f,
+        PlaceStoneSprite(stoneIconCopy, GetRecoverStoneIconDef(removedStone), CommonSheet, slotAt[0], slotAt[1], 64.0f, 64.0f,
                     ComputeStoneRemoveAlpha(t));
     }
     const float cursorAt[2] = {x + 20.0f + 64.0f * static_cast<float>(cursorSlot), y + 66.0f};
     const float cursorSize[2] = {96.0f, 104.0f};
-    cursor.SetSpriteRect(&HudGaugeSpriteDef(kCursorCell), HudGaugeSheet, {cursorAt[0], cursorAt[1]},
+    cursor.SetSpriteRect(&HudGaugeSpriteDef(kStoneCursorCell), HudGaugeSheet, {cursorAt[0], cursorAt[1]},
                          {cursorSize[0], cursorSize[1]});
     cursor.left = cursor.right = 40.0f;
     cursor.top = 16.0f;

@@ -16,21 +16,21 @@
 
 namespace {
 
-constexpr std::uint32_t kJoinVoice = 21;
-constexpr std::uint32_t kNoVoiceUnit = 536;
+constexpr std::uint32_t kPartyJoinVoice = 21;
+constexpr std::uint32_t kPartyNoVoiceUnit = 536;
 
-bool HoldsCharacter(std::int32_t familyId) { return familyId >= 0 && familyId <= 99; }
+bool PartyHoldsCharacter(std::int32_t familyId) { return familyId >= 0 && familyId <= 99; }
 
 // Characters keep their order and move to the front; everything else becomes -1.
 template <std::size_t N>
-void Pack(std::int32_t (&entries)[N]) {
+void PackPartyEntries(std::int32_t (&entries)[N]) {
     std::size_t k = 0;
     for (std::size_t i = 0; i < N; ++i)
-        if (HoldsCharacter(entries[i])) entries[k++] = entries[i];
+        if (PartyHoldsCharacter(entries[i])) entries[k++] = entries[i];
     for (; k < N; ++k) entries[k] = -1;
 }
 
-bool RosterHolds(std::int32_t familyId) {
+bool PartyRosterHolds(std::int32_t familyId) {
     const CPartyFormation* party = GetCurrentPartyFormation();
     const std::int32_t index = familyId >= 0 ? FamilyIdToCharacterIndex(static_cast<std::uint32_t>(familyId)) : -1;
     return party != nullptr && index >= 0 && party->FindRosterIndex(index) >= 0;
@@ -100,7 +100,7 @@ std::int32_t CUIPartyEditWnd::CardFamilyId(std::int32_t card) const {
 bool CUIPartyEditWnd::IsCardSelectable(std::int32_t card) const {
     if (card < 0 || card >= kCards) return false;
     if (card < kFirstCandidateCard || card == kConfirmCard) return true;
-    return HoldsCharacter(CardFamilyId(card));
+    return PartyHoldsCharacter(CardFamilyId(card));
 }
 
 // --- the formation -------------------------------------------------------------------
@@ -119,15 +119,15 @@ void CUIPartyEditWnd::SwapCards(std::int32_t source, std::int32_t target) {
     std::int32_t joined = -1;
     if (target >= 0 && target < kFirstCandidateCard) joined = partyEntries[target];
     else if (source >= 0 && source < kFirstCandidateCard) joined = partyEntries[source];
-    if (HoldsCharacter(joined)) {
+    if (PartyHoldsCharacter(joined)) {
         if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance())
-            voices->RequestSituationVoice(kJoinVoice, static_cast<std::uint32_t>(joined), kNoVoiceUnit, false);
+            voices->RequestSituationVoice(kPartyJoinVoice, static_cast<std::uint32_t>(joined), kPartyNoVoiceUnit, false);
     }
 }
 
 void CUIPartyEditWnd::PackLists() {
-    Pack(partyEntries);
-    Pack(candidateEntries);
+    PackPartyEntries(partyEntries);
+    PackPartyEntries(candidateEntries);
 }
 
 void CUIPartyEditWnd::ApplyFormation() {
@@ -136,20 +136,20 @@ void CUIPartyEditWnd::ApplyFormation() {
     std::int32_t ids[kPartyEntries + kCandidateEntries];
     std::int32_t n = 0;
     for (std::int32_t id : partyEntries)
-        if (HoldsCharacter(id)) ids[n++] = id;
+        if (PartyHoldsCharacter(id)) ids[n++] = id;
     const std::int32_t inParty = n;
     for (std::int32_t id : candidateEntries)
-        if (HoldsCharacter(id) && std::find(ids, ids + n, id) == ids + n) ids[n++] = id;
+        if (PartyHoldsCharacter(id) && std::find(ids, ids + n, id) == ids + n) ids[n++] = id;
     for (std::int32_t i = 0; i < n; ++i) RemoveCharacterFromParty(ids[i]);
     for (std::int32_t i = 0; i < inParty; ++i)
         if (!IsCharacterInParty(ids[i])) AddCharacterToParty(ids[i]);
     // The roster keeps the members it had, in the board's order: a character it never
     // listed does not join it, and nobody is listed twice.
     bool listed[kPartyEntries + kCandidateEntries];
-    for (std::int32_t i = 0; i < n; ++i) listed[i] = RosterHolds(ids[i]);
+    for (std::int32_t i = 0; i < n; ++i) listed[i] = PartyRosterHolds(ids[i]);
     for (std::int32_t i = 0; i < n; ++i) RemoveCharacterFromRoster(ids[i]);
     for (std::int32_t i = 0; i < n; ++i)
-        if (listed[i] && !RosterHolds(ids[i])) AddCharacterToRoster(ids[i]);
+        if (listed[i] && !PartyRosterHolds(ids[i])) AddCharacterToRoster(ids[i]);
 }
 
 // --- input ---------------------------------------------------------------------------
@@ -188,7 +188,7 @@ void CUIPartyEditWnd::Finish() {
 }
 
 bool CUIPartyEditWnd::TryDetails() {
-    if (HoldsCharacter(CardFamilyId(cursorCard))) {
+    if (PartyHoldsCharacter(CardFamilyId(cursorCard))) {
         requestedMode = kModeDetails;
         PlayDecideSE();
     } else {
@@ -212,7 +212,7 @@ void CUIPartyEditWnd::BrowseInput(const PartyEditPad& pad) {
             sourceCard = cursorCard;
             if (cursorCard >= kFirstCandidateCard) {
                 std::int32_t slot = 0;
-                while (slot < kFirstCandidateCard && HoldsCharacter(partyEntries[slot])) ++slot;
+                while (slot < kFirstCandidateCard && PartyHoldsCharacter(partyEntries[slot])) ++slot;
                 cursorCard = slot < kFirstCandidateCard ? slot : 0;
             } else {
                 cursorCard = kFirstCandidateCard;
@@ -223,7 +223,7 @@ void CUIPartyEditWnd::BrowseInput(const PartyEditPad& pad) {
         return;
     }
     if (shown && (pad.pressed & kRemove) != 0) {
-        if (cursorCard < kFirstCandidateCard && HoldsCharacter(partyEntries[cursorCard])) {
+        if (cursorCard < kFirstCandidateCard && PartyHoldsCharacter(partyEntries[cursorCard])) {
             sourceCard = cursorCard;
             targetCard = kLastCandidateCard;
             SwapCards(sourceCard, targetCard);
@@ -279,9 +279,9 @@ void CUIPartyEditWnd::DetailsInput(const PartyEditPad& pad) {
     std::int32_t card = cursorCard;
     for (std::int32_t tries = 0; tries < kCards; ++tries) {
         card = (card + step + kCards) % kCards;
-        if (HoldsCharacter(CardFamilyId(card))) break;
+        if (PartyHoldsCharacter(CardFamilyId(card))) break;
     }
-    if (HoldsCharacter(CardFamilyId(card)) && card != cursorCard) {
+    if (PartyHoldsCharacter(CardFamilyId(card)) && card != cursorCard) {
         cursorCard = card;
         PlaySystemSE0();
     }
@@ -318,7 +318,7 @@ void CUIPartyEditWnd::MoveCursor(const PartyEditPad& pad) {
         } else if (row1) {
             to = c - 6;
         } else {
-            to = HoldsCharacter(CardFamilyId(11)) ? 11 : 5;
+            to = PartyHoldsCharacter(CardFamilyId(11)) ? 11 : 5;
         }
         StepBack(&to);
     } else if ((moves & kDown) != 0) {
@@ -335,14 +335,14 @@ void CUIPartyEditWnd::MoveCursor(const PartyEditPad& pad) {
             if (c < 2) to = c + 1;
         } else if (row0 || row1) {
             const std::int32_t rowStart = row0 ? kFirstCandidateCard : kFirstCandidateCard + 6;
-            if (c + 1 < rowStart + 6 && HoldsCharacter(CardFamilyId(c + 1))) to = c + 1;
+            if (c + 1 < rowStart + 6 && PartyHoldsCharacter(CardFamilyId(c + 1))) to = c + 1;
         }
     } else if ((moves & kLeft) != 0) {
         if (slot) {
             if (c > 0) to = c - 1;
         } else if (row0 || row1) {
             const std::int32_t rowStart = row0 ? kFirstCandidateCard : kFirstCandidateCard + 6;
-            if (c - 1 >= rowStart && HoldsCharacter(CardFamilyId(c - 1))) to = c - 1;
+            if (c - 1 >= rowStart && PartyHoldsCharacter(CardFamilyId(c - 1))) to = c - 1;
         }
     }
     MoveCursorTo(to);

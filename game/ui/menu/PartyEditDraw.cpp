@@ -3,6 +3,7 @@
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TalkWindow.h"
+#include "game/ui/hud/MenuSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -16,20 +17,20 @@
 
 namespace {
 
-constexpr std::uint32_t kCaptionText = 3775;
-constexpr std::uint32_t kHintText = 4318;
-constexpr std::uint32_t kConfirmText = 2802;
-constexpr std::int32_t kLevelIcon = 71;
-constexpr std::uint32_t kAdditive = 1;
+constexpr std::uint32_t kPartyCaptionText = 3775;
+constexpr std::uint32_t kPartyHintText = 4318;
+constexpr std::uint32_t kPartyConfirmText = 2802;
+constexpr std::int32_t kPartyLevelIcon = 71;
+constexpr std::uint32_t kPartyAdditive = 1;
 
-void LayoutLevel(CPrimSprt& icon, CPrimSprt digits[2], std::int32_t familyId, float x, float y) {
-    SetCommonSpriteAt(icon, kLevelIcon, x, y);
+void LayoutPartyLevel(CPrimSprt& icon, CPrimSprt digits[2], std::int32_t familyId, float x, float y) {
+    SetCommonSpriteAt(icon, kPartyLevelIcon, x, y);
     const float at[2] = {x + 40.0f, y};
     const SDigitStyle style{{36.0f, 40.0f}, 0.0f, 14, 14, false};
     DrawDigitSprites(digits, 2, GetCharacterLevel(familyId), at, style);
 }
 
-void LayoutFaceRect(CPrimSprt& face, std::int32_t def, float x, float y, float w, float h) {
+void LayoutPartyFace(CPrimSprt& face, std::int32_t def, float x, float y, float w, float h) {
     if (def < 0 || FaceIconSheet == nullptr) {
         face.SetHidden(true);
         return;
@@ -63,16 +64,22 @@ void CUIPartyEditWnd::DrawBoard() {
     boardFrame.SetFrame(position, size, 41, 1, 1.0f);
     const float dividerAt[2] = {x + 36.0f, y + 364.0f};
     boardDivider.SetFrame(dividerAt, 1206.0f, 28, 9, 1.0f);
-    LayoutText(captionGlyphs, kCaptionGlyphs, PlateText(kCaptionText), x + 76.0f, y + 332.0f, PlateStyle(32, 32, 25),
+    LayoutText(captionGlyphs, kCaptionGlyphs, PlateText(kPartyCaptionText), x + 76.0f, y + 332.0f, PlateStyle(32, 32, 25),
                false, 0.0f);
     const bool latin = IsLatinScriptLanguage();
-    LayoutText(hintGlyphs, kHintGlyphs, PlateText(kHintText), x + (latin ? 1232.0f : 1100.0f), y + 24.0f,
+    LayoutText(hintGlyphs, kHintGlyphs, PlateText(kPartyHintText), x + (latin ? 1232.0f : 1100.0f), y + 24.0f,
                PlateStyle(32, 32, 14, latin ? 2u : 0u), true, FitLatin(300.0f));
     const std::int32_t leader = GetPartyLeaderFamilyId();
-    LayoutFaceRect(leaderPortrait, leader >= 0 ? GetLargeFace(leader) : -1, x + 104.0f, y + 36.0f, 288.0f, 288.0f);
+    const SpriteDef* portrait = leader >= 0 ? GetActorFaceSprite(leader) : nullptr;
+    if (portrait != nullptr && PortraitSheet != nullptr) {
+        leaderPortrait.SetSpriteRect(portrait, PortraitSheet, {x + 104.0f, y + 36.0f}, {288.0f, 288.0f});
+        leaderPortrait.SetHidden(false);
+    } else {
+        leaderPortrait.SetHidden(true);
+    }
     LayoutText(leaderName, kLeaderNameGlyphs, leader >= 0 ? GetFamilyName(leader) : "", x + 52.0f, y + 44.0f,
                PlateStyle(24, 24, 14), false, 0.0f);
-    LayoutLevel(leaderLevelIcon, leaderLevelDigits, leader, x + 44.0f, y + 64.0f);
+    LayoutPartyLevel(leaderLevelIcon, leaderLevelDigits, leader, x + 44.0f, y + 64.0f);
     QueueBlock(boardFrame);
     QueueBlock(boardDivider);
     QueueSprites(captionGlyphs, kCaptionGlyphs);
@@ -92,26 +99,26 @@ void CUIPartyEditWnd::DrawCard(CPartyEditCard& card) {
     case CPartyEditCard::kPartySlot:
         card.frame.SetFrame(at, size, 63, 11, 1.0f);
         card.frame.color.a = holds ? 255 : 192;
-        LayoutFaceRect(card.face, holds ? GetLargeFace(card.familyId) : -1, x + 18.0f, y + 12.0f, 204.0f, 204.0f);
+        LayoutPartyFace(card.face, holds ? GetLargeFace(card.familyId) : -1, x + 18.0f, y + 12.0f, 204.0f, 204.0f);
         LayoutText(card.nameGlyphs, 15, holds ? GetFamilyName(card.familyId) : "", x + 28.0f, y + 200.0f,
                    PlateStyle(24, 24, 14), false, FitLatin(168.0f));
-        if (holds) LayoutLevel(card.levelIcon, card.levelDigits, card.familyId, x + 20.0f, y + 220.0f);
+        if (holds) LayoutPartyLevel(card.levelIcon, card.levelDigits, card.familyId, x + 20.0f, y + 220.0f);
         break;
     case CPartyEditCard::kCandidate:
         if (!holds) return;
         size[0] = 196.0f;
         size[1] = 136.0f;
         card.frame.SetFrame(at, size, 63, 11, 1.0f);
-        LayoutFaceRect(card.face, GetSmallFace(card.familyId), x + 24.0f, y + 12.0f, 128.0f, 112.0f);
+        LayoutPartyFace(card.face, GetSmallFace(card.familyId), x + 24.0f, y + 12.0f, 128.0f, 112.0f);
         LayoutText(card.nameGlyphs, 15, "", x, y, PlateStyle(24, 24, 14), false, 0.0f);
-        LayoutLevel(card.levelIcon, card.levelDigits, card.familyId, x + 92.0f, y + 84.0f);
+        LayoutPartyLevel(card.levelIcon, card.levelDigits, card.familyId, x + 92.0f, y + 84.0f);
         break;
     default:
         size[0] = 360.0f;
         size[1] = 96.0f;
         card.frame.SetFrame(at, size, 63, 11, 1.0f);
         card.face.SetHidden(true);
-        LayoutText(card.nameGlyphs, 15, PlateText(kConfirmText), x + 180.0f, y + 32.0f, PlateStyle(32, 32, 14, 1), false,
+        LayoutText(card.nameGlyphs, 15, PlateText(kPartyConfirmText), x + 180.0f, y + 32.0f, PlateStyle(32, 32, 14, 1), false,
                    0.0f);
         break;
     }
@@ -120,7 +127,7 @@ void CUIPartyEditWnd::DrawCard(CPartyEditCard& card) {
     card.highlight.color.a = 160;
     card.highlight.SetHidden(!marked);
     card.glow.SetFrame(at, size, 65, 9, 1.0f);
-    card.glow.SetBlendMode(kAdditive);
+    card.glow.SetBlendMode(kPartyAdditive);
     // One pulse a second: up over half a second, back down over the other half.
     const float phase = static_cast<float>(card.timer % 60) / 30.0f;
     const float u = phase > 1.0f ? 2.0f - phase : phase;

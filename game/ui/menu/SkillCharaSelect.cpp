@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr std::uint32_t kChurchTitle = 3823;
-constexpr std::uint32_t kSkillsTitle = 2877;
-constexpr std::uint32_t kBoardClosedText = 2957;
+constexpr std::uint32_t kSelectChurchTitle = 3823;
+constexpr std::uint32_t kSelectSkillsTitle = 2877;
+constexpr std::uint32_t kSelectBoardClosedText = 2957;
 
 // Fully typed out (or no window at all): the select may take input.
-bool TextShown(const CTalkWindow* window) {
+bool SelectTextShown(const CTalkWindow* window) {
     return window == nullptr || window->state == CTalkWindow::kIdle || window->textBox.pageDone != 0;
 }
 
@@ -92,12 +92,12 @@ void CMenuSkillCharaSelect::UpdateMain() {
     CMenuWindow::UpdateMain();
     if (mode != kModeSkills || messageWindow == nullptr) return;
     messageWindow->Update();
-    if (!HasInputFocus() && TextShown(messageWindow)) SetInputFocus(true);
+    if (!HasInputFocus() && SelectTextShown(messageWindow)) SetInputFocus(true);
 }
 
 void CMenuSkillCharaSelect::DrawMain() {
     const float x = position[0], y = position[1];
-    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(mode == kModeChurch ? kChurchTitle : kSkillsTitle), x + 588.0f,
+    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(mode == kModeChurch ? kSelectChurchTitle : kSelectSkillsTitle), x + 588.0f,
                y + 34.0f, PlateStyle(32, 32, 25, 2), false, 0.0f);
     QueueBlock(frame);
     QueueSprites(titleGlyphs, kTitleGlyphs);
@@ -117,7 +117,7 @@ void CMenuSkillCharaSelect::DropFocus() { SetInputFocus(false); }
 
 void CMenuSkillCharaSelect::OnCharacterDecided(void* context, std::int32_t) {
     auto* self = static_cast<CMenuSkillCharaSelect*>(context);
-    if (self->mode == kModeSkills && !TextShown(self->messageWindow)) return;
+    if (self->mode == kModeSkills && !SelectTextShown(self->messageWindow)) return;
     const std::int32_t id = self->GetSelectedFamilyId();
     const bool nothingToShow = self->mode == kModeChurch && SumLearnedSkillCosts(id) < 1;
     if (id >= 0 && id < 100 && !nothingToShow) {
@@ -137,7 +137,7 @@ void CMenuSkillCharaSelect::OnSkillBoardClosed(void* context) {
     if (self->mode == kModeSkills) {
         self->DropFocus();
         if (self->messageWindow != nullptr)
-            self->messageWindow->ShowMessage(-1, PlateText(kBoardClosedText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
+            self->messageWindow->ShowMessage(-1, PlateText(kSelectBoardClosedText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
     }
     if (self->boardCloseRequested) {
         self->boardCloseRequested = false;

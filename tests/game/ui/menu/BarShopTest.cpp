@@ -14,20 +14,20 @@ namespace shoprig {
 
 namespace {
 
-// Family ids of character indices 0..12 (index 0 the leader).
-std::int32_t Family(std::uint32_t index) { return CharacterIndexToFamilyId(index); }
+// BarFamily ids of character indices 0..12 (index 0 the leader).
+std::int32_t BarFamily(std::uint32_t index) { return CharacterIndexToFamilyId(index); }
 
-PartyEditPad Pressed(std::uint32_t bits) {
+PartyEditPad BarPressed(std::uint32_t bits) {
     PartyEditPad pad;
     pad.pressed = bits;
     return pad;
 }
-PartyEditPad DecidePad() {
+PartyEditPad BarDecide() {
     PartyEditPad pad;
     pad.decide = true;
     return pad;
 }
-PartyEditPad CancelPad() {
+PartyEditPad BarCancel() {
     PartyEditPad pad;
     pad.cancel = true;
     return pad;
@@ -158,18 +158,18 @@ TEST_F(BarShopTest, OnlyTheConfirmCardWritesTheFormation) {
         Choose(0);
         ASSERT_EQ(Bar().state, CUIShopModuleBar::kPartyEditState);
         EXPECT_EQ(std::vector<std::int32_t>(Edit().partyEntries, Edit().partyEntries + 4),
-                  (std::vector<std::int32_t>{Family(4), Family(5), -1, -1}));
+                  (std::vector<std::int32_t>{BarFamily(4), BarFamily(5), -1, -1}));
         EXPECT_EQ(std::vector<std::int32_t>(Edit().candidateEntries, Edit().candidateEntries + 3),
-                  (std::vector<std::int32_t>{Family(6), Family(7), -1}));
+                  (std::vector<std::int32_t>{BarFamily(6), BarFamily(7), -1}));
 
         // Candidate 6 onto the empty party slot, then cancel: nothing written.
         Edit().cursorCard = 3;
-        Press(DecidePad());
+        Press(BarDecide());
         EXPECT_EQ(Edit().cursorCard, 2);
-        Press(DecidePad());
-        EXPECT_EQ(Edit().partyEntries[2], Family(6));
+        Press(BarDecide());
+        EXPECT_EQ(Edit().partyEntries[2], BarFamily(6));
         EXPECT_EQ(Edit().changed, 1);
-        Press(CancelPad());
+        Press(BarCancel());
         ShopFrames(2);
         EXPECT_EQ(Bar().state, 10) << "a cancel after swaps";
         ExpectUnchanged(before, "cancel after swaps");
@@ -185,11 +185,11 @@ TEST_F(BarShopTest, OnlyTheConfirmCardWritesTheFormation) {
     Confirm();
     Choose(0);
     Edit().cursorCard = 4; // candidate 7
-    Press(DecidePad());
+    Press(BarDecide());
     EXPECT_EQ(Edit().cursorCard, 2) << "to the first empty party slot";
-    Press(DecidePad());
+    Press(BarDecide());
     Edit().cursorCard = CUIPartyEditWnd::kConfirmCard;
-    Press(DecidePad());
+    Press(BarDecide());
     ShopFrames(2);
     EXPECT_EQ(Bar().state, 7) << "confirming clears the changed flag";
     EXPECT_EQ(PartyNow(), (std::vector<std::int32_t>{0, 4, 5, 7}));
@@ -247,10 +247,10 @@ TEST_F(BarShopTest, ApplyingTheBoardKeepsTheLeaderAndTheMembers) {
         for (const auto& [card, button] : c.presses) {
             edit.cursorCard = card;
             if (button == 0) continue;
-            Press(button == kDecide ? DecidePad() : Pressed(button));
+            Press(button == kDecide ? BarDecide() : BarPressed(button));
         }
         edit.cursorCard = CUIPartyEditWnd::kConfirmCard;
-        Press(DecidePad());
+        Press(BarDecide());
         EXPECT_EQ(edit.finished, 1) << c.name;
         EXPECT_EQ(PartyNow(), c.partyAfter) << c.name;
         EXPECT_EQ(RosterNow(), c.rosterAfter) << c.name;
@@ -267,7 +267,7 @@ TEST_F(BarShopTest, ApplyingSkipsIdsThatNameNobody) {
     edit.partyEntries[1] = 100;
     edit.partyEntries[2] = -1;
     edit.candidateEntries[1] = 0x7FFFFFFF;
-    edit.candidateEntries[2] = Family(9); // not joined
+    edit.candidateEntries[2] = BarFamily(9); // not joined
     edit.ApplyFormation();
     EXPECT_EQ(PartyNow(), (std::vector<std::int32_t>{0, 4, -1, -1}));
     EXPECT_EQ(RosterNow(), (std::vector<std::int32_t>{0, 4, 5}));
@@ -298,7 +298,7 @@ TEST_F(BarShopTest, CursorMovesFollowTheBoard) {
         UseParty({0, 1, 2}, roster);
         CUIPartyEditWnd& edit = BeginEdit();
         edit.cursorCard = c.from;
-        Press(Pressed(c.button));
+        Press(BarPressed(c.button));
         EXPECT_EQ(edit.cursorCard, c.to) << "from " << c.from << " button " << c.button << " with " << c.candidates;
     }
 }
@@ -311,12 +311,12 @@ TEST_F(BarShopTest, AnEmptyPartyStillLetsTheCursorThrough) {
     for (std::int32_t slot = 0; slot < 3; ++slot) EXPECT_TRUE(edit.IsCardSelectable(slot));
     for (std::int32_t slot : {0, 2}) {
         edit.cursorCard = slot;
-        Press(Pressed(CUIPartyEditWnd::kDown));
+        Press(BarPressed(CUIPartyEditWnd::kDown));
         EXPECT_EQ(edit.cursorCard, 3) << "from slot " << slot << " back to the one candidate";
     }
     UseParty({0}, {0});
     BeginEdit().cursorCard = 1;
-    Press(Pressed(CUIPartyEditWnd::kDown));
+    Press(BarPressed(CUIPartyEditWnd::kDown));
     EXPECT_EQ(Edit().cursorCard, 2) << "no candidates: back to the slot before";
 }
 
@@ -326,10 +326,10 @@ TEST_F(BarShopTest, DetailsPageThroughCharactersOnly) {
     UseParty({0, 4}, {0, 4, 5, 6});
     CUIPartyEditWnd& edit = BeginEdit();
     edit.cursorCard = 1; // an empty slot
-    Press(Pressed(CUIPartyEditWnd::kDetails));
+    Press(BarPressed(CUIPartyEditWnd::kDetails));
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeBrowse) << "details on an empty card";
     edit.cursorCard = 0;
-    Press(Pressed(CUIPartyEditWnd::kDetails));
+    Press(BarPressed(CUIPartyEditWnd::kDetails));
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeDetails);
     const std::vector<std::int32_t> expected = {3, 4, 0, 3};
     for (std::int32_t card : expected) {
@@ -338,19 +338,19 @@ TEST_F(BarShopTest, DetailsPageThroughCharactersOnly) {
         Press(right);
         EXPECT_EQ(edit.cursorCard, card);
     }
-    Press(CancelPad());
+    Press(BarCancel());
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeBrowse);
 
     // Place mode keeps the card taken up through details.
     edit.cursorCard = 3;
-    Press(DecidePad());
+    Press(BarDecide());
     ASSERT_EQ(edit.mode, CUIPartyEditWnd::kModePlace);
     edit.cursorCard = 0;
-    Press(Pressed(CUIPartyEditWnd::kDetails));
+    Press(BarPressed(CUIPartyEditWnd::kDetails));
     ASSERT_EQ(edit.mode, CUIPartyEditWnd::kModeDetails);
-    Press(DecidePad());
+    Press(BarDecide());
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModePlace);
-    Press(CancelPad());
+    Press(BarCancel());
     EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeBrowse);
     EXPECT_EQ(edit.cursorCard, 3) << "a cancelled placing returns to its card";
     EXPECT_EQ(edit.changed, 0);
@@ -401,7 +401,7 @@ TEST_F(BarShopTest, RandomPlayKeepsTheFormationSound) {
         if (edit.finished == 0) {
             edit.cursorCard = CUIPartyEditWnd::kConfirmCard;
             edit.mode = edit.requestedMode = CUIPartyEditWnd::kModeBrowse;
-            Press(DecidePad());
+            Press(BarDecide());
         }
         EXPECT_EQ(save->party.GetMember(0), 0) << round;
         std::vector<std::int32_t> after = RosterNow();
@@ -424,26 +424,26 @@ TEST_F(BarShopTest, ThePanelsShowTheSavedCharacter) {
     save->characters[4].experience = 5;
     CFamilyData family;
     family.Reset();
-    family.id = static_cast<std::int16_t>(Family(4));
+    family.id = static_cast<std::int16_t>(BarFamily(4));
     family.jobRow = 2;
     ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(family));
     CharaPanelValues values;
-    EXPECT_TRUE(ComputeCharaPanelValues(Family(4), &values));
+    EXPECT_TRUE(ComputeCharaPanelValues(BarFamily(4), &values));
     EXPECT_EQ(values.level, 99);
-    EXPECT_FALSE(ComputeCharaPanelValues(Family(0), &values)) << "no family record";
+    EXPECT_FALSE(ComputeCharaPanelValues(BarFamily(0), &values)) << "no family record";
     EXPECT_EQ(values.level, 0);
     EXPECT_FALSE(ComputeCharaPanelValues(100, &values));
     EXPECT_FALSE(ComputeCharaPanelValues(-1, &values));
 
     CCharaProfilePanel profile;
     profile.Reset();
-    profile.SetCharacter(Family(4));
+    profile.SetCharacter(BarFamily(4));
     profile.Draw();
     EXPECT_EQ(profile.shown.level, 99);
     EXPECT_EQ(profile.shownExpToNext, 0);
     CCharaStatsPanel stats;
     stats.Reset();
-    stats.SetCharacter(Family(4));
+    stats.SetCharacter(BarFamily(4));
     stats.Draw();
     EXPECT_EQ(stats.shown.level, 99);
     stats.SetCharacter(100);
