@@ -113,10 +113,15 @@ TEST_F(CureStoneBoardTest, TheSetAnimationTakesTheFirstEmptySlotAndEndsAfter180F
         EXPECT_EQ(board.effectSprite, 14);
         EXPECT_EQ(board.animationKind, CChurchStoneBoard::kKindSet);
         int frames = 0;
+        std::int32_t soundAt = -1;
         while (board.IsAnimating() && frames < 400) {
             BoardFrame();
+            board.Draw();
+            if (soundAt < 0 && board.soundPlayed != 0) soundAt = board.animationCounter;
             ++frames;
         }
+        EXPECT_GE(soundAt, 83) << "the stone's sound comes once, as its icon appears";
+        EXPECT_LE(soundAt, 94);
         // The counter runs 1, 1 + step, ... and ends on the first step past 180.
         const int expected = (180 - 1) / static_cast<int>(step) + 2;
         EXPECT_EQ(frames, expected) << "step " << step;
@@ -176,16 +181,21 @@ TEST_F(CureStoneBoardTest, TheSetAnimationsCurvesTurnWhereTheyShould) {
 }
 
 TEST_F(CureStoneBoardTest, TheTakeOutAnimationEndsAfter100Frames) {
-    UseShelf(3, {1, 2, 3});
-    board.ReloadFromSave();
-    board.StartRemoveAnimation(1);
-    EXPECT_EQ(board.removedStone, 2);
-    int frames = 0;
-    while (board.IsAnimating() && frames < 400) {
-        BoardFrame();
-        ++frames;
+    for (std::uint32_t step : {1u, 2u, 3u}) {
+        UseFrameStep(step);
+        UseShelf(3, {1, 2, 3});
+        board.Reset();
+        board.ReloadFromSave();
+        board.StartRemoveAnimation(1);
+        EXPECT_EQ(board.removedStone, 2);
+        int frames = 0;
+        while (board.IsAnimating() && frames < 400) {
+            BoardFrame();
+            ++frames;
+        }
+        // 1, 1 + step, ... up to the first value past 100, then the frame that ends it.
+        EXPECT_EQ(frames, (100 - 1) / static_cast<int>(step) + 2) << "step " << step;
     }
-    EXPECT_EQ(frames, 101);
     board.StartRemoveAnimation(9);
     EXPECT_FALSE(board.IsAnimating()) << "a slot outside the nine starts nothing";
 }
