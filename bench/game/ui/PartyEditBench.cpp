@@ -43,11 +43,8 @@ void BM_PartyEditFrame(benchmark::State& state) {
     const std::int32_t mode = static_cast<std::int32_t>(state.range(0));
     gfxbench::GfxBenchDevice device;
     if (!uibench::StartUiBench(device, state)) return;
-    CPrimDrawList* list = CPrimDrawList::Create();
-    if (!list) {
-        state.SkipWithError("no draw list");
-        return;
-    }
+    CPrimDrawList* list = uibench::StartUiDrawList(state);
+    if (!list) return;
     CTextDrawer::Destroy();
     CTextDrawer::Create()->UseFontTexture(BenchFont());
     SetFrameStep(1);

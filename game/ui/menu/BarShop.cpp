@@ -50,6 +50,9 @@ void CUIShopModuleBar::Init(CUICampShop* shop) {
     adviceVoicePlayed = 0;
     std::fill(std::begin(partyIds), std::end(partyIds), -1);
     std::fill(std::begin(candidateIds), std::end(candidateIds), -1);
+    // Bound again while a visit had its windows up: they close first.
+    ClosePartyEdit();
+    CloseChoice();
     choiceWindow.Initialize();
     partyEdit.Initialize();
     partyEdit.Reset();
