@@ -141,11 +141,8 @@ void LayoutAndQueue(HudFrame& hud, std::uint32_t frame, CPrimDrawList& list) {
 void BM_HudFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
     if (!uibench::StartUiBench(device, state)) return;
-    CPrimDrawList* list = CPrimDrawList::Create();
-    if (!list) {
-        state.SkipWithError("no draw list");
-        return;
-    }
+    CPrimDrawList* list = uibench::StartUiDrawList(state);
+    if (!list) return;
     HudSheet = HudGaugeSheet = FaceIconSheet = MonsterIconSheet = GuestIconSheet = BenchEmptySheet();
     // The names go through the Latin drawer over a stand-in font texture.
     SetTextLanguage(kLanguageEnglish);

@@ -95,11 +95,8 @@ struct PartySide {
 void BM_PartyPanelsFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
     if (!uibench::StartUiBench(device, state)) return;
-    CPrimDrawList* list = CPrimDrawList::Create();
-    if (!list) {
-        state.SkipWithError("no draw list");
-        return;
-    }
+    CPrimDrawList* list = uibench::StartUiDrawList(state);
+    if (!list) return;
     HudSheet = HudGaugeSheet = PartyBenchSheet();
     SetFrameStep(1);
     BenchParty party;

@@ -2,6 +2,7 @@
 // What every UI benchmark stands on: the graphics device and the system heap, in the
 // small-memory layout the game starts with.
 #include "bench/engine/graphics/GfxBenchDevice.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 
@@ -17,6 +18,13 @@ inline bool StartUiBench(const gfxbench::GfxBenchDevice& device, benchmark::Stat
         return false;
     }
     return true;
+}
+
+// The frame's draw list; null, with the benchmark skipped, when it cannot be made.
+inline CPrimDrawList* StartUiDrawList(benchmark::State& state) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    if (!list) state.SkipWithError("no draw list");
+    return list;
 }
 
 } // namespace uibench

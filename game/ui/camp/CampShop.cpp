@@ -79,6 +79,7 @@ void CUICampShop::Init() {
     m_guard.Init(this);
     m_medal.Init(this);
     m_theater.Init(this);
+    m_bar.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -123,7 +124,7 @@ void CUICampShop::Term() {
     m_alchemist.Term();
     m_commendation.Term();
     m_quest.Term();
-    m_bar.owner = nullptr;
+    m_bar.Term();
     m_weapon.owner = nullptr;
     m_guard.owner = nullptr;
     m_church.owner = nullptr;

@@ -1,5 +1,6 @@
 #include "game/ui/menu/ShopModuleBase.h"
 
+#include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
 #include "source/system/FrameStep.h"
 
@@ -11,6 +12,11 @@ bool ShopMessagePending(const CTalkWindow* window) {
     return window != nullptr && window->state != CTalkWindow::kIdle && window->textBox.advanced == 0;
 }
 } // namespace
+
+std::uint32_t* CounterIntroFlags() {
+    CGameSaveData* data = GetCurrentGameData();
+    return data != nullptr ? &data->words6232[0] : nullptr;
+}
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
 
@@ -48,16 +54,19 @@ void CUIShopModuleBase::Step() {
         if (!ShopMessagePending(window)) nextState = 1;
         break;
     case 1:
-        if (ShopMessagePending(window)) break;
-        if (window != nullptr) {
-            window->textBox.Clear();
-            if (window->state != CTalkWindow::kIdle) window->Close();
-        }
-        nextState = 3;
+        if (!ShopMessagePending(window)) CloseFarewell();
         break;
-    case 3:
-        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewellEnd(); break;
     default: break;
     }
+}
+
+void CUIShopModuleBase::CloseFarewell() {
+    if (CTalkWindow* window = MessageWindow()) window->ClearAndClose();
+    nextState = 3;
+}
+
+void CUIShopModuleBase::StepFarewellEnd() {
+    const CTalkWindow* window = MessageWindow();
+    if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
 }

@@ -72,8 +72,16 @@ public:
 
 protected:
     CTalkWindow* MessageWindow() const;
+    // The farewell's end: the text box cleared and the window closing, then state 3,
+    // which finishes the visit once the window is idle.
+    void CloseFarewell();
+    void StepFarewellEnd();
     ShopShared* Shared() const;
 };
+
+// The save's word of counter introductions already given (one bit a counter); null
+// without game data.
+std::uint32_t* CounterIntroFlags();
 
 // The camp's message window as the modules reach it through their owner; the camp
 // shop, which lives above this folder, installs the answer (null: no window, and the

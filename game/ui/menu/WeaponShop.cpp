@@ -30,11 +30,6 @@ constexpr StateRows kRows[] = {
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::int32_t kMaxCount = 99;
 
-std::uint32_t* CounterIntroFlags() {
-    CGameSaveData* data = GetCurrentGameData();
-    return data != nullptr ? &data->words6232[0] : nullptr;
-}
-
 } // namespace
 
 void CUIShopModuleGoods::Init(CUICampShop* shop) {

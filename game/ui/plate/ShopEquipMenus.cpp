@@ -183,16 +183,8 @@ void CMenuShopEquipSelect::Setup() {
     item = {0, -1};
     windowPosition[0] = 636.0f;
     windowPosition[1] = 120.0f;
-    list.frameStyle = 3;
-    list.frameX = 672.0f;
-    list.frameY = 188.0f;
-    list.frameWidth = 576.0f;
-    list.frameHeight = 596.0f;
-    list.layoutPending = true;
-    list.rectLeft = 684;
-    list.rectTop = 200;
-    list.rectRight = 1224;
-    list.rectBottom = 776;
+    const float listAt[2] = {672.0f, 188.0f}, listSize[2] = {576.0f, 596.0f};
+    SetListLayout(3, listAt, listSize, 684, 200, 1224, 776);
     for (CListLineCtrlWithFont& line : lines) {
         line.frameStyle = 1;
         line.marginTop = 0.0f;

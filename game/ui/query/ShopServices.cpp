@@ -237,6 +237,18 @@ bool HasNewRecoverStone() {
     return false;
 }
 
+bool IsRecoverStoneOnSale(std::int32_t stoneId) {
+    const CGameSaveData* data = GetCurrentGameData();
+    const CRecoverStoneFixData* stone = stoneId >= 0 && stoneId <= 9 ? FindRecoverStoneRecord(stoneId) : nullptr;
+    return data != nullptr && stone != nullptr && stone->IsAvailable(ShopLevel(*data));
+}
+
+void SetRecoverStoneSeen(std::int32_t stoneId) {
+    CGameSaveData* data = GetCurrentGameData();
+    if (data == nullptr || stoneId < 0 || stoneId > 9) return;
+    data->marks10Seen[0] |= 1u << stoneId;
+}
+
 std::int32_t CountReceivedCommendations() {
     const CPlayRecord* record = GetPlayRecordBlock();
     std::int32_t n = 0;

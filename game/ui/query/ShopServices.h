@@ -29,6 +29,10 @@ void RemoveRecoverStone(std::int32_t slot);
 // The shelf is open (feature bit 7) and a stone on sale at the shop level was never
 // seen there.
 bool HasNewRecoverStone();
+// Stone ids 0..9 with a record whose required progress lies within 0..the shop level.
+bool IsRecoverStoneOnSale(std::int32_t stoneId);
+// The stone marked as seen on the shelf (ids 0..9 only).
+void SetRecoverStoneSeen(std::int32_t stoneId);
 
 bool CanExchangeMedals(std::int32_t entryId);
 void ExchangeMedals(std::int32_t entryId);

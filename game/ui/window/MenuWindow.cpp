@@ -228,6 +228,20 @@ void CMenuWindow::SelectValue(const MenuValueRecord* record) {
     list.SelectByData(record, sizeof(MenuValueRecord));
 }
 
+void CMenuWindow::SetListLayout(std::uint32_t frameStyle, const float frameAt[2], const float frameSize[2],
+                                std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    list.frameStyle = frameStyle;
+    list.frameX = frameAt[0];
+    list.frameY = frameAt[1];
+    list.frameWidth = frameSize[0];
+    list.frameHeight = frameSize[1];
+    list.layoutPending = true;
+    list.rectLeft = left;
+    list.rectTop = top;
+    list.rectRight = right;
+    list.rectBottom = bottom;
+}
+
 void CMenuWindow::SetLinePitch(float pitch) {
     for (CListLineCtrlWithFont& line : lines) {
         line.width = static_cast<float>(list.rectRight - list.rectLeft);

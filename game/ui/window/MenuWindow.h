@@ -51,6 +51,10 @@ public:
     void Terminate();
     void Rebuild();
     void SelectValue(const MenuValueRecord* record);
+    // The list's frame (style, corner and size, laid out at the next update) and the
+    // rectangle its rows fill.
+    void SetListLayout(std::uint32_t frameStyle, const float frameAt[2], const float frameSize[2], std::int32_t left,
+                       std::int32_t top, std::int32_t right, std::int32_t bottom);
     void SetLinePitch(float pitch);
     void SetLineHeight(float height);
     void SetLineTextSize(float w, float h);

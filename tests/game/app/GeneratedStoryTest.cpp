@@ -25,6 +25,8 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampShop.h"
+#include "game/ui/menu/BarShop.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
@@ -435,7 +437,7 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     if (ownPlayers) CPlayerManager::Create();
     CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
     PlaceCampUnit(*battle, 0, 0, 13000.0f, 11300.0f);
-    // The bar keeper, ahead: the bar's visit is still the greeting alone.
+    // The bar keeper, ahead.
     constexpr std::int32_t kBar = 5;
     const auto barKeeper = static_cast<std::uint16_t>(CUICampMain::kKeeperCharacters[kBar]);
     PlaceCampUnit(*battle, 100, barKeeper, 13000.0f, 11500.0f);
@@ -460,8 +462,16 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     CampFrame();
     EXPECT_EQ(camp->GetMode(), 1) << "decide at the bar keeper opens the counter";
     EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), kBar);
+    // The bar's messages confirmed as they come and its choice cancelled.
+    auto* bar = static_cast<CUIShopModuleBar*>(camp->GetShop().GetModule(kBar));
     int frames = 0;
-    while (camp->GetMode() == 1 && frames < 30) {
+    while (camp->GetMode() == 1 && frames < 200) {
+        camp->GetMessageWindow().textBox.pageDone = 1;
+        camp->GetMessageWindow().textBox.advanced = 1;
+        if (bar->state == 5 && !bar->choiceWindow.resultReady) {
+            bar->choiceWindow.result = -1;
+            bar->choiceWindow.resultReady = true;
+        }
         CampFrame();
         ++frames;
     }

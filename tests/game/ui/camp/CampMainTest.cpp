@@ -1,6 +1,8 @@
 #include "tests/game/ui/camp/CampFixture.h"
 
 #include "game/ui/flow/BattleResultPresenter.h"
+#include "game/ui/camp/CampShop.h"
+#include "game/ui/menu/BarShop.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/CampScreens.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -184,9 +186,17 @@ TEST_F(CampMainTest, AShopVisitRunsItsModuleAndHandsTheFieldBack) {
     EXPECT_TRUE(GetCampMenuUnit(&queried));
     EXPECT_EQ(queried, kKeeperSlot + 5);
     TakeLog();
-    // The bar runs the greeting flow without a message: 2, 0, 1, 3 and finished.
+    // The bar's visit: every message confirmed as it comes, the choice cancelled, the
+    // farewell and finished.
+    auto* bar = static_cast<CUIShopModuleBar*>(camp->GetShop().GetModule(CUICampShop::kBar));
     int frames = 0;
-    while (camp->GetMode() == 1 && frames < 20) {
+    while (camp->GetMode() == 1 && frames < 200) {
+        camp->GetMessageWindow().textBox.pageDone = 1;
+        camp->GetMessageWindow().textBox.advanced = 1;
+        if (bar->state == 5 && !bar->choiceWindow.resultReady) {
+            bar->choiceWindow.result = -1;
+            bar->choiceWindow.resultReady = true;
+        }
         Frame();
         ++frames;
     }

@@ -43,12 +43,20 @@ TEST_F(ShopModuleTest, AStateIsEnteredOnceAtTheNextUpdateAndOnlyTheLastRequestCo
     EXPECT_EQ(module.stateTimer, 1u) << "the timer restarts at each switch and runs after the step";
 }
 
+// The base flow, which every counter without states of its own runs: a plain module
+// bound to the camp shop, entered as the shop enters its modules.
+class GreetingModule : public CUIShopModuleBase {
+public:
+    void ShowStateMessage() override {}
+};
+
 TEST_F(ShopModuleTest, TheGreetingFlowWaitsForTheMessageToBeConfirmed) {
     CUICampShop& shop = camp->GetShop();
     CTalkWindow& window = camp->GetMessageWindow();
-    shop.StartModule(CUICampShop::kBar);
-    CUIShopModuleBase* module = shop.GetCurrentModule();
-    ASSERT_NE(module, nullptr);
+    GreetingModule greeting;
+    greeting.Init(&shop);
+    greeting.RequestState(CUIShopModuleBase::kEntryState);
+    CUIShopModuleBase* module = &greeting;
     window.state = CTalkWindow::kShown;
     window.textBox.advanced = 0;
     for (int i = 0; i < 5; ++i) module->Update();

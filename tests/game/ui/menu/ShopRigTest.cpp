@@ -1,5 +1,6 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
+#include "game/ui/menu/BarShop.h"
 #include "game/ui/menu/GoodsList.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +29,31 @@ TEST_F(ShopRigTest, BuiltSavesAreValidAndSurviveTheirImage) {
     }
 }
 
-// A counter with no visit of its own greets and says goodbye at every frame step,
-// confirmed through the pad, and leaves the block as it found it.
+// A visit that only talks (the bar, its introduction given, the choice cancelled)
+// ends at every frame step and leaves the block as it found it.
 TEST_F(ShopRigTest, AGreetingVisitEndsAtEveryFrameStepAndWritesNothing) {
     for (std::uint32_t step : {1u, 2u, 3u}) {
-        UseSave(fixtures::SaveDataBuilder().Gold(500).Item(2, 3));
+        UseSave(fixtures::SaveDataBuilder().Gold(500).Item(2, 3).With(
+            [](CGameSaveData& s) { s.words6232[0] |= CUIShopModuleBar::kIntroBit; }));
         const fixtures::Bytes before = Snapshot();
         UseFrameStep(step);
         StartCounter(CUICampShop::kBar);
         ShopFrames(3);
         ASSERT_NE(Current(), nullptr);
         EXPECT_TRUE(Current()->IsActive());
-        EXPECT_TRUE(RunUntilFinished(50)) << "step " << step;
+        auto* bar = static_cast<CUIShopModuleBar*>(Current());
+        bool finished = false;
+        for (int i = 0; i < 50 && !finished; ++i) {
+            Message().textBox.pageDone = 1;
+            Message().textBox.advanced = 1;
+            if (bar->state == 5) {
+                bar->choiceWindow.result = -1;
+                bar->choiceWindow.resultReady = true;
+            }
+            if (bar->state == 3) Message().state = CTalkWindow::kIdle;
+            finished = RunUntilFinished(1);
+        }
+        EXPECT_TRUE(finished) << "step " << step;
         EXPECT_EQ(Current()->stateTimer, step) << "the timer advances by the frame step";
         ExpectUnchanged(before, "greeting");
         Shop().LeaveModule();
