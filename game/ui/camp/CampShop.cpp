@@ -145,6 +145,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_theater.speaker = CampShopSpeaker(index);
     m_medal.speaker = CampShopSpeaker(index);
     m_commendation.speaker = CampShopSpeaker(index);
+    m_commendation.keeperUnit = keeperUnit;
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }

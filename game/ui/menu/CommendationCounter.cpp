@@ -1,5 +1,8 @@
 #include "game/ui/menu/CommendationCounter.h"
 
+#include "game/action/core/ActorCommandInterface.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
@@ -382,7 +385,10 @@ void CUIShopModuleCommendation::Step() {
     case 27:
         // Without music (no sound device) the celebration is taken as begun, so the
         // visit cannot wait on it for ever.
-        if (GetCurrentBGMId() == kCelebrationMusic || !IsBGMPlaying()) nextState = 28;
+        if (GetCurrentBGMId() != kCelebrationMusic && IsBGMPlaying()) break;
+        if (const CArmy* clerk = GetArmyByIndex(keeperUnit); clerk != nullptr && clerk->IsActorBacked())
+            RequestActorMotion(clerk->GetActorId(), kCelebrationMotion);
+        nextState = 28;
         break;
     case 28:
         if (!IsBGMPlaying() || GetCurrentBGMId() != kCelebrationMusic) nextState = 29;

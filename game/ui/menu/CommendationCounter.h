@@ -18,6 +18,7 @@ public:
     static constexpr std::uint32_t kSheetPriority = 32;
     static constexpr std::int32_t kAllClaimed = 49;
     static constexpr std::uint32_t kCelebrationMusic = 51;
+    static constexpr std::int32_t kCelebrationMotion = 540;
 
     void Init(CUICampShop* shop);
     void Term();
@@ -41,8 +42,10 @@ public:
     std::uint32_t claimedTrophies = 0;
     std::int32_t claimedTrophy = -1;
     std::int32_t leaveCountdown = 0;
-    // The clerk, who speaks every line (-1: nobody).
+    // The clerk, who speaks every line (-1: nobody), and the clerk's unit, who
+    // celebrates the last claim (536: none).
     std::int32_t speaker = -1;
+    std::uint32_t keeperUnit = 536;
 
 private:
     void ShowLine(std::uint32_t row);
