@@ -5,6 +5,7 @@
 #include "game/data/PlayRecord.h"
 #include "game/data/QuestFixData.h"
 #include "game/data/TextLanguage.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/ShopServices.h"
 
@@ -117,4 +118,18 @@ void CMenuCommendationReport::UpdateInput() {
     if (IsPadPressed(kSortButton)) CycleSort();
 }
 
-void CMenuCommendationReport::DrawMain() { CMenuWindow::DrawMain(); }
+void CMenuCommendationReport::DrawMain() {
+    CPrimDrawList* drawList = CPrimDrawList::Get();
+    const float x = position[0], y = position[1];
+    const float frameSize[2] = {1504.0f, 716.0f};
+    frame.SetFrame(position, frameSize, 41, 1, 1.0f);
+    if (drawList != nullptr) drawList->Add(frame);
+    CMenuWindow::DrawMain();
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const float at[2] = {x + 48.0f, y + 204.0f + 112.0f * static_cast<float>(i)};
+        rowDividers[i].SetFrame(at, 1388.0f, 28, 9, 1.0f);
+        if (drawList != nullptr) drawList->Add(rowDividers[i]);
+    }
+    const float up[2] = {x + 732.0f, y + 76.0f}, down[2] = {x + 732.0f, y + 656.0f};
+    DrawScrollArrows(up, down, static_cast<std::int32_t>(GetTopRow()), 5, static_cast<std::int32_t>(list.count));
+}

@@ -3,6 +3,7 @@
 // has defeated, with the defeats and the medals earned and received, sorted by the
 // memo's order number, by defeats or by name. Deciding any row raises the result the
 // counter reads; the row's value is the memo index.
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
 
     std::int32_t sortMode = kByNumber;
     float position[2] = {208.0f, 100.0f};
+    CPrimStretch9 frame;
+    CPrimStretch3 rowDividers[5];
 };
 
 // Whether the report lists memo entry `memo`: a shown entry of a known monster with

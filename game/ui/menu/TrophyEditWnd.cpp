@@ -2,6 +2,7 @@
 
 #include "game/data/GameTextSet.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/TextLanguage.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/menu/CommendationSheet.h"
@@ -38,8 +39,9 @@ const CTrophyFixData* TrophyRecord(std::int32_t trophy) {
 
 bool IsFanfarePlaying() { return IsBGMPlaying() && GetCurrentBGMId() == CUITrophyEditWnd::kFanfareMusic; }
 
-void QueueBoardSprite(const CPrimSprt& sprite) {
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(sprite);
+template <class Prim>
+void QueueBoardSprite(const Prim& prim) {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prim);
 }
 } // namespace
 
@@ -77,21 +79,21 @@ void CUITrophyEditWnd::SetCursor(std::int32_t cell) {
     requestedInputState = 0;
 }
 
-const char* CUITrophyEditWnd::CursorTrophyName() const {
+std::uint32_t CUITrophyEditWnd::CursorTrophyTextRow() const {
     const std::int32_t t = CursorTrophy();
     const CTrophyFixData* r = TrophyRecord(t);
     const bool shown = r != nullptr && (r->secret == 0 || IsTrophyWon(t));
-    const char* text = shown ? GameTextSet().GetGameText(kBoardTrophyNameRow + static_cast<std::uint32_t>(t))
-                             : GameTextSet().GetGameText(kBoardHiddenTextRow);
+    return shown ? kBoardTrophyNameRow + static_cast<std::uint32_t>(t) : kBoardHiddenTextRow;
+}
+
+const char* CUITrophyEditWnd::CursorTrophyName() const {
+    const char* text = GameTextSet().GetGameText(CursorTrophyTextRow());
     return text != nullptr ? text : "";
 }
 
 const char* CUITrophyEditWnd::CursorTrophyDescription() const {
-    const std::int32_t t = CursorTrophy();
-    const CTrophyFixData* r = TrophyRecord(t);
-    const bool shown = r != nullptr && (r->secret == 0 || IsTrophyWon(t));
-    const char* text = shown ? GameTextSet().GetGameTextCell(kBoardTrophyNameRow + static_cast<std::uint32_t>(t), 2)
-                             : GameTextSet().GetGameText(kBoardHiddenTextRow);
+    const std::uint32_t row = CursorTrophyTextRow();
+    const char* text = row == kBoardHiddenTextRow ? GameTextSet().GetGameText(row) : GameTextSet().GetGameTextCell(row, 2);
     return text != nullptr ? text : "";
 }
 
@@ -243,6 +245,15 @@ std::uint32_t CUITrophyEditWnd::BigPictureCell() const {
 
 void CUITrophyEditWnd::DrawMain() {
     if (state == kClosed || state == kNotSetUp) return;
+    const float frameSize[2] = {1504.0f, 716.0f};
+    frame.SetFrame(position, frameSize, 41, 1, 1.0f);
+    QueueBoardSprite(frame);
+    const float barPitch = IsLatinScriptLanguage() ? 36.0f : 40.0f;
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        const float at[2] = {position[0] + 768.0f, position[1] + 520.0f + barPitch * static_cast<float>(r)};
+        descriptionBars[r].SetFrame(at, 600.0f, 28, 9, 1.0f);
+        QueueBoardSprite(descriptionBars[r]);
+    }
     for (Cell& c : cells) c.icon.Draw(position);
     const CTrophyIcon& at = cells[cursor].icon;
     const float cx = at.position[0] + position[0], cy = at.position[1] + position[1];

@@ -4,6 +4,7 @@
 // claimed (its bit set, its medal reward added) with a fanfare and a short animation,
 // and every decide leaves one result the owner takes and clears.
 #include "game/ui/menu/TrophyIcon.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/PartWindow.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
     // shows the placeholder text until it is claimed.
     const char* CursorTrophyName() const;
     const char* CursorTrophyDescription() const;
+    // The game text row both come from (the placeholder's for a hidden one).
+    std::uint32_t CursorTrophyTextRow() const;
     // The owner's hand-over: the result read, then cleared.
     void TakeResult();
 
@@ -63,6 +66,8 @@ public:
     std::uint8_t sparkleAlpha[kSparkles] = {};
     CPrimSprt bigMedal;
     CPrimSprt bigBlank;
+    CPrimStretch9 frame;
+    CPrimStretch3 descriptionBars[3];
 
 private:
     void Decide();

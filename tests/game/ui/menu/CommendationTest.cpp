@@ -300,8 +300,10 @@ TEST_F(CommendationTest, TheBoardStopsAtItsEdgesAndReportsEmptyCellsAsNotEarned)
     Run({{kRight, 120}});
     EXPECT_EQ(board.cursor, 6u) << "the grid does not wrap";
 
+    EXPECT_EQ(board.CursorTrophyTextRow(), 2580u + 3u) << "a trophy shown by name";
     Run({{kLeft, 1}, {kNoKey, 1}});
     ASSERT_EQ(board.CursorTrophy(), -1);
+    EXPECT_EQ(board.CursorTrophyTextRow(), 2876u) << "an empty cell";
     const fixtures::Bytes before = Snapshot();
     Sounds().clear();
     Press(kDecide);
@@ -346,6 +348,17 @@ TEST_F(CommendationTest, AClaimMarksTheTrophyAndHandsItsResultOverOnce) {
         Shop().Term();
         CAllTrophyFixData::Destroy();
     }
+}
+
+// A hidden trophy keeps the placeholder text until it is claimed, even once earned.
+TEST_F(CommendationTest, AHiddenTrophyIsNamedOnlyOnceClaimed) {
+    AddTrophy(5, 0, 1, 1);
+    Earn(5);
+    OpenBoard();
+    CUITrophyEditWnd& board = Counter().board;
+    EXPECT_EQ(board.CursorTrophyTextRow(), 2876u);
+    Press(kDecide);
+    EXPECT_EQ(board.CursorTrophyTextRow(), 2585u) << "named from the claim on";
 }
 
 TEST_F(CommendationTest, TheFortyNinthClaimCelebratesBeforeItsTwoMessages) {
