@@ -358,7 +358,7 @@ void CUIShopModuleCommendation::Step() {
             w->ClearAndClose();
         if (!CommendationTalkShown(MessageWindow())) break;
         if (board.resultReady != 0) TakeBoardResult();
-        else if (board.done != 0) nextState = 33;
+        else if (board.inputDone) nextState = 33;
         break;
     case 21:
     case 22:

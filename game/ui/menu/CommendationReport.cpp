@@ -91,7 +91,12 @@ void CMenuCommendationReport::Setup() {
     SetLineHeight(112.0f);
     SetLinePitch(112.0f);
     SetLineTextOffset(16.0f, 8.0f);
+    for (CCommendationMonsterPlate& plate : plates) plate.Init({16.0f, 8.0f, 0});
     SetSortMode(kByNumber);
+}
+
+void CMenuCommendationReport::BindLines() {
+    for (std::uint32_t i = 0; i < kRows && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
 }
 
 void CMenuCommendationReport::SetSortMode(std::int32_t mode) {

@@ -3,6 +3,7 @@
 // has defeated, with the defeats and the medals earned and received, sorted by the
 // memo's order number, by defeats or by name. Deciding any row raises the result the
 // counter reads; the row's value is the memo index.
+#include "game/ui/plate/WorldPlates.h"
 #include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -21,7 +22,7 @@ public:
     void DrawMain() override;
     void OnOpen() override {}
     void BuildItems() override;
-    void BindLines() override {}
+    void BindLines() override;
 
     // The next of the three orders, applied at the list's next update.
     void CycleSort();
@@ -31,6 +32,7 @@ public:
     float position[2] = {208.0f, 100.0f};
     CPrimStretch9 frame;
     CPrimStretch3 rowDividers[5];
+    CCommendationMonsterPlate plates[kRows];
 };
 
 // Whether the report lists memo entry `memo`: a shown entry of a known monster with

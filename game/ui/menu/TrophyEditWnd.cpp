@@ -104,9 +104,9 @@ void CUITrophyEditWnd::TakeResult() {
 }
 
 void CUITrophyEditWnd::UpdateInput() {
-    if (done != 0 || claimState != kIdle || resultReady != 0 || inputState != 0) return;
+    if (inputDone || claimState != kIdle || resultReady != 0 || inputState != 0) return;
     if (IsCancelTriggered()) {
-        done = 1;
+        inputDone = true;
         if (closeCallback != nullptr) closeCallback(closeContext);
         PlayCursorSE(); // system sound 4, the cancel
         return;

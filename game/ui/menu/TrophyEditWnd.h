@@ -42,7 +42,7 @@ public:
     void TakeResult();
 
     float position[2] = {208.0f, 100.0f};
-    std::uint8_t done = 0;
+    // The player's leaving is the window's input-done flag, which opening clears.
     void* closeContext = nullptr;
     void (*closeCallback)(void* context) = nullptr;
     std::int32_t inputState = -1;

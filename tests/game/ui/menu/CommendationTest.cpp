@@ -310,6 +310,19 @@ TEST_F(CommendationTest, TheBoardStopsAtItsEdgesAndReportsEmptyCellsAsNotEarned)
     EXPECT_TRUE(Sounds().empty()) << "an empty cell decides silently";
     EXPECT_EQ(Counter().state, 22);
     ExpectUnchanged(before, "an empty cell");
+
+    // Leaving the board and coming back: the board takes input again.
+    AcknowledgeTo(20);
+    ScreenFrames(4);
+    Press(kCancel);
+    EXPECT_EQ(Counter().state, 33);
+    AcknowledgeTo(4);
+    Choose(0);
+    Acknowledge();
+    ScreenFrames(16);
+    ASSERT_EQ(Counter().state, 20);
+    Run({{kLeft, 1}, {kNoKey, 1}});
+    EXPECT_EQ(board.cursor, 4u) << "a board left once still moves";
 }
 
 // A reward of 0 or below adds nothing, yet the trophy is claimed and the animation runs;
