@@ -12,7 +12,9 @@
 #include "game/sound/BGMPlay.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundPlay.h"
+#include "game/data/TextLanguage.h"
 #include "game/ui/TalkWindow.h"
+#include "game/ui/TextDrawer.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/menu/CommendationSheet.h"
 #include "game/ui/query/ShopServices.h"
@@ -68,14 +70,23 @@ const CMonsterMemoFixData* CommendationMemo(std::int32_t memo) {
 
 std::int32_t CommendationTrophyReward(std::int32_t trophy) {
     const CAllTrophyFixData* table = CAllTrophyFixData::GetInstance();
-    const CTrophyFixData* r = table != nullptr && static_cast<std::uint32_t>(trophy) < 50u ? table->GetById(trophy) : nullptr;
+    const CTrophyFixData* r =
+        table != nullptr && static_cast<std::uint32_t>(trophy) < 50u ? table->GetById(trophy) : nullptr;
     return r != nullptr ? r->commendation : 0;
 }
 
 std::uint32_t CommendationTalkMotion(std::uint32_t row) {
     switch (row) {
-    case 3867: case 3873: case 3875: case 3879: case 3882: case 3889: case 3894: case 3897: return 7;
-    case 3881: case 3891: return 11;
+    case 3867:
+    case 3873:
+    case 3875:
+    case 3879:
+    case 3882:
+    case 3889:
+    case 3894:
+    case 3897: return 7;
+    case 3881:
+    case 3891: return 11;
     default: return 4;
     }
 }
@@ -127,9 +138,11 @@ std::int32_t CUIShopModuleCommendation::DefeatsStillNeeded() const {
 void CUIShopModuleCommendation::Init(CUICampShop* shop) {
     CUIShopModuleBase::Init(shop);
     state = nextState = kNone;
-    if (mainMenu.state == CPartWindow::kNotSetUp) mainMenu.Setup(kCommendationMainMenuKind, kCommendationAnchorX, kCommendationAnchorY);
+    if (mainMenu.state == CPartWindow::kNotSetUp)
+        mainMenu.Setup(kCommendationMainMenuKind, kCommendationAnchorX, kCommendationAnchorY);
     if (report.state == CPartWindow::kNotSetUp) report.Initialize();
-    if (explanationMenu.state == CPartWindow::kNotSetUp) explanationMenu.Setup(kCommendationExplanationKind, kCommendationAnchorX, kCommendationAnchorY);
+    if (explanationMenu.state == CPartWindow::kNotSetUp)
+        explanationMenu.Setup(kCommendationExplanationKind, kCommendationAnchorX, kCommendationAnchorY);
     if (board.state == CPartWindow::kNotSetUp) board.Initialize();
     mainMenu.SetNotify(this, OnWindowNotified);
     report.SetNotify(this, OnWindowNotified);
@@ -163,10 +176,14 @@ void CUIShopModuleCommendation::Term() {
 
 void CUIShopModuleCommendation::ArrangeWindows() {
     const std::int32_t s = state;
-    if (s == 4) OpenCommendationWindow(mainMenu, true);
-    else CloseCommendationWindow(mainMenu);
-    if (s == 38) OpenCommendationWindow(explanationMenu, true);
-    else CloseCommendationWindow(explanationMenu);
+    if (s == 4)
+        OpenCommendationWindow(mainMenu, true);
+    else
+        CloseCommendationWindow(mainMenu);
+    if (s == 38)
+        OpenCommendationWindow(explanationMenu, true);
+    else
+        CloseCommendationWindow(explanationMenu);
     if (s == 9) {
         report.resultReady = false;
         report.inputDone = false;
@@ -176,9 +193,12 @@ void CUIShopModuleCommendation::ArrangeWindows() {
     } else {
         CloseCommendationWindow(report);
     }
-    if (s == 20) OpenCommendationWindow(board, true);
-    else if (InCommendationState(s, {21, 22, 23, 24, 25, 26, 31})) OpenCommendationWindow(board, false);
-    else CloseCommendationWindow(board);
+    if (s == 20)
+        OpenCommendationWindow(board, true);
+    else if (InCommendationState(s, {21, 22, 23, 24, 25, 26, 31}))
+        OpenCommendationWindow(board, false);
+    else
+        CloseCommendationWindow(board);
 }
 
 void CUIShopModuleCommendation::OnEnterState() {
@@ -197,39 +217,75 @@ void CUIShopModuleCommendation::ShowLine(std::uint32_t row) {
     if (w == nullptr) return;
     const char* format = GameTextSet().GetGameText(row);
     if (format == nullptr) format = "";
-    const char* monster = static_cast<std::uint32_t>(monsterId) < 200u ? GetMonsterName(monsterId) : nullptr;
-    if (monster == nullptr) monster = "";
-    char text[kCommendationTextBytes];
+    // The row's numbers in order, and whether it names the monster or the trophy.
+    std::int32_t numbers[2] = {0, 0};
+    std::uint32_t count = 0;
+    bool monster = false, trophy = false;
     switch (row) {
-    case 3875: FormatGameText(text, sizeof text, format, {FormatArg::Text(monster)}); break;
+    case 3875: monster = true; break;
     case 3876:
-        FormatGameText(text, sizeof text, format, {FormatArg::Text(monster), FormatArg::Int(DefeatsStillNeeded())});
+        monster = true;
+        numbers[count++] = DefeatsStillNeeded();
         break;
     case 3877:
-        FormatGameText(text, sizeof text, format,
-                       {FormatArg::Text(monster), FormatArg::Int(GetMemoDefeatLevel(static_cast<std::int32_t>(memoEntry)) * 100),
-                        FormatArg::Int(static_cast<std::int32_t>(medalsGained))});
+        monster = true;
+        numbers[count++] = GetMemoDefeatLevel(static_cast<std::int32_t>(memoEntry)) * 100;
+        numbers[count++] = static_cast<std::int32_t>(medalsGained);
         break;
-    case 3878: case 3879: case 3880:
-        FormatGameText(text, sizeof text, format, {FormatArg::Int(SumMemoRewardLevels())});
-        break;
-    case 3893: case 3894: case 3895: case 3896: case 3898:
-        FormatGameText(text, sizeof text, format, {FormatArg::Int(static_cast<std::int32_t>(claimedTrophies))});
-        break;
-    case 3892: {
-        const char* name = static_cast<std::uint32_t>(claimedTrophy) < 50u
-                               ? GameTextSet().GetGameText(kCounterTrophyNameRow + static_cast<std::uint32_t>(claimedTrophy))
-                               : nullptr;
-        FormatGameText(text, sizeof text, format, {FormatArg::Text(name != nullptr ? name : "")});
-        break;
+    case 3878:
+    case 3879:
+    case 3880: numbers[count++] = SumMemoRewardLevels(); break;
+    case 3893:
+    case 3894:
+    case 3895:
+    case 3896:
+    case 3898: numbers[count++] = static_cast<std::int32_t>(claimedTrophies); break;
+    case 3892: trophy = true; break;
+    case 3977: numbers[count++] = CommendationTrophyReward(claimedTrophy); break;
+    default: break;
     }
-    case 3977: FormatGameText(text, sizeof text, format, {FormatArg::Int(CommendationTrophyReward(claimedTrophy))}); break;
-    default: FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)}); break;
+    char text[kCommendationTextBytes];
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (IsLatinScriptLanguage() && drawer != nullptr) {
+        // The bare text through the grammar passes: names by kind and slot 1, the
+        // numbers in slots 1 and 2.
+        FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
+        TagParams params;
+        params.Clear();
+        if (monster && static_cast<std::uint32_t>(monsterId) < 200u)
+            params.ids[11][1] = static_cast<std::int16_t>(monsterId);
+        if (trophy && static_cast<std::uint32_t>(claimedTrophy) < 50u)
+            params.ids[15][1] = static_cast<std::int16_t>(claimedTrophy);
+        for (std::uint32_t i = 0; i < count; ++i) params.counts[i + 1] = numbers[i];
+        drawer->PreprocessTags(text, sizeof text, &params);
+    } else {
+        const char* name = "";
+        if (monster && static_cast<std::uint32_t>(monsterId) < 200u && GetMonsterName(monsterId) != nullptr)
+            name = GetMonsterName(monsterId);
+        if (trophy && static_cast<std::uint32_t>(claimedTrophy) < 50u) {
+            const char* t =
+                GameTextSet().GetGameText(kCounterTrophyNameRow + static_cast<std::uint32_t>(claimedTrophy));
+            name = t != nullptr ? t : "";
+        }
+        if (monster || trophy) {
+            if (count == 2)
+                FormatGameText(text, sizeof text, format,
+                               {FormatArg::Text(name), FormatArg::Int(numbers[0]), FormatArg::Int(numbers[1])});
+            else if (count == 1)
+                FormatGameText(text, sizeof text, format, {FormatArg::Text(name), FormatArg::Int(numbers[0])});
+            else
+                FormatGameText(text, sizeof text, format, {FormatArg::Text(name)});
+        } else if (count == 1) {
+            FormatGameText(text, sizeof text, format, {FormatArg::Int(numbers[0])});
+        } else {
+            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
+        }
     }
     const bool prompt = InCommendationState(state, {12, 21, 22, 24, 25, 26, 29, 30, 33, 35, 36});
     const bool freshPage = InCommendationState(state, {12, 25, 26, 29, 39});
     const std::int32_t who = InCommendationState(state, {12, 24, 26}) ? -1 : speaker;
-    w->ShowMessage(who, text, prompt ? 1 : 0, freshPage ? 1 : 0, 0, 0, CommendationTalkMotion(row), 0, 1.0f, 0, kCommendationTalkWidth, 0, 0);
+    w->ShowMessage(who, text, prompt ? 1 : 0, freshPage ? 1 : 0, 0, 0, CommendationTalkMotion(row), 0, 1.0f, 0,
+                   kCommendationTalkWidth, 0, 0);
     PlayClerkVoice(row);
 }
 
@@ -239,7 +295,8 @@ void CUIShopModuleCommendation::ShowStateMessage() {
         if (w == nullptr) return;
         if (state == 0) {
             const char* text = GameTextSet().GetExtraText(3, 79);
-            w->ShowMessage(speaker, text != nullptr ? text : "", 1, 0, 0, 0, 4, 0, 1.0f, 0, kCommendationTalkWidth, 0, 0);
+            w->ShowMessage(speaker, text != nullptr ? text : "", 1, 0, 0, 0, 4, 0, 1.0f, 0, kCommendationTalkWidth, 0,
+                           0);
         } else {
             w->ClearAndClose();
         }
@@ -357,8 +414,10 @@ void CUIShopModuleCommendation::Step() {
             w->textBox.pageDone != 0)
             w->ClearAndClose();
         if (!CommendationTalkShown(MessageWindow())) break;
-        if (board.resultReady != 0) TakeBoardResult();
-        else if (board.inputDone) nextState = 33;
+        if (board.resultReady != 0)
+            TakeBoardResult();
+        else if (board.inputDone)
+            nextState = 33;
         break;
     case 21:
     case 22:
@@ -422,17 +481,23 @@ void CUIShopModuleCommendation::TakeBoardResult() {
     const std::int32_t kind = board.resultKind;
     board.TakeResult();
     // -1 (no claim) compares above every trophy id.
-    if (static_cast<std::uint32_t>(claimedTrophy) < 50u) nextState = 24;
-    else if (kind == CUITrophyEditWnd::kNotEarned) nextState = 22;
-    else if (kind == CUITrophyEditWnd::kAlreadyClaimed) nextState = 21;
+    if (static_cast<std::uint32_t>(claimedTrophy) < 50u)
+        nextState = 24;
+    else if (kind == CUITrophyEditWnd::kNotEarned)
+        nextState = 22;
+    else if (kind == CUITrophyEditWnd::kAlreadyClaimed)
+        nextState = 21;
 }
 
 void CUIShopModuleCommendation::OnMainMenu(std::int32_t item) {
     switch (item) {
     case 0:
-        if (CountReceivedCommendations() >= kAllClaimed) nextState = 17;
-        else if (CountPendingCommendations() > 0) nextState = 19;
-        else nextState = 18;
+        if (CountReceivedCommendations() >= kAllClaimed)
+            nextState = 17;
+        else if (CountPendingCommendations() > 0)
+            nextState = 19;
+        else
+            nextState = 18;
         break;
     case 1: nextState = HasNewMonsterCommendation() ? 8 : 7; break;
     case 2: nextState = 37; break;

@@ -17,7 +17,8 @@ constexpr std::int32_t kReportMonsters = 200;
 
 const CMonsterMemoFixData* ReportMemoOf(std::int32_t memo) {
     const CAllMonsterMemoFixData* table = CAllMonsterMemoFixData::GetInstance();
-    if (table == nullptr || static_cast<std::uint32_t>(memo) >= CMenuCommendationReport::kEntries || memo >= table->GetCount())
+    if (table == nullptr || static_cast<std::uint32_t>(memo) >= CMenuCommendationReport::kEntries ||
+        memo >= table->GetCount())
         return nullptr;
     return table->GetByIndex(memo);
 }
@@ -43,12 +44,15 @@ const char* ReportSortNameOf(std::int32_t memo) {
     if (m == nullptr || static_cast<std::uint16_t>(m->monsterId) >= kReportMonsters) return "";
     // Korean and Traditional Chinese sort by the reading in the second column.
     const std::uint32_t column = IsLatinScriptLanguage() ? 0 : 1;
-    const char* name = GameTextSet().GetGameTextCell(kReportMonsterNameRow + static_cast<std::uint32_t>(m->monsterId), column);
+    const char* name =
+        GameTextSet().GetGameTextCell(kReportMonsterNameRow + static_cast<std::uint32_t>(m->monsterId), column);
     return name != nullptr ? name : "";
 }
 
 // Each answers whether a, earlier in the list, must come after b.
-bool CompareMemoByNumberSafe(const void* a, const void* b) { return ReportOrderOf(ReportMemoOfItem(a)) > ReportOrderOf(ReportMemoOfItem(b)); }
+bool CompareMemoByNumberSafe(const void* a, const void* b) {
+    return ReportOrderOf(ReportMemoOfItem(a)) > ReportOrderOf(ReportMemoOfItem(b));
+}
 
 bool CompareMemoByDefeats(const void* a, const void* b) {
     const std::int32_t ma = ReportMemoOfItem(a), mb = ReportMemoOfItem(b);

@@ -32,7 +32,8 @@ void LoadCommendationSheet() {
     if (g_commendationSheet.load(std::memory_order_acquire) != nullptr) return;
     TextureList* sheet = LoadTextureById(CommendationSheetFileId());
     TextureList* expected = nullptr;
-    if (!g_commendationSheet.compare_exchange_strong(expected, sheet, std::memory_order_acq_rel)) ReleaseTexture(&sheet);
+    if (!g_commendationSheet.compare_exchange_strong(expected, sheet, std::memory_order_acq_rel))
+        ReleaseTexture(&sheet);
 }
 
 void ReleaseCommendationSheet() {

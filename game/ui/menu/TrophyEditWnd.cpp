@@ -39,8 +39,7 @@ const CTrophyFixData* TrophyRecord(std::int32_t trophy) {
 
 bool IsFanfarePlaying() { return IsBGMPlaying() && GetCurrentBGMId() == CUITrophyEditWnd::kFanfareMusic; }
 
-template <class Prim>
-void QueueBoardSprite(const Prim& prim) {
+template <class Prim> void QueueBoardSprite(const Prim& prim) {
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prim);
 }
 } // namespace
@@ -93,7 +92,8 @@ const char* CUITrophyEditWnd::CursorTrophyName() const {
 
 const char* CUITrophyEditWnd::CursorTrophyDescription() const {
     const std::uint32_t row = CursorTrophyTextRow();
-    const char* text = row == kBoardHiddenTextRow ? GameTextSet().GetGameText(row) : GameTextSet().GetGameTextCell(row, 2);
+    const char* text =
+        row == kBoardHiddenTextRow ? GameTextSet().GetGameText(row) : GameTextSet().GetGameTextCell(row, 2);
     return text != nullptr ? text : "";
 }
 
@@ -214,9 +214,10 @@ void CUITrophyEditWnd::StepClaim() {
     if (t >= 8 && t <= 98) bannerAlpha[1] = BoardAlpha(BoardEaseInOut((tf - 7.0f) / 45.0f));
     for (std::uint32_t i = 0; i < kSparkles; ++i) {
         const BoardSparkleWindow& w = kSparkleWindows[i];
-        sparkleAlpha[i] = t >= w.start && t <= w.end
-                              ? BoardAlpha(BoardEaseInOut((tf - static_cast<float>(w.start) + 1.0f) / static_cast<float>(w.length)))
-                              : 0;
+        sparkleAlpha[i] =
+            t >= w.start && t <= w.end
+                ? BoardAlpha(BoardEaseInOut((tf - static_cast<float>(w.start) + 1.0f) / static_cast<float>(w.length)))
+                : 0;
     }
     if (claimState == kRunning) {
         if (t >= 91 && !IsFanfarePlaying()) {
@@ -267,7 +268,8 @@ void CUITrophyEditWnd::DrawMain() {
     const TextureList* sheet = GetCommendationSheet();
     if (claimState == kIdle) {
         const SpriteDef def = CommendationCell(BigPictureCell());
-        bigMedal.SetSpriteRect(&def, sheet, PrimVec2{position[0] + 948.0f, position[1] + 238.0f}, PrimVec2{240.0f, 240.0f});
+        bigMedal.SetSpriteRect(&def, sheet, PrimVec2{position[0] + 948.0f, position[1] + 238.0f},
+                               PrimVec2{240.0f, 240.0f});
         bigMedal.color = Rgba8{255, 255, 255, 255};
         bigMedal.SetHidden(sheet == nullptr);
         QueueBoardSprite(bigMedal);

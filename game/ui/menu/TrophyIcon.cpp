@@ -12,7 +12,8 @@ constexpr float kTrophyIconLargeSize = 96.0f, kTrophyIconSmallSize = 80.0f;
 bool TrophyBit(const std::uint32_t* set, std::int32_t trophy) {
     // Unsigned: -1 (none) is no trophy rather than bit -1.
     const auto n = static_cast<std::uint32_t>(trophy);
-    return set != nullptr && n < static_cast<std::uint32_t>(CTrophyIcon::kTrophies) && ((set[n / 32] >> (n % 32)) & 1u) != 0;
+    return set != nullptr && n < static_cast<std::uint32_t>(CTrophyIcon::kTrophies) &&
+           ((set[n / 32] >> (n % 32)) & 1u) != 0;
 }
 
 void PlaceCell(CPrimSprt& sprite, std::uint32_t cell, float cx, float cy, float size) {

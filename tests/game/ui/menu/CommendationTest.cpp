@@ -23,9 +23,8 @@ protected:
     void SetUp() override {
         ShopRig::SetUp();
         ASSERT_TRUE(CBackReadScheduler::Initialize());
-        UseSave(fixtures::SaveDataBuilder().With([](CGameSaveData& s) {
-            s.flagWords3388[0] |= 1u << CUIShopModuleCommendation::kCounterOpenFlag;
-        }));
+        UseSave(fixtures::SaveDataBuilder().With(
+            [](CGameSaveData& s) { s.flagWords3388[0] |= 1u << CUIShopModuleCommendation::kCounterOpenFlag; }));
     }
     void TearDown() override {
         Shop().Term();
@@ -56,7 +55,9 @@ protected:
     void Defeats(std::int16_t monster, std::uint32_t n) { Block().playRecord.defeatCounts[monster] = n; }
     void Earn(std::int32_t trophy) { Block().playRecord.words1940[trophy / 32] |= 1u << (trophy % 32); }
     void Claim(std::int32_t trophy) { Block().playRecord.words1948[trophy / 32] |= 1u << (trophy % 32); }
-    bool Claimed(std::int32_t trophy) const { return (save->playRecord.words1948[trophy / 32] >> (trophy % 32) & 1u) != 0; }
+    bool Claimed(std::int32_t trophy) const {
+        return (save->playRecord.words1948[trophy / 32] >> (trophy % 32) & 1u) != 0;
+    }
 
     CUIShopModuleCommendation& Counter() { return *static_cast<CUIShopModuleCommendation*>(Current()); }
 
@@ -142,7 +143,8 @@ TEST_F(CommendationTest, AFirstVisitIsExplainedAndLaterVisitsAreGreeted) {
     first.insert(first.end(), rest.begin() + 1, rest.end());
     EXPECT_EQ(first, (std::vector<std::int32_t>{2, 34, 35, 36, 5, 4}));
     EXPECT_NE(Block().flagWords3428[0] & CUIShopModuleCommendation::kVisitedBit, 0u);
-    EXPECT_EQ(Counter().mainMenu.state == CPartWindow::kOpening || Counter().mainMenu.state == CPartWindow::kOpen, true);
+    EXPECT_EQ(Counter().mainMenu.state == CPartWindow::kOpening || Counter().mainMenu.state == CPartWindow::kOpen,
+              true);
     ExpectSaveSound("after the first visit");
 
     // Cancelling the menu says goodbye; the module leaves on the fourth frame of state 3
@@ -230,7 +232,7 @@ TEST_F(CommendationTest, TheReportListsDefeatedEntriesInThreeOrders) {
     AddMemo(20, 3);
     AddMemo(21, 1, 30); // a second monster counts towards the entry
     AddMemo(22, 2);
-    AddMemo(23, 4);     // never defeated: not listed
+    AddMemo(23, 4); // never defeated: not listed
     Defeats(20, 100);
     Defeats(21, 300);
     Defeats(30, 300);
@@ -281,7 +283,9 @@ TEST_F(CommendationTest, TheBoardStopsAtItsEdgesAndReportsEmptyCellsAsNotEarned)
     CUITrophyEditWnd& board = Counter().board;
     EXPECT_EQ(board.cells[0].icon.trophy, 1);
     EXPECT_EQ(board.cells[6].icon.trophy, 3);
-    EXPECT_EQ(std::count_if(std::begin(board.cells), std::end(board.cells), [](const auto& c) { return c.icon.trophy >= 0; }), 2);
+    EXPECT_EQ(
+        std::count_if(std::begin(board.cells), std::end(board.cells), [](const auto& c) { return c.icon.trophy >= 0; }),
+        2);
 
     Sounds().clear();
     Press(kUp);
