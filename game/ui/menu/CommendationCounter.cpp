@@ -212,9 +212,7 @@ void CUIShopModuleCommendation::OnEnterState() {
     }
 }
 
-void CUIShopModuleCommendation::ShowLine(std::uint32_t row) {
-    CTalkWindow* w = MessageWindow();
-    if (w == nullptr) return;
+void CUIShopModuleCommendation::ComposeLine(std::uint32_t row, char* text, std::uint32_t size) const {
     const char* format = GameTextSet().GetGameText(row);
     if (format == nullptr) format = "";
     // The row's numbers in order, and whether it names the monster or the trophy.
@@ -244,12 +242,29 @@ void CUIShopModuleCommendation::ShowLine(std::uint32_t row) {
     case 3977: numbers[count++] = CommendationTrophyReward(claimedTrophy); break;
     default: break;
     }
-    char text[kCommendationTextBytes];
+    const char* name = "";
+    if (monster && static_cast<std::uint32_t>(monsterId) < 200u && GetMonsterName(monsterId) != nullptr)
+        name = GetMonsterName(monsterId);
+    if (trophy && static_cast<std::uint32_t>(claimedTrophy) < 50u) {
+        const char* t = GameTextSet().GetGameText(kCounterTrophyNameRow + static_cast<std::uint32_t>(claimedTrophy));
+        name = t != nullptr ? t : "";
+    }
+    // The checked formatter takes the row's own conversions; a row without them comes
+    // out as it stands.
+    const FormatArg n0 = FormatArg::Int(numbers[0]), n1 = FormatArg::Int(numbers[1]);
+    if (monster || trophy) {
+        if (count == 2) FormatGameText(text, size, format, {FormatArg::Text(name), n0, n1});
+        else if (count == 1) FormatGameText(text, size, format, {FormatArg::Text(name), n0});
+        else FormatGameText(text, size, format, {FormatArg::Text(name)});
+    } else if (count == 1) {
+        FormatGameText(text, size, format, {n0});
+    } else {
+        FormatGameText(text, size, "%s", {FormatArg::Text(format)});
+    }
+    // Latin-script rows name and count through the grammar tags: the names by kind in
+    // slot 1, the numbers in slots 1 and 2.
     CTextDrawer* drawer = CTextDrawer::Get();
     if (IsLatinScriptLanguage() && drawer != nullptr) {
-        // The bare text through the grammar passes: names by kind and slot 1, the
-        // numbers in slots 1 and 2.
-        FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
         TagParams params;
         params.Clear();
         if (monster && static_cast<std::uint32_t>(monsterId) < 200u)
@@ -257,30 +272,15 @@ void CUIShopModuleCommendation::ShowLine(std::uint32_t row) {
         if (trophy && static_cast<std::uint32_t>(claimedTrophy) < 50u)
             params.ids[15][1] = static_cast<std::int16_t>(claimedTrophy);
         for (std::uint32_t i = 0; i < count; ++i) params.counts[i + 1] = numbers[i];
-        drawer->PreprocessTags(text, sizeof text, &params);
-    } else {
-        const char* name = "";
-        if (monster && static_cast<std::uint32_t>(monsterId) < 200u && GetMonsterName(monsterId) != nullptr)
-            name = GetMonsterName(monsterId);
-        if (trophy && static_cast<std::uint32_t>(claimedTrophy) < 50u) {
-            const char* t =
-                GameTextSet().GetGameText(kCounterTrophyNameRow + static_cast<std::uint32_t>(claimedTrophy));
-            name = t != nullptr ? t : "";
-        }
-        if (monster || trophy) {
-            if (count == 2)
-                FormatGameText(text, sizeof text, format,
-                               {FormatArg::Text(name), FormatArg::Int(numbers[0]), FormatArg::Int(numbers[1])});
-            else if (count == 1)
-                FormatGameText(text, sizeof text, format, {FormatArg::Text(name), FormatArg::Int(numbers[0])});
-            else
-                FormatGameText(text, sizeof text, format, {FormatArg::Text(name)});
-        } else if (count == 1) {
-            FormatGameText(text, sizeof text, format, {FormatArg::Int(numbers[0])});
-        } else {
-            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
-        }
+        drawer->PreprocessTags(text, size, &params);
     }
+}
+
+void CUIShopModuleCommendation::ShowLine(std::uint32_t row) {
+    CTalkWindow* w = MessageWindow();
+    if (w == nullptr) return;
+    char text[kCommendationTextBytes];
+    ComposeLine(row, text, sizeof text);
     const bool prompt = InCommendationState(state, {12, 21, 22, 24, 25, 26, 29, 30, 33, 35, 36});
     const bool freshPage = InCommendationState(state, {12, 25, 26, 29, 39});
     const std::int32_t who = InCommendationState(state, {12, 24, 26}) ? -1 : speaker;

@@ -31,6 +31,9 @@ public:
     // The defeats the chosen memo entry still needs for its next rank (the defeats
     // counted up to 500).
     std::int32_t DefeatsStillNeeded() const;
+    // The clerk's line of a text row with the chosen monster's or trophy's name and the
+    // row's numbers.
+    void ComposeLine(std::uint32_t row, char* text, std::uint32_t size) const;
 
     CUIShopOperateWnd mainMenu;
     CMenuCommendationReport report;

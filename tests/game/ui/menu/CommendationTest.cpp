@@ -1,5 +1,8 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
+#include "game/ui/TextDrawer.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
+
 #include "game/data/MonsterFixData.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/QuestFixData.h"
@@ -465,5 +468,49 @@ TEST(CommendationSheetTest, TheGeneratorsLayoutIsTheCellsTheGameCuts) {
     EXPECT_EQ(CommendationCell(48).x, 0u);
     EXPECT_EQ(CommendationCell(48).y, 1440u);
     EXPECT_EQ(CommendationCell(kCommendationBlankCell).x, 240u);
+}
+} // namespace
+
+namespace {
+// The clerk's lines in English, through the grammar tags: the numbers reach the text.
+class CommendationTextTest : public GeneratedTextFixture {
+protected:
+    void SetUp() override {
+        GeneratedTextFixture::SetUp();
+        CTextDrawer::Create();
+        block.Reset();
+        SetCurrentGameData(&block);
+        CMonsterMemoFixData m;
+        m.Reset();
+        m.monsterId = 10;
+        m.counted = 1;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllMonsterMemoFixData>(m));
+    }
+    void TearDown() override {
+        SetCurrentGameData(nullptr);
+        CAllMonsterMemoFixData::Destroy();
+        CTextDrawer::Destroy();
+        GeneratedTextFixture::TearDown();
+    }
+    std::string Line(std::uint32_t row) const {
+        char text[256];
+        counter.ComposeLine(row, text, sizeof text);
+        return text;
+    }
+    CGameSaveData block;
+    CUIShopModuleCommendation counter;
+};
+
+TEST_F(CommendationTextTest, TheClerkSaysTheNumbersOfEachLine) {
+    block.playRecord.defeatCounts[10] = 250;
+    block.playRecord.perMonsterBytes[10] = 2;
+    counter.memoEntry = 0;
+    counter.medalsGained = 2;
+    counter.claimedTrophies = 12;
+    EXPECT_NE(Line(3876).find("needs 50 more defeats"), std::string::npos) << Line(3876);
+    EXPECT_NE(Line(3877).find("200 "), std::string::npos) << Line(3877);
+    EXPECT_NE(Line(3877).find("2 medals"), std::string::npos) << Line(3877);
+    EXPECT_NE(Line(3895).find("12 achievements"), std::string::npos) << Line(3895);
+    EXPECT_EQ(Line(3889), "Welcome back to the commendation counter.");
 }
 } // namespace
