@@ -6,6 +6,7 @@
 #include "game/data/QuestFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/ShopServices.h"
 
@@ -134,6 +135,23 @@ void CMenuCommendationReport::DrawMain() {
     frame.SetFrame(position, frameSize, 41, 1, 1.0f);
     if (drawList != nullptr) drawList->Add(frame);
     CMenuWindow::DrawMain();
+    // The columns: name and medals set off by wide lines, the five hundreds by thin ones.
+    static constexpr float kColumnX[7] = {182.0f, 538.0f, 700.0f, 860.0f, 1020.0f, 1180.0f, 1340.0f};
+    Rgba8 lineColour = GetUIColor(69);
+    lineColour.a = 30;
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        CPrimSprt& line = columnLines[i];
+        const float w = i < 2 ? 4.0f : 2.0f;
+        line.SetPixelShader(kPixelShaderColor);
+        line.texture = nullptr;
+        line.rect[0] = x + kColumnX[i];
+        line.rect[1] = y + 96.0f;
+        line.rect[2] = x + kColumnX[i] + w;
+        line.rect[3] = y + 96.0f + 568.0f;
+        line.color = lineColour;
+        line.SetHidden(false);
+        if (drawList != nullptr) drawList->Add(line);
+    }
     for (std::uint32_t i = 0; i < 5; ++i) {
         const float at[2] = {x + 48.0f, y + 204.0f + 112.0f * static_cast<float>(i)};
         rowDividers[i].SetFrame(at, 1388.0f, 28, 9, 1.0f);

@@ -33,6 +33,7 @@ public:
     CPrimStretch9 frame;
     CPrimStretch3 rowDividers[5];
     CCommendationMonsterPlate plates[kRows];
+    CPrimSprt columnLines[7];
 };
 
 // Whether the report lists memo entry `memo`: a shown entry of a known monster with
