@@ -437,7 +437,8 @@ void CUIShopModuleCommendation::Step() {
         if (CountReceivedCommendations() < kAllClaimed) {
             nextState = 31;
         } else {
-            RequestBGM(kCelebrationMusic, kCommendationCelebrationFade, true, false, true, nullptr);
+            // Played once: the visit waits for it to end.
+            RequestBGM(kCelebrationMusic, kCommendationCelebrationFade, false, false, true, nullptr);
             nextState = 27;
         }
         break;

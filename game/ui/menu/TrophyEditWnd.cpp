@@ -179,7 +179,8 @@ void CUITrophyEditWnd::UpdateMain() {
 }
 
 void CUITrophyEditWnd::StartClaim() {
-    if (!IsFanfarePlaying()) RequestBGM(kFanfareMusic, kBoardFanfareFade, false, false, false, nullptr);
+    // Played once: the animation ends only after it.
+    if (!IsFanfarePlaying()) RequestBGM(kFanfareMusic, kBoardFanfareFade, false, false, true, nullptr);
     Cell& c = cells[cursor];
     c.claiming = 1;
     c.icon.StartPresentation();
