@@ -39,7 +39,7 @@ enum class Writer : std::uint8_t {
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
-    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653, 5617..5630, 5700..5722, 5595: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, scenario sheets, world-map and banner sheets, preview stills
+    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653, 5617..5630, 5700..5722, 5595, 5654..5655: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, scenario sheets, world-map and banner sheets, preview stills, commendation medals
     ScenarioPictures, // 5656..5662: the scenario pictures per language
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
@@ -107,6 +107,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5617, 5630, Writer::MenuSheets},
     {5700, 5722, Writer::MenuSheets},
     {5595, 5595, Writer::MenuSheets},
+    {5654, 5655, Writer::MenuSheets},
     {5656, 5662, Writer::ScenarioPictures},
     {4389, 4390, Writer::BehaviourFiles},
     {4628, 4631, Writer::BehaviourFiles},

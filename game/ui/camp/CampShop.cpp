@@ -78,6 +78,7 @@ void CUICampShop::Init() {
     m_weapon.Init(this);
     m_guard.Init(this);
     m_medal.Init(this);
+    m_commendation.Init(this);
     m_theater.Init(this);
     m_bar.Init(this);
     m_current = nullptr;
@@ -144,6 +145,8 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_shrine.keeperUnit = keeperUnit;
     m_theater.speaker = CampShopSpeaker(index);
     m_medal.speaker = CampShopSpeaker(index);
+    m_commendation.speaker = CampShopSpeaker(index);
+    m_commendation.keeperUnit = keeperUnit;
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }

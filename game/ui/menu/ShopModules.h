@@ -3,6 +3,7 @@
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
 #include "game/ui/menu/BarShop.h"
+#include "game/ui/menu/CommendationCounter.h"
 #include "game/ui/menu/PostOffice.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
@@ -32,11 +33,6 @@ public:
 };
 
 class CUIShopModuleQuest : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    void Term() { owner = nullptr; }
-};
-class CUIShopModuleCommendation : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
     void Term() { owner = nullptr; }

@@ -135,7 +135,7 @@ TEST_F(MenuSheetFileTest, EveryGeneratedSheetReadsBackAtItsPlannedSizes) {
         std::uint32_t first, files, textures, width, height;
     } sheets[] = {{5597, 7, 1, 1024, 512}, {5604, 7, 2, 1024, 1024}, {5647, 1, 1, 2048, 2048},
                   {5648, 1, 1, 2048, 1024}, {5670, 7, 1, 2048, 1024}, {5663, 7, 1, 2048, 1024},
-                  {5651, 3, 1, 64, 64}};
+                  {5651, 3, 1, 64, 64}, {5654, 2, 1, 2048, 2048}};
     for (const Sheet& s : sheets) {
         for (std::uint32_t f = 0; f < s.files; ++f) {
             const std::int32_t id = static_cast<std::int32_t>(s.first + f);

@@ -123,7 +123,8 @@ class CampWindowFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        ASSERT_TRUE(CreateMenuValuePool(2048));
+        // The camp's own menus and a test's own goods list of 999 side by side.
+        ASSERT_TRUE(CreateMenuValuePool(4096));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));

@@ -9,6 +9,7 @@
 
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampShop.h"
@@ -82,6 +83,22 @@ protected:
     }
     void ShopFrames(int n) {
         for (int i = 0; i < n; ++i) ShopFrame();
+    }
+    // A frame as the running screen gives it: the pad read, input to the focus window,
+    // every registered window updated, then the message window and the module. The
+    // back-read scheduler is pumped first, as the frame loop does.
+    void ScreenFrame() {
+        CBackReadScheduler::Update();
+        Step();
+        if (CUIWindow* focus = camptest::g_campScreen.focus) focus->UpdateInput();
+        const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
+        for (CUIWindow* w : windows) w->Update();
+        Message().Update();
+        if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) module->Update();
+        ++frames;
+    }
+    void ScreenFrames(int n) {
+        for (int i = 0; i < n; ++i) ScreenFrame();
     }
     // A key pressed for one frame and released for the next.
     void Tap(std::uint8_t key) { Run({{key, 1}, {kNoKey, 1}}); }
