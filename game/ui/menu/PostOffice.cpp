@@ -17,6 +17,7 @@
 #include "game/ui/list/SortOrders.h"
 #include "game/ui/query/MailQueries.h"
 #include "source/system/CheckedFormat.h"
+#include "source/system/Collation.h"
 #include "source/system/MathUtilBits.h"
 #include "source/system/PadManager.h"
 
@@ -60,7 +61,9 @@ void SortMailIndices(std::int32_t* indices, std::int32_t count, CListBase::SortC
         order[i] = &entries[i];
     }
     g_mailOrder = after;
+    OpenNameSortCache();
     CombSortPointers(MailOrderTrampoline, order, count, false);
+    CloseNameSortCache();
     g_mailOrder = nullptr;
     for (std::int32_t i = 0; i < count; ++i) indices[i] = static_cast<const ItemRef*>(order[i])->id;
 }
