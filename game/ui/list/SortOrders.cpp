@@ -35,36 +35,19 @@ bool NameAfter(const char* a, const char* b) { return CompareNames(a != nullptr 
 std::int32_t Signed16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
 
 // A record's sort number; false without a record.
-bool WeaponNumber(std::int32_t id, std::int32_t* out) {
-    const CWeaponFixData* r = FindWeaponRecord(id);
+template <class Record>
+bool SortNumberOf(const Record* r, std::int32_t* out) {
     if (r == nullptr) return false;
     *out = Signed16(r->sortOrder);
     return true;
 }
-bool GuardNumber(std::int32_t id, std::int32_t* out) {
-    const CGuardFixData* r = FindGuardRecord(id);
-    if (r == nullptr) return false;
-    *out = Signed16(r->sortOrder);
-    return true;
-}
-bool AccessoryNumber(std::int32_t id, std::int32_t* out) {
-    const CAccessoryFixData* r = FindAccessoryRecord(id);
-    if (r == nullptr) return false;
-    *out = Signed16(r->sortOrder);
-    return true;
-}
-bool ItemNumber(std::int32_t id, std::int32_t* out) {
-    const CItemFixData* r = FindItemRecord(id);
-    if (r == nullptr) return false;
-    *out = Signed16(r->sortOrder);
-    return true;
-}
+bool WeaponNumber(std::int32_t id, std::int32_t* out) { return SortNumberOf(FindWeaponRecord(id), out); }
+bool GuardNumber(std::int32_t id, std::int32_t* out) { return SortNumberOf(FindGuardRecord(id), out); }
+bool AccessoryNumber(std::int32_t id, std::int32_t* out) { return SortNumberOf(FindAccessoryRecord(id), out); }
+bool ItemNumber(std::int32_t id, std::int32_t* out) { return SortNumberOf(FindItemRecord(id), out); }
 bool CostumeNumber(std::int32_t id, std::int32_t* out) {
     const CAllCostumeFixData* table = CAllCostumeFixData::GetInstance();
-    const CCostumeFixData* r = table != nullptr ? table->GetById(id) : nullptr;
-    if (r == nullptr) return false;
-    *out = Signed16(r->sortOrder);
-    return true;
+    return SortNumberOf(table != nullptr ? table->GetById(id) : nullptr, out);
 }
 std::int32_t NumberOr0(bool (*number)(std::int32_t, std::int32_t*), std::int32_t id) {
     std::int32_t n = 0;
