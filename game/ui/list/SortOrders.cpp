@@ -12,6 +12,7 @@
 #include "game/ui/query/ProgressQueries.h"
 #include "source/system/Collation.h"
 #include "source/system/DeviceSetupDisplay.h"
+#include "source/system/MathUtilBits.h"
 #include "source/system/Settings.h"
 
 #include <cstring>
@@ -434,6 +435,31 @@ bool CompareEquipmentBySortNumber(const void* a, const void* b) {
     EquipmentClassAndKey(RefOf(b), &cb, &kb);
     if (ka != kb) return ka > kb;
     return ca > cb;
+}
+
+// --- sorting an array -------------------------------------------------------------------
+
+namespace {
+constexpr std::uint32_t kSortedEntries = 1024;
+bool (*g_entryOrder)(const void*, const void*) = nullptr;
+bool EntryOrderTrampoline(void* a, void* b) { return g_entryOrder(a, b); }
+} // namespace
+
+void SortItemRefs(ItemRef* entries, std::uint32_t count, bool (*after)(const void*, const void*)) {
+    static ItemRef copies[kSortedEntries];
+    static void* order[kSortedEntries];
+    const std::uint32_t n = count < kSortedEntries ? count : kSortedEntries;
+    if (entries == nullptr || after == nullptr || n < 2) return;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        copies[i] = entries[i];
+        order[i] = &copies[i];
+    }
+    g_entryOrder = after;
+    OpenNameSortCache();
+    CombSortPointers(EntryOrderTrampoline, order, static_cast<std::int32_t>(n), false);
+    CloseNameSortCache();
+    g_entryOrder = nullptr;
+    for (std::uint32_t i = 0; i < n; ++i) entries[i] = *static_cast<const ItemRef*>(order[i]);
 }
 
 // --- value mappers ---------------------------------------------------------------------

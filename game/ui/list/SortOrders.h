@@ -13,6 +13,8 @@
 // lists sort with the list's comb sort, never std::sort.
 #include <cstdint>
 
+struct ItemRef;
+
 // Monster catalogue entries (the value is the entry's index).
 bool CompareMemoByName(const void* a, const void* b);
 bool CompareMemoByNumber(const void* a, const void* b); // false when either entry is missing
@@ -62,6 +64,11 @@ bool CompareItemsBySortNumber(const void* a, const void* b);
 bool CompareAccessoriesBySortNumber(const void* a, const void* b);
 bool CompareRecipesBySortNumber(const void* a, const void* b);
 bool CompareEquipmentBySortNumber(const void* a, const void* b);
+
+// Sorts the first count (at most 1024) entries in place as a list sorts its items: the
+// comb sort through the callback, each name ranked once. For menus that keep their
+// entries in an array of their own.
+void SortItemRefs(ItemRef* entries, std::uint32_t count, bool (*after)(const void*, const void*));
 
 // A manual page 0..42 to its group 0..5; any other page to group 0.
 std::int32_t ManualPageGroup(std::int32_t page);

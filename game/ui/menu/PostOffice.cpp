@@ -17,8 +17,6 @@
 #include "game/ui/list/SortOrders.h"
 #include "game/ui/query/MailQueries.h"
 #include "source/system/CheckedFormat.h"
-#include "source/system/Collation.h"
-#include "source/system/MathUtilBits.h"
 #include "source/system/PadManager.h"
 
 #include <algorithm>
@@ -47,26 +45,15 @@ const char* PostText(std::uint32_t row) {
 
 bool AnyNewMail() { return HasUnreadMail(); }
 
-// The mailbox indices as list entries (the index in the second word), sorted by the
-// list's comb sort and written back.
-CListBase::SortCallback g_mailOrder = nullptr;
-bool MailOrderTrampoline(void* a, void* b) { return g_mailOrder(a, b); }
-
+// The mailbox indices as list entries (the index in the second word), sorted as the
+// lists sort and written back.
 void SortMailIndices(std::int32_t* indices, std::int32_t count, CListBase::SortCallback after) {
     static ItemRef entries[CMenuShopMail::kCapacity];
-    static void* order[CMenuShopMail::kCapacity];
-    if (count < 2) return;
-    for (std::int32_t i = 0; i < count; ++i) {
-        entries[i] = ItemRef{kItemRefNone, indices[i]};
-        order[i] = &entries[i];
-    }
-    g_mailOrder = after;
-    OpenNameSortCache();
-    CombSortPointers(MailOrderTrampoline, order, count, false);
-    CloseNameSortCache();
-    g_mailOrder = nullptr;
-    for (std::int32_t i = 0; i < count; ++i) indices[i] = static_cast<const ItemRef*>(order[i])->id;
+    for (std::int32_t i = 0; i < count; ++i) entries[i] = ItemRef{kItemRefNone, indices[i]};
+    SortItemRefs(entries, static_cast<std::uint32_t>(count), after);
+    for (std::int32_t i = 0; i < count; ++i) indices[i] = entries[i].id;
 }
+
 bool AnyUnviewedMail() { return HasUnopenedMail(); }
 } // namespace
 
