@@ -21,14 +21,15 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/fixtures/SaveDataBuilder.h"
+#include "tools/fixtures/ScratchFolder.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -67,15 +68,16 @@ bool LoadBenchText(CPackedContainer& container, std::uint32_t resourceId) {
 }
 
 bool WriteTextsOnce() {
-    char folder[] = "/tmp/ovt_sortbench_XXXXXX";
-    if (mkdtemp(folder) == nullptr) return false;
-    const std::string text = std::string(folder) + "/text";
+    const std::string folder = fixtures::MakeScratchFolder("ovt_sortbench");
+    if (folder.empty()) return false;
+    const std::string text = folder + "/text";
     if (mkdir(text.c_str(), 0777) != 0) return false;
     for (const char* file : {"english.txt", "german.txt", "italian.txt", "korean.txt", "spanish.txt", "chinese_traditional.txt"})
         std::ofstream(text + "/" + file) << "";
     std::ofstream(text + "/french.txt") << FrenchTexts();
     const bool ok = datagen::WriteTextSet(folder, 0, TextSink());
-    std::system((std::string("rm -rf ") + folder).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return ok;
 }
 

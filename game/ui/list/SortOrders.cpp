@@ -22,13 +22,13 @@ namespace {
 constexpr ItemRef kNoRef{kItemRefNone, -1};
 
 // Entries and references share their layout: kind, then the id or list value.
-ItemRef RefOf(const void* entry) {
+ItemRef EntryRef(const void* entry) {
     if (entry == nullptr) return kNoRef;
     ItemRef ref;
     std::memcpy(&ref, entry, sizeof(ref));
     return ref;
 }
-std::int32_t ValueOf(const void* entry) { return RefOf(entry).id; }
+std::int32_t ValueOf(const void* entry) { return EntryRef(entry).id; }
 
 bool NameAfter(const char* a, const char* b) { return CompareNames(a != nullptr ? a : "", b != nullptr ? b : "") > 0; }
 
@@ -65,17 +65,17 @@ const CBagItem* StoredPiece(std::int32_t id) {
 
 // --- monster catalogue ---------------------------------------------------------------
 
-const CMonsterMemoFixData* Memo(const void* entry) {
+const CMonsterMemoFixData* MemoRecord(const void* entry) {
     const CAllMonsterMemoFixData* table = CAllMonsterMemoFixData::GetInstance();
     const std::int32_t index = ValueOf(entry);
     return table != nullptr && index >= 0 && index < table->GetCount() ? table->GetByIndex(index) : nullptr;
 }
 const char* MemoName(const void* entry) {
-    const CMonsterMemoFixData* r = Memo(entry);
+    const CMonsterMemoFixData* r = MemoRecord(entry);
     return r != nullptr ? GetMonsterName(r->monsterId) : "";
 }
 std::int32_t MemoNumber(const void* entry) {
-    const CMonsterMemoFixData* r = Memo(entry);
+    const CMonsterMemoFixData* r = MemoRecord(entry);
     return r != nullptr ? Signed16(r->word1) : 0;
 }
 std::uint32_t MemoDefeats(const void* entry) {
@@ -84,7 +84,7 @@ std::uint32_t MemoDefeats(const void* entry) {
     return data != nullptr && index >= 0 ? data->playRecord.GetMonsterMemoDefeatCount(static_cast<std::uint32_t>(index)) : 0;
 }
 std::int32_t MemoSeen(const void* entry) {
-    const CMonsterMemoFixData* r = Memo(entry);
+    const CMonsterMemoFixData* r = MemoRecord(entry);
     const CGameSaveData* data = GetCurrentGameData();
     if (r == nullptr || data == nullptr || r->monsterId < 0 || r->monsterId >= 200) return 0;
     return data->playRecord.perMonsterBytes[r->monsterId];
@@ -119,13 +119,13 @@ std::int32_t MailState(std::int32_t index) {
 
 // --- shop goods ----------------------------------------------------------------------
 
-const CMedalChangeFixData* Exchange(const void* entry) {
+const CMedalChangeFixData* ExchangeRecord(const void* entry) {
     const CAllMedalChangeFixData* table = CAllMedalChangeFixData::GetInstance();
     return table != nullptr ? table->GetById(ValueOf(entry)) : nullptr;
 }
 // What an exchange record gives, as a reference; false for one that gives no valid item.
-bool ExchangeGoods(const void* entry, ItemRef* out) {
-    const CMedalChangeFixData* r = Exchange(entry);
+bool ExchangeGoodsRef(const void* entry, ItemRef* out) {
+    const CMedalChangeFixData* r = ExchangeRecord(entry);
     if (r == nullptr) return false;
     if (r->goodsKind == CMedalChangeFixData::kRecipeGoods) {
         *out = {kItemRefRecipe, r->goodsId};
@@ -137,7 +137,7 @@ bool ExchangeGoods(const void* entry, ItemRef* out) {
     return true;
 }
 std::int32_t ExchangePrice(const void* entry) {
-    const CMedalChangeFixData* r = Exchange(entry);
+    const CMedalChangeFixData* r = ExchangeRecord(entry);
     return r != nullptr ? r->price : 0;
 }
 std::int32_t WeaponColour(std::int32_t id) { return GetWeaponMarkKind(id); }
@@ -163,7 +163,7 @@ const char* SkillSortName(const void* entry) {
     // Korean and Traditional Chinese sort by the reading column, not the shown name.
     return GetNameText(NameKind::kSkill, static_cast<std::int32_t>(id), LanguageNameColumn());
 }
-const CSkillFixData* Skill(const void* entry) {
+const CSkillFixData* SkillRecord(const void* entry) {
     const CAllSkillFixData* table = CAllSkillFixData::GetInstance();
     return table != nullptr && entry != nullptr ? table->GetById(ValueOf(entry)) : nullptr;
 }
@@ -216,7 +216,7 @@ void StoredClassAndNumber(const ItemRef& ref, std::int32_t* cls, std::int32_t* n
 
 // A reference's id when it is of the kind, else -1 (which names nothing).
 std::int32_t IdIfKind(const void* entry, std::uint32_t kind) {
-    const ItemRef ref = RefOf(entry);
+    const ItemRef ref = EntryRef(entry);
     return ref.kind == kind ? ref.id : -1;
 }
 const char* NameOfKind(const void* entry, std::uint32_t kind) {
@@ -224,7 +224,7 @@ const char* NameOfKind(const void* entry, std::uint32_t kind) {
     return ref.id >= 0 ? GetItemRefNameText(&ref) : "";
 }
 const char* ArmsName(const void* entry) {
-    const ItemRef ref = RefOf(entry);
+    const ItemRef ref = EntryRef(entry);
     return ref.kind == kItemRefWeapon || ref.kind == kItemRefGuard ? GetItemRefNameText(&ref) : "";
 }
 std::int32_t ArmsNumber(const ItemRef& ref) {
@@ -240,7 +240,7 @@ std::int32_t ArmsNumber(const ItemRef& ref) {
 bool CompareMemoByName(const void* a, const void* b) { return NameAfter(MemoName(a), MemoName(b)); }
 
 bool CompareMemoByNumber(const void* a, const void* b) {
-    if (Memo(a) == nullptr || Memo(b) == nullptr) return false;
+    if (MemoRecord(a) == nullptr || MemoRecord(b) == nullptr) return false;
     return MemoNumber(a) > MemoNumber(b);
 }
 
@@ -282,15 +282,15 @@ bool CompareItemsByNumberGoods(const void* a, const void* b) {
 bool CompareArmsByName(const void* a, const void* b) { return NameAfter(ArmsName(a), ArmsName(b)); }
 
 bool CompareArmsByClass(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     if (ra.kind != rb.kind) return ra.kind > rb.kind;
     return ArmsNumber(ra) > ArmsNumber(rb);
 }
 
 bool CompareStoredEquipment(const void* a, const void* b) {
     std::int32_t ca = 0, na = 0, cb = 0, nb = 0;
-    StoredClassAndNumber(RefOf(a), &ca, &na);
-    StoredClassAndNumber(RefOf(b), &cb, &nb);
+    StoredClassAndNumber(EntryRef(a), &ca, &na);
+    StoredClassAndNumber(EntryRef(b), &cb, &nb);
     if (ca != cb) return ca > cb;
     return na > nb;
 }
@@ -341,7 +341,7 @@ bool CompareValueAscending(const void* a, const void* b) { return ValueOf(a) >= 
 
 bool CompareExchangeByName(const void* a, const void* b) {
     ItemRef ga = kNoRef, gb = kNoRef;
-    if (!ExchangeGoods(a, &ga) || !ExchangeGoods(b, &gb)) return false;
+    if (!ExchangeGoodsRef(a, &ga) || !ExchangeGoodsRef(b, &gb)) return false;
     return NameAfter(GetItemRefNameText(&ga), GetItemRefNameText(&gb));
 }
 
@@ -353,7 +353,7 @@ bool CompareExchangeByPrice(const void* a, const void* b) {
 
 bool CompareExchangeByClass(const void* a, const void* b) {
     ItemRef ga = kNoRef, gb = kNoRef;
-    if (!ExchangeGoods(a, &ga) || !ExchangeGoods(b, &gb)) return false;
+    if (!ExchangeGoodsRef(a, &ga) || !ExchangeGoodsRef(b, &gb)) return false;
     // Reference kinds 1..4 are the bag item's classes; recipes are class 7.
     if (ga.kind != gb.kind) return ga.kind > gb.kind;
     if (ga.kind == kItemRefWeapon) {
@@ -363,12 +363,12 @@ bool CompareExchangeByClass(const void* a, const void* b) {
     return RefsByPriceGroup(ga, gb);
 }
 
-bool CompareRefsByPrice(const void* a, const void* b) { return RefsByPrice(RefOf(a), RefOf(b)); }
+bool CompareRefsByPrice(const void* a, const void* b) { return RefsByPrice(EntryRef(a), EntryRef(b)); }
 
-bool CompareRefsByPriceGroup(const void* a, const void* b) { return RefsByPriceGroup(RefOf(a), RefOf(b)); }
+bool CompareRefsByPriceGroup(const void* a, const void* b) { return RefsByPriceGroup(EntryRef(a), EntryRef(b)); }
 
 bool CompareRefsByKindThenColour(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     if (ra.kind != kItemRefWeapon || rb.kind != kItemRefWeapon) return ra.kind > rb.kind;
     const std::int32_t ca = WeaponColour(ra.id), cb = WeaponColour(rb.id);
     if (ca != cb) return ca > cb;
@@ -376,7 +376,7 @@ bool CompareRefsByKindThenColour(const void* a, const void* b) {
 }
 
 bool CompareStoredRefsByColour(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     ItemRef ba = ra, bb = rb;
     if (ra.kind == kItemRefStoredPiece) ResolveStoredEquipment(&ba, &ra);
     if (rb.kind == kItemRefStoredPiece) ResolveStoredEquipment(&bb, &rb);
@@ -393,19 +393,19 @@ bool CompareStoredRefsByColour(const void* a, const void* b) {
 bool CompareSkillsByName(const void* a, const void* b) { return NameAfter(SkillSortName(a), SkillSortName(b)); }
 
 bool CompareSkillsBySortNumber(const void* a, const void* b) {
-    const CSkillFixData* sa = Skill(a);
-    const CSkillFixData* sb = Skill(b);
+    const CSkillFixData* sa = SkillRecord(a);
+    const CSkillFixData* sb = SkillRecord(b);
     if (sa == nullptr || sb == nullptr) return false;
     return Signed16(sa->displayOrder) > Signed16(sb->displayOrder);
 }
 
 bool CompareItemsByName(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     return NameAfter(GetItemRefNameText(&ra), GetItemRefNameText(&rb));
 }
 
 bool CompareItemsBySortNumber(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     const std::int32_t ka = ra.kind == kItemRefItem ? NumberOr0(ItemNumber, ra.id) : 0;
     const std::int32_t kb = rb.kind == kItemRefItem ? NumberOr0(ItemNumber, rb.id) : 0;
     if (ka != kb) return ka > kb;
@@ -413,11 +413,11 @@ bool CompareItemsBySortNumber(const void* a, const void* b) {
 }
 
 bool CompareAccessoriesBySortNumber(const void* a, const void* b) {
-    return AccessoryKey(RefOf(a)) > AccessoryKey(RefOf(b));
+    return AccessoryKey(EntryRef(a)) > AccessoryKey(EntryRef(b));
 }
 
 bool CompareRecipesBySortNumber(const void* a, const void* b) {
-    const ItemRef ra = RefOf(a), rb = RefOf(b);
+    const ItemRef ra = EntryRef(a), rb = EntryRef(b);
     if (ra.kind != kItemRefRecipe || rb.kind != kItemRefRecipe) return false;
     const CHermeticRecipeFixData* recipeA = FindRecipeRecord(ra.id);
     const CHermeticRecipeFixData* recipeB = FindRecipeRecord(rb.id);
@@ -431,8 +431,8 @@ bool CompareRecipesBySortNumber(const void* a, const void* b) {
 
 bool CompareEquipmentBySortNumber(const void* a, const void* b) {
     std::int32_t ca = 0, ka = 0, cb = 0, kb = 0;
-    EquipmentClassAndKey(RefOf(a), &ca, &ka);
-    EquipmentClassAndKey(RefOf(b), &cb, &kb);
+    EquipmentClassAndKey(EntryRef(a), &ca, &ka);
+    EquipmentClassAndKey(EntryRef(b), &cb, &kb);
     if (ka != kb) return ka > kb;
     return ca > cb;
 }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace querytest {
+namespace querytest::sortorders_test {
 
 using After = bool (*)(const void*, const void*);
 
@@ -310,4 +310,4 @@ TEST(SortOrderMappers, ManualPagesFallIntoTheirGroups) {
     for (const auto& [page, group] : cases) EXPECT_EQ(ManualPageGroup(page), group) << page;
 }
 
-} // namespace querytest
+} // namespace querytest::sortorders_test
