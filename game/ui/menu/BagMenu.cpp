@@ -6,6 +6,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/LetterView.h"
+#include "game/ui/list/SortOrders.h"
 #include "game/ui/menu/PostOffice.h"
 #include "source/system/CheckedFormat.h"
 
@@ -34,45 +35,6 @@ const CBagSaveData* PocketBag(const CGameSaveData* save, std::uint32_t kind) {
     }
 }
 
-template <class Table>
-std::int32_t BagSortOrderIn(std::int32_t id) {
-    const Table* table = Table::GetInstance();
-    const auto* record = table != nullptr ? table->GetById(id) : nullptr;
-    return record != nullptr ? record->sortOrder : 0xFFFF;
-}
-
-// Equipment kind (weapon, guard, accessory) and the record's sort key of a reference.
-void BagEquipmentKey(const ItemRef& ref, std::int32_t* kind, std::int32_t* key) {
-    ItemRef resolved{0, -1};
-    ResolveStoredEquipment(&resolved, &ref);
-    *kind = static_cast<std::int32_t>(resolved.kind);
-    switch (resolved.kind) {
-    case 1: *key = BagSortOrderIn<CAllWeaponFixData>(resolved.id); break;
-    case 2: *key = BagSortOrderIn<CAllGuardFixData>(resolved.id); break;
-    case 3: *key = BagSortOrderIn<CAllAccessoryFixData>(resolved.id); break;
-    default: *key = 0xFFFF; break;
-    }
-}
-
-// Each true when a sorts before b.
-bool BagByName(const ItemRef& a, const ItemRef& b) {
-    char na[128], nb[128];
-    FormatItemRefName(na, sizeof na, &a);
-    FormatItemRefName(nb, sizeof nb, &b);
-    return std::strcmp(na, nb) < 0;
-}
-
-bool BagByEquipment(const ItemRef& a, const ItemRef& b) {
-    std::int32_t ka, kb, sa, sb;
-    BagEquipmentKey(a, &ka, &sa);
-    BagEquipmentKey(b, &kb, &sb);
-    return ka != kb ? ka < kb : sa < sb;
-}
-
-bool BagByItemKey(const ItemRef& a, const ItemRef& b) {
-    const std::int32_t sa = BagSortOrderIn<CAllItemFixData>(a.id), sb = BagSortOrderIn<CAllItemFixData>(b.id);
-    return sa != sb ? sa < sb : a.id < b.id;
-}
 } // namespace
 
 void SetBagShowcase(IBagShowcase* showcase) { g_showcase = showcase; }
@@ -115,8 +77,8 @@ void CMenuBag::ToggleSort() {
 
 void CMenuBag::SortItems() {
     const std::uint32_t mode = sortMode[bagKind];
-    bool (*before)(const ItemRef&, const ItemRef&) = mode == 1 ? BagByEquipment : mode == 2 ? BagByItemKey : BagByName;
-    std::stable_sort(items, items + itemCount, before);
+    SortItemRefs(items, static_cast<std::uint32_t>(itemCount),
+                 mode == 1 ? CompareStoredEquipment : mode == 2 ? CompareItemsBySortNumber : CompareItemsByName);
     cursor = std::clamp(cursor, 0, std::max(itemCount - 1, 0));
 }
 

@@ -1,7 +1,7 @@
 #include "game/ui/settings/GraphicConfigMenu.h"
 
 #include "game/sound/SoundPlay.h"
-#include "game/ui/flow/ListSortOrders.h"
+#include "game/ui/list/SortOrders.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/Settings.h"
 

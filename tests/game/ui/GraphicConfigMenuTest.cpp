@@ -2,7 +2,7 @@
 // writes and rebuilds, and the scrolling list with its separators.
 #include "SettingsFixture.h"
 
-#include "game/ui/flow/ListSortOrders.h"
+#include "game/ui/list/SortOrders.h"
 #include "game/ui/settings/GraphicConfigMenu.h"
 #include "source/system/Settings.h"
 
