@@ -1,5 +1,7 @@
 #include "game/ui/camp/CampShop.h"
 
+#include "game/action/core/ActorCommandInterface.h"
+#include "game/battle/Battle.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampTalk.h"
@@ -36,6 +38,14 @@ CampShrineTalkQueue g_campShrineTalkQueue;
 // The keeper's character speaks for the counter; none past the eleven.
 std::int32_t CampShopSpeaker(std::int32_t index) {
     return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
+}
+// The keeper's unit in the camp field plays the motion; a keeper without one stays still.
+void PlayKeeperMotion(std::int32_t family, std::int32_t motion) {
+    CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t slot = battle != nullptr && family >= 0 ? battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(family)) : CBattle::kArmyCount;
+    if (slot >= CBattle::kArmyCount) return;
+    const CArmy& army = battle->GetArmy(slot);
+    if (army.IsActorBacked()) RequestActorMotion(army.GetActorId(), motion);
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
 } // namespace
@@ -78,6 +88,8 @@ void CUICampShop::Init() {
     m_weapon.Init(this);
     m_guard.Init(this);
     m_medal.Init(this);
+    m_quest.Init(this);
+    m_quest.clerkMotion = PlayKeeperMotion;
     m_theater.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
@@ -143,6 +155,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_shrine.keeperUnit = keeperUnit;
     m_theater.speaker = CampShopSpeaker(index);
     m_medal.speaker = CampShopSpeaker(index);
+    m_quest.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }

@@ -3,6 +3,7 @@
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
 #include "game/ui/menu/PostOffice.h"
+#include "game/ui/menu/QuestCounter.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/menu/ShrineShop.h"
@@ -33,11 +34,6 @@ public:
 class CUIShopModuleBar : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
-};
-class CUIShopModuleQuest : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    void Term() { owner = nullptr; }
 };
 class CUIShopModuleCommendation : public CUIShopModuleBase {
 public:

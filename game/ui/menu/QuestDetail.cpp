@@ -1,0 +1,200 @@
+#include "game/ui/menu/QuestDetail.h"
+
+#include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/NameText.h"
+#include "game/data/QuestFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/menu/QuestList.h"
+#include "source/system/CheckedFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kMonsterDefeat = 0, kItemHandIn = 11;
+constexpr std::uint32_t kTagItemKind = 7, kTagMonsterKind = 11;
+constexpr std::uint32_t kFirstNumberSlot = 1, kSecondNumberSlot = 2, kNameSlot = 1;
+constexpr std::int32_t kHeldCap = 99;
+
+const CRequirementFixData* Requirement(std::uint32_t id) {
+    const CAllRequirementFixData* t = CAllRequirementFixData::GetInstance();
+    return id < 128 && t != nullptr ? t->GetById(static_cast<std::int32_t>(id)) : nullptr;
+}
+
+// A requirement's kind, target and needed count; false for a missing record, a kind
+// above 16 or a target the kind does not allow.
+bool RequirementTarget(std::uint32_t id, std::uint32_t* kind, std::uint32_t* target, std::uint32_t* needed) {
+    const CRequirementFixData* r = Requirement(id);
+    if (r == nullptr || r->kind > 16) return false;
+    *kind = r->kind;
+    return r->GetTargetAndNeeded(target, needed);
+}
+
+std::int32_t HeldItems(std::uint32_t item) {
+    const CGameSaveData* save = GetCurrentGameData();
+    return save != nullptr ? static_cast<std::int32_t>(save->materialBag.CountHeldItems(item)) : 0;
+}
+
+
+void CopyPlain(char* out, std::uint32_t size, const char* text) {
+    FormatGameText(out, size, "%s", {FormatArg::Text(text)});
+}
+
+} // namespace
+
+const CQuestFixData* GetUsableQuest(std::int32_t id) {
+    const CAllQuestFixData* t = CAllQuestFixData::GetInstance();
+    const CQuestFixData* q = id >= 0 && id < 150 && t != nullptr ? t->GetById(id) : nullptr;
+    return q != nullptr && q->id < 150 && q->requirementIds[0] < 128 ? q : nullptr;
+}
+
+const char* GetQuestCounterText(std::uint32_t row) {
+    const char* t = GameTextSet().GetGameText(row);
+    return t != nullptr ? t : "";
+}
+
+void ExpandQuestTags(char* text, std::uint32_t size, const TagParams& params) {
+    if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->PreprocessTags(text, size, &params);
+}
+
+std::uint32_t CollectQuestNumbers(const CQuestFixData& quest, std::int32_t numbers[2]) {
+    std::uint32_t n = 0;
+    for (std::uint8_t id : quest.requirementIds) {
+        std::uint32_t kind = 0, target = 0, needed = 0;
+        if (!RequirementTarget(id, &kind, &target, &needed)) continue;
+        if ((kind == kMonsterDefeat || kind == kItemHandIn) && needed > 0 && n < 2)
+            numbers[n++] = static_cast<std::int32_t>(std::min<std::uint32_t>(needed, 0x7FFFFFFF));
+    }
+    return n;
+}
+
+void FormatQuestDescription(char* out, std::uint32_t size, std::int32_t questId, const std::int32_t* numbers,
+                            std::uint32_t count) {
+    if (size == 0) return;
+    const char* text = GetNameText(NameKind::kQuest, questId, kDescriptionColumn);
+    if (count == 0) {
+        CopyPlain(out, size, text);
+        return;
+    }
+    if (!IsLatinScriptLanguage()) {
+        if (count == 1) FormatGameText(out, size, text, {FormatArg::Int(numbers[0])});
+        else FormatGameText(out, size, text, {FormatArg::Int(numbers[0]), FormatArg::Int(numbers[1])});
+        return;
+    }
+    CopyPlain(out, size, text);
+    TagParams params;
+    params.Clear();
+    params.counts[kFirstNumberSlot] = numbers[0];
+    if (count > 1) params.counts[kSecondNumberSlot] = numbers[1];
+    ExpandQuestTags(out, size, params);
+}
+
+bool QuestHandInsHeld(const CQuestFixData& quest) {
+    bool any = false;
+    for (std::uint8_t id : quest.requirementIds) {
+        if (id >= 128) continue;
+        std::uint32_t kind = 0, target = 0, needed = 0;
+        if (!RequirementTarget(id, &kind, &target, &needed) || kind != kItemHandIn) return false;
+        if (HeldItems(target) < static_cast<std::int64_t>(needed)) return false;
+        any = true;
+    }
+    return any;
+}
+
+ClearStampLook GetClearStampLook(std::int32_t t) {
+    if (t < 30) return {0, 0, 1.0f};
+    if (t == 30) return {0, 0, 2.5f};
+    if (t <= 41) {
+        const std::int32_t a = 44 + (255 - 44) * (t - 30) / 12;
+        return {a, a, 2.5f - 1.7f * static_cast<float>(t - 30) / 12.0f};
+    }
+    if (t <= 44) return {255, 255, 0.8f + 0.2f * static_cast<float>(t - 42) / 3.0f};
+    if (t <= 74) return {255, 255 * (75 - t) / 30, 1.0f};
+    return {255, 0, 1.0f};
+}
+
+void CQuestDetailPanel::AddRow(std::uint32_t kind, std::int32_t target, std::int32_t needed, std::int32_t count) {
+    if (rowCount >= 2 || (kind != kItemHandIn && kind != kMonsterDefeat)) return;
+    Row& row = rows[rowCount++];
+    row.kind = kind;
+    const bool item = kind == kItemHandIn;
+    const std::int32_t shown = item ? std::min(count, kHeldCap) : std::min(needed, count);
+    row.shown = shown;
+    row.needed = needed;
+    const char* leftText = GetQuestCounterText(item ? 4028 : 4030);
+    const char* rightText = GetQuestCounterText(item ? 4029 : 4031);
+    const char* name = item ? GetItemName(target) : GetMonsterName(target);
+    if (!IsLatinScriptLanguage()) {
+        if (item)
+            FormatGameText(row.left, kRowBytes, leftText,
+                           {FormatArg::Text(name), FormatArg::Int(shown), FormatArg::Int(needed)});
+        else
+            FormatGameText(row.left, kRowBytes, leftText, {FormatArg::Text(name)});
+        FormatGameText(row.right, kRowBytes, rightText, {FormatArg::Int(shown), FormatArg::Int(needed)});
+        return;
+    }
+    TagParams params;
+    params.Clear();
+    params.ids[item ? kTagItemKind : kTagMonsterKind][kNameSlot] = static_cast<std::int16_t>(target);
+    if (item) params.itemTypes[kNameSlot] = 3;
+    params.counts[kFirstNumberSlot] = shown;
+    params.counts[kSecondNumberSlot] = needed;
+    CopyPlain(row.left, kLatinRowBytes, leftText);
+    ExpandQuestTags(row.left, kLatinRowBytes, params);
+    CopyPlain(row.right, kLatinRowBytes, rightText);
+    ExpandQuestTags(row.right, kLatinRowBytes, params);
+}
+
+void CQuestDetailPanel::Build(CMenuShopQuestAccept& menu) {
+    questId = menu.GetCursorQuest();
+    rowCount = 0;
+    markText = kNoMark;
+    numberCount = 0;
+    description[0] = heading[0] = acceptedCount[0] = '\0';
+    if (menu.mode == CMenuShopQuestAccept::kOffered) {
+        const std::int32_t slots = CountQuestProgressSlots();
+        FormatGameText(acceptedCount, sizeof acceptedCount, IsLatinScriptLanguage() ? "%w%s%w" : "%2w%s%2w",
+                       {FormatArg::Int(slots), FormatArg::Text(GetQuestCounterText(2832)), FormatArg::Int(8)});
+    }
+    const CAllQuestFixData* table = CAllQuestFixData::GetInstance();
+    const CQuestFixData* quest = questId < 150 && table != nullptr ? table->GetById(static_cast<std::int32_t>(questId)) : nullptr;
+    if (quest != nullptr) {
+        FormatGameText(heading, sizeof heading, "%s%s", {FormatArg::Text(GetQuestCounterText(2871)), FormatArg::Text(GetQuestCounterText(2829))});
+        numberCount = CollectQuestNumbers(*quest, numbers);
+        FormatQuestDescription(description, sizeof description, static_cast<std::int32_t>(questId), numbers, numberCount);
+        if (menu.mode == CMenuShopQuestAccept::kOffered) {
+            // Monster requirements get no row before the quest is accepted.
+            for (std::uint8_t id : quest->requirementIds) {
+                std::uint32_t kind = 0, target = 0, needed = 0;
+                if (id < 128 && RequirementTarget(id, &kind, &target, &needed) && kind == kItemHandIn)
+                    AddRow(kind, static_cast<std::int32_t>(target), static_cast<std::int32_t>(needed), HeldItems(target));
+            }
+            if (QuestHandInsHeld(*quest)) markText = 4011;
+        } else if (menu.mode == CMenuShopQuestAccept::kAccepted) {
+            CQuestProgress* slot = GetQuestProgressSlot(menu.GetCursorSlot());
+            if (slot != nullptr && slot->IsValid()) {
+                for (CQuestProgress::Requirement& r : slot->requirements) {
+                    const CRequirementFixData* record = r.IsUsed() ? Requirement(static_cast<std::uint32_t>(r.requirementId)) : nullptr;
+                    if (record != nullptr) AddRow(record->kind, r.parameter, r.needed, r.current);
+                }
+                for (CQuestProgress::Requirement& r : slot->requirements) MeasureRequirement(r);
+                if (slot->IsComplete()) markText = 4010;
+            }
+        }
+    }
+    if (menu.clearStampTimer > 0) UpdateClearStamp(menu);
+}
+
+void CQuestDetailPanel::UpdateClearStamp(CMenuShopQuestAccept& menu) {
+    const std::int32_t t = CMenuShopQuestAccept::kClearStampFrames - menu.clearStampTimer;
+    stamp = GetClearStampLook(t);
+    stampVisible = true;
+    if (t >= 45 && t <= 74 && menu.clearStampSoundPlayed == 0) {
+        PlaySE(kStampSound, 0, nullptr, 1.0f, 0.0f, 0, 1.0f);
+        menu.clearStampSoundPlayed = 1;
+    }
+}
