@@ -4,6 +4,7 @@
 // buying from a weapon table of 200 on sale. Each step checks the new tab lists what
 // it should. The goal: under 1 ms a switch (held shoulders switch every 4 frames).
 #include "bench/SideBySide.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
@@ -82,15 +83,8 @@ void DropTables() {
 
 void BM_GoodsListTabSwitch(benchmark::State& state) {
     const std::int32_t mode = static_cast<std::int32_t>(state.range(0));
-    constexpr std::size_t kHeap = 16 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(4096);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(4096)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    uibench::MenuBenchHeap ground(state, 16 << 20, 4096, 4096);
+    if (!ground.Ready()) return;
     fixtures::SaveDataBuilder builder;
     builder.With([](CGameSaveData& s) {
         s.characters[0].joined = 1;
@@ -133,10 +127,6 @@ void BM_GoodsListTabSwitch(benchmark::State& state) {
     }
     DropTables();
     SetCurrentGameData(nullptr);
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_GoodsListTabSwitch)->Arg(CMenuShopWeapon::kEquipmentToSell)->Arg(CMenuShopWeapon::kWeaponsForSale)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 // the same 999 pointers by the same order. Each step checks the first item shown is
 // the smallest. The goal: under 1 ms an opening, at most 4 times the peer's time.
 #include "bench/SideBySide.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
@@ -36,15 +37,8 @@ public:
 };
 
 void BM_OpenSortedMenu(benchmark::State& state) {
-    constexpr std::size_t kHeap = 4 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(4096);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(2048)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    uibench::MenuBenchHeap ground(state, 4 << 20, 4096, 2048);
+    if (!ground.Ready()) return;
     {
         SortedBenchMenu menu;
         menu.Initialize();
@@ -68,10 +62,6 @@ void BM_OpenSortedMenu(benchmark::State& state) {
         benchside::RunPair(state, "std_sort", 1.0, ours, peer);
         menu.Terminate();
     }
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_OpenSortedMenu)->Unit(benchmark::kMicrosecond);
 

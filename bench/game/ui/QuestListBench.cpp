@@ -6,6 +6,7 @@
 // shows the eight slots and the cursor quest's hand-in is met. The goal: under 0.5 ms a
 // frame on one core.
 #include "bench/SideBySide.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/list/ListElement.h"
@@ -53,15 +54,8 @@ bool PutTables() {
 }
 
 void BM_QuestListCheckFrame(benchmark::State& state) {
-    constexpr std::size_t kHeap = 16 << 20;
-    void* heap = std::aligned_alloc(64, kHeap);
-    std::vector<CListElement> elements(1024);
-    if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kHeap) || !CreateMenuValuePool(1024)) {
-        state.SkipWithError("no heap for the value pool");
-        std::free(heap);
-        return;
-    }
-    SetListElementPool(static_cast<std::uint32_t>(elements.size()), elements.data());
+    uibench::MenuBenchHeap ground(state, 16 << 20, 1024, 1024);
+    if (!ground.Ready()) return;
     if (!PutTables()) state.SkipWithError("tables not filled");
     fixtures::SaveDataBuilder builder;
     builder.With([](CGameSaveData& s) {
@@ -106,10 +100,6 @@ void BM_QuestListCheckFrame(benchmark::State& state) {
     fixtures::QuestTableBuilder::DestroyTables();
     CAllItemFixData::Destroy();
     SetCurrentGameData(nullptr);
-    ClearListElementPool();
-    DestroyMenuValuePool();
-    SystemHeap::Reset();
-    std::free(heap);
 }
 BENCHMARK(BM_QuestListCheckFrame)->Unit(benchmark::kMicrosecond);
 

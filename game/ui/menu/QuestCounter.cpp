@@ -479,13 +479,11 @@ void CUIShopModuleQuest::Step() {
         if (Shown()) nextState = 7;
         break;
     case 1:
+    case 3: CUIShopModuleBase::Step(); break;
     case 67:
         if (!Confirmed()) break;
         if (window != nullptr) window->ClearAndClose();
         nextState = 3;
-        break;
-    case 3:
-        if (window == nullptr || window->state == CTalkWindow::kIdle) nextState = kNone;
         break;
     case 4:
     case 5:
