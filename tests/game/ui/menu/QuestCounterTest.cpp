@@ -428,3 +428,56 @@ TEST_F(QuestCounterTest, CheckAndAbandon) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+// State 21's message by the reward table: the special tables' own rows, the capacity
+// tables' rows by whether the capacity stood at its top level, else by the last
+// reward's kind; a kind above 17 says nothing. State 22 stays silent for those tables.
+TEST_F(QuestCounterTest, TheRewardMessageFollowsTheTableAndTheLastReward) {
+    UseCounter(1);
+    CUIShopModuleQuest& q = Quest();
+    std::int32_t argument = -1;
+    struct Case {
+        std::int32_t table;
+        std::uint8_t top;
+        std::uint32_t row;
+    };
+    for (const Case& c : {Case{96, 0, 4124}, Case{256, 0, 4070}, Case{287, 0, 4123}, Case{288, 0, 4069}, Case{11, 1, 4063},
+                          Case{11, 0, 4062}, Case{12, 1, 4057}, Case{12, 0, 4056}, Case{13, 1, 4059}, Case{13, 0, 4058},
+                          Case{14, 1, 4061}, Case{14, 0, 4060}}) {
+        q.reportedTable = c.table;
+        for (std::uint8_t& f : q.topLevels) f = c.top;
+        EXPECT_EQ(q.RewardMessageRow(&argument), c.row) << "table " << c.table << " top " << int(c.top);
+    }
+    q.reportedTable = 20;
+    q.lastReward.Init();
+    q.lastReward.kind = 0;
+    q.lastReward.amount = 500;
+    EXPECT_EQ(q.RewardMessageRow(&argument), 4066u);
+    EXPECT_EQ(argument, 500);
+    q.lastReward.kind = 5;
+    EXPECT_EQ(q.RewardMessageRow(&argument), 4068u);
+    q.lastReward.kind = 16;
+    EXPECT_EQ(q.RewardMessageRow(&argument), 4064u);
+    q.lastReward.kind = 9;
+    EXPECT_EQ(q.RewardMessageRow(&argument), 4054u) << "a recipe: the row without a name";
+    q.lastReward.kind = 18;
+    EXPECT_EQ(q.RewardMessageRow(&argument), 0u);
+
+    StartCounter(CUICampShop::kQuest);
+    q.shownRow = 1;
+    q.reportedTable = 13;
+    q.nextState = 22;
+    ShopFrame();
+    EXPECT_EQ(q.state, 22);
+    EXPECT_EQ(q.shownRow, 1u) << "no 4053 before a capacity table's message";
+    q.reportedTable = 20;
+    q.nextState = 26;
+    ShopFrame();
+    q.nextState = 22;
+    ShopFrame();
+    EXPECT_EQ(q.shownRow, 4053u);
+}
+
+} // namespace shoprig
