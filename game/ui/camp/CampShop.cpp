@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
 
 #include <initializer_list>
@@ -90,6 +91,7 @@ void CUICampShop::Init() {
     m_medal.Init(this);
     m_quest.Init(this);
     m_quest.clerkMotion = PlayKeeperMotion;
+    m_quest.clerkNoticeSeen = [](std::int32_t family) { GetCampScreenParts().GetMarkers().RemoveNotice(family, false); };
     m_theater.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;

@@ -5,6 +5,7 @@
 #include "game/data/PartyFormation.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/SaveDataAccessors.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/menu/QuestCounter.h"
 #include "tools/fixtures/QuestTableBuilder.h"
 
@@ -165,6 +166,9 @@ TEST_F(QuestCounterTest, FirstVisitExplainsOnceAndCancelLeaves) {
     EXPECT_EQ(states, (std::vector<std::int32_t>{2, 4, 5, 6, 0, 7}));
     EXPECT_NE(Block().flagWords3428[0] & CUIShopModuleQuest::kIntroductionBit, 0u);
     EXPECT_TRUE(Quest().operateWindow.IsRegistered());
+    EXPECT_EQ(Quest().operateWindow.position[0], 1140.0f);
+    EXPECT_EQ(Quest().operateWindow.position[1] + Quest().operateWindow.height, 888.0f) << "Latin-script bottom edge";
+    EXPECT_EQ(Quest().operateWindow.width, 352.0f);
     Run({{kCancel, 1}, {kNoKey, 2}});
     EXPECT_EQ(Quest().state, 1);
     EXPECT_FALSE(Quest().operateWindow.IsRegistered()) << "closed outside 7 and 60";
@@ -173,9 +177,21 @@ TEST_F(QuestCounterTest, FirstVisitExplainsOnceAndCancelLeaves) {
     EXPECT_TRUE(RunUntilFinished(10));
     Shop().LeaveModule();
 
+    // The clerk's shop notice goes when the greeting starts; a story notice stays.
+    CCampMarkerLayer& markers = GetCampScreenParts().GetMarkers();
+    const std::int32_t clerk = CUICampMain::kKeeperCharacters[CUICampShop::kQuest];
+    markers.Reset();
+    markers.AddNotice(clerk, CCampMarkerLayer::kShopNotice);
     StartCounter(CUICampShop::kQuest);
     ShopFrames(2);
     EXPECT_EQ(Quest().state, 0) << "the second visit skips the explanation";
+    EXPECT_FALSE(markers.HasNotice(clerk));
+    Shop().LeaveModule();
+    markers.AddNotice(clerk, CCampMarkerLayer::kStoryNotice);
+    StartCounter(CUICampShop::kQuest);
+    ShopFrames(2);
+    EXPECT_TRUE(markers.HasNotice(clerk));
+    markers.Reset();
 }
 
 // Closed (flag 5 clear), the clerk only says so; with every quest done the visit is
