@@ -7,6 +7,8 @@
 #include "game/data/TextLanguage.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/menu/QuestList.h"
 #include "source/system/CheckedFormat.h"
 
@@ -19,6 +21,23 @@ constexpr std::uint32_t kMonsterDefeat = 0, kItemHandIn = 11;
 constexpr std::uint32_t kTagItemKind = 7, kTagMonsterKind = 11;
 constexpr std::uint32_t kFirstNumberSlot = 1, kSecondNumberSlot = 2, kNameSlot = 1;
 constexpr std::int32_t kHeldCap = 99;
+
+// The panel's cells of the menu sheet.
+constexpr SpriteDef kBackgroundDef = {0, 0, 0, 0, 960, 624, 1024, 1024};
+constexpr SpriteDef kNoticeDef = {1, 2, 0, 0, 384, 456, 1024, 512};
+constexpr SpriteDef kStampDef = {1, 1, 384, 0, 408, 408, 1024, 512};
+constexpr float kStampCentre[2] = {1164.0f, 392.0f};
+constexpr float kStampSide = 408.0f;
+
+// The place is kept even while the sheet is away, so the layout can be read.
+void PlaceSheetSprite(CPrimSprt& sprite, const SpriteDef& def, float x, float y, float w, float h) {
+    if (LetterSheet != nullptr) sprite.SetSpriteRect(&def, LetterSheet, {x, y}, {w, h});
+    sprite.rect[0] = x;
+    sprite.rect[1] = y;
+    sprite.rect[2] = x + w;
+    sprite.rect[3] = y + h;
+    sprite.SetHidden(LetterSheet == nullptr);
+}
 
 const CRequirementFixData* Requirement(std::uint32_t id) {
     const CAllRequirementFixData* t = CAllRequirementFixData::GetInstance();
@@ -197,4 +216,32 @@ void CQuestDetailPanel::UpdateClearStamp(CMenuShopQuestAccept& menu) {
         PlaySE(kStampSound, 0, nullptr, 1.0f, 0.0f, 0, 1.0f);
         menu.clearStampSoundPlayed = 1;
     }
+}
+
+void CQuestDetailPanel::Queue(const float window[2]) {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    const float x = window[0], y = window[1];
+    PlaceSheetSprite(background, kBackgroundDef, x + 732.0f, y + 80.0f, 864.0f, 624.0f);
+    for (std::uint32_t r = 0; r < 8; ++r) {
+        const float at[2] = {x + 794.0f, y + 212.0f + 40.0f * static_cast<float>(r)};
+        lineBars[r].SetBarWidth(28, 9, at, questId <= 149 ? 720.0f : 0.0f);
+    }
+    PlaceSheetSprite(notice, kNoticeDef, x + 970.0f, y + 184.0f, 384.0f, 456.0f);
+    const float side = kStampSide * stamp.scale;
+    const float left = x + kStampCentre[0] - side / 2.0f, top = y + kStampCentre[1] - side / 2.0f;
+    PlaceSheetSprite(stampSprite, kStampDef, left, top, side, side);
+    PlaceSheetSprite(stampFlash, kStampDef, left, top, side, side);
+    stampSprite.color.a = static_cast<std::uint8_t>(stamp.stampAlpha);
+    stampFlash.color.a = static_cast<std::uint8_t>(stamp.flashAlpha);
+    stampFlash.SetBlendMode(1);
+    if (!stampVisible) {
+        stampSprite.SetHidden(true);
+        stampFlash.SetHidden(true);
+    }
+    if (list == nullptr) return;
+    list->Add(background);
+    for (const CPrimStretch3& bar : lineBars) list->Add(bar);
+    list->Add(notice);
+    list->Add(stampSprite);
+    list->Add(stampFlash);
 }

@@ -3,6 +3,9 @@
 // (the numbers of its requirements filled in), its requirement rows, the mark when it
 // can be completed, the accepted counter of mode 0, and the clear stamp the counter
 // plays after a report. Everything but the stamp is rebuilt from the data each frame.
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
+
 #include <cstdint>
 
 class CMenuShopQuestAccept;
@@ -61,6 +64,10 @@ public:
     // The stamp at the menu's timer; hidden until a stamp has run, then kept.
     void UpdateClearStamp(CMenuShopQuestAccept& menu);
     void HideClearStamp() { stampVisible = false; }
+    // The panel's pictures and bars at the menu's window position, queued in drawing
+    // order: background, the text-line bars (a cursor quest only), the notice picture,
+    // the stamp and its flash. Pictures hide while the menu sheet is not loaded.
+    void Queue(const float window[2]);
 
     std::uint32_t questId = 0xFFFFFFFFu;
     char heading[64] = {};
@@ -74,6 +81,11 @@ public:
     char acceptedCount[32] = {};
     bool stampVisible = false;
     ClearStampLook stamp = {255, 0, 1.0f};
+    CPrimSprt background;
+    CPrimStretch3 lineBars[8];
+    CPrimSprt notice;
+    CPrimSprt stampSprite;
+    CPrimSprt stampFlash;
 
 private:
     void AddRow(std::uint32_t kind, std::int32_t target, std::int32_t needed, std::int32_t count);

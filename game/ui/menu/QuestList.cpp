@@ -194,8 +194,17 @@ void CMenuShopQuestAccept::UpdateMain() {
 }
 
 void CMenuShopQuestAccept::DrawMain() {
-    if (CPrimDrawList* drawList = CPrimDrawList::Get()) drawList->Add(windowFrame);
+    CPrimDrawList* drawList = CPrimDrawList::Get();
+    if (drawList != nullptr) drawList->Add(windowFrame);
     panel.Build(*this);
+    panel.Queue(position);
+    if (mode == kReportable || mode == kAccepted) {
+        for (std::uint32_t r = 0; r < 8; ++r) {
+            const float at[2] = {position[0] + 24.0f, position[1] + 141.0f + 60.0f * static_cast<float>(r)};
+            rowBars[r].SetBarWidth(28, 9, at, 700.0f);
+            if (drawList != nullptr) drawList->Add(rowBars[r]);
+        }
+    }
     CMenuWindow::DrawMain();
     const float up[2] = {position[0] + 348.0f, position[1] + 76.0f};
     const float down[2] = {position[0] + 348.0f, position[1] + 656.0f};

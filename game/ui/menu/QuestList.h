@@ -73,6 +73,8 @@ public:
     float position[2] = {152.0f, 100.0f};
     CQuestPlate plates[kLineObjects];
     CPrimStretch9 windowFrame;
+    // The eight row bars under the slot rows of modes 1 and 3.
+    CPrimStretch3 rowBars[8];
     CQuestDetailPanel panel;
 
 private:

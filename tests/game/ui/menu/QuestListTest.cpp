@@ -208,6 +208,8 @@ TEST_F(QuestListTest, PanelRowsAndMarks) {
     EXPECT_EQ(menu.panel.rows[0].shown, 99);
     EXPECT_EQ(menu.panel.rows[0].needed, 5);
     EXPECT_EQ(menu.panel.markText, 4011u);
+    EXPECT_FALSE(menu.panel.lineBars[7].IsHidden());
+    EXPECT_FLOAT_EQ(menu.panel.lineBars[7].rect[1], menu.position[1] + 212.0f + 280.0f);
 
     ASSERT_TRUE(AcceptQuest(8));
     GetQuestProgressSlot(0)->requirements[0].current = 25;
@@ -265,6 +267,14 @@ TEST_F(QuestListTest, TheClearStampRunsItsCourse) {
     EXPECT_EQ(menu.panel.stamp.stampAlpha, 255);
     EXPECT_EQ(menu.panel.stamp.flashAlpha, 0);
     EXPECT_FLOAT_EQ(menu.panel.stamp.scale, 1.0f);
+    // A square of 408 centred on (1164, 392) of the window; the flash adds.
+    const float* r = menu.panel.stampSprite.rect;
+    EXPECT_FLOAT_EQ(r[2] - r[0], 408.0f);
+    EXPECT_FLOAT_EQ((r[0] + r[2]) / 2.0f, menu.position[0] + 1164.0f);
+    EXPECT_FLOAT_EQ((r[1] + r[3]) / 2.0f, menu.position[1] + 392.0f);
+    EXPECT_EQ(menu.panel.stampFlash.BlendMode(), 1u);
+    EXPECT_EQ(menu.panel.stampFlash.color.a, 0);
+    EXPECT_TRUE(menu.panel.lineBars[0].IsHidden()) << "no cursor quest, no text-line bars";
 }
 
 } // namespace shoprig
