@@ -497,3 +497,61 @@ TEST_F(QuestCounterTest, TheRewardMessageFollowsTheTableAndTheLastReward) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+// Random pads and confirmations over random bags: the block stays sound, a slot count
+// never passes eight, a quest is completed only with its requirements handed in, and
+// the counter never stands in a state it does not have.
+TEST_F(QuestCounterTest, RandomPlayKeepsTheSaveSound) {
+    int reports = 0;
+    for (std::uint32_t seed : {3u, 11u}) {
+        fixtures::SaveDataBuilder b = fixtures::SaveDataBuilder::Random(seed);
+        b.Item(kHerb, static_cast<std::int32_t>(seed * 5)).Item(kOre, 2);
+        UseHero(b.With([](CGameSaveData& s) {
+            s.flagWords3388[0] |= 1u << CUIShopModuleQuest::kCounterOpenFlag;
+            for (std::uint32_t q = 0; q < 4; ++q) s.SetQuestState(q, 1);
+        }));
+        std::uint32_t s = seed;
+        auto next = [&s](std::uint32_t below) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % below;
+        };
+        constexpr std::uint8_t kKeys[] = {kUp, kDown, kDecide, kCancel, kNoKey, kNoKey};
+        StartCounter(CUICampShop::kQuest);
+        for (int frame = 0; frame < 3000; ++frame) {
+            const std::uint32_t held = Block().materialBag.CountHeldItems(kHerb) + Block().materialBag.CountHeldItems(kOre);
+            const std::int32_t reported = GetPlayRecordBlock()->CountQuestsCompleted();
+            switch (next(6)) {
+            case 0:
+                Message().textBox.pageDone = 1;
+                Message().textBox.advanced = 1;
+                break;
+            case 1: Message().state = CTalkWindow::kIdle; break;
+            default: break;
+            }
+            const std::uint8_t key = kKeys[next(sizeof kKeys)];
+            Run({{key, 1}});
+            ASSERT_LE(CountQuestProgressSlots(), 8) << "frame " << frame;
+            const std::int32_t state = Quest().state;
+            ASSERT_TRUE(state >= -1 && state <= 67) << "frame " << frame;
+            if (GetPlayRecordBlock()->CountQuestsCompleted() > reported) {
+                ++reports;
+                EXPECT_LT(Block().materialBag.CountHeldItems(kHerb) + Block().materialBag.CountHeldItems(kOre), held)
+                    << "a quest reported without its hand-in";
+            }
+            if (!Current()->IsActive()) {
+                Shop().LeaveModule();
+                StartCounter(CUICampShop::kQuest);
+            }
+            if (frame % 200 == 0) {
+                ASSERT_TRUE(Block().IsValid()) << "frame " << frame;
+            }
+        }
+        ExpectSaveSound("random play");
+        Shop().LeaveModule();
+    }
+    EXPECT_GT(reports, 0) << "the play reached a report";
+}
+
+} // namespace shoprig
