@@ -465,14 +465,8 @@ void CUIShopModuleQuest::Step() {
     switch (state) {
     case kEntryState: {
         CGameSaveData* game = GetCurrentGameData();
-        if (AreAllQuestsCompleted()) {
-            nextState = 66;
-        } else if (game != nullptr && (game->flagWords3428[0] & kIntroductionBit) == 0) {
-            game->flagWords3428[0] |= kIntroductionBit;
-            nextState = 4;
-        } else {
-            nextState = 0;
-        }
+        if (AreAllQuestsCompleted()) nextState = 66;
+        else nextState = game != nullptr && TakeIntroductionMark(game->flagWords3428[0], kIntroductionBit) ? 4 : 0;
         break;
     }
     case 0:
