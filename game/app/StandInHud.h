@@ -27,7 +27,7 @@ public:
     bool IsDisplayable(std::uint32_t slot) const override;
     std::uint32_t GetSide(std::uint32_t slot) const override;
     bool GetReferenceJoint(std::uint32_t slot, float out[3]) const override;
-    bool UsesHitPositionPopups(std::uint32_t) const override { return false; }
+    std::int32_t GetMonsterId(std::uint32_t) const override { return -1; }
     bool KeepsPopupDepth(std::uint32_t) const override { return false; }
     std::uint32_t GetPlayerUnit() const override { return 0; }
     std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;

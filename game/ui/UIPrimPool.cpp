@@ -7,14 +7,20 @@ namespace {
 CUIPrimPool* g_uiPrimPool = nullptr;
 }
 
-CUIPrimPool* CUIPrimPool::Create(std::uint32_t sprites) { return CreateHeapInstance(g_uiPrimPool, sprites); }
+CUIPrimPool* CUIPrimPool::Create(std::uint32_t sprites) {
+    const bool made = g_uiPrimPool == nullptr;
+    CUIPrimPool* pool = CreateHeapInstance(g_uiPrimPool);
+    if (pool != nullptr && made) pool->Init(sprites);
+    return pool;
+}
 
 void CUIPrimPool::Destroy() { DestroyHeapInstance(g_uiPrimPool); }
 
 CUIPrimPool* CUIPrimPool::Get() { return g_uiPrimPool; }
 
-CUIPrimPool::CUIPrimPool(std::uint32_t sprites) {
-    // Without its block the pool stays empty and every request fails.
+void CUIPrimPool::Init(std::uint32_t sprites) {
+    m_used = 0;
+    if (m_sprites != nullptr) return;
     void* block = sprites != 0 ? SystemHeapAllocAligned(16, static_cast<std::uint64_t>(sprites) * sizeof(CPrimSprt))
                                : nullptr;
     if (block == nullptr) return;
@@ -23,16 +29,18 @@ CUIPrimPool::CUIPrimPool(std::uint32_t sprites) {
     m_capacity = sprites;
 }
 
-CUIPrimPool::~CUIPrimPool() {
+void CUIPrimPool::Term() {
+    m_used = 0;
     if (m_sprites == nullptr) return;
+    for (std::uint32_t i = 0; i < m_capacity; ++i) m_sprites[i].~CPrimSprt();
     SystemHeapFree(m_sprites);
     m_sprites = nullptr;
     m_capacity = 0;
-    m_used = 0;
 }
 
 CPrimSprt* CUIPrimPool::Alloc(std::uint32_t n) {
-    if (m_sprites == nullptr || !m_open || n == 0 || n > m_capacity - m_used) return nullptr;
+    if (m_sprites == nullptr || !m_open || n == 0) return nullptr;
+    if (static_cast<std::uint64_t>(m_used) + n > m_capacity) return nullptr;
     CPrimSprt* first = m_sprites + m_used;
     m_used += n;
     return first;

@@ -11,9 +11,17 @@ class CUIPrimPool {
 public:
     static constexpr std::uint32_t kDefaultSprites = 3072;
 
-    static CUIPrimPool* Create(std::uint32_t sprites); // the existing pool when there is one
+    // Made and set up once (the existing pool when there is one); closed until the
+    // first Open. Tests ask for smaller pools.
+    static CUIPrimPool* Create(std::uint32_t sprites = kDefaultSprites);
     static void Destroy();
     static CUIPrimPool* Get();
+
+    // Takes the block and constructs the sprites; without the block the pool stays
+    // empty and every request fails.
+    void Init(std::uint32_t sprites);
+    // Gives the block back; every request fails after it.
+    void Term();
 
     void Open() {
         m_used = 0;
@@ -25,10 +33,10 @@ public:
     // n consecutive sprites, or null: closed, no block, n 0, or not n left (never part).
     CPrimSprt* Alloc(std::uint32_t n);
 
-    ~CUIPrimPool();
+    ~CUIPrimPool() { Term(); }
 
 private:
-    explicit CUIPrimPool(std::uint32_t sprites);
+    CUIPrimPool() = default;
     template <class T, class... Args>
     friend T* CreateHeapInstance(T*& slot, Args&&... args);
 

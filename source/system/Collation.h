@@ -27,5 +27,13 @@ ICollationText* GetCollationText();
 
 // -1, 0 or 1. Null sorts first; two nulls are 0.
 std::int32_t CompareNames(const char* a, const char* b);
+
+// While the calling thread holds the sort cache open, a Latin-script name is expanded
+// and ranked once, at its first comparison, and compared by its ranks after that: a
+// list sort then expands each name once instead of at every comparison. A name is
+// known by its address, length and bytes, so a buffer reused for another name is
+// expanded again. Other threads compare as without it. Opens nest.
+void OpenNameSortCache();
+void CloseNameSortCache();
 // The alphabet rank (0..82) of a decoded character, or -1 for one without a rank.
 std::int32_t CollationRank(std::uint64_t code);

@@ -1,7 +1,7 @@
 #include "game/ui/hud/CommandBarSlots.h"
 
 #include "game/data/MonsterFixData.h"
-#include "game/ui/SlotMotion.h"
+#include "game/ui/Curves2D.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/DrawHelpers.h"
@@ -72,7 +72,7 @@ void LayoutSlotRowFrame(SlotRowFrame& block, std::uint32_t entries, PrimVec2 anc
 
 std::uint32_t LayoutSlotBackground(SlotBackground& block, std::uint32_t span, std::uint32_t firstSlot, PrimVec2 anchor,
                                    const SlotState& state) {
-    const float dy = SlotLiftOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
+    const float dy = PopupRiseOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
     const float cx = anchor.x + 32.0f + 64.0f * firstSlot, cy = anchor.y + 16.0f + dy;
     const std::uint32_t n = std::min(span, kSlotSockets);
     std::uint32_t used = 0;
@@ -87,12 +87,12 @@ std::uint32_t LayoutSlotBackground(SlotBackground& block, std::uint32_t span, st
                       72.0f);
     }
     for (std::uint32_t i = used; i <= kSlotSockets; ++i) block.pieces[i].SetHidden(true);
-    const Rgba8 colour = SlotPulseColour(state.healthRatio, state.health, state.frame);
+    const Rgba8 colour = PulseTextColour(state.healthRatio, state.health, state.frame);
     for (std::uint32_t i = 0; i < used; ++i) SetSlotQuadColour(block.pieces[i], colour);
     const float groupWidth = n == 0 ? 64.0f : 64.0f * n;
     const PrimVec2 g{cx + groupWidth / 2.0f, cy + 32.0f};
     if (SlotTilts(state)) {
-        const float angle = SlotTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
+        const float angle = PopupTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
         if (angle >= 0.0f) {
             for (std::uint32_t i = 0; i < used; ++i) block.pieces[i].RotateAbout(angle, g);
         }
@@ -123,7 +123,7 @@ std::uint32_t LayoutSlotBackground(SlotBackground& block, std::uint32_t span, st
 
 void LayoutMonsterSlotIcon(MonsterSlotIcon& block, std::uint32_t monsterId, std::uint32_t firstSlot, PrimVec2 anchor,
                            const SlotState& state) {
-    const float dy = SlotLiftOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
+    const float dy = PopupRiseOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
     const float cx = anchor.x + 32.0f + 64.0f * firstSlot, cy = anchor.y + 16.0f + dy;
     const std::int32_t entry = AllyIconIndexOfBase(ResolveMonsterBaseId(monsterId));
     if (entry < 0) {
@@ -138,7 +138,7 @@ void LayoutMonsterSlotIcon(MonsterSlotIcon& block, std::uint32_t monsterId, std:
     float w = slotSize(def.w), h = slotSize(def.h);
     PlaceSlotQuad(block.icon, def, AllyMonsterIconSheet, {cx, cy}, w, h);
     const bool used = state.useTimer > 0.0f;
-    SetSlotQuadColour(block.icon, SlotPulseColour(state.healthRatio, state.health, used ? 30u : state.frame));
+    SetSlotQuadColour(block.icon, PulseTextColour(state.healthRatio, state.health, used ? 30u : state.frame));
     if (used) {
         const float s = SlotPopScale(state.useTimer);
         const PrimVec2 centre = QuadCentre(block.icon);
@@ -147,7 +147,7 @@ void LayoutMonsterSlotIcon(MonsterSlotIcon& block, std::uint32_t monsterId, std:
         ResizeQuadAbout(block.icon, centre, w, h);
         ApplySlotVanish(block.icon, state.useTimer, centre);
     } else {
-        const float angle = SlotTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
+        const float angle = PopupTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
         if (angle >= 0.0f) block.icon.RotateAboutCentre(angle);
     }
     if (state.raised && !state.arriving && !used) {
@@ -180,7 +180,7 @@ void LayoutItemSlotIcon(CPrimQuad& icon, std::int32_t itemId, bool hideIcon, std
         return;
     }
     PlaceSlotQuad(icon, GetRecoverStoneIconDef(itemId), CommonSheet,
-                  {anchor.x + 32.0f + 64.0f * slot, anchor.y + 16.0f + SlotHopOffset(hopTimer)}, 64.0f, 64.0f);
+                  {anchor.x + 32.0f + 64.0f * slot, anchor.y + 16.0f + PopupSpinAngle(hopTimer)}, 64.0f, 64.0f);
     if (hopTimer >= 0.0f) icon.RotateAboutCentre(4.0f * kSlotPi * hopTimer);
 }
 
@@ -191,11 +191,11 @@ void LayoutSlotInfoPlate(CPrimStretch9& plate, std::uint32_t firstSlot, std::uin
         return;
     }
     const SpriteDef& def = GetHudSheetSprite(0);
-    const float dy = SlotLiftOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
+    const float dy = PopupRiseOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
     plate.SetSpriteRect(&def, HudSheet, {anchor.x + 16.0f + 64.0f * firstSlot, anchor.y + dy},
                         {64.0f * span + 32.0f, 104.0f});
     ApplyNineSliceStyle(plate, 15, def);
-    const float angle = SlotTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
+    const float angle = PopupTiltAngle(state.arriving, state.leaveProgress, state.arrivalTimer);
     plate.rotation = angle >= 0.0f ? angle : 0.0f;
     const bool resting = !state.arriving && state.leaveProgress < 0.0f;
     plate.color.a = resting ? 255 : static_cast<std::uint8_t>(std::clamp((1.0f - state.leaveProgress) * 255.0f, 0.0f, 255.0f));
@@ -230,6 +230,6 @@ float SlotPopScale(float t) {
 void ApplySlotVanish(CPrimQuad& quad, float t, PrimVec2 pivot) {
     const float degrees = t <= 0.4f ? 0.0f : (t - 0.4f) * 40.0f / 0.6f;
     quad.RotateAbout(degrees * kSlotPi / 180.0f, pivot);
-    const std::uint8_t a = SlotVanishAlpha(t);
+    const std::uint8_t a = PopupFadeAlpha(t);
     for (Rgba8& c : quad.colors) c.a = a;
 }

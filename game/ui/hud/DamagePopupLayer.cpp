@@ -1,6 +1,7 @@
 #include "game/ui/hud/DamagePopupLayer.h"
 
 #include "game/data/GameParameterBlocks.h"
+#include "game/ui/Curves2D.h"
 #include "game/ui/hud/HudNumbers.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -80,7 +81,7 @@ bool StackIsDue(Stack& s, const IHudUnits* units, std::uint32_t slot, std::int16
 void StoreHitOffset(CDamagePopupLayer::SEnemyStack& s, const IHudUnits* units, std::uint32_t unit,
                     const float position[3]) {
     float joint[3];
-    if (!UnitShows(units, unit) || !units->UsesHitPositionPopups(unit) || !units->GetReferenceJoint(unit, joint)) return;
+    if (!UnitShows(units, unit) || !IsMonsterWithPersonalRecord(units->GetMonsterId(unit)) || !units->GetReferenceJoint(unit, joint)) return;
     for (int i = 0; i < 3; ++i)
         s.offset[i] = static_cast<std::int16_t>(std::clamp((position[i] - joint[i]) * 0.1f, -32768.0f, 32767.0f));
     s.hasOffset = 1;

@@ -20,8 +20,9 @@ public:
     virtual std::uint32_t GetSide(std::uint32_t slot) const = 0;
     // The actor's reference joint in world units; false without an actor.
     virtual bool GetReferenceJoint(std::uint32_t slot, float out[3]) const = 0;
-    // The unit's monster record names a model that places numbers where it was hit.
-    virtual bool UsesHitPositionPopups(std::uint32_t slot) const = 0;
+    // The unit's monster id (its type's), -1 for a unit that is no monster. A monster
+    // with a personal record places its numbers where it was hit.
+    virtual std::int32_t GetMonsterId(std::uint32_t slot) const = 0;
     // A character whose key is of kind 1 or 2 and id 144: its numbers keep their depth.
     virtual bool KeepsPopupDepth(std::uint32_t slot) const = 0;
     // Player 0's current unit (536: none).

@@ -1,5 +1,6 @@
 #include "game/ui/hud/LaggingGauge.h"
 
+#include "game/ui/Curves2D.h"
 #include "source/system/FrameStep.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@ namespace {
 constexpr std::int32_t kGaugeLagHold = 80;
 
 } // namespace
-
-float GaugeDrainStep(std::int32_t maximum, float divisor) {
-    if (maximum < 1) return 1.0f;
-    return static_cast<float>(GetFrameStep()) * 0.5f / divisor;
-}
 
 float GaugeRatio(std::int32_t value, std::int32_t maximum) {
     return maximum < 1 ? 0.0f : static_cast<float>(value) / static_cast<float>(maximum);
@@ -28,7 +24,7 @@ void RestartLaggingGauge(SLaggingGauge& g, std::int32_t value, float ratio) {
 
 float StepLaggingGauge(SLaggingGauge& g, std::int32_t value, std::int32_t maximum, float divisor, bool hasFill) {
     const float ratio = GaugeRatio(value, maximum);
-    float step = GaugeDrainStep(maximum, divisor);
+    float step = StepFraction(maximum, divisor);
     if (hasFill) {
         if (g.fill < 0.0f) {
             g.fill = ratio;

@@ -4,9 +4,6 @@
 // in at five times the drain speed. The divisor sets the drain speed.
 #include <cstdint>
 
-// The drain of one update: frame step x 0.5 / divisor, or 1.0 when the maximum is below 1.
-float GaugeDrainStep(std::int32_t maximum, float divisor);
-
 struct SLaggingGauge {
     std::int32_t previous = 0;
     std::int32_t last = 0;

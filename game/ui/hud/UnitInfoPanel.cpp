@@ -76,7 +76,7 @@ void FillCommon(UnitStatusRecord& r, const SHudUnitValues& v) {
 
 float GetHudLowerOffset() { return GetHudParty() && (GetHudParty()->GetDisplayOptionFlags() & 1u) ? 0.0f : 72.0f; }
 
-void CollectConditionIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
+void CollectStatusIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
                            std::int32_t counter3, bool partyMode) {
     std::uint8_t categories[8] = {};
     const std::uint32_t n = GetHudParty() && unit < kHudNoUnit ? std::min(GetHudParty()->GetConditionIcons(unit, categories), 8u) : 0;
@@ -200,7 +200,7 @@ void CPlayerInfoDisp::Draw() {
     r.frame = frameCounter;
     r.burstFlash = static_cast<std::uint32_t>(std::max(burstCounter, 0));
     r.gaugeBlink = attribute82Timer;
-    CollectConditionIcons(r, unit, iconCounters[0], iconCounters[1], iconCounters[2], false);
+    CollectStatusIcons(r, unit, iconCounters[0], iconCounters[1], iconCounters[2], false);
     for (std::uint32_t i = 0; i < 3; ++i) iconCounters[i] = r.ringStart[i];
     LayoutLeaderPanel(prims, r, origin, specialMax < 1 && specialLevel < 1);
 
@@ -318,7 +318,7 @@ void CNpcInfoDisp::Draw(const CPartyCallout* callout) {
         for (std::uint32_t slot = 0; slot < 4; ++slot)
             if (GetHudParty()->GetPartyUnitSlot(slot) == unit && callout->IsPartySlotCalledOut(slot)) r.name = "";
     }
-    CollectConditionIcons(r, unit, iconCounter, -1, -1, true);
+    CollectStatusIcons(r, unit, iconCounter, -1, -1, true);
     iconCounter = r.ringStart[0];
     LayoutMemberPanel(prims, r, {position[0], position[1] + GetHudLowerOffset()});
     MemberPanelPrims& p = prims;

@@ -21,7 +21,7 @@ class CPartyCallout;
 // categories 0..6 all into the first; else 0..3, 4..5 and 6) and sets each list's
 // shown index to its counter modulo its length (0 for one entry or a negative counter,
 // -1 for an empty list), kept in the record.
-void CollectConditionIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
+void CollectStatusIcons(UnitStatusRecord& record, std::uint32_t unit, std::int32_t counter1, std::int32_t counter2,
                            std::int32_t counter3, bool partyMode);
 
 // 0 when the display option's bit 0 is set, else 72.

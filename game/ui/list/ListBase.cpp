@@ -6,6 +6,7 @@
 #include "platform/Assert.h"
 #include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
+#include "source/system/Collation.h"
 #include "source/system/LogFile.h"
 #include "source/system/MathUtilBits.h"
 
@@ -265,7 +266,10 @@ void CListBase::Sort() {
     const std::uint32_t n = std::min(count, kSortScratch);
     for (std::uint32_t i = 0; i < n; ++i) g_sortScratch[i] = const_cast<void*>(items[i].shownData);
     g_sortCallback = sortCallback;
+    // Names compared by the callback are expanded once for the whole sort.
+    OpenNameSortCache();
     CombSortPointers(SortTrampoline, g_sortScratch, static_cast<std::int32_t>(n), false);
+    CloseNameSortCache();
     g_sortCallback = nullptr;
     for (std::uint32_t i = 0; i < n; ++i) items[i].shownData = g_sortScratch[i];
 }

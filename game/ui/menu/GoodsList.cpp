@@ -4,6 +4,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/item/ItemRefTables.h"
+#include "game/ui/list/SortOrders.h"
 #include "game/ui/query/ShopServices.h"
 
 #include <algorithm>
@@ -108,11 +109,6 @@ ItemRef RefOf(const void* item) {
     std::memcpy(&ref, item, sizeof(ref));
     return ref;
 }
-std::int32_t PriceOf(const void* item) {
-    const ItemRef ref = RefOf(item);
-    return GetItemRefPrice(&ref);
-}
-
 // The displayed name of a list item; an exchange entry by the goods it gives.
 static_assert(sizeof(ItemRef) == sizeof(MenuValueRecord), "list records hold one reference");
 
@@ -127,69 +123,14 @@ const char* NameOf(const ItemRef& ref, bool exchange) {
     return name != nullptr ? name : "";
 }
 
-// Byte order of the displayed names.
-std::int32_t CompareNames(const ItemRef& a, const ItemRef& b, bool exchange) {
-    return std::strcmp(NameOf(a, exchange), NameOf(b, exchange));
-}
-
-// The table's sort key and rank (weapons, guards, accessories, then the rest).
-void SortKeyOf(const ItemRef& ref, std::uint32_t* rank, std::uint32_t* key) {
-    ItemRef base = ref;
-    if (ref.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &ref);
-    *rank = 3;
-    *key = 0xFFFF;
-    if (base.kind == kItemRefWeapon) {
-        if (const CWeaponFixData* r = FindWeaponRecord(base.id)) *rank = 0, *key = r->sortOrder;
-    } else if (base.kind == kItemRefGuard) {
-        if (const CGuardFixData* r = FindGuardRecord(base.id)) *rank = 1, *key = r->sortOrder;
-    } else if (base.kind == kItemRefAccessory) {
-        if (const CAccessoryFixData* r = FindAccessoryRecord(base.id)) *rank = 2, *key = r->sortOrder;
-    }
-}
-
-// Each true when its first item sorts after the second.
-bool CompareItemRefNames(const void* a, const void* b) { return CompareNames(RefOf(a), RefOf(b), false) > 0; }
-
-bool CompareItemRefPriceAscending(const void* a, const void* b) {
-    const std::int32_t pa = PriceOf(a), pb = PriceOf(b);
-    // Goods without a price go last.
-    if ((pa < 1) != (pb < 1)) return pa < 1;
-    if (pa != pb) return pa > pb;
-    return CompareItemRefNames(a, b);
-}
-
-bool CompareItemRefPriceDescending(const void* a, const void* b) {
-    const std::int32_t pa = PriceOf(a), pb = PriceOf(b);
-    if (pa != pb) return pa < pb;
-    return CompareItemRefNames(a, b);
-}
-
-bool CompareExchangeNames(const void* a, const void* b) { return CompareNames(RefOf(a), RefOf(b), true) > 0; }
-
-bool CompareExchangeCosts(const void* a, const void* b) {
-    const CMedalChangeFixData* ea = ExchangeEntry(RefOf(a).id);
-    const CMedalChangeFixData* eb = ExchangeEntry(RefOf(b).id);
-    const std::int32_t ca = ea != nullptr ? ea->price : 0, cb = eb != nullptr ? eb->price : 0;
-    if (ca != cb) return ca > cb;
-    return CompareExchangeNames(a, b);
-}
-
-bool CompareItemRefSortKeys(const void* a, const void* b) {
-    std::uint32_t ra = 0, ka = 0, rb = 0, kb = 0;
-    SortKeyOf(RefOf(a), &ra, &ka);
-    SortKeyOf(RefOf(b), &rb, &kb);
-    if (ka != kb) return ka > kb;
-    return ra > rb;
-}
-
 CListBase::SortCallback ComparatorOf(std::int32_t order) {
     switch (order) {
-    case CMenuShopWeapon::kByName: return CompareItemRefNames;
-    case CMenuShopWeapon::kByPriceUp: return CompareItemRefPriceAscending;
-    case CMenuShopWeapon::kByPriceDown: return CompareItemRefPriceDescending;
-    case CMenuShopWeapon::kByMedalCost: return CompareExchangeCosts;
-    case CMenuShopWeapon::kByExchangeName: return CompareExchangeNames;
-    default: return CompareItemRefSortKeys;
+    case CMenuShopWeapon::kByName: return CompareItemsByName;
+    case CMenuShopWeapon::kByPriceUp: return CompareRefsByPriceGroup;
+    case CMenuShopWeapon::kByPriceDown: return CompareRefsByPrice;
+    case CMenuShopWeapon::kByMedalCost: return CompareExchangeByPrice;
+    case CMenuShopWeapon::kByExchangeName: return CompareExchangeByName;
+    default: return CompareEquipmentBySortNumber;
     }
 }
 
@@ -217,7 +158,7 @@ void CMenuShopWeapon::Setup() {
         line.height = 48.0f;
         line.pitch = 48.0f;
     }
-    list.SetSortCallback(CompareItemRefSortKeys);
+    list.SetSortCallback(CompareEquipmentBySortNumber);
     tabs.SetTabs(CategoryTabParams{{0.0f, 0.0f}, 0, {}, {}});
 }
 

@@ -13,8 +13,12 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/list/ListBase.h"
+#include "game/ui/list/SortOrders.h"
 #include "game/ui/query/MailQueries.h"
 #include "source/system/CheckedFormat.h"
+#include "source/system/Collation.h"
+#include "source/system/MathUtilBits.h"
 #include "source/system/PadManager.h"
 
 #include <algorithm>
@@ -30,19 +34,6 @@ const MailEntry* MailEntryAt(std::int32_t index) {
     return &box->entries[index];
 }
 
-// 0 an attachment still to receive, 1 received, 2 none.
-std::int32_t AttachmentRank(std::int32_t index) {
-    const MailEntry* e = MailEntryAt(index);
-    if (e == nullptr || !MailHasAttachment(e->mailId)) return 2;
-    return e->state == 2 ? 1 : 0;
-}
-
-const char* SenderName(std::int32_t index) {
-    const MailEntry* e = MailEntryAt(index);
-    const char* name = e != nullptr ? GetPersonalName(GetMailSender(e->mailId)) : nullptr;
-    return name != nullptr ? name : "";
-}
-
 bool IsMaterialBagItem(std::uint32_t id) {
     const CAllItemFixData* items = CAllItemFixData::GetInstance();
     const CItemFixData* record = items != nullptr && id <= 149 ? items->GetById(static_cast<std::int32_t>(id)) : nullptr;
@@ -55,20 +46,29 @@ const char* PostText(std::uint32_t row) {
 }
 
 bool AnyNewMail() { return HasUnreadMail(); }
+
+// The mailbox indices as list entries (the index in the second word), sorted by the
+// list's comb sort and written back.
+CListBase::SortCallback g_mailOrder = nullptr;
+bool MailOrderTrampoline(void* a, void* b) { return g_mailOrder(a, b); }
+
+void SortMailIndices(std::int32_t* indices, std::int32_t count, CListBase::SortCallback after) {
+    static ItemRef entries[CMenuShopMail::kCapacity];
+    static void* order[CMenuShopMail::kCapacity];
+    if (count < 2) return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        entries[i] = ItemRef{kItemRefNone, indices[i]};
+        order[i] = &entries[i];
+    }
+    g_mailOrder = after;
+    OpenNameSortCache();
+    CombSortPointers(MailOrderTrampoline, order, count, false);
+    CloseNameSortCache();
+    g_mailOrder = nullptr;
+    for (std::int32_t i = 0; i < count; ++i) indices[i] = static_cast<const ItemRef*>(order[i])->id;
+}
 bool AnyUnviewedMail() { return HasUnopenedMail(); }
 } // namespace
-
-bool CompareMailPositions(std::int32_t a, std::int32_t b) { return a > b; }
-
-bool CompareMailSenders(std::int32_t a, std::int32_t b) {
-    const int order = std::strcmp(SenderName(a), SenderName(b));
-    return order != 0 ? order > 0 : a < b;
-}
-
-bool CompareMailAttachments(std::int32_t a, std::int32_t b) {
-    const std::int32_t ra = AttachmentRank(a), rb = AttachmentRank(b);
-    return ra != rb ? ra > rb : a < b;
-}
 
 // --- mail list ---------------------------------------------------------------------
 
@@ -105,10 +105,7 @@ void CMenuShopMail::Rebuild() {
         if (filter == kOpened && e.state == 0) continue;
         if (itemCount < kCapacity) items[itemCount++] = i;
     }
-    bool (*after)(std::int32_t, std::int32_t) = sortIndex == 1   ? CompareMailSenders
-                                               : sortIndex == 2 ? CompareMailAttachments
-                                                                : CompareMailPositions;
-    std::stable_sort(items, items + itemCount, [after](std::int32_t a, std::int32_t b) { return after(b, a); });
+    SortMailIndices(items, itemCount, sortIndex == 1 ? CompareMailBySender : sortIndex == 2 ? CompareMailByState : CompareValueAscending);
     cursor = std::clamp(cursor, 0, std::max(itemCount - 1, 0));
     topRow = std::clamp(topRow, 0, std::max(itemCount - kVisibleRows, 0));
     selectedIndex = GetSelectedIndex();

@@ -47,11 +47,6 @@ public:
     bool focused = false;
 };
 
-// Each true when the first entry sorts after the second.
-bool CompareMailPositions(std::int32_t a, std::int32_t b);
-bool CompareMailSenders(std::int32_t a, std::int32_t b);
-bool CompareMailAttachments(std::int32_t a, std::int32_t b);
-
 // Whether every reward of the list fits the current game data at once: free equipment
 // entries for all weapons, guards and accessories together, and per item of the
 // material bag its stack plus every amount of it within 99 (or a free entry for each

@@ -12,11 +12,10 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 #include "sound/MusicRequests.h"
-
-#include <atomic>
 
 namespace {
 constexpr std::uint32_t kTheaterSheetFile = 7007;
@@ -27,7 +26,7 @@ constexpr std::uint32_t kFirstVisitText = 4117, kFirstVisitMoreText = 4118, kGre
                         kChooseText = 4122;
 constexpr std::uint32_t kDefaultMovies[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 52};
 
-std::atomic<TextureList*> g_theaterSheet{nullptr};
+SharedTextureSlot g_theaterSheet;
 
 struct MovieMusic {
     std::int32_t base;
@@ -63,19 +62,11 @@ void SetTheaterMusic(std::int32_t music) {
 bool TheaterSheetQueued() { return CBackReadScheduler::HasRequest(LoadTheaterSheet); }
 } // namespace
 
-void LoadTheaterSheet() {
-    if (g_theaterSheet.load(std::memory_order_acquire) != nullptr) return;
-    TextureList* sheet = LoadTextureById(kTheaterSheetFile);
-    TextureList* expected = nullptr;
-    if (!g_theaterSheet.compare_exchange_strong(expected, sheet, std::memory_order_acq_rel)) ReleaseTexture(&sheet);
-}
+void LoadTheaterSheet() { g_theaterSheet.Load(kTheaterSheetFile); }
 
-void ReleaseTheaterSheet() {
-    TextureList* sheet = g_theaterSheet.exchange(nullptr, std::memory_order_acq_rel);
-    if (sheet != nullptr) ReleaseTexture(&sheet);
-}
+void ReleaseTheaterSheet() { g_theaterSheet.Release(); }
 
-fzgl::CDX11TexContext* GetTheaterSheet() { return g_theaterSheet.load(std::memory_order_acquire); }
+fzgl::CDX11TexContext* GetTheaterSheet() { return g_theaterSheet.Get(); }
 
 std::int32_t GetMovieBGM(std::int32_t movie) {
     const std::int32_t base = GetBaseMovieNumber(movie);

@@ -1,3 +1,6 @@
+#include "game/data/CharacterFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "game/ui/Curves2D.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/HudSheets.h"
@@ -5,7 +8,9 @@
 #include "game/ui/hud/TargetPointer.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
+#include "tests/game/main/SystemHeapScope.h"
 #include "tests/game/ui/HudSheetStandIn.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "tests/game/ui/HudViewStandIn.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,7 +39,9 @@ public:
         out[2] = 2000.0f;
         return true;
     }
-    bool UsesHitPositionPopups(std::uint32_t slot) const override { return slot == 7; }
+    // Unit 7 is monster 42, which has a personal record; unit 6 is monster 43, whose
+    // record is no personal one.
+    std::int32_t GetMonsterId(std::uint32_t slot) const override { return slot == 7 ? 42 : slot == 6 ? 43 : -1; }
     bool KeepsPopupDepth(std::uint32_t) const override { return false; }
     std::uint32_t GetPlayerUnit() const override { return player; }
     std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override { return partySlot < 2 ? partySlot : 536; }
@@ -49,18 +58,45 @@ public:
     bool present[8] = {true, true, true, true, true, true, true, true};
 };
 
-class DamagePopupLayerTest : public ::testing::Test {
+class DamagePopupLayerTest : public SystemHeapTest {
 protected:
     void SetUp() override {
+        SystemHeapTest::SetUp();
         SetFrameStep(1);
         SetHudUnits(&units);
         SetUIViewQuery(ForwardHudView);
         layer = std::make_unique<CDamagePopupLayer>();
+        // Monsters 42..46 name personal records 5..9; only 5 is a whole personal record
+        // (6 lacks its byte, 7 is past the ids, 8 is missing, 9 has family 100).
+        CAllMonsterData::Create();
+        fixtures::Bytes monsters;
+        for (std::int16_t id = 42; id <= 46; ++id) {
+            CMonsterData m{};
+            m.Reset();
+            m.id = id;
+            m.words[32 - 4] = static_cast<std::int16_t>(id == 44 ? 150 : id - 37);
+            fixtures::Append(monsters, fixtures::WriteRecord(m));
+        }
+        ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), monsters));
+        CAllPersonalFixData::Create();
+        fixtures::Bytes personals;
+        for (const auto& [id, family, flag] : {std::tuple{5, 3, 1}, std::tuple{6, 3, 0}, std::tuple{9, 100, 1}}) {
+            CPersonalFixData r{};
+            r.Reset();
+            r.id = static_cast<std::int16_t>(id);
+            r.familyId = static_cast<std::int16_t>(family);
+            r.byte14 = static_cast<std::uint8_t>(flag);
+            fixtures::Append(personals, fixtures::WriteRecord(r));
+        }
+        ASSERT_TRUE(fixtures::ReadInto(*CAllPersonalFixData::GetInstance(), personals));
     }
     void TearDown() override {
+        CAllPersonalFixData::Destroy();
+        CAllMonsterData::Destroy();
         SetHudUnits(nullptr);
         SetUIViewQuery(nullptr);
         SetFrameStep(1);
+        SystemHeapTest::TearDown();
     }
     void Hit(std::int32_t value, std::uint32_t unit, std::uint8_t immediate = 0, std::uint8_t recovery = 0) {
         const float at[3] = {0.0f, 50.0f, 2000.0f};
@@ -171,6 +207,16 @@ TEST_F(DamagePopupLayerTest, HitPositionsStackOnlyForUnitsOfTheTable) {
     ASSERT_EQ(Shown(), std::vector<std::uint32_t>{9});
     EXPECT_EQ(layer->popups[0].unit, 536u) << "placed where it was hit, not following the unit";
     EXPECT_FLOAT_EQ(layer->popups[0].position[0], 730.0f);
+    layer->SetHitPosition(hit, 6);
+    EXPECT_EQ(layer->enemyStacks[6].hasOffset, 0) << "monster 43's personal record lacks its byte";
+}
+
+TEST_F(DamagePopupLayerTest, OnlyAMonsterWithAWholePersonalRecordHasOne) {
+    const std::pair<std::int32_t, bool> cases[] = {{42, true},  {43, false}, {44, false}, {45, false},
+                                                   {46, false}, {41, false}, {-1, false}, {200, false}};
+    for (const auto& [monster, expected] : cases) EXPECT_EQ(IsMonsterWithPersonalRecord(monster), expected) << monster;
+    CAllPersonalFixData::Destroy();
+    EXPECT_FALSE(IsMonsterWithPersonalRecord(42)) << "no personal table";
 }
 
 TEST_F(DamagePopupLayerTest, TimersAndBouncesFollowTheFrameStep) {

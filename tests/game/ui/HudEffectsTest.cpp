@@ -1,5 +1,5 @@
 #include "engine/graphics/TextureContext.h"
-#include "game/ui/SlotMotion.h"
+#include "game/ui/Curves2D.h"
 #include "game/ui/hud/CommandBarSlots.h"
 #include "game/ui/hud/GuidePlates.h"
 #include "game/ui/hud/HudSheets.h"
@@ -259,21 +259,53 @@ TEST_F(CommandBarSlotTest, IconsPlateCursorAndTheUseAnimation) {
     SlotState used;
     used.useTimer = 0.9f;
     LayoutSlotBackground(back, 1, 0, {0.0f, 0.0f}, used);
-    EXPECT_EQ(back.pieces[0].colors[0].a, SlotVanishAlpha(0.9f));
-    EXPECT_EQ(SlotVanishAlpha(0.9f), 127);
+    EXPECT_EQ(back.pieces[0].colors[0].a, PopupFadeAlpha(0.9f));
+    EXPECT_EQ(PopupFadeAlpha(0.9f), 127);
 }
 
-TEST(SlotMotionTest, LiftTiltHopAndPulse) {
-    EXPECT_EQ(SlotLiftOffset(true, false, -1.0f, false, -1.0f), -24.0f);
-    EXPECT_EQ(SlotLiftOffset(false, true, -1.0f, true, 0.035f), 15.0f) << "j = 3: 35 x 3 / 7";
-    EXPECT_EQ(SlotLiftOffset(false, true, -1.0f, true, 0.5f), 24.0f);
-    EXPECT_EQ(SlotTiltAngle(false, -1.0f, -1.0f), -1.0f);
-    EXPECT_NEAR(SlotTiltAngle(false, 2.0f, -1.0f), 0.6981317f, 1e-6f);
-    EXPECT_NEAR(SlotTiltAngle(true, -1.0f, 0.2f), 10.0f * 3.14159265f / 180.0f, 1e-6f);
-    EXPECT_EQ(SlotHopOffset(-1.0f), 0.0f);
-    EXPECT_NEAR(SlotHopOffset(0.2f), -45.0f, 1e-4f);
-    EXPECT_NEAR(SlotHopOffset(1.0f), 0.0f, 1e-4f);
-    EXPECT_EQ(SlotPulseColour(1.0f, 999999, 15), (Rgba8{255, 255, 255, 255}));
+TEST(Curves2DTest, LiftTiltHopAndPulse) {
+    EXPECT_EQ(PopupRiseOffset(true, false, -1.0f, false, -1.0f), -24.0f);
+    EXPECT_EQ(PopupRiseOffset(false, true, -1.0f, true, 0.035f), 15.0f) << "j = 3: 35 x 3 / 7";
+    EXPECT_EQ(PopupRiseOffset(false, true, -1.0f, true, 0.5f), 24.0f);
+    EXPECT_EQ(PopupTiltAngle(false, -1.0f, -1.0f), -1.0f);
+    EXPECT_NEAR(PopupTiltAngle(false, 2.0f, -1.0f), 0.6981317f, 1e-6f);
+    EXPECT_NEAR(PopupTiltAngle(true, -1.0f, 0.2f), 10.0f * 3.14159265f / 180.0f, 1e-6f);
+    EXPECT_EQ(PopupSpinAngle(-1.0f), 0.0f);
+    EXPECT_NEAR(PopupSpinAngle(0.2f), -45.0f, 1e-4f);
+    EXPECT_NEAR(PopupSpinAngle(1.0f), 0.0f, 1e-4f);
+    EXPECT_EQ(PulseTextColour(1.0f, 999999, 15), (Rgba8{255, 255, 255, 255}));
+}
+
+TEST(Curves2DTest, TheCurvesAtTheirTurningPoints) {
+    // The bounce climbs in sevenths of 35 (30 is the last step), jumps to 35, settles.
+    EXPECT_EQ(PopupRiseOffset(false, true, 0.0f, true, 0.0699f), 30.0f);
+    EXPECT_EQ(PopupRiseOffset(false, true, 0.0f, true, 0.07f), 35.0f);
+    EXPECT_EQ(PopupRiseOffset(false, true, 0.0f, true, 0.11f), 24.0f);
+    EXPECT_EQ(PopupRiseOffset(false, true, 0.0f, false, 0.05f), 24.0f) << "no bounce";
+    EXPECT_EQ(PopupRiseOffset(false, false, 0.5f, false, 0.0f), 74.0f);
+    EXPECT_FLOAT_EQ(PopupTiltAngle(true, 0.0f, 0.7f), 0.17453292f) << "exactly ten degrees";
+    // w = 0.1 on the first swing (4w), w = 0.25 on the way back ((1/3 - w) x 6).
+    EXPECT_NEAR(PopupTiltAngle(true, 0.0f, 0.725f), 0.17453292f + 0.2617994f * 0.4f, 1e-5f);
+    EXPECT_NEAR(PopupTiltAngle(true, 0.0f, 0.7625f), 0.17453292f + 0.2617994f * 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(PopupTiltAngle(true, 0.0f, 0.96f), 0.17453292f) << "past the swings";
+    EXPECT_NEAR(PopupTiltAngle(true, 0.0f, -1.0f), 0.17453292f, 1e-6f) << "a negative angle clamps to ten degrees";
+    EXPECT_EQ(PopupFadeAlpha(0.8f), 255);
+    EXPECT_EQ(PopupFadeAlpha(-1.0f), 255);
+    EXPECT_EQ(PopupFadeAlpha(1.0f), 0);
+    EXPECT_NEAR(PopupSpinAngle(0.1f), -45.0f * std::sin(3.14159265f / 4.0f), 1e-3f);
+}
+
+TEST(Curves2DTest, ThePulseIsWhiteOnTheMinuteAndNearestTheColourAtHalf) {
+    // Ratio 0 picks the danger colour (UI colour 22).
+    const Rgba8 danger = GetUIColor(22);
+    for (std::uint32_t frame : {0u, 60u, 120u}) EXPECT_EQ(PulseTextColour(0.0f, 0, frame), (Rgba8{255, 255, 255, 255}));
+    const Rgba8 half = PulseTextColour(0.0f, 0, 30);
+    // 99 % of the colour plus 1 % of white.
+    EXPECT_NEAR(half.r, danger.r * 0.99 + 2.55, 1.0);
+    EXPECT_NEAR(half.g, danger.g * 0.99 + 2.55, 1.0);
+    EXPECT_NEAR(half.b, danger.b * 0.99 + 2.55, 1.0);
+    EXPECT_EQ(half.a, 255);
+    EXPECT_EQ(PulseTextColour(0.0f, 0, 90), half) << "frame 90 is half a period past 60";
 }
 
 // --- message panel pieces and guide plates ------------------------------------------

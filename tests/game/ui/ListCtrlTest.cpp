@@ -219,4 +219,22 @@ TEST_F(ListCtrlTest, ThePrimPoolHandsOutWholeRunsWhileOpen) {
     EXPECT_EQ(p->Alloc(1), first);
 }
 
+TEST_F(ListCtrlTest, APoolWithoutItsBlockRefusesEveryRequest) {
+    // No heap holds four billion sprites.
+    CUIPrimPool* p = CUIPrimPool::Create(0xFFFFFFFFu);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetCapacity(), 0u);
+    p->Open();
+    EXPECT_EQ(p->Alloc(1), nullptr);
+    EXPECT_EQ(p->Alloc(0xFFFFFFFFu), nullptr);
+    CUIPrimPool::Destroy();
+    ASSERT_NE(CUIPrimPool::Create(8), nullptr);
+    p = CUIPrimPool::Get();
+    p->Open();
+    ASSERT_NE(p->Alloc(8), nullptr);
+    p->Term();
+    EXPECT_EQ(p->Alloc(1), nullptr) << "nothing after the block is given back";
+    EXPECT_EQ(p->GetCapacity(), 0u);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/Curves2D.h"
 #include "game/ui/hud/FeaturedGauges.h"
 #include "game/ui/hud/PartyCallout.h"
 #include "game/ui/hud/UnitInfoPanel.h"
@@ -16,11 +17,15 @@ namespace {
 
 TEST(LaggingGauge, ADrainStepIsHalfAFrameOverTheDivisorAndWholeWithoutAMaximum) {
     SetFrameStep(2);
-    EXPECT_FLOAT_EQ(GaugeDrainStep(100, 220.0f), 1.0f / 220.0f);
+    EXPECT_FLOAT_EQ(StepFraction(100, 220.0f), 1.0f / 220.0f);
     SetFrameStep(1);
-    EXPECT_FLOAT_EQ(GaugeDrainStep(100, 136.0f), 0.5f / 136.0f);
-    EXPECT_FLOAT_EQ(GaugeDrainStep(0, 220.0f), 1.0f);
-    EXPECT_FLOAT_EQ(GaugeDrainStep(-5, 220.0f), 1.0f);
+    EXPECT_FLOAT_EQ(StepFraction(100, 136.0f), 0.5f / 136.0f);
+    EXPECT_FLOAT_EQ(StepFraction(0, 220.0f), 1.0f);
+    EXPECT_FLOAT_EQ(StepFraction(-5, 220.0f), 1.0f);
+    SetFrameStep(2);
+    EXPECT_FLOAT_EQ(StepFraction(100, 0.0f), 1.0f) << "no divisor: the half frame step itself";
+    EXPECT_FLOAT_EQ(StepFraction(100, -3.0f), 1.0f);
+    SetFrameStep(1);
 }
 
 TEST(LaggingGauge, DamageDropsTheFrontAtOnceAndTheTrailFollowsAfterItsHold) {
@@ -291,7 +296,7 @@ TEST_F(UnitInfoPanelTest, PinchVoicesOnlyWhenTheStateWorsensIntoDangerOrDown) {
 TEST_F(UnitInfoPanelTest, ConditionIconsFillTheirListsAndRotate) {
     party.members[10].conditions = {5, 1, 6, 9, 0, 4};
     UnitStatusRecord r;
-    CollectConditionIcons(r, 10, 7, 3, -4, false);
+    CollectStatusIcons(r, 10, 7, 3, -4, false);
     EXPECT_EQ(r.statusRing[0][0], 1);
     EXPECT_EQ(r.statusRing[0][1], 0);
     EXPECT_EQ(r.statusRing[0][2], -1);
@@ -301,11 +306,11 @@ TEST_F(UnitInfoPanelTest, ConditionIconsFillTheirListsAndRotate) {
     EXPECT_EQ(r.ringStart[0], 1) << "7 mod 2";
     EXPECT_EQ(r.ringStart[1], 1) << "3 mod 2";
     EXPECT_EQ(r.ringStart[2], 0) << "one entry";
-    CollectConditionIcons(r, 10, -1, 0, 0, true);
+    CollectStatusIcons(r, 10, -1, 0, 0, true);
     EXPECT_EQ(r.statusRing[0][4], 4) << "party mode keeps every category 0..6 in the first list";
     EXPECT_EQ(r.ringStart[0], 0) << "a negative counter";
     EXPECT_EQ(r.ringStart[1], -1) << "an empty list";
-    CollectConditionIcons(r, 536, 0, 0, 0, false);
+    CollectStatusIcons(r, 536, 0, 0, 0, false);
     EXPECT_EQ(r.ringStart[0], -1);
 }
 

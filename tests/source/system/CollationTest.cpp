@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,7 @@ namespace {
 class Utf8Text final : public ICollationText {
 public:
     bool PreprocessTags(char* text, std::uint32_t) override {
+        ++expansions;
         char* out = text;
         for (const char* p = text; *p; ++p) {
             if (*p == '<') {
@@ -34,6 +37,7 @@ public:
         for (int i = 0; i < length && (i == 0 || p[i]); ++i) *code = (*code << 8) | static_cast<unsigned char>(p[i]);
         return p + (length ? length : 1);
     }
+    std::uint32_t expansions = 0;
 };
 
 class CollationTest : public testing::Test {
@@ -90,6 +94,61 @@ TEST_F(CollationTest, WithoutATextDrawerLatinNamesDoNotOrder) {
     EXPECT_EQ(CompareNames("a", "b"), 0);
     SetTextLanguage(kLanguageKorean);
     EXPECT_EQ(CompareNames("a", "b"), -1);
+}
+
+TEST_F(CollationTest, TheSortCacheExpandsEachNameOnceAndAnswersAsTheLongWay) {
+    std::string longA(1535, 'a'), longB(1535, 'a');
+    longA += 'b';
+    longB += 'c';
+    const char* pairs[][2] = {{"apple", "Apple"}, {"same", "same"}, {"<red>b", "a<blue>"}, {"", ""},
+                              {"a", ""},          {"A 1", "A2"},    {longA.c_str(), longB.c_str()}};
+    std::vector<std::int32_t> longWay;
+    for (const auto& p : pairs) longWay.push_back(CompareNames(p[0], p[1]));
+    OpenNameSortCache();
+    for (std::size_t i = 0; i < std::size(pairs); ++i) EXPECT_EQ(CompareNames(pairs[i][0], pairs[i][1]), longWay[i]) << i;
+    const char* lower = pairs[0][0];
+    const char* upper = pairs[0][1];
+    text.expansions = 0;
+    EXPECT_EQ(CompareNames(lower, upper), 1);
+    EXPECT_EQ(CompareNames(upper, lower), -1);
+    EXPECT_EQ(text.expansions, 0u) << "both names were ranked before";
+
+    // The same buffer holding another name of the same length is ranked again.
+    char reused[2] = "c";
+    EXPECT_EQ(CompareNames(reused, "b"), 1);
+    reused[0] = 'a';
+    EXPECT_EQ(CompareNames(reused, "b"), -1);
+
+    // Nested opens keep it; another thread compares the long way meanwhile.
+    OpenNameSortCache();
+    CloseNameSortCache();
+    text.expansions = 0;
+    EXPECT_EQ(CompareNames(lower, upper), 1);
+    EXPECT_EQ(text.expansions, 0u);
+    std::thread([lower, upper] {
+        OpenNameSortCache();
+        EXPECT_EQ(CompareNames(lower, upper), 1);
+        CloseNameSortCache();
+    }).join();
+    EXPECT_EQ(text.expansions, 2u);
+    CloseNameSortCache();
+    text.expansions = 0;
+    EXPECT_EQ(CompareNames(lower, upper), 1);
+    EXPECT_EQ(text.expansions, 2u) << "closed: the long way again";
+}
+
+TEST_F(CollationTest, PastItsTableTheSortCacheComparesTheLongWay) {
+    // More names than the cache holds, in pairs whose order alternates.
+    std::vector<std::string> names;
+    for (int i = 0; i < 1300; ++i) names.push_back(std::string(1 + i % 7, 'b') + (i % 2 ? "a" : "c") + std::to_string(i));
+    std::vector<std::int32_t> longWay;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) longWay.push_back(CompareNames(names[i].c_str(), names[i + 1].c_str()));
+    OpenNameSortCache();
+    std::uint32_t same = 0;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+        same += CompareNames(names[i].c_str(), names[i + 1].c_str()) == longWay[i] ? 1 : 0;
+    CloseNameSortCache();
+    EXPECT_EQ(same, names.size() - 1);
 }
 
 TEST(Collation, AlphabetRanks) {
