@@ -9,6 +9,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/window/TextSteps.h"
 #include "game/ui/menu/QuestList.h"
 #include "source/system/CheckedFormat.h"
 
@@ -28,6 +29,23 @@ constexpr SpriteDef kNoticeDef = {1, 2, 0, 0, 384, 456, 1024, 512};
 constexpr SpriteDef kStampDef = {1, 1, 384, 0, 408, 408, 1024, 512};
 constexpr float kStampCentre[2] = {1164.0f, 392.0f};
 constexpr float kStampSide = 408.0f;
+
+STextStyle PanelStyle(float w, float h, std::int32_t colour, std::int32_t outline, std::uint32_t align = 0) {
+    STextStyle style;
+    style.size[0] = w;
+    style.size[1] = h;
+    style.colour = colour;
+    style.outline = outline;
+    style.align = align;
+    return style;
+}
+
+void QueuePanelText(const char* text, float x, float y, const STextStyle& style) {
+    if (text == nullptr || text[0] == '\0') return;
+    std::uint32_t n = 0;
+    const CPrimSprt* glyphs = LayoutPooledText(&n, text, x, y, style, false, 0.0f);
+    QueueSprites(glyphs, n);
+}
 
 // The place is kept even while the sheet is away, so the layout can be read.
 void PlaceSheetSprite(CPrimSprt& sprite, const SpriteDef& def, float x, float y, float w, float h) {
@@ -244,4 +262,31 @@ void CQuestDetailPanel::Queue(const float window[2]) {
     list->Add(notice);
     list->Add(stampSprite);
     list->Add(stampFlash);
+}
+
+void CQuestDetailPanel::QueueTexts(const float window[2], std::uint32_t mode) const {
+    constexpr std::uint32_t kRight = 2;
+    const float x = window[0], y = window[1];
+    const bool latin = IsLatinScriptLanguage();
+    if (mode == CMenuShopQuestAccept::kOffered) {
+        QueuePanelText(GetQuestCounterText(2870), x + (latin ? 1448.0f : 1160.0f), y + 36.0f,
+                       PanelStyle(32, 32, 25, 15, latin ? kRight : 0));
+        const bool narrow = latin || GetLoadTextLanguage() == 4;
+        QueuePanelText(acceptedCount, x + (latin ? 1540.0f : 1432.0f), y + 36.0f,
+                       PanelStyle(narrow ? 24.0f : 32.0f, 32, 14, 15, latin ? kRight : 0));
+    }
+    if (questId > 149) return;
+    QueuePanelText(heading, x + 834.0f, y + 132.0f, PanelStyle(28, 28, 44, 44));
+    QueuePanelText(GetNameText(NameKind::kQuest, static_cast<std::int32_t>(questId), kNameColumn),
+                   x + (latin ? 994.0f : 962.0f), y + 132.0f, PanelStyle(28, 28, 50, 50));
+    STextStyle body = PanelStyle(32, 32, 15, 15);
+    body.lineGap = 8.0f;
+    body.wrapWidth = latin ? 640.0f : 0.0f;
+    QueuePanelText(description, x + 834.0f, y + 180.0f, body);
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        const float rowY = y + 520.0f + 36.0f * static_cast<float>(r);
+        QueuePanelText(rows[r].left, x + 832.0f, rowY, PanelStyle(28, 28, 50, 15));
+        QueuePanelText(rows[r].right, x + 1482.0f, rowY, PanelStyle(28, 28, 50, 15, kRight));
+    }
+    if (markText != kNoMark) QueuePanelText(GetQuestCounterText(markText), x + 1475.0f, y + 602.0f, PanelStyle(32, 32, 45, 46, kRight));
 }

@@ -68,6 +68,10 @@ public:
     // order: background, the text-line bars (a cursor quest only), the notice picture,
     // the stamp and its flash. Pictures hide while the menu sheet is not loaded.
     void Queue(const float window[2]);
+    // The texts in glyphs from the frame's sprite pool: heading, name, description,
+    // rows and mark for a cursor quest, the accepted counter in mode 0. Nothing is
+    // drawn of a text the pool cannot supply.
+    void QueueTexts(const float window[2], std::uint32_t mode) const;
 
     std::uint32_t questId = 0xFFFFFFFFu;
     char heading[64] = {};

@@ -8,6 +8,7 @@
 #include "game/ui/list/SortOrders.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/ProgressQueries.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -18,6 +19,30 @@ constexpr float kListSize[2] = {696.0f, 600.0f};
 constexpr float kRowsOffset[2] = {44.0f, 92.0f};
 constexpr float kRowWidth = 664.0f;
 constexpr std::uint32_t kEmptyClearedText = 2920;
+constexpr std::uint32_t kNoSlotText = 2919;
+
+std::uint32_t TitleRow(std::uint32_t mode) {
+    switch (mode) {
+    case CMenuShopQuestAccept::kOffered: return 4013;
+    case CMenuShopQuestAccept::kReportable: return 4014;
+    case CMenuShopQuestAccept::kAccepted: return 2971;
+    default: return 2970;
+    }
+}
+
+STextStyle ListTextStyle(std::int32_t colour, std::int32_t outline, std::uint32_t align) {
+    STextStyle style;
+    style.colour = colour;
+    style.outline = outline;
+    style.align = align;
+    return style;
+}
+
+void QueueListText(const char* text, float x, float y, const STextStyle& style) {
+    std::uint32_t n = 0;
+    const CPrimSprt* glyphs = text != nullptr && text[0] != '\0' ? LayoutPooledText(&n, text, x, y, style, false, 0.0f) : nullptr;
+    QueueSprites(glyphs, n);
+}
 
 bool QuestCleared(std::uint32_t id) {
     const CPlayRecord* record = GetPlayRecordBlock();
@@ -198,6 +223,7 @@ void CMenuShopQuestAccept::DrawMain() {
     if (drawList != nullptr) drawList->Add(windowFrame);
     panel.Build(*this);
     panel.Queue(position);
+    panel.QueueTexts(position, mode);
     if (mode == kReportable || mode == kAccepted) {
         for (std::uint32_t r = 0; r < 8; ++r) {
             const float at[2] = {position[0] + 24.0f, position[1] + 141.0f + 60.0f * static_cast<float>(r)};
@@ -205,6 +231,24 @@ void CMenuShopQuestAccept::DrawMain() {
             if (drawList != nullptr) drawList->Add(rowBars[r]);
         }
     }
+    // The mode's title on its bar, sized to the text in the Latin-script languages.
+    const char* title = GetQuestCounterText(TitleRow(mode));
+    if (IsLatinScriptLanguage()) {
+        float extent[2] = {0.0f, 0.0f};
+        MeasureText(title, 32.0f, extent);
+        const float width = extent[0] + 240.0f < kWindowWidth ? extent[0] + 240.0f : kWindowWidth;
+        const float at[2] = {position[0] + (kWindowWidth - width) / 2.0f, position[1] - 20.0f};
+        titleBar.SetBarWidth(57, 5, at, width);
+        if (drawList != nullptr) drawList->Add(titleBar);
+        QueueListText(title, position[0] + kWindowWidth / 2.0f, at[1] + 16.0f, ListTextStyle(25, 15, 1));
+    } else {
+        const float at[2] = {position[0] + 508.0f, position[1] - 20.0f};
+        titleBar.SetBarWidth(57, 5, at, 600.0f);
+        if (drawList != nullptr) drawList->Add(titleBar);
+        QueueListText(title, position[0] + 808.0f, position[1] - 4.0f, ListTextStyle(25, 15, 1));
+    }
+    if ((mode == kReportable || mode == kAccepted) && CountQuestProgressSlots() == 0)
+        QueueListText(GetQuestCounterText(kNoSlotText), position[0] + 257.0f, position[1] + 340.0f, ListTextStyle(43, 43, 0));
     CMenuWindow::DrawMain();
     const float up[2] = {position[0] + 348.0f, position[1] + 76.0f};
     const float down[2] = {position[0] + 348.0f, position[1] + 656.0f};

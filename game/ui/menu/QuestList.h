@@ -73,6 +73,7 @@ public:
     float position[2] = {152.0f, 100.0f};
     CQuestPlate plates[kLineObjects];
     CPrimStretch9 windowFrame;
+    CPrimStretch3 titleBar;
     // The eight row bars under the slot rows of modes 1 and 3.
     CPrimStretch3 rowBars[8];
     CQuestDetailPanel panel;
