@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace shoprig {
@@ -156,6 +157,12 @@ TEST_F(QuestListTest, BrowsingOffersWritesOnlySeenMarks) {
 // cancel sets the done flag. With the flag a decision gives up the focus, not done.
 TEST_F(QuestListTest, TheViewDecidesNothing) {
     ASSERT_TRUE(AcceptQuest(5));
+    for (auto [mode, counter, y] : {std::tuple{0u, false, 100.0f}, std::tuple{1u, false, 100.0f}, std::tuple{3u, true, 100.0f},
+                                    std::tuple{3u, false, 172.0f}, std::tuple{4u, true, 172.0f}}) {
+        menu.SetMode(mode, counter);
+        EXPECT_EQ(menu.position[0], 152.0f);
+        EXPECT_EQ(menu.position[1], y) << "mode " << mode << " counter " << counter;
+    }
     Show(CMenuShopQuestAccept::kAccepted, false);
     EXPECT_FALSE(menu.decideSound);
     ASSERT_TRUE(menu.list.TryDecide());
