@@ -16,6 +16,7 @@
 
 class CArchive;
 struct SBattleTally;
+struct CRewardItem;
 
 class CGameSaveData {
 public:
@@ -226,6 +227,9 @@ bool MeasureRequirement(CQuestProgress::Requirement& r);
 bool UpdateFromBattle(const SBattleTally& tally);
 bool UpdateFromPossessions();
 // Refused (false, nothing changed) when the quest sends a letter and the mailbox is
-// full: the letter may carry a reward.
+// full: the letter may carry a reward. The first form rolls the quest's reward table;
+// the second grants exactly the caller's list (at most kMaxRewardResults), the one the
+// caller has already tested for room.
 bool CompleteQuest(std::int32_t slot);
+bool CompleteQuest(std::int32_t slot, CRewardItem* rewards, std::uint32_t count);
 bool ConsumeRequirement(std::uint32_t requirementId);

@@ -6,13 +6,19 @@
 void CQuestFixData::Reset() {
     id = sortOrder = 0xFFFF;
     rewardTableId = rewardMailId = battleScenarioId = -1;
-    byte10 = 1;
+    recommendedLevel = 1;
     requirementIds[0] = requirementIds[1] = 255;
     byte13 = 0;
 }
 
 void CQuestFixData::Serialize(CArchive& ar) {
-    SerializeFields(ar, id, sortOrder, rewardTableId, rewardMailId, battleScenarioId, byte10, requirementIds, byte13);
+    SerializeFields(ar, id, sortOrder, rewardTableId, rewardMailId, battleScenarioId, recommendedLevel, requirementIds, byte13);
+}
+
+std::int16_t* CQuestFixData::GetRecommendedLevel(std::int16_t* out) const {
+    const std::int16_t level = recommendedLevel;
+    *out = level < 1 ? 1 : level > 99 ? 99 : level;
+    return out;
 }
 
 void CRequirementFixData::Reset() {

@@ -11,7 +11,7 @@ struct CQuestFixData {
     std::int16_t rewardTableId;     // -1 none
     std::int16_t rewardMailId;      // -1 none
     std::int16_t battleScenarioId;  // -1 none
-    std::uint8_t byte10;
+    std::int8_t recommendedLevel;
     std::uint8_t requirementIds[2]; // 128 or more: none
     std::uint8_t byte13;
 
@@ -20,6 +20,9 @@ struct CQuestFixData {
     std::int32_t Id() const { return id; }
     // A quest without a first requirement cannot be offered.
     bool IsAccepted() const { return requirementIds[0] < 128; }
+    // The level the counter warns below, held within 1..99 (a negative byte reads 1);
+    // answers out.
+    std::int16_t* GetRecommendedLevel(std::int16_t* out) const;
 };
 
 struct CRequirementFixData {

@@ -219,25 +219,32 @@ bool ConsumeRequirement(std::uint32_t requirementId) {
 }
 
 bool CompleteQuest(std::int32_t slot) {
+    const CQuestProgress* q = GetQuestProgressSlot(slot);
+    const CQuestFixData* quest = q != nullptr ? QuestRecord(q->questId) : nullptr;
+    CRewardItem results[kMaxRewardResults];
+    for (CRewardItem& r : results) r.Init();
+    std::uint32_t n = 0;
+    if (quest != nullptr && quest->rewardTableId >= 0 && quest->rewardTableId < 500)
+        n = RollRewardTable(quest->rewardTableId, results, nullptr);
+    return CompleteQuest(slot, results, n);
+}
+
+bool CompleteQuest(std::int32_t slot, CRewardItem* rewards, std::uint32_t count) {
     CQuestProgress* q = GetQuestProgressSlot(slot);
     CGameSaveData* block = GetCurrentGameData();
     if (q == nullptr || block == nullptr) return false;
     const CQuestFixData* quest = QuestRecord(q->questId);
     if (quest == nullptr || quest->id > 149 || quest->requirementIds[0] > 127 || !q->IsComplete()) return false;
+    if (count > kMaxRewardResults || (count > 0 && rewards == nullptr)) return false;
     // The letter may carry a reward: with no room for it the quest stays open.
     const bool sendsMail = quest->rewardMailId >= 0 && quest->rewardMailId < kQuestMailIds;
     if (sendsMail && block->mailBox.IsFull()) return false;
 
     ConsumeRequirement(quest->requirementIds[0]);
     if (quest->requirementIds[1] <= 127) ConsumeRequirement(quest->requirementIds[1]);
-    if (quest->rewardTableId >= 0 && quest->rewardTableId < 500) {
-        CRewardItem results[kMaxRewardResults];
-        for (CRewardItem& r : results) r.Init();
-        const std::uint32_t n = RollRewardTable(quest->rewardTableId, results, nullptr);
-        // Each kind's grant handler makes every save-data change of that kind, the play
-        // record's included; counting anything here as well would count it twice.
-        for (std::uint32_t i = 0; i < n; ++i) GrantRewardItem(results[i]);
-    }
+    // Each kind's grant handler makes every save-data change of that kind, the play
+    // record's included; counting anything here as well would count it twice.
+    for (std::uint32_t i = 0; i < count; ++i) GrantRewardItem(rewards[i]);
     if (sendsMail) block->mailBox.Add(static_cast<std::uint32_t>(quest->rewardMailId));
     const std::int32_t questId = quest->id;
     block->SetQuestState(static_cast<std::uint32_t>(questId), 3);

@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace uibench {
 
 // False, with the benchmark skipped, when the device or the heap cannot be had.

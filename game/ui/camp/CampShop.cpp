@@ -1,7 +1,10 @@
 #include "game/ui/camp/CampShop.h"
 
+#include "game/action/core/ActorCommandInterface.h"
+#include "game/battle/Battle.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
 
 #include <initializer_list>
@@ -36,6 +39,14 @@ CampShrineTalkQueue g_campShrineTalkQueue;
 // The keeper's character speaks for the counter; none past the eleven.
 std::int32_t CampShopSpeaker(std::int32_t index) {
     return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
+}
+// The keeper's unit in the camp field plays the motion; a keeper without one stays still.
+void PlayKeeperMotion(std::int32_t family, std::int32_t motion) {
+    CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t slot = battle != nullptr && family >= 0 ? battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(family)) : CBattle::kArmyCount;
+    if (slot >= CBattle::kArmyCount) return;
+    const CArmy& army = battle->GetArmy(slot);
+    if (army.IsActorBacked()) RequestActorMotion(army.GetActorId(), motion);
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
 } // namespace
@@ -79,6 +90,9 @@ void CUICampShop::Init() {
     m_guard.Init(this);
     m_medal.Init(this);
     m_commendation.Init(this);
+    m_quest.Init(this);
+    m_quest.clerkMotion = PlayKeeperMotion;
+    m_quest.clerkNoticeSeen = [](std::int32_t family) { GetCampScreenParts().GetMarkers().RemoveNotice(family, false); };
     m_theater.Init(this);
     m_bar.Init(this);
     m_current = nullptr;
@@ -147,6 +161,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_medal.speaker = CampShopSpeaker(index);
     m_commendation.speaker = CampShopSpeaker(index);
     m_commendation.keeperUnit = keeperUnit;
+    m_quest.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }

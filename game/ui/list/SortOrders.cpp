@@ -8,6 +8,7 @@
 #include "game/data/SkillFixData.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/item/ItemRefTables.h"
+#include "game/ui/menu/QuestList.h"
 #include "game/ui/query/MailQueries.h"
 #include "game/ui/query/ProgressQueries.h"
 #include "source/system/Collation.h"
@@ -103,7 +104,9 @@ std::int32_t SlotQuest(const void* entry) {
 }
 // -1 no quest, 3 reported, 4 held and ready to report, 2 held in progress, 0 neither:
 // the quest row's status without its new mark.
-std::int32_t SlotState(const void* entry) { return GetQuestStatusMark(SlotQuest(entry), 3); }
+std::int32_t SlotState(const void* entry) {
+    return static_cast<std::int32_t>(CMenuShopQuestAccept::GetQuestStatus(static_cast<std::uint32_t>(SlotQuest(entry)), 3));
+}
 
 // --- mail ----------------------------------------------------------------------------
 

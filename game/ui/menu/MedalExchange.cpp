@@ -159,12 +159,7 @@ void CUIShopModuleMedal::Step() {
     switch (state) {
     case kEntryState: {
         CGameSaveData* game = GetCurrentGameData();
-        if (game != nullptr && (game->flagWords3428[0] & kIntroductionBit) == 0) {
-            game->flagWords3428[0] |= kIntroductionBit;
-            nextState = 4;
-        } else {
-            nextState = 0;
-        }
+        nextState = game != nullptr && TakeIntroductionMark(game->flagWords3428[0], kIntroductionBit) ? 4 : 0;
         break;
     }
     case 0:

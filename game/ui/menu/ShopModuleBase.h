@@ -70,6 +70,14 @@ public:
     std::uint8_t waiting = 0;
     std::uint8_t modelView = 0;
 
+    // A counter's introduction mark (a bit of a game-data word): true on the first visit
+    // of a save, the mark set then.
+    static bool TakeIntroductionMark(std::uint32_t& word, std::uint32_t bit) {
+        if ((word & bit) != 0) return false;
+        word |= bit;
+        return true;
+    }
+
 protected:
     CTalkWindow* MessageWindow() const;
     // The farewell's end: the text box cleared and the window closing, then state 3,

@@ -5,6 +5,7 @@
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/menu/CommendationCounter.h"
 #include "game/ui/menu/PostOffice.h"
+#include "game/ui/menu/QuestCounter.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/menu/ShrineShop.h"
@@ -32,11 +33,6 @@ public:
     std::uint8_t outcome = 0;
 };
 
-class CUIShopModuleQuest : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    void Term() { owner = nullptr; }
-};
 class CUIShopModuleAlchemist : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}

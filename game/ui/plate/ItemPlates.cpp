@@ -12,6 +12,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/menu/QuestList.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ProgressQueries.h"
@@ -369,7 +370,7 @@ void CQuestPlate::Layout() {
     LayoutText(questNameGlyphs, 117, GetNameText(NameKind::kQuest, q, kNameColumn), x + 126.0f, y,
                PlateStyle(32, 32, c), true, FitLatin(384.0f));
     QueueBlock(questNameGlyphs);
-    const std::int32_t mark = GetQuestStatusMark(q, questMode);
+    const std::uint32_t mark = CMenuShopQuestAccept::GetQuestStatus(static_cast<std::uint32_t>(q), questMode);
     if (mark == 1) {
         const float at[2] = {x + 566.0f, y};
         SetupNewBadge(newBadge, at, counter);

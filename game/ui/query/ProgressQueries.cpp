@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::int32_t kGroupedCategory = 12;
 // The quest state a completed quest is left in.
-constexpr std::int32_t kQuestFinished = 3;
 constexpr std::int32_t kNeverListed = 68;
 
 // The quest's word and bit in the pair of sets that keep quests 0..99 and 100..149.
@@ -129,22 +128,6 @@ std::int32_t FindAvailableStoryQuestId() {
         if (data->GetQuestState(static_cast<std::uint32_t>(id)) == 1) return id;
     }
     return 500;
-}
-
-std::int32_t GetQuestStatusMark(std::int32_t questId, std::uint32_t rowMode) {
-    if (questId < 0 || questId > 149) return -1;
-    const CGameSaveData* data = GetCurrentGameData();
-    if (data == nullptr) return 0;
-    if ((rowMode == 0 || rowMode == 3) && data->GetQuestState(static_cast<std::uint32_t>(questId)) == kQuestFinished)
-        return 3;
-    for (const CQuestProgress& slot : data->questProgress) {
-        if (slot.questId != questId) continue;
-        // An unused requirement asks for nothing.
-        bool met = true;
-        for (const CQuestProgress::Requirement& r : slot.requirements) met = met && (!r.IsUsed() || r.IsMet());
-        return met ? 4 : 2;
-    }
-    return rowMode == 0 && IsQuestOffered(questId) ? 1 : 0;
 }
 
 void SetScenarioMarkA(std::int32_t scenarioId, bool on) {

@@ -17,11 +17,6 @@ bool HasNewQuest();
 // The first quest in table order that is offered at the counter (state 1) and carries
 // a battle scenario (a story quest); 500 when there is none or no game data.
 std::int32_t FindAvailableStoryQuestId();
-// A quest row's status mark by row mode: -1 for a quest id outside 0..149; in modes 0
-// and 3, 3 for a finished quest; else 4 for a quest in an active slot whose used
-// requirements are met, 2 for one in a slot otherwise; else, in mode 0 only, 1 for a
-// new (offered) quest; else 0.
-std::int32_t GetQuestStatusMark(std::int32_t questId, std::uint32_t rowMode);
 void SetScenarioMarkA(std::int32_t scenarioId, bool on);
 void SetScenarioMarkB(std::int32_t scenarioId, bool on);
 

@@ -69,7 +69,7 @@ TEST_F(QuestTable, IndexesBelowCapacityAnswerDefaultsAboveCountAndNullBeyond) {
     const CQuestFixData* spare = t().GetByIndex(1);
     ASSERT_NE(spare, nullptr);
     EXPECT_EQ(spare->id, 0xFFFF);
-    EXPECT_EQ(spare->byte10, 1);
+    EXPECT_EQ(spare->recommendedLevel, 1);
     EXPECT_EQ(t().GetByIndex(150), nullptr);
     EXPECT_EQ(t().GetByIndex(-1), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/plate/AlchemyPlates.h"
 #include "game/ui/plate/CharaPlates.h"
+#include "game/ui/menu/QuestList.h"
 #include "game/ui/plate/ItemPlates.h"
 #include "game/ui/plate/WorldPlates.h"
 #include "game/ui/query/ProgressQueries.h"
@@ -254,6 +255,11 @@ TEST_F(RowPlateTest, TheRewardRowsPlusSignMovesWithTheGainsDigits) {
     }
 }
 
+// The quest list's badge as the row reads it, -1 for no quest.
+std::int32_t QuestBadge(std::int32_t quest, std::uint32_t mode) {
+    return static_cast<std::int32_t>(CMenuShopQuestAccept::GetQuestStatus(static_cast<std::uint32_t>(quest), mode));
+}
+
 TEST_F(RowPlateTest, AReusedQuestRowDropsTheMarkItsLastQuestLeft) {
     CQuestFixData quest;
     quest.Reset();
@@ -267,7 +273,7 @@ TEST_F(RowPlateTest, AReusedQuestRowDropsTheMarkItsLastQuestLeft) {
     block->questProgress[0].requirements[0].requirementId = 1;
     block->questProgress[0].requirements[0].needed = 3;
     block->questProgress[0].requirements[0].current = 1;
-    ASSERT_EQ(GetQuestStatusMark(7, 0), 2);
+    ASSERT_EQ(QuestBadge(7, 0), 2);
     static CQuestPlate plate;
     plate.Init({0.0f, 0.0f, 0});
     const ItemRef seven{kItemRefNone, 7}, beyond{kItemRefNone, 150};
@@ -288,11 +294,12 @@ TEST_F(RowPlateTest, AReusedQuestRowDropsTheMarkItsLastQuestLeft) {
     EXPECT_TRUE(Queued(plate.newBadge));
     // Finished in mode 0 and 3 only; ready (met) gives 4.
     block->questProgress[0].requirements[0].current = 3;
-    EXPECT_EQ(GetQuestStatusMark(7, 4), 4);
+    EXPECT_EQ(QuestBadge(7, 4), 4);
     block->SetQuestState(7, 3);
-    EXPECT_EQ(GetQuestStatusMark(7, 0), 3);
-    EXPECT_EQ(GetQuestStatusMark(7, 4), 4);
-    EXPECT_EQ(GetQuestStatusMark(-1, 0), -1);
+    block->playRecord.SetQuestCompleted(7);
+    EXPECT_EQ(QuestBadge(7, 0), 3);
+    EXPECT_EQ(QuestBadge(7, 4), 4);
+    EXPECT_EQ(QuestBadge(-1, 0), -1);
 }
 
 TEST_F(RowPlateTest, WorldMapBattlesTakeTheirIconByKindAndAnInvalidIdShowsNoName) {

@@ -228,11 +228,15 @@ TEST_F(SortOrdersTest, NumberOrdersBreakTiesOnlyAsTheirRuleSays) {
 TEST_F(SortOrdersTest, QuestMemoMailAndExchangeOrders) {
     SetQuestOffered(2, true);
     CGameSaveData& data = *block;
-    data.questProgress[0].questId = 0; // no requirement asks anything: ready to report
+    data.questProgress[0].questId = 0; // its requirement met: ready to report
+    data.questProgress[0].requirements[0] = {0, 0, 5, 5, {}};
     data.questProgress[1].questId = 1;
     data.questProgress[1].requirements[0] = {0, 0, 5, 0, {}};
     data.questProgress[2].questId = 2;
+    data.questProgress[2].requirements[0] = {0, 0, 5, 0, {}};
+    // Reported: its completed bit in the play record.
     data.SetQuestState(2, 3);
+    data.playRecord.SetQuestCompleted(2);
     data.playRecord.defeatCounts[3] = 4;
     data.playRecord.defeatCounts[4] = 4;
     data.playRecord.perMonsterBytes[3] = 1;

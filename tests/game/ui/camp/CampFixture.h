@@ -101,6 +101,7 @@ public:
 struct CampTestScreen {
     std::vector<CUIWindow*> slots;
     CUIWindow* focus = nullptr;
+    bool HasWindow(const CUIWindow* w) const { return std::find(slots.begin(), slots.end(), w) != slots.end(); }
 };
 inline CampTestScreen g_campScreen;
 inline const UIWindowFrameOps kCampScreenOps = {
@@ -123,7 +124,8 @@ class CampWindowFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        // The camp's own menus and a test's own goods list of 999 side by side.
+        // The camp's own windows take about 1,200 records; a test's own lists (the
+        // goods list's 999) need the room beside them.
         ASSERT_TRUE(CreateMenuValuePool(4096));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);

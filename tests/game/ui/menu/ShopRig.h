@@ -78,8 +78,20 @@ protected:
     void ShopFrame() {
         Step();
         Message().Update();
-        if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) module->Update();
+        if (tickWindows) TickWindows();
+        if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
+            module->Update();
+            if (trail.empty() || trail.back() != module->state) trail.push_back(module->state);
+        }
         ++frames;
+    }
+    // The running screen's part: the focus window takes the pad, then every registered
+    // window steps (a copy: a step may close windows).
+    void TickWindows() {
+        if (CUIWindow* focus = camptest::g_campScreen.focus; focus != nullptr) focus->UpdateInput();
+        const std::vector<CUIWindow*> shown = camptest::g_campScreen.slots;
+        for (CUIWindow* w : shown)
+            if (camptest::g_campScreen.HasWindow(w)) w->Update();
     }
     void ShopFrames(int n) {
         for (int i = 0; i < n; ++i) ShopFrame();
@@ -168,6 +180,11 @@ protected:
     void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
 
     int frames = 0;
+    // Counters whose windows are driven by the pad script set it: the registered
+    // windows then step each frame as the running screen steps them.
+    bool tickWindows = false;
+    // The current counter's states in the order they were entered, one entry a change.
+    std::vector<std::int32_t> trail;
 };
 
 } // namespace shoprig
