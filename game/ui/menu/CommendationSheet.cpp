@@ -1,13 +1,11 @@
 #include "game/ui/menu/CommendationSheet.h"
 
 #include "game/data/TextLanguage.h"
-#include "game/ui/prim/UIServices.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "platform/Assert.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<TextureList*> g_commendationSheet{nullptr};
+SharedTextureSlot g_commendationSheet;
 } // namespace
 
 std::uint32_t CommendationSheetFileId() {
@@ -28,17 +26,6 @@ SpriteDef CommendationCell(std::uint32_t n) {
                      kCommendationSheetSize};
 }
 
-void LoadCommendationSheet() {
-    if (g_commendationSheet.load(std::memory_order_acquire) != nullptr) return;
-    TextureList* sheet = LoadTextureById(CommendationSheetFileId());
-    TextureList* expected = nullptr;
-    if (!g_commendationSheet.compare_exchange_strong(expected, sheet, std::memory_order_acq_rel))
-        ReleaseTexture(&sheet);
-}
-
-void ReleaseCommendationSheet() {
-    TextureList* sheet = g_commendationSheet.exchange(nullptr, std::memory_order_acq_rel);
-    if (sheet != nullptr) ReleaseTexture(&sheet);
-}
-
-TextureList* GetCommendationSheet() { return g_commendationSheet.load(std::memory_order_acquire); }
+void LoadCommendationSheet() { g_commendationSheet.Load(CommendationSheetFileId()); }
+void ReleaseCommendationSheet() { g_commendationSheet.Release(); }
+TextureList* GetCommendationSheet() { return g_commendationSheet.Get(); }

@@ -18,8 +18,3 @@ public:
 private:
     std::atomic<TextureList*> m_texture{nullptr};
 };
-
-// The commendation counter's sheet: file 5655 in the Latin-script languages, else 5654.
-void LoadCommendationSheet();
-void ReleaseCommendationSheet();
-TextureList* GetCommendationSheet();

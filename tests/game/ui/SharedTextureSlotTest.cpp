@@ -2,6 +2,7 @@
 // for a file that cannot be read, and is empty again after its release.
 #include "engine/graphics/TextureContext.h"
 #include "game/main/DataArchive.h"
+#include "game/ui/menu/CommendationSheet.h"
 #include "game/ui/prim/SharedTextureSlot.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tools/datagen/EntrySink.h"
