@@ -74,11 +74,14 @@ void CUICampShop::Init() {
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
     shared.characterSelect = &characterSelect;
+    shared.goldValue = &goldValue;
+    shared.goldPanelPoint = goldPanelPoint;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
     m_medal.Init(this);
     m_theater.Init(this);
+    m_church.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -126,7 +129,7 @@ void CUICampShop::Term() {
     m_bar.owner = nullptr;
     m_weapon.owner = nullptr;
     m_guard.owner = nullptr;
-    m_church.owner = nullptr;
+    m_church.Term();
     m_medal.owner = nullptr;
     m_post.owner = nullptr;
     goodsList.Terminate();
@@ -143,6 +146,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_shrine.keeperUnit = keeperUnit;
     m_theater.speaker = CampShopSpeaker(index);
     m_medal.speaker = CampShopSpeaker(index);
+    m_church.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }
@@ -151,6 +155,7 @@ void CUICampShop::StartRequestedChurchVisit(std::int32_t kind) {
     if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
     m_currentIndex = kChurch;
     m_current = &m_church;
+    m_church.speaker = CampShopSpeaker(kChurch);
     m_church.Start(0);
     m_church.BeginRequestedVisit(kind);
 }

@@ -90,6 +90,9 @@ struct ShopShared {
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
     CPartWindow* parameterWindow = nullptr;
+    // The camp shop's gold panel: the value it shows and where it stands.
+    std::uint32_t* goldValue = nullptr;
+    float* goldPanelPoint = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
 };

@@ -123,7 +123,9 @@ class CampWindowFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        ASSERT_TRUE(CreateMenuValuePool(2048));
+        // The camp's own windows take most of the program's 2048 records; a test may set
+        // up a full goods list of its own beside them.
+        ASSERT_TRUE(CreateMenuValuePool(4096));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));

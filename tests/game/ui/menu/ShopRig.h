@@ -16,6 +16,7 @@
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -73,11 +74,23 @@ protected:
     void StartCounter(std::int32_t index) { Shop().StartModule(index); }
 
     // One frame at the rig's step: the pad read, the message window, then the current
-    // module while it is active.
+    // module while it is active. With runWindows the screen's windows take their turns
+    // as the running frame gives them: the focus window's input before the module, every
+    // registered window's update after it (those their owner runs are skipped).
     void ShopFrame() {
         Step();
         Message().Update();
+        CUIWindow* focus = camptest::g_campScreen.focus;
+        const bool focusRegistered = std::find(camptest::g_campScreen.slots.begin(), camptest::g_campScreen.slots.end(),
+                                               focus) != camptest::g_campScreen.slots.end();
+        if (runWindows && focus != nullptr && focusRegistered && !focus->IsBusy() && !focus->IsFrameSkip())
+            focus->UpdateInput();
         if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) module->Update();
+        if (runWindows) {
+            const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
+            for (CUIWindow* window : windows)
+                if (!window->IsFrameSkip()) window->Update();
+        }
         ++frames;
     }
     void ShopFrames(int n) {
@@ -151,6 +164,7 @@ protected:
     void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
 
     int frames = 0;
+    bool runWindows = false;
 };
 
 } // namespace shoprig

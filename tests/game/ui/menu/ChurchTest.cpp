@@ -1,0 +1,344 @@
+// The church on the shop rig: saving through the real save job and save-file worker into
+// a documents folder of the test's own, the refusals, ending the game, the requested
+// visits and introductions, the cure stones and the skill reset.
+#include "tests/game/ui/menu/ShopRig.h"
+#include "tests/source/system/SaveFolderFixture.h"
+
+#include "game/battle/BattleEnv.h"
+#include "game/data/ConditionFixData.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/SaveDataJob.h"
+#include "game/main/SaveRequest.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/menu/ChurchShop.h"
+#include "platform/Thread.h"
+#include "source/system/WorkerThreadMgr.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace shoprig {
+namespace {
+
+bool WriteManagerImage(std::uint8_t* buffer, std::uint32_t size) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager != nullptr && manager->WriteSaveImage(buffer, size);
+}
+bool ReadManagerImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager != nullptr && manager->ReadSaveImage(buffer, size, mode);
+}
+const SaveImageHooks kManagerImageHooks{WriteManagerImage, ReadManagerImage};
+
+} // namespace
+
+class ChurchTest : public ShopRig, public SaveFolderFixture {
+protected:
+    void SetUp() override {
+        ShopRig::SetUp();
+        SetUpSaveFolder();
+        CSaveDataManager::Create();
+        saves = CSaveDataManager::GetInstance();
+        saves->Reset();
+        SetSaveImageHooks(&kManagerImageHooks);
+        CSaveDataJob::Create();
+        ASSERT_TRUE(CreateWorkerThreadMgr());
+        runWindows = true;
+        // The church introduction is given; the option stays closed.
+        UseSlot(3, fixtures::SaveDataBuilder().Gold(1000).With([](CGameSaveData& s) {
+            s.characters[0].joined = 1;
+            s.words6232[0] |= CUIShopModuleChurch::kChurchIntroBit;
+        }));
+    }
+    void TearDown() override {
+        if (CUIPlayLog::Get() != nullptr) CUIPlayLog::Destroy();
+        Shop().LeaveModule();
+        ShutdownWorkerThreadMgr();
+        CSaveDataJob::Destroy();
+        SetSaveImageHooks(nullptr);
+        CAllRecoverStoneFixData::Destroy();
+        SetCurrentGameData(nullptr);
+        CSaveDataManager::Destroy();
+        TearDownSaveFolder();
+        ShopRig::TearDown();
+    }
+    // The builder's block stored in the slot and played from it: the church's data is
+    // the manager's working copy.
+    void UseSlot(std::uint32_t slot, fixtures::SaveDataBuilder& builder) {
+        std::unique_ptr<CGameSaveData> block = builder.Build();
+        saves->GetBlock(slot) = *block;
+        ASSERT_TRUE(saves->LoadSlot(slot, false));
+    }
+    CGameSaveData& Working() { return saves->GetWorking(); }
+    CUIShopModuleChurch& Church() { return Shop().GetChurch(); }
+    static void WaitForJob() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (CSaveDataJob::IsBusy()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save job never finished";
+            plat::YieldThread();
+        }
+    }
+    // A first write of the whole save, as the title screen leaves it: the job then
+    // holds a loaded save image and takes requests.
+    void WriteFirstSave() {
+        CSaveDataJob::Start(CSaveDataJob::kWrite);
+        WaitForJob();
+        ASSERT_TRUE(CSaveDataJob::IsLoaded());
+    }
+    // The message shown whole and confirmed; the step asks for the next state and the
+    // frame after enters it.
+    void Confirm() {
+        Message().textBox.pageDone = 1;
+        Message().textBox.advanced = 1;
+        ShopFrames(2);
+    }
+    // Pages confirmed until the church stands in the state.
+    void TalkUntil(std::int32_t state, int limit = 40) {
+        for (int i = 0; i < limit && Church().state != state; ++i) Confirm();
+        ASSERT_EQ(Church().state, state);
+    }
+    // A key pressed once its window has finished opening.
+    void TapOn(CUIWindow& window, std::uint8_t key) {
+        for (int i = 0; i < 60 && window.IsBusy(); ++i) ShopFrame();
+        Tap(key);
+    }
+    void Answer(bool yes) {
+        Shop().ForwardYesNoDecided(&Shop(), yes);
+        ShopFrames(2);
+    }
+    // Into the slot window from the greeting.
+    void EnterSlotWindow() {
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        TapOn(Church().topMenu, kDecide);
+        TalkUntil(8);
+        Answer(true);
+        TalkUntil(10);
+    }
+    // Frames until the church leaves the saving state (the worker runs meanwhile).
+    void RunSave() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Church().state == 13 && std::chrono::steady_clock::now() < deadline) {
+            Message().textBox.pageDone = 1;
+            ShopFrame();
+            plat::YieldThread();
+        }
+    }
+    void Leave() {
+        TalkUntil(20);
+        Answer(false);
+        TalkUntil(3);
+        Message().state = CTalkWindow::kIdle;
+        EXPECT_TRUE(RunUntilFinished(10));
+    }
+
+    CSaveDataManager* saves = nullptr;
+};
+
+// Saving into an empty slot writes SAVEDATA.BIN through the job and the worker, and a
+// fresh manager reads the slot back identical; a used slot asks before overwriting.
+TEST_F(ChurchTest, SavingWritesTheFileAndAFreshManagerReadsTheSlotBack) {
+    WriteFirstSave();
+    Working().gold = 777;
+    EnterSlotWindow();
+    EXPECT_EQ(Church().slotWindow.GetCursorSlot(), 3) << "the slot being played";
+    TapOn(Church().slotWindow, kDown);
+    ShopFrames(12);
+    TapOn(Church().slotWindow, kDown);
+    ShopFrames(12);
+    ASSERT_EQ(Church().slotWindow.GetCursorSlot(), 5);
+    Tap(kDecide);
+    ShopFrames(2);
+    ASSERT_EQ(Church().state, 13) << "an empty slot saves at once";
+    RunSave();
+    ASSERT_EQ(Church().state, 14);
+    EXPECT_EQ(Church().saved, 1);
+    EXPECT_EQ(saves->GetCurrentSlot(), 5);
+    const fixtures::Bytes stored = fixtures::SaveImage(saves->GetBlock(5));
+    EXPECT_EQ(saves->GetBlock(5).gold, 777u);
+    Leave();
+
+    Bytes file;
+    ASSERT_TRUE(ReadFileBytes(savePath, &file)) << savePath;
+    std::vector<std::uint8_t> image(kSaveImageBytes);
+    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), image.data(), kSaveImageBytes));
+    SetCurrentGameData(nullptr);
+    CSaveDataManager::Destroy();
+    CSaveDataManager::Create();
+    saves = CSaveDataManager::GetInstance();
+    saves->Reset();
+    ASSERT_TRUE(saves->ReadSaveImage(image.data(), kSaveImageBytes, 0));
+    EXPECT_TRUE(fixtures::SaveImage(saves->GetBlock(5)) == stored) << "the slot read back differs";
+    EXPECT_EQ(saves->GetBlock(5).gold, 777u);
+    EXPECT_TRUE(saves->GetBlock(5).IsValid());
+}
+
+TEST_F(ChurchTest, AUsedSlotAsksBeforeItIsOverwritten) {
+    WriteFirstSave();
+    EnterSlotWindow();
+    TapOn(Church().slotWindow, kDecide);
+    ShopFrames(2);
+    ASSERT_EQ(Church().state, 12) << "slot 3 holds this game: asked whether to overwrite it";
+    Answer(false);
+    EXPECT_EQ(Church().state, 15);
+    EXPECT_EQ(Church().saved, 0);
+    TalkUntil(19);
+}
+
+// A save that cannot be made goes to the not-saved row with one log line and the saved
+// flag clear, so ending the game asks the extra question.
+TEST_F(ChurchTest, AFailedSaveSaysNotSavedAndEndingAsksAgain) {
+    // No first write: the job holds no save image, and the request fails at once.
+    EnterSlotWindow();
+    TapOn(Church().slotWindow, kDown);
+    ShopFrames(12);
+    Tap(kDecide);
+    ShopFrames(2);
+    ASSERT_EQ(Church().state, 13);
+    RunSave();
+    ASSERT_EQ(Church().state, 15);
+    EXPECT_EQ(Church().saved, 0);
+    EXPECT_EQ(CSaveRequest::Instance()->GetResult(), CSaveRequest::kFailed);
+    const std::string log = LogText();
+    const std::string line = "Church : the save into slot 4 failed, nothing was saved\n";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "one line";
+    EXPECT_FALSE(std::filesystem::exists(savePath));
+    TalkUntil(20);
+    Answer(true);
+    EXPECT_EQ(Church().state, 21) << "nothing was saved in this visit";
+    TalkUntil(23);
+    Answer(false);
+    EXPECT_EQ(Church().state, 5);
+}
+
+// The worker refuses the write (its folder is a file): not saved, the file not there.
+TEST_F(ChurchTest, ASaveTheWorkerRefusesIsNotSaved) {
+    WriteFirstSave();
+    std::filesystem::remove_all(folder);
+    WriteFileBytes(root + "/blocker", Bytes{1});
+    std::filesystem::rename(root + "/blocker", std::filesystem::path(folder).parent_path());
+    EnterSlotWindow();
+    TapOn(Church().slotWindow, kDecide);
+    ShopFrames(2);
+    TalkUntil(12);
+    Answer(true);
+    ASSERT_EQ(Church().state, 13);
+    RunSave();
+    EXPECT_EQ(Church().state, 15);
+    EXPECT_EQ(CSaveRequest::Instance()->GetResult(), CSaveRequest::kFailed);
+}
+
+// Saving disabled: row 4115, or 4116 with the file flag; both ask about ending after.
+TEST_F(ChurchTest, SavingDisabledNamesItsReason) {
+    for (const bool fileFlag : {false, true}) {
+        CSaveDataJob::SetSavingEnabled(false);
+        CSaveDataJob::SetFileFlag(fileFlag);
+        const fixtures::Bytes before = fixtures::SaveImage(Working());
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        TapOn(Church().topMenu, kDecide);
+        ShopFrames(2);
+        EXPECT_EQ(Church().state, fileFlag ? 18 : 17);
+        TalkUntil(19);
+        EXPECT_TRUE(fixtures::SaveImage(Working()) == before);
+        Leave();
+        Shop().LeaveModule();
+    }
+}
+
+// Ending the game: the fade reaches black after 120 frames and only then, once the row
+// is confirmed, the scene's exit is asked for with result 5 and back to the title.
+TEST_F(ChurchTest, EndingTheGameWaitsForTheFade) {
+    CBattleEnv::Create();
+    CUIPlayLog::Create();
+    WriteFirstSave();
+    EnterSlotWindow();
+    TapOn(Church().slotWindow, kDecide);
+    ShopFrames(2);
+    TalkUntil(12);
+    Answer(true);
+    RunSave();
+    ASSERT_EQ(Church().state, 14);
+    TalkUntil(20);
+    Answer(true);
+    ASSERT_EQ(Church().state, 53) << "saved in this visit: no extra question";
+    EXPECT_EQ(Church().fadeCounter, 2) << "two frames since the fade began";
+    Message().textBox.pageDone = 1;
+    Message().textBox.advanced = 1;
+    ShopFrames(117);
+    EXPECT_EQ(Church().state, 53) << "confirmed, but the fade is not complete";
+    EXPECT_EQ(Church().fadeCounter, 119);
+    EXPECT_EQ(CBattleEnv::GetInstance()->GetPendingSetMask() & CUIShopModuleChurch::kSceneExitFlag, 0u);
+    ShopFrames(2);
+    EXPECT_EQ(Church().fadeCounter, 120);
+    EXPECT_EQ(Church().state, 54);
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    EXPECT_NE(env->GetPendingSetMask() & CUIShopModuleChurch::kSceneExitFlag, 0u);
+    EXPECT_EQ(env->GetResult(), 5);
+    EXPECT_EQ(CUIPlayLog::Get()->backToTitle, 1);
+    CBattleEnv::Destroy();
+}
+
+// Requested visits skip the entry: kind 0 speaks 3904 and 3800, kind 1 greets with 3802
+// and queues nothing, kind 2 greets with 3801; no introduction bit is written.
+TEST_F(ChurchTest, RequestedVisitsSpeakTheirLinesOnly) {
+    struct Case {
+        std::int32_t kind;
+        std::vector<std::int32_t> states;
+    } cases[] = {{0, {79, 80, 81, 3}}, {1, {82, 83, 84, 85, 3}}, {2, {82, 83, 84, 85, 3}}};
+    for (const Case& c : cases) {
+        Working().words6232[0] = 0;
+        const fixtures::Bytes before = fixtures::SaveImage(Working());
+        Shop().StartRequestedChurchVisit(c.kind);
+        std::vector<std::int32_t> seen;
+        for (int i = 0; i < 40 && Church().IsActive(); ++i) {
+            if (Church().state == 3) Message().state = CTalkWindow::kIdle;
+            Message().textBox.pageDone = 1;
+            Message().textBox.advanced = 1;
+            ShopFrame();
+            if (Church().state >= 0 && (seen.empty() || seen.back() != Church().state)) seen.push_back(Church().state);
+        }
+        EXPECT_EQ(seen, c.states) << c.kind;
+        EXPECT_EQ(Church().outcome, c.kind == 2 ? 1 : 0);
+        EXPECT_EQ(Church().requestedVisit, 0);
+        EXPECT_TRUE(fixtures::SaveImage(Working()) == before) << "no introduction was given";
+        Shop().LeaveModule();
+    }
+}
+
+// The church introduction comes once per save with the option closed; with it open the
+// stone introduction comes once, and later visits announce the highest new stone.
+TEST_F(ChurchTest, IntroductionsComeOncePerSave) {
+    for (std::int16_t id : {0, 1, 2, 3}) {
+        CRecoverStoneFixData stone;
+        stone.Reset();
+        stone.id = id;
+        stone.priceUnit = 10;
+        stone.requiredProgress = static_cast<std::int8_t>(id == 3 ? 5 : 0);
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllRecoverStoneFixData>(stone));
+    }
+    Working().words6232[0] = 0;
+    std::vector<std::int32_t> entries;
+    auto visit = [&] {
+        StartCounter(CUICampShop::kChurch);
+        ShopFrames(2);
+        entries.push_back(Church().state);
+        TalkUntil(4);
+        Shop().LeaveModule();
+    };
+    visit();
+    visit();
+    Working().flagWords3388[0] |= 1u << CUIShopModuleChurch::kChurchOptionFlag;
+    visit();
+    visit();
+    Working().marks10Seen[0] = 0;
+    visit();
+    EXPECT_EQ(entries, (std::vector<std::int32_t>{89, 0, 92, 0, 99}));
+    EXPECT_EQ(Working().words6232[0] & 3u, 3u);
+    EXPECT_EQ(Working().marks10Seen[0], 0x7u) << "the stones on sale are known after the announcement";
+}
+
+} // namespace shoprig
