@@ -342,3 +342,158 @@ TEST_F(ChurchTest, IntroductionsComeOncePerSave) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+// The cure-stone service with the option open, stones 0 (100 gold) and 1 (500 gold) on
+// sale and known, so no announcement comes first.
+class ChurchStoneTest : public ChurchTest {
+protected:
+    void SetUp() override {
+        ChurchTest::SetUp();
+        for (std::int16_t id : {0, 1}) {
+            CRecoverStoneFixData stone;
+            stone.Reset();
+            stone.id = id;
+            stone.priceUnit = static_cast<std::uint16_t>(id == 0 ? 10 : 50);
+            stone.requiredProgress = 0;
+            ASSERT_TRUE(fixtures::PutTableRecord<CAllRecoverStoneFixData>(stone));
+        }
+        CGameSaveData& w = Working();
+        w.flagWords3388[0] |= 1u << CUIShopModuleChurch::kChurchOptionFlag;
+        w.words6232[0] |= CUIShopModuleChurch::kChurchIntroBit | CUIShopModuleChurch::kStoneIntroBit;
+        w.marks10Seen[0] = 0x3FF;
+        w.slotCount = 2;
+        for (std::int8_t& s : w.slotList) s = -1;
+    }
+    // From the greeting to the stone action window.
+    void EnterStones() {
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        TapOn(Church().topMenu, kDown);
+        ShopFrames(8);
+        Tap(kDecide);
+        TalkUntil(25);
+    }
+    void Act(std::int32_t entry) {
+        Church().stoneAction.result = entry;
+        Church().stoneAction.resultReady = true;
+        ShopFrames(2);
+    }
+    // The stone list's report of a decided stone (-1: cancelled).
+    void Pick(std::int32_t stone) {
+        CUIShopModuleChurch::OnWindowDecided(&Church(), stone);
+        ShopFrames(2);
+    }
+    // Frames until the board's animation has run and the church moved on.
+    void RunUntil(std::int32_t state, int limit = 400) {
+        for (int i = 0; i < limit && Church().state != state; ++i) {
+            Message().textBox.pageDone = 1;
+            ShopFrame();
+        }
+        ASSERT_EQ(Church().state, state);
+    }
+};
+
+// The first purchase of a visit plays music 45 and the set animation, the second only
+// sound 44; with the one empty slot filled the church goes back to 24, and a third
+// purchase or one short of gold is refused with the block unchanged.
+TEST_F(ChurchStoneTest, BuyingTwiceFillsTheShelfAndRefusalsWriteNothing) {
+    EnterStones();
+    Act(0);
+    TalkUntil(27);
+    Pick(0);
+    TalkUntil(30);
+    Answer(true);
+    RunUntil(34);
+    EXPECT_TRUE(Church().stoneBoard.IsAnimating()) << "the set animation runs";
+    EXPECT_TRUE(Church().stoneBoard.backdropShown);
+    RunUntil(35);
+    EXPECT_EQ(Working().gold, 900u);
+    EXPECT_EQ(Working().slotList[0], 0);
+    ExpectSaveSound("first stone");
+    TalkUntil(27);
+    Pick(0);
+    TalkUntil(30);
+    Answer(true);
+    ASSERT_EQ(Church().state, 31);
+    Confirm();
+    ShopFrame();
+    EXPECT_EQ(Church().state, 35) << "no animation for the second stone";
+    EXPECT_EQ(Working().gold, 800u);
+    EXPECT_EQ(Working().slotList[1], 0);
+    Confirm();
+    EXPECT_EQ(Church().state, 24) << "every unlocked slot is filled";
+    EXPECT_EQ(Church().stoneJingle, 1);
+
+    const fixtures::Bytes before = fixtures::SaveImage(Working());
+    TalkUntil(25);
+    Act(0);
+    TalkUntil(27);
+    Pick(0);
+    EXPECT_EQ(Church().state, 37) << "no empty unlocked slot";
+    EXPECT_TRUE(fixtures::SaveImage(Working()) == before);
+    TalkUntil(25);
+    Working().slotList[1] = -1;
+    Working().gold = 99;
+    const fixtures::Bytes poor = fixtures::SaveImage(Working());
+    Act(0);
+    TalkUntil(27);
+    Pick(0);
+    EXPECT_EQ(Church().state, 38) << "one gold short";
+    EXPECT_EQ(Church().chosenStone, -1);
+    TalkUntil(27);
+    EXPECT_TRUE(fixtures::SaveImage(Working()) == poor);
+    Pick(-1);
+    EXPECT_EQ(Church().state, 5);
+}
+
+// Taking out: the board's chosen stone leaves its slot, an empty slot is refused, the
+// last stone can go, and with none left the take-out is refused at once.
+TEST_F(ChurchStoneTest, TakingOutStonesByTheBoard) {
+    Working().slotList[0] = 0;
+    Working().slotList[1] = 1;
+    EnterStones();
+    Act(1);
+    TalkUntil(41);
+    ShopFrames(2);
+    Tap(kRight);
+    Tap(kDecide);
+    ShopFrames(2);
+    ASSERT_EQ(Church().state, 43) << "the question about the chosen stone";
+    EXPECT_EQ(Church().chosenStone, 1);
+    Answer(true);
+    RunUntil(46);
+    EXPECT_EQ(Working().slotList[0], 0);
+    EXPECT_EQ(Working().slotList[1], -1);
+    ExpectSaveSound("taken out");
+    TalkUntil(41);
+    ShopFrames(2);
+    Tap(kRight);
+    Tap(kDecide);
+    ShopFrames(2);
+    EXPECT_EQ(Church().chosenStone, -1) << "the empty slot";
+    EXPECT_EQ(Working().slotList[0], 0);
+    EXPECT_EQ(Church().state, 41) << "back to the board after row 3843";
+    TalkUntil(41);
+    ShopFrames(2);
+    Tap(kDecide);
+    ShopFrames(2);
+    ASSERT_EQ(Church().state, 43);
+    EXPECT_EQ(Church().chosenStone, 0);
+    Answer(true);
+    RunUntil(46);
+    EXPECT_EQ(Working().slotList[0], -1) << "the last stone";
+    TalkUntil(41);
+    Pick(-1);
+    EXPECT_EQ(Church().state, 5) << "the hidden list takes the cancel";
+    TalkUntil(4);
+    TapOn(Church().topMenu, kDown);
+    ShopFrames(8);
+    Tap(kDecide);
+    TalkUntil(25);
+    Act(1);
+    EXPECT_EQ(Church().state, 49) << "nothing to take out";
+}
+
+} // namespace shoprig
