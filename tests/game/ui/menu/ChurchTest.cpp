@@ -12,6 +12,8 @@
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/menu/ChurchShop.h"
 #include "platform/Thread.h"
+#include "tests/game/ui/SkillTreeFixture.h"
+#include "game/data/GameParameterBlocks.h"
 #include "source/system/WorkerThreadMgr.h"
 
 #include <chrono>
@@ -494,6 +496,97 @@ TEST_F(ChurchStoneTest, TakingOutStonesByTheBoard) {
     TalkUntil(25);
     Act(1);
     EXPECT_EQ(Church().state, 49) << "nothing to take out";
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+// Family 0 with slots 0 (cost 1) and 6 (cost 5) learned: a reset returns 6 points for
+// 6 x 40 gold.
+class ChurchResetTest : public ChurchTest {
+protected:
+    void SetUp() override {
+        ChurchTest::SetUp();
+        AddSmallSkillTree();
+        GameParameterBlocks::Create();
+        ASSERT_NE(GameParameterBlocks::GetInstance(), nullptr);
+        auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(3));
+        ASSERT_NE(block, nullptr);
+        block[18] = 40;
+        CCharacterRecord& hero = Working().characters[0];
+        hero.unlocked[0] = hero.learned[0] = 1u | 1u << 6;
+        hero.skillPoints = 0;
+        Working().party.Reset();
+        ASSERT_TRUE(Working().party.AddToRoster(0));
+        ASSERT_TRUE(Working().party.AddMember(0));
+    }
+    void TearDown() override {
+        GameParameterBlocks::Destroy();
+        DestroySmallSkillTree();
+        ChurchTest::TearDown();
+    }
+    // From the greeting to the character select (the option closed: the reset is the
+    // second service).
+    void EnterSelect() {
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        TapOn(Church().topMenu, kDown);
+        ShopFrames(8);
+        Tap(kDecide);
+        TalkUntil(57);
+        ShopFrames(2);
+        TapOn(Church().characterSelect, kDecide);
+        ShopFrames(2);
+    }
+};
+
+// Exactly the price: the skills are forgotten, the points come back through the board's
+// drawing and the gold is paid; one gold short nothing changes.
+TEST_F(ChurchResetTest, TheResetCostsPointsTimesThePricePerPoint) {
+    Working().gold = 240;
+    EnterSelect();
+    ASSERT_EQ(Church().state, 59) << "the price question";
+    EXPECT_EQ(Church().skillPoints, 6);
+    EXPECT_EQ(Church().ResetPrice(), 240);
+    Answer(true);
+    for (int i = 0; i < 1200 && Church().state != 64; ++i) {
+        Message().textBox.pageDone = 1;
+        ShopFrame();
+    }
+    ASSERT_EQ(Church().state, 64);
+    EXPECT_EQ(Working().gold, 0u);
+    EXPECT_EQ(Working().characters[0].learned[0], 0u);
+    EXPECT_EQ(Working().characters[0].skillPoints, 6) << "the refund ran through the board's drawing";
+    ExpectSaveSound("reset");
+    TalkUntil(57);
+    Shop().LeaveModule();
+
+    CCharacterRecord& hero = Working().characters[0];
+    hero.unlocked[0] = hero.learned[0] = 1u | 1u << 6;
+    hero.skillPoints = 0;
+    Working().gold = 239;
+    EnterSelect();
+    ASSERT_EQ(Church().state, 59);
+    // Showing the board unlocks what its learned skills opened; the refusal writes nothing.
+    const fixtures::Bytes before = fixtures::SaveImage(Working());
+    Answer(true);
+    EXPECT_EQ(Church().state, 68) << "one gold short";
+    TalkUntil(71);
+    EXPECT_TRUE(fixtures::SaveImage(Working()) == before);
+    EXPECT_EQ(Working().characters[0].learned[0], 1u | 1u << 6);
+}
+
+// Church's skill reset price in 64 bits: 10,000 points at 999,999 gold a point.
+TEST_F(ChurchResetTest, ThePriceDoesNotWrap) {
+    auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(3));
+    block[18] = 999999;
+    Church().skillPoints = 10000;
+    EXPECT_EQ(Church().ResetPrice(), 9999990000ll);
+    Working().gold = 999999;
+    Church().state = 59;
+    Church().OnYesNoDecided(true);
+    EXPECT_EQ(Church().nextState, 68);
 }
 
 } // namespace shoprig

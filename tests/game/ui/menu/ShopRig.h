@@ -76,7 +76,8 @@ protected:
     // One frame at the rig's step: the pad read, the message window, then the current
     // module while it is active. With runWindows the screen's windows take their turns
     // as the running frame gives them: the focus window's input before the module, every
-    // registered window's update after it (those their owner runs are skipped).
+    // registered window's update after it (those their owner runs are skipped), then
+    // the module's drawing.
     void ShopFrame() {
         Step();
         Message().Update();
@@ -90,6 +91,12 @@ protected:
             const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
             for (CUIWindow* window : windows)
                 if (!window->IsFrameSkip()) window->Update();
+            // The camp draws the current module every frame; some of them step their
+            // animations in their drawing.
+            if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
+                module->Draw(0);
+                module->DrawFront();
+            }
         }
         ++frames;
     }
