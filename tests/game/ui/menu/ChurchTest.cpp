@@ -284,6 +284,48 @@ TEST_F(ChurchTest, EndingTheGameWaitsForTheFade) {
     CBattleEnv::Destroy();
 }
 
+// With the church option closed the top menu offers three services and the advice one
+// topic; open, four services and two topics. Each topic's pages return to the question.
+TEST_F(ChurchTest, TheOptionDecidesTheServicesAndTheAdvice) {
+    struct Case {
+        bool option;
+        std::vector<std::int32_t> services;
+        std::uint32_t topics;
+        std::int32_t topic;
+        std::vector<std::int32_t> pages;
+    } cases[] = {{false, {0, 2, 3}, 1, 1, {77, 78}}, {true, {0, 1, 2, 3}, 2, 0, {74, 75, 76}}};
+    for (const Case& c : cases) {
+        Working().words6232[0] |= CUIShopModuleChurch::kChurchIntroBit | CUIShopModuleChurch::kStoneIntroBit;
+        Working().flagWords3388[0] = c.option ? 1u << CUIShopModuleChurch::kChurchOptionFlag : 0u;
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        std::vector<std::int32_t> services;
+        for (std::uint32_t i = 0; i < Church().topMenu.list.count; ++i) {
+            Church().topMenu.list.cursor = i;
+            services.push_back(Church().topMenu.GetCursorValue());
+        }
+        Church().topMenu.list.cursor = 0;
+        EXPECT_EQ(services, c.services);
+        CUIShopModuleChurch::OnWindowDecided(&Church(), 3);
+        TalkUntil(73);
+        EXPECT_EQ(Church().advice.list.count, c.topics);
+        Church().advice.result = c.topic;
+        Church().advice.resultReady = true;
+        std::vector<std::int32_t> pages;
+        for (int i = 0; i < 10 && Church().state != 72; ++i) {
+            Confirm();
+            if (Church().state != 72 && (pages.empty() || pages.back() != Church().state)) pages.push_back(Church().state);
+        }
+        EXPECT_EQ(pages, c.pages);
+        TalkUntil(73);
+        Church().advice.result = -1;
+        Church().advice.resultReady = true;
+        ShopFrames(2);
+        EXPECT_EQ(Church().state, 5) << "a cancel leaves the advice";
+        Shop().LeaveModule();
+    }
+}
+
 // Requested visits skip the entry: kind 0 speaks 3904 and 3800, kind 1 greets with 3802
 // and queues nothing, kind 2 greets with 3801; no introduction bit is written.
 TEST_F(ChurchTest, RequestedVisitsSpeakTheirLinesOnly) {
