@@ -4,7 +4,12 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/flow/DiarySlotSummary.h"
 #include "game/ui/prim/UIServices.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/MenuValuePool.h"
+#include "game/ui/window/TextSteps.h"
+#include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
 
 #include <algorithm>
@@ -33,6 +38,69 @@ std::uint64_t DiaryDateKey(std::uint32_t year, std::uint32_t month, std::uint32_
     key = key * 31 + DiaryCapLessOne(day, 30);
     key = key * 24 + std::min<std::uint32_t>(hour, 23);
     return key * 60 + std::min<std::uint32_t>(minute, 59);
+}
+
+void FormatDiarySlotTexts(const DiarySlotInfo& info, DiarySlotTexts* out) {
+    if (out == nullptr) return;
+    *out = DiarySlotTexts{};
+    if (!info.HoldsGame()) return;
+    auto row = [](std::uint32_t r) {
+        const char* t = GameTextSet().GetGameText(r);
+        return t != nullptr ? t : "";
+    };
+    FormatGameText(out->level, sizeof out->level, "%s%w ",
+                   {FormatArg::Text(row(2813)), FormatArg::Unsigned(static_cast<std::uint32_t>(info.level))});
+    FormatGameText(out->playTime, sizeof out->playTime, "%#03w%s%#02w",
+                   {FormatArg::Unsigned(info.playSeconds / 3600 % 1000), FormatArg::Text(row(2829)),
+                    FormatArg::Unsigned(info.playSeconds / 60 % 60)});
+    const std::uint32_t language = GetLoadTextLanguage();
+    if (!IsLatinScriptLanguage()) {
+        const char* sep = row(2832);
+        FormatGameText(out->date, sizeof out->date, "%#04w%s%#02w%s%#02w%s%#02w%s%#02w",
+                       {FormatArg::Unsigned(info.year), FormatArg::Text(sep), FormatArg::Unsigned(info.month),
+                        FormatArg::Text(sep), FormatArg::Unsigned(info.day), FormatArg::Text(sep),
+                        FormatArg::Unsigned(info.hour), FormatArg::Text(row(2829)), FormatArg::Unsigned(info.minute)});
+    } else {
+        const char* sep = row(language == 2 ? 2831 : 2832);
+        FormatGameText(out->date, sizeof out->date, "%#02w%s%#02w%s%#04w %#02w%s%#02w",
+                       {FormatArg::Unsigned(info.day), FormatArg::Text(sep), FormatArg::Unsigned(info.month),
+                        FormatArg::Text(sep), FormatArg::Unsigned(info.year), FormatArg::Unsigned(info.hour),
+                        FormatArg::Text(row(2829)), FormatArg::Unsigned(info.minute)});
+    }
+}
+
+void CUIDiarySlotPlate::DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDisplay* display, float x, float y) {
+    if (display == nullptr) return;
+    const float corner[2] = {x, y}, size[2] = {940.0f, 140.0f};
+    display->frame.SetFrame(corner, size, 63, 11, 1.0f);
+    QueueBlock(display->frame);
+    const std::int32_t colour = info.unusable != 0 ? 43 : 14;
+    if (!info.HoldsGame()) {
+        const bool latin = IsLatinScriptLanguage();
+        LayoutText(display->emptyText, CDiarySlotDisplay::kValueGlyphs, PlateText(3113), latin ? x + 470.0f : x + 326.0f,
+                   y + 56.0f, PlateStyle(32, 32, colour, latin ? 2 : 0), false, 0.0f);
+        QueueSprites(display->emptyText, CDiarySlotDisplay::kValueGlyphs);
+        return;
+    }
+    DiarySlotTexts texts;
+    FormatDiarySlotTexts(info, &texts);
+    LayoutText(display->name, CDiarySlotDisplay::kNameGlyphs, info.name, x + 220.0f, y + 20.0f, PlateStyle(32, 32, colour), false, 0.0f);
+    LayoutText(display->level, CDiarySlotDisplay::kValueGlyphs, texts.level, x + 220.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
+    LayoutText(display->playTime, CDiarySlotDisplay::kValueGlyphs, texts.playTime, x + 470.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
+    LayoutText(display->date, CDiarySlotDisplay::kValueGlyphs, texts.date, x + 680.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
+    for (CPrimSprt* glyphs : {display->level, display->playTime, display->date})
+        QueueSprites(glyphs, CDiarySlotDisplay::kValueGlyphs);
+    QueueSprites(display->name, CDiarySlotDisplay::kNameGlyphs);
+}
+
+void CUIDiarySlotPlate::Draw(float x, float y) {
+    if (m_slot < 0) return;
+    DiarySlotInfo info;
+    GetDiarySlotInfo(&info, static_cast<std::uint32_t>(m_slot));
+    info.selected = m_selected;
+    info.resultGiven = m_resultGiven;
+    info.unusable = m_unusable;
+    DrawSlotInfo(info, &m_slotDisplay, x, y);
 }
 
 void CUIDiarySlotPlate::Reset() {
@@ -226,5 +294,11 @@ void CUIDiarySlotWnd::UpdateMain() {
 
 void CUIDiarySlotWnd::DrawMain() {
     if (m_visible == 0) return;
+    const float size[2] = {1044.0f, 692.0f};
+    m_frame.SetFrame(m_pos, size, 41, 1, 1.0f);
+    QueueBlock(m_frame);
     CMenuWindow::DrawMain();
+    for (std::uint32_t i = 0; i < kLineObjects; ++i)
+        if (lines[i].hasData) m_plates[i].Draw(lines[i].x, lines[i].y);
+    m_slot10Plate.Draw(m_pos[0] + 44.0f, m_pos[1] + 60.0f);
 }

@@ -3,17 +3,43 @@
 // slot 10 has a plate of its own above the list, reached by moving up from row 0. One
 // window serves saving, continuing, loading and the church's saving, chosen by a mode
 // that decides which slots may be chosen and where the cursor starts.
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
 
 class CUIDiarySlotWnd;
+struct DiarySlotInfo;
+
+// The value texts of one slot as its plate shows them; all empty for an empty slot.
+struct DiarySlotTexts {
+    char level[32] = "";
+    char playTime[32] = "";
+    char date[64] = "";
+};
+// Play time as hours (modulo 1000) and minutes, the date in the language's order.
+void FormatDiarySlotTexts(const DiarySlotInfo& info, DiarySlotTexts* out);
+
+// The primitives of one slot: the plate frame and the value texts' glyphs.
+struct CDiarySlotDisplay {
+    static constexpr std::uint32_t kNameGlyphs = 10, kValueGlyphs = 32;
+    CPrimStretch9 frame;
+    CPrimSprt name[kNameGlyphs];
+    CPrimSprt level[kValueGlyphs];
+    CPrimSprt playTime[kValueGlyphs];
+    CPrimSprt date[kValueGlyphs];
+    CPrimSprt emptyText[kValueGlyphs];
+};
 
 // One row's view of its slot, refreshed from its line each frame.
 class CUIDiarySlotPlate {
 public:
     void Reset();
     void Update(const CListLineBase* line, std::int32_t slot);
+    // The slot's summary with the plate's flags, laid out at the plate's corner.
+    void Draw(float x, float y);
+    static void DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDisplay* display, float x, float y);
 
     CUIDiarySlotWnd* m_owner = nullptr;
     std::int32_t m_slot = -1;
@@ -21,6 +47,7 @@ public:
     std::uint8_t m_selected = 0;
     std::uint8_t m_resultGiven = 0;
     std::uint8_t m_unusable = 0;
+    CDiarySlotDisplay m_slotDisplay;
 };
 
 class CUIDiarySlotWnd : public CMenuWindow {
@@ -60,6 +87,7 @@ public:
     std::uint8_t m_visible = 0;
     float m_pos[2] = {468.0f, 128.0f};
     std::int32_t m_mode = -1;
+    CPrimStretch9 m_frame;
 
 private:
     void MoveToSlot(std::int32_t slot);

@@ -223,3 +223,41 @@ TEST_F(DiarySlotTest, EmptyRowsAreRefusedAndTheListDoesNotWrap) {
 }
 
 } // namespace shoprig
+
+namespace shoprig {
+
+// The plate's value texts: hours modulo 1000, minutes, and the date in day, month,
+// year order for the Latin-script languages; nothing for an empty slot.
+TEST_F(DiarySlotTest, PlayTimeShowsHoursModuloAThousand) {
+    DiarySlotInfo info;
+    info.character = 0;
+    info.level = 42;
+    info.playSeconds = 1000 * 3600 + 7 * 3600 + 5 * 60 + 59;
+    info.year = 2031;
+    info.month = 2;
+    info.day = 9;
+    info.hour = 6;
+    info.minute = 4;
+    DiarySlotTexts texts;
+    FormatDiarySlotTexts(info, &texts);
+    // The number conversion writes full-width digits.
+    auto wide = [](const char* digits) {
+        std::string out;
+        for (const char* d = digits; *d != '\0'; ++d) out += std::string("\xEF\xBC") + static_cast<char>(0x90 + (*d - '0'));
+        return out;
+    };
+    const std::string time = texts.playTime;
+    EXPECT_EQ(time.find(wide("007")), 0u) << time;
+    EXPECT_EQ(time.rfind(wide("05")), time.size() - wide("05").size()) << time;
+    const std::string date = texts.date;
+    EXPECT_EQ(date.find(wide("09")), 0u) << date;
+    EXPECT_NE(date.find(wide("2031") + " " + wide("06")), std::string::npos) << date;
+    EXPECT_LT(date.find(wide("02")), date.find(wide("2031"))) << "day, month, then year";
+    EXPECT_NE(std::string(texts.level).find(wide("42")), std::string::npos);
+    info.character = -1;
+    FormatDiarySlotTexts(info, &texts);
+    EXPECT_STREQ(texts.playTime, "");
+    EXPECT_STREQ(texts.date, "");
+}
+
+} // namespace shoprig
