@@ -2,7 +2,9 @@
 
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
+#include "game/ui/query/PartyQueries.h"
 
 #include <initializer_list>
 
@@ -38,6 +40,13 @@ std::int32_t CampShopSpeaker(std::int32_t index) {
     return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
+// The keeper's shop notice on the camp field's marker layer, looked up by the family
+// the camp seated at the counter.
+void CampShopRemoveNotice(CUICampShop* /*shop*/, std::int32_t counter) {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
+    GetCampScreenParts().GetMarkers().RemoveNotice(GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
+}
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -67,6 +76,7 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
+    SetShopNoticeRemover(CampShopRemoveNotice);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
     shared = ShopShared{};
     shared.goodsList = &goodsList;

@@ -455,6 +455,9 @@ void CUIShopModuleChurch::OnEnterState() {
     OpenWindows();
     switch (state) {
     case 0:
+        saved = 0;
+        RemoveKeeperShopNotice(kChurchCounter);
+        break;
     case 1:
     case 4: saved = 0; break;
     case 13: {
@@ -656,6 +659,7 @@ void CUIShopModuleChurch::Step() {
     case kEntryState: {
         stoneJingle = 0;
         stoneList.rememberedCursor = -1;
+        RemoveKeeperShopNotice(kChurchCounter);
         std::uint32_t* flags = ChurchCounterIntroFlags();
         if (IsChurchOptionOpen()) {
             if (flags != nullptr) *flags |= kChurchIntroBit;

@@ -38,6 +38,8 @@ public:
     static constexpr std::uint32_t kStoneIntroBit = 1u << 1;
     static constexpr std::uint64_t kSceneExitFlag = 0x400;
     static constexpr std::int32_t kEndGameResult = 5;
+    // The church's place among the camp shop's counters.
+    static constexpr std::int32_t kChurchCounter = 2;
 
     // Binds the church to its camp shop and sets up, once, each of its windows that the
     // last Term put away.

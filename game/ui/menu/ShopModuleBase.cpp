@@ -5,6 +5,7 @@
 
 namespace {
 ShopMessageWindowOf g_shopMessageWindowOf = nullptr;
+ShopNoticeRemover g_shopNoticeRemover = nullptr;
 
 // Shown and not yet acknowledged by the player: the flow waits on it.
 bool ShopMessagePending(const CTalkWindow* window) {
@@ -13,6 +14,11 @@ bool ShopMessagePending(const CTalkWindow* window) {
 } // namespace
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
+void SetShopNoticeRemover(ShopNoticeRemover remover) { g_shopNoticeRemover = remover; }
+
+void CUIShopModuleBase::RemoveKeeperShopNotice(std::int32_t counter) const {
+    if (g_shopNoticeRemover != nullptr && owner != nullptr) g_shopNoticeRemover(owner, counter);
+}
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {
     return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;

@@ -73,7 +73,14 @@ public:
 protected:
     CTalkWindow* MessageWindow() const;
     ShopShared* Shared() const;
+    // The shop notice over the counter's keeper taken down (a story notice stays).
+    void RemoveKeeperShopNotice(std::int32_t counter) const;
 };
+
+// The camp's marker layer as a visit reaches it through its owner; the camp shop
+// installs it (null: no notices to take down).
+using ShopNoticeRemover = void (*)(CUICampShop* owner, std::int32_t counter);
+void SetShopNoticeRemover(ShopNoticeRemover remover);
 
 // The camp's message window as the modules reach it through their owner; the camp
 // shop, which lives above this folder, installs the answer (null: no window, and the

@@ -10,6 +10,8 @@
 #include "game/main/SaveDataJob.h"
 #include "game/main/SaveRequest.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/camp/CampMarkers.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/menu/ChurchShop.h"
 #include "platform/Thread.h"
 #include "tests/game/ui/SkillTreeFixture.h"
@@ -55,7 +57,6 @@ protected:
         }));
     }
     void TearDown() override {
-        if (CUIPlayLog::Get() != nullptr) CUIPlayLog::Destroy();
         Shop().LeaveModule();
         ShutdownWorkerThreadMgr();
         CSaveDataJob::Destroy();
@@ -254,8 +255,6 @@ TEST_F(ChurchTest, SavingDisabledNamesItsReason) {
 // Ending the game: the fade reaches black after 120 frames and only then, once the row
 // is confirmed, the scene's exit is asked for with result 5 and back to the title.
 TEST_F(ChurchTest, EndingTheGameWaitsForTheFade) {
-    CBattleEnv::Create();
-    CUIPlayLog::Create();
     WriteFirstSave();
     EnterSlotWindow();
     TapOn(Church().slotWindow, kDecide);
@@ -281,7 +280,6 @@ TEST_F(ChurchTest, EndingTheGameWaitsForTheFade) {
     EXPECT_NE(env->GetPendingSetMask() & CUIShopModuleChurch::kSceneExitFlag, 0u);
     EXPECT_EQ(env->GetResult(), 5);
     EXPECT_EQ(CUIPlayLog::Get()->backToTitle, 1);
-    CBattleEnv::Destroy();
 }
 
 // With the church option closed the top menu offers three services and the advice one
@@ -351,6 +349,24 @@ TEST_F(ChurchTest, RequestedVisitsSpeakTheirLinesOnly) {
         EXPECT_TRUE(fixtures::SaveImage(Working()) == before) << "no introduction was given";
         Shop().LeaveModule();
     }
+}
+
+// A visit takes down the shop notice over the keeper; a requested visit leaves it.
+TEST_F(ChurchTest, AVisitTakesDownTheKeepersShopNotice) {
+    camp->GetPartySlots().keeperFamilyId[CUIShopModuleChurch::kChurchCounter] = 21;
+    CCampMarkerLayer& markers = GetCampScreenParts().GetMarkers();
+    markers.Reset();
+    markers.AddNotice(21, CCampMarkerLayer::kShopNotice);
+    ASSERT_GE(markers.GetNoticeKind(21), 0);
+    Shop().StartRequestedChurchVisit(1);
+    ShopFrames(3);
+    EXPECT_GE(markers.GetNoticeKind(21), 0) << "a requested visit";
+    Shop().LeaveModule();
+    StartCounter(CUICampShop::kChurch);
+    ShopFrames(2);
+    EXPECT_EQ(markers.GetNoticeKind(21), -1);
+    Shop().LeaveModule();
+    markers.Reset();
 }
 
 // The church introduction comes once per save with the option closed; with it open the
