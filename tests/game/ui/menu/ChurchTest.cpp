@@ -187,7 +187,17 @@ TEST_F(ChurchTest, AUsedSlotAsksBeforeItIsOverwritten) {
     Answer(false);
     EXPECT_EQ(Church().state, 15);
     EXPECT_EQ(Church().saved, 0);
+    Leave();
+    Shop().LeaveModule();
+
+    const fixtures::Bytes before = fixtures::SaveImage(Working());
+    EnterSlotWindow();
+    TapOn(Church().slotWindow, kCancel);
+    ShopFrames(2);
+    EXPECT_EQ(Church().state, 15) << "a cancelled slot window saves nothing";
+    EXPECT_FALSE(Church().slotWindow.IsRegistered());
     TalkUntil(19);
+    EXPECT_TRUE(fixtures::SaveImage(Working()) == before);
 }
 
 // A save that cannot be made goes to the not-saved row with one log line and the saved
