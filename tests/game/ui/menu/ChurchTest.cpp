@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace shoprig {
@@ -655,6 +656,52 @@ TEST_F(ChurchResetTest, ThePriceDoesNotWrap) {
     Church().state = 59;
     Church().OnYesNoDecided(true);
     EXPECT_EQ(Church().nextState, 68);
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+// Random keys and confirms over many visits: the block stays valid and within its
+// ranges whatever the church was asked.
+TEST_F(ChurchStoneTest, RandomPlayKeepsTheSaveSound) {
+    // No save image is loaded, so each save fails at once and the play does not hang on
+    // the worker's timing: the same keys reach the same states every run.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    static constexpr std::uint8_t kKeys[] = {kUp, kDown, kLeft, kRight, kDecide, kCancel, kNoKey};
+    int visits = 0;
+    std::set<std::int32_t> states;
+    for (int frame = 0; frame < 20000; ++frame) {
+        // A finished visit, or the end of the game, which stops the camp: a fresh visit.
+        if (!Church().IsActive() || Church().state == 54) {
+            Shop().LeaveModule();
+            StartCounter(CUICampShop::kChurch);
+            ++visits;
+        }
+        if (next(4) == 0) Message().textBox.pageDone = 1;
+        if (next(6) == 0) Message().textBox.advanced = 1;
+        if (Church().state == 3 && next(3) == 0) Message().state = CTalkWindow::kIdle;
+        if (next(40) == 0 && Church().state == 27) CUIShopModuleChurch::OnWindowDecided(&Church(), static_cast<std::int32_t>(next(12)) - 1);
+        if (next(30) == 0) Shop().ForwardYesNoDecided(&Shop(), next(2) == 0);
+        if (next(25) == 0 && (Church().state == 25 || Church().state == 73)) {
+            CUIShopOperateWnd& w = Church().state == 25 ? Church().stoneAction : Church().advice;
+            w.result = static_cast<std::int32_t>(next(3)) - 1;
+            w.resultReady = true;
+        }
+        const std::uint8_t key = kKeys[next(sizeof kKeys)];
+        Run({{key, 1}});
+        states.insert(Church().state);
+        ASSERT_LE(Working().gold, CGameSaveData::kMaxGold);
+        for (std::int32_t i = 0; i < 9; ++i) ASSERT_TRUE(Working().slotList[i] == -1 || (Working().slotList[i] >= 0 && Working().slotList[i] <= 9));
+    }
+    EXPECT_GT(visits, 1);
+    EXPECT_GE(states.size(), 50u) << "the play reached the services: " << ::testing::PrintToString(states);
+    EXPECT_TRUE(Working().IsValid());
+    EXPECT_TRUE(fixtures::SaveRoundTrips(Working()));
 }
 
 } // namespace shoprig
