@@ -189,5 +189,9 @@ bool CSaveDataJob::IsSavingEnabled() { return s_job && !s_job->m_dataMismatch.lo
 void CSaveDataJob::SetSavingEnabled(bool on) {
     if (s_job) s_job->m_savingEnabled.store(on ? 1 : 0);
 }
+bool CSaveDataJob::GetFileFlag() { return s_job && s_job->m_fileFlag.load(); }
+void CSaveDataJob::SetFileFlag(bool on) {
+    if (s_job) s_job->m_fileFlag.store(on ? 1 : 0);
+}
 std::uint32_t CSaveDataJob::GetPackedSize() { return s_job ? s_job->m_packedSize : 0; }
 const std::uint8_t* CSaveDataJob::GetFileBuffer() { return s_job ? s_job->m_file : nullptr; }

@@ -71,6 +71,10 @@ public:
     static void SetDataMismatch(bool on);
     static bool IsSavingEnabled();
     static void SetSavingEnabled(bool on);
+    // The save file was listed with a status the storage keeps for itself; the church
+    // then names that reason when it refuses to save. Never raised by the files here.
+    static bool GetFileFlag();
+    static void SetFileFlag(bool on);
 
     // The bytes of the last packed write (tests and benchmarks).
     static std::uint32_t GetPackedSize();
@@ -97,4 +101,5 @@ private:
     std::atomic<std::uint8_t> m_unreadable{0};
     std::atomic<std::uint8_t> m_exists{0};
     std::atomic<std::uint8_t> m_savingEnabled{1};
+    std::atomic<std::uint8_t> m_fileFlag{0};
 };

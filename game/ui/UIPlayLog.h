@@ -28,6 +28,8 @@ public:
     std::int32_t menuCursor[kMenuCursors] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The next scene fades in with the special fade (a movie ended in white).
     std::uint8_t useSpecialFade = 0;
+    // The player ended the game at the church: the scene's end goes back to the title.
+    std::uint8_t backToTitle = 0;
 
 private:
     CUIPlayLog() = default;

@@ -6,6 +6,7 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
+#include "game/ui/query/PartyQueries.h"
 
 #include <initializer_list>
 
@@ -49,6 +50,13 @@ void PlayKeeperMotion(std::int32_t family, std::int32_t motion) {
     if (army.IsActorBacked()) RequestActorMotion(army.GetActorId(), motion);
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
+// The keeper's shop notice on the camp field's marker layer, looked up by the family
+// the camp seated at the counter.
+void CampShopRemoveNotice(CUICampShop* /*shop*/, std::int32_t counter) {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
+    GetCampScreenParts().GetMarkers().RemoveNotice(GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
+}
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -78,6 +86,7 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
+    SetShopNoticeRemover(CampShopRemoveNotice);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
     shared = ShopShared{};
     shared.goodsList = &goodsList;
@@ -85,6 +94,8 @@ void CUICampShop::Init() {
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
     shared.characterSelect = &characterSelect;
+    shared.goldValue = &goldValue;
+    shared.goldPanelPoint = goldPanelPoint;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
@@ -95,6 +106,7 @@ void CUICampShop::Init() {
     m_quest.clerkNoticeSeen = [](std::int32_t family) { GetCampScreenParts().GetMarkers().RemoveNotice(family, false); };
     m_theater.Init(this);
     m_bar.Init(this);
+    m_church.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -142,7 +154,7 @@ void CUICampShop::Term() {
     m_bar.Term();
     m_weapon.owner = nullptr;
     m_guard.owner = nullptr;
-    m_church.owner = nullptr;
+    m_church.Term();
     m_medal.owner = nullptr;
     m_post.owner = nullptr;
     goodsList.Terminate();
@@ -162,6 +174,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_commendation.speaker = CampShopSpeaker(index);
     m_commendation.keeperUnit = keeperUnit;
     m_quest.speaker = CampShopSpeaker(index);
+    m_church.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }
@@ -170,6 +183,7 @@ void CUICampShop::StartRequestedChurchVisit(std::int32_t kind) {
     if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
     m_currentIndex = kChurch;
     m_current = &m_church;
+    m_church.speaker = CampShopSpeaker(kChurch);
     m_church.Start(0);
     m_church.BeginRequestedVisit(kind);
 }

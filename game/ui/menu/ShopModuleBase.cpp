@@ -6,6 +6,7 @@
 
 namespace {
 ShopMessageWindowOf g_shopMessageWindowOf = nullptr;
+ShopNoticeRemover g_shopNoticeRemover = nullptr;
 
 // Shown and not yet acknowledged by the player: the flow waits on it.
 bool ShopMessagePending(const CTalkWindow* window) {
@@ -19,6 +20,11 @@ std::uint32_t* CounterIntroFlags() {
 }
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
+void SetShopNoticeRemover(ShopNoticeRemover remover) { g_shopNoticeRemover = remover; }
+
+void CUIShopModuleBase::RemoveKeeperShopNotice(std::int32_t counter) const {
+    if (g_shopNoticeRemover != nullptr && owner != nullptr) g_shopNoticeRemover(owner, counter);
+}
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {
     return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;

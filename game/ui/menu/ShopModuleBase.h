@@ -85,11 +85,17 @@ protected:
     void CloseFarewell();
     void StepFarewellEnd();
     ShopShared* Shared() const;
+    // The shop notice over the counter's keeper taken down (a story notice stays).
+    void RemoveKeeperShopNotice(std::int32_t counter) const;
 };
 
 // The save's word of counter introductions already given (one bit a counter); null
 // without game data.
 std::uint32_t* CounterIntroFlags();
+// The camp's marker layer as a visit reaches it through its owner; the camp shop
+// installs it (null: no notices to take down).
+using ShopNoticeRemover = void (*)(CUICampShop* owner, std::int32_t counter);
+void SetShopNoticeRemover(ShopNoticeRemover remover);
 
 // The camp's message window as the modules reach it through their owner; the camp
 // shop, which lives above this folder, installs the answer (null: no window, and the
@@ -106,6 +112,9 @@ struct ShopShared {
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
     CPartWindow* parameterWindow = nullptr;
+    // The camp shop's gold panel: the value it shows and where it stands.
+    std::uint32_t* goldValue = nullptr;
+    float* goldPanelPoint = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
 };

@@ -4,6 +4,7 @@
 // a few updates and hands the field back.
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/menu/CommendationCounter.h"
+#include "game/ui/menu/ChurchShop.h"
 #include "game/ui/menu/PostOffice.h"
 #include "game/ui/menu/QuestCounter.h"
 #include "game/ui/menu/MedalExchange.h"
@@ -14,24 +15,6 @@
 
 #include <cstdint>
 
-
-class CUIShopModuleChurch : public CUIShopModuleBase {
-public:
-    static constexpr std::int32_t kRequestedVisitState = 79;
-    static constexpr std::int32_t kOutcomeState = 82;
-
-    void ShowStateMessage() override {}
-    // The requested visit and the outcome run the greeting flow until the church's own
-    // states exist, so a requested visit still ends.
-    void Step() override;
-    // Called right after Start for a visit the camp was asked for, so the entry state
-    // never runs: kind 0 the requested visit, 1 and 2 the outcome without and with its
-    // flag; any other kind changes nothing.
-    void BeginRequestedVisit(std::int32_t kind);
-
-    std::uint8_t requestedVisit = 0;
-    std::uint8_t outcome = 0;
-};
 
 class CUIShopModuleAlchemist : public CUIShopModuleBase {
 public:

@@ -227,9 +227,14 @@ std::int32_t SumMemoRewardLevels() {
     return sum;
 }
 
+bool IsChurchOptionOpen() {
+    const CGameSaveData* data = GetCurrentGameData();
+    return data != nullptr && (data->flagWords3388[0] >> kChurchShelfFeature & 1u) != 0;
+}
+
 bool HasNewRecoverStone() {
     const CGameSaveData* data = GetCurrentGameData();
-    if (!data || (data->flagWords3388[0] >> kChurchShelfFeature & 1u) == 0) return false;
+    if (!IsChurchOptionOpen()) return false;
     for (std::int32_t id = 0; id <= 9; ++id) {
         const CRecoverStoneFixData* stone = FindRecoverStoneRecord(id);
         if (stone && stone->IsAvailable(ShopLevel(*data)) && !TestBit(data->marks10Seen, id)) return true;

@@ -26,6 +26,8 @@ std::int32_t ListStoneShelf(std::int32_t* out, std::int32_t capacity);
 // The slot the stone went into (the shelf is then re-sorted), or -1.
 std::int32_t BuyRecoverStone(std::int32_t stoneId);
 void RemoveRecoverStone(std::int32_t slot);
+// The church's option (game flag 7): the cure-stone service and its advice.
+bool IsChurchOptionOpen();
 // The shelf is open (feature bit 7) and a stone on sale at the shop level was never
 // seen there.
 bool HasNewRecoverStone();

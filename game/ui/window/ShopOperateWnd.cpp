@@ -4,6 +4,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/query/ProgressQueries.h"
+#include "game/ui/query/ShopServices.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ constexpr ShopOperateKind kShopOperateKinds[CUIShopOperateWnd::kKinds] = {
     {488, 0, 0, {3793, 3794, -1, -1}, 0x2},      {318, 0, 0, {3869, -1, -1, -1}, 0x1},
     {318, 0, 0, {3737, 3738, 3739, 3740}, 0xF}, {416, 0, 0, {3999, -1, -1, -1}, 0x1},
 };
-
-// The church's advice entry shows once its option is open (game flag 7).
-bool IsChurchOptionOpen() {
-    const CGameSaveData* block = GetCurrentGameData();
-    return block != nullptr && block->GetContentFlag(7);
-}
 
 } // namespace
 

@@ -53,7 +53,8 @@ TEST_F(ShopOperateWndTest, EachKindSizesAndFillsTheWindow) {
         {13, false, 416, 1, 80, 808},
     };
     for (const Case& c : cases) {
-        block->SetContentFlag(7, c.churchOption);
+        // The church option is game flag 7, the word the cure-stone shelf reads too.
+        block->flagWords3388[0] = c.churchOption ? 1u << 7 : 0u;
         CUIShopOperateWnd window;
         window.Setup(c.kind, 1140.0f, 760.0f);
         EXPECT_EQ(window.kind, c.kind);

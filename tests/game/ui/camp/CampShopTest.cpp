@@ -127,13 +127,7 @@ TEST_F(ShopModuleTest, TheChurchEntersItsRequestedVisitsWithoutItsEntryState) {
         EXPECT_EQ(church.nextState, c.next) << c.kind;
         EXPECT_EQ(church.requestedVisit, c.requested) << c.kind;
         EXPECT_EQ(church.outcome, c.outcome) << c.kind;
-        // Until the church's own states exist the visit still ends.
-        int frames = 0;
-        while (church.IsActive() && frames < 10) {
-            church.Update();
-            ++frames;
-        }
-        EXPECT_FALSE(church.IsActive()) << c.kind;
+        church.Term();
     }
 }
 

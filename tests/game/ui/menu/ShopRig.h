@@ -17,6 +17,7 @@
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -74,14 +75,33 @@ protected:
     void StartCounter(std::int32_t index) { Shop().StartModule(index); }
 
     // One frame at the rig's step: the pad read, the message window, then the current
-    // module while it is active.
+    // module while it is active. With runWindows the screen's windows take their turns
+    // as the running frame gives them: the focus window's input before the module, every
+    // registered window's update after it (those their owner runs are skipped), then
+    // the module's drawing.
     void ShopFrame() {
         Step();
         Message().Update();
         if (tickWindows) TickWindows();
+        CUIWindow* focus = camptest::g_campScreen.focus;
+        const bool focusRegistered = std::find(camptest::g_campScreen.slots.begin(), camptest::g_campScreen.slots.end(),
+                                               focus) != camptest::g_campScreen.slots.end();
+        if (runWindows && focus != nullptr && focusRegistered && !focus->IsBusy() && !focus->IsFrameSkip())
+            focus->UpdateInput();
         if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
             module->Update();
             if (trail.empty() || trail.back() != module->state) trail.push_back(module->state);
+        }
+        if (runWindows) {
+            const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
+            for (CUIWindow* window : windows)
+                if (!window->IsFrameSkip()) window->Update();
+            // The camp draws the current module every frame; some of them step their
+            // animations in their drawing.
+            if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
+                module->Draw(0);
+                module->DrawFront();
+            }
         }
         ++frames;
     }
@@ -185,6 +205,8 @@ protected:
     bool tickWindows = false;
     // The current counter's states in the order they were entered, one entry a change.
     std::vector<std::int32_t> trail;
+    // The running frame's window turns and drawing (see ShopFrame).
+    bool runWindows = false;
 };
 
 } // namespace shoprig
