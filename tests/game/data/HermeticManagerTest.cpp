@@ -192,7 +192,6 @@ TEST(HermeticManager, TransferRefusalsChangeNothing) {
         {"different accessory ids", other, 0, donor, 0},
         {"two weapons", weapon, 0, weapon2, 0},
         {"empty donor slot", full, 0, donor, 1},
-        {"negative donor slot", full, 0, donor, -1},
         {"rolled bonus empty into a free slot", other, 5, otherDonor, 3},
         {"rolled bonus empty into slot 0", other, 0, otherDonor, 3},
         {"no such entry", 998, 0, donor, 0},
@@ -204,6 +203,24 @@ TEST(HermeticManager, TransferRefusalsChangeNothing) {
         EXPECT_TRUE(w.Data().equipmentBag.GetEntry(otherDonor)->IsOccupied()) << c.what;
         EXPECT_TRUE(w.Data().equipmentBag.GetEntry(weapon2)->IsOccupied()) << c.what;
     }
+}
+
+// The alchemist's -1 means "roll a bonus" as a donor slot and "the first free slot" as
+// a target slot, the same as 3 and above.
+TEST(HermeticManager, MinusOneRollsABonusIntoTheFirstFreeSlot) {
+    AlchemyWorld w;
+    const std::int32_t t = w.Data().AddAccessoryById(40);
+    const std::int32_t d = w.Data().AddAccessoryById(40);
+    ASSERT_TRUE(w.Data().equipmentBag.GetEntry(t)->item.AddBonus(1, 10));
+    // Draw 65 falls on candidate 2 (type 7, ladder 3); draw 60 on its second tier: 20 + 5.
+    SetRandomState(StateDrawing({65, 60}));
+    EXPECT_EQ(w.H().TransferBonus(t, -1, d, -1), t);
+    const CBagItem& item = w.Data().equipmentBag.GetEntry(t)->item;
+    EXPECT_EQ(item.slots[0].type, 1);
+    EXPECT_EQ(item.slots[1].type, 7);
+    EXPECT_EQ(item.slots[1].value, 25);
+    EXPECT_EQ(w.Data().gold, 500u);
+    EXPECT_FALSE(w.Data().equipmentBag.GetEntry(d)->IsOccupied());
 }
 
 TEST(HermeticManager, ConsumingAndRemovingNeedGameData) {
