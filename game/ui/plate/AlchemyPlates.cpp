@@ -34,28 +34,6 @@ bool IsCurrentRecipeKnown(std::int32_t r) {
     return data != nullptr && r >= 0 && r <= 199 && data->IsRecipeKnown(r);
 }
 
-// The value text of a bonus slot: whole types the sign and the number, the others the
-// number, the decimal mark, the tenths and the per-cent sign (the sign only below 100).
-void FormatBonusSlotValue(char* out, std::uint32_t size, const CBagBonusSlot& b, bool wide) {
-    const std::int32_t v = b.value;
-    const std::int32_t w = v / 10;
-    const std::int32_t f = std::clamp(v - 10 * w, 0, 9);
-    const std::uint32_t uw = static_cast<std::uint32_t>(std::max(w, 0)), uf = static_cast<std::uint32_t>(f);
-    const char* sign = PlateText(kSignText);
-    const char* point = PlateText(kPointText);
-    const char* percent = PlateText(kPercentText);
-    if (IsBonusTypeWhole(b.type)) {
-        if (wide) FormatString(out, size, "%s%w", sign, uw);
-        else FormatString(out, size, "%s%d", sign, w);
-    } else if (w <= 99) {
-        if (wide) FormatString(out, size, "%s%w%s%w%s", sign, uw, point, uf, percent);
-        else FormatString(out, size, "%s%d%s%d%s", sign, w, point, f, percent);
-    } else {
-        if (wide) FormatString(out, size, "%w%s%w%s", uw, point, uf, percent);
-        else FormatString(out, size, "%d%s%d%s", w, point, f, percent);
-    }
-}
-
 // One bonus row at the origin: the name and value of a used slot, else the empty-slot
 // text (or nothing) with the value emptied.
 void LayoutBonusRow(SBonusLine& row, float X, float Y, const CBagBonusSlot* b, bool emptyText, std::int32_t colour,
@@ -84,6 +62,26 @@ void LayoutCursorRow(CPrimStretch9& frame, float X, float Y) {
 }
 
 } // namespace
+
+void FormatBonusSlotValue(char* out, std::uint32_t size, const CBagBonusSlot& b, bool wide) {
+    const std::int32_t v = b.value;
+    const std::int32_t w = v / 10;
+    const std::int32_t f = std::clamp(v - 10 * w, 0, 9);
+    const std::uint32_t uw = static_cast<std::uint32_t>(std::max(w, 0)), uf = static_cast<std::uint32_t>(f);
+    const char* sign = PlateText(kSignText);
+    const char* point = PlateText(kPointText);
+    const char* percent = PlateText(kPercentText);
+    if (IsBonusTypeWhole(b.type)) {
+        if (wide) FormatString(out, size, "%s%w", sign, uw);
+        else FormatString(out, size, "%s%d", sign, w);
+    } else if (w <= 99) {
+        if (wide) FormatString(out, size, "%s%w%s%w%s", sign, uw, point, uf, percent);
+        else FormatString(out, size, "%s%d%s%d%s", sign, w, point, f, percent);
+    } else {
+        if (wide) FormatString(out, size, "%w%s%w%s", uw, point, uf, percent);
+        else FormatString(out, size, "%d%s%d%s", w, point, f, percent);
+    }
+}
 
 void CAlchemistAccessoryPlate::Init(const ItemPlateParams& params) {
     CWeaponPlateBase::Init(params);

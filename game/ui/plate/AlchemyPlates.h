@@ -8,6 +8,11 @@
 
 #include <cstdint>
 
+// The value text of a bonus slot in tenths: whole types the sign and the whole number,
+// the others the number, the decimal mark, the tenth and the per-cent sign (the sign
+// only below 100); wide writes full-width digits.
+void FormatBonusSlotValue(char* out, std::uint32_t size, const CBagBonusSlot& b, bool wide);
+
 class CAlchemistAccessoryPlate : public CWeaponPlateBase {
 public:
     void BindData(const void* data, bool enabled) override;
