@@ -145,3 +145,23 @@ std::int32_t CHermeticManager::TransferBonus(std::int32_t target, std::int32_t t
     RemoveEquipment(donor);
     return target;
 }
+
+bool GetRecipeIngredients(std::int32_t recipeId, CBagItem* first, CBagItem* second) {
+    CBagItem* out[2] = {first, second};
+    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        if (out[i] == nullptr) continue;
+        out[i]->Init();
+        if (recipe == nullptr || recipe->materialIds[i] == 0xFFFF) continue;
+        const bool accessory = recipe->materialKinds[i] == 1;
+        const std::uint8_t count = accessory ? 1 : recipe->materialCounts[i];
+        *out[i] = CBagItem::Make(accessory ? CBagItem::kAccessory : CBagItem::kItem,
+                                 static_cast<std::int16_t>(recipe->materialIds[i]), count);
+    }
+    return recipe != nullptr;
+}
+
+std::int32_t GetRecipeParam(std::int32_t recipeId) {
+    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    return recipe != nullptr ? recipe->productAccessoryId : -1;
+}

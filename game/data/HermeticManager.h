@@ -29,3 +29,10 @@ public:
     bool ConsumeMaterial(std::int32_t itemId, std::int32_t count);
     bool RemoveEquipment(std::int32_t equipmentIndex);
 };
+
+// A recipe's two ingredients as bag items: a material (kind 0) as that item with its
+// count, an accessory (kind 1) as one of that accessory. False, both emptied, for a
+// recipe outside 0..199 or without a record.
+bool GetRecipeIngredients(std::int32_t recipeId, CBagItem* first, CBagItem* second);
+// The accessory a recipe makes; -1 without the recipe.
+std::int32_t GetRecipeParam(std::int32_t recipeId);

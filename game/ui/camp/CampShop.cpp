@@ -3,6 +3,7 @@
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampTalk.h"
+#include "game/stage/GimmickCalls.h"
 
 #include <initializer_list>
 
@@ -32,6 +33,10 @@ public:
     }
 };
 CampShrineTalkQueue g_campShrineTalkQueue;
+
+// The alchemist's cauldron is the camp stage's gimmick 0.
+constexpr AlchemistCauldronOps kCampCauldron = {SetGimmickMotionState, IsGimmickMotionDone, RequestGimmickEffect,
+                                                StopGimmickEffects};
 
 // The keeper's character speaks for the counter; none past the eleven.
 std::int32_t CampShopSpeaker(std::int32_t index) {
@@ -68,17 +73,21 @@ void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
+    SetAlchemistCauldronOps(&kCampCauldron);
     shared = ShopShared{};
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
     shared.characterSelect = &characterSelect;
+    shared.goldValue = &goldValue;
+    shared.goldPoint = goldPanelPoint;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
     m_medal.Init(this);
     m_theater.Init(this);
+    m_alchemist.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -143,6 +152,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_shrine.keeperUnit = keeperUnit;
     m_theater.speaker = CampShopSpeaker(index);
     m_medal.speaker = CampShopSpeaker(index);
+    m_alchemist.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }
@@ -163,7 +173,10 @@ void CUICampShop::LeaveModule() {
 }
 
 void CUICampShop::Draw() {
-    if (m_current != nullptr && m_current->IsActive()) m_current->DrawFront();
+    if (m_current != nullptr && m_current->IsActive()) {
+        m_current->Draw(0);
+        m_current->DrawFront();
+    }
 }
 
 void CUICampShop::ClearYesNoCallback() {

@@ -92,6 +92,9 @@ struct ShopShared {
     CPartWindow* parameterWindow = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
+    // The camp shop's gold display: the value it shows and its top-left point.
+    std::uint32_t* goldValue = nullptr;
+    float* goldPoint = nullptr;
 };
 using ShopSharedOf = ShopShared* (*)(CUICampShop* owner);
 void SetShopSharedOf(ShopSharedOf of);

@@ -2,6 +2,7 @@
 // The camp's eleven counters. Until each counter's own visit is built it runs the
 // base greeting-and-farewell flow with no message of its own, so a visit ends within
 // a few updates and hands the field back.
+#include "game/ui/menu/AlchemistShop.h"
 #include "game/ui/menu/PostOffice.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/menu/ShopModuleBase.h"
@@ -40,11 +41,6 @@ public:
     void Term() { owner = nullptr; }
 };
 class CUIShopModuleCommendation : public CUIShopModuleBase {
-public:
-    void ShowStateMessage() override {}
-    void Term() { owner = nullptr; }
-};
-class CUIShopModuleAlchemist : public CUIShopModuleBase {
 public:
     void ShowStateMessage() override {}
     void Term() { owner = nullptr; }

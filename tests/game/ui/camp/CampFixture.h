@@ -123,7 +123,7 @@ class CampWindowFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        ASSERT_TRUE(CreateMenuValuePool(2048));
+        ASSERT_TRUE(CreateMenuValuePool(4096));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));
