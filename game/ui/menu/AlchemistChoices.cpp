@@ -473,8 +473,8 @@ void CUIShopModuleAlchemist::StepResult() {
     AnimateResultBanner(s);
     if (IsBGMPlaying() && GetTargetBGMId() == kJingle) return;
     CTalkWindow* w = MessageWindow();
-    if (Shown() && w != nullptr) w->textBox.inputEnabled = 1;
-    if (!Confirmed()) return;
+    if (PageShown() && w != nullptr) w->textBox.inputEnabled = 1;
+    if (!PageConfirmed()) return;
     if (g_cauldron != nullptr) {
         g_cauldron->stopEffects(kCauldron);
         g_cauldron->setMotionState(kCauldron, 3, 0);

@@ -98,12 +98,6 @@ std::int32_t Voice(std::uint32_t row) {
     }
 }
 
-bool AlchemistOpen() {
-    const CGameSaveData* game = GetCurrentGameData();
-    const std::uint32_t flag = CUIShopModuleAlchemist::kOpenFlag;
-    return game != nullptr && ((game->flagWords3388[flag / 32] >> (flag % 32)) & 1u) != 0;
-}
-
 // The value text of a bonus: whole types v / 10, the others whole part, decimal mark,
 // tenth and the per-cent sign (a few types without the tenth).
 void BonusValueText(char* out, std::uint32_t size, const CBagBonusSlot& bonus) {
@@ -181,16 +175,6 @@ void CUIShopModuleAlchemist::Term() {
         menu->Terminate();
     }
     owner = nullptr;
-}
-
-bool CUIShopModuleAlchemist::Shown() const {
-    const CTalkWindow* w = MessageWindow();
-    return w == nullptr || w->textBox.pageDone != 0;
-}
-
-bool CUIShopModuleAlchemist::Confirmed() const {
-    const CTalkWindow* w = MessageWindow();
-    return w == nullptr || w->textBox.advanced != 0;
 }
 
 // The row with its values: Korean and Traditional Chinese fill its placeholders, the
@@ -320,7 +304,7 @@ void CUIShopModuleAlchemist::ShowLine(std::int32_t s) {
 }
 
 void CUIShopModuleAlchemist::ShowStateMessage() {
-    if (!AlchemistOpen()) {
+    if (!IsStoryFlagSet(kOpenFlag)) {
         CTalkWindow* w = MessageWindow();
         if (w == nullptr) return;
         if (state == 0) {
@@ -347,7 +331,7 @@ void CUIShopModuleAlchemist::CloseWindow(CPartWindow* window) {
 }
 
 void CUIShopModuleAlchemist::OnEnterState() {
-    if (!AlchemistOpen()) return;
+    if (!IsStoryFlagSet(kOpenFlag)) return;
     const std::int32_t s = state;
     ShopShared* shared = Shared();
     // The camp's yes/no, cursor on no where the question risks a worn piece.
@@ -443,28 +427,19 @@ void CUIShopModuleAlchemist::GiveFirstMaterial(std::uint32_t index) {
 }
 
 void CUIShopModuleAlchemist::Step() {
-    if (!AlchemistOpen()) {
+    if (!IsStoryFlagSet(kOpenFlag)) {
         CUIShopModuleBase::Step();
         return;
     }
     ShopShared* shared = Shared();
     if (shared != nullptr && shared->goldValue != nullptr) *shared->goldValue = GetGold();
     CTalkWindow* w = MessageWindow();
-    const bool shown = Shown();
-    const bool confirmed = Confirmed();
+    const bool shown = PageShown();
+    const bool confirmed = PageConfirmed();
     const std::uint32_t t = stateTimer;
     const std::uint32_t step = GetFrameStep();
     switch (state) {
-    case kEntryState: {
-        CGameSaveData* game = GetCurrentGameData();
-        if (game != nullptr && (game->flagWords3428[0] & kIntroductionBit) == 0) {
-            game->flagWords3428[0] |= kIntroductionBit;
-            nextState = 53;
-        } else {
-            nextState = 0;
-        }
-        break;
-    }
+    case kEntryState: nextState = TakeIntroduction(kIntroductionBit) ? 53 : 0; break;
     case 0:
         if (confirmed) nextState = 4;
         break;

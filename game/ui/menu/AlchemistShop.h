@@ -114,8 +114,6 @@ public:
     std::int32_t speaker = -1;
 
 private:
-    bool Shown() const;
-    bool Confirmed() const;
     void ShowLine(std::int32_t s);
     void ComposeRow(std::uint32_t row, char* out, std::uint32_t size, bool* composed) const;
     void OpenWindow(CPartWindow* window, bool focus);

@@ -1,5 +1,6 @@
 #include "game/ui/menu/ShopModuleBase.h"
 
+#include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
 #include "source/system/FrameStep.h"
 
@@ -16,6 +17,28 @@ void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {
     return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;
+}
+
+bool CUIShopModuleBase::PageShown() const {
+    const CTalkWindow* w = MessageWindow();
+    return w == nullptr || w->textBox.pageDone != 0;
+}
+
+bool CUIShopModuleBase::PageConfirmed() const {
+    const CTalkWindow* w = MessageWindow();
+    return w == nullptr || w->textBox.advanced != 0;
+}
+
+bool CUIShopModuleBase::IsStoryFlagSet(std::uint32_t flag) {
+    const CGameSaveData* game = GetCurrentGameData();
+    return game != nullptr && flag < 256 && ((game->flagWords3388[flag / 32] >> (flag % 32)) & 1u) != 0;
+}
+
+bool CUIShopModuleBase::TakeIntroduction(std::uint32_t bit) {
+    CGameSaveData* game = GetCurrentGameData();
+    if (game == nullptr || (game->flagWords3428[0] & bit) != 0) return false;
+    game->flagWords3428[0] |= bit;
+    return true;
 }
 
 void CUIShopModuleBase::Init(CUICampShop* shop) {

@@ -73,6 +73,15 @@ public:
 protected:
     CTalkWindow* MessageWindow() const;
     ShopShared* Shared() const;
+    // The current page typed out whole, and confirmed by the player; both true without
+    // a message window, so no flow waits on a window that is not there.
+    bool PageShown() const;
+    bool PageConfirmed() const;
+    // Story flag n of the current game data (false without one).
+    static bool IsStoryFlagSet(std::uint32_t flag);
+    // A counter's introduction bit in progress word 0: true only the first time asked,
+    // when the bit is set (false without game data).
+    static bool TakeIntroduction(std::uint32_t bit);
 };
 
 // The camp's message window as the modules reach it through their owner; the camp

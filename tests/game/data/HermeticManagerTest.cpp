@@ -2,6 +2,7 @@
 
 #include "game/data/HermeticManager.h"
 #include "source/system/Random.h"
+#include "tools/fixtures/HermeticRecipes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,10 @@ std::uint32_t StateDrawing(std::initializer_list<std::uint32_t> draws, bool afte
     }
 }
 
+// Recipes cost 300 gold.
 CHermeticRecipeFixData Recipe(std::uint16_t id, std::uint16_t a, std::uint8_t kindA, std::uint8_t countA, std::uint16_t b,
                               std::uint8_t kindB, std::uint8_t countB, std::int16_t product, std::int16_t chance = 0) {
-    CHermeticRecipeFixData r;
-    r.Reset();
-    r.id = id;
-    r.cost = 30; // 300 gold
-    r.bonusChance = chance;
-    r.materialIds[0] = a;
-    r.materialIds[1] = b;
-    r.materialKinds[0] = kindA;
-    r.materialKinds[1] = kindB;
-    r.materialCounts[0] = countA;
-    r.materialCounts[1] = countB;
-    r.productAccessoryId = product;
-    return r;
+    return fixtures::HermeticRecipe(id, a, kindA, countA, b, kindB, countB, product, chance, 30);
 }
 
 // Accessory 40 draws among candidates of chances 30, 30, 40 and types 5, 200, 7;

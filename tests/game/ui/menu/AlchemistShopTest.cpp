@@ -9,6 +9,7 @@
 #include "game/ui/query/EquipmentQueries.h"
 #include "platform/DebugOutput.h"
 #include "source/system/Random.h"
+#include "tools/fixtures/HermeticRecipes.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,10 @@ namespace {
 
 constexpr std::uint32_t kOpenBit = 1u << CUIShopModuleAlchemist::kOpenFlag;
 
+// Recipes cost 100 gold.
 CHermeticRecipeFixData Recipe(std::uint16_t id, std::uint16_t a, std::uint8_t kindA, std::uint8_t countA, std::uint16_t b,
                               std::uint8_t kindB, std::uint8_t countB, std::int16_t product, std::int16_t chance) {
-    CHermeticRecipeFixData r;
-    r.Reset();
-    r.id = id;
-    r.cost = 10; // 100 gold
-    r.bonusChance = chance;
-    r.materialIds[0] = a;
-    r.materialIds[1] = b;
-    r.materialKinds[0] = kindA;
-    r.materialKinds[1] = kindB;
-    r.materialCounts[0] = countA;
-    r.materialCounts[1] = countB;
-    r.productAccessoryId = product;
-    return r;
+    return fixtures::HermeticRecipe(id, a, kindA, countA, b, kindB, countB, product, chance, 10);
 }
 
 CItemFixData Material(std::uint16_t id, std::uint8_t bag) {
