@@ -420,7 +420,52 @@ TEST_F(AlchemistTest, RemakingAWornPieceTakesItOffFirst) {
     EXPECT_FALSE(Block().equipmentBag.GetEntry(worn)->IsOccupied() &&
                  Block().equipmentBag.GetEntry(worn)->item.id == 40)
         << "the worn piece was used up";
+    // The alchemies counter stops at 9999.
+    Block().playRecord.counters[CUIShopModuleAlchemist::kAlchemyCounter] = 9999;
+    RunSequence();
+    EXPECT_EQ(A().state, 24);
+    EXPECT_EQ(Block().playRecord.counters[CUIShopModuleAlchemist::kAlchemyCounter], 9999u);
     ExpectSaveSound("remade");
+}
+
+// A remake refused after the wearer took the piece off: the piece stays off and in the
+// bag, the gold and materials stay, and nothing plays.
+TEST_F(AlchemistTest, ARefusedRemakeKeepsTheUnequip) {
+    Learn(11);
+    const std::int32_t worn = Store(40, {});
+    Block().characters[0].SetEntry(3, static_cast<std::uint32_t>(worn),
+                                   static_cast<std::uint32_t>(Block().equipmentBag.GetEntry(worn)->serial));
+    const ItemRef piece = Piece(worn);
+    ToTopMenu();
+    Choose(A().topMenu, 0);
+    ConfirmUntil(8);
+    const ItemRef product{kItemRefAccessory, 41};
+    Decide([&] { A().DecideProduct(&product); });
+    ConfirmUntil(16);
+    Decide([&] { A().DecideRecipe(11); });
+    ConfirmUntil(12);
+    Decide([&] { A().DecideProduct(&piece); });
+    ConfirmUntil(14);
+    Answer(false);
+    EXPECT_EQ(A().state, 17) << "no keeps the piece on";
+    EXPECT_EQ(FindEquippingCharacter(&piece), 0);
+    ConfirmUntil(16);
+    Decide([&] { A().DecideRecipe(11); });
+    ConfirmUntil(12);
+    Decide([&] { A().DecideProduct(&piece); });
+    ConfirmUntil(14);
+    Answer(true);
+    ConfirmUntil(19);
+    // The recipe now asks for another accessory than the chosen piece.
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllHermeticRecipeFixData>(Recipe(11, 41, 1, 1, 2, 0, 1, 41, 0)));
+    Answer(true);
+    EXPECT_EQ(A().state, 6);
+    EXPECT_LT(FindEquippingCharacter(&piece), 0);
+    EXPECT_TRUE(Block().equipmentBag.GetEntry(worn)->IsOccupied());
+    EXPECT_EQ(Block().gold, 1000u);
+    EXPECT_EQ(Held(2), 5u);
+    EXPECT_EQ(g_lines.size(), 1u);
+    ExpectSaveSound("refused remake");
 }
 
 // A making the save refuses plays nothing, counts nothing, goes to "anything else" and
