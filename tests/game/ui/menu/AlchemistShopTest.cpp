@@ -165,6 +165,24 @@ protected:
         A().OnYesNoDecided(yes);
         ShopFrames(2);
     }
+    // Frames as the camp runs them with its windows: the pad read, the registered
+    // windows (input to the focus), the message window, the counter.
+    void PadRun(std::initializer_list<PadStep> script) {
+        for (const PadStep& s : script) {
+            if (s.key != kNoKey) plat::InputKeyEvent(s.key, true);
+            for (int i = 0; i < s.frames; ++i) {
+                Step();
+                const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
+                for (CUIWindow* w : windows) {
+                    if (w == camptest::g_campScreen.focus) w->UpdateInput();
+                    w->Update();
+                }
+                Message().Update();
+                if (A().IsActive()) A().Update();
+            }
+            if (s.key != kNoKey) plat::InputKeyEvent(s.key, false);
+        }
+    }
     void Learn(std::int32_t recipe) { ASSERT_TRUE(LearnRecipe(recipe)); }
     std::int32_t Store(std::int16_t accessory, std::initializer_list<std::pair<std::uint8_t, std::int16_t>> bonuses) {
         const std::int32_t index = Block().AddAccessoryById(accessory);
@@ -279,6 +297,21 @@ TEST_F(AlchemistTest, TopMenuChoicesFollowTheSave) {
         EXPECT_EQ(A().state, c.next) << c.what;
         Shop().LeaveModule();
     }
+}
+
+// The top menu and the topics by pad: down twice onto "ask", up onto the last topic.
+TEST_F(AlchemistTest, TheMenusAnswerThePad) {
+    ToTopMenu();
+    PadRun({{kNoKey, 30}, {kDown, 1}, {kNoKey, 4}, {kDown, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 30}});
+    EXPECT_EQ(ConfirmUntil(63).back(), 63);
+    PadRun({{kNoKey, 30}, {kUp, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 30}});
+    EXPECT_EQ(A().state, 70) << "up wraps onto the last topic";
+    EXPECT_EQ(ConfirmUntil(63).back(), 63);
+    PadRun({{kNoKey, 30}, {kDown, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 30}});
+    EXPECT_EQ(A().state, 65) << "the topics open on the first again; down is the second";
+    ConfirmUntil(63);
+    Choose(A().topicsMenu, -1);
+    EXPECT_EQ(A().state, 6);
 }
 
 // The topics: each ends back at the prompt, a cancel at "anything else" and the menu.
