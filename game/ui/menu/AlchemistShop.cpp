@@ -433,7 +433,6 @@ void CUIShopModuleAlchemist::Step() {
     }
     ShopShared* shared = Shared();
     if (shared != nullptr && shared->goldValue != nullptr) *shared->goldValue = GetGold();
-    CTalkWindow* w = MessageWindow();
     const bool shown = PageShown();
     const bool confirmed = PageConfirmed();
     const std::uint32_t t = stateTimer;
@@ -464,13 +463,7 @@ void CUIShopModuleAlchemist::Step() {
         nextState = state == 6 ? 5 : 8;
         break;
     case 1:
-        if (!confirmed) break;
-        if (w != nullptr) w->ClearAndClose();
-        nextState = 3;
-        break;
-    case 3:
-        if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewell(); break;
     case 9:
     case 48:
     case 52:

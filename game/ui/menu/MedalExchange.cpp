@@ -156,13 +156,7 @@ void CUIShopModuleMedal::Step() {
         if (confirmed) nextState = GetMedals() < 1 ? 9 : 8;
         break;
     case 1:
-        if (!confirmed) break;
-        if (w != nullptr) w->ClearAndClose();
-        nextState = 3;
-        break;
-    case 3:
-        if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewell(); break;
     case 4:
     case 5:
     case 6:

@@ -41,6 +41,19 @@ bool CUIShopModuleBase::TakeIntroduction(std::uint32_t bit) {
     return true;
 }
 
+bool CUIShopModuleBase::StepFarewell() {
+    CTalkWindow* w = MessageWindow();
+    if (state == 1) {
+        if (!PageConfirmed()) return true;
+        if (w != nullptr) w->ClearAndClose();
+        nextState = 3;
+        return true;
+    }
+    if (state != 3) return false;
+    if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
+    return true;
+}
+
 void CUIShopModuleBase::Init(CUICampShop* shop) {
     owner = shop;
     state = kNone;

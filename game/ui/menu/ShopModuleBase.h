@@ -82,6 +82,9 @@ protected:
     // A counter's introduction bit in progress word 0: true only the first time asked,
     // when the bit is set (false without game data).
     static bool TakeIntroduction(std::uint32_t bit);
+    // The farewell (1: once confirmed the window lets go) and the leaving (3: over once
+    // the window is idle); false in any other state.
+    bool StepFarewell();
 };
 
 // The camp's message window as the modules reach it through their owner; the camp

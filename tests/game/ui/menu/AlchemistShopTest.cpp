@@ -183,6 +183,20 @@ protected:
             if (s.key != kNoKey) plat::InputKeyEvent(s.key, false);
         }
     }
+    // From the top menu: make, the accessory, then the recipe.
+    void ChooseRecipe(std::int32_t accessory, std::int32_t recipe) {
+        Choose(A().topMenu, 0);
+        ConfirmUntil(8);
+        const ItemRef product{kItemRefAccessory, accessory};
+        Decide([&] { A().DecideProduct(&product); });
+        ConfirmUntil(16);
+        Decide([&] { A().DecideRecipe(recipe); });
+    }
+    // The hero wears the stored piece in the first accessory slot.
+    void Wear(std::int32_t index) {
+        Block().characters[0].SetEntry(3, static_cast<std::uint32_t>(index),
+                                       static_cast<std::uint32_t>(Block().equipmentBag.GetEntry(index)->serial));
+    }
     void Learn(std::int32_t recipe) { ASSERT_TRUE(LearnRecipe(recipe)); }
     std::int32_t Store(std::int16_t accessory, std::initializer_list<std::pair<std::uint8_t, std::int16_t>> bonuses) {
         const std::int32_t index = Block().AddAccessoryById(accessory);
@@ -408,12 +422,7 @@ TEST_F(AlchemistTest, RecipeChoicesCheckTheFeeFirst) {
         UseOpen(b, true);
         Learn(10);
         ToTopMenu();
-        Choose(A().topMenu, 0);
-        ConfirmUntil(8);
-        const ItemRef accessory{kItemRefAccessory, 40};
-        Decide([&] { A().DecideProduct(&accessory); });
-        ConfirmUntil(16);
-        Decide([&] { A().DecideRecipe(10); });
+        ChooseRecipe(40, 10);
         EXPECT_EQ(A().state, c.next) << c.what;
         Decide([&] { A().DecideRecipe(-1); });
         Shop().LeaveModule();
@@ -425,17 +434,11 @@ TEST_F(AlchemistTest, RecipeChoicesCheckTheFeeFirst) {
 TEST_F(AlchemistTest, RemakingAWornPieceTakesItOffFirst) {
     Learn(11);
     const std::int32_t worn = Store(40, {});
-    Block().characters[0].SetEntry(3, static_cast<std::uint32_t>(worn),
-                                   static_cast<std::uint32_t>(Block().equipmentBag.GetEntry(worn)->serial));
+    Wear(worn);
     const ItemRef piece = Piece(worn);
     ASSERT_EQ(FindEquippingCharacter(&piece), 0);
     ToTopMenu();
-    Choose(A().topMenu, 0);
-    ConfirmUntil(8);
-    const ItemRef product{kItemRefAccessory, 41};
-    Decide([&] { A().DecideProduct(&product); });
-    ConfirmUntil(16);
-    Decide([&] { A().DecideRecipe(11); });
+    ChooseRecipe(41, 11);
     EXPECT_EQ(A().state, 11);
     EXPECT_EQ(A().selectionA.kind, kItemRefAccessory);
     EXPECT_EQ(ConfirmUntil(12).back(), 12);
@@ -466,16 +469,10 @@ TEST_F(AlchemistTest, RemakingAWornPieceTakesItOffFirst) {
 TEST_F(AlchemistTest, ARefusedRemakeKeepsTheUnequip) {
     Learn(11);
     const std::int32_t worn = Store(40, {});
-    Block().characters[0].SetEntry(3, static_cast<std::uint32_t>(worn),
-                                   static_cast<std::uint32_t>(Block().equipmentBag.GetEntry(worn)->serial));
+    Wear(worn);
     const ItemRef piece = Piece(worn);
     ToTopMenu();
-    Choose(A().topMenu, 0);
-    ConfirmUntil(8);
-    const ItemRef product{kItemRefAccessory, 41};
-    Decide([&] { A().DecideProduct(&product); });
-    ConfirmUntil(16);
-    Decide([&] { A().DecideRecipe(11); });
+    ChooseRecipe(41, 11);
     ConfirmUntil(12);
     Decide([&] { A().DecideProduct(&piece); });
     ConfirmUntil(14);
@@ -506,12 +503,7 @@ TEST_F(AlchemistTest, ARefusedRemakeKeepsTheUnequip) {
 TEST_F(AlchemistTest, ARefusedMakingPlaysNothingAndChangesNothing) {
     Learn(10);
     ToTopMenu();
-    Choose(A().topMenu, 0);
-    ConfirmUntil(8);
-    const ItemRef product{kItemRefAccessory, 40};
-    Decide([&] { A().DecideProduct(&product); });
-    ConfirmUntil(16);
-    Decide([&] { A().DecideRecipe(10); });
+    ChooseRecipe(40, 10);
     ASSERT_EQ(A().state, 18);
     ConfirmUntil(19);
     // The recipe changes under the confirmation into one the manager refuses: an
@@ -625,8 +617,7 @@ TEST_F(AlchemistFusionTest, HandingOnNothingThatRollsNothingRestoresTheBase) {
 TEST_F(AlchemistFusionTest, AWornMaterialAsksFirst) {
     const std::int32_t base = Store(41, {});
     const std::int32_t material = Store(41, {});
-    Block().characters[0].SetEntry(3, static_cast<std::uint32_t>(material),
-                                   static_cast<std::uint32_t>(Block().equipmentBag.GetEntry(material)->serial));
+    Wear(material);
     ToMaterialChoice(base, material);
     EXPECT_EQ(A().state, 35);
     ConfirmUntil(36);
