@@ -9,6 +9,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/SaveDataManager.h"
+#include "game/data/TextLanguage.h"
 #include "game/main/TrophyManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SoundPlay.h"
@@ -52,6 +53,9 @@ CAlchemyResultPanel::Bonus PanelRow(const CBagBonusSlot& slot) {
 }
 
 CHermeticManager* Hermetic() { return CHermeticManager::GetInstance(); }
+
+// The Latin-script languages wrap the talk at 31 glyph units.
+float TalkWrap() { return IsLatinScriptLanguage() ? 31.0f : 0.0f; }
 
 std::int32_t FamilyWearing(const ItemRef* ref) {
     const std::int32_t f = FindEquippingCharacter(ref);
@@ -416,7 +420,7 @@ void CUIShopModuleAlchemist::StepSequence(std::uint32_t t, std::uint32_t s) {
             makingEffect.SetMode(2);
             if (w != nullptr) {
                 const char* text = GameTextSet().GetGameText(3772);
-                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kPortrait, kNoExpression, 0, 1.0f, 0, 0.0f, 0, 0);
+                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
             }
         }
     } else if (t >= 151 && t <= 299) {
@@ -424,7 +428,7 @@ void CUIShopModuleAlchemist::StepSequence(std::uint32_t t, std::uint32_t s) {
             makingEffect.SetMode(1);
             if (w != nullptr) {
                 const char* text = GameTextSet().GetGameText(3727);
-                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 1, 0, kPortrait, kNoExpression, 0, 1.0f, 0, 0.0f, 0, 0);
+                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 1, 0, kPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
             }
         }
     } else if (makingEffect.mode == 2 && (g_cauldron == nullptr || g_cauldron->isMotionDone(kCauldron))) {

@@ -166,9 +166,10 @@ void CUIShopModuleAlchemist::Init(CUICampShop* shop) {
 }
 
 void CUIShopModuleAlchemist::Term() {
-    for (CPartWindow* w : {static_cast<CPartWindow*>(&topMenu), static_cast<CPartWindow*>(&topicsMenu)}) CloseWindow(w);
-    topMenu.Clear();
-    topicsMenu.Clear();
+    for (CPartWindow* w : {static_cast<CPartWindow*>(&topMenu), static_cast<CPartWindow*>(&topicsMenu)}) {
+        CloseWindow(w);
+        w->Terminate();
+    }
     for (CMenuWindow* menu : {static_cast<CMenuWindow*>(&productMenu), static_cast<CMenuWindow*>(&recipeMenu),
                               static_cast<CMenuWindow*>(&inheritMenu), static_cast<CMenuWindow*>(&discardMenu)}) {
         CloseWindow(menu);
