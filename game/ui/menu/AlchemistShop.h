@@ -66,6 +66,10 @@ public:
     void DecideDiscard(bool decided, std::int32_t row);
     void DecideTopic(std::int32_t result);
 
+    // The text of game text row `row` as the current state shows it, its values filled
+    // in; `composed` tells whether the grammar tags were expanded here.
+    void ComposeRow(std::uint32_t row, char* out, std::uint32_t size, bool* composed) const;
+
     // The result card's top edge for the sequence clock (seconds); `current` is kept
     // before the card starts to move.
     static float CardHeight(float clock, float current);
@@ -115,7 +119,6 @@ public:
 
 private:
     void ShowLine(std::int32_t s);
-    void ComposeRow(std::uint32_t row, char* out, std::uint32_t size, bool* composed) const;
     void OpenWindow(CPartWindow* window, bool focus);
     void CloseWindow(CPartWindow* window);
     void GiveFirstMaterial(std::uint32_t index);
