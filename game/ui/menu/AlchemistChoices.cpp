@@ -5,6 +5,7 @@
 
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/HermeticManager.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/PlayRecord.h"
@@ -80,21 +81,23 @@ void CUIShopModuleAlchemist::OnWindowNotify(const CPartWindow* window) {
     case 32:
     case 34: {
         ItemRef decided{kItemRefNone, -1};
-        const bool any = productMenu.GetDecidedRef(&decided);
+        const bool any = menuDecided != 0 && productMenu.GetDecidedRef(&decided);
         DecideProduct(any ? &decided : nullptr);
         return;
     }
-    case 16: DecideRecipe(recipeMenu.GetDecidedRecipe()); return;
+    case 16: DecideRecipe(menuDecided != 0 ? recipeMenu.GetDecidedRecipe() : -1); return;
     case 38: {
         CBagBonusSlot bonus{0, 0xFF, 0};
         std::int32_t slot = -1;
-        const bool decided = inheritMenu.resultReady && inheritMenu.GetDecidedData() != nullptr;
+        const bool decided = menuDecided != 0;
         if (decided) inheritMenu.GetSelectedBonus(&bonus, &slot);
         DecideInheritance(decided, bonus, slot);
         return;
     }
     case 40: {
+        // A decided row the menu refused (the new bonus's own) leaves it open.
         const std::int32_t row = discardMenu.GetDiscardRow();
+        if (menuDecided != 0 && row < 0) return;
         DecideDiscard(row >= 0, row);
         return;
     }

@@ -147,11 +147,14 @@ void CUIShopModuleAlchemist::Init(CUICampShop* shop) {
     for (CMenuWindow* menu : {static_cast<CMenuWindow*>(&productMenu), static_cast<CMenuWindow*>(&recipeMenu),
                               static_cast<CMenuWindow*>(&inheritMenu), static_cast<CMenuWindow*>(&discardMenu)}) {
         menu->Initialize();
-        menu->SetDecideCallback(this, [](void* self, std::int32_t) {
-            static_cast<CUIShopModuleAlchemist*>(self)->OnWindowNotify(nullptr);
-        });
-        menu->SetCancelCallback(this, [](void* self, std::int32_t) {
-            static_cast<CUIShopModuleAlchemist*>(self)->OnWindowNotify(nullptr);
+        // The menus' own decide callbacks keep their done flags; the module hears of a
+        // decision or a cancel through the notify that follows.
+        menu->SetNotify(this, [](void* self) {
+            auto* m = static_cast<CUIShopModuleAlchemist*>(self);
+            const CMenuWindow* window = m->ReportingMenu();
+            if (window == nullptr) return;
+            m->menuDecided = window->valueChanged ? 1 : 0;
+            m->OnWindowNotify(window);
         });
     }
     infoPanel.pos[0] = 120.0f;
@@ -163,6 +166,19 @@ void CUIShopModuleAlchemist::Init(CUICampShop* shop) {
     fusionPanel.position[0] = 106.0f;
     fusionPanel.position[1] = 168.0f;
     makingEffect.SetMode(CMakingEffect::kIdle);
+}
+
+const CMenuWindow* CUIShopModuleAlchemist::ReportingMenu() const {
+    switch (state) {
+    case 8:
+    case 12:
+    case 32:
+    case 34: return &productMenu;
+    case 16: return &recipeMenu;
+    case 38: return &inheritMenu;
+    case 40: return &discardMenu;
+    default: return nullptr;
+    }
 }
 
 void CUIShopModuleAlchemist::Term() {

@@ -116,8 +116,12 @@ public:
     std::uint8_t refused = 0;
     // The speaker of this counter (-1: nobody).
     std::int32_t speaker = -1;
+    // Whether the menu reporting now was decided (else cancelled).
+    std::uint8_t menuDecided = 0;
 
 private:
+    // The list menu whose report the current state waits for; null in other states.
+    const CMenuWindow* ReportingMenu() const;
     void ShowLine(std::int32_t s);
     void OpenWindow(CPartWindow* window, bool focus);
     void CloseWindow(CPartWindow* window);

@@ -613,6 +613,22 @@ TEST_F(AlchemistFusionTest, HandingOnNothingThatRollsNothingRestoresTheBase) {
     EXPECT_EQ(g_lines.size(), 1u);
 }
 
+// The discard menu by pad: the new bonus's row is refused and the menu stays; a base
+// bonus's row is decided.
+TEST_F(AlchemistFusionTest, TheDiscardMenuAnswersThePad) {
+    const std::int32_t base = Store(40, {{1, 10}, {2, 20}, {3, 30}});
+    const std::int32_t material = Store(40, {});
+    ToMaterialChoice(base, material);
+    ASSERT_EQ(ConfirmUntil(40).back(), 40);
+    ASSERT_TRUE(A().discardMenu.IsRegistered());
+    PadRun({{kNoKey, 30}, {kDown, 1}, {kNoKey, 4}, {kDown, 1}, {kNoKey, 4}, {kDown, 1}, {kNoKey, 4}, {kDecide, 1},
+            {kNoKey, 10}});
+    EXPECT_EQ(A().state, 40) << "the new bonus cannot go";
+    PadRun({{kUp, 1}, {kNoKey, 4}, {kDecide, 1}, {kNoKey, 10}});
+    EXPECT_TRUE(A().state == 43 || A().state == 44) << A().state << ": on to the confirmation";
+    EXPECT_EQ(A().discardedBonus.type, 3);
+}
+
 // A worn material asks first (cursor on no); no goes back to the material choice.
 TEST_F(AlchemistFusionTest, AWornMaterialAsksFirst) {
     const std::int32_t base = Store(41, {});
