@@ -13,6 +13,7 @@
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -640,6 +641,56 @@ TEST_F(AlchemistFusionTest, AWornMaterialAsksFirst) {
     EXPECT_EQ(YesNoCursor(), 1);
     Answer(false);
     EXPECT_EQ(A().state, 49);
+}
+
+// Random choices over many visits, the generator seeded: the save stays sound, gold
+// never goes below what it was less what was spent, and every visit can still end.
+TEST_F(AlchemistFusionTest, RandomPlayKeepsTheSaveSound) {
+    UseOpen(fixtures::SaveDataBuilder().Gold(5000).Item(1, 40).Item(2, 40), false);
+    Learn(10);
+    Learn(11);
+    for (int i = 0; i < 6; ++i) Store(i % 2 == 0 ? 40 : 41, {{static_cast<std::uint8_t>(1 + i), 10}});
+    std::mt19937 random(1234);
+    const auto pick = [&](int n) { return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n)); };
+    Visit();
+    int visits = 1;
+    for (int frame = 0; frame < 6000; ++frame) {
+        if (!A().IsActive()) {
+            Shop().LeaveModule();
+            Visit();
+            ++visits;
+            continue;
+        }
+        const std::int32_t s = A().state;
+        if (pick(4) == 0) {
+            Message().textBox.pageDone = 1;
+            Message().textBox.advanced = 1;
+        }
+        if (s == 3) Message().state = CTalkWindow::kIdle;
+        if (s == 5 && pick(3) == 0) {
+            A().topMenu.result = pick(4) - 1;
+            A().topMenu.resultReady = true;
+        } else if (s == 63 && pick(3) == 0) {
+            A().topicsMenu.result = pick(5) - 1;
+            A().topicsMenu.resultReady = true;
+        } else if ((s == 8 || s == 12 || s == 32 || s == 34) && pick(3) == 0) {
+            const ItemRef refs[] = {{kItemRefAccessory, 40}, {kItemRefAccessory, 41}, Piece(pick(8)), {kItemRefNone, -1}};
+            A().DecideProduct(&refs[pick(4)]);
+        } else if (s == 16 && pick(3) == 0) {
+            A().DecideRecipe(pick(4) + 8);
+        } else if (s == 38 && pick(3) == 0) {
+            A().DecideInheritance(pick(4) != 0, CBagBonusSlot{10, static_cast<std::uint8_t>(pick(10)), 0}, pick(4) - 1);
+        } else if (s == 40 && pick(3) == 0) {
+            A().DecideDiscard(pick(4) != 0, pick(4));
+        } else if ((s == 14 || s == 19 || s == 36 || s == 44) && pick(3) == 0) {
+            A().OnYesNoDecided(pick(2) == 0);
+        }
+        ShopFrame();
+        if (frame % 500 == 0) ExpectSaveSound("random play");
+    }
+    ExpectSaveSound("random play end");
+    EXPECT_GT(visits, 1) << "visits end";
+    EXPECT_LE(Block().gold, 5000u);
 }
 
 // The result card's top edge over the sequence clock, worked out from the curve's
