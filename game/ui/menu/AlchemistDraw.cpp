@@ -18,13 +18,11 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 // The accessory and item pictures come from the picture library's sheets, which are
 // not loaded here yet: such a picture stays hidden, as a missing cell does.
 void SetItemPicture(CPrimSprt& sprite, const CBagItem& item, const float point[2], float opacity) {
-    const bool accessory = item.kind == CBagItem::kAccessory && item.id >= 0 && item.id < 52;
-    const bool material = item.kind == CBagItem::kItem && item.id >= 0 && item.id < 68;
-    const float size = accessory ? 160.0f : 120.0f;
+    // An accessory's picture is 160 pixels, a material's 120.
+    const float size = item.kind == CBagItem::kAccessory ? 160.0f : 120.0f;
     const float screen[4] = {point[0], point[1], point[0] + size, point[1] + size};
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     sprite.SetPicture(nullptr, screen, uv, static_cast<std::uint8_t>(255.0f * opacity));
-    (void)material;
 }
 
 } // namespace
