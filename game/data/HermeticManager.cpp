@@ -131,20 +131,37 @@ std::int32_t CHermeticManager::TransferBonus(std::int32_t target, std::int32_t t
     const CBagEntry* t = HermeticAccessoryEntry(*data, target);
     const CBagEntry* d = HermeticAccessoryEntry(*data, donor);
     if (t == nullptr || d == nullptr || t->item.id != d->item.id) return -1;
-    CBagBonusSlot bonus = kEmptyBonus;
-    if (donorSlot >= 0 && donorSlot <= 2) {
-        bonus = d->item.slots[donorSlot];
-    } else if (donorSlot > 2) {
-        bonus = RollAccessoryBonus(t->item.id);
-    }
+    // The slots are read unsigned: the alchemist passes -1 for "roll a bonus" and "the
+    // first free slot", which must fall on the same side as 3 and above.
+    const auto donorPick = static_cast<std::uint32_t>(donorSlot);
+    const auto targetPick = static_cast<std::uint32_t>(targetSlot);
+    const CBagBonusSlot bonus = donorPick <= 2 ? d->item.slots[donorPick] : RollAccessoryBonus(t->item.id);
     if (!bonus.IsUsed()) return -1;
     CBagItem result = t->item;
-    const bool placed = targetSlot >= 0 && targetSlot <= 2
-                            ? result.SetBonusSlot(static_cast<std::uint32_t>(targetSlot), bonus)
-                            : targetSlot > 2 && result.AddBonusSlot(bonus);
+    const bool placed = targetPick <= 2 ? result.SetBonusSlot(targetPick, bonus) : result.AddBonusSlot(bonus);
     if (!placed) return -1;
     data->equipmentBag.GetEntry(target)->item = result;
     data->SpendGold(kTransferCost);
     RemoveEquipment(donor);
     return target;
+}
+
+bool GetRecipeIngredients(std::int32_t recipeId, CBagItem* first, CBagItem* second) {
+    CBagItem* out[2] = {first, second};
+    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        if (out[i] == nullptr) continue;
+        out[i]->Init();
+        if (recipe == nullptr || recipe->materialIds[i] == 0xFFFF) continue;
+        const bool accessory = recipe->materialKinds[i] == 1;
+        const std::uint8_t count = accessory ? 1 : recipe->materialCounts[i];
+        *out[i] = CBagItem::Make(accessory ? CBagItem::kAccessory : CBagItem::kItem,
+                                 static_cast<std::int16_t>(recipe->materialIds[i]), count);
+    }
+    return recipe != nullptr;
+}
+
+std::int32_t GetRecipeParam(std::int32_t recipeId) {
+    const CHermeticRecipeFixData* recipe = HermeticRecipe(recipeId);
+    return recipe != nullptr ? recipe->productAccessoryId : -1;
 }

@@ -12,8 +12,9 @@ CUICampMain* g_campMainInstance = nullptr;
 
 // The camp's menus (the counters' lists, the world map's battle and monster lists)
 // take their list elements and value records from the camp's own pools while it runs.
-constexpr std::uint32_t kCampListElements = 2048;
-constexpr std::uint32_t kCampMenuValues = 2048;
+// The goods list and the alchemist's product and recipe lists hold 999 rows each.
+constexpr std::uint32_t kCampListElements = 4096;
+constexpr std::uint32_t kCampMenuValues = 4096;
 CListElement g_campListElements[kCampListElements];
 bool g_campOwnsValuePool = false;
 

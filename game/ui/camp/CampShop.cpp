@@ -7,6 +7,7 @@
 #include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
 #include "game/ui/query/PartyQueries.h"
+#include "game/stage/GimmickCalls.h"
 
 #include <initializer_list>
 
@@ -36,6 +37,10 @@ public:
     }
 };
 CampShrineTalkQueue g_campShrineTalkQueue;
+
+// The alchemist's cauldron is the camp stage's gimmick 0.
+constexpr AlchemistCauldronOps kCampCauldron = {SetGimmickMotionState, IsGimmickMotionDone, RequestGimmickEffect,
+                                                StopGimmickEffects};
 
 // The keeper's character speaks for the counter; none past the eleven.
 std::int32_t CampShopSpeaker(std::int32_t index) {
@@ -88,6 +93,7 @@ void CUICampShop::Init() {
     SetShopSharedOf(CampShopShared);
     SetShopNoticeRemover(CampShopRemoveNotice);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
+    SetAlchemistCauldronOps(&kCampCauldron);
     shared = ShopShared{};
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
@@ -107,6 +113,7 @@ void CUICampShop::Init() {
     m_theater.Init(this);
     m_bar.Init(this);
     m_church.Init(this);
+    m_alchemist.Init(this);
     m_current = nullptr;
     m_currentIndex = -1;
     goldPanelPoint[0] = 1456.0f;
@@ -175,6 +182,7 @@ void CUICampShop::StartModule(std::int32_t index) {
     m_commendation.keeperUnit = keeperUnit;
     m_quest.speaker = CampShopSpeaker(index);
     m_church.speaker = CampShopSpeaker(index);
+    m_alchemist.speaker = CampShopSpeaker(index);
     m_current->Start(0);
     m_current->nextState = CUIShopModuleBase::kEntryState;
 }
@@ -196,7 +204,10 @@ void CUICampShop::LeaveModule() {
 }
 
 void CUICampShop::Draw() {
-    if (m_current != nullptr && m_current->IsActive()) m_current->DrawFront();
+    if (m_current != nullptr && m_current->IsActive()) {
+        m_current->Draw(0);
+        m_current->DrawFront();
+    }
 }
 
 void CUICampShop::ClearYesNoCallback() {

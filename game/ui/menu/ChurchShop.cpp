@@ -50,11 +50,6 @@ bool ChurchConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.a
 // The rows that wait for a confirm only where the language shows the prompt.
 bool ChurchLatinConfirmed(const CTalkWindow* w) { return IsLatinScriptLanguage() ? ChurchConfirmed(w) : ChurchShown(w); }
 
-std::uint32_t* ChurchCounterIntroFlags() {
-    CGameSaveData* data = GetCurrentGameData();
-    return data != nullptr ? &data->words6232[0] : nullptr;
-}
-
 std::int32_t ChurchStoryProgress() {
     const CGameSaveData* data = GetCurrentGameData();
     return data != nullptr ? data->headBytes6196[1] : 0;
@@ -660,7 +655,7 @@ void CUIShopModuleChurch::Step() {
         stoneJingle = 0;
         stoneList.rememberedCursor = -1;
         RemoveKeeperShopNotice(kChurchCounter);
-        std::uint32_t* flags = ChurchCounterIntroFlags();
+        std::uint32_t* flags = CounterIntroFlags();
         if (IsChurchOptionOpen()) {
             if (flags != nullptr) *flags |= kChurchIntroBit;
             if (flags != nullptr && (*flags & kStoneIntroBit) == 0) {

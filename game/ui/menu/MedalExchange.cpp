@@ -25,12 +25,6 @@ const CMedalChangeFixData* MedalEntry(std::int32_t id) {
     return table != nullptr && id >= 0 && id < 150 ? table->GetById(id) : nullptr;
 }
 
-bool MedalCounterOpen() {
-    const CGameSaveData* game = GetCurrentGameData();
-    const std::uint32_t flag = CUIShopModuleMedal::kCounterOpenFlag;
-    return game != nullptr && ((game->flagWords3388[flag / 32] >> (flag % 32)) & 1u) != 0;
-}
-
 bool MedalTalkConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.advanced != 0; }
 bool MedalTalkShown(const CTalkWindow* w) { return w == nullptr || w->textBox.pageDone != 0; }
 
@@ -114,7 +108,7 @@ void CUIShopModuleMedal::ShowLine(std::uint32_t row, bool prompt, bool system) {
 }
 
 void CUIShopModuleMedal::ShowStateMessage() {
-    if (!MedalCounterOpen()) {
+    if (!IsStoryFlagSet(kCounterOpenFlag)) {
         if (state == 0) {
             if (CTalkWindow* w = MessageWindow()) {
                 const char* text = GameTextSet().GetExtraText(3, 80);
@@ -150,29 +144,19 @@ void CUIShopModuleMedal::ShowStateMessage() {
 
 void CUIShopModuleMedal::Step() {
     counter.shown = GetMedals();
-    if (!MedalCounterOpen()) {
+    if (!IsStoryFlagSet(kCounterOpenFlag)) {
         CUIShopModuleBase::Step();
         return;
     }
     CTalkWindow* w = MessageWindow();
     const bool confirmed = MedalTalkConfirmed(w);
     switch (state) {
-    case kEntryState: {
-        CGameSaveData* game = GetCurrentGameData();
-        nextState = game != nullptr && TakeIntroductionMark(game->flagWords3428[0], kIntroductionBit) ? 4 : 0;
-        break;
-    }
+    case kEntryState: nextState = TakeIntroduction(kIntroductionBit) ? 4 : 0; break;
     case 0:
         if (confirmed) nextState = GetMedals() < 1 ? 9 : 8;
         break;
     case 1:
-        if (!confirmed) break;
-        if (w != nullptr) w->ClearAndClose();
-        nextState = 3;
-        break;
-    case 3:
-        if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
-        break;
+    case 3: StepFarewell(); break;
     case 4:
     case 5:
     case 6:

@@ -463,12 +463,7 @@ void CUIShopModuleQuest::Step() {
     }
     CTalkWindow* window = MessageWindow();
     switch (state) {
-    case kEntryState: {
-        CGameSaveData* game = GetCurrentGameData();
-        if (AreAllQuestsCompleted()) nextState = 66;
-        else nextState = game != nullptr && TakeIntroductionMark(game->flagWords3428[0], kIntroductionBit) ? 4 : 0;
-        break;
-    }
+    case kEntryState: nextState = AreAllQuestsCompleted() ? 66 : TakeIntroduction(kIntroductionBit) ? 4 : 0; break;
     case 0:
     case 8:
         if (Shown()) nextState = 7;

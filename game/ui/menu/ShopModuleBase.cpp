@@ -30,6 +30,39 @@ CTalkWindow* CUIShopModuleBase::MessageWindow() const {
     return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;
 }
 
+bool CUIShopModuleBase::PageShown() const {
+    const CTalkWindow* w = MessageWindow();
+    return w == nullptr || w->textBox.pageDone != 0;
+}
+
+bool CUIShopModuleBase::PageConfirmed() const {
+    const CTalkWindow* w = MessageWindow();
+    return w == nullptr || w->textBox.advanced != 0;
+}
+
+bool CUIShopModuleBase::IsStoryFlagSet(std::uint32_t flag) {
+    const CGameSaveData* game = GetCurrentGameData();
+    return game != nullptr && flag < 256 && ((game->flagWords3388[flag / 32] >> (flag % 32)) & 1u) != 0;
+}
+
+bool CUIShopModuleBase::TakeIntroduction(std::uint32_t bit) {
+    CGameSaveData* game = GetCurrentGameData();
+    return game != nullptr && TakeIntroductionMark(game->flagWords3428[0], bit);
+}
+
+bool CUIShopModuleBase::StepFarewell() {
+    CTalkWindow* w = MessageWindow();
+    if (state == 1) {
+        if (!PageConfirmed()) return true;
+        if (w != nullptr) w->ClearAndClose();
+        nextState = 3;
+        return true;
+    }
+    if (state != 3) return false;
+    if (w == nullptr || w->state == CTalkWindow::kIdle) nextState = kNone;
+    return true;
+}
+
 void CUIShopModuleBase::Init(CUICampShop* shop) {
     owner = shop;
     state = kNone;

@@ -87,6 +87,18 @@ protected:
     ShopShared* Shared() const;
     // The shop notice over the counter's keeper taken down (a story notice stays).
     void RemoveKeeperShopNotice(std::int32_t counter) const;
+    // The current page typed out whole, and confirmed by the player; both true without
+    // a message window, so no flow waits on a window that is not there.
+    bool PageShown() const;
+    bool PageConfirmed() const;
+    // Story flag n of the current game data (false without one).
+    static bool IsStoryFlagSet(std::uint32_t flag);
+    // A counter's introduction bit in progress word 0: true only the first time asked,
+    // when the bit is set (false without game data).
+    static bool TakeIntroduction(std::uint32_t bit);
+    // The farewell (1: once confirmed the window lets go) and the leaving (3: over once
+    // the window is idle); false in any other state.
+    bool StepFarewell();
 };
 
 // The save's word of counter introductions already given (one bit a counter); null

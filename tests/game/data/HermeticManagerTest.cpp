@@ -2,6 +2,7 @@
 
 #include "game/data/HermeticManager.h"
 #include "source/system/Random.h"
+#include "tools/fixtures/HermeticRecipes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,10 @@ std::uint32_t StateDrawing(std::initializer_list<std::uint32_t> draws, bool afte
     }
 }
 
+// Recipes cost 300 gold.
 CHermeticRecipeFixData Recipe(std::uint16_t id, std::uint16_t a, std::uint8_t kindA, std::uint8_t countA, std::uint16_t b,
                               std::uint8_t kindB, std::uint8_t countB, std::int16_t product, std::int16_t chance = 0) {
-    CHermeticRecipeFixData r;
-    r.Reset();
-    r.id = id;
-    r.cost = 30; // 300 gold
-    r.bonusChance = chance;
-    r.materialIds[0] = a;
-    r.materialIds[1] = b;
-    r.materialKinds[0] = kindA;
-    r.materialKinds[1] = kindB;
-    r.materialCounts[0] = countA;
-    r.materialCounts[1] = countB;
-    r.productAccessoryId = product;
-    return r;
+    return fixtures::HermeticRecipe(id, a, kindA, countA, b, kindB, countB, product, chance, 30);
 }
 
 // Accessory 40 draws among candidates of chances 30, 30, 40 and types 5, 200, 7;
@@ -192,7 +182,6 @@ TEST(HermeticManager, TransferRefusalsChangeNothing) {
         {"different accessory ids", other, 0, donor, 0},
         {"two weapons", weapon, 0, weapon2, 0},
         {"empty donor slot", full, 0, donor, 1},
-        {"negative donor slot", full, 0, donor, -1},
         {"rolled bonus empty into a free slot", other, 5, otherDonor, 3},
         {"rolled bonus empty into slot 0", other, 0, otherDonor, 3},
         {"no such entry", 998, 0, donor, 0},
@@ -204,6 +193,24 @@ TEST(HermeticManager, TransferRefusalsChangeNothing) {
         EXPECT_TRUE(w.Data().equipmentBag.GetEntry(otherDonor)->IsOccupied()) << c.what;
         EXPECT_TRUE(w.Data().equipmentBag.GetEntry(weapon2)->IsOccupied()) << c.what;
     }
+}
+
+// The alchemist's -1 means "roll a bonus" as a donor slot and "the first free slot" as
+// a target slot, the same as 3 and above.
+TEST(HermeticManager, MinusOneRollsABonusIntoTheFirstFreeSlot) {
+    AlchemyWorld w;
+    const std::int32_t t = w.Data().AddAccessoryById(40);
+    const std::int32_t d = w.Data().AddAccessoryById(40);
+    ASSERT_TRUE(w.Data().equipmentBag.GetEntry(t)->item.AddBonus(1, 10));
+    // Draw 65 falls on candidate 2 (type 7, ladder 3); draw 60 on its second tier: 20 + 5.
+    SetRandomState(StateDrawing({65, 60}));
+    EXPECT_EQ(w.H().TransferBonus(t, -1, d, -1), t);
+    const CBagItem& item = w.Data().equipmentBag.GetEntry(t)->item;
+    EXPECT_EQ(item.slots[0].type, 1);
+    EXPECT_EQ(item.slots[1].type, 7);
+    EXPECT_EQ(item.slots[1].value, 25);
+    EXPECT_EQ(w.Data().gold, 500u);
+    EXPECT_FALSE(w.Data().equipmentBag.GetEntry(d)->IsOccupied());
 }
 
 TEST(HermeticManager, ConsumingAndRemovingNeedGameData) {
