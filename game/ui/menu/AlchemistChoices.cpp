@@ -33,7 +33,7 @@ constexpr std::int32_t kStirMotion = 530;
 constexpr std::int32_t kMaxActor = 316;
 constexpr std::uint32_t kTrophyAlchemy = 9, kTrophyBonus = 10;
 constexpr std::uint32_t kAlchemistCharacter = 46;
-constexpr std::uint32_t kPortrait = 2, kNoExpression = 0xFFFFFFFFu;
+constexpr std::uint32_t kCauldronPortrait = 2, kNoExpression = 0xFFFFFFFFu;
 
 const AlchemistCauldronOps* g_cauldron = nullptr;
 
@@ -423,7 +423,7 @@ void CUIShopModuleAlchemist::StepSequence(std::uint32_t t, std::uint32_t s) {
             makingEffect.SetMode(2);
             if (w != nullptr) {
                 const char* text = GameTextSet().GetGameText(3772);
-                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
+                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kCauldronPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
             }
         }
     } else if (t >= 151 && t <= 299) {
@@ -431,7 +431,7 @@ void CUIShopModuleAlchemist::StepSequence(std::uint32_t t, std::uint32_t s) {
             makingEffect.SetMode(1);
             if (w != nullptr) {
                 const char* text = GameTextSet().GetGameText(3727);
-                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 1, 0, kPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
+                w->ShowMessage(speaker, text != nullptr ? text : "", 0, 1, 0, kCauldronPortrait, kNoExpression, 0, 1.0f, 0, TalkWrap(), 0, 0);
             }
         }
     } else if (makingEffect.mode == 2 && (g_cauldron == nullptr || g_cauldron->isMotionDone(kCauldron))) {

@@ -26,7 +26,7 @@ namespace {
 constexpr float kTalkWidthUnits = 31.0f;
 constexpr std::uint32_t kTextBytes = 256;
 constexpr std::uint32_t kNameBytes = 64;
-constexpr std::uint32_t kPortrait = 2, kNoPortrait = 0xFFFFFFFFu;
+constexpr std::uint32_t kAlchemistPortrait = 2, kNoPortrait = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxMusicId = 240;
 constexpr float kMusicFade = 0.4975f;
 constexpr std::uint32_t kExtraTable = 3, kClosedRow = 82;
@@ -304,7 +304,7 @@ void CUIShopModuleAlchemist::ShowLine(std::int32_t s) {
     if (s == 47) row = static_cast<std::int8_t>(discardedBonus.type) <= 99 ? 3725 : 3723;
     const bool noSpeaker = NoSpeakerState(s);
     const std::int32_t who = noSpeaker ? -1 : speaker;
-    const std::uint32_t portrait = noSpeaker ? kNoPortrait : kPortrait;
+    const std::uint32_t portrait = noSpeaker ? kNoPortrait : kAlchemistPortrait;
     const float wrap = IsLatinScriptLanguage() ? kTalkWidthUnits : 0.0f;
     if (s == 20 || s == 45) {
         w->ShowMessage(who, "", 0, 0, 0, portrait, 4, 0, 1.0f, 0, wrap, 0, 0);
@@ -326,7 +326,7 @@ void CUIShopModuleAlchemist::ShowStateMessage() {
         if (w == nullptr) return;
         if (state == 0) {
             const char* text = GameTextSet().GetExtraText(kExtraTable, kClosedRow);
-            w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kPortrait, 4, 0, 1.0f, 0,
+            w->ShowMessage(speaker, text != nullptr ? text : "", 0, 0, 0, kAlchemistPortrait, 4, 0, 1.0f, 0,
                            IsLatinScriptLanguage() ? kTalkWidthUnits : 0.0f, 0, 0);
         } else {
             w->ClearAndClose();

@@ -51,11 +51,11 @@ const char* ReportSortNameOf(std::int32_t memo) {
 }
 
 // Each answers whether a, earlier in the list, must come after b.
-bool CompareMemoByNumberSafe(const void* a, const void* b) {
+bool ReportAfterByNumber(const void* a, const void* b) {
     return ReportOrderOf(ReportMemoOfItem(a)) > ReportOrderOf(ReportMemoOfItem(b));
 }
 
-bool CompareMemoByDefeats(const void* a, const void* b) {
+bool ReportAfterByDefeats(const void* a, const void* b) {
     const std::int32_t ma = ReportMemoOfItem(a), mb = ReportMemoOfItem(b);
     const std::uint32_t da = ReportDefeatsOf(ma), db = ReportDefeatsOf(mb);
     if (da != db) return da < db;
@@ -64,7 +64,7 @@ bool CompareMemoByDefeats(const void* a, const void* b) {
     return ReportOrderOf(ma) > ReportOrderOf(mb);
 }
 
-bool CompareMemoByNameThenNumber(const void* a, const void* b) {
+bool ReportAfterByName(const void* a, const void* b) {
     const std::int32_t ma = ReportMemoOfItem(a), mb = ReportMemoOfItem(b);
     const int c = std::strcmp(ReportSortNameOf(ma), ReportSortNameOf(mb));
     if (c != 0) return c > 0;
@@ -107,9 +107,9 @@ void CMenuCommendationReport::BindLines() {
 void CMenuCommendationReport::SetSortMode(std::int32_t mode) {
     sortMode = mode;
     switch (mode) {
-    case kByDefeats: list.SetSortCallback(CompareMemoByDefeats); break;
-    case kByName: list.SetSortCallback(CompareMemoByNameThenNumber); break;
-    default: list.SetSortCallback(CompareMemoByNumberSafe); break;
+    case kByDefeats: list.SetSortCallback(ReportAfterByDefeats); break;
+    case kByName: list.SetSortCallback(ReportAfterByName); break;
+    default: list.SetSortCallback(ReportAfterByNumber); break;
     }
     list.sortPending = true;
 }

@@ -20,7 +20,7 @@ public:
 
 class ListFixture : public PadManagerTest {
 protected:
-    static constexpr std::uint32_t kPoolElements = 4096;
+    static constexpr std::uint32_t kPoolElements = 8192;
     static constexpr std::uint32_t kMaxLines = 12;
 
     void SetUp() override {

@@ -124,9 +124,9 @@ class CampWindowFixture : public ListFixture {
 protected:
     void SetUp() override {
         ListFixture::SetUp();
-        // The camp's own windows take about 1,200 records; a test's own lists (the
-        // goods list's 999) need the room beside them.
-        ASSERT_TRUE(CreateMenuValuePool(4096));
+        // The camp's eleven counters take about 3,400 records at their set-up; a test's
+        // own lists (a goods list or product list of 999) need the room beside them.
+        ASSERT_TRUE(CreateMenuValuePool(8192));
         g_campScreen = {};
         SetUIWindowFrameOps(&kCampScreenOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_campScreen));

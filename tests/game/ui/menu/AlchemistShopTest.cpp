@@ -38,7 +38,7 @@ CItemFixData Material(std::uint16_t id, std::uint8_t bag) {
 }
 
 // Accessory 40 always rolls bonus type 7 worth 2.0; accessory 41 never rolls one.
-CAccessoryFixData Accessory(std::uint16_t id, bool rolls) {
+CAccessoryFixData ShopAccessory(std::uint16_t id, bool rolls) {
     CAccessoryFixData a;
     a.id = id;
     for (std::uint32_t i = 0; i < CAccessoryFixData::kCandidates; ++i) {
@@ -74,8 +74,8 @@ protected:
         ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(Material(1, 0)));
         ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(Material(2, 0)));
         ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(Material(3, 1))); // important: never a gift
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllAccessoryFixData>(Accessory(40, true)));
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllAccessoryFixData>(Accessory(41, false)));
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllAccessoryFixData>(ShopAccessory(40, true)));
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllAccessoryFixData>(ShopAccessory(41, false)));
         CAccessoryBonusFixData ladder;
         ladder.Reset();
         ladder.id = 3;
