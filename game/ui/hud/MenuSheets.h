@@ -18,7 +18,10 @@ constexpr std::uint32_t kPortraitCount = 37;
 constexpr std::uint32_t kCommendationIconSheetFileId = 5648;
 constexpr std::uint32_t kCommendationIconCount = 83;
 constexpr std::uint32_t kDiarySheetFileId = 177;
-constexpr std::uint32_t kDiarySpriteCount = 15;
+constexpr std::uint32_t kDiarySpriteCount = 21;
+// The two-candidate panels' cells of the same sheet: the background, the highlight,
+// then labels A and B of the first candidate and of the second.
+constexpr std::uint32_t kCandidateBackgroundSprite = 15, kCandidateHighlightSprite = 16, kCandidateLabelSprites = 17;
 constexpr std::uint32_t kResultSheetFileId = 5670;
 
 extern TextureList* MenuPartsSheet;
@@ -56,8 +59,10 @@ void LoadLetterSheet();
 void ReleaseLetterSheet();
 void LoadPortraitSheet();
 void ReleasePortraitSheet();
-void LoadCommendationIconSheet();
-void ReleaseCommendationIconSheet();
+// Sheet C's icon of a monster (by its base id), or null.
+const SpriteDef* GetMonsterIconSpriteC(std::int32_t monsterId);
+void LoadMonsterIconSheetC();
+void ReleaseMonsterIconSheetC();
 void LoadDiarySheet();
 void ReleaseDiarySheet();
 void LoadResultSheet();

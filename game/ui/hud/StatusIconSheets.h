@@ -1,7 +1,7 @@
 #pragma once
-// The status panels' icon sheets beside the HUD sheets: the character faces (file 184:
-// 13 small faces, then 13 large), the monster icons (5649: 57 small, 63 medium and 26
-// large) and the guest icons (5646). Loaded and released with the battle HUD like the
+// The status panels' icon sheets beside the HUD sheets: the party member pictures
+// (file 184: 13 small, then 13 large, on three textures), the monster icons (5649: 57
+// small, 63 medium and 26 large) and the family icons (5646, on two textures). Loaded and released with the battle HUD like the
 // HUD sheets; the same for every language.
 #include "game/ui/prim/Prim.h"
 
@@ -24,7 +24,11 @@ const SpriteDef* GuestIconSpriteTable();
 
 void LoadFaceIconSheet();
 void ReleaseFaceIconSheet();
-void LoadMonsterIconSheet();
-void ReleaseMonsterIconSheet();
+// Sheet A's icon of a monster for tier 0, 1 or 2 (by its base id): null for a base id
+// past the tier's table, an entry outside the sheet or another tier.
+const SpriteDef* GetMonsterIconSpriteA(std::int32_t monsterId, std::int32_t tier);
+
+void LoadMonsterIconSheetA();
+void ReleaseMonsterIconSheetA();
 void LoadGuestIconSheet();
 void ReleaseGuestIconSheet();

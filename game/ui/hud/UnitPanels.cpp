@@ -105,6 +105,11 @@ MonsterIcon FindMonsterIcon(std::int32_t monsterId) {
     return {-1, 0};
 }
 
+const SpriteDef* GetMonsterIconSpriteA(std::int32_t monsterId, std::int32_t tier) {
+    const std::int32_t icon = tier >= 0 ? FindMonsterIconOfClass(monsterId, static_cast<std::uint32_t>(tier)) : -1;
+    return icon < 0 ? nullptr : &MonsterIconSpriteTable()[icon];
+}
+
 std::int32_t FindMonsterIconOfClass(std::int32_t monsterId, std::uint32_t sizeClass) {
     const std::uint32_t base = ResolveMonsterBaseId(static_cast<std::uint32_t>(monsterId));
     std::int32_t icon = -1;

@@ -6,6 +6,7 @@
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/data/CharacterFixData.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/hud/SignSheet.h"
 #include "game/ui/prim/UIServices.h"
@@ -39,6 +40,9 @@ TEST(MenuSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadMenuLayout("portraits.txt"), PortraitSpriteTable(), kPortraitCount);
     ExpectLayoutMatches(ReadMenuLayout("commendation_icons.txt"), CommendationIconSpriteTable(), kCommendationIconCount);
     ExpectLayoutMatches(ReadMenuLayout("diary.txt"), DiarySpriteTable(), kDiarySpriteCount);
+    ExpectLayoutMatches(ReadMenuLayout("accessory_pictures.txt"), AccessoryPictureSpriteTable(), kAccessoryPictureCount);
+    ExpectLayoutMatches(ReadMenuLayout("guard_pictures.txt"), GuardPictureSpriteTable(), kGuardPictureCount);
+    ExpectLayoutMatches(ReadMenuLayout("small_pictures.txt"), SmallPictureSpriteTable(), kSmallPictureCount);
     ExpectLayoutMatches(ReadMenuLayout("signs.txt"), SignSpriteTable(), kSignCount);
     const datagen::SheetLayout result = ReadMenuLayout("result.txt");
     ASSERT_EQ(result.cells.size(), 1u);
@@ -135,7 +139,8 @@ TEST_F(MenuSheetFileTest, EveryGeneratedSheetReadsBackAtItsPlannedSizes) {
         std::uint32_t first, files, textures, width, height;
     } sheets[] = {{5597, 7, 1, 1024, 512}, {5604, 7, 2, 1024, 1024}, {5647, 1, 1, 2048, 2048},
                   {5648, 1, 1, 2048, 1024}, {5670, 7, 1, 2048, 1024}, {5663, 7, 1, 2048, 1024},
-                  {5651, 3, 1, 64, 64}};
+                  {5651, 1, 4, 1024, 1024}, {5652, 1, 1, 1024, 512},
+                  {5653, 1, 3, 1024, 512}};
     for (const Sheet& s : sheets) {
         for (std::uint32_t f = 0; f < s.files; ++f) {
             const std::int32_t id = static_cast<std::int32_t>(s.first + f);
