@@ -7,7 +7,8 @@
 // 5604..5610, the portraits 5647, the commendation icons 5648, the result sheet
 // 5670..5676, the signs 5663..5669, the accessory, guard and 120-pixel pictures 5651..5653, the world-map
 // sheets 5617..5623 with their banner sheets 5624..5630 and the preview stills
-// 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt).
+// 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt) and the
+// theater's movie thumbnails 7007 (theater_thumbnails.txt).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
                                                     {"preview_still.txt", 5700, 23},
                                                     {"preview_still.txt", 5595, 1},
                                                     {"guard_pictures.txt", 5652, 1},
-                                                    {"small_pictures.txt", 5653, 1}};
+                                                    {"small_pictures.txt", 5653, 1},
+                                                    {"theater_thumbnails.txt", 7007, 1}};
 
 // The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
 void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);

@@ -90,12 +90,12 @@ bool LoadSheet(Load load, TextureList* const& sheet) {
 }
 
 bool LoadSheets(const SSceneView& scene) {
-    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet)) return false;
+    if (!LoadSheet(LoadMemberPictureSheet, FaceIconSheet) || !LoadSheet(LoadFaceSheet, PortraitSheet)) return false;
     const bool loaded =
         scene.combat
             ? LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadHudSheet, HudSheet) &&
                   LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheetA, MonsterIconSheet) &&
-                  LoadSheet(LoadMonsterIconSheetB, AllyMonsterIconSheet) && LoadSheet(LoadGuestIconSheet, GuestIconSheet)
+                  LoadSheet(LoadMonsterIconSheetB, AllyMonsterIconSheet) && LoadSheet(LoadFamilyIconSheet, GuestIconSheet)
             : LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadMenuPartsSheet, MenuPartsSheet) &&
                   LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheetA, MonsterIconSheet);
     // The scenarios that end on a sign carry its sheet.
@@ -119,9 +119,9 @@ void ReleaseSheets() {
     ReleaseMenuPartsSheet();
     ReleaseMonsterIconSheetB();
     ReleaseMonsterIconSheetA();
-    ReleaseGuestIconSheet();
-    ReleaseFaceIconSheet();
-    ReleasePortraitSheet();
+    ReleaseFamilyIconSheet();
+    ReleaseMemberPictureSheet();
+    ReleaseFaceSheet();
     ReleasePortraitPictures();
     ReleaseBannerPatternTargets();
     ReleaseHudSheet();
@@ -199,7 +199,7 @@ bool CBattle2D::InitForTalkScreen() {
     if (!hud) return false;
     hud->startDelay = kStartDelay;
     if (Quitting()) return false;
-    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet) ||
+    if (!LoadSheet(LoadMemberPictureSheet, FaceIconSheet) || !LoadSheet(LoadFaceSheet, PortraitSheet) ||
         !LoadSheet(LoadHudGaugeSheet, HudGaugeSheet))
         return false;
     Trace(SHudTrace::Setup, EHudPart::MessagePanel);
@@ -224,8 +224,8 @@ void CBattle2D::TermForTalkScreen() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
     hud->messagePanel.HideSign();
-    ReleaseFaceIconSheet();
-    ReleasePortraitSheet();
+    ReleaseMemberPictureSheet();
+    ReleaseFaceSheet();
     ReleaseHudGaugeSheet();
 }
 

@@ -91,7 +91,12 @@ constexpr std::array<SpriteDef, kDiarySpriteCount> kDiary = [] {
     return t;
 }();
 
-constexpr SpriteDef kGoldIcon = Cell(0, 0, 1800, 0, 120, 108, 2048, 1024);
+// The result sheet: 0 the result menu's background, 1 the gold icon the result rows
+// draw, 2..5 the page headers of pages 0..3.
+constexpr std::array<SpriteDef, kResultSpriteCount> kResultSheet = {
+    Cell(0, 0, 0, 0, 1080, 732, 2048, 1024),     Cell(0, 1, 1800, 0, 120, 108, 2048, 1024),
+    Cell(0, 2, 1080, 0, 360, 72, 2048, 1024),    Cell(0, 3, 1440, 0, 360, 72, 2048, 1024),
+    Cell(0, 4, 1080, 72, 360, 72, 2048, 1024),   Cell(0, 5, 1440, 72, 360, 72, 2048, 1024)};
 
 // Base monster ids 0..112 to commendation icons; -1 none.
 constexpr std::array<std::int8_t, 113> kCommendationIconOf = [] {
@@ -156,7 +161,8 @@ const SpriteDef& GetDiarySprite(std::uint32_t n) {
     OVT_ASSERT(n < kDiarySpriteCount);
     return kDiary[n];
 }
-const SpriteDef& GetResultGoldIconSprite() { return kGoldIcon; }
+const SpriteDef& GetResultGoldIconSprite() { return kResultSheet[1]; }
+const SpriteDef* ResultSheetSpriteTable() { return kResultSheet.data(); }
 
 const SpriteDef* MenuPartsSpriteTable() { return kMenuParts.data(); }
 const SpriteDef* LetterSpriteTable() { return kLetter.data(); }
@@ -190,11 +196,11 @@ void LoadMenuPartsSheet() { LoadOnce(&MenuPartsSheet, kMenuPartsSheetFileId + Sh
 void ReleaseMenuPartsSheet() { ReleaseTexture(&MenuPartsSheet); }
 void LoadLetterSheet() { LoadOnce(&LetterSheet, kLetterSheetFileId + SheetLanguage()); }
 void ReleaseLetterSheet() { ReleaseTexture(&LetterSheet); }
-void LoadPortraitSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
-void ReleasePortraitSheet() { ReleaseTexture(&PortraitSheet); }
+void LoadFaceSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
+void ReleaseFaceSheet() { ReleaseTexture(&PortraitSheet); }
 void LoadMonsterIconSheetC() { LoadOnce(&CommendationIconSheet, kCommendationIconSheetFileId); }
 void ReleaseMonsterIconSheetC() { ReleaseTexture(&CommendationIconSheet); }
 void LoadDiarySheet() { LoadOnce(&DiarySheet, kDiarySheetFileId + SheetLanguage()); }
 void ReleaseDiarySheet() { ReleaseTexture(&DiarySheet); }
-void LoadResultSheet() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
-void ReleaseResultSheet() { ReleaseTexture(&ResultSheet); }
+void LoadLanguagePicture() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
+void ReleaseLanguagePicture() { ReleaseTexture(&ResultSheet); }

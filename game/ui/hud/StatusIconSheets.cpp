@@ -1,5 +1,7 @@
 #include "game/ui/hud/StatusIconSheets.h"
 
+#include "game/data/CharacterFixData.h"
+#include "game/ui/hud/StatusPanels.h"
 #include "game/ui/prim/UIServices.h"
 
 #include <array>
@@ -64,18 +66,38 @@ constexpr std::array<SpriteDef, kGuestIconCount> kGuestIconDefs = [] {
 } // namespace
 
 const SpriteDef* FaceIconSpriteTable() { return kFaceDefs.data(); }
+
+const SpriteDef* GetMemberPictureSmallSprite(std::int32_t familyId) {
+    const std::int32_t cell = GetSmallFace(familyId);
+    return cell < 0 ? nullptr : &kFaceDefs[static_cast<std::uint32_t>(cell)];
+}
+
+const SpriteDef* GetMemberPictureLargeSprite(std::int32_t familyId) {
+    const std::int32_t cell = GetLargeFace(familyId);
+    return cell < 0 ? nullptr : &kFaceDefs[static_cast<std::uint32_t>(cell)];
+}
+
+const SpriteDef* GetFamilyIconSprite(std::int32_t familyId) {
+    std::int32_t kind = 0;
+    if (familyId >= 0 && familyId <= 99) {
+        const CAllFamilyData* table = CAllFamilyData::GetInstance();
+        if (const CFamilyData* record = table ? table->GetById(familyId) : nullptr) kind = record->smallIcon;
+    }
+    return kind < 0 || kind >= static_cast<std::int32_t>(kGuestIconCount) ? nullptr
+                                                                           : &kGuestIconDefs[static_cast<std::uint32_t>(kind)];
+}
 const SpriteDef* MonsterIconSpriteTable() { return kMonsterIconDefs.data(); }
 const SpriteDef* GuestIconSpriteTable() { return kGuestIconDefs.data(); }
 
-void LoadFaceIconSheet() {
+void LoadMemberPictureSheet() {
     if (!FaceIconSheet) FaceIconSheet = LoadTextureById(kFaceIconSheetFileId);
 }
-void ReleaseFaceIconSheet() { ReleaseTexture(&FaceIconSheet); }
+void ReleaseMemberPictureSheet() { ReleaseTexture(&FaceIconSheet); }
 void LoadMonsterIconSheetA() {
     if (!MonsterIconSheet) MonsterIconSheet = LoadTextureById(kMonsterIconSheetFileId);
 }
 void ReleaseMonsterIconSheetA() { ReleaseTexture(&MonsterIconSheet); }
-void LoadGuestIconSheet() {
+void LoadFamilyIconSheet() {
     if (!GuestIconSheet) GuestIconSheet = LoadTextureById(kGuestIconSheetFileId);
 }
-void ReleaseGuestIconSheet() { ReleaseTexture(&GuestIconSheet); }
+void ReleaseFamilyIconSheet() { ReleaseTexture(&GuestIconSheet); }

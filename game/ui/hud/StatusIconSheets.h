@@ -22,13 +22,21 @@ const SpriteDef* FaceIconSpriteTable();
 const SpriteDef* MonsterIconSpriteTable();
 const SpriteDef* GuestIconSpriteTable();
 
-void LoadFaceIconSheet();
-void ReleaseFaceIconSheet();
+// A family's party member picture, small (cells 0..12) or large (13..25): families
+// 0, 2..9, 11..13 and 43 have them; null for the others.
+const SpriteDef* GetMemberPictureSmallSprite(std::int32_t familyId);
+const SpriteDef* GetMemberPictureLargeSprite(std::int32_t familyId);
+// A family's icon by its record's icon kind: kind 0 for a missing record or an id above
+// 99; null for a negative kind or one past the sheet.
+const SpriteDef* GetFamilyIconSprite(std::int32_t familyId);
+
+void LoadMemberPictureSheet();
+void ReleaseMemberPictureSheet();
 // Sheet A's icon of a monster for tier 0, 1 or 2 (by its base id): null for a base id
 // past the tier's table, an entry outside the sheet or another tier.
 const SpriteDef* GetMonsterIconSpriteA(std::int32_t monsterId, std::int32_t tier);
 
 void LoadMonsterIconSheetA();
 void ReleaseMonsterIconSheetA();
-void LoadGuestIconSheet();
-void ReleaseGuestIconSheet();
+void LoadFamilyIconSheet();
+void ReleaseFamilyIconSheet();

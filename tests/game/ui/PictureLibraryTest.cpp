@@ -4,10 +4,12 @@
 // screen anchors, and the sign layout.
 #include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/ScreenAnchor.h"
 #include "game/ui/hud/SignSheet.h"
+#include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/hud/TitleCard.h"
 #include "game/main/DataArchive.h"
 #include "source/system/Settings.h"
@@ -273,6 +275,41 @@ TEST_F(PictureLibraryTest, TheTitleCardShowsTheScenariosAAndBPictures) {
     CTitleCard none;
     EXPECT_FALSE(none.ShowScenarioTitleCard());
     CBattleEnv::SetInstance(nullptr);
+}
+
+// The family table lives in the system heap: the fixture sets it up.
+TEST_F(PictureLibraryTest, FamiliesFindTheirMemberPicturesAndIconsThroughTheirTables) {
+    struct Case {
+        std::int32_t family, small, large;
+    } cases[] = {{0, 0, 13}, {1, -1, -1}, {2, 1, 14},  {9, 8, 21},   {10, -1, -1},
+                 {11, 9, 22}, {13, 11, 24}, {43, 12, 25}, {44, -1, -1}, {-1, -1, -1}};
+    for (const Case& c : cases) {
+        const SpriteDef* s = GetMemberPictureSmallSprite(c.family);
+        const SpriteDef* l = GetMemberPictureLargeSprite(c.family);
+        EXPECT_EQ(s ? s->cell : -1, c.small) << c.family;
+        EXPECT_EQ(l ? l->cell : -1, c.large) << c.family;
+    }
+    EXPECT_EQ(GetMemberPictureSmallSprite(11)->x, 768) << "cell 9 sits under the large cells";
+    EXPECT_EQ(GetMemberPictureSmallSprite(11)->y, 304);
+
+    const std::pair<std::int16_t, std::int8_t> records[] = {{5, 33}, {6, 34}, {7, -1}};
+    for (const auto& [id, kind] : records) {
+        CFamilyData family;
+        family.Reset();
+        family.id = id;
+        family.smallIcon = kind;
+        querytest::AddFixtureRecord<CAllFamilyData>(family);
+    }
+    const SpriteDef* last = GetFamilyIconSprite(5);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->cell, 33);
+    EXPECT_EQ(last->textureIndex, 1);
+    EXPECT_EQ(last->x, 5 * 72) << "the thirteenth icon of the second texture";
+    EXPECT_EQ(GetFamilyIconSprite(6), nullptr) << "a kind past the sheet";
+    EXPECT_EQ(GetFamilyIconSprite(7), nullptr) << "a negative kind";
+    EXPECT_EQ(GetFamilyIconSprite(8)->cell, 0) << "no record: the first icon";
+    EXPECT_EQ(GetFamilyIconSprite(100)->cell, 0) << "past the ids: the first icon";
+    CAllFamilyData::Destroy();
 }
 
 TEST(ScreenAnchorTest, TheNineAnchorsOnBothGrids) {
