@@ -22,7 +22,7 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
-    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7007:
+    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 206, 4994: scenario file 0, stage 0, its area groups, area package and gimmick packs
@@ -39,8 +39,8 @@ enum class Writer : std::uint8_t {
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
-    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653, 5617..5630, 5700..5722, 5595, 5654..5655: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, scenario sheets, world-map and banner sheets, preview stills, commendation medals
-    ScenarioPictures, // 5656..5662: the scenario pictures per language
+    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183, 5663..5669, 5651..5653, 5617..5630, 5700..5722, 5595, 5654..5655, 7007: menu parts, letter, portraits, commendation icons, result sheet, diary sheet, signs, picture sheets, world-map and banner sheets, preview stills, commendation medals, theater thumbnails
+    ScenarioPictures, // 5656..5662: the picture set per language
     BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
     EventScripts,     // 6983: the event scripts
@@ -72,7 +72,8 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {2407, 2407, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
-    {7006, 7007, Writer::ShaderLibraries},
+    {7006, 7006, Writer::ShaderLibraries},
+    {7008, 7008, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
     {4644, 4644, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
@@ -104,6 +105,7 @@ inline constexpr IdRange kIdPlan[] = {
     {177, 183, Writer::MenuSheets},
     {5663, 5669, Writer::MenuSheets},
     {5651, 5653, Writer::MenuSheets},
+    {7007, 7007, Writer::MenuSheets},
     {5617, 5630, Writer::MenuSheets},
     {5700, 5722, Writer::MenuSheets},
     {5595, 5595, Writer::MenuSheets},

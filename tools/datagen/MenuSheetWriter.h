@@ -1,14 +1,15 @@
 #pragma once
 // The menus' sheets, painted from their layouts (data/sheets/menu_parts.txt,
 // letter.txt, portraits.txt, commendation_icons.txt, result.txt, signs.txt,
-// scenario_sheets.txt): every cell one flat
+// accessory_pictures.txt, guard_pictures.txt, small_pictures.txt): every cell one flat
 // colour of its sheet and number, the same in each language's file, so a probe of a
 // drawn cell tells which cell it is. Menu parts are files 5597..5603, the letter sheet
 // 5604..5610, the portraits 5647, the commendation icons 5648, the result sheet
-// 5670..5676, the signs 5663..5669, the scenario sheets 5651..5653, the world-map
+// 5670..5676, the signs 5663..5669, the accessory, guard and 120-pixel pictures 5651..5653, the world-map
 // sheets 5617..5623 with their banner sheets 5624..5630 and the preview stills
-// 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt), and the
-// commendation medals 5654..5655 (commendation_medals.txt).
+// 5700..5722 and 5595 (worldmap.txt, worldmap_banner.txt, preview_still.txt), the
+// commendation medals 5654..5655 (commendation_medals.txt) and the theater's movie
+// thumbnails 7007 (theater_thumbnails.txt).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,12 +31,15 @@ inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
                                                     {"result.txt", 5670, 7},
                                                     {"diary.txt", 177, 7},
                                                     {"signs.txt", 5663, 7},
-                                                    {"scenario_sheets.txt", 5651, 3},
+                                                    {"accessory_pictures.txt", 5651, 1},
                                                     {"worldmap.txt", 5617, 7},
                                                     {"worldmap_banner.txt", 5624, 7},
                                                     {"preview_still.txt", 5700, 23},
                                                     {"preview_still.txt", 5595, 1},
-                                                    {"commendation_medals.txt", 5654, 2}};
+                                                    {"commendation_medals.txt", 5654, 2},
+                                                    {"guard_pictures.txt", 5652, 1},
+                                                    {"small_pictures.txt", 5653, 1},
+                                                    {"theater_thumbnails.txt", 7007, 1}};
 
 // The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
 void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);

@@ -1,15 +1,18 @@
 #include "tools/datagen/ScenarioPictureWriter.h"
 
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FlatCanvas.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
-#include <algorithm>
+#include <mutex>
 
 namespace datagen {
 
 namespace {
+
+constexpr std::uint32_t kChunkSize = 0x100000;
 
 std::uint32_t Side(std::uint32_t size) {
     std::uint32_t side = 32;
@@ -17,7 +20,26 @@ std::uint32_t Side(std::uint32_t size) {
     return side;
 }
 
+// The group an item belongs to: its items share size and colour.
+std::uint32_t GroupOf(std::uint32_t index) {
+    if (index < 2) return 0;
+    if (index < static_cast<std::uint32_t>(kPictureABase)) return 1;
+    if (index < static_cast<std::uint32_t>(kPictureBBase)) return 2;
+    if (index < static_cast<std::uint32_t>(kLargePictureBase)) return 3;
+    if (index < static_cast<std::uint32_t>(kAltTitlePictureBase)) return 4;
+    return 5;
+}
+constexpr std::uint32_t kGroupFirst[6] = {0, 2, 50, 150, 250, 300};
+
 } // namespace
+
+void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
+    // A pictures gold, B pale, large teal, title pictures rose.
+    static constexpr std::uint8_t kColours[6][3] = {{208, 96, 120}, {208, 96, 120}, {232, 196, 56},
+                                                    {216, 216, 208}, {40, 172, 168}, {208, 96, 120}};
+    const std::uint32_t g = GroupOf(index);
+    out[0] = kColours[g][0], out[1] = kColours[g][1], out[2] = kColours[g][2], out[3] = 255;
+}
 
 std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, bool latin) {
     const SPictureSize size = ScenarioPictureSize(index, latin);
@@ -31,31 +53,30 @@ std::vector<std::uint8_t> ScenarioPictureFile(std::uint32_t index, bool latin) {
     return FlatTextureFile(canvas);
 }
 
-void ScenarioPictureColour(std::uint32_t index, std::uint8_t out[4]) {
-    // Titles gold, subtitles pale, help pictures teal; the picture's number shades it.
-    const std::uint8_t shade = static_cast<std::uint8_t>((index % 50) * 24);
-    if (index >= static_cast<std::uint32_t>(kHelpPictureBase)) {
-        out[0] = 40, out[1] = static_cast<std::uint8_t>(160 + shade / 4), out[2] = 168;
-    } else if (index >= static_cast<std::uint32_t>(kSubtitlePictureBase)) {
-        out[0] = 216, out[1] = 216, out[2] = static_cast<std::uint8_t>(232 - shade / 2);
-    } else {
-        out[0] = 232, out[1] = static_cast<std::uint8_t>(184 + shade / 2), out[2] = 56;
-    }
-    out[3] = 255;
+std::vector<std::uint8_t> ScenarioPictureItem(std::uint32_t index, bool latin) {
+    const std::vector<std::uint8_t> file = ScenarioPictureFile(index, latin);
+    return fixtures::BuildChunkedZlib(file.data(), file.size(), kChunkSize);
 }
 
 std::vector<std::uint8_t> ScenarioPictureContainer(bool latin) {
+    std::vector<std::uint8_t> groups[6];
+    for (std::uint32_t g = 0; g < 6; ++g) groups[g] = ScenarioPictureItem(kGroupFirst[g], latin);
     fixtures::PackedContainerWriter container(0);
-    for (std::uint32_t i = 0; i < kScenarioPictures; ++i) {
-        const bool painted = std::find(std::begin(kPaintedPictures), std::end(kPaintedPictures), i) !=
-                             std::end(kPaintedPictures);
-        container.Add(painted ? ScenarioPictureFile(i, latin) : fixtures::Bytes{});
-    }
+    for (std::uint32_t i = 0; i < kScenarioPictures; ++i) container.Add(groups[GroupOf(i)]);
     return container.Build();
 }
 
 bool WriteScenarioPictures(EntrySink& sink) {
-    const std::vector<std::uint8_t> containers[2] = {ScenarioPictureContainer(true), ScenarioPictureContainer(false)};
+    // Painted once per process: the tests write the archive many times.
+    static std::mutex lock;
+    static std::vector<std::uint8_t> containers[2];
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (containers[0].empty()) {
+            containers[0] = ScenarioPictureContainer(true);
+            containers[1] = ScenarioPictureContainer(false);
+        }
+    }
     for (std::uint32_t language = 0; language < 7; ++language) {
         const bool asian = language == 4 || language == 6;
         if (!sink.PutCompressed(Writer::ScenarioPictures, kScenarioPictureFirstId + language, containers[asian ? 1 : 0]))

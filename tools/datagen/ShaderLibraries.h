@@ -5,7 +5,7 @@
 // passes and the physically based character shaders are the engine's libraries, the
 // other character shaders the standard forward material, the other pass shaders small
 // test libraries until the real ones exist. Files 7006 (the stage's engine shaders) and
-// 7007 (the scene files' engine shaders: the motion pass, calm water, the light saber, normal and
+// 7008 (the scene files' engine shaders: the motion pass, calm water, the light saber, normal and
 // environment maps, skin, multi-BRDF, hair, NDF, shell fur) hold the libraries their readers will take by
 // row; nothing reads them yet.
 #include <cstdint>
@@ -23,21 +23,21 @@ inline constexpr std::uint32_t kCharacterShaderCount = 122;
 
 // Ids of the generator's own: the diary sheet takes 177 + language.
 inline constexpr std::uint32_t kStageShaderFileId = 7006;
-inline constexpr std::uint32_t kSceneShaderFileId = 7007;
+inline constexpr std::uint32_t kSceneShaderFileId = 7008;
 
 // The rows of file 7006.
 enum E_STAGE_SHADER_ROW : std::uint32_t {
     kStageGeneral, kStageWater, kStageStreamWater, kStageHeightFog, kStageWriteDepth, kStageNoise,
     kStageWaving, kStageWavingDepth, kStageWavingShadowMap, kStageShaderCount
 };
-// The rows of file 7007.
+// The rows of file 7008.
 enum E_SCENE_SHADER_ROW : std::uint32_t {
     kSceneMotionBlur, kSceneCalmWater, kSceneCalmWater2, kSceneLightSaber, kSceneNormalMap, kSceneStandardEnvMap,
     kScenePerPixelEnvMap, kSceneNormalMapEnvMap, kSceneSkin, kSceneMultiBRDF, kSceneHair, kSceneNDF, kSceneShellFur,
     kSceneShaderCount
 };
 
-// The engine library of row `row` of file 7006 or 7007 (empty past the rows).
+// The engine library of row `row` of file 7006 or 7008 (empty past the rows).
 std::string StageShaderDescription(std::uint32_t row, const std::string& name);
 std::string SceneShaderDescription(std::uint32_t row, const std::string& name);
 

@@ -1,6 +1,6 @@
 #include "game/ui/flow/LocationNameTextures.h"
 
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/ui/HeapInstance.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/SignSheet.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -90,14 +90,14 @@ bool LoadSheet(Load load, TextureList* const& sheet) {
 }
 
 bool LoadSheets(const SSceneView& scene) {
-    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet)) return false;
+    if (!LoadSheet(LoadMemberPictureSheet, FaceIconSheet) || !LoadSheet(LoadFaceSheet, PortraitSheet)) return false;
     const bool loaded =
         scene.combat
             ? LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadHudSheet, HudSheet) &&
-                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet) &&
-                  LoadSheet(LoadAllyIconSheet, AllyMonsterIconSheet) && LoadSheet(LoadGuestIconSheet, GuestIconSheet)
+                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheetA, MonsterIconSheet) &&
+                  LoadSheet(LoadMonsterIconSheetB, AllyMonsterIconSheet) && LoadSheet(LoadFamilyIconSheet, GuestIconSheet)
             : LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadMenuPartsSheet, MenuPartsSheet) &&
-                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet);
+                  LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheetA, MonsterIconSheet);
     // The scenarios that end on a sign carry its sheet.
     if (loaded && (scene.scenario == 2 || scene.scenario == 5)) return LoadSheet(LoadSignSheet, SignSheet);
     return loaded;
@@ -109,7 +109,7 @@ void LoadPortraits(std::int32_t scenario) {
     std::int32_t titles[kListIds], subtitles[kListIds];
     const std::uint32_t nt = g_scene ? std::min(g_scene->GetParagraphPictureIds(0, titles, kListIds), kListIds) : 0;
     const std::uint32_t ns = g_scene ? std::min(g_scene->GetParagraphPictureIds(1, subtitles, kListIds), kListIds) : 0;
-    LoadScenarioPortraits(scenario, titles, nt, subtitles, ns);
+    LoadPortraitPictures(scenario, titles, nt, subtitles, ns);
 }
 
 // Release drops only what is held, so a half-finished init is undone as well.
@@ -117,12 +117,12 @@ void ReleaseSheets() {
     ReleaseSignSheet();
     ReleaseLetterSheet();
     ReleaseMenuPartsSheet();
-    ReleaseAllyIconSheet();
-    ReleaseMonsterIconSheet();
-    ReleaseGuestIconSheet();
-    ReleaseFaceIconSheet();
-    ReleasePortraitSheet();
-    ReleaseScenarioPortraits();
+    ReleaseMonsterIconSheetB();
+    ReleaseMonsterIconSheetA();
+    ReleaseFamilyIconSheet();
+    ReleaseMemberPictureSheet();
+    ReleaseFaceSheet();
+    ReleasePortraitPictures();
     ReleaseBannerPatternTargets();
     ReleaseHudSheet();
     ReleaseHudGaugeSheet();
@@ -199,7 +199,7 @@ bool CBattle2D::InitForTalkScreen() {
     if (!hud) return false;
     hud->startDelay = kStartDelay;
     if (Quitting()) return false;
-    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet) ||
+    if (!LoadSheet(LoadMemberPictureSheet, FaceIconSheet) || !LoadSheet(LoadFaceSheet, PortraitSheet) ||
         !LoadSheet(LoadHudGaugeSheet, HudGaugeSheet))
         return false;
     Trace(SHudTrace::Setup, EHudPart::MessagePanel);
@@ -224,8 +224,8 @@ void CBattle2D::TermForTalkScreen() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
     hud->messagePanel.HideSign();
-    ReleaseFaceIconSheet();
-    ReleasePortraitSheet();
+    ReleaseMemberPictureSheet();
+    ReleaseFaceSheet();
     ReleaseHudGaugeSheet();
 }
 

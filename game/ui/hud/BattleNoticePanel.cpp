@@ -10,7 +10,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/CheckedFormat.h"
@@ -29,7 +29,7 @@ constexpr std::uint32_t kHelpReadPriority = 16;
 
 // The pictures the queued read loads: written before the request is posted, read by
 // the job on the "BackRead" thread.
-std::int32_t g_helpPictures[kHelpPictures];
+std::int32_t g_helpPictures[kLargePictures];
 std::uint32_t g_helpPictureCount = 0;
 
 INoticeShowcase* g_showcase = nullptr;
@@ -101,9 +101,7 @@ bool CBattleNoticePanel::IsMessageDone() const {
 void CBattleNoticePanel::ReleasePictures() {
     if (CBackReadScheduler::GetRequestState(LoadHelpPictures) == CBackReadScheduler::kQueued)
         CBackReadScheduler::RemoveRequest(LoadHelpPictures);
-    if (picturesHeld) {
-        for (std::uint32_t i = 0; i < kHelpPictures; ++i) ReleaseScenarioPicture(kHelpPictureBase + static_cast<std::int32_t>(i));
-    }
+    if (picturesHeld) ReleaseLargePictures();
     picturesHeld = 0;
 }
 
@@ -111,11 +109,11 @@ void CBattleNoticePanel::ReleasePictures() {
 void CBattleNoticePanel::RequestPictures() {
     const CAllCutInHelpFixData* help = CAllCutInHelpFixData::GetInstance();
     g_helpPictureCount = 0;
-    for (std::uint32_t p = 0; help && p < pageCount && g_helpPictureCount < kHelpPictures; ++p) {
+    for (std::uint32_t p = 0; help && p < pageCount && g_helpPictureCount < kLargePictures; ++p) {
         const CCutInHelpFixData* record = help->GetByIndex(firstPage + static_cast<std::int32_t>(p));
         // A picture index outside 0..49 would reach past the help slots.
-        if (record && static_cast<std::uint8_t>(record->picture) < kHelpPictures)
-            g_helpPictures[g_helpPictureCount++] = kHelpPictureBase + record->picture;
+        if (record && static_cast<std::uint8_t>(record->picture) < kLargePictures)
+            g_helpPictures[g_helpPictureCount++] = kLargePictureBase + record->picture;
     }
     picturesHeld = 1;
     // Without the loading thread a queued read would never run: read at once.

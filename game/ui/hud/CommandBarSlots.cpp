@@ -53,6 +53,11 @@ std::int32_t AllyIconIndexOfBase(std::uint32_t baseMonster) {
     return -1;
 }
 
+const SpriteDef* GetMonsterIconSpriteB(std::int32_t monsterId) {
+    const std::int32_t icon = AllyIconIndexOfBase(ResolveMonsterBaseId(static_cast<std::uint32_t>(monsterId)));
+    return icon < 0 ? nullptr : &AllyIconSpriteTable()[icon];
+}
+
 void LayoutSlotRowFrame(SlotRowFrame& block, std::uint32_t entries, PrimVec2 anchor) {
     if (entries == 0) {
         block.frame.SetHidden(true);
@@ -125,14 +130,14 @@ void LayoutMonsterSlotIcon(MonsterSlotIcon& block, std::uint32_t monsterId, std:
                            const SlotState& state) {
     const float dy = PopupRiseOffset(state.raised, state.arriving, state.leaveProgress, state.bounce, state.arrivalTimer);
     const float cx = anchor.x + 32.0f + 64.0f * firstSlot, cy = anchor.y + 16.0f + dy;
-    const std::int32_t entry = AllyIconIndexOfBase(ResolveMonsterBaseId(monsterId));
-    if (entry < 0) {
+    const SpriteDef* icon = GetMonsterIconSpriteB(static_cast<std::int32_t>(monsterId));
+    if (!icon) {
         block.icon.SetHidden(true);
         block.selection.SetHidden(true);
         block.rank.SetHidden(true);
         return;
     }
-    const SpriteDef& def = AllyIconSpriteTable()[entry];
+    const SpriteDef& def = *icon;
     // Sizes round up to whole slots from half a slot over.
     const auto slotSize = [](float v) { return std::max(v, std::floor((v + 32.0f) / 64.0f) * 64.0f); };
     float w = slotSize(def.w), h = slotSize(def.h);

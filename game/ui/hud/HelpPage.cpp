@@ -3,7 +3,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/prim/PrimDrawList.h"
 
 namespace {
@@ -67,8 +67,8 @@ void CHelpPage::Draw() {
     // Layout 0 shows the picture centred on (504, 392) of the frame, 540 high; a
     // picture that did not load stays hidden.
     prims.picture.SetHidden(true);
-    if (page.layout == 0 && static_cast<std::uint32_t>(page.picture) < kHelpPictures) {
-        const std::int32_t slot = kHelpPictureBase + page.picture;
+    if (page.layout == 0 && static_cast<std::uint32_t>(page.picture) < kLargePictures) {
+        const std::int32_t slot = kLargePictureBase + page.picture;
         if (const SScenarioPicture* p = GetScenarioPicture(slot); p && p->height) {
             const float scale = kPictureHeight / p->height;
             SetScenarioPictureSprite(prims.picture, slot, l.framePos[0] + 504.0f - p->width * scale / 2.0f,

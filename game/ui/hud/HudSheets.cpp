@@ -50,8 +50,8 @@ void LoadHudGaugeSheet() { LoadHudList(&HudGaugeSheet, kHudGaugeSheetFileId + Hu
 void ReleaseHudGaugeSheet() { ReleaseTexture(&HudGaugeSheet); }
 void LoadHudSheet() { LoadHudList(&HudSheet, kHudSheetFileId + HudSheetLanguage()); }
 void ReleaseHudSheet() { ReleaseTexture(&HudSheet); }
-void LoadAllyIconSheet() { LoadHudList(&AllyMonsterIconSheet, kAllyIconSheetFileId); }
-void ReleaseAllyIconSheet() { ReleaseTexture(&AllyMonsterIconSheet); }
+void LoadMonsterIconSheetB() { LoadHudList(&AllyMonsterIconSheet, kAllyIconSheetFileId); }
+void ReleaseMonsterIconSheetB() { ReleaseTexture(&AllyMonsterIconSheet); }
 
 void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre, float scale) {
     const SpriteDef& d = GetHudSheetSprite(def);

@@ -43,8 +43,10 @@ void ReleaseHudGaugeSheet();
 void LoadHudSheet();
 void ReleaseHudSheet();
 // The icon sheet is the same for every language.
-void LoadAllyIconSheet();
-void ReleaseAllyIconSheet();
+// Sheet B's icon of a monster (by its base id), or null.
+const SpriteDef* GetMonsterIconSpriteB(std::int32_t monsterId);
+void LoadMonsterIconSheetB();
+void ReleaseMonsterIconSheetB();
 
 // A HUD-sheet sprite at its definition's size times `scale`, centred on a point; shown.
 void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre, float scale);

@@ -1,6 +1,7 @@
 #include "game/ui/hud/MenuSheets.h"
 
 #include "game/data/CharacterFixData.h"
+#include "game/data/MonsterFixData.h"
 #include "game/main/Main.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
@@ -81,10 +82,21 @@ constexpr std::array<SpriteDef, kDiarySpriteCount> kDiary = [] {
     t[12] = Cell(0, 12, 492, 0, 492, 120, 1024, 512);
     t[13] = Cell(0, 13, 0, 120, 360, 72, 1024, 512);
     t[14] = Cell(0, 14, 360, 120, 360, 72, 1024, 512);
+    t[15] = Cell(0, 15, 0, 240, 372, 128, 1024, 512);
+    t[16] = Cell(0, 16, 372, 240, 398, 156, 1024, 512);
+    for (U16 k = 0; k < 2; ++k) {
+        t[17 + 2 * k] = Cell(0, static_cast<U16>(17 + 2 * k), static_cast<U16>(360 * k), 400, 160, 48, 1024, 512);
+        t[18 + 2 * k] = Cell(0, static_cast<U16>(18 + 2 * k), static_cast<U16>(360 * k + 160), 400, 200, 40, 1024, 512);
+    }
     return t;
 }();
 
-constexpr SpriteDef kGoldIcon = Cell(0, 0, 1800, 0, 120, 108, 2048, 1024);
+// The result sheet: 0 the result menu's background, 1 the gold icon the result rows
+// draw, 2..5 the page headers of pages 0..3.
+constexpr std::array<SpriteDef, kResultSpriteCount> kResultSheet = {
+    Cell(0, 0, 0, 0, 1080, 732, 2048, 1024),     Cell(0, 1, 1800, 0, 120, 108, 2048, 1024),
+    Cell(0, 2, 1080, 0, 360, 72, 2048, 1024),    Cell(0, 3, 1440, 0, 360, 72, 2048, 1024),
+    Cell(0, 4, 1080, 72, 360, 72, 2048, 1024),   Cell(0, 5, 1440, 72, 360, 72, 2048, 1024)};
 
 // Base monster ids 0..112 to commendation icons; -1 none.
 constexpr std::array<std::int8_t, 113> kCommendationIconOf = [] {
@@ -149,7 +161,8 @@ const SpriteDef& GetDiarySprite(std::uint32_t n) {
     OVT_ASSERT(n < kDiarySpriteCount);
     return kDiary[n];
 }
-const SpriteDef& GetResultGoldIconSprite() { return kGoldIcon; }
+const SpriteDef& GetResultGoldIconSprite() { return kResultSheet[1]; }
+const SpriteDef* ResultSheetSpriteTable() { return kResultSheet.data(); }
 
 const SpriteDef* MenuPartsSpriteTable() { return kMenuParts.data(); }
 const SpriteDef* LetterSpriteTable() { return kLetter.data(); }
@@ -172,15 +185,22 @@ std::int32_t GetCommendationIcon(std::int32_t baseMonsterId) {
     return kCommendationIconOf[static_cast<std::uint32_t>(baseMonsterId)];
 }
 
+const SpriteDef* GetMonsterIconSpriteC(std::int32_t monsterId) {
+    const std::int32_t icon =
+        GetCommendationIcon(static_cast<std::int32_t>(ResolveMonsterBaseId(static_cast<std::uint32_t>(monsterId))));
+    return icon < 0 || icon >= static_cast<std::int32_t>(kCommendationIconCount) ? nullptr
+                                                                                 : &kCommendationIcons[static_cast<std::uint32_t>(icon)];
+}
+
 void LoadMenuPartsSheet() { LoadOnce(&MenuPartsSheet, kMenuPartsSheetFileId + SheetLanguage()); }
 void ReleaseMenuPartsSheet() { ReleaseTexture(&MenuPartsSheet); }
 void LoadLetterSheet() { LoadOnce(&LetterSheet, kLetterSheetFileId + SheetLanguage()); }
 void ReleaseLetterSheet() { ReleaseTexture(&LetterSheet); }
-void LoadPortraitSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
-void ReleasePortraitSheet() { ReleaseTexture(&PortraitSheet); }
-void LoadCommendationIconSheet() { LoadOnce(&CommendationIconSheet, kCommendationIconSheetFileId); }
-void ReleaseCommendationIconSheet() { ReleaseTexture(&CommendationIconSheet); }
+void LoadFaceSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
+void ReleaseFaceSheet() { ReleaseTexture(&PortraitSheet); }
+void LoadMonsterIconSheetC() { LoadOnce(&CommendationIconSheet, kCommendationIconSheetFileId); }
+void ReleaseMonsterIconSheetC() { ReleaseTexture(&CommendationIconSheet); }
 void LoadDiarySheet() { LoadOnce(&DiarySheet, kDiarySheetFileId + SheetLanguage()); }
 void ReleaseDiarySheet() { ReleaseTexture(&DiarySheet); }
-void LoadResultSheet() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
-void ReleaseResultSheet() { ReleaseTexture(&ResultSheet); }
+void LoadLanguagePicture() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
+void ReleaseLanguagePicture() { ReleaseTexture(&ResultSheet); }

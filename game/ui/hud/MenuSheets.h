@@ -18,7 +18,10 @@ constexpr std::uint32_t kPortraitCount = 37;
 constexpr std::uint32_t kCommendationIconSheetFileId = 5648;
 constexpr std::uint32_t kCommendationIconCount = 83;
 constexpr std::uint32_t kDiarySheetFileId = 177;
-constexpr std::uint32_t kDiarySpriteCount = 15;
+constexpr std::uint32_t kDiarySpriteCount = 21;
+// The two-candidate panels' cells of the same sheet: the background, the highlight,
+// then labels A and B of the first candidate and of the second.
+constexpr std::uint32_t kCandidateBackgroundSprite = 15, kCandidateHighlightSprite = 16, kCandidateLabelSprites = 17;
 constexpr std::uint32_t kResultSheetFileId = 5670;
 
 extern TextureList* MenuPartsSheet;
@@ -36,6 +39,9 @@ const SpriteDef& GetCommendationIconSprite(std::uint32_t n);
 const SpriteDef& GetDiarySprite(std::uint32_t n);
 // The gold icon of the result sheet: texture 0, 120 x 108 at (1800, 0) of 2048 x 1024.
 const SpriteDef& GetResultGoldIconSprite();
+// The result sheet's entries: 0 the background, 1 the gold icon, 2 + page the headers.
+constexpr std::uint32_t kResultSpriteCount = 6;
+const SpriteDef* ResultSheetSpriteTable();
 
 // The tables whole, for the generator and tests.
 const SpriteDef* MenuPartsSpriteTable();
@@ -54,11 +60,13 @@ void LoadMenuPartsSheet();
 void ReleaseMenuPartsSheet();
 void LoadLetterSheet();
 void ReleaseLetterSheet();
-void LoadPortraitSheet();
-void ReleasePortraitSheet();
-void LoadCommendationIconSheet();
-void ReleaseCommendationIconSheet();
+void LoadFaceSheet();
+void ReleaseFaceSheet();
+// Sheet C's icon of a monster (by its base id), or null.
+const SpriteDef* GetMonsterIconSpriteC(std::int32_t monsterId);
+void LoadMonsterIconSheetC();
+void ReleaseMonsterIconSheetC();
 void LoadDiarySheet();
 void ReleaseDiarySheet();
-void LoadResultSheet();
-void ReleaseResultSheet();
+void LoadLanguagePicture();
+void ReleaseLanguagePicture();

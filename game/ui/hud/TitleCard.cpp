@@ -5,7 +5,7 @@
 #include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/HudSheets.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/prim/PrimDrawList.h"
 
 #include <algorithm>
@@ -44,10 +44,10 @@ void LayoutPicture(CPrimSprt& sprite, std::int32_t picture, float top, std::uint
 }
 
 bool TitleLoaded(std::int32_t id) {
-    return static_cast<std::uint32_t>(id) < 100 && GetScenarioPicture(kTitlePictureBase + id) != nullptr;
+    return static_cast<std::uint32_t>(id) < 100 && GetScenarioPicture(kPictureABase + id) != nullptr;
 }
 bool SubtitleLoaded(std::int32_t id) {
-    return static_cast<std::uint32_t>(id) < 100 && GetScenarioPicture(kSubtitlePictureBase + id) != nullptr;
+    return static_cast<std::uint32_t>(id) < 100 && GetScenarioPicture(kPictureBBase + id) != nullptr;
 }
 
 } // namespace
@@ -156,8 +156,8 @@ void CTitleCard::Draw(bool paused, bool combat) {
                    static_cast<std::uint8_t>(l.bandAlpha));
         if (!both) pictures.band.SetHidden(true);
         const std::uint8_t a = static_cast<std::uint8_t>(l.alpha);
-        LayoutPicture(pictures.title, TitleLoaded(titleId) ? kTitlePictureBase + titleId : -1, kTitleTop + l.offset, a);
-        LayoutPicture(pictures.subtitle, SubtitleLoaded(subtitleId) ? kSubtitlePictureBase + subtitleId : -1,
+        LayoutPicture(pictures.title, TitleLoaded(titleId) ? kPictureABase + titleId : -1, kTitleTop + l.offset, a);
+        LayoutPicture(pictures.subtitle, SubtitleLoaded(subtitleId) ? kPictureBBase + subtitleId : -1,
                       kSubtitleTop + l.offset, a);
         if (list) list->Add(pictures, CPrimDrawList::kNoLayer);
         return;

@@ -87,13 +87,6 @@ void ShowSheetSprite(CPrimSprt& sprite, const TextureList* sheet, const SpriteDe
     sprite.SetHidden(false);
 }
 
-// The guest-icon kind of a character: 0 while the table or its record is missing.
-std::int32_t GuestIconKind(std::int32_t characterId) {
-    const CAllFamilyData* table = CAllFamilyData::GetInstance();
-    const CFamilyData* record = table ? table->GetById(characterId) : nullptr;
-    return record ? record->smallIcon : 0;
-}
-
 } // namespace
 
 MonsterIcon FindMonsterIcon(std::int32_t monsterId) {
@@ -103,6 +96,11 @@ MonsterIcon FindMonsterIcon(std::int32_t monsterId) {
     if (LookUp(kMediumTable, base, &icon)) return {icon, 1};
     if (LookUp(kSmallTable, base, &icon)) return {icon, 0};
     return {-1, 0};
+}
+
+const SpriteDef* GetMonsterIconSpriteA(std::int32_t monsterId, std::int32_t tier) {
+    const std::int32_t icon = tier >= 0 ? FindMonsterIconOfClass(monsterId, static_cast<std::uint32_t>(tier)) : -1;
+    return icon < 0 ? nullptr : &MonsterIconSpriteTable()[icon];
 }
 
 std::int32_t FindMonsterIconOfClass(std::int32_t monsterId, std::uint32_t sizeClass) {
@@ -147,11 +145,14 @@ void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusRecord& view, Prim
     block.base.SetSpriteAt(&GetHudSheetSprite(106), HudSheet, {x, y});
     block.base.SetHidden(false);
     // Ids are compared unsigned: -1 (none) is no character.
-    const std::int32_t kind =
-        static_cast<std::uint32_t>(view.characterId) < 100 ? GuestIconKind(view.characterId) : -1;
-    ShowSheetSprite(block.icon, GuestIconSheet, GuestIconSpriteTable(),
-                    kind >= 0 && static_cast<std::uint32_t>(kind) < kGuestIconCount ? kind : -1,
-                    {x + 16.0f, y + 16.0f});
+    const SpriteDef* icon =
+        static_cast<std::uint32_t>(view.characterId) < 100 ? GetFamilyIconSprite(view.characterId) : nullptr;
+    if (icon && GuestIconSheet) {
+        block.icon.SetSpriteAt(icon, GuestIconSheet, {x + 16.0f, y + 16.0f});
+        block.icon.SetHidden(false);
+    } else {
+        block.icon.SetHidden(true);
+    }
     block.mark.SetSpriteAt(&GetHudSheetSprite(132), HudSheet, {x + 100.0f, y + 24.0f});
     block.mark.color = GetUIColor(29);
     block.mark.SetHidden(false);

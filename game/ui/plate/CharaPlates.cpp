@@ -76,12 +76,12 @@ void CCharaPlateBase::Draw() {
 }
 
 void CCharaPlateBase::LayoutFace(float x, float y, float w, float h) {
-    const std::int32_t def = GetSmallFace(static_cast<std::int32_t>(familyId));
-    if (def < 0 || FaceIconSheet == nullptr) {
+    const SpriteDef* def = GetMemberPictureSmallSprite(static_cast<std::int32_t>(familyId));
+    if (!def || FaceIconSheet == nullptr) {
         face.SetHidden(true);
         return;
     }
-    face.SetSpriteRect(&FaceIconSpriteTable()[def], FaceIconSheet, {x, y}, {w, h});
+    face.SetSpriteRect(def, FaceIconSheet, {x, y}, {w, h});
     face.SetHidden(false);
 }
 

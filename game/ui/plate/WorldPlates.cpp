@@ -151,13 +151,9 @@ void CCommendationMonsterPlate::Layout() {
     CPrimSprt* name = LayoutPooledText(&n, MonsterNameOf(monster), X + 152.0f, Y + 12.0f, PlateStyle(32, 32, 14),
                                        false, FitLatin(328.0f));
     // A missing monster (-1) hides its icon rather than index the table with it.
-    const std::int32_t icon = static_cast<std::uint32_t>(monster) < 200
-                                  ? GetCommendationIcon(static_cast<std::int32_t>(
-                                        ResolveMonsterBaseId(static_cast<std::uint32_t>(monster))))
-                                  : -1;
-    if (icon >= 0 && CommendationIconSheet != nullptr) {
-        monsterIcon.SetSpriteAt(&GetCommendationIconSprite(static_cast<std::uint32_t>(icon)), CommendationIconSheet,
-                                {X + 8.0f, Y - 4.0f});
+    const SpriteDef* icon = GetMonsterIconSpriteC(monster);
+    if (icon && CommendationIconSheet != nullptr) {
+        monsterIcon.SetSpriteAt(icon, CommendationIconSheet, {X + 8.0f, Y - 4.0f});
         monsterIcon.SetHidden(false);
     } else {
         monsterIcon.SetHidden(true);

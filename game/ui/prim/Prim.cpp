@@ -309,18 +309,20 @@ void CPrimQuad::SetSpriteCellRect(const SpriteDef* def, const TextureList* textu
     QuadRect(corners, pos.x, pos.y, pos.x + size.x, pos.y + size.y);
 }
 
-void RotatePointAbout(float angle, PrimVec2 pivot, float* x, float* y) {
-    const float dx = *x - pivot.x, dy = *y - pivot.y;
-    const float a = std::atan2(dx, dy);
-    const float d = std::sqrt(dx * dx + dy * dy);
-    float s = 0.0f, c = 1.0f;
-    SinCos(angle + a, &s, &c);
-    *x = pivot.x + d * s;
-    *y = pivot.y + d * c;
+void RotatePointsAbout(float points[8], float angle, PrimVec2 pivot) {
+    for (int i = 0; i < 8; i += 2) {
+        const float dx = points[i] - pivot.x, dy = points[i + 1] - pivot.y;
+        const float a = std::atan2(dx, dy);
+        const float d = std::sqrt(dx * dx + dy * dy);
+        float s = 0.0f, c = 1.0f;
+        SinCos(angle + a, &s, &c);
+        points[i] = pivot.x + d * s;
+        points[i + 1] = pivot.y + d * c;
+    }
 }
 
 void CPrimQuad::RotateAbout(float angle, PrimVec2 pivot) {
-    for (int i = 0; i < 8; i += 2) RotatePointAbout(angle, pivot, &corners[i], &corners[i + 1]);
+    RotatePointsAbout(corners, angle, pivot);
 }
 
 void CPrimQuad::RotateAboutCentre(float angle) {

@@ -189,9 +189,9 @@ public:
     const CPrim* DrawLine(PrimContext* context, CPrimDrawList* list) const;
 };
 
-// Turns one point about a pivot: the angle is measured from the +y axis, so with y
-// down a positive angle turns counter-clockwise on screen.
-void RotatePointAbout(float angle, PrimVec2 pivot, float* x, float* y);
+// Turns four points (x, y pairs) about a pivot in place: the angle is measured from the
+// +y axis, so with y down a positive angle turns counter-clockwise on screen.
+void RotatePointsAbout(float points[8], float angle, PrimVec2 pivot);
 
 // n consecutive sprites.
 void ShowSprites(CPrimSprt* first, std::uint32_t n);

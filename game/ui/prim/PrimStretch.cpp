@@ -13,9 +13,7 @@ constexpr Rgba8 kStretchWhite{255, 255, 255, 255};
 void StretchSlice(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Rgba8 color,
                   float depth, float rotation, PrimVec2 centre) {
     float c[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-    if (rotation != 0.0f) {
-        for (int i = 0; i < 8; i += 2) RotatePointAbout(rotation, centre, &c[i], &c[i + 1]);
-    }
+    if (rotation != 0.0f) RotatePointsAbout(c, rotation, centre);
     const float uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
     const std::uint32_t word = color.Word();
     const std::uint32_t words[4] = {word, word, word, word};

@@ -3,6 +3,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/main/DataArchive.h"
@@ -15,6 +16,7 @@
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/WorkTexManager.h"
 
 #include "engine/math/MathMatrix.h"
 
@@ -293,20 +295,29 @@ float GetDeltaSeconds() {
 
 float GetDeltaFrames() { return GetDeltaSeconds() * 60.0f; }
 
-void ShowPictureImmediate(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool inScene) {
+void CapturePictureTexCoords(std::uint32_t width, std::uint32_t height, float uv[4]) {
+    uv[0] = uv[1] = 0.0f;
+    uv[2] = uv[3] = 1.0f;
+    if (width == 0 || height == 0) return;
+    // Pictures up to 1024 high hold a 1280 x 720 image, taller ones 1920 x 1080.
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    uv[2] = height <= 1024 ? 1280.0f / w : 1920.0f / w;
+    uv[3] = height <= 1024 ? 720.0f / h : 1080.0f / h;
+}
+
+void DrawPictureToCaptureTexture(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool withScene) {
+    if (!texture) return;
     CPrimSprt sprite;
     sprite.texture = texture;
     sprite.rect[2] = 1920.0f;
     sprite.rect[3] = 1080.0f;
-    if (width != 0 && height != 0) {
-        const float w = static_cast<float>(width), h = static_cast<float>(height);
-        sprite.uv[2] = height <= 1024 ? 1280.0f / w : 1920.0f / w;
-        sprite.uv[3] = height <= 1024 ? 720.0f / h : 1080.0f / h;
-    }
+    CapturePictureTexCoords(width, height, sprite.uv);
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     CPrimDrawList* list = CPrimDrawList::Get();
-    if (!device || !list || !BeginImmediate(inScene)) return;
-    if (PushRenderTargets(nullptr, nullptr, 1, 1, 15, 0xFF000000u, 1.0f, 0)) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* capture = work ? work->FixedTarget() : nullptr;
+    if (!device || !list || !capture || !BeginImmediate(withScene)) return;
+    if (PushRenderTargets(&capture->m_surfaces, nullptr, 1, 0, 0, 0, 1.0f, 0)) {
         if (device->Begin2D()) {
             list->ApplyDefault2DStates(device);
             sprite.Draw(device, list);
@@ -316,13 +327,13 @@ void ShowPictureImmediate(TextureHandle texture, std::uint32_t width, std::uint3
         }
         PopRenderTargets(0);
     }
-    EndImmediate(inScene);
+    EndImmediate(withScene);
 }
 
 void ShowPictureNow(std::uint32_t fileId, bool inScene) {
     TextureList* list = LoadTextureById(fileId);
     if (!list) return;
-    if (fzgl::S_TEXTURE_BINDING* t = list->Slot(0)) ShowPictureImmediate(t, t->m_width, t->m_height, inScene);
+    if (fzgl::S_TEXTURE_BINDING* t = list->Slot(0)) DrawPictureToCaptureTexture(t, t->m_width, t->m_height, inScene);
     ReleaseTexture(&list);
 }
 

@@ -59,10 +59,14 @@ void BounceStep(float* value, float* velocity, float floor, float gravity, float
 float GetDeltaSeconds();
 float GetDeltaFrames();
 
-// Draws the texture full-screen at once (0, 0)-(1920, 1080): the picture of the
-// loading screens. With inScene it takes the graphics lock and begins a scene, and
-// gives up when none begins.
-void ShowPictureImmediate(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool inScene);
+// Draws the picture over the whole capture texture (the work textures' fixed 1920 x
+// 1080 target, which the loading display shows) and waits until the GPU has it. With
+// withScene it takes the graphics lock and begins a scene, and gives up when none
+// begins. A null texture, or no capture texture, does nothing.
+// The picture's part of its texture: (0, 0) to its image's size over the texture's.
+void CapturePictureTexCoords(std::uint32_t width, std::uint32_t height, float uv[4]);
+void DrawPictureToCaptureTexture(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool withScene);
+// Loads the picture file, draws it into the capture texture and lets it go.
 void ShowPictureNow(std::uint32_t fileId, bool inScene);
 // Clears the screen at once to UI colour `preset` (88 and above: opaque black).
 void ClearScreenNow(std::uint32_t preset, bool inScene);

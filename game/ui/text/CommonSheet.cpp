@@ -1,15 +1,20 @@
 #include "game/ui/text/CommonSheet.h"
 
 #include "game/data/TextLanguage.h"
+#include "game/main/Main.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
 #include "source/system/Settings.h"
+#include "source/system/SystemHeap.h"
 
 #include <cstddef>
 
 TextureList* CommonSheet = nullptr;
 
 namespace {
+
+// Set while the common resources are initialised: only then does the term release them.
+void* g_commonResourcesMarker = nullptr;
 
 struct SheetRect {
     std::uint16_t x, y, w, h;
@@ -163,12 +168,21 @@ const SpriteDef& GetCommonSpriteDef(std::int32_t number) {
     return CommonSpriteTable(IsLatinScriptLanguage())[number];
 }
 
-bool LoadCommonSheet() {
-    if (!CommonSheet) CommonSheet = LoadTextureById(kCommonSheetFileId + GetTextLanguage());
-    return CommonSheet != nullptr;
+void InitCommonUIResources() {
+    if (g_commonResourcesMarker) return;
+    g_commonResourcesMarker = SystemHeap::Alloc(16, 1, true);
+    // Without the marker nothing would release the sheet: leave it unloaded.
+    if (!g_commonResourcesMarker || CommonSheet) return;
+    const std::uint32_t language = CMain::Instance() ? GetTextLanguage() : 0;
+    CommonSheet = LoadTextureById(kCommonSheetFileId + language);
 }
 
-void ReleaseCommonSheet() { ReleaseTexture(&CommonSheet); }
+void TermCommonUIResources() {
+    if (!g_commonResourcesMarker) return;
+    ReleaseTexture(&CommonSheet);
+    SystemHeap::Free(g_commonResourcesMarker, true);
+    g_commonResourcesMarker = nullptr;
+}
 
 const NineSliceStyle& GetNineSliceStyle(std::uint32_t i) {
     OVT_ASSERT(i < kNineSliceStyles);

@@ -24,8 +24,13 @@ const SpriteDef& GetCommonSpriteDef(std::int32_t number);
 // The table of one script class, for the generator and tests.
 const SpriteDef* CommonSpriteTable(bool latin);
 
-bool LoadCommonSheet();
-void ReleaseCommonSheet();
+// Start-up: marks the common UI resources initialised (a one-byte system-heap block)
+// and loads the sheet of the text language (language 0 before the program object
+// exists) when none is loaded. Again while marked: nothing.
+void InitCommonUIResources();
+// Shutdown: while marked, drops the sheet and the mark; unmarked, nothing (a sheet set
+// by other means stays).
+void TermCommonUIResources();
 
 struct NineSliceStyle {
     float left, center, right, top, middle, bottom, scale;

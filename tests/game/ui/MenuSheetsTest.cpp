@@ -6,7 +6,9 @@
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/data/CharacterFixData.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/menu/MovieSelect.h"
 #include "game/ui/hud/SignSheet.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/main/DataArchive.h"
@@ -39,15 +41,18 @@ TEST(MenuSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadMenuLayout("portraits.txt"), PortraitSpriteTable(), kPortraitCount);
     ExpectLayoutMatches(ReadMenuLayout("commendation_icons.txt"), CommendationIconSpriteTable(), kCommendationIconCount);
     ExpectLayoutMatches(ReadMenuLayout("diary.txt"), DiarySpriteTable(), kDiarySpriteCount);
+    ExpectLayoutMatches(ReadMenuLayout("accessory_pictures.txt"), AccessoryPictureSpriteTable(), kAccessoryPictureCount);
+    ExpectLayoutMatches(ReadMenuLayout("guard_pictures.txt"), GuardPictureSpriteTable(), kGuardPictureCount);
+    ExpectLayoutMatches(ReadMenuLayout("small_pictures.txt"), SmallPictureSpriteTable(), kSmallPictureCount);
+    SpriteDef thumbnails[41];
+    for (std::int32_t c = 0; c < 41; ++c) ASSERT_TRUE(GetMovieThumbnailDef(c, &thumbnails[c]));
+    EXPECT_FALSE(GetMovieThumbnailDef(41, &thumbnails[0]));
+    ExpectLayoutMatches(ReadMenuLayout("theater_thumbnails.txt"), thumbnails, 41);
     ExpectLayoutMatches(ReadMenuLayout("signs.txt"), SignSpriteTable(), kSignCount);
-    const datagen::SheetLayout result = ReadMenuLayout("result.txt");
-    ASSERT_EQ(result.cells.size(), 1u);
-    const SpriteDef& gold = GetResultGoldIconSprite();
-    EXPECT_EQ(result.cells[0].x, gold.x);
-    EXPECT_EQ(result.cells[0].w, gold.w);
-    EXPECT_EQ(result.cells[0].h, gold.h);
-    EXPECT_EQ(result.width[0], gold.sheetWidth);
-    EXPECT_EQ(result.height[0], gold.sheetHeight);
+    ExpectLayoutMatches(ReadMenuLayout("result.txt"), ResultSheetSpriteTable(), kResultSpriteCount);
+    EXPECT_EQ(GetResultGoldIconSprite().x, 1800);
+    EXPECT_EQ(ResultSheetSpriteTable()[0].w, 1080) << "the background";
+    EXPECT_EQ(ResultSheetSpriteTable()[5].y, 72) << "page 3's header";
 }
 
 TEST(MenuSheetTablesTest, NamedCellsHaveTheSizesTheirUsersDrawThemAt) {
@@ -135,7 +140,8 @@ TEST_F(MenuSheetFileTest, EveryGeneratedSheetReadsBackAtItsPlannedSizes) {
         std::uint32_t first, files, textures, width, height;
     } sheets[] = {{5597, 7, 1, 1024, 512}, {5604, 7, 2, 1024, 1024}, {5647, 1, 1, 2048, 2048},
                   {5648, 1, 1, 2048, 1024}, {5670, 7, 1, 2048, 1024}, {5663, 7, 1, 2048, 1024},
-                  {5651, 3, 1, 64, 64}, {5654, 2, 1, 2048, 2048}};
+                  {5651, 1, 4, 1024, 1024}, {5652, 1, 1, 1024, 512},
+                  {5653, 1, 3, 1024, 512}, {7007, 1, 1, 2048, 1024}, {5654, 2, 1, 2048, 2048}};
     for (const Sheet& s : sheets) {
         for (std::uint32_t f = 0; f < s.files; ++f) {
             const std::int32_t id = static_cast<std::int32_t>(s.first + f);

@@ -6,11 +6,10 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
 #include "game/ui/hud/BattleNoticePanel.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tests/game/ui/QueryFixture.h"
-#include "tools/datagen/EntrySink.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -28,10 +27,15 @@ protected:
     void SetUp() override {
         PrimFixture::SetUp();
         SetFrameStep(1);
-        datagen::EntrySink sink;
-        ASSERT_TRUE(datagen::WriteScenarioPictures(sink)) << sink.Error();
+        // Large pictures 0..3 as small stand-ins: the recording device takes no upload
+        // of 4 MB or more.
+        fixtures::PackedContainerWriter container(0);
+        for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
+            container.Add(i >= 250 && i <= 253 ? datagen::ScenarioPictureItem(0, true) : fixtures::Bytes{});
+        fixtures::LinkDataWriter w;
+        w.SetRaw(datagen::kScenarioPictureFirstId, container.Build());
         CloseDataArchive();
-        WriteArchive(sink.Archive());
+        WriteArchive(w);
         ASSERT_TRUE(OpenDataArchive());
         // Topic 3 first, then topic 4's three pages: a picture, the wide text page, a
         // picture the container does not hold.
@@ -83,7 +87,7 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
         if (panel.state != 4 || panel.window.state != CTalkWindow::kShown) continue;
         if (panel.currentPage < panel.pageCount && panel.currentPage + 1 > pictures.size()) {
             pictures.push_back(panel.pageRecord.picture);
-            if (panel.pageRecord.picture == 1) loadedWhileReading = GetScenarioPicture(kHelpPictureBase + 1) != nullptr;
+            if (panel.pageRecord.picture == 1) loadedWhileReading = GetScenarioPicture(kLargePictureBase + 1) != nullptr;
             panel.helpPage.Draw();
             EXPECT_EQ(panel.helpPage.prims.picture.IsHidden(), panel.pageRecord.picture != 1)
                 << "only picture 1 was read; the wide page has none";
@@ -95,7 +99,7 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
                                     << CBackReadScheduler::GetRequestState(nullptr);
     EXPECT_EQ(pictures, (std::vector<std::int32_t>{1, -1, 7}));
     EXPECT_TRUE(loadedWhileReading) << "read on the loading thread before the pages";
-    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 1), nullptr) << "released at the end";
+    EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 1), nullptr) << "released at the end";
     EXPECT_EQ(panel.firstPage, 1);
     EXPECT_EQ(panel.pageCount, 3u);
 }
@@ -105,7 +109,7 @@ TEST_F(NoticeHelpTest, AThreePageHelpShowsItsPagesInRecordOrderOnePerMessageAndC
 TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
     fixtures::PackedContainerWriter container(0);
     for (std::uint32_t i = 0; i < kScenarioPictures; ++i)
-        container.Add(i == 310 || i == 252 ? datagen::ScenarioPictureFile(i, true) : fixtures::Bytes{});
+        container.Add(i == 310 || i == 252 ? datagen::ScenarioPictureItem(0, true) : fixtures::Bytes{});
     fixtures::LinkDataWriter w;
     w.SetRaw(datagen::kScenarioPictureFirstId, container.Build());
     CloseDataArchive();
@@ -121,10 +125,10 @@ TEST_F(NoticeHelpTest, APictureIndexPastFortyNineLoadsNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(panel.state, 4);
-    EXPECT_NE(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "picture 2 of the second page";
-    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 60), nullptr) << "index 60 is no help picture";
+    EXPECT_NE(GetScenarioPicture(kLargePictureBase + 2), nullptr) << "picture 2 of the second page";
+    EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 60), nullptr) << "index 60 is no help picture";
     panel.Close();
-    EXPECT_EQ(GetScenarioPicture(kHelpPictureBase + 2), nullptr) << "released by the close";
+    EXPECT_EQ(GetScenarioPicture(kLargePictureBase + 2), nullptr) << "released by the close";
 }
 
 TEST(HelpPageOptionTest, OnlyTheButtonHelpsTakeTheAssignmentAndLatinOnesOnlyOnWidePages) {

@@ -1,4 +1,4 @@
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/TitleCard.h"
 
 #include <gtest/gtest.h>

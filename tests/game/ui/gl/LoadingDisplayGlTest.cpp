@@ -5,6 +5,8 @@
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/text/CommonSheet.h"
 #include "tests/game/ui/gl/UiGolden.h"
+#include "game/ui/prim/UIServices.h"
+#include "tools/datagen/FlatCanvas.h"
 #include "tools/datagen/OpeningPictureWriter.h"
 
 namespace {
@@ -102,6 +104,35 @@ TEST_F(LoadingDisplayGl, TheIconInEachStyleAndTheLoadingScreenAtFortyPercent) {
                                      << want.r << " " << want.g << " " << want.b;
     }
     if (HasFailure()) WritePpm("loading_screen.ppm");
+}
+
+// A picture drawn into the capture texture is what the loading display shows without a
+// movie: a 2048 x 1024 picture holds its image in the top-left 1280 x 720 (painted
+// green; the rest red), which then fills the whole screen.
+TEST_F(LoadingDisplayGl, APictureDrawnIntoTheCaptureTextureIsTheLoadingScreensPicture) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    datagen::FlatCanvas canvas(2048, 1024);
+    const std::uint8_t red[4] = {200, 40, 40, 255}, green[4] = {40, 200, 60, 255};
+    canvas.Fill(0, 0, 2048, 1024, red);
+    canvas.Fill(0, 0, 1280, 720, green);
+    const std::vector<std::uint8_t> file = datagen::FlatTextureFile(canvas);
+    TextureList* picture = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(picture, nullptr);
+    DrawPictureToCaptureTexture(TextureOfList(picture, 0), 2048, 1024, true);
+    ReleaseTexture(&picture);
+    PointSampleSheet();
+    CommonSheet = sheet;
+    CreateLoadingDisplay();
+    CUILoadingDisp* display = CUILoadingDisp::Get();
+    ASSERT_NE(display, nullptr);
+    display->Show(3, true, false);
+    display->elapsed = 0.5f;
+    DrawDisplay(*display);
+    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{632, 8}, std::pair{320, 120}, std::pair{632, 200}}) {
+        const UiRgb got = Pixel(x, y), want = ShownColour(green);
+        EXPECT_TRUE(Near(got, want)) << x << "," << y << ": " << got.r << " " << got.g << " " << got.b;
+    }
+    if (HasFailure()) WritePpm("capture_picture.ppm");
 }
 
 } // namespace

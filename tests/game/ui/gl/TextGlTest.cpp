@@ -16,7 +16,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
-#include "game/ui/hud/ScenarioPictures.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/TitleCard.h"
 #include "game/data/CharacterFixData.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -438,8 +438,8 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
                                                         datagen::ScenarioPictureFile(151, true).size())};
     ASSERT_NE(pictures[0], nullptr);
     ASSERT_NE(pictures[1], nullptr);
-    SetScenarioPicture(51, TextureOfList(pictures[0], 0), 1024, 96);
-    SetScenarioPicture(151, TextureOfList(pictures[1], 0), 768, 64);
+    SetScenarioPicture(51, TextureOfList(pictures[0], 0), 1152, 108);
+    SetScenarioPicture(151, TextureOfList(pictures[1], 0), 780, 84);
     CTitleCard card;
     ASSERT_TRUE(card.ShowTitleCard(1, 1));
     card.timer = 100.0f;
@@ -479,7 +479,7 @@ TEST_F(TextGlTest, APictureMadeOnTheLoadingThreadDraws) {
     CBackReadScheduler::Terminate();
     TextureList* picture = g_backReadPicture.load();
     ASSERT_NE(picture, nullptr);
-    SetScenarioPicture(51, TextureOfList(picture, 0), 1024, 96);
+    SetScenarioPicture(51, TextureOfList(picture, 0), 1152, 108);
     CTitleCard card;
     ASSERT_TRUE(card.ShowTitleCard(1, -1));
     card.timer = 100.0f;

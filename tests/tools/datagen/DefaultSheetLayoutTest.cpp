@@ -1,0 +1,156 @@
+// The generator's sheet layouts: every cell of every layout file is inside its texture
+// and not empty; the picture sheets follow their given geometry exactly; the picture
+// set holds 330 chunked-zlib textures of its groups' sizes for each script.
+#include "game/main/ChunkedZlib.h"
+#include "game/main/PackedContainer.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/ScenarioPictureWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+datagen::SheetLayout Layout(const std::string& name, bool asian = false) {
+    datagen::SheetLayout layout;
+    std::string error;
+    EXPECT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + name, asian, &layout, error))
+        << name << ": " << error;
+    return layout;
+}
+
+TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
+    std::uint32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(OVT_DATAGEN_SOURCES) + "/sheets")) {
+        const std::string name = entry.path().filename().string();
+        for (bool asian : {false, true}) {
+            const datagen::SheetLayout layout = Layout(name, asian);
+            EXPECT_FALSE(layout.cells.empty()) << name;
+            for (const datagen::SheetCell& c : layout.cells) {
+                SCOPED_TRACE(name + " cell " + std::to_string(c.number));
+                ASSERT_LT(c.texture, 7u);
+                EXPECT_GT(c.w, 0u);
+                EXPECT_GT(c.h, 0u);
+                EXPECT_LE(c.x + c.w, layout.width[c.texture]);
+                EXPECT_LE(c.y + c.h, layout.height[c.texture]);
+            }
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 20u);
+}
+
+struct Rect {
+    std::uint32_t texture, x, y, w, h;
+};
+
+// Cells row by row from each texture's top-left corner: `perTexture` to a texture.
+std::vector<Rect> Grid(std::uint32_t count, std::uint32_t side, const std::vector<std::uint32_t>& texWidths,
+                       std::uint32_t perTexture) {
+    std::vector<Rect> cells;
+    for (std::uint32_t c = 0; c < count; ++c) {
+        const std::uint32_t t = c / perTexture, k = c % perTexture, perRow = texWidths[t] / side;
+        cells.push_back({t, k % perRow * side, k / perRow * side, side, side});
+    }
+    return cells;
+}
+
+void ExpectExact(const char* name, const std::vector<Rect>& want,
+                 const std::vector<std::pair<std::uint32_t, std::uint32_t>>& textures) {
+    SCOPED_TRACE(name);
+    const datagen::SheetLayout layout = Layout(name);
+    for (std::uint32_t t = 0; t < 7; ++t) {
+        EXPECT_EQ(layout.width[t], t < textures.size() ? textures[t].first : 0u) << "texture " << t;
+        EXPECT_EQ(layout.height[t], t < textures.size() ? textures[t].second : 0u) << "texture " << t;
+    }
+    ASSERT_EQ(layout.cells.size(), want.size());
+    for (const datagen::SheetCell& c : layout.cells) {
+        ASSERT_LT(c.number, want.size());
+        const Rect& r = want[c.number];
+        EXPECT_EQ(c.texture, r.texture) << c.number;
+        EXPECT_EQ(c.x, r.x) << c.number;
+        EXPECT_EQ(c.y, r.y) << c.number;
+        EXPECT_EQ(c.w, r.w) << c.number;
+        EXPECT_EQ(c.h, r.h) << c.number;
+    }
+}
+
+TEST(DefaultSheetLayouts, ThePictureSheetsFollowTheirGivenLayouts) {
+    // 184: small cells 0..7 on a 512 x 256 texture, 8..12 next to and under the large
+    // 13..21 of a 1024 x 512 one, 22..25 on a 512 x 512 one.
+    std::vector<Rect> members;
+    for (std::uint32_t c = 0; c < 8; ++c) members.push_back({0, c % 4 * 128, c / 4 * 112, 128, 112});
+    const Rect beside[5] = {{1, 896, 192, 128, 112}, {1, 768, 304, 128, 112}, {1, 896, 304, 128, 112},
+                            {1, 0, 384, 128, 112},   {1, 768, 192, 128, 112}};
+    members.insert(members.end(), std::begin(beside), std::end(beside));
+    for (std::uint32_t k = 0; k < 9; ++k) members.push_back({1, k % 5 * 192, k / 5 * 192, 192, 192});
+    for (std::uint32_t k = 0; k < 4; ++k) members.push_back({2, k % 2 * 192, k / 2 * 192, 192, 192});
+    ExpectExact("faces.txt", members, {{512, 256}, {1024, 512}, {512, 512}});
+
+    ExpectExact("guest_icons.txt", Grid(34, 72, {512, 512}, 21), {{512, 256}, {512, 256}});
+    ExpectExact("portraits.txt", Grid(37, 288, {2048}, 37), {{2048, 2048}});
+    ExpectExact("accessory_pictures.txt", Grid(52, 240, {1024, 1024, 1024, 512}, 16),
+                {{1024, 1024}, {1024, 1024}, {1024, 1024}, {512, 512}});
+    ExpectExact("guard_pictures.txt", Grid(7, 240, {1024}, 7), {{1024, 512}});
+    ExpectExact("small_pictures.txt", Grid(68, 120, {1024, 1024, 256}, 32), {{1024, 512}, {1024, 512}, {256, 256}});
+}
+
+// A texture file's first texture: its size from the header's log2 byte.
+void FirstTextureSize(const std::vector<std::uint8_t>& file, std::uint32_t* w, std::uint32_t* h) {
+    ASSERT_GE(file.size(), 0x20u);
+    const std::uint32_t tableAt = file[0x0C] | file[0x0D] << 8 | file[0x0E] << 16 | std::uint32_t{file[0x0F]} << 24;
+    const std::uint32_t first = file[tableAt] | file[tableAt + 1] << 8 | file[tableAt + 2] << 16 |
+                                std::uint32_t{file[tableAt + 3]} << 24;
+    const std::uint8_t dims = file[tableAt + first + 2];
+    *w = 1u << (dims & 0xF);
+    *h = 1u << (dims >> 4);
+}
+
+// The decoder is the archive's pipeline: an archive is opened for it.
+class DefaultPictureSet : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        WriteArchive(fixtures::LinkDataWriter{});
+        ASSERT_TRUE(OpenDataArchive());
+    }
+};
+
+TEST_F(DefaultPictureSet, ThreeHundredThirtyChunkedTexturesAtTheirGroupsSizesPerScript) {
+    struct Group {
+        std::uint32_t first, last, w, h, asianW;
+    } groups[] = {{0, 1, 448, 96, 448},     {2, 49, 512, 96, 480},    {50, 149, 1152, 108, 1152},
+                  {150, 249, 780, 84, 780}, {250, 299, 960, 540, 960}, {300, 329, 512, 96, 480}};
+    for (bool latin : {true, false}) {
+        std::vector<std::uint8_t> bytes = datagen::ScenarioPictureContainer(latin);
+        CPackedContainer container;
+        container.Attach(0, bytes.data(), bytes.size());
+        ASSERT_EQ(container.GetCount(), 330u);
+        for (const Group& g : groups) {
+            for (std::uint32_t i : {g.first, g.last}) {
+                SCOPED_TRACE(std::to_string(i) + (latin ? " latin" : " asian"));
+                const std::uint8_t* item = container.GetItem(i);
+                ASSERT_NE(item, nullptr);
+                const std::uint32_t total = GetChunkedZlibSize(item);
+                ASSERT_GT(total, 0u);
+                std::vector<std::uint8_t> file(total);
+                ASSERT_TRUE(DecodeChunkedZlibSized(item, container.GetItemSize(i), file.data(), total));
+                EXPECT_EQ(file, datagen::ScenarioPictureFile(i, latin));
+                std::uint32_t w = 0, h = 0;
+                FirstTextureSize(file, &w, &h);
+                std::uint32_t side = 32, want = latin ? g.w : g.asianW;
+                while (side < want) side *= 2;
+                EXPECT_EQ(w, side);
+                side = 32;
+                while (side < g.h) side *= 2;
+                EXPECT_EQ(h, side);
+            }
+        }
+    }
+}
+
+} // namespace
