@@ -117,7 +117,7 @@ void CloseCommendationWindow(CPartWindow& window) {
 } // namespace
 
 void LoadCommendationTextures() {
-    LoadCommendationIconSheet();
+    LoadMonsterIconSheetC();
     LoadCommendationSheet();
 }
 
@@ -159,7 +159,7 @@ void CUIShopModuleCommendation::Init(CUICampShop* shop) {
 }
 
 void CUIShopModuleCommendation::ReleaseSheets() {
-    ReleaseCommendationIconSheet();
+    ReleaseMonsterIconSheetC();
     ReleaseCommendationSheet();
 }
 
