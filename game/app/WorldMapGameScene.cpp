@@ -1,16 +1,23 @@
 #include "game/app/WorldMapGameScene.h"
 
 #include "game/battle/BattleEnv.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "game/battle/scene/TalkQueue.h"
 #include "game/battle/scene/WorldMapEvents.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/SoundPlay.h"
 #include "game/stage/StageManager.h"
+#include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/WorldMapMessage.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/flow/LocationNameTextures.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/PadManager.h"
 
@@ -51,6 +58,19 @@ CUITalkYesNoWnd* CampQuestionWindow() {
     CUICampMain* camp = GetCampMainScreen();
     return camp != nullptr ? &camp->GetYesNoWindow() : nullptr;
 }
+
+// The map's messages show in the camp's message window, which the camp steps and
+// draws; the texts outlive the call, as the window types them out over frames.
+CTalkWindow* CampMessageWindow() {
+    CUICampMain* camp = GetCampMainScreen();
+    return camp != nullptr ? &camp->GetMessageWindow() : nullptr;
+}
+char g_worldMapMessageText[kWorldMapMessageBytes];
+char g_worldMapConversationText[kWorldMapMessageBytes];
+// The message window's line is as wide as the camp's own talks.
+constexpr float kWorldMapMessageWidthUnits = 31.0f;
+// The party-rule message speaks through the conversation box with this speaker alone.
+constexpr std::int32_t kWorldMapConversationSpeaker = 15;
 
 void OnStartQuestionAnswered(void* map) {
     const CUITalkYesNoWnd* question = CampQuestionWindow();
@@ -149,6 +169,58 @@ public:
         question->SetNotify(nullptr, nullptr);
         question->CUIWindow::SetInputFocus(false);
         if (question->CUIWindow::IsRegistered()) question->Open(false, false);
+    }
+    bool IsScreenFadeShown() override {
+        const CScreenFade* fade = GetScreenFade();
+        return fade != nullptr && fade->IsActiveA() && fade->GetDirectionA() == CScreenFade::kFadeOut;
+    }
+    void Fade(bool fadeIn, float seconds, std::int32_t preset) override {
+        if (CScreenFade* fade = GetScreenFade())
+            fade->StartFade(fadeIn ? CScreenFade::kFadeIn : CScreenFade::kFadeOut, seconds, preset);
+    }
+    // The talks go to the paragraphs' queue, which the battle frame steps: the map's own
+    // talks and its events' talks in one line.
+    void QueueTalk(std::uint32_t table, std::uint32_t talk) override {
+        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
+            (void)QueueTalkChain(paragraphs->GetTalks(), static_cast<std::int32_t>(table), static_cast<std::int32_t>(talk));
+    }
+    bool AreTalksFinished() override {
+        CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+        return paragraphs == nullptr || paragraphs->GetTalks().IsEmpty();
+    }
+    // No speaker; the question's text waits for its window, every other text for the
+    // player's press.
+    void ShowMessage(const SWorldMapMessage& message) override {
+        CTalkWindow* window = CampMessageWindow();
+        if (window == nullptr) return;
+        FormatWorldMapMessage(message, g_worldMapMessageText, sizeof g_worldMapMessageText);
+        const std::uint8_t interactive = message.textRow == kWorldMapStartQuestionRow ? 0 : 1;
+        window->ShowMessage(-1, g_worldMapMessageText, interactive, 1, 0, 0, 0, 0, 1.0f, 0, kWorldMapMessageWidthUnits,
+                            0, 0);
+    }
+    void CloseMessage() override {
+        if (CTalkWindow* window = CampMessageWindow()) window->ClearAndClose();
+    }
+    // Shown once its page has typed out; closed once the player pressed past it (or no
+    // window is there to wait on).
+    bool IsMessageShown() override {
+        const CTalkWindow* window = CampMessageWindow();
+        return window == nullptr || (window->state == CTalkWindow::kShown && window->textBox.pageDone != 0);
+    }
+    bool IsMessageClosed() override {
+        const CTalkWindow* window = CampMessageWindow();
+        return window == nullptr || window->state == CTalkWindow::kIdle ||
+               (window->textBox.pageDone != 0 && window->textBox.advanced != 0);
+    }
+    void ShowConversation(const SWorldMapMessage& message) override {
+        CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+        if (panel == nullptr) return;
+        FormatWorldMapMessage(message, g_worldMapConversationText, sizeof g_worldMapConversationText);
+        panel->ShowConversation(kWorldMapConversationSpeaker, -1, 0, g_worldMapConversationText, false, false, -1);
+    }
+    bool IsConversationHidden() override {
+        const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+        return panel == nullptr || panel->conversation.state == 0;
     }
     void SetWorldMapEnvironment(bool on) override {
         if (CStageManager* stage = CStageManager::GetInstance()) stage->SetWorldMapEnvironment(0, on, true);

@@ -1,10 +1,11 @@
 #pragma once
 // The world map's scene in the running program: pad 0, the system sounds and sound
 // effects, the battle environment's flags, view 0's stage environment and the
-// world-map events, the map's picture loads on the scheduler, and the start question
-// on the camp's yes/no window. What has no owner yet (the world-map camera, fades,
-// talks, the message window, effects, the marker actor)
-// keeps the neutral answers, which let the map run through without waiting.
+// world-map events and talks, the map's picture loads on the scheduler, the screen
+// fade, the messages in the camp's message window and the HUD's conversation box, and
+// the start question on the camp's yes/no window. What has no owner yet (the world-map
+// camera, effects, the marker actor) keeps the neutral answers, which let the map run
+// through without waiting.
 class IWorldMapScene;
 
 IWorldMapScene& GetGameWorldMapScene();

@@ -92,7 +92,9 @@ void CMenuWMapBattle::Setup() {
     PlaceWorldMapList(*this, 76.0f, 228.0f, 880.0f, 728.0f, 48.0f);
     for (CWMapBattlePlate& plate : plates) plate.Init({0.0f, 0.0f, 0});
     monsterListAvailable = false;
+    // A closed monster list was cleared with the battle list: it is set up again.
     if (monsters.state == kClosed || monsters.state == kNotSetUp) {
+        monsters.state = kNotSetUp;
         monsters.Initialize();
     }
     monsters.SetNotify(this, OnMonsterListClosed);
@@ -102,7 +104,7 @@ void CMenuWMapBattle::Clear() {
     monsters.list.Clear();
     monsters.Clear();
     monsters.state = kClosed;
-    list.Clear();
+    CMenuWindow::Clear();
 }
 
 void CMenuWMapBattle::BuildItems() {

@@ -2,6 +2,7 @@
 #include "game/ui/camp/WorldMapShow.h"
 
 #include "game/data/BattleFixData.h"
+#include "game/ui/camp/WorldMapMessage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapTables.h"
 #include "source/system/FrameStep.h"
@@ -135,7 +136,7 @@ void CUIWorldMapShow::ShowStateMessage(std::uint32_t state) {
     case 38: m_scene->QueueTalk(3, 143); return;
     case 15:
         m_questionOpen = false;
-        m.textRow = 3104;
+        m.textRow = kWorldMapStartQuestionRow;
         break;
     case 24:
         if (m_partyHoldsOthers) {

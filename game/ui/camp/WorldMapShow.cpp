@@ -87,8 +87,9 @@ void CUIWorldMapShow::Term() {
     m_query.openRequested = 0;
     m_overlayOn = false;
     m_scene->CloseStartQuestion();
-    m_battleList.Clear();
-    m_battleList.state = CPartWindow::kClosed;
+    // The lists' storage came from the camp's pools, which end with the camp: the next
+    // stay's first opening sets them up again from its own.
+    m_battleList.Terminate();
     m_listShown = false;
 }
 

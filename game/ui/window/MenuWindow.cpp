@@ -85,6 +85,14 @@ void CMenuWindow::Setup() {
     stopInputWhenDone = false;
 }
 
+// The records, like the list's storage, belong to the screen's pools, which may end
+// before the menu is set up again: nothing is added into them after a clear.
+void CMenuWindow::Clear() {
+    list.Clear();
+    valueRecords = nullptr;
+    list.SetRecordPool(nullptr, sizeof(MenuValueRecord), 0);
+}
+
 void CMenuWindow::Terminate() {
     list.Clear();
     CPartWindow::Terminate();

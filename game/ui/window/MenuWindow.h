@@ -21,7 +21,7 @@ public:
     void UpdateInput() override;
     void Open(bool open, bool immediate) override;
     void Setup() override;
-    void Clear() override { list.Clear(); }
+    void Clear() override;
     void UpdateMain() override;
     void DrawMain() override { list.Draw(); }
     virtual void OnOpen() {}

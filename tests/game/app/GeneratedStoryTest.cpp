@@ -32,6 +32,7 @@
 #include "game/ui/camp/WorldMapTables.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
+#include "platform/Clock.h"
 #include "platform/InputHeadless.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
@@ -544,8 +545,14 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     ASSERT_NE(map, nullptr);
     std::unique_ptr<CampScreenFrame> frame(new CampScreenFrame);
     CMain::Instance()->SetCurrentFrame(frame.get());
-    // The frame loop's share: the loading thread's requests are pumped, then the screen.
+    // The frame loop's share: a sixtieth of a second on the fake clock (the map's
+    // messages type out by it), the loading thread's requests pumped, then the screen.
+    plat::FakeClock clock;
+    plat::InstallFakeClock(&clock);
+    CMain::Instance()->ResetDeltaClock();
     auto step = [&] {
+        plat::AdvanceFakeCounter(&clock, clock.frequency / 60);
+        CMain::Instance()->UpdateDeltaTime();
         CBackReadScheduler::Update();
         UpdateInput();
         frame->PreUpdate();
@@ -564,6 +571,7 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
 
     std::vector<std::uint32_t> states;
     bool asked = false;
+    std::uint32_t questionGlyphs = 0;
     for (int frames = 0; frames < 30000 && camp->GetMode() != CUICampMain::kDeparting; ++frames) {
         const std::uint32_t state = map->GetState();
         if (states.empty() || states.back() != state) states.push_back(state);
@@ -571,6 +579,7 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
         if (camp->GetMode() == CUICampMain::kMapOpen && (state == 9 || state == 12) && frames % 10 == 0) {
             press(kKeyReturn);
         } else if (state == 15 && camp->GetYesNoWindow().notifyCallback != nullptr && frames % 10 == 0) {
+            questionGlyphs = camp->GetMessageWindow().textBox.glyphCount[0];
             // Once open, up onto yes, then decide.
             CUITalkYesNoWnd& question = camp->GetYesNoWindow();
             if (question.IsBusy()) {
@@ -588,11 +597,13 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     std::string seen;
     for (std::uint32_t s : states) seen += std::to_string(static_cast<std::int32_t>(s)) + " ";
     EXPECT_TRUE(asked) << "the start question was asked; states " << seen;
+    EXPECT_EQ(questionGlyphs, 18u) << "the camp's message window asks \"Start this battle?\"";
     EXPECT_EQ(camp->GetMode(), CUICampMain::kDeparting) << "states " << seen;
     EXPECT_EQ(map->GetResultBattle(), offered);
     EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, offered) << "the play log names the chosen battle";
     EXPECT_NE(env->GetPendingSetMask() & (1ull << 10), 0u) << "the scene is asked to leave";
 
+    plat::InstallFakeClock(nullptr);
     CMain::Instance()->SetCurrentFrame(nullptr);
     CBattle2D::Term();
     frame.reset();

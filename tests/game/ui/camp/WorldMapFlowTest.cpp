@@ -323,4 +323,46 @@ TEST_F(WorldMapFlowTest, ARevealWhoseIconMissesThePlaneStillCounts) {
     EXPECT_TRUE(scene.soundEffects.empty());
 }
 
+// The lists take their storage from the camp's pools, which the camp makes at each stay
+// and drops at its end (the map lives on through the program).
+TEST_F(WorldMapFlowTest, TheBattleListIsFullAtEveryOpeningOfEveryStayWithoutGrowingThePools) {
+    Offer(40, 3);
+    Offer(41, 3);
+    for (int stay = 0; stay < 3; ++stay) {
+        SCOPED_TRACE(stay);
+        map->Init();
+        std::uint32_t elements = 0, values = 0;
+        for (int visit = 0; visit < 20; ++visit) {
+            SCOPED_TRACE(visit);
+            StartToSelection();
+            Frame();
+            DecideToList();
+            ASSERT_EQ(map->GetBattleList().list.count, 2u);
+            EXPECT_NE(map->GetBattleList().monsters.list.items, nullptr) << "the monster list set up with it";
+            if (visit == 0) {
+                elements = GetListElementPoolUsed();
+                values = GetMenuValuePoolUsed();
+                EXPECT_GT(elements, 0u);
+            }
+            EXPECT_EQ(GetListElementPoolUsed(), elements) << "an opening takes nothing more";
+            EXPECT_EQ(GetMenuValuePoolUsed(), values);
+            map->GetBattleList().onCancelCallback(map->GetBattleList().onCancelContext, -1);
+            ASSERT_TRUE(RunTo(9, 20));
+            // The list closes and the preview fades out before the map reads input again.
+            for (int i = 0; i < 60; ++i) Frame();
+            scene.pad.cancel = true;
+            ASSERT_TRUE(RunTo(44, 200));
+            map->Stop();
+        }
+        // The camp ends: the map lets its lists go, then the pools end with the camp
+        // (the value pool's block goes back to the heap, where writes would land).
+        map->Term();
+        g_wmapScreen = {};
+        DestroyMenuValuePool();
+        ClearListElementPool();
+        ASSERT_TRUE(CreateMenuValuePool(2048));
+        SetListElementPool(kListElements, listElements);
+    }
+}
+
 } // namespace wmaptest
