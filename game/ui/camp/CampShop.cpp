@@ -84,6 +84,9 @@ void CUICampShop::Init() {
     goldPanelPoint[0] = 1456.0f;
     goldPanelPoint[1] = 32.0f;
     goldValue = 0;
+    equipmentDetail.pos[0] = 372.0f;
+    equipmentDetail.pos[1] = materialDetail.pos[1] = 132.0f;
+    materialDetail.pos[0] = 624.0f;
     // Only the windows the last term put away are set up again.
     priceConfirm.Initialize();
     goodsList.Initialize();
@@ -163,7 +166,19 @@ void CUICampShop::LeaveModule() {
 }
 
 void CUICampShop::Draw() {
-    if (m_current != nullptr && m_current->IsActive()) m_current->DrawFront();
+    if (m_current == nullptr || !m_current->IsActive()) return;
+    if (m_current->modelView != 0) {
+        ItemRef selected{kItemRefNone, -1};
+        goodsList.GetSelectedRef(&selected);
+        if (selected.kind == kItemRefItem && shared.itemDetailId >= 0) {
+            materialDetail.itemId = shared.itemDetailId;
+            materialDetail.panel.Draw(materialDetail);
+        } else if (shared.equipmentDetailItem.id >= 0) {
+            equipmentDetail.SetItem(&shared.equipmentDetailItem);
+            equipmentDetail.panel.Draw(equipmentDetail);
+        }
+    }
+    m_current->DrawFront();
 }
 
 void CUICampShop::ClearYesNoCallback() {

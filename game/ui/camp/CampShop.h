@@ -4,6 +4,7 @@
 // window's answers reach the current module.
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ItemDetail.h"
 #include "game/ui/menu/ShopModules.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
@@ -49,6 +50,7 @@ public:
     void StartModule(std::int32_t index);
     // The index stays: the camp reads it afterwards to free the keeper's unit.
     void LeaveModule();
+    // The current counter's detail view (in its model view), then its own front.
     void Draw();
     // The church made current for a visit the camp was asked for, without its entry.
     void StartRequestedChurchVisit(std::int32_t kind);
@@ -77,6 +79,9 @@ public:
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;
     CUIShopCountWnd countWindow;
+    // The selected goods shown large while a counter's model view is on.
+    SItemDetailRecord equipmentDetail;
+    SMaterialDetailRecord materialDetail;
     std::uint32_t keeperUnit = 536;
 
 private:

@@ -4,6 +4,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,34 @@ TEST_F(ModelViewTest, AGuardShowsItsDetailWithoutAModel) {
     EXPECT_EQ(module.noRestart, 1);
     EXPECT_EQ(Goods().modelView, 0);
     EXPECT_EQ(module.modelView, 0);
+}
+
+// The camp shop draws the selected goods' detail view at its place while the model
+// view is on, and only then.
+TEST_F(ModelViewTest, TheShopDrawsTheDetailViewOnlyInTheModelView) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5));
+    Goods().BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    Shop().Draw();
+    const void* view = &Shop().equipmentDetail.panel.prims;
+    const auto queued = [&] {
+        for (std::uint32_t i = 0; i < list->Count(); ++i)
+            if (list->Entries()[i].first == view) return true;
+        return false;
+    };
+    EXPECT_FALSE(queued()) << "the list is up, no detail view";
+    Current()->SetModelView(true);
+    Shop().Draw();
+    EXPECT_TRUE(queued());
+    EXPECT_EQ(Shop().equipmentDetail.ref.id, 5);
+    EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[0], 372.0f);
+    EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[1], 132.0f);
+    list->ResetQueue();
+    Current()->SetModelView(false);
+    Shop().Draw();
+    EXPECT_FALSE(queued());
+    CPrimDrawList::Destroy();
 }
 
 // Moving on quickly: the next weapon's model is begun only after the shown one has run
