@@ -1,7 +1,10 @@
 #include "game/ui/camp/CampShop.h"
+#include "game/ui/window/TextSteps.h"
 
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampMarkers.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
 
 #include <initializer_list>
@@ -38,6 +41,11 @@ std::int32_t CampShopSpeaker(std::int32_t index) {
     return index >= 0 && index < CUICampShop::kModules ? CUICampMain::kKeeperCharacters[index] : -1;
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
+// A visited keeper's balloon goes; the story's stays.
+void RemoveCampShopNotice(CUICampShop* shop) {
+    const std::int32_t keeper = shop != nullptr ? CampShopSpeaker(shop->GetCurrentModuleIndex()) : -1;
+    if (keeper >= 0) GetCampScreenParts().GetMarkers().RemoveNotice(keeper, false);
+}
 } // namespace
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
@@ -74,6 +82,8 @@ void CUICampShop::Init() {
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
     shared.characterSelect = &characterSelect;
+    shared.goldPanelValue = &goldValue;
+    shared.removeShopNotice = RemoveCampShopNotice;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
@@ -165,8 +175,14 @@ void CUICampShop::LeaveModule() {
     ClearYesNoCallback();
 }
 
+void CUICampShop::DrawGoldPanel() {
+    SetupGoldBox(goldPanel, goldPanelPoint, static_cast<std::int32_t>(goldValue > 999999u ? 999999u : goldValue));
+    QueueBlock(goldPanel);
+}
+
 void CUICampShop::Draw() {
     if (m_current == nullptr || !m_current->IsActive()) return;
+    if (goodsList.IsRegistered() || characterSelect.IsRegistered()) DrawGoldPanel();
     if (m_current->modelView != 0) {
         ItemRef selected{kItemRefNone, -1};
         goodsList.GetSelectedRef(&selected);

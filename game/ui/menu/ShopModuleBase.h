@@ -14,6 +14,7 @@ class CUICampShop;
 class CUITalkYesNoWnd;
 class CUIShopCountWnd;
 class CMenuShopEquipSelect;
+class CMenuShopEquipParam;
 struct ShopShared;
 
 class CUIShopModuleBase {
@@ -89,9 +90,14 @@ struct ShopShared {
     CUITalkYesNoWnd* yesNo = nullptr;
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
-    CPartWindow* parameterWindow = nullptr;
+    CMenuShopEquipParam* parameterWindow = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
+    // The value the camp shop's gold panel shows (null: no panel).
+    std::uint32_t* goldPanelValue = nullptr;
+    // Takes the current counter's keeper's shop notice off the camp's notice list (a
+    // story notice stays); null where no camp field exists.
+    void (*removeShopNotice)(CUICampShop* owner) = nullptr;
 };
 using ShopSharedOf = ShopShared* (*)(CUICampShop* owner);
 void SetShopSharedOf(ShopSharedOf of);

@@ -10,6 +10,7 @@
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
 #include "game/ui/window/ShopCountWnd.h"
+#include "source/system/PadManager.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr StateRows kRows[] = {
     {15, 4083, 3907}, {16, 3909, 3909}, {20, 4086, 3910}, {22, 3774, 3774}, {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
 };
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
+constexpr std::uint32_t kPageButton = 0x800000;
 constexpr std::int32_t kMaxCount = 99;
 
 std::uint32_t* CounterIntroFlags() {
@@ -174,6 +176,7 @@ void CUIShopModuleGoods::OnEnterState() {
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
     switch (state) {
     case 0:
+        if (shared != nullptr && shared->removeShopNotice != nullptr) shared->removeShopNotice(owner);
         if (list != nullptr) list->ForgetPosition();
         break;
     case 8:
@@ -343,6 +346,32 @@ void CUIShopModuleGoods::Step() {
     case 24: EquipChosen(); break;
     default: break;
     }
+    StepEveryFrame();
+}
+
+void CUIShopModuleGoods::StepEveryFrame() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list == nullptr || !list->IsRegistered()) return;
+    CMenuShopEquipParam* parameters = shared->parameterWindow;
+    const bool pagesOpen = parameters != nullptr && parameters->IsRegistered();
+    if (list->HasInputFocus()) {
+        const CPadManager* pads = CPadManager::Instance();
+        const std::uint32_t pressed = pads != nullptr ? pads->GetPressed(0) : 0;
+        const std::uint32_t repeated = pads != nullptr ? pads->GetRepeat(0) : 0;
+        const bool lastPage = pagesOpen && parameters->page + 1 >= parameters->pageCount;
+        if (pagesOpen && ((pressed & kPageButton) != 0 || ((repeated & kPageButton) != 0 && !lastPage))) {
+            parameters->NextPage();
+        } else if ((pressed & CMenuShopWeapon::kSortButton) != 0) {
+            list->ToggleSort(true);
+            list->ApplySort();
+        }
+    }
+    if (shared->goldPanelValue != nullptr) *shared->goldPanelValue = static_cast<std::uint32_t>(GetGold());
+    ItemRef selected{kItemRefNone, -1};
+    list->GetSelectedRef(&selected);
+    if (parameters != nullptr && (selected.kind != parameters->item.kind || selected.id != parameters->item.id))
+        parameters->SetItem(&selected);
 }
 
 void CUIShopModuleGoods::BuyDecided() {

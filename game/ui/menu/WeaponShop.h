@@ -43,6 +43,9 @@ protected:
 private:
     bool Shown() const;
     bool Confirmed() const;
+    // What runs after every state's own step: the parameter pages and sort order by
+    // the pad, the gold panel's value, and the parameters following the selection.
+    void StepEveryFrame();
     void OpenGoodsList();
     void CloseGoodsList();
     void OpenYesNo();
