@@ -4,6 +4,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/TextDrawer.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -288,6 +289,52 @@ const ShopExhibitionOps kFakeExhibition = {
 };
 
 } // namespace
+
+// The list's own panels follow its mode and selection: the frame and parameter bars at
+// the origin's offsets, the bag's fill only when selling, the held count for goods and
+// the recipe block only for a recipe.
+TEST_F(GoodsListTest, TheListDrawsItsPanelsFromItsModeAndSelection) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5));
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    CMenuShopWeapon& goods = Shop().goodsList;
+    // Glyphs that show ink: padding shows the drawer's blank.
+    const auto shown = [](const CPrimSprt* s, std::uint32_t n) {
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < n; ++i) k += !s[i].IsHidden() && !CTextDrawer::Get()->IsSpaceGlyphSprite(s[i]) ? 1 : 0;
+        return k;
+    };
+    for (std::int32_t mode : {CMenuShopWeapon::kEquipmentToSell, CMenuShopWeapon::kWeaponsForSale}) {
+        goods.BuildMode(mode);
+        goods.UpdateMain();
+        drawList->ResetQueue();
+        goods.DrawMain();
+        const SGoodsListPrims& p = goods.prims;
+        bool queued = false;
+        for (std::uint32_t i = 0; i < drawList->Count(); ++i)
+            queued = queued || drawList->Entries()[i].first == static_cast<const void*>(&p);
+        EXPECT_TRUE(queued) << mode;
+        EXPECT_EQ(p.frame.rect[0], 604.0f);
+        EXPECT_EQ(p.frame.rect[1], 200.0f);
+        EXPECT_EQ(p.frame.rect[2], 604.0f + 1172.0f);
+        EXPECT_EQ(p.frame.rect[3], 200.0f + 616.0f);
+        EXPECT_EQ(p.bars[2].rect[0], 604.0f + 724.0f);
+        EXPECT_EQ(p.bars[2].rect[1], 200.0f + 164.0f + 88.0f) << "44 apart in English";
+        ASSERT_GE(goods.heldCount, 0);
+        EXPECT_FALSE(p.held.bar.IsHidden());
+        EXPECT_EQ(p.held.bar.rect[0], 604.0f + 712.0f);
+        EXPECT_EQ(p.held.bar.rect[1], 200.0f + 280.0f);
+        EXPECT_TRUE(p.recipeBar.IsHidden()) << "no recipe selected";
+        EXPECT_EQ(shown(p.recipeName, 64), 0u);
+        if (mode == CMenuShopWeapon::kEquipmentToSell)
+            EXPECT_GE(shown(p.bagCount, 9), 3u) << "count, separator and capacity";
+        else
+            EXPECT_EQ(shown(p.bagCount, 9), 0u) << "buying shows no bag fill";
+    }
+    CTextDrawer::Destroy();
+    CPrimDrawList::Destroy();
+}
 
 class ModelViewTest : public GoodsListTest {
 protected:
