@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -274,9 +275,7 @@ TEST_F(ItemDetailDrawTest, TheQueuedViewReachesTheDeviceWhereItsPrimitivesStand)
     view->SetItem(&weapon);
     const auto quads = Only(Record([&] {
                                 view->panel.Draw(*view);
-                                Enter2D();
                                 list->DrawLayer(CPrimDrawList::kNoLayer);
-                                Leave2D();
                             }),
                             fzgl::kGfxDrawQuad2DColors);
     const auto drawnAt = [&](float x, float y) {
@@ -355,6 +354,44 @@ TEST_F(ItemDetailDrawTest, TheMaterialViewPlacesItsPriceRankAndTexts) {
     EXPECT_EQ(CountInked(p.name, 64), 0u);
     EXPECT_EQ(CountShown(p.price.number, 7), 0u);
     EXPECT_EQ(CountInked(p.labels[0], 36), 0u);
+}
+
+// The bag's detail state shows the equipment view at its place and only the arrow
+// towards rows that exist, turned on its side at x 920..1000.
+TEST_F(ItemDetailDrawTest, TheBagsDetailStateDrawsTheViewAndTheArrowsThatLeadSomewhere) {
+    for (std::int32_t id : {1, 1}) block->equipmentBag.AddEquipment(CBagItem::Make(CBagItem::kWeapon, id, 1));
+    auto bag = std::make_unique<CMenuBag>();
+    bag->SetBagKind(CMenuBag::kEquipment);
+    bag->OnOpen();
+    BagPadInput none, back;
+    back.pressed = CMenuBag::kBackButton;
+    bag->Update(none, 1);
+    bag->Update(back, 1);
+    bag->Update(none, 1);
+    ASSERT_EQ(bag->state, 2);
+    ASSERT_EQ(bag->itemCount, 2);
+    NewFrame();
+    bag->Draw();
+    const SItemDetailPrims& p = bag->detailView.panel.prims;
+    ASSERT_EQ(list->Count(), 2u) << "the view, then the arrows";
+    EXPECT_EQ(list->Entries()[0].first, static_cast<const void*>(&p));
+    EXPECT_FLOAT_EQ(p.frame.rect[0], 372.0f);
+    EXPECT_FLOAT_EQ(p.frame.rect[1], 172.0f);
+    EXPECT_TRUE(bag->detailArrows[0].IsHidden()) << "the cursor is on the first row";
+    const CPrimQuad& down = bag->detailArrows[1];
+    ASSERT_FALSE(down.IsHidden());
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+        x0 = std::min(x0, down.corners[2 * i]);
+        x1 = std::max(x1, down.corners[2 * i]);
+        y0 = std::min(y0, down.corners[2 * i + 1]);
+        y1 = std::max(y1, down.corners[2 * i + 1]);
+    }
+    EXPECT_NEAR(x0, 920.0f, 1e-3f);
+    EXPECT_NEAR(x1, 1000.0f, 1e-3f) << "80 wide on its side";
+    EXPECT_NEAR(y1 - y0, 60.0f, 1e-3f);
+    EXPECT_LE(y0, 836.0f);
+    EXPECT_GE(y0, 824.0f) << "bobbing up by at most 12";
 }
 
 } // namespace
