@@ -7,9 +7,9 @@
 #include "game/data/IconNames.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/TextLanguage.h"
-#include "game/ui/TextDrawer.h"
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
 
@@ -21,24 +21,6 @@ constexpr std::uint32_t kGoodsFrameBorder = 1, kGoodsBarBorder = 9;
 const char* GoodsText(std::uint32_t row) {
     const char* t = row != 0 ? GameTextSet().GetGameText(row) : nullptr;
     return t != nullptr ? t : "";
-}
-
-STextStyle GoodsStyle(float w, float h, std::int32_t colour) {
-    STextStyle s;
-    s.size[0] = w;
-    s.size[1] = h;
-    s.colour = colour;
-    return s;
-}
-
-// Padded, so a shorter text hides the rest; without a drawer nothing may show.
-void LayGoodsText(CPrimSprt* glyphs, std::uint32_t n, const char* text, float x, float y, const STextStyle& style,
-                  float fit = 0.0f) {
-    if (CTextDrawer::Get() == nullptr) {
-        for (std::uint32_t i = 0; i < n; ++i) glyphs[i].SetHidden(true);
-        return;
-    }
-    LayoutText(glyphs, n, text, x, y, style, true, fit);
 }
 
 // The name of an order in the title.
@@ -133,7 +115,7 @@ void CMenuShopWeapon::DrawMain() {
         FormatGameText(title, sizeof title, latin ? "%s %s" : "%s%s", {FormatArg::Text(tabName), FormatArg::Text(sortName)});
     static constexpr float kTitleWidths[5] = {348.0f, 520.0f, 520.0f, 396.0f, 232.0f};
     const float titleFit = mode >= 0 && mode <= 4 ? FitLatin(kTitleWidths[mode] - 54.0f) : 0.0f;
-    LayGoodsText(p.title, 144, title, x + 44.0f, y + 52.0f, GoodsStyle(28.0f, 28.0f, 14), titleFit);
+    LayoutPaddedText(p.title, 144, title, x + 44.0f, y + 52.0f, PlateStyle(28.0f, 28.0f, 14), titleFit);
 
     // How full the bag being sold from is.
     char fill[64] = "";
@@ -147,19 +129,19 @@ void CMenuShopWeapon::DrawMain() {
                         FormatArg::Text(GoodsText(2832)),
                         FormatArg::Unsigned(static_cast<std::uint32_t>(capacity < 0 ? 0 : capacity))});
     }
-    LayGoodsText(p.bagCount, 9, fill, x + (latin ? 694.0f : 530.0f), y + 52.0f, GoodsStyle(18.0f, 28.0f, 14));
+    LayoutPaddedText(p.bagCount, 9, fill, x + (latin ? 694.0f : 530.0f), y + 52.0f, PlateStyle(18.0f, 28.0f, 14));
 
     // The order the sort button brings, when it is another.
     const std::int32_t other = OrderOf(const_cast<CMenuShopWeapon*>(this)->ToggleSort(false));
-    LayGoodsText(p.sortHint, 72, other != sortOrder ? GoodsText(SortHintRow(other)) : "", x + 724.0f, y + 572.0f,
-                 GoodsStyle(24.0f, 24.0f, 14));
-    LayGoodsText(p.priceHeading, 72, GoodsText(4301), x + 1092.0f, y + 92.0f, GoodsStyle(24.0f, 24.0f, 14));
+    LayoutPaddedText(p.sortHint, 72, other != sortOrder ? GoodsText(SortHintRow(other)) : "", x + 724.0f, y + 572.0f,
+                 PlateStyle(24.0f, 24.0f, 14));
+    LayoutPaddedText(p.priceHeading, 72, GoodsText(4301), x + 1092.0f, y + 92.0f, PlateStyle(24.0f, 24.0f, 14));
 
     ItemRef selected{kItemRefNone, -1};
     const bool any = GetSelectedRef(&selected);
-    STextStyle descriptionStyle = latin ? GoodsStyle(28.0f, 28.0f, 14) : GoodsStyle(32.0f, 32.0f, 14);
+    STextStyle descriptionStyle = latin ? PlateStyle(28.0f, 28.0f, 14) : PlateStyle(32.0f, 32.0f, 14);
     descriptionStyle.wrapWidth = 321.0f;
-    LayGoodsText(p.description, 270, any ? GetItemRefDescriptionResolved(&selected) : "", x + 772.0f, y + 132.0f,
+    LayoutPaddedText(p.description, 270, any ? GetItemRefDescriptionResolved(&selected) : "", x + 772.0f, y + 132.0f,
                  descriptionStyle);
     const float heldAt[2] = {x + 712.0f, y + 280.0f};
     if (heldCount >= 0) {
@@ -182,10 +164,10 @@ void CMenuShopWeapon::DrawMain() {
         FormatAccessoryName(name, sizeof name, resultId);
         RecipeBonusText(bonus, sizeof bonus, *result);
     }
-    LayGoodsText(p.recipeHeading, 36, result != nullptr ? GoodsText(2879) : "", x + 724.0f, y + 424.0f,
-                 GoodsStyle(28.0f, 28.0f, 14));
-    LayGoodsText(p.recipeName, 64, name, x + 724.0f, y + 460.0f, GoodsStyle(28.0f, 28.0f, 14), FitLatin(336.0f));
-    LayGoodsText(p.recipeBonus, 24, bonus, x + 724.0f, y + 496.0f, GoodsStyle(24.0f, 24.0f, 14));
+    LayoutPaddedText(p.recipeHeading, 36, result != nullptr ? GoodsText(2879) : "", x + 724.0f, y + 424.0f,
+                 PlateStyle(28.0f, 28.0f, 14));
+    LayoutPaddedText(p.recipeName, 64, name, x + 724.0f, y + 460.0f, PlateStyle(28.0f, 28.0f, 14), FitLatin(336.0f));
+    LayoutPaddedText(p.recipeBonus, 24, bonus, x + 724.0f, y + 496.0f, PlateStyle(24.0f, 24.0f, 14));
     QueueBlock(p);
 
     tabs.Draw();

@@ -4,11 +4,11 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/ExhibitionManager.h"
-#include "game/ui/TextDrawer.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "game/ui/plate/EquipBoards.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/window/NumberDisplays.h"
 #include "game/ui/window/TextSteps.h"
@@ -55,33 +55,11 @@ void SetDetailBars(CPrimStretch3* bars, const SDetailLabelBar* table, std::uint3
     }
 }
 
-STextStyle DetailStyle(float w, float h, std::int32_t colour, std::uint32_t align = 0) {
-    STextStyle s;
-    s.size[0] = w;
-    s.size[1] = h;
-    s.colour = colour;
-    s.align = align;
-    return s;
-}
-
-STextStyle DetailLabelStyle() { return IsLatinScriptLanguage() ? DetailStyle(28.0f, 28.0f, 14) : DetailStyle(32.0f, 32.0f, 14); }
-
-void HideDetailGlyphs(CPrimSprt* glyphs, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) glyphs[i].SetHidden(true);
-}
-
-// Padded, so a shorter text hides the rest; without a drawer nothing may show.
-void LayDetailText(CPrimSprt* glyphs, std::uint32_t n, const char* text, float x, float y, const STextStyle& style) {
-    if (CTextDrawer::Get() == nullptr) {
-        HideDetailGlyphs(glyphs, n);
-        return;
-    }
-    LayoutText(glyphs, n, text, x, y, style, true, 0.0f);
-}
+STextStyle DetailLabelStyle() { return IsLatinScriptLanguage() ? PlateStyle(28.0f, 28.0f, 14) : PlateStyle(32.0f, 32.0f, 14); }
 
 template <std::uint32_t N>
 void DetailGlyphs(CPrimSprt (&glyphs)[N], const char* text, float x, float y, const STextStyle& style) {
-    LayDetailText(glyphs, N, text, x, y, style);
+    LayoutPaddedText(glyphs, N, text, x, y, style);
 }
 
 // A coloured number right-aligned at x, the currency word after it `unitDrop` lower.
@@ -94,12 +72,12 @@ void DrawDetailPrice(SDetailPriceGlyphs& glyphs, std::int32_t value, float x, fl
     layout.unitSize[0] = layout.unitSize[1] = 24.0f;
     layout.colour = 21;
     DrawNumberWithUnit(glyphs.number, 7, value, 1, nullptr, 0, nullptr, layout);
-    DetailGlyphs(glyphs.unit, DetailViewText(kDetailCurrencyRow), x, y + unitDrop, DetailStyle(24.0f, 24.0f, 21));
+    DetailGlyphs(glyphs.unit, DetailViewText(kDetailCurrencyRow), x, y + unitDrop, PlateStyle(24.0f, 24.0f, 21));
 }
 
 void HideDetailPrice(SDetailPriceGlyphs& glyphs) {
-    HideDetailGlyphs(glyphs.number, 7);
-    HideDetailGlyphs(glyphs.unit, 4);
+    HideSprites(glyphs.number, 7);
+    HideSprites(glyphs.unit, 4);
 }
 
 // The value's glyph size and right edge by its form and script.
@@ -108,21 +86,21 @@ void DetailValueStyle(const SDetailLine& line, float blockX, float* right, SText
     const bool korean = !latin && CurrentDetailScript() == DetailScript::kKorean;
     if (!line.tenths) {
         *right = blockX + 514.0f;
-        *style = latin || korean ? DetailStyle(20.0f, 24.0f, 14, 2) : DetailStyle(24.0f, 24.0f, 14, 2);
+        *style = latin || korean ? PlateStyle(20.0f, 24.0f, 14, 2) : PlateStyle(24.0f, 24.0f, 14, 2);
     } else {
         *right = blockX + (latin ? 532.0f : 538.0f);
-        *style = korean ? DetailStyle(24.0f, 32.0f, 14, 2) : DetailStyle(24.0f, 24.0f, 14, 2);
+        *style = korean ? PlateStyle(24.0f, 32.0f, 14, 2) : PlateStyle(24.0f, 24.0f, 14, 2);
     }
 }
 
 void DrawDetailLine(CPrimSprt* label, CPrimSprt* value, const SDetailLine& line, float blockX, float y) {
     STextStyle labelStyle = DetailLabelStyle();
     labelStyle.wrapWidth = 384.0f;
-    LayDetailText(label, SItemDetailPrims::kLabelGlyphs, line.label, blockX, y, labelStyle);
+    LayoutPaddedText(label, SItemDetailPrims::kLabelGlyphs, line.label, blockX, y, labelStyle);
     float right = 0.0f;
     STextStyle valueStyle;
     DetailValueStyle(line, blockX, &right, &valueStyle);
-    LayDetailText(value, SItemDetailPrims::kValueGlyphs, line.value, right, y, valueStyle);
+    LayoutPaddedText(value, SItemDetailPrims::kValueGlyphs, line.value, right, y, valueStyle);
 }
 
 void DrawDetailDescription(CPrimSprt (&glyphs)[270], const char* text, float x, float y) {
@@ -149,7 +127,7 @@ void CUIItemDetailPanel::Draw(const SItemDetailRecord& record) {
     // No goods picture sheet is loaded by any screen yet; a weapon's picture is its model.
     p.icon.SetHidden(true);
 
-    DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, DetailStyle(32.0f, 32.0f, 14));
+    DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, PlateStyle(32.0f, 32.0f, 14));
     const float labelX = x + (latin ? 328.0f : 336.0f);
     DetailGlyphs(p.priceLabels[0], record.ref.id >= 0 ? DetailViewText(2992) : "", labelX, y + 156.0f, DetailLabelStyle());
     DetailGlyphs(p.priceLabels[1], record.ref.id >= 0 ? DetailViewText(2991) : "", labelX, y + 252.0f, DetailLabelStyle());
@@ -216,13 +194,13 @@ void CUIMaterialDetailPanel::Draw(const SMaterialDetailRecord& record) {
     // No item picture sheet is loaded by any screen yet.
     p.icon.SetHidden(true);
 
-    DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, DetailStyle(32.0f, 32.0f, 14));
+    DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, PlateStyle(32.0f, 32.0f, 14));
     if (shown)
         DrawDetailPrice(p.price, priceValue, x + 552.0f, y + 200.0f, 8.0f);
     else
         HideDetailPrice(p.price);
     DetailGlyphs(p.rank, rankRow >= 0 ? DetailViewText(static_cast<std::uint32_t>(rankRow)) : "", x + 544.0f, y + 152.0f,
-         DetailStyle(28.0f, 28.0f, 14, 2));
+         PlateStyle(28.0f, 28.0f, 14, 2));
     DetailGlyphs(p.labels[0], shown ? DetailViewText(2993) : "", x + 256.0f, y + 152.0f, DetailLabelStyle());
     DetailGlyphs(p.labels[1], shown ? DetailViewText(2991) : "", x + 256.0f, y + 200.0f, DetailLabelStyle());
     DetailGlyphs(p.labels[2], shown ? DetailViewText(2989) : "", x + 64.0f, y + 512.0f, DetailLabelStyle());

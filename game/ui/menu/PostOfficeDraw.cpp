@@ -9,6 +9,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/hud/MenuCards.h"
 #include "game/ui/menu/PostOffice.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/MailQueries.h"
 #include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
@@ -27,19 +28,7 @@ const char* MailListText(std::uint32_t row) {
 }
 
 STextStyle MailStyle(float size, std::int32_t colour, std::uint32_t align = 0) {
-    STextStyle s;
-    s.size[0] = s.size[1] = size;
-    s.colour = colour;
-    s.align = align;
-    return s;
-}
-
-void LayMailText(CPrimSprt* glyphs, std::uint32_t n, const char* text, float x, float y, const STextStyle& style) {
-    if (CTextDrawer::Get() == nullptr) {
-        for (std::uint32_t i = 0; i < n; ++i) glyphs[i].SetHidden(true);
-        return;
-    }
-    LayoutText(glyphs, n, text, x, y, style, true, 0.0f);
+    return PlateStyle(size, size, colour, align);
 }
 
 void QueuePooledMailText(const char* text, float x, float y, const STextStyle& style) {
@@ -96,13 +85,13 @@ void CMenuShopMail::Draw() {
     const float barWidth = latin ? std::min(extent[0] + 240.0f, 1020.0f) : 432.0f;
     const float barAt[2] = {latin ? x + (kMailFrameWidth - barWidth) / 2.0f : x + 310.0f, y - 20.0f};
     p.titleBar.SetFrame(barAt, barWidth, 62, 1, 1.0f);
-    LayMailText(p.heading, 72, heading, barAt[0] + barWidth / 2.0f, barAt[1] + 8.0f, MailStyle(32.0f, 25, 1));
+    LayoutPaddedText(p.heading, 72, heading, barAt[0] + barWidth / 2.0f, barAt[1] + 8.0f, MailStyle(32.0f, 25, 1));
 
     char title[256];
     FormatGameText(title, sizeof title, latin ? "%s %s" : "%s%s",
                    {FormatArg::Text(MailListText(3778)), FormatArg::Text(MailListText(SortNameRow(sortIndex)))});
-    LayMailText(p.title, 144, title, x + 44.0f, y + 40.0f, MailStyle(28.0f, 14));
-    LayMailText(p.sortHint, 72, MailListText(SortHintRow(sortIndex, filter)), x + kMailFrameWidth - 44.0f, y + 40.0f,
+    LayoutPaddedText(p.title, 144, title, x + 44.0f, y + 40.0f, MailStyle(28.0f, 14));
+    LayoutPaddedText(p.sortHint, 72, MailListText(SortHintRow(sortIndex, filter)), x + kMailFrameWidth - 44.0f, y + 40.0f,
                 MailStyle(24.0f, 14, 2));
 
     const CMailBox* box = GetMailBox();
