@@ -195,6 +195,7 @@ void CUICampShop::Draw() {
         }
     }
     m_current->DrawFront();
+    if (m_current->modelView != 0) goodsList.DrawModelViewArrows();
 }
 
 void CUICampShop::ClearYesNoCallback() {

@@ -50,6 +50,8 @@ public:
     // Title and sort, bag fill, the other order's hint, held count, description or a
     // recipe's result, then the frame, tabs, lines and scroll arrows (GoodsListDraw.cpp).
     void DrawMain() override;
+    // The model view's arrows to the goods above and below the selection.
+    void DrawModelViewArrows();
     void OnOpen() override;
     void BuildItems() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
@@ -87,6 +89,7 @@ public:
     Position remembered;
     std::uint8_t modelView = 0;
     SGoodsListPrims prims;
+    CPrimQuad modelViewArrows[2];
 
 private:
     void BuildTabs();

@@ -10,8 +10,11 @@
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
+
+#include <cmath>
 
 namespace {
 
@@ -174,4 +177,12 @@ void CMenuShopWeapon::DrawMain() {
     CMenuWindow::DrawMain();
     const float up[2] = {x + 348.0f, y + 68.0f}, down[2] = {x + 348.0f, y + 564.0f};
     DrawScrollArrows(up, down, static_cast<std::int32_t>(list.top), kVisibleRows, static_cast<std::int32_t>(list.count));
+}
+
+void CMenuShopWeapon::DrawModelViewArrows() {
+    const float bob = 12.0f * std::sin(3.14159265f * static_cast<float>(frameCounter % 60u) / 60.0f);
+    const std::int32_t count = static_cast<std::int32_t>(list.count), at = static_cast<std::int32_t>(list.cursor);
+    SetupSideArrow(modelViewArrows[0], 920.0f, 96.0f + bob, -3.14159265f / 2.0f, count > 0 && at > 0);
+    SetupSideArrow(modelViewArrows[1], 920.0f, 796.0f - bob, 3.14159265f / 2.0f, count > 0 && at < count - 1);
+    QueueBlock(modelViewArrows);
 }

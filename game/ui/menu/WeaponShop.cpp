@@ -10,7 +10,13 @@
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
 #include "game/ui/window/ShopCountWnd.h"
+#include "game/main/ExhibitionManager.h"
+#include "game/ui/plate/EquipBoards.h"
+#include "game/ui/window/TextSteps.h"
+#include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +36,7 @@ constexpr StateRows kRows[] = {
 };
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::uint32_t kPageButton = 0x800000;
+constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
 
 std::uint32_t* CounterIntroFlags() {
@@ -163,6 +170,9 @@ void CUIShopModuleGoods::EquipChosen() {
     // Refused (a second-slot weapon without its first), the thanks come without the
     // equipping message.
     nextState = chosenCharacter >= 0 && EquipItemRef(chosenCharacter, &item, GetItemRefEquipSlot(&item), true) ? 22 : 19;
+    ItemRef base = item;
+    if (item.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &item);
+    if (nextState == 22 && base.kind == kItemRefWeapon && IsShopExhibitionIdle()) dimCounter = 0;
 }
 
 void CUIShopModuleGoods::OnEnterState() {
@@ -328,7 +338,10 @@ void CUIShopModuleGoods::Step() {
         if (Shown()) nextState = 17;
         break;
     case 16:
-        if (Shown() && IsShopExhibitionIdle()) nextState = 18;
+        if (Shown() && IsShopExhibitionIdle()) {
+            dimCounter = 0;
+            nextState = 18;
+        }
         break;
     case 20:
         if (Shown()) nextState = 21;
@@ -349,7 +362,29 @@ void CUIShopModuleGoods::Step() {
     StepEveryFrame();
 }
 
+void CUIShopModuleGoods::Draw(std::int32_t) {
+    if (dimCounter < 0) return;
+    dimSprite.SetPixelShader(kPixelShaderColor);
+    dimSprite.rect[0] = dimSprite.rect[1] = 0.0f;
+    dimSprite.rect[2] = 1920.0f;
+    dimSprite.rect[3] = 1080.0f;
+    const std::int32_t shown = std::min(dimCounter, kDimFrames);
+    dimSprite.color = Rgba8{0, 0, 0, static_cast<std::uint8_t>(224 * shown / kDimFrames)};
+    dimSprite.SetHidden(false);
+    QueueBlock(dimSprite);
+}
+
+void CUIShopModuleGoods::DrawFront() {
+    const ExhibitionViewDrawer drawer = GetExhibitionViewDrawer();
+    const CExhibitionManager* exhibition = CExhibitionManager::GetInstance();
+    // The mode compares unsigned: none (-1) shows nothing.
+    if ((state == 18 || state == 22) && drawer != nullptr && exhibition != nullptr && exhibition->GetMode() <= 2)
+        drawer(960.0f, 450.0f, 764.0f, 430.0f, 1);
+}
+
 void CUIShopModuleGoods::StepEveryFrame() {
+    if (dimCounter >= 0 && dimCounter < kDimFrames)
+        dimCounter = std::min(dimCounter + static_cast<std::int32_t>(GetFrameStep()), kDimFrames);
     ShopShared* shared = Shared();
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
     if (list == nullptr || !list->IsRegistered()) return;

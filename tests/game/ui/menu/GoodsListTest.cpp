@@ -393,6 +393,10 @@ TEST_F(ModelViewTest, TheShopDrawsTheDetailViewOnlyInTheModelView) {
     EXPECT_EQ(Shop().equipmentDetail.ref.id, 5);
     EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[0], 372.0f);
     EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[1], 132.0f);
+    // On the first of several goods only the arrow down leads somewhere.
+    ASSERT_GE(Goods().list.count, 1u);
+    EXPECT_TRUE(Goods().modelViewArrows[0].IsHidden());
+    EXPECT_EQ(Goods().modelViewArrows[1].IsHidden(), Goods().list.count < 2);
     list->ResetQueue();
     Current()->SetModelView(false);
     Shop().Draw();

@@ -83,6 +83,39 @@ TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
     EXPECT_NE(Block().words6232[0] & CUIShopModuleGoods::kGuardIntroBit, 0u);
 }
 
+// Offering the piece to its wearer dims the screen over 40 frames to alpha 224 behind
+// the message window; declining lifts the dim.
+TEST_F(WeaponShopTest, OfferingThePieceDimsTheScreenUntilDeclined) {
+    UseHero(fixtures::SaveDataBuilder().Gold(500));
+    EnterBuyList(CUICampShop::kWeapon);
+    Decide();
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 16);
+    EXPECT_EQ(Goods().dimCounter, -1);
+    Confirm();
+    ASSERT_EQ(Goods().state, 18);
+    EXPECT_GE(Goods().dimCounter, 0);
+    EXPECT_LT(Goods().dimCounter, 40);
+    ShopFrames(60);
+    EXPECT_EQ(Goods().dimCounter, 40) << "clamped";
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    Goods().Draw(0);
+    ASSERT_EQ(list->Count(), 1u);
+    EXPECT_EQ(Goods().dimSprite.color, (Rgba8{0, 0, 0, 224}));
+    EXPECT_EQ(Goods().dimSprite.rect[2], 1920.0f);
+    EXPECT_EQ(Goods().dimSprite.rect[3], 1080.0f);
+    Shop().ForwardYesNoDecided(&Shop(), false);
+    EXPECT_EQ(Goods().dimCounter, -1);
+    list->ResetQueue();
+    Goods().Draw(0);
+    EXPECT_EQ(list->Count(), 0u);
+    CPrimDrawList::Destroy();
+    Shop().LeaveModule();
+}
+
 // Entering a counter takes its keeper's shop notice off the camp field; a story notice
 // on another keeper stays through that keeper's visit.
 TEST_F(WeaponShopTest, AVisitTakesTheKeepersShopNoticeAwayButNotAStoryNotice) {
