@@ -118,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bagPad.cancel = (pad & 0x02u) != 0;
         bag.Update(bagPad, 1 + (pad >> 6));
         Check(bag);
+        // The pictures lay out whatever state the input left.
+        post.DrawFront();
+        bag.Draw();
         if ((pad & 0x0Cu) == 0x0Cu) letters.Decide();
         if ((pad & 0x0Cu) == 0x04u) letters.Cancel();
         if (letters.state == 1 && pocketLetter.rewardCount != 0) std::abort();

@@ -1,9 +1,11 @@
 #include "game/ui/camp/CampShop.h"
+#include "game/ui/window/TextSteps.h"
 
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/battle/Battle.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampMarkers.h"
 #include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampTalk.h"
 #include "game/ui/query/PartyQueries.h"
@@ -61,6 +63,10 @@ void CampShopRemoveNotice(CUICampShop* /*shop*/, std::int32_t counter) {
     CUICampMain* camp = GetCampMainScreen();
     if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
     GetCampScreenParts().GetMarkers().RemoveNotice(GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
+// A visited keeper's balloon goes; the story's stays.
+void RemoveCampShopNotice(CUICampShop* shop) {
+    const std::int32_t keeper = shop != nullptr ? CampShopSpeaker(shop->GetCurrentModuleIndex()) : -1;
+    if (keeper >= 0) GetCampScreenParts().GetMarkers().RemoveNotice(keeper, false);
 }
 } // namespace
 
@@ -102,6 +108,7 @@ void CUICampShop::Init() {
     shared.characterSelect = &characterSelect;
     shared.goldValue = &goldValue;
     shared.goldPanelPoint = goldPanelPoint;
+    shared.removeShopNotice = RemoveCampShopNotice;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
@@ -119,6 +126,9 @@ void CUICampShop::Init() {
     goldPanelPoint[0] = 1456.0f;
     goldPanelPoint[1] = 32.0f;
     goldValue = 0;
+    equipmentDetail.pos[0] = 372.0f;
+    equipmentDetail.pos[1] = materialDetail.pos[1] = 132.0f;
+    materialDetail.pos[0] = 624.0f;
     // Only the windows the last term put away are set up again.
     priceConfirm.Initialize();
     goodsList.Initialize();
@@ -203,11 +213,28 @@ void CUICampShop::LeaveModule() {
     ClearYesNoCallback();
 }
 
+void CUICampShop::DrawGoldPanel() {
+    SetupGoldBox(goldPanel, goldPanelPoint, static_cast<std::int32_t>(goldValue > 999999u ? 999999u : goldValue));
+    QueueBlock(goldPanel);
+}
+
 void CUICampShop::Draw() {
-    if (m_current != nullptr && m_current->IsActive()) {
-        m_current->Draw(0);
-        m_current->DrawFront();
+    if (m_current == nullptr || !m_current->IsActive()) return;
+    m_current->Draw(0);
+    if (goodsList.IsRegistered() || characterSelect.IsRegistered()) DrawGoldPanel();
+    if (m_current->modelView != 0) {
+        ItemRef selected{kItemRefNone, -1};
+        goodsList.GetSelectedRef(&selected);
+        if (selected.kind == kItemRefItem && shared.itemDetailId >= 0) {
+            materialDetail.itemId = shared.itemDetailId;
+            materialDetail.panel.Draw(materialDetail);
+        } else if (shared.equipmentDetailItem.id >= 0) {
+            equipmentDetail.SetItem(&shared.equipmentDetailItem);
+            equipmentDetail.panel.Draw(equipmentDetail);
+        }
     }
+    m_current->DrawFront();
+    if (m_current->modelView != 0) goodsList.DrawModelViewArrows();
 }
 
 void CUICampShop::ClearYesNoCallback() {

@@ -4,10 +4,12 @@
 // window's answers reach the current module.
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ItemDetail.h"
 #include "game/ui/menu/ShopModules.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/prim/PrimStretch.h"
+#include "game/ui/window/InfoPanels.h"
 #include "game/ui/window/ShopCountWnd.h"
 
 #include <cstdint>
@@ -49,7 +51,10 @@ public:
     void StartModule(std::int32_t index);
     // The index stays: the camp reads it afterwards to free the keeper's unit.
     void LeaveModule();
+    // The gold panel while a list that costs or pays gold is up, the current counter's
+    // detail view (in its model view), then the counter's own front.
     void Draw();
+    void DrawGoldPanel();
     // The church made current for a visit the camp was asked for, without its entry.
     void StartRequestedChurchVisit(std::int32_t kind);
 
@@ -66,7 +71,8 @@ public:
 
     // The windows and panels the counters share. The mail list and the two detail
     // views join them with their counters.
-    CPrimStretch3 goldPanel;
+    // The gold box, shown while the goods list or the character select is up.
+    SAmountBox goldPanel;
     float goldPanelPoint[2] = {1456.0f, 32.0f};
     std::uint32_t goldValue = 0;
     CLetterView letterView;
@@ -77,6 +83,9 @@ public:
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;
     CUIShopCountWnd countWindow;
+    // The selected goods shown large while a counter's model view is on.
+    SItemDetailRecord equipmentDetail;
+    SMaterialDetailRecord materialDetail;
     std::uint32_t keeperUnit = 536;
 
 private:

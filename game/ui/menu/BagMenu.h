@@ -4,6 +4,8 @@
 // of what the cursor rests on; a weapon's detail brings its model up through the
 // showcase only after the detail has stood for 30 frame-step units.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/ItemDetail.h"
+#include "game/ui/prim/Prim.h"
 
 #include <cstdint>
 
@@ -53,6 +55,12 @@ public:
     // in the list state reports a result (the pocket closes) once no showcase is up.
     void Update(const BagPadInput& pad, std::uint32_t frameStep);
 
+    // The detail states' picture (BagMenuDraw.cpp): the pocket's detail view, then the
+    // arrows to the rows above and below. The list state's picture is not built.
+    void Draw();
+    void DrawDetail();
+    void DrawArrows();
+
     const ItemRef* CursorRef() const { return cursor >= 0 && cursor < itemCount ? &items[cursor] : nullptr; }
     bool HasResult() const { return resultReady; }
     std::uint32_t CountFlag() const { return countFlag; }
@@ -71,6 +79,9 @@ public:
     std::uint32_t returnToList = 0;
     std::uint32_t animTimer = 0;
     bool resultReady = false;
+    SItemDetailRecord detailView;
+    SMaterialDetailRecord materialView;
+    CPrimQuad detailArrows[2];
 
 private:
     void ApplyState();

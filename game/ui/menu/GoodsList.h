@@ -4,10 +4,29 @@
 // list, the player toggles between the two orders of the mode's sort pair, and the
 // cursor is remembered per mode across opens until a counter forgets it.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/CategoryTabBar.h"
+#include "game/ui/window/InfoPanels.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
+
+// The goods list's own primitives beside the list lines, queued as one entry.
+struct SGoodsListPrims {
+    CPrimStretch9 frame;
+    CPrimStretch3 bars[3];
+    CPrimSprt title[144];
+    CPrimSprt bagCount[9];
+    CPrimSprt sortHint[72];
+    CPrimSprt priceHeading[72];
+    CPrimSprt description[270];
+    SHeldCountPanel held;
+    CPrimStretch3 recipeBar;
+    CPrimSprt recipeHeading[36];
+    CPrimSprt recipeName[64];
+    CPrimSprt recipeBonus[24];
+};
 
 class CMenuShopWeapon : public CMenuWindow {
 public:
@@ -28,6 +47,11 @@ public:
 
     void Setup() override;
     void UpdateMain() override;
+    // Title and sort, bag fill, the other order's hint, held count, description or a
+    // recipe's result, then the frame, tabs, lines and scroll arrows (GoodsListDraw.cpp).
+    void DrawMain() override;
+    // The model view's arrows to the goods above and below the selection.
+    void DrawModelViewArrows();
     void OnOpen() override;
     void BuildItems() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
@@ -64,6 +88,8 @@ public:
     std::int32_t sortOrder = kByTable;
     Position remembered;
     std::uint8_t modelView = 0;
+    SGoodsListPrims prims;
+    CPrimQuad modelViewArrows[2];
 
 private:
     void BuildTabs();

@@ -9,6 +9,8 @@
 #include "game/data/NameText.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/TextLanguage.h"
+#include "game/ui/query/EquipmentQueries.h"
+#include "game/ui/query/PartyQueries.h"
 #include "source/system/CheckedFormat.h"
 #include "source/system/Settings.h"
 
@@ -25,7 +27,10 @@ constexpr std::int32_t kMaxPrice = 999999;
 
 FormatArg DetailUnsigned(std::int32_t v) { return FormatArg::Unsigned(static_cast<std::uint32_t>(v < 0 ? -v : v)); }
 
-void ClearDetailLine(SDetailLine& line) { line.label[0] = line.value[0] = '\0'; }
+void ClearDetailLine(SDetailLine& line) {
+    line.label[0] = line.value[0] = '\0';
+    line.tenths = false;
+}
 
 void BonusLine(SDetailLine& line, std::int32_t type, std::int32_t value, bool statsBlock) {
     ClearDetailLine(line);
@@ -33,7 +38,8 @@ void BonusLine(SDetailLine& line, std::int32_t type, std::int32_t value, bool st
     const char* name = GetBonusName(type);
     FormatGameText(line.label, sizeof line.label, "%s", {FormatArg::Text(name != nullptr ? name : "")});
     const DetailScript script = CurrentDetailScript();
-    if (IsBonusTypeWhole(static_cast<std::uint32_t>(type)))
+    line.tenths = !IsBonusTypeWhole(static_cast<std::uint32_t>(type));
+    if (!line.tenths)
         FormatDetailBonusWhole(line.value, sizeof line.value, value, statsBlock, script);
     else
         FormatDetailBonusTenths(line.value, sizeof line.value, value, script);
@@ -48,6 +54,19 @@ void DetailPrice(char* out, std::uint32_t size, std::int32_t price) {
     out[0] = '\0';
     if (price <= 0) return;
     FormatGameText(out, size, "%w%s", {DetailUnsigned(std::min(price, kMaxPrice)), FormatArg::Text(DetailText(2807))});
+}
+
+// Who could wear the goods: the party in order, then the roster's others; family ids
+// from 44 up have no face and take no place in the row.
+void LayoutDetailFaces(CUIItemDetailPanel& panel, const ItemRef& ref) {
+    std::int32_t ids[SItemDetailPrims::kFaces];
+    const std::int32_t listed = ListAllPartyCharacters(ids, static_cast<std::int32_t>(SItemDetailPrims::kFaces));
+    for (std::int32_t i = 0; i < listed; ++i) {
+        if (ids[i] < 0 || ids[i] >= 44) continue;
+        panel.faceIds[panel.faceCount] = ids[i];
+        panel.faceCanEquip[panel.faceCount] = CanEquipItemRef(ids[i], &ref);
+        ++panel.faceCount;
+    }
 }
 
 template <class Table>
@@ -108,19 +127,28 @@ std::uint32_t FormatDetailBonusTenths(char* out, std::uint32_t size, std::int32_
 
 void CUIItemDetailPanel::Layout(const SItemDetailRecord& record) {
     name[0] = buyPrice[0] = salePrice[0] = '\0';
+    buyValue = saleValue = 0;
+    description = "";
     for (SDetailLine& l : stats) ClearDetailLine(l);
     for (SDetailLine& l : slots) ClearDetailLine(l);
-    slotBlock = false;
+    slotBlock = weaponModel = false;
+    faceCount = 0;
     if (record.ref.id < 0) return;
     FormatItemRefName(name, sizeof name, &record.ref);
-    DetailPrice(buyPrice, sizeof buyPrice, GetItemRefPrice(&record.ref));
-    DetailPrice(salePrice, sizeof salePrice, GetItemRefSellPrice(&record.ref));
+    buyValue = std::clamp(GetItemRefPrice(&record.ref), 0, kMaxPrice);
+    saleValue = std::clamp(GetItemRefSellPrice(&record.ref), 0, kMaxPrice);
+    DetailPrice(buyPrice, sizeof buyPrice, buyValue);
+    DetailPrice(salePrice, sizeof salePrice, saleValue);
+    // A stored piece describes itself by what it is a piece of.
+    description = GetItemRefDescriptionResolved(&record.ref);
     ItemRef base{0, -1};
     const bool stored = record.ref.kind == 5;
     if (stored)
         ResolveStoredEquipment(&base, &record.ref);
     else
         base = record.ref;
+    weaponModel = base.kind == 1;
+    LayoutDetailFaces(*this, record.ref);
     std::uint32_t line = 0;
     switch (base.kind) {
     case 1: {
@@ -161,6 +189,8 @@ void CUIItemDetailPanel::Layout(const SItemDetailRecord& record) {
 
 void CUIMaterialDetailPanel::Layout(const SMaterialDetailRecord& record) {
     name[0] = price[0] = '\0';
+    priceValue = 0;
+    description = "";
     rankRow = -1;
     sourceCount = 0;
     moreSources = false;
@@ -169,7 +199,9 @@ void CUIMaterialDetailPanel::Layout(const SMaterialDetailRecord& record) {
     if (item == nullptr) return;
     const ItemRef ref{4, record.itemId};
     FormatItemRefName(name, sizeof name, &ref);
-    FormatGameText(price, sizeof price, "%w", {DetailUnsigned(std::clamp<std::int32_t>(item->purchasePrice, 0, kMaxPrice))});
+    priceValue = std::clamp<std::int32_t>(item->purchasePrice, 0, kMaxPrice);
+    FormatGameText(price, sizeof price, "%w", {DetailUnsigned(priceValue)});
+    description = GetItemRefDescription(&ref);
     if (item->rank <= 4) rankRow = 2890 - item->rank;
     const CPlayRecord* play = GetPlayRecordBlock();
     std::uint32_t found = 0;

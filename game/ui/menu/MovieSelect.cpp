@@ -6,10 +6,12 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/menu/TheaterShop.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/text/CommonSheet.h"
 #include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -195,6 +197,18 @@ namespace {
 constexpr float kPickerTileW = 256.0f, kPickerTileH = 160.0f;
 constexpr std::uint32_t kPickerPulseFrames = 60;
 
+// A scroll arrow of the common sheet's arrow cell at its own size, turned about its
+// centre; hidden unless shown.
+void SetPickerArrow(CPrimQuad& arrow, float x, float y, float angle, bool shown) {
+    if (!shown || CommonSheet == nullptr) {
+        arrow.SetHidden(true);
+        return;
+    }
+    arrow.SetSpriteAt(&GetCommonSpriteDef(193), CommonSheet, {x, y});
+    if (angle != 0.0f) arrow.RotateAboutCentre(angle);
+    arrow.SetHidden(false);
+}
+
 template <class T>
 void QueuePickerPrim(const T& prim) {
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prim);
@@ -238,6 +252,10 @@ void CUIMovieSelectWnd::DrawFrame() {
     const float titleAt[2] = {position[0] + 16.0f, position[1] + 68.0f};
     const float titleSize[2] = {1432.0f, 60.0f};
     titleBox.SetFrame(titleAt, titleSize, 144, 6, 1.0f);
+    // The arrows to the columns left and right of the shown five, bobbing outwards.
+    const float b = std::sin(3.14159265f * static_cast<float>(blinkCounter % 60u) / 60.0f);
+    SetPickerArrow(arrows[0], 204.0f - 12.0f * b, 430.0f, 0.0f, top > 0);
+    SetPickerArrow(arrows[1], 1656.0f + 12.0f * b, 430.0f, 3.14159265f, top + kTiles < itemCount);
 }
 
 void CUIMovieSelectWnd::DrawMain() {
@@ -245,5 +263,7 @@ void CUIMovieSelectWnd::DrawMain() {
     DrawFrame();
     QueuePickerPrim(frameBox);
     QueuePickerPrim(titleBox);
+    QueuePickerPrim(arrows);
+    DrawTexts();
     for (CMovieThumbPlate& tile : tiles) tile.Draw(position);
 }

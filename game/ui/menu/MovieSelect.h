@@ -44,6 +44,8 @@ public:
     void UpdateMain() override;
     void DrawMain() override;
     void DrawFrame();
+    // The current movie's title, the caption in its bar (MovieSelectDraw.cpp).
+    void DrawTexts();
 
     void Reset();
     // The seen movies 2..69 in replay order; the cursor back on the first.
@@ -63,6 +65,8 @@ public:
     float size[2] = {0.0f, 0.0f};
     CPrimStretch9 frameBox;
     CPrimStretch9 titleBox;
+    CPrimStretch3 captionBar;
+    CPrimQuad arrows[2]; // left, right
     CMovieThumbPlate tiles[kTiles];
     std::uint32_t cursor = 0;
     std::uint32_t blinkCounter = 0;

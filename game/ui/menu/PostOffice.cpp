@@ -434,6 +434,7 @@ void CUIShopModulePost::OnMenuCancelled(std::int32_t /*value*/) {
 }
 
 void CUIShopModulePost::DrawFront() {
+    if (mailList.opened) mailList.Draw();
     if (letter == nullptr) return;
     if (state == 7 || state == 8 || state == 9 || state == 12 || state == 13 || state == 15) letter->Draw();
 }

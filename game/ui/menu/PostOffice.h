@@ -5,6 +5,9 @@
 // first reward and is then removed. Mail arrives elsewhere; this only reads, marks and
 // removes it.
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
+#include "game/ui/window/DrawHelpers.h"
 
 #include <cstdint>
 
@@ -12,6 +15,21 @@ class CLetterView;
 struct CRewardItem;
 
 // The list of mailbox indices the post office and the bag's letter pocket share.
+// The mail list's frame, heading, title, order hint, row frames and icons; the rows'
+// texts come from the frame's sprite pool.
+struct SMailListPrims {
+    static constexpr std::uint32_t kRows = 10;
+    CPrimStretch9 frame;
+    CPrimStretch3 titleBar;
+    CPrimSprt heading[72];
+    CPrimSprt title[144];
+    CPrimSprt sortHint[72];
+    SRowFrames rowFrames[kRows];
+    CPrimSprt icons[kRows];
+    CPrimSprt marks[kRows][2];
+    CPrimSprt arrows[2];
+};
+
 class CMenuShopMail {
 public:
     static constexpr std::int32_t kCapacity = 300;
@@ -32,6 +50,8 @@ public:
     // The mailbox index under the cursor; the item count when the list is empty.
     std::int32_t GetSelectedIndex() const;
     void MoveCursor(std::int32_t delta);
+    // The list as it stands this frame (PostOfficeDraw.cpp).
+    void Draw();
 
     float origin[2] = {436.0f, 202.0f};
     std::int32_t filter = kAll;
@@ -45,6 +65,8 @@ public:
     std::int32_t countCopy = 0;
     bool opened = false;
     bool focused = false;
+    std::uint32_t frameCounter = 0;
+    SMailListPrims prims;
 };
 
 // Whether every reward of the list fits the current game data at once: free equipment

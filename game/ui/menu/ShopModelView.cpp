@@ -2,6 +2,7 @@
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/plate/ShopEquipMenus.h"
 #include "source/system/PadManager.h"
 
 namespace {

@@ -14,6 +14,7 @@ class CUICampShop;
 class CUITalkYesNoWnd;
 class CUIShopCountWnd;
 class CMenuShopEquipSelect;
+class CMenuShopEquipParam;
 struct ShopShared;
 
 class CUIShopModuleBase {
@@ -123,12 +124,15 @@ struct ShopShared {
     CUITalkYesNoWnd* yesNo = nullptr;
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
-    CPartWindow* parameterWindow = nullptr;
+    CMenuShopEquipParam* parameterWindow = nullptr;
     // The camp shop's gold panel: the value it shows and where it stands.
     std::uint32_t* goldValue = nullptr;
     float* goldPanelPoint = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
+    // Takes the current counter's keeper's shop notice off the camp's notice list (a
+    // story notice stays); null where no camp field exists.
+    void (*removeShopNotice)(CUICampShop* owner) = nullptr;
 };
 using ShopSharedOf = ShopShared* (*)(CUICampShop* owner);
 void SetShopSharedOf(ShopSharedOf of);

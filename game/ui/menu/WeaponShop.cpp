@@ -10,6 +10,13 @@
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
 #include "game/ui/window/ShopCountWnd.h"
+#include "game/main/ExhibitionManager.h"
+#include "game/ui/plate/EquipBoards.h"
+#include "game/ui/window/TextSteps.h"
+#include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +35,8 @@ constexpr StateRows kRows[] = {
     {15, 4083, 3907}, {16, 3909, 3909}, {20, 4086, 3910}, {22, 3774, 3774}, {33, 4102, 3927}, {34, 4106, 3931}, {36, 4100, 3925}, {40, 4103, 3928}, {41, 4104, 3929}, {44, 4099, 3924},
 };
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
+constexpr std::uint32_t kPageButton = 0x800000;
+constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
 
 } // namespace
@@ -156,6 +165,9 @@ void CUIShopModuleGoods::EquipChosen() {
     // Refused (a second-slot weapon without its first), the thanks come without the
     // equipping message.
     nextState = chosenCharacter >= 0 && EquipItemRef(chosenCharacter, &item, GetItemRefEquipSlot(&item), true) ? 22 : 19;
+    ItemRef base = item;
+    if (item.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &item);
+    if (nextState == 22 && base.kind == kItemRefWeapon && IsShopExhibitionIdle()) dimCounter = 0;
 }
 
 void CUIShopModuleGoods::OnEnterState() {
@@ -169,6 +181,7 @@ void CUIShopModuleGoods::OnEnterState() {
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
     switch (state) {
     case 0:
+        if (shared != nullptr && shared->removeShopNotice != nullptr) shared->removeShopNotice(owner);
         if (list != nullptr) list->ForgetPosition();
         break;
     case 8:
@@ -320,7 +333,10 @@ void CUIShopModuleGoods::Step() {
         if (Shown()) nextState = 17;
         break;
     case 16:
-        if (Shown() && IsShopExhibitionIdle()) nextState = 18;
+        if (Shown() && IsShopExhibitionIdle()) {
+            dimCounter = 0;
+            nextState = 18;
+        }
         break;
     case 20:
         if (Shown()) nextState = 21;
@@ -338,6 +354,54 @@ void CUIShopModuleGoods::Step() {
     case 24: EquipChosen(); break;
     default: break;
     }
+    StepEveryFrame();
+}
+
+void CUIShopModuleGoods::Draw(std::int32_t) {
+    if (dimCounter < 0) return;
+    dimSprite.SetPixelShader(kPixelShaderColor);
+    dimSprite.rect[0] = dimSprite.rect[1] = 0.0f;
+    dimSprite.rect[2] = 1920.0f;
+    dimSprite.rect[3] = 1080.0f;
+    const std::int32_t shown = std::min(dimCounter, kDimFrames);
+    dimSprite.color = Rgba8{0, 0, 0, static_cast<std::uint8_t>(224 * shown / kDimFrames)};
+    dimSprite.SetHidden(false);
+    QueueBlock(dimSprite);
+}
+
+void CUIShopModuleGoods::DrawFront() {
+    const ExhibitionViewDrawer drawer = GetExhibitionViewDrawer();
+    const CExhibitionManager* exhibition = CExhibitionManager::GetInstance();
+    // The mode compares unsigned: none (-1) shows nothing.
+    if ((state == 18 || state == 22) && drawer != nullptr && exhibition != nullptr && exhibition->GetMode() <= 2)
+        drawer(960.0f, 450.0f, 764.0f, 430.0f, 1);
+}
+
+void CUIShopModuleGoods::StepEveryFrame() {
+    if (dimCounter >= 0 && dimCounter < kDimFrames)
+        dimCounter = std::min(dimCounter + static_cast<std::int32_t>(GetFrameStep()), kDimFrames);
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list == nullptr || !list->IsRegistered()) return;
+    CMenuShopEquipParam* parameters = shared->parameterWindow;
+    const bool pagesOpen = parameters != nullptr && parameters->IsRegistered();
+    if (list->HasInputFocus()) {
+        const CPadManager* pads = CPadManager::Instance();
+        const std::uint32_t pressed = pads != nullptr ? pads->GetPressed(0) : 0;
+        const std::uint32_t repeated = pads != nullptr ? pads->GetRepeat(0) : 0;
+        const bool lastPage = pagesOpen && parameters->page + 1 >= parameters->pageCount;
+        if (pagesOpen && ((pressed & kPageButton) != 0 || ((repeated & kPageButton) != 0 && !lastPage))) {
+            parameters->NextPage();
+        } else if ((pressed & CMenuShopWeapon::kSortButton) != 0) {
+            list->ToggleSort(true);
+            list->ApplySort();
+        }
+    }
+    if (shared->goldValue != nullptr) *shared->goldValue = static_cast<std::uint32_t>(GetGold());
+    ItemRef selected{kItemRefNone, -1};
+    list->GetSelectedRef(&selected);
+    if (parameters != nullptr && (selected.kind != parameters->item.kind || selected.id != parameters->item.id))
+        parameters->SetItem(&selected);
 }
 
 void CUIShopModuleGoods::BuyDecided() {

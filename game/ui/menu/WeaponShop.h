@@ -5,6 +5,7 @@
 // the farewell. Both run one flow and differ only in their messages.
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/prim/Prim.h"
 #include "game/ui/window/ShopOperateWnd.h"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ public:
     void Step() override;
     void OnEnterState() override;
     void OnLeaveState() override;
+    // Behind the message window: the screen dimmed while a wearer is presented.
+    void Draw(std::int32_t argument) override;
+    // Above it: the presentation's picture while the exhibition runs.
+    void DrawFront() override;
     void ShowStateMessage() override;
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;
@@ -35,7 +40,8 @@ public:
     CUIShopOperateWnd operateWindow;
     std::uint32_t sellingEquipment = 0;
     std::int32_t chosenCharacter = -1;
-    std::int32_t dimCounter = -1;
+    std::int32_t dimCounter = -1; // -1 off, else frames of the fade-in up to 40
+    CPrimSprt dimSprite;
 
 protected:
     virtual bool IsGuardShop() const = 0;
@@ -43,6 +49,9 @@ protected:
 private:
     bool Shown() const;
     bool Confirmed() const;
+    // What runs after every state's own step: the parameter pages and sort order by
+    // the pad, the gold panel's value, and the parameters following the selection.
+    void StepEveryFrame();
     void OpenGoodsList();
     void CloseGoodsList();
     void OpenYesNo();

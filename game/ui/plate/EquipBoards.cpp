@@ -19,6 +19,7 @@ ExhibitionViewDrawer g_exhibitionViewDrawer = nullptr;
 } // namespace
 
 void SetExhibitionViewDrawer(ExhibitionViewDrawer drawer) { g_exhibitionViewDrawer = drawer; }
+ExhibitionViewDrawer GetExhibitionViewDrawer() { return g_exhibitionViewDrawer; }
 
 bool IsAccessoryThing(const ItemRef* ref) {
     if (ref == nullptr) return false;

@@ -99,6 +99,7 @@ public:
 // installs it while its exhibition manager exists (null: the price board shows its frame).
 using ExhibitionViewDrawer = void (*)(float x, float y, float halfWidth, float halfHeight, std::uint32_t view);
 void SetExhibitionViewDrawer(ExhibitionViewDrawer drawer);
+ExhibitionViewDrawer GetExhibitionViewDrawer();
 
 // The stat a thing changes for a character: the current total and the total with the
 // thing (first-slot weapon: attack, guard: defence, second-slot weapon: secondary

@@ -289,3 +289,16 @@ const SpriteDef& GetRecoverStoneIconDef(std::int32_t kind) {
     if (kind >= 4 && kind <= 9) return GetCommonSpriteDef(36);
     return GetCommonSpriteDef(33);
 }
+
+void SetupSideArrow(CPrimQuad& arrow, float x, float y, float angle, bool shown) {
+    constexpr float kWidth = 60.0f, kHeight = 80.0f;
+    if (!shown || CommonSheet == nullptr) {
+        arrow.SetHidden(true);
+        return;
+    }
+    const float cx = x + kHeight / 2.0f, cy = y + kWidth / 2.0f;
+    arrow.SetSpriteRect(&GetCommonSpriteDef(193), CommonSheet, {cx - kWidth / 2.0f, cy - kHeight / 2.0f},
+                        {kWidth, kHeight});
+    arrow.RotateAboutCentre(angle);
+    arrow.SetHidden(false);
+}

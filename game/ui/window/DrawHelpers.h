@@ -20,6 +20,10 @@ void SetupBobbingSprite(CPrimSprt& sprite, const float pos[2], std::uint32_t cou
 // lie below; each bobs by 9 and is otherwise hidden.
 void SetupScrollArrows(CPrimSprt& up, CPrimSprt& down, const float upPos[2], const float downPos[2],
                        std::uint32_t counter, std::int32_t topRow, std::int32_t visibleRows, std::int32_t itemCount);
+// Common sprite 193 (60 x 80) turned a quarter about its centre by angle (-pi/2 up,
+// +pi/2 down), so the turned box's corner lies at (x, y); hidden unless shown.
+void SetupSideArrow(CPrimQuad& arrow, float x, float y, float angle, bool shown);
+
 // The list prompt cursor: its right edge at pos.x, centred on pos.y; one animation for
 // the whole program, replayed after each move and after each random pause of 5..10 s.
 void SetupPromptCursor(CPrimSprt& sprite, const float pos[2]);

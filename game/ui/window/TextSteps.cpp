@@ -32,6 +32,16 @@ void LayoutText(CPrimSprt* glyphs, std::uint32_t count, const char* text, float 
     drawer->Draw(glyphs, text != nullptr ? text : "", count, pad, fit, style.maxLines, raw);
 }
 
+void LayoutPaddedText(CPrimSprt* glyphs, std::uint32_t count, const char* text, float x, float y,
+                      const STextStyle& style, float fit) {
+    if (glyphs == nullptr) return;
+    if (CTextDrawer::Get() == nullptr) {
+        for (std::uint32_t i = 0; i < count; ++i) glyphs[i].SetHidden(true);
+        return;
+    }
+    LayoutText(glyphs, count, text, x, y, style, true, fit);
+}
+
 CPrimSprt* LayoutPooledText(std::uint32_t* count, const char* text, float x, float y, const STextStyle& style,
                             bool pad, float fit, bool raw) {
     *count = 0;

@@ -26,6 +26,11 @@ float FitLatin(float w);
 void LayoutText(CPrimSprt* glyphs, std::uint32_t count, const char* text, float x, float y, const STextStyle& style,
                 bool pad, float fit, bool raw = false);
 
+// LayoutText padded to all count glyphs; without a text drawer the glyphs are hidden,
+// so no slot left unset shows.
+void LayoutPaddedText(CPrimSprt* glyphs, std::uint32_t count, const char* text, float x, float y,
+                      const STextStyle& style, float fit = 0.0f);
+
 // The text measured in the style (maximum width the wrap width or 1920) and that many
 // glyphs taken from the frame's pool and laid out; null (and *count 0) when the text
 // takes none, no drawer exists or the pool gives none. A negative fit means the

@@ -8,6 +8,8 @@
 #include "game/ui/menu/MovieSelect.h"
 #include "game/ui/menu/ShrineShop.h"
 #include "game/ui/menu/TheaterShop.h"
+#include "game/ui/text/CommonSheet.h"
+#include "tests/game/ui/HudSheetStandIn.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -123,6 +125,30 @@ TEST_F(TheaterTest, SixteenMoviesScrollOneColumnAndPullTheCursorBack) {
     EXPECT_EQ(picker.top, 0u);
     EXPECT_EQ(picker.GetCurrentMovie(), 2);
     EXPECT_EQ(picker.tiles[picker.cursor].selected, 1);
+}
+
+// The left arrow shows once columns lie to the left, the right one while more than the
+// fifteen shown remain; the right one is turned half round.
+TEST_F(TheaterTest, TheScrollArrowsShowOnlyTowardsHiddenColumns) {
+    TextureList* saved = CommonSheet;
+    CommonSheet = EmptyHudSheet();
+    Seen({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+    OpenPicker();
+    picker.position[0] = 228.0f;
+    picker.position[1] = 120.0f;
+    picker.DrawFrame();
+    EXPECT_TRUE(picker.arrows[0].IsHidden()) << "the first column is shown";
+    ASSERT_FALSE(picker.arrows[1].IsHidden()) << "a sixteenth movie lies to the right";
+    // Blink counter 0: no bob; turned by pi the arrow's corners swap places.
+    const SpriteDef& arrow = GetCommonSpriteDef(193);
+    EXPECT_NEAR(picker.arrows[1].corners[0], 1656.0f + arrow.w, 1e-3f);
+    EXPECT_NEAR(picker.arrows[1].corners[1], 430.0f + arrow.h, 1e-3f);
+    picker.top = 3;
+    picker.DrawFrame();
+    EXPECT_FALSE(picker.arrows[0].IsHidden());
+    EXPECT_NEAR(picker.arrows[0].corners[0], 204.0f, 1e-3f);
+    EXPECT_TRUE(picker.arrows[1].IsHidden()) << "3 + 15 covers all sixteen";
+    CommonSheet = saved;
 }
 
 TEST_F(TheaterTest, TheSelectedTileGlowsInASixtyFramePulse) {

@@ -4,6 +4,8 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +290,52 @@ const ShopExhibitionOps kFakeExhibition = {
 
 } // namespace
 
+// The list's own panels follow its mode and selection: the frame and parameter bars at
+// the origin's offsets, the bag's fill only when selling, the held count for goods and
+// the recipe block only for a recipe.
+TEST_F(GoodsListTest, TheListDrawsItsPanelsFromItsModeAndSelection) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5));
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    CMenuShopWeapon& goods = Shop().goodsList;
+    // Glyphs that show ink: padding shows the drawer's blank.
+    const auto shown = [](const CPrimSprt* s, std::uint32_t n) {
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < n; ++i) k += !s[i].IsHidden() && !CTextDrawer::Get()->IsSpaceGlyphSprite(s[i]) ? 1 : 0;
+        return k;
+    };
+    for (std::int32_t mode : {CMenuShopWeapon::kEquipmentToSell, CMenuShopWeapon::kWeaponsForSale}) {
+        goods.BuildMode(mode);
+        goods.UpdateMain();
+        drawList->ResetQueue();
+        goods.DrawMain();
+        const SGoodsListPrims& p = goods.prims;
+        bool queued = false;
+        for (std::uint32_t i = 0; i < drawList->Count(); ++i)
+            queued = queued || drawList->Entries()[i].first == static_cast<const void*>(&p);
+        EXPECT_TRUE(queued) << mode;
+        EXPECT_EQ(p.frame.rect[0], 604.0f);
+        EXPECT_EQ(p.frame.rect[1], 200.0f);
+        EXPECT_EQ(p.frame.rect[2], 604.0f + 1172.0f);
+        EXPECT_EQ(p.frame.rect[3], 200.0f + 616.0f);
+        EXPECT_EQ(p.bars[2].rect[0], 604.0f + 724.0f);
+        EXPECT_EQ(p.bars[2].rect[1], 200.0f + 164.0f + 88.0f) << "44 apart in English";
+        ASSERT_GE(goods.heldCount, 0);
+        EXPECT_FALSE(p.held.bar.IsHidden());
+        EXPECT_EQ(p.held.bar.rect[0], 604.0f + 712.0f);
+        EXPECT_EQ(p.held.bar.rect[1], 200.0f + 280.0f);
+        EXPECT_TRUE(p.recipeBar.IsHidden()) << "no recipe selected";
+        EXPECT_EQ(shown(p.recipeName, 64), 0u);
+        if (mode == CMenuShopWeapon::kEquipmentToSell)
+            EXPECT_GE(shown(p.bagCount, 9), 3u) << "count, separator and capacity";
+        else
+            EXPECT_EQ(shown(p.bagCount, 9), 0u) << "buying shows no bag fill";
+    }
+    CTextDrawer::Destroy();
+    CPrimDrawList::Destroy();
+}
+
 class ModelViewTest : public GoodsListTest {
 protected:
     void SetUp() override {
@@ -322,6 +370,38 @@ TEST_F(ModelViewTest, AGuardShowsItsDetailWithoutAModel) {
     EXPECT_EQ(module.noRestart, 1);
     EXPECT_EQ(Goods().modelView, 0);
     EXPECT_EQ(module.modelView, 0);
+}
+
+// The camp shop draws the selected goods' detail view at its place while the model
+// view is on, and only then.
+TEST_F(ModelViewTest, TheShopDrawsTheDetailViewOnlyInTheModelView) {
+    UseHero(fixtures::SaveDataBuilder().Guard(5));
+    Goods().BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    Shop().Draw();
+    const void* view = &Shop().equipmentDetail.panel.prims;
+    const auto queued = [&] {
+        for (std::uint32_t i = 0; i < list->Count(); ++i)
+            if (list->Entries()[i].first == view) return true;
+        return false;
+    };
+    EXPECT_FALSE(queued()) << "the list is up, no detail view";
+    Current()->SetModelView(true);
+    Shop().Draw();
+    EXPECT_TRUE(queued());
+    EXPECT_EQ(Shop().equipmentDetail.ref.id, 5);
+    EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[0], 372.0f);
+    EXPECT_EQ(Shop().equipmentDetail.panel.prims.frame.rect[1], 132.0f);
+    // On the first of several goods only the arrow down leads somewhere.
+    ASSERT_GE(Goods().list.count, 1u);
+    EXPECT_TRUE(Goods().modelViewArrows[0].IsHidden());
+    EXPECT_EQ(Goods().modelViewArrows[1].IsHidden(), Goods().list.count < 2);
+    list->ResetQueue();
+    Current()->SetModelView(false);
+    Shop().Draw();
+    EXPECT_FALSE(queued());
+    CPrimDrawList::Destroy();
 }
 
 // Moving on quickly: the next weapon's model is begun only after the shown one has run

@@ -3,7 +3,11 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampMarkers.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/menu/WeaponShop.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -77,6 +81,85 @@ TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
     }
     EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 0, 0}));
     EXPECT_NE(Block().words6232[0] & CUIShopModuleGoods::kGuardIntroBit, 0u);
+}
+
+// Offering the piece to its wearer dims the screen over 40 frames to alpha 224 behind
+// the message window; declining lifts the dim.
+TEST_F(WeaponShopTest, OfferingThePieceDimsTheScreenUntilDeclined) {
+    UseHero(fixtures::SaveDataBuilder().Gold(500));
+    EnterBuyList(CUICampShop::kWeapon);
+    Decide();
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 16);
+    EXPECT_EQ(Goods().dimCounter, -1);
+    Confirm();
+    ASSERT_EQ(Goods().state, 18);
+    EXPECT_GE(Goods().dimCounter, 0);
+    EXPECT_LT(Goods().dimCounter, 40);
+    ShopFrames(60);
+    EXPECT_EQ(Goods().dimCounter, 40) << "clamped";
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    Goods().Draw(0);
+    ASSERT_EQ(list->Count(), 1u);
+    EXPECT_EQ(Goods().dimSprite.color, (Rgba8{0, 0, 0, 224}));
+    EXPECT_EQ(Goods().dimSprite.rect[2], 1920.0f);
+    EXPECT_EQ(Goods().dimSprite.rect[3], 1080.0f);
+    Shop().ForwardYesNoDecided(&Shop(), false);
+    EXPECT_EQ(Goods().dimCounter, -1);
+    list->ResetQueue();
+    Goods().Draw(0);
+    EXPECT_EQ(list->Count(), 0u);
+    CPrimDrawList::Destroy();
+    Shop().LeaveModule();
+}
+
+// Entering a counter takes its keeper's shop notice off the camp field; a story notice
+// on another keeper stays through that keeper's visit.
+TEST_F(WeaponShopTest, AVisitTakesTheKeepersShopNoticeAwayButNotAStoryNotice) {
+    CCampMarkerLayer& markers = GetCampScreenParts().GetMarkers();
+    const std::int32_t weaponKeeper = CUICampMain::kKeeperCharacters[CUICampShop::kWeapon];
+    const std::int32_t guardKeeper = CUICampMain::kKeeperCharacters[CUICampShop::kGuard];
+    markers.AddNotice(weaponKeeper, CCampMarkerLayer::kShopNotice);
+    markers.AddNotice(guardKeeper, CCampMarkerLayer::kStoryNotice);
+    for (std::int32_t counter : {CUICampShop::kWeapon, CUICampShop::kGuard}) {
+        StartCounter(counter);
+        ShopFrames(2);
+        for (int i = 0; i < 20 && Goods().state != 8; ++i) Confirm();
+        ASSERT_EQ(Goods().state, 8);
+        Shop().LeaveModule();
+    }
+    EXPECT_FALSE(markers.HasNotice(weaponKeeper));
+    EXPECT_TRUE(markers.HasNotice(guardKeeper));
+    EXPECT_EQ(markers.GetNoticeKind(guardKeeper), CCampMarkerLayer::kStoryNotice);
+    markers.RemoveNotice(guardKeeper, true);
+}
+
+// While the goods list is up, every frame shows the gold held on the shop's gold panel
+// and hands the selected goods to the parameter window.
+TEST_F(WeaponShopTest, TheListKeepsTheGoldPanelAndTheParametersUpToDate) {
+    UseHero(fixtures::SaveDataBuilder().Gold(500));
+    Shop().goldValue = 7;
+    EnterBuyList(CUICampShop::kWeapon);
+    EXPECT_EQ(Shop().goldValue, 500u);
+    ItemRef selected{kItemRefNone, -1};
+    ASSERT_TRUE(Shop().goodsList.GetSelectedRef(&selected));
+    EXPECT_EQ(Shop().parameterWindow.item.kind, selected.kind);
+    EXPECT_EQ(Shop().parameterWindow.item.id, selected.id);
+    Block().gold = 120;
+    ShopFrame();
+    EXPECT_EQ(Shop().goldValue, 120u) << "the panel follows the gold every frame";
+    ASSERT_TRUE(Shop().goodsList.IsRegistered());
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    Shop().Draw();
+    bool queued = false;
+    for (std::uint32_t i = 0; i < list->Count(); ++i) queued = queued || list->Entries()[i].first == static_cast<const void*>(&Shop().goldPanel);
+    EXPECT_TRUE(queued) << "the gold panel is drawn with the list";
+    CPrimDrawList::Destroy();
+    Shop().LeaveModule();
 }
 
 // Buying with exactly the price leaves no gold and the piece in the bag; short of gold
