@@ -63,10 +63,10 @@ void CampShopRemoveNotice(CUICampShop* /*shop*/, std::int32_t counter) {
     CUICampMain* camp = GetCampMainScreen();
     if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
     GetCampScreenParts().GetMarkers().RemoveNotice(GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
+}
 // A visited keeper's balloon goes; the story's stays.
 void RemoveCampShopNotice(CUICampShop* shop) {
-    const std::int32_t keeper = shop != nullptr ? CampShopSpeaker(shop->GetCurrentModuleIndex()) : -1;
-    if (keeper >= 0) GetCampScreenParts().GetMarkers().RemoveNotice(keeper, false);
+    if (shop != nullptr) CampShopRemoveNotice(shop, shop->GetCurrentModuleIndex());
 }
 } // namespace
 
