@@ -77,6 +77,9 @@ public:
     virtual void RefreshNoticeBalloons() {}
     virtual void DrawField() {}
     virtual void ResetField() {}
+    // A keeper's shop notice taken off the marker layer as its counter is visited; a
+    // story notice stays.
+    virtual void RemoveShopNotice(std::int32_t /*character*/) {}
 
     // The save data's camp music word, 240 or more for none.
     virtual std::uint32_t GetCampMusicWord() const { return 0xFFFFFFFFu; }

@@ -45,6 +45,7 @@ public:
     void RefreshNoticeBalloons() override;
     void DrawField() override;
     void ResetField() override;
+    void RemoveShopNotice(std::int32_t character) override { m_markers.RemoveNotice(character, false); }
 
     std::uint32_t GetCampMusicWord() const override;
 

@@ -2,6 +2,7 @@
 
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampMainParts.h"
 #include "game/ui/camp/CampTalk.h"
 
 #include <initializer_list>
@@ -40,7 +41,19 @@ std::int32_t CampShopSpeaker(std::int32_t index) {
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
 } // namespace
 
+std::int32_t CCampShopKeeper::GetSpeaker() const { return CampShopSpeaker(m_shop.GetCurrentModuleIndex()); }
+std::uint32_t CCampShopKeeper::GetUnit() const { return m_shop.keeperUnit; }
+
+void CCampShopKeeper::RemoveShopNotice() {
+    const std::int32_t speaker = GetSpeaker();
+    if (speaker >= 0) GetCampMainParts().RemoveShopNotice(speaker);
+}
+
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
+
+CUICampShop::~CUICampShop() {
+    if (GetShopKeeper() == &m_keeper) SetShopKeeper(nullptr);
+}
 
 void CUICampShop::Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo) {
     m_messageWindow = messageWindow;
@@ -68,12 +81,14 @@ void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
+    SetShopKeeper(&m_keeper);
     shared = ShopShared{};
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
     shared.yesNo = m_yesNo;
     shared.countWindow = &countWindow;
     shared.characterSelect = &characterSelect;
+    shared.priceConfirm = &priceConfirm;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
@@ -134,6 +149,7 @@ void CUICampShop::Term() {
     parameterWindow.Terminate();
     characterSelect.Terminate();
     priceConfirm.Terminate();
+    if (GetShopKeeper() == &m_keeper) SetShopKeeper(nullptr);
 }
 
 void CUICampShop::StartModule(std::int32_t index) {

@@ -2,10 +2,12 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
+#include "game/ui/menu/ShopKeeper.h"
 #include "source/system/FrameStep.h"
 
 namespace {
 ShopMessageWindowOf g_shopMessageWindowOf = nullptr;
+IShopKeeper* g_shopKeeper = nullptr;
 
 // Shown and not yet acknowledged by the player: the flow waits on it.
 bool ShopMessagePending(const CTalkWindow* window) {
@@ -19,6 +21,20 @@ std::uint32_t* CounterIntroFlags() {
 }
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
+
+void SetShopKeeper(IShopKeeper* keeper) { g_shopKeeper = keeper; }
+IShopKeeper* GetShopKeeper() { return g_shopKeeper; }
+
+IShopKeeper* CUIShopModuleBase::Keeper() const { return owner != nullptr ? g_shopKeeper : nullptr; }
+
+std::int32_t CUIShopModuleBase::KeeperSpeaker() const {
+    const IShopKeeper* keeper = Keeper();
+    return keeper != nullptr ? keeper->GetSpeaker() : -1;
+}
+
+void CUIShopModuleBase::RemoveKeeperShopNotice() const {
+    if (IShopKeeper* keeper = Keeper()) keeper->RemoveShopNotice();
+}
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {
     return g_shopMessageWindowOf != nullptr && owner != nullptr ? g_shopMessageWindowOf(owner) : nullptr;

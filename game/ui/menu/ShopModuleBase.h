@@ -9,6 +9,8 @@
 
 class CMenuShopWeapon;
 class CPartWindow;
+class CUIEquipPriceConfirmWnd;
+class IShopKeeper;
 class CTalkWindow;
 class CUICampShop;
 class CUITalkYesNoWnd;
@@ -77,6 +79,12 @@ protected:
     void CloseFarewell();
     void StepFarewellEnd();
     ShopShared* Shared() const;
+    // The counter's keeper while the module is bound (null: none installed).
+    IShopKeeper* Keeper() const;
+    // -1 without a keeper.
+    std::int32_t KeeperSpeaker() const;
+    // The keeper's shop notice goes as the visit begins; a story notice stays.
+    void RemoveKeeperShopNotice() const;
 };
 
 // The save's word of counter introductions already given (one bit a counter); null
@@ -98,6 +106,7 @@ struct ShopShared {
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
     CPartWindow* parameterWindow = nullptr;
+    CUIEquipPriceConfirmWnd* priceConfirm = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
 };
