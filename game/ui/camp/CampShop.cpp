@@ -1,5 +1,7 @@
 #include "game/ui/camp/CampShop.h"
 
+#include "game/action/core/ActorCommandInterface.h"
+#include "game/battle/Battle.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampMainParts.h"
@@ -47,6 +49,13 @@ std::uint32_t CCampShopKeeper::GetUnit() const { return m_shop.keeperUnit; }
 void CCampShopKeeper::RemoveShopNotice() {
     const std::int32_t speaker = GetSpeaker();
     if (speaker >= 0) GetCampMainParts().RemoveShopNotice(speaker);
+}
+
+void CCampShopKeeper::PlayMotion(std::int32_t motion) {
+    const CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t unit = GetUnit();
+    const CArmy* army = battle != nullptr && unit < kNoUnit ? battle->GetArmyOrNull(unit) : nullptr;
+    if (army != nullptr && army->IsActorBacked() && motion >= 0 && motion < 2000) RequestActorMotion(army->GetActorId(), motion);
 }
 
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }

@@ -25,6 +25,7 @@ public:
     std::int32_t GetSpeaker() const override;
     std::uint32_t GetUnit() const override;
     void RemoveShopNotice() override;
+    void PlayMotion(std::int32_t motion) override;
 
 private:
     const CUICampShop& m_shop;

@@ -15,6 +15,8 @@ public:
     virtual std::uint32_t GetUnit() const = 0;
     // The keeper's shop notice taken off the camp's marker layer; a story notice stays.
     virtual void RemoveShopNotice() = 0;
+    // The keeper's actor plays a motion (0..1999); nothing without a unit with an actor.
+    virtual void PlayMotion(std::int32_t motion) = 0;
 
 protected:
     ~IShopKeeper() = default;

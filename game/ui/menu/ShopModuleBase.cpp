@@ -25,7 +25,7 @@ void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of
 void SetShopKeeper(IShopKeeper* keeper) { g_shopKeeper = keeper; }
 IShopKeeper* GetShopKeeper() { return g_shopKeeper; }
 
-IShopKeeper* CUIShopModuleBase::Keeper() const { return owner != nullptr ? g_shopKeeper : nullptr; }
+IShopKeeper* CUIShopModuleBase::Keeper() const { return g_shopKeeper; }
 
 std::int32_t CUIShopModuleBase::KeeperSpeaker() const {
     const IShopKeeper* keeper = Keeper();
@@ -34,6 +34,10 @@ std::int32_t CUIShopModuleBase::KeeperSpeaker() const {
 
 void CUIShopModuleBase::RemoveKeeperShopNotice() const {
     if (IShopKeeper* keeper = Keeper()) keeper->RemoveShopNotice();
+}
+
+void CUIShopModuleBase::PlayKeeperMotion(std::int32_t motion) const {
+    if (IShopKeeper* keeper = Keeper()) keeper->PlayMotion(motion);
 }
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {

@@ -79,12 +79,13 @@ protected:
     void CloseFarewell();
     void StepFarewellEnd();
     ShopShared* Shared() const;
-    // The counter's keeper while the module is bound (null: none installed).
+    // The keeper of the counter being visited (null: none installed).
     IShopKeeper* Keeper() const;
     // -1 without a keeper.
     std::int32_t KeeperSpeaker() const;
     // The keeper's shop notice goes as the visit begins; a story notice stays.
     void RemoveKeeperShopNotice() const;
+    void PlayKeeperMotion(std::int32_t motion) const;
 };
 
 // The save's word of counter introductions already given (one bit a counter); null

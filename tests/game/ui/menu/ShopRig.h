@@ -51,6 +51,7 @@ public:
     std::int32_t GetSpeaker() const override { return speaker; }
     std::uint32_t GetUnit() const override { return unit; }
     void RemoveShopNotice() override { ++noticesRemoved; }
+    void PlayMotion(std::int32_t motion) override { lastMotion = motion; }
 
     bool IsNonCombatScene() const override { return true; }
     bool GetSpeakerUnit(std::int32_t speakerId, std::uint32_t* out) const override {
@@ -64,6 +65,7 @@ public:
     std::int32_t speaker = 39;
     std::uint32_t unit = 7;
     int noticesRemoved = 0;
+    std::int32_t lastMotion = -1;
 };
 
 class ShopRig : public camptest::CampFixture {
