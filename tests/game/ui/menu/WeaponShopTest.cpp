@@ -137,6 +137,7 @@ TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
 // or with a full bag, the refusal writes nothing.
 TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
     UseHero(fixtures::SaveDataBuilder().Gold(500));
+    const FakeKeeper& k = UseFakeKeeper(39);
     EnterBuyList(CUICampShop::kWeapon);
     ASSERT_EQ(Shop().goodsList.list.count, 1u);
     Decide();
@@ -151,11 +152,13 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
     EXPECT_EQ(Goods().item.kind, static_cast<std::uint32_t>(kItemRefStoredPiece));
     EXPECT_EQ(Goods().chosenCharacter, 0);
     ExpectSaveSound("bought");
+    EXPECT_EQ(Message().textBox.speakerUnit, k.unit) << "the keeper offers the wearer";
     Confirm();
     ASSERT_EQ(Goods().state, 18);
     Shop().ForwardYesNoDecided(&Shop(), true);
     ShopFrames(3);
     EXPECT_EQ(Goods().state, 22) << "equipped";
+    EXPECT_EQ(Message().textBox.speakerUnit, CTalkTextBox::kNoUnit) << "the equipping line is nobody's";
     EXPECT_EQ(Block().characters[0].GetEntryValue(0), Goods().item.id - 999);
     ExpectSaveSound("equipped");
     Shop().LeaveModule();
