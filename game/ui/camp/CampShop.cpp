@@ -7,6 +7,7 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampMarkers.h"
 #include "game/ui/camp/CampScreenParts.h"
+#include "game/ui/camp/CampMainParts.h"
 #include "game/ui/camp/CampTalk.h"
 #include "game/ui/query/PartyQueries.h"
 #include "game/stage/GimmickCalls.h"
@@ -57,20 +58,33 @@ void PlayKeeperMotion(std::int32_t family, std::int32_t motion) {
     if (army.IsActorBacked()) RequestActorMotion(army.GetActorId(), motion);
 }
 ShopShared* CampShopShared(CUICampShop* shop) { return shop != nullptr ? &shop->shared : nullptr; }
-// The keeper's shop notice on the camp field's marker layer, looked up by the family
-// the camp seated at the counter.
-void CampShopRemoveNotice(CUICampShop* /*shop*/, std::int32_t counter) {
-    CUICampMain* camp = GetCampMainScreen();
-    if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
-    GetCampScreenParts().GetMarkers().RemoveNotice(GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
-}
-// A visited keeper's balloon goes; the story's stays.
-void RemoveCampShopNotice(CUICampShop* shop) {
-    if (shop != nullptr) CampShopRemoveNotice(shop, shop->GetCurrentModuleIndex());
-}
 } // namespace
 
+std::int32_t CCampShopKeeper::GetSpeaker() const { return CampShopSpeaker(m_shop.GetCurrentModuleIndex()); }
+std::uint32_t CCampShopKeeper::GetUnit() const { return m_shop.keeperUnit; }
+
+// The notices were posted for the family the camp seated at the counter, so that is
+// the one looked up.
+void CCampShopKeeper::RemoveShopNotice() {
+    CUICampMain* camp = GetCampMainScreen();
+    const std::int32_t counter = m_shop.GetCurrentModuleIndex();
+    if (camp == nullptr || counter < 0 || counter >= CUICampShop::kModules) return;
+    GetCampScreenParts().GetMarkers().RemoveNotice(
+        GetCampKeeperFamilyId(camp->GetPartySlots(), static_cast<std::uint32_t>(counter)), false);
+}
+
+void CCampShopKeeper::PlayMotion(std::int32_t motion) {
+    const CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t unit = GetUnit();
+    const CArmy* army = battle != nullptr && unit < kNoUnit ? battle->GetArmyOrNull(unit) : nullptr;
+    if (army != nullptr && army->IsActorBacked() && motion >= 0 && motion < 2000) RequestActorMotion(army->GetActorId(), motion);
+}
+
 CUICampShop::CUICampShop() { countWindow.maxQuantity = kMaxCount; }
+
+CUICampShop::~CUICampShop() {
+    if (GetShopKeeper() == &m_keeper) SetShopKeeper(nullptr);
+}
 
 void CUICampShop::Attach(CTalkWindow* messageWindow, CUITalkYesNoWnd* yesNo) {
     m_messageWindow = messageWindow;
@@ -97,9 +111,9 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 void CUICampShop::Init() {
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
-    SetShopNoticeRemover(CampShopRemoveNotice);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
     SetAlchemistCauldronOps(&kCampCauldron);
+    SetShopKeeper(&m_keeper);
     shared = ShopShared{};
     shared.goodsList = &goodsList;
     shared.parameterWindow = &parameterWindow;
@@ -108,7 +122,7 @@ void CUICampShop::Init() {
     shared.characterSelect = &characterSelect;
     shared.goldValue = &goldValue;
     shared.goldPanelPoint = goldPanelPoint;
-    shared.removeShopNotice = RemoveCampShopNotice;
+    shared.priceConfirm = &priceConfirm;
     for (std::int32_t i = 0; i < kModules; ++i) GetModule(i)->Init(this);
     m_weapon.Init(this);
     m_guard.Init(this);
@@ -116,7 +130,6 @@ void CUICampShop::Init() {
     m_commendation.Init(this);
     m_quest.Init(this);
     m_quest.clerkMotion = PlayKeeperMotion;
-    m_quest.clerkNoticeSeen = [](std::int32_t family) { GetCampScreenParts().GetMarkers().RemoveNotice(family, false); };
     m_theater.Init(this);
     m_bar.Init(this);
     m_church.Init(this);
@@ -178,6 +191,7 @@ void CUICampShop::Term() {
     parameterWindow.Terminate();
     characterSelect.Terminate();
     priceConfirm.Terminate();
+    if (GetShopKeeper() == &m_keeper) SetShopKeeper(nullptr);
 }
 
 void CUICampShop::StartModule(std::int32_t index) {

@@ -5,6 +5,7 @@
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ItemDetail.h"
+#include "game/ui/menu/ShopKeeper.h"
 #include "game/ui/menu/ShopModules.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
@@ -16,6 +17,21 @@
 
 class CTalkWindow;
 class CUITalkYesNoWnd;
+class CUICampShop;
+
+// The keeper of the camp shop's current counter: its entry of the camp's keeper table,
+// the unit talked to, and its notice on the camp field's marker layer.
+class CCampShopKeeper final : public IShopKeeper {
+public:
+    explicit CCampShopKeeper(const CUICampShop& shop) : m_shop(shop) {}
+    std::int32_t GetSpeaker() const override;
+    std::uint32_t GetUnit() const override;
+    void RemoveShopNotice() override;
+    void PlayMotion(std::int32_t motion) override;
+
+private:
+    const CUICampShop& m_shop;
+};
 
 class CUICampShop {
 public:
@@ -37,6 +53,10 @@ public:
     static constexpr std::int32_t kMaxCount = 99;
 
     CUICampShop();
+    // The keeper it installed is taken out again.
+    ~CUICampShop();
+    CUICampShop(const CUICampShop&) = delete;
+    CUICampShop& operator=(const CUICampShop&) = delete;
     // The unit of the keeper talked to, for the counters that start a conversation
     // (536: none).
     void SetKeeperUnit(std::uint32_t unit) { keeperUnit = unit; }
@@ -96,6 +116,7 @@ private:
     CUITalkYesNoWnd* m_yesNo = nullptr;
     std::int32_t m_currentIndex = -1;
     CUIShopModuleBase* m_current = nullptr;
+    CCampShopKeeper m_keeper{*this};
     // In the order the camp lays them out (the medal exchange before the post office).
     CUIShopModuleWeapon m_weapon;
     CUIShopModuleGuard m_guard;

@@ -25,6 +25,10 @@ constexpr BarLine kBarLines[] = {
     {13, 3997, true, -1},    {1, 3993, true, 1237},
 };
 constexpr std::int32_t kBarAdviceState = 11;
+constexpr std::uint32_t kBarPortrait = 0;
+
+// The keeper's face: a warmer one for the introduction and the advice choice.
+std::uint32_t BarExpression(std::uint32_t row) { return row == 4001 || row == 4003 ? 7 : 4; }
 
 const BarLine* BarLineOf(std::int32_t s) {
     for (const BarLine& line : kBarLines)
@@ -79,8 +83,9 @@ void CUIShopModuleBar::ShowStateMessage() {
     CTalkWindow* window = MessageWindow();
     if (line == nullptr || window == nullptr) return;
     const char* text = GameTextSet().GetGameText(line->row);
-    window->ShowMessage(-1, text != nullptr ? text : "", line->prompt ? 1 : 0, 1, 0, 0, 0, 0, 1.0f, 0, kBarTextWidthUnits,
-                        0, 0);
+    const std::int32_t speaker = KeeperSpeaker();
+    window->ShowMessage(speaker, text != nullptr ? text : "", line->prompt ? 1 : 0, 1, speaker >= 0 ? 1 : 0, kBarPortrait,
+                        BarExpression(line->row), 0, 1.0f, 0, kBarTextWidthUnits, 0, 0);
     if (line->voice < 0) return;
     // The advice is voiced once a visit to the choice.
     if (state == kBarAdviceState) {
@@ -126,6 +131,7 @@ void CUIShopModuleBar::OnEnterState() {
     if (state == 0 || state == 14) {
         if (std::uint32_t* flags = CounterIntroFlags()) *flags |= kIntroBit;
         adviceVoicePlayed = 0;
+        RemoveKeeperShopNotice();
     }
     if (state == 5) {
         OpenChoice(kChoiceKind);

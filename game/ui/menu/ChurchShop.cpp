@@ -451,7 +451,7 @@ void CUIShopModuleChurch::OnEnterState() {
     switch (state) {
     case 0:
         saved = 0;
-        RemoveKeeperShopNotice(kChurchCounter);
+        RemoveKeeperShopNotice();
         break;
     case 1:
     case 4: saved = 0; break;
@@ -654,7 +654,7 @@ void CUIShopModuleChurch::Step() {
     case kEntryState: {
         stoneJingle = 0;
         stoneList.rememberedCursor = -1;
-        RemoveKeeperShopNotice(kChurchCounter);
+        RemoveKeeperShopNotice();
         std::uint32_t* flags = CounterIntroFlags();
         if (IsChurchOptionOpen()) {
             if (flags != nullptr) *flags |= kChurchIntroBit;

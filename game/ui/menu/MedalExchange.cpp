@@ -19,6 +19,8 @@ constexpr std::uint32_t kMedalMusic = 42;
 constexpr float kMedalMusicFade = 0.4975f;
 constexpr std::uint32_t kMedalTextBytes = 512;
 constexpr std::uint32_t kClerkPortrait = 2, kSystemPortrait = 0xFFFFFFFFu;
+// The clerk's bow after an exchange.
+constexpr std::int32_t kClerkThanksMotion = 510;
 
 const CMedalChangeFixData* MedalEntry(std::int32_t id) {
     const CAllMedalChangeFixData* table = CAllMedalChangeFixData::GetInstance();
@@ -251,5 +253,6 @@ void CUIShopModuleMedal::OnYesNoDecided(bool yes) {
         return;
     }
     ExchangeMedals(cursorEntry);
+    PlayKeeperMotion(kClerkThanksMotion);
     nextState = 14;
 }

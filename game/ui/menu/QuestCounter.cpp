@@ -449,7 +449,7 @@ void CUIShopModuleQuest::OnEnterState() {
     if (state == 13 || state == 36 || state == 54) OpenYesNo();
     else CloseYesNo();
 
-    if (state == 0 && clerkNoticeSeen != nullptr && speaker >= 0 && speaker < 100) clerkNoticeSeen(speaker);
+    if (state == 0) RemoveKeeperShopNotice();
     // The celebration plays the motion instead after the last quest.
     if (state == 20 && !AllCompletedWith(reportedQuest)) PlayClerkMotion();
 }

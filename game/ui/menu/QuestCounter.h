@@ -27,8 +27,6 @@ public:
     enum TopLevel : std::uint32_t { kMaterialBag, kEquipmentBag, kCapacityB, kCapacityA };
     // The camp plays the clerk's motion through its battle world; none: no motion.
     using ClerkMotion = void (*)(std::int32_t clerk, std::int32_t motion);
-    // The camp drops the clerk's shop notice (a kept story notice stays); none: nothing.
-    using ClerkNotice = void (*)(std::int32_t clerk);
 
     void Init(CUICampShop* owner);
     void Term();
@@ -70,7 +68,6 @@ public:
     std::int32_t reportedTable = -1;
     std::int32_t speaker = -1;
     ClerkMotion clerkMotion = nullptr;
-    ClerkNotice clerkNoticeSeen = nullptr;
     // The game text row last shown (0 none), for the tests and the log.
     std::uint32_t shownRow = 0;
 

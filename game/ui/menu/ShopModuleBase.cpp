@@ -2,11 +2,12 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
+#include "game/ui/menu/ShopKeeper.h"
 #include "source/system/FrameStep.h"
 
 namespace {
 ShopMessageWindowOf g_shopMessageWindowOf = nullptr;
-ShopNoticeRemover g_shopNoticeRemover = nullptr;
+IShopKeeper* g_shopKeeper = nullptr;
 
 // Shown and not yet acknowledged by the player: the flow waits on it.
 bool ShopMessagePending(const CTalkWindow* window) {
@@ -20,10 +21,24 @@ std::uint32_t* CounterIntroFlags() {
 }
 
 void SetShopMessageWindowOf(ShopMessageWindowOf of) { g_shopMessageWindowOf = of; }
-void SetShopNoticeRemover(ShopNoticeRemover remover) { g_shopNoticeRemover = remover; }
 
-void CUIShopModuleBase::RemoveKeeperShopNotice(std::int32_t counter) const {
-    if (g_shopNoticeRemover != nullptr && owner != nullptr) g_shopNoticeRemover(owner, counter);
+
+void SetShopKeeper(IShopKeeper* keeper) { g_shopKeeper = keeper; }
+IShopKeeper* GetShopKeeper() { return g_shopKeeper; }
+
+IShopKeeper* CUIShopModuleBase::Keeper() const { return g_shopKeeper; }
+
+std::int32_t CUIShopModuleBase::KeeperSpeaker() const {
+    const IShopKeeper* keeper = Keeper();
+    return keeper != nullptr ? keeper->GetSpeaker() : -1;
+}
+
+void CUIShopModuleBase::RemoveKeeperShopNotice() const {
+    if (IShopKeeper* keeper = Keeper()) keeper->RemoveShopNotice();
+}
+
+void CUIShopModuleBase::PlayKeeperMotion(std::int32_t motion) const {
+    if (IShopKeeper* keeper = Keeper()) keeper->PlayMotion(motion);
 }
 
 CTalkWindow* CUIShopModuleBase::MessageWindow() const {

@@ -9,6 +9,8 @@
 
 class CMenuShopWeapon;
 class CPartWindow;
+class CUIEquipPriceConfirmWnd;
+class IShopKeeper;
 class CTalkWindow;
 class CUICampShop;
 class CUITalkYesNoWnd;
@@ -86,8 +88,6 @@ protected:
     void CloseFarewell();
     void StepFarewellEnd();
     ShopShared* Shared() const;
-    // The shop notice over the counter's keeper taken down (a story notice stays).
-    void RemoveKeeperShopNotice(std::int32_t counter) const;
     // The current page typed out whole, and confirmed by the player; both true without
     // a message window, so no flow waits on a window that is not there.
     bool PageShown() const;
@@ -100,15 +100,18 @@ protected:
     // The farewell (1: once confirmed the window lets go) and the leaving (3: over once
     // the window is idle); false in any other state.
     bool StepFarewell();
+    // The keeper of the counter being visited (null: none installed).
+    IShopKeeper* Keeper() const;
+    // -1 without a keeper.
+    std::int32_t KeeperSpeaker() const;
+    // The keeper's shop notice goes as the visit begins; a story notice stays.
+    void RemoveKeeperShopNotice() const;
+    void PlayKeeperMotion(std::int32_t motion) const;
 };
 
 // The save's word of counter introductions already given (one bit a counter); null
 // without game data.
 std::uint32_t* CounterIntroFlags();
-// The camp's marker layer as a visit reaches it through its owner; the camp shop
-// installs it (null: no notices to take down).
-using ShopNoticeRemover = void (*)(CUICampShop* owner, std::int32_t counter);
-void SetShopNoticeRemover(ShopNoticeRemover remover);
 
 // The camp's message window as the modules reach it through their owner; the camp
 // shop, which lives above this folder, installs the answer (null: no window, and the
@@ -125,14 +128,12 @@ struct ShopShared {
     CUIShopCountWnd* countWindow = nullptr;
     CMenuShopEquipSelect* characterSelect = nullptr;
     CMenuShopEquipParam* parameterWindow = nullptr;
+    CUIEquipPriceConfirmWnd* priceConfirm = nullptr;
     // The camp shop's gold panel: the value it shows and where it stands.
     std::uint32_t* goldValue = nullptr;
     float* goldPanelPoint = nullptr;
     ItemRef equipmentDetailItem = {kItemRefNone, -1};
     std::int32_t itemDetailId = -1;
-    // Takes the current counter's keeper's shop notice off the camp's notice list (a
-    // story notice stays); null where no camp field exists.
-    void (*removeShopNotice)(CUICampShop* owner) = nullptr;
 };
 using ShopSharedOf = ShopShared* (*)(CUICampShop* owner);
 void SetShopSharedOf(ShopSharedOf of);

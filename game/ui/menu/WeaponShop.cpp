@@ -5,7 +5,9 @@
 #include "game/data/GameTextSet.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/sound/BattleSoundManager.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/EquipmentQueries.h"
 #include "game/ui/query/ShopServices.h"
@@ -38,6 +40,51 @@ constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::uint32_t kPageButton = 0x800000;
 constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
+// The equipping line is the system's, not the keeper's.
+constexpr std::int32_t kEquippedState = 22;
+constexpr std::uint32_t kNoPortrait = 0xFFFFFFFFu, kNoExpression = 0xFFFFFFFFu;
+constexpr std::uint32_t kWeaponPortrait = 2, kGuardPortrait = 1;
+constexpr std::uint32_t kEquippedRow = 3774, kSoldRow = 4099;
+
+// The guard keeper's face by row; the weapon keeper keeps one face throughout.
+std::uint32_t GuardExpression(std::uint32_t row) {
+    switch (row) {
+    case 3906:
+    case 3911:
+    case 3923: return 11;
+    case 3907:
+    case 3909:
+    case 3924: return 7;
+    default: return 4;
+    }
+}
+
+// The keeper's voice after a row; -1 none. The weapon keeper's thanks for a sale
+// come from the other voice set when that set is chosen.
+std::int32_t GoodsVoice(bool guard, std::uint32_t row) {
+    if (guard) {
+        switch (row) {
+        case 3933: return 1223;
+        case 3917: return 1224;
+        case kEquippedRow:
+        case 3916:
+        case 3924: return 1225;
+        default: return -1;
+        }
+    }
+    switch (row) {
+    case 4108: return 1220;
+    case 4094: return 1221;
+    case kEquippedRow:
+    case 4093: return 1222;
+    case kSoldRow: {
+        const CGameSaveData* data = GetCurrentGameData();
+        const bool otherSet = data != nullptr && data->options.GetFlagOption(CGameOptions::kVoiceSetByte) == 0;
+        return otherSet ? 2930 : 1222;
+    }
+    default: return -1;
+    }
+}
 
 } // namespace
 
@@ -81,9 +128,32 @@ void CUIShopModuleGoods::ShowStateMessage() {
     if (row == 0 || window == nullptr) return;
     // The goods' name and price are not filled into the rows yet; they show as written.
     const char* text = GameTextSet().GetGameText(row);
-    window->ShowMessage(-1, text != nullptr ? text : kEmptyText, WaitsForConfirmation(state) ? 1 : 0, 1, 0, 0, 0, 0, 1.0f, 0,
-                        kTextWidthUnits, 0, 0);
+    const bool keeperSpeaks = state != kEquippedState;
+    const std::int32_t speaker = keeperSpeaks ? KeeperSpeaker() : -1;
+    const std::uint32_t portrait = !keeperSpeaks ? kNoPortrait : IsGuardShop() ? kGuardPortrait : kWeaponPortrait;
+    const std::uint32_t expression = IsGuardShop() && keeperSpeaks ? GuardExpression(row) : kNoExpression;
+    window->ShowMessage(speaker, text != nullptr ? text : kEmptyText, WaitsForConfirmation(state) ? 1 : 0, 1,
+                        speaker >= 0 ? 1 : 0, portrait, expression, 0, 1.0f, 0, kTextWidthUnits, 0, 0);
+    const std::int32_t voice = GoodsVoice(IsGuardShop(), row);
+    if (voice >= 0) BattleSoundPlayVoice(static_cast<std::uint32_t>(voice));
 }
+
+void CUIShopModuleGoods::ShowPriceConfirm(std::uint32_t layout, const ItemRef* goods) {
+    ShopShared* shared = Shared();
+    CUIEquipPriceConfirmWnd* confirm = shared != nullptr ? shared->priceConfirm : nullptr;
+    if (confirm == nullptr) return;
+    confirm->SetLayoutMode(layout);
+    confirm->SetItem(goods);
+    if (!confirm->IsRegistered()) confirm->Open(true, false);
+}
+
+void CUIShopModuleGoods::ClosePriceConfirm() {
+    ShopShared* shared = Shared();
+    CUIEquipPriceConfirmWnd* confirm = shared != nullptr ? shared->priceConfirm : nullptr;
+    if (confirm != nullptr && confirm->IsRegistered()) confirm->Open(false, false);
+}
+
+std::uint32_t CUIShopModuleGoods::ShopLayout() const { return IsGuardShop() ? 1u : 0u; }
 
 void CUIShopModuleGoods::OpenGoodsList() {
     ShopShared* shared = Shared();
@@ -179,9 +249,10 @@ void CUIShopModuleGoods::OnEnterState() {
     else CloseOperateWindow();
     ShopShared* shared = Shared();
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (state == 19) ClosePriceConfirm();
     switch (state) {
     case 0:
-        if (shared != nullptr && shared->removeShopNotice != nullptr) shared->removeShopNotice(owner);
+        RemoveKeeperShopNotice();
         if (list != nullptr) list->ForgetPosition();
         break;
     case 8:
@@ -230,7 +301,15 @@ void CUIShopModuleGoods::OnEnterState() {
     }
 }
 
-void CUIShopModuleGoods::OnLeaveState() {}
+void CUIShopModuleGoods::OnLeaveState() {
+    // Back at the list after a declined purchase or an equipping: the price board goes
+    // and takes this shop's layout again.
+    const bool declined = state == 12 && nextState == 25;
+    if (!declined && state != 19 && state != 23) return;
+    ClosePriceConfirm();
+    ShopShared* shared = Shared();
+    if (shared != nullptr && shared->priceConfirm != nullptr) shared->priceConfirm->SetLayoutMode(ShopLayout());
+}
 
 void CUIShopModuleGoods::Step() {
     CTalkWindow* window = MessageWindow();
@@ -418,6 +497,7 @@ void CUIShopModuleGoods::BuyDecided() {
     }
     item = ref;
     CloseGoodsList();
+    ShowPriceConfirm(ShopLayout(), &ref);
     nextState = 11;
 }
 
@@ -442,6 +522,7 @@ void CUIShopModuleGoods::SellSelected() {
     }
     count = 1;
     CloseGoodsList();
+    ShowPriceConfirm(1, &item);
     nextState = 40;
 }
 
@@ -478,6 +559,7 @@ void CUIShopModuleGoods::OnCountDecided(std::int32_t decided) {
     }
     if (decided >= 1) {
         count = static_cast<std::uint32_t>(decided);
+        ShowPriceConfirm(1, &item);
         nextState = 41;
     } else {
         count = 1;
@@ -497,6 +579,7 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
         else SellSelected();
         return;
     case 42: {
+        ClosePriceConfirm();
         if (!yes) {
             nextState = 43;
             return;
@@ -514,9 +597,11 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
         return;
     }
     case 17:
+        if (yes) ClosePriceConfirm();
         nextState = yes ? 20 : 19;
         return;
     case 18:
+        if (yes) ClosePriceConfirm();
         nextState = yes ? 24 : 19;
         if (!yes) dimCounter = -1;
         return;
@@ -532,5 +617,6 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
     // A failed purchase goes on as if nobody could wear the piece.
     chosenCharacter = -1;
     const std::int32_t wearers = entry >= 0 ? CountWearers() : 0;
+    if (wearers == 1) ClosePriceConfirm();
     nextState = wearers >= 2 ? 15 : wearers == 1 ? 16 : 19;
 }

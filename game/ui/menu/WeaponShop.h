@@ -63,6 +63,11 @@ private:
     // The goods chosen for sale: an item asks how many, equipment its price.
     void SellSelected();
     bool IsYesNoState() const;
+    // The price board beside the goods: layout 0 in the weapon shop, 1 in the guard shop
+    // and for every sale.
+    void ShowPriceConfirm(std::uint32_t layout, const ItemRef* goods);
+    void ClosePriceConfirm();
+    std::uint32_t ShopLayout() const;
     // The joined characters who could wear the bought piece; the last of them is kept.
     std::int32_t CountWearers();
     void EquipChosen();

@@ -6,6 +6,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/MedalExchange.h"
+#include "game/ui/menu/ShopKeeper.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/query/ShopServices.h"
 
@@ -24,6 +25,16 @@ CMedalChangeFixData Medal(std::uint16_t id, std::int16_t price, std::int8_t kind
     return r;
 }
 
+// The clerk as the counter reaches it; only its motions are looked at here.
+class MotionKeeper final : public IShopKeeper {
+public:
+    std::int32_t GetSpeaker() const override { return 42; }
+    std::uint32_t GetUnit() const override { return kNoUnit; }
+    void RemoveShopNotice() override {}
+    void PlayMotion(std::int32_t motion) override { motions.push_back(motion); }
+    std::vector<std::int32_t> motions;
+};
+
 class MedalExchangeTest : public QueryFixture {
 protected:
     void SetUp() override {
@@ -36,8 +47,10 @@ protected:
         medal.Init(nullptr);
         sounds().clear();
         SetFixedSoundObserver([](std::uint32_t id) { sounds().push_back(id); });
+        SetShopKeeper(&clerk);
     }
     void TearDown() override {
+        SetShopKeeper(nullptr);
         SetFixedSoundObserver(nullptr);
         CAllMedalChangeFixData::Destroy();
         QueryFixture::TearDown();
@@ -53,6 +66,7 @@ protected:
     }
     std::uint32_t HeldItem10() const { return block->materialBag.CountHeldItems(10); }
     CUIShopModuleMedal medal;
+    MotionKeeper clerk;
 };
 
 TEST_F(MedalExchangeTest, RewardsAreReferencedByTheirBagItemsKind) {
@@ -86,6 +100,7 @@ TEST_F(MedalExchangeTest, AnItemHeldNinetyNineTimesDoesNotFitAndCostsNothing) {
     medal.state = medal.nextState = 13;
     medal.OnYesNoDecided(true);
     EXPECT_EQ(medal.nextState, 19);
+    EXPECT_TRUE(clerk.motions.empty()) << "nothing given, no bow";
     EXPECT_EQ(GetMedals(), 5);
     EXPECT_EQ(HeldItem10(), 99u);
 }
@@ -103,6 +118,7 @@ TEST_F(MedalExchangeTest, ACostEqualToTheMedalsIsPaidAndTheVisitSaysGoodbye) {
     medal.OnYesNoDecided(true);
     EXPECT_EQ(GetMedals(), 0);
     EXPECT_EQ(HeldItem10(), 1u);
+    EXPECT_EQ(clerk.motions, (std::vector<std::int32_t>{510})) << "the clerk bows once the reward is given";
     sounds().clear();
     medal.Update();
     EXPECT_EQ(medal.state, 14);

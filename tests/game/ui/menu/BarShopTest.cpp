@@ -128,6 +128,28 @@ TEST_F(BarShopTest, TheVisitIntroducesOnceAndEndsThroughTheFarewell) {
     EXPECT_EQ(Bar().state, 0) << "the introduction comes once per save";
 }
 
+// The bar keeper speaks with portrait 0, the warmer face for the introduction, and
+// its shop notice goes on entering the greeting or the introduction.
+TEST_F(BarShopTest, TheKeeperSpeaksAndItsShopNoticeGoesAtTheGreeting) {
+    struct Case {
+        bool introduced;
+        std::int32_t state, face;
+    } cases[] = {{false, 14, 7}, {true, 0, 4}};
+    for (const Case& c : cases) {
+        UseParty({0}, {0}, c.introduced);
+        FakeKeeper& k = UseFakeKeeper(43);
+        k.noticesRemoved = 0;
+        StartCounter(CUICampShop::kBar);
+        ShopFrames(2);
+        ASSERT_EQ(Bar().state, c.state);
+        EXPECT_EQ(k.noticesRemoved, 1);
+        EXPECT_EQ(Message().textBox.speakerUnit, k.unit);
+        EXPECT_EQ(Message().textBox.blipKind, 0);
+        EXPECT_EQ(Message().textBox.talkMotion, c.face);
+        Shop().LeaveModule();
+    }
+}
+
 TEST_F(BarShopTest, MessageRowsFollowTheStates) {
     struct Case {
         std::int32_t state;

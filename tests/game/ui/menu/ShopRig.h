@@ -12,7 +12,9 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/TalkTextBox.h"
 #include "game/ui/camp/CampShop.h"
+#include "game/ui/menu/ShopKeeper.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -43,6 +45,31 @@ struct PadStep {
     int frames = 1;
 };
 
+// A keeper that records what the counters ask of it. It also answers the talk window's
+// speaker question for its own character, so a message it speaks carries its unit and
+// the face asked for into the text box.
+class FakeKeeper final : public IShopKeeper, public ITalkSpeakers {
+public:
+    std::int32_t GetSpeaker() const override { return speaker; }
+    std::uint32_t GetUnit() const override { return unit; }
+    void RemoveShopNotice() override { ++noticesRemoved; }
+    void PlayMotion(std::int32_t motion) override { lastMotion = motion; }
+
+    bool IsNonCombatScene() const override { return true; }
+    bool GetSpeakerUnit(std::int32_t speakerId, std::uint32_t* out) const override {
+        if (speakerId != speaker || unit >= kNoUnit) return false;
+        *out = unit;
+        return true;
+    }
+    bool GetTalkActor(std::uint32_t, std::int32_t*) const override { return false; }
+    void SetActorActionOption(std::int32_t, std::int32_t) override {}
+
+    std::int32_t speaker = 39;
+    std::uint32_t unit = 7;
+    int noticesRemoved = 0;
+    std::int32_t lastMotion = -1;
+};
+
 class ShopRig : public camptest::CampFixture {
 protected:
     void SetUp() override {
@@ -50,6 +77,8 @@ protected:
         UseSave(fixtures::SaveDataBuilder());
     }
     void TearDown() override {
+        if (GetShopKeeper() == &keeper) SetShopKeeper(nullptr);
+        if (GetTalkSpeakers() == &keeper) SetTalkSpeakers(nullptr);
         for (std::uint8_t key : {kUp, kDown, kLeft, kRight, kDecide, kCancel}) plat::InputKeyEvent(key, false);
         SetFrameStep(1);
         camptest::CampFixture::TearDown();
@@ -70,6 +99,14 @@ protected:
     CTalkWindow& Message() { return camp->GetMessageWindow(); }
     CUITalkYesNoWnd& YesNo() { return camp->GetYesNoWindow(); }
     CUIShopModuleBase* Current() { return Shop().GetCurrentModule(); }
+
+    // The fake keeper stands in for the camp shop's own until the test ends.
+    FakeKeeper& UseFakeKeeper(std::int32_t speaker) {
+        keeper.speaker = speaker;
+        SetShopKeeper(&keeper);
+        SetTalkSpeakers(&keeper);
+        return keeper;
+    }
 
     // The counter made current the way the camp starts a visit.
     void StartCounter(std::int32_t index) { Shop().StartModule(index); }
@@ -207,6 +244,7 @@ protected:
     std::vector<std::int32_t> trail;
     // The running frame's window turns and drawing (see ShopFrame).
     bool runWindows = false;
+    FakeKeeper keeper;
 };
 
 } // namespace shoprig

@@ -59,6 +59,60 @@ protected:
     }
 };
 
+// The keeper speaks the greeting with the shop's portrait and face, and its shop
+// notice goes as the greeting begins. The weapon keeper asks no face, so the text box
+// talks with its own default (5) off the battlefield.
+TEST_F(WeaponShopTest, TheKeeperGreetsAndItsShopNoticeGoes) {
+    struct Case {
+        std::int32_t counter, speaker;
+        std::int32_t portrait, face;
+    } cases[] = {{CUICampShop::kWeapon, 39, 2, 5}, {CUICampShop::kGuard, 40, 1, 4}};
+    for (const Case& c : cases) {
+        UseHero(fixtures::SaveDataBuilder().With([](CGameSaveData& s) { s.words6232[0] |= CUIShopModuleGoods::kGuardIntroBit; }));
+        FakeKeeper& k = UseFakeKeeper(c.speaker);
+        k.noticesRemoved = 0;
+        StartCounter(c.counter);
+        ShopFrames(2);
+        ASSERT_EQ(Goods().state, 0);
+        EXPECT_EQ(k.noticesRemoved, 1) << c.counter;
+        EXPECT_EQ(Message().textBox.speakerUnit, k.unit) << c.counter;
+        EXPECT_EQ(Message().textBox.blipKind, c.portrait) << c.counter;
+        EXPECT_EQ(Message().textBox.talkMotion, c.face) << c.counter;
+        while (Goods().state != 8 && frames < 400) Confirm();
+        ASSERT_EQ(Goods().state, 8);
+        Choose(-1);
+        ASSERT_EQ(Goods().state, 1);
+        EXPECT_EQ(k.noticesRemoved, 1) << "only the greeting removes it";
+        Shop().LeaveModule();
+    }
+}
+
+// The price board comes up beside the question in the shop's own layout and goes once
+// the purchase is answered.
+TEST_F(WeaponShopTest, ThePriceBoardShowsTheGoodsUntilThePurchaseIsAnswered) {
+    struct Case {
+        std::int32_t counter;
+        bool yes;
+        std::uint32_t layout;
+    } cases[] = {{CUICampShop::kWeapon, true, 0}, {CUICampShop::kWeapon, false, 0}};
+    for (const Case& c : cases) {
+        UseHero(fixtures::SaveDataBuilder().Gold(500));
+        EnterBuyList(c.counter);
+        Decide();
+        ASSERT_EQ(Goods().state, 11);
+        EXPECT_TRUE(Shop().priceConfirm.IsRegistered());
+        EXPECT_EQ(Shop().priceConfirm.layoutMode, c.layout);
+        Confirm();
+        Shop().ForwardYesNoDecided(&Shop(), c.yes);
+        ShopFrames(2);
+        EXPECT_EQ(Goods().state, c.yes ? 16 : 25);
+        EXPECT_FALSE(Shop().priceConfirm.IsRegistered()) << (c.yes ? "one wearer: the board gives way to the offer"
+                                                                   : "declined: back to the list");
+        EXPECT_EQ(Shop().priceConfirm.layoutMode, c.layout);
+        Shop().LeaveModule();
+    }
+}
+
 // The guard shop explains itself on the first visit of a save only; the weapon shop
 // never does.
 TEST_F(WeaponShopTest, GuardExplanationsComeOncePerSave) {
@@ -166,6 +220,7 @@ TEST_F(WeaponShopTest, TheListKeepsTheGoldPanelAndTheParametersUpToDate) {
 // or with a full bag, the refusal writes nothing.
 TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
     UseHero(fixtures::SaveDataBuilder().Gold(500));
+    const FakeKeeper& k = UseFakeKeeper(39);
     EnterBuyList(CUICampShop::kWeapon);
     ASSERT_EQ(Shop().goodsList.list.count, 1u);
     Decide();
@@ -180,11 +235,13 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
     EXPECT_EQ(Goods().item.kind, static_cast<std::uint32_t>(kItemRefStoredPiece));
     EXPECT_EQ(Goods().chosenCharacter, 0);
     ExpectSaveSound("bought");
+    EXPECT_EQ(Message().textBox.speakerUnit, k.unit) << "the keeper offers the wearer";
     Confirm();
     ASSERT_EQ(Goods().state, 18);
     Shop().ForwardYesNoDecided(&Shop(), true);
     ShopFrames(3);
     EXPECT_EQ(Goods().state, 22) << "equipped";
+    EXPECT_EQ(Message().textBox.speakerUnit, CTalkTextBox::kNoUnit) << "the equipping line is nobody's";
     EXPECT_EQ(Block().characters[0].GetEntryValue(0), Goods().item.id - 999);
     ExpectSaveSound("equipped");
     Shop().LeaveModule();
@@ -376,9 +433,12 @@ TEST_F(WeaponShopSaleTest, TheLastPieceSoldEmptiesTheList) {
     ASSERT_EQ(Shop().goodsList.list.count, 1u);
     Decide();
     EXPECT_EQ(Goods().state, 40);
+    EXPECT_TRUE(Shop().priceConfirm.IsRegistered()) << "the sale's price board";
+    EXPECT_EQ(Shop().priceConfirm.layoutMode, 1u) << "every sale takes the second layout";
     Confirm();
     Answer(true);
     ASSERT_EQ(Goods().state, 44);
+    EXPECT_FALSE(Shop().priceConfirm.IsRegistered()) << "the answer takes the board away";
     EXPECT_EQ(Block().equipmentBag.CountHeldWeapons(3), 0u);
     EXPECT_EQ(Block().GetGold(), 210u) << "its sale price of 20 tens";
     Confirm();
