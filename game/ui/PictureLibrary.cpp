@@ -7,6 +7,7 @@
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
 #include "game/ui/prim/UIServices.h"
+#include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 
 #include <algorithm>
