@@ -236,6 +236,7 @@ void CUIShopModulePost::EnterList() {
 void CUIShopModulePost::OnEnterState() {
     if (!IsOpen()) return;
     switch (state) {
+    case 0: RemoveKeeperShopNotice(); break;
     case 1:
     case 7: mailList.Close(); break;
     case 4: EnterList(); break;
