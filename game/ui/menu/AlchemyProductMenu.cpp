@@ -7,6 +7,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/item/ItemRefTables.h"
+#include "game/ui/list/SortOrders.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/TextSteps.h"
@@ -25,23 +26,6 @@ constexpr std::int32_t kProductAccessoryIds = 100;
 constexpr std::int32_t kProductMaxHolding = 99;
 
 static_assert(sizeof(ItemRef) == sizeof(MenuValueRecord), "list records hold one reference");
-
-const char* ProductNameOf(const ItemRef& ref) {
-    const char* name = GetItemRefNameText(&ref);
-    return name != nullptr ? name : "";
-}
-
-// The list orders, each true when its first item sorts after the second: display names
-// in byte order, or the accessory's table sort number (0 for anything else).
-bool ProductNameAfter(const void* a, const void* b) { return std::strcmp(ProductNameOf(AlchemyRowRef(a)), ProductNameOf(AlchemyRowRef(b))) > 0; }
-
-std::uint32_t AccessorySortKey(const ItemRef& ref) {
-    const ItemRef base = ResolveItemRef(&ref);
-    if (base.kind != kItemRefAccessory) return 0;
-    const CAccessoryFixData* record = FindAccessoryRecord(base.id);
-    return record != nullptr ? record->sortOrder : 0;
-}
-bool ProductSortNumberAfter(const void* a, const void* b) { return AccessorySortKey(AlchemyRowRef(a)) > AccessorySortKey(AlchemyRowRef(b)); }
 
 std::uint32_t ProductPressed() {
     const CPadManager* pads = CPadManager::Instance();
@@ -162,7 +146,7 @@ void CMenuAlchemistProduct::ResetCursors() {
 
 void CMenuAlchemistProduct::InstallSort() {
     const std::uint32_t kind = mode < kModes ? sortKind[mode] : kBySortNumber;
-    list.SetSortCallback(kind == kByName ? ProductNameAfter : ProductSortNumberAfter);
+    list.SetSortCallback(kind == kByName ? CompareItemsByName : CompareAccessoriesBySortNumber);
     list.sortPending = true;
 }
 
