@@ -94,6 +94,10 @@ const char* DecodeNameCode(const char* p, bool asian, std::uint64_t* code) {
     return p + 1;
 }
 
+void LoadNameCheckerLists() {
+    if (CUINameChecker* checker = CUINameChecker::Get()) checker->Load();
+}
+
 CUINameChecker::CUINameChecker() { Clear(); }
 
 CUINameChecker* CUINameChecker::Create() {

@@ -1,6 +1,7 @@
 // The name checker per script: normalising, the three lists and their edge cases, and
 // the generated word lists read through the data archive.
 #include "game/data/TextLanguage.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/main/PackedContainer.h"
 #include "game/ui/flow/NameChecker.h"
 #include "source/system/Settings.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +209,31 @@ TEST_F(NameCheckerTest, TheGeneratedListsLoadForEachScript) {
         EXPECT_EQ(checker->containsCount, l.contains);
         Check(l.language, l.cases);
     }
+}
+
+// As the diary screen loads them: the step run as a "BackRead" job, the main thread
+// pumping the scheduler until the request is done, the lists read only after that.
+TEST_F(NameCheckerTest, TheListsLoadOnTheBackReadThread) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::WriteNameLists(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+    WriteArchive(sink.Archive());
+    ASSERT_TRUE(OpenDataArchive());
+    ASSERT_TRUE(CBackReadScheduler::Initialize());
+    CUINameChecker* checker = Start(kNameEnglish);
+    CBackReadScheduler::AddRequest(LoadNameCheckerLists, nullptr, 32);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!CBackReadScheduler::IsRequestInState(LoadNameCheckerLists, CBackReadScheduler::kFinished) &&
+           std::chrono::steady_clock::now() < deadline) {
+        CBackReadScheduler::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(CBackReadScheduler::IsRequestInState(LoadNameCheckerLists, CBackReadScheduler::kFinished));
+    CBackReadScheduler::RemoveRequest(LoadNameCheckerLists);
+    CBackReadScheduler::Terminate();
+    EXPECT_EQ(checker->exactCount, 10);
+    EXPECT_TRUE(checker->IsNameRejected("Moderator"));
+    CUINameChecker::Destroy();
+    LoadNameCheckerLists(); // without an instance: nothing
 }
 
 TEST_F(NameCheckerTest, AMissingOrMisshapenFileLeavesTheListsAsTheyWere) {
