@@ -193,6 +193,7 @@ TEST_F(NameCheckerTest, TheGeneratedListsLoadForEachScript) {
         {kNameEnglish, 10, 2, 3,
          {{"table 0", "System", true}, {"table 2", "game-master", true}, {"table 1 is not read", "Unread", false},
           {"table 3", "Supporter", true}, {"table 4", "Xhackerx", true}, {"the first hero", "Aren", false}}},
+        {1, 10, 2, 3, {{"French reads the Latin file", "Null", true}, {"folded", "Modérator", true}}},
         {kNameKorean, 4, 1, 2,
          {{"table 0", "운영자", true}, {"table 2", "게임마스터", true}, {"table 1 is not read", "읽지않음", false},
           {"table 3", "공식인", true}, {"table 4", "큰해커", true}, {"the first hero", "아렌", false}}},
