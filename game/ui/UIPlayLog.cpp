@@ -29,7 +29,7 @@ void CUIPlayLog::Destroy() { DestroyHeapInstance(g_uiPlayLog); }
 CUIPlayLog* CUIPlayLog::Get() { return g_uiPlayLog; }
 
 void CUIPlayLog::ResetForBattleScene() {
-    for (std::int32_t& cursor : menuCursor) cursor = -1;
+    for (std::uint32_t i = 0; i < kDiaryMenuCursor; ++i) menuCursor[i] = -1;
     campEntryMode = 0;
     campFlag = 0;
 }

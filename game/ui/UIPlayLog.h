@@ -8,6 +8,9 @@
 class CUIPlayLog {
 public:
     static constexpr std::uint32_t kMenuCursors = 10;
+    // The adventure diary's cursor outlives battle scenes: the diary is left for story
+    // mode and met again after it.
+    static constexpr std::uint32_t kDiaryMenuCursor = 9;
 
     static CUIPlayLog* Create(); // the existing one when there is one
     static void Destroy();
@@ -15,7 +18,8 @@ public:
 
     virtual ~CUIPlayLog() = default;
 
-    // What the in-game display forgets when it sets up a battle scene.
+    // What the in-game display forgets when it sets up a battle scene: the system
+    // menus' cursors, not the diary's.
     void ResetForBattleScene();
 
     std::int32_t questCursor = -1;

@@ -207,11 +207,11 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     ASSERT_TRUE(CMain::Instance()->Init());
     CUIPlayLog* log = CUIPlayLog::Get();
     ASSERT_NE(log, nullptr);
-    log->menuCursor[9] = 4;
+    log->menuCursor[8] = 4;
     SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
-    EXPECT_EQ(log->menuCursor[9], -1) << "the battle scene's set-up forgets the menus' cursors";
+    EXPECT_EQ(log->menuCursor[8], -1) << "the battle scene's set-up forgets the menus' cursors";
     const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
     EXPECT_EQ(life.spawned, 2); // at steps 0 and 15 of 30
     EXPECT_EQ(life.hits, 15);

@@ -44,12 +44,14 @@ TEST_F(PlayLogTest, StartsAtItsResetValues) {
     EXPECT_EQ(log->campEntryMode, 0u);
     for (std::int32_t cursor : log->menuCursor) EXPECT_EQ(cursor, -1);
     EXPECT_EQ(log->useSpecialFade, 0);
-    log->menuCursor[9] = 4;
+    log->menuCursor[8] = 4;
+    log->menuCursor[CUIPlayLog::kDiaryMenuCursor] = 4;
     log->campEntryMode = 3;
     log->campFlag = 1;
     log->questCursor = 2;
     log->ResetForBattleScene();
-    EXPECT_EQ(log->menuCursor[9], -1);
+    EXPECT_EQ(log->menuCursor[8], -1);
+    EXPECT_EQ(log->menuCursor[CUIPlayLog::kDiaryMenuCursor], 4) << "the diary's cursor outlives the battle scene";
     EXPECT_EQ(log->campEntryMode, 0u);
     EXPECT_EQ(log->campFlag, 0u);
     EXPECT_EQ(log->questCursor, 2) << "the quest cursor outlives the battle scene";
