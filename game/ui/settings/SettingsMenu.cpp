@@ -23,7 +23,7 @@ const char* SettingsText(std::uint32_t row) {
 
 const char* SettingsLabelText(std::uint32_t row) { return SettingsText(row); }
 
-void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth) {
+void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth, float wideWidth) {
     const char* text = SettingsText(textRow);
     const float size[2] = {kHeadingGlyph, kHeadingGlyph};
     float textWidth = 0.0f;
@@ -33,7 +33,7 @@ void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float window
         drawer->Measure(text, size, 0.0f, extent, 0.0f);
         textWidth = extent[0];
     }
-    float barWidth = 432.0f;
+    float barWidth = wideWidth;
     if (IsLatinScriptLanguage()) barWidth = std::min(textWidth + 240.0f, windowWidth);
     const float barX = windowX + (windowWidth - barWidth) / 2.0f;
     const float barY = windowY - 20.0f;
