@@ -63,17 +63,21 @@ std::uint32_t DrawNameText(CPrimSprt* sprites, std::uint32_t count, const char* 
     }
     const float at[2] = {x, y}, glyph[2] = {size, size};
     drawer->Begin(at, glyph, static_cast<std::int32_t>(kTextColour), static_cast<std::int32_t>(kOutlineColour));
+    // Keys and names show as typed: no capital for the first character.
+    const std::uint8_t capitalize = drawer->capitalizeFirst;
+    drawer->SetCapitalizeFirst(raw ? 0 : capitalize);
     const std::uint32_t n = drawer->Draw(sprites, text, count, false, 0.0f, 0.0f, raw);
+    drawer->SetCapitalizeFirst(capitalize);
     if (n < count) HideSprites(sprites + n, count - n);
     return n;
 }
 
-float MeasureNameText(const char* text, float size) {
+float MeasureNameText(const char* text, float size, bool raw) {
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer == nullptr || text == nullptr || text[0] == '\0') return 0.0f;
     const float glyph[2] = {size, size};
     float extent[2] = {0.0f, 0.0f};
-    drawer->Measure(text, glyph, 0.0f, extent, 0.0f, true);
+    drawer->Measure(text, glyph, 0.0f, extent, 1920.0f, raw, !raw);
     return extent[0];
 }
 
@@ -100,7 +104,7 @@ void CNameEntryKeyboard::DrawNameLine(const float at[2]) {
     if (latin) {
         const std::uint32_t n = DrawNameText(nameGlyphs, 10, name, textX, textY, kGlyph, true);
         QueueNameBlock(nameGlyphs, n * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
-        caretX += MeasureNameText(name, kGlyph);
+        caretX += MeasureNameText(name, kGlyph, true);
         caretWidth = 20.0f;
     } else {
         // Six cells of 32 pixels; a position past the name shows the full-width asterisk.
@@ -172,7 +176,7 @@ void CNameEntryKeyboard::DrawLatin(const float at[2]) {
     const float cellX = x + kPageOffsets[control ? 4 : page] + kCellPitch * static_cast<float>(column);
     const float cellY = y + 88.0f + kCellPitch * static_cast<float>(row);
     DrawCellCursor(cellX, cellY, control ? 64.0f : kCellPitch, kCellPitch);
-    const float promptWidth = MeasureNameText(prompt, kGlyph);
+    const float promptWidth = MeasureNameText(prompt, kGlyph, false);
     const std::uint32_t n = DrawNameText(promptGlyphs, 120, prompt, x + (kLatinFrame[2] - promptWidth) / 2.0f, y + 24.0f, kGlyph, false);
     QueueNameBlock(promptGlyphs, n * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
 }
@@ -244,7 +248,7 @@ void CNameEntryKeyboard::DrawWide(const float at[2]) {
         SetQuadOpacity(modeCursor[0], 96);
         QueueNamePrim(modeCursor[0]);
     }
-    const float promptWidth = MeasureNameText(prompt, kGlyph);
+    const float promptWidth = MeasureNameText(prompt, kGlyph, false);
     const std::uint32_t p = DrawNameText(promptGlyphs, 120, prompt, x + (kWideFrame[2] - promptWidth) / 2.0f, y + 24.0f, kGlyph, false);
     QueueNameBlock(promptGlyphs, p * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
 }

@@ -30,7 +30,9 @@ void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float window
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer != nullptr) {
         float extent[2] = {0.0f, 0.0f};
-        drawer->Measure(text, size, 0.0f, extent, 0.0f);
+        // One line as wide as the screen: a width of 0 would break after every word and
+        // answer the widest word.
+        drawer->Measure(text, size, 0.0f, extent, 1920.0f);
         textWidth = extent[0];
     }
     float barWidth = wideWidth;
