@@ -17,6 +17,7 @@ namespace {
 std::uint16_t g_chineseCandidateCodes[kChineseCandidateCapacity];
 NameCandidateTable g_chineseCandidates;
 bool g_chineseCandidatesRead = false;
+bool g_chineseCandidatesLogged = false;
 
 std::uint32_t ReadCandidateWord(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
 
@@ -79,7 +80,6 @@ bool ParseNameCandidates(const std::uint8_t* bytes, std::uint32_t size, std::uin
 
 const NameCandidateTable& ChineseNameCandidates() {
     if (g_chineseCandidatesRead) return g_chineseCandidates;
-    g_chineseCandidatesRead = true;
     const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(kChineseNameCandidatesFileId));
     void* bytes = size != 0 ? ReadArchiveFile(static_cast<std::int32_t>(kChineseNameCandidatesFileId), nullptr, 0, 0,
                                               nullptr)
@@ -88,16 +88,23 @@ const NameCandidateTable& ChineseNameCandidates() {
                                                             g_chineseCandidateCodes, kChineseCandidateCapacity,
                                                             &g_chineseCandidates);
     if (bytes != nullptr) SystemHeapFree(bytes);
+    // A table is kept once read; without one the next entry asks the archive again (it
+    // may not have been open yet), and the groups stay empty meanwhile.
+    g_chineseCandidatesRead = ok;
     if (!ok) {
         g_chineseCandidates = NameCandidateTable{};
         g_chineseCandidates.groupCount = kChineseCandidateGroups;
-        LogPrintf(GetLog(), "Name Entry : file %u holds no candidate table; the character groups are empty\n",
-                  kChineseNameCandidatesFileId);
+        if (!g_chineseCandidatesLogged) {
+            LogPrintf(GetLog(), "Name Entry : file %u holds no candidate table; the character groups are empty\n",
+                      kChineseNameCandidatesFileId);
+        }
+        g_chineseCandidatesLogged = true;
     }
     return g_chineseCandidates;
 }
 
 void ResetChineseNameCandidates() {
     g_chineseCandidatesRead = false;
+    g_chineseCandidatesLogged = false;
     g_chineseCandidates = NameCandidateTable{};
 }

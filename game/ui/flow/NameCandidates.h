@@ -32,8 +32,8 @@ struct NameCandidateTable {
 };
 
 const NameCandidateTable& KoreanNameCandidates();
-// Read from the archive at the first call; a missing or damaged file leaves every group
-// empty (one log line).
+// Read from the archive once; a missing or damaged file leaves every group empty (one
+// log line) and is asked for again at the next call.
 const NameCandidateTable& ChineseNameCandidates();
 // Forgets the table read, so the next call reads the archive again (tests).
 void ResetChineseNameCandidates();

@@ -143,15 +143,22 @@ void CNameEntryKeyboard::Draw(const float framePos[2]) {
     DrawNameLine(at);
 }
 
-void CNameEntryKeyboard::DrawLatin(const float at[2]) {
-    const float x = kLatinFrame[0] + at[0], y = kLatinFrame[1] + at[1];
-    const float pos[2] = {x, y}, size[2] = {kLatinFrame[2], kLatinFrame[3]};
+void CNameEntryKeyboard::DrawFrameAndPrompt(float x, float y, float width, float height) {
+    const float pos[2] = {x, y}, size[2] = {width, height};
     keyboardFrame.SetFrame(pos, size, kFrameSprite, kFrameStyle, 1.0f);
     const float barAt[2] = {x, y + 64.0f};
-    nameBar.SetFrame(barAt, kLatinFrame[2], kNameBarSprite, kNameBarStyle, 1.0f);
+    nameBar.SetFrame(barAt, width, kNameBarSprite, kNameBarStyle, 1.0f);
     QueueNamePrim(keyboardFrame);
     QueueNamePrim(nameBar);
-    std::uint32_t used = 0;
+    // The prompt centred 24 pixels below the frame's top.
+    const float promptWidth = MeasureNameText(prompt, kGlyph, false);
+    const std::uint32_t n = DrawNameText(promptGlyphs, 120, prompt, x + (width - promptWidth) / 2.0f, y + 24.0f, kGlyph, false);
+    QueueNameBlock(promptGlyphs, n * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
+}
+
+void CNameEntryKeyboard::DrawLatin(const float at[2]) {
+    const float x = kLatinFrame[0] + at[0], y = kLatinFrame[1] + at[1];
+    DrawFrameAndPrompt(x, y, kLatinFrame[2], kLatinFrame[3]);
     for (std::int32_t p = 0; p < 4; ++p) {
         for (std::int32_t r = 0; r < 6; ++r) {
             for (std::int32_t c = 0; c < 5; ++c) {
@@ -163,7 +170,7 @@ void CNameEntryKeyboard::DrawLatin(const float at[2]) {
             }
         }
     }
-    used = 4 * 30;
+    constexpr std::uint32_t used = 4 * 30;
     static const char* const kControlLabels[2] = {"\u2190", "OK"};
     for (std::int32_t r = 0; r < 2; ++r) {
         CPrimSprt* glyph = &pageGlyphs[used + static_cast<std::uint32_t>(r) * 2];
@@ -176,19 +183,11 @@ void CNameEntryKeyboard::DrawLatin(const float at[2]) {
     const float cellX = x + kPageOffsets[control ? 4 : page] + kCellPitch * static_cast<float>(column);
     const float cellY = y + 88.0f + kCellPitch * static_cast<float>(row);
     DrawCellCursor(cellX, cellY, control ? 64.0f : kCellPitch, kCellPitch);
-    const float promptWidth = MeasureNameText(prompt, kGlyph, false);
-    const std::uint32_t n = DrawNameText(promptGlyphs, 120, prompt, x + (kLatinFrame[2] - promptWidth) / 2.0f, y + 24.0f, kGlyph, false);
-    QueueNameBlock(promptGlyphs, n * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
 }
 
 void CNameEntryKeyboard::DrawWide(const float at[2]) {
     const float x = kWideFrame[0] + at[0], y = kWideFrame[1] + at[1];
-    const float pos[2] = {x, y}, size[2] = {kWideFrame[2], kWideFrame[3]};
-    keyboardFrame.SetFrame(pos, size, kFrameSprite, kFrameStyle, 1.0f);
-    const float barAt[2] = {x, y + 64.0f};
-    nameBar.SetFrame(barAt, kWideFrame[2], kNameBarSprite, kNameBarStyle, 1.0f);
-    QueueNamePrim(keyboardFrame);
-    QueueNamePrim(nameBar);
+    DrawFrameAndPrompt(x, y, kWideFrame[2], kWideFrame[3]);
     // The grid through the text drawer, then each glyph placed on its cell.
     char cells[kGridCells * 2 + 1];
     BuildVisibleGrid(cells);
@@ -248,7 +247,4 @@ void CNameEntryKeyboard::DrawWide(const float at[2]) {
         SetQuadOpacity(modeCursor[0], 96);
         QueueNamePrim(modeCursor[0]);
     }
-    const float promptWidth = MeasureNameText(prompt, kGlyph, false);
-    const std::uint32_t p = DrawNameText(promptGlyphs, 120, prompt, x + (kWideFrame[2] - promptWidth) / 2.0f, y + 24.0f, kGlyph, false);
-    QueueNameBlock(promptGlyphs, p * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
 }

@@ -129,30 +129,27 @@ void CNameEntryKeyboard::BeginEntry(bool firstProtagonist, bool firstEntry) {
     if (text == nullptr) text = "";
     char formatted[256] = {};
     std::snprintf(formatted, sizeof formatted, "%s", text);
-    // A default name longer than the keyboard edits is cut on a character boundary, so
-    // the decide that writes at the length never writes past the buffer.
-    const std::uint32_t keep = m_script == Script::kLatin
-                                   ? Utf8Prefix(formatted, kLatinMaxChars, kNameTextBytes)
-                                   : WidePrefix(formatted, kWideNameBytes);
-    std::memcpy(name, formatted, keep);
+    TakeName(formatted);
     const char* promptText = GameTextSet().GetGameText(firstEntry ? 3088 : 3096);
     std::snprintf(prompt, sizeof prompt, "%s", promptText != nullptr ? promptText : "");
+}
+
+void CNameEntryKeyboard::TakeName(const char* text) {
+    // A name longer than the keyboard edits is cut on a character boundary, so the
+    // decide that writes at the length never writes past the buffer.
+    std::memset(name, 0, sizeof name);
+    if (text != nullptr) {
+        const std::uint32_t keep = m_script == Script::kLatin ? Utf8Prefix(text, kLatinMaxChars, kNameTextBytes)
+                                                              : WidePrefix(text, kWideNameBytes);
+        std::memcpy(name, text, keep);
+    }
     const std::int32_t bytes = static_cast<std::int32_t>(std::strlen(name));
     length = m_script == Script::kLatin ? Min(static_cast<std::int32_t>(Utf8Count(name)), kLatinMaxChars - 1)
                                         : Min(bytes / 2, kWideMaxChars - 1);
 }
 
 void CNameEntryKeyboard::SetName(const char* text) {
-    std::memset(name, 0, sizeof name);
-    if (text != nullptr) {
-        const std::uint32_t keep = m_script == Script::kLatin
-                                       ? Utf8Prefix(text, kLatinMaxChars, kNameTextBytes)
-                                       : WidePrefix(text, kWideNameBytes);
-        std::memcpy(name, text, keep);
-    }
-    const std::int32_t bytes = static_cast<std::int32_t>(std::strlen(name));
-    length = m_script == Script::kLatin ? Min(static_cast<std::int32_t>(Utf8Count(name)), kLatinMaxChars - 1)
-                                        : Min(bytes / 2, kWideMaxChars - 1);
+    TakeName(text);
     confirmed = cancelled = 0;
     row = column = page = 0;
 }

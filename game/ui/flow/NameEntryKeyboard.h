@@ -107,6 +107,7 @@ public:
     std::int32_t savedRow = 0, savedColumn = 0;
 
 private:
+    void TakeName(const char* text);
     bool Decide();
     void Cancel();
     void Backspace();
@@ -124,6 +125,7 @@ private:
     bool InGroupGrid() const;
     bool InCandidates() const;
     std::int32_t GroupOfCell(std::int32_t cell) const;
+    void DrawFrameAndPrompt(float x, float y, float width, float height);
     void DrawLatin(const float at[2]);
     void DrawWide(const float at[2]);
     void DrawCellCursor(float x, float y, float w, float h);

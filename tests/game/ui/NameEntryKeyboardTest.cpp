@@ -1,6 +1,8 @@
 // The name keyboards on scripted pad bits: the Latin pages and control column, the
 // Korean and Traditional Chinese mode list, grids and candidate lists, and the default
 // names cut to what the name holds.
+#include "ListFixture.h"
+
 #include "game/data/GameTextSet.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/flow/NameCandidates.h"
@@ -24,7 +26,7 @@
 namespace {
 
 using Sounds = std::vector<std::uint32_t>;
-using Kb = CNameEntryKeyboard;
+using NameKb = CNameEntryKeyboard;
 
 constexpr std::uint32_t kNameUp = 0x10, kNameRight = 0x20, kNameDown = 0x40, kNameLeft = 0x80;
 constexpr std::uint32_t kNameDecide = 0x400000, kNameCancel = 0x200000, kNameDelete = 0x800000, kNameStart = 0x8;
@@ -50,19 +52,19 @@ protected:
         ArchiveFixture::TearDown();
     }
 
-    static void Press(Kb& kb, std::uint32_t bits) {
-        Kb::PadBits b;
+    static void Press(NameKb& kb, std::uint32_t bits) {
+        NameKb::PadBits b;
         b.pressed = b.repeated = bits;
         kb.HandleInput(b);
         kb.UpdateScrollBar();
     }
-    static void Hold(Kb& kb, std::uint32_t bits) {
-        Kb::PadBits b;
+    static void Hold(NameKb& kb, std::uint32_t bits) {
+        NameKb::PadBits b;
         b.repeated = bits;
         kb.HandleInput(b);
         kb.UpdateScrollBar();
     }
-    static void Presses(Kb& kb, std::uint32_t bits, int n) {
+    static void Presses(NameKb& kb, std::uint32_t bits, int n) {
         for (int i = 0; i < n; ++i) Press(kb, bits);
     }
     static Sounds TakeSounds() {
@@ -100,7 +102,7 @@ protected:
         ASSERT_TRUE(GameTextSet().IsLoaded());
     }
 
-    static void ExpectCursor(const Kb& kb, std::int32_t page, std::int32_t row, std::int32_t column) {
+    static void ExpectCursor(const NameKb& kb, std::int32_t page, std::int32_t row, std::int32_t column) {
         EXPECT_EQ(kb.page, page);
         EXPECT_EQ(kb.row, row);
         EXPECT_EQ(kb.column, column);
@@ -144,7 +146,7 @@ TEST_F(NameEntryTest, LatinCursorMovesSkipHolesAndHeldPressesStopAtTheEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.page << "," << c.row << "," << c.column << " bit " << c.bit << " held "
                                         << c.held);
-        Kb kb;
+        NameKb kb;
         kb.page = c.page, kb.row = c.row, kb.column = c.column;
         TakeSounds();
         if (c.held) {
@@ -170,7 +172,7 @@ TEST_F(NameEntryTest, NoMoveEverReachesAHoleAndEveryCellIsReachable) {
         todo.pop_back();
         for (std::uint32_t bit : {kNameUp, kNameDown, kNameLeft, kNameRight}) {
             for (bool held : {false, true}) {
-                Kb kb;
+                NameKb kb;
                 kb.page = at / 30, kb.row = at % 30 / 5, kb.column = at % 5;
                 if (held) {
                     Hold(kb, bit);
@@ -198,7 +200,7 @@ TEST_F(NameEntryTest, NoMoveEverReachesAHoleAndEveryCellIsReachable) {
 
 TEST_F(NameEntryTest, TheTenthCharacterJumpsToConfirmAndATypedOneReplacesIt) {
     UseTexts(kLanguageEnglish, "", "");
-    Kb kb;
+    NameKb kb;
     kb.BeginEntry(true, true);
     EXPECT_STREQ(kb.prompt, "P1");
     EXPECT_EQ(kb.length, 0);
@@ -232,7 +234,7 @@ TEST_F(NameEntryTest, TheTenthCharacterJumpsToConfirmAndATypedOneReplacesIt) {
 
 TEST_F(NameEntryTest, CancelsEmptyTheNameThenCancelAndAnEmptyConfirmIsRefused) {
     UseTexts(kLanguageEnglish, "", "");
-    Kb kb;
+    NameKb kb;
     kb.BeginEntry(false, false);
     EXPECT_STREQ(kb.prompt, "P2");
     Press(kb, kNameDecide);
@@ -250,7 +252,7 @@ TEST_F(NameEntryTest, CancelsEmptyTheNameThenCancelAndAnEmptyConfirmIsRefused) {
     EXPECT_EQ(kb.cancelled, 1);
     EXPECT_EQ(TakeSounds(), (Sounds{4, 0, 5, 4}));
     // Hidden, the keyboard takes no input.
-    Kb hidden;
+    NameKb hidden;
     hidden.hidden = 1;
     Press(hidden, kNameDecide);
     EXPECT_STREQ(hidden.name, "");
@@ -259,7 +261,7 @@ TEST_F(NameEntryTest, CancelsEmptyTheNameThenCancelAndAnEmptyConfirmIsRefused) {
 
 TEST_F(NameEntryTest, TenThreeByteCharactersFillTheBufferExactly) {
     SetTextLanguage(kLanguageEnglish);
-    Kb kb;
+    NameKb kb;
     kb.page = 3, kb.row = 5, kb.column = 2; // ♥
     for (int i = 0; i < 10; ++i) {
         kb.page = 3, kb.row = 5, kb.column = 2;
@@ -294,7 +296,7 @@ TEST_F(NameEntryTest, LongDefaultNamesAreCutOnCharactersAndTheLengthClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseTexts(kLanguageEnglish, c.name, "Lysa");
-        Kb kb;
+        NameKb kb;
         kb.BeginEntry(true, true);
         EXPECT_EQ(std::strlen(kb.name), c.bytes);
         EXPECT_EQ(std::string(kb.name), c.name.substr(0, c.bytes));
@@ -349,8 +351,8 @@ TEST_F(NameEntryTest, KoreanSyllablesFallIntoTheNineteenConsonantGroups) {
 
 TEST_F(NameEntryTest, TheFirstConsonantsCandidatesScrollAndWrapFromTheLastPage) {
     SetTextLanguage(kLanguageKorean);
-    Kb kb;
-    ASSERT_EQ(kb.GetScript(), Kb::Script::kKorean);
+    NameKb kb;
+    ASSERT_EQ(kb.GetScript(), NameKb::Script::kKorean);
     EXPECT_EQ(kb.inputState, 0);
     Press(kb, kNameDecide); // Hangul
     EXPECT_EQ(kb.inputState, 1);
@@ -414,7 +416,7 @@ TEST_F(NameEntryTest, TheFirstConsonantsCandidatesScrollAndWrapFromTheLastPage) 
 
 TEST_F(NameEntryTest, EmptyConsonantRowsArePassedAndTheModeListWrapsOnlyFresh) {
     SetTextLanguage(kLanguageKorean);
-    Kb kb;
+    NameKb kb;
     Press(kb, kNameDecide);
     kb.row = 0, kb.column = 9; // ㅅ: row 1 has nine consonants
     Press(kb, kNameDown);
@@ -456,7 +458,7 @@ TEST_F(NameEntryTest, EmptyConsonantRowsArePassedAndTheModeListWrapsOnlyFresh) {
 
 TEST_F(NameEntryTest, ASeventhCharacterReplacesTheSixthAndDeleteClearsIt) {
     SetTextLanguage(kLanguageKorean);
-    Kb kb;
+    NameKb kb;
     Press(kb, kNameDecide);
     Press(kb, kNameDecide); // ㄱ's candidates
     const std::uint16_t* codes = glyphs::KoreanCodes() + 989;
@@ -492,7 +494,7 @@ TEST_F(NameEntryTest, ASeventhCharacterReplacesTheSixthAndDeleteClearsIt) {
 
 TEST_F(NameEntryTest, CancelInTheModeListCancelsWhateverTheNameHolds) {
     UseTexts(kLanguageKorean, "\uC544\uB80C\uB2E4", "\uB9AC\uC0AC"); // 아렌다, 리사
-    Kb kb;
+    NameKb kb;
     kb.BeginEntry(true, true);
     EXPECT_EQ(std::strlen(kb.name), 6u);
     EXPECT_EQ(kb.length, 3);
@@ -500,7 +502,7 @@ TEST_F(NameEntryTest, CancelInTheModeListCancelsWhateverTheNameHolds) {
     EXPECT_EQ(kb.cancelled, 1);
     EXPECT_EQ(std::strlen(kb.name), 6u);
     // An empty name is not confirmed.
-    Kb empty;
+    NameKb empty;
     empty.mode = 3;
     TakeSounds();
     Press(empty, kNameDecide);
@@ -512,7 +514,7 @@ TEST_F(NameEntryTest, AFortyByteWideDefaultNameIsCutToSixCharacters) {
     std::string forty;
     for (int i = 0; i < 20; ++i) forty += "\uAC00"; // 가, two bytes in code page 949
     UseTexts(kLanguageKorean, forty, forty);
-    Kb kb;
+    NameKb kb;
     kb.BeginEntry(false, false);
     EXPECT_EQ(std::strlen(kb.name), 12u);
     EXPECT_EQ(kb.length, 5);
@@ -553,8 +555,8 @@ TEST_F(NameEntryTest, ChineseGroupsUseTheTablesOwnSizes) {
     sizes[22] = 2;  // ㄛ
     const std::vector<std::uint8_t> file = CandidateFile(sizes, 0xA440);
     UseTexts(kLanguageTraditionalChinese, "\u4E9E\u502B", "\u8389\u838E", &file);
-    Kb kb;
-    ASSERT_EQ(kb.GetScript(), Kb::Script::kChinese);
+    NameKb kb;
+    ASSERT_EQ(kb.GetScript(), NameKb::Script::kChinese);
     Press(kb, kNameDown); // 漢字: the initials
     Press(kb, kNameDecide);
     ASSERT_EQ(kb.inputState, 2);
@@ -660,6 +662,42 @@ TEST_F(NameEntryTest, TheModeLabelsAndGridCodesAreTheirCharacters) {
             EXPECT_GE(glyphs::FindCode(glyphs::ChineseCodes(), glyphs::kChineseCodeCount, c), 0) << k;
         }
     }
+}
+
+} // namespace
+
+// Through the pad manager: the first frame of a held key is a fresh press, its repeats
+// are held presses.
+namespace {
+
+class NameEntryPadTest : public ListFixture {};
+
+TEST_F(NameEntryPadTest, AHeldKeyMovesOnceFreshThenStopsAtTheRowsEnd) {
+    SetTextLanguage(kLanguageEnglish);
+    CNameEntryKeyboard kb;
+    kb.page = 3, kb.row = 5, kb.column = 2;
+    Key(kRight, true);
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        kb.Update();
+    }
+    EXPECT_EQ(kb.page, 3) << "the repeats stop at the last filled cell";
+    EXPECT_EQ(kb.column, 3);
+    Key(kRight, false);
+    Step();
+    kb.Update();
+    Key(kRight, true);
+    Step();
+    kb.Update();
+    EXPECT_EQ(kb.page, 0) << "a new press goes on to page 0";
+    EXPECT_EQ(kb.column, 0);
+    Key(kRight, false);
+    Step();
+    Key(kReturn, true);
+    Step();
+    kb.Update();
+    Key(kReturn, false);
+    EXPECT_STREQ(kb.name, "Z");
 }
 
 } // namespace
