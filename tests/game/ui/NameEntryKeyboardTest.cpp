@@ -9,6 +9,8 @@
 #include "game/ui/flow/NameEntryGrids.h"
 #include "game/ui/flow/NameEntryKeyboard.h"
 #include "game/ui/text/GlyphTables.h"
+#include "game/ui/window/DrawHelpers.h"
+#include "source/system/FrameStep.h"
 #include "platform/TextCodePage.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -698,6 +700,40 @@ TEST_F(NameEntryPadTest, AHeldKeyMovesOnceFreshThenStopsAtTheRowsEnd) {
     kb.Update();
     Key(kReturn, false);
     EXPECT_STREQ(kb.name, "Z");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NameEntryPadTest, TheCellCursorPulsesByTheFrameStep) {
+    SetTextLanguage(kLanguageEnglish);
+    const float at[2] = {0.0f, 0.0f};
+    // 128 x (1 - cos(pi p / 30)) x 0.99 / 2, p the counter folded to 0..30..0.
+    struct Case {
+        std::uint32_t step;
+        int draws;
+        std::uint8_t alpha;
+    } const cases[] = {{1, 15, 63}, {1, 30, 126}, {1, 45, 63}, {1, 60, 0}, {3, 5, 63}, {2, 5, 31}};
+    for (const Case& c : cases) {
+        SetFrameStep(c.step);
+        CNameEntryKeyboard kb;
+        for (int i = 0; i < c.draws; ++i) kb.Draw(at);
+        EXPECT_EQ(kb.cellCursor[1].colors[0].a, c.alpha) << c.step << " x " << c.draws;
+        EXPECT_EQ(kb.cellCursor[1].BlendMode(), 1u);
+    }
+    SetFrameStep(1);
+    SetRowHighlightPulse(false);
+    CNameEntryKeyboard still;
+    for (int i = 0; i < 15; ++i) still.Draw(at);
+    EXPECT_EQ(still.cellCursor[1].colors[0].a, 128);
+    SetRowHighlightPulse(true);
+    // The cursor covers the cell 8 pixels outside it; 80 wide on the control column.
+    still.page = 4, still.row = 1;
+    still.Draw(at);
+    EXPECT_FLOAT_EQ(still.cellCursor[0].corners[0], 356.0f + 1096.0f - 8.0f);
+    EXPECT_FLOAT_EQ(still.cellCursor[0].corners[2] - still.cellCursor[0].corners[0], 80.0f);
+    EXPECT_FLOAT_EQ(still.cellCursor[0].corners[1], 636.0f + 88.0f + 48.0f - 8.0f);
 }
 
 } // namespace
