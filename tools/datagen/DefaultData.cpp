@@ -13,6 +13,7 @@
 #include "tools/datagen/OpeningPictureWriter.h"
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/NameListWriter.h"
+#include "tools/datagen/NameCandidateWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/StageMapFiles.h"
@@ -62,7 +63,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
-           WriteNameLists(sourceFolder, sink) && sink.CheckComplete();
+           WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

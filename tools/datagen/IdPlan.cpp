@@ -50,6 +50,7 @@ const char* WriterName(Writer writer) {
     case Writer::EventScripts: return "event scripts";
     case Writer::LightPresets: return "light presets";
     case Writer::NameLists: return "name lists";
+    case Writer::NameCandidates: return "name candidates";
     }
     return "?";
 }

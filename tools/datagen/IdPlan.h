@@ -46,6 +46,7 @@ enum class Writer : std::uint8_t {
     EventScripts,     // 6983: the event scripts
     LightPresets,     // 167: the light manager's presets
     NameLists,        // 185..187: the name checker's word lists per script
+    NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
 };
 
 struct IdRange {
@@ -122,6 +123,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6983, 6983, Writer::EventScripts},
     {167, 167, Writer::LightPresets},
     {185, 187, Writer::NameLists},
+    {6998, 6998, Writer::NameCandidates},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -23,17 +23,19 @@ const char* SettingsText(std::uint32_t row) {
 
 const char* SettingsLabelText(std::uint32_t row) { return SettingsText(row); }
 
-void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth) {
+void SSettingsHeading::Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth, float wideWidth) {
     const char* text = SettingsText(textRow);
     const float size[2] = {kHeadingGlyph, kHeadingGlyph};
     float textWidth = 0.0f;
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer != nullptr) {
         float extent[2] = {0.0f, 0.0f};
-        drawer->Measure(text, size, 0.0f, extent, 0.0f);
+        // One line as wide as the screen: a width of 0 would break after every word and
+        // answer the widest word.
+        drawer->Measure(text, size, 0.0f, extent, 1920.0f);
         textWidth = extent[0];
     }
-    float barWidth = 432.0f;
+    float barWidth = wideWidth;
     if (IsLatinScriptLanguage()) barWidth = std::min(textWidth + 240.0f, windowWidth);
     const float barX = windowX + (windowWidth - barWidth) / 2.0f;
     const float barY = windowY - 20.0f;

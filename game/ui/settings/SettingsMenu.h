@@ -17,8 +17,8 @@ const char* SettingsLabelText(std::uint32_t row);
 struct SSettingsHeading {
     static constexpr std::uint32_t kGlyphs = 72;
     // Latin-script languages: as wide as the text plus 240 (at most the window),
-    // centred over the window 20 pixels above it; otherwise 432 wide, centred.
-    void Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth);
+    // centred over the window 20 pixels above it; otherwise wideWidth wide, centred.
+    void Layout(std::uint32_t textRow, float windowX, float windowY, float windowWidth, float wideWidth = 432.0f);
     void Queue() const;
 
     CPrimStretch3 bar;

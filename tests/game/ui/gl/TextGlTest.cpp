@@ -10,6 +10,8 @@
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/settings/BtlConfigMenu.h"
+#include "game/ui/flow/NameEntryKeyboard.h"
+#include "game/ui/menu/ActionTypeMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/SkillEditWnd.h"
@@ -532,4 +534,66 @@ TEST_F(TextGlTest, TheSettingsMenusWithTheirPlates) {
             ASSERT_TRUE(hub.graphicMenu.list.MoveDown());
         },
         2);
+}
+
+// The name keyboards and the action type menu. The Chinese candidates need the archive,
+// which this program does not open: the Chinese image shows the Bopomofo grid.
+TEST_F(TextGlTest, TheNameKeyboardsAndTheActionTypeMenu) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    struct Scene {
+        std::uint32_t language;
+        const char* name;
+        std::function<void(CNameEntryKeyboard&)> prepare;
+    } const scenes[] = {
+        {kLanguageEnglish, "name_entry_latin",
+         [](CNameEntryKeyboard& kb) {
+             kb.page = 1, kb.row = 2, kb.column = 3;
+         }},
+        {kLanguageKorean, "name_entry_korean_modes", [](CNameEntryKeyboard& kb) { kb.mode = 1; }},
+        {kLanguageKorean, "name_entry_korean_candidates",
+         [](CNameEntryKeyboard& kb) {
+             kb.inputState = 2, kb.candidateGroup = 0, kb.candidateOffset = 989, kb.firstRow = 2, kb.row = 4,
+             kb.column = 7;
+             kb.mode = 0;
+         }},
+        {kLanguageTraditionalChinese, "name_entry_chinese",
+         [](CNameEntryKeyboard& kb) {
+             kb.inputState = 1, kb.row = 1, kb.column = 5;
+         }},
+    };
+    for (const Scene& s : scenes) {
+        UseLanguage(s.language);
+        if (HasFatalFailure()) return;
+        static CNameEntryKeyboard kb;
+        kb.BeginEntry(true, true);
+        s.prepare(kb);
+        kb.UpdateScrollBar();
+        const float at[2] = {0.0f, 0.0f};
+        const int keysBox[4] = {150, 200, 340, 120};
+        DrawAndCompare([&] { kb.Draw(at); }, s.name, keysBox);
+    }
+    UseLanguage(kLanguageEnglish);
+    static CListElement elements[64];
+    SetListElementPool(64, elements);
+    ASSERT_TRUE(CreateMenuValuePool(64));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
+    static CMenuDiaryActionType menu;
+    menu.Initialize();
+    menu.Setup();
+    menu.Open(true, true);
+    menu.SetInputFocus(true);
+    ASSERT_TRUE(menu.list.SelectValue(1));
+    menu.Update();
+    menu.Draw();
+    list->ResetQueue();
+    menu.Update();
+    menu.Update();
+    const int menuBox[4] = {532 / 3, 316 / 3, 856 / 3, 448 / 3};
+    DrawAndCompare([&] { menu.Draw(); }, "action_type_menu", menuBox);
+    menu.Open(false, true);
+    menu.Terminate();
+    CUIPrimPool::Destroy();
+    DestroyMenuValuePool();
+    ClearListElementPool();
 }
