@@ -5,16 +5,13 @@
 // member's saved level. The goal: under 0.5 ms a frame, else build the unit type once
 // per member change.
 #include "bench/SideBySide.h"
+#include "bench/game/ui/MenuBenchRig.h"
 #include "bench/game/ui/UiBenchStart.h"
-#include "game/data/CharacterFixData.h"
 #include "game/data/CharacterIndex.h"
-#include "game/data/GameSaveData.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/menu/CharaSummaryPanel.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
-#include "tools/fixtures/SaveDataBuilder.h"
-#include "tools/fixtures/StoredRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,36 +21,11 @@
 
 namespace {
 
-TextureHandle SummaryBenchFont() { return reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)); }
-
 void BM_CharaSummaryFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
-    if (!uibench::StartUiBench(device, state)) return;
-    CPrimDrawList* list = uibench::StartUiDrawList(state);
+    CPrimDrawList* list = menubench::StartMemberFrame(device, state);
     if (!list) return;
-    CTextDrawer::Destroy();
-    CTextDrawer::Create()->UseFontTexture(SummaryBenchFont());
-    SetFrameStep(1);
-    std::unique_ptr<CGameSaveData> save = fixtures::SaveDataBuilder()
-                                              .With([](CGameSaveData& s) {
-                                                  for (std::uint32_t i = 0; i < 13; ++i) {
-                                                      s.characters[i].joined = 1;
-                                                      s.characters[i].level = static_cast<std::int16_t>(10 + i);
-                                                      s.party.roster[i] = static_cast<std::uint8_t>(i);
-                                                  }
-                                                  for (std::int8_t p = 0; p < 4; ++p) s.party.positions[p] = p;
-                                              })
-                                              .Build();
-    SetCurrentGameData(save.get());
-    bool ok = true;
-    for (std::uint32_t index = 0; index < 13; ++index) {
-        CFamilyData family;
-        family.Reset();
-        family.id = static_cast<std::int16_t>(CharacterIndexToFamilyId(index));
-        family.jobRow = 2;
-        ok = ok && fixtures::PutTableRecord<CAllFamilyData>(family);
-    }
-    if (!ok) state.SkipWithError("family records not filled");
+    const std::unique_ptr<CGameSaveData> save = menubench::UseThirteenJoined(state);
     auto panels = std::make_unique<CUICharaSummaryPanel[]>(4);
     for (std::uint32_t k = 0; k < 4; ++k) {
         panels[k].SetCharacter(CharacterIndexToFamilyId(k), CUICharaSummaryPanel::kNoUnit);
@@ -70,22 +42,9 @@ void BM_CharaSummaryFrame(benchmark::State& state) {
         for (std::uint32_t k = 0; k < 4; ++k) levels = levels && panels[k].shown.level == 10 + static_cast<std::int32_t>(k);
         return queued == expected && queued == 8 && levels;
     };
-    std::vector<unsigned char> snapshot(4 * sizeof(CUICharaSummaryPanel));
-    const auto peer = [&] {
-        std::memcpy(snapshot.data(), static_cast<const void*>(panels.get()), snapshot.size());
-        benchmark::DoNotOptimize(snapshot.data());
-        return snapshot[8] == reinterpret_cast<const unsigned char*>(panels.get())[8];
-    };
-    if (!state.error_occurred()) benchside::RunPair(state, "memcpy", 1.0, ours, peer);
-    state.counters["primitive_bytes"] = static_cast<double>(snapshot.size());
-    state.counters["entries"] = static_cast<double>(expected);
+    menubench::RunBesideMemcpy(state, ours, panels.get(), 4 * sizeof(CUICharaSummaryPanel), expected);
     panels.reset();
-    CAllFamilyData::Destroy();
-    SetCurrentGameData(nullptr);
-    CTextDrawer::Destroy();
-    CPrimDrawList::Destroy();
-    SystemHeap::Reset();
-    FreeSystemMemoryBlocks();
+    menubench::EndMemberFrame();
 }
 BENCHMARK(BM_CharaSummaryFrame)->Unit(benchmark::kMicrosecond);
 
