@@ -1,8 +1,8 @@
-// The status menu's pictures through OpenGL on the generated common sheet (no font: the
-// texts stay hidden, the boxes, bars, frames, icons and arrows show): the member list
-// with its page panel, the four status pages under the header, and the all-members
-// summary with four and with two panels, against golden images beside this test, at
-// the fixture's tolerance of 2 with at most 64 pixels off. OVT_UPDATE_GOLDEN=1 writes
+// The status menu's pictures through OpenGL on the generated common sheet, font page
+// and English text: the member list with its page panel, the four status pages under
+// the header, and the all-members summary with four and with two panels, against
+// golden images beside this test, at the fixture's tolerance of 2 with at most 64
+// pixels off. OVT_UPDATE_GOLDEN=1 writes
 // the images anew; look at them before committing them.
 #include "game/data/CharacterFixData.h"
 #include "game/data/CharacterIndex.h"
@@ -11,6 +11,7 @@
 #include "game/ui/menu/CharaStatusMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "tests/game/ui/QueryFixture.h"
+#include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
 
 #include <functional>
@@ -19,7 +20,7 @@
 
 namespace {
 
-class CharaMenuGlTest : public uigltest::UiGlFixture {
+class CharaMenuGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
     void SetUp() override {
         UiGlFixture::SetUp();
@@ -44,14 +45,13 @@ protected:
         ClearListElementPool();
         CAllFamilyData::Destroy();
         SetCurrentGameData(nullptr);
-        CommonSheet = nullptr;
-        UiGlFixture::TearDown();
+        GeneratedTextGlFixture::TearDown();
     }
     bool Start() {
         if (!StartUi()) return false;
         PointSampleSheet();
-        CommonSheet = sheet;
-        return true;
+        UseLanguage(kLanguageEnglish);
+        return !HasFatalFailure();
     }
 
     // Party by character index, the roster the party and then the reserve.
