@@ -68,12 +68,8 @@ protected:
         menu->Update();
     }
     void DrawAndCompare(const std::function<void()>& queue, const char* name) {
-        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-        list->SetDefaultLayer(0);
-        queue();
-        list->DrawLayer(0);
-        list->ClearDefaultLayer();
-        Present();
+        DrawDefaultLayer(queue);
+        if (HasFatalFailure()) return;
         uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, name, 64u);
     }
 

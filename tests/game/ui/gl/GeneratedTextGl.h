@@ -10,6 +10,7 @@
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ protected:
         ASSERT_NE(font, nullptr);
         drawer->UseFontTexture(TextureOfList(font, 0));
         CommonSheet = sheet;
+    }
+
+    // Draws what `queue` puts on the default layer and presents the frame.
+    void DrawDefaultLayer(const std::function<void()>& queue) {
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->SetDefaultLayer(0);
+        queue();
+        list->DrawLayer(0);
+        list->ClearDefaultLayer();
+        Present();
     }
 
     CTextDrawer* drawer = nullptr;

@@ -88,12 +88,8 @@ protected:
     // Draws what `queue` puts on the default layer and compares the frame with the
     // golden image `name`; ink must show inside the box (x, y, w, h) of the screen.
     void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4]) {
-        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-        list->SetDefaultLayer(0);
-        queue();
-        list->DrawLayer(0);
-        list->ClearDefaultLayer();
-        Present();
+        DrawDefaultLayer(queue);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kUiWidth));
 
         std::uint32_t lit = 0;
