@@ -48,6 +48,8 @@ void CMenuCharaBase::Setup() {
                   static_cast<std::int32_t>(listOrigin[1] + 488.0f));
     SetLinePitch(48.0f);
     SetLineHeight(48.0f);
+    // Opening a member plays the decide sound itself, once.
+    decideSound = false;
     BuildMemberLists();
     BuildPageItems();
     if (ICharaShowcase* showcase = GetCharaShowcase()) showcase->SetMenuInUse(true);

@@ -39,7 +39,9 @@ TEST_F(CharaStatusMenuTest, XStepsThroughTheFourPagesAndTheShoulderButtonsKeepTh
     UseParty({0, 1}, {0, 1});
     Open();
     ASSERT_EQ(menu->list.count, 3u) << "two members and the all-members entry";
+    Sounds().clear();
     DecideRow(0);
+    EXPECT_EQ(Sounds(), std::vector<std::uint32_t>{1}) << "one decide sound";
     ASSERT_EQ(menu->mode, CMenuCharaBase::kModeMember);
     EXPECT_EQ(menu->currentPage, &menu->paramPage);
     EXPECT_EQ(menu->header.familyId, Family(0));
