@@ -29,6 +29,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "platform/TextCodePage.h"
+#include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -84,63 +85,13 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
     return plat::Utf16ToMultiByte(page, text, out, sizeof out) >= 0 ? out : "";
 }
 
-// The generated game text, read in place by the text set's loader.
-const fixtures::LinkDataWriter& GeneratedText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
-
-class TextGlTest : public uigltest::UiGlFixture {
+class TextGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
-    void TearDown() override {
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        ReleaseTexture(&font);
-        CommonSheet = nullptr;
-        SetTextLanguage(kLanguageEnglish);
-        UiGlFixture::TearDown();
-    }
-
-    // The language's drawer over its generated font page, its game text and the sheet.
-    void UseLanguage(std::uint32_t language) {
-        SetTextLanguage(language);
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        GameTextSet().Load(language, LoadGeneratedTextContainer);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-        drawer = CTextDrawer::Create();
-        ASSERT_NE(drawer, nullptr);
-        const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
-                                   : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
-                                                                             : datagen::kLatinFontPageId;
-        std::vector<std::uint8_t> file;
-        std::string error;
-        ASSERT_TRUE(datagen::CachedFontPage(page, &file, error)) << error;
-        ReleaseTexture(&font);
-        font = CreateTextureFromMemory(file.data(), file.size());
-        ASSERT_NE(font, nullptr);
-        drawer->UseFontTexture(TextureOfList(font, 0));
-        CommonSheet = sheet;
-    }
-
     // Draws what `queue` puts on the default layer and compares the frame with the
     // golden image `name`; ink must show inside the box (x, y, w, h) of the screen.
     void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4]) {
-        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-        list->SetDefaultLayer(0);
-        queue();
-        list->DrawLayer(0);
-        list->ClearDefaultLayer();
-        Present();
+        DrawDefaultLayer(queue);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kUiWidth));
 
         std::uint32_t lit = 0;
@@ -343,9 +294,6 @@ protected:
         ReleaseSkillSheet();
         world.Stop();
     }
-
-    CTextDrawer* drawer = nullptr;
-    TextureList* font = nullptr;
 };
 
 TEST_F(TextGlTest, PanelsAndGlyphsInEnglishKoreanAndChinese) {

@@ -1,0 +1,80 @@
+#pragma once
+// The UI's GL tests with words: the generated game text read in place by the text
+// set's loader, and a text drawer over the language's generated font page.
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
+#include "game/main/PackedContainer.h"
+#include "game/ui/TextDrawer.h"
+#include "tests/game/ui/gl/UiGlFixture.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/TextSetWriter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uigltest {
+
+inline const fixtures::LinkDataWriter& GeneratedText() {
+    static datagen::EntrySink sink;
+    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
+    (void)written;
+    return sink.Archive();
+}
+
+inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
+    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
+    if (!bytes || bytes->empty()) return false;
+    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
+    return true;
+}
+
+class GeneratedTextGlFixture : public UiGlFixture {
+protected:
+    void TearDown() override {
+        CTextDrawer::Destroy();
+        GameTextSet().Unload();
+        ReleaseTexture(&font);
+        CommonSheet = nullptr;
+        SetTextLanguage(kLanguageEnglish);
+        UiGlFixture::TearDown();
+    }
+
+    // The language's drawer over its generated font page, its game text and the sheet.
+    void UseLanguage(std::uint32_t language) {
+        SetTextLanguage(language);
+        CTextDrawer::Destroy();
+        GameTextSet().Unload();
+        GameTextSet().Load(language, LoadGeneratedTextContainer);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        drawer = CTextDrawer::Create();
+        ASSERT_NE(drawer, nullptr);
+        const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
+                                   : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
+                                                                             : datagen::kLatinFontPageId;
+        std::vector<std::uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(datagen::CachedFontPage(page, &file, error)) << error;
+        ReleaseTexture(&font);
+        font = CreateTextureFromMemory(file.data(), file.size());
+        ASSERT_NE(font, nullptr);
+        drawer->UseFontTexture(TextureOfList(font, 0));
+        CommonSheet = sheet;
+    }
+
+    // Draws what `queue` puts on the default layer and presents the frame.
+    void DrawDefaultLayer(const std::function<void()>& queue) {
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->SetDefaultLayer(0);
+        queue();
+        list->DrawLayer(0);
+        list->ClearDefaultLayer();
+        Present();
+    }
+
+    CTextDrawer* drawer = nullptr;
+    TextureList* font = nullptr;
+};
+
+} // namespace uigltest
