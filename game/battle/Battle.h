@@ -412,6 +412,17 @@ public:
     }
     // The type's stat D plus the army's bonus, 0..9999.
     std::int32_t GetStatD() const;
+    // What the character menus show of a unit: its type's attack, defence, stat-C bonus
+    // and stats A and B, each 0..9999 (0 without a type), and the three totals they
+    // combine, each held to 0..9999 again.
+    std::int32_t GetAttack() const;
+    std::int32_t GetDefense() const;
+    std::int32_t GetStatCBonus() const;
+    std::int32_t GetBaseStatA() const;
+    std::int32_t GetBaseStatB() const;
+    std::int32_t GetAttackTotal() const;
+    std::int32_t GetDefenseTotal() const;
+    std::int32_t GetStat16Total() const;
     // The type's experience within 0..9999999 (0 without a type), and experience
     // handed to the type (nothing without one).
     std::int32_t GetExp() const;

@@ -34,6 +34,12 @@ public:
     void SetMode(std::uint32_t mode) { m_mode = mode; }
     void SetShowFlag(std::uint8_t flag) { m_showFlag = flag; }
     void SetPreparingViews(std::uint8_t preparing) { m_preparingViews = preparing; }
+    // Set by the character menus between their set-up and clear; the action layer reads it.
+    std::uint8_t IsMenuInUse() const { return m_menuInUse; }
+    void SetMenuInUse(std::uint8_t inUse) { m_menuInUse = inUse; }
+    // While set the whole action world keeps updating during the showcase.
+    std::uint8_t IsFullUpdate() const { return m_fullUpdate; }
+    void SetFullUpdate(std::uint8_t full) { m_fullUpdate = full; }
 
     // --- behaviour (game/app) ---
     static bool Create();
@@ -119,6 +125,8 @@ private:
     std::uint8_t m_removeActorPending = 0;
     std::uint8_t m_removeModelPending = 0;
     std::uint8_t m_showFlag = 0;
+    std::uint8_t m_menuInUse = 0;
+    std::uint8_t m_fullUpdate = 0;
     std::int32_t m_unitTypeResources = 0;
     std::int32_t m_equipmentModels[2] = {-1, -1};
     std::int32_t m_callerValue = -1;

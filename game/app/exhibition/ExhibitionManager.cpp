@@ -5,6 +5,7 @@
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/plate/EquipBoards.h"
 
+#include "game/app/exhibition/CharaExhibition.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/EquipmentFixData.h"
@@ -97,6 +98,7 @@ bool CExhibitionManager::Create() {
     SetExhibitionViewDrawer(DrawExhibitionView);
     SetBagShowcase(&g_bagExhibition);
     SetShopExhibitionOps(&kShopExhibition);
+    InstallCharaExhibition(true);
     return true;
 }
 
@@ -108,6 +110,7 @@ void CExhibitionManager::Destroy() {
     SetExhibitionViewDrawer(nullptr);
     SetBagShowcase(nullptr);
     SetShopExhibitionOps(nullptr);
+    InstallCharaExhibition(false);
 }
 
 void CExhibitionManager::ClearSubject() {

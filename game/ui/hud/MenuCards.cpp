@@ -50,7 +50,8 @@ void SetName(CPrimSprt* name, std::int32_t characterId, float x, float y, float 
     LayoutText(name, 10, GetFamilyName(characterId), x, y, style, true, 0.0f);
 }
 
-// The family table's record index of a character, -1 without its record.
+} // namespace
+
 std::int32_t FamilyRecordIndex(std::int32_t characterId) {
     const CAllFamilyData* table = CAllFamilyData::GetInstance();
     if (table == nullptr || characterId < 0 || characterId > 99) return -1;
@@ -61,7 +62,6 @@ std::int32_t FamilyRecordIndex(std::int32_t characterId) {
     return -1;
 }
 
-} // namespace
 
 void LayoutLargeCharacterCard(LargeCharacterCardPrims& block, std::int32_t characterId, std::int32_t level,
                               PrimVec2 position) {

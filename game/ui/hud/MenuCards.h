@@ -41,6 +41,8 @@ void LayoutLargeCharacterCard(LargeCharacterCardPrims& block, std::int32_t chara
 void LayoutSmallCharacterCard(SmallCharacterCardPrims& block, std::int32_t characterId, std::int32_t level,
                               PrimVec2 position);
 // The comment's glyphs come from the frame's sprite pool: without room it is not drawn.
+// The family table's record index of a character, -1 without its record.
+std::int32_t FamilyRecordIndex(std::int32_t characterId);
 void LayoutPartyEditComment(PartyEditCommentPrims& block, std::int32_t characterId, const char* commentText,
                             PrimVec2 position);
 // state 1: done, 2: carries an attachment, 0: neither (then `opened` picks the icon).
