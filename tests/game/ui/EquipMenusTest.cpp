@@ -1,7 +1,9 @@
 // The equipment view and change lists over a fixture save: which stored pieces each
 // slot lists (by class, table, wearer), the paired costumes, sorting, equipping and
 // refusals that leave the block as it was, taking guards and accessories off with X,
-// the empty second weapon and the remembered row.
+// the empty second weapon and the remembered row. Then the equipment screen over them
+// on a stand-in showcase and loader: the weapon and costume hand-overs, the held input
+// and ignored cancel while one is pending, and the preview following the cursor.
 #include "ListFixture.h"
 #include "MenuScreenStandIn.h"
 
@@ -9,6 +11,10 @@
 #include "game/data/CharacterRecord.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/main/Main.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/UnitType.h"
+#include "game/ui/menu/CharaEquipMenu.h"
+#include "game/ui/menu/CharaShowcase.h"
 #include "game/ui/menu/EquipChangeMenu.h"
 #include "game/ui/menu/EquipViewMenu.h"
 #include "game/ui/query/EquipmentQueries.h"
@@ -352,6 +358,281 @@ TEST_F(EquipMenuTest, TheRememberedRowIsClampedInSignedArithmetic) {
     view.Update();
     EXPECT_TRUE(view.boardShown);
     EXPECT_EQ(view.board.item.id, -1);
+}
+
+// The showcase and the loader as the menus see them: a begun exhibition loads for one
+// step (state 0) and then shows (1); an ended one is ended (3) at the next step. A
+// weapon request keeps the loader busy until the test lets it finish.
+class StandInShowcase : public ICharaShowcase {
+public:
+    std::int32_t GetMode() const override { return mode; }
+    std::int32_t GetState() const override { return state; }
+    bool IsBusy() const override { return state == 0; }
+    void Begin(std::int32_t m, std::int32_t subKind, std::int32_t id, std::int32_t, std::int32_t) override {
+        if (state != -1) return;
+        mode = m;
+        state = 0;
+        begun.push_back({subKind, id});
+    }
+    void End() override {
+        if (mode >= 0 && mode <= 2) state = 2;
+    }
+    void Reset() override { mode = state = -1; }
+    void DrawView(float, float, float, float, std::uint32_t) override {}
+    void SetMenuInUse(bool inUse) override { menuInUse = inUse; }
+    void SetFullUpdate(bool full) override { fullUpdate = full; }
+    bool IsLoaderIdle() const override { return loaderIdle; }
+    void StepLoader() override {}
+    bool IsFullUpdate() const override { return fullUpdate; }
+    void RequestWeapon(std::int32_t weaponId, std::int32_t, bool) override {
+        requested.push_back(weaponId);
+        loaderIdle = false;
+    }
+    void ReleaseWeapon(std::int32_t weaponId, std::int32_t) override { released.push_back(weaponId); }
+    void CancelLoaderRequests() override { ++cancels; }
+    void FinishLoaderWork() override { ++finished; }
+    void RefreshSubjectModel() override { ++refreshes; }
+    // The exhibition's own step.
+    void Step() {
+        if (state == 0) state = 1;
+        else if (state == 2) state = 3;
+    }
+
+    struct Shown {
+        std::int32_t subKind, id;
+    };
+    std::int32_t mode = -1, state = -1;
+    bool menuInUse = false, fullUpdate = false, loaderIdle = true;
+    std::vector<Shown> begun;
+    std::vector<std::int32_t> requested, released;
+    int cancels = 0, finished = 0, refreshes = 0;
+};
+
+class CharaEquipTest : public EquipMenuTest {
+protected:
+    void SetUp() override {
+        EquipMenuTest::SetUp();
+        SetCharaShowcase(&showcase);
+        block->party.AddMember(0); // the hero leads
+        CUnitTypeManager::Create();
+        CUnitTypeManager::GetInstance()->SetFactory(&GetBattleUnitTypeFactory());
+        // The scene's unit (the leader's type, index 0) and the showcase's copy (index 1)
+        // as the exhibition bound them: the sword and costume 30.
+        for (std::uint8_t index : {std::uint8_t{0}, std::uint8_t{1}}) {
+            ASSERT_TRUE(CUnitTypeManager::GetInstance()->AddUnitType(CUnitKey::Make(kHero, CUnitKey::kFamilyMember, index)));
+            Type(index).Equipment().SetWeapon(0, 1);
+            Type(index).Equipment().costume = 30;
+        }
+        menu.Initialize();
+        menu.Open(true, true);
+        menu.SetInputFocus(true);
+        Frame(); // the list
+    }
+    void TearDown() override {
+        menu.Clear();
+        CUnitTypeManager::Destroy();
+        SetCharaShowcase(nullptr);
+        EquipMenuTest::TearDown();
+    }
+    CUnitTypeFamily& Type(std::uint8_t index) {
+        auto* type = dynamic_cast<CUnitTypeFamily*>(
+            CUnitTypeManager::GetInstance()->FindUnitType(CUnitKey::Make(kHero, CUnitKey::kFamilyMember, index)));
+        EXPECT_NE(type, nullptr);
+        return *type;
+    }
+    // One step of the screen: the pad, the showcase, the focus window's input, then
+    // every window in its slot.
+    void Frame(std::uint16_t buttons = 0) {
+        plat::InputPadChanged(1, Pad(buttons));
+        Step();
+        showcase.Step();
+        const std::vector<CUIWindow*> windows = g_menuScreen.slots;
+        if (g_menuScreen.focus != nullptr) g_menuScreen.focus->UpdateInput();
+        for (CUIWindow* w : windows) w->Update();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    void Tap(std::uint16_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    void DecideKey() {
+        Key(kReturn, true);
+        Frame();
+        Key(kReturn, false);
+        Frame();
+    }
+    // The hero's view with its input, then the change list of the slot.
+    void OpenHeroView() {
+        DecideKey();
+        Frames(3);
+        ASSERT_EQ(menu.subMode, CMenuCharaEquip::kSubView);
+        ASSERT_TRUE(menu.view.HasInputFocus());
+    }
+    void OpenHeroChange(std::uint32_t slot) {
+        OpenHeroView();
+        menu.view.list.SetCursor(slot);
+        DecideKey();
+        Frames(2);
+        ASSERT_EQ(menu.subMode, CMenuCharaEquip::kSubChange);
+        ASSERT_EQ(menu.chosenSlot, static_cast<std::int32_t>(slot));
+        ASSERT_TRUE(menu.change.HasInputFocus());
+    }
+    void DecideOn(const ItemRef& ref) {
+        ASSERT_TRUE(menu.change.list.SelectByData(&ref, sizeof ref));
+        DecideKey();
+    }
+
+    StandInShowcase showcase;
+    CMenuCharaEquip menu;
+};
+
+TEST_F(CharaEquipTest, ANewWeaponWaitsForItsModelAndTheOldOneGoes30StepsLater) {
+    ASSERT_EQ(Type(1).GetEquipment()->GetWeapon(0), 1) << "the showcase member holds the sword";
+    OpenHeroChange(0);
+    ASSERT_EQ(showcase.begun.size(), 1u);
+    EXPECT_EQ(showcase.begun[0].subKind, 0) << "the member's model";
+    DecideOn(Stored(kAxe));
+    EXPECT_EQ(Hero().GetEntryValue(0), kAxe) << "equipped into the save at once";
+    EXPECT_EQ(showcase.requested, std::vector<std::int32_t>{6});
+    EXPECT_GE(showcase.cancels, 1);
+    EXPECT_FALSE(menu.change.HasInputFocus()) << "the list's input is held while the model loads";
+    // Cancel while the hand-over is pending is ignored: the list stays.
+    menu.change.OnCancel();
+    Frames(5);
+    EXPECT_EQ(menu.subMode, CMenuCharaEquip::kSubChange);
+    EXPECT_EQ(menu.requestedSubMode, CMenuCharaEquip::kSubChange);
+    EXPECT_EQ(menu.change.state, CPartWindow::kOpen);
+    EXPECT_FALSE(menu.change.HasInputFocus());
+    EXPECT_EQ(Type(1).GetEquipment()->GetWeapon(0), 1) << "not before the model is there";
+
+    showcase.loaderIdle = true;
+    Frame();
+    EXPECT_EQ(Type(1).GetEquipment()->GetWeapon(0), 6);
+    EXPECT_EQ(showcase.refreshes, 1);
+    EXPECT_EQ(showcase.finished, 1);
+    EXPECT_EQ(menu.previousWeaponId, 1);
+    Frames(29);
+    EXPECT_TRUE(showcase.released.empty()) << "29 steps after the hand-over";
+    EXPECT_FALSE(menu.change.HasInputFocus());
+    Frame();
+    EXPECT_EQ(showcase.released, std::vector<std::int32_t>{1});
+    EXPECT_EQ(menu.previousWeaponId, -1);
+    Frame();
+    EXPECT_TRUE(menu.change.HasInputFocus()) << "input again once the hand-over is done";
+    // Now cancel returns to the view.
+    menu.change.OnCancel();
+    Frames(2);
+    EXPECT_EQ(menu.subMode, CMenuCharaEquip::kSubView);
+}
+
+TEST_F(CharaEquipTest, AGuardChangeLoadsNothingAndKeepsTheInput) {
+    OpenHeroChange(2);
+    DecideOn(Stored(kGuard));
+    Frames(2);
+    EXPECT_EQ(Hero().GetEntryValue(2), kGuard);
+    EXPECT_TRUE(showcase.requested.empty());
+    EXPECT_EQ(menu.reloadPending, 0);
+    EXPECT_TRUE(menu.change.HasInputFocus());
+    EXPECT_EQ(Type(0).GetEquipment()->GetGuard(0), 5) << "the live type followed the guard";
+}
+
+TEST_F(CharaEquipTest, ACostumeChangeIsCarriedOverToTheSceneUnit) {
+    OpenHeroChange(CMenuEquipChange::kCostumeSlot);
+    const std::size_t shownBefore = showcase.begun.size();
+    DecideOn(ItemRef{kItemRefCostume, 5});
+    EXPECT_EQ(Hero().costume, 5);
+    // The member's model was taken down and is starting again; the hand-over waits for it.
+    EXPECT_EQ(showcase.begun.size(), shownBefore + 1);
+    EXPECT_EQ(showcase.state, 0);
+    EXPECT_EQ(menu.applyPending, 1);
+    EXPECT_EQ(Type(0).GetEquipment()->costume, 30);
+    // The showcase rebuilt its member from the record with the new costume.
+    Type(1).Equipment().costume = 5;
+    Frame();
+    EXPECT_TRUE(showcase.fullUpdate) << "the whole world updates for the hand-over";
+    EXPECT_EQ(Type(0).GetEquipment()->costume, 5) << "the costumes changed places";
+    Frames(3);
+    EXPECT_EQ(showcase.state, 1);
+    EXPECT_EQ(menu.applyPending, 0) << "handed over";
+    EXPECT_FALSE(showcase.fullUpdate) << "the full update was asked for one step";
+    EXPECT_EQ(Type(0).GetEquipment()->costume, 5) << "the scene's unit type wears it";
+    EXPECT_TRUE(menu.change.HasInputFocus());
+}
+
+TEST_F(CharaEquipTest, ThePreviewFollowsTheCursorAfter30StepsOfRest) {
+    OpenHeroChange(0);
+    // Back on a weapon: the list is hidden, the showcase goes down and comes back with
+    // the weapon's model 30 steps after the wait begins.
+    Tap(plat::kPadBack);
+    EXPECT_EQ(menu.previewOn, 1);
+    EXPECT_EQ(menu.change.state, CPartWindow::kClosed);
+    EXPECT_EQ(menu.modelId, 1);
+    std::size_t before = showcase.begun.size();
+    int steps = 0;
+    while (menu.mode != CMenuCharaBase::kModeWaitModel && steps < 20) {
+        Frame();
+        ++steps;
+    }
+    ASSERT_EQ(menu.mode, CMenuCharaBase::kModeWaitModel);
+    Frames(30);
+    EXPECT_EQ(showcase.begun.size(), before) << "30 steps of waiting, nothing shown yet";
+    Frames(3);
+    ASSERT_EQ(showcase.begun.size(), before + 1);
+    EXPECT_EQ(showcase.begun.back().subKind, 3);
+    EXPECT_EQ(showcase.begun.back().id, 1);
+    EXPECT_EQ(menu.mode, CMenuCharaBase::kModeModel);
+
+    // Moving quickly over the list shows nothing until the cursor rests.
+    before = showcase.begun.size();
+    const std::uint32_t cursor = menu.change.list.cursor;
+    for (int i = 0; i < 4; ++i) {
+        Tap(plat::kPadDown);
+        Frames(8);
+    }
+    EXPECT_NE(menu.change.list.cursor, cursor) << "the hidden list moved";
+    EXPECT_EQ(showcase.begun.size(), before);
+    Frames(40);
+    ASSERT_EQ(showcase.begun.size(), before + 1);
+    ItemRef base{kItemRefNone, -1};
+    const ItemRef under = menu.change.GetCursorRef();
+    ResolveStoredEquipment(&base, &under);
+    EXPECT_EQ(showcase.begun.back().id, base.id) << "the piece the cursor rests on";
+    EXPECT_EQ(Hero().GetEntryValue(0), kSword) << "browsing equips nothing";
+
+    // Back again: the list returns with the member's model.
+    Tap(plat::kPadBack);
+    Frames(6);
+    EXPECT_EQ(menu.previewOn, 0);
+    EXPECT_EQ(menu.mode, CMenuCharaBase::kModeMember);
+    EXPECT_EQ(menu.change.state, CPartWindow::kOpen);
+    EXPECT_TRUE(menu.change.HasInputFocus());
+    EXPECT_EQ(showcase.begun.back().subKind, 0);
+}
+
+TEST_F(CharaEquipTest, BackOnAnEmptyRowTheCostumeOrTheEmptySecondWeaponDoesNothing) {
+    OpenHeroView();
+    for (std::uint32_t row : {1u, 4u, 6u}) {
+        menu.view.list.SetCursor(row);
+        Tap(plat::kPadBack);
+        EXPECT_EQ(menu.previewOn, 0) << "row " << row;
+        EXPECT_EQ(menu.mode, CMenuCharaBase::kModeMember);
+    }
+    // On the guard it previews (without a model: mode 2 with no weapon).
+    menu.view.list.SetCursor(2);
+    Tap(plat::kPadBack);
+    EXPECT_EQ(menu.previewOn, 1);
+    EXPECT_EQ(menu.modelId, -1);
+    // Cancel on the view goes back to the list.
+    Tap(plat::kPadBack);
+    Frames(6);
+    ASSERT_EQ(menu.mode, CMenuCharaBase::kModeMember);
+    menu.view.OnCancel();
+    Frames(4);
+    EXPECT_EQ(menu.mode, CMenuCharaBase::kModeList);
+    EXPECT_EQ(menu.subMode, CMenuCharaEquip::kSubNone);
+    EXPECT_TRUE(menu.HasInputFocus());
 }
 
 } // namespace
