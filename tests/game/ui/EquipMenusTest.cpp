@@ -61,14 +61,7 @@ protected:
         SetUIWindowFrameOps(&kMenuTestOps);
         CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_menuScreen));
         g_menuScreen = {};
-        for (std::int16_t id : {kHero, kOther}) {
-            CFamilyData family;
-            family.Reset();
-            family.id = id;
-            family.jobRow = 2;
-            family.motionDefSelector = 1;
-            AddFixtureRecord<CAllFamilyData>(family);
-        }
+        for (std::int16_t id : {kHero, kOther}) AddFixtureRecord<CAllFamilyData>(querytest::ClassTwoFamily(id));
         struct WeaponRow {
             std::uint16_t id;
             std::int8_t cls;
@@ -79,13 +72,7 @@ protected:
             r.bytes36to38[0] = w.mask;
             AddFixtureRecord<CAllWeaponFixData>(r);
         }
-        CGuardFixData guard;
-        guard.Reset();
-        guard.id = 5;
-        guard.defence = 40;
-        guard.bytes18to20[0] = 0x04;
-        guard.byte17 = 2;
-        AddFixtureRecord<CAllGuardFixData>(guard);
+        AddFixtureRecord<CAllGuardFixData>(querytest::ClassTwoGuard(5));
         CAccessoryFixData ring;
         ring.Reset();
         ring.id = 7;

@@ -546,24 +546,13 @@ struct EquipGlWorld {
     void Start() {
         block = std::make_unique<CGameSaveData>();
         SetCurrentGameData(block.get());
-        CFamilyData family;
-        family.Reset();
-        family.id = 0;
-        family.jobRow = 2;
-        family.motionDefSelector = 1;
-        querytest::AddFixtureRecord<CAllFamilyData>(family);
+        querytest::AddFixtureRecord<CAllFamilyData>(querytest::ClassTwoFamily(0));
         for (std::uint16_t id : {1, 2}) {
             CWeaponFixData w = querytest::Weapon(id, id == 1 ? 2 : 1, 10, 5);
             w.bytes36to38[0] = 0x04;
             querytest::AddFixtureRecord<CAllWeaponFixData>(w);
         }
-        CGuardFixData guard;
-        guard.Reset();
-        guard.id = 5;
-        guard.defence = 40;
-        guard.bytes18to20[0] = 0x04;
-        guard.byte17 = 2;
-        querytest::AddFixtureRecord<CAllGuardFixData>(guard);
+        querytest::AddFixtureRecord<CAllGuardFixData>(querytest::ClassTwoGuard(5));
         CAccessoryFixData charm;
         charm.Reset();
         charm.id = 7;
