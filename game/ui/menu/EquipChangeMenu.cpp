@@ -110,8 +110,6 @@ void CMenuEquipChange::Setup() {
     blinkTimer = 0;
 }
 
-void CMenuEquipChange::Clear() { list.Clear(); }
-
 const char* CMenuEquipChange::GetTitleText() { return PlateText(kChangeListTitle); }
 
 void CMenuEquipChange::OnOpen() {

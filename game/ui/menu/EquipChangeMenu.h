@@ -25,7 +25,6 @@ public:
     CMenuEquipChange();
 
     void Setup() override;
-    void Clear() override;
     void UpdateMain() override;
     void DrawMain() override;
     void OnOpen() override;
