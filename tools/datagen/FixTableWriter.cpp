@@ -2,6 +2,7 @@
 
 #include "game/data/FixTableList.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FamilyGrowthTables.h"
 #include "tools/datagen/RecordFields.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/datagen/StoryTableWriter.h"
@@ -96,6 +97,18 @@ bool StoredTable(const std::string& sourceFolder, fixtures::Bytes& out, std::uin
         for (std::uint32_t i = 0; i < 3; ++i) nested.Add(fixtures::Bytes{});
         nested.Add(std::move(camp));
         out = nested.Build();
+        return true;
+    }
+    if constexpr (std::is_same_v<Table, CAllGrowFixData>) {
+        out = StoredFamilyGrowth();
+        return true;
+    }
+    if constexpr (std::is_same_v<Table, CAllSkillSystemFixData>) {
+        out = StoredFamilySkillTrees(&count);
+        return true;
+    }
+    if constexpr (std::is_same_v<Table, CAllSkillFixData>) {
+        out = StoredFamilySkills(&count);
         return true;
     }
     if (const std::uint32_t nested = NestedSubFileCount<Table>(); nested != 0) {

@@ -2,15 +2,26 @@
 // What the menu benchmarks stand on: a system heap of their own holding the menu value
 // pool, a list element pool, and the bare peer menu of n values in a scrambled order
 // (7919 is prime to 999) sorted as it opens.
+#include "bench/SideBySide.h"
+#include "bench/game/ui/UiBenchStart.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/CharacterIndex.h"
+#include "game/data/GameSaveData.h"
+#include "game/ui/TextDrawer.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "source/system/BlockHeap.h"
+#include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
+#include "tools/fixtures/SaveDataBuilder.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace menubench {
@@ -63,5 +74,68 @@ private:
     std::vector<CListElement> m_elements;
     bool m_ready = false;
 };
+
+// The thirteen playable characters joined at levels 10..22, the first four in the
+// party, made the current game data, with their family records (job row 2); the
+// benchmark is skipped when the records cannot be filled.
+inline std::unique_ptr<CGameSaveData> UseThirteenJoined(benchmark::State& state) {
+    std::unique_ptr<CGameSaveData> save = fixtures::SaveDataBuilder()
+                                              .With([](CGameSaveData& s) {
+                                                  for (std::uint32_t i = 0; i < 13; ++i) {
+                                                      s.characters[i].joined = 1;
+                                                      s.characters[i].level = static_cast<std::int16_t>(10 + i);
+                                                      s.party.roster[i] = static_cast<std::uint8_t>(i);
+                                                  }
+                                                  for (std::int8_t p = 0; p < 4; ++p) s.party.positions[p] = p;
+                                              })
+                                              .Build();
+    SetCurrentGameData(save.get());
+    bool ok = true;
+    for (std::uint32_t index = 0; index < 13; ++index) {
+        CFamilyData family;
+        family.Reset();
+        family.id = static_cast<std::int16_t>(CharacterIndexToFamilyId(index));
+        family.jobRow = 2;
+        ok = ok && fixtures::PutTableRecord<CAllFamilyData>(family);
+    }
+    if (!ok) state.SkipWithError("family records not filled");
+    return save;
+}
+
+// A member panel's frame: the device, heap and draw list, a text drawer on a stand-in
+// font texture, frame step 1; null (the benchmark skipped) when any is missing.
+inline CPrimDrawList* StartMemberFrame(const gfxbench::GfxBenchDevice& device, benchmark::State& state) {
+    if (!uibench::StartUiBench(device, state)) return nullptr;
+    CPrimDrawList* list = uibench::StartUiDrawList(state);
+    if (!list) return nullptr;
+    CTextDrawer::Destroy();
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    SetFrameStep(1);
+    return list;
+}
+
+// `ours` beside memcpy of the panels' primitive bytes, with the byte and entry counters.
+template <class Ours>
+void RunBesideMemcpy(benchmark::State& state, Ours&& ours, const void* first, std::size_t bytes, const std::uint32_t& entries) {
+    std::vector<unsigned char> snapshot(bytes);
+    const auto peer = [&] {
+        std::memcpy(snapshot.data(), first, bytes);
+        benchmark::DoNotOptimize(snapshot.data());
+        return snapshot[8] == static_cast<const unsigned char*>(first)[8];
+    };
+    if (!state.error_occurred()) benchside::RunPair(state, "memcpy", 1.0, ours, peer);
+    state.counters["primitive_bytes"] = static_cast<double>(bytes);
+    state.counters["entries"] = static_cast<double>(entries);
+}
+
+// Undoes UseThirteenJoined and StartMemberFrame.
+inline void EndMemberFrame() {
+    CAllFamilyData::Destroy();
+    SetCurrentGameData(nullptr);
+    CTextDrawer::Destroy();
+    CPrimDrawList::Destroy();
+    SystemHeap::Reset();
+    FreeSystemMemoryBlocks();
+}
 
 } // namespace menubench

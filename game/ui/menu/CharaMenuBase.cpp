@@ -55,7 +55,8 @@ void CMenuCharaBase::Setup() {
 
 void CMenuCharaBase::Clear() {
     if (ICharaShowcase* showcase = GetCharaShowcase()) showcase->SetMenuInUse(false);
-    list.Clear();
+    // The list and the value records it was lent: the pools may end before the next set-up.
+    CMenuWindow::Clear();
 }
 
 void CMenuCharaBase::OnOpen() {

@@ -21,28 +21,8 @@ public:
     std::vector<std::int32_t> switched;
 };
 
-class CharaMenuBaseTest : public CharaMenuFixture {
+class CharaMenuBaseTest : public CharaMenuTest<StandInCharaMenu> {
 protected:
-    void TearDown() override {
-        if (menu) menu->Terminate();
-        menu.reset();
-        CharaMenuFixture::TearDown();
-    }
-    void Open() {
-        menu = std::make_unique<StandInCharaMenu>();
-        menu->Initialize();
-        menu->Open(true, true);
-    }
-    // One frame: the pad, then the menu's input and update as the pause screen runs them.
-    void Frame(std::uint16_t buttons = 0) {
-        Hold(buttons);
-        if (menu->HasInputFocus()) menu->UpdateInput();
-        menu->Update();
-    }
-    void Press(std::uint16_t buttons) {
-        Frame(buttons);
-        Frame();
-    }
     std::vector<std::int32_t> Items() const {
         std::vector<std::int32_t> out;
         for (std::uint32_t i = 0; i < menu->list.count; ++i) {
@@ -59,7 +39,6 @@ protected:
         menu->OpenSelectedMember();
         Frame();
     }
-    std::unique_ptr<StandInCharaMenu> menu;
 };
 
 TEST_F(CharaMenuBaseTest, TheReserveFillsAPageOfEightEach) {

@@ -158,6 +158,20 @@ protected:
         plat::InputPadChanged(1, Pad(buttons));
         Step();
     }
+    // The owner's frame over the driven menu: the pad, the focused menu's input, then
+    // its update and that of the page it shows (an open window the pause screen runs).
+    virtual CPartWindow* ShownPage() { return nullptr; }
+    void Frame(std::uint16_t buttons = 0) {
+        Hold(buttons);
+        if (driven->HasInputFocus()) driven->UpdateInput();
+        driven->Update();
+        if (CPartWindow* page = ShownPage()) page->Update();
+    }
+    // Pressed for one frame and let go in the next.
+    void Press(std::uint16_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
 
     static constexpr std::uint32_t kElements = 4096;
     static inline CListElement elements[kElements];
@@ -165,6 +179,25 @@ protected:
     std::unique_ptr<CBattle> battle;
     CBattleEnv env;
     FakeCharaShowcase showcase;
+    CMenuWindow* driven = nullptr;
+};
+
+// The fixture over one menu of type Menu, opened by Open and taken down at the end.
+template <class Menu>
+class CharaMenuTest : public CharaMenuFixture {
+protected:
+    void TearDown() override {
+        if (menu) menu->Terminate();
+        menu.reset();
+        CharaMenuFixture::TearDown();
+    }
+    void Open() {
+        menu = std::make_unique<Menu>();
+        menu->Initialize();
+        menu->Open(true, true);
+        driven = menu.get();
+    }
+    std::unique_ptr<Menu> menu;
 };
 
 } // namespace charatest

@@ -10,32 +10,15 @@
 namespace charatest {
 namespace {
 
-class CharaStatusMenuTest : public CharaMenuFixture {
+class CharaStatusMenuTest : public CharaMenuTest<CMenuCharaStatus> {
 protected:
-    void TearDown() override {
-        if (menu) menu->Terminate();
-        menu.reset();
-        CharaMenuFixture::TearDown();
-    }
+    // The list takes the input in its first update and the pad from the next.
     void Open() {
-        menu = std::make_unique<CMenuCharaStatus>();
-        menu->Initialize();
-        menu->Open(true, true);
-        // The list takes the input in its first update and the pad from the next.
+        CharaMenuTest::Open();
         Frame();
         Frame();
     }
-    // The owner's frame: the focused window's input, then every open window's update.
-    void Frame(std::uint16_t buttons = 0) {
-        Hold(buttons);
-        if (menu->HasInputFocus()) menu->UpdateInput();
-        menu->Update();
-        if (menu->currentPage != nullptr) menu->currentPage->Update();
-    }
-    void Press(std::uint16_t buttons) {
-        Frame(buttons);
-        Frame();
-    }
+    CPartWindow* ShownPage() override { return menu ? menu->currentPage : nullptr; }
     std::uint16_t Decide() const { return (pads->GetDecideMask() & 0x400000u) != 0 ? plat::kPadA : plat::kPadB; }
     std::uint16_t Cancel() const { return (pads->GetCancelMask() & 0x400000u) != 0 ? plat::kPadA : plat::kPadB; }
     // Moves the list's cursor to row and decides it by the pad.
@@ -50,7 +33,6 @@ protected:
             if (p.familyId >= 0) xs.push_back(p.position[0]);
         return xs;
     }
-    std::unique_ptr<CMenuCharaStatus> menu;
 };
 
 TEST_F(CharaStatusMenuTest, XStepsThroughTheFourPagesAndTheShoulderButtonsKeepThePage) {

@@ -40,6 +40,9 @@
 
 #include "game/data/AutoAttackFixData.h"
 
+#include "game/data/SkillFixData.h"
+#include "game/data/CharacterFixData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -176,6 +179,18 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The generated families grow to level 99 inside the experience's range, and each
+    // has a magic tree at its job row and weapon type naming its twelve spells.
+    for (std::int32_t family : {0, 1}) {
+        const CGrowFixData* growth = CAllGrowFixData::GetInstance()->GetById(family);
+        ASSERT_NE(growth, nullptr) << family;
+        EXPECT_EQ(growth->GetLevelRow(99)->exp, 9411920u);
+        EXPECT_EQ(growth->GetLevelRow(2)->level, 2);
+        const CSkillSystemFixData* tree = FindSkillSystemRecord(*CAllSkillSystemFixData::GetInstance(), family, family);
+        ASSERT_NE(tree, nullptr) << family;
+        EXPECT_EQ(tree->GetSkillId(0), 100 + 12 * family);
+        EXPECT_NE(CAllSkillFixData::GetInstance()->GetById(tree->GetSkillId(11)), nullptr);
+    }
     // The camp's own talks; the battle talks have none.
     const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
     ASSERT_NE(campTalk, nullptr);
