@@ -422,3 +422,13 @@ std::uint32_t CUnitTypeArms::GetPersonalId() const { return static_cast<std::uin
 std::int32_t CUnitTypeArms::GetCostumeValue() const { return m_arms->bodyModelId; }                 // arms 20
 std::int32_t CUnitTypeArms::GetMotionCategory() const { return m_arms->motionCategory; }            // arms 22
 const char* CUnitTypeArms::GetName() const { return Text(GetNameText(NameKind::kBattleUnitList, m_arms->id, kNameColumn)); }
+
+void SwapUnitTypeCostume(const CUnitKey& a, const CUnitKey& b) {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    auto* first = types != nullptr ? dynamic_cast<CUnitTypeFamily*>(types->FindUnitType(a)) : nullptr;
+    auto* second = types != nullptr ? dynamic_cast<CUnitTypeFamily*>(types->FindUnitType(b)) : nullptr;
+    if (first == nullptr || second == nullptr || first == second) return;
+    const std::int16_t costume = first->Equipment().costume;
+    first->Equipment().costume = second->Equipment().costume;
+    second->Equipment().costume = costume;
+}

@@ -281,6 +281,10 @@ private:
     const CArmsFixData* m_arms = nullptr;
 };
 
+// Exchanges the costume of two family unit types' equipment records (the showcase's copy
+// and the scene's); nothing unless both keys name loaded family types.
+void SwapUnitTypeCostume(const CUnitKey& a, const CUnitKey& b);
+
 // The battle's factory, which the world installs in the unit-type manager.
 IUnitTypeFactory& GetBattleUnitTypeFactory();
 // The scenario's unit types: the party records, the placements, the arms and monster

@@ -12,6 +12,7 @@
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ModelModuleCommon.h"
 #include "game/data/GameParameterBlocks.h"
 
 #include <cmath>
@@ -333,4 +334,8 @@ void LookAtPointB(std::int32_t id, const Vector4& point) {
 }
 void SetActorModelValue(std::int32_t id, float value) {
     if (CVeskDataBase* actor = GetActorById(id)) actor->GetModelModule()->SetModelValueA(value);
+}
+
+void RefreshActorModel(std::int32_t id) {
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetModelModule()->m_actorFlags |= CVeskModuleModelCommon::kActorRecreate;
 }

@@ -32,6 +32,9 @@ void ClearFacing(std::int32_t id);
 void LookAtPoint(std::int32_t id, const Vector4& point, std::int32_t arg);
 void LookAtPointB(std::int32_t id, const Vector4& point);
 void SetActorModelValue(std::int32_t id, float value);
+// The actor's model objects are made again at its next frame registration (after a
+// change to the unit type's equipment); nothing without an actor at the id.
+void RefreshActorModel(std::int32_t id);
 void NotifyActorSpawned(std::int32_t id);
 void SetActionFlag25(std::int32_t id, bool on);
 void SetActionFlag53(std::int32_t id);

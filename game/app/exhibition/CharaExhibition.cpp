@@ -2,6 +2,8 @@
 
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorCommands.h"
+#include "game/action/model/RscLoader.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/ui/menu/CharaShowcase.h"
 
@@ -41,6 +43,21 @@ public:
     }
     bool IsLoaderIdle() const override { return IsResourceLoaderIdle(); }
     void StepLoader() override { UpdateActionBackground(); }
+    bool IsFullUpdate() const override {
+        const CExhibitionManager* m = CExhibitionManager::GetInstance();
+        return m != nullptr && m->IsFullUpdate() != 0;
+    }
+    void RequestWeapon(std::int32_t weaponId, std::int32_t mode, bool keep) override {
+        if (CVeskRscLoader* loader = GetRscLoader(); loader != nullptr && mode >= 0)
+            loader->RequestWeapon(weaponId, static_cast<std::uint32_t>(mode), keep);
+    }
+    void ReleaseWeapon(std::int32_t weaponId, std::int32_t mode) override {
+        if (CVeskRscLoader* loader = GetRscLoader(); loader != nullptr && mode >= 0)
+            loader->ReleaseWeapon(weaponId, static_cast<std::uint32_t>(mode));
+    }
+    void CancelLoaderRequests() override { CancelAllResourceRequests(); }
+    void FinishLoaderWork() override { (void)IsActionResourceWorkDone(); }
+    void RefreshSubjectModel() override { RefreshActorModel(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor)); }
 };
 CCharaExhibition g_charaExhibition;
 

@@ -28,6 +28,21 @@ public:
     // The actor layer's resource loader has nothing pending; a step moves its loads on.
     virtual bool IsLoaderIdle() const = 0;
     virtual void StepLoader() = 0;
+
+    // The equipment menu's hand-over of a changed weapon or costume; without them
+    // nothing is loaded or released.
+    virtual bool IsFullUpdate() const { return false; }
+    // A weapon's model asked of the loader (mode 0, kept) and let go again; every
+    // request and release is followed by a restart of the loader's queue.
+    virtual void RequestWeapon(std::int32_t weaponId, std::int32_t mode, bool keep) {
+        (void)weaponId, (void)mode, (void)keep;
+    }
+    virtual void ReleaseWeapon(std::int32_t weaponId, std::int32_t mode) { (void)weaponId, (void)mode; }
+    virtual void CancelLoaderRequests() {}
+    // Lets the action layer finish what the loaded resources still need.
+    virtual void FinishLoaderWork() {}
+    // The showcase actor's model is made again from its (changed) unit type.
+    virtual void RefreshSubjectModel() {}
 };
 
 // Null takes the showcase out.

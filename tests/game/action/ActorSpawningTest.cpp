@@ -2,9 +2,11 @@
 // their records, re-creation in place and the removals with their release entries.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/StatusUnit.h"
+#include "game/action/model/ModelModuleCommon.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 
@@ -161,6 +163,17 @@ TEST_F(ActorSpawningTest, RecreateActorResumesOrRestarts) {
     EXPECT_EQ(ActionAt(4).m_node, 30);
     EXPECT_EQ(ActionAt(4).m_rate, 0.5f);
     EXPECT_EQ(ActionAt(4).m_secondClock, 0.0f);
+}
+
+// A refresh only asks the actor's model to be made again at its next registration.
+TEST_F(ActorSpawningTest, ARefreshMarksTheModelForRecreation) {
+    SpawnActorAt(4, kKey, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, false, 12);
+    ASSERT_NE(GetActorById(4), nullptr);
+    EXPECT_EQ(GetActorById(4)->GetModelModule()->m_actorFlags & CVeskModuleModelCommon::kActorRecreate, 0u);
+    RefreshActorModel(4);
+    EXPECT_NE(GetActorById(4)->GetModelModule()->m_actorFlags & CVeskModuleModelCommon::kActorRecreate, 0u);
+    RefreshActorModel(20); // no actor there: nothing
+    EXPECT_EQ(GetActorById(20), nullptr);
 }
 
 TEST_F(ActorSpawningTest, RecreateUnitActorCarriesTheReaction) {

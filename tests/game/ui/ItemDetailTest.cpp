@@ -174,13 +174,7 @@ protected:
         party.roster[1] = 4;
         party.roster[2] = 5;
         party.roster[3] = 16;
-        CGuardFixData guard;
-        guard.Reset();
-        guard.id = 5;
-        guard.defence = 40;
-        guard.bytes18to20[0] = 0x04;
-        guard.byte17 = 2;
-        AddFixtureRecord<CAllGuardFixData>(guard);
+        AddFixtureRecord<CAllGuardFixData>(querytest::ClassTwoGuard(5));
         AddFixtureRecord<CAllWeaponFixData>(querytest::Weapon(1, 2, 12, 5));
         view = std::make_unique<SItemDetailRecord>();
         view->pos[0] = 372.0f;

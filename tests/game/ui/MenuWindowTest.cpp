@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "MenuScreenStandIn.h"
 
 #include "game/main/Main.h"
 #include "game/ui/window/MenuValuePool.h"
@@ -10,28 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A running screen of the test's own: window slots and a focus pointer.
-struct MenuTestScreen {
-    std::vector<CUIWindow*> slots;
-    CUIWindow* focus = nullptr;
-    bool panelShown = false;
-};
-MenuTestScreen g_menuScreen;
-
-const UIWindowFrameOps kMenuTestOps = {
-    [](CFrame*, CUIWindow* w) {
-        g_menuScreen.slots.push_back(w);
-        return static_cast<std::uint32_t>(g_menuScreen.slots.size() - 1);
-    },
-    [](CFrame*, CUIWindow* w) { std::erase(g_menuScreen.slots, w); },
-    [](const CFrame*, const CUIWindow* w) {
-        return std::find(g_menuScreen.slots.begin(), g_menuScreen.slots.end(), w) != g_menuScreen.slots.end();
-    },
-    [](const CFrame*) { return g_menuScreen.focus; },
-    [](CFrame*, CUIWindow* w) { g_menuScreen.focus = w; },
-    [](const CFrame*) { return g_menuScreen.panelShown; },
-};
 
 // Items of values first..first + n - 1; value 12 may not be chosen.
 class TestMenu : public CMenuWindow {

@@ -38,6 +38,27 @@ inline CWeaponFixData Weapon(std::uint16_t id, std::int8_t category, std::int16_
     return r;
 }
 
+// Family `id` of class 2 (job row 2) and sex 1, who may wear what names class 2.
+inline CFamilyData ClassTwoFamily(std::int16_t id) {
+    CFamilyData family;
+    family.Reset();
+    family.id = id;
+    family.jobRow = 2;
+    family.motionDefSelector = 1;
+    return family;
+}
+
+// Guard `id` of defence 40 that class 2 may wear, either sex.
+inline CGuardFixData ClassTwoGuard(std::int16_t id) {
+    CGuardFixData guard;
+    guard.Reset();
+    guard.id = id;
+    guard.defence = 40;
+    guard.bytes18to20[0] = 0x04;
+    guard.byte17 = 2;
+    return guard;
+}
+
 inline CItemFixData Item(std::uint16_t id, std::uint8_t bag, std::int16_t buy, std::int16_t sell, std::uint8_t rank) {
     CItemFixData r;
     r.Reset();

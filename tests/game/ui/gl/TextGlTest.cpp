@@ -15,6 +15,9 @@
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/SkillEditWnd.h"
+#include "game/ui/menu/CharaEquipMenu.h"
+#include "game/data/CharacterRecord.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -544,4 +547,109 @@ TEST_F(TextGlTest, TheNameKeyboardsAndTheActionTypeMenu) {
     CUIPrimPool::Destroy();
     DestroyMenuValuePool();
     ClearListElementPool();
+}
+
+namespace {
+
+// The hero (family 0, level 12) with the long sword, the leather vest and the iron
+// charm on, a spare main weapon (weapon 2, class 1 here) in the bag.
+struct EquipGlWorld {
+    std::unique_ptr<CGameSaveData> block;
+    void Start() {
+        block = std::make_unique<CGameSaveData>();
+        SetCurrentGameData(block.get());
+        querytest::AddFixtureRecord<CAllFamilyData>(querytest::ClassTwoFamily(0));
+        for (std::uint16_t id : {1, 2}) {
+            CWeaponFixData w = querytest::Weapon(id, id == 1 ? 2 : 1, 10, 5);
+            w.bytes36to38[0] = 0x04;
+            querytest::AddFixtureRecord<CAllWeaponFixData>(w);
+        }
+        querytest::AddFixtureRecord<CAllGuardFixData>(querytest::ClassTwoGuard(5));
+        CAccessoryFixData charm;
+        charm.Reset();
+        charm.id = 7;
+        charm.bonusType = -1;
+        querytest::AddFixtureRecord<CAllAccessoryFixData>(charm);
+        for (const CBagItem& piece : {CBagItem::Make(CBagItem::kWeapon, 1, 1), CBagItem::Make(CBagItem::kGuard, 5, 1),
+                                      CBagItem::Make(CBagItem::kAccessory, 7, 1), CBagItem::Make(CBagItem::kWeapon, 2, 1)})
+            block->equipmentBag.AddEquipment(piece);
+        CCharacterRecord& hero = block->characters[0];
+        hero.Reset(0);
+        hero.joined = 1;
+        hero.level = 12;
+        hero.UnequipAll();
+        hero.EquipSlot(0, 0);
+        hero.EquipSlot(2, 1);
+        hero.EquipSlot(3, 2);
+    }
+    void Stop() {
+        SetCurrentGameData(nullptr);
+        for (void (*destroy)() : {&CAllFamilyData::Destroy, &CAllWeaponFixData::Destroy, &CAllGuardFixData::Destroy,
+                                  &CAllAccessoryFixData::Destroy})
+            destroy();
+        block.reset();
+    }
+};
+
+} // namespace
+
+// The equipment screen's three faces: the view with its board on the guard, the main
+// weapon's change list with the spare under the cursor, and the weapon preview panel
+// with the change list's arrows.
+TEST_F(TextGlTest, TheEquipmentViewChangeListAndWeaponPreview) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    EquipGlWorld world;
+    world.Start();
+    static CListElement elements[2048];
+    SetListElementPool(2048, elements);
+    ASSERT_TRUE(CreateMenuValuePool(2048));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    static CMenuCharaEquip menu;
+    menu.Initialize();
+    // The menu's frame draws from x 296 (virtual), a third of that on the screen.
+    const int frameBox[4] = {100, 50, 200, 150};
+
+    CMenuEquipView& view = menu.view;
+    view.SetMember(0, 2);
+    view.Open(true, true);
+    view.SetInputFocus(true);
+    CUIPrimPool::Get()->Open();
+    view.Update();
+    ASSERT_TRUE(view.boardShown);
+    DrawAndCompare([&] { view.Draw(); }, "equip_view_english", frameBox);
+    view.Open(false, true);
+
+    CMenuEquipChange& change = menu.change;
+    ItemRef sword{kItemRefStoredPiece, 999};
+    change.Set(0, 0, &sword);
+    change.Open(true, true);
+    change.SetInputFocus(true);
+    const ItemRef spare{kItemRefStoredPiece, 999 + 3};
+    ASSERT_TRUE(change.list.SelectByData(&spare, sizeof spare));
+    CUIPrimPool::Get()->Open();
+    change.Update();
+    change.Update();
+    DrawAndCompare([&] { change.Draw(); }, "equip_change_english", frameBox);
+
+    // The preview as the screen draws it in the change list: the panel of the piece
+    // under the hidden cursor and the list's blinking arrows.
+    change.state = CPartWindow::kClosed;
+    menu.previewOn = 1;
+    menu.subMode = CMenuCharaEquip::kSubChange;
+    menu.mode = CMenuCharaBase::kModeModel;
+    menu.preview.ref = spare;
+    const int panelBox[4] = {130, 60, 200, 150};
+    CUIPrimPool::Get()->Open();
+    DrawAndCompare([&] { menu.DrawMain(); }, "equip_preview_english", panelBox);
+    EXPECT_FALSE(change.upArrow.IsHidden()) << "the spare is not the first row";
+
+    change.state = CPartWindow::kOpen;
+    change.Open(false, true);
+    menu.Clear();
+    CUIPrimPool::Destroy();
+    DestroyMenuValuePool();
+    ClearListElementPool();
+    world.Stop();
 }
