@@ -12,6 +12,7 @@
 #include "tools/datagen/MoviePictureWriter.h"
 #include "tools/datagen/OpeningPictureWriter.h"
 #include "tools/datagen/MusicFileWriter.h"
+#include "tools/datagen/NameListWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/StageMapFiles.h"
@@ -60,7 +61,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
-           WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) && sink.CheckComplete();
+           WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
+           WriteNameLists(sourceFolder, sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

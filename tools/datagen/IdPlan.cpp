@@ -49,6 +49,7 @@ const char* WriterName(Writer writer) {
     case Writer::StageMaps: return "stage maps";
     case Writer::EventScripts: return "event scripts";
     case Writer::LightPresets: return "light presets";
+    case Writer::NameLists: return "name lists";
     }
     return "?";
 }

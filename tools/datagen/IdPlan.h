@@ -45,6 +45,7 @@ enum class Writer : std::uint8_t {
     StageMaps,        // 5294 + n, 5444 + n: the mini-map's stage maps 0 and 78..81 and their texture sets
     EventScripts,     // 6983: the event scripts
     LightPresets,     // 167: the light manager's presets
+    NameLists,        // 185..187: the name checker's word lists per script
 };
 
 struct IdRange {
@@ -120,6 +121,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5522, 5525, Writer::StageMaps},
     {6983, 6983, Writer::EventScripts},
     {167, 167, Writer::LightPresets},
+    {185, 187, Writer::NameLists},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

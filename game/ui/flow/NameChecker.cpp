@@ -94,6 +94,10 @@ const char* DecodeNameCode(const char* p, bool asian, std::uint64_t* code) {
     return p + 1;
 }
 
+void LoadNameCheckerLists() {
+    if (CUINameChecker* checker = CUINameChecker::Get()) checker->Load();
+}
+
 CUINameChecker::CUINameChecker() { Clear(); }
 
 CUINameChecker* CUINameChecker::Create() {
@@ -134,7 +138,8 @@ std::int32_t* CUINameChecker::CountOf(List list) {
 }
 
 std::uint32_t CUINameChecker::Count(List list) const {
-    return static_cast<std::uint32_t>(const_cast<CUINameChecker*>(this)->CountOf(list)[0]);
+    const std::int32_t count = list == kExact ? exactCount : list == kPrefix ? prefixCount : containsCount;
+    return static_cast<std::uint32_t>(count);
 }
 
 std::uint32_t CUINameChecker::Capacity(List list) const {

@@ -83,6 +83,10 @@ private:
     std::uint64_t m_codes[kSlots][kMaxCodes] = {};
 };
 
+// A loading step of the diary screen's "BackRead" job: the instance's lists read from
+// the archive (Load); nothing without an instance.
+void LoadNameCheckerLists();
+
 // Packed big-endian codes of the text at p in the given script, as the text drawer
 // decodes them; *code 0 with the next position for a byte that starts no character.
 const char* DecodeNameCode(const char* p, bool asian, std::uint64_t* code);

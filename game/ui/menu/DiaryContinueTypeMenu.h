@@ -2,6 +2,8 @@
 // The load panel's two-choice menu for a diary whose story was completed: go on with
 // it (0) or start over in the same slot (1), drawn as the diary sheet's two pictures.
 // Deciding stores the choice and sets the done flag; a cancel leaves the choice none.
+// The menu's own decide callback does the storing: its owner listens through the
+// window's notify and reads `chosen` once the menu is done.
 #include "game/ui/plate/WorldPlates.h"
 #include "game/ui/window/MenuWindow.h"
 
