@@ -51,7 +51,7 @@ constexpr std::int32_t kGraphicsReturnRow = 16, kKeysReturnRow = 26, kMouseRetur
 void LoadDiaryResources() {
     LoadDiarySheet();
     LoadMemberPictureSheet();
-    if (CUINameChecker* checker = CUINameChecker::Get()) checker->Load();
+    LoadNameCheckerLists();
 }
 
 CAdventureDiaryFrame::CAdventureDiaryFrame(DiaryFrameResult* result) : m_result(result) {}
