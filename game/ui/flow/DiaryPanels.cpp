@@ -245,7 +245,7 @@ void CDiaryHelpPanel::Draw() {
     style.size[0] = style.size[1] = 28.0f;
     style.colour = 14;
     style.outline = 15;
-    style.align = 2;
+    style.align = 1;
     const float centre = pos[0] + size[0] / 2.0f;
     std::uint32_t count = 0;
     if (latin) {

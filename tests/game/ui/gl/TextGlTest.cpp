@@ -27,6 +27,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "platform/TextCodePage.h"
+#include "tests/game/ui/gl/UiGlText.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -82,21 +83,6 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
     return plat::Utf16ToMultiByte(page, text, out, sizeof out) >= 0 ? out : "";
 }
 
-// The generated game text, read in place by the text set's loader.
-const fixtures::LinkDataWriter& GeneratedText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
-
 class TextGlTest : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
@@ -110,24 +96,9 @@ protected:
 
     // The language's drawer over its generated font page, its game text and the sheet.
     void UseLanguage(std::uint32_t language) {
-        SetTextLanguage(language);
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        GameTextSet().Load(language, LoadGeneratedTextContainer);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-        drawer = CTextDrawer::Create();
+        drawer = uigltest::UseGlLanguage(language, &font, sheet);
         ASSERT_NE(drawer, nullptr);
-        const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
-                                   : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
-                                                                             : datagen::kLatinFontPageId;
-        std::vector<std::uint8_t> file;
-        std::string error;
-        ASSERT_TRUE(datagen::CachedFontPage(page, &file, error)) << error;
-        ReleaseTexture(&font);
-        font = CreateTextureFromMemory(file.data(), file.size());
         ASSERT_NE(font, nullptr);
-        drawer->UseFontTexture(TextureOfList(font, 0));
-        CommonSheet = sheet;
     }
 
     // Draws what `queue` puts on the default layer and compares the frame with the

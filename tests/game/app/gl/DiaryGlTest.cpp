@@ -1,0 +1,149 @@
+// The adventure diary through OpenGL at 640 x 360 over the generated sheets, font
+// pages and game text, against golden images kept beside this test: the main screen
+// with its menu and help bar in English and Korean, and the help panel over it. The
+// rasteriser's edges may move a pixel here and there: at most 64 pixels may differ by
+// more than the fixture's tolerance (2 per channel).
+#include "game/app/AdventureDiaryFrame.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/Main.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/UIPrimPool.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/menu/AdventureDiaryMenu.h"
+#include "source/system/FrameStep.h"
+#include "tests/game/ui/gl/UiGlText.h"
+#include "tests/game/ui/gl/UiGolden.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
+
+namespace {
+
+using uigltest::UiRgb;
+
+class DiaryGl : public uigltest::UiGlFixture {
+protected:
+    void TearDown() override {
+        if (frame != nullptr) {
+            frame->End();
+            CMain::Instance()->SetCurrentFrame(nullptr);
+            delete frame;
+        }
+        CBackReadScheduler::Terminate();
+        CUIPrimPool::Destroy();
+        CUIPlayLog::Destroy();
+        CTextDrawer::Destroy();
+        GameTextSet().Unload();
+        ReleaseTexture(&font);
+        ReleaseDiarySheet();
+        CommonSheet = nullptr;
+        SetTextLanguage(kLanguageEnglish);
+        SetFrameStep(1);
+        UiGlFixture::TearDown();
+    }
+    // The diary in a language, loaded and stepped until its menu has opened.
+    void StartDiary(std::uint32_t language) {
+        ASSERT_NE(uigltest::UseGlLanguage(language, &font, sheet), nullptr);
+        // The diary sheet as the generator paints it, sRGB as the target shows it.
+        datagen::SheetLayout layout;
+        std::string error;
+        ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/diary.txt", false, &layout, error))
+            << error;
+        std::vector<std::uint8_t> pixels[7];
+        for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t)
+            pixels[t] = datagen::MenuSheetPixels(layout, kDiarySheetIndex, t);
+        const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+        ReleaseDiarySheet();
+        DiarySheet = CreateTextureFromMemory(file.data(), file.size());
+        ASSERT_NE(DiarySheet, nullptr);
+        CUIPrimPool::Create();
+        CUIPlayLog::Create();
+        ASSERT_TRUE(CBackReadScheduler::Initialize());
+        SetFrameStep(1);
+        frame = new CAdventureDiaryFrame(&result);
+        ASSERT_NE(frame, nullptr);
+        CMain::Instance()->SetCurrentFrame(frame);
+        frame->Begin();
+        ASSERT_NE(DiarySheet, nullptr);
+        for (int i = 0; i < 4000 && frame->GetPhase() == CAdventureDiaryFrame::kPhaseLoading; ++i) {
+            CBackReadScheduler::Update();
+            Step();
+        }
+        ASSERT_EQ(frame->GetPhase(), CAdventureDiaryFrame::kPhaseRunning);
+        for (int i = 0; i < 30; ++i) Step();
+        ASSERT_EQ(frame->GetMode(), CAdventureDiaryFrame::kMenu);
+    }
+    void Step() {
+        if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->Open();
+        frame->PreUpdate();
+        list->ResetQueue();
+    }
+    // The frame's drawing as the loop draws it: its own pass, then the windows.
+    void DrawFrame() {
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->Open();
+        frame->PostUpdate();
+        frame->Draw2D();
+        list->DrawLayer(CPrimDrawList::kNoLayer);
+        list->DrawLayer(0);
+        list->DrawLayer(1);
+        list->ResetQueue();
+        Present();
+    }
+    // The shown colour of a diary-sheet cell drawn as painted.
+    UiRgb SheetCell(std::uint32_t cell) const {
+        std::uint8_t c[4];
+        datagen::MenuSheetColour(kDiarySheetIndex, cell, c);
+        const auto shown = [this](std::uint8_t v) {
+            return srgb ? static_cast<int>(v) : static_cast<int>(std::lround(SrgbDecode(v / 255.0) * 255.0));
+        };
+        return {shown(c[0]), shown(c[1]), shown(c[2])};
+    }
+    void Probe(const char* what, int x, int y, UiRgb want) {
+        const UiRgb got = Pixel(x, y);
+        EXPECT_TRUE(Near(got, want)) << what << " (" << x << ", " << y << "): " << got.r << " " << got.g << " " << got.b
+                                     << " against " << want.r << " " << want.g << " " << want.b;
+    }
+
+    // The diary sheet's place in the generator's list of menu sheets.
+    static constexpr std::uint32_t kDiarySheetIndex = 5;
+    CAdventureDiaryFrame* frame = nullptr;
+    DiaryFrameResult result;
+    TextureList* font = nullptr;
+};
+
+TEST_F(DiaryGl, TheMainScreenWithItsHelpBarInEnglishAndKorean) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_STREQ(datagen::kMenuSheetFiles[kDiarySheetIndex].layout, "diary.txt");
+    const struct {
+        std::uint32_t language;
+        const char* name;
+    } cases[] = {{kLanguageEnglish, "diary_main_english"}, {kLanguageKorean, "diary_main_korean"}};
+    for (const auto& c : cases) {
+        StartDiary(c.language);
+        DrawFrame();
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, c.name, 64u);
+        // The background fills the screen where no window stands.
+        Probe("background", 320, 20, SheetCell(kDiaryBackgroundSprite));
+        Probe("background", 40, 300, SheetCell(kDiaryBackgroundSprite));
+        if (HasFailure()) WritePpm((std::string(c.name) + ".ppm").c_str());
+        frame->End();
+        CMain::Instance()->SetCurrentFrame(nullptr);
+        delete frame;
+        frame = nullptr;
+        CBackReadScheduler::Terminate();
+    }
+}
+
+TEST_F(DiaryGl, TheHelpPanelOverTheMainScreen) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    StartDiary(kLanguageEnglish);
+    frame->RequestMode(CAdventureDiaryFrame::kHelp);
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_EQ(frame->GetMode(), CAdventureDiaryFrame::kHelp);
+    DrawFrame();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_help_english", 64u);
+    Probe("background beside the panel", 40, 300, SheetCell(kDiaryBackgroundSprite));
+    if (HasFailure()) WritePpm("diary_help_english.ppm");
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Text for the GL tests: the generated game text read in place by the text set's
+// loader, and a language's text drawer over its generated font page.
+#include "game/data/GameTextSet.h"
+#include "game/main/PackedContainer.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/prim/UIServices.h"
+#include "game/ui/text/CommonSheet.h"
+#include "source/system/Settings.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/TextSetWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace uigltest {
+
+inline const fixtures::LinkDataWriter& GeneratedText() {
+    static datagen::EntrySink sink;
+    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
+    (void)written;
+    return sink.Archive();
+}
+
+inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
+    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
+    if (!bytes || bytes->empty()) return false;
+    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
+    return true;
+}
+
+// The language's game text loaded and a drawer made over its font page (*font holds
+// the page's texture, released first); the common sheet set to `sheet`. Null when the
+// text or the page cannot be had.
+inline CTextDrawer* UseGlLanguage(std::uint32_t language, TextureList** font, TextureList* sheet) {
+    SetTextLanguage(language);
+    CTextDrawer::Destroy();
+    GameTextSet().Unload();
+    GameTextSet().Load(language, LoadGeneratedTextContainer);
+    if (!GameTextSet().IsLoaded()) return nullptr;
+    CTextDrawer* drawer = CTextDrawer::Create();
+    if (drawer == nullptr) return nullptr;
+    const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
+                               : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
+                                                                         : datagen::kLatinFontPageId;
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!datagen::CachedFontPage(page, &file, error)) return nullptr;
+    ReleaseTexture(font);
+    *font = CreateTextureFromMemory(file.data(), file.size());
+    if (*font == nullptr) return nullptr;
+    drawer->UseFontTexture(TextureOfList(*font, 0));
+    CommonSheet = sheet;
+    return drawer;
+}
+
+} // namespace uigltest
