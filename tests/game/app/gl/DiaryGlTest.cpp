@@ -1,6 +1,6 @@
 // The adventure diary through OpenGL at 640 x 360 over the generated sheets, font
 // pages and game text, against golden images kept beside this test: the main screen
-// with its menu and help bar in English and Korean, and the help panel over it. The
+// with its menu and help bar and the help panel over it, in English and Korean. The
 // rasteriser's edges may move a pixel here and there: at most 64 pixels may differ by
 // more than the fixture's tolerance (2 per channel).
 #include "game/app/AdventureDiaryFrame.h"
@@ -15,6 +15,9 @@
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -67,10 +70,19 @@ protected:
         for (int i = 0; i < 4000 && frame->GetPhase() == CAdventureDiaryFrame::kPhaseLoading; ++i) {
             CBackReadScheduler::Update();
             Step();
+            // The job runs on the loading thread; give it the time it takes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(frame->GetPhase(), CAdventureDiaryFrame::kPhaseRunning);
         for (int i = 0; i < 30; ++i) Step();
         ASSERT_EQ(frame->GetMode(), CAdventureDiaryFrame::kMenu);
+    }
+    void EndDiary() {
+        frame->End();
+        CMain::Instance()->SetCurrentFrame(nullptr);
+        delete frame;
+        frame = nullptr;
+        CBackReadScheduler::Terminate();
     }
     void Step() {
         if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->Open();
@@ -126,24 +138,29 @@ TEST_F(DiaryGl, TheMainScreenWithItsHelpBarInEnglishAndKorean) {
         Probe("background", 320, 20, SheetCell(kDiaryBackgroundSprite));
         Probe("background", 40, 300, SheetCell(kDiaryBackgroundSprite));
         if (HasFailure()) WritePpm((std::string(c.name) + ".ppm").c_str());
-        frame->End();
-        CMain::Instance()->SetCurrentFrame(nullptr);
-        delete frame;
-        frame = nullptr;
-        CBackReadScheduler::Terminate();
+        EndDiary();
     }
 }
 
-TEST_F(DiaryGl, TheHelpPanelOverTheMainScreen) {
+// Latin scripts lay text 3055 out in one measured block; Korean and Traditional
+// Chinese take fourteen rows on a panel of fixed size.
+TEST_F(DiaryGl, BothHelpPanelLayoutsOverTheMainScreen) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    StartDiary(kLanguageEnglish);
-    frame->RequestMode(CAdventureDiaryFrame::kHelp);
-    for (int i = 0; i < 5; ++i) Step();
-    ASSERT_EQ(frame->GetMode(), CAdventureDiaryFrame::kHelp);
-    DrawFrame();
-    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_help_english", 64u);
-    Probe("background beside the panel", 40, 300, SheetCell(kDiaryBackgroundSprite));
-    if (HasFailure()) WritePpm("diary_help_english.ppm");
+    const struct {
+        std::uint32_t language;
+        const char* name;
+    } cases[] = {{kLanguageEnglish, "diary_help_english"}, {kLanguageKorean, "diary_help_korean"}};
+    for (const auto& c : cases) {
+        StartDiary(c.language);
+        frame->RequestMode(CAdventureDiaryFrame::kHelp);
+        for (int i = 0; i < 5; ++i) Step();
+        ASSERT_EQ(frame->GetMode(), CAdventureDiaryFrame::kHelp);
+        DrawFrame();
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, c.name, 64u);
+        Probe("background beside the panel", 40, 300, SheetCell(kDiaryBackgroundSprite));
+        if (HasFailure()) WritePpm((std::string(c.name) + ".ppm").c_str());
+        EndDiary();
+    }
 }
 
 } // namespace
