@@ -365,7 +365,16 @@ void CAdventureDiaryFrame::PostUpdate() {
     }
     if (m_mode == kMenu || m_mode == kHelp) DrawMainScreen();
     if (m_mode == kHelp) helpPanel.Draw();
+}
+
+void CAdventureDiaryFrame::Draw2D() {
+    CFrame::Draw2D();
+    // The message window stands over the slot lists and menus.
+    if (m_phase != kPhaseRunning) return;
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list != nullptr) list->SetDefaultLayer(0);
     messageWindow.Draw();
+    if (list != nullptr) list->ClearDefaultLayer();
 }
 
 void CAdventureDiaryFrame::Draw() {

@@ -50,6 +50,7 @@ public:
 
     void Update() override;
     void PostUpdate() override;
+    void Draw2D() override;
     bool IsFinished() override;
     void Draw() override;
     void OnBegin() override;

@@ -4,19 +4,24 @@
 // rasteriser's edges may move a pixel here and there: at most 64 pixels may differ by
 // more than the fixture's tolerance (2 per channel).
 #include "game/app/AdventureDiaryFrame.h"
+#include "game/data/SaveDataManager.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/menu/AdventureDiaryMenu.h"
+#include "platform/Input.h"
 #include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
+#include "tools/fixtures/SaveDataBuilder.h"
 #include "tests/game/ui/gl/UiGlText.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -32,6 +37,8 @@ protected:
             delete frame;
         }
         CBackReadScheduler::Terminate();
+        if (CPadManager::Instance() != nullptr) TermPadManager();
+        CSaveDataManager::Destroy();
         CUIPrimPool::Destroy();
         CUIPlayLog::Destroy();
         CTextDrawer::Destroy();
@@ -85,6 +92,7 @@ protected:
         CBackReadScheduler::Terminate();
     }
     void Step() {
+        if (CPadManager::Instance() != nullptr) UpdateInput();
         if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->Open();
         frame->PreUpdate();
         list->ResetQueue();
@@ -101,6 +109,44 @@ protected:
         list->ResetQueue();
         Present();
     }
+    // A key of the keyboard pressed for one step, then steps until the windows settle.
+    void Press(std::uint8_t key) {
+        plat::InputKeyEvent(key, true);
+        Step();
+        plat::InputKeyEvent(key, false);
+        for (int i = 0; i < 30; ++i) Step();
+    }
+    // Saves in slots 2 (a story completed) and 5, with the pad manager to choose them.
+    void SavedSlots() {
+        CSaveDataManager::Create();
+        ASSERT_NE(CSaveDataManager::GetInstance(), nullptr);
+        CSaveDataManager::GetInstance()->Reset();
+        const struct {
+            std::uint32_t slot;
+            const char* name;
+            std::int16_t level;
+            std::uint8_t completed;
+        } saved[] = {{2, "Aren", 40, 1}, {5, "Lysa", 7, 0}};
+        for (const auto& d : saved) {
+            fixtures::SaveDataBuilder builder;
+            builder.With([&](CGameSaveData& b) {
+                b.characters[0].joined = 1;
+                b.characters[0].level = d.level;
+                std::strncpy(b.namesOther[0], d.name, sizeof b.namesOther[0] - 1);
+                b.headBytes6196[7] = d.completed;
+                b.playRecord.playSeconds = 3600u * d.level + 125u;
+                b.playRecord.saveYear = 2031;
+                b.playRecord.saveMonth = 4;
+                b.playRecord.saveDay = static_cast<std::uint8_t>(d.slot + 10);
+                b.playRecord.saveHour = 9;
+                b.playRecord.saveMinute = 30;
+            });
+            CSaveDataManager::GetInstance()->GetBlock(d.slot) = builder.Block();
+        }
+        InitPadManager();
+        ASSERT_NE(CPadManager::Instance(), nullptr);
+    }
+
     // The shown colour of a diary-sheet cell drawn as painted.
     UiRgb SheetCell(std::uint32_t cell) const {
         std::uint8_t c[4];
@@ -161,6 +207,47 @@ TEST_F(DiaryGl, BothHelpPanelLayoutsOverTheMainScreen) {
         if (HasFailure()) WritePpm((std::string(c.name) + ".ppm").c_str());
         EndDiary();
     }
+}
+
+// The load list on the slot of the latest save, then the continue-type question
+// beside the row of a completed story; the delete panel's question over its list.
+TEST_F(DiaryGl, TheLoadListWithTheContinueTypeMenuAndTheDeleteQuestion) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    SavedSlots();
+    StartDiary(kLanguageEnglish);
+    frame->RequestMode(CAdventureDiaryFrame::kLoad);
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_TRUE(frame->loadPanel.slotWindow.IsRegistered());
+    ASSERT_EQ(frame->loadPanel.slotWindow.GetCursorSlot(), 5) << "the latest save";
+    for (int k = 0; k < 5 && frame->loadPanel.slotWindow.GetCursorSlot() != 2; ++k) Press(200); // up
+    ASSERT_EQ(frame->loadPanel.slotWindow.GetCursorSlot(), 2);
+    Press(28);
+    ASSERT_EQ(frame->loadPanel.GetState(), 1);
+    ASSERT_TRUE(frame->loadPanel.continueType.IsRegistered());
+    DrawFrame();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_load_continue_type", 64u);
+    Probe("background beside the list", 40, 300, SheetCell(kDiaryBackgroundSprite));
+    if (HasFailure()) WritePpm("diary_load_continue_type.ppm");
+    EndDiary();
+
+    StartDiary(kLanguageEnglish);
+    frame->RequestMode(CAdventureDiaryFrame::kDelete);
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_EQ(frame->deletePanel.slotWindow.GetCursorSlot(), 2);
+    Press(28);
+    // The question types itself out on the application's clock before the answers open.
+    for (int i = 0; i < 1000 && frame->deletePanel.GetState() != 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        CMain::Instance()->UpdateDeltaTime();
+        Step();
+    }
+    ASSERT_EQ(frame->deletePanel.GetState(), 2);
+    for (int i = 0; i < 30; ++i) Step();
+    // The picture is the same whenever it is taken: the prompt's bob stands still.
+    frame->messageWindow.promptTime = 0.0f;
+    DrawFrame();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_delete_question", 64u);
+    if (HasFailure()) WritePpm("diary_delete_question.ppm");
 }
 
 } // namespace
