@@ -1,3 +1,4 @@
+#include "game/app/AdventureDiaryFrame.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
@@ -28,23 +29,14 @@ std::int32_t RunFlowFrame(F* frame) {
     return state;
 }
 
-std::int32_t RunPlaceholderScreen() { return RunFlowFrame(new CPlaceholderFrame(kPlaceholderFrameSteps)); }
-
-// The diary's music, as its screen requests it once loaded.
-constexpr std::uint32_t kFlowDiaryMusic = 20;
-constexpr float kFlowMenuMusicVolume = 0.55875f;
-
 std::int32_t RunTitleScreenDefault() {
     const std::int32_t answer = RunTitleScreen();
     LogBGMState("title");
     return answer;
 }
 
-// The diary's screen is not built yet: it chooses no slot, so the title follows.
 std::int32_t RunDiaryFrameDefault(DiaryFrameResult& result) {
-    (void)result;
-    RequestBGM(kFlowDiaryMusic, kFlowMenuMusicVolume, true, false, false, nullptr);
-    const std::int32_t state = RunPlaceholderScreen();
+    const std::int32_t state = RunAdventureDiary(result);
     LogBGMState("diary");
     return state;
 }

@@ -4,16 +4,9 @@
 // outcome, 3 back to title, 4 quit; -1 when it could not be made). Tests install
 // runners that answer scripted results, so the flows' choices are checked without
 // the screens.
-#include <cstdint>
+#include "game/ui/flow/DiaryFrameResult.h"
 
-// What the adventure diary hands its flow: the menu choice, the slot (0..10), the flow
-// it asks for and the hand-over flag.
-struct DiaryFrameResult {
-    std::int32_t menuChoice = -1;
-    std::int32_t slot = -1;
-    std::int32_t requestedFlow = -1;
-    std::uint8_t handOver = 0;
-};
+#include <cstdint>
 
 struct SFlowFrameRunners {
     bool (*runStartupFrames)();

@@ -88,6 +88,7 @@ constexpr std::array<SpriteDef, kDiarySpriteCount> kDiary = [] {
         t[17 + 2 * k] = Cell(0, static_cast<U16>(17 + 2 * k), static_cast<U16>(360 * k), 400, 160, 48, 1024, 512);
         t[18 + 2 * k] = Cell(0, static_cast<U16>(18 + 2 * k), static_cast<U16>(360 * k + 160), 400, 200, 40, 1024, 512);
     }
+    t[21] = Cell(1, 21, 0, 0, 480, 270, 512, 512);
     return t;
 }();
 

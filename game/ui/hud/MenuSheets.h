@@ -18,7 +18,9 @@ constexpr std::uint32_t kPortraitCount = 37;
 constexpr std::uint32_t kCommendationIconSheetFileId = 5648;
 constexpr std::uint32_t kCommendationIconCount = 83;
 constexpr std::uint32_t kDiarySheetFileId = 177;
-constexpr std::uint32_t kDiarySpriteCount = 21;
+constexpr std::uint32_t kDiarySpriteCount = 22;
+// The diary frame's full-screen background, on the sheet's second texture.
+constexpr std::uint32_t kDiaryBackgroundSprite = 21;
 // The two-candidate panels' cells of the same sheet: the background, the highlight,
 // then labels A and B of the first candidate and of the second.
 constexpr std::uint32_t kCandidateBackgroundSprite = 15, kCandidateHighlightSprite = 16, kCandidateLabelSprites = 17;

@@ -79,6 +79,8 @@ public:
     // The point right of the cursor row.
     void GetCursorRowPosition(float* x, float* y) const;
     bool IsSlotUnusable(std::int32_t slot) const;
+    // The cursor on a slot (10: the slot-10 plate), as the mode's own placement does.
+    void PlaceCursorOnSlot(std::int32_t slot) { MoveToSlot(slot); }
 
     std::uint32_t m_animTimer = 0;
     CUIDiarySlotPlate m_plates[kLineObjects];

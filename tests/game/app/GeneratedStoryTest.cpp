@@ -18,6 +18,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
@@ -43,6 +44,7 @@
 #include "source/system/PadManager.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tools/datagen/DefaultData.h"
+#include "tools/fixtures/SaveDataBuilder.h"
 
 #include "tests/tools/datagen/CapturedLog.h"
 
@@ -389,6 +391,58 @@ TEST_F(GeneratedStory, ReturnPassesTheTitleToTheDiary) {
     const std::string log = Log();
     EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
     EXPECT_EQ(log.find("Read Archive File Failed"), std::string::npos) << log;
+}
+
+// The flows the program runs until story mode; the diary finds a slot saved earlier.
+std::vector<std::int32_t> g_diaryFlows;
+CGameflow* FlowsThroughTheDiaryToStory(std::int32_t number) {
+    g_diaryFlows.push_back(number);
+    if (number == kFlowStoryMode) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    if (number == kFlowAdventureDiary) {
+        if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) {
+            fixtures::SaveDataBuilder saved;
+            saved.Gold(1234).With([](CGameSaveData& b) {
+                b.characters[0].joined = 1;
+                b.characters[0].level = 8;
+            });
+            saves->GetBlock(3) = saved.Block();
+        }
+    }
+    return CreateGameflow(number);
+}
+
+// The program on the generated data, headless over the recording device: Return passes
+// the title, the diary's main menu continues, and the slot saved earlier is loaded and
+// goes on into story mode, entered as a continued adventure.
+TEST_F(GeneratedStory, ASlotSavedEarlierContinuesFromTheDiaryIntoStoryMode) {
+    g_diaryFlows.clear();
+    HeadlessNullGpuWindow window("DIARY_RUN");
+    ASSERT_TRUE(window.made);
+    for (int frame = 10; frame < 6000; frame += 10) {
+        plat::HeadlessInputKey(frame, kKeyReturn, true);
+        plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
+    }
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(FlowsThroughTheDiaryToStory);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    const CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    const std::int32_t slot = saves->GetCurrentSlot();
+    const CUIPlayLog* log = CUIPlayLog::Get();
+    const std::uint32_t entry = log != nullptr ? log->campEntryMode : 0;
+    const CGameSaveData* data = GetCurrentGameData();
+    const std::uint32_t gold = data != nullptr ? data->gold : 0;
+    CMain::Instance()->Term();
+    EXPECT_EQ(g_diaryFlows, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(gold, 1234u) << "the working game data is the slot's";
+    EXPECT_EQ(entry, 2u) << "the camp is entered as a continued adventure";
+    const std::string text = Log();
+    EXPECT_NE(text.find("Music : diary"), std::string::npos) << text;
 }
 
 // The camp field over the generated data, through the program's own start-up and the

@@ -5,6 +5,9 @@
 #include "game/data/TextLanguage.h"
 #include "game/main/PackedContainer.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/prim/UIServices.h"
+#include "game/ui/text/CommonSheet.h"
+#include "source/system/Settings.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -30,6 +33,31 @@ inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_
     return true;
 }
 
+// The language's game text loaded and a drawer made over its font page (*font holds
+// the page's texture, released first); the common sheet set to `sheet`. Null when the
+// text or the page cannot be had.
+inline CTextDrawer* UseGlLanguage(std::uint32_t language, TextureList** font, TextureList* sheet) {
+    SetTextLanguage(language);
+    CTextDrawer::Destroy();
+    GameTextSet().Unload();
+    GameTextSet().Load(language, LoadGeneratedTextContainer);
+    if (!GameTextSet().IsLoaded()) return nullptr;
+    CTextDrawer* drawer = CTextDrawer::Create();
+    if (drawer == nullptr) return nullptr;
+    const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
+                               : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
+                                                                         : datagen::kLatinFontPageId;
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!datagen::CachedFontPage(page, &file, error)) return nullptr;
+    ReleaseTexture(font);
+    *font = CreateTextureFromMemory(file.data(), file.size());
+    if (*font == nullptr) return nullptr;
+    drawer->UseFontTexture(TextureOfList(*font, 0));
+    CommonSheet = sheet;
+    return drawer;
+}
+
 class GeneratedTextGlFixture : public UiGlFixture {
 protected:
     void TearDown() override {
@@ -43,24 +71,9 @@ protected:
 
     // The language's drawer over its generated font page, its game text and the sheet.
     void UseLanguage(std::uint32_t language) {
-        SetTextLanguage(language);
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        GameTextSet().Load(language, LoadGeneratedTextContainer);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-        drawer = CTextDrawer::Create();
+        drawer = UseGlLanguage(language, &font, sheet);
         ASSERT_NE(drawer, nullptr);
-        const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
-                                   : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
-                                                                             : datagen::kLatinFontPageId;
-        std::vector<std::uint8_t> file;
-        std::string error;
-        ASSERT_TRUE(datagen::CachedFontPage(page, &file, error)) << error;
-        ReleaseTexture(&font);
-        font = CreateTextureFromMemory(file.data(), file.size());
         ASSERT_NE(font, nullptr);
-        drawer->UseFontTexture(TextureOfList(font, 0));
-        CommonSheet = sheet;
     }
 
     // Draws what `queue` puts on the default layer and presents the frame.
