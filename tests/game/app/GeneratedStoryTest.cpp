@@ -30,6 +30,10 @@
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/flow/BattleResultCtrl.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/data/PartyFormation.h"
+#include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/Clock.h"
@@ -612,6 +616,98 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     CBattle::SetInstance(nullptr);
     battle.reset();
     CMain::Instance()->Term();
+}
+
+// Back in the camp after a battle, over the generated data and the program's start-up:
+// the HUD's init makes the camp, whose first mode is the battle result; the result
+// sheet loads from the archive on the reading thread, Return (by the headless input
+// script) turns the four pages, and the camp comes back to its field with the world
+// progress cleared.
+TEST_F(GeneratedStory, TheCampAfterABattlePagesItsResultAndReturnsToTheField) {
+    HeadlessNullGpuWindow window("CAMP_RESULT_RUN");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CBattleEnv* env = EnterCampStage();
+    ASSERT_NE(env, nullptr);
+    // The camp after generated scenario 2, a main scenario (scenario 0 is a side one).
+    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
+    setup.scenarioId = 2;
+    env->SetScenarioSetupUnchecked(setup);
+    CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    CPartyFormation* party = GetCurrentPartyFormation();
+    ASSERT_NE(party, nullptr);
+    party->ClearMembers();
+    ASSERT_TRUE(party->AddMember(0));
+    CWorldProgress& progress = data->worldProgress;
+    progress.Reset();
+    progress.scenarioId = 1;
+    progress.snapshots[0].experience[0] = 0;
+    progress.snapshots[1].experience[0] = 120;
+    progress.snapshots[1].gold = 40;
+    ASSERT_TRUE(progress.AddObtainedItem(CBagItem::Make(3, 1, 2)));
+    CUIPlayLog::Get()->campEntryMode = 0;
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    const bool ownPlayers = !CPlayerManager::Exists();
+    if (ownPlayers) CPlayerManager::Create();
+    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+    PlaceCampUnit(*battle, 0, 0, 13000.0f, 11300.0f);
+
+    CBattle2D::Create();
+    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    CUICampMain* camp = GetCampMainScreen();
+    ASSERT_NE(camp, nullptr);
+    EXPECT_EQ(camp->GetRequestedMode(), CUICampMain::kBattleResult);
+    std::unique_ptr<CampScreenFrame> frame(new CampScreenFrame);
+    CMain::Instance()->SetCurrentFrame(frame.get());
+    plat::FakeClock clock;
+    plat::InstallFakeClock(&clock);
+    CMain::Instance()->ResetDeltaClock();
+    auto step = [&] {
+        plat::AdvanceFakeCounter(&clock, clock.frequency / 60);
+        CMain::Instance()->UpdateDeltaTime();
+        // The sheet's read takes what it takes on a loaded machine: each step waits for it.
+        CBackReadScheduler::WaitFinished(true);
+        CBackReadScheduler::Update();
+        UpdateInput();
+        frame->PreUpdate();
+        CBattle2D::DrawScreen();
+    };
+    CUIBattleResultCtrl* result = CUIBattleResultCtrl::Get();
+    ASSERT_NE(result, nullptr);
+    auto runUntilState = [&](std::int32_t state) {
+        for (int i = 0; i < 600 && !(result->state == state && result->requestedState == state); ++i) step();
+        return result->state;
+    };
+    ASSERT_EQ(runUntilState(CUIBattleResultCtrl::kExpPage), CUIBattleResultCtrl::kExpPage) << Log();
+    EXPECT_NE(ResultSheet, nullptr) << "the result sheet came from the archive";
+    EXPECT_EQ(result->menu.list.count, 1u);
+    std::vector<std::int32_t> pages;
+    for (int press = 0; press < 4; ++press) {
+        pages.push_back(static_cast<std::int32_t>(result->menu.m_page));
+        const int next = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputKey(next, kKeyReturn, true);
+        plat::HeadlessInputKey(next + 2, kKeyReturn, false);
+        for (int i = 0; i < 40; ++i) step();
+    }
+    EXPECT_EQ(pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    for (int i = 0; i < 600 && camp->GetMode() != CUICampMain::kField; ++i) step();
+    EXPECT_EQ(camp->GetMode(), CUICampMain::kField);
+    EXPECT_EQ(result->result, CUIBattleResultCtrl::kNormalEnd);
+    EXPECT_FALSE(progress.HasScenario());
+
+    plat::InstallFakeClock(nullptr);
+    CMain::Instance()->SetCurrentFrame(nullptr);
+    CBattle2D::Term();
+    EXPECT_EQ(ResultSheet, nullptr) << "the camp's term released the sheet";
+    frame.reset();
+    CBattle2D::Destroy();
+    if (ownPlayers) CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
+    battle.reset();
+    CMain::Instance()->Term();
+    EXPECT_EQ(CUIBattleResultCtrl::Get(), nullptr) << "the teardown freed the controller";
 }
 
 } // namespace
