@@ -78,15 +78,22 @@ void CMenuBtlResult::ApplyPageLayout() {
     SetListLayout(kNoListFrame, at, size, static_cast<std::int32_t>(at[0]), static_cast<std::int32_t>(clipTop),
                   static_cast<std::int32_t>(at[0] + size[0]), static_cast<std::int32_t>(clipTop + size[1]));
     SetLinePitch(goods ? 48.0f : 120.0f);
-    // Pages 0-2 stand still; page 3 scrolls without a cursor, sounding only on a scroll.
-    list.cursorLocked = !goods;
-    list.cursorHidden = true;
-    list.scrollOnly = goods;
+    LockList();
     list.emptyText = goods ? PlateText(kNothingObtainedText) : "";
     list.emptyColour = goods ? kResultTextColour : -1;
 }
 
+void CMenuBtlResult::LockList() {
+    // Pages 0-2 stand still; page 3 scrolls without a cursor, sounding only on a scroll.
+    const bool goods = m_page == 3;
+    list.cursorLocked = !goods;
+    list.cursorHidden = true;
+    list.scrollOnly = goods;
+}
+
 void CMenuBtlResult::BuildItems() {
+    // A rebuild unlocks the list before it asks for the items.
+    LockList();
     list.ClearItems();
     switch (m_page) {
     case 0:

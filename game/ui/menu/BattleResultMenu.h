@@ -44,6 +44,8 @@ public:
     static void GetGoldGained(void* context, std::int32_t* gain);
     static void GetGoodsRow(ItemRef* item, std::int32_t* gain, std::int32_t* held, void* context, const void* data);
 
+    void LockList();
+
     float m_pos[2] = {450.0f, 132.0f};
     CPrimSprt m_background;
     CPrimSprt m_header;

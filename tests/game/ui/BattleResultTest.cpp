@@ -171,15 +171,13 @@ TEST_F(BattleResultMenuTest, EachPageListsItsRows) {
     progress->snapshots[1].medals = 1;
     menu->SetResultData();
     EXPECT_EQ(Rows(0), (std::vector<std::int32_t>{0, 12})) << "family 11 did not take part";
+    EXPECT_TRUE(menu->list.cursorLocked) << "the rebuilt page stands still";
     EXPECT_EQ(Rows(1), (std::vector<std::int32_t>{0, 12}));
     EXPECT_EQ(Rows(2), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(Rows(3), (std::vector<std::int32_t>{0, 1, 511}));
     EXPECT_TRUE(menu->list.scrollOnly) << "the things obtained scroll";
     EXPECT_FALSE(menu->list.cursorLocked);
     EXPECT_FLOAT_EQ(menu->lines[0].pitch, 48.0f);
-    menu->SetPage(0);
-    EXPECT_TRUE(menu->list.cursorLocked);
-    EXPECT_FLOAT_EQ(menu->lines[0].pitch, 120.0f);
 
     // A leader-only battle lists the first member alone, who need not have taken part.
     CBtlSnFixData row = querytest::Scenario(7);

@@ -187,4 +187,40 @@ TEST_F(BattleResultCtrlTest, AfterASideScenarioNothingIsShownAndTheTermLetsTheMe
     EXPECT_EQ(Ctrl().menu.state, CPartWindow::kClosed) << "set up again by the next camp";
 }
 
+// A real pad: its face buttons turn the pages; the first pages stand still under
+// down, while the last one, holding more things than its eight rows, scrolls: a row at
+// a time under down, a page at once (with the move sound) under right.
+TEST_F(BattleResultCtrlTest, APadTurnsThePagesAndOnlyTheLastPageScrolls) {
+    for (std::int16_t id = 20; id < 30; ++id) ASSERT_TRUE(save->worldProgress.AddObtainedItem(CBagItem::Make(3, id, 1)));
+    Plug(1);
+    auto padFrame = [this](std::uint16_t buttons) {
+        plat::InputPadChanged(1, Pad(buttons));
+        ResultFrame();
+        plat::InputPadChanged(1, Pad());
+        ResultFrame();
+    };
+    EnterCamp(0);
+    RunUntil(1);
+    for (int i = 0; i < CPartWindow::kOpenFrames; ++i) ResultFrame();
+    sounds().clear();
+    padFrame(plat::kPadDown);
+    EXPECT_EQ(Ctrl().menu.list.cursor, 0u);
+    EXPECT_TRUE(sounds().empty()) << "the first page does not move";
+    for (std::uint16_t button : {plat::kPadA, plat::kPadB, plat::kPadA}) padFrame(button);
+    ASSERT_EQ(Ctrl().state, 4);
+    ASSERT_EQ(Ctrl().menu.list.count, 11u);
+    // The window has opened by now: it takes no input while it opens.
+    ASSERT_FALSE(Ctrl().menu.IsBusy());
+    padFrame(plat::kPadDown);
+    for (int i = 0; i < 10; ++i) ResultFrame();
+    EXPECT_EQ(Ctrl().menu.list.top, 1u) << "one row down";
+    Ctrl().menu.list.top = 0;
+    Ctrl().menu.list.LayoutLines(0);
+    sounds().clear();
+    padFrame(plat::kPadRight);
+    EXPECT_EQ(Ctrl().menu.list.top, 3u) << "the last page at once";
+    EXPECT_EQ(std::count(sounds().begin(), sounds().end(), 0u), 1);
+    EXPECT_EQ(Ctrl().state, 4) << "scrolling turns no page";
+}
+
 } // namespace camptest
