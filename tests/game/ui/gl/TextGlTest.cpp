@@ -549,6 +549,10 @@ TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
         for (int i = 0; i < CMenuBtlResult::kTransitionLength; ++i) menu->Update();
         DrawAndCompare([&] { menu->Draw(); }, names[page], windowBox);
         if (HasFatalFailure()) break;
+        // The page's own header cell, at the middle of its place.
+        std::uint8_t header[4];
+        datagen::MenuSheetColour(4, 2 + page, header);
+        EXPECT_TRUE(Near(Pixel((450 + 354 + 180) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
     }
     // The background shows its own cell's flat colour beside the list.
     std::uint8_t background[4];
