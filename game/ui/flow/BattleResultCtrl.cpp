@@ -64,6 +64,12 @@ void CUIBattleResultCtrl::Reset() {
     state = requestedState = kNone;
     result = 0;
     menuShown = false;
+    // A camp reset in the middle of the pages: the window the screen skips would keep
+    // the focus, and with it every other window's input.
+    if (menu.IsRegistered()) {
+        menu.SetInputFocus(false);
+        menu.Open(false, true);
+    }
     // Set up again only after an end cleared it: its records come from the camp's pool.
     if (menu.state == CPartWindow::kNotSetUp) menu.Initialize();
 }

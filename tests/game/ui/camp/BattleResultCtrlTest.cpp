@@ -127,6 +127,17 @@ TEST_F(BattleResultCtrlTest, ThePagesTurnByDecideAndCancelAndTheCampReturnsToThe
     EXPECT_EQ(CBattle2D::GetInstance()->startDelay, 10u);
 }
 
+TEST_F(BattleResultCtrlTest, ACampResetDuringThePagesGivesTheFocusBack) {
+    EnterCamp(0);
+    RunUntil(1);
+    ASSERT_EQ(g_campScreen.focus, &Ctrl().menu);
+    camp->Reset();
+    EXPECT_EQ(g_campScreen.focus, nullptr);
+    EXPECT_FALSE(Ctrl().menu.IsRegistered());
+    EXPECT_EQ(Ctrl().active, 0);
+    EXPECT_EQ(camp->GetRequestedMode(), CUICampMain::kBattleResult) << "the result is still pending";
+}
+
 TEST_F(BattleResultCtrlTest, AfterTheBattleItselfTheGoldPageLeadsToTheBagCheck) {
     EnterCamp(3);
     PageToGold();
