@@ -38,6 +38,7 @@
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
 #include "game/sound/SEManager.h"
+#include "game/ui/flow/BattleResultCtrl.h"
 #include "game/sound/VoiceManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
@@ -363,6 +364,8 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
     {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
+    // Its window asks the program object for the running screen as it goes.
+    {"CUIBattleResultCtrl", Always<CUIBattleResultCtrl::Destroy>, false},
     {"CUIPlayLog", Always<CUIPlayLog::Destroy>, false},
     {"CUIPrimPool", Always<CUIPrimPool::Destroy>, false},
     {"CAppData", Always<CAppData::Destroy>, false},

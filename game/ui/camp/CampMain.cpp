@@ -8,7 +8,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMainParts.h"
-#include "game/ui/flow/BattleResultPresenter.h"
+#include "game/ui/flow/BattleResultCtrl.h"
 #include "game/ui/hud/Battle2D.h"
 #include "source/system/PadManager.h"
 
@@ -62,7 +62,7 @@ void CUICampMain::ClearForInit(bool keepTimers) {
     parts.ResetCharacterTalk();
     parts.ResetField();
     parts.ResetMusicBoxTalk();
-    GetBattleResultPresenter().Reset();
+    if (CUIBattleResultCtrl* result = CUIBattleResultCtrl::Instance()) result->Reset();
 }
 
 void CUICampMain::Init() {
@@ -88,7 +88,7 @@ void CUICampMain::Reset() {
 }
 
 void CUICampMain::Term() {
-    GetBattleResultPresenter().Shutdown();
+    if (CUIBattleResultCtrl* result = CUIBattleResultCtrl::Get()) result->End();
     m_yesNo.Teardown();
     m_yesNo.Terminate();
     m_shop.Term();
@@ -159,15 +159,11 @@ void CUICampMain::ApplyModeChange() {
         GetCampMainParts().RefreshNoticeBalloons();
     }
     if (m_mode == kBattleResult) {
-        const CBattleEnv* env = CBattleEnv::GetInstance();
+        // Entered from the end of a battle (camp request 3 or 4), the pages stop after the gold.
         const CUIPlayLog* log = CUIPlayLog::Get();
-        if (env != nullptr && env->GetSetup().sceneType == 0) {
-            CBattleResultPresenter& result = GetBattleResultPresenter();
-            result.active = 1;
-            result.closing = 0;
-            result.afterBattle = log != nullptr && (log->campEntryMode == 3 || log->campEntryMode == 4) ? 1 : 0;
-            result.firstWord = -1;
-            result.secondWord = 8;
+        if (CUIBattleResultCtrl* result = CUIBattleResultCtrl::Instance()) {
+            result->SetMessageWindow(&m_messageWindow);
+            result->Start(log != nullptr && (log->campEntryMode == 3 || log->campEntryMode == 4));
         }
     } else if (m_mode == kBagOverLimit) {
         // Camp talk 70 of the camp's generic table, in the conversation box.
@@ -255,7 +251,9 @@ void CUICampMain::Draw() {
         if (!(WorldMapPast44(parts.GetWorldMapState()) && parts.GetWorldMapState() == parts.GetWorldMapNextState()))
             parts.DrawWorldMap();
         break;
-    case kBattleResult: GetBattleResultPresenter().Draw(); break;
+    case kBattleResult:
+        if (CUIBattleResultCtrl* result = CUIBattleResultCtrl::Instance()) result->Draw();
+        break;
     default: break;
     }
 }

@@ -17,7 +17,7 @@
 #include "game/sound/BattleSoundManager.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMainParts.h"
-#include "game/ui/flow/BattleResultPresenter.h"
+#include "game/ui/flow/BattleResultCtrl.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/ProgressQueries.h"
@@ -149,14 +149,16 @@ void CUICampMain::UpdateMusicBox() {
 }
 
 void CUICampMain::UpdateBattleResult() {
-    CBattleResultPresenter& result = GetBattleResultPresenter();
-    result.Update();
-    // A closing presenter ends once the screen's fade has run out.
-    const CScreenFade* fade = GetScreenFade();
-    const bool fadeDone = fade == nullptr || fade->GetRemainingA() <= 0.0f;
-    if (result.active != 0 && !(fadeDone && result.closing != 0)) return;
-    result.active = 0;
-    if (CBattle2D* hud = GetBattle2D()) hud->startDelay = 10;
+    CUIBattleResultCtrl* result = CUIBattleResultCtrl::Instance();
+    if (result != nullptr) {
+        result->ForwardInput();
+        result->Update();
+        // A finished result ends once the screen's fade has run out.
+        if (!result->IsDone()) return;
+        result->Finish();
+    } else if (CBattle2D* hud = GetBattle2D()) {
+        hud->startDelay = 10;
+    }
     RequestMode(kField);
 }
 

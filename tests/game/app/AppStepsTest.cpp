@@ -71,7 +71,8 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
               (std::vector<std::string>{"CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
                                         "OnlineStorageHolder", "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
-                                        "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
+                                        "GameParameterBlocks::Destroy", "CUIBattleResultCtrl", "CUIPlayLog", "CUIPrimPool",
+                                        "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),
               (std::vector<std::string>{"SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
                                         "SystemFreeWin", "LanguageTextTexture", "CScreenFade", "CPrimDrawList",

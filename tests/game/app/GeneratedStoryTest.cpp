@@ -31,6 +31,10 @@
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/flow/BattleResultCtrl.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/data/PartyFormation.h"
+#include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/Clock.h"
@@ -480,26 +484,51 @@ void CampFrame() {
     CBattle2D::DrawScreen();
 }
 
+// The camp's battle world over the program's start-up: a battle whose unit 0 is the
+// leader at (x, z) and the players (unless start-up made them); `InitHud` makes the
+// HUD, whose init in a scene without combat makes the camp main screen. `Destroy`,
+// after the HUD's term, frees the HUD, the players made here and the battle, then runs
+// the program's teardown.
+class CampHudWorld {
+public:
+    CampHudWorld(float x, float z) : battle(std::make_unique<CBattle>()) {
+        CBattle::SetInstance(battle.get());
+        ownPlayers = !CPlayerManager::Exists();
+        if (ownPlayers) CPlayerManager::Create();
+        CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+        PlaceCampUnit(*battle, 0, 0, x, z);
+    }
+    static bool InitHud() {
+        CBattle2D::Create();
+        return CBattle2D::Init();
+    }
+    void Destroy() {
+        CBattle2D::Destroy();
+        if (ownPlayers) CPlayerManager::Destroy();
+        CBattle::SetInstance(nullptr);
+        battle.reset();
+        CMain::Instance()->Term();
+    }
+
+    std::unique_ptr<CBattle> battle;
+    bool ownPlayers = false;
+};
+
 TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     HeadlessNullGpuWindow window("CAMP_RUN");
     ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
     CBattleEnv* env = EnterCampStage();
     ASSERT_NE(env, nullptr);
-    auto battle = std::make_unique<CBattle>();
-    CBattle::SetInstance(battle.get());
-    const bool ownPlayers = !CPlayerManager::Exists();
-    if (ownPlayers) CPlayerManager::Create();
-    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
-    PlaceCampUnit(*battle, 0, 0, 13000.0f, 11300.0f);
+    CampHudWorld world(13000.0f, 11300.0f);
+    CBattle& battle = *world.battle;
     // The bar keeper, ahead.
     constexpr std::int32_t kBar = 5;
     const auto barKeeper = static_cast<std::uint16_t>(CUICampMain::kKeeperCharacters[kBar]);
-    PlaceCampUnit(*battle, 100, barKeeper, 13000.0f, 11500.0f);
-    battle->SetFamilyUnitSlot(barKeeper, 100);
+    PlaceCampUnit(battle, 100, barKeeper, 13000.0f, 11500.0f);
+    battle.SetFamilyUnitSlot(barKeeper, 100);
 
-    CBattle2D::Create();
-    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    ASSERT_TRUE(CampHudWorld::InitHud()) << Log();
     CUICampMain* camp = GetCampMainScreen();
     ASSERT_NE(camp, nullptr) << "the HUD's init makes the camp in a scene without combat";
     camp->InitPartySlots();
@@ -535,11 +564,7 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     CBattle2D::Term();
     EXPECT_EQ(GetCampMainScreen(), nullptr);
     EXPECT_EQ(GetCampMain(), nullptr);
-    CBattle2D::Destroy();
-    if (ownPlayers) CPlayerManager::Destroy();
-    CBattle::SetInstance(nullptr);
-    battle.reset();
-    CMain::Instance()->Term();
+    world.Destroy();
 }
 
 // The HUD stepped inside a running screen, as the battle scene's frame steps it: the
@@ -551,6 +576,48 @@ public:
     void PostUpdate() override {}
     bool IsFinished() override { return false; }
     void Draw() override {}
+};
+
+// The camp inside that screen on the fake clock, as the frame loop runs it: each step a
+// sixtieth of a second (the map's messages type out by it), the loading thread's
+// requests pumped, then the screen; a key pressed for two frames by the headless input
+// script, then `steps` steps. `Stop` gives the clock and the running screen back.
+class CampScreenRun {
+public:
+    explicit CampScreenRun(bool waitForReads) : m_waitForReads(waitForReads) {
+        CMain::Instance()->SetCurrentFrame(&m_frame);
+        plat::InstallFakeClock(&m_clock);
+        CMain::Instance()->ResetDeltaClock();
+    }
+    ~CampScreenRun() { Stop(); }
+    void Step() {
+        plat::AdvanceFakeCounter(&m_clock, m_clock.frequency / 60);
+        CMain::Instance()->UpdateDeltaTime();
+        // A read takes what it takes on a loaded machine: a step may wait for it.
+        if (m_waitForReads) CBackReadScheduler::WaitFinished(true);
+        CBackReadScheduler::Update();
+        UpdateInput();
+        m_frame.PreUpdate();
+        CBattle2D::DrawScreen();
+    }
+    void Press(std::uint8_t key, int steps) {
+        const int next = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputKey(next, key, true);
+        plat::HeadlessInputKey(next + 2, key, false);
+        for (int i = 0; i < steps; ++i) Step();
+    }
+    void Stop() {
+        if (m_stopped) return;
+        m_stopped = true;
+        plat::InstallFakeClock(nullptr);
+        CMain::Instance()->SetCurrentFrame(nullptr);
+    }
+
+private:
+    CampScreenFrame m_frame;
+    plat::FakeClock m_clock;
+    bool m_waitForReads;
+    bool m_stopped = false;
 };
 
 // Camp field -> world map -> chosen battle -> play log, over the generated data, the
@@ -582,42 +649,18 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
         if (it->id >= 0 && it->id < 500) data->SetScenarioState(it->id, 0);
     data->SetScenarioState(offered, 1);
     worldmap::SetOpened(*data, location);
-    auto battle = std::make_unique<CBattle>();
-    CBattle::SetInstance(battle.get());
-    const bool ownPlayers = !CPlayerManager::Exists();
-    if (ownPlayers) CPlayerManager::Create();
-    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
-    PlaceCampUnit(*battle, 0, 0, 14000.0f, 10600.0f); // the signpost ahead
+    CampHudWorld world(14000.0f, 10600.0f); // the signpost ahead
 
-    CBattle2D::Create();
-    ASSERT_TRUE(CBattle2D::Init()) << Log();
+    ASSERT_TRUE(CampHudWorld::InitHud()) << Log();
     CUICampMain* camp = GetCampMainScreen();
     ASSERT_NE(camp, nullptr);
     camp->InitPartySlots();
     CBattle2D::GetInstance()->startDelay = 0;
     CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
     ASSERT_NE(map, nullptr);
-    std::unique_ptr<CampScreenFrame> frame(new CampScreenFrame);
-    CMain::Instance()->SetCurrentFrame(frame.get());
-    // The frame loop's share: a sixtieth of a second on the fake clock (the map's
-    // messages type out by it), the loading thread's requests pumped, then the screen.
-    plat::FakeClock clock;
-    plat::InstallFakeClock(&clock);
-    CMain::Instance()->ResetDeltaClock();
-    auto step = [&] {
-        plat::AdvanceFakeCounter(&clock, clock.frequency / 60);
-        CMain::Instance()->UpdateDeltaTime();
-        CBackReadScheduler::Update();
-        UpdateInput();
-        frame->PreUpdate();
-        CBattle2D::DrawScreen();
-    };
-    auto press = [&](std::uint8_t key) {
-        const int next = plat::HeadlessInputFrame() + 1;
-        plat::HeadlessInputKey(next, key, true);
-        plat::HeadlessInputKey(next + 2, key, false);
-        for (int i = 0; i < 4; ++i) step();
-    };
+    auto run = std::make_unique<CampScreenRun>(false);
+    auto step = [&] { run->Step(); };
+    auto press = [&](std::uint8_t key) { run->Press(key, 4); };
     step();
     ASSERT_EQ(camp->GetMode(), CUICampMain::kField);
     ASSERT_TRUE(camp->IsSignpostAhead());
@@ -657,15 +700,75 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, offered) << "the play log names the chosen battle";
     EXPECT_NE(env->GetPendingSetMask() & (1ull << 10), 0u) << "the scene is asked to leave";
 
-    plat::InstallFakeClock(nullptr);
-    CMain::Instance()->SetCurrentFrame(nullptr);
+    run->Stop();
     CBattle2D::Term();
-    frame.reset();
-    CBattle2D::Destroy();
-    if (ownPlayers) CPlayerManager::Destroy();
-    CBattle::SetInstance(nullptr);
-    battle.reset();
-    CMain::Instance()->Term();
+    run.reset();
+    world.Destroy();
+}
+
+// Back in the camp after a battle, over the generated data and the program's start-up:
+// the HUD's init makes the camp, whose first mode is the battle result; the result
+// sheet loads from the archive on the reading thread, Return (by the headless input
+// script) turns the four pages, and the camp comes back to its field with the world
+// progress cleared.
+TEST_F(GeneratedStory, TheCampAfterABattlePagesItsResultAndReturnsToTheField) {
+    HeadlessNullGpuWindow window("CAMP_RESULT_RUN");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CBattleEnv* env = EnterCampStage();
+    ASSERT_NE(env, nullptr);
+    // The camp after generated scenario 2, a main scenario (scenario 0 is a side one).
+    S_BATTLE_SCENARIO_SETUP setup = env->GetSetup();
+    setup.scenarioId = 2;
+    env->SetScenarioSetupUnchecked(setup);
+    CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    CPartyFormation* party = GetCurrentPartyFormation();
+    ASSERT_NE(party, nullptr);
+    party->ClearMembers();
+    ASSERT_TRUE(party->AddMember(0));
+    CWorldProgress& progress = data->worldProgress;
+    progress.Reset();
+    progress.scenarioId = 1;
+    progress.snapshots[0].experience[0] = 0;
+    progress.snapshots[1].experience[0] = 120;
+    progress.snapshots[1].gold = 40;
+    ASSERT_TRUE(progress.AddObtainedItem(CBagItem::Make(3, 1, 2)));
+    CUIPlayLog::Get()->campEntryMode = 0;
+    CampHudWorld world(13000.0f, 11300.0f);
+
+    ASSERT_TRUE(CampHudWorld::InitHud()) << Log();
+    CUICampMain* camp = GetCampMainScreen();
+    ASSERT_NE(camp, nullptr);
+    EXPECT_EQ(camp->GetRequestedMode(), CUICampMain::kBattleResult);
+    auto run = std::make_unique<CampScreenRun>(true);
+    auto step = [&] { run->Step(); };
+    CUIBattleResultCtrl* result = CUIBattleResultCtrl::Get();
+    ASSERT_NE(result, nullptr);
+    auto runUntilState = [&](std::int32_t state) {
+        for (int i = 0; i < 600 && !(result->state == state && result->requestedState == state); ++i) step();
+        return result->state;
+    };
+    ASSERT_EQ(runUntilState(CUIBattleResultCtrl::kExpPage), CUIBattleResultCtrl::kExpPage) << Log();
+    EXPECT_NE(ResultSheet, nullptr) << "the result sheet came from the archive";
+    EXPECT_EQ(result->menu.list.count, 1u);
+    std::vector<std::int32_t> pages;
+    for (int press = 0; press < 4; ++press) {
+        pages.push_back(static_cast<std::int32_t>(result->menu.m_page));
+        run->Press(kKeyReturn, 40);
+    }
+    EXPECT_EQ(pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    for (int i = 0; i < 600 && camp->GetMode() != CUICampMain::kField; ++i) step();
+    EXPECT_EQ(camp->GetMode(), CUICampMain::kField);
+    EXPECT_EQ(result->result, CUIBattleResultCtrl::kNormalEnd);
+    EXPECT_FALSE(progress.HasScenario());
+
+    run->Stop();
+    CBattle2D::Term();
+    EXPECT_EQ(ResultSheet, nullptr) << "the camp's term released the sheet";
+    run.reset();
+    world.Destroy();
+    EXPECT_EQ(CUIBattleResultCtrl::Get(), nullptr) << "the teardown freed the controller";
 }
 
 } // namespace

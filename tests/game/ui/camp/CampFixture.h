@@ -15,6 +15,7 @@
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampMainParts.h"
+#include "game/ui/flow/BattleResultCtrl.h"
 #include "game/main/Main.h"
 #include "game/ui/window/MenuValuePool.h"
 
@@ -177,6 +178,8 @@ protected:
     void TearDown() override {
         camp->Term();
         camp.reset();
+        // The camp's first init made the result controller in the test's heap.
+        CUIBattleResultCtrl::Destroy();
         SetCampMainParts(nullptr);
         SetCampTownHooks(nullptr);
         CBarManager::Destroy();

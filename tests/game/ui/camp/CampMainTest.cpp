@@ -1,6 +1,7 @@
 #include "tests/game/ui/camp/CampFixture.h"
 
-#include "game/ui/flow/BattleResultPresenter.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/ui/flow/BattleResultCtrl.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -93,11 +94,12 @@ TEST_F(CampMainTest, ReturningFromABattleShowsItsResultFirst) {
     fade->StartFadeFrames(CScreenFade::kFadeIn, 3.0f, CScreenFade::kBlackPreset);
     Frame();
     EXPECT_EQ(camp->GetMode(), 12);
-    const CBattleResultPresenter& result = GetBattleResultPresenter();
-    EXPECT_EQ(result.afterBattle, 1);
-    EXPECT_EQ(result.firstWord, -1);
-    EXPECT_EQ(result.secondWord, 8);
-    EXPECT_EQ(result.closing, 1) << "nothing to show: it closes at once";
+    const CUIBattleResultCtrl& result = *CUIBattleResultCtrl::Get();
+    EXPECT_EQ(result.shortResult, 1) << "entered from the end of the battle";
+    EXPECT_EQ(result.state, CUIBattleResultCtrl::kLoading);
+    // Without its sheet request the result has nothing to show and finishes at once
+    // (the pages themselves: BattleResultCtrlTest).
+    CBackReadScheduler::RemoveRequest(LoadBattleResultSheet);
     EXPECT_EQ(camp->GetRequestedMode(), 12);
     int frames = 0;
     while (camp->GetRequestedMode() == 12 && frames < 10) {

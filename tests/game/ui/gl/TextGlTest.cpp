@@ -21,6 +21,8 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MenuSheets.h"
+#include "game/ui/menu/BattleResultMenu.h"
+#include "game/data/SaveDataAccessors.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/TitleCard.h"
 #include "game/data/CharacterFixData.h"
@@ -447,6 +449,88 @@ TEST_F(TextGlTest, APictureMadeOnTheLoadingThreadDraws) {
     EXPECT_TRUE(Near(Pixel(320, (324 + 20) / 3), UiRgb{gold[0], gold[1], gold[2]}));
     ClearScenarioPictures();
     ReleaseTexture(&picture);
+}
+
+// The battle result's four pages over the generated result sheet (a party of two, the
+// second of whom did not fight; a weapon, an item stack and a recipe obtained), each
+// caught once its page turn has run; then the bag message in a message window.
+TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    ResultSheet = SheetTexture("result.txt", [](const datagen::SheetLayout& l) { return datagen::MenuSheetPixels(l, 4, 0); });
+    ASSERT_NE(ResultSheet, nullptr);
+    static CListElement elements[512];
+    SetListElementPool(512, elements);
+    ASSERT_TRUE(CreateMenuValuePool(300));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
+    auto data = std::make_unique<CGameSaveData>();
+    data->Reset();
+    data->party.Reset();
+    data->party.positions[0] = 0;
+    data->party.positions[1] = 3;
+    data->characters[0].experience = 1250;
+    data->characters[0].level = 4;
+    data->characters[0].skillPoints = 37;
+    data->gold = 5400;
+    CWorldProgress& progress = data->worldProgress;
+    progress.Reset();
+    progress.scenarioId = 3;
+    progress.snapshots[0].experience[0] = 900;
+    progress.snapshots[1].experience[0] = 1250;
+    progress.snapshots[0].skillPoints[0] = 30;
+    progress.snapshots[1].skillPoints[0] = 37;
+    progress.snapshots[0].gold = 5000;
+    progress.snapshots[1].gold = 5400;
+    ASSERT_TRUE(progress.AddObtainedItem(CBagItem::Make(0, 1, 1)));
+    ASSERT_TRUE(progress.AddObtainedItem(CBagItem::Make(3, 10, 3)));
+    ASSERT_TRUE(progress.MarkBit(2));
+    SetCurrentGameData(data.get());
+
+    auto menu = std::make_unique<CMenuBtlResult>();
+    menu->Initialize();
+    menu->SetResultData();
+    const char* const names[CMenuBtlResult::kPages] = {"result_experience", "result_skill_points", "result_gold",
+                                                       "result_obtained"};
+    // The window, in 640 x 360 pixels.
+    const int windowBox[4] = {450 / 3, 132 / 3, 1080 / 3, 732 / 3};
+    for (std::uint32_t page = 0; page < CMenuBtlResult::kPages; ++page) {
+        menu->SetPage(page);
+        menu->Rebuild();
+        if (page == 0) menu->Open(true, true);
+        for (int i = 0; i < CMenuBtlResult::kTransitionLength; ++i) menu->Update();
+        DrawAndCompare([&] { menu->Draw(); }, names[page], windowBox);
+        if (HasFatalFailure()) break;
+        // The page's own header cell, at the middle of its place.
+        std::uint8_t header[4];
+        datagen::MenuSheetColour(4, 2 + page, header);
+        EXPECT_TRUE(Near(Pixel((450 + 354 + 180) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
+    }
+    // The background shows its own cell's flat colour beside the list.
+    std::uint8_t background[4];
+    datagen::MenuSheetColour(4, 0, background);
+    EXPECT_TRUE(Near(Pixel((450 + 20) / 3, (132 + 700) / 3), UiRgb{background[0], background[1], background[2]}));
+    menu->Open(false, true);
+    menu->Terminate();
+    menu.reset();
+
+    static CTalkWindow window;
+    window.Reset();
+    window.ShowMessage(-1, GameTextSet().GetGameText(3115), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
+    for (int i = 0; i < 600 && !window.textBox.pageDone; ++i) window.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+    ASSERT_TRUE(window.textBox.pageDone);
+    float pos[2], size[2];
+    CTalkWindow::GetStandardRect(pos, size);
+    const int lineBox[4] = {static_cast<int>(pos[0] / 3), static_cast<int>(pos[1] / 3), static_cast<int>(size[0] / 3), 40};
+    DrawAndCompare([&] { window.Draw(); }, "result_bag_message", lineBox);
+    window.Reset();
+
+    SetCurrentGameData(nullptr);
+    CUIPrimPool::Destroy();
+    DestroyMenuValuePool();
+    ClearListElementPool();
+    ReleaseTexture(&ResultSheet);
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
