@@ -226,9 +226,10 @@ void CMenuCollection::DrawMain() {
         SCollectionRate& tile = tiles[i];
         SetupCollectionRate(tile, at, static_cast<std::int32_t>(i), CategoryRate(i), cursor);
         if (available) {
-            tile.icon.color = Rgba8{255, 255, 255, 255};
+            tile.icon.color = GammaColor(255, 255, 255, 255);
         } else {
-            tile.icon.color = Rgba8{128, 128, 128, 255};
+            // Grey at half of full scale, as designed (gamma-encoded).
+            tile.icon.color = GammaColor(128, 128, 128, 255);
             tile.glow.SetHidden(true);
         }
         QueueBlock(tile);

@@ -86,7 +86,7 @@ TEST_F(CollectionTest, ANewGameShowsEveryTileGreyAndRefusesThem) {
         SCOPED_TRACE(c);
         EXPECT_FALSE(CMenuCollection::IsCategoryAvailable(static_cast<std::uint32_t>(c)));
         EXPECT_EQ(CMenuCollection::CategoryRate(static_cast<std::uint32_t>(c)), 0);
-        EXPECT_EQ(menu->tiles[c].icon.color.r, 128);
+        EXPECT_EQ(menu->tiles[c].icon.color.r, 55) << "128 of 255 as designed, gamma-expanded: (128 / 255)^2.2 x 255";
         EXPECT_TRUE(menu->tiles[c].glow.IsHidden());
         DecideOn(c);
         EXPECT_EQ(menu->openList, nullptr);
