@@ -9,7 +9,6 @@
 #include "game/ui/menu/CollectionText.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/window/TextSteps.h"
-#include "source/system/PadManager.h"
 
 #include <algorithm>
 
@@ -19,11 +18,6 @@ constexpr std::uint32_t kGoodsListTitle = 2920;
 constexpr std::uint32_t kGoodsTableOrderLabel = 2840, kGoodsNameOrderLabel = 2839;
 constexpr std::uint32_t kGoodsToNameLabel = 4321, kGoodsToTableLabel = 4322;
 constexpr std::int32_t kGoodsWeaponTab = 2, kGoodsGuardTab = 3;
-
-std::uint32_t GoodsPadPressed() {
-    const CPadManager* pads = CPadManager::Instance();
-    return pads != nullptr ? pads->GetPressed(0) : 0;
-}
 
 bool WeaponObtained(const CPlayRecord* r, std::uint32_t id) { return r != nullptr && r->IsWeaponObtained(id); }
 bool GuardObtained(const CPlayRecord* r, std::uint32_t id) { return r != nullptr && r->IsGuardObtained(id); }
@@ -74,20 +68,7 @@ void CMenuCollectGoods::Setup() {
     showcase.Reset();
     parent = nullptr;
     cursorRef = shownRef = {kItemRefNone, -1};
-    const float x = position[0], y = position[1];
-    const float size[2] = {524.0f, 712.0f};
-    frame.SetFrame(position, size, 41, 1, 1.0f);
-    const float listAt[2] = {x + 36.0f, y + 80.0f}, listSize[2] = {452.0f, 600.0f};
-    SetListLayout(3, listAt, listSize, static_cast<std::int32_t>(x + 44.0f), static_cast<std::int32_t>(y + 92.0f),
-                  static_cast<std::int32_t>(x + 464.0f), static_cast<std::int32_t>(y + 668.0f));
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 420.0f;
-        line.height = 48.0f;
-        line.pitch = 48.0f;
-    }
-    decideSound = false;
-    cancelSound = true;
-    closeOnCancel = false;
+    SetupCollectionListWindow(*this, position, frame);
     equipmentDetail.pos[0] = itemDetail.pos[0] = 636.0f;
     equipmentDetail.pos[1] = itemDetail.pos[1] = 172.0f;
     equipmentDetail.SetItem(nullptr);
@@ -208,34 +189,18 @@ void CMenuCollectGoods::FollowFilter() {
 
 void CMenuCollectGoods::RunShowcase() {
     ReadCursor();
-    switch (showcase.state) {
-    case -1:
-        if (GetCollectionShowcaseState() >= 3) showcase.requested = 0;
-        break;
-    case 0:
+    bool done = false;
+    if (showcase.StepShared(IsCancelTriggered(), &done)) {
+        inputDone = inputDone || done;
+        return;
+    }
+    if (showcase.state == 0) {
         shownRef = cursorRef;
         showcase.requested = shownRef.id < 0 ? 3 : 1;
-        break;
-    case 1:
-        if (showcase.ShouldBegin(shownRef.kind == kItemRefWeapon)) BeginCollectionShowcase(3, shownRef.id);
-        if (IsCancelTriggered()) {
-            showcase.exitAfterEnd = 1;
-            showcase.requested = 2;
-        } else {
-            showcase.Leave(!SameRef(cursorRef, shownRef), HasInputFocus());
-        }
-        break;
-    case 2:
-        if (showcase.StepEnding()) inputDone = true;
-        break;
-    case 3:
-        if (IsCancelTriggered()) {
-            inputDone = true;
-            showcase.requested = -1;
-        }
-        break;
-    default: break;
+        return;
     }
+    if (showcase.ShouldBegin(shownRef.kind == kItemRefWeapon)) BeginCollectionShowcase(3, shownRef.id);
+    if (!showcase.TakeCancel(IsCancelTriggered())) showcase.Leave(!SameRef(cursorRef, shownRef), HasInputFocus());
 }
 
 void CMenuCollectGoods::UpdateMain() {
@@ -247,7 +212,7 @@ void CMenuCollectGoods::UpdateMain() {
     if (showcase.TakeRequest()) return;
     if (cursorRef.kind == kItemRefItem) itemDetail.itemId = cursorRef.id;
     else equipmentDetail.ref = cursorRef;
-    if ((GoodsPadPressed() & kSortButton) != 0) {
+    if ((CollectionPadPressed() & kSortButton) != 0) {
         sortMode = NextSortMode(group, sortMode);
         ApplySortOrder();
     }
@@ -259,10 +224,7 @@ void CMenuCollectGoods::UpdateMain() {
 
 void CMenuCollectGoods::DrawMain() {
     const float x = position[0], y = position[1];
-    QueueBlock(frame);
-    CMenuWindow::DrawMain();
-    const float up[2] = {x + 242.0f, y + 76.0f}, down[2] = {x + 242.0f, y + 656.0f};
-    DrawScrollArrows(up, down, static_cast<std::int32_t>(GetTopRow()), kVisibleRows, static_cast<std::int32_t>(list.count));
+    DrawCollectionListWindow(*this, position, frame);
     const bool latin = IsLatinScriptLanguage();
     const float rateAt[2] = {latin ? 1800.0f : 1448.0f, 48.0f};
     const CPlayRecord* record = GetPlayRecordBlock();

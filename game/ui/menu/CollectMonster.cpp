@@ -9,7 +9,6 @@
 #include "game/ui/menu/CollectionText.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/window/TextSteps.h"
-#include "source/system/PadManager.h"
 
 #include <algorithm>
 
@@ -32,11 +31,6 @@ bool IsRealMonster(std::int32_t id) { return id >= 0 && id < 200; }
 std::int32_t MemoOrderRank(const CMonsterMemoFixData& memo) {
     const std::int32_t key = static_cast<std::int16_t>(memo.word1);
     return key < 0 ? kNegativeKeyRank : key;
-}
-
-std::uint32_t CollectPadPressed() {
-    const CPadManager* pads = CPadManager::Instance();
-    return pads != nullptr ? pads->GetPressed(0) : 0;
 }
 
 } // namespace
@@ -67,17 +61,7 @@ void CMenuCollectMonster::Setup() {
     CMenuWindow::Setup();
     showcase.Reset();
     parent = nullptr;
-    const float x = position[0], y = position[1];
-    const float size[2] = {524.0f, 712.0f};
-    frame.SetFrame(position, size, 41, 1, 1.0f);
-    const float listAt[2] = {x + 36.0f, y + 80.0f}, listSize[2] = {452.0f, 600.0f};
-    SetListLayout(3, listAt, listSize, static_cast<std::int32_t>(x + 44.0f), static_cast<std::int32_t>(y + 92.0f),
-                  static_cast<std::int32_t>(x + 464.0f), static_cast<std::int32_t>(y + 668.0f));
-    for (CListLineCtrlWithFont& line : lines) {
-        line.width = 420.0f;
-        line.height = 48.0f;
-        line.pitch = 48.0f;
-    }
+    SetupCollectionListWindow(*this, position, frame);
     detail.origin[0] = 636.0f;
     detail.origin[1] = 172.0f;
     detail.page = 0;
@@ -85,9 +69,6 @@ void CMenuCollectMonster::Setup() {
     sortMode = kByMemo;
     list.SetSortCallback(CompareMemoByNumber);
     list.sortPending = true;
-    decideSound = false;
-    cancelSound = true;
-    closeOnCancel = false;
 }
 
 void CMenuCollectMonster::Clear() { CMenuWindow::Clear(); }
@@ -140,37 +121,20 @@ std::int32_t CMenuCollectMonster::CursorMonster() const {
 void CMenuCollectMonster::RunShowcase() {
     ReadCursor();
     const std::int32_t monster = CursorMonster();
-    switch (showcase.state) {
-    case -1:
-        if (GetCollectionShowcaseState() >= 3) showcase.requested = 0;
-        break;
-    case 0:
+    bool done = false;
+    if (showcase.StepShared(IsCancelTriggered(), &done)) {
+        inputDone = inputDone || done;
+        return;
+    }
+    if (showcase.state == 0) {
         shownMonster = monster;
         showcase.requested = IsRealMonster(shownMonster) ? 1 : 3;
-        break;
-    case 1:
-        if (showcase.ShouldBegin(IsRealMonster(shownMonster)))
-            BeginCollectionShowcase(1, static_cast<std::int32_t>(cursorEntry));
-        if (IsCancelTriggered()) {
-            showcase.exitAfterEnd = 1;
-            showcase.requested = 2;
-        } else if ((CollectPadPressed() & kSortButton) != 0) {
-            ToggleSort();
-        } else {
-            showcase.Leave(monster != shownMonster, HasInputFocus());
-        }
-        break;
-    case 2:
-        if (showcase.StepEnding()) inputDone = true;
-        break;
-    case 3:
-        if (IsCancelTriggered()) {
-            inputDone = true;
-            showcase.requested = -1;
-        }
-        break;
-    default: break;
+        return;
     }
+    if (showcase.ShouldBegin(IsRealMonster(shownMonster))) BeginCollectionShowcase(1, static_cast<std::int32_t>(cursorEntry));
+    if (showcase.TakeCancel(IsCancelTriggered())) return;
+    if ((CollectionPadPressed() & kSortButton) != 0) ToggleSort();
+    else showcase.Leave(monster != shownMonster, HasInputFocus());
 }
 
 void CMenuCollectMonster::UpdateMain() {
@@ -187,16 +151,13 @@ void CMenuCollectMonster::UpdateMain() {
         const std::uint32_t defeats = EntryCount(kMet, cursorEntry);
         detail.defeatCount = static_cast<std::int32_t>(std::min<std::uint32_t>(defeats, 0x7FFFFFFF));
     }
-    detail.Update((CollectPadPressed() & CMonsterMemoCard::kPadToggleBit) != 0);
+    detail.Update((CollectionPadPressed() & CMonsterMemoCard::kPadToggleBit) != 0);
     showcase.Advance();
 }
 
 void CMenuCollectMonster::DrawMain() {
     const float x = position[0], y = position[1];
-    QueueBlock(frame);
-    CMenuWindow::DrawMain();
-    const float up[2] = {x + 242.0f, y + 76.0f}, down[2] = {x + 242.0f, y + 656.0f};
-    DrawScrollArrows(up, down, static_cast<std::int32_t>(GetTopRow()), kVisibleRows, static_cast<std::int32_t>(list.count));
+    DrawCollectionListWindow(*this, position, frame);
     const bool latin = IsLatinScriptLanguage();
     QueueCollectionText(CollectionGameText(sortMode == kByMemo ? kMonsterMemoOrderLabel : kMonsterNameOrderLabel), x + 44.0f, y + 48.0f,
                         28.0f, 25, 15, 0, 194.0f);

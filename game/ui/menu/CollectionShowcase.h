@@ -52,5 +52,21 @@ struct CollectionShowcaseSteps {
     // State 2: once the model has ended, the showcase is reset and waited for again;
     // true when the list is then done.
     bool StepEnding();
+    // The states both lists run alike: -1 waiting for a free showcase, 2 ending, 3
+    // nothing to show (cancel closes at once). False in states 0 and 1, which are the
+    // list's own; *done is set once the list is done.
+    bool StepShared(bool cancel, bool* done);
+    // State 1's cancel: leave once the model has ended. True when cancel was pressed.
+    bool TakeCancel(bool cancel);
     void Advance();
 };
+
+class CMenuWindow;
+class CPrimStretch9;
+// The window both lists share: frame (112, 172) 524 x 712 of common sprite 41, the list
+// inside it in rows of 420 x 48, decide silent and cancel left to the showcase steps.
+void SetupCollectionListWindow(CMenuWindow& menu, const float position[2], CPrimStretch9& frame);
+// The frame, the list and its scroll arrows over 12 rows.
+void DrawCollectionListWindow(CMenuWindow& menu, const float position[2], const CPrimStretch9& frame);
+// Pad 0's newly pressed buttons.
+std::uint32_t CollectionPadPressed();
