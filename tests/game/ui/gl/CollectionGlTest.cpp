@@ -10,29 +10,14 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/menu/Collection.h"
+#include "tests/game/ui/gl/GeneratedGlText.h"
 #include "tests/game/ui/gl/UiGolden.h"
-#include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
-#include "tools/datagen/TextSetWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <memory>
 
 namespace {
-
-const fixtures::LinkDataWriter& CollectionGlText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadCollectionGlText(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = CollectionGlText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
 
 class CollectionGlTest : public uigltest::UiGlFixture {
 protected:
@@ -50,7 +35,7 @@ protected:
     }
     void UseEnglish() {
         SetTextLanguage(kLanguageEnglish);
-        GameTextSet().Load(kLanguageEnglish, LoadCollectionGlText);
+        GameTextSet().Load(kLanguageEnglish, uigltest::LoadGeneratedTextContainer);
         ASSERT_TRUE(GameTextSet().IsLoaded());
         CTextDrawer* drawer = CTextDrawer::Create();
         ASSERT_NE(drawer, nullptr);

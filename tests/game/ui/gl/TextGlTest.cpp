@@ -27,6 +27,7 @@
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
 #include "platform/TextCodePage.h"
+#include "tests/game/ui/gl/GeneratedGlText.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -82,20 +83,7 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
     return plat::Utf16ToMultiByte(page, text, out, sizeof out) >= 0 ? out : "";
 }
 
-// The generated game text, read in place by the text set's loader.
-const fixtures::LinkDataWriter& GeneratedText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
+using uigltest::LoadGeneratedTextContainer;
 
 class TextGlTest : public uigltest::UiGlFixture {
 protected:
