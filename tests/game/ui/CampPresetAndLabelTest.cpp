@@ -99,16 +99,8 @@ TEST_F(CampPresetTest, NeverInAMainScenarioUnderFlagTenWhileQuittingOrUnderTheDi
     EXPECT_FALSE(IsCampPresetUsable(false)) << "no battle environment";
 }
 
-class LabelTextTest : public GeneratedTextFixture {
+class LabelTextTest : public GeneratedTextDrawerFixture {
 protected:
-    void SetUp() override {
-        GeneratedTextFixture::SetUp();
-        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
-    }
-    void TearDown() override {
-        CTextDrawer::Destroy();
-        GeneratedTextFixture::TearDown();
-    }
     CPrimSprt glyphs[8];
 };
 
