@@ -42,6 +42,15 @@ bool PlayRecordQuestCounts(std::int32_t id) {
 
 bool PlayRecordWeaponCounts(std::int32_t id) { return id != 2 && id != 3 && !IsWeaponExcluded(id); }
 
+// An entry counts for the met rate only when its own monster is a real one (a monster id
+// of -1 means none) that is not left out; so does an ally record for the ally rate.
+bool PlayRecordMemoAvailable(const CMonsterMemoFixData* m) {
+    return m != nullptr && m->monsterId >= 0 && m->monsterId < 200 && !IsMonsterExcluded(m->monsterId);
+}
+bool PlayRecordAllyAvailable(const CAllyMonsterData& ally) {
+    return ally.id >= 0 && ally.id < 200 && !IsMonsterExcluded(ally.id);
+}
+
 } // namespace
 
 void CPlayRecord::Reset() {
@@ -171,10 +180,8 @@ std::uint32_t CPlayRecord::GetTotalAllies() const {
 
 std::int32_t CPlayRecord::CountDefeatedMemos() const {
     std::int32_t n = 0;
-    for (std::uint32_t memo = 0; memo < 128; ++memo) {
-        const CMonsterMemoFixData* m = PlayRecordMemo(memo);
-        if (m != nullptr && !IsMonsterExcluded(m->monsterId) && GetMonsterMemoDefeatCount(memo) != 0) ++n;
-    }
+    for (std::uint32_t memo = 0; memo < 128; ++memo)
+        n += PlayRecordMemoAvailable(PlayRecordMemo(memo)) && GetMonsterMemoDefeatCount(memo) != 0 ? 1 : 0;
     return n;
 }
 
@@ -223,13 +230,17 @@ float CollectionRate(std::int32_t count, std::int32_t total) {
 }
 
 float CPlayRecord::GetMonsterDefeatRate() const {
-    const CAllMonsterMemoFixData* t = CAllMonsterMemoFixData::GetInstance();
-    return CollectionRate(CountDefeatedMemos(), t != nullptr ? t->GetCount() : 0);
+    std::int32_t total = 0;
+    for (std::uint32_t memo = 0; memo < 128; ++memo) total += PlayRecordMemoAvailable(PlayRecordMemo(memo)) ? 1 : 0;
+    return CollectionRate(CountDefeatedMemos(), total);
 }
 
 float CPlayRecord::GetMonsterAllyRate() const {
     const CAllAllyMonsterData* t = CAllAllyMonsterData::GetInstance();
-    return CollectionRate(CountAlliedMemos(), t != nullptr ? static_cast<std::int32_t>(t->validCount) : 0);
+    std::int32_t total = 0;
+    if (t != nullptr)
+        for (auto it = t->Begin(); !(it == t->End()); ++it) total += PlayRecordAllyAvailable(*it) ? 1 : 0;
+    return CollectionRate(CountAlliedMemos(), total);
 }
 
 float CPlayRecord::GetEquipmentRate() const {

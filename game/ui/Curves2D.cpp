@@ -1,10 +1,18 @@
 #include "game/ui/Curves2D.h"
 
 #include "game/data/CharacterFixData.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/query/CampScreens.h"
 #include "game/ui/prim/UIColor.h"
 #include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
+#include "source/system/GameHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,4 +94,40 @@ bool IsMonsterWithPersonalRecord(std::int32_t monsterId) {
     const CPersonalFixData* personal = personals->GetById(personalId);
     return personal != nullptr && personal->id >= 0 && personal->id <= 149 && personal->familyId >= 0 &&
            personal->familyId <= 99 && personal->byte14 == 1;
+}
+
+namespace {
+
+constexpr std::uint32_t kCampPresetBlockFlag = 10;
+
+bool IsMainStoryScenario(const CBattleEnv& env) {
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* scenario = table != nullptr ? table->GetById(env.GetScenarioId()) : nullptr;
+    return scenario != nullptr && scenario->type == 0;
+}
+
+} // namespace
+
+bool IsCampPresetUsable(bool needsFlag) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr || IsMainStoryScenario(*env) || CBackReadScheduler::IsCancelled() || IsGameQuitRequested() ||
+        env->IsBattleFlagSet(kCampPresetBlockFlag) || GetBattleServices().IsPopupDialogShown())
+        return false;
+    const CampMainRecord* camp = GetCampMain();
+    const std::int32_t index = GetCampPresetIndex();
+    if (camp == nullptr || index < 0 || index >= static_cast<std::int32_t>(kCampPresets)) return false;
+    const CampPreset& preset = camp->presets[index];
+    return preset.record != nullptr && preset.id < 150 && (!needsFlag || preset.flag != 0);
+}
+
+void DrawLabelText(CPrimSprt* glyphs, std::uint32_t count, const char* text, const float origin[2], const float* offset,
+                   std::int32_t colourIndex) {
+    for (std::uint32_t i = 0; i < count && glyphs != nullptr; ++i) glyphs[i].SetHidden(true);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (drawer == nullptr || glyphs == nullptr || text == nullptr) return;
+    float at[2] = {origin[0] + (offset != nullptr ? offset[0] : 36.0f), origin[1] + (offset != nullptr ? offset[1] : 14.0f)};
+    if (IsLatinScriptLanguage()) at[0] -= 48.0f;
+    const float cell[2] = {32.0f, 32.0f};
+    drawer->Begin(at, cell, colourIndex >= 57 ? 14 : colourIndex, 15);
+    drawer->Draw(glyphs, text, count);
 }

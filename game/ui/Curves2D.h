@@ -1,7 +1,8 @@
 #pragma once
 // The in-game 2D layer's small stateless pieces: the popups' curves (rise, tilt, fade,
-// spin), the pulsing text colour, the drain fraction of a frame step and the test of a
-// monster with a personal record. Times are seconds; angles radians unless stated.
+// spin), the pulsing text colour, the drain fraction of a frame step, the tests of a
+// monster with a personal record and of a usable camp preset, and the label drawer.
+// Times are seconds; angles radians unless stated.
 #include "game/ui/prim/Prim.h"
 
 #include <cstdint>
@@ -24,3 +25,13 @@ float StepFraction(std::int32_t n, float d);
 // The monster record (id under 200) exists and names a personal record that exists
 // with a family id 0..99 and its personal-record byte set.
 bool IsMonsterWithPersonalRecord(std::int32_t monsterId);
+// Never inside a main story scenario, while background reading is cancelled, once the
+// game is quitting, under battle flag 10 or while the HUD's dialog stands; otherwise
+// the current camp preset is set, its id under 150, and (with needsFlag) its flag set.
+bool IsCampPresetUsable(bool needsFlag);
+
+// A label in 32 x 32 glyphs at origin + offset (null: (36, 14)), in a text colour
+// (57 and above fall back to 14), 48 units further left in the Latin-script languages;
+// the glyphs the text did not take are hidden.
+void DrawLabelText(CPrimSprt* glyphs, std::uint32_t count, const char* text, const float origin[2], const float* offset,
+                   std::int32_t colourIndex);

@@ -48,7 +48,7 @@ bool StoredRecordsFromSource(const std::string& path, fixtures::Bytes& out, std:
         if (!AssignLineFields(line, header, record, [](Record& r, FieldAssigner& f) { AssignFields(r, f); }, error))
             return false;
         const std::int32_t id = kIdLessRecord<Record> ? static_cast<std::int32_t>(i) : record.Id();
-        if constexpr (kIdLessRecord<Record>) {
+        if constexpr (kIdLessRecord<Record> && requires { record.IsAccepted(); }) {
             if (!record.IsAccepted()) {
                 error = line.where + ": the table would refuse this record";
                 return false;

@@ -34,6 +34,11 @@ void AssignFields(CMailFixData& r, FieldAssigner& f) {
     f("id", r.id)("reward", r.attachmentRewardId)("sender", r.senderPersonalId);
 }
 
+void AssignFields(CMonsterMemoFixData& r, FieldAssigner& f) {
+    f("monster", r.monsterId)("key", r.word1)("more0", r.moreMonsterIds[0])("more1", r.moreMonsterIds[1])(
+        "more2", r.moreMonsterIds[2]);
+}
+
 void AssignFields(CTalkFixData& r, FieldAssigner& f) {
     f("id", r.id)("voice", r.voiceId)("next", r.nextId)("selector", r.speakerSelector)("first", r.firstSpeaker)(
         "second", r.secondSpeaker);

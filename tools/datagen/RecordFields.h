@@ -79,6 +79,7 @@ void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
 void AssignFields(CActorFixData& r, FieldAssigner& f);
 void AssignFields(CMailFixData& r, FieldAssigner& f);
+void AssignFields(CMonsterMemoFixData& r, FieldAssigner& f);
 void AssignFields(CTalkFixData& r, FieldAssigner& f);
 void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
@@ -114,6 +115,8 @@ template <>
 inline constexpr bool kIdLessRecord<CMoviecapFixData> = true;
 template <>
 inline constexpr bool kIdLessRecord<CCutInHelpFixData> = true;
+template <>
+inline constexpr bool kIdLessRecord<CMonsterMemoFixData> = true;
 
 // The source file of a table with content under tables/; null for tables written empty.
 template <class Table>
@@ -128,6 +131,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMailFixData> = "mails.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllMonsterMemoFixData> = "monster_memos.txt";
 // The camp generic talks, the last of the talk tables' four.
 inline constexpr const char* kCampTalkSourceFile = "camp_talks.txt";
 template <>

@@ -2,6 +2,7 @@
 // its host, and the queries of the exhibition camera.
 #include "game/main/ExhibitionManager.h"
 #include "game/ui/menu/BagMenu.h"
+#include "game/ui/menu/CollectionShowcase.h"
 #include "game/ui/menu/ShopModuleBase.h"
 #include "game/ui/plate/EquipBoards.h"
 
@@ -89,6 +90,21 @@ const ShopExhibitionOps kShopExhibition = {
     [] { return Exhibition() != nullptr && Exhibition()->GetMode() <= 2 ? static_cast<std::int32_t>(Exhibition()->GetMode()) : -1; },
     [] { return Exhibition() != nullptr ? Exhibition()->GetState() : -1; },
 };
+// The collection lists' models: a monster memo entry (kind 1) or a weapon (kind 3) in view 0.
+const CollectionShowcaseOps kCollectionShowcase = {
+    [](std::int32_t kind, std::int32_t id) {
+        if (CExhibitionManager* e = Exhibition()) e->Begin(0, kind, id, -1, -1);
+    },
+    [] {
+        if (CExhibitionManager* e = Exhibition()) e->End();
+    },
+    [] {
+        if (CExhibitionManager* e = Exhibition()) e->Reset();
+    },
+    [] { return Exhibition() != nullptr && Exhibition()->IsLoading(); },
+    [] { return Exhibition() != nullptr ? Exhibition()->GetMode() : 0xFFFFFFFFu; },
+    [] { return Exhibition() != nullptr ? Exhibition()->GetState() : 3; },
+};
 } // namespace
 
 bool CExhibitionManager::Create() {
@@ -99,6 +115,7 @@ bool CExhibitionManager::Create() {
     SetBagShowcase(&g_bagExhibition);
     SetShopExhibitionOps(&kShopExhibition);
     InstallCharaExhibition(true);
+    SetCollectionShowcaseOps(&kCollectionShowcase);
     return true;
 }
 
@@ -111,6 +128,7 @@ void CExhibitionManager::Destroy() {
     SetBagShowcase(nullptr);
     SetShopExhibitionOps(nullptr);
     InstallCharaExhibition(false);
+    SetCollectionShowcaseOps(nullptr);
 }
 
 void CExhibitionManager::ClearSubject() {

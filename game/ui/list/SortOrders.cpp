@@ -242,9 +242,13 @@ std::int32_t ArmsNumber(const ItemRef& ref) {
 
 bool CompareMemoByName(const void* a, const void* b) { return NameAfter(MemoName(a), MemoName(b)); }
 
+// The monster list's own order: a negative sort number after every other, and equal
+// numbers by entry, as the list was built (the list's comb sort is not stable).
 bool CompareMemoByNumber(const void* a, const void* b) {
     if (MemoRecord(a) == nullptr || MemoRecord(b) == nullptr) return false;
-    return MemoNumber(a) > MemoNumber(b);
+    const auto rank = [](const void* e) { return MemoNumber(e) < 0 ? 0x7FFFFFFE : MemoNumber(e); };
+    if (rank(a) != rank(b)) return rank(a) > rank(b);
+    return ValueOf(a) > ValueOf(b);
 }
 
 bool CompareMemoByNumberSafe(const void* a, const void* b) { return MemoNumber(a) > MemoNumber(b); }

@@ -22,6 +22,15 @@ struct CampShopRecord {
     std::uint8_t churchAlternateMode; // the church opened in its second mode
 };
 
+// One of the camp screen's four presets: its id (under 150 names a usable one), the
+// record it points at (null: empty) and its flag byte.
+struct CampPreset {
+    std::uint32_t id;
+    const void* record;
+    std::uint8_t flag;
+};
+constexpr std::uint32_t kCampPresets = 4;
+
 struct CampMainRecord {
     std::uint32_t mode;       // 0 field, 1 camp menu, 5 walk-in, 6 character select, 9, 10 menus
     std::uint32_t subState;
@@ -31,11 +40,15 @@ struct CampMainRecord {
     std::uint32_t busyValue;
     CampKeeperTable keepers;
     CampShopRecord shop;
+    CampPreset presets[kCampPresets];
 };
 
 // Null unpublishes. The record must outlive its publication.
 void SetCampMain(CampMainRecord* camp);
 CampMainRecord* GetCampMain();
+// The program-wide current preset index (0..3 name one).
+void SetCampPresetIndex(std::int32_t index);
+std::int32_t GetCampPresetIndex();
 
 // The camp main screen's entry points as the battle HUD calls them in a scene without
 // combat: made and set up with the HUD's init, reset with it, stepped in its update,

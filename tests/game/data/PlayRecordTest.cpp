@@ -3,10 +3,13 @@
 #include "game/data/GameOptions.h"
 #include "game/data/IdExclusion.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/MonsterFixData.h"
 #include "game/data/PlayRecord.h"
+#include "game/data/QuestFixData.h"
 #include "game/main/Main.h"
 #include "platform/Clock.h"
 #include "source/system/Settings.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include "SaveTestSupport.h"
 
@@ -136,6 +139,42 @@ TEST(PlayRecord, CollectionCountsSkipExcludedAndUncountedIds) {
     EXPECT_TRUE(play.IsQuestCompleted(130));
     EXPECT_EQ(play.questsCompletedHigh[0], 1u << 30);
     EXPECT_FLOAT_EQ(play.GetQuestCompletionPercent(), 50.0f);
+}
+
+// The monster rates divide by what can be collected: memo entries whose own monster is
+// a real one not left out (5, 6 and 11 of the six), ally records of such a monster (11;
+// 12 is left out). Entry 3 has no monster of its own: its monster 9 counts for nothing.
+TEST(PlayRecord, MonsterRatesDivideByTheEntriesThatCanBeCollected) {
+    SaveWorld world;
+    CPlayRecord& play = world.Block().playRecord;
+    CAllMonsterMemoFixData::Create();
+    fixtures::Bytes memos;
+    for (const auto& [monster, more] : {std::pair{5, -1}, std::pair{6, -1}, std::pair{250, -1}, std::pair{-1, 9},
+                                        std::pair{7, -1}, std::pair{11, -1}}) {
+        CMonsterMemoFixData m;
+        m.Reset();
+        m.monsterId = static_cast<std::int16_t>(monster);
+        m.moreMonsterIds[0] = static_cast<std::int16_t>(more);
+        fixtures::Append(memos, fixtures::WriteRecord(m));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterMemoFixData::GetInstance(), memos));
+    for (std::int16_t id : {11, 12}) {
+        CAllyMonsterData a;
+        a.Reset();
+        a.id = id;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllAllyMonsterData>(a));
+    }
+    g_monsterExclusionFlags[7] = 1;
+    g_monsterExclusionFlags[12] = 1;
+    for (std::int32_t m : {5, 9, 7}) play.SetDefeatCount(m, 2);
+    play.SetAllyCount(11, 2);
+    EXPECT_EQ(play.CountDefeatedMemos(), 1);
+    EXPECT_FLOAT_EQ(play.GetMonsterDefeatRate(), 100.0f / 3.0f);
+    EXPECT_EQ(play.CountAlliedMemos(), 1);
+    EXPECT_FLOAT_EQ(play.GetMonsterAllyRate(), 100.0f);
+    ClearIdExclusionFlags();
+    CAllAllyMonsterData::Destroy();
+    CAllMonsterMemoFixData::Destroy();
 }
 
 TEST(PlayRecord, TheMonsterRegistryHoldsTwoHundredIds) {

@@ -1,6 +1,7 @@
 #pragma once
 // The generated game text of every language in an archive of its own, English loaded.
 #include "game/data/GameTextSet.h"
+#include "game/ui/TextDrawer.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/EntrySink.h"
@@ -23,5 +24,19 @@ protected:
     void TearDown() override {
         GameTextSet().Unload();
         ArchiveFixture::TearDown();
+    }
+};
+
+// The same with a text drawer over a stand-in font texture: glyphs are laid out where
+// they go, nothing is drawn.
+class GeneratedTextDrawerFixture : public GeneratedTextFixture {
+protected:
+    void SetUp() override {
+        GeneratedTextFixture::SetUp();
+        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    }
+    void TearDown() override {
+        CTextDrawer::Destroy();
+        GeneratedTextFixture::TearDown();
     }
 };

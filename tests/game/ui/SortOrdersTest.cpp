@@ -86,10 +86,10 @@ protected:
             q.requirementIds[0] = 0;
             AddFixtureRecord<CAllQuestFixData>(q);
         }
-        // Catalogue entries 0..2: monsters 3, 4, 5 with sort numbers 5, 9, 5.
+        // Catalogue entries 0..3: monsters 3, 4, 5, 6 with sort numbers 5, 9, 5, -1.
         CAllMonsterMemoFixData::Create();
         fixtures::Bytes memos;
-        for (const auto& [monster, number] : {std::pair{3, 5}, std::pair{4, 9}, std::pair{5, 5}}) {
+        for (const auto& [monster, number] : {std::pair{3, 5}, std::pair{4, 9}, std::pair{5, 5}, std::pair{6, -1}}) {
             CMonsterMemoFixData m;
             m.Reset();
             m.monsterId = static_cast<std::int16_t>(monster);
@@ -255,6 +255,10 @@ TEST_F(SortOrdersTest, QuestMemoMailAndExchangeOrders) {
         {CompareMemoByNumber, {0, 1}, {0, 0}, true, "9 after 5"},
         {CompareMemoByNumber, {0, 0}, {0, 2}, false, "equal numbers never swap"},
         {CompareMemoByNumber, {0, 1}, {0, 50}, false, "a missing entry: undecided"},
+        {CompareMemoByNumber, {0, 3}, {0, 1}, true, "a negative number after every other"},
+        {CompareMemoByNumber, {0, 1}, {0, 3}, false, ""},
+        {CompareMemoByNumber, {0, 2}, {0, 0}, true, "equal numbers: the later entry after"},
+        {CompareMemoByNumberSafe, {0, 3}, {0, 1}, false, "the report's order keeps a negative number first"},
         {CompareMemoByNumberSafe, {0, 1}, {0, 50}, true, "a missing entry counts 0"},
         {CompareMemoByDefeats, {0, 2}, {0, 0}, true, "fewer defeats after"},
         {CompareMemoByDefeats, {0, 1}, {0, 0}, true, "equal defeats: not seen after seen"},

@@ -237,17 +237,7 @@ TEST_F(SpeakerBoxDrawTest, ATalkLineGoesToTheBoxItsFlagNamesWithItsSpeakersAndKe
 
 // The notice box types its game-text line out over the updates it shows, centred on
 // the box, and draws none of it while opening.
-class NoticeTypingTest : public GeneratedTextFixture {
-protected:
-    void SetUp() override {
-        GeneratedTextFixture::SetUp();
-        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
-    }
-    void TearDown() override {
-        CTextDrawer::Destroy();
-        GeneratedTextFixture::TearDown();
-    }
-};
+class NoticeTypingTest : public GeneratedTextDrawerFixture {};
 
 TEST_F(NoticeTypingTest, TheLineRevealsOverTheShownFramesCentredOnTheBox) {
     constexpr std::uint32_t kRow = 2905;
