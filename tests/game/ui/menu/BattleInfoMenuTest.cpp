@@ -81,17 +81,28 @@ TEST_F(BattleInfoMenuTest, NoScenarioShowsTheEmptyFrame) {
     CBattleEnv::SetInstance(&env);
 }
 
+class BattleInfoHeapTest : public BattleInfoMenuTest {
+protected:
+    BattleInfoHeapTest() { programHeap = true; }
+};
+
 // Nothing to choose: cancel marks the page done for its owner; its one record comes
-// from the owner's reserved stretch every time.
-TEST_F(BattleInfoMenuTest, CancelHandsBack) {
+// from the owner's reserved stretch every time, and it takes nothing of the heap.
+TEST_F(BattleInfoHeapTest, CancelHandsBack) {
+    PutScenario(0, 1);
     const std::uint32_t used = GetMenuValuePoolUsed();
+    const std::uint64_t heap = HeapUsed();
     for (int i = 0; i < 10; ++i) {
         CMenuBtlInfo& menu = *owner.Open();
+        menu.Update();
+        menu.Draw();
+        EXPECT_EQ(HeapUsed(), heap) << "while open";
         EXPECT_EQ(menu.list.count, 0u);
         menu.OnCancel();
         EXPECT_TRUE(menu.inputDone);
         owner.Close();
         EXPECT_EQ(GetMenuValuePoolUsed(), used);
+        EXPECT_EQ(HeapUsed(), heap);
     }
 }
 

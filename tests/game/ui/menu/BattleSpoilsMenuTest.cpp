@@ -140,14 +140,24 @@ TEST_F(BattleSpoilsMenuTest, GoldAfterIsCapped) {
     }
 }
 
+class BattleSpoilsHeapTest : public BattleSpoilsMenuTest {
+protected:
+    BattleSpoilsHeapTest() { programHeap = true; }
+};
+
 // Read-only: deciding a row plays nothing and leaves the page open; cancel plays the
-// cursor sound and marks it done for its owner. Opened and closed again and again, the
-// page takes only the owner's reserved records.
-TEST_F(BattleSpoilsMenuTest, DecideDoesNothingCancelHandsBack) {
+// cursor sound and marks it done for its owner. Opened, drawn and closed again and
+// again, the page takes only the owner's reserved records and nothing of the heap.
+TEST_F(BattleSpoilsHeapTest, DecideDoesNothingCancelHandsBack) {
     Collect(3, 5, 1);
     const std::uint32_t used = GetMenuValuePoolUsed();
+    const std::uint64_t heap = HeapUsed();
+    ASSERT_GT(heap, 0u) << "the pools stand on the heap";
     for (int i = 0; i < 20; ++i) {
         CMenuBtlBag& menu = *owner.Open();
+        menu.Update();
+        menu.Draw();
+        EXPECT_EQ(HeapUsed(), heap) << "while open";
         menu.list.decisionValid = true;
         menu.OnDecide();
         EXPECT_FALSE(menu.inputDone);
@@ -160,6 +170,7 @@ TEST_F(BattleSpoilsMenuTest, DecideDoesNothingCancelHandsBack) {
         EXPECT_TRUE(Queued(&menu.goldBar));
         owner.Close();
         EXPECT_EQ(GetMenuValuePoolUsed(), used);
+        EXPECT_EQ(HeapUsed(), heap);
     }
 }
 

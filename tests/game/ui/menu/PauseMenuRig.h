@@ -16,6 +16,8 @@
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/window/MenuValuePool.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -65,6 +67,13 @@ protected:
     static constexpr std::uint32_t kPoolSprites = 1024;
 
     void SetUp() override {
+        // The program's heap (slow to lay out, so only where asked), so that a page
+        // that allocates while open shows in its use.
+        if (programHeap) {
+            SetLargeMemoryFlag(false);
+            ASSERT_TRUE(SystemMemoryBlocks());
+            ASSERT_TRUE(SystemHeap::Initialize());
+        }
         GeneratedTextFixture::SetUp();
         SetListElementPool(kListElements, s_elements);
         ASSERT_TRUE(CreateMenuValuePool(2048));
@@ -93,6 +102,16 @@ protected:
         DestroyMenuValuePool();
         ClearListElementPool();
         GeneratedTextFixture::TearDown();
+        if (programHeap) {
+            SystemHeap::Reset();
+            FreeSystemMemoryBlocks();
+            SetLargeMemoryFlag(true);
+        }
+    }
+    static std::uint64_t HeapUsed() {
+        std::uint64_t total = 0, used = 0, free = 0;
+        SystemHeap::GetStats(&total, &used, &free);
+        return used;
     }
 
     // The environment's scenario, scene type (0: camp or town) and the word that makes
@@ -136,6 +155,7 @@ protected:
         return k;
     }
 
+    bool programHeap = false; // set by a fixture's constructor
     CBattleEnv env;
     std::unique_ptr<CGameSaveData> save;
     CPrimDrawList* drawList = nullptr;
