@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr std::uint32_t kListTitleRow = 2917;
-constexpr std::uint32_t kCampTitleRow = 2936, kBattleTitleRow = 2965;
-constexpr std::uint32_t kOutingHeaderRow = 2929, kGainedHeaderRow = 2930, kHeldHeaderRow = 2878;
-constexpr std::uint32_t kCurrencyRow = 2807;
-constexpr std::int32_t kMaxShownCount = 99, kMaxMedals = 999;
+constexpr std::uint32_t kSpoilsListTitleRow = 2917;
+constexpr std::uint32_t kSpoilsCampTitleRow = 2936, kSpoilsBattleTitleRow = 2965;
+constexpr std::uint32_t kSpoilsOutingHeaderRow = 2929, kSpoilsGainedHeaderRow = 2930, kSpoilsHeldHeaderRow = 2878;
+constexpr std::uint32_t kSpoilsCurrencyRow = 2807;
+constexpr std::int32_t kSpoilsMaxShownCount = 99, kSpoilsMaxMedals = 999;
 
-bool IsBattleScene() {
+bool IsSpoilsInBattle() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     return env != nullptr && env->IsCombatScene();
 }
@@ -46,14 +46,14 @@ std::uint32_t RefKindOfSpoil(std::uint8_t bagKind) {
     }
 }
 
-bool IsListedRecipe(std::int32_t id) { return id >= 0 && id < 200; }
+bool IsSpoilsRecipe(std::int32_t id) { return id >= 0 && id < 200; }
 
 // A number right-aligned at x in 24 x 24 glyphs with the currency 8 pixels lower after it.
-void LayoutGold(CPrimSprt* glyphs, CPrimSprt& unit, std::int32_t value, float x, float y) {
+void LayoutSpoilsGold(CPrimSprt* glyphs, CPrimSprt& unit, std::int32_t value, float x, float y) {
     char text[96];
     FormatPaddedWideNumber(text, sizeof text, static_cast<std::uint32_t>(std::max(value, 0)), 21, false);
     LayoutPaddedText(glyphs, 21, text, x, y, PlateStyle(24.0f, 24.0f, 14, 2));
-    const char* currency = PlateText(kCurrencyRow);
+    const char* currency = PlateText(kSpoilsCurrencyRow);
     LayoutPaddedText(&unit, std::min<std::uint32_t>(UnitGlyphCount(currency), 1), currency, x, y + 8.0f,
                      PlateStyle(24.0f, 24.0f, 14));
 }
@@ -96,7 +96,7 @@ void CMenuBtlBag::SetupLayout() {
     helpBoard.SetRect(helpAt, helpSize, 0.0f, 0);
 }
 
-const char* CMenuBtlBag::GetTitleText() { return PlateText(kListTitleRow); }
+const char* CMenuBtlBag::GetTitleText() { return PlateText(kSpoilsListTitleRow); }
 
 void CMenuBtlBag::BindLines() {
     for (std::uint32_t i = 0; i < kRows && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
@@ -117,7 +117,7 @@ void CMenuBtlBag::BuildItems() {
             list.AddRecordItem(&ref, sizeof ref);
         }
     }
-    for (std::uint32_t i = 0; i < SBattleResultSummary::kEntries && IsListedRecipe(spoils.recipes[i]); ++i) {
+    for (std::uint32_t i = 0; i < SBattleResultSummary::kEntries && IsSpoilsRecipe(spoils.recipes[i]); ++i) {
         const ItemRef ref{kItemRefRecipe, spoils.recipes[i]};
         list.AddRecordItem(&ref, sizeof ref);
     }
@@ -125,7 +125,7 @@ void CMenuBtlBag::BuildItems() {
 
 std::int32_t CMenuBtlBag::GetSpoilsCount(const SBattleResultSummary& spoils, const ItemRef& ref) {
     if (ref.kind == kItemRefRecipe) {
-        for (std::uint32_t i = 0; i < SBattleResultSummary::kEntries && IsListedRecipe(spoils.recipes[i]); ++i)
+        for (std::uint32_t i = 0; i < SBattleResultSummary::kEntries && IsSpoilsRecipe(spoils.recipes[i]); ++i)
             if (spoils.recipes[i] == ref.id) return 1;
         return 0;
     }
@@ -149,13 +149,12 @@ void CMenuBtlBag::GetPlateValues(ItemRef* ref, std::int32_t* gained, std::int32_
     const auto& self = *static_cast<const CMenuBtlBag*>(menu);
     if (row.kind == kItemRefMedals) {
         const CGameSaveData* save = GetCurrentGameData();
-        *gained = std::clamp(static_cast<std::int32_t>(std::min<std::uint32_t>(self.spoils.secondCurrency, kMaxMedals)), 0,
-                             kMaxMedals);
-        *held = save != nullptr ? static_cast<std::int32_t>(std::min<std::uint32_t>(save->GetMedals(), kMaxMedals)) : 0;
+        *gained = static_cast<std::int32_t>(std::min<std::uint32_t>(self.spoils.secondCurrency, kSpoilsMaxMedals));
+        *held = save != nullptr ? static_cast<std::int32_t>(std::min<std::uint32_t>(save->GetMedals(), kSpoilsMaxMedals)) : 0;
         return;
     }
-    *gained = std::min(GetSpoilsCount(self.spoils, row), kMaxShownCount);
-    *held = std::clamp(GetItemRefHeldCountResolved(&row), 0, kMaxShownCount);
+    *gained = std::min(GetSpoilsCount(self.spoils, row), kSpoilsMaxShownCount);
+    *held = std::clamp(GetItemRefHeldCountResolved(&row), 0, kSpoilsMaxShownCount);
 }
 
 std::int32_t CMenuBtlBag::GainedGold() const {
@@ -172,9 +171,9 @@ std::int32_t CMenuBtlBag::GoldAfter() const {
 
 void CMenuBtlBag::DrawMain() {
     const float x = position[0], y = position[1];
-    const bool battle = IsBattleScene();
+    const bool battle = IsSpoilsInBattle();
     QueueBlock(frame);
-    const char* title = PlateText(battle ? kBattleTitleRow : kCampTitleRow);
+    const char* title = PlateText(battle ? kSpoilsBattleTitleRow : kSpoilsCampTitleRow);
     if (IsLatinScriptLanguage()) {
         float extent[2] = {0.0f, 0.0f};
         MeasureText(title, 32.0f, extent);
@@ -188,8 +187,8 @@ void CMenuBtlBag::DrawMain() {
     QueueBlock(titleBar);
     QueueSprites(titleGlyphs, 45);
     // The column headers over the name, the gained count and the held count.
-    const char* headers[3] = {battle ? "" : PlateText(kOutingHeaderRow), PlateText(kGainedHeaderRow),
-                              PlateText(kHeldHeaderRow)};
+    const char* headers[3] = {battle ? "" : PlateText(kSpoilsOutingHeaderRow), PlateText(kSpoilsGainedHeaderRow),
+                              PlateText(kSpoilsHeldHeaderRow)};
     const float headerX[3] = {x + 108.0f, x + 720.0f, x + 912.0f};
     const std::uint32_t headerAlign[3] = {0, 2, 2};
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -200,8 +199,8 @@ void CMenuBtlBag::DrawMain() {
     char label[160];
     FormatIconText2884(label, sizeof label);
     LayoutPaddedText(goldLabelGlyphs, 72, label, x + 60.0f, y + 100.0f, PlateStyle(32.0f, 32.0f, 1));
-    LayoutGold(gainedGoldGlyphs, gainedGoldUnit, GainedGold(), x + 600.0f, y + 104.0f);
-    LayoutGold(goldAfterGlyphs, goldAfterUnit, GoldAfter(), x + 936.0f, y + 104.0f);
+    LayoutSpoilsGold(gainedGoldGlyphs, gainedGoldUnit, GainedGold(), x + 600.0f, y + 104.0f);
+    LayoutSpoilsGold(goldAfterGlyphs, goldAfterUnit, GoldAfter(), x + 936.0f, y + 104.0f);
     const float barAt[2] = {x + 48.0f, y + 136.0f};
     goldBar.SetFrame(barAt, 924.0f, 29, 10, 1.0f);
     QueueBlock(goldBar);

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::uint32_t kBattleNoteRow = 3301;
-constexpr std::uint32_t kProgressHeadingRow = 3046, kProgressNoteRow = 4201;
-constexpr std::uint32_t kLastNote = 99;
+constexpr std::uint32_t kPauseBattleNoteRow = 3301;
+constexpr std::uint32_t kPauseProgressHeadingRow = 3046, kPauseProgressNoteRow = 4201;
+constexpr std::uint32_t kPauseLastNote = 99;
 
 const IBattleNoteSource* g_battleNoteSource = nullptr;
 
@@ -36,7 +36,7 @@ void CUIBattleNotePanel::Reset() {
 
 const char* CUIBattleNotePanel::NoteText() {
     const std::uint32_t n = g_battleNoteSource != nullptr ? g_battleNoteSource->GetBattleNoteIndex() : kNone;
-    return n <= kLastNote ? PlateText(kBattleNoteRow + n) : "";
+    return n <= kPauseLastNote ? PlateText(kPauseBattleNoteRow + n) : "";
 }
 
 void CUIBattleNotePanel::Draw() {
@@ -64,7 +64,7 @@ void CUIProgressNotePanel::Reset() {
 void CUIProgressNotePanel::Draw() {
     m_body = nullptr;
     m_bodyCount = 0;
-    if (m_step > kLastNote) return;
+    if (m_step > kPauseLastNote) return;
     const float x = position[0], y = position[1];
     const float boxSize[2] = {824.0f, 308.0f};
     box.SetFrame(position, boxSize, 42, 2, 1.0f);
@@ -72,13 +72,13 @@ void CUIProgressNotePanel::Draw() {
     bar.SetFrame(barAt, 816.0f, 29, 10, 1.0f);
     QueueBlock(box);
     QueueBlock(bar);
-    LayoutPaddedText(heading, kHeadingGlyphs, PlateText(kProgressHeadingRow), x + 48.0f, y + 24.0f,
+    LayoutPaddedText(heading, kHeadingGlyphs, PlateText(kPauseProgressHeadingRow), x + 48.0f, y + 24.0f,
                      PlateStyle(32.0f, 32.0f, 25));
     QueueSprites(heading, kHeadingGlyphs);
     CTextDrawer* drawer = CTextDrawer::Get();
     CUIPrimPool* pool = CUIPrimPool::Get();
     if (drawer == nullptr || pool == nullptr) return;
-    const char* body = PlateText(kProgressNoteRow + m_step);
+    const char* body = PlateText(kPauseProgressNoteRow + m_step);
     const bool latin = IsLatinScriptLanguage();
     const float glyph[2] = {32.0f, 32.0f};
     float extent[2] = {0.0f, 0.0f};
