@@ -5,6 +5,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
@@ -34,13 +35,8 @@ void CUIScenarioInfoPanel::DrawTexts() {
     const char* title = GetBattleScenarioName(id);
     const char* body = GetBattleScenarioDescription(id);
     if (IsLatinScriptLanguage()) {
-        float extent[2] = {0.0f, 0.0f};
-        MeasureText(title, 32.0f, extent);
-        const float width = std::min(extent[0] + 240.0f, kWidth);
-        const float at[2] = {(kWidth - width) / 2.0f + x, y - 20.0f};
-        titleBar.SetFrame(at, width, 57, 5, 1.0f);
-        LayoutPaddedText(titleGlyphs, kTitleGlyphs, title, at[0] + width / 2.0f, y - 4.0f,
-                         PlateStyle(32.0f, 32.0f, 25, 1), kTitleFit);
+        const float middle = SetupHeadingBar(titleBar, title, x, kWidth, y);
+        LayoutPaddedText(titleGlyphs, kTitleGlyphs, title, middle, y - 4.0f, PlateStyle(32.0f, 32.0f, 25, 1), kTitleFit);
     } else {
         const float at[2] = {x + 58.0f, y - 20.0f};
         titleBar.SetFrame(at, 744.0f, 57, 5, 1.0f);

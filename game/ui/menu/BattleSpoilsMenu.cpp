@@ -6,6 +6,7 @@
 #include "game/data/IconNames.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/NumberDisplays.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -175,12 +176,8 @@ void CMenuBtlBag::DrawMain() {
     QueueBlock(frame);
     const char* title = PlateText(battle ? kSpoilsBattleTitleRow : kSpoilsCampTitleRow);
     if (IsLatinScriptLanguage()) {
-        float extent[2] = {0.0f, 0.0f};
-        MeasureText(title, 32.0f, extent);
-        const float width = std::min(extent[0] + 240.0f, size[0]);
-        const float at[2] = {x + (size[0] - width) / 2.0f, y - 20.0f};
-        titleBar.SetFrame(at, width, 57, 5, 1.0f);
-        LayoutPaddedText(titleGlyphs, 45, title, at[0] + width / 2.0f, y - 4.0f, PlateStyle(32.0f, 32.0f, 25, 1));
+        const float middle = SetupHeadingBar(titleBar, title, x, size[0], y);
+        LayoutPaddedText(titleGlyphs, 45, title, middle, y - 4.0f, PlateStyle(32.0f, 32.0f, 25, 1));
     } else {
         LayoutPaddedText(titleGlyphs, 45, title, x + 510.0f, y - 4.0f, PlateStyle(32.0f, 32.0f, 25, 1));
     }
