@@ -21,6 +21,7 @@
 #include "game/ui/menu/BattleInfoMenu.h"
 #include "game/ui/menu/BattleSpoilsMenu.h"
 #include "tools/fixtures/StoredRecords.h"
+#include "tests/game/battle/UnitLifeFixture.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/TitleCard.h"
@@ -544,12 +545,7 @@ namespace {
 
 // A reward player 0 keeps until the battle's end.
 void CollectForPause(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
-    CRewardItem item;
-    item.Init();
-    item.kind = kind;
-    item.id = id;
-    item.amount = amount;
-    ASSERT_TRUE(CPlayerManager::GetInstance()->GetPlayer(0)->AddCollectedItem(item));
+    ASSERT_TRUE(CPlayerManager::GetInstance()->GetPlayer(0)->AddCollectedItem(MakeRewardForTest(kind, id, amount)));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/game/ui/menu/PauseMenuRig.h"
 
+#include "tests/game/battle/UnitLifeFixture.h"
+
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/RewardItem.h"
@@ -22,12 +24,7 @@ protected:
     // A reward the battle hands player 0 (kinds: 0 gold, 1 item, 3 weapon, 4 guard,
     // 5 medals, 8 accessory, 9 recipe).
     static void Collect(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
-        CRewardItem item;
-        item.Init();
-        item.kind = kind;
-        item.id = id;
-        item.amount = amount;
-        ASSERT_TRUE(CPlayerManager::GetInstance()->GetPlayer(0)->AddCollectedItem(item));
+        ASSERT_TRUE(CPlayerManager::GetInstance()->GetPlayer(0)->AddCollectedItem(MakeRewardForTest(kind, id, amount)));
     }
     std::vector<SpoilRow> Rows(CMenuBtlBag& menu) const {
         std::vector<SpoilRow> rows;
