@@ -62,9 +62,16 @@ bool CParagraphList::Remove(CParagraph* paragraph) {
     return false;
 }
 
-CParagraphManager::CParagraphManager() { Init(); }
+// The pause screen reads the battle note while the manager exists.
+CParagraphManager::CParagraphManager() {
+    Init();
+    SetBattleNoteSource(this);
+}
 
-CParagraphManager::~CParagraphManager() { Term(); }
+CParagraphManager::~CParagraphManager() {
+    if (GetBattleNoteSource() == this) SetBattleNoteSource(nullptr);
+    Term();
+}
 
 void CParagraphManager::SetPresenter(IParagraphPresenter* presenter) {
     m_presenter = presenter;
@@ -124,6 +131,7 @@ void CParagraphManager::Reset() {
     if (m_heap.IsInitialized()) m_heap.Reset();
     m_talks.Clear();
     m_countdown = 0;
+    m_battleNoteIndex = 0;
     m_flags = 0;
     for (std::int32_t& slot : m_objectiveSlots) slot = -1;
     m_objectiveKind = -1;

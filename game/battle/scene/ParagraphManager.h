@@ -7,6 +7,7 @@
 #include "game/battle/scene/ParagraphState.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/main/Singleton.h"
+#include "game/ui/menu/PauseNotePanels.h"
 
 #include <bitset>
 #include <cstdint>
@@ -68,7 +69,7 @@ private:
     std::uint32_t m_cursor = 0;
 };
 
-class CParagraphManager : public ISingleton<CParagraphManager> {
+class CParagraphManager : public ISingleton<CParagraphManager>, public IBattleNoteSource {
 public:
     static constexpr std::uint32_t kParagraphs = 256;
     static constexpr std::uint32_t kLists = 5;
@@ -121,6 +122,11 @@ public:
     void SetPresenter(IParagraphPresenter* presenter);
     IParagraphPresenter& GetPresenter() const;
     std::int32_t GetCountdown() const { return m_countdown; }
+    // The note the pause screen shows in a battle (0..99); a value above 99 is ignored.
+    void SetBattleNoteIndex(std::uint32_t index) {
+        if (index <= 99) m_battleNoteIndex = index;
+    }
+    std::uint32_t GetBattleNoteIndex() const override { return m_battleNoteIndex; }
     std::int32_t GetObjectiveKind() const { return m_objectiveKind; }
     std::int32_t GetObjectiveSlot(std::uint32_t i) const { return i < kObjectiveSlots ? m_objectiveSlots[i] : -1; }
     const CParagraphList& GetList(std::uint32_t list) const { return m_lists[list < kLists ? list : 0]; }
@@ -164,6 +170,7 @@ private:
     fzgl::CMemoryAllocator m_heap;
     std::uint32_t m_flags = 0;
     std::int32_t m_countdown = 0;
+    std::uint32_t m_battleNoteIndex = 0;
     std::int32_t m_objectiveSlots[kObjectiveSlots] = {-1, -1, -1};
     std::int32_t m_objectiveKind = -1;
     std::bitset<kNoUnit> m_whatIf;

@@ -4,6 +4,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/menu/MovieSelect.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
@@ -32,14 +33,9 @@ void CUIMovieSelectWnd::DrawTexts() {
     const float x = position[0], y = position[1];
     const char* caption = PickerText(kCaptionRow);
     if (IsLatinScriptLanguage()) {
-        // The bar as wide as the caption and 240 more, centred over the window.
-        float extent[2] = {0.0f, 0.0f};
-        MeasureText(caption, 32.0f, extent);
-        const float width = std::min(extent[0] + 240.0f, kPickerWidth);
-        const float at[2] = {x + (kPickerWidth - width) / 2.0f, y - 20.0f};
-        captionBar.SetFrame(at, width, 57, 5, 1.0f);
+        const float middle = SetupHeadingBar(captionBar, caption, x, kPickerWidth, y);
         QueueBlock(captionBar);
-        QueuePickerText(caption, x + kPickerWidth / 2.0f, y - 4.0f, 25, 1);
+        QueuePickerText(caption, middle, y - 4.0f, 25, 1);
     } else {
         const float at[2] = {x + 432.0f, y - 20.0f};
         captionBar.SetFrame(at, 600.0f, 57, 5, 1.0f);

@@ -5,6 +5,7 @@
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
@@ -301,4 +302,13 @@ void SetupSideArrow(CPrimQuad& arrow, float x, float y, float angle, bool shown)
                         {kWidth, kHeight});
     arrow.RotateAboutCentre(angle);
     arrow.SetHidden(false);
+}
+
+float SetupHeadingBar(CPrimStretch3& bar, const char* heading, float panelX, float panelWidth, float y) {
+    float extent[2] = {0.0f, 0.0f};
+    MeasureText(heading, 32.0f, extent);
+    const float width = std::min(extent[0] + 240.0f, panelWidth);
+    const float at[2] = {panelX + (panelWidth - width) / 2.0f, y - 20.0f};
+    bar.SetFrame(at, width, 57, 5, 1.0f);
+    return at[0] + width / 2.0f;
 }

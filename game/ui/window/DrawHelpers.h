@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// The heading bar of a panel in the Latin-script languages: common sprite 57 in style
+// 5, as wide as the heading at 32 pixels and 240 more (at most the panel's width),
+// centred on the panel at y - 20. Answers the bar's middle, where the heading centres.
+float SetupHeadingBar(CPrimStretch3& bar, const char* heading, float panelX, float panelWidth, float y);
+
 // A common sprite at its own size at a position (shown).
 void SetCommonSpriteAt(CPrimSprt& sprite, std::int32_t number, float x, float y);
 

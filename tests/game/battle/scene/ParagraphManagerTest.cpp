@@ -571,3 +571,23 @@ TEST_F(ParagraphOrderCommands, AiFlagsPatternsAndCancelsReachAcceptedRunningUnit
 }
 
 } // namespace
+
+namespace {
+
+// The pause screen reads the battle note through the manager while it exists; a note
+// above 99 is ignored, a reset goes back to the first.
+TEST_F(ParagraphRunner, TheBattleNoteIsReadWhileTheManagerExists) {
+    ASSERT_EQ(GetBattleNoteSource(), CParagraphManager::GetInstance());
+    manager().SetBattleNoteIndex(42);
+    manager().SetBattleNoteIndex(100);
+    EXPECT_EQ(GetBattleNoteSource()->GetBattleNoteIndex(), 42u);
+    manager().SetBattleNoteIndex(99);
+    EXPECT_EQ(GetBattleNoteSource()->GetBattleNoteIndex(), 99u);
+    manager().Reset();
+    EXPECT_EQ(GetBattleNoteSource()->GetBattleNoteIndex(), 0u);
+    CParagraphManager::Destroy();
+    EXPECT_EQ(GetBattleNoteSource(), nullptr);
+    CParagraphManager::Create();
+}
+
+} // namespace

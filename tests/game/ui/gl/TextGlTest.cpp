@@ -20,6 +20,13 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/hud/BattleMessagePanel.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/data/BattleFixData.h"
+#include "game/ui/menu/BattleInfoMenu.h"
+#include "game/ui/menu/BattleSpoilsMenu.h"
+#include "tools/fixtures/StoredRecords.h"
+#include "tests/game/battle/UnitLifeFixture.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/menu/BattleResultMenu.h"
 #include "game/data/SaveDataAccessors.h"
@@ -736,4 +743,78 @@ TEST_F(TextGlTest, TheEquipmentViewChangeListAndWeaponPreview) {
     DestroyMenuValuePool();
     ClearListElementPool();
     world.Stop();
+}
+
+namespace {
+
+// A reward player 0 keeps until the battle's end.
+void CollectForPause(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+    ASSERT_TRUE(CPlayerManager::GetInstance()->GetPlayer(0)->AddCollectedItem(MakeRewardForTest(kind, id, amount)));
+}
+
+} // namespace
+
+// The pause screen's spoils page over a battle's gains (medals, two items, gold) and
+// its battle information page of the generated test battle (a long title, the story
+// step's note), each open at rest.
+TEST_F(TextGlTest, ThePauseScreensSpoilsAndBattleInformation) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    static CListElement elements[512];
+    SetListElementPool(512, elements);
+    ASSERT_TRUE(CreateMenuValuePool(512));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
+    CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.scenarioId = 0;
+    setup.sceneType = 1;
+    setup.scenarioWord30 = 1;
+    env.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&env);
+    CBtlSnFixData scenario;
+    scenario.Reset();
+    scenario.id = 0;
+    scenario.type = 1;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllBtlSnFixData>(scenario));
+    auto block = std::make_unique<CGameSaveData>();
+    block->Reset();
+    block->gold = 1500;
+    block->medals = 7;
+    block->descriptionIndex = 1;
+    SetCurrentGameData(block.get());
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->SetPlayer(0, 0, 0);
+    CollectForPause(5, 0, 3);
+    CollectForPause(1, 1, 4);
+    CollectForPause(1, 2, 1);
+    CollectForPause(0, 0, 250);
+
+    auto bag = std::make_unique<CMenuBtlBag>();
+    bag->Initialize();
+    bag->Open(true, true);
+    bag->Update();
+    ASSERT_EQ(bag->list.count, 3u);
+    const int titleBox[4] = {408 / 3, 144 / 3, 1020 / 3, 48 / 3};
+    DrawAndCompare([&] { bag->Draw(); }, "pause_spoils", titleBox);
+    bag->Terminate();
+    bag.reset();
+
+    auto info = std::make_unique<CMenuBtlInfo>();
+    info->Initialize();
+    info->Open(true, true);
+    info->Update();
+    const int bodyBox[4] = {588 / 3, 392 / 3, 736 / 3, 40 / 3};
+    DrawAndCompare([&] { info->Draw(); }, "pause_battle_information", bodyBox);
+    info->Terminate();
+    info.reset();
+
+    CPlayerManager::Destroy();
+    SetCurrentGameData(nullptr);
+    CAllBtlSnFixData::Destroy();
+    CBattleEnv::SetInstance(nullptr);
+    CUIPrimPool::Destroy();
+    DestroyMenuValuePool();
+    ClearListElementPool();
 }
