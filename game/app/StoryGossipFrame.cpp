@@ -56,6 +56,11 @@ bool LoadingDisplayShown() {
 
 } // namespace
 
+void SetStoryTemporaryGameData(bool on) {
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    if (saves != nullptr && saves->IsSaveSlotActive()) saves->SetTemporaryGameData(on);
+}
+
 bool IsStoryTownEventDue() {
     CTownManager* town = CTownManager::GetInstance();
     return town != nullptr && town->HasEventInMode0();
@@ -66,7 +71,7 @@ void CStoryGossipFrame::OnBegin() {
     m_previousMode = m_mode = m_requestedMode = kNoMode;
     m_mode = m_requestedMode = kShowingDisplay;
     m_stepCount = 0;
-    if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(true);
+    SetStoryTemporaryGameData(true);
     CUILoadingDisp::Create();
     SetUpGossip();
     GossipRightStickAsDpad();
@@ -110,7 +115,7 @@ void CStoryGossipFrame::OnEnd() {
     if (CBackReadScheduler::IsActive() || CBackReadScheduler::CountRequests() != 0) CBackReadScheduler::CancelAllAndWait();
     CBackReadScheduler::RemoveRequest(&CStoryGossipFrame::LoadGossipScene);
     TearDownGossip();
-    if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(false);
+    SetStoryTemporaryGameData(false);
     CUILoadingDisp::Destroy();
 }
 

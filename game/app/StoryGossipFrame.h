@@ -49,6 +49,10 @@ private:
     bool m_madePool = false;
 };
 
+// The temporary game-data mode around the town event, only while a save slot is
+// played: without one the block in play is the alternate block itself, which entering
+// the mode would overwrite with the working block and leaving it would clear.
+void SetStoryTemporaryGameData(bool on);
 // Whether the town rules hold an event before the environment's scenario (the town
 // manager's mode-0 question); false without a town manager.
 bool IsStoryTownEventDue();

@@ -2,6 +2,7 @@
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
+#include "game/app/StoryGossipFrame.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
@@ -44,7 +45,7 @@ void RunStoryScenario(StoryModeState& state) {
     MarkScenarioReached(state.scenario);
     StoreStoryStartRecord(state.scenario);
     if (runners.isTownEventDue() && !StoryQuitRequested()) {
-        if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(true);
+        SetStoryTemporaryGameData(true);
         runners.runGossipFrame();
         EndSceneFrames(true);
     }

@@ -145,7 +145,14 @@ void CUIBattleEndCtrl::Update() {
         break;
     case kPass: m_state = m_requestedState = kWaitingForScene; break;
     case kSavingAndChoosing: StepSavingAndChoosing(); break;
-    case kDone: m_finished = 1; break;
+    case kDone: {
+        m_finished = 1;
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        const CUIPlayLog* log = CUIPlayLog::Get();
+        LogPrintf(GetLog(), "Battle End : scenario %d (%s) finished, next scenario %d\n", env ? env->GetScenarioId() : -1,
+                  IsMainScenario() ? "main" : "side", log ? log->nextBattleId : -1);
+        break;
+    }
     default: break;
     }
 }
