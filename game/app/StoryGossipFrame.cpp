@@ -95,7 +95,7 @@ void CStoryGossipFrame::TearDownGossip() {
     if (GetTownServices() == &kGossipTownServices) SetTownServices(nullptr);
     CWorldMapEventMgr::Destroy();
     CGossipEventMgr::Destroy();
-    if (CBattle* battle = CBattle::GetInstance()) battle->Term();
+    // Terminated as it is destroyed.
     CBattle::Destroy();
     CBattle2D::TermForTalkScreen();
     CBattle2D::Destroy();

@@ -26,13 +26,17 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
 class StoryGossipFrameTest : public FrameRunFixture {
 protected:
+    static constexpr std::int16_t kScript = 7;
+
     void SetUp() override {
         FrameRunFixture::SetUp();
+        m_heapBefore = HeapUsedNow();
         m_block = std::make_unique<CGameSaveData>();
         m_block->Reset();
         SetCurrentGameData(m_block.get());
@@ -46,7 +50,7 @@ protected:
         CMain::Instance()->SetQuitFlag(0);
         // The frame lends the town rules its own way of starting a script.
         SetTownServices(nullptr);
-        // Before every battle (story slot 0 at any label below 100): gossip script 0.
+        // Before every battle (story slot 0 at any label below 100): gossip script 7.
         CTownEventData t;
         t.Reset();
         t = {};
@@ -55,7 +59,7 @@ protected:
         CTownConditionData c;
         static_cast<CGroupedKindRecord&>(c) = {0, 0, 4, {-1, 0}};
         PutTableRecord<CAllTownConditionData>(c);
-        CTownEffectData e{0, 0, 1, {0, 0, 0, 0, 0, 0}};
+        CTownEffectData e{0, 0, 1, {kScript, 0, 0, 0, 0, 0}};
         PutTableRecord<CAllTownEffectData>(e);
         CTownManager::GetInstance()->RebuildRuleIndex();
     }
@@ -69,13 +73,17 @@ protected:
         CAllTownEffectData::Destroy();
         SetCurrentGameData(nullptr);
         m_block.reset();
+        EXPECT_EQ(HeapUsedNow(), m_heapBefore) << "the frame gives back all it took";
         FrameRunFixture::TearDown();
     }
-    // The script the event runs: a wait of `frames` steps.
+    // The script the event runs: a wait of `frames` steps, as script 7 (the generated
+    // data's scripts 0..3 are left alone: a script run is remembered as seen).
     void AttachScript(std::int32_t frames) {
         fixtures::EventScriptWriter w;
         w.WaitTime(frames);
-        m_scripts = fixtures::BuildEventScriptContainer({w.Build()});
+        std::vector<fixtures::Bytes> scripts(kScript, fixtures::EventScriptWriter().WaitTime(1).Build());
+        scripts.push_back(w.Build());
+        m_scripts = fixtures::BuildEventScriptContainer(scripts);
         ASSERT_NE(CGossipEventMgr::GetInstance(), nullptr);
         ASSERT_TRUE(CGossipEventMgr::GetInstance()->AttachContainer(m_scripts.data(), m_scripts.size()));
     }
@@ -94,6 +102,12 @@ protected:
         return d != nullptr && d->state != CPartWindow::kClosed && d->state != CPartWindow::kNotSetUp;
     }
 
+    static std::uint64_t HeapUsedNow() {
+        std::uint64_t total = 0, used = 0, free = 0;
+        SystemHeap::GetStats(&total, &used, &free);
+        return used;
+    }
+    std::uint64_t m_heapBefore = 0;
     std::unique_ptr<CGameSaveData> m_block;
     CBattleEnv m_env;
     fixtures::Bytes m_scripts;
@@ -118,12 +132,12 @@ TEST_F(StoryGossipFrameTest, TheDisplayShowsTheSceneLoadsTheDisplayHidesAloneAnd
     frame.Update();
     EXPECT_FALSE(CBackReadScheduler::HasRequest(&CStoryGossipFrame::LoadGossipScene)) << "removed once done";
     EXPECT_EQ(frame.GetMode(), CStoryGossipFrame::kLoading);
-    // Entering the event: the town rules start script 0; this step only hides the display.
+    // Entering the event: the town rules start script 7; this step only hides the display.
     frame.Update();
     EXPECT_EQ(frame.GetMode(), CStoryGossipFrame::kRunningEvent);
     EXPECT_FALSE(DisplayShown());
     CGossipEventMgr& gossip = *CGossipEventMgr::GetInstance();
-    EXPECT_EQ(gossip.m_scriptNo, 0u);
+    EXPECT_EQ(gossip.m_scriptNo, static_cast<std::uint32_t>(kScript));
     EXPECT_EQ(gossip.m_runState, CGossipEventMgr::kStarting) << "not stepped while the display hid";
     EXPECT_FALSE(frame.IsFinished());
     int steps = 0;
