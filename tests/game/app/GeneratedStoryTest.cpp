@@ -293,13 +293,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Battle Paragraphs : AI script parameter 0 = 15"), std::string::npos) << text;
-    // An enemy's think scanned the player's side within the AI's scan radius. The
-    // battle's line is the last: the town event's world before it has no foes.
-    const std::size_t think = text.rfind("AI Think :");
-    ASSERT_NE(think, std::string::npos) << text;
-    const std::string thinkLine = text.substr(think, text.find('\n', think) - think);
-    ASSERT_NE(thinkLine.find(" foes scanned"), std::string::npos) << thinkLine;
-    EXPECT_EQ(thinkLine.find(", 0 foes scanned"), std::string::npos) << thinkLine;
+    // An enemy's think scanned the player's side within the AI's scan radius.
+    const std::size_t scanned = text.find(" foes scanned");
+    ASSERT_NE(scanned, std::string::npos) << text;
+    EXPECT_EQ(text.find(", 0 foes scanned"), std::string::npos) << text;
     // The scene's lights come from the archive's presets; no actor asked for one.
     EXPECT_NE(text.find("Light Manager : presets read from file 167, 0 point lights alive at the end"),
               std::string::npos)
