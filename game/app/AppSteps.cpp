@@ -45,6 +45,7 @@
 #include "game/ui/FreeWin.h"
 #include "game/ui/camp/CampMainInstall.h"
 #include "game/ui/camp/WorldMapShow.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -349,6 +350,8 @@ const AppStep kTermSteps[] = {
 };
 
 const AppStep kDestroySingletonsSteps[] = {
+    // Its windows ask the running screen as they go: before the UI singletons.
+    {"CUIBattleEndCtrl", Always<CUIBattleEndCtrl::Destroy>, false},
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
     {"CTownManager", Always<CTownManager::Destroy>, false},
     {"EffectSystem", Always<Effect::DestroyActionEffectManager>, false},

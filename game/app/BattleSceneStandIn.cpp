@@ -161,6 +161,9 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
     if (!setup.SetupFromScenario(kStandInScenario, 0)) return -1;
+    // The test battle stands in for the story's scenario: a main or a side scenario as
+    // that one is, so the battle's end goes on as the story's would.
+    if (static_cast<std::uint32_t>(env->GetScenarioId()) < 500) setup.scenarioWord30 = env->GetSetup().scenarioWord30;
     env->Reset();
     env->SetScenarioSetup(setup);
     const bool loaded = m_battle->Load();

@@ -8,17 +8,11 @@
 #include "game/main/SaveDataJob.h"
 #include "game/main/SaveRequest.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/LogFile.h"
-
-bool CEndingFrame::IsAutoSaveOn() {
-    if (!CSaveDataJob::IsSavingEnabled()) return false;
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    const CGameOptions* options = saves ? saves->GetOptionSettings() : nullptr;
-    return options && options->GetFlagOption(kAutoSaveOptionByte) == 0;
-}
 
 void CEndingFrame::OnBegin() {
     ResetFreeWindows(false, true);

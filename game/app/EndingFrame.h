@@ -10,8 +10,6 @@ public:
     enum State : std::uint32_t { kIdle = 0, kStarting = 1, kSaving = 2, kDone = 3 };
     static constexpr std::int32_t kLastStoryScenario = 53;
     static constexpr std::uint32_t kEndingMovie = 42;
-    // Option byte 31 is 0 while automatic saving is on.
-    static constexpr std::uint32_t kAutoSaveOptionByte = 31;
 
     void Update() override;
     void PostUpdate() override {}
@@ -28,8 +26,6 @@ public:
     // The scenario the ending handed on (-1 none).
     std::int32_t GetNextScenario() const { return m_next; }
 
-    // Saving enabled and the current options' automatic save on.
-    static bool IsAutoSaveOn();
 
 private:
     std::uint32_t m_state = kIdle;

@@ -7,6 +7,7 @@
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
+#include "game/app/StoryGossipFrame.h"
 #include "game/app/TitleFrame.h"
 #include "game/app/movie/FullScreenMovie.h"
 #include "game/app/movie/MovieCallers.h"
@@ -41,9 +42,6 @@ std::int32_t RunDiaryFrameDefault(DiaryFrameResult& result) {
     return state;
 }
 
-bool IsTownEventDueDefault() { return false; }
-std::int32_t RunGossipFrameDefault() { return 1; }
-
 std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
@@ -64,7 +62,7 @@ std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
 
 constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
     RunStartupFrames,     RunOpeningSequence, RunTitleScreenDefault, RunDiaryFrameDefault,
-    IsTownEventDueDefault, RunGossipFrameDefault,    RunBattleSceneDefault, RunEndingFrame,
+    IsStoryTownEventDue,  RunStoryGossipFrame, RunBattleSceneDefault, RunEndingFrame,
 };
 
 } // namespace

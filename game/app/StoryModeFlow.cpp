@@ -2,6 +2,8 @@
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
+#include "game/app/StoryGossipFrame.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
@@ -24,6 +26,16 @@ void MarkScenarioReached(std::int32_t scenario) {
 
 bool StoryQuitRequested() { return CMain::Instance()->GetQuitFlag() != 0; }
 
+// The scenario's start record in the environment before its town event: the town rules
+// and the gossip frame's load read the scenario from there.
+void StoreStoryStartRecord(std::int32_t scenario) {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    if (env == nullptr || !setup.SetupFromScenario(scenario, 0)) return;
+    env->SetScenarioSetup(setup);
+}
+
 } // namespace
 
 StoryModeState& GetStoryModeState() { return g_storyModeState; }
@@ -31,8 +43,9 @@ StoryModeState& GetStoryModeState() { return g_storyModeState; }
 void RunStoryScenario(StoryModeState& state) {
     const SFlowFrameRunners& runners = GetFlowFrameRunners();
     MarkScenarioReached(state.scenario);
+    StoreStoryStartRecord(state.scenario);
     if (runners.isTownEventDue() && !StoryQuitRequested()) {
-        if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(true);
+        SetStoryTemporaryGameData(true);
         runners.runGossipFrame();
         EndSceneFrames(true);
     }

@@ -67,6 +67,17 @@ std::int32_t GetNextStoryScenario() {
     return -1;
 }
 
+std::int32_t GetPendingSideScenario() {
+    const CGameSaveData* data = GetCurrentGameData();
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    if (!data || !table) return -1;
+    for (auto it = table->Begin(); !(it == table->End()); ++it) {
+        if (it->type == 0 || it->id < 0) continue;
+        if (data->GetScenarioState(static_cast<std::uint32_t>(it->id)) == 1) return it->id;
+    }
+    return -1;
+}
+
 std::int32_t GetPendingStoryBattle() {
     if (FindNextBattle() != -1) return -1;
     std::uint32_t battle = 500;

@@ -53,6 +53,9 @@ std::int32_t FindNextBattle();
 // first scenario in table order that is no side scenario and stands open (state 1);
 // -1 for none.
 std::int32_t GetNextStoryScenario();
+// The first side scenario in table order that stands open (state 1); -1 for none.
+// The end of a side scenario's battle offers it beside the next main scenario.
+std::int32_t GetPendingSideScenario();
 // The story's battle when the story must run it now (a fixed battle while no other is
 // offered), else -1.
 std::int32_t GetPendingStoryBattle();

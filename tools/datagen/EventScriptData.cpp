@@ -61,10 +61,18 @@ fixtures::Bytes BuildSkippableScript() {
     return w.Build();
 }
 
+// Runs by itself, with nothing to answer: the story goes on to the battle once it ends.
+fixtures::Bytes BuildStoryGossipScript() {
+    fixtures::EventScriptWriter w;
+    w.WaitTime(45);
+    return w.Build();
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BuildDefaultEventScripts() {
-    return fixtures::BuildEventScriptContainer({BuildIntroScript(), BuildHeldScript(), BuildSkippableScript()});
+    return fixtures::BuildEventScriptContainer(
+        {BuildIntroScript(), BuildHeldScript(), BuildSkippableScript(), BuildStoryGossipScript()});
 }
 
 bool WriteEventScripts(EntrySink& sink) {

@@ -123,8 +123,6 @@ constexpr const char* kBattleCallNames[] = {
     "TalkQueueClear",
     "TalkQueueUpdate",
     "OpenDefeatPanel",
-    "OpenResultScreen",
-    "AdvanceResultScreen",
     "ShowStoryMessage",
     "RecordBattleResult",
     "TakeStartSnapshot",
@@ -162,8 +160,6 @@ constexpr const char* kBattleQueryNames[] = {
     "ResultPanelRetry",
     "PlayersInVictoryPose",
     "TalkQueueEmpty",
-    "ResultScreenFirstPhase",
-    "ResultScreenSecondPhase",
     "DirectorEventState4",
     "InfoMenuOpen",
     "SystemMessageShown",
@@ -205,8 +201,6 @@ bool GetNeutralBattleAnswer(EBattleQuery query) {
     case EBattleQuery::kResultPanelIdle:
     case EBattleQuery::kPlayersInVictoryPose:
     case EBattleQuery::kTalkQueueEmpty:
-    case EBattleQuery::kResultScreenFirstPhase:
-    case EBattleQuery::kResultScreenSecondPhase:
     case EBattleQuery::kDirectorEventState4:
     case EBattleQuery::kGBufferBegins:
     case EBattleQuery::kOverlayPushed:

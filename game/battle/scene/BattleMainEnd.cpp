@@ -1,10 +1,12 @@
 // The end of a battle: the halt, the victory and defeat presentations stage by stage
 // (the first unfinished stage of one word of bits runs each step), the end state with
-// the result screen and the story messages, the dim overlay, and the two save passes.
+// the battle end controller and the story messages, the dim overlay, and the two save
+// passes.
 #include "game/battle/scene/BattleMain.h"
 
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/render/CameraManager.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 
@@ -32,6 +34,12 @@ bool FirstUnset(std::uint32_t flags, std::uint32_t bit) { return (flags & Bit(bi
 std::int32_t Outcome() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     return env != nullptr ? env->GetResult() : -1;
+}
+
+// Without a controller (the system heap full) nothing is left to wait for.
+bool EndCtrlWaiting() {
+    const CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get();
+    return ctrl == nullptr || ctrl->IsWaiting();
 }
 
 void StartFadeB(std::uint32_t direction, float seconds, std::int32_t preset) {
@@ -302,11 +310,15 @@ void CBattleMain::UpdateEndState() {
     const bool windowOpen = Ask(EBattleQuery::kMessageWindowOpen);
     switch (stage) {
     case 17:
-        Call(EBattleCall::kOpenResultScreen);
+        if (CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Instance()) {
+            // The battle world keeps no end tally of its own yet: the record is empty.
+            ctrl->Reset();
+            ctrl->Start(CBattleEndRecord{});
+        }
         done = true;
         break;
     case 18:
-        if (Ask(EBattleQuery::kResultScreenFirstPhase)) {
+        if (EndCtrlWaiting()) {
             Call(EBattleCall::kSaveTemporaryOff);
             RecordBattleResult();
             done = true;
@@ -328,17 +340,22 @@ void CBattleMain::UpdateEndState() {
         done = !windowOpen;
         break;
     case 23:
-        if (Ask(EBattleQuery::kResultScreenFirstPhase)) {
-            Call(EBattleCall::kAdvanceResultScreen, 1);
+        if (EndCtrlWaiting()) {
+            if (CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get()) ctrl->RequestNext();
             done = true;
         }
         break;
-    case 24:
-        if (Ask(EBattleQuery::kResultScreenSecondPhase)) {
-            Call(EBattleCall::kAdvanceResultScreen, 2);
+    case 24: {
+        CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get();
+        if (ctrl == nullptr || ctrl->IsDone()) {
+            if (ctrl != nullptr) {
+                ctrl->Stop();
+                ctrl->Close();
+            }
             done = true;
         }
         break;
+    }
     case 25:
         if (ScenarioId() != 0) {
             const CScreenFade* fade = GetScreenFade();

@@ -3,6 +3,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
 #include "game/ui/HeapInstance.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/PictureLibrary.h"
@@ -269,6 +270,9 @@ void CBattle2D::StepMembers() {
         case EHudPart::CommandCards: commandCards.Update(); break;
         case EHudPart::RewardLog: rewardLog.Update(); break;
         case EHudPart::CampMain: CallCampScreen(&SCampScreenCalls::update); break;
+        case EHudPart::EndPrompt:
+            if (CUIBattleEndCtrl* end = CUIBattleEndCtrl::Get()) end->Update();
+            break;
         default: break;
         }
     };

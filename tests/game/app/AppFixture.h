@@ -4,6 +4,7 @@
 // instead of reaching a device: every scene begun and every system tick is counted.
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -66,6 +67,8 @@ protected:
     }
     void TearDown() override {
         SetFrameRenderHooks(nullptr);
+        // A battle that reached its end made the end controller in the heap that goes.
+        CUIBattleEndCtrl::Destroy();
         ArchiveFixture::TearDown();
     }
 };

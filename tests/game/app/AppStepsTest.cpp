@@ -69,7 +69,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "SystemHeap::Reset", "FreeSystemMemoryBlocks", "PlatformSystemTerm",
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
-              (std::vector<std::string>{"CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
+              (std::vector<std::string>{"CUIBattleEndCtrl", "CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
                                         "OnlineStorageHolder", "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIBattleResultCtrl", "CUIPlayLog", "CUIPrimPool",
                                         "CAppData"}));

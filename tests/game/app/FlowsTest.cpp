@@ -104,6 +104,7 @@ struct FrameScript {
     DiaryFrameResult diary;
     std::uint32_t campEntryMode = 0;
     bool townDue = false;
+    bool temporaryAtGossip = false;
     // Battle results in order (the last one repeats), the won flag of each.
     std::vector<std::int32_t> battleResults{1};
     bool won = false;
@@ -137,6 +138,7 @@ std::int32_t ScriptDiary(DiaryFrameResult& result) {
 bool ScriptTownDue() { return g_frames.townDue; }
 std::int32_t ScriptGossip() {
     MaybeQuit("gossip");
+    g_frames.temporaryAtGossip = CSaveDataManager::GetInstance()->IsTemporary();
     return 1;
 }
 std::int32_t ScriptBattle(std::int32_t scenario, bool& won) {
@@ -301,13 +303,21 @@ TEST_F(FlowChoicesTest, StoryModePlaysScenariosWhileOneIsWaiting) {
     }
 }
 
+// Temporary game data while a slot is played; without one the block in play is the
+// alternate block itself, which the temporary mode would overwrite, and stays as it is.
 TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
-    g_frames = FrameScript{};
-    g_frames.townDue = true;
-    CUIPlayLog::Get()->nextBattleId = 7;
-    EXPECT_EQ(RunOne(kFlowStoryMode), 2);
-    EXPECT_EQ(g_frames.calls, (std::vector<std::string>{"gossip", "battle"}));
-    EXPECT_TRUE(CSaveDataManager::GetInstance()->IsTemporary());
+    for (const bool slotPlayed : {true, false}) {
+        g_frames = FrameScript{};
+        g_frames.townDue = true;
+        if (slotPlayed) {
+            ASSERT_TRUE(CSaveDataManager::GetInstance()->LoadSlot(0, false));
+        }
+        CUIPlayLog::Get()->nextBattleId = 7;
+        EXPECT_EQ(RunOne(kFlowStoryMode), 2);
+        EXPECT_EQ(g_frames.calls, (std::vector<std::string>{"gossip", "battle"}));
+        EXPECT_EQ(g_frames.temporaryAtGossip, slotPlayed);
+        EXPECT_FALSE(CSaveDataManager::GetInstance()->IsTemporary()) << "story mode ends with the slot closed";
+    }
 }
 
 // The real flows, counted on their way through the factory.

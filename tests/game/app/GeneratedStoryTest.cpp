@@ -56,6 +56,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <memory>
@@ -172,6 +173,28 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
 
 // The AI's tuning words come from the archive: none the AI reads is left 0, and the
 // ranges and times keep their order (near inside far, a hold shorter than a give-up).
+// A new game's first scenario on the generated data: its town event (script 3, a wait
+// of 45 sixtieths) in the gossip frame, then the test battle in its place, then the end
+// controller, which as after a main scenario leaves the next scenario to the story.
+TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattlesEnd) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    CMain::Instance()->Term();
+    const std::string text = Log();
+    const std::size_t gossip = text.find("Gossip Frame : ended with result 1 after ");
+    ASSERT_NE(gossip, std::string::npos) << text;
+    EXPECT_GE(std::atoi(text.c_str() + gossip + std::strlen("Gossip Frame : ended with result 1 after ")), 45);
+    const std::size_t battle = text.find("Battle Frame : ended in state 13 (end state 1)");
+    const std::size_t end = text.find("Battle End : scenario 0 (main) finished, next scenario -1");
+    ASSERT_NE(battle, std::string::npos) << text;
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_LT(gossip, end);
+    EXPECT_LT(end, battle) << "the controller finished inside the battle frame";
+    EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "one battle";
+}
+
 TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
     ASSERT_TRUE(CMain::Instance()->Init());
     ASSERT_NE(GameParameterBlocks::GetInstance(), nullptr);

@@ -1,4 +1,5 @@
 #include "StoryWorld.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/ItemFixData.h"
@@ -45,6 +46,7 @@ void StoryWorld::TearDown() {
     CAllItemFixData::Destroy();
     CTrophyManager::Destroy();
     GameParameterBlocks::Destroy();
+    CUIBattleEndCtrl::Destroy();
     SystemHeap::Reset();
 }
 

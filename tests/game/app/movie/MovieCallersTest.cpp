@@ -9,6 +9,7 @@
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "source/system/LogFile.h"
 #include "tests/tools/datagen/CapturedLog.h"
@@ -128,8 +129,8 @@ TEST_F(MovieCallersTest, TheAutomaticSaveKeepsTheNextScenarioAndLogsAFailure) {
     ASSERT_NE(CSaveDataJob::Get(), nullptr);
     CSaveDataJob::SetSavingEnabled(true);
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    saves->GetOptionSettings()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 0);
-    EXPECT_TRUE(CEndingFrame::IsAutoSaveOn());
+    saves->GetOptionSettings()->SetFlagOption(kAutoSaveOptionByte, 0);
+    EXPECT_TRUE(IsAutoSaveOn());
     std::FILE* captured = std::tmpfile();
     AttachLogStream(captured);
     CEndingFrame frame;
@@ -141,8 +142,8 @@ TEST_F(MovieCallersTest, TheAutomaticSaveKeepsTheNextScenarioAndLogsAFailure) {
     const std::string log = ReadCapturedLog(captured);
     EXPECT_NE(log.find("Ending : the automatic save failed"), std::string::npos) << log;
     // The option off (any value above 0 counts as off) leaves the save out.
-    saves->GetOptionSettings()->SetFlagOption(CEndingFrame::kAutoSaveOptionByte, 1);
-    EXPECT_FALSE(CEndingFrame::IsAutoSaveOn());
+    saves->GetOptionSettings()->SetFlagOption(kAutoSaveOptionByte, 1);
+    EXPECT_FALSE(IsAutoSaveOn());
     ResetLogFileForNewRun();
     std::fclose(captured);
     CSaveDataJob::Destroy();

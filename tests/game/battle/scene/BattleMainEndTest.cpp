@@ -31,7 +31,10 @@ TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame)
     EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 0u);
     ASSERT_TRUE(StepUntilEnd(frame));
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 1u);
+    // A main scenario's controller waits for the scene, then finishes at its request.
+    ASSERT_NE(CUIBattleEndCtrl::Get(), nullptr);
+    EXPECT_EQ(CUIBattleEndCtrl::Get()->GetState(), CUIBattleEndCtrl::kDone);
+    EXPECT_FALSE(CUIBattleEndCtrl::Get()->IsActive()) << "stopped";
     EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 1u);
     EXPECT_EQ(frame.GetEndSequenceFlags() & 0x07FE0000u, 0x07FE0000u) << "stages 17-26";
     frame.Finish();
@@ -128,7 +131,7 @@ TEST_F(BattleMainEndTest, WithoutAResultScreenTheEndStateRecordsAndFinishes) {
     ASSERT_TRUE(StepUntilEnd(frame, 5));
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kRecordBattleResult), 1u);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 0u);
+    EXPECT_EQ(CUIBattleEndCtrl::Get(), nullptr) << "no end controller started";
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
     frame.Finish();
 }

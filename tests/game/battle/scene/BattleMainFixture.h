@@ -8,6 +8,7 @@
 #include "game/battle/scene/TssStorage.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -128,6 +129,7 @@ protected:
         CBattleEnv::SetInstance(nullptr);
         CBackReadScheduler::Terminate();
         camp_online::TssStorage::Get().Release();
+        CUIBattleEndCtrl::Destroy();
         SystemHeap::Terminate();
         SystemHeap::Reset();
         FreeSystemMemoryBlocks();
@@ -157,6 +159,8 @@ protected:
         CBackReadScheduler::Update();
         // The running screen steps its windows; here only the loading display opens.
         if (CUILoadingDisp* display = CUILoadingDisp::Get()) display->Update();
+        // No head-up display here: the test steps the end controller in its place.
+        if (CUIBattleEndCtrl* end = CUIBattleEndCtrl::Get()) end->Update();
         frame.Update();
         frame.PostUpdate();
         const bool finished = frame.IsFinished();

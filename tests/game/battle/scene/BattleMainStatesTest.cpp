@@ -279,7 +279,7 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     EXPECT_EQ(frame.GetEndSequenceFlags() & 0x01FE0000u, 0x01FE0000u);
     ASSERT_TRUE(StepUntilEnd(frame, 400));
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenResultScreen), 0u);
+    EXPECT_EQ(CUIBattleEndCtrl::Get(), nullptr) << "no end controller started";
     frame.Finish();
 }
 
