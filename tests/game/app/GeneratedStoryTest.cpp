@@ -42,6 +42,7 @@
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "platform/Message.h"
+#include "source/system/Random.h"
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadKeyMap.h"
@@ -233,6 +234,10 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
 }
 
 TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
+    // An enemy's first think waits a random part of a second, drawn from the program's
+    // one sequence: it starts where a fresh program's does, so the 30 steps see the same
+    // thinks whichever tests ran before in this process.
+    SetRandomState(0);
     ASSERT_TRUE(CMain::Instance()->Init());
     CUIPlayLog* log = CUIPlayLog::Get();
     ASSERT_NE(log, nullptr);
