@@ -54,6 +54,16 @@ protected:
         datagen::MenuSheetColour(kAccessorySheetIndex, cell, c);
         return {c[0], c[1], c[2]};
     }
+    // One frame of the view on the default layer, presented.
+    template <class Record>
+    void DrawAndPresent(Record& view) {
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->SetDefaultLayer(0);
+        view.panel.Draw(view);
+        list->ClearDefaultLayer();
+        list->DrawLayer(0);
+        Present();
+    }
     // The accessory pictures' place in the generator's list of menu sheets.
     static constexpr std::uint32_t kAccessorySheetIndex = 7;
     TextureList* accessories = nullptr;
@@ -66,12 +76,7 @@ TEST_F(DetailViewGlTest, TheMaterialViewShowsItsFrameAndTextBoxWhereItStands) {
     auto view = std::make_unique<SMaterialDetailRecord>();
     view->pos[0] = 624.0f;
     view->pos[1] = 132.0f;
-    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-    list->SetDefaultLayer(0);
-    view->panel.Draw(*view);
-    list->ClearDefaultLayer();
-    list->DrawLayer(0);
-    Present();
+    DrawAndPresent(*view);
     // A pixel is three virtual units. Virtual (1000, 600): inside the frame (624..1296 x
     // 132..844), clear of its boxes and bars.
     const UiRgb frame = Inside(41), textBox = Inside(5);
@@ -100,12 +105,7 @@ TEST_F(DetailViewGlTest, TheEquipmentViewShowsTheAccessorysPictureOverItsRectang
     view->pos[1] = 132.0f;
     const ItemRef accessory{3, 17};
     view->SetItem(&accessory);
-    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-    list->SetDefaultLayer(0);
-    view->panel.Draw(*view);
-    list->ClearDefaultLayer();
-    list->DrawLayer(0);
-    Present();
+    DrawAndPresent(*view);
     // The picture covers virtual 412..652 x 276..516, pixels 137.3..217.3 x 92..172:
     // cell 17's colour at its middle and just inside two opposite corners, and not
     // its neighbour's.
