@@ -307,3 +307,38 @@ const SpriteDef* GetGuardPictureSprite(std::int32_t guardId) {
 const SpriteDef* GetSmallPictureSprite(std::int32_t index) {
     return InRange(index, kSmallPictureCount - 1) ? &kSmallDefs[static_cast<std::uint32_t>(index)] : nullptr;
 }
+
+void SetGoodsPictureSheets(TextureList* accessory, TextureList* guard, TextureList* small) {
+    g_accessorySheet = accessory;
+    g_guardSheet = guard;
+    g_smallSheet = small;
+}
+
+void CGoodsPictureHold::Load(bool accessory, bool guard, bool small) {
+    const auto fill = [](bool wanted, TextureList*& slot, void (*load)(), bool& mine) {
+        if (!wanted || slot != nullptr) return;
+        load();
+        mine = mine || slot != nullptr;
+    };
+    fill(accessory, g_accessorySheet, LoadAccessoryPictureSheet, m_accessory);
+    fill(guard, g_guardSheet, LoadGuardPictureSheet, m_guard);
+    fill(small, g_smallSheet, LoadSmallPictureSheet, m_small);
+}
+
+void CGoodsPictureHold::Release() {
+    if (m_accessory) ReleaseAccessoryPictureSheet();
+    if (m_guard) ReleaseGuardPictureSheet();
+    if (m_small) ReleaseSmallPictureSheet();
+    m_accessory = m_guard = m_small = false;
+}
+
+bool SetGoodsPicture(CPrimSprt& sprite, const SpriteDef* def, const TextureList* sheet, PrimVec2 pos, PrimVec2 size) {
+    const TextureHandle texture = def != nullptr ? TextureOfList(sheet, def->textureIndex) : nullptr;
+    if (texture == nullptr) {
+        sprite.SetHidden(true);
+        return false;
+    }
+    sprite.SetSpriteRect(def, sheet, pos, size);
+    sprite.SetHidden(false);
+    return true;
+}

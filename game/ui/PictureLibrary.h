@@ -98,3 +98,21 @@ TextureList* GetSmallPictureSheet();
 const SpriteDef* GetAccessoryPictureSprite(std::int32_t id);
 const SpriteDef* GetGuardPictureSprite(std::int32_t guardId);
 const SpriteDef* GetSmallPictureSprite(std::int32_t index);
+// Sheets put in by hand (tests): a null one empties its slot without releasing it.
+void SetGoodsPictureSheets(TextureList* accessory, TextureList* guard, TextureList* small);
+
+// The goods sheets one owner filled. Loading fills only the empty ones and remembers
+// those; releasing drops only them, so a sheet another owner (the battle HUD) loaded
+// first stays for it.
+class CGoodsPictureHold {
+public:
+    void Load(bool accessory, bool guard, bool small);
+    void Release();
+
+private:
+    bool m_accessory = false, m_guard = false, m_small = false;
+};
+
+// A goods picture over the screen rectangle at `pos` of `size`; hidden (and false)
+// when the definition is null or the sheet lacks it or its texture.
+bool SetGoodsPicture(CPrimSprt& sprite, const SpriteDef* def, const TextureList* sheet, PrimVec2 pos, PrimVec2 size);

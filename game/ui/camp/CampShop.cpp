@@ -109,6 +109,7 @@ CUIShopModuleBase* CUICampShop::GetModule(std::int32_t index) {
 }
 
 void CUICampShop::Init() {
+    m_pictures.Load(true, true, true);
     SetShopMessageWindowOf(CampShopMessageWindow);
     SetShopSharedOf(CampShopShared);
     SetShrineTalkQueue(&g_campShrineTalkQueue);
@@ -192,6 +193,7 @@ void CUICampShop::Term() {
     characterSelect.Terminate();
     priceConfirm.Terminate();
     if (GetShopKeeper() == &m_keeper) SetShopKeeper(nullptr);
+    m_pictures.Release();
 }
 
 void CUICampShop::StartModule(std::int32_t index) {

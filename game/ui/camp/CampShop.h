@@ -2,6 +2,7 @@
 // The counter side of the camp: the eleven shop modules, one of them current at a
 // time, and the forwarders through which the shared windows' and the camp yes/no
 // window's answers reach the current module.
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ItemDetail.h"
@@ -117,6 +118,8 @@ private:
     std::int32_t m_currentIndex = -1;
     CUIShopModuleBase* m_current = nullptr;
     CCampShopKeeper m_keeper{*this};
+    // The detail views' guard, accessory and item pictures.
+    CGoodsPictureHold m_pictures;
     // In the order the camp lays them out (the medal exchange before the post office).
     CUIShopModuleWeapon m_weapon;
     CUIShopModuleGuard m_guard;

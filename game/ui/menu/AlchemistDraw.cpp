@@ -2,6 +2,7 @@
 // fusion panel, and the making sequence's flying ingredients, result card and banner.
 #include "game/ui/menu/AlchemistShop.h"
 
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/window/PartWindow.h"
@@ -15,14 +16,23 @@ constexpr std::uint32_t kBannerCell = 23, kBannerBonusCell = 24;
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
-// The accessory and item pictures come from the picture library's sheets, which are
-// not loaded here yet: such a picture stays hidden, as a missing cell does.
+// An accessory flies as its picture at 160 pixels, a material as its item picture at
+// 120; anything else, or a cell the sheets lack, stays hidden.
 void SetItemPicture(CPrimSprt& sprite, const CBagItem& item, const float point[2], float opacity) {
-    // An accessory's picture is 160 pixels, a material's 120.
-    const float size = item.kind == CBagItem::kAccessory ? 160.0f : 120.0f;
-    const float screen[4] = {point[0], point[1], point[0] + size, point[1] + size};
-    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    sprite.SetPicture(nullptr, screen, uv, static_cast<std::uint8_t>(255.0f * opacity));
+    const SpriteDef* def = nullptr;
+    const TextureList* sheet = nullptr;
+    float size = 0.0f;
+    if (item.kind == CBagItem::kAccessory) {
+        def = GetAccessoryPictureSprite(item.id);
+        sheet = GetAccessoryPictureSheet();
+        size = 160.0f;
+    } else if (item.kind == CBagItem::kItem) {
+        def = GetSmallPictureSprite(item.id);
+        sheet = GetSmallPictureSheet();
+        size = 120.0f;
+    }
+    SetGoodsPicture(sprite, def, sheet, {point[0], point[1]}, {size, size});
+    sprite.color = Rgba8{255, 255, 255, static_cast<std::uint8_t>(255.0f * opacity)};
 }
 
 } // namespace
@@ -72,10 +82,10 @@ void CUIShopModuleAlchemist::DrawResult() {
     if (sequenceClock > 0.5f) sequenceClock = kPinnedClock;
     ItemRef stored{kItemRefNone, -1};
     ResolveStoredEquipment(&stored, &resultRef);
-    const float card[4] = {840.0f, cardHeight, 1080.0f, cardHeight + 240.0f};
-    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    // The accessory sheet is the picture library's; until it is loaded the card hides.
-    sprites[2].SetPicture(nullptr, card, uv, static_cast<std::uint8_t>(255.0f * opacity));
+    // Only a stored accessory has a card; a refused or other piece shows none.
+    const SpriteDef* card = stored.kind == kItemRefAccessory ? GetAccessoryPictureSprite(stored.id) : nullptr;
+    SetGoodsPicture(sprites[2], card, GetAccessoryPictureSheet(), {840.0f, cardHeight}, {240.0f, 240.0f});
+    sprites[2].color = Rgba8{255, 255, 255, static_cast<std::uint8_t>(255.0f * opacity)};
     CPrimDrawList* list = CPrimDrawList::Get();
     if (list != nullptr) list->Add(&sprites[2], sizeof sprites[2], CPrimDrawList::kNoLayer);
 

@@ -126,6 +126,7 @@ void BonusValueText(char* out, std::uint32_t size, const CBagBonusSlot& bonus) {
 
 void CUIShopModuleAlchemist::Init(CUICampShop* shop) {
     CUIShopModuleBase::Init(shop);
+    pictures.Load(true, false, true);
     nextState = kNone;
     recipeId = -1;
     selectionA = {kItemRefNone, -1};
@@ -191,6 +192,7 @@ void CUIShopModuleAlchemist::Term() {
         CloseWindow(menu);
         menu->Terminate();
     }
+    pictures.Release();
     owner = nullptr;
 }
 

@@ -6,6 +6,7 @@
 // sequence over the cauldron with its sounds, jingle and result card; one the save
 // refuses plays nothing, counts nothing and leaves the save as it was.
 #include "game/data/BagItem.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/AlchemyFusionPanel.h"
 #include "game/ui/menu/AlchemyPanels.h"
@@ -89,6 +90,8 @@ public:
     CMakingEffect makingEffect;
     // Left and right ingredient, result card, result banner.
     CPrimSprt sprites[4];
+    // The accessory and item pictures the panels, menus and sequences show.
+    CGoodsPictureHold pictures;
 
     ItemRef selectionA = {kItemRefNone, -1};
     ItemRef selectionB = {kItemRefNone, -1};

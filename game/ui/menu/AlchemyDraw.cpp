@@ -1,5 +1,6 @@
 #include "game/ui/menu/AlchemyDraw.h"
 
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/TextSteps.h"
@@ -21,6 +22,10 @@ void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, floa
 void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit) {
     LayoutText(caption.glyphs, 72, PlateText(row), x, y, PlateStyle(glyph, glyph, 25), false,
                latinFit > 0.0f ? FitLatin(latinFit) : 0.0f);
+}
+
+void LayoutAlchemyPicture(CPrimSprt& picture, std::int32_t accessoryId, float x, float y) {
+    SetGoodsPicture(picture, GetAccessoryPictureSprite(accessoryId), GetAccessoryPictureSheet(), {x, y}, {120.0f, 120.0f});
 }
 
 void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite, std::uint32_t style) {

@@ -29,6 +29,12 @@ void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, floa
 void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit = 0.0f);
 // A separator bar of the length (common sprite, three-slice style).
 void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite = 28, std::uint32_t style = 9);
+// An accessory's picture at 120 x 120 with its top-left corner at (x, y); hidden for
+// an id the accessory sheet has no cell for, or while that sheet is not loaded.
+void LayoutAlchemyPicture(CPrimSprt& picture, std::int32_t accessoryId, float x, float y);
+// The picture's place on a window or card whose frame starts at (x, y): over the frame's
+// top-left corner, beside the emblem.
+constexpr float kAlchemyPictureDx = -12.0f, kAlchemyPictureDy = 2.0f;
 // A menu's list in frame style 3 at {x, y, w, h}, its rows clipped to {left, top,
 // right, bottom} and each line object lineW x lineH.
 void PlaceAlchemyList(CMenuWindow& menu, const float frame[4], const std::int32_t clip[4], float lineW, float lineH);

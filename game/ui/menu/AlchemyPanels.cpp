@@ -93,6 +93,7 @@ void CAlchemyRecipeInfoPanel::Draw() {
     LayoutAlchemyBar(framePart.bars[0], x + 24.0f, y + 128.0f, 636.0f, 29, 10);
     LayoutAlchemyBar(framePart.bars[1], x + 32.0f, y + 226.0f, 592.0f);
     ContentsPart& c = contentsPart;
+    LayoutAlchemyPicture(c.picture, product.GetAccessoryId(), x, y);
     LayoutText(c.productName, 72, productName, x + 136.0f, y + 44.0f, PlateStyle(32, 32, 14), false, FitLatin(500.0f));
     LayoutAlchemyCaption(c.captions[0], 2863, x + 40.0f, y + 142.0f, 28.0f);
     LayoutCountCaptions(&c.captions[1], x + 392.0f, y + 142.0f);
@@ -159,6 +160,7 @@ void CAlchemyRecipeDetailPanel::Draw() {
     LayoutAlchemyFrame(framePart.frame, x, y, 1108.0f, 336.0f);
     ContentsPart& c = contentsPart;
     LayoutAlchemyTitle(c.title, x + 72.0f, y + 24.0f, 1020.0f, 58.0f, productName, 972.0f);
+    LayoutAlchemyPicture(c.picture, product.GetAccessoryId(), x + kAlchemyPictureDx, y + kAlchemyPictureDy);
     LayoutAlchemyCaption(c.captions[0], 2863, x + 40.0f, y + 116.0f, 28.0f);
     LayoutCountCaptions(&c.captions[1], x + 388.0f, y + 116.0f);
     for (std::uint32_t i = 0; i < 2; ++i) {
@@ -215,6 +217,8 @@ void CAlchemyResultPanel::Draw() {
     LayoutAlchemyBar(framePart.bars[1], x + 40.0f, y + 350.0f, 396.0f);
     ContentsPart& c = contentsPart;
     LayoutAlchemyTitle(c.title, x + 16.0f, y + 32.0f, 688.0f, 114.0f, title, 640.0f);
+    LayoutAlchemyPicture(c.picture, pictureShown ? static_cast<std::int32_t>(accessoryId) : -1, x + kAlchemyPictureDx,
+                         y + kAlchemyPictureDy);
     LayoutAlchemyCaption(c.captions[0], 2880, x + 60.0f, y + 134.0f, 32.0f);
     LayoutAlchemyCaption(c.captions[1], 2868, x + 60.0f, y + 318.0f, 32.0f);
     for (std::uint32_t r = 0; r < kRows; ++r) {

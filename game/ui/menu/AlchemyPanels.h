@@ -41,6 +41,7 @@ public:
         CPrimStretch3 bars[2];
     } framePart;
     struct ContentsPart {
+        CPrimSprt picture;
         CPrimSprt productName[72];
         SAlchemyCaption captions[3];
         SIngredientRowPrims rows[2];
@@ -78,6 +79,7 @@ public:
     } framePart;
     struct ContentsPart {
         SAlchemyTitleBox title;
+        CPrimSprt picture;
         SAlchemyCaption captions[6];
         SIngredientRowPrims rows[2];
         CPrimSprt rates[2][8];
@@ -106,13 +108,14 @@ public:
     char rowNames[kRows][96] = {};
     char rowValues[kRows][32] = {};
     char feeLine[64] = {};
-    bool pictureShown = false;
+    bool pictureShown = false; // an accessory the picture sheet has a cell for
     struct FramePart {
         CPrimStretch9 frame;
         CPrimStretch3 bars[2];
     } framePart;
     struct ContentsPart {
         SAlchemyTitleBox title;
+        CPrimSprt picture;
         SAlchemyCaption captions[2];
         CPrimSprt names[kRows][49];
         CPrimSprt values[kRows][24];

@@ -86,6 +86,9 @@ void CMenuAlchemistRecipe::DrawMain() {
     LayoutAlchemyTitle(titleBox, windowPos[0] + 72.0f, windowPos[1] + 32.0f, 1092.0f, 58.0f, title, 1044.0f);
     QueueBlock(titleBox);
     list.Draw();
+    LayoutAlchemyPicture(picture, filter.kind == kItemRefAccessory ? filter.id : -1, windowPos[0] + kAlchemyPictureDx,
+                         windowPos[1] + kAlchemyPictureDy);
+    QueueBlock(picture);
     const float up[2] = {windowPos[0] + 534.0f, windowPos[1] + 121.0f};
     const float down[2] = {windowPos[0] + 534.0f, windowPos[1] + 640.0f};
     DrawScrollArrows(up, down, static_cast<std::int32_t>(list.top), kVisibleRows, static_cast<std::int32_t>(list.count));

@@ -38,4 +38,5 @@ public:
     CAlchemistRecipePlate plates[kLines];
     CPrimStretch9 frame;
     SAlchemyTitleBox titleBox;
+    CPrimSprt picture;
 };

@@ -82,5 +82,9 @@ void CMenuMaterialDelete::DrawMain() {
     QueueBlock(frame);
     list.Draw();
     QueueBlock(titleBox);
+    // Laid out each frame, so a sheet released meanwhile is never drawn from.
+    LayoutAlchemyPicture(picture, accessory.GetAccessoryId(), windowPos[0] + kAlchemyPictureDx,
+                         windowPos[1] + kAlchemyPictureDy);
+    QueueBlock(picture);
     QueueBlock(caption);
 }

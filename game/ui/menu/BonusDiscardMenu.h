@@ -40,5 +40,6 @@ public:
     CAlchemistAccessoryBonusPlate plates[kLines];
     CPrimStretch9 frame;
     SAlchemyTitleBox titleBox;
+    CPrimSprt picture;
     SAlchemyCaption caption;
 };

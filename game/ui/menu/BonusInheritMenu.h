@@ -49,6 +49,7 @@ public:
     struct Prims {
         CPrimStretch9 frame;
         SAlchemyTitleBox title;
+        CPrimSprt picture;
         SAlchemyCaption captions[2];
         CPrimStretch3 separator;
         CPrimSprt rowNames[CBagItem::kSlots][135];

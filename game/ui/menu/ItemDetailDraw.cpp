@@ -4,6 +4,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/ExhibitionManager.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/menu/ItemDetail.h"
@@ -109,6 +110,24 @@ void DrawDetailDescription(CPrimSprt (&glyphs)[270], const char* text, float x, 
     DetailGlyphs(glyphs, text, x, y, style);
 }
 
+// The goods' picture in its own size: a guard's by its kind, an accessory's by its id,
+// a stored piece's by what it is a piece of. A weapon's picture is its model.
+void SetEquipmentPicture(CPrimSprt& icon, const ItemRef& ref, float x, float y) {
+    ItemRef base = ref;
+    if (ref.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &ref);
+    const SpriteDef* def = nullptr;
+    const TextureList* sheet = nullptr;
+    if (base.kind == kItemRefGuard) {
+        def = GetGuardPictureSprite(base.id);
+        sheet = GetGuardPictureSheet();
+    } else if (base.kind == kItemRefAccessory) {
+        def = GetAccessoryPictureSprite(base.id);
+        sheet = GetAccessoryPictureSheet();
+    }
+    const PrimVec2 size = def != nullptr ? PrimVec2{static_cast<float>(def->w), static_cast<float>(def->h)} : PrimVec2{};
+    SetGoodsPicture(icon, def, sheet, {x, y}, size);
+}
+
 } // namespace
 
 void CUIItemDetailPanel::Draw(const SItemDetailRecord& record) {
@@ -124,8 +143,7 @@ void CUIItemDetailPanel::Draw(const SItemDetailRecord& record) {
     const float statBarAt[2] = {x + 540.0f, y + 188.0f}, slotBarAt[2] = {x + 540.0f, y + 392.0f};
     p.blockBars[0].SetFrame(statBarAt, 600.0f, kDetailBarSprite, kDetailBarBorder, 1.0f);
     p.blockBars[1].SetFrame(slotBarAt, 600.0f, kDetailBarSprite, kDetailBarBorder, 1.0f);
-    // No goods picture sheet is loaded by any screen yet; a weapon's picture is its model.
-    p.icon.SetHidden(true);
+    SetEquipmentPicture(p.icon, record.ref, x + 40.0f, y + 144.0f);
 
     DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, PlateStyle(32.0f, 32.0f, 14));
     const float labelX = x + (latin ? 328.0f : 336.0f);
@@ -191,8 +209,9 @@ void CUIMaterialDetailPanel::Draw(const SMaterialDetailRecord& record) {
     SetDetailBox(p.titleBar, x + 40.0f, y + 44.0f, 612.0f, kDetailTitleHeight, kDetailTitleSprite, kDetailTitleBorder);
     SetDetailBox(p.textBox, x + 32.0f, y + 548.0f, 608.0f, 124.0f, kDetailTextBoxSprite, kDetailTextBoxBorder);
     SetDetailBars(p.labelBars, latin ? kMaterialBarsLatin : kMaterialBarsOther, SMaterialDetailPrims::kLabelBars, x, y);
-    // No item picture sheet is loaded by any screen yet.
-    p.icon.SetHidden(true);
+    // The 120-pixel picture of the item's own number; items past the sheet have none.
+    const SpriteDef* picture = shown ? GetSmallPictureSprite(record.itemId) : nullptr;
+    SetGoodsPicture(p.icon, picture, GetSmallPictureSheet(), {x + 60.0f, y + 164.0f}, {120.0f, 120.0f});
 
     DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, PlateStyle(32.0f, 32.0f, 14));
     if (shown)

@@ -10,6 +10,7 @@
 #include "game/ui/menu/ItemDetail.h"
 #include "game/ui/hud/StatusPanels.h"
 #include "game/ui/prim/Prim.h"
+#include "tests/game/ui/GoodsSheetStandIn.h"
 #include "tests/game/ui/PlateFixture.h"
 #include "tests/game/ui/QueryFixture.h"
 
@@ -348,6 +349,105 @@ TEST_F(ItemDetailDrawTest, TheMaterialViewPlacesItsPriceRankAndTexts) {
     EXPECT_EQ(CountInked(p.name, 64), 0u);
     EXPECT_EQ(CountShown(p.price.number, 7), 0u);
     EXPECT_EQ(CountInked(p.labels[0], 36), 0u);
+}
+
+// The goods' picture at (40, 144) in its cell's own size: a guard's by its kind, an
+// accessory's by its id, a stored piece's by what it is; a weapon (its model is its
+// picture), a cell past a table and a kind past the sheet show none.
+TEST_F(ItemDetailDrawTest, TheEquipmentViewShowsTheGoodsPictureOfItsCell) {
+    goodssheets::StandIns sheets;
+    CGuardFixData guard = querytest::ClassTwoGuard(6);
+    guard.category = 4;
+    AddFixtureRecord<CAllGuardFixData>(guard);
+    guard = querytest::ClassTwoGuard(8);
+    guard.category = 7;
+    AddFixtureRecord<CAllGuardFixData>(guard);
+    for (std::uint16_t id : {17, 51, 52}) {
+        CAccessoryFixData accessory;
+        accessory.Reset();
+        accessory.id = id;
+        AddFixtureRecord<CAllAccessoryFixData>(accessory);
+    }
+    const std::int32_t piece = 999 + block->equipmentBag.AddEquipment(CBagItem::Make(CBagItem::kAccessory, 51, 1));
+    struct Case {
+        ItemRef ref;
+        TextureList* sheet; // null: no picture
+        std::uint32_t texture;
+        float u0, v0, u1, v1;
+    } cases[] = {
+        // Guard kind 4: the second row of four 240-pixel cells on 1024 x 512.
+        {{2, 6}, sheets.guard, 0, 0.0f, 240.0f / 512, 240.0f / 1024, 480.0f / 512},
+        // Accessory 17: the second of texture 1's sixteen.
+        {{3, 17}, sheets.accessory, 1, 240.0f / 1024, 0.0f, 480.0f / 1024, 240.0f / 1024},
+        // A stored accessory 51: the last of the 512 x 512 texture's four.
+        {{5, piece}, sheets.accessory, 3, 240.0f / 512, 240.0f / 512, 480.0f / 512, 480.0f / 512},
+        {{3, 52}, nullptr, 0, 0, 0, 0, 0},
+        {{2, 8}, nullptr, 0, 0, 0, 0, 0},
+        {{1, 1}, nullptr, 0, 0, 0, 0, 0},
+    };
+    const CPrimSprt& icon = view->panel.prims.icon;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ref.kind << " " << c.ref.id);
+        view->SetItem(&c.ref);
+        NewFrame();
+        view->panel.Draw(*view);
+        if (c.sheet == nullptr) {
+            EXPECT_TRUE(icon.IsHidden());
+            continue;
+        }
+        ASSERT_FALSE(icon.IsHidden());
+        EXPECT_EQ(icon.texture, TextureOfList(c.sheet, c.texture));
+        EXPECT_FLOAT_EQ(icon.uv[0], c.u0);
+        EXPECT_FLOAT_EQ(icon.uv[1], c.v0);
+        EXPECT_FLOAT_EQ(icon.uv[2], c.u1);
+        EXPECT_FLOAT_EQ(icon.uv[3], c.v1);
+        ExpectRect(icon.rect, 412.0f, 276.0f, 652.0f, 516.0f, "picture");
+    }
+
+    // The queued view reaches the device with the picture where it stands; without the
+    // sheet the same accessory draws no picture. (The fixture's font is no texture the
+    // device can bind: no glyphs here.)
+    CTextDrawer::Destroy();
+    const ItemRef accessory{3, 17};
+    view->SetItem(&accessory);
+    const auto pictureQuads = [&] {
+        NewFrame();
+        std::uint32_t n = 0;
+        for (const auto& q : Record([&] {
+                 view->panel.Draw(*view);
+                 list->DrawLayer(CPrimDrawList::kNoLayer);
+             }))
+            n += q.words.size() > 8 && QuadX(q, 0) == 412.0f && QuadY(q, 0) == 276.0f && QuadX(q, 3) == 652.0f &&
+                 QuadY(q, 3) == 516.0f;
+        return n;
+    };
+    EXPECT_EQ(pictureQuads(), 1u);
+    SetGoodsPictureSheets(nullptr, nullptr, nullptr);
+    EXPECT_EQ(pictureQuads(), 0u);
+}
+
+// The material's 120-pixel picture of its own number at (60, 164); items past the
+// sheet's 68 show none.
+TEST_F(ItemDetailDrawTest, TheMaterialViewShowsTheItemsPicture) {
+    goodssheets::StandIns sheets;
+    for (std::uint16_t id : {40, 68}) AddFixtureRecord<CAllItemFixData>(querytest::Item(id, 0, 35, 12, 1));
+    auto material = std::make_unique<SMaterialDetailRecord>();
+    material->pos[0] = 624.0f;
+    material->pos[1] = 132.0f;
+    material->itemId = 40;
+    material->panel.Draw(*material);
+    const CPrimSprt& icon = material->panel.prims.icon;
+    ASSERT_FALSE(icon.IsHidden());
+    // Item 40: the ninth of texture 1's 32 (eight to a row of 1024).
+    EXPECT_EQ(icon.texture, TextureOfList(sheets.small, 1));
+    EXPECT_FLOAT_EQ(icon.uv[0], 0.0f);
+    EXPECT_FLOAT_EQ(icon.uv[1], 120.0f / 512);
+    EXPECT_FLOAT_EQ(icon.uv[3], 240.0f / 512);
+    ExpectRect(icon.rect, 684.0f, 296.0f, 804.0f, 416.0f, "picture");
+    material->itemId = 68;
+    NewFrame();
+    material->panel.Draw(*material);
+    EXPECT_TRUE(icon.IsHidden());
 }
 
 // The bag's detail state shows the equipment view at its place and only the arrow

@@ -217,6 +217,30 @@ TEST_F(PictureLibraryTest, AnArchiveWithoutTheContainerLeavesEverySlotEmpty) {
     EXPECT_EQ(Held(0, 329), 0u);
 }
 
+// An owner fills only the empty goods sheets and releases only those: the guard sheet
+// another owner loaded first is the same texture before and after.
+TEST_F(PictureLibraryTest, AGoodsPictureHoldReleasesOnlyWhatItFilled) {
+    LoadGuardPictureSheet();
+    TextureList* const guards = GetGuardPictureSheet();
+    ASSERT_NE(guards, nullptr);
+    CGoodsPictureHold hold;
+    hold.Load(false, true, true);
+    hold.Load(false, true, true);
+    EXPECT_EQ(GetGuardPictureSheet(), guards);
+    TextureList* const small = GetSmallPictureSheet();
+    ASSERT_NE(small, nullptr);
+    hold.Load(false, true, true);
+    EXPECT_EQ(GetSmallPictureSheet(), small) << "a second load keeps the first texture";
+    hold.Release();
+    EXPECT_EQ(GetGuardPictureSheet(), guards);
+    EXPECT_EQ(GetSmallPictureSheet(), nullptr);
+    // Released once: a second release leaves the other owner's sheet alone.
+    LoadSmallPictureSheet();
+    hold.Release();
+    EXPECT_NE(GetSmallPictureSheet(), nullptr);
+    EXPECT_EQ(GetGuardPictureSheet(), guards);
+}
+
 TEST_F(PictureLibraryTest, TheSheetsGettersFollowTheirTablesAndRanges) {
     CGuardFixData guard;
     guard.Reset();

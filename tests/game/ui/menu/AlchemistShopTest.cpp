@@ -1,5 +1,7 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
+#include "tests/game/ui/GoodsSheetStandIn.h"
+
 #include "game/data/EquipmentFixData.h"
 #include "game/data/HermeticManager.h"
 #include "game/data/ItemFixData.h"
@@ -757,6 +759,112 @@ TEST(AlchemistDrawing, IngredientFlight) {
     EXPECT_FLOAT_EQ(p[0], 856.0f);
     EXPECT_FLOAT_EQ(p[1], 408.0f);
     EXPECT_FLOAT_EQ(opacity, 0.0f);
+}
+
+// A picture drawn from a stand-in sheet: its texture (which names the cell's texture),
+// the u, v of its top-left corner, and its rectangle.
+struct SAlchemyPictureCase {
+    const char* what;
+    const CPrimSprt* sprite;
+    TextureList* sheet; // null: hidden
+    std::uint32_t texture;
+    float u0, v0, x, y, size;
+};
+
+void ExpectAlchemyPictures(const SAlchemyPictureCase* cases, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const SAlchemyPictureCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (c.sheet == nullptr) {
+            EXPECT_TRUE(c.sprite->IsHidden());
+            continue;
+        }
+        ASSERT_FALSE(c.sprite->IsHidden());
+        EXPECT_EQ(c.sprite->texture, TextureOfList(c.sheet, c.texture));
+        EXPECT_FLOAT_EQ(c.sprite->uv[0], c.u0);
+        EXPECT_FLOAT_EQ(c.sprite->uv[1], c.v0);
+        const float rect[4] = {c.x, c.y, c.x + c.size, c.y + c.size};
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(c.sprite->rect[k], rect[k]) << k;
+    }
+}
+
+// The ingredients fly as an accessory's picture at 160 and a material's at 120; the
+// result card is the made piece's accessory picture at 240 on the card's height; what
+// the sheets have no cell for, and a refused result, show nothing.
+TEST_F(AlchemistTest, TheSequencesShowTheIngredientsAndTheMadePiece) {
+    goodssheets::StandIns sheets;
+    StartCounter(CUICampShop::kAlchemist);
+    CUIShopModuleAlchemist& m = A();
+    m.state = 20;
+    m.sequenceClock = 1.0f;
+    m.leftIngredient = CBagItem::Make(CBagItem::kAccessory, 41, 1);
+    m.rightIngredient = CBagItem::Make(CBagItem::kItem, 40, 2);
+    m.Draw(0);
+    // Accessory 41: the tenth of texture 2's sixteen; item 40: the ninth of texture 1's 32.
+    const SAlchemyPictureCase flight[] = {
+        {"left", &m.sprites[0], sheets.accessory, 2, 240.0f / 1024, 480.0f / 1024, 628.0f, 240.0f, 160.0f},
+        {"right", &m.sprites[1], sheets.small, 1, 0.0f, 120.0f / 512, 1172.0f, 240.0f, 120.0f},
+    };
+    ExpectAlchemyPictures(flight, std::size(flight));
+    EXPECT_EQ(m.sprites[0].color.a, 255);
+    m.leftIngredient = CBagItem::Make(CBagItem::kAccessory, 52, 1);
+    m.rightIngredient = CBagItem::Make(CBagItem::kItem, 68, 1);
+    m.Draw(0);
+    EXPECT_TRUE(m.sprites[0].IsHidden());
+    EXPECT_TRUE(m.sprites[1].IsHidden());
+
+    m.state = 22;
+    m.sequenceClock = 0.6f;
+    m.resultRef = Piece(Store(40, {}));
+    m.Draw(0);
+    const SAlchemyPictureCase card[] = {
+        {"card", &m.sprites[2], sheets.accessory, 2, 0.0f, 480.0f / 1024, 840.0f, 314.0f, 240.0f},
+    };
+    ExpectAlchemyPictures(card, std::size(card));
+    m.resultRef = ItemRef{kItemRefStoredPiece, -1};
+    m.Draw(0);
+    EXPECT_TRUE(m.sprites[2].IsHidden()) << "a refused piece has no card";
+}
+
+// Each menu and panel shows its accessory's picture at 120 over its frame's top-left
+// corner (the summary at its own corner), and none for an id past the sheet's 52.
+TEST_F(AlchemistTest, MenusAndPanelsShowTheAccessoryPicture) {
+    goodssheets::StandIns sheets;
+    StartCounter(CUICampShop::kAlchemist);
+    CUIShopModuleAlchemist& m = A();
+    const auto drawAll = [&](std::int16_t id) {
+        const CBagItem accessory = CBagItem::Make(CBagItem::kAccessory, id, 1);
+        m.recipeMenu.filter = ItemRef{kItemRefAccessory, id};
+        m.recipeMenu.DrawMain();
+        m.inheritMenu.itemA = accessory;
+        m.inheritMenu.DrawMain();
+        m.discardMenu.accessory = accessory;
+        m.discardMenu.DrawMain();
+        m.infoPanel.product = accessory;
+        m.infoPanel.Draw();
+        m.detailPanel.product = accessory;
+        m.detailPanel.Draw();
+        m.resultPanel.SetResult(static_cast<std::uint32_t>(id), 0, nullptr);
+        m.resultPanel.Draw();
+    };
+    drawAll(41);
+    const float u = 240.0f / 1024, v = 480.0f / 1024;
+    TextureList* a = sheets.accessory;
+    const SAlchemyPictureCase cases[] = {
+        {"recipe menu", &m.recipeMenu.picture, a, 2, u, v, 370.0f - 12.0f, 112.0f + 2.0f, 120.0f},
+        {"inheritance menu", &m.inheritMenu.prims.picture, a, 2, u, v, 608.0f - 12.0f, 170.0f + 2.0f, 120.0f},
+        {"discard menu", &m.discardMenu.picture, a, 2, u, v, 608.0f - 12.0f, 170.0f + 2.0f, 120.0f},
+        {"summary", &m.infoPanel.contentsPart.picture, a, 2, u, v, 120.0f, 212.0f, 120.0f},
+        {"recipe card", &m.detailPanel.contentsPart.picture, a, 2, u, v, 410.0f - 12.0f, 295.0f + 2.0f, 120.0f},
+        {"result preview", &m.resultPanel.contentsPart.picture, a, 2, u, v, 608.0f - 12.0f, 170.0f + 2.0f, 120.0f},
+    };
+    ExpectAlchemyPictures(cases, std::size(cases));
+    drawAll(52);
+    for (const SAlchemyPictureCase& c : cases) EXPECT_TRUE(c.sprite->IsHidden()) << c.what;
+    // A material heads no window with a picture.
+    m.inheritMenu.itemA = CBagItem::Make(CBagItem::kItem, 1, 1);
+    m.inheritMenu.DrawMain();
+    EXPECT_TRUE(m.inheritMenu.prims.picture.IsHidden());
 }
 
 // The cover lies over the material's card until a material is chosen.
