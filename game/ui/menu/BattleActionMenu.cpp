@@ -10,7 +10,10 @@
 #include "game/data/SaveDataManager.h"
 #include "game/data/SkillFixData.h"
 #include "game/data/TextLanguage.h"
+#include "game/data/NameText.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/hud/MenuCards.h"
+#include "game/ui/hud/MenuSheets.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/PartyQueries.h"
@@ -253,6 +256,19 @@ void CMenuBtlAction::DrawMain() {
     const std::int32_t type = ActionType();
     const bool latin = IsLatinScriptLanguage();
     QueueBlock(frame);
+    if (character <= kLastFamily) {
+        const std::int32_t id = static_cast<std::int32_t>(character);
+        const SpriteDef* face = GetActorFaceSprite(FamilyRecordIndex(id));
+        if (face != nullptr && PortraitSheet != nullptr) {
+            portrait.SetSpriteRect(face, PortraitSheet, {x + 32.0f, y + 40.0f}, {160.0f, 160.0f});
+            portrait.SetHidden(false);
+        } else {
+            portrait.SetHidden(true);
+        }
+        QueueBlock(portrait);
+        LayoutPaddedText(nameGlyphs, kNameGlyphs, GetFamilyName(id), x + 192.0f, y + 164.0f, PlateStyle(32, 32, 1));
+        QueueSprites(nameGlyphs, kNameGlyphs);
+    }
     const float boxAt[2] = {x + 260.0f, y + 52.0f}, boxSize[2] = {544.0f, 96.0f};
     typeBox.SetFrame(boxAt, boxSize, 42, 2, 1.0f);
     QueueBlock(typeBox);

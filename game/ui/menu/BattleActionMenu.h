@@ -24,6 +24,7 @@ public:
     static constexpr std::uint32_t kMaxCharacters = 16;
     static constexpr std::uint32_t kDescriptionGlyphs = 540;
     static constexpr std::uint32_t kHintGlyphs = 90;
+    static constexpr std::uint32_t kNameGlyphs = 10;
     static constexpr std::uint32_t kButtonPrevious = 0x40000u;
     static constexpr std::uint32_t kButtonNext = 0x80000u;
     static constexpr std::uint32_t kButtonType = 0x800000u;
@@ -57,6 +58,8 @@ public:
     CPrimStretch3 descriptionBars[3];
     CPrimSprt descriptionGlyphs[kDescriptionGlyphs];
     CBtlActionPlate plates[kRows];
+    CPrimSprt portrait;
+    CPrimSprt nameGlyphs[kNameGlyphs];
     CPrimStretch9 typeBox;
     CPrimSprt typeIcons[2];
     CPrimSprt switchHint[kHintGlyphs];

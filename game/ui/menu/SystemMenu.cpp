@@ -55,6 +55,9 @@ void CMenuConfigMain::Setup() {
     list.rectBottom = 136 + 48 * rows;
     list.layoutPending = true;
     SetLinePitch(48.0f);
+    // The help of the cursor row in a box of three lines under the list (from its corner).
+    const float helpOffset[2] = {0.0f, list.frameHeight + 16.0f}, helpSize[2] = {448.0f, 176.0f};
+    helpBoard.SetRect(helpOffset, helpSize, 0.0f, 3);
     SetDecideCallback(this, [](void* c, std::int32_t item) { SystemOf(c)->OnDecideRow(item); });
     openMenu = nullptr;
     for (std::int32_t item = 0; item < kItems; ++item) {

@@ -9,6 +9,8 @@
 #include "game/ui/menu/BattleActionMenu.h"
 #include "tests/game/ui/CharaMenuFixture.h"
 
+#include "tests/game/ui/menu/ListedValues.h"
+
 #include <gtest/gtest.h>
 
 namespace charatest {
@@ -54,16 +56,7 @@ protected:
     void UseActions(std::initializer_list<CActionOperateFixData> actions) {
         for (const CActionOperateFixData& a : actions) querytest::AddFixtureRecord<CAllActionOperateFixData>(a);
     }
-    std::vector<std::int32_t> Listed() const {
-        std::vector<std::int32_t> out;
-        const std::uint32_t cursor = menu->list.cursor;
-        for (std::uint32_t i = 0; i < menu->list.count; ++i) {
-            menu->list.cursor = i;
-            out.push_back(menu->GetCursorData()->value);
-        }
-        menu->list.cursor = cursor;
-        return out;
-    }
+    std::vector<std::int32_t> Listed() const { return ListedValues(*menu); }
     // The type menu while it is up, which the pause screen runs beside this menu.
     CPartWindow* ShownPage() override {
         const bool up = menu && menu->typeMenu.state != CPartWindow::kClosed && menu->typeMenu.state != CPartWindow::kNotSetUp;

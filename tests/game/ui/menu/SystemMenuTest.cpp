@@ -9,6 +9,8 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/menu/SystemMenu.h"
 
+#include "tests/game/ui/menu/ListedValues.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,16 +48,7 @@ protected:
         Show(*menu);
         Ticks(2);
     }
-    std::vector<std::int32_t> Rows() const {
-        std::vector<std::int32_t> out;
-        const std::uint32_t cursor = menu->list.cursor;
-        for (std::uint32_t i = 0; i < menu->list.count; ++i) {
-            menu->list.cursor = i;
-            out.push_back(menu->GetCursorData()->value);
-        }
-        menu->list.cursor = cursor;
-        return out;
-    }
+    std::vector<std::int32_t> Rows() const { return ListedValues(*menu); }
     void Decide(std::int32_t item) {
         menu->list.SelectValue(item);
         Tick();
