@@ -143,6 +143,22 @@ TEST_F(BattleActionMenuTest, TheCampWalksThePartyThenTheReserveAndWraps) {
     EXPECT_EQ(menu->character, static_cast<std::uint32_t>(Family(5))) << "and back the other way";
 }
 
+// Rebuilding for every switch and type change reuses what the set-up took: the pools
+// hold still over many of them.
+TEST_F(BattleActionMenuTest, RebuildsTakeNothingMoreFromThePools) {
+    UseCampScene();
+    UseParty({0, 4}, {0, 4, 5});
+    UseActions({Action(0, -1, -1, 0, 255), Action(1, static_cast<std::int16_t>(Family(4)), -1, 0, 255)});
+    OpenWithFocus();
+    const std::uint32_t records = GetMenuValuePoolUsed();
+    for (int i = 0; i < 60; ++i) Press(plat::kPadRightShoulder);
+    EXPECT_EQ(GetMenuValuePoolUsed(), records);
+    EXPECT_EQ(menu->character, static_cast<std::uint32_t>(Family(0))) << "60 steps over three characters";
+    EXPECT_EQ(Listed(), (std::vector<std::int32_t>{0}));
+    Press(plat::kPadRightShoulder);
+    EXPECT_EQ(Listed(), (std::vector<std::int32_t>{0, 1}));
+}
+
 // In a battle only the party counts: with one member the buttons do nothing and make
 // no sound, and the switch hint is not offered.
 TEST_F(BattleActionMenuTest, ABattleWithOneMemberCannotSwitch) {
