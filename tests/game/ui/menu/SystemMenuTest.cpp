@@ -8,6 +8,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/menu/SystemMenu.h"
+#include "tests/game/ui/SkillTreeFixture.h"
 
 #include "tests/game/ui/menu/ListedValues.h"
 
@@ -133,6 +134,27 @@ TEST_F(SystemMenuTest, EachEntryOpensOverTheMenuAndCancelGivesTheFocusBack) {
     menu->Setup();
     EXPECT_EQ(menu->questList.mode, static_cast<std::uint32_t>(CMenuShopQuestAccept::kAccepted));
     EXPECT_EQ(menu->questList.counterFlag, 0);
+}
+
+// The skill entry stands out (colour 40) in the camp while a member can learn a skill;
+// in a battle, or with nothing to learn, it is plain (14), as the other entries are.
+TEST_F(SystemMenuTest, TheSkillEntryStandsOutWhileSomeoneCanLearn) {
+    SmallSkillWorld world;
+    world.Start();
+    world.block->party.positions[0] = 0;
+    ASSERT_TRUE(world.Record().UnlockSkillSlot(0)); // slot 0 costs 1 point
+    struct Case {
+        std::int32_t scene, points, colour;
+    } const cases[] = {{0, 1, 40}, {0, 0, 14}, {1, 1, 14}};
+    const MenuValueRecord skills{0, CMenuConfigMain::kSkills}, manual{0, CMenuConfigMain::kManual};
+    CMenuConfigMain probe;
+    for (const Case& c : cases) {
+        UseScene(c.scene);
+        world.Record().skillPoints = c.points;
+        EXPECT_EQ(probe.GetItemColor(&skills), c.colour) << "scene " << c.scene << ", points " << c.points;
+        EXPECT_EQ(probe.GetItemColor(&manual), 14);
+    }
+    world.Stop();
 }
 
 // The character choice asks in the camp's message window; leaving it clears the prompt
