@@ -27,7 +27,7 @@ public:
     std::int32_t followBattleId = -1; // takes nextBattleId's place once battle 68 is taken
     std::uint32_t campEntryMode = 0;  // read once by the camp screen, then cleared
     std::uint32_t campFlag = 0;
-    // 0 battle pause, 1 configuration, 2 battle, 3 camera, 4 sound, 5 system,
+    // 0 the pause menu, 1 the system menu, 2 the settings hub, 3 camera, 4 sound, 5 system,
     // 6 graphics, 7 keys, 8 mouse configuration, 9 the adventure diary.
     std::int32_t menuCursor[kMenuCursors] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The next scene fades in with the special fade (a movie ended in white).

@@ -144,4 +144,8 @@ void ResetSourceRecord(CHoldAttackData& record) {
     for (std::uint8_t& slot : record.listB) slot = 255;
 }
 
+void AssignFields(CActionOperateFixData& r, FieldAssigner& f) {
+    f("id", r.id)("family", r.familyId)("skill", r.skillId)("type", r.optionFlag)("condition", r.availability);
+}
+
 } // namespace datagen

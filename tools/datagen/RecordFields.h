@@ -13,6 +13,7 @@
 #include "game/data/MonsterFixData.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/SkillFixData.h"
 #include "game/data/TalkFixData.h"
 
 #include "tools/datagen/SourceFile.h"
@@ -98,6 +99,7 @@ void AssignFields(CAutoAttackData& r, FieldAssigner& f);
 void AssignFields(CHoldAttackData& r, FieldAssigner& f);
 void AssignFields(CConditionData& r, FieldAssigner& f);
 void AssignFields(CConditionTypeData& r, FieldAssigner& f);
+void AssignFields(CActionOperateFixData& r, FieldAssigner& f);
 
 // What a source line starts from before its fields: the record's reset, then for the
 // command and hold rows every list entry "none", so a line names only what it uses.
@@ -182,5 +184,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllConditionData> = "conditions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllConditionTypeData> = "condition_types.txt";
+// The actions the pause screen's action list shows.
+template <>
+inline constexpr const char* kTableSourceFile<CAllActionOperateFixData> = "action_operations.txt";
 
 } // namespace datagen

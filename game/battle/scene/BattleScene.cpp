@@ -11,6 +11,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/RewardLog.h"
+#include "game/ui/menu/BattleActionMenu.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/query/SkillQueries.h"
@@ -125,8 +126,18 @@ void CBattleSceneServices::DropUnitSwitches(std::uint32_t unitSlot) {
     if (CArmy* unit = SwitchUnit(unitSlot)) (void)CArmySwitchMgr::GetInstance()->RemoveUnit(unit);
 }
 
+namespace {
+
+// The paragraphs' condition 900 asks whether the player looked at the action list.
+void MarkActionListViewed() {
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->GetState().infoViewedFlag = 1;
+}
+
+} // namespace
+
 void BeginBattleSceneManagers() {
     CParagraphManager::Create();
+    SetActionListViewedMark(MarkActionListViewed);
     CGimmickPack::Create();
     CArmySwitchMgr::Create();
     CGossipEventMgr::Create();
@@ -139,6 +150,7 @@ void StepBattleSceneManagers() { CampOnlineStep(); }
 
 void EndBattleSceneManagers() {
     SetBattleServices(nullptr);
+    SetActionListViewedMark(nullptr);
     // A holder that made its own manager gives the block back with the scene.
     camp_online::TssStorage::Get().Release();
     CWorldMapEventMgr::Destroy();

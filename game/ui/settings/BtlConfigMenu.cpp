@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::uint32_t kHubPlayLog = 1;
+constexpr std::uint32_t kHubPlayLog = 2;
 constexpr std::uint32_t kHubLabels[CMenuBtlConfig::kItems] = {3048, 2967, 3054, 3266, 3267, 3269};
 constexpr std::uint32_t kHubTitle = 3043;
 

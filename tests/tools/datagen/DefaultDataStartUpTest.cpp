@@ -11,6 +11,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/SkillFixData.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
 #include "game/app/AppCollisionWorld.h"
@@ -191,6 +192,14 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
         EXPECT_EQ(tree->GetSkillId(0), 100 + 12 * family);
         EXPECT_NE(CAllSkillFixData::GetInstance()->GetById(tree->GetSkillId(11)), nullptr);
     }
+    // The action list's actions: every condition kind, and actions of both types.
+    std::set<std::int32_t> conditions, types;
+    for (const CActionOperateFixData& action : *CAllActionOperateFixData::GetInstance()) {
+        conditions.insert(action.availability);
+        types.insert(action.optionFlag);
+    }
+    EXPECT_EQ(conditions, (std::set<std::int32_t>{0, 1, 2, 3, 255}));
+    EXPECT_EQ(types, (std::set<std::int32_t>{0, 1}));
     // The camp's own talks; the battle talks have none.
     const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
     ASSERT_NE(campTalk, nullptr);
@@ -239,6 +248,13 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     ASSERT_TRUE(GameTextSet().IsLoaded());
     EXPECT_STREQ(GameTextSet().GetGameText(0), language.firstProtagonist);
     EXPECT_STREQ(GameTextSet().GetGameText(11), language.secondProtagonist);
+    // Each action has its command, name and description.
+    for (const CActionOperateFixData& action : *CAllActionOperateFixData::GetInstance()) {
+        const auto id = static_cast<std::uint32_t>(action.id);
+        EXPECT_STRNE(GameTextSet().GetText6(id), "") << id;
+        EXPECT_STRNE(GameTextSet().GetText6Alt(id), "") << id;
+        EXPECT_STRNE(GameTextSet().GetText6Column2(id), "") << id;
+    }
 
     LoadAllyMonsterText();
     EXPECT_EQ(TakeDatagenReads(), std::set<std::int32_t>{static_cast<std::int32_t>(141 + language.id)});

@@ -7,12 +7,14 @@
 #include "game/online/OnlineManager.h"
 #include "game/main/Main.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/menu/BattleActionMenu.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -60,6 +62,19 @@ TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
     EXPECT_FALSE(CParagraphManager::Exists());
     EXPECT_FALSE(CGossipEventMgr::Exists());
     EXPECT_FALSE(GetBattleServices().IsParagraphManagerBusy());
+}
+
+// Opening the pause screen's action list marks it viewed for the paragraphs' condition
+// 900; once the scene's managers are gone an opening marks nothing.
+TEST_F(BattleSceneTest, OpeningTheActionListMarksItViewedForTheParagraphs) {
+    BeginBattleSceneManagers();
+    auto menu = std::make_unique<CMenuBtlAction>();
+    EXPECT_EQ(CParagraphManager::GetInstance()->GetState().infoViewedFlag, 0);
+    menu->OnOpen();
+    EXPECT_EQ(CParagraphManager::GetInstance()->GetState().infoViewedFlag, 1);
+    EndBattleSceneManagers();
+    menu->OnOpen();
+    EXPECT_FALSE(CParagraphManager::Exists());
 }
 
 TEST_F(BattleSceneTest, StorageRequestsAreRefusedAndTheEmptyBlockCopies) {
