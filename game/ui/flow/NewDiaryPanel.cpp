@@ -8,6 +8,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/flow/DiarySlotSummary.h"
 #include "game/ui/flow/NameChecker.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -449,10 +450,96 @@ void CNewDiaryPanel::OnYesNo(bool yes) {
     }
 }
 
+// The pictures are the showcase's work textures, which it does not have yet: the
+// cards, labels, bars and the keyboard are drawn, the pictures not.
 void CNewDiaryPanel::Draw() {
-    // The pictures need the showcase's work textures, which it does not have yet.
+    if (state >= 4 && state <= 6) {
+        for (std::int32_t k = 0; k < 2; ++k) SetupProtagonistCard(cards[k], k, state != 4 && k == chosen, k == 0);
+    }
+    if (state >= 12 && state <= 14) {
+        SetupProtagonistNameLabel(nameLabels[chosen], names[chosen], false, 0);
+        SetupProtagonistNameLabel(nameLabels[1 - chosen], names[1 - chosen], true, 1);
+    }
     if ((state >= 7 && state <= 8) || (state >= 10 && state <= 11)) {
         static const float kKeyboardAt[2] = {0.0f, 0.0f};
         keyboard.Draw(kKeyboardAt);
     }
+    if (state == 5) DrawChoiceBars();
+    if ((state == 7 || state == 10) && !IsLatinScriptPanelLanguage()) DrawKeyboardGuide();
+}
+
+namespace {
+
+constexpr float kGuideGlyph[2] = {32.0f, 32.0f};
+constexpr float kGuideY = 968.0f, kGuideTextY = 980.0f;
+constexpr float kScreenWidth = 1920.0f;
+
+float MeasureGuideText(std::uint32_t row) {
+    CTextDrawer* drawer = CTextDrawer::Get();
+    const char* text = GameTextSet().GetGameText(row);
+    if (drawer == nullptr || text == nullptr) return 0.0f;
+    float extent[2] = {0.0f, 0.0f};
+    drawer->Measure(text, kGuideGlyph, 0.0f, extent, kScreenWidth);
+    return extent[0];
+}
+
+} // namespace
+
+void CNewDiaryPanel::QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, const float* textX, std::uint32_t texts) {
+    const float at[2] = {bar.x, kGuideY};
+    bar.bar.SetFrame(at, bar.width, 4, 8, 1.0f);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list != nullptr) list->Add(bar.bar);
+    for (std::uint32_t i = 0; i < SGuideBar::kTexts; ++i) {
+        bar.counts[i] = 0;
+        if (i >= texts || drawer == nullptr) continue;
+        const char* text = GameTextSet().GetGameText(rows[i]);
+        const float textAt[2] = {textX[i], kGuideTextY};
+        drawer->Begin(textAt, kGuideGlyph, 25, 15);
+        bar.counts[i] = drawer->Draw(bar.glyphs[i], text != nullptr ? text : "", SGuideBar::kGlyphs);
+        if (list != nullptr && bar.counts[i] > 0)
+            list->Add(bar.glyphs[i], static_cast<std::uint32_t>(bar.counts[i] * sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
+    }
+}
+
+void CNewDiaryPanel::DrawChoiceBars() {
+    const float titleAt[2] = {-60.0f, 72.0f};
+    titleBar.SetFrame(titleAt, 880.0f, 2, 7, 1.0f);
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list != nullptr) list->Add(titleBar);
+    titleCount = 0;
+    if (CTextDrawer* drawer = CTextDrawer::Get()) {
+        const float textAt[2] = {96.0f, 84.0f};
+        drawer->Begin(textAt, kGuideGlyph, 25, 15);
+        const char* text = GameTextSet().GetGameText(3099);
+        titleCount = drawer->Draw(titleGlyphs, text != nullptr ? text : "", 180);
+        if (list != nullptr && titleCount > 0)
+            list->Add(titleGlyphs, static_cast<std::uint32_t>(titleCount * sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
+    }
+    static const std::uint32_t kRows[2] = {4319, 4341};
+    SGuideBar& bar = guideBars[0];
+    if (IsLatinScriptPanelLanguage()) {
+        // As wide as both texts with 32 before the first, 36 between and room after;
+        // ending at the screen's right edge.
+        const float first = MeasureGuideText(kRows[0]);
+        bar.width = first + MeasureGuideText(kRows[1]) + 148.0f;
+        bar.x = kScreenWidth - bar.width;
+        const float textX[2] = {bar.x + 32.0f, bar.x + 32.0f + first + 36.0f};
+        QueueGuideBar(bar, kRows, textX, 2);
+    } else {
+        bar.width = 624.0f;
+        bar.x = 1408.0f;
+        static const float kTextX[2] = {1440.0f, 1624.0f};
+        QueueGuideBar(bar, kRows, kTextX, 2);
+    }
+}
+
+void CNewDiaryPanel::DrawKeyboardGuide() {
+    static const std::uint32_t kRows[3] = {4343, 4344, 4345};
+    static const float kTextX[3] = {1440.0f, 1590.0f, 1740.0f};
+    SGuideBar& bar = guideBars[1];
+    bar.width = 624.0f;
+    bar.x = 1408.0f;
+    QueueGuideBar(bar, kRows, kTextX, 3);
 }

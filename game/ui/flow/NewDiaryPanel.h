@@ -11,6 +11,7 @@
 #include "game/ui/flow/ProtagonistPreview.h"
 #include "game/ui/menu/ActionTypeMenu.h"
 #include "game/ui/menu/DiarySlotWnd.h"
+#include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/settings/CameraConfigMenu.h"
 #include "game/ui/settings/SystemConfigMenu.h"
 
@@ -72,6 +73,22 @@ public:
     CMenuCameraConfig cameraConfig{524.0f, 90.0f};
     CMenuSystemConfig systemConfig{524.0f, 120.0f};
     CProtagonistPreview preview;
+    CProtagonistCard cards[2];
+    CProtagonistNameLabel nameLabels[2];
+    // The choice's title bar and the guide bars (Latin: one bar of two texts; Korean and
+    // Chinese: the choice's bar and the keyboard's of three texts).
+    struct SGuideBar {
+        static constexpr std::uint32_t kTexts = 3, kGlyphs = 144;
+        CPrimStretch3 bar;
+        CPrimSprt glyphs[kTexts][kGlyphs];
+        std::uint32_t counts[kTexts] = {};
+        float width = 0.0f;
+        float x = 0.0f;
+    };
+    CPrimStretch3 titleBar;
+    CPrimSprt titleGlyphs[180];
+    std::uint32_t titleCount = 0;
+    SGuideBar guideBars[2];
 
     std::int32_t chosen = 0;
     char names[2][CNameEntryKeyboard::kNameBytes] = {};
@@ -100,6 +117,9 @@ private:
     // The slot list is shown in its mode before it opens, so its cursor starts on its slot.
     void OpenWithFocus(CMenuWindow& menu, std::int32_t slotMode = -1);
     void CreateAdventure();
+    void DrawChoiceBars();
+    void DrawKeyboardGuide();
+    void QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, const float* textX, std::uint32_t texts);
     // The protagonist the current entry names: the chosen one in 7 and 8, the other after.
     std::int32_t NamedProtagonist() const { return state == 7 || state == 8 ? chosen : 1 - chosen; }
 

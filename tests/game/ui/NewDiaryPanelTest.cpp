@@ -488,6 +488,38 @@ TEST_F(NewDiaryPanelTest, TheModelWaitEnds) {
     }
 }
 
+// What is drawn follows the state: both cards from the twins' appearance, the chosen
+// one highlighted once the choice begins; the guide bar ends at the screen's right
+// edge; the names shown with the chosen twin's label first.
+TEST_F(NewDiaryPanelTest, TheDrawingFollowsTheState) {
+    panel->Start(-1, false);
+    Frames(2);
+    PressOn(panel->slotList, kReturn);
+    Confirm();
+    ASSERT_EQ(panel->State(), 4);
+    panel->Draw();
+    EXPECT_EQ(panel->cards[0].index, 0);
+    EXPECT_EQ(panel->cards[1].index, 1);
+    EXPECT_EQ(panel->cards[0].highlighted + panel->cards[1].highlighted, 0) << "nothing highlighted while they appear";
+    Confirm();
+    ASSERT_EQ(panel->State(), 5);
+    Press(kDown);
+    panel->Draw();
+    EXPECT_EQ(panel->cards[0].highlighted, 0);
+    EXPECT_EQ(panel->cards[1].highlighted, 1);
+    EXPECT_FLOAT_EQ(panel->guideBars[0].x + panel->guideBars[0].width, 1920.0f);
+    EXPECT_GE(panel->guideBars[0].width, 148.0f);
+    Press(kReturn);
+    ASSERT_TRUE(RunUntil(7));
+    EnterName("Kael");
+    Confirm();
+    EnterName("Mira");
+    ASSERT_EQ(panel->State(), 13);
+    panel->Draw();
+    EXPECT_EQ(panel->nameLabels[1].headingRow, 3095u) << "the chosen twin's label";
+    EXPECT_EQ(panel->nameLabels[0].headingRow, 3087u) << "the other twin's label";
+}
+
 // Opacity by hand: sqrt(t / 8) x 255 in, (1 - t / 32)^2 x 255 out, clamped.
 TEST(ProtagonistPreviewTest, PicturesFadeOverEightAndThirtyTwoSteps) {
     struct Case {
