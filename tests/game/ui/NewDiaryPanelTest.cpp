@@ -4,10 +4,11 @@
 // and worker into a documents folder of the test's own, and the waits that must end.
 #include "SettingsFixture.h"
 #include "tests/source/system/SaveFolderFixture.h"
+#include "tests/game/data/SaveManagerImageHooks.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
-#include "game/main/PackedContainer.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/SaveRequest.h"
@@ -16,8 +17,6 @@
 #include "platform/Thread.h"
 #include "source/system/Settings.h"
 #include "source/system/WorkerThreadMgr.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/TextSetWriter.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "game/data/CharacterFixData.h"
@@ -31,30 +30,6 @@
 #include <vector>
 
 namespace {
-
-const fixtures::LinkDataWriter& PanelTexts() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadPanelText(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = PanelTexts().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
-
-bool WritePanelImage(std::uint8_t* buffer, std::uint32_t size) {
-    CSaveDataManager* manager = CSaveDataManager::GetInstance();
-    return manager != nullptr && manager->WriteSaveImage(buffer, size);
-}
-bool ReadPanelImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
-    CSaveDataManager* manager = CSaveDataManager::GetInstance();
-    return manager != nullptr && manager->ReadSaveImage(buffer, size, mode);
-}
-const SaveImageHooks kPanelImageHooks{WritePanelImage, ReadPanelImage};
 
 // The diary frame's part: its message window shows a row whole at once and is
 // confirmed when the test says so; the yes/no answer is the test's.
@@ -97,7 +72,7 @@ protected:
         UseLanguage(kLanguageEnglish);
         saves = CSaveDataManager::GetInstance();
         saves->Reset();
-        SetSaveImageHooks(&kPanelImageHooks);
+        SetSaveImageHooks(&kManagerImageHooks);
         CSaveDataJob::Create();
         ASSERT_TRUE(CreateWorkerThreadMgr());
         // The twins' family records, which joining reads.
@@ -127,7 +102,7 @@ protected:
     static void UseLanguage(std::uint32_t language) {
         GameTextSet().Unload();
         SetTextLanguage(language);
-        GameTextSet().Load(language, LoadPanelText);
+        GameTextSet().Load(language, LoadGeneratedTextContainer);
         ASSERT_TRUE(GameTextSet().IsLoaded());
     }
 
@@ -175,18 +150,6 @@ protected:
         }
         Press(kReturn);
         Frames(2);
-    }
-    void WriteFirstSave() {
-        CSaveDataJob::Start(CSaveDataJob::kWrite);
-        WaitForJob();
-        ASSERT_TRUE(CSaveDataJob::IsLoaded());
-    }
-    static void WaitForJob() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (CSaveDataJob::IsBusy()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save job never finished";
-            plat::YieldThread();
-        }
     }
     void RunSave() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -33,6 +33,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -82,21 +83,6 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
     char out[256] = {};
     const std::uint32_t page = language == kLanguageKorean ? plat::kCodePageKorean : plat::kCodePageTraditionalChinese;
     return plat::Utf16ToMultiByte(page, text, out, sizeof out) >= 0 ? out : "";
-}
-
-// The generated game text, read in place by the text set's loader.
-const fixtures::LinkDataWriter& GeneratedText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
 }
 
 class TextGlTest : public uigltest::UiGlFixture {
