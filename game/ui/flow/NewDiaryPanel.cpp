@@ -161,6 +161,7 @@ void CNewDiaryPanel::Enter(std::int32_t from) {
         if (preview.worldReady == 0 && preview.loadRequested == 0) {
             preview.RequestPreviewLoad();
             m_host->ShowLoadingIcon(0);
+            m_loadingShown = 1;
         }
         if (slotList.state != CPartWindow::kClosed && slotList.state != CPartWindow::kNotSetUp) {
             slotList.SetInputFocus(false);
@@ -217,6 +218,7 @@ void CNewDiaryPanel::Enter(std::int32_t from) {
         break;
     case 25:
         m_host->ShowLoadingIcon(1);
+        m_loadingShown = 1;
         m_saveFailureShown = 0;
         CSaveRequest::Instance()->Start();
         break;
@@ -235,7 +237,7 @@ void CNewDiaryPanel::Step() {
     case 3:
         // The message may be confirmed only once the protagonists' read has left the queue.
         if (preview.IsLoadPending()) break;
-        m_host->CloseLoadingIcon();
+        CloseLoadingIcon();
         if (confirmed) requestedState = 4;
         break;
     case 4:
@@ -431,7 +433,7 @@ void CNewDiaryPanel::CreateAdventure() {
 void CNewDiaryPanel::StepSave() {
     CSaveRequest* request = CSaveRequest::Instance();
     if (request->Poll()) return;
-    m_host->CloseLoadingIcon();
+    CloseLoadingIcon();
     if (request->GetResult() == CSaveRequest::kFailed && m_saveFailureShown == 0) {
         LogPrintf(GetLog(), "NewDiary : the save into slot %d failed, nothing was saved\n", chosenSlot);
         m_host->ShowMessage(kNotSavedRow, true);
@@ -439,6 +441,12 @@ void CNewDiaryPanel::StepSave() {
         return;
     }
     if (m_saveFailureShown != 0 ? m_host->IsMessageConfirmed() : m_host->IsMessageFullyShown()) requestedState = 26;
+}
+
+void CNewDiaryPanel::CloseLoadingIcon() {
+    if (m_loadingShown == 0) return;
+    m_loadingShown = 0;
+    m_host->CloseLoadingIcon();
 }
 
 void CNewDiaryPanel::OnYesNo(bool yes) {

@@ -117,6 +117,8 @@ private:
     // The slot list is shown in its mode before it opens, so its cursor starts on its slot.
     void OpenWithFocus(CMenuWindow& menu, std::int32_t slotMode = -1);
     void CreateAdventure();
+    // Once for each time it was shown.
+    void CloseLoadingIcon();
     void DrawChoiceBars();
     void DrawKeyboardGuide();
     void QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, const float* textX, std::uint32_t texts);
@@ -126,6 +128,7 @@ private:
     INewDiaryPanelHost* m_host = nullptr;
     std::uint8_t m_menuClosing = 0;
     std::uint8_t m_menuCancelled = 0;
+    std::uint8_t m_loadingShown = 0;
     std::uint8_t m_saveFailureShown = 0;
     std::uint8_t m_modelWaitLogged = 0;
 };

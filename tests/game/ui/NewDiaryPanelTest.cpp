@@ -226,6 +226,7 @@ TEST_F(NewDiaryPanelTest, ANewAdventureIsCreatedSavedAndReadBackByAFreshManager)
     const std::vector<std::uint32_t> rows = {3098, 3089, 3114, 3097, 3084, 3210, 3080, 3280, 2937, 3085};
     EXPECT_EQ(frame.rows, rows);
     EXPECT_EQ(frame.loadingModes, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(frame.loadingClosed, 2) << "each icon closed once";
 
     CGameSaveData& slot = saves->GetBlock(0);
     EXPECT_STREQ(slot.GetProtagonistNameA(), "Mira") << "the first name is the chosen twin's, family 11";
@@ -272,6 +273,7 @@ TEST_F(NewDiaryPanelTest, RefusedNamesSayWhyAndComeBackEmpty) {
         {"its own default name", kLanguageEnglish, "Aren", 0},
         {"a Latin letter in Korean", kLanguageKorean, "\xB0\xA1" "A", 3136},
         {"two-byte characters in Korean", kLanguageKorean, "\xB0\xA1\xB0\xA2", 0},
+        {"a Latin letter in Traditional Chinese", kLanguageTraditionalChinese, "\xA4\x40" "A", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
