@@ -347,6 +347,14 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     panel.chosen = 1;
     const int cardBox[4] = {413, 186, 173, 54};
     DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox);
+
+    // The names shown: the chosen (second) twin's label and name on the left, the other's
+    // on the right.
+    panel.state = 12;
+    std::strcpy(panel.names[0], "Kael");
+    std::strcpy(panel.names[1], "Mira");
+    const int labelBox[4] = {52, 280, 380, 50};
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_names", labelBox);
 }
 
 TEST_F(TextGlTest, PanelsAndGlyphsInEnglishKoreanAndChinese) {
