@@ -5,11 +5,14 @@
 #include "game/main/SaveDataJob.h"
 
 #include "platform/Thread.h"
+#include "tests/source/system/SaveFolderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline bool WriteManagerSaveImage(std::uint8_t* buffer, std::uint32_t size) {
     CSaveDataManager* manager = CSaveDataManager::GetInstance();
@@ -34,4 +37,19 @@ inline void WriteFirstSave() {
     CSaveDataJob::Start(CSaveDataJob::kWrite);
     WaitForSaveJob();
     ASSERT_TRUE(CSaveDataJob::IsLoaded());
+}
+
+// The save file at path unpacked and read by a fresh manager, which *saves then names;
+// the current game data is let go first.
+inline void ReadSaveFileWithFreshManager(const std::string& path, CSaveDataManager** saves) {
+    Bytes file;
+    ASSERT_TRUE(ReadFileBytes(path, &file)) << path;
+    std::vector<std::uint8_t> image(kSaveImageBytes);
+    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), image.data(), kSaveImageBytes));
+    SetCurrentGameData(nullptr);
+    CSaveDataManager::Destroy();
+    CSaveDataManager::Create();
+    *saves = CSaveDataManager::GetInstance();
+    (*saves)->Reset();
+    ASSERT_TRUE((*saves)->ReadSaveImage(image.data(), kSaveImageBytes, 0));
 }

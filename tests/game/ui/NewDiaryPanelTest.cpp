@@ -240,17 +240,9 @@ TEST_F(NewDiaryPanelTest, ANewAdventureIsCreatedSavedAndReadBackByAFreshManager)
     EXPECT_TRUE(slot.IsValid());
     const fixtures::Bytes stored = fixtures::SaveImage(slot);
 
-    Bytes file;
-    ASSERT_TRUE(ReadFileBytes(savePath, &file)) << savePath;
-    std::vector<std::uint8_t> image(kSaveImageBytes);
-    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), image.data(), kSaveImageBytes));
     panel->End();
-    SetCurrentGameData(nullptr);
-    CSaveDataManager::Destroy();
-    CSaveDataManager::Create();
-    saves = CSaveDataManager::GetInstance();
-    saves->Reset();
-    ASSERT_TRUE(saves->ReadSaveImage(image.data(), kSaveImageBytes, 0));
+    ReadSaveFileWithFreshManager(savePath, &saves);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(fixtures::SaveImage(saves->GetBlock(0)) == stored) << "the slot read back differs";
     panel->Begin(&frame);
 }

@@ -138,16 +138,8 @@ TEST_F(ChurchTest, SavingWritesTheFileAndAFreshManagerReadsTheSlotBack) {
     EXPECT_EQ(saves->GetBlock(5).gold, 777u);
     Leave();
 
-    Bytes file;
-    ASSERT_TRUE(ReadFileBytes(savePath, &file)) << savePath;
-    std::vector<std::uint8_t> image(kSaveImageBytes);
-    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), image.data(), kSaveImageBytes));
-    SetCurrentGameData(nullptr);
-    CSaveDataManager::Destroy();
-    CSaveDataManager::Create();
-    saves = CSaveDataManager::GetInstance();
-    saves->Reset();
-    ASSERT_TRUE(saves->ReadSaveImage(image.data(), kSaveImageBytes, 0));
+    ReadSaveFileWithFreshManager(savePath, &saves);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(fixtures::SaveImage(saves->GetBlock(5)) == stored) << "the slot read back differs";
     EXPECT_EQ(saves->GetBlock(5).gold, 777u);
     EXPECT_TRUE(saves->GetBlock(5).IsValid());
