@@ -154,6 +154,24 @@ bool CSaveDataManager::CloseCurrentSlot() {
     return true;
 }
 
+void CSaveDataManager::CreateNewGameData(bool secondChosen, bool restart) {
+    CGameSaveData* block = GetCurrent();
+    const CGameOptions options = block->options;
+    if (restart)
+        block->StartCarryOver();
+    else
+        block->Reset();
+    RepairStoryProgress();
+    block->options = options;
+    block->protagonistChoice = secondChosen ? 1 : 0;
+    block->JoinCharacter(secondChosen ? 11u : 0u);
+    if (CanReevaluateStoryEntries())
+        for (std::uint32_t i = 0; i < 256; ++i)
+            if (!block->storyProgress[i].IsInUse()) ReevaluateStoryEntry(i);
+    block->SetScenarioState(2, 1);
+    block->currentScenario = 2;
+}
+
 bool CSaveDataManager::InNonCombatScene() const { return g_battleSceneTypeQuery != nullptr && g_battleSceneTypeQuery() == 0; }
 
 void CSaveDataManager::EndTemporary() {

@@ -40,6 +40,11 @@ public:
     bool SaveSlot(std::uint32_t slot);
     bool SaveExtraSlot();
     bool CloseCurrentSlot();
+    // The current block becomes a new adventure: reset (with restart, keeping what a
+    // restarted adventure carries over), fixed up as after a load, its options kept,
+    // the chosen twin joined (family 11 when secondChosen, else 0), every story entry
+    // not in use worked out, and scenario 2 open as the one to continue with.
+    void CreateNewGameData(bool secondChosen, bool restart);
     // Marks every downloadable file unseen, then brings the current game data in line
     // with the content present; true when the three steps report true.
     bool ApplyDownloadContent();

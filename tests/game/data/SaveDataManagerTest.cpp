@@ -3,6 +3,9 @@
 #include "game/data/SaveDataManager.h"
 #include "game/main/Lzp2.h"
 #include "game/main/SaveDataJob.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/StoryAdvanceHooks.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +318,53 @@ TEST(SaveDataManager, EveryByteOfAPackedDefaultSaveIsCheckedOnLoad) {
     EXPECT_GT(before.anotherGame, 0u) << "the sweep no longer reaches damage that decodes";
     EXPECT_EQ(after.anotherGame, 0u);
     EXPECT_EQ(after.refused + after.sameImage, after.positions);
+}
+
+namespace {
+
+std::vector<std::uint32_t> g_newGameEntries;
+bool RecordNewGameEntry(std::uint32_t index) {
+    g_newGameEntries.push_back(index);
+    return true;
+}
+
+} // namespace
+
+// A new adventure in the current block: the options edited before survive the reset,
+// the chosen twin joins, every story entry not in use is worked out, scenario 2 is
+// open; a restart keeps what a restarted adventure carries over.
+TEST(SaveDataManager, ANewGameKeepsTheOptionsAndOpensScenarioTwo) {
+    SaveManagerWorld w;
+    for (std::int32_t id : {0, 11}) {
+        CFamilyData twin;
+        twin.Reset();
+        twin.id = id;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(twin));
+    }
+    const SStoryAdvanceHooks hooks{nullptr, nullptr, RecordNewGameEntry};
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "new");
+        ASSERT_TRUE(w.M().LoadSlot(3, false));
+        CGameSaveData& block = *w.M().GetCurrent();
+        block.gold = 500;
+        block.currentScenario = 9;
+        block.options.bytes[24] = 0;
+        block.storyProgress[4].ownIndex = 4;
+        g_newGameEntries.clear();
+        SetStoryAdvanceHooks(&hooks);
+        w.M().CreateNewGameData(true, restart);
+        SetStoryAdvanceHooks(nullptr);
+        EXPECT_EQ(block.gold, restart ? 500u : 0u);
+        EXPECT_EQ(block.options.bytes[24], 0) << "the options survive the reset";
+        EXPECT_EQ(block.protagonistChoice, 1);
+        EXPECT_EQ(block.characters[1].joined, 1) << "family 11";
+        EXPECT_EQ(block.characters[0].joined, 0);
+        EXPECT_EQ(block.GetScenarioState(2), 1);
+        EXPECT_EQ(block.currentScenario, 2u);
+        EXPECT_EQ(block.storyProgress[4].ownIndex, -1) << "the reset cleared the old entry";
+        ASSERT_EQ(g_newGameEntries.size(), 256u) << "every entry, none in use after the reset";
+        EXPECT_EQ(g_newGameEntries.front(), 0u);
+        EXPECT_EQ(g_newGameEntries.back(), 255u);
+    }
+    CAllFamilyData::Destroy();
 }

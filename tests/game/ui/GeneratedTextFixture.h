@@ -7,7 +7,27 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TextSetWriter.h"
 
+#include "game/main/PackedContainer.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+// The generated game text of every language, written once per test program.
+inline const fixtures::LinkDataWriter& GeneratedTextArchive() {
+    static datagen::EntrySink sink;
+    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
+    (void)written;
+    return sink.Archive();
+}
+
+// The text set's loader over that archive, read in place: no archive file needed.
+inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
+    const std::vector<std::uint8_t>* bytes = GeneratedTextArchive().RawEntry(resourceId);
+    if (!bytes || bytes->empty()) return false;
+    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
+    return true;
+}
 
 class GeneratedTextFixture : public ArchiveFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
 #include "source/system/Settings.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
@@ -19,19 +20,8 @@
 
 namespace uigltest {
 
-inline const fixtures::LinkDataWriter& GeneratedText() {
-    static datagen::EntrySink sink;
-    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
-    (void)written;
-    return sink.Archive();
-}
-
-inline bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
-    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
-    if (!bytes || bytes->empty()) return false;
-    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    return true;
-}
+// The generated text archive and its in-place loader are the non-GL tests' own.
+using ::LoadGeneratedTextContainer;
 
 // The language's game text loaded and a drawer made over its font page (*font holds
 // the page's texture, released first); the common sheet set to `sheet`. Null when the

@@ -11,6 +11,7 @@
 #include "game/ui/list/ListElement.h"
 #include "game/ui/settings/BtlConfigMenu.h"
 #include "game/ui/flow/NameEntryKeyboard.h"
+#include "game/ui/flow/NewDiaryPanel.h"
 #include "game/ui/menu/ActionTypeMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
@@ -46,6 +47,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -307,6 +309,28 @@ protected:
         world.Stop();
     }
 };
+
+// The twins' choice of a new adventure (the second twin chosen): both cards, the title
+// bar and the guide bar at the lower right; no pictures without the showcase's work
+// textures.
+TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    static CNewDiaryPanel panel;
+    panel.state = 5;
+    panel.chosen = 1;
+    const int cardBox[4] = {413, 186, 173, 54};
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox);
+
+    // The names shown: the chosen (second) twin's label and name on the left, the other's
+    // on the right.
+    panel.state = 12;
+    std::strcpy(panel.names[0], "Kael");
+    std::strcpy(panel.names[1], "Mira");
+    const int labelBox[4] = {52, 280, 380, 50};
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_names", labelBox);
+}
 
 TEST_F(TextGlTest, PanelsAndGlyphsInEnglishKoreanAndChinese) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");

@@ -3,6 +3,7 @@
 // visits and introductions, the cure stones and the skill reset.
 #include "tests/game/ui/menu/ShopRig.h"
 #include "tests/source/system/SaveFolderFixture.h"
+#include "tests/game/data/SaveManagerImageHooks.h"
 
 #include "game/battle/BattleEnv.h"
 #include "game/data/ConditionFixData.h"
@@ -25,19 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace shoprig {
-namespace {
-
-bool WriteManagerImage(std::uint8_t* buffer, std::uint32_t size) {
-    CSaveDataManager* manager = CSaveDataManager::GetInstance();
-    return manager != nullptr && manager->WriteSaveImage(buffer, size);
-}
-bool ReadManagerImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
-    CSaveDataManager* manager = CSaveDataManager::GetInstance();
-    return manager != nullptr && manager->ReadSaveImage(buffer, size, mode);
-}
-const SaveImageHooks kManagerImageHooks{WriteManagerImage, ReadManagerImage};
-
-} // namespace
 
 class ChurchTest : public ShopRig, public SaveFolderFixture {
 protected:
@@ -77,20 +65,6 @@ protected:
     }
     CGameSaveData& Working() { return saves->GetWorking(); }
     CUIShopModuleChurch& Church() { return Shop().GetChurch(); }
-    static void WaitForJob() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (CSaveDataJob::IsBusy()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save job never finished";
-            plat::YieldThread();
-        }
-    }
-    // A first write of the whole save, as the title screen leaves it: the job then
-    // holds a loaded save image and takes requests.
-    void WriteFirstSave() {
-        CSaveDataJob::Start(CSaveDataJob::kWrite);
-        WaitForJob();
-        ASSERT_TRUE(CSaveDataJob::IsLoaded());
-    }
     // The message shown whole and confirmed; the step asks for the next state and the
     // frame after enters it.
     void Confirm() {
@@ -164,16 +138,8 @@ TEST_F(ChurchTest, SavingWritesTheFileAndAFreshManagerReadsTheSlotBack) {
     EXPECT_EQ(saves->GetBlock(5).gold, 777u);
     Leave();
 
-    Bytes file;
-    ASSERT_TRUE(ReadFileBytes(savePath, &file)) << savePath;
-    std::vector<std::uint8_t> image(kSaveImageBytes);
-    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), image.data(), kSaveImageBytes));
-    SetCurrentGameData(nullptr);
-    CSaveDataManager::Destroy();
-    CSaveDataManager::Create();
-    saves = CSaveDataManager::GetInstance();
-    saves->Reset();
-    ASSERT_TRUE(saves->ReadSaveImage(image.data(), kSaveImageBytes, 0));
+    ReadSaveFileWithFreshManager(savePath, &saves);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(fixtures::SaveImage(saves->GetBlock(5)) == stored) << "the slot read back differs";
     EXPECT_EQ(saves->GetBlock(5).gold, 777u);
     EXPECT_TRUE(saves->GetBlock(5).IsValid());

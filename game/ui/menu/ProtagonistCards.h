@@ -1,0 +1,35 @@
+#pragma once
+// The adventure diary's protagonist card and name label. The card art is not painted
+// yet: a card is its framed box, brighter while highlighted, with the twin's default
+// name; a label is a bar with its heading (the chosen twin's or the other twin's) and
+// the name.
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
+
+#include <cstdint>
+
+struct CProtagonistCard {
+    static constexpr std::uint32_t kGlyphs = 30;
+    CPrimStretch9 frame;
+    CPrimSprt glyphs[kGlyphs];
+    std::uint32_t glyphCount = 0;
+    std::int32_t index = -1;
+    std::uint8_t highlighted = 0;
+};
+
+struct CProtagonistNameLabel {
+    static constexpr std::uint32_t kGlyphs = 40;
+    CPrimStretch3 bar;
+    CPrimSprt heading[kGlyphs];
+    CPrimSprt name[kGlyphs];
+    std::uint32_t headingCount = 0, nameCount = 0;
+    std::uint32_t headingRow = 0;
+};
+
+// Card `index` (0: family member 0, 1: family member 11) in its place, added to the
+// draw list; first: the first card drawn this step.
+void SetupProtagonistCard(CProtagonistCard& card, std::int32_t index, bool highlighted, bool first);
+// The label at its place for the twin (0 left, 1 right), its heading row 3095, or 3087
+// for the other twin, added to the draw list.
+void SetupProtagonistNameLabel(CProtagonistNameLabel& label, const char* name, bool otherProtagonist,
+                               std::int32_t place);
