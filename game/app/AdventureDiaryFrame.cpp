@@ -102,6 +102,7 @@ void CAdventureDiaryFrame::OnBegin() {
     SetDiaryFrameParts(&parts);
     loadPanel.Begin(m_result);
     deletePanel.Begin(m_result);
+    newPanel.Begin(this);
     for (bool& active : settingsActive) active = true;
     graphicMenu.Initialize();
     keyMenu.Initialize();
@@ -121,6 +122,7 @@ void CAdventureDiaryFrame::OnEnd() {
     menuLink.Clear();
     loadPanel.End();
     deletePanel.End();
+    newPanel.End();
     for (CSettingsMenu* menu : {static_cast<CSettingsMenu*>(&graphicMenu), static_cast<CSettingsMenu*>(&keyMenu),
                                 static_cast<CSettingsMenu*>(&mouseMenu)}) {
         if (menu->IsRegistered()) menu->Open(false, true);
@@ -162,6 +164,12 @@ void CAdventureDiaryFrame::OnYesNo(void* context) {
     switch (frame->m_mode) {
     case kLoad: frame->loadPanel.OnYesNo(answer); break;
     case kDelete: frame->deletePanel.OnYesNo(answer); break;
+    case kNewDiary:
+        // The panel has no way to close the window itself: the answer closes it.
+        frame->yesNo.CUIWindow::SetInputFocus(false);
+        if (frame->yesNo.CUIWindow::IsRegistered()) frame->yesNo.CUIOperateWnd::Open(false, false);
+        frame->newPanel.OnYesNo(answer == 0);
+        break;
     default: break;
     }
 }
@@ -210,6 +218,7 @@ void CAdventureDiaryFrame::LeaveMode(std::int32_t mode) {
     case kMenu: menuLink.Close(false); break;
     case kLoad: loadPanel.Leave(); break;
     case kDelete: deletePanel.Leave(); break;
+    case kNewDiary: newPanel.Leave(); break;
     case kGraphics: graphicMenu.Close(); break;
     case kKeys:
         keyMenu.CloseQuestion();
@@ -228,6 +237,11 @@ void CAdventureDiaryFrame::EnterMode(std::int32_t mode) {
     case kMenu: menuLink.Open(); break;
     case kLoad: loadPanel.Enter(); break;
     case kDelete: deletePanel.Enter(); break;
+    case kNewDiary: {
+        const bool handOver = m_result != nullptr && m_result->handOver != 0;
+        newPanel.Start(handOver ? m_result->slot : -1, handOver);
+        break;
+    }
     case kGraphics:
     case kKeys:
     case kMouse:
@@ -287,15 +301,25 @@ void CAdventureDiaryFrame::RunMode() {
             m_requestedMode = kMenu;
         }
         return;
-    case kNewDiary:
-        // The new adventure's panel is not built yet: the slot handed over goes back,
-        // so the menu is met again without an adventure.
-        if (m_result != nullptr) {
-            m_result->slot = -1;
-            m_result->handOver = 0;
+    case kNewDiary: {
+        newPanel.Update();
+        if (!newPanel.IsFinished()) return;
+        const NewDiaryResult& made = newPanel.Result();
+        if (m_result != nullptr && made.slot >= 0 && made.slot < 11 && made.requestedFlow == CNewDiaryPanel::kStoryFlow) {
+            m_result->slot = made.slot;
+            m_result->requestedFlow = made.requestedFlow;
+            // The panel faded the screen out; the adventure starts in story mode from an
+            // empty camp online-data store.
+            CampOnlineReset();
+            CampOnlineSetNoticeData(nullptr, 0);
+            StopBGM(500);
+            m_requestedMode = kLeaveReady;
+        } else {
+            if (m_result != nullptr) m_result->slot = -1;
+            m_requestedMode = kMenu;
         }
-        m_requestedMode = kMenu;
         return;
+    }
     case kDelete:
         deletePanel.Update();
         if (deletePanel.IsDone()) m_requestedMode = kMenu;
@@ -365,7 +389,35 @@ void CAdventureDiaryFrame::PostUpdate() {
     }
     if (m_mode == kMenu || m_mode == kHelp) DrawMainScreen();
     if (m_mode == kHelp) helpPanel.Draw();
+    if (m_mode == kNewDiary) newPanel.Draw();
 }
+
+void CAdventureDiaryFrame::ShowMessage(std::uint32_t textRow, bool waits) { ShowDiaryMessage(DiaryGameText(textRow), waits); }
+void CAdventureDiaryFrame::CloseMessage() { CloseDiaryMessage(); }
+bool CAdventureDiaryFrame::IsMessageFullyShown() const { return IsDiaryMessageShown(); }
+bool CAdventureDiaryFrame::IsMessageConfirmed() const { return IsDiaryMessageConfirmed(); }
+
+void CAdventureDiaryFrame::OpenYesNo(bool cursorOnNo) {
+    if (!yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(true, false);
+    yesNo.resultReady = false;
+    yesNo.result = -1;
+    yesNo.SelectValue(cursorOnNo ? 1 : 0);
+    yesNo.CUIWindow::SetInputFocus(true);
+}
+
+void CAdventureDiaryFrame::SetMainMenuShown(bool shown) {
+    if (mainMenu == nullptr) return;
+    if (shown) {
+        if (!mainMenu->IsRegistered()) mainMenu->Open(true, false);
+        mainMenu->SetInputFocus(false);
+    } else {
+        mainMenu->SetInputFocus(false);
+        if (mainMenu->IsRegistered()) mainMenu->Open(false, false);
+    }
+}
+
+void CAdventureDiaryFrame::StartFadeOut() { DiaryStartFade(CScreenFade::kFadeOut); }
+bool CAdventureDiaryFrame::IsFadeOutDone() const { return DiaryFadeRemaining() <= 0.0f; }
 
 void CAdventureDiaryFrame::Draw2D() {
     CFrame::Draw2D();

@@ -8,6 +8,7 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/flow/DiaryPanels.h"
+#include "game/ui/flow/NewDiaryPanel.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
@@ -19,7 +20,7 @@
 
 class CMenuAdventureDiary;
 
-class CAdventureDiaryFrame : public CFrame {
+class CAdventureDiaryFrame : public CFrame, private INewDiaryPanelHost {
 public:
     enum Mode : std::int32_t {
         kMenu = 0,
@@ -74,6 +75,7 @@ public:
     CDiaryMenuLink menuLink;
     CDiaryLoadPanel loadPanel;
     CDiaryDeletePanel deletePanel;
+    CNewDiaryPanel newPanel;
     CMenuGraphicConfig graphicMenu;
     CMenuKeyConfig keyMenu;
     CMenuMouseConfig mouseMenu;
@@ -84,6 +86,18 @@ public:
     CMenuAdventureDiary* mainMenu = nullptr;
 
 private:
+    // What the new-adventure panel borrows of the frame.
+    void ShowMessage(std::uint32_t textRow, bool waits) override;
+    void CloseMessage() override;
+    bool IsMessageFullyShown() const override;
+    bool IsMessageConfirmed() const override;
+    void OpenYesNo(bool cursorOnNo) override;
+    void SetMainMenuShown(bool shown) override;
+    void ShowLoadingIcon(std::int32_t mode) override { m_loadingIconMode = mode; }
+    void CloseLoadingIcon() override { m_loadingIconMode = -1; }
+    void StartFadeOut() override;
+    bool IsFadeOutDone() const override;
+
     void ChangeMode();
     void LeaveMode(std::int32_t mode);
     void EnterMode(std::int32_t mode);
@@ -100,6 +114,9 @@ private:
     std::int32_t m_mode = -1;
     std::int32_t m_requestedMode = -1;
     CPrimSprt* m_helpGlyphs = nullptr;
+    // The panel's loading icon: the mode it asked for, -1 when closed (nothing draws
+    // it yet).
+    std::int32_t m_loadingIconMode = -1;
 };
 
 // Runs the diary for one visit; answers the frame's result (1 a slot chosen, 2 none,

@@ -69,12 +69,20 @@ TEST_F(DiaryFrameTest, EveryMenuValueReachesItsModeByKeyboardAndByPad) {
             EXPECT_EQ(Mode(), CAdventureDiaryFrame::kMenu) << input->name << " back from entry " << c.entry;
             EXPECT_TRUE(frame->mainMenu->HasInputFocus()) << input->name;
         }
-        // The new adventure is not there yet: it gives the menu back at once.
+        // The new adventure opens its slot list; a cancel there gives the menu back
+        // without a slot.
         MenuTo(*input, 1);
         modes.clear();
         Do(*input, kDecideAction, 0);
         EXPECT_TRUE(FramesUntilMode(CAdventureDiaryFrame::kNewDiary));
-        EXPECT_TRUE(FramesUntilMode(CAdventureDiaryFrame::kMenu));
+        Frames(2);
+        EXPECT_EQ(frame->newPanel.State(), 0) << input->name;
+        EXPECT_TRUE(frame->newPanel.slotList.IsRegistered()) << input->name;
+        // A press while the slot message still types only finishes its text.
+        Frames(240);
+        Do(*input, kCancelAction);
+        EXPECT_TRUE(FramesUntilMode(CAdventureDiaryFrame::kMenu)) << input->name;
+        EXPECT_EQ(result.slot, -1) << input->name;
         // Start opens the help over the main screen; cancel or Start closes it.
         for (Action close : {kCancelAction, kStartAction}) {
             Do(*input, kStartAction);

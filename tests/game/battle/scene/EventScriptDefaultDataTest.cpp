@@ -22,7 +22,8 @@ protected:
 };
 
 TEST_F(GeneratedEventScripts, TheIntroSpawnsWalksTalksAndEnds) {
-    ASSERT_EQ(mgr().m_container.GetCount(), 3u);
+    // The intro, the held scene, the long one to skip and the story's town event.
+    ASSERT_EQ(mgr().m_container.GetCount(), 4u);
     ASSERT_TRUE(mgr().RequestScript(datagen::kIntroEventScript, 0, 0xFFFFFFFFu));
     const int updates = RunUntilIdle(2000);
     ASSERT_GT(updates, 0) << "the intro never ended";
