@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -39,8 +40,16 @@ public:
 };
 
 struct BenchMovie {
+    // The scratch file goes with the program: each run writes hundreds of megabytes.
+    ~BenchMovie() {
+        if (!folder.empty()) {
+            std::remove((folder + "/m.dat").c_str());
+            rmdir(folder.c_str());
+        }
+    }
     std::vector<std::uint8_t> bytes;
     std::u16string path;
+    std::string folder;
     int frames = 0;
 };
 
@@ -58,7 +67,8 @@ const BenchMovie& MovieOf(int frames) {
     plan.detail = true;
     std::string error;
     if (!fixtures::WriteMovie(plan, &m.bytes, &error)) return m;
-    const std::string file = fixtures::MakeScratchFolder("moviebench") + "/m.dat";
+    m.folder = fixtures::MakeScratchFolder("moviebench");
+    const std::string file = m.folder + "/m.dat";
     if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fwrite(m.bytes.data(), 1, m.bytes.size(), f);
         std::fclose(f);

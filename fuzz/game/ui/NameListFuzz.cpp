@@ -53,8 +53,13 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
             container.Add(table.Build());
         }
         const fixtures::Bytes bytes = container.Build();
-        OvtFuzzInput input{script};
-        input.insert(input.end(), name, name + std::strlen(name) + 1);
+        OvtFuzzInput input;
+        input.reserve(1 + std::strlen(name) + 1 + bytes.size());
+        input.push_back(script);
+        for (const char* c = name;; ++c) {
+            input.push_back(static_cast<std::uint8_t>(*c));
+            if (*c == '\0') break;
+        }
         input.insert(input.end(), bytes.begin(), bytes.end());
         return input;
     };
