@@ -9,10 +9,16 @@
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
+#include "game/ui/list/ListElement.h"
 
 namespace {
 
 StoryModeState g_storyModeState;
+
+// The scenario step's list elements, lent to the gossip frame's menus and lists while
+// it runs (the frame brings its own item-reference pool).
+constexpr std::uint32_t kScenarioListElements = 11000;
+CListElement g_scenarioListElements[kScenarioListElements];
 
 // The saved state of a main scenario the story reaches becomes "open" the first time.
 void MarkScenarioReached(std::int32_t scenario) {
@@ -46,7 +52,9 @@ void RunStoryScenario(StoryModeState& state) {
     StoreStoryStartRecord(state.scenario);
     if (runners.isTownEventDue() && !StoryQuitRequested()) {
         SetStoryTemporaryGameData(true);
+        SetListElementPool(kScenarioListElements, g_scenarioListElements);
         runners.runGossipFrame();
+        ClearListElementPool();
         EndSceneFrames(true);
     }
     bool won = false;

@@ -7,6 +7,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/ui/list/ListElement.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -105,6 +106,8 @@ struct FrameScript {
     std::uint32_t campEntryMode = 0;
     bool townDue = false;
     bool temporaryAtGossip = false;
+    // Whether the gossip frame's lists could take 11,000 elements from the pool lent.
+    bool listPoolAtGossip = false;
     // Battle results in order (the last one repeats), the won flag of each.
     std::vector<std::int32_t> battleResults{1};
     bool won = false;
@@ -139,6 +142,8 @@ bool ScriptTownDue() { return g_frames.townDue; }
 std::int32_t ScriptGossip() {
     MaybeQuit("gossip");
     g_frames.temporaryAtGossip = CSaveDataManager::GetInstance()->IsTemporary();
+    g_frames.listPoolAtGossip = GetListElementPoolUsed() == 0 && AllocListElements(11000) != nullptr &&
+                                AllocListElements(1) == nullptr;
     return 1;
 }
 std::int32_t ScriptBattle(std::int32_t scenario, bool& won) {
@@ -316,6 +321,8 @@ TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
         EXPECT_EQ(RunOne(kFlowStoryMode), 2);
         EXPECT_EQ(g_frames.calls, (std::vector<std::string>{"gossip", "battle"}));
         EXPECT_EQ(g_frames.temporaryAtGossip, slotPlayed);
+        EXPECT_TRUE(g_frames.listPoolAtGossip) << "the scenario step lends its 11,000 list elements";
+        EXPECT_EQ(AllocListElements(1), nullptr) << "and takes them back after the frame";
         EXPECT_FALSE(CSaveDataManager::GetInstance()->IsTemporary()) << "story mode ends with the slot closed";
     }
 }
