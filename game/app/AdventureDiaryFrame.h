@@ -108,12 +108,10 @@ private:
 
     CListElement m_listElements[kListElements];
     bool m_ownsValuePool = false;
-    std::uint64_t m_backReadKey = 0;
     DiaryFrameResult* m_result;
     std::int32_t m_phase = kPhaseLoading;
     std::int32_t m_mode = -1;
     std::int32_t m_requestedMode = -1;
-    CPrimSprt* m_helpGlyphs = nullptr;
     // The panel's loading icon: the mode it asked for, -1 when closed (nothing draws
     // it yet).
     std::int32_t m_loadingIconMode = -1;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-class CActionOperateFixData;
+struct CActionOperateFixData;
 
 class CMenuBtlAction : public CMenuWindow {
 public:
