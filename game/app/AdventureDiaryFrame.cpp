@@ -166,8 +166,7 @@ void CAdventureDiaryFrame::OnYesNo(void* context) {
     case kDelete: frame->deletePanel.OnYesNo(answer); break;
     case kNewDiary:
         // The panel has no way to close the window itself: the answer closes it.
-        frame->yesNo.CUIWindow::SetInputFocus(false);
-        if (frame->yesNo.CUIWindow::IsRegistered()) frame->yesNo.CUIOperateWnd::Open(false, false);
+        CloseDiaryYesNo();
         frame->newPanel.OnYesNo(answer == 0);
         break;
     default: break;
@@ -397,23 +396,11 @@ void CAdventureDiaryFrame::CloseMessage() { CloseDiaryMessage(); }
 bool CAdventureDiaryFrame::IsMessageFullyShown() const { return IsDiaryMessageShown(); }
 bool CAdventureDiaryFrame::IsMessageConfirmed() const { return IsDiaryMessageConfirmed(); }
 
-void CAdventureDiaryFrame::OpenYesNo(bool cursorOnNo) {
-    if (!yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(true, false);
-    yesNo.resultReady = false;
-    yesNo.result = -1;
-    yesNo.SelectValue(cursorOnNo ? 1 : 0);
-    yesNo.CUIWindow::SetInputFocus(true);
-}
+void CAdventureDiaryFrame::OpenYesNo(bool cursorOnNo) { OpenDiaryYesNo(cursorOnNo); }
 
 void CAdventureDiaryFrame::SetMainMenuShown(bool shown) {
-    if (mainMenu == nullptr) return;
-    if (shown) {
-        if (!mainMenu->IsRegistered()) mainMenu->Open(true, false);
-        mainMenu->SetInputFocus(false);
-    } else {
-        mainMenu->SetInputFocus(false);
-        if (mainMenu->IsRegistered()) mainMenu->Open(false, false);
-    }
+    if (shown) ShowDiaryMainMenu();
+    else CloseDiaryMainMenu();
 }
 
 void CAdventureDiaryFrame::StartFadeOut() { DiaryStartFade(CScreenFade::kFadeOut); }

@@ -93,10 +93,7 @@ bool CUIBattleEndCtrl::IsMainScenario() {
     return env != nullptr && env->GetSetup().scenarioWord30 == 0;
 }
 
-void CUIBattleEndCtrl::RequestNext() {
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    m_requestedState = env == nullptr || env->GetSetup().scenarioWord30 != 0 ? kSavingAndChoosing : kDone;
-}
+void CUIBattleEndCtrl::RequestNext() { m_requestedState = IsMainScenario() ? kDone : kSavingAndChoosing; }
 
 void CUIBattleEndCtrl::Stop() {
     SetBGMHold(false);

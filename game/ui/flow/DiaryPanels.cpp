@@ -41,36 +41,6 @@ void CloseDiaryWindow(CPartWindow& window) {
     if (window.IsRegistered()) window.Open(false, false);
 }
 
-void CloseDiaryMainMenu() {
-    if (CMenuWindow* menu = g_diaryParts.mainMenu) CloseDiaryWindow(*menu);
-}
-
-// The main menu shown under a panel's list, without the focus.
-void ShowDiaryMainMenu() {
-    if (CMenuWindow* menu = g_diaryParts.mainMenu) {
-        if (!menu->IsRegistered()) menu->Open(true, false);
-        menu->SetInputFocus(false);
-    }
-}
-
-void OpenDiaryYesNo() {
-    CUITalkYesNoWnd* yesNo = g_diaryParts.yesNo;
-    if (yesNo == nullptr) return;
-    if (!yesNo->CUIWindow::IsRegistered()) yesNo->CUIOperateWnd::Open(true, false);
-    yesNo->resultReady = false;
-    yesNo->result = -1;
-    // No is the answer the cursor starts on.
-    yesNo->SelectValue(1);
-    yesNo->CUIWindow::SetInputFocus(true);
-}
-
-void CloseDiaryYesNo() {
-    CUITalkYesNoWnd* yesNo = g_diaryParts.yesNo;
-    if (yesNo == nullptr) return;
-    yesNo->CUIWindow::SetInputFocus(false);
-    if (yesNo->CUIWindow::IsRegistered()) yesNo->CUIOperateWnd::Open(false, false);
-}
-
 // The slot list opened for a purpose with the focus; the window's own placement of the
 // cursor stands unless the result names a slot.
 void OpenDiarySlotList(CUIDiarySlotWnd& window, std::int32_t purpose, const DiaryFrameResult* result) {
@@ -99,6 +69,34 @@ void DiaryCloseCurrentSlot() {
 }
 
 } // namespace
+
+void CloseDiaryMainMenu() {
+    if (CMenuWindow* menu = g_diaryParts.mainMenu) CloseDiaryWindow(*menu);
+}
+
+void ShowDiaryMainMenu() {
+    if (CMenuWindow* menu = g_diaryParts.mainMenu) {
+        if (!menu->IsRegistered()) menu->Open(true, false);
+        menu->SetInputFocus(false);
+    }
+}
+
+void OpenDiaryYesNo(bool cursorOnNo) {
+    CUITalkYesNoWnd* yesNo = g_diaryParts.yesNo;
+    if (yesNo == nullptr) return;
+    if (!yesNo->CUIWindow::IsRegistered()) yesNo->CUIOperateWnd::Open(true, false);
+    yesNo->resultReady = false;
+    yesNo->result = -1;
+    yesNo->SelectValue(cursorOnNo ? 1 : 0);
+    yesNo->CUIWindow::SetInputFocus(true);
+}
+
+void CloseDiaryYesNo() {
+    CUITalkYesNoWnd* yesNo = g_diaryParts.yesNo;
+    if (yesNo == nullptr) return;
+    yesNo->CUIWindow::SetInputFocus(false);
+    if (yesNo->CUIWindow::IsRegistered()) yesNo->CUIOperateWnd::Open(false, false);
+}
 
 void SetDiaryFrameParts(const SDiaryFrameParts* parts) { g_diaryParts = parts != nullptr ? *parts : SDiaryFrameParts{}; }
 const SDiaryFrameParts& GetDiaryFrameParts() { return g_diaryParts; }
@@ -360,7 +358,7 @@ void CDiaryLoadPanel::EnterState(std::int32_t state) {
     case 2: ShowDiaryRow(kDiaryStartOverRow1, true); break;
     case 3: ShowDiaryRow(kDiaryStartOverRow2, true); break;
     case 4: ShowDiaryRow(kDiaryStartOverAskRow, false); break;
-    case 5: OpenDiaryYesNo(); break;
+    case 5: OpenDiaryYesNo(true); break;
     default: break;
     }
 }
@@ -512,7 +510,7 @@ void CDiaryDeletePanel::EnterState(std::int32_t state) {
             ShowDiaryMessage(text, false);
         }
         break;
-    case 2: OpenDiaryYesNo(); break;
+    case 2: OpenDiaryYesNo(true); break;
     case 3:
         if (m_extraSlot != 0) {
             ShowDiaryRow(kDiaryDeletedExtraRow, true);

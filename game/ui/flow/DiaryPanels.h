@@ -53,6 +53,12 @@ bool IsDiaryMessageShown();
 bool IsDiaryMessageConfirmed();
 // The message's text cleared and its window closing (when opening, shown or closing).
 void CloseDiaryMessage();
+// The main menu shown under a panel's list without the focus, or closed.
+void ShowDiaryMainMenu();
+void CloseDiaryMainMenu();
+// The yes/no window opened with the focus, its cursor on no (or yes); closed.
+void OpenDiaryYesNo(bool cursorOnNo);
+void CloseDiaryYesNo();
 
 class CDiaryMenuLink {
 public:
