@@ -41,9 +41,17 @@ std::uint32_t NullRowIndex(const GpuResource& r, std::uint32_t y) {
     return GetFormatInfo(r.Format())->blockCompressed ? y / 4 : y;
 }
 
+// Clears run over whole targets every frame: the filled run is doubled, so a frame's
+// clears cost a few block copies instead of one copy an element.
 void NullFill(std::vector<std::uint8_t>& bytes, const std::uint8_t* element, std::size_t elementBytes) {
-    for (std::size_t at = 0; at + elementBytes <= bytes.size(); at += elementBytes)
-        std::memcpy(bytes.data() + at, element, elementBytes);
+    if (elementBytes == 0 || bytes.size() < elementBytes) return;
+    const std::size_t whole = bytes.size() / elementBytes * elementBytes;
+    std::memcpy(bytes.data(), element, elementBytes);
+    for (std::size_t filled = elementBytes; filled < whole;) {
+        const std::size_t run = filled < whole - filled ? filled : whole - filled;
+        std::memcpy(bytes.data() + filled, bytes.data(), run);
+        filled += run;
+    }
 }
 
 bool NullIsWork(GpuOp op) {
@@ -288,6 +296,14 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
             std::vector<std::uint8_t>& bytes = NullStorageOf(r)->subresources[sub];
             switch (view->Desc().format) {
             case GpuFormat::D24UnormS8Uint:
+                if (depth && stencil) {
+                    const std::uint32_t word = static_cast<std::uint32_t>(std::lround(z * 16777215.0f)) |
+                                               static_cast<std::uint32_t>(s) << 24;
+                    std::uint8_t element[4];
+                    std::memcpy(element, &word, 4);
+                    NullFill(bytes, element, 4);
+                    break;
+                }
                 for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
                     std::uint32_t word;
                     std::memcpy(&word, &bytes[at], 4);
@@ -297,8 +313,11 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
                 }
                 break;
             case GpuFormat::D32Float:
-                if (depth)
-                    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) std::memcpy(&bytes[at], &z, 4);
+                if (depth) {
+                    std::uint8_t element[4];
+                    std::memcpy(element, &z, 4);
+                    NullFill(bytes, element, 4);
+                }
                 break;
             case GpuFormat::D16Unorm:
                 if (depth)
@@ -349,12 +368,17 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
         auto* src = static_cast<GpuResource*>(c.objects[1]);
         const std::uint32_t srcSub = c.u[4];
         const GpuSubresourceShape ss = src->Shape(srcSub);
-        const std::vector<std::uint8_t> from = NullStorageOf(*src)->subresources[srcSub];
+        // Copied aside only when a subresource copies within itself: frames copy whole
+        // targets, and a copy of the source each time would allocate it anew.
+        const std::vector<std::uint8_t>& source = NullStorageOf(*src)->subresources[srcSub];
+        std::vector<std::uint8_t> within;
+        if (&source == &to) within = source;
+        const std::uint8_t* const fromBytes = &source == &to ? within.data() : source.data();
         for (std::uint32_t z = 0; z < b.back - b.front; ++z)
             for (std::uint32_t row = 0; row < rowCount; ++row)
                 std::memcpy(to.data() + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
                                 NullColumnBytes(*dst, dx),
-                            from.data() + (b.front + z) * ss.depthPitch + (NullRowIndex(*src, b.top) + row) * ss.rowPitch +
+                            fromBytes + (b.front + z) * ss.depthPitch + (NullRowIndex(*src, b.top) + row) * ss.rowPitch +
                                 NullColumnBytes(*src, b.left),
                             rowBytes);
         return;

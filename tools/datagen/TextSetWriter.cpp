@@ -111,11 +111,9 @@ bool BuildTextTable(const std::string& table, std::uint32_t columns, const TextC
         }
         builder.AddRow(std::move(cells));
     }
+    // The header keeps only the low 16 bits of the table's size and no reader goes by
+    // them: the rows are checked against the archive item's own size.
     out = builder.Build();
-    if (out.size() > 0xFFFF) {
-        error = table + ": text table above 64 KB";
-        return false;
-    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // managers come up with the singletons, a new game's lines advance over the generated
 // story and town tables, the story battle plays on them, and the camp field runs
 // through the battle HUD.
+#include "GeneratedDataOnce.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
@@ -48,7 +49,6 @@
 #include "source/system/PadKeyMap.h"
 #include "source/system/PadManager.h"
 #include "tests/engine/core/FsFixture.h"
-#include "tools/datagen/DefaultData.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 
 #include "tests/tools/datagen/CapturedLog.h"
@@ -111,7 +111,7 @@ protected:
         AttachLogStream(log_);
         CMain::Instance()->SetQuitFlag(0);
         std::string error;
-        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        ASSERT_TRUE(apptest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
     }
     void TearDown() override {
         CMain::Instance()->SetQuitFlag(0);
