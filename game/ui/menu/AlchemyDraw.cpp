@@ -2,6 +2,8 @@
 
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/MenuWindow.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -26,6 +28,10 @@ void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, 
 
 void LayoutAlchemyPicture(CPrimSprt& picture, std::int32_t accessoryId, float x, float y) {
     SetGoodsPicture(picture, GetAccessoryPictureSprite(accessoryId), GetAccessoryPictureSheet(), {x, y}, {120.0f, 120.0f});
+}
+
+void LayoutAlchemyEmblem(CPrimSprt& emblem, float x, float y) {
+    SetCommonSpriteAt(emblem, kAlchemistEmblemSprite, x - 28.0f, y - 14.0f);
 }
 
 void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::int32_t sprite, std::uint32_t style) {

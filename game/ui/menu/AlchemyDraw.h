@@ -32,6 +32,9 @@ void LayoutAlchemyBar(CPrimStretch3& bar, float x, float y, float length, std::i
 // An accessory's picture at 120 x 120 with its top-left corner at (x, y); hidden for
 // an id the accessory sheet has no cell for, or while that sheet is not loaded.
 void LayoutAlchemyPicture(CPrimSprt& picture, std::int32_t accessoryId, float x, float y);
+// The alchemist's emblem (common sprite 258, 160 x 160) over the top-left corner of a
+// window or card whose frame starts at (x, y).
+void LayoutAlchemyEmblem(CPrimSprt& emblem, float x, float y);
 // The picture's place on a window or card whose frame starts at (x, y): over the frame's
 // top-left corner, beside the emblem.
 constexpr float kAlchemyPictureDx = -12.0f, kAlchemyPictureDy = 2.0f;

@@ -5,7 +5,9 @@
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
 
 namespace {
@@ -21,7 +23,6 @@ CAlchemyFusionPanel::CAlchemyFusionPanel() {
         for (std::uint32_t r = 0; r < CBagItem::kSlots; ++r) {
             t.rowTypes[r] = -1;
             t.rowValues[r] = 0.0f;
-            t.rowNames[r][0] = '\0';
         }
     }
 }
@@ -46,21 +47,28 @@ void CAlchemyFusionPanel::DrawCard(std::uint32_t i) {
     const std::uint32_t captionRow = i == 0 ? 3708 : IsLatinScriptLanguage() ? 4126 : 2883;
     const char* caption = GameTextSet().GetGameText(captionRow);
     FormatGameText(t.caption, sizeof t.caption, "%s", {FormatArg::Text(caption != nullptr ? caption : "")});
+    LayoutPaddedText(p.caption, kCaptionGlyphs, t.caption, x + 40.0f, y + 16.0f, PlateStyle(32.0f, 32.0f, 25));
     t.name[0] = '\0';
     if (item.IsValid()) FormatBagItemName(t.name, sizeof t.name, &item);
+    LayoutPaddedText(p.name, kNameGlyphs, t.name, x + 40.0f, y + 72.0f, PlateStyle(32.0f, 32.0f, 14));
     const std::uint32_t n = item.IsValid() ? item.CountBonuses() : 0;
     for (std::uint32_t r = 0; r < CBagItem::kSlots; ++r) {
         const CBagBonusSlot& slot = item.slots[r];
-        t.rowNames[r][0] = '\0';
+        std::int32_t whole = 0;
+        float tenths = 0.0f;
+        bool isWhole = true;
         if (r < n && slot.type < 100) {
+            isWhole = IsBonusTypeWhole(slot.type);
+            whole = slot.value / 10;
+            tenths = static_cast<float>(slot.value) / 10.0f;
             t.rowTypes[r] = slot.type;
-            t.rowValues[r] = IsBonusTypeWhole(slot.type) ? static_cast<float>(slot.value / 10)
-                                                         : static_cast<float>(slot.value) / 10.0f;
-            FormatGameText(t.rowNames[r], sizeof t.rowNames[r], "%s", {FormatArg::Text(GetBonusName(slot.type))});
+            t.rowValues[r] = isWhole ? static_cast<float>(whole) : tenths;
         } else {
             t.rowTypes[r] = -1;
             t.rowValues[r] = 0.0f;
         }
+        const float rowAt[2] = {x + 20.0f, y + 116.0f + 60.0f * static_cast<float>(r)};
+        SetupBonusLine(p.rows[r], rowAt, t.rowTypes[r], whole, tenths, isWhole);
     }
 }
 

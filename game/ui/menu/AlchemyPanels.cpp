@@ -160,6 +160,7 @@ void CAlchemyRecipeDetailPanel::Draw() {
     LayoutAlchemyFrame(framePart.frame, x, y, 1108.0f, 336.0f);
     ContentsPart& c = contentsPart;
     LayoutAlchemyTitle(c.title, x + 72.0f, y + 24.0f, 1020.0f, 58.0f, productName, 972.0f);
+    LayoutAlchemyEmblem(c.emblem, x, y);
     LayoutAlchemyPicture(c.picture, product.GetAccessoryId(), x + kAlchemyPictureDx, y + kAlchemyPictureDy);
     LayoutAlchemyCaption(c.captions[0], 2863, x + 40.0f, y + 116.0f, 28.0f);
     LayoutCountCaptions(&c.captions[1], x + 388.0f, y + 116.0f);
@@ -217,6 +218,7 @@ void CAlchemyResultPanel::Draw() {
     LayoutAlchemyBar(framePart.bars[1], x + 40.0f, y + 350.0f, 396.0f);
     ContentsPart& c = contentsPart;
     LayoutAlchemyTitle(c.title, x + 16.0f, y + 32.0f, 688.0f, 114.0f, title, 640.0f);
+    LayoutAlchemyEmblem(c.emblem, x, y);
     LayoutAlchemyPicture(c.picture, pictureShown ? static_cast<std::int32_t>(accessoryId) : -1, x + kAlchemyPictureDx,
                          y + kAlchemyPictureDy);
     LayoutAlchemyCaption(c.captions[0], 2880, x + 60.0f, y + 134.0f, 32.0f);

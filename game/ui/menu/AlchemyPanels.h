@@ -79,6 +79,7 @@ public:
     } framePart;
     struct ContentsPart {
         SAlchemyTitleBox title;
+        CPrimSprt emblem;
         CPrimSprt picture;
         SAlchemyCaption captions[6];
         SIngredientRowPrims rows[2];
@@ -115,6 +116,7 @@ public:
     } framePart;
     struct ContentsPart {
         SAlchemyTitleBox title;
+        CPrimSprt emblem;
         CPrimSprt picture;
         SAlchemyCaption captions[2];
         CPrimSprt names[kRows][49];

@@ -86,6 +86,8 @@ void CMenuAlchemistRecipe::DrawMain() {
     LayoutAlchemyTitle(titleBox, windowPos[0] + 72.0f, windowPos[1] + 32.0f, 1092.0f, 58.0f, title, 1044.0f);
     QueueBlock(titleBox);
     list.Draw();
+    LayoutAlchemyEmblem(emblem, windowPos[0], windowPos[1]);
+    QueueBlock(emblem);
     LayoutAlchemyPicture(picture, filter.kind == kItemRefAccessory ? filter.id : -1, windowPos[0] + kAlchemyPictureDx,
                          windowPos[1] + kAlchemyPictureDy);
     QueueBlock(picture);

@@ -38,5 +38,6 @@ public:
     CAlchemistRecipePlate plates[kLines];
     CPrimStretch9 frame;
     SAlchemyTitleBox titleBox;
+    CPrimSprt emblem;
     CPrimSprt picture;
 };

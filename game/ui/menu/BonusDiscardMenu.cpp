@@ -82,6 +82,8 @@ void CMenuMaterialDelete::DrawMain() {
     QueueBlock(frame);
     list.Draw();
     QueueBlock(titleBox);
+    LayoutAlchemyEmblem(emblem, windowPos[0], windowPos[1]);
+    QueueBlock(emblem);
     // Laid out each frame, so a sheet released meanwhile is never drawn from.
     LayoutAlchemyPicture(picture, accessory.GetAccessoryId(), windowPos[0] + kAlchemyPictureDx,
                          windowPos[1] + kAlchemyPictureDy);

@@ -40,6 +40,7 @@ public:
     CAlchemistAccessoryBonusPlate plates[kLines];
     CPrimStretch9 frame;
     SAlchemyTitleBox titleBox;
+    CPrimSprt emblem;
     CPrimSprt picture;
     SAlchemyCaption caption;
 };

@@ -105,6 +105,7 @@ void CMenuRecipeBefore::DrawMain() {
     const bool latin = IsLatinScriptLanguage();
     LayoutAlchemyFrame(prims.frame, wx, wy, 720.0f, 640.0f);
     LayoutAlchemyTitle(prims.title, wx + 16.0f, wy + 32.0f, 688.0f, 114.0f, title, 640.0f);
+    LayoutAlchemyEmblem(prims.emblem, wx, wy);
     LayoutAlchemyPicture(prims.picture, itemA.GetAccessoryId(), wx + kAlchemyPictureDx, wy + kAlchemyPictureDy);
     LayoutAlchemyCaption(prims.captions[0], 3711, wx + 84.0f, wy + 134.0f, 32.0f);
     LayoutAlchemyCaption(prims.captions[1], 3709, wx + 60.0f, wy + 348.0f, 32.0f);

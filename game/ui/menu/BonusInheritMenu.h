@@ -49,6 +49,7 @@ public:
     struct Prims {
         CPrimStretch9 frame;
         SAlchemyTitleBox title;
+        CPrimSprt emblem;
         CPrimSprt picture;
         SAlchemyCaption captions[2];
         CPrimStretch3 separator;

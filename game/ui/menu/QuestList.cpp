@@ -11,6 +11,8 @@
 #include "game/ui/window/TextSteps.h"
 #include "source/system/FrameStep.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kWindowWidth = 1616.0f, kWindowHeight = 716.0f;
@@ -254,4 +256,17 @@ void CMenuShopQuestAccept::DrawMain() {
     const float down[2] = {position[0] + 348.0f, position[1] + 656.0f};
     DrawScrollArrows(up, down, static_cast<std::int32_t>(GetTopRow()), static_cast<std::int32_t>(kVisibleRows),
                      static_cast<std::int32_t>(list.count));
+    if (mode == kCleared) {
+        // The Latin-script box ends at x 1800 as wide as its label; the plain box of
+        // the other scripts starts at 1448 and ends there too.
+        const float at[2] = {1800.0f, 48.0f};
+        SetupPercentLabelBox(completion, at, GetCompletionRate());
+        if (drawList != nullptr) QueueBlock(completion);
+    }
+}
+
+std::int32_t CMenuShopQuestAccept::GetCompletionRate() {
+    const CPlayRecord* record = GetPlayRecordBlock();
+    if (record == nullptr) return 0;
+    return static_cast<std::int32_t>(std::clamp(record->GetQuestCompletionPercent(), 0.0f, 100.0f));
 }

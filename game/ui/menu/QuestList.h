@@ -8,6 +8,7 @@
 #include "game/ui/menu/QuestDetail.h"
 #include "game/ui/plate/ItemPlates.h"
 #include "game/ui/prim/PrimStretch.h"
+#include "game/ui/window/InfoPanels.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
     // 2 accepted, 1 new (mode 0), else 0; kNoQuest above quest 149. Refreshes the
     // requirement entries of the slot holding the quest.
     static std::uint32_t GetQuestStatus(std::uint32_t questId, std::uint32_t mode);
+    // The whole per cent of quests cleared, 0..100; 0 without a play record.
+    static std::int32_t GetCompletionRate();
     // The quest under the cursor, or kNoQuest.
     std::uint32_t GetCursorQuest() const;
     // The active slot under the cursor in modes 1 and 3, else -1.
@@ -77,6 +80,8 @@ public:
     // The eight row bars under the slot rows of modes 1 and 3.
     CPrimStretch3 rowBars[8];
     CQuestDetailPanel panel;
+    // Mode 4's completion rate of all quests, at the screen's top right.
+    SPercentBox completion;
 
 private:
     static void OnListDecided(void* context, std::int32_t value);

@@ -72,7 +72,7 @@ constexpr SheetRect kLatinRects[kCommonSpriteCount] = {
     {240, 120, 240, 60}, {0, 0, 268, 96}, {0, 0, 948, 828}, {768, 828, 120, 120}, {948, 288, 60, 48},
     {948, 0, 72, 72}, {948, 72, 72, 72}, {948, 144, 72, 72}, {948, 216, 72, 72}, {948, 336, 48, 48},
     {948, 384, 48, 48}, {0, 828, 128, 128}, {128, 828, 128, 128}, {256, 828, 128, 128}, {384, 828, 128, 128},
-    {512, 828, 128, 128}, {640, 828, 128, 128}, {768, 948, 256, 48},
+    {512, 828, 128, 128}, {640, 828, 128, 128}, {768, 948, 256, 48}, {864, 864, 160, 160},
 };
 
 // Numbers 146..241 of the Korean and Traditional Chinese table.
@@ -105,7 +105,7 @@ constexpr SheetRect kAsianRects[kAsianLast - kAsianFirst + 1] = {
 // language texture.
 SpriteDef CommonDef(std::uint32_t n, SheetRect r, bool latin) {
     std::uint16_t texture = 6, sw = 1024, sh = 1024;
-    if (n <= 141) texture = 0;
+    if (n <= 141 || n == static_cast<std::uint32_t>(kAlchemistEmblemSprite)) texture = 0;
     else if (n == 142) texture = 1, sw = 64, sh = 64;
     else if (n == 143) texture = 2, sw = 256, sh = 32;
     else if (n == 144) texture = 3, sw = 32, sh = 64;

@@ -1,8 +1,9 @@
 #pragma once
 // The common UI sheet: one texture list per language (archive file 65 + language)
-// that most UI pieces are cut from, addressed by a number 0..257 through two tables of
+// that most UI pieces are cut from, addressed by a number 0..258 through two tables of
 // sprite definitions (Latin-script languages; Korean and Traditional Chinese), which
-// differ only in numbers 146..241. Also the nine- and three-slice styles frames take
+// differ only in numbers 146..241. Number 258 is the alchemist's emblem, a fixed
+// 160 x 160 cell of the first texture that its windows and cards wear on their corner. Also the nine- and three-slice styles frames take
 // their borders from, and the list scroll bar made of two sheet sprites.
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
@@ -10,7 +11,8 @@
 #include <cstdint>
 
 constexpr std::uint32_t kCommonSheetFileId = 65;
-constexpr std::uint32_t kCommonSpriteCount = 258;
+constexpr std::uint32_t kCommonSpriteCount = 259;
+constexpr std::int32_t kAlchemistEmblemSprite = 258;
 constexpr std::uint32_t kCommonSheetTextures = 7;
 constexpr std::uint32_t kNineSliceStyles = 22;
 constexpr std::uint32_t kThreeSliceStyles = 43;
@@ -18,7 +20,7 @@ constexpr std::uint32_t kThreeSliceStyles = 43;
 // The loaded sheet, or null.
 extern TextureList* CommonSheet;
 
-// Definition `number` of the current script class's table; numbers outside 0..257 are
+// Definition `number` of the current script class's table; numbers outside 0..258 are
 // a caller's mistake.
 const SpriteDef& GetCommonSpriteDef(std::int32_t number);
 // The table of one script class, for the generator and tests.

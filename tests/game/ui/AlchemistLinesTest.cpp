@@ -2,6 +2,9 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/data/NameText.h"
+#include "source/system/CheckedFormat.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/menu/AlchemistShop.h"
 #include "tools/fixtures/HermeticRecipes.h"
@@ -61,6 +64,38 @@ TEST_F(AlchemistLinesTest, TheGiftsNameTheMaterialAndItsCount) {
     // A row without values is shown as written, not through the tag passes.
     EXPECT_EQ(Line(0, 3771, &composed), "Welcome to my workshop.");
     EXPECT_FALSE(composed);
+}
+
+// Korean and Traditional Chinese fill placeholders instead of tags: each valued row's
+// conversions take the texts the counter hands it (a wrong one would show the row
+// raw), and the wearer's line names the wearer.
+TEST_F(AlchemistLinesTest, TheKoreanAndChineseRowsTakeTheirValues) {
+    const FormatArg t = FormatArg::Text("x");
+    for (const std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        const auto row = [](std::uint32_t r) { return GameTextSet().GetGameText(r); };
+        EXPECT_TRUE(GameTextFormatMatches(row(3746), {t}));
+        EXPECT_TRUE(GameTextFormatMatches(row(3754), {t, t}));
+        EXPECT_TRUE(GameTextFormatMatches(row(3764), {t}));
+        EXPECT_TRUE(GameTextFormatMatches(row(3765), {t, t, t}));
+        EXPECT_TRUE(GameTextFormatMatches(row(3723), {t, t, t}));
+        EXPECT_TRUE(GameTextFormatMatches(row(3725), {t, t, t, t, t}));
+        module.selectionA = {kItemRefNone, -1};
+        module.equippingCharacter = 0;
+        bool composed = true;
+        const std::string line = Line(13, 3754, &composed);
+        EXPECT_FALSE(composed) << "no tag passes";
+        const char* wearer = GetFamilyName(0);
+        ASSERT_NE(wearer, nullptr);
+        ASSERT_NE(wearer[0], '\0');
+        EXPECT_NE(line.find(wearer), std::string::npos) << line;
+        EXPECT_EQ(line.find('%'), std::string::npos) << line;
+    }
+    SetTextLanguage(kLanguageEnglish);
 }
 
 } // namespace

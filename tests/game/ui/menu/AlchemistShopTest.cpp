@@ -8,6 +8,8 @@
 #include "game/data/SaveDataManager.h"
 #include "game/stage/GimmickCalls.h"
 #include "game/ui/menu/AlchemistShop.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/EquipmentQueries.h"
 #include "platform/DebugOutput.h"
 #include "source/system/Random.h"
@@ -865,6 +867,91 @@ TEST_F(AlchemistTest, MenusAndPanelsShowTheAccessoryPicture) {
     m.inheritMenu.itemA = CBagItem::Make(CBagItem::kItem, 1, 1);
     m.inheritMenu.DrawMain();
     EXPECT_TRUE(m.inheritMenu.prims.picture.IsHidden());
+}
+
+// The recipe, inheritance and discard menus and the recipe and result cards wear the
+// emblem (common sprite 258, the sheet's one 160 x 160 cell) 28 left of and 14 above
+// their frame's corner, queued before the accessory's picture. Its texels show in the
+// OpenGL test's golden image.
+TEST_F(AlchemistTest, TheWindowsAndCardsWearTheEmblemOnTheirCorner) {
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    StartCounter(CUICampShop::kAlchemist);
+    CUIShopModuleAlchemist& m = A();
+    const CBagItem accessory = CBagItem::Make(CBagItem::kAccessory, 41, 1);
+    drawList->ResetQueue();
+    m.recipeMenu.filter = ItemRef{kItemRefAccessory, 41};
+    m.recipeMenu.DrawMain();
+    std::int32_t emblemAt = -1, pictureAt = -1;
+    for (std::uint32_t i = 0; i < drawList->Count(); ++i) {
+        if (drawList->Entries()[i].first == static_cast<const void*>(&m.recipeMenu.emblem)) emblemAt = static_cast<std::int32_t>(i);
+        if (drawList->Entries()[i].first == static_cast<const void*>(&m.recipeMenu.picture)) pictureAt = static_cast<std::int32_t>(i);
+    }
+    ASSERT_GE(emblemAt, 0);
+    EXPECT_LT(emblemAt, pictureAt) << "the picture lies over the emblem";
+    m.inheritMenu.itemA = accessory;
+    m.inheritMenu.DrawMain();
+    m.discardMenu.accessory = accessory;
+    m.discardMenu.DrawMain();
+    m.detailPanel.product = accessory;
+    m.detailPanel.Draw();
+    m.resultPanel.SetResult(60, 0, nullptr);
+    m.resultPanel.Draw();
+    const struct {
+        const char* what;
+        const CPrimSprt* emblem;
+        float x, y;
+    } cases[] = {
+        {"recipe menu", &m.recipeMenu.emblem, 370.0f, 112.0f},
+        {"inheritance menu", &m.inheritMenu.prims.emblem, 608.0f, 170.0f},
+        {"discard menu", &m.discardMenu.emblem, 608.0f, 170.0f},
+        {"recipe card", &m.detailPanel.contentsPart.emblem, 410.0f, 295.0f},
+        {"result card, no picture cell", &m.resultPanel.contentsPart.emblem, 608.0f, 170.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.emblem->IsHidden());
+        const float rect[4] = {c.x - 28.0f, c.y - 14.0f, c.x + 132.0f, c.y + 146.0f};
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(c.emblem->rect[k], rect[k]) << k;
+    }
+    CPrimDrawList::Destroy();
+}
+
+// Each card lays its caption and name out in glyphs and its three bonus rows as row
+// plates at (x + 20, y + 116 + 60 r): a bonus shows its value, the rest are empty plates.
+TEST_F(AlchemistFusionTest, TheFusionCardsDrawTheirBonusRows) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    const auto ink = [](const CPrimSprt* s, std::uint32_t n) {
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < n; ++i) k += !s[i].IsHidden() && !CTextDrawer::Get()->IsSpaceGlyphSprite(s[i]) ? 1 : 0;
+        return k;
+    };
+    const std::int32_t base = Store(41, {{1, 150}, {7, 25}});
+    CAlchemyFusionPanel panel;
+    panel.position[0] = 106.0f;
+    panel.position[1] = 168.0f;
+    const ItemRef a = Piece(base), none{kItemRefNone, -1};
+    panel.SetItems(&a, &none);
+    panel.Draw();
+    for (std::uint32_t card = 0; card < 2; ++card) {
+        const CAlchemyFusionPanel::CardPrims& p = panel.cards[card];
+        const float y = 168.0f + 332.0f * static_cast<float>(card);
+        EXPECT_FLOAT_EQ(p.caption[0].rect[1], y + 16.0f) << card;
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            SCOPED_TRACE(card * 10 + r);
+            EXPECT_FALSE(p.rows[r].boxes[0].IsHidden());
+            EXPECT_FLOAT_EQ(p.rows[r].boxes[0].rect[0], 106.0f + 20.0f);
+            EXPECT_FLOAT_EQ(p.rows[r].boxes[0].rect[1], y + 116.0f + 60.0f * static_cast<float>(r));
+            const bool bonus = card == 0 && r < 2;
+            EXPECT_EQ(ink(p.rows[r].value, 72) > 0, bonus);
+        }
+    }
+    // 15 whole and 2.5 in tenths: at least their two digits in ink.
+    EXPECT_GE(ink(panel.cards[0].rows[0].value, 72), 2u);
+    EXPECT_GE(ink(panel.cards[0].rows[1].value, 72), 2u);
+    EXPECT_GT(ink(panel.cards[0].name, CAlchemyFusionPanel::kNameGlyphs), 0u) << "the base's name and bonus count";
+    EXPECT_EQ(ink(panel.cards[1].name, CAlchemyFusionPanel::kNameGlyphs), 0u) << "no material";
+    CTextDrawer::Destroy();
 }
 
 // The cover lies over the material's card until a material is chosen.

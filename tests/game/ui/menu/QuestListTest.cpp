@@ -4,6 +4,7 @@
 #include "game/data/PlayRecord.h"
 #include "game/ui/menu/QuestDetail.h"
 #include "game/ui/menu/QuestList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/query/ProgressQueries.h"
 #include "tools/fixtures/QuestTableBuilder.h"
 
@@ -110,6 +111,37 @@ TEST_F(QuestListTest, EachModeListsItsQuests) {
     GetPlayRecordBlock()->SetQuestCompleted(6);
     menu.RebuildQuests();
     EXPECT_EQ(Values(), (std::vector<std::int32_t>{9, 6})) << "mode 4 by key as well";
+}
+
+// Mode 4 alone queues the completion rate, whose bar ends at x 1800 in either script
+// form: quests 5 and 6 cleared of the four the table keeps (quest 9, with no first
+// requirement, is no record) read 50 %.
+TEST_F(QuestListTest, OnlyTheClearedListShowsTheCompletionRate) {
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    GetPlayRecordBlock()->SetQuestCompleted(5);
+    GetPlayRecordBlock()->SetQuestCompleted(6);
+    EXPECT_EQ(CMenuShopQuestAccept::GetCompletionRate(), 50);
+    const auto queued = [&] {
+        drawList->ResetQueue();
+        menu.DrawMain();
+        for (std::uint32_t i = 0; i < drawList->Count(); ++i)
+            if (drawList->Entries()[i].first == static_cast<const void*>(&menu.completion)) return true;
+        return false;
+    };
+    for (std::uint32_t mode : {CMenuShopQuestAccept::kOffered, CMenuShopQuestAccept::kReportable,
+                               CMenuShopQuestAccept::kAccepted}) {
+        Show(mode, true);
+        EXPECT_FALSE(queued()) << mode;
+    }
+    Show(CMenuShopQuestAccept::kCleared, false);
+    EXPECT_TRUE(queued());
+    EXPECT_FALSE(menu.completion.bar.IsHidden());
+    EXPECT_FLOAT_EQ(menu.completion.bar.rect[2], 1800.0f);
+    EXPECT_FLOAT_EQ(menu.completion.bar.rect[1], 48.0f + 16.0f);
+    SetCurrentGameData(nullptr);
+    EXPECT_EQ(CMenuShopQuestAccept::GetCompletionRate(), 0) << "no play record";
+    CPrimDrawList::Destroy();
 }
 
 // Badges: cleared before and offered again is 3, not new; an accepted quest 2 or, met,
