@@ -96,6 +96,8 @@ void CAdventureDiaryFrame::OnBegin() {
     }
     messageWindow.Reset();
     yesNo.Initialize();
+    // The answers stand over the message window that asks the question.
+    yesNo.layer = 1;
     yesNo.SetNotify(this, OnYesNo);
     menuLink.Reset(mainMenu, m_result);
     const SDiaryFrameParts parts{&messageWindow, &yesNo, mainMenu};

@@ -4,6 +4,7 @@
 #include "game/data/CharacterIndex.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/GameOptions.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
@@ -40,6 +41,8 @@ constexpr float kChurchMusicVolume = 0.4975f;
 constexpr std::uint32_t kChurchSaveMusic = 48, kChurchStoneMusic = 45, kChurchResetMusic = 60;
 constexpr std::uint32_t kChurchStoneSetSound = 44, kChurchStoneRemoveSound = 3;
 constexpr std::uint32_t kChurchTextBytes = 256;
+// The keeper's prayer while the save runs, and his motion once it is over.
+constexpr std::int32_t kChurchSaveMotion = 530, kChurchSavedMotion = 532;
 constexpr std::int32_t kChurchHelpNotice = 1;
 // The reset price per learned point: word 18 of common parameter block 3.
 constexpr std::uint32_t kChurchPriceBlock = 3, kChurchPricePerPointWord = 18;
@@ -311,8 +314,15 @@ void CUIShopModuleChurch::ShowLine(std::uint32_t row, bool prompt) {
     const bool system = ChurchIsNoSpeakerRow(row);
     // Until the first stone's jingle has played these rows wait on the music, not the player.
     if ((row == 3828 || row == 3838) && stoneJingle == 0) prompt = false;
+    // The advice page that names the decide and cancel buttons follows their swap.
+    std::uint8_t swapPadIcons = 0;
+    if (row == 3789) {
+        const CGameOptions* options = GetOptionSettings();
+        swapPadIcons = options != nullptr && options->GetFlagOption(CGameOptions::kButtonAssignmentByte) == 1 ? 1 : 0;
+    }
     w->ShowMessage(system ? -1 : speaker, text, prompt ? 1 : 0, ChurchStartsOwnPage(row) ? 1 : 0, system ? 0 : 1,
-                   system ? kChurchNoPortrait : kChurchKeeperPortrait, ChurchTalkMotion(row), 0, 1.0f, 0, kChurchTalkWidth, 0, 0);
+                   system ? kChurchNoPortrait : kChurchKeeperPortrait, ChurchTalkMotion(row), 0, 1.0f, swapPadIcons,
+                   kChurchTalkWidth, 0, 0);
     switch (row) {
     case 3833: BattleSoundPlayVoice(1229); break;
     case 3785:
@@ -458,7 +468,14 @@ void CUIShopModuleChurch::OnEnterState() {
     case 13: {
         RequestBGM(kChurchSaveMusic, kChurchMusicVolume, true, false, true, nullptr);
         saveTimer = kSaveFrames;
+        PlayKeeperMotion(kChurchSaveMotion);
         ShowLoadingDisplay(1, false);
+        // The diary continues the slot with the scenario the player saved in.
+        if (const CBattleEnv* env = CBattleEnv::GetInstance()) {
+            const std::int32_t scenario = env->GetScenarioId();
+            CGameSaveData* data = GetCurrentGameData();
+            if (data != nullptr && scenario >= 0 && scenario < 500) data->currentScenario = static_cast<std::uint32_t>(scenario);
+        }
         CSaveDataManager* manager = CSaveDataManager::GetInstance();
         // Only slots 0..9 take a save; without one the request reports the failure.
         m_copyFailed = manager == nullptr || !manager->SaveSlot(static_cast<std::uint32_t>(slotToSave));
@@ -483,7 +500,9 @@ void CUIShopModuleChurch::OnEnterState() {
     }
 }
 
-void CUIShopModuleChurch::OnLeaveState() {}
+void CUIShopModuleChurch::OnLeaveState() {
+    if (state == 13) PlayKeeperMotion(kChurchSavedMotion);
+}
 
 void CUIShopModuleChurch::OnWindowDecided(void* context, std::int32_t value) {
     auto* self = static_cast<CUIShopModuleChurch*>(context);

@@ -9,12 +9,17 @@
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/ShopServices.h"
+#include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
+#include "game/ui/window/NumberDisplays.h"
+#include "game/ui/window/TextSteps.h"
 
 #include <cstring>
 
 namespace {
 constexpr std::uint32_t kReportMonsterNameRow = 1375;
 constexpr std::int32_t kReportMonsters = 200;
+constexpr std::uint32_t kReportHintRow = 3874;
 
 const CMonsterMemoFixData* ReportMemoOf(std::int32_t memo) {
     const CAllMonsterMemoFixData* table = CAllMonsterMemoFixData::GetInstance();
@@ -128,12 +133,44 @@ void CMenuCommendationReport::UpdateInput() {
     if (IsPadPressed(kSortButton)) CycleSort();
 }
 
+void CMenuCommendationReport::DrawHeader() {
+    const float x = position[0], y = position[1];
+    const bool latin = IsLatinScriptLanguage();
+    // The order shown now, and the one the sort button gives next.
+    static constexpr std::uint32_t kShownRow[3] = {2840, 2849, 2839}, kNextRow[3] = {4331, 4321, 4322};
+    const std::uint32_t mode = static_cast<std::uint32_t>(sortMode) < 3 ? static_cast<std::uint32_t>(sortMode) : 0;
+    LayoutText(firstLabel, 63, PlateText(kShownRow[mode]), x + 44.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
+               FitLatin(222.0f));
+    QueueSprites(firstLabel, 63);
+    LayoutText(secondLabel, 54, PlateText(kNextRow[mode]), x + 276.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
+               FitLatin(378.0f));
+    QueueSprites(secondLabel, 54);
+    const char* hint = PlateText(kReportHintRow);
+    float hintX = x + 752.0f;
+    if (latin) {
+        hintX = SetupHeadingBar(hintBar, hint, x, 1504.0f, y);
+    } else {
+        const float at[2] = {660.0f, 80.0f};
+        hintBar.SetFrame(at, 600.0f, 57, 5, 1.0f);
+    }
+    QueueBlock(hintBar);
+    LayoutText(hintGlyphs, 90, hint, hintX, y - 4.0f, PlateStyle(32, 32, 14, 1), false, 0.0f);
+    QueueSprites(hintGlyphs, 90);
+    const SDigitStyle digits{{36.0f, 40.0f}, 36.0f, 25, 68, true};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const float at[2] = {x + 664.0f + 160.0f * static_cast<float>(i), y + 48.0f};
+        DrawDigitSprites(headerDigits[i], 3, static_cast<std::int32_t>(100 * (i + 1)), at, digits);
+        QueueSprites(headerDigits[i], 3);
+    }
+}
+
 void CMenuCommendationReport::DrawMain() {
     CPrimDrawList* drawList = CPrimDrawList::Get();
     const float x = position[0], y = position[1];
     const float frameSize[2] = {1504.0f, 716.0f};
     frame.SetFrame(position, frameSize, 41, 1, 1.0f);
     if (drawList != nullptr) drawList->Add(frame);
+    DrawHeader();
     CMenuWindow::DrawMain();
     // The columns: name and medals set off by wide lines, the five hundreds by thin ones.
     static constexpr float kColumnX[7] = {182.0f, 538.0f, 700.0f, 860.0f, 1020.0f, 1180.0f, 1340.0f};

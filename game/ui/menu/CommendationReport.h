@@ -27,6 +27,8 @@ public:
     // The next of the three orders, applied at the list's next update.
     void CycleSort();
     void SetSortMode(std::int32_t mode);
+    // The order labels, the sort hint in its bar and the medal columns' numbers.
+    void DrawHeader();
 
     std::int32_t sortMode = kByNumber;
     float position[2] = {208.0f, 100.0f};
@@ -34,6 +36,12 @@ public:
     CPrimStretch3 rowDividers[5];
     CCommendationMonsterPlate plates[kRows];
     CPrimSprt columnLines[7];
+    CPrimStretch3 hintBar;
+    CPrimSprt hintGlyphs[90];
+    CPrimSprt firstLabel[63];
+    CPrimSprt secondLabel[54];
+    // The hundreds of defeats each medal stands for, over the medal columns.
+    CPrimSprt headerDigits[5][3];
 };
 
 // Whether the report lists memo entry `memo`: a shown entry of a known monster with

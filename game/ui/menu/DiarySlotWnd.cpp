@@ -7,12 +7,17 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/hud/StatusIconSheets.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/window/DrawHelpers.h"
+#include "game/data/SystemText.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr std::uint32_t kDiaryPadUpBit = 0x10u;
@@ -69,41 +74,119 @@ void FormatDiarySlotTexts(const DiarySlotInfo& info, DiarySlotTexts* out) {
     }
 }
 
+namespace {
+constexpr std::uint32_t kTitleRow = 3068, kSavedLabelRow = 3069, kPlayTimeLabelRow = 3070, kEmptySlotRow = 3113;
+constexpr std::uint32_t kSlotMarkSystemRow = 8;
+constexpr std::int32_t kUsableTextColour = 14, kUsableLabelColour = 25, kUnusableTextColour = 43;
+constexpr std::uint8_t kDimmedAlpha = 102;
+
+// The slot's sprites dim together once the window has answered.
+void DiaryFade(CPrimSprt* glyphs, std::uint32_t count, std::uint8_t alpha) {
+    for (std::uint32_t i = 0; i < count; ++i) glyphs[i].color.a = static_cast<std::uint8_t>(glyphs[i].color.a * alpha / 255);
+}
+} // namespace
+
 void CUIDiarySlotPlate::DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDisplay* display, float x, float y) {
     if (display == nullptr) return;
-    const float corner[2] = {x, y}, size[2] = {940.0f, 140.0f};
+    const bool latin = IsLatinScriptLanguage();
+    const std::uint8_t alpha = info.resultGiven != 0 && info.selected == 0 ? kDimmedAlpha : 255;
+    const Rgba8 tint = info.unusable != 0 ? GammaColor(160, 160, 160, alpha) : Rgba8{255, 255, 255, alpha};
+    const std::int32_t colour = info.unusable != 0 ? kUnusableTextColour : kUsableTextColour;
+    const std::int32_t labelColour = info.unusable != 0 ? kUnusableTextColour : kUsableLabelColour;
+    CPrimDrawList* list = CPrimDrawList::Get();
+
+    const float corner[2] = {x, y}, size[2] = {kWidth, kHeight};
     display->frame.SetFrame(corner, size, 63, 11, 1.0f);
-    QueueBlock(display->frame);
-    const std::int32_t colour = info.unusable != 0 ? 43 : 14;
+    display->frame.color = tint;
+    if (list != nullptr) list->Add(display->frame);
+
+    // Sprites 226.. number the slots from 1; the table holds one per slot.
+    SetCommonSpriteAt(display->slotNumber, 226 + static_cast<std::int32_t>(std::min<std::uint32_t>(info.slot, 10)), x + 16.0f,
+                      y + 28.0f);
+    display->slotNumber.color = tint;
+    if (list != nullptr) list->Add(display->slotNumber);
+
     if (!info.HoldsGame()) {
-        const bool latin = IsLatinScriptLanguage();
-        LayoutText(display->emptyText, CDiarySlotDisplay::kValueGlyphs, PlateText(3113), latin ? x + 470.0f : x + 326.0f,
-                   y + 56.0f, PlateStyle(32, 32, colour, latin ? 2 : 0), false, 0.0f);
+        // Centred on the plate in the Latin-script languages.
+        LayoutText(display->emptyText, CDiarySlotDisplay::kValueGlyphs, PlateText(kEmptySlotRow),
+                   latin ? x + kWidth / 2.0f : x + 326.0f, y + 56.0f, PlateStyle(32, 32, colour, latin ? 1 : 0), false, 0.0f);
+        DiaryFade(display->emptyText, CDiarySlotDisplay::kValueGlyphs, alpha);
         QueueSprites(display->emptyText, CDiarySlotDisplay::kValueGlyphs);
         return;
     }
+    const float barAt[2] = {x + (latin ? 456.0f : 396.0f), y + 68.0f};
+    display->bar.SetFrame(barAt, latin ? 460.0f : 520.0f, 28, 9, 1.0f);
+    display->bar.color = tint;
+    if (list != nullptr) list->Add(display->bar);
+
+    const SpriteDef* face = GetMemberPictureSmallSprite(info.character);
+    if (face != nullptr && FaceIconSheet != nullptr) {
+        display->portrait.SetSpriteRect(face, FaceIconSheet, {x + 68.0f, y + 16.0f}, {128.0f, 112.0f});
+        display->portrait.color = tint;
+        display->portrait.SetHidden(false);
+    } else {
+        display->portrait.SetHidden(true);
+    }
+    if (list != nullptr) list->Add(display->portrait);
+
     DiarySlotTexts texts;
     FormatDiarySlotTexts(info, &texts);
+    const float valueX = barAt[0] + 16.0f;
     LayoutText(display->name, CDiarySlotDisplay::kNameGlyphs, info.name, x + 220.0f, y + 20.0f, PlateStyle(32, 32, colour), false, 0.0f);
     LayoutText(display->level, CDiarySlotDisplay::kValueGlyphs, texts.level, x + 220.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
-    LayoutText(display->playTime, CDiarySlotDisplay::kValueGlyphs, texts.playTime, x + 470.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
-    LayoutText(display->date, CDiarySlotDisplay::kValueGlyphs, texts.date, x + 680.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
-    for (CPrimSprt* glyphs : {display->level, display->playTime, display->date})
-        QueueSprites(glyphs, CDiarySlotDisplay::kValueGlyphs);
-    QueueSprites(display->name, CDiarySlotDisplay::kNameGlyphs);
+    LayoutText(display->playTimeLabel, CDiarySlotDisplay::kLabelGlyphs, PlateText(kPlayTimeLabelRow), valueX, y + 32.0f,
+               PlateStyle(24, 24, labelColour), false, 0.0f);
+    LayoutText(display->playTime, CDiarySlotDisplay::kValueGlyphs, texts.playTime, valueX, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
+    // The date fills the rest of the bar; a long one is narrowed to stay on the plate.
+    const float dateX = valueX + 160.0f, dateFit = x + kWidth - 24.0f - dateX;
+    LayoutText(display->dateLabel, CDiarySlotDisplay::kLabelGlyphs, PlateText(kSavedLabelRow), dateX, y + 32.0f,
+               PlateStyle(24, 24, labelColour), false, 0.0f);
+    LayoutText(display->date, CDiarySlotDisplay::kValueGlyphs, texts.date, dateX, y + 76.0f, PlateStyle(28, 28, colour), false,
+               FitLatin(dateFit));
+    struct {
+        CPrimSprt* glyphs;
+        std::uint32_t count;
+    } const runs[] = {{display->name, CDiarySlotDisplay::kNameGlyphs},       {display->level, CDiarySlotDisplay::kValueGlyphs},
+                      {display->playTimeLabel, CDiarySlotDisplay::kLabelGlyphs}, {display->playTime, CDiarySlotDisplay::kValueGlyphs},
+                      {display->dateLabel, CDiarySlotDisplay::kLabelGlyphs},     {display->date, CDiarySlotDisplay::kValueGlyphs}};
+    for (const auto& run : runs) {
+        DiaryFade(run.glyphs, run.count, alpha);
+        QueueSprites(run.glyphs, run.count);
+    }
+    if (info.mark != 0) {
+        // The mark of a finished story, one glyph beside the name.
+        const char* mark = GetSystemText(kSlotMarkSystemRow);
+        LayoutText(&display->mark, 1, mark != nullptr ? mark : "", x + 196.0f, y + 20.0f, PlateStyle(32, 32, colour), false, 0.0f);
+        if (info.markColour != 0) display->mark.color = GammaColor(240, 160, 80, 255);
+        DiaryFade(&display->mark, 1, alpha);
+        QueueSprites(&display->mark, 1);
+    }
 }
 
-void CUIDiarySlotPlate::Draw(float x, float y) {
+void CUIDiarySlotPlate::Draw() {
     if (m_slot < 0) return;
+    const PlateOrigin o = OriginOf(*this);
     DiarySlotInfo info;
     GetDiarySlotInfo(&info, static_cast<std::uint32_t>(m_slot));
     info.selected = m_selected;
     info.resultGiven = m_resultGiven;
     info.unusable = m_unusable;
-    DrawSlotInfo(info, &m_slotDisplay, x, y);
+    DrawSlotInfo(info, &m_slotDisplay, o.x, o.y);
+    if (m_selected != 0 && m_resultGiven == 0) {
+        const float corner[2] = {o.x, o.y}, size[2] = {kWidth, kHeight};
+        m_highlight.SetFrame(corner, size, 65, 9, 1.0f);
+        // Added over the plate at half strength, pulsing as the lists' cursor rows do
+        // (up to 128 over 60 frames), so the slot's values stay readable under it.
+        const std::uint32_t q = m_timer % 60u, half = q >= 30u ? 60u - q : q;
+        const float pulse = IsRowHighlightPulseOn() ? 0.5f - 0.5f * std::cos(static_cast<float>(half) / 30.0f * 3.14159265f) : 1.0f;
+        m_highlight.SetBlendMode(1);
+        m_highlight.color = Rgba8{255, 255, 255, static_cast<std::uint8_t>(128.0f * pulse)};
+        QueueBlock(m_highlight);
+    }
 }
 
 void CUIDiarySlotPlate::Reset() {
+    CListLinePlate::Reset();
     m_owner = nullptr;
     m_slot = -1;
     m_timer = 0;
@@ -112,13 +195,24 @@ void CUIDiarySlotPlate::Reset() {
     m_unusable = 0;
 }
 
-void CUIDiarySlotPlate::Update(const CListLineBase* line, std::int32_t slot) {
-    m_selected = line != nullptr && line->isCursor ? 1 : 0;
+void CUIDiarySlotPlate::Refresh(std::int32_t slot, bool selected) {
+    m_selected = selected ? 1 : 0;
     m_slot = slot;
     m_unusable = m_owner == nullptr || m_owner->IsSlotUnusable(slot) ? 1 : 0;
     m_resultGiven = m_owner != nullptr && m_owner->resultReady ? 1 : 0;
     m_timer += GetFrameStep();
 }
+
+void CUIDiarySlotPlate::Update(const void* data, bool) {
+    if (line != nullptr) {
+        position[0] = line->x;
+        position[1] = line->y;
+    }
+    const auto* record = static_cast<const MenuValueRecord*>(data);
+    Refresh(record != nullptr ? record->value : -1, isCursor);
+}
+
+void CUIDiarySlotPlate::UpdateSlot(std::int32_t slot, bool selected) { Refresh(slot, selected); }
 
 void CUIDiarySlotWnd::Setup() {
     CMenuWindow::Setup();
@@ -180,6 +274,7 @@ void CUIDiarySlotWnd::MoveToSlot(std::int32_t slot) {
 }
 
 void CUIDiarySlotWnd::BindLines() {
+    for (std::uint32_t i = 0; i < kLineObjects; ++i) lines[i].SetPlate(&m_plates[i]);
     std::int32_t target = -1;
     switch (m_mode) {
     case kSave:
@@ -282,23 +377,37 @@ void CUIDiarySlotWnd::GetCursorRowPosition(float* x, float* y) const {
 void CUIDiarySlotWnd::UpdateMain() {
     if (m_visible == 0) return;
     CMenuWindow::UpdateMain();
-    for (std::uint32_t i = 0; i < kLineObjects; ++i) {
-        const CListLineCtrlWithFont& line = lines[i];
-        const MenuValueRecord* r = line.hasData ? static_cast<const MenuValueRecord*>(line.GetItem() != nullptr ? line.GetItem()->shownData : nullptr) : nullptr;
-        m_plates[i].Update(&line, r != nullptr ? r->value : -1);
-    }
-    m_slot10Plate.Update(nullptr, kExtraSlot);
-    m_slot10Plate.m_selected = m_onSlot10;
+    m_slot10Plate.position[0] = m_pos[0] + 44.0f;
+    m_slot10Plate.position[1] = m_pos[1] + 60.0f;
+    m_slot10Plate.UpdateSlot(kExtraSlot, m_onSlot10 != 0);
     m_animTimer += GetFrameStep();
 }
 
 void CUIDiarySlotWnd::DrawMain() {
     if (m_visible == 0) return;
+    const float x = m_pos[0], y = m_pos[1];
     const float size[2] = {1044.0f, 692.0f};
     m_frame.SetFrame(m_pos, size, 41, 1, 1.0f);
     QueueBlock(m_frame);
+    const char* title = PlateText(3068);
+    float titleX = x + 446.0f;
+    if (IsLatinScriptLanguage()) {
+        titleX = SetupHeadingBar(m_titleBar, title, x, size[0], y);
+    } else {
+        const float at[2] = {x + 298.0f, y - 20.0f};
+        m_titleBar.SetFrame(at, 424.0f, 57, 5, 1.0f);
+    }
+    QueueBlock(m_titleBar);
+    LayoutText(m_titleText, 72, title, titleX, y - 4.0f, PlateStyle(32, 32, 14, IsLatinScriptLanguage() ? 1 : 0), false, 0.0f);
+    QueueSprites(m_titleText, 72);
+    // The list draws its plates inside its clip, so the row scrolling in stays inside.
     CMenuWindow::DrawMain();
-    for (std::uint32_t i = 0; i < kLineObjects; ++i)
-        if (lines[i].hasData) m_plates[i].Draw(lines[i].x, lines[i].y);
-    m_slot10Plate.Draw(m_pos[0] + 44.0f, m_pos[1] + 60.0f);
+    m_slot10Plate.Draw();
+    const float up[2] = {x + 502.0f, y + 208.0f}, down[2] = {x + 502.0f, y + 636.0f};
+    DrawScrollArrows(up, down, static_cast<std::int32_t>(list.top), 3, static_cast<std::int32_t>(list.count));
+    if (m_onSlot10 != 0) {
+        const float at[2] = {x + 64.0f, y + 130.0f};
+        SetupPromptCursor(m_slot10Cursor, at);
+        QueueBlock(m_slot10Cursor);
+    }
 }

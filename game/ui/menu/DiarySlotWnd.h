@@ -5,6 +5,7 @@
 // that decides which slots may be chosen and where the cursor starts.
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
+#include "game/ui/list/ListLine.h"
 #include "game/ui/window/MenuWindow.h"
 
 #include <cstdint>
@@ -21,33 +22,49 @@ struct DiarySlotTexts {
 // Play time as hours (modulo 1000) and minutes, the date in the language's order.
 void FormatDiarySlotTexts(const DiarySlotInfo& info, DiarySlotTexts* out);
 
-// The primitives of one slot: the plate frame and the value texts' glyphs.
+// The primitives of one slot: the plate frame, the bar under the values, the
+// protagonist's portrait, the slot number, the mark and the texts' glyphs.
 struct CDiarySlotDisplay {
-    static constexpr std::uint32_t kNameGlyphs = 10, kValueGlyphs = 32;
+    static constexpr std::uint32_t kNameGlyphs = 10, kValueGlyphs = 32, kLabelGlyphs = 24;
     CPrimStretch9 frame;
+    CPrimStretch3 bar;
+    CPrimSprt portrait;
+    CPrimSprt slotNumber;
+    CPrimSprt mark;
     CPrimSprt name[kNameGlyphs];
     CPrimSprt level[kValueGlyphs];
+    CPrimSprt playTimeLabel[kLabelGlyphs];
     CPrimSprt playTime[kValueGlyphs];
+    CPrimSprt dateLabel[kLabelGlyphs];
     CPrimSprt date[kValueGlyphs];
     CPrimSprt emptyText[kValueGlyphs];
 };
 
-// One row's view of its slot, refreshed from its line each frame.
-class CUIDiarySlotPlate {
+// One slot's plate. In the list it is a row plate bound to its line, drawn inside the
+// list's clip; the slot-10 plate above the list is refreshed and drawn by the window.
+class CUIDiarySlotPlate : public CListLinePlate {
 public:
+    static constexpr float kWidth = 940.0f, kHeight = 140.0f;
+
     void Reset();
-    void Update(const CListLineBase* line, std::int32_t slot);
+    void Update(const void* data, bool enabled) override;
+    void Draw() override;
+    // The plate of a slot not bound to a line.
+    void UpdateSlot(std::int32_t slot, bool selected);
     // The slot's summary with the plate's flags, laid out at the plate's corner.
-    void Draw(float x, float y);
     static void DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDisplay* display, float x, float y);
 
     CUIDiarySlotWnd* m_owner = nullptr;
+    CDiarySlotDisplay m_slotDisplay;
+    CPrimStretch9 m_highlight;
     std::int32_t m_slot = -1;
     std::uint32_t m_timer = 0;
     std::uint8_t m_selected = 0;
     std::uint8_t m_resultGiven = 0;
     std::uint8_t m_unusable = 0;
-    CDiarySlotDisplay m_slotDisplay;
+
+private:
+    void Refresh(std::int32_t slot, bool selected);
 };
 
 class CUIDiarySlotWnd : public CMenuWindow {
@@ -90,6 +107,9 @@ public:
     float m_pos[2] = {468.0f, 128.0f};
     std::int32_t m_mode = -1;
     CPrimStretch9 m_frame;
+    CPrimSprt m_slot10Cursor;
+    CPrimStretch3 m_titleBar;
+    CPrimSprt m_titleText[72];
 
 private:
     void MoveToSlot(std::int32_t slot);

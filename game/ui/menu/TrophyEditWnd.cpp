@@ -7,6 +7,11 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/menu/CommendationSheet.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/plate/PlateCommon.h"
+#include "game/ui/window/DrawHelpers.h"
+#include "game/ui/window/TextSteps.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/ShopServices.h"
 #include "sound/MusicRequests.h"
@@ -17,7 +22,12 @@
 
 namespace {
 constexpr std::uint32_t kBoardUp = 0x10, kBoardRight = 0x20, kBoardDown = 0x40, kBoardLeft = 0x80;
-constexpr std::uint32_t kBoardTrophyNameRow = 2580, kBoardHiddenTextRow = 2876;
+constexpr std::uint32_t kBoardTrophyNameRow = 2580, kBoardHiddenTextRow = 2876, kBoardTitleRow = 2914;
+// The board's paper is the letter sheet's; the picture and name boxes are nine-slice
+// frames of the common sheet.
+constexpr std::uint32_t kBoardPaperCell = 0;
+constexpr std::int32_t kBoardPictureBoxSprite = 63, kBoardNameBoxSprite = 63;
+constexpr std::uint32_t kBoardPictureBoxStyle = 11, kBoardNameBoxStyle = 11;
 constexpr float kBoardFanfareFade = 0.4975f;
 constexpr float kBoardCellPitch = 84.0f;
 
@@ -250,23 +260,18 @@ void CUITrophyEditWnd::DrawMain() {
     const float frameSize[2] = {1504.0f, 716.0f};
     frame.SetFrame(position, frameSize, 41, 1, 1.0f);
     QueueBoardSprite(frame);
-    const float barPitch = IsLatinScriptLanguage() ? 36.0f : 40.0f;
-    for (std::uint32_t r = 0; r < 3; ++r) {
-        const float at[2] = {position[0] + 768.0f, position[1] + 520.0f + barPitch * static_cast<float>(r)};
-        descriptionBars[r].SetFrame(at, 600.0f, 28, 9, 1.0f);
-        QueueBoardSprite(descriptionBars[r]);
-    }
+    DrawTexts();
     for (Cell& c : cells) c.icon.Draw(position);
     const CTrophyIcon& at = cells[cursor].icon;
     const float cx = at.position[0] + position[0], cy = at.position[1] + position[1];
-    // The frame's picture is the UI sheet's; until the board draws from it the frame
-    // keeps only its place.
-    cursorFrame.SetBlendMode(1);
-    cursorFrame.rect[0] = cx - 56.0f * pulse;
-    cursorFrame.rect[1] = cy - 55.0f * pulse;
-    cursorFrame.rect[2] = cx + 56.0f * pulse;
-    cursorFrame.rect[3] = cy + 55.0f * pulse;
     const TextureList* sheet = GetCommendationSheet();
+    const SpriteDef frameDef = CommendationExtraCell(kCommendationCursorFrameCell);
+    cursorFrame.SetSpriteRect(&frameDef, sheet, PrimVec2{cx - 56.0f * pulse, cy - 55.0f * pulse},
+                              PrimVec2{112.0f * pulse, 110.0f * pulse});
+    cursorFrame.SetBlendMode(1);
+    cursorFrame.color = Rgba8{255, 255, 255, 255};
+    cursorFrame.SetHidden(sheet == nullptr);
+    QueueBoardSprite(cursorFrame);
     if (claimState == kIdle) {
         const SpriteDef def = CommendationCell(BigPictureCell());
         bigMedal.SetSpriteRect(&def, sheet, PrimVec2{position[0] + 948.0f, position[1] + 238.0f},
@@ -289,4 +294,81 @@ void CUITrophyEditWnd::DrawMain() {
     bigBlank.SetHidden(sheet == nullptr);
     QueueBoardSprite(bigBlank);
     QueueBoardSprite(bigMedal);
+    DrawClaimExtras();
+}
+
+void CUITrophyEditWnd::DrawTexts() {
+    const float x = position[0], y = position[1];
+    const bool latin = IsLatinScriptLanguage();
+    if (LetterSheet != nullptr) {
+        panelBackground.SetSpriteRect(&GetLetterSprite(kBoardPaperCell), LetterSheet, PrimVec2{x + 660.0f, y + 68.0f},
+                                      PrimVec2{816.0f, 624.0f});
+        panelBackground.color = Rgba8{255, 255, 255, 255};
+        panelBackground.SetHidden(false);
+    } else {
+        panelBackground.SetHidden(true);
+    }
+    QueueBoardSprite(panelBackground);
+    const float pictureAt[2] = {x + 756.0f, y + 196.0f}, pictureSize[2] = {624.0f, 336.0f};
+    pictureBox.SetFrame(pictureAt, pictureSize, kBoardPictureBoxSprite, kBoardPictureBoxStyle, 1.0f);
+    QueueBoardSprite(pictureBox);
+    const float nameAt[2] = {x + 740.0f, y + 132.0f}, nameSize[2] = {648.0f, 84.0f};
+    nameBox.SetFrame(nameAt, nameSize, kBoardNameBoxSprite, kBoardNameBoxStyle, 1.0f);
+    QueueBoardSprite(nameBox);
+
+    STextStyle name = PlateStyle(32, 32, 39, 1);
+    name.outline = 15;
+    LayoutText(nameGlyphs, 48, CursorTrophyName(), x + 1067.0f, y + 156.0f, name, false, FitLatin(384.0f));
+    QueueSprites(nameGlyphs, 48);
+    // Centred on the bars under it, as the name is on its box: a wrapped line of 513
+    // pixels starting there would run off the panel.
+    const float barPitch = latin ? 36.0f : 40.0f;
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        const float at[2] = {x + 768.0f, y + 520.0f + barPitch * static_cast<float>(r)};
+        descriptionBars[r].SetFrame(at, 600.0f, 28, 9, 1.0f);
+        QueueBoardSprite(descriptionBars[r]);
+    }
+    STextStyle description = PlateStyle(latin ? 28.0f : 32.0f, latin ? 28.0f : 32.0f, 39, 1);
+    description.outline = 39;
+    if (latin) description.wrapWidth = 513.0f;
+    LayoutText(descriptionGlyphs, 240, CursorTrophyDescription(), x + 1064.0f, y + 488.0f, description, false, 0.0f);
+    QueueSprites(descriptionGlyphs, 240);
+
+    const char* title = PlateText(kBoardTitleRow);
+    float titleX = 752.0f + x;
+    if (latin) {
+        titleX = SetupHeadingBar(titleBar, title, x, 1504.0f, y);
+    } else {
+        const float at[2] = {x + 452.0f, y - 20.0f};
+        titleBar.SetFrame(at, 600.0f, 57, 5, 1.0f);
+    }
+    QueueBoardSprite(titleBar);
+    LayoutText(titleGlyphs, 48, title, titleX, y - 4.0f, PlateStyle(32, 32, 25, 1), false, 0.0f);
+    QueueSprites(titleGlyphs, 48);
+}
+
+void CUITrophyEditWnd::DrawClaimExtras() {
+    const float x = position[0], y = position[1];
+    const TextureList* sheet = GetCommendationSheet();
+    const SpriteDef first = CommendationExtraCell(kCommendationBannerCells[0]);
+    const SpriteDef second = CommendationExtraCell(kCommendationBannerCells[1]);
+    banners[0].SetSpriteRect(&first, sheet, PrimVec2{x + 984.0f + bannerSlide, y + 202.0f},
+                             PrimVec2{static_cast<float>(first.w), static_cast<float>(first.h)});
+    banners[1].SetSpriteRect(&second, sheet,
+                             PrimVec2{x + 1068.0f - static_cast<float>(second.w) / 2.0f, y + 238.0f - static_cast<float>(second.h) / 2.0f},
+                             PrimVec2{static_cast<float>(second.w), static_cast<float>(second.h)});
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        banners[i].color = Rgba8{255, 255, 255, bannerAlpha[i]};
+        banners[i].SetHidden(sheet == nullptr || bannerAlpha[i] == 0);
+        QueueBoardSprite(banners[i]);
+    }
+    static constexpr std::int32_t kSparkleSprites[kSparkles] = {68, 66, 67, 68, 67, 66, 67};
+    static constexpr float kSparkleAt[kSparkles][2] = {{1140, 256}, {1154, 411}, {1100, 316}, {1036, 352},
+                                                       {1006, 300}, {958, 276},  {936, 360}};
+    for (std::uint32_t i = 0; i < kSparkles; ++i) {
+        SetCommonSpriteAt(sparkles[i], kSparkleSprites[i], x + kSparkleAt[i][0], y + kSparkleAt[i][1]);
+        sparkles[i].color = Rgba8{255, 255, 255, sparkleAlpha[i]};
+        sparkles[i].SetHidden(CommonSheet == nullptr || sparkleAlpha[i] == 0);
+        QueueBoardSprite(sparkles[i]);
+    }
 }

@@ -68,6 +68,15 @@ public:
     CPrimSprt bigBlank;
     CPrimStretch9 frame;
     CPrimStretch3 descriptionBars[3];
+    CPrimSprt panelBackground;
+    CPrimStretch9 pictureBox;
+    CPrimStretch9 nameBox;
+    CPrimSprt nameGlyphs[48];
+    CPrimSprt descriptionGlyphs[240];
+    CPrimStretch3 titleBar;
+    CPrimSprt titleGlyphs[48];
+    CPrimSprt banners[2];
+    CPrimSprt sparkles[kSparkles];
 
 private:
     void Decide();
@@ -75,4 +84,8 @@ private:
     void StartClaim();
     void StepClaim();
     std::uint32_t BigPictureCell() const;
+    // The panel, the cursor trophy's name and description, and the board's title.
+    void DrawTexts();
+    // The banners and sparkles of a claim.
+    void DrawClaimExtras();
 };

@@ -12,6 +12,11 @@ bool SharedTextureSlot::Load(std::uint32_t fileId) {
     return true;
 }
 
+bool SharedTextureSlot::Adopt(TextureList* texture) {
+    TextureList* expected = nullptr;
+    return texture != nullptr && m_texture.compare_exchange_strong(expected, texture, std::memory_order_acq_rel);
+}
+
 void SharedTextureSlot::Release() {
     TextureList* texture = m_texture.exchange(nullptr, std::memory_order_acq_rel);
     if (texture != nullptr) ReleaseTexture(&texture);

@@ -18,6 +18,8 @@
 #include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/HudSheetWriter.h"
+#include "game/ui/hud/StatusIconSheets.h"
 #include "tools/datagen/MenuSheetWriter.h"
 
 #include <chrono>
@@ -45,6 +47,7 @@ protected:
         GameTextSet().Unload();
         ReleaseTexture(&font);
         ReleaseDiarySheet();
+        ReleaseMemberPictureSheet();
         CommonSheet = nullptr;
         SetTextLanguage(kLanguageEnglish);
         SetFrameStep(1);
@@ -65,6 +68,16 @@ protected:
         ReleaseDiarySheet();
         DiarySheet = CreateTextureFromMemory(file.data(), file.size());
         ASSERT_NE(DiarySheet, nullptr);
+        // The member pictures as the generator paints them; the frame's loading job keeps
+        // a sheet already there and releases it at the end.
+        datagen::SheetLayout faces;
+        std::vector<std::uint8_t> facesFile;
+        ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/faces.txt", false, &faces, error))
+            << error;
+        ASSERT_TRUE(datagen::HudSheetFile(faces, srgb, &facesFile, error)) << error;
+        ReleaseMemberPictureSheet();
+        FaceIconSheet = CreateTextureFromMemory(facesFile.data(), facesFile.size());
+        ASSERT_NE(FaceIconSheet, nullptr);
         CUIPrimPool::Create();
         CUIPlayLog::Create();
         ASSERT_TRUE(CBackReadScheduler::Initialize());
@@ -116,8 +129,9 @@ protected:
         plat::InputKeyEvent(key, false);
         for (int i = 0; i < 30; ++i) Step();
     }
-    // Saves in slots 2 (a story completed) and 5, with the pad manager to choose them.
-    void SavedSlots() {
+    // Saves in slots 2 (a story completed) and 5, and with `extra` slot 10 (the second
+    // protagonist), with the pad manager to choose them.
+    void SavedSlots(bool extra = false) {
         CSaveDataManager::Create();
         ASSERT_NE(CSaveDataManager::GetInstance(), nullptr);
         CSaveDataManager::GetInstance()->Reset();
@@ -142,6 +156,22 @@ protected:
                 b.playRecord.saveMinute = 30;
             });
             CSaveDataManager::GetInstance()->GetBlock(d.slot) = builder.Block();
+        }
+        if (extra) {
+            fixtures::SaveDataBuilder builder;
+            builder.With([](CGameSaveData& b) {
+                b.characters[1].joined = 1;
+                b.characters[1].level = 99;
+                b.protagonistChoice = 1;
+                std::strncpy(b.namesOther[1], "Corin", sizeof b.namesOther[1] - 1);
+                b.playRecord.playSeconds = 1000u * 3600u + 59u * 60u;
+                b.playRecord.saveYear = 2030;
+                b.playRecord.saveMonth = 12;
+                b.playRecord.saveDay = 31;
+                b.playRecord.saveHour = 23;
+                b.playRecord.saveMinute = 59;
+            });
+            CSaveDataManager::GetInstance()->GetBlock(10) = builder.Block();
         }
         InitPadManager();
         ASSERT_NE(CPadManager::Instance(), nullptr);
@@ -248,6 +278,23 @@ TEST_F(DiaryGl, TheLoadListWithTheContinueTypeMenuAndTheDeleteQuestion) {
     DrawFrame();
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_delete_question", 64u);
     if (HasFailure()) WritePpm("diary_delete_question.ppm");
+}
+
+// The load list with the extra slot's plate chosen above the list: its prompt cursor
+// beside it, the portraits of both protagonists and 1000 hours shown as 000.
+TEST_F(DiaryGl, TheLoadListOnTheExtraSlotWithItsPromptAndPortraits) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    SavedSlots(true);
+    StartDiary(kLanguageEnglish);
+    frame->RequestMode(CAdventureDiaryFrame::kLoad);
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_TRUE(frame->loadPanel.slotWindow.IsRegistered());
+    for (int k = 0; k < 12 && frame->loadPanel.slotWindow.GetCursorSlot() != 10; ++k) Press(200); // up
+    ASSERT_EQ(frame->loadPanel.slotWindow.GetCursorSlot(), 10);
+    frame->messageWindow.promptTime = 0.0f;
+    DrawFrame();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "diary_slot_ten_prompt", 64u);
+    if (HasFailure()) WritePpm("diary_slot_ten_prompt.ppm");
 }
 
 } // namespace

@@ -342,6 +342,34 @@ TEST_F(BarShopTest, AnEmptyPartyStillLetsTheCursorThrough) {
     EXPECT_EQ(Edit().cursorCard, 2) << "no candidates: back to the slot before";
 }
 
+// The default key map gives the keyboard the pad's Back (key "1", scan code 2) and X
+// (key "B", scan code 48): through the pad manager they open the details and remove a
+// member.
+TEST_F(BarShopTest, TheKeyMapsBackAndXKeysDetailAndRemove) {
+    UseParty({0, 4, 5}, {0, 4, 5, 6});
+    CUIPartyEditWnd& edit = BeginEdit();
+    const auto key = [&](std::uint8_t code) {
+        Message().textBox.pageDone = 1;
+        plat::InputKeyEvent(code, true);
+        Step();
+        edit.UpdateInput();
+        edit.UpdateMain();
+        plat::InputKeyEvent(code, false);
+        Step();
+        edit.UpdateInput();
+        edit.UpdateMain();
+    };
+    edit.cursorCard = 0;
+    key(2);
+    EXPECT_EQ(edit.mode, CUIPartyEditWnd::kModeDetails);
+    Press(BarCancel());
+    ASSERT_EQ(edit.mode, CUIPartyEditWnd::kModeBrowse);
+    edit.cursorCard = 0;
+    key(48);
+    // Character 5 is family 3.
+    EXPECT_EQ(edit.partyEntries[0], 3) << "member 4 taken out, the next slot moved up";
+}
+
 // Details: refused on an empty card, and paging in details skips empty cards and picks
 // a new random page for a new character while the same one keeps its page.
 TEST_F(BarShopTest, DetailsPageThroughCharactersOnly) {

@@ -14,6 +14,8 @@
 #include "game/ui/camp/CampMarkers.h"
 #include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/menu/ChurchShop.h"
+#include "game/ui/TextDrawer.h"
+#include "game/data/GameOptions.h"
 #include "platform/Thread.h"
 #include "tests/game/ui/SkillTreeFixture.h"
 #include "game/data/GameParameterBlocks.h"
@@ -143,6 +145,39 @@ TEST_F(ChurchTest, SavingWritesTheFileAndAFreshManagerReadsTheSlotBack) {
     EXPECT_TRUE(fixtures::SaveImage(saves->GetBlock(5)) == stored) << "the slot read back differs";
     EXPECT_EQ(saves->GetBlock(5).gold, 777u);
     EXPECT_TRUE(saves->GetBlock(5).IsValid());
+}
+
+// The keeper prays (530) while the save runs and ends it with 532; the slot keeps the
+// scenario it was saved in, and a scenario id of 500 or more leaves the field alone.
+TEST_F(ChurchTest, TheKeeperPraysAndTheSlotKeepsTheScenarioItWasSavedIn) {
+    struct Case {
+        std::int32_t scenario;
+        std::uint32_t stored;
+    } cases[] = {{42, 42u}, {499, 499u}, {500, 7u}, {-1, 7u}};
+    ASSERT_NE(CBattleEnv::GetInstance(), nullptr);
+    const std::int32_t before = CBattleEnv::GetInstance()->GetScenarioId();
+    WriteFirstSave();
+    FakeKeeper& keeper = UseFakeKeeper(39);
+    for (const Case& c : cases) {
+        Working().currentScenario = 7;
+        CBattleEnv::GetInstance()->SetScenarioId(c.scenario);
+        keeper.lastMotion = -1;
+        EnterSlotWindow();
+        TapOn(Church().slotWindow, kDown);
+        ShopFrames(12);
+        const std::int32_t slot = Church().slotWindow.GetCursorSlot();
+        ASSERT_EQ(slot, saves->GetCurrentSlot() + 1);
+        Tap(kDecide);
+        ShopFrames(2);
+        ASSERT_EQ(Church().state, 13) << c.scenario;
+        EXPECT_EQ(keeper.lastMotion, 530);
+        RunSave();
+        ASSERT_EQ(Church().state, 14);
+        EXPECT_EQ(keeper.lastMotion, 532);
+        EXPECT_EQ(saves->GetBlock(static_cast<std::uint32_t>(slot)).currentScenario, c.stored) << c.scenario;
+        Shop().LeaveModule();
+    }
+    CBattleEnv::GetInstance()->SetScenarioId(before);
 }
 
 TEST_F(ChurchTest, AUsedSlotAsksBeforeItIsOverwritten) {
@@ -298,6 +333,32 @@ TEST_F(ChurchTest, TheOptionDecidesTheServicesAndTheAdvice) {
         ShopFrames(2);
         EXPECT_EQ(Church().state, 5) << "a cancel leaves the advice";
         Shop().LeaveModule();
+    }
+}
+
+// The advice page naming the decide and cancel buttons (3789) swaps their icons with the
+// option; the page before it never does.
+TEST_F(ChurchTest, TheButtonsPageFollowsTheSwappedButtons) {
+    for (const std::int32_t swap : {0, 1}) {
+        Working().words6232[0] |= CUIShopModuleChurch::kChurchIntroBit | CUIShopModuleChurch::kStoneIntroBit;
+        Working().flagWords3388[0] = 1u << CUIShopModuleChurch::kChurchOptionFlag;
+        Working().options.SetFlagOption(CGameOptions::kButtonAssignmentByte, swap);
+        StartCounter(CUICampShop::kChurch);
+        TalkUntil(4);
+        CUIShopModuleChurch::OnWindowDecided(&Church(), 3);
+        TalkUntil(73);
+        // The drawer lays out each page as it is shown.
+        ASSERT_NE(CTextDrawer::Create(), nullptr);
+        Church().advice.result = 0;
+        Church().advice.resultReady = true;
+        ShopFrames(2);
+        ASSERT_EQ(Church().state, 74);
+        EXPECT_EQ(CTextDrawer::Get()->swapPadIcons, 0) << swap;
+        TalkUntil(75);
+        EXPECT_EQ(CTextDrawer::Get()->swapPadIcons, swap);
+        CTextDrawer::Destroy();
+        Shop().LeaveModule();
+        Message().Reset();
     }
 }
 

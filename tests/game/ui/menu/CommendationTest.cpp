@@ -456,8 +456,16 @@ TEST(CommendationSheetTest, TheGeneratorsLayoutIsTheCellsTheGameCuts) {
         << error;
     EXPECT_EQ(layout.width[0], 2048u);
     EXPECT_EQ(layout.height[0], 2048u);
-    ASSERT_EQ(layout.cells.size(), kCommendationCells);
+    ASSERT_EQ(layout.cells.size(), kCommendationCells + kCommendationExtraCells);
     for (const datagen::SheetCell& cell : layout.cells) {
+        if (cell.number >= kCommendationCells) {
+            const SpriteDef def = CommendationExtraCell(cell.number);
+            EXPECT_EQ(def.x, cell.x) << cell.number;
+            EXPECT_EQ(def.y, cell.y) << cell.number;
+            EXPECT_EQ(def.w, cell.w) << cell.number;
+            EXPECT_EQ(def.h, cell.h) << cell.number;
+            continue;
+        }
         const SpriteDef def = CommendationCell(cell.number);
         EXPECT_EQ(def.x, cell.x) << cell.number;
         EXPECT_EQ(def.y, cell.y) << cell.number;
@@ -468,6 +476,9 @@ TEST(CommendationSheetTest, TheGeneratorsLayoutIsTheCellsTheGameCuts) {
     EXPECT_EQ(CommendationCell(48).x, 0u);
     EXPECT_EQ(CommendationCell(48).y, 1440u);
     EXPECT_EQ(CommendationCell(kCommendationBlankCell).x, 240u);
+    // Row 7 below them: the cursor frame, then the two banners side by side.
+    EXPECT_EQ(CommendationExtraCell(kCommendationCursorFrameCell).y, 1680u);
+    EXPECT_EQ(CommendationExtraCell(kCommendationBannerCells[1]).x, 296u);
 }
 } // namespace
 

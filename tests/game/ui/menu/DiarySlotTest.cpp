@@ -260,4 +260,38 @@ TEST_F(DiarySlotTest, PlayTimeShowsHoursModuloAThousand) {
     EXPECT_STREQ(texts.date, "");
 }
 
+// A plate's sprites: white while usable, the grey of 160 after the gamma curve
+// (trunc((160 / 255)^2.2 x 255) = 91) while unusable, and alpha 102 on every plate but
+// the cursor's once the window has answered; the bar only under a slot with a game.
+TEST_F(DiarySlotTest, PlatesGreyWhenUnusableAndDimOnceAnswered) {
+    struct Case {
+        std::int32_t character;
+        std::uint8_t unusable, selected, answered;
+        std::uint8_t grey, alpha;
+    } cases[] = {{0, 0, 1, 0, 255, 255}, {0, 0, 0, 0, 255, 255}, {0, 0, 1, 1, 255, 255},
+                 {0, 0, 0, 1, 255, 102}, {11, 1, 0, 0, 91, 255},  {-1, 1, 0, 1, 91, 102}};
+    for (const Case& c : cases) {
+        DiarySlotInfo info;
+        info.character = c.character;
+        info.slot = 4;
+        info.unusable = c.unusable;
+        info.selected = c.selected;
+        info.resultGiven = c.answered;
+        CDiarySlotDisplay display;
+        display.bar.color = Rgba8{1, 2, 3, 4};
+        CUIDiarySlotPlate::DrawSlotInfo(info, &display, 100.0f, 200.0f);
+        const Rgba8 want{c.grey, c.grey, c.grey, c.alpha};
+        for (const Rgba8 got : {display.frame.color, display.slotNumber.color}) {
+            EXPECT_EQ(got.r, want.r) << c.character << " " << int(c.unusable);
+            EXPECT_EQ(got.a, want.a) << c.character << " " << int(c.selected) << int(c.answered);
+        }
+        if (c.character >= 0) {
+            EXPECT_EQ(display.bar.color.r, want.r);
+            EXPECT_EQ(display.bar.color.a, want.a);
+        } else {
+            EXPECT_EQ(display.bar.color.a, 4) << "no bar under an empty slot";
+        }
+    }
+}
+
 } // namespace shoprig
