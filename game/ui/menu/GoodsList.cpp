@@ -326,6 +326,12 @@ bool CMenuShopWeapon::GetSelectedRef(ItemRef* out) const {
     return true;
 }
 
+std::int32_t CMenuShopWeapon::SelectedExchangeId() const {
+    if (mode != kExchange || list.count == 0) return -1;
+    const void* data = list.GetCursorData();
+    return data != nullptr ? RefOf(data).id : -1;
+}
+
 void CMenuShopWeapon::UpdateMain() {
     if (HasInputFocus() && modelView == 0) tabs.HandleInput();
     tabs.Tick();

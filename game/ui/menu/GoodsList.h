@@ -62,6 +62,8 @@ public:
     void Rebuild();
     // False with {0, -1} when nothing is selected.
     bool GetSelectedRef(ItemRef* out) const;
+    // The medal change record under the cursor in the exchange mode; -1 otherwise.
+    std::int32_t SelectedExchangeId() const;
     // The other order of the pair; with apply it becomes the current one.
     std::int32_t ToggleSort(bool apply);
     void ApplySort();
