@@ -71,6 +71,11 @@ private:
     // The joined characters who could wear the bought piece; the last of them is kept.
     std::int32_t CountWearers();
     void EquipChosen();
+    // The exhibition told to end once; the waiting flag says it was told.
+    void EndModelUnlessWaiting();
+    // The chosen character presented (holding the piece when it is a weapon), the
+    // screen dimming behind.
+    void PresentWearer();
     void OpenCharacterSelect();
     void CloseCharacterSelect();
 };
