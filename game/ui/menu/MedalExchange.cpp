@@ -392,6 +392,10 @@ void CUIShopModuleMedal::OnLeaveState() {
 void CUIShopModuleMedal::DrawFront() {
     ShopShared* shared = Shared();
     if (shared == nullptr || shared->goodsList == nullptr || !shared->goodsList->IsRegistered()) return;
+    DrawCounter();
+}
+
+void CUIShopModuleMedal::DrawCounter() {
     SetupMedalBox(counter.prims, counter.position, counter.shown);
     QueueBlock(counter.prims);
 }

@@ -28,6 +28,8 @@ public:
     void OnLeaveState() override;
     // The medal counter while the goods list is up.
     void DrawFront() override;
+    // The bar, the medal icon and the count clamped to 0..999 with its unit.
+    void DrawCounter();
     void ShowStateMessage() override;
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;
