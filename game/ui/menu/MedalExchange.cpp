@@ -11,6 +11,7 @@
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ShopLines.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/ShopServices.h"
@@ -104,14 +105,19 @@ void CUIShopModuleMedal::ShowLine(std::uint32_t row, bool prompt, bool system) {
     ItemRef ref{0, -1};
     if (entry != nullptr && GetMedalRewardRef(*entry, &ref)) FormatItemRefName(name, sizeof name, &ref);
     char text[kMedalTextBytes];
+    ShopLineValues values;
+    values.goods = ref;
     switch (row) {
-    case 3947: FormatGameText(text, sizeof text, format, {FormatArg::Int(GetMedals())}); break;
+    case 3947:
+        values.price = GetMedals();
+        FormatShopLine(text, sizeof text, format, values, {FormatArg::Int(values.price)});
+        break;
     case 3939:
-        FormatGameText(text, sizeof text, format,
-                       {FormatArg::Text(name), FormatArg::Int(entry != nullptr ? entry->price : 0)});
+        values.price = entry != nullptr ? entry->price : 0;
+        FormatShopLine(text, sizeof text, format, values, {FormatArg::Text(name), FormatArg::Int(values.price)});
         break;
     case 3935:
-    case 3936: FormatGameText(text, sizeof text, format, {FormatArg::Text(name)}); break;
+    case 3936: FormatShopLine(text, sizeof text, format, values, {FormatArg::Text(name)}); break;
     default: FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)}); break;
     }
     // System lines have no speaker and start a page of their own.

@@ -6,7 +6,11 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/sound/BattleSoundManager.h"
+#include "game/data/NameText.h"
+#include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ShopLines.h"
+#include "source/system/CheckedFormat.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/EquipmentQueries.h"
@@ -41,6 +45,7 @@ constexpr std::uint32_t kPageButton = 0x800000;
 constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
 constexpr std::int32_t kWeaponModels = 200;
+constexpr std::uint32_t kLineBytes = 512, kNameBytes = 64;
 // The equipping line is the system's, not the keeper's.
 constexpr std::int32_t kEquippedState = 22;
 constexpr std::uint32_t kNoPortrait = 0xFFFFFFFFu, kNoExpression = 0xFFFFFFFFu;
@@ -127,16 +132,53 @@ void CUIShopModuleGoods::ShowStateMessage() {
     const std::uint32_t row = MessageRow(state);
     CTalkWindow* window = MessageWindow();
     if (row == 0 || window == nullptr) return;
-    // The goods' name and price are not filled into the rows yet; they show as written.
-    const char* text = GameTextSet().GetGameText(row);
+    const char* format = GameTextSet().GetGameText(row);
+    char text[kLineBytes];
+    FormatStateLine(row, format != nullptr ? format : kEmptyText, text, sizeof text);
     const bool keeperSpeaks = state != kEquippedState;
     const std::int32_t speaker = keeperSpeaks ? KeeperSpeaker() : -1;
     const std::uint32_t portrait = !keeperSpeaks ? kNoPortrait : IsGuardShop() ? kGuardPortrait : kWeaponPortrait;
     const std::uint32_t expression = IsGuardShop() && keeperSpeaks ? GuardExpression(row) : kNoExpression;
-    window->ShowMessage(speaker, text != nullptr ? text : kEmptyText, WaitsForConfirmation(state) ? 1 : 0, 1,
+    window->ShowMessage(speaker, text, WaitsForConfirmation(state) ? 1 : 0, 1,
                         speaker >= 0 ? 1 : 0, portrait, expression, 0, 1.0f, 0, kTextWidthUnits, 0, 0);
     const std::int32_t voice = GoodsVoice(IsGuardShop(), row);
     if (voice >= 0) BattleSoundPlayVoice(static_cast<std::uint32_t>(voice));
+}
+
+void CUIShopModuleGoods::FormatStateLine(std::uint32_t row, const char* format, char* out, std::uint32_t size) const {
+    char goods[kNameBytes] = "";
+    FormatItemRefName(goods, sizeof goods, &item);
+    const char* character = chosenCharacter >= 0 ? GetFamilyName(chosenCharacter) : kEmptyText;
+    ShopLineValues v;
+    v.goods = item;
+    v.family = chosenCharacter;
+    switch (row) {
+    case 4090:
+    case 3913:
+        v.price = GetItemRefPrice(&item);
+        FormatShopLine(out, size, format, v, {FormatArg::Text(goods), FormatArg::Int(v.price)});
+        return;
+    case kEquippedRow:
+        FormatShopLine(out, size, format, v, {FormatArg::Text(character), FormatArg::Text(goods)});
+        return;
+    case 3909: FormatShopLine(out, size, format, v, {FormatArg::Text(character)}); return;
+    case 4100:
+    case 3925: FormatShopLine(out, size, format, v, {FormatArg::Text(goods)}); return;
+    case 4103:
+    case 3928:
+        v.price = GetItemRefSellPrice(&item);
+        FormatShopLine(out, size, format, v, {FormatArg::Text(goods), FormatArg::Int(v.price)});
+        return;
+    case 4104:
+    case 3929:
+        v.price = GetItemRefSellPrice(&item);
+        v.count = static_cast<std::int32_t>(count);
+        v.total = v.price * v.count;
+        FormatShopLine(out, size, format, v,
+                       {FormatArg::Text(goods), FormatArg::Int(v.count), FormatArg::Int(v.total)});
+        return;
+    default: FormatGameText(out, size, "%s", {FormatArg::Text(format)}); return;
+    }
 }
 
 void CUIShopModuleGoods::ShowPriceConfirm(std::uint32_t layout, const ItemRef* goods) {

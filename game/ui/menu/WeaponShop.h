@@ -34,6 +34,8 @@ public:
     // player's confirmation.
     std::uint32_t MessageRow(std::int32_t s) const;
     static bool WaitsForConfirmation(std::int32_t s);
+    // The row with the goods, price, count and total or the character filled in.
+    void FormatStateLine(std::uint32_t row, const char* format, char* out, std::uint32_t size) const;
 
     ItemRef item = {kItemRefNone, -1};
     std::uint32_t count = 1;
