@@ -52,6 +52,8 @@ public:
     void DrawMain() override;
     // The model view's arrows to the goods above and below the selection.
     void DrawModelViewArrows();
+    // The title: the tab's name and the order's.
+    void ComposeTitle(char* out, std::uint32_t size) const;
     void OnOpen() override;
     void BuildItems() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;

@@ -6,6 +6,7 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ShopLines.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,27 @@ TEST_F(ShopLinesTest, KoreanRowsAreFormatsCheckedAgainstTheirArguments) {
     // A number where text is wanted: the row as it stands.
     FormatShopLine(out, sizeof out, "%s: %d", v, {FormatArg::Int(30), FormatArg::Int(30)});
     EXPECT_STREQ(out, "%s: %d");
+}
+
+} // namespace
+
+namespace {
+
+class GoodsTitleTest : public GeneratedTextFixture {};
+
+// A weapon category's tab names its category in the title; the all tab and the other
+// modes keep their rows.
+TEST_F(GoodsTitleTest, ACategoryTabNamesItsCategory) {
+    CMenuShopWeapon list;
+    list.mode = CMenuShopWeapon::kWeaponsForSale;
+    list.sortOrder = CMenuShopWeapon::kByTable;
+    char title[256];
+    list.categoryFilter = 3;
+    list.ComposeTitle(title, sizeof title);
+    EXPECT_STREQ(title, "Category 3 By number");
+    list.categoryFilter = 13;
+    list.ComposeTitle(title, sizeof title);
+    EXPECT_STREQ(title, "Category 13 By number");
 }
 
 } // namespace
