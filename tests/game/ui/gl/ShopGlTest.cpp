@@ -1,12 +1,13 @@
 // The camp counters' screens through OpenGL at 640 x 360 with the generated sheet, font
 // and game text, against golden images kept beside this test: the medal exchange's
-// goods list with its medal counter.
+// goods list with its medal counter, and the bag's material pocket in its list state.
 // OVT_UPDATE_GOLDEN=1 writes the images anew; look at them before committing them.
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/list/ListElement.h"
+#include "game/ui/menu/BagMenu.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/window/MenuValuePool.h"
@@ -102,6 +103,46 @@ TEST_F(ShopGlTest, TheMedalExchangeListsItsRewardsBesideTheMedalCounter) {
     // The rasteriser's edges may move a pixel here and there.
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "medal_exchange", 64u);
     CAllGuardFixData::Destroy();
+}
+
+// The material pocket holding three stacks, the cursor on the second: the frame and
+// title, the rows with their counts, the count pair of entries and limit, the caption
+// and sort labels, and the cursor row's description.
+TEST_F(ShopGlTest, TheMaterialPocketListsItsStacksWithTheirCounts) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    UsePools();
+    if (HasFatalFailure()) return;
+    for (std::uint16_t id : {1, 10, 11}) {
+        CItemFixData item;
+        item.Reset();
+        item.id = id;
+        item.bag = 0;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
+    }
+    save->Reset();
+    save->materialBag.SetUsableCapacity(150);
+    save->materialBag.AddItem(1, 3);
+    save->materialBag.AddItem(10, 12);
+    save->materialBag.AddItem(11, 99);
+    SetCurrentGameData(save.get());
+    auto bag = std::make_unique<CMenuBag>();
+    bag->SetBagKind(CMenuBag::kMaterials);
+    bag->OnOpen();
+    bag->Update(BagPadInput{}, 1);
+    ASSERT_EQ(bag->state, 0);
+    ASSERT_EQ(bag->itemCount, 3);
+    bag->cursor = 1;
+
+    CUIPrimPool::Get()->Open();
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    bag->Draw();
+    list->DrawLayer(0);
+    list->ClearDefaultLayer();
+    Present();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "bag_material_list", 64u);
 }
 
 } // namespace
