@@ -107,3 +107,10 @@ void DestroyBGMManager() {
 void UpdateBGMManager() {
     if (CBGMManager* m = GetBGMManager()) m->Update();
 }
+
+namespace {
+bool g_movieReplay = false;
+} // namespace
+
+void SetMovieReplayMode(bool on) { g_movieReplay = on; }
+bool IsMovieReplayMode() { return g_movieReplay; }

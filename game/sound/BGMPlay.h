@@ -38,3 +38,8 @@ bool CreateBGMManager();
 void LoadBGMVolumeTable();
 void DestroyBGMManager();
 void UpdateBGMManager();
+
+// The theater's replay of a movie: while set, the scene's music selection leaves the
+// music the movie asked for.
+void SetMovieReplayMode(bool on);
+bool IsMovieReplayMode();

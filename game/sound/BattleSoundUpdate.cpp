@@ -118,7 +118,7 @@ void CBattleSoundManager::UpdateMusic() {
         return;
     }
     const std::uint32_t target = GetTargetBGMId();
-    if (IsSpecialBGM(target)) return;
+    if (IsSpecialBGM(target) || IsMovieReplayMode()) return;
     const std::uint32_t wanted = m_battleMusic < 240 ? m_battleMusic : m_currentMusic;
     if (wanted > 239 || wanted == target) return;
     if (m_musicTimer != 0 && !world.IsParagraphFlag1Set()) {

@@ -89,6 +89,15 @@ const ShopExhibitionOps kShopExhibition = {
     [] { return Exhibition() != nullptr && Exhibition()->IsLoading(); },
     [] { return Exhibition() != nullptr && Exhibition()->GetMode() <= 2 ? static_cast<std::int32_t>(Exhibition()->GetMode()) : -1; },
     [] { return Exhibition() != nullptr ? Exhibition()->GetState() : -1; },
+    [] {
+        if (CExhibitionManager* e = Exhibition()) e->Update();
+    },
+    [](std::int32_t familyId, std::int32_t weaponId, std::int32_t slot) {
+        CExhibitionManager* e = Exhibition();
+        if (e == nullptr) return;
+        if (weaponId >= 0) e->BeginCharacterWithWeapon(familyId, weaponId, slot);
+        else e->BeginCharacter(familyId, slot);
+    },
 };
 // The collection lists' models: a monster memo entry (kind 1) or a weapon (kind 3) in view 0.
 const CollectionShowcaseOps kCollectionShowcase = {

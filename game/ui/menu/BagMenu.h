@@ -6,6 +6,7 @@
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 
 #include <cstdint>
 
@@ -36,6 +37,23 @@ struct BagPadInput {
     bool cancel = false;
 };
 
+// The list state's picture of a pocket, queued as one entry.
+struct SBagListPrims {
+    static constexpr std::uint32_t kRows = 10, kRowGlyphs = 40, kCountGlyphs = 8;
+    CPrimStretch9 frame;
+    CPrimStretch3 titleBar;
+    CPrimSprt title[72];
+    CPrimStretch3 bars[3];
+    CPrimSprt description[270];
+    CPrimSprt caption[72];
+    CPrimSprt sortLabels[2][72];
+    CPrimSprt countPair[16];
+    CPrimStretch9 listFrame;
+    CPrimStretch3 cursorBar;
+    CPrimSprt rows[kRows][kRowGlyphs];
+    CPrimSprt rowCounts[kRows][kCountGlyphs];
+};
+
 class CMenuBag {
 public:
     static constexpr std::int32_t kCapacity = 999;
@@ -55,9 +73,11 @@ public:
     // in the list state reports a result (the pocket closes) once no showcase is up.
     void Update(const BagPadInput& pad, std::uint32_t frameStep);
 
-    // The detail states' picture (BagMenuDraw.cpp): the pocket's detail view, then the
-    // arrows to the rows above and below. The list state's picture is not built.
+    // The pocket's picture (BagMenuDraw.cpp): the list state's frame, title, description,
+    // labels, counts and rows; the detail states' detail view and the arrows to the rows
+    // above and below.
     void Draw();
+    void DrawList();
     void DrawDetail();
     void DrawArrows();
 
@@ -82,6 +102,9 @@ public:
     SItemDetailRecord detailView;
     SMaterialDetailRecord materialView;
     CPrimQuad detailArrows[2];
+    SBagListPrims listPrims;
+    // The first row shown: the cursor kept among the ten visible rows.
+    std::int32_t topRow = 0;
 
 private:
     void ApplyState();

@@ -15,6 +15,9 @@ namespace {
 constexpr std::int32_t kWeaponIds = 200;
 constexpr std::int32_t kGuardIds = 50;
 constexpr std::int32_t kExchangeEntries = 150;
+// The tab bar stands above the list's frame (604, 200), not at the screen's corner.
+constexpr float kTabsAt[2] = {604.0f, 140.0f};
+constexpr float kRowsOffset[2] = {32.0f, 92.0f};
 // The weapon categories in the order their tabs appear; 12 is never offered.
 constexpr std::int32_t kCategoryOrder[] = {1, 10, 11, 9, 4, 6, 3, 8, 7, 5, 2, 0, 13};
 
@@ -158,8 +161,19 @@ void CMenuShopWeapon::Setup() {
         line.height = 48.0f;
         line.pitch = 48.0f;
     }
+    // Ten rows between the scroll arrows (origin + 68 and + 564), centred on them;
+    // unplaced, the rows would stand at the screen's corner.
+    list.frameX = origin[0] + kRowsOffset[0];
+    list.frameY = origin[1] + kRowsOffset[1];
+    list.frameWidth = 632.0f;
+    list.frameHeight = 48.0f * static_cast<float>(kVisibleRows);
+    list.rectLeft = static_cast<std::int32_t>(list.frameX);
+    list.rectTop = static_cast<std::int32_t>(list.frameY);
+    list.rectRight = static_cast<std::int32_t>(list.frameX + list.frameWidth);
+    list.rectBottom = static_cast<std::int32_t>(list.frameY + list.frameHeight);
+    list.layoutPending = true;
     list.SetSortCallback(CompareEquipmentBySortNumber);
-    tabs.SetTabs(CategoryTabParams{{0.0f, 0.0f}, 0, {}, {}});
+    tabs.Init(CategoryTabParams{{kTabsAt[0], kTabsAt[1]}, 0, {}, {}});
 }
 
 std::uint32_t CMenuShopWeapon::CountGoods(std::int32_t m, std::int32_t category, std::uint32_t goods) {
@@ -324,6 +338,12 @@ bool CMenuShopWeapon::GetSelectedRef(ItemRef* out) const {
     const CMedalChangeFixData* entry = ExchangeEntry(ref.id);
     if (entry != nullptr) *out = ExchangeGoods(*entry);
     return true;
+}
+
+std::int32_t CMenuShopWeapon::SelectedExchangeId() const {
+    if (mode != kExchange || list.count == 0) return -1;
+    const void* data = list.GetCursorData();
+    return data != nullptr ? RefOf(data).id : -1;
 }
 
 void CMenuShopWeapon::UpdateMain() {

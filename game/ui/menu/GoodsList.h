@@ -52,6 +52,8 @@ public:
     void DrawMain() override;
     // The model view's arrows to the goods above and below the selection.
     void DrawModelViewArrows();
+    // The title: the tab's name and the order's.
+    void ComposeTitle(char* out, std::uint32_t size) const;
     void OnOpen() override;
     void BuildItems() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
@@ -62,6 +64,8 @@ public:
     void Rebuild();
     // False with {0, -1} when nothing is selected.
     bool GetSelectedRef(ItemRef* out) const;
+    // The medal change record under the cursor in the exchange mode; -1 otherwise.
+    std::int32_t SelectedExchangeId() const;
     // The other order of the pair; with apply it becomes the current one.
     std::int32_t ToggleSort(bool apply);
     void ApplySort();

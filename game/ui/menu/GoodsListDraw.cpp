@@ -52,12 +52,16 @@ std::uint32_t SortHintRow(std::int32_t order) {
     }
 }
 
-// The tab's part of the title. No text names a single weapon category yet, so such a
-// tab shows the order alone.
+// The tab's part of the title; a weapon category's name is the row after 4130 by its
+// number (0..13).
 std::uint32_t TabNameRow(const CMenuShopWeapon& menu) {
     static constexpr std::uint32_t kGoodsRows[7] = {0, 3778, 3783, 3781, 3780, 3782, 2963};
+    static constexpr std::uint32_t kCategoryRows = 4130;
+    static constexpr std::int32_t kCategories = 14;
     switch (menu.mode) {
-    case CMenuShopWeapon::kWeaponsForSale: return menu.categoryFilter < 0 ? 3778 : 0;
+    case CMenuShopWeapon::kWeaponsForSale:
+        if (menu.categoryFilter < 0) return 3778;
+        return menu.categoryFilter < kCategories ? kCategoryRows + static_cast<std::uint32_t>(menu.categoryFilter) : 0;
     case CMenuShopWeapon::kGuardsForSale: return 2981;
     case CMenuShopWeapon::kExchange:
     case CMenuShopWeapon::kEquipmentToSell: return menu.goodsFilter <= 6 ? kGoodsRows[menu.goodsFilter] : 0;
@@ -95,6 +99,17 @@ void RecipeBonusText(char* out, std::uint32_t size, const CAccessoryFixData& res
 
 } // namespace
 
+void CMenuShopWeapon::ComposeTitle(char* out, std::uint32_t size) const {
+    const std::uint32_t tabRow = TabNameRow(*this);
+    const char* tabName = GoodsText(tabRow);
+    const char* sortName = GoodsText(SortNameRow(sortOrder, mode));
+    if (tabRow == 0)
+        FormatGameText(out, size, "%s", {FormatArg::Text(sortName)});
+    else
+        FormatGameText(out, size, IsLatinScriptLanguage() ? "%s %s" : "%s%s",
+                       {FormatArg::Text(tabName), FormatArg::Text(sortName)});
+}
+
 void CMenuShopWeapon::DrawMain() {
     SGoodsListPrims& p = prims;
     const float x = origin[0], y = origin[1];
@@ -107,15 +122,8 @@ void CMenuShopWeapon::DrawMain() {
         p.bars[i].SetFrame(at, 416.0f, kGoodsBarSprite, kGoodsBarBorder, 1.0f);
     }
 
-    // The title: the tab's name and the order's.
     char title[256];
-    const std::uint32_t tabRow = TabNameRow(*this);
-    const char* tabName = GoodsText(tabRow);
-    const char* sortName = GoodsText(SortNameRow(sortOrder, mode));
-    if (tabRow == 0)
-        FormatGameText(title, sizeof title, "%s", {FormatArg::Text(sortName)});
-    else
-        FormatGameText(title, sizeof title, latin ? "%s %s" : "%s%s", {FormatArg::Text(tabName), FormatArg::Text(sortName)});
+    ComposeTitle(title, sizeof title);
     static constexpr float kTitleWidths[5] = {348.0f, 520.0f, 520.0f, 396.0f, 232.0f};
     const float titleFit = mode >= 0 && mode <= 4 ? FitLatin(kTitleWidths[mode] - 54.0f) : 0.0f;
     LayoutPaddedText(p.title, 144, title, x + 44.0f, y + 52.0f, PlateStyle(28.0f, 28.0f, 14), titleFit);

@@ -8,9 +8,16 @@
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TalkWindow.h"
+#include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ShopLines.h"
+#include "game/ui/plate/EquipBoards.h"
+#include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/ShopServices.h"
+#include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
+#include "source/system/PadManager.h"
 
 namespace {
 constexpr float kMedalTalkWidth = 31.0f;
@@ -21,6 +28,11 @@ constexpr std::uint32_t kMedalTextBytes = 512;
 constexpr std::uint32_t kClerkPortrait = 2, kSystemPortrait = 0xFFFFFFFFu;
 // The clerk's bow after an exchange.
 constexpr std::int32_t kClerkThanksMotion = 510;
+constexpr std::uint32_t kPreviewButton = 0x1, kPageButton = 0x800000;
+// Frames the list stays hidden after the model view is left.
+constexpr std::int32_t kPreviewReturnFrames = 16;
+constexpr std::int32_t kWeaponModels = 200;
+constexpr std::uint32_t kWeaponLayout = 0, kOtherLayout = 1;
 
 const CMedalChangeFixData* MedalEntry(std::int32_t id) {
     const CAllMedalChangeFixData* table = CAllMedalChangeFixData::GetInstance();
@@ -75,9 +87,12 @@ bool MedalRewardFits(std::int32_t entryId) {
 void CUIShopModuleMedal::Init(CUICampShop* shop) {
     CUIShopModuleBase::Init(shop);
     nextState = kNone;
-    counter = CMedalCounterBox{};
+    counter.position[0] = 1456.0f;
+    counter.position[1] = 32.0f;
+    counter.shown = 0;
     sortOrder = -1;
     cursorEntry = -1;
+    answeredYes = false;
 }
 
 void CUIShopModuleMedal::ShowLine(std::uint32_t row, bool prompt, bool system) {
@@ -90,14 +105,19 @@ void CUIShopModuleMedal::ShowLine(std::uint32_t row, bool prompt, bool system) {
     ItemRef ref{0, -1};
     if (entry != nullptr && GetMedalRewardRef(*entry, &ref)) FormatItemRefName(name, sizeof name, &ref);
     char text[kMedalTextBytes];
+    ShopLineValues values;
+    values.goods = ref;
     switch (row) {
-    case 3947: FormatGameText(text, sizeof text, format, {FormatArg::Int(GetMedals())}); break;
+    case 3947:
+        values.price = GetMedals();
+        FormatShopLine(text, sizeof text, format, values, {FormatArg::Int(values.price)});
+        break;
     case 3939:
-        FormatGameText(text, sizeof text, format,
-                       {FormatArg::Text(name), FormatArg::Int(entry != nullptr ? entry->price : 0)});
+        values.price = entry != nullptr ? entry->price : 0;
+        FormatShopLine(text, sizeof text, format, values, {FormatArg::Text(name), FormatArg::Int(values.price)});
         break;
     case 3935:
-    case 3936: FormatGameText(text, sizeof text, format, {FormatArg::Text(name)}); break;
+    case 3936: FormatShopLine(text, sizeof text, format, values, {FormatArg::Text(name)}); break;
     default: FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)}); break;
     }
     // System lines have no speaker and start a page of their own.
@@ -155,10 +175,23 @@ void CUIShopModuleMedal::Step() {
     switch (state) {
     case kEntryState: nextState = TakeIntroduction(kIntroductionBit) ? 4 : 0; break;
     case 0:
-        if (confirmed) nextState = GetMedals() < 1 ? 9 : 8;
+        if (!confirmed) break;
+        if (ShopShared* shared = Shared(); shared != nullptr && shared->goodsList != nullptr) {
+            shared->goodsList->BuildMode(CMenuShopWeapon::kExchange);
+            sortOrder = shared->goodsList->sortIndex;
+        }
+        nextState = GetMedals() < 1 ? 9 : 8;
         break;
     case 1:
+        // The farewell waits for a shown model to finish.
+        if (!confirmed || !IsShopExhibitionIdle()) break;
+        ResetShopExhibition();
+        if (w != nullptr) w->ClearAndClose();
+        waiting = 0;
+        nextState = 3;
+        break;
     case 3: StepFarewell(); break;
+    case kBrowseState: StepBrowsing(); break;
     case 4:
     case 5:
     case 6:
@@ -184,6 +217,13 @@ void CUIShopModuleMedal::Step() {
         if (MedalTalkShown(w)) nextState = 13;
         break;
     case 14: {
+        if (waiting != 0) {
+            if (IsShopExhibitionIdle()) {
+                ResetShopExhibition();
+                waiting = 0;
+            }
+            break;
+        }
         if (!confirmed) break;
         const CMedalChangeFixData* entry = MedalEntry(cursorEntry);
         if (entry != nullptr && entry->goodsKind >= 0 && entry->goodsKind < 2) {
@@ -215,16 +255,170 @@ void CUIShopModuleMedal::Step() {
         break;
     default: break;
     }
+    StepEveryFrame();
+}
+
+void CUIShopModuleMedal::StepBrowsing() {
+    const CPadManager* pads = CPadManager::Instance();
+    const std::uint32_t pressed = pads != nullptr ? pads->GetPressed(0) : 0;
+    if (modelView != 0) {
+        if ((pressed & kPreviewButton) != 0 || (pads != nullptr && pads->IsCancelPressed(0))) {
+            SetModelView(false);
+            countdown = kPreviewReturnFrames;
+        }
+        if (modelView != 0) StepModelView();
+        return;
+    }
+    if (waiting == 0) {
+        if ((pressed & kPreviewButton) != 0) SetModelView(true);
+        return;
+    }
+    if (countdown > 0 || !IsShopExhibitionIdle()) return;
+    ResetShopExhibition();
+    waiting = 0;
+    ShowGoodsList();
+    RestoreSort();
+    OpenParameters(true);
+}
+
+void CUIShopModuleMedal::ShowGoodsList() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list == nullptr) return;
+    if (!list->IsRegistered()) list->Open(true, false);
+    list->state = CPartWindow::kOpen;
+    list->SetInputFocus(true);
+}
+
+void CUIShopModuleMedal::RestoreSort() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->goodsList == nullptr) return;
+    shared->goodsList->sortIndex = sortOrder;
+    shared->goodsList->ApplySort();
+}
+
+void CUIShopModuleMedal::OpenParameters(bool open) {
+    ShopShared* shared = Shared();
+    CMenuShopEquipParam* parameters = shared != nullptr ? shared->parameterWindow : nullptr;
+    if (parameters == nullptr || parameters->IsRegistered() == open) return;
+    parameters->Open(open, false);
+}
+
+void CUIShopModuleMedal::ClosePriceConfirm() {
+    ShopShared* shared = Shared();
+    CUIEquipPriceConfirmWnd* confirm = shared != nullptr ? shared->priceConfirm : nullptr;
+    if (confirm != nullptr && confirm->IsRegistered()) confirm->Open(false, false);
+}
+
+void CUIShopModuleMedal::EndShowcase() {
+    if (waiting != 0) return;
+    EndShopExhibition();
+    waiting = 1;
+}
+
+void CUIShopModuleMedal::StepEveryFrame() {
+    if (countdown > 0) --countdown;
+    counter.shown = GetMedals();
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list != nullptr) {
+        // The goods list's cursor names the record; without the list a test sets it.
+        if (list->mode == CMenuShopWeapon::kExchange && list->list.count > 0) cursorEntry = list->SelectedExchangeId();
+        CMenuShopEquipParam* parameters = shared->parameterWindow;
+        if (list->HasInputFocus()) {
+            const CPadManager* pads = CPadManager::Instance();
+            const std::uint32_t pressed = pads != nullptr ? pads->GetPressed(0) : 0;
+            const std::uint32_t repeated = pads != nullptr ? pads->GetRepeat(0) : 0;
+            if ((repeated & kPageButton) != 0 && parameters != nullptr && parameters->IsRegistered()) {
+                parameters->NextPage();
+            } else if ((pressed & CMenuShopWeapon::kSortButton) != 0) {
+                list->ToggleSort(true);
+                list->ApplySort();
+                sortOrder = list->sortIndex;
+            }
+        }
+        ItemRef selected{kItemRefNone, -1};
+        list->GetSelectedRef(&selected);
+        if (parameters != nullptr && (selected.kind != parameters->item.kind || selected.id != parameters->item.id))
+            parameters->SetItem(&selected);
+    }
+    UpdateShopExhibition();
+}
+
+void CUIShopModuleMedal::OnEnterState() {
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (state == 13) answeredYes = false;
+    if (state == 0) {
+        RemoveKeeperShopNotice();
+        if (list != nullptr) list->ForgetPosition();
+    }
+    if (shared != nullptr && shared->yesNo != nullptr) {
+        CUITalkYesNoWnd& yesNo = *shared->yesNo;
+        if (state == 13) {
+            if (!yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(true, false);
+            yesNo.SelectValue(0);
+            yesNo.CUIWindow::SetInputFocus(true);
+        } else {
+            if (yesNo.CUIWindow::IsRegistered()) yesNo.CUIOperateWnd::Open(false, false);
+            yesNo.CUIWindow::SetInputFocus(false);
+        }
+    }
+    if (state == 1 || state == 9) {
+        if (list != nullptr && list->IsRegistered()) list->Open(false, false);
+        OpenParameters(false);
+    }
+    if (state == kBrowseState) {
+        if (list != nullptr) {
+            if (!list->IsRegistered()) {
+                if (list->mode != CMenuShopWeapon::kExchange) list->BuildMode(CMenuShopWeapon::kExchange);
+                list->Open(true, false);
+            }
+            RestoreSort();
+        }
+        OpenParameters(true);
+        ClosePriceConfirm();
+        if (list != nullptr) list->SetInputFocus(true);
+    } else if (list != nullptr) {
+        list->SetInputFocus(false);
+    }
+    if (state == 14 || state == 16 || state == 19) ClosePriceConfirm();
+}
+
+void CUIShopModuleMedal::OnLeaveState() {
+    if (state != 13 || answeredYes) return;
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (list != nullptr && !list->IsRegistered()) list->Open(true, false);
+    ClosePriceConfirm();
+    OpenParameters(true);
+    RestoreSort();
+}
+
+void CUIShopModuleMedal::DrawFront() {
+    ShopShared* shared = Shared();
+    if (shared == nullptr || shared->goodsList == nullptr || !shared->goodsList->IsRegistered()) return;
+    DrawCounter();
+}
+
+void CUIShopModuleMedal::DrawCounter() {
+    SetupMedalBox(counter.prims, counter.position, counter.shown);
+    QueueBlock(counter.prims);
 }
 
 bool CUIShopModuleMedal::DecideAllowed() const {
     if (state < 0 && nextState < 0) return false;
     if (state == 3 || nextState == 3) return false;
-    return MedalTalkShown(MessageWindow());
+    if (!MedalTalkShown(MessageWindow())) return false;
+    ShopShared* shared = Shared();
+    return shared == nullptr || shared->goodsList == nullptr || shared->goodsList->HasInputFocus();
 }
 
 void CUIShopModuleMedal::OnMenuDecided(std::int32_t /*value*/) {
-    if (!DecideAllowed() || state != kBrowseState) return;
+    // A model still on show (an earlier exchange's, ending) keeps the list waiting.
+    if (!DecideAllowed() || IsShopExhibitionRunning() || state != kBrowseState) return;
+    ShopShared* shared = Shared();
+    if (shared != nullptr && shared->goodsList != nullptr) cursorEntry = shared->goodsList->SelectedExchangeId();
     const CMedalChangeFixData* entry = MedalEntry(cursorEntry);
     if (entry == nullptr) return;
     if (entry->price > GetMedals()) {
@@ -233,6 +427,26 @@ void CUIShopModuleMedal::OnMenuDecided(std::int32_t /*value*/) {
     }
     ItemRef ref{0, -1};
     if (!GetMedalRewardRef(*entry, &ref) && entry->goodsKind != CMedalChangeFixData::kRecipeGoods) return;
+    const bool weapon = ref.kind == kItemRefWeapon;
+    if (shared != nullptr && shared->priceConfirm != nullptr) {
+        shared->priceConfirm->SetLayoutMode(weapon ? kWeaponLayout : kOtherLayout);
+        shared->priceConfirm->SetItem(&ref);
+    }
+    if (weapon && ref.id >= 0 && ref.id < kWeaponModels) {
+        if (IsShopExhibitionIdle()) {
+            ResetShopExhibition();
+            waiting = 0;
+        }
+        BeginShopWeaponModel(ref.id);
+    }
+    if (shared != nullptr) {
+        if (shared->goodsList != nullptr) {
+            sortOrder = shared->goodsList->sortIndex;
+            if (shared->goodsList->IsRegistered()) shared->goodsList->Open(false, false);
+        }
+        if (shared->priceConfirm != nullptr && !shared->priceConfirm->IsRegistered()) shared->priceConfirm->Open(true, false);
+    }
+    OpenParameters(false);
     nextState = 12;
 }
 
@@ -243,16 +457,20 @@ void CUIShopModuleMedal::OnMenuCancelled(std::int32_t /*value*/) {
 
 void CUIShopModuleMedal::OnYesNoDecided(bool yes) {
     if (state != 13) return;
+    answeredYes = yes;
     if (!yes) {
+        EndShowcase();
         nextState = 21;
         return;
     }
     if (!CanExchangeMedals(cursorEntry)) return;
     if (!MedalRewardFits(cursorEntry)) {
+        EndShowcase();
         nextState = 19;
         return;
     }
     ExchangeMedals(cursorEntry);
     PlayKeeperMotion(kClerkThanksMotion);
+    EndShowcase();
     nextState = 14;
 }

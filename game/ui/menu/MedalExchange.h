@@ -3,6 +3,7 @@
 // guards, items, recipes). The clerk talks the player through the visit; the goods list
 // names the cursor's record, and a reward is paid for only once it has been given.
 #include "game/ui/menu/ShopModuleBase.h"
+#include "game/ui/window/InfoPanels.h"
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@ struct ItemRef;
 struct CMedalCounterBox {
     float position[2] = {1456.0f, 32.0f};
     std::int32_t shown = 0;
+    SAmountBox prims;
 };
 
 class CUIShopModuleMedal : public CUIShopModuleBase {
@@ -22,6 +24,12 @@ public:
     static constexpr std::int32_t kBrowseState = 11;
 
     void Step() override;
+    void OnEnterState() override;
+    void OnLeaveState() override;
+    // The medal counter while the goods list is up.
+    void DrawFront() override;
+    // The bar, the medal icon and the count clamped to 0..999 with its unit.
+    void DrawCounter();
     void ShowStateMessage() override;
     void OnMenuDecided(std::int32_t value) override;
     void OnMenuCancelled(std::int32_t value) override;
@@ -30,7 +38,8 @@ public:
 
     CMedalCounterBox counter;
     std::int32_t sortOrder = -1;
-    // The medal change record under the goods list's cursor (-1: none).
+    // The medal change record under the goods list's cursor (-1: none); without a goods
+    // list it is set by hand.
     std::int32_t cursorEntry = -1;
     // The clerk, who speaks every line (-1: nobody).
     std::int32_t speaker = -1;
@@ -38,6 +47,18 @@ public:
 private:
     bool DecideAllowed() const;
     void ShowLine(std::uint32_t row, bool prompt, bool system);
+    // The parameter pages, the sort order, the counter, the parameters following the
+    // cursor and the exhibition's frame, after every state's own step.
+    void StepEveryFrame();
+    // The goods list with the model view on, off, or coming back after it.
+    void StepBrowsing();
+    void ShowGoodsList();
+    void RestoreSort();
+    void OpenParameters(bool open);
+    void ClosePriceConfirm();
+    // The showcase told to end once; the flag says it was told.
+    void EndShowcase();
+    bool answeredYes = false;
 };
 
 // The reference a reward is named and given by: the bag item's kind decides ({4, id}

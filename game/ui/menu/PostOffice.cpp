@@ -169,9 +169,13 @@ std::int32_t CUIShopModulePost::CurrentMailIndex() const { return mailList.selec
 void CUIShopModulePost::ShowRow(std::int32_t row, bool wait, std::uint32_t voice) {
     shownRow = row;
     CTalkWindow* window = MessageWindow();
+    // The keeper speaks every row; four of them with the pleased face.
+    const std::int32_t speaker = KeeperSpeaker();
+    const bool pleased = row == 3967 || row == 3979 || row == 3986 || row == 3988;
+    const std::uint32_t expression = speaker >= 0 && pleased ? 7u : 4u;
     if (window != nullptr)
-        window->ShowMessage(-1, PostText(static_cast<std::uint32_t>(row)), wait ? 1 : 0, 1, 1, 0, 0, 0, 1.0f, 0,
-                            kWrapUnits, 0, 0);
+        window->ShowMessage(speaker, PostText(static_cast<std::uint32_t>(row)), wait ? 1 : 0, 1, speaker >= 0 ? 1 : 0, 0,
+                            expression, 0, 1.0f, 0, kWrapUnits, 0, 0);
     if (voice != 0) BattleSoundPlayVoice(voice);
 }
 
@@ -212,7 +216,8 @@ void CUIShopModulePost::ShowStateMessage() {
         shownRow = -2;
         CTalkWindow* window = MessageWindow();
         if (window != nullptr) {
-            window->ShowMessage(-1, text, 1, 1, 0, 0, 0, 0, 1.0f, 0, kWrapUnits, 0, 0);
+            // The announcement is the system's: no speaker and no portrait.
+            window->ShowMessage(-1, text, 1, 1, 0, 0xFFFFFFFFu, 4, 0, 1.0f, 0, kWrapUnits, 0, 0);
             // Not confirmable until the jingle has ended.
             window->textBox.inputEnabled = 0;
         }

@@ -69,6 +69,22 @@ void SetShopSharedOf(ShopSharedOf of) { g_shopSharedOf = of; }
 ShopShared* CUIShopModuleBase::Shared() const { return SharedOf(owner); }
 void SetShopExhibitionOps(const ShopExhibitionOps* ops) { g_exhibition = ops; }
 
+bool IsShopExhibitionRunning() {
+    if (g_exhibition == nullptr || g_exhibition->mode == nullptr) return false;
+    const std::int32_t mode = g_exhibition->mode();
+    return mode >= 0 && mode <= 2;
+}
+
+void BeginShopWeaponModel(std::int32_t weaponId) { BeginWeaponModel(weaponId); }
+void BeginShopWearer(std::int32_t familyId, std::int32_t weaponId, std::int32_t slot) {
+    if (g_exhibition != nullptr && g_exhibition->beginWearer != nullptr) g_exhibition->beginWearer(familyId, weaponId, slot);
+}
+void EndShopExhibition() { EndExhibition(); }
+void ResetShopExhibition() { ResetExhibition(); }
+void UpdateShopExhibition() {
+    if (IsShopExhibitionRunning() && g_exhibition->update != nullptr) g_exhibition->update();
+}
+
 bool IsShopExhibitionIdle() {
     if (g_exhibition == nullptr || g_exhibition->mode == nullptr) return true;
     const std::int32_t mode = g_exhibition->mode();

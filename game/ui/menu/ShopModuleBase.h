@@ -148,7 +148,20 @@ struct ShopExhibitionOps {
     // -1 none, else 0..2; the state 1 running, 3 ended.
     std::int32_t (*mode)();
     std::int32_t (*state)();
+    // The exhibition's frame, run by the counter while it has a mode.
+    void (*update)();
+    // A character presented holding a weapon (-1: the character alone) in an equipment
+    // slot.
+    void (*beginWearer)(std::int32_t familyId, std::int32_t weaponId, std::int32_t slot);
 };
 void SetShopExhibitionOps(const ShopExhibitionOps* ops);
 // No mode, or ended.
 bool IsShopExhibitionIdle();
+// A mode (0..2) is set, ended or not.
+bool IsShopExhibitionRunning();
+void BeginShopWeaponModel(std::int32_t weaponId);
+void BeginShopWearer(std::int32_t familyId, std::int32_t weaponId, std::int32_t slot);
+void EndShopExhibition();
+void ResetShopExhibition();
+// The exhibition's frame while it has a mode.
+void UpdateShopExhibition();

@@ -113,6 +113,7 @@ void CUIShopModuleTheater::Init(CUICampShop* shop) {
 void CUIShopModuleTheater::Term() {
     if (TheaterSheetQueued()) CBackReadScheduler::RemoveRequest(LoadTheaterSheet);
     ReleaseTheaterSheet();
+    SetMovieReplayMode(false);
     owner = nullptr;
 }
 
@@ -169,6 +170,7 @@ void CUIShopModuleTheater::OnEnterState() {
 }
 
 void CUIShopModuleTheater::StartMovie() {
+    SetMovieReplayMode(true);
     const std::int32_t music = GetMovieBGM(chosenMovie);
     if (music >= 0 && music < 240) {
         RequestBGM(static_cast<std::uint32_t>(music), kTheaterMusicFade, true, false, false, nullptr);
@@ -182,6 +184,7 @@ void CUIShopModuleTheater::StartMovie() {
 }
 
 void CUIShopModuleTheater::EndMovie() {
+    SetMovieReplayMode(false);
     RequestBGM(kCampMusic, kTheaterMusicFade, true, false, false, nullptr);
     SetTheaterMusic(kCampMusic);
     StartTheaterFade(CScreenFade::kFadeIn, IsWhiteEndMovie(static_cast<std::uint32_t>(chosenMovie)));
@@ -264,6 +267,7 @@ void CUIShopModuleTheater::Step() {
         if (!TheaterTalkIdle(w)) break;
         if (TheaterSheetQueued()) CBackReadScheduler::RemoveRequest(LoadTheaterSheet);
         ReleaseTheaterSheet();
+        SetMovieReplayMode(false);
         nextState = kNone;
         window.hasFocus = false;
         if (window.HasInputFocus()) window.SetInputFocus(false);

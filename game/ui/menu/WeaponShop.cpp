@@ -6,7 +6,11 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/sound/BattleSoundManager.h"
+#include "game/data/NameText.h"
+#include "game/ui/item/ItemRef.h"
 #include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/ShopLines.h"
+#include "source/system/CheckedFormat.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
 #include "game/ui/query/EquipmentQueries.h"
@@ -40,6 +44,8 @@ constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::uint32_t kPageButton = 0x800000;
 constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
+constexpr std::int32_t kWeaponModels = 200;
+constexpr std::uint32_t kLineBytes = 512, kNameBytes = 64;
 // The equipping line is the system's, not the keeper's.
 constexpr std::int32_t kEquippedState = 22;
 constexpr std::uint32_t kNoPortrait = 0xFFFFFFFFu, kNoExpression = 0xFFFFFFFFu;
@@ -126,16 +132,53 @@ void CUIShopModuleGoods::ShowStateMessage() {
     const std::uint32_t row = MessageRow(state);
     CTalkWindow* window = MessageWindow();
     if (row == 0 || window == nullptr) return;
-    // The goods' name and price are not filled into the rows yet; they show as written.
-    const char* text = GameTextSet().GetGameText(row);
+    const char* format = GameTextSet().GetGameText(row);
+    char text[kLineBytes];
+    FormatStateLine(row, format != nullptr ? format : kEmptyText, text, sizeof text);
     const bool keeperSpeaks = state != kEquippedState;
     const std::int32_t speaker = keeperSpeaks ? KeeperSpeaker() : -1;
     const std::uint32_t portrait = !keeperSpeaks ? kNoPortrait : IsGuardShop() ? kGuardPortrait : kWeaponPortrait;
     const std::uint32_t expression = IsGuardShop() && keeperSpeaks ? GuardExpression(row) : kNoExpression;
-    window->ShowMessage(speaker, text != nullptr ? text : kEmptyText, WaitsForConfirmation(state) ? 1 : 0, 1,
+    window->ShowMessage(speaker, text, WaitsForConfirmation(state) ? 1 : 0, 1,
                         speaker >= 0 ? 1 : 0, portrait, expression, 0, 1.0f, 0, kTextWidthUnits, 0, 0);
     const std::int32_t voice = GoodsVoice(IsGuardShop(), row);
     if (voice >= 0) BattleSoundPlayVoice(static_cast<std::uint32_t>(voice));
+}
+
+void CUIShopModuleGoods::FormatStateLine(std::uint32_t row, const char* format, char* out, std::uint32_t size) const {
+    char goods[kNameBytes] = "";
+    FormatItemRefName(goods, sizeof goods, &item);
+    const char* character = chosenCharacter >= 0 ? GetFamilyName(chosenCharacter) : kEmptyText;
+    ShopLineValues v;
+    v.goods = item;
+    v.family = chosenCharacter;
+    switch (row) {
+    case 4090:
+    case 3913:
+        v.price = GetItemRefPrice(&item);
+        FormatShopLine(out, size, format, v, {FormatArg::Text(goods), FormatArg::Int(v.price)});
+        return;
+    case kEquippedRow:
+        FormatShopLine(out, size, format, v, {FormatArg::Text(character), FormatArg::Text(goods)});
+        return;
+    case 3909: FormatShopLine(out, size, format, v, {FormatArg::Text(character)}); return;
+    case 4100:
+    case 3925: FormatShopLine(out, size, format, v, {FormatArg::Text(goods)}); return;
+    case 4103:
+    case 3928:
+        v.price = GetItemRefSellPrice(&item);
+        FormatShopLine(out, size, format, v, {FormatArg::Text(goods), FormatArg::Int(v.price)});
+        return;
+    case 4104:
+    case 3929:
+        v.price = GetItemRefSellPrice(&item);
+        v.count = static_cast<std::int32_t>(count);
+        v.total = v.price * v.count;
+        FormatShopLine(out, size, format, v,
+                       {FormatArg::Text(goods), FormatArg::Int(v.count), FormatArg::Int(v.total)});
+        return;
+    default: FormatGameText(out, size, "%s", {FormatArg::Text(format)}); return;
+    }
 }
 
 void CUIShopModuleGoods::ShowPriceConfirm(std::uint32_t layout, const ItemRef* goods) {
@@ -154,6 +197,22 @@ void CUIShopModuleGoods::ClosePriceConfirm() {
 }
 
 std::uint32_t CUIShopModuleGoods::ShopLayout() const { return IsGuardShop() ? 1u : 0u; }
+
+void CUIShopModuleGoods::EndModelUnlessWaiting() {
+    if (waiting != 0) return;
+    EndShopExhibition();
+    waiting = 1;
+}
+
+void CUIShopModuleGoods::PresentWearer() {
+    waiting = 0;
+    ResetShopExhibition();
+    ItemRef base = item;
+    if (item.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &item);
+    const std::int32_t weapon = base.kind == kItemRefWeapon ? base.id : -1;
+    BeginShopWearer(chosenCharacter, weapon, GetItemRefEquipSlot(&item));
+    dimCounter = 0;
+}
 
 void CUIShopModuleGoods::OpenGoodsList() {
     ShopShared* shared = Shared();
@@ -237,7 +296,7 @@ void CUIShopModuleGoods::EquipChosen() {
     nextState = chosenCharacter >= 0 && EquipItemRef(chosenCharacter, &item, GetItemRefEquipSlot(&item), true) ? 22 : 19;
     ItemRef base = item;
     if (item.kind == kItemRefStoredPiece) ResolveStoredEquipment(&base, &item);
-    if (nextState == 22 && base.kind == kItemRefWeapon && IsShopExhibitionIdle()) dimCounter = 0;
+    if (nextState == 22 && base.kind == kItemRefWeapon && IsShopExhibitionIdle()) PresentWearer();
 }
 
 void CUIShopModuleGoods::OnEnterState() {
@@ -250,6 +309,12 @@ void CUIShopModuleGoods::OnEnterState() {
     ShopShared* shared = Shared();
     CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
     if (state == 19) ClosePriceConfirm();
+    if (CMenuShopEquipParam* parameters = shared != nullptr ? shared->parameterWindow : nullptr) {
+        const bool open = state == 10 || state == 31;
+        const bool close = state == 1 || state == 8 || state == 21 || state == 29;
+        if (open && !parameters->IsRegistered()) parameters->Open(true, false);
+        if (close && parameters->IsRegistered()) parameters->Open(false, false);
+    }
     switch (state) {
     case 0:
         RemoveKeeperShopNotice();
@@ -306,9 +371,12 @@ void CUIShopModuleGoods::OnLeaveState() {
     // and takes this shop's layout again.
     const bool declined = state == 12 && nextState == 25;
     if (!declined && state != 19 && state != 23) return;
+    OpenGoodsList();
     ClosePriceConfirm();
     ShopShared* shared = Shared();
-    if (shared != nullptr && shared->priceConfirm != nullptr) shared->priceConfirm->SetLayoutMode(ShopLayout());
+    if (shared == nullptr) return;
+    if (shared->priceConfirm != nullptr) shared->priceConfirm->SetLayoutMode(ShopLayout());
+    if (shared->parameterWindow != nullptr && !shared->parameterWindow->IsRegistered()) shared->parameterWindow->Open(true, false);
 }
 
 void CUIShopModuleGoods::Step() {
@@ -394,6 +462,7 @@ void CUIShopModuleGoods::Step() {
             window->textBox.Clear();
             if (window->state != CTalkWindow::kIdle) window->Close();
         }
+        ResetShopExhibition();
         waiting = 0;
         nextState = 3;
         break;
@@ -405,15 +474,25 @@ void CUIShopModuleGoods::Step() {
         break;
     case 13:
     case 14:
-    case 19:
         if (Confirmed()) nextState = 26;
+        break;
+    case 19:
+        // The model shown since the price question is let go before the list returns.
+        if (stateTimer == 0) {
+            EndShopExhibition();
+            waiting = 1;
+        }
+        if (!Confirmed() || !IsShopExhibitionIdle()) break;
+        waiting = 0;
+        ResetShopExhibition();
+        nextState = 26;
         break;
     case 15:
         if (Shown()) nextState = 17;
         break;
     case 16:
         if (Shown() && IsShopExhibitionIdle()) {
-            dimCounter = 0;
+            PresentWearer();
             nextState = 18;
         }
         break;
@@ -421,11 +500,14 @@ void CUIShopModuleGoods::Step() {
         if (Shown()) nextState = 21;
         break;
     case 22:
-        if (Confirmed()) nextState = 23;
+        if (!Confirmed()) break;
+        EndModelUnlessWaiting();
+        nextState = 23;
         break;
     case 23:
         if (IsShopExhibitionIdle()) {
             waiting = 0;
+            ResetShopExhibition();
             dimCounter = -1;
             nextState = 26;
         }
@@ -457,6 +539,7 @@ void CUIShopModuleGoods::DrawFront() {
 }
 
 void CUIShopModuleGoods::StepEveryFrame() {
+    UpdateShopExhibition();
     if (dimCounter >= 0 && dimCounter < kDimFrames)
         dimCounter = std::min(dimCounter + static_cast<std::int32_t>(GetFrameStep()), kDimFrames);
     ShopShared* shared = Shared();
@@ -498,6 +581,14 @@ void CUIShopModuleGoods::BuyDecided() {
     item = ref;
     CloseGoodsList();
     ShowPriceConfirm(ShopLayout(), &ref);
+    if (shared->parameterWindow != nullptr && shared->parameterWindow->IsRegistered()) shared->parameterWindow->Open(false, false);
+    if (ref.kind == kItemRefWeapon && ref.id < kWeaponModels) {
+        if (IsShopExhibitionIdle()) {
+            ResetShopExhibition();
+            waiting = 0;
+        }
+        BeginShopWeaponModel(ref.id);
+    }
     nextState = 11;
 }
 
@@ -598,6 +689,7 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
     }
     case 17:
         if (yes) ClosePriceConfirm();
+        EndModelUnlessWaiting();
         nextState = yes ? 20 : 19;
         return;
     case 18:
@@ -609,6 +701,7 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
     default: return;
     }
     if (!yes) {
+        EndModelUnlessWaiting();
         nextState = 25;
         return;
     }
@@ -618,5 +711,6 @@ void CUIShopModuleGoods::OnYesNoDecided(bool yes) {
     chosenCharacter = -1;
     const std::int32_t wearers = entry >= 0 ? CountWearers() : 0;
     if (wearers == 1) ClosePriceConfirm();
+    if (wearers <= 1) EndModelUnlessWaiting();
     nextState = wearers >= 2 ? 15 : wearers == 1 ? 16 : 19;
 }

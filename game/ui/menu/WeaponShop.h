@@ -34,6 +34,8 @@ public:
     // player's confirmation.
     std::uint32_t MessageRow(std::int32_t s) const;
     static bool WaitsForConfirmation(std::int32_t s);
+    // The row with the goods, price, count and total or the character filled in.
+    void FormatStateLine(std::uint32_t row, const char* format, char* out, std::uint32_t size) const;
 
     ItemRef item = {kItemRefNone, -1};
     std::uint32_t count = 1;
@@ -71,6 +73,11 @@ private:
     // The joined characters who could wear the bought piece; the last of them is kept.
     std::int32_t CountWearers();
     void EquipChosen();
+    // The exhibition told to end once; the waiting flag says it was told.
+    void EndModelUnlessWaiting();
+    // The chosen character presented (holding the piece when it is a weapon), the
+    // screen dimming behind.
+    void PresentWearer();
     void OpenCharacterSelect();
     void CloseCharacterSelect();
 };

@@ -29,6 +29,8 @@
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/BarShop.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/MedalExchange.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
@@ -592,6 +594,68 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     CBattle2D::Term();
     EXPECT_EQ(GetCampMainScreen(), nullptr);
     EXPECT_EQ(GetCampMain(), nullptr);
+    world.Destroy();
+}
+
+// The medal exchange reached the same way: the leader before the medal clerk with the
+// exchange open (game flag 6) and medals in hand; its list is built in the exchange
+// mode, cancelling it says goodbye and the field comes back.
+TEST_F(GeneratedStory, TheCampFieldVisitsTheMedalExchange) {
+    HeadlessNullGpuWindow window("CAMP_MEDAL");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CBattleEnv* env = EnterCampStage();
+    ASSERT_NE(env, nullptr);
+    CampHudWorld world(13000.0f, 11300.0f);
+    CBattle& battle = *world.battle;
+    constexpr std::int32_t kMedal = CUICampShop::kMedal;
+    const auto clerk = static_cast<std::uint16_t>(CUICampMain::kKeeperCharacters[kMedal]);
+    PlaceCampUnit(battle, 100, clerk, 13000.0f, 11500.0f);
+    battle.SetFamilyUnitSlot(clerk, 100);
+    CGameSaveData* game = GetCurrentGameData();
+    ASSERT_NE(game, nullptr);
+    game->flagWords3388[0] |= 1u << CUIShopModuleMedal::kCounterOpenFlag;
+    game->medals = 12;
+
+    ASSERT_TRUE(CampHudWorld::InitHud()) << Log();
+    CUICampMain* camp = GetCampMainScreen();
+    ASSERT_NE(camp, nullptr);
+    camp->InitPartySlots();
+    CBattle2D::GetInstance()->startDelay = 0;
+    CampFrame();
+    ASSERT_EQ(camp->GetTalkUnit(), 100u);
+    const int next = plat::HeadlessInputFrame() + 1;
+    plat::HeadlessInputKey(next, kKeyReturn, true);
+    plat::HeadlessInputKey(next + 2, kKeyReturn, false);
+    CampFrame();
+    CampFrame();
+    ASSERT_EQ(camp->GetMode(), 1) << "decide at the medal clerk opens the counter";
+    EXPECT_EQ(camp->GetShop().GetCurrentModuleIndex(), kMedal);
+    auto* medal = static_cast<CUIShopModuleMedal*>(camp->GetShop().GetModule(kMedal));
+    CMenuShopWeapon& goods = camp->GetShop().goodsList;
+    bool listed = false;
+    int frames = 0;
+    std::vector<std::int32_t> trail;
+    while (camp->GetMode() == 1 && frames < 300) {
+        if (trail.empty() || trail.back() != medal->state) trail.push_back(medal->state);
+        camp->GetMessageWindow().textBox.pageDone = 1;
+        camp->GetMessageWindow().textBox.advanced = 1;
+        if (medal->state == CUIShopModuleMedal::kBrowseState && medal->nextState == CUIShopModuleMedal::kBrowseState) {
+            // This frame runs without a running screen, so the list is filled, not registered.
+            listed = goods.mode == CMenuShopWeapon::kExchange;
+            EXPECT_EQ(medal->counter.shown, 12);
+            goods.onCancelCallback(goods.onCancelContext, -1);
+        }
+        CampFrame();
+        ++frames;
+    }
+    EXPECT_TRUE(listed) << "the exchange list was built with the counter";
+    // The first visit's explanations, the welcome and the count, the list, goodbye.
+    EXPECT_EQ(trail, (std::vector<std::int32_t>{2, 4, 5, 6, 7, 0, 8, 10, 11, 1, 3, -1}));
+    EXPECT_EQ(camp->GetMode(), 0) << "the visit ends and the field comes back";
+    EXPECT_EQ(game->medals, 12u) << "nothing exchanged";
+
+    CBattle2D::Term();
     world.Destroy();
 }
 

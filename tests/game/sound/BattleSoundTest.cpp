@@ -1,3 +1,4 @@
+#include "game/sound/BGMPlay.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundWorld.h"
 #include "source/system/FrameStep.h"
@@ -164,6 +165,18 @@ TEST_F(BattleSound, TheMusicTimerHoldsOffRequestsAfterASwitch) {
     m_world.flags = 1ull << 52;
     m_sound.Update();
     EXPECT_EQ(m_sound.GetBGMTimer(), 2u);
+}
+
+// While the theater replays a movie the scene's music choice asks for nothing: the
+// switch's timer is not started.
+TEST_F(BattleSound, AMovieReplayKeepsTheScenesMusicChoiceQuiet) {
+    m_sound.SetBattleBGM(3);
+    SetMovieReplayMode(true);
+    m_sound.Update();
+    EXPECT_EQ(m_sound.GetBGMTimer(), 0u);
+    SetMovieReplayMode(false);
+    m_sound.Update();
+    EXPECT_EQ(m_sound.GetBGMTimer(), 600u);
 }
 
 TEST_F(BattleSound, APlayersSecondCryWithinThirtySixtiethsIsDropped) {

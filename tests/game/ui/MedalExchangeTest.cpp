@@ -122,6 +122,8 @@ TEST_F(MedalExchangeTest, ACostEqualToTheMedalsIsPaidAndTheVisitSaysGoodbye) {
     sounds().clear();
     medal.Update();
     EXPECT_EQ(medal.state, 14);
+    EXPECT_TRUE(sounds().empty()) << "the first frame lets the told showcase go";
+    medal.Update();
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{2})) << "an item reward plays system sound 2";
     RunTo(-1);
     EXPECT_FALSE(medal.IsActive()) << "no medals left: goodbye";
@@ -139,7 +141,8 @@ TEST_F(MedalExchangeTest, AWeaponRewardWaitsOutItsJingleAndReturnsToTheList) {
         medal.Update();
         states.push_back(medal.state);
     }
-    EXPECT_EQ(states, (std::vector<std::int32_t>{14, 16, 17, 18, 22, 11}));
+    // The first frame of 14 resets the showcase the yes told to end.
+    EXPECT_EQ(states, (std::vector<std::int32_t>{14, 14, 16, 17, 18, 22, 11}));
 }
 
 TEST_F(MedalExchangeTest, ShortOfMedalsOrWithoutThemTheCounterRefuses) {

@@ -4,6 +4,7 @@
 
 #include "game/data/MusicFixData.h"
 #include "game/data/PlayRecord.h"
+#include "game/sound/BGMPlay.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/MovieSelect.h"
 #include "game/ui/menu/ShrineShop.h"
@@ -291,8 +292,10 @@ TEST_F(TheaterVisitTest, ADecidedMovieIsRequestedAfterTheFadeAndTheListComesBack
     Run(1);
     plat::InputKeyEvent(kDecide, false);
     EXPECT_EQ(theater.chosenMovie, 2);
+    EXPECT_FALSE(IsMovieReplayMode());
     Run(1);
     EXPECT_EQ(theater.state, 6);
+    EXPECT_TRUE(IsMovieReplayMode()) << "the scene's music keeps the movie's while it plays";
     // No fade runs here: the three frames of delay count from the entering frame on.
     Run(2);
     EXPECT_FALSE(env.HasRequests());
@@ -304,6 +307,7 @@ TEST_F(TheaterVisitTest, ADecidedMovieIsRequestedAfterTheFadeAndTheListComesBack
     for (int i = 0; i < 200 && theater.state != 5; ++i) Run(1);
     EXPECT_EQ(theater.state, 5) << "back in the list once the movie has played";
     EXPECT_TRUE(theater.window.HasInputFocus());
+    EXPECT_FALSE(IsMovieReplayMode());
 }
 
 TEST_F(TheaterVisitTest, DecidingOnAnEmptyListOnlySoundsAndCancelSaysGoodbye) {

@@ -286,6 +286,8 @@ const ShopExhibitionOps kFakeExhibition = {
     [] { return g_exhibition.busy; },
     [] { return g_exhibition.mode; },
     [] { return g_exhibition.state; },
+    nullptr,
+    nullptr,
 };
 
 } // namespace

@@ -22,6 +22,10 @@ TEST_F(PostOfficeKeeperTest, OnlyAnOpenOfficeTakesTheKeepersNoticeDown) {
         ASSERT_NE(Current(), nullptr);
         EXPECT_EQ(Current()->state, 0) << "open " << open;
         EXPECT_EQ(keeper.noticesRemoved, open ? 1 : 0) << "open " << open;
+        // The keeper speaks the greeting: its unit reaches the text box, with the face
+        // of an ordinary row.
+        EXPECT_EQ(Message().textBox.speakerUnit, keeper.unit) << "open " << open;
+        EXPECT_EQ(Message().textBox.talkMotion, 4) << "open " << open;
         ShopFrames(3);
         EXPECT_EQ(keeper.noticesRemoved, open ? 1 : 0) << "once a visit, open " << open;
         Shop().LeaveModule();

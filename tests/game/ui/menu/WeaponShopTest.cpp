@@ -346,6 +346,94 @@ TEST_F(WeaponShopTest, RandomPlayKeepsTheSaveSound) {
 
 namespace shoprig {
 
+namespace {
+// The exhibition as the goods counters drive it.
+struct ModelLog {
+    std::vector<std::int32_t> weapons;
+    std::vector<std::int32_t> wearers; // family, weapon, slot
+    int ends = 0, resets = 0, updates = 0;
+    std::int32_t mode = -1, state = -1;
+};
+ModelLog g_models;
+const ShopExhibitionOps kModels = {
+    [](std::int32_t id) {
+        g_models.weapons.push_back(id);
+        g_models.mode = 2;
+        g_models.state = 1;
+    },
+    [] { g_models.state = 3; ++g_models.ends; },
+    [] {
+        ++g_models.resets;
+        g_models.mode = -1;
+        g_models.state = -1;
+    },
+    [] { return false; },
+    [] { return g_models.mode; },
+    [] { return g_models.state; },
+    [] { ++g_models.updates; },
+    [](std::int32_t family, std::int32_t weapon, std::int32_t slot) {
+        g_models.wearers.insert(g_models.wearers.end(), {family, weapon, slot});
+        g_models.mode = 2;
+        g_models.state = 1;
+    },
+};
+} // namespace
+
+// The price question shows the weapon's model with the parameter window put away; a
+// declined price lets the model go and brings the list and the parameters back. Bought,
+// its one wearer is presented holding it; declining that offer lets the presentation go
+// before the list returns with its parameters.
+TEST_F(WeaponShopTest, TheModelAtThePriceQuestionAndTheWearersPresentation) {
+    g_models = ModelLog{};
+    SetShopExhibitionOps(&kModels);
+    UseHero(fixtures::SaveDataBuilder().Gold(1000));
+    EnterBuyList(CUICampShop::kWeapon);
+    ASSERT_TRUE(Shop().parameterWindow.IsRegistered());
+    Decide();
+    ASSERT_EQ(Goods().state, 11);
+    EXPECT_EQ(g_models.weapons, (std::vector<std::int32_t>{3}));
+    EXPECT_FALSE(Shop().parameterWindow.IsRegistered());
+    EXPECT_FALSE(Shop().goodsList.IsRegistered());
+    Confirm();
+    ASSERT_EQ(Goods().state, 12);
+    EXPECT_GT(g_models.updates, 0) << "the model runs its frames";
+    Shop().ForwardYesNoDecided(&Shop(), false);
+    EXPECT_EQ(g_models.ends, 1);
+    ShopFrame();
+    EXPECT_EQ(Goods().state, 25);
+    EXPECT_TRUE(Shop().goodsList.IsRegistered());
+    EXPECT_TRUE(Shop().goodsList.HasInputFocus());
+    EXPECT_TRUE(Shop().parameterWindow.IsRegistered());
+
+    // Decided again once the list is back: the ended model is reset and begun anew.
+    Confirm();
+    Decide();
+    ASSERT_EQ(Goods().state, 11);
+    EXPECT_EQ(g_models.weapons, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_GE(g_models.resets, 1);
+    Confirm();
+    Shop().ForwardYesNoDecided(&Shop(), true);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 16);
+    EXPECT_EQ(g_models.ends, 2) << "one wearer: the weapon's model goes";
+    Confirm();
+    ASSERT_EQ(Goods().state, 18);
+    ASSERT_EQ(g_models.wearers.size(), 3u);
+    EXPECT_EQ(g_models.wearers[0], 0) << "the hero";
+    EXPECT_EQ(g_models.wearers[1], 3) << "holding the bought weapon";
+    Shop().ForwardYesNoDecided(&Shop(), false);
+    ShopFrame();
+    ASSERT_EQ(Goods().state, 19);
+    EXPECT_EQ(g_models.ends, 3) << "the presentation is told to end";
+    Confirm();
+    EXPECT_EQ(Goods().state, 26);
+    EXPECT_EQ(g_models.mode, -1) << "reset before the list returns";
+    EXPECT_TRUE(Shop().goodsList.IsRegistered());
+    EXPECT_TRUE(Shop().parameterWindow.IsRegistered());
+    Shop().LeaveModule();
+    SetShopExhibitionOps(nullptr);
+}
+
 class WeaponShopSaleTest : public WeaponShopTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,148 @@
+// The camp counters' screens through OpenGL at 640 x 360 with the generated sheet, font
+// and game text, against golden images kept beside this test: the medal exchange's
+// goods list with its medal counter, and the bag's material pocket in its list state.
+// OVT_UPDATE_GOLDEN=1 writes the images anew; look at them before committing them.
+#include "game/data/EquipmentFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/ItemFixData.h"
+#include "game/ui/UIPrimPool.h"
+#include "game/ui/list/ListElement.h"
+#include "game/ui/menu/BagMenu.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/MedalExchange.h"
+#include "game/ui/window/MenuValuePool.h"
+#include "tests/game/ui/gl/GeneratedTextGl.h"
+#include "tests/game/ui/gl/UiGolden.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <memory>
+
+namespace {
+
+class ShopGlTest : public uigltest::GeneratedTextGlFixture {
+protected:
+    void TearDown() override {
+        SetCurrentGameData(nullptr);
+        if (goods != nullptr) goods->Terminate();
+        goods.reset();
+        CUIPrimPool::Destroy();
+        DestroyMenuValuePool();
+        ClearListElementPool();
+        CAllMedalChangeFixData::Destroy();
+        CAllItemFixData::Destroy();
+        CAllWeaponFixData::Destroy();
+        GeneratedTextGlFixture::TearDown();
+    }
+    void UsePools() {
+        ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+        SetListElementPool(kElements, elements.get());
+        ASSERT_TRUE(CreateMenuValuePool(kElements));
+    }
+    static CMedalChangeFixData Medal(std::uint16_t id, std::int16_t price, std::int8_t kind, std::int16_t goodsId) {
+        CMedalChangeFixData r;
+        r.Reset();
+        r.id = id;
+        r.price = price;
+        r.goodsKind = kind;
+        r.goodsId = goodsId;
+        return r;
+    }
+
+    static constexpr std::uint32_t kElements = 4096;
+    std::unique_ptr<CListElement[]> elements = std::make_unique<CListElement[]>(kElements);
+    std::unique_ptr<CMenuShopWeapon> goods;
+    std::unique_ptr<CGameSaveData> save = std::make_unique<CGameSaveData>();
+};
+
+// Three rewards (weapon 1, guard 5, item 10: rows the generator names) in the exchange list, the one costing more
+// than the 25 medals held greyed, and the counter at the upper right showing 25.
+TEST_F(ShopGlTest, TheMedalExchangeListsItsRewardsBesideTheMedalCounter) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    UsePools();
+    if (HasFatalFailure()) return;
+    CWeaponFixData w;
+    w.Reset();
+    w.id = 1;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllWeaponFixData>(w));
+    CGuardFixData g;
+    g.Reset();
+    g.id = 5;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllGuardFixData>(g));
+    CItemFixData item;
+    item.Reset();
+    item.id = 10;
+    item.bag = 0;
+    ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
+    for (const CMedalChangeFixData& r : {Medal(0, 30, 0, 1), Medal(1, 12, 1, 5), Medal(2, 5, 2, 10)})
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllMedalChangeFixData>(r));
+    save->Reset();
+    save->medals = 25;
+    SetCurrentGameData(save.get());
+
+    goods = std::make_unique<CMenuShopWeapon>();
+    goods->Initialize();
+    goods->BuildMode(CMenuShopWeapon::kExchange);
+    goods->Open(true, true);
+    for (int i = 0; i < 4; ++i) goods->Update();
+    ASSERT_EQ(goods->list.count, 3u);
+    CUIShopModuleMedal medal;
+    medal.Init(nullptr);
+    medal.counter.shown = 25;
+
+    CUIPrimPool::Get()->Open();
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    goods->DrawMain();
+    // Drawn as the counter's front layer does while the list is up.
+    medal.DrawCounter();
+    list->DrawLayer(0);
+    list->ClearDefaultLayer();
+    Present();
+    // The rasteriser's edges may move a pixel here and there.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "medal_exchange", 64u);
+    CAllGuardFixData::Destroy();
+}
+
+// The material pocket holding three stacks, the cursor on the second: the frame and
+// title, the rows with their counts, the count pair of entries and limit, the caption
+// and sort labels, and the cursor row's description.
+TEST_F(ShopGlTest, TheMaterialPocketListsItsStacksWithTheirCounts) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    UsePools();
+    if (HasFatalFailure()) return;
+    for (std::uint16_t id : {1, 10, 11}) {
+        CItemFixData item;
+        item.Reset();
+        item.id = id;
+        item.bag = 0;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
+    }
+    save->Reset();
+    save->materialBag.SetUsableCapacity(150);
+    save->materialBag.AddItem(1, 3);
+    save->materialBag.AddItem(10, 12);
+    save->materialBag.AddItem(11, 99);
+    SetCurrentGameData(save.get());
+    auto bag = std::make_unique<CMenuBag>();
+    bag->SetBagKind(CMenuBag::kMaterials);
+    bag->OnOpen();
+    bag->Update(BagPadInput{}, 1);
+    ASSERT_EQ(bag->state, 0);
+    ASSERT_EQ(bag->itemCount, 3);
+    bag->cursor = 1;
+
+    CUIPrimPool::Get()->Open();
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    bag->Draw();
+    list->DrawLayer(0);
+    list->ClearDefaultLayer();
+    Present();
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "bag_material_list", 64u);
+}
+
+} // namespace
