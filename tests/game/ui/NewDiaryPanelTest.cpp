@@ -64,6 +64,34 @@ public:
     bool fading = false;
 };
 
+// The preview world the game installs, as a record: what ran, and the answers the
+// test sets.
+class StandInPreviewWorld final : public IProtagonistPreviewWorld {
+public:
+    void Build() override { ++builds; }
+    void TearDown(bool destroyActors) override {
+        ++tearDowns;
+        if (destroyActors) ++actorsDestroyed;
+    }
+    void LoadResources() override { ++loads; }
+    void SpawnActors() override { ++spawns; }
+    void UpdateShowcase() override { ++updates; }
+    void DrawShowcase() override { ++draws; }
+    bool IsPlayerModelReady(std::int32_t) override { return ready; }
+    std::int32_t GetFirstWorkTexture() override { return firstWorkTexture; }
+    TextureHandle GetWorkTexture(std::int32_t slot) override {
+        lastSlot = slot;
+        return texture;
+    }
+    void SetDisplayBytes(std::uint8_t value) override { displayBytes.push_back(value); }
+
+    int builds = 0, tearDowns = 0, actorsDestroyed = 0, loads = 0, spawns = 0, updates = 0, draws = 0;
+    bool ready = false;
+    std::int32_t firstWorkTexture = -1, lastSlot = -1;
+    TextureHandle texture = nullptr;
+    std::vector<std::uint8_t> displayBytes;
+};
+
 class NewDiaryPanelTest : public SettingsFixture, public SaveFolderFixture {
 protected:
     void SetUp() override {
@@ -82,13 +110,14 @@ protected:
             twin.id = id;
             ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(twin));
         }
+        CProtagonistPreview::SetWorld(&world);
         panel = std::make_unique<CNewDiaryPanel>();
         panel->Begin(&frame);
     }
     void TearDown() override {
         panel->End();
         panel.reset();
-        CProtagonistPreview::SetModelReadyQuery(nullptr);
+        CProtagonistPreview::SetWorld(nullptr);
         ShutdownWorkerThreadMgr();
         CSaveDataJob::Destroy();
         SetSaveImageHooks(nullptr);
@@ -190,6 +219,7 @@ protected:
     }
 
     CSaveDataManager* saves = nullptr;
+    StandInPreviewWorld world;
     StandInDiaryFrame frame;
     std::unique_ptr<CNewDiaryPanel> panel;
 };
@@ -420,8 +450,8 @@ TEST_F(NewDiaryPanelTest, TheModelWaitEnds) {
         panel->End();
         saves->Reset();
         panel->Begin(&frame);
-        panel->preview.firstWorkTexture = c.workTexture;
-        CProtagonistPreview::SetModelReadyQuery(c.ready ? [](std::int32_t) { return true; } : [](std::int32_t) { return false; });
+        world.firstWorkTexture = c.workTexture;
+        world.ready = c.ready;
         panel->Start(-1, false);
         Frames(2);
         PressOn(panel->slotList, kReturn);
