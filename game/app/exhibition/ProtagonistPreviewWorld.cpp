@@ -1,5 +1,6 @@
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 
+#include "engine/graphics/Texture.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/ActorSpawning.h"
@@ -14,12 +15,15 @@
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageEnvironment.h"
+#include "source/system/WorkTexManager.h"
 
 namespace {
 
 constexpr std::uint16_t kTwinFamilyIds[2] = {0, 11};
 constexpr std::uint32_t kAllResources = 0x7FFFFFFFu;
 constexpr float kTwinFacing = 3.1415927f;
+// Views 0 and 1 render into work textures 0 and 1, 2 and 3 (double-buffered).
+constexpr std::uint32_t kShowcaseWorkTextures = 4;
 
 CUnitKey TwinKey(std::uint32_t k) { return CUnitKey::Make(kTwinFamilyIds[k], CUnitKey::kFamilyMember, 0xFF); }
 
@@ -96,7 +100,11 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
         if (showcase->GetMode() == 1) showcase->End();
         showcase->Reset();
         showcase->SetDisplayBytes(0);
+        showcase->SetFirstWorkTexture(-1);
     }
+    if (m_ownsWorkSlots)
+        if (WorkTexManager* work = WorkTexManager::Get()) work->ReleaseOnDemandSlots();
+    m_ownsWorkSlots = false;
     Log("showcase");
     if (destroyActors) {
         for (std::int32_t actor : kViewActors) DestroyActor(actor);
@@ -158,16 +166,30 @@ void CAppProtagonistPreviewWorld::LoadResources() {
     StartUnitResourceLoader();
 }
 
+// The pictures need the showcase's work textures: they are made for it (the menus'
+// on-demand slots) once both twins stand in their views, and the showcase then renders
+// into them from its first slot. Without both twins nothing would show, and the panel
+// does not wait for models that cannot come.
 void CAppProtagonistPreviewWorld::SpawnActors() {
     (void)IsActionResourceWorkDone();
-    if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Begin(1, -1, -1, -1, -1);
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase != nullptr) showcase->Begin(1, -1, -1, -1, -1);
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (types == nullptr || GetActionSystem() == nullptr) return;
+    std::uint32_t spawned = 0;
     for (std::uint32_t k = 0; k < 2; ++k) {
         const CUnitKey key = TwinKey(k);
         if (types->FindUnitType(key) == nullptr) continue;
         SpawnActorAt(kViewActors[k], key, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, kTwinFacing, false, -1);
+        ++spawned;
     }
+    WorkTexManager* work = WorkTexManager::Get();
+    if (spawned < 2 || showcase == nullptr || work == nullptr) return;
+    m_ownsWorkSlots = !work->AreOnDemandSlotsReady();
+    if (m_ownsWorkSlots) work->CreateOnDemandSlots();
+    bool all = true;
+    for (std::uint32_t i = 0; i < kShowcaseWorkTextures; ++i) all = all && work->GetTexture(i) != nullptr;
+    showcase->SetFirstWorkTexture(all ? 0 : -1);
 }
 
 void CAppProtagonistPreviewWorld::UpdateShowcase() {
@@ -188,8 +210,11 @@ std::int32_t CAppProtagonistPreviewWorld::GetFirstWorkTexture() {
     return showcase != nullptr ? showcase->GetFirstWorkTexture() : -1;
 }
 
-// The program's work textures are not made yet: a slot holds no texture.
-TextureHandle CAppProtagonistPreviewWorld::GetWorkTexture(std::int32_t) { return nullptr; }
+TextureHandle CAppProtagonistPreviewWorld::GetWorkTexture(std::int32_t slot) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* texture = work != nullptr && slot >= 0 ? work->GetTexture(static_cast<std::uint32_t>(slot)) : nullptr;
+    return texture != nullptr ? &texture->m_binding : nullptr;
+}
 
 void CAppProtagonistPreviewWorld::SetDisplayBytes(std::uint8_t value) {
     CExhibitionManager* showcase = CExhibitionManager::GetInstance();

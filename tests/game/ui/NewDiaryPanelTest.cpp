@@ -283,6 +283,7 @@ TEST_F(NewDiaryPanelTest, ANewAdventureIsCreatedSavedAndReadBackByAFreshManager)
     EXPECT_EQ(slot.protagonistChoice, 1);
     EXPECT_EQ(slot.GetScenarioState(2), 1);
     EXPECT_EQ(slot.currentScenario, 2u);
+    EXPECT_EQ(slot.headBytes6196[6], 0) << "progress stage 0";
     EXPECT_EQ(slot.options.bytes[24], 0) << "the second action type";
     EXPECT_EQ(slot.CountJoined(), 1);
     EXPECT_EQ(slot.characters[1].joined, 1) << "family 11 joined";
