@@ -9,6 +9,7 @@
 #include "game/app/WorldMapGameScene.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
+#include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/CampTalkTown.h"
 #include "game/app/town/TownBarHooks.h"
@@ -209,12 +210,15 @@ bool StepCreateActionSystem() {
     InstallAppActionPresentation();
     // The exhibition reaches the loader, the unit types and the action frames.
     SetExhibitionServices(&GetAppExhibitionServices());
+    // The new adventure's twins are shown on the action system.
+    CProtagonistPreview::SetWorld(&GetAppProtagonistPreviewWorld());
     return true;
 }
 
 // --- teardown: every step tests what it tears down ---
 // The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
+    CProtagonistPreview::SetWorld(nullptr);
     SetExhibitionServices(nullptr);
     DestroyActionSystem();
     RemoveAppActionPresentation();

@@ -170,6 +170,8 @@ void CSaveDataManager::CreateNewGameData(bool secondChosen, bool restart) {
             if (!block->storyProgress[i].IsInUse()) ReevaluateStoryEntry(i);
     block->SetScenarioState(2, 1);
     block->currentScenario = 2;
+    // The progress stage (byte 6202) of a new adventure's start; a reset game has none.
+    block->headBytes6196[6] = 0;
 }
 
 bool CSaveDataManager::InNonCombatScene() const { return g_battleSceneTypeQuery != nullptr && g_battleSceneTypeQuery() == 0; }

@@ -41,6 +41,15 @@ public:
     std::uint8_t IsFullUpdate() const { return m_fullUpdate; }
     void SetFullUpdate(std::uint8_t full) { m_fullUpdate = full; }
 
+    // The first work-texture slot the views render into (view k: first + 2k); -1 while
+    // the showcase has none, and then nothing shows its pictures.
+    std::int32_t GetFirstWorkTexture() const { return m_firstWorkTexture; }
+    void SetFirstWorkTexture(std::int32_t slot) { m_firstWorkTexture = slot; }
+    // Two bytes the screen over the showcase sets while it shows its subjects.
+    std::uint8_t GetDisplayByte(std::uint32_t i) const { return i < 2 ? m_displayBytes[i] : 0; }
+    void SetDisplayBytes(std::uint8_t value) { m_displayBytes[0] = m_displayBytes[1] = value; }
+    bool IsShowing() const { return m_state == 1; }
+
     // --- behaviour (game/app) ---
     static bool Create();
     static void Destroy();
@@ -132,4 +141,6 @@ private:
     std::int32_t m_callerValue = -1;
     std::int32_t m_stageSetupView = -1;
     std::uint8_t m_stageSetupFlags[2] = {};
+    std::int32_t m_firstWorkTexture = -1;
+    std::uint8_t m_displayBytes[2] = {};
 };

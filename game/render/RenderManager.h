@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+class CViewManager;
+
 // One render buffer's frame data: what the step recorded for the draw that follows on
 // another thread. The draw reads only this, never the stepping side's live fields.
 struct SRenderFrameData {
@@ -118,6 +120,13 @@ public:
     const char* GetListTechnique(std::uint32_t view, std::uint32_t list, std::uint32_t i) const {
         return view < kViews && list < kViewLists && i < kTechniques ? m_techniques[view][list][i] : nullptr;
     }
+    // The device's per-frame buffers and the link to the view manager's views, which a
+    // render world sets up: marks only until the frames draw through them.
+    void AllocDeviceFrameBuffers() { m_deviceFrameBuffers = true; }
+    void FreeDeviceFrameBuffers() { m_deviceFrameBuffers = false; }
+    bool HasDeviceFrameBuffers() const { return m_deviceFrameBuffers; }
+    void LinkViews(const CViewManager* views) { m_linkedViews = views; }
+    const CViewManager* GetLinkedViews() const { return m_linkedViews; }
     // Operations run and lists drawn since the manager was made.
     std::uint32_t GetDrawnListCount() const { return m_drawnLists; }
 
@@ -143,6 +152,8 @@ private:
     bool m_hasCamera[kViews] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
+    const CViewManager* m_linkedViews = nullptr;
+    bool m_deviceFrameBuffers = false;
     float m_rimColors[kRimColors][4] = {};
     // Emptied as each update frame begins: the casters are the frame's.
     SShadowCasterRecord m_mainShadow;

@@ -49,6 +49,16 @@ void ClearAllActors();
 void ResetActionSystem();
 void DestroyActionSystem();
 bool IsActionResourceWorkDone();
+// The scene of a render world of its own (a menu's preview): its set-up after the
+// renderer's and its buffers, released before the reset. Kept as marks until the scene
+// draws through them.
+void InitActionSystemScene();
+void AllocActionSystemSceneBuffers();
+void FreeActionSystemSceneBuffers();
+void TermActionSystemScene();
+bool IsActionSystemSceneReady();
+// The resource loader started on the unit resources requested so far.
+void StartUnitResourceLoader();
 // The scene's actor resources: every manager set up by the budget of the action state
 // flags, and the staged loader started over them; the end releases everything.
 void InitializeActionResources();

@@ -4,6 +4,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/SaveRequest.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/flow/DiarySlotSummary.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::uint32_t kChoosePadUp = 0x10u, kChoosePadDown = 0x40u;
 constexpr std::uint32_t kTwinFamilyIds[2] = {0u, 11u};
+// The situation of a twin being chosen.
+constexpr std::uint32_t kSituationChosen = 4;
 
 bool IsLatinScriptPanelLanguage() {
     const std::uint32_t language = GetTextLanguage();
@@ -97,6 +100,7 @@ void CNewDiaryPanel::Update() {
         state = requestedState;
         stepsInState = 0;
         Enter(from);
+        preview.SetDisplayBytes(state == 5 ? 1 : 0);
         ShowStateMessage();
     } else if (state >= 0) {
         preview.GrowTimers(static_cast<float>(GetFrameStep()));
@@ -153,6 +157,7 @@ void CNewDiaryPanel::Enter(std::int32_t from) {
     case 0:
         if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->CloseCurrentSlot();
         OpenWithFocus(slotList, CUIDiarySlotWnd::kSave);
+        if (chosenSlot >= 0) slotList.PlaceCursorOnSlot(chosenSlot);
         m_host->SetMainMenuShown(true);
         break;
     case 2:
@@ -330,6 +335,8 @@ void CNewDiaryPanel::StepChooseProtagonist() {
     if ((pressed & pads->GetDecideMask()) != 0) {
         protagonistDecided = 1;
         PlaySystemSE1();
+        if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance())
+            voices->RequestSituationVoice(kSituationChosen, kTwinFamilyIds[chosen], CSituVoiceManager::kNoUnit, false);
     } else if ((pressed & pads->GetCancelMask()) != 0) {
         PlayCursorSE();
         requestedState = handedOver != 0 ? kFinishState : 0;
@@ -458,15 +465,25 @@ void CNewDiaryPanel::OnYesNo(bool yes) {
     }
 }
 
-// The pictures are the showcase's work textures, which it does not have yet: the
-// cards, labels, bars and the keyboard are drawn, the pictures not.
+void CNewDiaryPanel::QueuePicture(std::int32_t k, float x, float y, bool fadeIn) {
+    if (!preview.SetupPicture(pictures[k], k, x, y, fadeIn)) return;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(pictures[k]);
+}
+
 void CNewDiaryPanel::Draw() {
+    const std::int32_t other = 1 - chosen;
     if (state >= 4 && state <= 6) {
         for (std::int32_t k = 0; k < 2; ++k) SetupProtagonistCard(cards[k], k, state != 4 && k == chosen, k == 0);
+        QueuePicture(chosen, 960.0f, 540.0f, true);
+        QueuePicture(other, 960.0f, 540.0f, false);
     }
+    if (state == 7 || state == 8) QueuePicture(chosen, 640.0f, 540.0f, true);
+    if (state >= 9 && state <= 11) QueuePicture(other, 640.0f, 540.0f, true);
     if (state >= 12 && state <= 14) {
+        QueuePicture(chosen, 358.0f, 540.0f, true);
+        QueuePicture(other, 922.0f, 540.0f, true);
         SetupProtagonistNameLabel(nameLabels[chosen], names[chosen], false, 0);
-        SetupProtagonistNameLabel(nameLabels[1 - chosen], names[1 - chosen], true, 1);
+        SetupProtagonistNameLabel(nameLabels[other], names[other], true, 1);
     }
     if ((state >= 7 && state <= 8) || (state >= 10 && state <= 11)) {
         static const float kKeyboardAt[2] = {0.0f, 0.0f};
@@ -474,6 +491,7 @@ void CNewDiaryPanel::Draw() {
     }
     if (state == 5) DrawChoiceBars();
     if ((state == 7 || state == 10) && !IsLatinScriptPanelLanguage()) DrawKeyboardGuide();
+    preview.DrawShowcase();
 }
 
 namespace {

@@ -75,6 +75,7 @@ public:
     CProtagonistPreview preview;
     CProtagonistCard cards[2];
     CProtagonistNameLabel nameLabels[2];
+    CPrimSprt pictures[2];
     // The choice's title bar and the guide bars (Latin: one bar of two texts; Korean and
     // Chinese: the choice's bar and the keyboard's of three texts).
     struct SGuideBar {
@@ -119,6 +120,7 @@ private:
     void CreateAdventure();
     // Once for each time it was shown.
     void CloseLoadingIcon();
+    void QueuePicture(std::int32_t k, float x, float y, bool fadeIn);
     void DrawChoiceBars();
     void DrawKeyboardGuide();
     void QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, const float* textX, std::uint32_t texts);

@@ -1,5 +1,13 @@
 #include "StoryWorld.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/app/exhibition/ExhibitionServices.h"
+#include "game/app/exhibition/ProtagonistPreviewWorld.h"
+#include "game/data/PersonalData.h"
+#include "game/data/UnitType.h"
+#include "game/render/CameraManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/StageEnvironment.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/QuestFixData.h"
 #include "game/main/ExhibitionManager.h"
@@ -324,6 +332,70 @@ TEST_F(ExhibitionWorld, CameraQueriesReadTheSignedExhibitionValues) {
     Ex().Begin(0, 5, 77, -1, -1);
     EXPECT_EQ(Ex().GetExtraId(1), 77);
     EXPECT_EQ(Ex().GetTargetActor(0), CExhibitionManager::kNoActor);
+}
+
+// The new adventure's preview world builds its systems in its order and takes them down
+// in reverse; what the program had before (here the action system) stays after it. The
+// showcase runs two views once the twins are spawned, takes the display bytes only
+// while it shows, and is ended and reset first at the tear-down.
+TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
+    ASSERT_EQ(CViewManager::Get(), nullptr);
+    ASSERT_EQ(CUnitTypeManager::GetInstance(), nullptr);
+    ASSERT_EQ(CAllPersonalData::GetInstance(), nullptr);
+    CreateActionSystem();
+    ASSERT_NE(GetActionSystem(), nullptr);
+    CAppProtagonistPreviewWorld world;
+    world.Build();
+    const std::vector<std::string> built = {
+        "CViewManager", "CRenderManager", "view link", "CLightManager", "CShadowRenderSystem",
+        "screen target set", "CPostEffectManager", "CUnitTypeManager", "CAllPersonalData", "stage environment",
+        "CreateActionSystem", "deferred renderer", "action system scene", "CCameraManager",
+        "RebuildDeferredRendererBuffers", "ApplyDeferredRendererView"};
+    std::vector<std::string> steps;
+    for (std::uint32_t i = 0; i < world.StepCount(); ++i) steps.push_back(world.Step(i));
+    EXPECT_EQ(steps, built);
+    EXPECT_NE(CViewManager::Get(), nullptr);
+    EXPECT_NE(CCameraManager::Get(), nullptr);
+    EXPECT_NE(CUnitTypeManager::GetInstance(), nullptr);
+    EXPECT_NE(CAllPersonalData::GetInstance(), nullptr);
+    EXPECT_TRUE(IsStageEnvironmentSetUp());
+    EXPECT_TRUE(IsActionSystemSceneReady());
+    EXPECT_TRUE(GetScreenTargetSet().IsReady());
+    EXPECT_EQ(GetDeferredRendererState().prepared, 1);
+    EXPECT_EQ(GetDeferredRendererState().views[0] + GetDeferredRendererState().views[1], 2);
+
+    world.SetDisplayBytes(1);
+    EXPECT_EQ(Ex().GetDisplayByte(0), 0) << "not showing yet";
+    world.LoadResources();
+    EXPECT_EQ(world.RecordsRead(), 0u) << "no unit-type factory: no twin found";
+    world.SpawnActors();
+    EXPECT_EQ(Ex().GetMode(), 1u) << "two views";
+    EXPECT_FALSE(world.IsPlayerModelReady(0));
+    EXPECT_EQ(world.GetFirstWorkTexture(), -1);
+    Ex().SetFirstWorkTexture(6);
+    EXPECT_EQ(world.GetFirstWorkTexture(), 6);
+
+    world.TearDown(false);
+    steps.clear();
+    for (std::uint32_t i = 0; i < world.StepCount(); ++i) steps.push_back(world.Step(i));
+    const std::vector<std::string> torn = {
+        "showcase", "deferred renderer", "CCameraManager", "action system", "stage environment",
+        "CAllPersonalData", "CUnitTypeManager", "CPostEffectManager", "screen target set",
+        "CShadowRenderSystem", "CLightManager", "CRenderManager", "CViewManager"};
+    EXPECT_EQ(steps, torn) << "no actors before the world was ready";
+    EXPECT_EQ(Ex().GetState(), -1);
+    EXPECT_EQ(CViewManager::Get(), nullptr);
+    EXPECT_EQ(CCameraManager::Get(), nullptr);
+    EXPECT_EQ(CUnitTypeManager::GetInstance(), nullptr);
+    EXPECT_EQ(CAllPersonalData::GetInstance(), nullptr);
+    EXPECT_FALSE(IsStageEnvironmentSetUp());
+    EXPECT_FALSE(IsActionSystemSceneReady());
+    EXPECT_EQ(GetDeferredRendererState().prepared, -1);
+    EXPECT_NE(GetActionSystem(), nullptr) << "the program's own action system stays";
+    world.Build();
+    world.TearDown(true);
+    EXPECT_STREQ(world.Step(1), "actors");
+    DestroyActionSystem();
 }
 
 } // namespace

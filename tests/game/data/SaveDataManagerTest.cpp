@@ -361,6 +361,7 @@ TEST(SaveDataManager, ANewGameKeepsTheOptionsAndOpensScenarioTwo) {
         EXPECT_EQ(block.characters[0].joined, 0);
         EXPECT_EQ(block.GetScenarioState(2), 1);
         EXPECT_EQ(block.currentScenario, 2u);
+        EXPECT_EQ(block.headBytes6196[6], 0) << "progress stage 0, where the reset leaves -1";
         EXPECT_EQ(block.storyProgress[4].ownIndex, -1) << "the reset cleared the old entry";
         ASSERT_EQ(g_newGameEntries.size(), 256u) << "every entry, none in use after the reset";
         EXPECT_EQ(g_newGameEntries.front(), 0u);

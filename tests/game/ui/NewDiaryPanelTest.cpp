@@ -64,6 +64,34 @@ public:
     bool fading = false;
 };
 
+// The preview world the game installs, as a record: what ran, and the answers the
+// test sets.
+class StandInPreviewWorld final : public IProtagonistPreviewWorld {
+public:
+    void Build() override { ++builds; }
+    void TearDown(bool destroyActors) override {
+        ++tearDowns;
+        if (destroyActors) ++actorsDestroyed;
+    }
+    void LoadResources() override { ++loads; }
+    void SpawnActors() override { ++spawns; }
+    void UpdateShowcase() override { ++updates; }
+    void DrawShowcase() override { ++draws; }
+    bool IsPlayerModelReady(std::int32_t) override { return ready; }
+    std::int32_t GetFirstWorkTexture() override { return firstWorkTexture; }
+    TextureHandle GetWorkTexture(std::int32_t slot) override {
+        lastSlot = slot;
+        return texture;
+    }
+    void SetDisplayBytes(std::uint8_t value) override { displayBytes.push_back(value); }
+
+    int builds = 0, tearDowns = 0, actorsDestroyed = 0, loads = 0, spawns = 0, updates = 0, draws = 0;
+    bool ready = false;
+    std::int32_t firstWorkTexture = -1, lastSlot = -1;
+    TextureHandle texture = nullptr;
+    std::vector<std::uint8_t> displayBytes;
+};
+
 class NewDiaryPanelTest : public SettingsFixture, public SaveFolderFixture {
 protected:
     void SetUp() override {
@@ -82,13 +110,14 @@ protected:
             twin.id = id;
             ASSERT_TRUE(fixtures::PutTableRecord<CAllFamilyData>(twin));
         }
+        CProtagonistPreview::SetWorld(&world);
         panel = std::make_unique<CNewDiaryPanel>();
         panel->Begin(&frame);
     }
     void TearDown() override {
         panel->End();
         panel.reset();
-        CProtagonistPreview::SetModelReadyQuery(nullptr);
+        CProtagonistPreview::SetWorld(nullptr);
         ShutdownWorkerThreadMgr();
         CSaveDataJob::Destroy();
         SetSaveImageHooks(nullptr);
@@ -189,7 +218,27 @@ protected:
         PressOn(menu, kReturn);
     }
 
+    // A name typed on the Korean or Chinese keyboard by the pad alone: from the mode list
+    // into the grid of mode 0, its first cell decided (in Korean the consonant ㄱ, whose
+    // first candidate is then typed), back out to the mode list and down to its confirm
+    // mode.
+    void TypeFirstCellAndConfirm(bool candidates) {
+        CNameEntryKeyboard& kb = panel->keyboard;
+        ASSERT_EQ(kb.inputState, 0);
+        ASSERT_EQ(kb.mode, 0);
+        Press(kReturn); // the grid
+        Press(kReturn); // Korean: the candidates of ㄱ; Chinese: ㄅ typed
+        if (candidates) Press(kReturn); // the first candidate typed
+        for (int i = 0; i < 2 && kb.inputState != 0; ++i) Press(kBackspace);
+        ASSERT_EQ(kb.inputState, 0) << "back in the mode list";
+        for (int i = 0; i < 5 && kb.mode != kb.ConfirmMode(); ++i) Press(kDown);
+        ASSERT_EQ(kb.mode, kb.ConfirmMode());
+        Press(kReturn);
+        Frames(2);
+    }
+
     CSaveDataManager* saves = nullptr;
+    StandInPreviewWorld world;
     StandInDiaryFrame frame;
     std::unique_ptr<CNewDiaryPanel> panel;
 };
@@ -234,6 +283,7 @@ TEST_F(NewDiaryPanelTest, ANewAdventureIsCreatedSavedAndReadBackByAFreshManager)
     EXPECT_EQ(slot.protagonistChoice, 1);
     EXPECT_EQ(slot.GetScenarioState(2), 1);
     EXPECT_EQ(slot.currentScenario, 2u);
+    EXPECT_EQ(slot.headBytes6196[6], 0) << "progress stage 0";
     EXPECT_EQ(slot.options.bytes[24], 0) << "the second action type";
     EXPECT_EQ(slot.CountJoined(), 1);
     EXPECT_EQ(slot.characters[1].joined, 1) << "family 11 joined";
@@ -348,6 +398,14 @@ TEST_F(NewDiaryPanelTest, AUsedSlotAsksAndAHandOverStartsAtTheTwins) {
     EXPECT_TRUE(frame.yesNoOnNo);
     Answer(false);
     ASSERT_EQ(panel->State(), 0);
+    EXPECT_EQ(panel->slotList.GetCursorSlot(), 0);
+    PressOn(panel->slotList, kDown);
+    PressOn(panel->slotList, kReturn);
+    ASSERT_EQ(panel->State(), 2);
+    Answer(false);
+    ASSERT_EQ(panel->State(), 0);
+    EXPECT_EQ(panel->slotList.GetCursorSlot(), 1) << "the cursor comes back on the slot chosen before";
+    PressOn(panel->slotList, kUp);
     PressOn(panel->slotList, kReturn);
     Frames(2);
     Answer(true);
@@ -420,8 +478,8 @@ TEST_F(NewDiaryPanelTest, TheModelWaitEnds) {
         panel->End();
         saves->Reset();
         panel->Begin(&frame);
-        panel->preview.firstWorkTexture = c.workTexture;
-        CProtagonistPreview::SetModelReadyQuery(c.ready ? [](std::int32_t) { return true; } : [](std::int32_t) { return false; });
+        world.firstWorkTexture = c.workTexture;
+        world.ready = c.ready;
         panel->Start(-1, false);
         Frames(2);
         PressOn(panel->slotList, kReturn);
@@ -499,6 +557,134 @@ TEST(ProtagonistPreviewTest, PicturesFadeOverEightAndThirtyTwoSteps) {
     EXPECT_EQ(preview.actorsSpawned, 1);
     preview.TearDownPreviewWorld();
     EXPECT_EQ(preview.actorsSpawned, 0);
+}
+
+// The preview world: built with the panel, its read once a slot is chosen, its actors
+// spawned once the read is done and destroyed only then; the showcase's display bytes 1
+// only while the twins are chosen; the pictures are the work textures of views 0 and 1
+// (first slot + 2k), 1920 x 1080 around their centre, and none without a first slot.
+TEST_F(NewDiaryPanelTest, ThePreviewWorldShowsTheTwinsThroughTheShowcase) {
+    EXPECT_EQ(world.builds, 1);
+    panel->End();
+    EXPECT_EQ(world.tearDowns, 1);
+    EXPECT_EQ(world.actorsDestroyed, 0) << "torn down before the models loaded: no actors";
+    EXPECT_EQ(world.loads, 0);
+
+    fzgl::S_TEXTURE_BINDING* const texture = reinterpret_cast<fzgl::S_TEXTURE_BINDING*>(static_cast<std::uintptr_t>(0x2000));
+    world.texture = texture;
+    world.firstWorkTexture = 4;
+    panel->Begin(&frame);
+    panel->Start(-1, false);
+    Frames(2);
+    PressOn(panel->slotList, kReturn);
+    ASSERT_EQ(panel->State(), 3);
+    EXPECT_EQ(world.loads, 1) << "read once a slot is chosen";
+    Frames(2);
+    EXPECT_EQ(world.spawns, 1);
+    EXPECT_GT(world.updates, 0);
+    Confirm();
+    ASSERT_EQ(panel->State(), 4);
+    // Chosen twin 0 fades in from timer 0 (2 steps grown: sqrt(2 / 8) x 255 = 127), the
+    // other fades out from 32 (gone).
+    Frames(2);
+    world.lastSlot = -1;
+    panel->Draw();
+    EXPECT_EQ(world.lastSlot, 4) << "view 0's work texture";
+    EXPECT_EQ(panel->pictures[0].texture, texture);
+    EXPECT_FLOAT_EQ(panel->pictures[0].rect[0], 0.0f);
+    EXPECT_FLOAT_EQ(panel->pictures[0].rect[1], 0.0f);
+    EXPECT_FLOAT_EQ(panel->pictures[0].rect[2], 1920.0f);
+    EXPECT_FLOAT_EQ(panel->pictures[0].rect[3], 1080.0f);
+    EXPECT_EQ(panel->pictures[0].color.a, 127);
+    world.displayBytes.clear();
+    Confirm();
+    ASSERT_EQ(panel->State(), 5);
+    Press(kDown);
+    EXPECT_EQ(world.displayBytes, std::vector<std::uint8_t>{1}) << "1 while the twins are chosen";
+    world.ready = true;
+    Press(kReturn);
+    ASSERT_TRUE(RunUntil(7));
+    EXPECT_EQ(world.displayBytes, (std::vector<std::uint8_t>{1, 0, 0}));
+    EnterName("Kael");
+    Confirm();
+    EnterName("Mira");
+    ASSERT_EQ(panel->State(), 13);
+    Frames(8);
+    world.lastSlot = -1;
+    panel->Draw();
+    EXPECT_EQ(world.lastSlot, 4) << "the other twin, view 0, drawn last";
+    EXPECT_FLOAT_EQ(panel->pictures[1].rect[0], 358.0f - 960.0f) << "the chosen twin on the left";
+    EXPECT_FLOAT_EQ(panel->pictures[0].rect[0], 922.0f - 960.0f);
+    EXPECT_EQ(panel->pictures[0].color.a, 255);
+
+    world.firstWorkTexture = -1;
+    world.lastSlot = -1;
+    panel->pictures[0].texture = panel->pictures[1].texture = nullptr;
+    panel->Draw();
+    EXPECT_EQ(world.lastSlot, -1) << "no work-texture slot: no picture";
+    EXPECT_EQ(panel->pictures[0].texture, nullptr);
+    EXPECT_EQ(panel->nameLabels[1].headingRow, 3095u) << "the labels still drawn";
+    panel->End();
+    EXPECT_EQ(world.actorsDestroyed, 1);
+    panel->Begin(&frame);
+}
+
+// The whole run in the two scripts of the wide keyboards: each twin's default name with
+// one character typed after it (Korean: the first syllable of ㄱ, 0xB0A1, through the
+// candidate list; Chinese: ㄅ, Big5 0xA374, from the Bopomofo grid), both names checked,
+// the three settings confirmed, the slot created and saved.
+TEST_F(NewDiaryPanelTest, KoreanAndChineseNamesAreTypedOnTheirKeyboardsAndTheAdventureStarts) {
+    struct Case {
+        const char* what;
+        std::uint32_t language;
+        bool candidates;
+        const char* typed;
+    } const cases[] = {
+        {"Korean", kLanguageKorean, true, "\xB0\xA1"},
+        {"Traditional Chinese", kLanguageTraditionalChinese, false, "\xA3\x74"},
+    };
+    WriteFirstSave();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->End();
+        UseLanguage(c.language);
+        saves->Reset();
+        panel->Begin(&frame);
+        panel->Start(-1, false);
+        ToFirstName(false);
+        const std::string first = std::string(GameTextSet().GetGameText(0)) + c.typed;
+        const std::string second = std::string(GameTextSet().GetGameText(11)) + c.typed;
+        TypeFirstCellAndConfirm(c.candidates);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(panel->State(), 9);
+        EXPECT_EQ(std::string(panel->names[0]), first);
+        Confirm();
+        ASSERT_EQ(panel->State(), 10);
+        TypeFirstCellAndConfirm(c.candidates);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(panel->State(), 13);
+        Answer(true);
+        ASSERT_TRUE(RunUntil(15));
+        Confirm();
+        ConfirmOptions(panel->systemConfig);
+        Confirm();
+        PressOn(panel->actionType, kReturn);
+        ConfirmOptions(panel->cameraConfig);
+        Confirm();
+        ASSERT_EQ(panel->State(), 25);
+        RunSave();
+        ASSERT_EQ(panel->State(), 26);
+        EXPECT_EQ(CSaveRequest::Instance()->GetResult(), CSaveRequest::kSucceeded);
+        Confirm();
+        EXPECT_TRUE(RunUntil(-1));
+        EXPECT_TRUE(panel->IsFinished());
+        EXPECT_EQ(panel->Result().requestedFlow, 4);
+        const CGameSaveData& slot = saves->GetBlock(0);
+        EXPECT_EQ(std::string(slot.GetProtagonistNameA()), first);
+        EXPECT_EQ(std::string(slot.GetProtagonistNameB()), second);
+        EXPECT_EQ(slot.protagonistChoice, 0);
+        EXPECT_EQ(slot.GetScenarioState(2), 1);
+    }
 }
 
 } // namespace

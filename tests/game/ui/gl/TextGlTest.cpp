@@ -332,6 +332,74 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     DrawAndCompare([&] { panel.Draw(); }, "new_diary_names", labelBox);
 }
 
+// A showcase whose views render into work textures: generated scenario pictures (a
+// flat colour with a darker band, in the upper left of a padded texture) stand in for
+// the rendered twins of views 0 and 1.
+class GlPreviewWorld final : public IProtagonistPreviewWorld {
+public:
+    void Build() override {}
+    void TearDown(bool) override {}
+    void LoadResources() override {}
+    void SpawnActors() override {}
+    void UpdateShowcase() override {}
+    void DrawShowcase() override {}
+    bool IsPlayerModelReady(std::int32_t) override { return true; }
+    std::int32_t GetFirstWorkTexture() override { return 0; }
+    TextureHandle GetWorkTexture(std::int32_t slot) override { return slot == 0 ? views[0] : slot == 2 ? views[1] : nullptr; }
+    void SetDisplayBytes(std::uint8_t) override {}
+    TextureHandle views[2] = {};
+};
+
+// The new-adventure panel with its name keyboard (English; Korean with the keyboard's
+// guide bar), and the names shown over both twins' pictures once they have faded in.
+TEST_F(TextGlTest, TheNewAdventurePanelsKeyboardAndPictures) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    struct Scene {
+        std::uint32_t language;
+        const char* name;
+    } const scenes[] = {{kLanguageEnglish, "new_diary_keyboard_latin"}, {kLanguageKorean, "new_diary_keyboard_korean"}};
+    for (const Scene& s : scenes) {
+        UseLanguage(s.language);
+        if (HasFatalFailure()) return;
+        static CNewDiaryPanel panel;
+        panel.keyboard.Reset();
+        panel.keyboard.BeginEntry(true, true);
+        panel.keyboard.hidden = 0;
+        panel.keyboard.UpdateScrollBar();
+        panel.state = 7;
+        panel.chosen = 0;
+        const int keysBox[4] = {150, 200, 340, 120};
+        DrawAndCompare([&] { panel.Draw(); }, s.name, keysBox);
+    }
+    UseLanguage(kLanguageEnglish);
+    TextureList* pictures[2] = {};
+    const std::uint32_t kViewPictures[2] = {51, 0};
+    GlPreviewWorld world;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(kViewPictures[k], true);
+        pictures[k] = CreateTextureFromMemory(file.data(), file.size());
+        ASSERT_NE(pictures[k], nullptr);
+        world.views[k] = TextureOfList(pictures[k], 0);
+    }
+    CProtagonistPreview::SetWorld(&world);
+    static CNewDiaryPanel panel;
+    panel.state = 12;
+    panel.chosen = 1;
+    panel.preview.timers[0] = panel.preview.timers[1] = 8.0f;
+    std::strcpy(panel.names[0], "Kael");
+    std::strcpy(panel.names[1], "Mira");
+    const int labelBox[4] = {52, 280, 380, 50};
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_pictures", labelBox);
+    // The chosen twin (view 1) from virtual x 358 - 960, then the other (view 0) from
+    // 922 - 960 over it: the top-left corner shows view 0's colour.
+    std::uint8_t c[2][4];
+    for (std::uint32_t k = 0; k < 2; ++k) datagen::ScenarioPictureColour(kViewPictures[k], c[k]);
+    EXPECT_TRUE(Near(Pixel(2, 2), UiRgb{c[0][0], c[0][1], c[0][2]}))
+        << Pixel(2, 2).r << " " << Pixel(2, 2).g << " " << Pixel(2, 2).b;
+    CProtagonistPreview::SetWorld(nullptr);
+    for (TextureList*& p : pictures) ReleaseTexture(&p);
+}
+
 TEST_F(TextGlTest, PanelsAndGlyphsInEnglishKoreanAndChinese) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
     PanelScene(kLanguageEnglish, u"No save data was found.\nCreate new save data?", u"Ag", "text_english");

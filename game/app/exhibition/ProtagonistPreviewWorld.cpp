@@ -1,0 +1,227 @@
+#include "game/app/exhibition/ProtagonistPreviewWorld.h"
+
+#include "engine/graphics/Texture.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/core/ActorSpawning.h"
+#include "game/action/model/RscLoader.h"
+#include "game/data/PersonalData.h"
+#include "game/data/UnitKey.h"
+#include "game/data/UnitType.h"
+#include "game/main/ExhibitionManager.h"
+#include "game/render/CameraManager.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
+#include "game/stage/StageEnvironment.h"
+#include "source/system/WorkTexManager.h"
+
+namespace {
+
+constexpr std::uint16_t kTwinFamilyIds[2] = {0, 11};
+constexpr std::uint32_t kAllResources = 0x7FFFFFFFu;
+constexpr float kTwinFacing = 3.1415927f;
+// Views 0 and 1 render into work textures 0 and 1, 2 and 3 (double-buffered).
+constexpr std::uint32_t kShowcaseWorkTextures = 4;
+
+CUnitKey TwinKey(std::uint32_t k) { return CUnitKey::Make(kTwinFamilyIds[k], CUnitKey::kFamilyMember, 0xFF); }
+
+} // namespace
+
+CAppProtagonistPreviewWorld::CAppProtagonistPreviewWorld() = default;
+CAppProtagonistPreviewWorld::~CAppProtagonistPreviewWorld() = default;
+
+void CAppProtagonistPreviewWorld::Log(const char* step) {
+    if (m_steps < kLogSteps) m_log[m_steps++] = step;
+}
+
+// Each system is made here only when the program has none; what was there before the
+// preview stays after it.
+void CAppProtagonistPreviewWorld::Build() {
+    m_steps = 0;
+    m_recordsRead = 0;
+    m_ownsViews = CViewManager::Get() == nullptr;
+    CViewManager::Create();
+    Log("CViewManager");
+    m_render = std::make_unique<CRenderManager>();
+    m_render->InitFrameData();
+    m_render->AllocDeviceFrameBuffers();
+    Log("CRenderManager");
+    m_render->LinkViews(CViewManager::Get());
+    Log("view link");
+    m_lights = std::make_unique<CLightManager>();
+    m_lights->Init();
+    (void)m_lights->LoadPresets();
+    Log("CLightManager");
+    m_shadows = std::make_unique<CShadowRenderSystem>();
+    m_shadows->Init();
+    Log("CShadowRenderSystem");
+    GetScreenTargetSet().Setup();
+    Log("screen target set");
+    m_postEffects = std::make_unique<CPostEffectManager>();
+    m_postEffects->Init();
+    m_postEffects->BindSceneInputs();
+    Log("CPostEffectManager");
+    m_ownsUnitTypes = CUnitTypeManager::GetInstance() == nullptr;
+    if (m_ownsUnitTypes) CUnitTypeManager::Create();
+    Log("CUnitTypeManager");
+    m_ownsPersonalData = CAllPersonalData::GetInstance() == nullptr;
+    if (m_ownsPersonalData) CAllPersonalData::Create();
+    Log("CAllPersonalData");
+    SetupStageEnvironment();
+    Log("stage environment");
+    m_ownsActionSystem = GetActionSystem() == nullptr;
+    if (m_ownsActionSystem) CreateActionSystem();
+    Log("CreateActionSystem");
+    PrepareDeferredRenderer(1);
+    CreateDeferredRendererResources();
+    Log("deferred renderer");
+    InitActionSystemScene();
+    AllocActionSystemSceneBuffers();
+    Log("action system scene");
+    m_ownsCameras = CCameraManager::Get() == nullptr;
+    CCameraManager::Create();
+    if (CCameraManager* cameras = CCameraManager::Get()) {
+        cameras->ResetToNormalView(0);
+        cameras->ResetToNormalView(1);
+    }
+    Log("CCameraManager");
+    RebuildDeferredRendererBuffers();
+    Log("RebuildDeferredRendererBuffers");
+    ApplyDeferredRendererView(0);
+    ApplyDeferredRendererView(1);
+    Log("ApplyDeferredRendererView");
+}
+
+void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
+    m_steps = 0;
+    if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) {
+        if (showcase->GetMode() == 1) showcase->End();
+        showcase->Reset();
+        showcase->SetDisplayBytes(0);
+        showcase->SetFirstWorkTexture(-1);
+    }
+    if (m_ownsWorkSlots)
+        if (WorkTexManager* work = WorkTexManager::Get()) work->ReleaseOnDemandSlots();
+    m_ownsWorkSlots = false;
+    Log("showcase");
+    if (destroyActors) {
+        for (std::int32_t actor : kViewActors) DestroyActor(actor);
+        Log("actors");
+    }
+    ReleaseDeferredRenderer();
+    Log("deferred renderer");
+    if (m_ownsCameras) CCameraManager::Destroy();
+    Log("CCameraManager");
+    TermActionSystemScene();
+    FreeActionSystemSceneBuffers();
+    if (GetActionSystem() != nullptr) ResetActionSystem();
+    if (m_ownsActionSystem) DestroyActionSystem();
+    Log("action system");
+    ReleaseStageEnvironment();
+    Log("stage environment");
+    if (m_ownsPersonalData) CAllPersonalData::Destroy();
+    Log("CAllPersonalData");
+    if (m_ownsUnitTypes) CUnitTypeManager::Destroy();
+    Log("CUnitTypeManager");
+    if (m_postEffects != nullptr) m_postEffects->End();
+    m_postEffects.reset();
+    Log("CPostEffectManager");
+    GetScreenTargetSet().End();
+    Log("screen target set");
+    if (m_shadows != nullptr) m_shadows->End();
+    m_shadows.reset();
+    Log("CShadowRenderSystem");
+    if (m_lights != nullptr) m_lights->Reset();
+    m_lights.reset();
+    Log("CLightManager");
+    if (m_render != nullptr) {
+        m_render->LinkViews(nullptr);
+        m_render->FreeDeviceFrameBuffers();
+    }
+    m_render.reset();
+    Log("CRenderManager");
+    if (m_ownsViews) CViewManager::Destroy();
+    Log("CViewManager");
+    m_ownsViews = m_ownsCameras = m_ownsActionSystem = m_ownsUnitTypes = m_ownsPersonalData = false;
+}
+
+// The "BackRead" thread's part: the twins' unit types and personal records, and their
+// resources asked of the loader.
+void CAppProtagonistPreviewWorld::LoadResources() {
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    CAllPersonalData* personal = CAllPersonalData::GetInstance();
+    if (types == nullptr) return;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const CUnitKey key = TwinKey(k);
+        if (!types->HasUnitType(key)) (void)types->AddUnitType(key);
+        const CUnitType* type = types->FindUnitType(key);
+        if (type == nullptr || personal == nullptr) continue;
+        if (!LoadPersonalData(*personal, type->GetPersonalId(), type->GetPersonalFamilyId())) continue;
+        ++m_recordsRead;
+        CVeskRscLoader* loader = GetRscLoader();
+        if (loader != nullptr && loader->IsInitialised()) (void)RequestUnitTypeResources(key, true, kAllResources);
+    }
+    StartUnitResourceLoader();
+}
+
+// The pictures need the showcase's work textures: they are made for it (the menus'
+// on-demand slots) once both twins stand in their views, and the showcase then renders
+// into them from its first slot. Without both twins nothing would show, and the panel
+// does not wait for models that cannot come.
+void CAppProtagonistPreviewWorld::SpawnActors() {
+    (void)IsActionResourceWorkDone();
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase != nullptr) showcase->Begin(1, -1, -1, -1, -1);
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (types == nullptr || GetActionSystem() == nullptr) return;
+    std::uint32_t spawned = 0;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const CUnitKey key = TwinKey(k);
+        if (types->FindUnitType(key) == nullptr) continue;
+        SpawnActorAt(kViewActors[k], key, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, kTwinFacing, false, -1);
+        ++spawned;
+    }
+    WorkTexManager* work = WorkTexManager::Get();
+    if (spawned < 2 || showcase == nullptr || work == nullptr) return;
+    m_ownsWorkSlots = !work->AreOnDemandSlotsReady();
+    if (m_ownsWorkSlots) work->CreateOnDemandSlots();
+    bool all = true;
+    for (std::uint32_t i = 0; i < kShowcaseWorkTextures; ++i) all = all && work->GetTexture(i) != nullptr;
+    showcase->SetFirstWorkTexture(all ? 0 : -1);
+}
+
+void CAppProtagonistPreviewWorld::UpdateShowcase() {
+    if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+}
+
+void CAppProtagonistPreviewWorld::DrawShowcase() {
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase != nullptr && showcase->GetMode() == 1) showcase->Draw();
+}
+
+bool CAppProtagonistPreviewWorld::IsPlayerModelReady(std::int32_t k) {
+    return k >= 0 && k < 2 && GetActionSystem() != nullptr && IsActorModelValid(kViewActors[k]);
+}
+
+std::int32_t CAppProtagonistPreviewWorld::GetFirstWorkTexture() {
+    const CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    return showcase != nullptr ? showcase->GetFirstWorkTexture() : -1;
+}
+
+TextureHandle CAppProtagonistPreviewWorld::GetWorkTexture(std::int32_t slot) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* texture = work != nullptr && slot >= 0 ? work->GetTexture(static_cast<std::uint32_t>(slot)) : nullptr;
+    return texture != nullptr ? &texture->m_binding : nullptr;
+}
+
+void CAppProtagonistPreviewWorld::SetDisplayBytes(std::uint8_t value) {
+    CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+    if (showcase != nullptr && showcase->IsShowing()) showcase->SetDisplayBytes(value);
+}
+
+CAppProtagonistPreviewWorld& GetAppProtagonistPreviewWorld() {
+    static CAppProtagonistPreviewWorld world;
+    return world;
+}
