@@ -186,6 +186,7 @@ void CUIBattleEndCtrl::EnterSavingAndChoosing() {
         m_saving = true;
     }
     if (IsScenario(main) && IsScenario(side)) {
+        LogPrintf(GetLog(), "Battle End : the player chooses between main scenario %d and side scenario %d\n", main, side);
         OpenChoice();
     } else if (IsScenario(main)) {
         SetNextScenario(main);

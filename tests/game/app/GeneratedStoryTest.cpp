@@ -174,6 +174,28 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
+// A new game on the generated data: story line 2 opens side scenario 1 beside main
+// scenario 2, so the end of a side scenario's battle offers both (the end controller's
+// choice); the table keeps scenario 1 a side one.
+TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    saves->CreateNewGameData(false, false);
+    CGameSaveData* block = GetCurrentGameData();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetScenarioState(1), 0u);
+    EXPECT_EQ(GetPendingSideScenario(), -1);
+    ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
+    EXPECT_EQ(block->GetScenarioState(1), 1u);
+    EXPECT_EQ(GetNextStoryScenario(), 2);
+    EXPECT_EQ(GetPendingSideScenario(), 1);
+    const CBtlSnFixData* side = CAllBtlSnFixData::GetInstance()->GetById(1);
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(side->type, 0);
+    CMain::Instance()->Term();
+}
+
 // The AI's tuning words come from the archive: none the AI reads is left 0, and the
 // ranges and times keep their order (near inside far, a hold shorter than a give-up).
 // A new game's first scenario on the generated data: its town event (script 3, a wait

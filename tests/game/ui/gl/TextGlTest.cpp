@@ -30,6 +30,9 @@
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/menu/BattleResultMenu.h"
+#include "game/ui/flow/BattleEndCtrl.h"
+#include "game/ui/window/ShopOperateWnd.h"
+#include "game/battle/BattleEndRecord.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/hud/TitleCard.h"
@@ -630,6 +633,64 @@ TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
     DestroyMenuValuePool();
     ClearListElementPool();
     ReleaseTexture(&ResultSheet);
+}
+
+// The battle end's choice window after a side scenario's battle, with main scenario 10
+// and side scenario 21 waiting: kind 8, two rows without texts, the cursor on row 0.
+TEST_F(TextGlTest, TheBattleEndsChoiceBetweenAMainAndASideScenario) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    static CListElement elements[64];
+    SetListElementPool(64, elements);
+    ASSERT_TRUE(CreateMenuValuePool(64));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    CUIPrimPool::Get()->Open();
+    CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.scenarioId = 20;
+    setup.scenarioWord30 = 1;
+    env.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&env);
+    for (const auto& [id, type] : {std::pair<std::int16_t, std::uint8_t>{10, 0}, {20, 1}, {21, 1}}) {
+        CBtlSnFixData scenario;
+        scenario.Reset();
+        scenario.id = id;
+        scenario.type = type;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllBtlSnFixData>(scenario));
+    }
+    auto block = std::make_unique<CGameSaveData>();
+    block->Reset();
+    block->SetScenarioState(10, 1);
+    block->SetScenarioState(21, 1);
+    SetCurrentGameData(block.get());
+
+    CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Instance();
+    ASSERT_NE(ctrl, nullptr);
+    ctrl->Reset();
+    ctrl->Start(CBattleEndRecord{});
+    for (int i = 0; i < 10 && ctrl->GetState() != CUIBattleEndCtrl::kWaitingForScene; ++i) ctrl->Update();
+    ctrl->RequestNext();
+    ctrl->Update();
+    CUIShopOperateWnd& choice = ctrl->ChoiceWindow();
+    ASSERT_EQ(ctrl->GetState(), CUIBattleEndCtrl::kSavingAndChoosing);
+    ASSERT_EQ(choice.kind, 8);
+    ASSERT_EQ(choice.list.count, 2u);
+    for (int i = 0; i < 30 && choice.IsBusy(); ++i) choice.Update();
+    choice.Update();
+    // The window, in 640 x 360 pixels: x 384, its bottom 132 below the anchor at 540.
+    const int windowBox[4] = {384 / 3, (540 + 132 - 128) / 3, 384 / 3, 128 / 3};
+    DrawAndCompare([&] { choice.Draw(); }, "battle_end_choice", windowBox);
+    ctrl->Stop();
+    ctrl->Close();
+    CUIBattleEndCtrl::Destroy();
+
+    SetCurrentGameData(nullptr);
+    CAllBtlSnFixData::Destroy();
+    CBattleEnv::SetInstance(nullptr);
+    CUIPrimPool::Destroy();
+    DestroyMenuValuePool();
+    ClearListElementPool();
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
