@@ -9,6 +9,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
@@ -32,6 +33,9 @@ void CBattleMainFrame::OnBegin() {
 }
 
 void CBattleMainFrame::OnEnd() {
+    // The pause screen leaves the frame's slots before the frame ends.
+    CInfoMenuWin::Detach(this);
+    CInfoMenuWin::Destroy();
     const CRenderManager* render = m_scene.GetRenderManager();
     const CBattleEnv* env = CBattleEnv::GetInstance();
     LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
@@ -81,6 +85,18 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kUiRenderState:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
+        break;
+    // The pause screen: made with the scene's systems (its variant from the scene
+    // type), attached and opened by the pause state, and closed at once when a battle
+    // flag of its mask rises.
+    case EBattleCall::kCreateSystems:
+        if (args.number == static_cast<std::int32_t>(EBattleSystem::kInfoMenu)) CInfoMenuWin::Create();
+        break;
+    case EBattleCall::kOpenPauseMenu:
+        if (CInfoMenuWin::Attach(self)) CInfoMenuWin::OpenMenu();
+        break;
+    case EBattleCall::kCloseInfoMenu:
+        CInfoMenuWin::TickBattle();
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
@@ -145,6 +161,8 @@ bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCal
     case EBattleQuery::kResultPanelRetry:
         if (defeat != nullptr) return defeat->retry != 0;
         break;
+    case EBattleQuery::kInfoMenuOpen:
+        return CInfoMenuWin::IsOpen();
     case EBattleQuery::kTalkQueueEmpty:
         if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();
         break;
