@@ -11,6 +11,7 @@
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
@@ -137,7 +138,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     }
 }
 
-bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs&) {
+bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs& args) {
     const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
     const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
     CParagraphManager* paragraphs = CParagraphManager::GetInstance();
@@ -163,6 +164,11 @@ bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCal
         break;
     case EBattleQuery::kInfoMenuOpen:
         return CInfoMenuWin::IsOpen();
+    // The pause request and the camera pause's end read pad 0's newly pressed buttons.
+    case EBattleQuery::kPadNewlyPressed:
+        if (const CPadManager* pads = CPadManager::Instance())
+            return (pads->GetPressed(0) & static_cast<std::uint32_t>(args.number)) != 0;
+        break;
     case EBattleQuery::kTalkQueueEmpty:
         if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();
         break;

@@ -18,6 +18,7 @@
 #include "game/ui/menu/PauseBag.h"
 #include "game/ui/menu/SystemMenu.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/SystemHeap.h"
 
@@ -243,6 +244,7 @@ void CInfoMenuWin::Show() {
     battleNote.Set(env != nullptr ? static_cast<std::uint32_t>(env->GetScenarioId()) : CUIBattleNotePanel::kNone);
     Focus(true);
     m_closedState = 0;
+    LogPrintf(GetLog(), "Pause Screen : opened (%s)\n", pauseMenu.sceneMode != 0 ? "camp" : "battle");
 }
 
 void CInfoMenuWin::CloseAtOnce() {
@@ -278,6 +280,7 @@ void CInfoMenuWin::ForceClose() {
     talkWindow.Reset();
     m_dialog = kNoDialog;
     CloseAtOnce();
+    LogPrintf(GetLog(), "Pause Screen : closed at once\n");
 }
 
 void CInfoMenuWin::CloseByCancel() {
@@ -286,6 +289,7 @@ void CInfoMenuWin::CloseByCancel() {
     Focus(false);
     m_closedState = 1;
     EnablePads(true);
+    LogPrintf(GetLog(), "Pause Screen : closed by cancel\n");
 }
 
 CMenuWindow* CInfoMenuWin::ConstructSubMenu(std::int32_t value) {
@@ -325,6 +329,8 @@ void CInfoMenuWin::OpenSubMenu(std::int32_t value) {
         return;
     }
     CMenuWindow& menu = *m_current;
+    m_currentValue = value;
+    LogPrintf(GetLog(), "Pause Screen : entry %d opened\n", static_cast<int>(value));
     menu.SetNotify(this, [](void* c) { WindowOf(c)->OnSubMenuClosed(); });
     m_active = false;
     menu.SetInputFocus(true);
@@ -343,6 +349,7 @@ void CInfoMenuWin::OnSubMenuClosed() {
     // The sub-menu is still inside its own cancel: it is destroyed at the window's next
     // step (or before another opens), not under its caller.
     m_closePending = true;
+    LogPrintf(GetLog(), "Pause Screen : entry %d closed\n", static_cast<int>(m_currentValue));
 }
 
 void CInfoMenuWin::CloseSubMenus() {

@@ -132,6 +132,7 @@ private:
     void* m_buffer = nullptr;
     CMenuWindow* m_current = nullptr;
     bool m_closePending = false;
+    std::int32_t m_currentValue = -1;
     std::int32_t m_dialog = kNoDialog;
     bool m_open = false;
     // The two reserved blocks and the window's own small ones.
