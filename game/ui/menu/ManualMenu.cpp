@@ -294,6 +294,9 @@ void CMenuManualMain::Setup() {
 }
 
 void CMenuManualMain::Clear() {
+    // Torn down while open (the pause screen closed at once): the music goes back as
+    // a close would have asked.
+    OnClose();
     pages.Clear();
     pages.state = CPartWindow::kNotSetUp;
     CMenuWindow::Clear();

@@ -217,7 +217,8 @@ TEST_F(ManualMenuTest, CancelWhileThePageFadesInIsIgnored) {
 }
 
 // In the camp the manual plays music 2 and asks for the music it found when it
-// closes (unless there was none); in a battle it leaves the music alone.
+// closes (unless there was none), or when it is torn down while open; in a battle it
+// leaves the music alone.
 TEST_F(ManualMenuTest, TheCampsMusicIsSwitchedAndRestored) {
     struct Case {
         std::int32_t scene;
@@ -243,6 +244,16 @@ TEST_F(ManualMenuTest, TheCampsMusicIsSwitchedAndRestored) {
         manual->Terminate();
         manual.reset();
     }
+    // Torn down while still open, as a pause screen closed at once tears it down, the
+    // camp's music comes back all the same, and only once.
+    UseScene(0);
+    standIn->target = 7;
+    standIn->music.clear();
+    OpenManual();
+    manual->Clear();
+    manual->Terminate();
+    manual.reset();
+    EXPECT_EQ(standIn->music, "request 2;request 7;");
 }
 
 // A page that cannot be read (the queue dropped it, or it was cancelled) goes back to
