@@ -15,6 +15,7 @@
 #include "game/ui/menu/CharaEquipMenu.h"
 #include "game/ui/menu/CharaStatusMenu.h"
 #include "game/ui/menu/Collection.h"
+#include "game/ui/menu/ManualMenu.h"
 #include "game/ui/menu/PauseBag.h"
 #include "game/ui/menu/SystemMenu.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -39,6 +40,9 @@ constexpr std::size_t kSubMenuAlignment =
     std::max({alignof(CMenuConfigMain), alignof(CMenuCharaStatus), alignof(CMenuCharaEquip), alignof(CMenuCollection),
               alignof(CMenuBtlBag), alignof(CMenuPauseBag), alignof(CMenuBtlInfo), alignof(CMenuBtlAction),
               std::size_t{16}});
+// The manual's chapter and page menus live inside the system menu, so inside the buffer.
+static_assert(sizeof(CMenuConfigMain) >= sizeof(CMenuManualMain) && sizeof(CMenuManualMain) >= sizeof(CMenuManualSub),
+              "the manual's menus are held by the system menu");
 static_assert(kSubMenuBytes >= sizeof(CMenuCharaStatus) && kSubMenuBytes >= sizeof(CMenuCollection) &&
                   kSubMenuBytes >= sizeof(CMenuConfigMain) && kSubMenuBytes >= sizeof(CMenuBtlAction),
               "the sub-menu buffer holds every sub-menu");

@@ -39,7 +39,8 @@ const char* CMenuPauseBag::GetTitleText() { return PlateText(kTitleRow); }
 
 const char* CMenuPauseBag::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0 || record->value > CMenuBagTop::kCureStones) return "";
-    return PlateText(kPocketNameRow + static_cast<std::uint32_t>(record->value));
+    const std::uint32_t row = kPocketNameRows[record->value];
+    return row != 0 ? PlateText(row) : "";
 }
 
 std::int32_t CMenuPauseBag::GetItemColor(const MenuValueRecord* record) {

@@ -11,8 +11,9 @@
 class CMenuPauseBag : public CMenuWindow {
 public:
     static constexpr std::uint32_t kTitleRow = 2988;
-    // The pocket names, in pocket order.
-    static constexpr std::uint32_t kPocketNameRow = 4401;
+    // The pocket names that have rows in the game text table, in pocket order (0: no
+    // row yet, an empty label).
+    static constexpr std::uint32_t kPocketNameRows[6] = {2863, 2974, 0, 0, 0, 0};
 
     CMenuPauseBag() : CMenuWindow(32, 11) {}
     void Setup() override;
