@@ -9,7 +9,9 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
 
 CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
@@ -32,6 +34,9 @@ void CBattleMainFrame::OnBegin() {
 }
 
 void CBattleMainFrame::OnEnd() {
+    // The pause screen leaves the frame's slots before the frame ends.
+    CInfoMenuWin::Detach(this);
+    CInfoMenuWin::Destroy();
     const CRenderManager* render = m_scene.GetRenderManager();
     const CBattleEnv* env = CBattleEnv::GetInstance();
     LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
@@ -82,6 +87,18 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kUiRenderState:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
         break;
+    // The pause screen: made with the scene's systems (its variant from the scene
+    // type), attached and opened by the pause state, and closed at once when a battle
+    // flag of its mask rises.
+    case EBattleCall::kCreateSystems:
+        if (args.number == static_cast<std::int32_t>(EBattleSystem::kInfoMenu)) CInfoMenuWin::Create();
+        break;
+    case EBattleCall::kOpenPauseMenu:
+        if (CInfoMenuWin::Attach(self)) CInfoMenuWin::OpenMenu();
+        break;
+    case EBattleCall::kCloseInfoMenu:
+        CInfoMenuWin::TickBattle();
+        break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
@@ -121,7 +138,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     }
 }
 
-bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs&) {
+bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs& args) {
     const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
     const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
     CParagraphManager* paragraphs = CParagraphManager::GetInstance();
@@ -144,6 +161,13 @@ bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCal
         break;
     case EBattleQuery::kResultPanelRetry:
         if (defeat != nullptr) return defeat->retry != 0;
+        break;
+    case EBattleQuery::kInfoMenuOpen:
+        return CInfoMenuWin::IsOpen();
+    // The pause request and the camera pause's end read pad 0's newly pressed buttons.
+    case EBattleQuery::kPadNewlyPressed:
+        if (const CPadManager* pads = CPadManager::Instance())
+            return (pads->GetPressed(0) & static_cast<std::uint32_t>(args.number)) != 0;
         break;
     case EBattleQuery::kTalkQueueEmpty:
         if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();

@@ -154,6 +154,30 @@ void CBackReadScheduler::RemoveRequest(Job job) {
     SortSlots(s);
 }
 
+void CBackReadScheduler::RemoveRequestAndWait(Job job) {
+    SScheduler& s = Scheduler();
+    {
+        plat::Lock guard(s.lock);
+        BackReadRequest* r = Find(s, job);
+        if (!r) return;
+        if (r->state != kRunning) {
+            *r = BackReadRequest{};
+            SortSlots(s);
+            return;
+        }
+    }
+    s.thread.WaitIdle();
+    plat::Lock guard(s.lock);
+    // What the pump does when it sees the job end, and then the removal.
+    if (s.current.load() == job) {
+        s.current = nullptr;
+        s.active = 0;
+        s.cancelled = 0;
+    }
+    if (BackReadRequest* r = Find(s, job)) *r = BackReadRequest{};
+    SortSlots(s);
+}
+
 bool CBackReadScheduler::HasRequest(Job job) {
     SScheduler& s = Scheduler();
     plat::Lock guard(s.lock);

@@ -24,6 +24,9 @@ public:
     static void AddRequest(Job job, Callback callback, std::uint32_t priority);
     // Frees the job's slot unless the job is running.
     static void RemoveRequest(Job job);
+    // Frees the job's slot; a running job is first waited for, so that whatever it
+    // writes into may go at once afterwards.
+    static void RemoveRequestAndWait(Job job);
     static bool HasRequest(Job job);
     static std::uint32_t GetRequestState(Job job);
     static bool IsRequestInState(Job job, std::uint32_t state);

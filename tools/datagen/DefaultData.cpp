@@ -10,6 +10,7 @@
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
 #include "tools/datagen/MoviePictureWriter.h"
+#include "tools/datagen/ManualPageWriter.h"
 #include "tools/datagen/OpeningPictureWriter.h"
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/NameListWriter.h"
@@ -63,7 +64,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
-           WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && sink.CheckComplete();
+           WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
+           sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

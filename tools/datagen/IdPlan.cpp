@@ -45,6 +45,7 @@ const char* WriterName(Writer writer) {
     case Writer::SkillSheet: return "skill sheet";
     case Writer::MenuSheets: return "menu sheets";
     case Writer::ScenarioPictures: return "scenario pictures";
+    case Writer::ManualPages: return "manual pages";
     case Writer::BehaviourFiles: return "behaviour files";
     case Writer::StageMaps: return "stage maps";
     case Writer::EventScripts: return "event scripts";

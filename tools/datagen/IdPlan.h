@@ -47,6 +47,7 @@ enum class Writer : std::uint8_t {
     LightPresets,     // 167: the light manager's presets
     NameLists,        // 185..187: the name checker's word lists per script
     NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
+    ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
 };
 
 struct IdRange {
@@ -124,6 +125,7 @@ inline constexpr IdRange kIdPlan[] = {
     {167, 167, Writer::LightPresets},
     {185, 187, Writer::NameLists},
     {6998, 6998, Writer::NameCandidates},
+    {5723, 6023, Writer::ManualPages},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -93,3 +93,12 @@ std::uint32_t CListElementCtrl::CollectMarked(const void** out, std::uint32_t ma
 void CListElementCtrl::ClearDecided() {
     for (std::uint32_t i = 0; items != nullptr && i < capacity; ++i) items[i].flags &= ~CListElement::kDecided;
 }
+
+SListElementSubPool ExchangeListElementSubPool(const SListElementSubPool& next) {
+    const SListElementSubPool previous{g_pool.subBase, g_pool.subCapacity, g_pool.subUsed, g_pool.subPoolMode};
+    g_pool.subBase = next.base;
+    g_pool.subCapacity = next.base != nullptr ? next.capacity : 0;
+    g_pool.subUsed = next.used <= g_pool.subCapacity ? next.used : g_pool.subCapacity;
+    g_pool.subPoolMode = next.mode;
+    return previous;
+}

@@ -47,6 +47,16 @@ void RewindListElementSubPool();
 CListElement* AllocListSubPoolElements(std::uint32_t n);
 std::uint32_t GetListElementPoolUsed();
 std::uint32_t GetListElementSubPoolUsed();
+// A stretch an owner keeps itself (its own storage, not the pool's), put in the
+// sub-pool's place with its routing mode; answers the one it replaced, so that the
+// owner puts that back when it is done.
+struct SListElementSubPool {
+    CListElement* base = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t used = 0;
+    bool mode = false;
+};
+SListElementSubPool ExchangeListElementSubPool(const SListElementSubPool& next);
 
 class CListElementCtrl {
 public:

@@ -36,7 +36,7 @@ CMenuWindow* CMenuConfigMain::MenuOf(std::int32_t item) {
     switch (item) {
     case kSkills: return &charaSelect;
     case kQuests: return &questList;
-    case kManual: return manualMenu;
+    case kManual: return &manual;
     case kSettings: return &settingsHub;
     default: return nullptr;
     }
@@ -62,7 +62,6 @@ void CMenuConfigMain::Setup() {
     openMenu = nullptr;
     for (std::int32_t item = 0; item < kItems; ++item) {
         CMenuWindow* menu = MenuOf(item);
-        // The manual keeps its set-up across pause screens; the others come back cleared.
         if (menu == nullptr || menu->state != CPartWindow::kNotSetUp) continue;
         menu->Setup();
         if (menu == &questList) questList.SetMode(CMenuShopQuestAccept::kAccepted, false);
@@ -77,8 +76,10 @@ void CMenuConfigMain::Setup() {
 }
 
 void CMenuConfigMain::Clear() {
+    // The manual is cleared too: the menu lives in the pause screen's buffer, so its
+    // set-up could not outlive this one, and its page read and picture must end here.
     for (CMenuWindow* menu : {static_cast<CMenuWindow*>(&settingsHub), static_cast<CMenuWindow*>(&questList),
-                              static_cast<CMenuWindow*>(&charaSelect)}) {
+                              static_cast<CMenuWindow*>(&charaSelect), static_cast<CMenuWindow*>(&manual)}) {
         menu->Clear();
         menu->state = CPartWindow::kNotSetUp;
     }

@@ -3,6 +3,7 @@
 // quests, the manual and the settings hub. It owns its sub-menus for its whole life and
 // opens one at a time over itself; the skill entry is refused while a battle runs, and
 // the quest entry is listed only once the quest counter is open (game flag 5).
+#include "game/ui/menu/ManualMenu.h"
 #include "game/ui/menu/QuestList.h"
 #include "game/ui/menu/SkillCharaSelect.h"
 #include "game/ui/settings/BtlConfigMenu.h"
@@ -33,8 +34,7 @@ public:
 
     void OnDecideRow(std::int32_t item);
     void OnSubMenuClosed();
-    // The sub-menu an item opens; null past the four and for the manual until the owner
-    // hands one in.
+    // The sub-menu an item opens; null past the four.
     CMenuWindow* MenuOf(std::int32_t item);
 
     // The camp and battle scene type 0 (a battle environment without combat).
@@ -44,8 +44,7 @@ public:
     CMenuSkillCharaSelect charaSelect;
     CMenuShopQuestAccept questList;
     CMenuBtlConfig settingsHub;
-    // The manual's chapter menu, which the pause screen owns and keeps set up.
-    CMenuWindow* manualMenu = nullptr;
+    CMenuManualMain manual;
     CMenuWindow* openMenu = nullptr;
     // The camp screen's message window, where the character choice asks its question.
     CTalkWindow* messageWindow = nullptr;

@@ -77,3 +77,12 @@ MenuValueRecord* TakeMenuValueRecords(std::uint32_t n) {
 
 std::uint32_t GetMenuValuePoolCapacity() { return g_values.capacity; }
 std::uint32_t GetMenuValuePoolUsed() { return g_values.used; }
+
+SMenuValueSubPool ExchangeMenuValueSubPool(const SMenuValueSubPool& next) {
+    const SMenuValueSubPool previous{g_values.subBase, g_values.subCapacity, g_values.subUsed, g_values.subPoolMode};
+    g_values.subBase = next.base;
+    g_values.subCapacity = next.base != nullptr ? next.capacity : 0;
+    g_values.subUsed = next.used <= g_values.subCapacity ? next.used : g_values.subCapacity;
+    g_values.subPoolMode = next.mode;
+    return previous;
+}

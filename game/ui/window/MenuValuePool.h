@@ -16,5 +16,14 @@ void RewindMenuValueSubPool();
 // n records set to {0, -1}: from the sub-pool in sub-pool mode while it has room, else
 // from the pool; null when neither has room.
 MenuValueRecord* TakeMenuValueRecords(std::uint32_t n);
+// A stretch of records an owner keeps itself, put in the sub-pool's place with its
+// routing mode; answers the one it replaced, for the owner to put back.
+struct SMenuValueSubPool {
+    MenuValueRecord* base = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t used = 0;
+    bool mode = false;
+};
+SMenuValueSubPool ExchangeMenuValueSubPool(const SMenuValueSubPool& next);
 std::uint32_t GetMenuValuePoolCapacity();
 std::uint32_t GetMenuValuePoolUsed();

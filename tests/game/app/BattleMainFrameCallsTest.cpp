@@ -7,6 +7,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
+#include "game/ui/menu/InfoMenuWin.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,42 @@ TEST_F(BattleMainFrameCalls, ALostBattlesResultPanelIsTheDefeatPanel) {
     defeat->Update();
     EXPECT_FALSE(AskBattleQuery(EBattleQuery::kResultPanelIdle)) << "its message and question still to come";
     EXPECT_FALSE(AskBattleQuery(EBattleQuery::kResultPanelRetry));
+}
+
+} // namespace
+
+namespace {
+
+// The pause screen through the battle frame's slots: made with the scene's systems in
+// the variant of the scene type, opened by the pause state, answering the scene's
+// question, and closed at once by the scene's check when a flag of the mask rises.
+TEST_F(BattleMainFrameCalls, ThePauseStateOpensThePauseScreenOfTheSceneType) {
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    for (const std::int32_t sceneType : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "scene type " << sceneType);
+        S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+        setup.sceneType = sceneType;
+        env.SetScenarioSetupUnchecked(setup);
+        SBattleCallArgs create;
+        create.number = static_cast<std::int32_t>(EBattleSystem::kInfoMenu);
+        RunBattleCall(EBattleCall::kCreateSystems, create);
+        CInfoMenuWin* win = CInfoMenuWin::GetInstance();
+        ASSERT_NE(win, nullptr);
+        EXPECT_EQ(win->pauseMenu.sceneMode, sceneType == 0 ? 1 : 0);
+        EXPECT_FALSE(AskBattleQuery(EBattleQuery::kInfoMenuOpen));
+        RunBattleCall(EBattleCall::kOpenPauseMenu);
+        EXPECT_TRUE(AskBattleQuery(EBattleQuery::kInfoMenuOpen));
+        RunBattleCall(EBattleCall::kCloseInfoMenu);
+        EXPECT_TRUE(AskBattleQuery(EBattleQuery::kInfoMenuOpen)) << "no flag of the mask";
+        env.SetFlags(1ull << 10);
+        RunBattleCall(EBattleCall::kCloseInfoMenu);
+        EXPECT_FALSE(AskBattleQuery(EBattleQuery::kInfoMenuOpen));
+        env.SetFlags(0);
+        CInfoMenuWin::Detach(nullptr);
+        CInfoMenuWin::Destroy();
+    }
+    CBattleEnv::SetInstance(nullptr);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -123,6 +125,33 @@ TEST_F(BackReadSchedulerTest, RunningJobStaysUntilItsEndIsNoticed) {
     EXPECT_EQ(S::GetRequestState(&JobB), S::kRunning);
     S::WaitFinished(true);
     EXPECT_EQ(Ran(), "AB");
+}
+
+// Removing with a wait frees a queued job's slot at once; a running job is waited for
+// (it has run when the removal returns), its slot freed, and the next job starts at
+// the next pump.
+TEST_F(BackReadSchedulerTest, RemovingWithAWaitWaitsForARunningJob) {
+    S::AddRequest(&JobC, nullptr, 3);
+    S::RemoveRequestAndWait(&JobC);
+    EXPECT_FALSE(S::HasRequest(&JobC));
+    SetGate(false);
+    S::AddRequest(&JobA, nullptr, 1);
+    S::AddRequest(&JobB, nullptr, 2);
+    S::Update();
+    WaitEntered('A');
+    std::thread opener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SetGate(true);
+    });
+    S::RemoveRequestAndWait(&JobA);
+    EXPECT_EQ(Ran(), "A");
+    opener.join();
+    EXPECT_FALSE(S::HasRequest(&JobA));
+    EXPECT_FALSE(S::IsActive());
+    EXPECT_EQ(S::CountRequests(), 1u);
+    PumpAndFinish();
+    EXPECT_EQ(Ran(), "AB");
+    EXPECT_EQ(S::GetRequestState(&JobA), S::kFree) << "A is not marked finished again";
 }
 
 TEST_F(BackReadSchedulerTest, CancelTellsEveryClientOnceAndHoldsUntilTheRunningJobEnds) {

@@ -104,7 +104,8 @@ TEST_F(SystemMenuTest, TheSkillEntryIsRefusedInABattle) {
 TEST_F(SystemMenuTest, EachEntryOpensOverTheMenuAndCancelGivesTheFocusBack) {
     SetQuestFlag(true);
     OpenMenu();
-    for (std::int32_t item : {CMenuConfigMain::kSkills, CMenuConfigMain::kQuests, CMenuConfigMain::kSettings}) {
+    for (std::int32_t item : {CMenuConfigMain::kSkills, CMenuConfigMain::kQuests, CMenuConfigMain::kManual,
+                              CMenuConfigMain::kSettings}) {
         SCOPED_TRACE(item);
         sounds().clear();
         Decide(item);
@@ -121,16 +122,13 @@ TEST_F(SystemMenuTest, EachEntryOpensOverTheMenuAndCancelGivesTheFocusBack) {
         EXPECT_TRUE(menu->HasInputFocus());
         EXPECT_EQ(menu->GetCursorValue(), item);
     }
-    // The manual waits for its chapter menu: without one, deciding it opens nothing.
-    Decide(CMenuConfigMain::kManual);
-    EXPECT_EQ(menu->openMenu, nullptr);
-    EXPECT_TRUE(menu->HasInputFocus());
-
     // Torn down, the owned menus come back cleared, so the next set-up reads afresh.
     menu->Clear();
     EXPECT_EQ(menu->settingsHub.state, CPartWindow::kNotSetUp);
     EXPECT_EQ(menu->questList.state, CPartWindow::kNotSetUp);
     EXPECT_EQ(menu->charaSelect.state, CPartWindow::kNotSetUp);
+    EXPECT_EQ(menu->manual.state, CPartWindow::kNotSetUp);
+    EXPECT_EQ(menu->manual.pages.state, CPartWindow::kNotSetUp);
     menu->Setup();
     EXPECT_EQ(menu->questList.mode, static_cast<std::uint32_t>(CMenuShopQuestAccept::kAccepted));
     EXPECT_EQ(menu->questList.counterFlag, 0);
