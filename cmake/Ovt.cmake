@@ -140,7 +140,7 @@ function(ovt_test library)
     set(ARG_SHARDS 1)
   endif()
   set(reports ${CMAKE_BINARY_DIR}/Testing/gtest)
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-runtime)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-runtime ${PROJECT_BINARY_DIR}/test-home)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(name ${target})
@@ -151,10 +151,12 @@ function(ovt_test library)
     # Tests carry their library's name as label. "threaded" (in LABELS) selects the
     # programs that the ThreadSanitizer preset builds. Instance locks and window markers
     # go to a runtime folder of the build's, never the user's (a running game would
-    # otherwise end a test's start at once), and the game's graphics records unless a
-    # test asks for OpenGL itself.
+    # otherwise end a test's start at once), and the home and config folders are the
+    # build's too, so no test reads or writes the user's saves and settings; the game's
+    # graphics records unless a test asks for OpenGL itself.
     set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 600
       ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${PROJECT_BINARY_DIR}/test-runtime
+        HOME=set:${PROJECT_BINARY_DIR}/test-home XDG_CONFIG_HOME=set:${PROJECT_BINARY_DIR}/test-home/.config
       ENVIRONMENT OVT_GPU=null
       ${ARG_TEST_PROPERTIES})
     if(ARG_SHARDS GREATER 1)

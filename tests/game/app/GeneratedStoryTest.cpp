@@ -41,6 +41,7 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/Clock.h"
+#include "platform/UserFolders.h"
 #include "platform/InputHeadless.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
@@ -112,10 +113,14 @@ protected:
         ASSERT_NE(log_, nullptr);
         AttachLogStream(log_);
         CMain::Instance()->SetQuitFlag(0);
+        // Saves go to the test's own folder: a save another run left in a shared
+        // documents folder would be the diary's slots.
+        plat::SetDocumentsFolderOverride((root_ + "/other").c_str());
         std::string error;
         ASSERT_TRUE(apptest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
     }
     void TearDown() override {
+        plat::SetDocumentsFolderOverride(nullptr);
         CMain::Instance()->SetQuitFlag(0);
         ResetLogFileForNewRun();
         std::fclose(log_);
