@@ -25,6 +25,7 @@ struct HeadlessInput {
     std::vector<ScriptEvent> events;
     int frame = 0;
     std::string vibration;
+    HeadlessFrameHook hook = nullptr;
 };
 
 HeadlessInput& HeadlessScript() {
@@ -89,6 +90,12 @@ int HeadlessInputFrame() {
     return h.frame;
 }
 
+void SetHeadlessInputFrameHook(HeadlessFrameHook hook) {
+    HeadlessInput& h = HeadlessScript();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.hook = hook;
+}
+
 std::string HeadlessVibrationLog() {
     HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
@@ -99,10 +106,18 @@ void UseHeadlessRumble() { SetRumbleSink(LogHeadlessRumble); }
 
 void RunHeadlessInputScript() {
     std::vector<ScriptEvent> due;
+    HeadlessInput& h = HeadlessScript();
+    int frame = 0;
+    HeadlessFrameHook hook = nullptr;
     {
-        HeadlessInput& h = HeadlessScript();
         std::lock_guard<std::mutex> guard(h.lock);
-        const int frame = ++h.frame;
+        frame = ++h.frame;
+        hook = h.hook;
+    }
+    // Outside the lock: the hook queues events of its own.
+    if (hook != nullptr) hook(frame);
+    {
+        std::lock_guard<std::mutex> guard(h.lock);
         for (const ScriptEvent& e : h.events)
             if (e.frame == frame) due.push_back(e);
     }
@@ -116,6 +131,7 @@ void ResetHeadlessInputScript() {
     h.events.clear();
     h.frame = 0;
     h.vibration.clear();
+    h.hook = nullptr;
 }
 
 void BeginInputUpdate() {

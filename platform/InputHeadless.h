@@ -17,6 +17,12 @@ void HeadlessInputFocus(int frame, bool focused);
 void HeadlessInputPadConnect(int frame, std::int64_t id, bool connected);
 void HeadlessInputPad(int frame, std::int64_t id, const PadState& state);
 int HeadlessInputFrame();
+// Called at the start of each frame step with its number, before that step's events
+// are handed over, so a script can queue its next press by what the screens show
+// instead of at a fixed frame (windows open in as many steps as they take). Null
+// removes it; a reset removes it too.
+using HeadlessFrameHook = void (*)(int frame);
+void SetHeadlessInputFrameHook(HeadlessFrameHook hook);
 
 // One line per rumble request: "pad <id> <low> <high>".
 std::string HeadlessVibrationLog();

@@ -35,14 +35,18 @@
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
 #include "game/ui/flow/BattleResultCtrl.h"
+#include "game/app/AdventureDiaryFrame.h"
+#include "game/ui/menu/AdventureDiaryMenu.h"
+#include "tests/game/data/SaveManagerImageHooks.h"
+#include "source/system/SaveFile.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/data/PartyFormation.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/Clock.h"
-#include "platform/UserFolders.h"
 #include "platform/InputHeadless.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "platform/Message.h"
@@ -113,15 +117,15 @@ protected:
         ASSERT_NE(log_, nullptr);
         AttachLogStream(log_);
         CMain::Instance()->SetQuitFlag(0);
-        // Saves go to the test's own folder: a save another run left in a shared
-        // documents folder would be the diary's slots.
-        plat::SetDocumentsFolderOverride((root_ + "/other").c_str());
+        // The runs' saves go to the test's own folder: a save file left in the user's
+        // documents would change which slot the diary offers.
+        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
         std::string error;
         ASSERT_TRUE(apptest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
     }
     void TearDown() override {
-        plat::SetDocumentsFolderOverride(nullptr);
         CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride(nullptr);
         ResetLogFileForNewRun();
         std::fclose(log_);
         FsFixture::TearDown();
@@ -504,6 +508,158 @@ TEST_F(GeneratedStory, ASlotSavedEarlierContinuesFromTheDiaryIntoStoryMode) {
     EXPECT_EQ(entry, 2u) << "the camp is entered as a continued adventure";
     const std::string text = Log();
     EXPECT_NE(text.find("Music : diary"), std::string::npos) << text;
+}
+
+// The flows the program runs until story mode, from an empty save.
+std::vector<std::int32_t> g_newFlows;
+CGameflow* FlowsThroughANewAdventureToStory(std::int32_t number) {
+    g_newFlows.push_back(number);
+    if (number == kFlowStoryMode) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    return CreateGameflow(number);
+}
+
+// The player of a new adventure, asked at the start of every frame step: one key at a
+// time, pressed for two steps, and the next only once the window it is meant for has
+// opened (a press while a window opens is lost). The title takes Return; the diary's
+// main menu moves to the new adventure and decides it; the panel's windows and
+// messages are answered as they stand, each name typed on the Latin keyboard (the cell
+// under the cursor, then the confirm cell by Start), and the names question moved from
+// its no onto yes.
+struct NewAdventurePlayer {
+    int releaseAt = -1;
+    std::uint8_t held = 0;
+    int quietUntil = 0;
+    std::int32_t lastState = -99;
+    int enteredAt = 0;
+    int typed = 0;
+    bool movedToYes = false;
+    std::vector<std::int32_t> states;
+};
+NewAdventurePlayer g_player;
+
+constexpr std::uint8_t kKeyStart = kKeyEscape; // the keyboard's Start
+
+bool WindowReady(CPartWindow& window) { return window.state == CPartWindow::kOpen && !window.IsBusy(); }
+
+void NewAdventureStep(int frame) {
+    NewAdventurePlayer& p = g_player;
+    if (p.held != 0) {
+        if (frame >= p.releaseAt) {
+            plat::HeadlessInputKey(frame, p.held, false);
+            p.held = 0;
+            p.quietUntil = frame + 6;
+        }
+        return;
+    }
+    if (frame < p.quietUntil) return;
+    auto press = [&](std::uint8_t key) {
+        plat::HeadlessInputKey(frame, key, true);
+        p.held = key;
+        p.releaseAt = frame + 2;
+    };
+    CAdventureDiaryFrame* diary = CAdventureDiaryFrame::GetRunning();
+    if (diary == nullptr) {
+        if (frame % 10 == 0) press(kKeyReturn);
+        return;
+    }
+    if (diary->GetPhase() != CAdventureDiaryFrame::kPhaseRunning) return;
+    if (diary->GetMode() == CAdventureDiaryFrame::kMenu) {
+        CMenuAdventureDiary* menu = diary->mainMenu;
+        if (menu == nullptr || !WindowReady(*menu) || menu->list.count == 0) return;
+        const MenuValueRecord* cursor = menu->GetCursorData();
+        press(cursor != nullptr && cursor->value == CMenuAdventureDiary::kNewAdventure ? kKeyReturn : kKeyArrowDown);
+        return;
+    }
+    if (diary->GetMode() != CAdventureDiaryFrame::kNewDiary) return;
+    CNewDiaryPanel& panel = diary->newPanel;
+    const std::int32_t state = panel.State();
+    if (state != p.lastState) {
+        p.lastState = state;
+        p.enteredAt = frame;
+        p.typed = 0;
+        p.states.push_back(state);
+    }
+    switch (state) {
+    case 0:
+        if (WindowReady(panel.slotList) && !panel.slotList.list.IsScrolling()) press(kKeyReturn);
+        break;
+    case 5:
+        if (frame - p.enteredAt >= 30) press(kKeyReturn);
+        break;
+    case 7:
+    case 10:
+        if (frame - p.enteredAt < 20) break;
+        // A letter, then the confirm cell, then decided.
+        press(p.typed == 1 ? kKeyStart : kKeyReturn);
+        ++p.typed;
+        break;
+    case 13:
+        if (!WindowReady(diary->yesNo)) break;
+        press(p.movedToYes ? kKeyReturn : kKeyArrowUp);
+        p.movedToYes = true;
+        break;
+    case 17:
+        if (WindowReady(panel.systemConfig) && !panel.systemConfig.list.IsScrolling()) press(kKeyReturn);
+        break;
+    case 19:
+        if (WindowReady(panel.actionType)) press(kKeyReturn);
+        break;
+    case 20:
+        if (WindowReady(panel.cameraConfig) && !panel.cameraConfig.list.IsScrolling()) press(kKeyReturn);
+        break;
+    case 3: case 4: case 8: case 9: case 11: case 15: case 18: case 21: case 26:
+        // The messages: a press while one types out shows it whole, the next confirms it.
+        if (frame - p.enteredAt >= 10 && (frame - p.enteredAt) % 15 == 0) press(kKeyReturn);
+        break;
+    default: break;
+    }
+}
+
+// The program on the generated data from an empty save, headless over the recording
+// device: the title, the diary's new adventure on its first empty slot, the first twin
+// chosen, both named on the Latin keyboard, the names and the settings answered yes;
+// the slot is written to "SAVEDATA.BIN" and story mode is entered with it.
+TEST_F(GeneratedStory, ANewAdventureFromTheDiaryIsSavedAndEntersStoryMode) {
+    g_newFlows.clear();
+    g_player = NewAdventurePlayer{};
+    HeadlessNullGpuWindow window("NEW_ADVENTURE_RUN");
+    ASSERT_TRUE(window.made);
+    plat::SetHeadlessInputFrameHook(NewAdventureStep);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(FlowsThroughANewAdventureToStory);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    const std::int32_t slot = saves->GetCurrentSlot();
+    std::string seen;
+    for (std::int32_t s : g_player.states) seen += std::to_string(s) + " ";
+    ASSERT_EQ(slot, 0) << "panel states " << seen;
+    const CGameSaveData& made = saves->GetBlock(0);
+    const std::string nameA = made.GetProtagonistNameA(), nameB = made.GetProtagonistNameB();
+    const std::int32_t choice = made.protagonistChoice;
+    const std::int32_t scenario2 = made.GetScenarioState(2);
+    const fixtures::Bytes stored = fixtures::SaveImage(made);
+    char folder[kSavePathChars] = "";
+    ASSERT_NE(GetSaveFolderPath(nullptr, folder, sizeof folder), nullptr);
+    // Read back while the program's managers still stand; its Term ends the fresh one.
+    ReadSaveFileWithFreshManager(std::string(folder) + kSaveDataFileName, &saves);
+    const bool same = saves != nullptr && fixtures::SaveImage(saves->GetBlock(0)) == stored;
+    CMain::Instance()->Term();
+    EXPECT_TRUE(same) << "the slot read back from the save file differs";
+    EXPECT_EQ(g_newFlows, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    // Straight through, no step back: the slot, its messages, the twins, the first name,
+    // the second, the names question, the settings, the save, the fade, the end.
+    EXPECT_EQ(seen, "0 3 4 5 6 7 9 10 12 13 15 17 18 19 20 21 25 26 27 28 -1 ");
+    EXPECT_EQ(choice, 0) << "the first twin";
+    // The generated default names (main rows 0 and 11) with the first cell's "A" typed.
+    EXPECT_EQ(nameA, "ArenA");
+    EXPECT_EQ(nameB, "LysaA");
+    EXPECT_EQ(scenario2, 1);
 }
 
 // The camp field over the generated data, through the program's own start-up and the
