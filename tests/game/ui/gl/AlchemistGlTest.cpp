@@ -65,6 +65,27 @@ protected:
         // The rasteriser's edges may move a pixel here and there.
         uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, name, 64u);
     }
+    // Quests 0..2 in the table, quest 1 cleared, the cleared list shown in `language`.
+    void ShowClearedQuests(std::uint32_t language, const char* golden) {
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        for (std::int16_t id : {0, 1, 2}) {
+            CQuestFixData q;
+            q.Reset();
+            q.id = static_cast<std::uint16_t>(id);
+            q.requirementIds[0] = 0;
+            ASSERT_TRUE(fixtures::PutTableRecord<CAllQuestFixData>(q));
+        }
+        save->playRecord.SetQuestCompleted(1);
+        quests = std::make_unique<CMenuShopQuestAccept>();
+        quests->Initialize();
+        quests->SetMode(CMenuShopQuestAccept::kCleared, false);
+        quests->Open(true, true);
+        quests->Update();
+        ASSERT_EQ(quests->list.count, 1u);
+        EXPECT_EQ(CMenuShopQuestAccept::GetCompletionRate(), 33);
+        DrawAndCompare(golden, [this] { quests->DrawMain(); });
+    }
     // Accessory 41 stored with the given bonuses; its equipment-bag reference.
     ItemRef StoreAccessory(std::initializer_list<std::pair<std::uint8_t, std::int16_t>> bonuses) {
         CAccessoryFixData a;
@@ -115,28 +136,16 @@ TEST_F(AlchemistGlTest, TheFusionPanelShowsTheBasesBonusRows) {
     EXPECT_EQ(panel.texts[0].rowTypes[1], 7);
 }
 
-// Quests 0..2 in the table, quest 1 cleared: one row and a rate of 33 %, in Korean,
-// whose plain box carries the number beside its label.
+// Quests 0..2 in the table, quest 1 cleared: one row and a rate of 33 %. The Korean
+// plain box carries the number beside its label; the English label takes it by its tag.
 TEST_F(AlchemistGlTest, TheClearedQuestListShowsItsCompletionRate) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    UseLanguage(kLanguageKorean);
-    if (HasFatalFailure()) return;
-    for (std::int16_t id : {0, 1, 2}) {
-        CQuestFixData q;
-        q.Reset();
-        q.id = static_cast<std::uint16_t>(id);
-        q.requirementIds[0] = 0;
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllQuestFixData>(q));
-    }
-    save->playRecord.SetQuestCompleted(1);
-    quests = std::make_unique<CMenuShopQuestAccept>();
-    quests->Initialize();
-    quests->SetMode(CMenuShopQuestAccept::kCleared, false);
-    quests->Open(true, true);
-    quests->Update();
-    ASSERT_EQ(quests->list.count, 1u);
-    EXPECT_EQ(CMenuShopQuestAccept::GetCompletionRate(), 33);
-    DrawAndCompare("quest_list_cleared_rate_korean", [this] { quests->DrawMain(); });
+    ShowClearedQuests(kLanguageKorean, "quest_list_cleared_rate_korean");
+}
+
+TEST_F(AlchemistGlTest, TheEnglishClearedQuestListShowsItsCompletionRate) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ShowClearedQuests(kLanguageEnglish, "quest_list_cleared_rate_english");
 }
 
 } // namespace
