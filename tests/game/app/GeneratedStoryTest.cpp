@@ -855,21 +855,6 @@ void ChoiceWatchingTick() {
 }
 const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRender, EndSceneRender};
 
-constexpr std::int64_t kChoicePadId = 61;
-
-void PressPad(int frame, std::uint16_t buttons) {
-    plat::PadState state{};
-    state.buttons = buttons;
-    plat::HeadlessInputPad(frame, kChoicePadId, state);
-    plat::HeadlessInputPad(frame + 2, kChoicePadId, plat::PadState{});
-}
-
-// B or A, as the player's settings make the pad decide.
-std::uint16_t PadDecideButton() {
-    const CPadManager* pads = CPadManager::Instance();
-    return pads != nullptr && pads->GetDecideMask() == kButtonFaceRight ? plat::kPadB : plat::kPadA;
-}
-
 } // namespace
 
 // A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
@@ -895,7 +880,6 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
         ASSERT_TRUE(CMain::Instance()->Init());
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
         ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
-        plat::HeadlessInputPadConnect(1, kChoicePadId, true);
         g_choiceSeen = false;
         g_choiceTicks = 0;
         g_onChoice = c.press;
