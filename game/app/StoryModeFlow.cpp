@@ -58,7 +58,10 @@ void RunStoryScenario(StoryModeState& state) {
         EndSceneFrames(true);
     }
     bool won = false;
+    // The battle's windows (the end controller's choice) take their list rows from here.
+    SetListElementPool(kScenarioListElements, g_scenarioListElements);
     const std::int32_t result = runners.runBattleScene(state.scenario, won);
+    ClearListElementPool();
     EndSceneFrames(true);
     if (won && state.scenario == CEndingFrame::kLastStoryScenario) {
         runners.runEndingFrame();

@@ -34,11 +34,16 @@
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/app/AdventureDiaryFrame.h"
 #include "game/ui/menu/AdventureDiaryMenu.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "source/system/SaveFile.h"
+#include "game/main/FrameRender.h"
+#include "sound/SoundDevice.h"
+#include "source/system/SceneRender.h"
+#include "source/system/SystemTick.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/data/PartyFormation.h"
 #include "game/data/SaveDataAccessors.h"
@@ -1066,4 +1071,78 @@ TEST_F(GeneratedStory, TheOpeningHelpReadByKeyboardClosesInTheStoryBattle) {
     EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps"), std::string::npos) << text;
     // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
     EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
+}
+
+namespace {
+
+// The side scenario's battle of a new game, then the end.
+CGameflow* SideScenarioThenQuit(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 1;
+    return CreateGameflow(kFlowStoryMode);
+}
+
+// Once the end controller's choice has stood for 30 draws, the case's presses are
+// queued a few steps ahead of the headless input's count, from the system tick.
+void (*g_onChoice)(int frame) = nullptr;
+bool g_choiceSeen = false;
+int g_choiceTicks = 0;
+void ChoiceWatchingTick() {
+    SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
+    CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get();
+    if (g_choiceSeen || ctrl == nullptr || !ctrl->ChoiceWindow().IsRegistered()) return;
+    if (++g_choiceTicks < 30) return;
+    g_choiceSeen = true;
+    if (g_onChoice) g_onChoice(plat::HeadlessInputFrame());
+}
+const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRender, EndSceneRender};
+
+} // namespace
+
+// A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
+// open, the end controller's choice opens in the battle frame and takes the player's
+// keyboard, and the story goes on to the scenario picked (row 0 side, row 1 main).
+TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOnToThePick) {
+    const struct {
+        const char* name;
+        void (*press)(int frame);
+        int next;
+    } cases[] = {
+        {"keyboard Down, Return: main",
+         [](int f) {
+             plat::HeadlessInputKey(f + 2, kKeyArrowDown, true);
+             plat::HeadlessInputKey(f + 4, kKeyArrowDown, false);
+             plat::HeadlessInputKey(f + 8, kKeyReturn, true);
+             plat::HeadlessInputKey(f + 10, kKeyReturn, false);
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CMain::Instance()->Init());
+        CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+        ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
+        g_choiceSeen = false;
+        g_choiceTicks = 0;
+        g_onChoice = c.press;
+        std::fseek(log_, 0, SEEK_END);
+        const long from = std::ftell(log_);
+        SetFrameRenderHooks(&kChoiceWatchingRender);
+        SetGameflowFactory(SideScenarioThenQuit);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        SetFrameRenderHooks(nullptr);
+        CMain::Instance()->Term();
+        CMain::Instance()->SetQuitFlag(0);
+        EXPECT_TRUE(g_choiceSeen);
+        const std::string text = Log().substr(static_cast<std::size_t>(from));
+        EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 1"), std::string::npos)
+            << text;
+        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario " + std::to_string(c.next);
+        EXPECT_NE(text.find(finished), std::string::npos) << text;
+    }
+    g_onChoice = nullptr;
 }
