@@ -2,7 +2,7 @@
 // managers come up with the singletons, a new game's lines advance over the generated
 // story and town tables, the story battle plays on them, and the camp field runs
 // through the battle HUD.
-#include "GeneratedDataOnce.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/Flows.h"
@@ -126,7 +126,7 @@ protected:
         // documents would change which slot the diary offers.
         plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
         std::string error;
-        ASSERT_TRUE(apptest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
     }
     void TearDown() override {
         CMain::Instance()->SetQuitFlag(0);

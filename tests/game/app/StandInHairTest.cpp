@@ -1,7 +1,7 @@
 // The stand-in battle's hair over the generated archive: the character's package gives
 // one hair object on the graphics device, each step records its simulation and
 // tessellation; without a device nothing is made.
-#include "GeneratedDataOnce.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "game/app/StandInHair.h"
 #include "game/main/DataArchive.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
         std::string error;
-        ASSERT_TRUE(apptest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
         ASSERT_TRUE(OpenDataArchive());
     }
     void TearDown() override {

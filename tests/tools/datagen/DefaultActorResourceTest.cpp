@@ -2,6 +2,7 @@
 // staged loader reads its container (model and textures), its motion cartridge and
 // the motions the cartridge names from the main pack, on the real "BackRead" thread,
 // and gives everything back when the two units that share the body release it.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/actions/ModuleBases.h"
@@ -67,7 +68,7 @@ protected:
         StartSystem();
         CMain::Instance()->SetQuitFlag(0);
         std::string error;
-        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
         log_ = std::tmpfile();
         ASSERT_NE(log_, nullptr);
         AttachLogStream(log_);

@@ -1,6 +1,7 @@
 // The generated character of the default archive: its container (806) read through
 // the archive holds a model that loads and poses a frame of the walk cycle, and the
 // walk cycle gives the generator's curves within the format's quantisation.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/model/HairRecord.h"
@@ -41,7 +42,7 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
     StartSystem();
     CMain::Instance()->SetQuitFlag(0);
     std::string error;
-    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+    ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
     ASSERT_TRUE(OpenDataArchive());
     std::vector<std::uint8_t> entry(GetArchiveFileSize(datagen::kCharacterModelId));
     ASSERT_FALSE(entry.empty());

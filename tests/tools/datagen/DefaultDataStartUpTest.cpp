@@ -2,6 +2,7 @@
 // (one Latin-script language, Korean, Traditional Chinese): the entries each load
 // reads, every loader answering true, the written content arriving, and no failed
 // read in the log.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -102,7 +103,7 @@ protected:
         savedLanguage_ = GetTextLanguage();
         SetTextLanguage(GetParam().id);
         std::string error;
-        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
         log_ = std::tmpfile();
         ASSERT_NE(log_, nullptr);
         AttachLogStream(log_);

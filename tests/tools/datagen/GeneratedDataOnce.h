@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace apptest {
+namespace datagentest {
 
 // The default archive is generated once per test process and copied into each test's
 // own folder: generating it takes seconds in a sanitized build, and a test that writes
@@ -48,4 +48,4 @@ inline bool CopyGeneratedData(const char* sources, const std::string& to, std::s
     return true;
 }
 
-} // namespace apptest
+} // namespace datagentest
