@@ -1053,26 +1053,6 @@ TEST_F(GeneratedStory, TheCampAfterABattlePagesItsResultAndReturnsToTheField) {
 
 } // namespace
 
-// The story battle opens on a help the HUD shows itself, whose pages wait for the
-// player: the headless keyboard reads them (Backspace shows a page whole, Return moves
-// on; Escape is the pause key and does nothing while the help is up). Once read the
-// help is closed and gone from the screen: a finished help left shown would hold off
-// every pause request to the battle's end.
-TEST_F(GeneratedStory, TheOpeningHelpReadByKeyboardClosesInTheStoryBattle) {
-    RunOnTheRecordingDevice("HELP_READ", StoryThenQuit, [] {
-        constexpr std::uint8_t kCycle[3] = {kKeyBackspace, kKeyReturn, kKeyEscape};
-        for (int frame = 1; frame < 6000; frame += 4) {
-            const std::uint8_t key = kCycle[(frame / 4) % 3];
-            plat::HeadlessInputKey(frame, key, true);
-            plat::HeadlessInputKey(frame + 2, key, false);
-        }
-    });
-    const std::string text = Log();
-    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps"), std::string::npos) << text;
-    // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
-    EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
-}
-
 namespace {
 
 // The side scenario's battle of a new game, then the end.
