@@ -172,4 +172,40 @@ TEST_F(QuestCounterTextsTest, TheKoreanAndChineseRowsTakeTheirValues) {
     SetTextLanguage(kLanguageEnglish);
 }
 
+// The quest labels (rows 1575 + quest) of the quests the generated story opens (0 and 1)
+// and of quest 7 fill the accept, report and abandon messages in every script.
+TEST_F(QuestCounterTextsTest, TheStorysQuestsHaveTheirLabelsInEveryScript) {
+    struct Case {
+        std::int32_t language;
+        const char* accepted; // 4037 with quest 1's label
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, "You accepted Supplies for the Camp!"},
+        // "캠프의 보급품을(를) 수주했습니다!" in code page 949.
+        {kLanguageKorean, "\xC4\xB7\xC7\xC1\xC0\xC7 \xBA\xB8\xB1\xDE\xC7\xB0\xC0\xBB(\xB8\xA6) \xBC\xF6\xC1\xD6\xC7\xDF\xBD\xC0\xB4\xCF\xB4\xD9!"},
+        // "承接了營地的補給！" in code page 950.
+        {kLanguageTraditionalChinese, "\xA9\xD3\xB1\xB5\xA4" "F" "\xC0\xE7\xA6" "a" "\xAA\xBA\xB8\xC9\xB5\xB9\xA1" "I"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetTextLanguage(c.language);
+        GameTextSet().Unload();
+        GameTextSet().Load(c.language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        for (std::uint32_t quest : {0u, 1u, 7u}) EXPECT_STRNE(GetQuestCounterText(1575 + quest), "") << quest;
+        char text[256];
+        if (c.language == kLanguageEnglish) {
+            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(4037))});
+            TagParams params;
+            params.Clear();
+            params.ids[12][1] = 1;
+            ExpandQuestTags(text, sizeof text, params);
+        } else {
+            FormatGameText(text, sizeof text, GetQuestCounterText(4037), {FormatArg::Text(GetQuestCounterText(1576))});
+        }
+        EXPECT_STREQ(text, c.accepted);
+    }
+    SetTextLanguage(kLanguageEnglish);
+}
+
 } // namespace
