@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -172,9 +175,34 @@ TEST_F(QuestCounterTextsTest, TheKoreanAndChineseRowsTakeTheirValues) {
     SetTextLanguage(kLanguageEnglish);
 }
 
-// The quest labels (rows 1575 + quest) of the quests the generated story opens (0 and 1)
-// and of quest 7 fill the accept, report and abandon messages in every script.
+// The quests the generated story names: those its command 14 makes available and those
+// its quest conditions (kinds 5 and 6) wait on.
+std::set<std::uint32_t> StoryQuests() {
+    std::set<std::uint32_t> quests;
+    std::ifstream story(std::string(OVT_DATAGEN_SOURCES) + "/tables/story.txt");
+    std::string line;
+    bool header = true;
+    while (std::getline(story, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false; // line label kind parameter command p1 ...
+            continue;
+        }
+        std::istringstream fields(line);
+        long storyLine = 0, label = 0, kind = 0, parameter = 0, command = 0, p1 = 0;
+        if (!(fields >> storyLine >> label >> kind >> parameter >> command >> p1)) continue;
+        if (command == 14) quests.insert(static_cast<std::uint32_t>(p1));
+        if (kind == 5 || kind == 6) quests.insert(static_cast<std::uint32_t>(parameter));
+    }
+    return quests;
+}
+
+// The quest labels (rows 1575 + quest) of the quests the generated story names and of
+// quest 7 fill the accept, report and abandon messages in every script.
 TEST_F(QuestCounterTextsTest, TheStorysQuestsHaveTheirLabelsInEveryScript) {
+    std::set<std::uint32_t> quests = StoryQuests();
+    ASSERT_TRUE(quests.count(0) && quests.count(1)) << "the story table was read";
+    quests.insert(kHerbQuest);
     struct Case {
         std::int32_t language;
         const char* accepted; // 4037 with quest 1's label
@@ -192,7 +220,7 @@ TEST_F(QuestCounterTextsTest, TheStorysQuestsHaveTheirLabelsInEveryScript) {
         GameTextSet().Unload();
         GameTextSet().Load(c.language);
         ASSERT_TRUE(GameTextSet().IsLoaded());
-        for (std::uint32_t quest : {0u, 1u, 7u}) EXPECT_STRNE(GetQuestCounterText(1575 + quest), "") << quest;
+        for (std::uint32_t quest : quests) EXPECT_STRNE(GetQuestCounterText(1575 + quest), "") << quest;
         char text[256];
         if (c.language == kLanguageEnglish) {
             FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(4037))});
