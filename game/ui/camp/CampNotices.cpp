@@ -26,7 +26,6 @@ constexpr std::uint32_t kNoticeTextRow = 4054;
 constexpr std::uint32_t kCostumeNoticeTextRow = 4064;
 constexpr std::uint32_t kNoticeThingSlot = 1, kNoticeWearerSlot = 2;
 constexpr std::uint32_t kNoticeNameKind = 4, kNoticeItemKind = 7, kNoticeCostumeKind = 8;
-constexpr std::uint32_t kNoticeTextBytes = 256;
 constexpr std::uint32_t kNoticeNameBytes = 32;
 
 std::int32_t NoticeCostumeWearer(std::int32_t costumeId) {
@@ -35,9 +34,11 @@ std::int32_t NoticeCostumeWearer(std::int32_t costumeId) {
     return costume != nullptr ? costume->familyId : -1;
 }
 
+} // namespace
+
 // The notice's text in the text language: the word tags filled with the item in the
 // Latin-script languages, the row used as a format in the others.
-void BuildNoticeText(char* out, const DlcData& notice) {
+void FormatCampNoticeText(char* out, const DlcData& notice) {
     const bool costume = notice.kind == DlcData::kCostume;
     const char* row = GameTextSet().GetGameText(costume ? kCostumeNoticeTextRow : kNoticeTextRow);
     const auto id = static_cast<std::int32_t>(notice.dataId);
@@ -75,8 +76,6 @@ void BuildNoticeText(char* out, const DlcData& notice) {
         FormatGameText(out, kNoticeTextBytes, row, {FormatArg::Text(name)});
     }
 }
-
-} // namespace
 
 bool CUIAdInfo::IsCampScenario() {
     const S_BATTLE_SCENARIO_SETUP* setup = GetBattleSettingRecord();
@@ -193,7 +192,7 @@ void CUIAdInfo::Draw() {
 
 void CUIAdInfo::DrawNoticeText(std::uint8_t alpha) const {
     char text[kNoticeTextBytes];
-    BuildNoticeText(text, *m_notices.Begin());
+    FormatCampNoticeText(text, *m_notices.Begin());
     STextStyle style;
     style.colour = 50;
     style.outline = 15;

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+// The text of a content notice in the text language, into kNoticeTextBytes: rows 4054
+// (a weapon or an item) and 4064 (a costume and its wearer), which the quest counter's
+// reward message reads too.
+constexpr std::uint32_t kNoticeTextBytes = 256;
+void FormatCampNoticeText(char* out, const DlcData& notice);
+
 class CUIAdInfo {
 public:
     static constexpr std::int32_t kPageInformation = 0;

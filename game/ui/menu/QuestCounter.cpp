@@ -19,6 +19,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/menu/PostOffice.h"
 #include "game/ui/query/PartyQueries.h"
+#include "platform/Assert.h"
 #include "source/system/CheckedFormat.h"
 #include "source/system/LogFile.h"
 
@@ -30,6 +31,8 @@ constexpr std::uint32_t kMessageBytes = 256;
 constexpr std::uint32_t kQuestClerkPortrait = 0, kQuestSystemPortrait = 0xFFFFFFFFu;
 constexpr std::uint32_t kQuestLabelBase = 1575;
 constexpr std::uint32_t kTagQuestKind = 12, kTagSlot = 1;
+constexpr std::uint32_t kTagNameKind = 4, kTagWearerSlot = 2;
+constexpr std::int32_t kTagFamilyNameSource = 0;
 constexpr std::uint32_t kCapacityBlock = 65;
 constexpr std::int32_t kQuestMailIds = 200;
 constexpr std::int32_t kNoRewardTable = 500;
@@ -295,16 +298,20 @@ std::uint32_t CUIShopModuleQuest::RewardMessageRow(std::int32_t* argument) const
     }
 }
 
-void CUIShopModuleQuest::ShowRewardMessage() {
+bool CUIShopModuleQuest::IsRewardMessageByKind() const {
+    return !((reportedTable >= 11 && reportedTable <= 14) || reportedTable == 96 || reportedTable == 256 ||
+             reportedTable == 287 || reportedTable == 288);
+}
+
+std::uint32_t CUIShopModuleQuest::FormatRewardMessage(char* text, std::uint32_t size) const {
+    OVT_ASSERT(text != nullptr && size > 0);
     std::int32_t argument = 0;
     const std::uint32_t row = RewardMessageRow(&argument);
-    shownRow = row;
-    const bool byKind = !((reportedTable >= 11 && reportedTable <= 14) || reportedTable == 96 || reportedTable == 256 ||
-                          reportedTable == 287 || reportedTable == 288);
-    CTalkWindow* w = MessageWindow();
-    char text[kMessageBytes] = "";
+    const bool byKind = IsRewardMessageByKind();
+    text[0] = '\0';
     char name[128] = "";
     char owner[128] = "";
+    std::int32_t ownerFamily = -1;
     const CRewardItem& r = lastReward;
     if (byKind) {
         switch (r.kind) {
@@ -316,7 +323,8 @@ void CUIShopModuleQuest::ShowRewardMessage() {
             FormatCostumeName(name, sizeof name, r.id);
             const CAllCostumeFixData* costumes = CAllCostumeFixData::GetInstance();
             const CCostumeFixData* c = costumes != nullptr ? costumes->GetById(r.id) : nullptr;
-            FormatGameText(owner, sizeof owner, "%s", {FormatArg::Text(c != nullptr ? GetFamilyName(c->familyId) : "")});
+            ownerFamily = c != nullptr ? c->familyId : -1;
+            FormatGameText(owner, sizeof owner, "%s", {FormatArg::Text(c != nullptr ? GetFamilyName(ownerFamily) : "")});
             break;
         }
         default: break;
@@ -325,12 +333,14 @@ void CUIShopModuleQuest::ShowRewardMessage() {
     const char* format = row != 0 ? GetQuestCounterText(row) : "";
     const bool number = row == 4066 || row == 4068 || (row >= 4056 && row <= 4063);
     if (!IsLatinScriptLanguage()) {
-        if (number) FormatGameText(text, sizeof text, format, {FormatArg::Int(argument)});
-        else if (row == 4064) FormatGameText(text, sizeof text, format, {FormatArg::Text(owner), FormatArg::Text(name)});
-        else if (row == 4054 && name[0] != '\0') FormatGameText(text, sizeof text, format, {FormatArg::Text(name)});
-        else FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
+        if (number) FormatGameText(text, size, format, {FormatArg::Int(argument)});
+        else if (row == 4064) FormatGameText(text, size, format, {FormatArg::Text(owner), FormatArg::Text(name)});
+        // A kind without a name still fills the row's name with nothing: printed plain,
+        // the row would show its conversion.
+        else if (row == 4054) FormatGameText(text, size, format, {FormatArg::Text(name)});
+        else FormatGameText(text, size, "%s", {FormatArg::Text(format)});
     } else {
-        FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
+        FormatGameText(text, size, "%s", {FormatArg::Text(format)});
         TagParams params;
         params.Clear();
         params.counts[kTagSlot] = argument;
@@ -341,11 +351,23 @@ void CUIShopModuleQuest::ShowRewardMessage() {
         } else if (row == 4064) {
             const ItemRef ref{kItemRefCostume, r.id};
             SetTagParamItem(params, &ref, kTagSlot);
+            // The wearer goes as a family name, in the slot the camp's costume notice
+            // fills too: both read this row.
+            params.ids[kTagNameKind][kTagWearerSlot] = static_cast<std::int16_t>(ownerFamily);
+            params.nameSources[kTagWearerSlot] = kTagFamilyNameSource;
         }
-        ExpandQuestTags(text, sizeof text, params);
+        ExpandQuestTags(text, size, params);
     }
-    if (w != nullptr) w->ShowMessage(-1, text, 1, 1, 0, kQuestSystemPortrait, 0, 0, 1.0f, 0, kTalkWidth, 0, 0);
-    if (byKind && r.kind <= 17) {
+    return row;
+}
+
+void CUIShopModuleQuest::ShowRewardMessage() {
+    char text[kMessageBytes];
+    shownRow = FormatRewardMessage(text, sizeof text);
+    if (CTalkWindow* w = MessageWindow())
+        w->ShowMessage(-1, text, 1, 1, 0, kQuestSystemPortrait, 0, 0, 1.0f, 0, kTalkWidth, 0, 0);
+    const CRewardItem& r = lastReward;
+    if (IsRewardMessageByKind() && r.kind <= 17) {
         if (r.kind >= 1 && r.kind != 16) PlaySystemSE2();
         lastReward.Init();
     }

@@ -52,6 +52,9 @@ public:
     bool RollAndTestRewards();
     // The game text row and argument of state 21's reward message.
     std::uint32_t RewardMessageRow(std::int32_t* argument) const;
+    // State 21's reward message in the text language, for the last reward; answers its
+    // row (0: the message is empty).
+    std::uint32_t FormatRewardMessage(char* text, std::uint32_t size) const;
 
     CUIShopOperateWnd operateWindow;
     CMenuShopQuestAccept questList;
@@ -76,6 +79,8 @@ public:
 private:
     void ShowRow(std::uint32_t row, bool marker, bool system, std::int32_t questArgument);
     void ShowRewardMessage();
+    // The capacity and special tables say their own words; the others name the reward.
+    bool IsRewardMessageByKind() const;
     void OpenList(bool focus);
     void CloseList();
     void FocusList();

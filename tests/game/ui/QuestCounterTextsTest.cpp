@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -168,6 +171,67 @@ TEST_F(QuestCounterTextsTest, TheKoreanAndChineseRowsTakeTheirValues) {
         FormatGameText(shown, sizeof shown, row(4031), {FormatArg::Int(7), FormatArg::Int(20)});
         EXPECT_STREQ(shown, sevenOfTwenty);
         for (std::uint32_t r : {2970u, 2971u, 4013u, 4014u, 4010u, 4011u, 2919u}) EXPECT_STRNE(row(r), "") << r;
+    }
+    SetTextLanguage(kLanguageEnglish);
+}
+
+// The quests the generated story names: those its command 14 makes available and those
+// its quest conditions (kinds 5 and 6) wait on.
+std::set<std::uint32_t> StoryQuests() {
+    std::set<std::uint32_t> quests;
+    std::ifstream story(std::string(OVT_DATAGEN_SOURCES) + "/tables/story.txt");
+    std::string line;
+    bool header = true;
+    while (std::getline(story, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false; // line label kind parameter command p1 ...
+            continue;
+        }
+        std::istringstream fields(line);
+        long storyLine = 0, label = 0, kind = 0, parameter = 0, command = 0, p1 = 0;
+        if (!(fields >> storyLine >> label >> kind >> parameter >> command >> p1)) continue;
+        if (command == 14) quests.insert(static_cast<std::uint32_t>(p1));
+        if (kind == 5 || kind == 6) quests.insert(static_cast<std::uint32_t>(parameter));
+    }
+    return quests;
+}
+
+// The quest labels (rows 1575 + quest) of the quests the generated story names and of
+// quest 7 fill the accept, report and abandon messages in every script.
+TEST_F(QuestCounterTextsTest, TheStorysQuestsHaveTheirLabelsInEveryScript) {
+    std::set<std::uint32_t> quests = StoryQuests();
+    ASSERT_TRUE(quests.count(0) && quests.count(1)) << "the story table was read";
+    quests.insert(kHerbQuest);
+    struct Case {
+        std::int32_t language;
+        const char* accepted; // 4037 with quest 1's label
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, "You accepted Supplies for the Camp!"},
+        // "캠프의 보급품을(를) 수주했습니다!" in code page 949.
+        {kLanguageKorean, "\xC4\xB7\xC7\xC1\xC0\xC7 \xBA\xB8\xB1\xDE\xC7\xB0\xC0\xBB(\xB8\xA6) \xBC\xF6\xC1\xD6\xC7\xDF\xBD\xC0\xB4\xCF\xB4\xD9!"},
+        // "承接了營地的補給！" in code page 950.
+        {kLanguageTraditionalChinese, "\xA9\xD3\xB1\xB5\xA4" "F" "\xC0\xE7\xA6" "a" "\xAA\xBA\xB8\xC9\xB5\xB9\xA1" "I"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetTextLanguage(c.language);
+        GameTextSet().Unload();
+        GameTextSet().Load(c.language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        for (std::uint32_t quest : quests) EXPECT_STRNE(GetQuestCounterText(1575 + quest), "") << quest;
+        char text[256];
+        if (c.language == kLanguageEnglish) {
+            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(4037))});
+            TagParams params;
+            params.Clear();
+            params.ids[12][1] = 1;
+            ExpandQuestTags(text, sizeof text, params);
+        } else {
+            FormatGameText(text, sizeof text, GetQuestCounterText(4037), {FormatArg::Text(GetQuestCounterText(1576))});
+        }
+        EXPECT_STREQ(text, c.accepted);
     }
     SetTextLanguage(kLanguageEnglish);
 }

@@ -8,9 +8,12 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/ShopLines.h"
+#include "source/system/CheckedFormat.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,59 @@ TEST_F(ShopLinesTest, KoreanRowsAreFormatsCheckedAgainstTheirArguments) {
     // A number where text is wanted: the row as it stands.
     FormatShopLine(out, sizeof out, "%s: %d", v, {FormatArg::Int(30), FormatArg::Int(30)});
     EXPECT_STREQ(out, "%s: %d");
+}
+
+// In Korean and Traditional Chinese each valued row takes what its counter passes, in
+// that order (a mismatch would show the row raw), and the rows without values say
+// something: the goods counters, the medal exchange, the weapon categories, the bag's
+// pockets and the commendation report and board.
+TEST_F(ShopLinesTest, KoreanAndChineseRowsTakeTheValuesTheirCountersPass) {
+    const FormatArg t = FormatArg::Text("x"), n = FormatArg::Int(1);
+    struct Valued {
+        std::uint32_t row;
+        std::initializer_list<FormatArg> args;
+    };
+    const Valued valued[] = {
+        {4090, {t, n}}, {3913, {t, n}}, {4103, {t, n}}, {3928, {t, n}}, {3939, {t, n}}, // goods, price
+        {3774, {t, t}},                                                                   // wearer, goods
+        {3909, {t}},    {4100, {t}},    {3925, {t}},    {3936, {t}},    {3935, {t}},      // one name
+        {4104, {t, n, n}}, {3929, {t, n, n}},                                             // goods, count, total
+        {3947, {n}},                                                                      // medals
+    };
+    // 4104 with Iron Ore, 7 of them for 84: "%s %d개를 %d골드에 ..." and "%s%d個，共%d金幣...".
+    const std::pair<std::int32_t, const char*> languages[] = {
+        {kLanguageKorean, "Ore 7\xB0\xB3\xB8\xA6 84\xB0\xF1\xB5\xE5\xBF\xA1 "},
+        {kLanguageTraditionalChinese, "Ore7\xAD\xD3\xA1" "A" "\xA6@84\xAA\xF7\xB9\xF4"},
+    };
+    for (const auto& [language, sale] : languages) {
+        SCOPED_TRACE(language);
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        for (const Valued& v : valued) {
+            const char* row = GameTextSet().GetGameText(v.row);
+            ASSERT_NE(row, nullptr) << v.row;
+            EXPECT_NE(std::string(row).find('%'), std::string::npos) << v.row << " is the English fallback";
+            EXPECT_TRUE(GameTextFormatMatches(row, v.args)) << v.row;
+        }
+        char out[256];
+        FormatShopLine(out, sizeof out, GameTextSet().GetGameText(4104), {}, {FormatArg::Text("Ore"), FormatArg::Int(7), FormatArg::Int(84)});
+        EXPECT_EQ(std::string(out).rfind(sale, 0), 0u) << out;
+        std::vector<std::uint32_t> plain = {4108, 3948, 3941, 3938, 3937, 3942, 2995, 2961, 2849, 4331, 3874, 2914, 2876};
+        for (std::uint32_t r = 4130; r <= 4143; ++r) plain.push_back(r);
+        for (std::uint32_t r : plain) {
+            const char* row = GameTextSet().GetGameText(r);
+            ASSERT_NE(row, nullptr) << r;
+            EXPECT_STRNE(row, "") << r;
+            // The row starts in the script's own characters: not the English fallback.
+            EXPECT_GE(static_cast<unsigned char>(row[0]), 0x80u) << r;
+        }
+        for (std::uint32_t trophy : {2581u, 2582u}) {
+            EXPECT_GE(static_cast<unsigned char>(GameTextSet().GetGameTextCell(trophy, 0)[0]), 0x80u) << trophy;
+            EXPECT_GE(static_cast<unsigned char>(GameTextSet().GetGameTextCell(trophy, 2)[0]), 0x80u) << trophy;
+        }
+    }
 }
 
 } // namespace

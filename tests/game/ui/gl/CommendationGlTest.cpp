@@ -45,8 +45,8 @@ protected:
         SetFrameStep(1);
         GeneratedTextGlFixture::TearDown();
     }
-    void Start() {
-        UseLanguage(kLanguageEnglish);
+    void Start(std::int32_t language) {
+        UseLanguage(language);
         if (HasFatalFailure()) return;
         static CListElement elements[512];
         SetListElementPool(512, elements);
@@ -85,6 +85,69 @@ protected:
         ASSERT_TRUE(fixtures::PutTableRecord<CAllMonsterData>(d));
     }
 
+    void ShowReport(std::int32_t language, const char* golden) {
+        Start(language);
+        if (HasFatalFailure()) return;
+        AddMemo(0, 2);
+        AddMemo(1, 0);
+        AddMemo(2, 1);
+        data->playRecord.defeatCounts[0] = 120;
+        data->playRecord.defeatCounts[1] = 530;
+        data->playRecord.defeatCounts[2] = 45;
+        auto report = std::make_unique<CMenuCommendationReport>();
+        report->Initialize();
+        report->Open(true, true);
+        report->SetSortMode(CMenuCommendationReport::kByDefeats);
+        for (int i = 0; i < 40; ++i) report->Update();
+        ASSERT_EQ(report->list.count, 3u);
+        DrawDefaultLayer([&] { report->Draw(); });
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, golden, 64u);
+        if (HasFailure()) WritePpm((std::string(golden) + ".ppm").c_str());
+        report->Open(false, true);
+        report->Terminate();
+    }
+
+    void ShowBoard(std::int32_t language, const char* golden) {
+        Start(language);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllTrophyFixData>(CTrophyFixData{1, 0, 0, 5}));
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllTrophyFixData>(CTrophyFixData{2, 8, 0, 3}));
+        data->playRecord.words1940[0] |= 1u << 1 | 1u << 2;
+        data->playRecord.words1948[0] |= 1u << 2;
+        TextureList* medals = MenuSheet("commendation_medals.txt", 12);
+        ASSERT_NE(medals, nullptr);
+        ASSERT_TRUE(UseCommendationSheet(medals));
+        LetterSheet = MenuSheet("letter.txt", 1);
+        ASSERT_NE(LetterSheet, nullptr);
+        InitPadManager();
+        ASSERT_NE(CPadManager::Instance(), nullptr);
+
+        auto board = std::make_unique<CUITrophyEditWnd>();
+        board->Initialize();
+        board->Reset();
+        board->Open(true, true);
+        board->SetInputFocus(true);
+        for (int i = 0; i < 40; ++i) {
+            UpdateInput();
+            board->Update();
+        }
+        plat::InputKeyEvent(28, true);
+        UpdateInput();
+        board->UpdateInput();
+        plat::InputKeyEvent(28, false);
+        ASSERT_EQ(board->claimState, CUITrophyEditWnd::kRunning);
+        for (int i = 0; i < 45; ++i) {
+            UpdateInput();
+            board->Update();
+        }
+        ASSERT_EQ(board->claimTimer, 45u);
+        DrawDefaultLayer([&] { board->Draw(); });
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, golden, 64u);
+        if (HasFailure()) WritePpm((std::string(golden) + ".ppm").c_str());
+        board->Open(false, true);
+        board->Terminate();
+    }
+
     std::unique_ptr<CGameSaveData> data;
 };
 
@@ -92,25 +155,14 @@ protected:
 // the hint stands in its bar above the frame and the five columns read 100 to 500.
 TEST_F(CommendationGl, TheReportShowsItsOrderTheSortHintAndTheMedalColumns) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    Start();
-    if (HasFatalFailure()) return;
-    AddMemo(0, 2);
-    AddMemo(1, 0);
-    AddMemo(2, 1);
-    data->playRecord.defeatCounts[0] = 120;
-    data->playRecord.defeatCounts[1] = 530;
-    data->playRecord.defeatCounts[2] = 45;
-    auto report = std::make_unique<CMenuCommendationReport>();
-    report->Initialize();
-    report->Open(true, true);
-    report->SetSortMode(CMenuCommendationReport::kByDefeats);
-    for (int i = 0; i < 40; ++i) report->Update();
-    ASSERT_EQ(report->list.count, 3u);
-    DrawDefaultLayer([&] { report->Draw(); });
-    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "commendation_report", 64u);
-    if (HasFailure()) WritePpm("commendation_report.ppm");
-    report->Open(false, true);
-    report->Terminate();
+    ShowReport(kLanguageEnglish, "commendation_report");
+}
+
+// The same in Korean: the defeats label, the name order's label and the hint in its
+// fixed bar.
+TEST_F(CommendationGl, TheKoreanReportShowsItsOrderAndTheSortHint) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ShowReport(kLanguageKorean, "commendation_report_korean");
 }
 
 // The board 45 steps into claiming trophy 1: the medal grown back, the first banner
@@ -118,44 +170,13 @@ TEST_F(CommendationGl, TheReportShowsItsOrderTheSortHintAndTheMedalColumns) {
 // claimed cell, the trophy's name and description, and the board's title.
 TEST_F(CommendationGl, TheBoardMidClaimShowsItsBannersSparklesAndTexts) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    Start();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(fixtures::PutTableRecord<CAllTrophyFixData>(CTrophyFixData{1, 0, 0, 5}));
-    ASSERT_TRUE(fixtures::PutTableRecord<CAllTrophyFixData>(CTrophyFixData{2, 8, 0, 3}));
-    data->playRecord.words1940[0] |= 1u << 1 | 1u << 2;
-    data->playRecord.words1948[0] |= 1u << 2;
-    TextureList* medals = MenuSheet("commendation_medals.txt", 12);
-    ASSERT_NE(medals, nullptr);
-    ASSERT_TRUE(UseCommendationSheet(medals));
-    LetterSheet = MenuSheet("letter.txt", 1);
-    ASSERT_NE(LetterSheet, nullptr);
-    InitPadManager();
-    ASSERT_NE(CPadManager::Instance(), nullptr);
+    ShowBoard(kLanguageEnglish, "commendation_board_claim");
+}
 
-    auto board = std::make_unique<CUITrophyEditWnd>();
-    board->Initialize();
-    board->Reset();
-    board->Open(true, true);
-    board->SetInputFocus(true);
-    for (int i = 0; i < 40; ++i) {
-        UpdateInput();
-        board->Update();
-    }
-    plat::InputKeyEvent(28, true);
-    UpdateInput();
-    board->UpdateInput();
-    plat::InputKeyEvent(28, false);
-    ASSERT_EQ(board->claimState, CUITrophyEditWnd::kRunning);
-    for (int i = 0; i < 45; ++i) {
-        UpdateInput();
-        board->Update();
-    }
-    ASSERT_EQ(board->claimTimer, 45u);
-    DrawDefaultLayer([&] { board->Draw(); });
-    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "commendation_board_claim", 64u);
-    if (HasFailure()) WritePpm("commendation_board_claim.ppm");
-    board->Open(false, true);
-    board->Terminate();
+// The same in Traditional Chinese: the trophy's name and description and the title.
+TEST_F(CommendationGl, TheChineseBoardShowsTheTrophysTextsAndTitle) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ShowBoard(kLanguageTraditionalChinese, "commendation_board_claim_chinese");
 }
 
 } // namespace

@@ -52,6 +52,42 @@ protected:
     std::unique_ptr<CListElement[]> elements = std::make_unique<CListElement[]>(kElements);
     std::unique_ptr<CMenuShopWeapon> goods;
     std::unique_ptr<CGameSaveData> save = std::make_unique<CGameSaveData>();
+
+    void ShowMaterialPocket(std::int32_t language, const char* golden) {
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        UsePools();
+        if (HasFatalFailure()) return;
+        for (std::uint16_t id : {1, 10, 11}) {
+            CItemFixData item;
+            item.Reset();
+            item.id = id;
+            item.bag = 0;
+            ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
+        }
+        save->Reset();
+        save->materialBag.SetUsableCapacity(150);
+        save->materialBag.AddItem(1, 3);
+        save->materialBag.AddItem(10, 12);
+        save->materialBag.AddItem(11, 99);
+        SetCurrentGameData(save.get());
+        auto bag = std::make_unique<CMenuBag>();
+        bag->SetBagKind(CMenuBag::kMaterials);
+        bag->OnOpen();
+        bag->Update(BagPadInput{}, 1);
+        ASSERT_EQ(bag->state, 0);
+        ASSERT_EQ(bag->itemCount, 3);
+        bag->cursor = 1;
+
+        CUIPrimPool::Get()->Open();
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->SetDefaultLayer(0);
+        bag->Draw();
+        list->DrawLayer(0);
+        list->ClearDefaultLayer();
+        Present();
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, golden, 64u);
+    }
 };
 
 // Three rewards (weapon 1, guard 5, item 10: rows the generator names) in the exchange list, the one costing more
@@ -110,39 +146,13 @@ TEST_F(ShopGlTest, TheMedalExchangeListsItsRewardsBesideTheMedalCounter) {
 // and sort labels, and the cursor row's description.
 TEST_F(ShopGlTest, TheMaterialPocketListsItsStacksWithTheirCounts) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    UseLanguage(kLanguageEnglish);
-    if (HasFatalFailure()) return;
-    UsePools();
-    if (HasFatalFailure()) return;
-    for (std::uint16_t id : {1, 10, 11}) {
-        CItemFixData item;
-        item.Reset();
-        item.id = id;
-        item.bag = 0;
-        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
-    }
-    save->Reset();
-    save->materialBag.SetUsableCapacity(150);
-    save->materialBag.AddItem(1, 3);
-    save->materialBag.AddItem(10, 12);
-    save->materialBag.AddItem(11, 99);
-    SetCurrentGameData(save.get());
-    auto bag = std::make_unique<CMenuBag>();
-    bag->SetBagKind(CMenuBag::kMaterials);
-    bag->OnOpen();
-    bag->Update(BagPadInput{}, 1);
-    ASSERT_EQ(bag->state, 0);
-    ASSERT_EQ(bag->itemCount, 3);
-    bag->cursor = 1;
+    ShowMaterialPocket(kLanguageEnglish, "bag_material_list");
+}
 
-    CUIPrimPool::Get()->Open();
-    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
-    list->SetDefaultLayer(0);
-    bag->Draw();
-    list->DrawLayer(0);
-    list->ClearDefaultLayer();
-    Present();
-    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "bag_material_list", 64u);
+// The same in Korean: the pocket's name in the title plate and the rows' counts.
+TEST_F(ShopGlTest, TheKoreanMaterialPocketNamesItselfInItsTitle) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ShowMaterialPocket(kLanguageKorean, "bag_material_list_korean");
 }
 
 } // namespace
