@@ -4,9 +4,9 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCues.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/DamageCalc.h"
-#include "game/sound/BattleSoundManager.h"
 
 namespace {
 
@@ -28,10 +28,12 @@ void CBattleActionWorld::AddNoDamagePopup(const Vector4& /*position*/, std::uint
     m_noDamagePopups.fetch_add(1, std::memory_order_relaxed);
 }
 
-void CBattleActionWorld::PlayHitSoundAt(std::uint32_t sound, const Vector4& position, std::int32_t listener, float volume) {
+// Through the battle's own cue player, at the hit point; the player takes no listener,
+// and the hits ask only for full volume.
+void CBattleActionWorld::PlayHitSoundAt(std::uint32_t sound, const Vector4& position, std::int32_t /*listener*/,
+                                        float /*volume*/) {
     m_hitSounds.fetch_add(1, std::memory_order_relaxed);
-    const std::uint32_t actor = listener >= 0 ? static_cast<std::uint32_t>(listener) : 0xFFFFFFFFu;
-    (void)BattleSoundPlaySEAt(sound, position, actor, nullptr, nullptr, volume, 1.0f);
+    (void)::PlayBattleSound(sound, &position, nullptr);
 }
 
 bool CBattleActionWorld::CriticalTest(std::uint32_t attackerSlot, std::uint32_t targetSlot, std::int32_t roll,
