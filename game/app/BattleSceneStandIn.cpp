@@ -581,10 +581,15 @@ void CBattleSceneStandIn::RecordSeparation() const {
         g_lastStandInAttacks.landedHits = static_cast<std::int32_t>(contacts.GetLandedHitCount());
         g_lastStandInAttacks.damageDealt = static_cast<std::int32_t>(contacts.GetDamageDealt());
     }
+    if (m_world != nullptr) {
+        g_lastStandInAttacks.damagePopups = static_cast<std::int32_t>(m_world->GetDamagePopupCount());
+        g_lastStandInAttacks.hitSounds = static_cast<std::int32_t>(m_world->GetHitSoundCount());
+    }
     LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once; %d weapons carried\n", m_attacks.made,
               m_attacks.ended, m_attacks.most, m_attacks.weaponsCarried);
-    LogPrintf(GetLog(), "Damage Collision : %d hits judged, %d landed, %d damage dealt\n", g_lastStandInAttacks.judgedHits,
-              g_lastStandInAttacks.landedHits, g_lastStandInAttacks.damageDealt);
+    LogPrintf(GetLog(), "Damage Collision : %d hits judged, %d landed, %d damage dealt, %d numbers and %d hit sounds asked\n",
+              g_lastStandInAttacks.judgedHits, g_lastStandInAttacks.landedHits, g_lastStandInAttacks.damageDealt,
+              g_lastStandInAttacks.damagePopups, g_lastStandInAttacks.hitSounds);
     if (const CParagraphManager* paragraphs = CParagraphManager::GetInstance()) {
         const CBattleEnv* env = CBattleEnv::GetInstance();
         LogPrintf(GetLog(),

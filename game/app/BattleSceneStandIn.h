@@ -92,6 +92,9 @@ public:
         std::int32_t judgedHits = 0;
         std::int32_t landedHits = 0;
         std::int32_t damageDealt = 0;
+        // The hits' numbers and sounds the battle world was asked for.
+        std::int32_t damagePopups = 0;
+        std::int32_t hitSounds = 0;
         // The most weapons carried on their bearers at once (weapon pairs).
         std::int32_t weaponsCarried = 0;
     };

@@ -114,6 +114,16 @@ public:
 
     bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
     bool TryPickUpItem(std::uint32_t itemActor, std::uint32_t unitIndex) override;
+    // A hit's presentation (BattleActionWorldHits.cpp): its number goes to the battle
+    // HUD, its sound to the battle's sound manager; each request is counted, shown or
+    // not (no HUD, no sound device).
+    void AddDamagePopup(std::int32_t shown, const Vector4& position, float size, std::uint32_t armySlot, bool critical,
+                        bool emphasis, bool tagged) override;
+    void AddNoDamagePopup(const Vector4& position, std::uint32_t armySlot) override;
+    void PlayHitSoundAt(std::uint32_t sound, const Vector4& position, std::int32_t listener, float volume) override;
+    std::uint32_t GetDamagePopupCount() const { return m_damagePopups.load(); }
+    std::uint32_t GetNoDamagePopupCount() const { return m_noDamagePopups.load(); }
+    std::uint32_t GetHitSoundCount() const { return m_hitSounds.load(); }
     std::uint32_t PickArmyOfUnitType141() override;
     bool GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const override;
     bool IsArmyGaugeFull(std::uint32_t armySlot) const override;
@@ -201,6 +211,9 @@ public:
 private:
     bool m_viewEnabled[2] = {true, true};
     std::atomic<std::uint32_t> m_endedUnits{0};
+    std::atomic<std::uint32_t> m_damagePopups{0};
+    std::atomic<std::uint32_t> m_noDamagePopups{0};
+    std::atomic<std::uint32_t> m_hitSounds{0};
     // Spawns on both job threads raise it; each takes its own value.
     std::atomic<std::uint16_t> m_conditionSerial{0};
 };

@@ -1,9 +1,11 @@
 // The armies' answers to a hit of the damage collision: its critical test, the
 // target's resistances, evasion and break threshold, the hit's condition and the
-// attacker's gauge.
+// attacker's gauge; the hit's number and sound.
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCues.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/DamageCalc.h"
 
 namespace {
@@ -14,6 +16,25 @@ CArmy* HitArmy(std::uint32_t slot) {
 }
 
 } // namespace
+
+void CBattleActionWorld::AddDamagePopup(std::int32_t shown, const Vector4& position, float /*size*/, std::uint32_t armySlot,
+                                        bool /*critical*/, bool /*emphasis*/, bool /*tagged*/) {
+    m_damagePopups.fetch_add(1, std::memory_order_relaxed);
+    GetBattleServices().ShowDamagePopup(armySlot, shown, position, false, false);
+}
+
+void CBattleActionWorld::AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {
+    // The HUD has no mark for a blow that did nothing yet: only counted.
+    m_noDamagePopups.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Through the battle's own cue player, at the hit point; the player takes no listener,
+// and the hits ask only for full volume.
+void CBattleActionWorld::PlayHitSoundAt(std::uint32_t sound, const Vector4& position, std::int32_t /*listener*/,
+                                        float /*volume*/) {
+    m_hitSounds.fetch_add(1, std::memory_order_relaxed);
+    (void)::PlayBattleSound(sound, &position, nullptr);
+}
 
 bool CBattleActionWorld::CriticalTest(std::uint32_t attackerSlot, std::uint32_t targetSlot, std::int32_t roll,
                                       std::int32_t divisor, float extra, bool weak) {

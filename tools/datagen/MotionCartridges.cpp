@@ -52,9 +52,11 @@ constexpr std::uint8_t kNoEffect = 0xFF;
 
 // Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).
 // A heavy stone thrown ahead at 10 a frame from 60 above the ground, falling at twice
-// the common gravity; where it lands it leaves record 2.
+// the common gravity; where it lands it leaves record 2. Its hit sounds the first tone
+// of effect category 2 (a bank the archive holds).
 SAttackRecordView ThrownStone() {
     SAttackRecordView r;
+    r.hitSound = {2, 0};
     r.lifeLength = 60;
     r.size = 100;
     r.launchSpeed = 10;

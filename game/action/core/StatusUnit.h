@@ -76,6 +76,12 @@ public:
     virtual void SetCounterB(std::uint16_t value) { m_counterB = value; }
     virtual std::uint16_t GetCounterB() const { return m_counterB; }
     virtual std::int32_t IsNotUnit() const { return m_id > 315 ? -1 : 0; }
+    // Unit stat A through the template's parameter object; 0 for modules without one.
+    virtual float GetStatA() const { return 0.0f; }
+    // The unit type's stat figures A (tenths) and E (hundredths); no unit-type record
+    // carries them yet, so a unit answers 0 as it does without a unit.
+    virtual float GetStatFigureA() const { return 0.0f; }
+    virtual float GetStatFigureE() const { return 0.0f; }
 
     // --- model resources: the template forwards them to its model object ---
     virtual void SetPartResourceId(std::int32_t /*index*/, std::int32_t /*id*/) {}
@@ -84,7 +90,7 @@ public:
     void ApplyModelResources();
     void ResetScalePercent() { m_scalePercent = 100; }
     void ResetModelVariant() { m_modelVariant = 0; }
-    void AdvanceGauges(float step, bool growA, bool growB);
+    virtual void AdvanceGauges(float step, bool growA, bool growB);
 
     // --- non-virtual members other work uses ---
     float GetHpRatio() const;
@@ -178,6 +184,6 @@ public:
     void SetLockValue(std::int32_t object) override { HitTarget::SetLockValue(object); }
     using Param::GetStatA;
     using Param::GetStatB;
-    float GetStatA() const { return Param::GetStatA(m_id); }
+    float GetStatA() const override { return Param::GetStatA(m_id); }
     float GetStatB() const { return Param::GetStatB(m_id); }
 };

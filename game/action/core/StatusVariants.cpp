@@ -9,6 +9,8 @@
 #include "game/data/RewardManager.h"
 #include "game/data/MonsterFixData.h"
 
+#include <cmath>
+
 void CVeskModuleStatusAnimal::Term() {
     m_shapeType = 8;
     m_shapeRadius = m_shapeHeight = m_shapeDepth = m_value24 = 0.0f;
@@ -25,6 +27,15 @@ void CVeskModuleStatusVehicle::Term() {
     m_vehicleId = -1;
     m_linkedActor = nullptr;
     CVeskModuleStatusAnimal::Term();
+}
+
+void CVeskModuleStatusVehicle::AdvanceGauges(float step, bool growA, bool growB) {
+    CVeskModuleStatusAnimal::AdvanceGauges(step, growA, growB);
+    m_timer = std::fmax(0.0f, m_timer - step);
+    if (m_timer <= 0.0f || !growA) {
+        m_timer = 0.0f;
+        m_timerValue = 0;
+    }
 }
 
 std::int32_t CVeskModuleStatusVehicle::GetSide() const {

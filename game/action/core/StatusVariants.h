@@ -44,11 +44,19 @@ public:
     std::int32_t GetVehicleId() const override { return m_vehicleId; }
     // The carried actor's side; 0 while it carries none.
     std::int32_t GetSide() const override;
+    float GetStatA() const override { return 400.0f; }
+    float GetMoveStat() const override { return 20.0f; }
+    float GetStatFigureA() const override { return 9.0f; }
+    float GetStatFigureE() const override { return 16.0f; }
+    // The unit's gauges, then the vehicle's own timer runs down; it is cleared with its
+    // value when it runs out or when gauge A does not grow.
+    void AdvanceGauges(float step, bool growA, bool growB) override;
 
     CVeskDataBase* m_linkedActor = nullptr;
     std::uint64_t m_word = ~std::uint64_t{0};
     std::int32_t m_vehicleId = -1;
-    std::uint32_t m_timer[2] = {0, 0};
+    float m_timer = 0.0f;
+    std::int32_t m_timerValue = 0;
 };
 
 class CVeskModuleStatusArms : public CVeskStatusUnitAnimalBase {

@@ -311,6 +311,35 @@ TEST_F(StatusModuleTest, AVehicleTakesTheSideOfTheUnitItCarriesAndItsOwnShapes) 
     EXPECT_EQ(vehicle.GetShapeRadius(), 0.0f);
 }
 
+// Asked through the unit module's slots, a vehicle answers its own figures, and its
+// timer runs down beside the unit's gauges.
+TEST_F(StatusModuleTest, AVehicleAnswersItsFiguresAndRunsItsTimerDownWithTheGauges) {
+    CVeskModuleStatusVehicle vehicle;
+    CVeskModuleStatusUnitCommon& unit = vehicle;
+    EXPECT_EQ(unit.GetStatA(), 400.0f);
+    EXPECT_EQ(unit.GetMoveStat(), 20.0f);
+    EXPECT_EQ(unit.GetStatFigureA(), 9.0f);
+    EXPECT_EQ(unit.GetStatFigureE(), 16.0f);
+
+    vehicle.m_timer = 1.0f;
+    vehicle.m_timerValue = 7;
+    unit.AdvanceGauges(0.25f, true, true);
+    EXPECT_EQ(vehicle.m_gaugeA, 0.25f) << "the unit's update runs first";
+    EXPECT_EQ(vehicle.m_runningTime, 0.25f);
+    EXPECT_EQ(vehicle.m_timer, 0.75f);
+    EXPECT_EQ(vehicle.m_timerValue, 7);
+    unit.AdvanceGauges(1.0f, true, true);
+    EXPECT_EQ(vehicle.m_timer, 0.0f) << "never below 0";
+    EXPECT_EQ(vehicle.m_timerValue, 0) << "cleared when it runs out";
+
+    vehicle.m_timer = 5.0f;
+    vehicle.m_timerValue = 3;
+    unit.AdvanceGauges(0.5f, false, true);
+    EXPECT_EQ(vehicle.m_timer, 0.0f) << "gauge A not growing clears the pair";
+    EXPECT_EQ(vehicle.m_timerValue, 0);
+    EXPECT_EQ(vehicle.m_gaugeA, 0.0f);
+}
+
 // Crowd 2 stands at (5, 0, 7) with three joints; its unit type is 40.
 class CrowdWorld : public OneUnitWorld {
 public:

@@ -431,6 +431,9 @@ TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision
     // calculation takes HP.
     EXPECT_GE(attacks.landedHits, 1);
     EXPECT_GT(attacks.damageDealt, 0);
+    // The player's landed hit asks the battle world for its number and hit sound.
+    EXPECT_GE(attacks.damagePopups, 1);
+    EXPECT_GE(attacks.hitSounds, 1);
 }
 
 // The flows the program runs, until the diary ends it.

@@ -1,10 +1,16 @@
 #include "game/battle/DamageCalc.h"
 
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCues.h"
+#include "game/battle/BattleServices.h"
 #include "game/data/CharacterFixData.h"
 #include "source/system/Random.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,4 +218,55 @@ TEST_F(DamageCalcTest, AConditionBlockedHitOnAUnitKeepsOnlyThePhysicalMinimum) {
     t.SetHp(500);
     t.SetCounterBase(0);
     EXPECT_EQ(ApplyDamage(&a, &t, hit, nullptr), 0);
+}
+
+namespace {
+
+struct PopupRecorder final : IBattleServices {
+    void ShowDamagePopup(std::uint32_t slot, std::int32_t amount, const Vector4& position, bool isMp,
+                         bool healStyle) const override {
+        ++shown;
+        lastSlot = slot;
+        lastAmount = amount;
+        lastX = position.x;
+        lastMp = isMp;
+        lastHeal = healStyle;
+    }
+    mutable int shown = 0;
+    mutable std::uint32_t lastSlot = 0;
+    mutable std::int32_t lastAmount = 0;
+    mutable float lastX = 0.0f;
+    mutable bool lastMp = true, lastHeal = true;
+};
+
+std::vector<std::pair<std::uint32_t, float>> g_cues;
+void RecordCue(std::uint32_t id, const Vector4* position) { g_cues.emplace_back(id, position ? position->x : -1.0f); }
+
+} // namespace
+
+// A hit's number reaches the battle HUD as a loss at the hit point and its sounds the
+// battle's cue player there; a blow that did nothing is only counted.
+TEST(BattleHitPresentation, NumbersReachTheHudSoundsTheCuePlayerAndEveryRequestIsCounted) {
+    PopupRecorder hud;
+    SetBattleServices(&hud);
+    g_cues.clear();
+    SetBattleSoundObserver(RecordCue);
+    CBattleActionWorld world;
+    const Vector4 at = {120.0f, 5.0f, -3.0f, 1.0f};
+    world.AddDamagePopup(37, at, 1.5f, 12, true, true, false);
+    world.AddNoDamagePopup(at, 12);
+    world.PlayHitSoundAt(1334, at, 4, 1.0f);
+    world.PlayHitSoundAt(1327, at, -1, 1.0f);
+    SetBattleSoundObserver(nullptr);
+    SetBattleServices(nullptr);
+    EXPECT_EQ(g_cues, (std::vector<std::pair<std::uint32_t, float>>{{1334, 120.0f}, {1327, 120.0f}}));
+    EXPECT_EQ(hud.shown, 1) << "the no-damage mark has no HUD number";
+    EXPECT_EQ(hud.lastSlot, 12u);
+    EXPECT_EQ(hud.lastAmount, 37);
+    EXPECT_EQ(hud.lastX, 120.0f);
+    EXPECT_FALSE(hud.lastMp);
+    EXPECT_FALSE(hud.lastHeal);
+    EXPECT_EQ(world.GetDamagePopupCount(), 1u);
+    EXPECT_EQ(world.GetNoDamagePopupCount(), 1u);
+    EXPECT_EQ(world.GetHitSoundCount(), 2u);
 }
