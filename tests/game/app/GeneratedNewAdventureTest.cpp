@@ -302,7 +302,7 @@ protected:
     std::string states_;
 };
 
-// The run goes straight through the panel and into story mode, whose first scene shows
+// The run goes straight through the panel and into story mode, whose first screen shows
 // the loading display. The preview's twins stand as actors 300 and 301 while they are
 // chosen (a twin whose family record the data lacks has none: the generated families
 // are 0 and 1, so family 11 has no actor) and are gone once the panel has ended.
@@ -310,7 +310,8 @@ void ExpectStraightRun(const std::string& states, bool secondTwinRecord) {
     EXPECT_EQ(g_wide.flows, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(states, "0 3 4 5 6 7 9 10 12 13 15 17 18 19 20 21 25 26 27 28 -1 ");
     EXPECT_LT(g_wide.lastFrame, kFrameLimit) << "the run lost its way";
-    EXPECT_NE(g_wide.loadingMode, -1) << "story mode's loading display was not reached";
+    // The first screen of story mode is the gossip frame, with the loading icon of style 0.
+    EXPECT_EQ(g_wide.loadingMode, 0) << "story mode's loading display was not reached";
     EXPECT_TRUE(g_wide.actorStood[0]) << "the first twin's preview actor";
     EXPECT_EQ(g_wide.actorStood[1], secondTwinRecord) << "the second twin's preview actor";
     EXPECT_FALSE(g_wide.actorsAfterPanel) << "the preview's actors outlive the panel";
