@@ -2,9 +2,12 @@
 
 #include "engine/graphics/Texture.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/model/RscLoader.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/PersonalData.h"
 #include "game/data/UnitKey.h"
 #include "game/data/UnitType.h"
@@ -64,7 +67,13 @@ void CAppProtagonistPreviewWorld::Build() {
     m_postEffects->BindSceneInputs();
     Log("CPostEffectManager");
     m_ownsUnitTypes = CUnitTypeManager::GetInstance() == nullptr;
-    if (m_ownsUnitTypes) CUnitTypeManager::Create();
+    if (m_ownsUnitTypes) {
+        CUnitTypeManager::Create();
+        // Outside a battle nothing else makes unit types: the twins' are made as the
+        // battle makes its family members (a manager found here is a battle's, with its
+        // factory in place).
+        if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->SetFactory(&GetBattleUnitTypeFactory());
+    }
     Log("CUnitTypeManager");
     m_ownsPersonalData = CAllPersonalData::GetInstance() == nullptr;
     if (m_ownsPersonalData) CAllPersonalData::Create();
@@ -73,6 +82,17 @@ void CAppProtagonistPreviewWorld::Build() {
     Log("stage environment");
     m_ownsActionSystem = GetActionSystem() == nullptr;
     if (m_ownsActionSystem) CreateActionSystem();
+    // The actor pools and the model system, as a battle sets them up: without them no
+    // actor can be made. The tear-down's reset gives them back.
+    if (GetActionSystem() != nullptr) InitActionSystem();
+    // The actors ask the world about the showcase (which kind a spawned twin is made as):
+    // outside a battle nobody answers, so the battle's own answers stand in for the
+    // preview's length.
+    m_ownsActionWorld = !HasActionWorld();
+    if (m_ownsActionWorld) {
+        m_actionWorld = std::make_unique<CBattleActionWorld>();
+        SetActionWorld(m_actionWorld.get());
+    }
     Log("CreateActionSystem");
     PrepareDeferredRenderer(1);
     CreateDeferredRendererResources();
@@ -118,6 +138,9 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     FreeActionSystemSceneBuffers();
     if (GetActionSystem() != nullptr) ResetActionSystem();
     if (m_ownsActionSystem) DestroyActionSystem();
+    if (m_ownsActionWorld) SetActionWorld(nullptr);
+    m_actionWorld.reset();
+    m_ownsActionWorld = false;
     Log("action system");
     ReleaseStageEnvironment();
     Log("stage environment");

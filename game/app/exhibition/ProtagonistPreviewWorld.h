@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class CBattleActionWorld;
 class CLightManager;
 class CPostEffectManager;
 class CRenderManager;
@@ -42,6 +43,7 @@ public:
 private:
     void Log(const char* step);
 
+    std::unique_ptr<CBattleActionWorld> m_actionWorld;
     std::unique_ptr<CRenderManager> m_render;
     std::unique_ptr<CLightManager> m_lights;
     std::unique_ptr<CShadowRenderSystem> m_shadows;
@@ -50,7 +52,7 @@ private:
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
-    bool m_ownsUnitTypes = false, m_ownsPersonalData = false, m_ownsWorkSlots = false;
+    bool m_ownsUnitTypes = false, m_ownsPersonalData = false, m_ownsWorkSlots = false, m_ownsActionWorld = false;
 };
 
 // The program's one preview world.

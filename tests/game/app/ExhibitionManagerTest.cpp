@@ -1,5 +1,8 @@
 #include "StoryWorld.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/data/CharacterFixData.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/data/PersonalData.h"
@@ -367,7 +370,7 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     world.SetDisplayBytes(1);
     EXPECT_EQ(Ex().GetDisplayByte(0), 0) << "not showing yet";
     world.LoadResources();
-    EXPECT_EQ(world.RecordsRead(), 0u) << "no unit-type factory: no twin found";
+    EXPECT_EQ(world.RecordsRead(), 0u) << "no family records: no twin found";
     world.SpawnActors();
     EXPECT_EQ(Ex().GetMode(), 1u) << "two views";
     EXPECT_FALSE(world.IsPlayerModelReady(0));
@@ -396,6 +399,40 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     world.TearDown(true);
     EXPECT_STREQ(world.Step(1), "actors");
     DestroyActionSystem();
+}
+
+// Outside a battle the preview world brings what the twins' spawning needs (the
+// battle's unit-type factory, the actor pools, the world's answers about the showcase):
+// with both families' records the twins stand as actors 300 and 301 in the showcase's
+// two views, and the tear-down takes them down again with what the world installed.
+TEST_F(ExhibitionWorld, ThePreviewWorldSpawnsTheTwinsAsActors300And301AndTakesThemDown) {
+    CAllFamilyData::Create();
+    for (std::int32_t id : {0, 11}) {
+        CFamilyData twin;
+        twin.Reset();
+        twin.id = id;
+        PutTableRecord<CAllFamilyData>(twin);
+    }
+    ASSERT_FALSE(HasActionWorld());
+    CreateActionSystem();
+    CAppProtagonistPreviewWorld world;
+    world.Build();
+    EXPECT_TRUE(HasActionWorld());
+    world.LoadResources();
+    ASSERT_NE(CUnitTypeManager::GetInstance(), nullptr);
+    EXPECT_NE(CUnitTypeManager::GetInstance()->FindUnitType(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0xFF)), nullptr);
+    EXPECT_NE(CUnitTypeManager::GetInstance()->FindUnitType(CUnitKey::Make(11, CUnitKey::kFamilyMember, 0xFF)), nullptr);
+    world.SpawnActors();
+    EXPECT_EQ(Ex().GetMode(), 1u);
+    EXPECT_TRUE(IsActorPresent(300));
+    EXPECT_TRUE(IsActorPresent(301));
+    world.TearDown(true);
+    EXPECT_FALSE(IsActorPresent(300));
+    EXPECT_FALSE(IsActorPresent(301));
+    EXPECT_FALSE(HasActionWorld()) << "the world's answers go with it";
+    EXPECT_NE(GetActionSystem(), nullptr) << "the program's own action system stays";
+    DestroyActionSystem();
+    CAllFamilyData::Destroy();
 }
 
 } // namespace
