@@ -389,7 +389,7 @@ void CUIDiarySlotWnd::DrawMain() {
     const float size[2] = {1044.0f, 692.0f};
     m_frame.SetFrame(m_pos, size, 41, 1, 1.0f);
     QueueBlock(m_frame);
-    const char* title = PlateText(3068);
+    const char* title = PlateText(kTitleRow);
     float titleX = x + 446.0f;
     if (IsLatinScriptLanguage()) {
         titleX = SetupHeadingBar(m_titleBar, title, x, size[0], y);
