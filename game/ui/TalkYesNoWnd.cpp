@@ -43,9 +43,16 @@ void CUITalkYesNoWnd::Init(void* owner, Decision decision) {
     m_decision = decision;
 }
 
+void CUITalkYesNoWnd::InitAnswer(void* owner, Answer answer) {
+    Teardown();
+    m_owner = owner;
+    m_answer = answer;
+}
+
 void CUITalkYesNoWnd::Teardown() {
     m_owner = nullptr;
     m_decision = nullptr;
+    m_answer = nullptr;
     m_registered = m_shown = m_focus = m_noSelected = false;
 }
 
@@ -63,11 +70,12 @@ void CUITalkYesNoWnd::Tick(std::uint32_t pressed, std::uint32_t decideMask, std:
     if (!m_registered || !m_focus) return;
     if (pressed & kButtonLeft) m_noSelected = false;
     if (pressed & kButtonRight) m_noSelected = true;
-    bool yes = false;
-    if (pressed & decideMask) yes = !m_noSelected;
+    std::int32_t value = -1;
+    if (pressed & decideMask) value = m_noSelected ? 1 : 0;
     else if (!(pressed & cancelMask)) return;
     // The callback may close this window; nothing of it is read afterwards.
-    if (m_decision) m_decision(m_owner, yes);
+    if (m_answer) m_answer(m_owner, value);
+    else if (m_decision) m_decision(m_owner, value == 0);
 }
 
 void CUITalkYesNoWnd::Draw() {

@@ -14,6 +14,8 @@
 class CUITalkYesNoWnd : public CUIOperateWnd {
 public:
     using Decision = void (*)(void* owner, bool yes);
+    // The older path's answer as the chosen entry's value: 0 yes, 1 no, -1 cancelled.
+    using Answer = void (*)(void* owner, std::int32_t value);
 
     void Setup() override;
     void OnOpen() override;
@@ -23,6 +25,8 @@ public:
     bool noIsDecide = false;
 
     void Init(void* owner, Decision decision);
+    // As Init, the receiver told a cancel apart from a no.
+    void InitAnswer(void* owner, Answer answer);
     void Teardown();
     // Only the answer's receiver changes; an open window stays open.
     void SetDecision(void* owner, Decision decision) {
@@ -36,6 +40,8 @@ public:
     void Open(bool show);
     void Close();
     void SetInputFocus(bool focus) { m_focus = focus; }
+    // Moves the cursor of a window opened by Open(show) to the second answer or back.
+    void SelectNo(bool no) { m_noSelected = no; }
     // One step with the newly pressed buttons and the pad manager's masks.
     void Tick(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask);
     void Draw() override;
@@ -47,6 +53,7 @@ public:
 private:
     void* m_owner = nullptr;
     Decision m_decision = nullptr;
+    Answer m_answer = nullptr;
     bool m_registered = false;
     bool m_shown = false;
     bool m_focus = false;

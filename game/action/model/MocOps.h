@@ -68,10 +68,12 @@ const Matrix44* GetAttachJointMatrix(const fzgl::CModelObject& object);
 // id past the map, an unmapped id or an index past the matrices.
 Matrix44* GetModelJointMatrixEntry(const fzgl::S_MODEL_OBJECT& object, std::uint32_t jointId);
 
-// What an operation will write for a model object: codes and block bytes.
+// What an operation will write for a model object: codes and block bytes. A plain
+// aggregate (SMocOpSize{} is zero): the per-list size arrays are filled before they are
+// read, and clearing 80 entries for every model cost more than the encoding.
 struct SMocOpSize {
-    std::uint32_t codes = 0;
-    std::uint32_t bytes = 0;
+    std::uint32_t codes;
+    std::uint32_t bytes;
 };
 
 class CVeskMocOpBase {

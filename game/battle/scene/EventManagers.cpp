@@ -30,8 +30,8 @@ void CGossipEventMgr::InitializeParts() {
     for (std::uint32_t& slot : m_savedNamedUnits) slot = kNoUnit;
     ResetRunState();
     (void)LoadContainer();
-    m_questionWindow.Init(this, [](void* owner, bool yes) {
-        static_cast<CGossipEventMgr*>(owner)->OnChoiceAnswered(yes ? 0 : 1);
+    m_questionWindow.InitAnswer(this, [](void* owner, std::int32_t value) {
+        static_cast<CGossipEventMgr*>(owner)->OnChoiceAnswered(value);
     });
     m_skipYesNo.Init(this, [](void* owner, bool yes) { static_cast<CGossipEventMgr*>(owner)->OnSkipAnswered(yes ? 0 : 1); });
     m_enabled = 1;

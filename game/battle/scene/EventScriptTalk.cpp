@@ -18,9 +18,10 @@ bool IsTalkWindowShown(const CTalkWindow& window) {
 } // namespace
 
 void CGossipEventMgr::OpenQuestion() {
-    // The window opens on yes; the cursor on no for every question but script 418's,
-    // and 418's silent decide, wait for the window to take a cursor and a sound option.
+    // The cursor starts on no; script 418 asks with it on yes. (Its silent decide needs no
+    // option: the window opened this way plays no sound for any question.)
     m_questionWindow.Open(true);
+    m_questionWindow.SelectNo(m_scriptNo != 418);
     m_questionWindow.SetInputFocus(true);
     m_runState = kAnswering;
 }

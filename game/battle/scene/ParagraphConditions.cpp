@@ -106,27 +106,13 @@ struct SConditionContext {
     std::uint32_t players;
 };
 
-bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditionContext& context) {
+// The predicates over the battle world and its units, apart from the paragraphs' own
+// state words below: most trees test counters, switches and ran paragraphs, which so
+// stay a short call.
+[[gnu::noinline]] bool EvaluateWorldPredicate(std::int32_t code, const std::int32_t* a, const SConditionContext& context) {
     const CBattleEnv* env = context.env;
     const CParagraphState* state = context.state;
     switch (code) {
-    case 0: return state != nullptr && FlagEquals(state->IsRan(a[0]), a[1]);
-    case 10:
-        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 15) return false;
-        return CompareEventValue(static_cast<std::int32_t>(state->timers[a[0]].value / 60), MinutesSeconds(a[1], a[2], 1), a[3]);
-    case 20:
-        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 15) return false;
-        return CompareEventValue(static_cast<std::int32_t>(state->counters[a[0]].value), a[1], a[2]);
-    case 30:
-        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 31) return false;
-        return FlagEquals(((state->switchBits >> a[0]) & 1u) != 0, a[1]);
-    case 33:
-        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 12) return false;
-        return FlagEquals(((state->doneBits >> a[0]) & 1u) != 0, a[1]);
-    case 40:
-    case 60:
-    case 70:
-    case 80: return true;
     case 90: return env != nullptr && CompareEventValue(env->GetCountdown(), MinutesSeconds(a[0], a[1], 60), a[2]);
     case 110:
         return env != nullptr && CompareEventValue(static_cast<std::int32_t>(env->GetFrameCount() / 60), MinutesSeconds(a[0], a[1], 1), a[2]);
@@ -190,6 +176,30 @@ bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditio
         // The services these predicates read (spawn points, gimmicks, areas, items,
         // troops) are not part of this battle yet: they do not hold.
         return false;
+    }
+}
+
+bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditionContext& context) {
+    const CParagraphState* state = context.state;
+    switch (code) {
+    case 0: return state != nullptr && FlagEquals(state->IsRan(a[0]), a[1]);
+    case 10:
+        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 15) return false;
+        return CompareEventValue(static_cast<std::int32_t>(state->timers[a[0]].value / 60), MinutesSeconds(a[1], a[2], 1), a[3]);
+    case 20:
+        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 15) return false;
+        return CompareEventValue(static_cast<std::int32_t>(state->counters[a[0]].value), a[1], a[2]);
+    case 30:
+        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 31) return false;
+        return FlagEquals(((state->switchBits >> a[0]) & 1u) != 0, a[1]);
+    case 33:
+        if (state == nullptr || static_cast<std::uint32_t>(a[0]) > 12) return false;
+        return FlagEquals(((state->doneBits >> a[0]) & 1u) != 0, a[1]);
+    case 40:
+    case 60:
+    case 70:
+    case 80: return true;
+    default: return EvaluateWorldPredicate(code, a, context);
     }
 }
 

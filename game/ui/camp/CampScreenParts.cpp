@@ -45,10 +45,14 @@ std::int32_t CCampScreenParts::GetWorldMapNextState() const {
     const CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
     return map != nullptr ? static_cast<std::int32_t>(map->GetNextState()) : -1;
 }
-// The map forgets its result at its next start.
+// The map forgets its result at its next start, and when the camp comes back to the
+// field without leaving for it.
 std::int32_t CCampScreenParts::GetChosenBattle() const {
     const CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
     return map != nullptr ? map->GetResultBattle() : CUIWorldMapShow::kNone;
+}
+void CCampScreenParts::ClearChosenBattle() {
+    if (CUIWorldMapShow* map = CUIWorldMapShow::GetInstance()) map->ClearResultBattle();
 }
 
 // --- the conversations ---------------------------------------------------------------

@@ -17,6 +17,7 @@ public:
     std::int32_t GetWorldMapState() const override;
     std::int32_t GetWorldMapNextState() const override;
     std::int32_t GetChosenBattle() const override;
+    void ClearChosenBattle() override;
 
     void OpenDeparturePrompt(std::uint32_t speakerUnit) override;
     void UpdateDeparturePrompt() override { m_departure.Update(); }

@@ -151,12 +151,15 @@ void CUIWorldMapShow::ShowStateMessage(std::uint32_t state) {
         m_scene->ShowConversation(m);
         return;
     case 29:
-    case 34:
+    case 34: {
         m.textRow = 3110;
-        m.nameKind = 4;
-        m.names[0] = m_noticeLocation;
+        const std::int32_t item =
+            static_cast<std::uint32_t>(m_noticeLocation) < kQueue ? m_noticeItem[m_noticeLocation] : kNone;
+        m.nameKind = item != kNone ? 5 : 4;
+        m.names[0] = item != kNone ? item : m_noticeLocation;
         m_continue = false;
         break;
+    }
     case 32:
         m.textRow = 3109;
         m.nameKind = 2;

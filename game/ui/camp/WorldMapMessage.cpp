@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t kLocationNameRow = 2230;
-// Every location's notice reads this row until the notice item lookup exists.
+// A location's notice without an item that opens its battle.
 constexpr std::uint32_t kLocationNoticeRow = 2999;
 const char kWorldMapEmptyText[] = "";
 
@@ -21,6 +21,7 @@ const char* NameOf(std::int32_t kind, std::int32_t id) {
     case 2: return OrEmpty(GameTextSet().GetGameText(kLocationNameRow + static_cast<std::uint32_t>(id)));
     case 3: return OrEmpty(GetBattleScenarioName(id));
     case 4: return OrEmpty(GameTextSet().GetGameText(kLocationNoticeRow));
+    case 5: return id < 150 ? OrEmpty(GetItemName(id)) : kWorldMapEmptyText;
     default: return kWorldMapEmptyText;
     }
 }

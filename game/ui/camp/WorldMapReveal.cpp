@@ -4,6 +4,8 @@
 #include "game/ui/camp/WorldMapShow.h"
 
 #include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/ItemFixData.h"
 #include "game/data/PartyFormation.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapTables.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr float kWorldMapPlaneHeight = 3000.0f;
 constexpr std::int32_t kPartyRuleBattle = 192;
 constexpr std::uint32_t kRevealEffect = 2583;
+// The notice of a location whose battle no item of the bags opens.
+constexpr std::int32_t kGeneralNoticeRow = 2999;
 
 // The icon point plus the dungeon record's offsets, in map pixels at zoom 1.0.
 bool WorldMapPointOf(std::int32_t location, float out[2]) {
@@ -170,12 +174,31 @@ bool CUIWorldMapShow::FocusNoticeLocation() {
     return ScrollTowardsTarget();
 }
 
+// The notice names the first item of the bags whose record opens the battle; without
+// one it reads the general row. The item's id is kept in every language: the notice's
+// message looks its name up by it (the Latin-script tags that would also read it are
+// not expanded).
 void CUIWorldMapShow::PrepareNoticeItemText(std::int32_t location, std::int32_t battle) {
     if (static_cast<std::uint32_t>(location) >= 50u) return;
-    (void)battle;
-    // No item record names its battle yet: every notice reads the general text.
-    m_noticeText[location] = 2999;
+    m_noticeText[location] = kGeneralNoticeRow;
     m_noticeItem[location] = kNone;
+    const CGameSaveData* data = GetCurrentGameData();
+    const CAllItemFixData* items = CAllItemFixData::GetInstance();
+    // A record without a battle holds -1, which no battle id matches.
+    if (data == nullptr || items == nullptr || static_cast<std::uint32_t>(battle) >= 500u) return;
+    const CBagSaveData* bags[] = {&data->materialBag, &data->importantBag};
+    for (const CBagSaveData* bag : bags) {
+        for (std::uint32_t i = 0; i < bag->GetCapacity(); ++i) {
+            const CBagEntry* entry = bag->GetEntry(static_cast<std::int32_t>(i));
+            if (entry == nullptr || entry->item.kind != CBagItem::kItem) continue;
+            const std::int32_t id = entry->item.id;
+            const CItemFixData* record = static_cast<std::uint32_t>(id) < 150u ? items->GetById(id) : nullptr;
+            if (record == nullptr || record->battleScenarioId != battle) continue;
+            m_noticeText[location] = kNone;
+            m_noticeItem[location] = id;
+            return;
+        }
+    }
 }
 
 void CUIWorldMapShow::PrepareBattleNotice() {

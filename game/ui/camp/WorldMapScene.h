@@ -24,7 +24,8 @@ struct SWorldMapPad {
 
 // A message of the map's message window or of the conversation box: a game-text row
 // and what it names (kind 0 nothing, 1 a party member's family id, 2 a location, 3 a
-// battle, 4 the notice text of a location); two names for text 3106.
+// battle, 4 the general notice text of a location, 5 an item by its id, the item a
+// location's notice names); two names for text 3106.
 struct SWorldMapMessage {
     std::int32_t textRow = -1;
     std::int32_t nameKind = 0;

@@ -37,6 +37,7 @@ public:
     void Update();
     void Draw();
     std::int32_t GetResultBattle() const { return m_resultBattle; }
+    void ClearResultBattle() { m_resultBattle = kNone; }
     std::uint32_t GetState() const { return m_state; }
     std::uint32_t GetNextState() const { return m_nextState; }
 

@@ -67,6 +67,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@
 #include <regex>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -971,6 +973,9 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
                 press(kKeyReturn);
             }
         } else {
+            // The fake clock does not wait: while the map's picture is read on "BackRead"
+            // the reading thread is given time, or a busy machine runs out the frames.
+            if (state == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             step();
         }
     }

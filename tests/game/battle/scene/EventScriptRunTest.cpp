@@ -1,3 +1,4 @@
+#include "source/system/PadManager.h"
 #include "tests/game/battle/scene/EventScriptTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,51 @@ TEST_F(EventTalkTest, Script418IgnoresCancelAndCountsNoAnswerAsYes) {
     mgr().m_answer = 0xFFFFFFFFu;
     mgr().FinishScript();
     EXPECT_EQ(services_.paragraphValues[418], 1);
+}
+
+// The question window as the player answers it with the pad: the cursor starts on no,
+// except for script 418, which starts on yes and does not take a cancel.
+TEST_F(EventTalkTest, TheQuestionsCursorStartsOnNoAndACancelAnswersNeither) {
+    constexpr std::uint32_t kDecide = 0x1000, kCancel = 0x2000;
+    struct Case {
+        std::uint32_t script;
+        std::uint32_t presses[2];
+        bool startsOnNo;
+        std::int32_t paragraphValue; // 1 yes, 2 no, 0 neither
+    } const cases[] = {
+        {0, {kDecide, 0}, true, 2},
+        {0, {kButtonLeft, kDecide}, true, 1},
+        {0, {kCancel, 0}, true, 0},
+        {418, {kDecide, 0}, false, 1},
+        {418, {kButtonRight, kDecide}, false, 2},
+        {418, {kCancel, kDecide}, false, 1}, // the cancel leaves the window waiting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "script " << c.script << " presses " << c.presses[0] << ", " << c.presses[1]);
+        std::vector<fixtures::Bytes> scripts(419);
+        EventScriptWriter w;
+        w.Command(34, {0, 8, 1, 1});
+        w.WaitFor(0);
+        scripts[c.script] = w.Build();
+        Load(scripts);
+        services_.paragraphValues[c.script] = -1;
+        ASSERT_TRUE(mgr().RequestScript(c.script, 0, kNoFade));
+        mgr().Update();
+        mgr().Update();
+        Continue();
+        mgr().Update();
+        ASSERT_EQ(mgr().m_runState, CGossipEventMgr::kAnswering);
+        CUITalkYesNoWnd& question = mgr().m_questionWindow;
+        EXPECT_EQ(question.IsNoSelected(), c.startsOnNo);
+        for (const std::uint32_t press : c.presses)
+            if (press != 0) question.Tick(press, kDecide, kCancel);
+        EXPECT_EQ(mgr().m_runState, CGossipEventMgr::kRunning);
+        EXPECT_FALSE(question.IsRegistered());
+        mgr().m_talkWindow.Close();
+        mgr().m_talkWindow.state = CTalkWindow::kIdle;
+        EXPECT_GE(RunUntilIdle(5), 1);
+        EXPECT_EQ(services_.paragraphValues[c.script], c.paragraphValue);
+    }
 }
 
 TEST_F(EventTalkTest, QueuedMusicWaitsForThePageWhenAsked) {

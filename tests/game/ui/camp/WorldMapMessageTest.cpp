@@ -18,6 +18,8 @@ TEST_F(WorldMapMessageTest, TheTextNamesWhatTheMessageNames) {
         {{3106, 1, {0, 11}}, "Aren and Lysa must be in the party for this battle."},
         {{3109, 2, {3, -1}}, "A new place is open: Stone Circle."},
         {{3110, 4, {3, -1}}, "New battles are offered here."},
+        {{3110, 5, {1, -1}}, "Healing Herb"},
+        {{3110, 5, {150, -1}}, ""},
         // A location past the named ones, and a row the texts do not hold.
         {{3109, 2, {47, -1}}, "A new place is open: ."},
         {{3107, 0, {-1, -1}}, ""},

@@ -28,6 +28,7 @@ TEST_F(WorldMapNoticesTest, ANewDungeonBattleIsAnnouncedOnceWithItsLocationFocus
     EXPECT_EQ(states, want);
     ASSERT_EQ(scene.messages.size(), 2u);
     EXPECT_EQ(scene.messages[0].textRow, 3110);
+    EXPECT_EQ(scene.messages[0].nameKind, 4) << "no item of the bags opens battle 70";
     EXPECT_EQ(scene.messages[0].names[0], 23) << "the notice text of the battle's location";
     EXPECT_EQ(scene.messages[1].textRow, 3108);
     EXPECT_EQ(scene.messages[1].names[0], 70) << "the battle's name";
@@ -37,6 +38,31 @@ TEST_F(WorldMapNoticesTest, ANewDungeonBattleIsAnnouncedOnceWithItsLocationFocus
     scene.messages.clear();
     map->Start();
     EXPECT_EQ(Trace(400), (std::vector<std::uint32_t>{0, 1, 2, 6, 7, 8, 28, 33, 39, 9})) << "announced once";
+}
+
+TEST_F(WorldMapNoticesTest, TheNoticeNamesTheItemOfTheBagsThatOpensTheBattle) {
+    // Item 13 opens another battle and comes first; item 14, in the important bag,
+    // opens battle 70: the notice names item 14 instead of the general text.
+    CItemFixData other = querytest::Item(13, 0, 1, 1, 0);
+    other.battleScenarioId = 71;
+    querytest::AddFixtureRecord<CAllItemFixData>(other);
+    CItemFixData opener = querytest::Item(14, 1, 0, 0, 0);
+    opener.battleScenarioId = 70;
+    querytest::AddFixtureRecord<CAllItemFixData>(opener);
+    ASSERT_GE(block->materialBag.AddItem(13, 1), 0);
+    ASSERT_GE(block->importantBag.AddItem(14, 1), 0);
+    block->scenarioFlags = 1u << 14;
+    block->flagWords3428[0] = 0x800;
+    Offer(40, 3);
+    Offer(70, 23, 4);
+    Open(3);
+    Open(23);
+    map->Start();
+    ASSERT_TRUE(RunTo(35));
+    ASSERT_FALSE(scene.messages.empty());
+    EXPECT_EQ(scene.messages[0].textRow, 3110);
+    EXPECT_EQ(scene.messages[0].nameKind, 5);
+    EXPECT_EQ(scene.messages[0].names[0], 14);
 }
 
 TEST_F(WorldMapNoticesTest, TheTutorialsRunOnceAndRaiseTheirBits) {
