@@ -256,8 +256,9 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
         b.Gold(c.gold);
         UseHero(b);
         if (c.full) Block().equipmentBag.SetUsableCapacity(0);
-        const fixtures::Bytes before = Snapshot();
         EnterBuyList(CUICampShop::kWeapon);
+        // Browsing the list marks the goods seen; the refusal itself writes nothing.
+        const fixtures::Bytes before = Snapshot();
         Decide();
         EXPECT_EQ(Goods().state, c.refusal);
         Confirm();
