@@ -54,6 +54,8 @@ struct SBagListPrims {
     CPrimStretch3 cursorBar;
     CPrimSprt rows[kRows][kRowGlyphs];
     CPrimSprt rowCounts[kRows][kCountGlyphs];
+    // Shown while rows lie above, respectively below, the visible ten.
+    CPrimSprt scrollArrows[2];
 };
 
 class CMenuBag {
@@ -180,6 +182,7 @@ public:
         CPrimSprt counts[2][6];
         CPrimStretch9 listFrame;
         CPrimStretch3 cursorBar;
+        CPrimSprt scrollArrows[2];
     };
 
     std::int32_t state = -1;

@@ -86,6 +86,13 @@ void DrawPlateRows(CListLineCtrlWithFont* lines, Plate* plates, std::uint32_t ro
     }
 }
 
+// A pocket list's scroll arrows at frame x + 310, frame y + 72 and + 556.
+void LayoutListArrows(CPrimSprt (&arrows)[2], float frameX, float frameY, std::uint32_t counter, std::int32_t top,
+                      std::int32_t rows, std::int32_t count) {
+    const float up[2] = {frameX + 310.0f, frameY + 72.0f}, down[2] = {frameX + 310.0f, frameY + 556.0f};
+    SetupScrollArrows(arrows[0], arrows[1], up, down, counter, top, rows, count);
+}
+
 // The top row keeping the cursor among `rows` visible rows.
 std::int32_t KeepCursorShown(std::int32_t top, std::int32_t cursor, std::int32_t count, std::int32_t rows) {
     return std::clamp(top, std::max(0, cursor - rows + 1), std::max(0, std::min(cursor, count - rows)));
@@ -161,6 +168,7 @@ void CMenuBag::DrawList() {
     const float cursorAt[2] = {kListAt[0] + 8.0f, kRowTop + kRowHeight * static_cast<float>(cursor - topRow)};
     p.cursorBar.SetFrame(cursorAt, kListSize[0] - 16.0f, 28, 9, 1.0f);
     p.cursorBar.SetHidden(itemCount == 0);
+    LayoutListArrows(p.scrollArrows, x, y, animTimer, topRow, rows, itemCount);
     QueueBlock(p);
 }
 
@@ -255,6 +263,7 @@ void CMenuRecipeBag::DrawList() {
     const float cursorAt[2] = {kRecipeRowsAt[0], kRecipeRowsAt[1] + kRowHeight * static_cast<float>(cursor - topRow)};
     p.cursorBar.SetFrame(cursorAt, kRecipeRowWidth, 28, 9, 1.0f);
     p.cursorBar.SetHidden(itemCount == 0);
+    LayoutListArrows(p.scrollArrows, x, y, animTimer, topRow, kVisibleRows, itemCount);
     QueueBlock(p);
     DrawPlateRows(lines, plates, static_cast<std::uint32_t>(kVisibleRows), items, itemCount, topRow, cursor,
                   kRecipeRowsAt[0], kRecipeRowsAt[1], kRecipeRowWidth, nullptr);

@@ -352,3 +352,32 @@ TEST_F(BagMenuTest, TheRecipeAndCureStonePocketsBrowseAndCloseOnCancel) {
 
 } // namespace
 } // namespace querytest
+
+namespace querytest {
+namespace {
+
+// Twelve pieces in ten rows: the list's down arrow stands at frame (630, 124) + (310,
+// 556) while rows lie below, the up arrow at + (310, 72) once the cursor has scrolled
+// the list; the bag's other pictures are untouched by it.
+TEST_F(BagMenuTest, TheListsScrollArrowsShowWhereRowsLieHidden) {
+    for (std::int16_t i = 0; i < 12; ++i) PutPiece(CBagItem::kWeapon, static_cast<std::int16_t>(1 + i % 3));
+    bag.SetBagKind(CMenuBag::kEquipment);
+    bag.OnOpen();
+    Run({});
+    ASSERT_EQ(bag.itemCount, 12);
+    const CPrimSprt* arrows = bag.listPrims.scrollArrows;
+    bag.DrawList();
+    EXPECT_TRUE(arrows[0].IsHidden()) << "at the top";
+    ASSERT_FALSE(arrows[1].IsHidden());
+    EXPECT_NEAR((arrows[1].rect[0] + arrows[1].rect[2]) / 2.0f, 630.0f + 310.0f, 40.0f);
+    EXPECT_NEAR(arrows[1].rect[1], 124.0f + 556.0f, 40.0f);
+    bag.cursor = 11;
+    bag.DrawList();
+    EXPECT_EQ(bag.topRow, 2);
+    EXPECT_FALSE(arrows[0].IsHidden());
+    EXPECT_NEAR(arrows[0].rect[1], 124.0f + 72.0f, 40.0f);
+    EXPECT_TRUE(arrows[1].IsHidden()) << "the last row is shown";
+}
+
+} // namespace
+} // namespace querytest
