@@ -273,6 +273,64 @@ std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate)
     return FormatGameText(out, size, "%w%s%w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100 / 10))});
 }
 
+void CMenuRecipeBag::OnOpen() {
+    state = -1;
+    nextState = 0;
+    resultReady = false;
+    cursor = 0;
+    topRow = 0;
+    for (CBagItemPlate& plate : plates) plate.showCount = false;
+    itemCount = BuildRecipeBagRows(items, kCapacity);
+    sortMode = kByProduct;
+    SortItems();
+}
+
+void CMenuRecipeBag::ToggleSort() {
+    sortMode = sortMode == kByName ? kByProduct : kByName;
+    SortItems();
+}
+
+void CMenuRecipeBag::SortItems() {
+    SortItemRefs(items, static_cast<std::uint32_t>(itemCount),
+                 sortMode == kByProduct ? CompareRecipesBySortNumber : CompareItemsByName);
+    cursor = std::clamp(cursor, 0, std::max(itemCount - 1, 0));
+}
+
+void CMenuRecipeBag::Update(const BagPadInput& pad, std::uint32_t frameStep) {
+    if (nextState != state) state = nextState;
+    const std::uint32_t moves = (pad.pressed | pad.repeat) & (CMenuBag::kUp | CMenuBag::kDown);
+    if ((state == 0 || state == 1) && moves != 0 && itemCount > 0)
+        cursor = std::clamp(cursor + ((moves & CMenuBag::kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+    if (state == 0 && moves == 0) {
+        if ((pad.pressed & CMenuBag::kSortButton) != 0) ToggleSort();
+        else if ((pad.pressed & CMenuBag::kBackButton) != 0 && CursorRef() != nullptr && CursorRef()->id >= 0) nextState = 1;
+        else if (pad.cancel) resultReady = true;
+    } else if (state == 1 && moves == 0 && (pad.cancel || (pad.pressed & CMenuBag::kBackButton) != 0)) {
+        nextState = 0;
+    }
+    animTimer += frameStep;
+}
+
+void CMenuCureStoneBag::OnOpen() {
+    resultReady = false;
+    cursor = 0;
+    for (CChurchStonePlate& plate : plates) {
+        plate.Init({});
+        // The bag holds the stones; it sells none.
+        plate.showPrice = false;
+    }
+    itemCount = BuildCureStoneBagRows(items, kCapacity);
+}
+
+void CMenuCureStoneBag::Update(const BagPadInput& pad) {
+    const std::uint32_t moves = (pad.pressed | pad.repeat) & (CMenuBag::kUp | CMenuBag::kDown);
+    if (moves != 0) {
+        if (itemCount > 0) cursor = std::clamp(cursor + ((moves & CMenuBag::kUp) != 0 ? -1 : 1), 0, itemCount - 1);
+        return;
+    }
+    if (pad.cancel) resultReady = true;
+}
+
 // --- the top list and its pockets --------------------------------------------------
 
 bool CMenuBagTop::OnItemDecided(std::int32_t pocket) {
@@ -282,6 +340,8 @@ bool CMenuBagTop::OnItemDecided(std::int32_t pocket) {
     case kEquipment: bag.SetBagKind(CMenuBag::kEquipment); break;
     case kImportant: bag.SetBagKind(CMenuBag::kImportant); break;
     case kLetters: letters.AttachMailList(m_mailList, m_letter); break;
+    case kRecipes: recipes.OnOpen(); break;
+    case kCureStones: cureStones.OnOpen(); break;
     default: break;
     }
     if (pocket == kMaterials || pocket == kEquipment || pocket == kImportant) bag.OnOpen();
@@ -294,5 +354,19 @@ void CMenuBagTop::OnPocketClosed() {
     const bool bagPocket = m_currentPocket == kMaterials || m_currentPocket == kEquipment || m_currentPocket == kImportant;
     if (bagPocket && !bag.HasResult()) return;
     if (m_currentPocket == kLetters && !letters.resultReady) return;
+    if (m_currentPocket == kRecipes && !recipes.HasResult()) return;
+    if (m_currentPocket == kCureStones && !cureStones.HasResult()) return;
     m_currentPocket = -1;
+}
+
+void CMenuBagTop::UpdatePocket(const BagPadInput& pad, std::uint32_t frameStep) {
+    switch (m_currentPocket) {
+    case kMaterials:
+    case kEquipment:
+    case kImportant: bag.Update(pad, frameStep); break;
+    case kRecipes: recipes.Update(pad, frameStep); break;
+    case kCureStones: cureStones.Update(pad); break;
+    case kLetters: letters.resultReady = true; break;
+    default: break;
+    }
 }

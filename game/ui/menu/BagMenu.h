@@ -4,7 +4,9 @@
 // of what the cursor rests on; a weapon's detail brings its model up through the
 // showcase only after the detail has stood for 30 frame-step units.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/list/ListLine.h"
 #include "game/ui/menu/ItemDetail.h"
+#include "game/ui/plate/ItemPlates.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
 
@@ -52,6 +54,8 @@ struct SBagListPrims {
     CPrimStretch3 cursorBar;
     CPrimSprt rows[kRows][kRowGlyphs];
     CPrimSprt rowCounts[kRows][kCountGlyphs];
+    // Shown while rows lie above, respectively below, the visible ten.
+    CPrimSprt scrollArrows[2];
 };
 
 class CMenuBag {
@@ -144,6 +148,95 @@ bool IsCureStoneRowSelectable(const ItemRef& row);
 // decimals when its last digit is not 0, else one.
 std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate);
 
+// The recipe pocket: the learnt recipes, by the made accessory's table order or by
+// name; the Back button shows the made accessory's detail until Back or cancel.
+class CMenuRecipeBag {
+public:
+    static constexpr std::int32_t kCapacity = 200;
+    static constexpr std::int32_t kVisibleRows = 10;
+    static constexpr std::uint32_t kRows = 11;
+    static constexpr std::uint32_t kByName = 0, kByProduct = 1;
+
+    // State -1, next 0; the rows built afresh in the made accessory's order.
+    void OnOpen();
+    void ToggleSort();
+    void Update(const BagPadInput& pad, std::uint32_t frameStep);
+    // State 0 the list view (BagMenuDraw.cpp), 1 the made accessory's detail.
+    void Draw();
+    void DrawList();
+    void DrawDetail();
+
+    const ItemRef* CursorRef() const { return cursor >= 0 && cursor < itemCount ? &items[cursor] : nullptr; }
+    bool HasResult() const { return resultReady; }
+
+    // The list view's own primitives beside the rows, queued as one entry.
+    struct SPrims {
+        CPrimStretch9 frame;
+        CPrimStretch3 titleBar;
+        CPrimSprt title[72];
+        CPrimStretch3 bars[4];
+        CPrimSprt labels[3][24];
+        CPrimSprt rate[12];
+        CPrimSprt price[12];
+        CPrimSprt ingredients[2][48];
+        CPrimSprt counts[2][6];
+        CPrimStretch9 listFrame;
+        CPrimStretch3 cursorBar;
+        CPrimSprt scrollArrows[2];
+    };
+
+    std::int32_t state = -1;
+    std::int32_t nextState = -1;
+    std::uint32_t sortMode = kByProduct;
+    ItemRef items[kCapacity] = {};
+    std::int32_t itemCount = 0;
+    std::int32_t cursor = 0;
+    std::int32_t topRow = 0;
+    std::uint32_t animTimer = 0;
+    bool resultReady = false;
+    SItemDetailRecord detailView;
+    CPrimQuad detailArrows[2];
+    SPrims prims;
+    CListLineCtrlWithFont lines[kRows];
+    CBagItemPlate plates[kRows];
+
+private:
+    void SortItems();
+};
+
+// The cure-stone pocket: the first nine held stones with their icons, the cursor
+// stone's description; no detail view and no sort.
+class CMenuCureStoneBag {
+public:
+    static constexpr std::int32_t kCapacity = 9;
+    static constexpr std::uint32_t kRows = 10;
+
+    void OnOpen();
+    void Update(const BagPadInput& pad);
+    void Draw();
+
+    const ItemRef* CursorRef() const { return cursor >= 0 && cursor < itemCount ? &items[cursor] : nullptr; }
+    bool HasResult() const { return resultReady; }
+
+    struct SPrims {
+        CPrimStretch9 frame;
+        CPrimStretch3 titleBar;
+        CPrimSprt title[72];
+        CPrimStretch3 bars[3];
+        CPrimSprt description[270];
+        CPrimStretch9 listFrame;
+        CPrimStretch3 cursorBar;
+    };
+
+    ItemRef items[kCapacity] = {};
+    std::int32_t itemCount = 0;
+    std::int32_t cursor = 0;
+    bool resultReady = false;
+    SPrims prims;
+    CListLineCtrlWithFont lines[kRows];
+    CChurchStonePlate plates[kRows];
+};
+
 // The bag's top list and its pockets: deciding a pocket number opens that pocket,
 // only a pocket's cancel result closes it, and never while its model is still up.
 class CMenuBagTop {
@@ -159,9 +252,27 @@ public:
     bool OnItemDecided(std::int32_t pocket);
     void OnPocketClosed();
     std::int32_t GetCurrentPocket() const { return m_currentPocket; }
+    // The pocket's step with the pad; the letter pocket, which has no view of its own
+    // here, reports its result at once.
+    void UpdatePocket(const BagPadInput& pad, std::uint32_t frameStep);
+    void DrawPocket();
+    // The header above the top list: its frame, the title and the medals held.
+    void DrawHeader();
+
+    // The header's primitives, queued as one entry.
+    struct SHeader {
+        CPrimStretch9 frame;
+        CPrimSprt title[72];
+        CPrimSprt medalText[3];
+        CPrimSprt medalIcon;
+    };
+    static constexpr float kHeaderAt[2] = {128.0f, 124.0f};
 
     CMenuBag bag;
     CMenuLetterBag letters;
+    CMenuRecipeBag recipes;
+    CMenuCureStoneBag cureStones;
+    SHeader m_header;
 
 private:
     CMenuShopMail* m_mailList = nullptr;

@@ -112,19 +112,7 @@ ItemRef RefOf(const void* item) {
     std::memcpy(&ref, item, sizeof(ref));
     return ref;
 }
-// The displayed name of a list item; an exchange entry by the goods it gives.
 static_assert(sizeof(ItemRef) == sizeof(MenuValueRecord), "list records hold one reference");
-
-const char* NameOf(const ItemRef& ref, bool exchange) {
-    if (exchange) {
-        const CMedalChangeFixData* entry = ExchangeEntry(ref.id);
-        if (entry == nullptr) return "";
-        const ItemRef goods = ExchangeGoods(*entry);
-        return GetItemRefNameText(&goods);
-    }
-    const char* name = GetItemRefNameText(&ref);
-    return name != nullptr ? name : "";
-}
 
 CListBase::SortCallback ComparatorOf(std::int32_t order) {
     switch (order) {
@@ -173,6 +161,8 @@ void CMenuShopWeapon::Setup() {
     list.rectBottom = static_cast<std::int32_t>(list.frameY + list.frameHeight);
     list.layoutPending = true;
     list.SetSortCallback(CompareEquipmentBySortNumber);
+    for (CWeaponShopPlate& plate : shopPlates) plate.Init({});
+    for (CMedalShopPlate& plate : medalPlates) plate.CWeaponPlateBase::Init({});
     tabs.Init(CategoryTabParams{{kTabsAt[0], kTabsAt[1]}, 0, {}, {}});
 }
 
@@ -229,6 +219,8 @@ void CMenuShopWeapon::BuildTabs() {
 
 void CMenuShopWeapon::BuildMode(std::int32_t m) {
     mode = m;
+    // The sell modes price the goods at what the shop pays.
+    for (CWeaponShopPlate& plate : shopPlates) plate.sellMode = m == kEquipmentToSell || m == kItemsToSell;
     BuildTabs();
     categoryFilter = -1;
     guardFilter = -1;
@@ -386,6 +378,11 @@ bool CMenuShopWeapon::IsItemSelectable(const MenuValueRecord* record) {
     return HeldNone(goods);
 }
 
-const char* CMenuShopWeapon::GetItemText(const MenuValueRecord* record) {
-    return record != nullptr ? NameOf(RefOf(record), mode == kExchange) : "";
+void CMenuShopWeapon::BindLines() {
+    for (std::uint32_t i = 0; i < kRows && i < LineObjects(); ++i) {
+        if (mode == kExchange)
+            lines[i].SetPlate(&medalPlates[i]);
+        else
+            lines[i].SetPlate(&shopPlates[i]);
+    }
 }

@@ -4,6 +4,7 @@
 // list, the player toggles between the two orders of the mode's sort pair, and the
 // cursor is remembered per mode across opens until a counter forgets it.
 #include "game/ui/item/ItemRef.h"
+#include "game/ui/plate/ItemPlates.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/CategoryTabBar.h"
@@ -56,8 +57,9 @@ public:
     void ComposeTitle(char* out, std::uint32_t size) const;
     void OnOpen() override;
     void BuildItems() override;
+    // The exchange binds the lines to the medal rows, every other mode to the shop rows.
+    void BindLines() override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
-    const char* GetItemText(const MenuValueRecord* record) override;
 
     // Tabs for the mode, filters forgotten, list rebuilt.
     void BuildMode(std::int32_t mode);
@@ -94,6 +96,10 @@ public:
     std::uint8_t modelView = 0;
     SGoodsListPrims prims;
     CPrimQuad modelViewArrows[2];
+    // The rows draw the goods: a shop row (price, new badge, wear mark) or a medal row
+    // (cost, or the note that the good cannot be exchanged).
+    CWeaponShopPlate shopPlates[kRows];
+    CMedalShopPlate medalPlates[kRows];
 
 private:
     void BuildTabs();

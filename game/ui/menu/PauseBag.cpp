@@ -13,14 +13,15 @@ CMenuPauseBag* BagOf(void* context) { return static_cast<CMenuPauseBag*>(context
 void CMenuPauseBag::Setup() {
     CMenuWindow::Setup();
     const float rows = static_cast<float>(CountBagPockets());
+    // The rows stand under the header (128, 124) 376 x 64.
     list.frameX = 120.0f;
     list.frameY = 72.0f;
-    list.frameWidth = 384.0f;
-    list.frameHeight = rows * 48.0f + 64.0f;
+    list.frameWidth = 392.0f;
+    list.frameHeight = rows * 48.0f + 140.0f;
     list.rectLeft = 128;
-    list.rectTop = 136;
-    list.rectRight = 496;
-    list.rectBottom = 136 + static_cast<std::int32_t>(rows * 48.0f);
+    list.rectTop = 188;
+    list.rectRight = 504;
+    list.rectBottom = 188 + static_cast<std::int32_t>(rows * 48.0f);
     list.layoutPending = true;
     SetLinePitch(48.0f);
     SetLineHeight(48.0f);
@@ -64,12 +65,12 @@ void CMenuPauseBag::UpdateMain() {
         pad.repeat = pads->GetRepeat(0);
         pad.cancel = (pad.pressed & pads->GetCancelMask()) != 0;
     }
-    if (IsBagPocket(pocket)) top.bag.Update(pad, GetFrameStep());
-    else top.letters.resultReady = true;
+    top.UpdatePocket(pad, GetFrameStep());
     top.OnPocketClosed();
 }
 
 void CMenuPauseBag::DrawMain() {
-    if (IsBagPocket(top.GetCurrentPocket())) top.bag.Draw();
-    else list.Draw();
+    list.Draw();
+    top.DrawHeader();
+    top.DrawPocket();
 }

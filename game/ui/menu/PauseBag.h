@@ -1,8 +1,8 @@
 #pragma once
-// The bag as the pause screen opens it in the camp and towns: the list of pockets with
-// the over-limit warning, over the bag's pockets. Deciding a bag pocket hands the pad
-// to it until its cancel; the pockets that have no view of their own yet close again
-// at once.
+// The bag as the pause screen opens it in the camp and towns: the header with the
+// medals held above the list of pockets with the over-limit warning, over the bag's
+// pockets. Deciding a pocket hands the pad to it until its cancel; the letter pocket,
+// which has no view of its own here yet, closes again at once.
 #include "game/ui/menu/BagMenu.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -11,9 +11,8 @@
 class CMenuPauseBag : public CMenuWindow {
 public:
     static constexpr std::uint32_t kTitleRow = 2988;
-    // The pocket names that have rows in the game text table, in pocket order (0: no
-    // row yet, an empty label).
-    static constexpr std::uint32_t kPocketNameRows[6] = {2863, 2974, 0, 0, 0, 0};
+    // The pocket names in pocket order.
+    static constexpr std::uint32_t kPocketNameRows[6] = {2995, 2961, 2963, 2962, 2999, 3834};
 
     CMenuPauseBag() : CMenuWindow(32, 11) {}
     void Setup() override;

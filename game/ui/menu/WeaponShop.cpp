@@ -42,6 +42,8 @@ constexpr StateRows kRows[] = {
 };
 constexpr float kCountAnchor[2] = {800.0f, 380.0f};
 constexpr std::uint32_t kPageButton = 0x800000;
+constexpr std::uint32_t kModelViewButton = 0x1;
+constexpr std::int32_t kModelViewReturnFrames = 16;
 constexpr std::int32_t kDimFrames = 40;
 constexpr std::int32_t kMaxCount = 99;
 constexpr std::int32_t kWeaponModels = 200;
@@ -318,6 +320,7 @@ void CUIShopModuleGoods::OnEnterState() {
     switch (state) {
     case 0:
         RemoveKeeperShopNotice();
+        if (modelView != 0) SetModelView(false);
         if (list != nullptr) list->ForgetPosition();
         break;
     case 8:
@@ -513,9 +516,41 @@ void CUIShopModuleGoods::Step() {
         }
         break;
     case 24: EquipChosen(); break;
+    case 10:
+    case 25:
+    case 26:
+    case 31: StepBrowsing(); break;
     default: break;
     }
     StepEveryFrame();
+}
+
+void CUIShopModuleGoods::StepBrowsing() {
+    const CPadManager* pads = CPadManager::Instance();
+    const std::uint32_t pressed = pads != nullptr ? pads->GetPressed(0) : 0;
+    if (modelView != 0) {
+        if ((pressed & kModelViewButton) != 0 || (pads != nullptr && pads->IsCancelPressed(0))) {
+            SetModelView(false);
+            countdown = kModelViewReturnFrames;
+        }
+        if (modelView != 0) StepModelView();
+        return;
+    }
+    ShopShared* shared = Shared();
+    CMenuShopWeapon* list = shared != nullptr ? shared->goodsList : nullptr;
+    if (waiting == 0) {
+        // Only from the list the player is browsing: not while a message takes the pad.
+        if ((pressed & kModelViewButton) != 0 && list != nullptr && list->IsRegistered() && list->HasInputFocus())
+            SetModelView(true);
+        return;
+    }
+    if (countdown > 0 || !IsShopExhibitionIdle()) return;
+    waiting = 0;
+    ResetShopExhibition();
+    if (list == nullptr) return;
+    list->state = CPartWindow::kOpen;
+    list->SetInputFocus(true);
+    if (shared->parameterWindow != nullptr && !shared->parameterWindow->IsRegistered()) shared->parameterWindow->Open(true, false);
 }
 
 void CUIShopModuleGoods::Draw(std::int32_t) {
@@ -540,6 +575,7 @@ void CUIShopModuleGoods::DrawFront() {
 
 void CUIShopModuleGoods::StepEveryFrame() {
     UpdateShopExhibition();
+    if (countdown > 0) --countdown;
     if (dimCounter >= 0 && dimCounter < kDimFrames)
         dimCounter = std::min(dimCounter + static_cast<std::int32_t>(GetFrameStep()), kDimFrames);
     ShopShared* shared = Shared();

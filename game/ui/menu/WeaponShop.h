@@ -54,6 +54,9 @@ private:
     // What runs after every state's own step: the parameter pages and sort order by
     // the pad, the gold panel's value, and the parameters following the selection.
     void StepEveryFrame();
+    // The buy and sell lists' model view: Back enters it, Back or cancel leaves it, and
+    // the list takes input again 16 frames later once the exhibition is idle.
+    void StepBrowsing();
     void OpenGoodsList();
     void CloseGoodsList();
     void OpenYesNo();

@@ -271,3 +271,113 @@ TEST_F(BagMenuTest, APocketClosesOnlyOnItsCancelAndNotWhileTheModelIsUp) {
 
 } // namespace
 } // namespace querytest
+
+namespace querytest {
+namespace {
+
+// The recipe pocket opens in the made accessory's table order, the Back button shows
+// the detail and the cursor still moves there, Back or cancel returns to the list, and
+// only the list's cancel closes the pocket; an empty pocket opens no detail. The
+// cure-stone pocket lists the held stones and closes on cancel.
+TEST_F(BagMenuTest, TheRecipeAndCureStonePocketsBrowseAndCloseOnCancel) {
+    for (const auto& [id, sortKey] : {std::pair<std::uint16_t, std::uint16_t>{20, 9}, {21, 1}}) {
+        CAccessoryFixData accessory;
+        accessory.Reset();
+        accessory.id = id;
+        accessory.sortOrder = sortKey;
+        AddFixtureRecord<CAllAccessoryFixData>(accessory);
+    }
+    // Appended after the fixture's own records, in id order.
+    for (const auto& [id, made] : {std::pair<std::uint16_t, std::int16_t>{7, 20}, {9, 21}}) {
+        CHermeticRecipeFixData recipe;
+        recipe.Reset();
+        recipe.id = id;
+        recipe.productAccessoryId = made;
+        recipe.materialIds[0] = recipe.materialIds[1] = 10; // a recipe takes two materials
+        AddFixtureRecord<CAllHermeticRecipeFixData>(recipe);
+    }
+    block->flagWords3388[0] |= 1u << 9;
+    CMenuBagTop top;
+    CMenuRecipeBag& recipes = top.recipes;
+    const auto step = [&](const BagPadInput& pad) { top.UpdatePocket(pad, 1), top.OnPocketClosed(); };
+    const auto ids = [&] {
+        std::vector<std::int32_t> out;
+        for (std::int32_t i = 0; i < recipes.itemCount; ++i) out.push_back(recipes.items[i].id);
+        return out;
+    };
+
+    ASSERT_TRUE(top.OnItemDecided(CMenuBagTop::kRecipes));
+    step(Press(CMenuBag::kBackButton));
+    step({});
+    EXPECT_EQ(recipes.state, 0) << "an empty pocket opens no detail";
+    step(Cancel());
+    ASSERT_EQ(top.GetCurrentPocket(), -1);
+
+    block->recipeSet[0] = (1u << 6) | (1u << 7) | (1u << 9);
+    ASSERT_TRUE(top.OnItemDecided(CMenuBagTop::kRecipes));
+    EXPECT_FALSE(recipes.plates[0].showCount);
+    step({});
+    ASSERT_EQ(recipes.state, 0);
+    EXPECT_EQ(ids(), (std::vector<std::int32_t>{6, 9, 7})) << "made accessories 8 (key 0), 21 (1), 20 (9)";
+    step(Press(CMenuBag::kDown));
+    step(Press(CMenuBag::kBackButton));
+    step({});
+    ASSERT_EQ(recipes.state, 1);
+    EXPECT_EQ(recipes.CursorRef()->id, 9);
+    step(Press(CMenuBag::kDown));
+    EXPECT_EQ(recipes.CursorRef()->id, 7) << "the detail follows the cursor";
+    step(Cancel());
+    step({});
+    EXPECT_EQ(recipes.state, 0) << "cancel in the detail returns to the list";
+    EXPECT_EQ(top.GetCurrentPocket(), CMenuBagTop::kRecipes);
+    step(Press(CMenuBag::kSortButton));
+    EXPECT_EQ(recipes.sortMode, CMenuRecipeBag::kByName);
+    step(Cancel());
+    EXPECT_EQ(top.GetCurrentPocket(), -1);
+
+    block->slotCount = 2;
+    block->slotList[0] = 3;
+    block->slotList[1] = 0;
+    ASSERT_TRUE(top.OnItemDecided(CMenuBagTop::kCureStones));
+    CMenuCureStoneBag& stones = top.cureStones;
+    ASSERT_EQ(stones.itemCount, 2);
+    EXPECT_EQ(stones.items[0].id, 3);
+    EXPECT_FALSE(stones.plates[0].showPrice) << "the bag sells nothing";
+    step(Press(CMenuBag::kDown));
+    step(Press(CMenuBag::kDown));
+    EXPECT_EQ(stones.cursor, 1) << "held at the last stone";
+    step(Cancel());
+    EXPECT_EQ(top.GetCurrentPocket(), -1);
+}
+
+} // namespace
+} // namespace querytest
+
+namespace querytest {
+namespace {
+
+// Twelve pieces in ten rows: the list's down arrow stands at frame (630, 124) + (310,
+// 556) while rows lie below, the up arrow at + (310, 72) once the cursor has scrolled
+// the list; the bag's other pictures are untouched by it.
+TEST_F(BagMenuTest, TheListsScrollArrowsShowWhereRowsLieHidden) {
+    for (std::int16_t i = 0; i < 12; ++i) PutPiece(CBagItem::kWeapon, static_cast<std::int16_t>(1 + i % 3));
+    bag.SetBagKind(CMenuBag::kEquipment);
+    bag.OnOpen();
+    Run({});
+    ASSERT_EQ(bag.itemCount, 12);
+    const CPrimSprt* arrows = bag.listPrims.scrollArrows;
+    bag.DrawList();
+    EXPECT_TRUE(arrows[0].IsHidden()) << "at the top";
+    ASSERT_FALSE(arrows[1].IsHidden());
+    EXPECT_NEAR((arrows[1].rect[0] + arrows[1].rect[2]) / 2.0f, 630.0f + 310.0f, 40.0f);
+    EXPECT_NEAR(arrows[1].rect[1], 124.0f + 556.0f, 40.0f);
+    bag.cursor = 11;
+    bag.DrawList();
+    EXPECT_EQ(bag.topRow, 2);
+    EXPECT_FALSE(arrows[0].IsHidden());
+    EXPECT_NEAR(arrows[0].rect[1], 124.0f + 72.0f, 40.0f);
+    EXPECT_TRUE(arrows[1].IsHidden()) << "the last row is shown";
+}
+
+} // namespace
+} // namespace querytest

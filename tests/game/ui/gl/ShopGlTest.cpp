@@ -2,6 +2,7 @@
 // and game text, against golden images kept beside this test: the medal exchange's
 // goods list with its medal counter, and the bag's material pocket in its list state.
 // OVT_UPDATE_GOLDEN=1 writes the images anew; look at them before committing them.
+#include "game/data/ConditionFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
@@ -10,6 +11,7 @@
 #include "game/ui/menu/BagMenu.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/MedalExchange.h"
+#include "game/ui/menu/PauseBag.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGolden.h"
@@ -28,7 +30,12 @@ protected:
         CUIPrimPool::Destroy();
         DestroyMenuValuePool();
         ClearListElementPool();
+        if (pauseBag != nullptr) pauseBag->Terminate();
+        pauseBag.reset();
         CAllMedalChangeFixData::Destroy();
+        CAllHermeticRecipeFixData::Destroy();
+        CAllAccessoryFixData::Destroy();
+        CAllRecoverStoneFixData::Destroy();
         CAllItemFixData::Destroy();
         CAllWeaponFixData::Destroy();
         GeneratedTextGlFixture::TearDown();
@@ -51,6 +58,26 @@ protected:
     static constexpr std::uint32_t kElements = 4096;
     std::unique_ptr<CListElement[]> elements = std::make_unique<CListElement[]>(kElements);
     std::unique_ptr<CMenuShopWeapon> goods;
+    std::unique_ptr<CMenuPauseBag> pauseBag;
+    // The bag's top list set up and shown, with the pocket it opens.
+    void OpenPauseBag(std::int32_t pocket) {
+        pauseBag = std::make_unique<CMenuPauseBag>();
+        pauseBag->Initialize();
+        pauseBag->Open(true, true);
+        for (int i = 0; i < 4; ++i) pauseBag->Update();
+        ASSERT_TRUE(pauseBag->top.OnItemDecided(pocket));
+        pauseBag->top.UpdatePocket(BagPadInput{}, 1);
+    }
+    void DrawPauseBag(const char* golden) {
+        CUIPrimPool::Get()->Open();
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->SetDefaultLayer(0);
+        pauseBag->DrawMain();
+        list->DrawLayer(0);
+        list->ClearDefaultLayer();
+        Present();
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, golden, 64u);
+    }
     std::unique_ptr<CGameSaveData> save = std::make_unique<CGameSaveData>();
 
     void ShowMaterialPocket(std::int32_t language, const char* golden) {
@@ -153,6 +180,83 @@ TEST_F(ShopGlTest, TheMaterialPocketListsItsStacksWithTheirCounts) {
 TEST_F(ShopGlTest, TheKoreanMaterialPocketNamesItselfInItsTitle) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
     ShowMaterialPocket(kLanguageKorean, "bag_material_list_korean");
+}
+
+// The bag's top list under its header (the title and the 25 medals held) with five
+// pocket rows, and the recipe pocket opened beside it: two learnt recipes in the made
+// accessory's order, the cursor on the first, its success rate, cost and ingredients.
+TEST_F(ShopGlTest, TheBagTopListAndTheRecipePocket) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    UsePools();
+    if (HasFatalFailure()) return;
+    for (std::uint16_t id : {1, 10}) {
+        CItemFixData item;
+        item.Reset();
+        item.id = id;
+        item.bag = 0;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllItemFixData>(item));
+    }
+    for (const auto& [id, key] : {std::pair<std::uint16_t, std::uint16_t>{3, 5}, {4, 2}}) {
+        CAccessoryFixData a;
+        a.Reset();
+        a.id = id;
+        a.sortOrder = key;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllAccessoryFixData>(a));
+    }
+    for (const auto& [id, made] : {std::pair<std::uint16_t, std::int16_t>{2, 3}, {5, 4}}) {
+        CHermeticRecipeFixData r;
+        r.Reset();
+        r.id = id;
+        r.cost = 120;
+        r.bonusChance = 8550;
+        r.materialIds[0] = 1;
+        r.materialIds[1] = 10;
+        r.materialKinds[0] = r.materialKinds[1] = 0; // items
+        r.materialCounts[0] = 2;
+        r.materialCounts[1] = 5;
+        r.productAccessoryId = made;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllHermeticRecipeFixData>(r));
+    }
+    save->Reset();
+    save->medals = 25;
+    save->recipeSet[0] = (1u << 2) | (1u << 5);
+    SetCurrentGameData(save.get());
+    OpenPauseBag(CMenuBagTop::kRecipes);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(pauseBag->top.recipes.itemCount, 2);
+    EXPECT_EQ(pauseBag->top.recipes.items[0].id, 5) << "made accessory 4 (key 2) before 3 (key 5)";
+    DrawPauseBag("bag_top_recipes");
+}
+
+// The cure-stone pocket holding three stones, the cursor on the second: the rows with
+// their icons and no price, and the cursor stone's description.
+TEST_F(ShopGlTest, TheCureStonePocketListsTheHeldStones) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    if (HasFatalFailure()) return;
+    UsePools();
+    if (HasFatalFailure()) return;
+    for (std::int16_t id : {0, 1, 3}) {
+        CRecoverStoneFixData stone;
+        stone.Reset();
+        stone.id = id;
+        stone.priceUnit = 25;
+        ASSERT_TRUE(fixtures::PutTableRecord<CAllRecoverStoneFixData>(stone));
+    }
+    save->Reset();
+    save->flagWords3388[0] |= 1u << 9;
+    save->slotCount = 3;
+    save->slotList[0] = 3;
+    save->slotList[1] = 0;
+    save->slotList[2] = 1;
+    SetCurrentGameData(save.get());
+    OpenPauseBag(CMenuBagTop::kCureStones);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(pauseBag->top.cureStones.itemCount, 3);
+    pauseBag->top.cureStones.cursor = 1;
+    DrawPauseBag("bag_cure_stones");
 }
 
 } // namespace

@@ -40,7 +40,6 @@ protected:
         SetSaveImageHooks(&kManagerImageHooks);
         CSaveDataJob::Create();
         ASSERT_TRUE(CreateWorkerThreadMgr());
-        runWindows = true;
         // The church introduction is given; the option stays closed.
         UseSlot(3, fixtures::SaveDataBuilder().Gold(1000).With([](CGameSaveData& s) {
             s.characters[0].joined = 1;

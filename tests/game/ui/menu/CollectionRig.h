@@ -96,9 +96,9 @@ protected:
         }
     }
 
-    // One frame of the running screen: the focus window's input, then every window.
-    void Frame() { ScreenFrame(); }
-    void Frames(int n) { ScreenFrames(n); }
+    // One frame of the running screen (the rig's one frame order).
+    void Frame() { ShopFrame(); }
+    void Frames(int n) { ShopFrames(n); }
     void Press(std::uint8_t key) {
         plat::InputKeyEvent(key, true);
         Frame();

@@ -71,7 +71,7 @@ protected:
             const std::int32_t now = Counter().state;
             if (now != CUIShopModuleBase::kNone && (seen.empty() || seen.back() != now)) seen.push_back(now);
             if (Counter().state == until && Counter().nextState == until) break;
-            ScreenFrame();
+            ShopFrame();
             // The texture job runs on the back-read thread; the test waits for it.
             if (Counter().state == CUIShopModuleBase::kEntryState) CBackReadScheduler::WaitFinished(true);
         }
@@ -81,7 +81,7 @@ protected:
     void Acknowledge() {
         Message().textBox.pageDone = 1;
         Message().textBox.advanced = 1;
-        ScreenFrames(2);
+        ShopFrames(2);
     }
     // States reached by acknowledging every page until `until`.
     std::vector<std::int32_t> AcknowledgeTo(std::int32_t until, int limit = 40) {
@@ -95,7 +95,7 @@ protected:
     void Choose(std::int32_t item) {
         Counter().mainMenu.result = item;
         CUIShopModuleCommendation::OnWindowNotified(&Counter());
-        ScreenFrames(2);
+        ShopFrames(2);
     }
     // Into the main menu past the greeting (the visited flag set beforehand). The camp
     // shop is set up again first: the board places the trophies when it is.
@@ -116,14 +116,14 @@ protected:
     }
     void Press(std::uint8_t key) {
         plat::InputKeyEvent(key, true);
-        ScreenFrame();
+        ShopFrame();
         plat::InputKeyEvent(key, false);
-        ScreenFrame();
+        ShopFrame();
     }
     void Run(std::initializer_list<PadStep> script) {
         for (const PadStep& s : script) {
             if (s.key != kNoKey) plat::InputKeyEvent(s.key, true);
-            ScreenFrames(s.frames);
+            ShopFrames(s.frames);
             if (s.key != kNoKey) plat::InputKeyEvent(s.key, false);
         }
     }
@@ -133,7 +133,7 @@ protected:
         Choose(0);
         RunTo(Counter().state);
         Acknowledge();
-        ScreenFrames(16);
+        ShopFrames(16);
         ASSERT_EQ(Counter().state, 20);
     }
     std::vector<std::uint32_t>& Sounds() { return sounds(); }
@@ -159,12 +159,12 @@ TEST_F(CommendationTest, AFirstVisitIsExplainedAndLaterVisitsAreGreeted) {
     Message().state = CTalkWindow::kIdle;
     int framesIn3 = 1;
     while (Counter().nextState != CUIShopModuleBase::kNone && framesIn3 < 20) {
-        ScreenFrame();
+        ShopFrame();
         ++framesIn3;
     }
     EXPECT_EQ(framesIn3, 4);
     EXPECT_EQ(GetCommendationSheet(), nullptr) << "the sheets go with the visit";
-    ScreenFrame();
+    ShopFrame();
     ASSERT_FALSE(Counter().IsActive());
 
     StartCounter(CUICampShop::kCommendation);
@@ -176,7 +176,7 @@ TEST_F(CommendationTest, AFirstVisitIsExplainedAndLaterVisitsAreGreeted) {
 TEST_F(CommendationTest, AClosedCounterQueuesNoTexturesAndLeaves) {
     Block().flagWords3388[0] = 0;
     StartCounter(CUICampShop::kCommendation);
-    ScreenFrames(2);
+    ShopFrames(2);
     EXPECT_FALSE(CBackReadScheduler::HasRequest(LoadCommendationTextures));
     Message().textBox.advanced = 1;
     Message().state = CTalkWindow::kIdle;
@@ -195,9 +195,9 @@ TEST_F(CommendationTest, MonsterRanksAreClaimedOnceAndCountTheDefeatsStillNeeded
     OpenMainMenu();
     Choose(1);
     EXPECT_EQ(Counter().state, 8) << "entry 0 has new ranks";
-    ScreenFrames(2);
+    ShopFrames(2);
     Message().textBox.pageDone = 1;
-    ScreenFrames(20);
+    ShopFrames(20);
     ASSERT_EQ(Counter().state, 9);
     ASSERT_EQ(Counter().report.list.count, 2u);
 
@@ -210,7 +210,7 @@ TEST_F(CommendationTest, MonsterRanksAreClaimedOnceAndCountTheDefeatsStillNeeded
     EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), 2u), Sounds().end()) << "the claim's sound";
     ExpectSaveSound("after the claim");
     AcknowledgeTo(9);
-    ScreenFrames(4);
+    ShopFrames(4);
     ASSERT_EQ(Counter().state, 9);
 
     const fixtures::Bytes before = Snapshot();
@@ -218,7 +218,7 @@ TEST_F(CommendationTest, MonsterRanksAreClaimedOnceAndCountTheDefeatsStillNeeded
     EXPECT_EQ(Counter().state, 11);
     EXPECT_EQ(Counter().DefeatsStillNeeded(), 50);
     Message().textBox.pageDone = 1;
-    ScreenFrames(4);
+    ShopFrames(4);
     ASSERT_EQ(Counter().state, 9);
     DecideReportRow(1);
     EXPECT_EQ(Counter().state, 10) << "rank 5 is the last";
@@ -226,7 +226,7 @@ TEST_F(CommendationTest, MonsterRanksAreClaimedOnceAndCountTheDefeatsStillNeeded
 
     // Leaving the report without a row ends in the total.
     Message().textBox.pageDone = 1;
-    ScreenFrames(4);
+    ShopFrames(4);
     Press(kCancel);
     EXPECT_EQ(Counter().state, 15);
 }
@@ -295,11 +295,11 @@ TEST_F(CommendationTest, TheBoardStopsAtItsEdgesAndReportsEmptyCellsAsNotEarned)
     EXPECT_EQ(board.cursor, 0u);
     EXPECT_EQ(Sounds(), (std::vector<std::uint32_t>{5})) << "a press at the top edge";
     plat::InputKeyEvent(kUp, true);
-    ScreenFrame();
+    ShopFrame();
     Sounds().clear();
-    ScreenFrames(60);
+    ShopFrames(60);
     plat::InputKeyEvent(kUp, false);
-    ScreenFrame();
+    ShopFrame();
     EXPECT_TRUE(Sounds().empty()) << "held at the edge it stays silent";
     Run({{kRight, 1}, {kNoKey, 1}});
     EXPECT_EQ(board.cursor, 1u);
@@ -320,13 +320,13 @@ TEST_F(CommendationTest, TheBoardStopsAtItsEdgesAndReportsEmptyCellsAsNotEarned)
 
     // Leaving the board and coming back: the board takes input again.
     AcknowledgeTo(20);
-    ScreenFrames(4);
+    ShopFrames(4);
     Press(kCancel);
     EXPECT_EQ(Counter().state, 33);
     AcknowledgeTo(4);
     Choose(0);
     Acknowledge();
-    ScreenFrames(16);
+    ShopFrames(16);
     ASSERT_EQ(Counter().state, 20);
     Run({{kLeft, 1}, {kNoKey, 1}});
     EXPECT_EQ(board.cursor, 4u) << "a board left once still moves";
@@ -358,7 +358,7 @@ TEST_F(CommendationTest, AClaimMarksTheTrophyAndHandsItsResultOverOnce) {
         EXPECT_EQ(Counter().state, 20);
         Press(kRight);
         EXPECT_EQ(board.cursor, 0u) << "input waits for the animation";
-        for (int i = 0; i < 400 && Counter().state == 20; ++i) ScreenFrame();
+        for (int i = 0; i < 400 && Counter().state == 20; ++i) ShopFrame();
         EXPECT_EQ(Counter().state, 24);
         EXPECT_EQ(Counter().claimedTrophy, 1);
         EXPECT_EQ(board.resultReady, 0);
@@ -392,12 +392,12 @@ TEST_F(CommendationTest, TheFortyNinthClaimCelebratesBeforeItsTwoMessages) {
     Choose(0);
     EXPECT_EQ(Counter().state, 19) << "one to claim";
     Acknowledge();
-    ScreenFrames(16);
+    ShopFrames(16);
     ASSERT_EQ(Counter().state, 20);
     Counter().board.SetCursor(48);
-    ScreenFrame();
+    ShopFrame();
     Press(kDecide);
-    for (int i = 0; i < 400 && Counter().state == 20; ++i) ScreenFrame();
+    for (int i = 0; i < 400 && Counter().state == 20; ++i) ShopFrame();
     ASSERT_EQ(Counter().state, 24);
     EXPECT_EQ(CountReceivedCommendations(), 49);
     const std::vector<std::int32_t> seen = AcknowledgeTo(17);

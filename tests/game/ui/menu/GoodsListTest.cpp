@@ -5,6 +5,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -334,6 +335,79 @@ TEST_F(GoodsListTest, TheListDrawsItsPanelsFromItsModeAndSelection) {
         else
             EXPECT_EQ(shown(p.bagCount, 9), 0u) << "buying shows no bag fill";
     }
+    CTextDrawer::Destroy();
+    CPrimDrawList::Destroy();
+}
+
+// The rows the lines carry follow the mode: the exchange's rows show each good's cost
+// (greyed when the medals held fall short, colour 56 for a one-of-a-kind good) or, for
+// a good that cannot be exchanged, the note in place of the cost; the sell modes' shop
+// rows price at what the shop pays.
+TEST_F(GoodsListTest, TheExchangeRowsShowTheCostAndTheSellRowsTheShopsPrice) {
+    UseHero(fixtures::SaveDataBuilder().Medals(25).Item(10, 1).Accessory(7));
+    Put<CAllMedalChangeFixData>(Exchange(0, CMedalChangeFixData::kWeaponGoods, 1, 30));
+    Put<CAllMedalChangeFixData>(Exchange(1, CMedalChangeFixData::kGuardGoods, 5, 25, true));
+    Put<CAllMedalChangeFixData>(Exchange(2, CMedalChangeFixData::kItemGoods, 10, 7, true));
+    CPrimDrawList* drawList = CPrimDrawList::Create();
+    ASSERT_NE(drawList, nullptr);
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+    const auto ink = [](const CPrimSprt* s, std::uint32_t n) {
+        std::uint32_t k = 0;
+        for (std::uint32_t i = 0; i < n; ++i) k += !s[i].IsHidden() && !CTextDrawer::Get()->IsSpaceGlyphSprite(s[i]) ? 1 : 0;
+        return k;
+    };
+    CMenuShopWeapon& goods = Shop().goodsList;
+    goods.BuildMode(CMenuShopWeapon::kExchange);
+    goods.Open(true, true);
+    goods.UpdateMain();
+    ASSERT_EQ(goods.list.count, 3u);
+    CUIPrimPool::Get()->Open();
+    drawList->ResetQueue();
+    goods.DrawMain();
+    CUIPrimPool::Get()->Close();
+    struct Row {
+        std::int32_t entry, colour;
+        bool costShown;
+        const char* why;
+    };
+    // By medal cost: 7, 25, 30.
+    const Row rows[] = {
+        {2, 24, false, "a held one-of-a-kind item cannot be exchanged: the note, no cost"},
+        {1, 56, true, "a cost equal to the medals held, one of a kind"},
+        {0, 24, true, "a cost above the medals held"},
+    };
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const CMedalShopPlate& plate = goods.medalPlates[i];
+        ASSERT_EQ(goods.lines[i].plate, &plate) << i;
+        ASSERT_NE(plate.line, nullptr);
+        const auto* data = static_cast<const ItemRef*>(plate.line->data);
+        ASSERT_NE(data, nullptr) << i;
+        EXPECT_EQ(data->id, rows[i].entry) << rows[i].why;
+        EXPECT_EQ(plate.EffectiveNameColour(), rows[i].colour) << rows[i].why;
+        EXPECT_NE(plate.nameGlyphs, nullptr) << rows[i].why;
+        if (rows[i].costShown) {
+            EXPECT_EQ(ink(plate.costGlyphs, 3), 2u) << rows[i].why << ": two digits";
+            EXPECT_FALSE(plate.costUnit.IsHidden()) << rows[i].why;
+        }
+    }
+    bool costQueued = false, rowTwoCost = false;
+    for (std::uint32_t i = 0; i < drawList->Count(); ++i) {
+        costQueued = costQueued || drawList->Entries()[i].first == static_cast<const void*>(goods.medalPlates[1].costGlyphs);
+        rowTwoCost = rowTwoCost || drawList->Entries()[i].first == static_cast<const void*>(goods.medalPlates[0].costGlyphs);
+    }
+    EXPECT_TRUE(costQueued);
+    EXPECT_FALSE(rowTwoCost) << "the row that cannot be exchanged queues the note instead";
+
+    goods.BuildMode(CMenuShopWeapon::kEquipmentToSell);
+    goods.UpdateMain();
+    ASSERT_EQ(goods.list.count, 1u);
+    EXPECT_EQ(goods.lines[0].plate, &goods.shopPlates[0]);
+    EXPECT_TRUE(goods.shopPlates[0].sellMode);
+    goods.BuildMode(CMenuShopWeapon::kWeaponsForSale);
+    EXPECT_EQ(goods.lines[0].plate, &goods.shopPlates[0]);
+    EXPECT_FALSE(goods.shopPlates[0].sellMode);
+    CUIPrimPool::Destroy();
     CTextDrawer::Destroy();
     CPrimDrawList::Destroy();
 }

@@ -10,6 +10,8 @@
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "game/ui/menu/PauseBag.h"
+#include "platform/Input.h"
 #include "game/ui/window/MenuWindow.h"
 #include "source/system/PadManager.h"
 
@@ -322,6 +324,50 @@ TEST_F(InfoMenuWinTest, ThePauseMenuListsColoursAndThePromptRule) {
         m->Open(false, true);
         m->Terminate();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pause screen's bag entry: deciding the recipe pocket opens it beside the pocket
+// list with the header, the pocket takes the pad (a cancel reaches it, not the list),
+// and its cancel hands the pad back to the list, the bag still open.
+TEST_F(InfoMenuWinTest, TheBagOpensItsRecipePocketBesideThePocketList) {
+    UseSave(fixtures::SaveDataBuilder().Medals(7).With([](CGameSaveData& s) { s.recipeSet[0] = 1u << 3; }));
+    CInfoMenuWin& win = OpenPause(1);
+    win.OpenSubMenu(CMenuBtlPause::kBag);
+    auto* bag = static_cast<CMenuPauseBag*>(win.GetCurrentSubMenu());
+    ASSERT_NE(bag, nullptr);
+    ASSERT_EQ(win.GetSubMenu(CInfoMenuWin::kBagMenu), bag);
+    for (int i = 0; i < 30 && bag->IsBusy(); ++i) bag->Update();
+    ASSERT_EQ(bag->list.count, 5u) << "no cure stones without game flag 9";
+    bag->onDecideCallback(bag->onDecideContext, CMenuBagTop::kRecipes);
+    ASSERT_EQ(bag->top.GetCurrentPocket(), CMenuBagTop::kRecipes);
+    bag->UpdateMain();
+    EXPECT_EQ(bag->top.recipes.state, 0);
+    ASSERT_EQ(bag->top.recipes.itemCount, 1);
+    EXPECT_EQ(bag->top.recipes.items[0].id, 3);
+
+    drawList->ResetQueue();
+    bag->DrawMain();
+    const auto queued = [&](const void* block) {
+        for (std::uint32_t i = 0; i < drawList->Count(); ++i)
+            if (drawList->Entries()[i].first == block) return true;
+        return false;
+    };
+    EXPECT_TRUE(queued(&bag->top.m_header)) << "the header with the medals";
+    EXPECT_TRUE(queued(&bag->top.recipes.prims)) << "the pocket beside the list";
+
+    constexpr std::uint8_t kCancelKey = 14;
+    plat::InputKeyEvent(kCancelKey, true);
+    ::UpdateInput();
+    bag->UpdateInput();
+    bag->UpdateMain();
+    plat::InputKeyEvent(kCancelKey, false);
+    ::UpdateInput();
+    EXPECT_EQ(bag->top.GetCurrentPocket(), -1) << "the pocket's cancel closed it";
+    EXPECT_EQ(win.GetCurrentSubMenu(), bag) << "the list did not take the cancel";
 }
 
 } // namespace

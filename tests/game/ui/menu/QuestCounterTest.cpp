@@ -63,7 +63,6 @@ protected:
         PutItem(kHerb);
         PutItem(kOre);
         RegisterBattleRewardHooks();
-        tickWindows = true;
     }
     void TearDown() override {
         UnregisterBattleRewardHooks();
@@ -169,6 +168,9 @@ TEST_F(QuestCounterTest, FirstVisitExplainsOnceAndCancelLeaves) {
     EXPECT_EQ(Quest().operateWindow.position[0], 1140.0f);
     EXPECT_EQ(Quest().operateWindow.position[1] + Quest().operateWindow.height, 888.0f) << "Latin-script bottom edge";
     EXPECT_EQ(Quest().operateWindow.width, 352.0f);
+    // The options take the pad once they have opened.
+    for (int i = 0; i < 60 && Quest().operateWindow.IsBusy(); ++i) ShopFrame();
+    ASSERT_FALSE(Quest().operateWindow.IsBusy());
     Run({{kCancel, 1}, {kNoKey, 2}});
     EXPECT_EQ(Quest().state, 1);
     EXPECT_FALSE(Quest().operateWindow.IsRegistered()) << "closed outside 7 and 60";

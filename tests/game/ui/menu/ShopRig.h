@@ -111,63 +111,35 @@ protected:
     // The counter made current the way the camp starts a visit.
     void StartCounter(std::int32_t index) { Shop().StartModule(index); }
 
-    // One frame at the rig's step: the pad read, the message window, then the current
-    // module while it is active. With runWindows the screen's windows take their turns
-    // as the running frame gives them: the focus window's input before the module, every
-    // registered window's update after it (those their owner runs are skipped), then
-    // the module's drawing.
+    // One frame as the running frame gives it, at the rig's step: the back-read
+    // scheduler pumped and the pad read; input to the focus window when it is
+    // registered and neither busy nor skipping the frame; the camp screen's own turn
+    // (the message window, then the current module while it is active); every
+    // registered window's update (a copy: a step may close windows; one an earlier
+    // step closed is skipped); then the module's drawing, in which some counters step
+    // their animations.
     void ShopFrame() {
+        CBackReadScheduler::Update();
         Step();
-        Message().Update();
-        if (tickWindows) TickWindows();
         CUIWindow* focus = camptest::g_campScreen.focus;
-        const bool focusRegistered = std::find(camptest::g_campScreen.slots.begin(), camptest::g_campScreen.slots.end(),
-                                               focus) != camptest::g_campScreen.slots.end();
-        if (runWindows && focus != nullptr && focusRegistered && !focus->IsBusy() && !focus->IsFrameSkip())
+        if (focus != nullptr && camptest::g_campScreen.HasWindow(focus) && !focus->IsBusy() && !focus->IsFrameSkip())
             focus->UpdateInput();
+        Message().Update();
         if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
             module->Update();
             if (trail.empty() || trail.back() != module->state) trail.push_back(module->state);
         }
-        if (runWindows) {
-            const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
-            for (CUIWindow* window : windows)
-                if (!window->IsFrameSkip()) window->Update();
-            // The camp draws the current module every frame; some of them step their
-            // animations in their drawing.
-            if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
-                module->Draw(0);
-                module->DrawFront();
-            }
+        const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
+        for (CUIWindow* window : windows)
+            if (camptest::g_campScreen.HasWindow(window) && !window->IsFrameSkip()) window->Update();
+        if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) {
+            module->Draw(0);
+            module->DrawFront();
         }
         ++frames;
     }
-    // The running screen's part: the focus window takes the pad, then every registered
-    // window steps (a copy: a step may close windows).
-    void TickWindows() {
-        if (CUIWindow* focus = camptest::g_campScreen.focus; focus != nullptr) focus->UpdateInput();
-        const std::vector<CUIWindow*> shown = camptest::g_campScreen.slots;
-        for (CUIWindow* w : shown)
-            if (camptest::g_campScreen.HasWindow(w)) w->Update();
-    }
     void ShopFrames(int n) {
         for (int i = 0; i < n; ++i) ShopFrame();
-    }
-    // A frame as the running screen gives it: the pad read, input to the focus window,
-    // every registered window updated, then the message window and the module. The
-    // back-read scheduler is pumped first, as the frame loop does.
-    void ScreenFrame() {
-        CBackReadScheduler::Update();
-        Step();
-        if (CUIWindow* focus = camptest::g_campScreen.focus) focus->UpdateInput();
-        const std::vector<CUIWindow*> windows = camptest::g_campScreen.slots;
-        for (CUIWindow* w : windows) w->Update();
-        Message().Update();
-        if (CUIShopModuleBase* module = Current(); module != nullptr && module->IsActive()) module->Update();
-        ++frames;
-    }
-    void ScreenFrames(int n) {
-        for (int i = 0; i < n; ++i) ScreenFrame();
     }
     // A key pressed for one frame and released for the next.
     void Tap(std::uint8_t key) { Run({{key, 1}, {kNoKey, 1}}); }
@@ -237,13 +209,8 @@ protected:
     void UseHero(fixtures::SaveDataBuilder&& b) { UseHero(b); }
 
     int frames = 0;
-    // Counters whose windows are driven by the pad script set it: the registered
-    // windows then step each frame as the running screen steps them.
-    bool tickWindows = false;
     // The current counter's states in the order they were entered, one entry a change.
     std::vector<std::int32_t> trail;
-    // The running frame's window turns and drawing (see ShopFrame).
-    bool runWindows = false;
     FakeKeeper keeper;
 };
 

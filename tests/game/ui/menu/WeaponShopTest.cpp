@@ -256,8 +256,9 @@ TEST_F(WeaponShopTest, BuyingPaysExactlyAndRefusalsWriteNothing) {
         b.Gold(c.gold);
         UseHero(b);
         if (c.full) Block().equipmentBag.SetUsableCapacity(0);
-        const fixtures::Bytes before = Snapshot();
         EnterBuyList(CUICampShop::kWeapon);
+        // Browsing the list marks the goods seen; the refusal itself writes nothing.
+        const fixtures::Bytes before = Snapshot();
         Decide();
         EXPECT_EQ(Goods().state, c.refusal);
         Confirm();
@@ -539,6 +540,53 @@ TEST_F(WeaponShopSaleTest, TheLastPieceSoldEmptiesTheList) {
     EXPECT_EQ(Goods().state, 32) << "nothing to sell";
     Confirm();
     EXPECT_EQ(Goods().state, 28);
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+// The buy list's model view by the Back button: the goods list hides (still
+// registered) and the weapon's model begins; Back or cancel leaves the view without
+// reaching the list (the visit stays at the list), and the list takes input again with
+// its parameters only 16 frames later, once the exhibition is idle.
+TEST_F(WeaponShopTest, BackShowsTheModelAndTheListReturnsSixteenFramesAfterLeaving) {
+    constexpr std::uint8_t kBackKey = 2; // the "1" key, bound to the pad's Back button
+    SetShopExhibitionOps(&kModels);
+    UseHero(fixtures::SaveDataBuilder().Gold(1000));
+    for (const std::uint8_t leave : {kBackKey, static_cast<std::uint8_t>(kCancel)}) {
+        SCOPED_TRACE(leave == kBackKey ? "left by Back" : "left by cancel");
+        g_models = ModelLog{};
+        EnterBuyList(CUICampShop::kWeapon);
+        ASSERT_EQ(Goods().state, 10);
+        Tap(kBackKey);
+        ASSERT_EQ(Goods().modelView, 1);
+        EXPECT_EQ(g_models.weapons, (std::vector<std::int32_t>{3}));
+        CMenuShopWeapon& list = Shop().goodsList;
+        EXPECT_TRUE(list.IsRegistered());
+        EXPECT_EQ(list.state, static_cast<std::uint32_t>(CPartWindow::kClosed));
+        EXPECT_FALSE(list.HasInputFocus());
+        EXPECT_FALSE(Shop().parameterWindow.IsRegistered());
+        ShopFrames(3);
+        EXPECT_EQ(Goods().modelView, 1) << "the view stays until it is left";
+
+        Tap(leave);
+        EXPECT_EQ(Goods().modelView, 0);
+        EXPECT_EQ(g_models.ends, 1);
+        EXPECT_EQ(Goods().state, 10) << "leaving the view is not the list's cancel";
+        // Two frames of the tap have passed; the list is still held back.
+        ShopFrames(12);
+        EXPECT_FALSE(list.HasInputFocus()) << "within the 16 frames";
+        ShopFrames(4);
+        EXPECT_TRUE(list.HasInputFocus());
+        EXPECT_EQ(list.state, static_cast<std::uint32_t>(CPartWindow::kOpen));
+        EXPECT_TRUE(Shop().parameterWindow.IsRegistered());
+        EXPECT_EQ(Goods().waiting, 0);
+        EXPECT_EQ(g_models.mode, -1) << "the ended exhibition is reset";
+        EXPECT_EQ(Goods().state, 10);
+        Shop().LeaveModule();
+    }
+    SetShopExhibitionOps(nullptr);
 }
 
 } // namespace shoprig
