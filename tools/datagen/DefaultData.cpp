@@ -16,6 +16,7 @@
 #include "tools/datagen/NameListWriter.h"
 #include "tools/datagen/NameCandidateWriter.h"
 #include "tools/datagen/ParameterWriter.h"
+#include "tools/datagen/PersonalDataWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
@@ -65,6 +66,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
+           WritePersonalData(sourceFolder, sink) &&
            sink.CheckComplete();
 }
 

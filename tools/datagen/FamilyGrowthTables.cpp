@@ -19,6 +19,7 @@ struct GeneratedFamily {
 constexpr GeneratedFamily kGeneratedFamilies[] = {
     {0, 0, 0, 100, 120, 28, 20, 3},
     {1, 1, 1, 112, 100, 22, 30, 5},
+    {11, 2, 1, 124, 100, 22, 30, 5},
 };
 constexpr std::int16_t kTierLevels[3] = {1, 10, 25};
 

@@ -1,5 +1,5 @@
 #pragma once
-// The generated families' growth tables (levels 1..99 for families 0 and 1), their
+// The generated families' growth tables (levels 1..99 for families 0, 1 and 11), their
 // magic trees (four groups of three tiers each, at the family's job row and weapon
 // type) and the skill records those trees name.
 #include "tools/fixtures/StoredRecords.h"

@@ -52,6 +52,7 @@ const char* WriterName(Writer writer) {
     case Writer::LightPresets: return "light presets";
     case Writer::NameLists: return "name lists";
     case Writer::NameCandidates: return "name candidates";
+    case Writer::PersonalData: return "personal data";
     }
     return "?";
 }

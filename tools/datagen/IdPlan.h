@@ -48,6 +48,7 @@ enum class Writer : std::uint8_t {
     NameLists,        // 185..187: the name checker's word lists per script
     NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
+    PersonalData,     // 6790, 6791, 6925, 6936: personal containers 0 and 1, family containers 0 and 11
 };
 
 struct IdRange {
@@ -126,6 +127,9 @@ inline constexpr IdRange kIdPlan[] = {
     {185, 187, Writer::NameLists},
     {6998, 6998, Writer::NameCandidates},
     {5723, 6023, Writer::ManualPages},
+    {6790, 6791, Writer::PersonalData},
+    {6925, 6925, Writer::PersonalData},
+    {6936, 6936, Writer::PersonalData},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

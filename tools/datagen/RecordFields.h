@@ -78,6 +78,7 @@ bool AssignLineFields(const SourceLine& line, const std::vector<std::string>& he
 void AssignFields(CItemFixData& r, FieldAssigner& f);
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
+void AssignFields(CPersonalFixData& r, FieldAssigner& f);
 void AssignFields(CActorFixData& r, FieldAssigner& f);
 void AssignFields(CMailFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterMemoFixData& r, FieldAssigner& f);
@@ -129,6 +130,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllAllyMonsterData> = "ally_monsters.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllFamilyData> = "families.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllPersonalFixData> = "personals.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
 template <>

@@ -70,8 +70,12 @@ struct WidePlayer {
     bool movedToYes = false, movedToTwin = false;
     std::vector<std::int32_t> states;
     std::vector<std::int32_t> flows;
-    // The preview's actors while the twins are chosen.
+    // The preview's actors while the twins are chosen, and the showcase's first work
+    // texture then (negative: no pictures).
     bool actorStood[2] = {false, false};
+    std::int32_t firstWorkTexture = -1;
+    // Both twins' models valid once the waits for them (states 6 and 14) were left.
+    bool modelsReadyAfterWait[2] = {false, false};
     // The slot current when story mode was asked for.
     std::int32_t slotIntoStory = -1;
     // Slot 0 as it stood then.
@@ -152,6 +156,8 @@ void WideStep(int frame) {
         p.enteredAt = frame;
         p.states.push_back(state);
         p.nameBytesAtEntry = std::strlen(panel.keyboard.name);
+        if (state == 7 || state == 15)
+            p.modelsReadyAfterWait[state == 15] = IsActorModelValid(300) && IsActorModelValid(301);
     }
     if (state == -1 || panel.IsFinished()) p.panelDone = true;
     switch (state) {
@@ -162,6 +168,7 @@ void WideStep(int frame) {
         if (frame - p.enteredAt < 30) break;
         p.actorStood[0] = IsActorPresent(300);
         p.actorStood[1] = IsActorPresent(301);
+        p.firstWorkTexture = panel.preview.FirstWorkTexture();
         press(p.twin == 1 && !p.movedToTwin ? kDown : kDecide);
         p.movedToTwin = true;
         break;
@@ -290,6 +297,7 @@ protected:
         ReadSaveFileWithFreshManager(std::string(folder) + kSaveDataFileName, &saves);
         readBackSame_ = saves != nullptr && fixtures::SaveImage(saves->GetBlock(0)) == stored;
         CMain::Instance()->Term();
+        logText_ = ReadCapturedLog(log_);
         for (std::int32_t s : g_wide.states) states_ += std::to_string(s) + " ";
     }
 
@@ -300,20 +308,27 @@ protected:
     bool readBackSame_ = false;
     bool secondTwinRecord_ = false;
     std::string states_;
+    std::string logText_;
 };
 
 // The run goes straight through the panel and into story mode, whose first screen shows
-// the loading display. The preview's twins stand as actors 300 and 301 while they are
-// chosen (a twin whose family record the data lacks has none: the generated families
-// are 0 and 1, so family 11 has no actor) and are gone once the panel has ended.
-void ExpectStraightRun(const std::string& states, bool secondTwinRecord) {
+// the loading display. The preview's twins (families 0 and 11) stand as actors 300 and
+// 301 while they are chosen, with the showcase's work textures for their pictures; the
+// panel's waits for their models end because both are ready, not by the waits' limit;
+// the actors are gone once the panel has ended.
+void ExpectStraightRun(const std::string& states, bool secondTwinRecord, const std::string& log) {
     EXPECT_EQ(g_wide.flows, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(states, "0 3 4 5 6 7 9 10 12 13 15 17 18 19 20 21 25 26 27 28 -1 ");
     EXPECT_LT(g_wide.lastFrame, kFrameLimit) << "the run lost its way";
     // The first screen of story mode is the gossip frame, with the loading icon of style 0.
     EXPECT_EQ(g_wide.loadingMode, 0) << "story mode's loading display was not reached";
+    EXPECT_TRUE(secondTwinRecord) << "the generated data has no family 11";
     EXPECT_TRUE(g_wide.actorStood[0]) << "the first twin's preview actor";
-    EXPECT_EQ(g_wide.actorStood[1], secondTwinRecord) << "the second twin's preview actor";
+    EXPECT_TRUE(g_wide.actorStood[1]) << "the second twin's preview actor";
+    EXPECT_GE(g_wide.firstWorkTexture, 0) << "the showcase has no work textures: no pictures";
+    EXPECT_TRUE(g_wide.modelsReadyAfterWait[0]) << "state 6 ended without both models";
+    EXPECT_TRUE(g_wide.modelsReadyAfterWait[1]) << "state 14 ended without both models";
+    EXPECT_EQ(log.find("did not load"), std::string::npos) << log;
     EXPECT_FALSE(g_wide.actorsAfterPanel) << "the preview's actors outlive the panel";
 }
 
@@ -325,10 +340,13 @@ TEST_F(GeneratedNewAdventure, KoreanByTheKeyboardAloneIsSavedAndReachesStoryMode
     player.twin = 0;
     Run(kLanguageKorean, player);
     if (HasFatalFailure()) return;
-    ExpectStraightRun(states_, secondTwinRecord_);
+    ExpectStraightRun(states_, secondTwinRecord_, logText_);
     EXPECT_EQ(slot_, 0) << "the slot story mode is entered with";
     EXPECT_TRUE(readBackSame_) << "the slot read back from the save file differs";
     EXPECT_EQ(made_.protagonistChoice, 0);
+    // The chosen twin joined as character 0 (family 0), in the party.
+    EXPECT_EQ(made_.characters[0].joined, 1);
+    EXPECT_TRUE(made_.party.HasCharacter(0));
     EXPECT_STREQ(made_.namesKorean[0], "\xBE\xC6\xB7\xBB\xB0\xA1") << "아렌가";
     EXPECT_STREQ(made_.namesKorean[1], "\xB8\xAE\xBB\xE7\xB0\xA1") << "리사가";
     EXPECT_EQ(made_.GetScenarioState(2), 1);
@@ -343,10 +361,14 @@ TEST_F(GeneratedNewAdventure, TraditionalChineseByThePadAloneIsSavedAndReachesSt
     player.twin = 1;
     Run(kLanguageTraditionalChinese, player);
     if (HasFatalFailure()) return;
-    ExpectStraightRun(states_, secondTwinRecord_);
+    ExpectStraightRun(states_, secondTwinRecord_, logText_);
     EXPECT_EQ(slot_, 0) << "the slot story mode is entered with";
     EXPECT_TRUE(readBackSame_) << "the slot read back from the save file differs";
     EXPECT_EQ(made_.protagonistChoice, 1);
+    // The chosen twin joined as character 1 (family 11), in the party; the first did not.
+    EXPECT_EQ(made_.characters[1].joined, 1);
+    EXPECT_TRUE(made_.party.HasCharacter(1));
+    EXPECT_EQ(made_.characters[0].joined, 0);
     EXPECT_STREQ(made_.namesChinese[0], "\xA8\xC8\xAD\xDB\xA3\x74") << "亞倫ㄅ, family 0's";
     EXPECT_STREQ(made_.namesChinese[1], "\xB2\xFA\xB2\xEF\xA3\x74") << "莉莎ㄅ, family 11's";
     EXPECT_EQ(made_.GetScenarioState(2), 1);

@@ -37,6 +37,7 @@
 #include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/app/AdventureDiaryFrame.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/ui/menu/AdventureDiaryMenu.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "source/system/SaveFile.h"
@@ -547,6 +548,10 @@ struct NewAdventurePlayer {
     int typed = 0;
     bool movedToYes = false;
     std::vector<std::int32_t> states;
+    // The showcase's first work texture while the twins are chosen, and both twins'
+    // models valid once the waits for them (states 6 and 14) were left.
+    std::int32_t firstWorkTexture = -1;
+    bool modelsReadyAfterWait[2] = {false, false};
 };
 NewAdventurePlayer g_player;
 
@@ -591,13 +596,17 @@ void NewAdventureStep(int frame) {
         p.enteredAt = frame;
         p.typed = 0;
         p.states.push_back(state);
+        if (state == 7 || state == 15)
+            p.modelsReadyAfterWait[state == 15] = IsActorModelValid(300) && IsActorModelValid(301);
     }
     switch (state) {
     case 0:
         if (WindowReady(panel.slotList) && !panel.slotList.list.IsScrolling()) press(kKeyReturn);
         break;
     case 5:
-        if (frame - p.enteredAt >= 30) press(kKeyReturn);
+        if (frame - p.enteredAt < 30) break;
+        p.firstWorkTexture = panel.preview.FirstWorkTexture();
+        press(kKeyReturn);
         break;
     case 7:
     case 10:
@@ -665,6 +674,12 @@ TEST_F(GeneratedStory, ANewAdventureFromTheDiaryIsSavedAndEntersStoryMode) {
     // Straight through, no step back: the slot, its messages, the twins, the first name,
     // the second, the names question, the settings, the save, the fade, the end.
     EXPECT_EQ(seen, "0 3 4 5 6 7 9 10 12 13 15 17 18 19 20 21 25 26 27 28 -1 ");
+    // Both twins are shown: the showcase has its work textures, and the waits for the
+    // models end because both are ready, not by the waits' limit.
+    EXPECT_GE(g_player.firstWorkTexture, 0);
+    EXPECT_TRUE(g_player.modelsReadyAfterWait[0]) << "state 6 ended without both models";
+    EXPECT_TRUE(g_player.modelsReadyAfterWait[1]) << "state 14 ended without both models";
+    EXPECT_EQ(Log().find("did not load"), std::string::npos);
     EXPECT_EQ(choice, 0) << "the first twin";
     // The generated default names (main rows 0 and 11) with the first cell's "A" typed.
     EXPECT_EQ(nameA, "ArenA");

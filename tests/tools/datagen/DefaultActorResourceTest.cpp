@@ -21,6 +21,7 @@
 #include "game/data/EffectResourceNeeds.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -206,6 +207,60 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
     }
     EndTwoUnits();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// The twins as the new adventure's preview makes them (families 0 and 11, no party
+// slot): their personal records name personal families 0 and 11, whose containers and
+// the personal ones load; the second twin wears the body, its weapon (model 701) and
+// motion pack 7 (motion set 2, variant 1, file 2310). A personal id without a container
+// is refused.
+TEST_F(DefaultActorResources, TheTwinsPersonalDataAndTheSecondTwinsResourcesLoad) {
+    CBattle::Create();
+    CBattle::GetInstance()->Init();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    const CUnitKey twins[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember, 0xFF),
+                               CUnitKey::Make(11, CUnitKey::kFamilyMember, 0xFF)};
+    CreateModelTextureRscInfo();
+    CAllPersonalData::Create();
+    {
+        CAllPersonalData& personal = *CAllPersonalData::GetInstance();
+        const std::uint32_t personalIds[2] = {0, 1}, personalFamilies[2] = {0, 11};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            ASSERT_TRUE(types.AddUnitType(twins[k])) << k;
+            const CUnitType* type = types.FindUnitType(twins[k]);
+            ASSERT_NE(type, nullptr) << k;
+            EXPECT_EQ(type->GetPersonalId(), personalIds[k]);
+            EXPECT_EQ(type->GetPersonalFamilyId(), personalFamilies[k]);
+            EXPECT_TRUE(LoadPersonalData(personal, type->GetPersonalId(), type->GetPersonalFamilyId())) << k;
+        }
+        EXPECT_EQ(personal.GetCount(), 2);
+        EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+        EXPECT_FALSE(LoadPersonalData(personal, 2, 11)) << "personal 2 has no container";
+        EXPECT_FALSE(LoadPersonalData(personal, 1, 1)) << "personal family 1 has no container";
+        EXPECT_EQ(personal.GetCount(), 2);
+
+        SVeskUnitResourceIds second;
+        ASSERT_TRUE(GetUnitResourceIds(twins[1], &second));
+        EXPECT_EQ(second.modelId, 0);
+        EXPECT_EQ(second.packIndex, 7);
+        SBattleLoader battle;
+        CVeskRscLoader& loader = battle.loader;
+        loader.RequestUnitType(twins[1], true, CVeskRscLoader::kHandledFlags);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsUnitTypeReady(twins[1]));
+        EXPECT_EQ(loader.GetMissingMask(twins[1]), 0u);
+        EXPECT_NE(battle.set.FindModel(701), nullptr);
+        const CVeskMotionCartridgeData* cartridge = battle.set.FindCartridge(7);
+        ASSERT_NE(cartridge, nullptr);
+        EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr);
+        loader.ReleaseUnitType(twins[1], CVeskRscLoader::kHandledFlags);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(battle.set.CountModels(), 0u);
+    }
+    CAllPersonalData::Destroy();
+    DestroyModelTextureRscInfo();
+    CBattle::Destroy();
 }
 
 // A unit type that still lacks something gets an info of its own for each request;

@@ -181,18 +181,34 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(11), 11u);
     // The generated families grow to level 99 inside the experience's range, and each
-    // has a magic tree at its job row and weapon type naming its twelve spells.
-    for (std::int32_t family : {0, 1}) {
-        const CGrowFixData* growth = CAllGrowFixData::GetInstance()->GetById(family);
-        ASSERT_NE(growth, nullptr) << family;
+    // has a magic tree of its own at its job row and weapon type naming its twelve spells.
+    struct FamilyTree {
+        std::int32_t family, row, column, firstSpell;
+    };
+    for (const FamilyTree& f : {FamilyTree{0, 0, 0, 100}, FamilyTree{1, 1, 1, 112}, FamilyTree{11, 2, 1, 124}}) {
+        const CGrowFixData* growth = CAllGrowFixData::GetInstance()->GetById(f.family);
+        ASSERT_NE(growth, nullptr) << f.family;
         EXPECT_EQ(growth->GetLevelRow(99)->exp, 9411920u);
         EXPECT_EQ(growth->GetLevelRow(2)->level, 2);
-        const CSkillSystemFixData* tree = FindSkillSystemRecord(*CAllSkillSystemFixData::GetInstance(), family, family);
-        ASSERT_NE(tree, nullptr) << family;
-        EXPECT_EQ(tree->GetSkillId(0), 100 + 12 * family);
+        const CFamilyData* family = CAllFamilyData::GetInstance()->GetById(f.family);
+        ASSERT_NE(family, nullptr) << f.family;
+        EXPECT_EQ(family->jobRow, f.row) << f.family;
+        const CSkillSystemFixData* tree = FindSkillSystemRecord(*CAllSkillSystemFixData::GetInstance(), f.row, f.column);
+        ASSERT_NE(tree, nullptr) << f.family;
+        EXPECT_EQ(tree->GetSkillId(0), f.firstSpell);
         EXPECT_NE(CAllSkillFixData::GetInstance()->GetById(tree->GetSkillId(11)), nullptr);
     }
+    // The twins' personal records: personal 0 of personal family 0, personal 1 (which
+    // family 1 shares) of family 11.
+    const std::int32_t personalOf[3][2] = {{0, 0}, {1, 1}, {11, 1}};
+    for (const auto& [familyId, personalId] : personalOf)
+        EXPECT_EQ(CAllFamilyData::GetInstance()->GetById(familyId)->personalId, personalId) << familyId;
+    ASSERT_NE(CAllPersonalFixData::GetInstance()->GetById(0), nullptr);
+    ASSERT_NE(CAllPersonalFixData::GetInstance()->GetById(1), nullptr);
+    EXPECT_EQ(CAllPersonalFixData::GetInstance()->GetById(0)->familyId, 0);
+    EXPECT_EQ(CAllPersonalFixData::GetInstance()->GetById(1)->familyId, 11);
     // The action list's actions: every condition kind, and actions of both types.
     std::set<std::int32_t> conditions, types;
     for (const CActionOperateFixData& action : *CAllActionOperateFixData::GetInstance()) {

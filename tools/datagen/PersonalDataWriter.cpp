@@ -1,0 +1,61 @@
+#include "tools/datagen/PersonalDataWriter.h"
+
+#include "game/data/PersonalData.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <set>
+#include <vector>
+
+namespace datagen {
+
+namespace {
+
+constexpr std::uint32_t kPersonalSubFiles = 5;
+constexpr std::uint32_t kFamilySubFiles = 4;
+
+std::vector<std::uint8_t> EmptyContainer(std::uint32_t subFiles) {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < subFiles; ++i) container.Add(fixtures::Bytes{});
+    return container.Build();
+}
+
+std::int32_t ColumnOf(const std::vector<std::string>& header, const char* name) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+} // namespace
+
+bool WritePersonalData(const std::string& sourceFolder, EntrySink& sink) {
+    const std::string path = sourceFolder + "/tables/personals.txt";
+    std::vector<SourceLine> lines;
+    std::string error;
+    if (!ReadSourceLines(path, lines, error)) return sink.Fail(error);
+    const std::int32_t idColumn = lines.empty() ? -1 : ColumnOf(lines[0].fields, "id");
+    const std::int32_t familyColumn = lines.empty() ? -1 : ColumnOf(lines[0].fields, "family");
+    if (idColumn < 0 || familyColumn < 0) return sink.Fail(path + ": no id or family column");
+    std::set<std::uint32_t> families;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const SourceLine& line = lines[i];
+        std::int64_t personal = 0, family = 0;
+        const bool read = static_cast<std::size_t>(idColumn) < line.fields.size() &&
+                          static_cast<std::size_t>(familyColumn) < line.fields.size() &&
+                          ParseSourceNumber(line.fields[idColumn], 0, 149, &personal) &&
+                          ParseSourceNumber(line.fields[familyColumn], 0, 99, &family);
+        if (!read) return sink.Fail(line.where + ": a personal id 0..149 and a family 0..99 are needed");
+        if (!sink.PutRaw(Writer::PersonalData, PersonalContainerId(static_cast<std::uint32_t>(personal)),
+                         EmptyContainer(kPersonalSubFiles)))
+            return false;
+        // Personal records may share one family.
+        if (!families.insert(static_cast<std::uint32_t>(family)).second) continue;
+        if (!sink.PutRaw(Writer::PersonalData, FamilyContainerId(static_cast<std::uint32_t>(family)),
+                         EmptyContainer(kFamilySubFiles)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace datagen
