@@ -26,8 +26,10 @@ void CBattleMainFrame::PostUpdate() {
     if (const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); notices != nullptr && notices->shown != 0)
         view |= kViewNoticeShown;
     if (CInfoMenuWin::IsOpen()) view |= kViewPauseOpen;
-    if (const CInfoMenuWin* menu = CInfoMenuWin::GetInstance(); menu != nullptr && menu->GetCurrentSubMenu() != nullptr)
-        view |= kViewSubMenuOpen;
+    if (const CInfoMenuWin* menu = CInfoMenuWin::GetInstance()) {
+        if (menu->GetCurrentSubMenu() != nullptr) view |= kViewSubMenuOpen;
+        if (menu->GetDialogState() != CInfoMenuWin::kNoDialog) view |= kViewQuestionOpen;
+    }
     g_screenView.store(view, std::memory_order_release);
 }
 

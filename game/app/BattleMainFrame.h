@@ -48,6 +48,7 @@ public:
         kViewNoticeShown = 1u << 1,
         kViewPauseOpen = 1u << 2,
         kViewSubMenuOpen = 1u << 3,
+        kViewQuestionOpen = 1u << 4, // a retreat or quit question, or the refusal
     };
     static std::uint32_t GetScreenView();
 

@@ -100,11 +100,8 @@ const SFlowFrameRunners& PauseBattleRunners() {
     return runners;
 }
 
-// The player's hands: a keyboard or a pad, the presses queued from the input's frame
-// hook by what the battle frame's screen shows.
-struct SHands {
-    void (*press)(int frame, int what);
-};
+// The player's hands, a keyboard or a pad: the presses are queued from the input's
+// frame hook by what the battle frame's screen shows.
 enum { kPause, kDecide, kCancel, kDown, kSkip };
 constexpr std::int64_t kPadId = 7;
 
@@ -123,9 +120,10 @@ void PadPress(int frame, int what) {
 
 // The walk: read the help (show each page whole, then move on), pause, then for each
 // of the first six rows (the battle's sub-menus: system, spoils, status, actions,
-// collection, battle information) open it, close it and move down; then unpause. The
-// last two rows only ask a question (retreat, quit).
-constexpr int kSubMenuRows = 6;
+// collection, battle information) open it, close it and move down; the last two rows
+// (retreat, quit) ask a question, answered with the "no" it starts on (a refused
+// retreat's notice is moved on the same way); then unpause.
+constexpr int kRows = 8;
 struct SWalk {
     void (*press)(int, int) = nullptr;
     int next = 0; // the first frame the next press may go
@@ -133,7 +131,10 @@ struct SWalk {
     bool paused = false;
     bool opened = false;
     bool resumed = false;
+    bool asked = false;
+    int questions = 0;
     int helpPresses = 0;
+    int decides = 0; // on the current row: a row that never opens is passed after a few
 };
 SWalk g_walk;
 
@@ -161,23 +162,36 @@ void WalkHook(int frame) {
     }
     const bool open = (view & CBattleMainFrame::kViewPauseOpen) != 0;
     const bool sub = (view & CBattleMainFrame::kViewSubMenuOpen) != 0;
+    const bool question = (view & CBattleMainFrame::kViewQuestionOpen) != 0;
     if (!open) {
         w.resumed = true;
         return;
     }
+    if (question) {
+        if (!w.asked) ++w.questions;
+        w.asked = w.opened = true;
+        act(kDecide, 20);
+        return;
+    }
+    w.asked = false;
     if (sub) {
         w.opened = true;
         act(kCancel, 20);
         return;
     }
-    if (w.opened) {
+    if (w.opened || w.decides == 4) {
         w.opened = false;
+        w.decides = 0;
         ++w.row;
         act(kDown, 20);
         return;
     }
-    if (w.row < kSubMenuRows) act(kDecide, 30);
-    else act(kPause, 20);
+    if (w.row < kRows) {
+        ++w.decides;
+        act(kDecide, 30);
+    } else {
+        act(kPause, 20);
+    }
 }
 
 class GeneratedBattlePause : public GeneratedBattle {
@@ -232,6 +246,8 @@ protected:
             ASSERT_NE(c, std::string::npos) << text.substr(opened);
             at = c;
         }
+        // Both questions came and were answered no: the battle neither retreated nor quit.
+        EXPECT_EQ(g_walk.questions, 2);
         const std::size_t resumed = text.find("Pause Screen : closed by cancel", at);
         ASSERT_NE(resumed, std::string::npos) << text.substr(opened);
         // The battle played on to its end, and the pause screen left nothing in the
