@@ -2,6 +2,7 @@
 // has won, and a player who has read its opening help pauses it, walks the pause menu's
 // entries by keyboard or pad, and plays on to its end.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "StoryThenQuit.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -197,16 +198,27 @@ void WalkHook(int frame) {
 class GeneratedBattlePause : public GeneratedBattle {
 protected:
     void RunWalk(void (*press)(int, int)) {
-        // Over the recording device, as the other in-process runs: a device's sheets
-        // would stay loaded for the tests after.
+        Run(&PauseBattleRunners(), [press] {
+            g_walk = SWalk{};
+            g_walk.press = press;
+            if (press == PadPress) plat::HeadlessInputPadConnect(1, kPadId, true);
+            plat::SetHeadlessInputFrameHook(WalkHook);
+        });
+    }
+    // Story mode over the recording device, as the other in-process runs (a device's
+    // sheets would stay loaded for the tests after), with the battle `runners` and the
+    // headless input `script` queues.
+    template <class Script>
+    void Run(const SFlowFrameRunners* runners, const Script& script) {
         const char* gpu = std::getenv("OVT_GPU");
         const std::string savedGpu = gpu != nullptr ? gpu : "";
         setenv("OVT_GPU", "null", 1);
-        Walk(press);
+        RunInWindow(runners, script);
         if (gpu != nullptr) setenv("OVT_GPU", savedGpu.c_str(), 1);
         else unsetenv("OVT_GPU");
     }
-    void Walk(void (*press)(int, int)) {
+    template <class Script>
+    void RunInWindow(const SFlowFrameRunners* runners, const Script& script) {
         plat::UseHeadlessWindows();
         plat::HeadlessReset();
         plat::ResetInputForTest();
@@ -215,12 +227,9 @@ protected:
         GameWindow().window = plat::CreateWindow("BATTLE_PAUSE", u"Run", plat::kStyleVisible, 0);
         GameWindow().active = true;
         ASSERT_NE(GameWindow().window, nullptr);
-        g_walk = SWalk{};
-        g_walk.press = press;
-        if (press == PadPress) plat::HeadlessInputPadConnect(1, kPadId, true);
-        plat::SetHeadlessInputFrameHook(WalkHook);
+        script();
         ASSERT_TRUE(CMain::Instance()->Init());
-        SetFlowFrameRunners(&PauseBattleRunners());
+        SetFlowFrameRunners(runners);
         SetGameflowFactory(StoryBattleThenQuit);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
@@ -258,6 +267,25 @@ protected:
         EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text.substr(resumed);
     }
 };
+
+// The short battle's help read to its end as the battle ends: the help closes while the
+// end sequence runs its blank frames on the main thread, and its pictures leave the
+// device between those frames (ThreadSanitizer sees the release against the frames'
+// end otherwise).
+TEST_F(GeneratedBattlePause, TheHelpReadAsTheShortBattleEndsClosesAndLeavesTheDevice) {
+    Run(&ShortBattleRunners(), [] {
+        constexpr std::uint8_t kCycle[3] = {kKeyBackspace, kKeyReturn, kKeyEscape};
+        for (int frame = 1; frame < 6000; frame += 4) {
+            const std::uint8_t key = kCycle[(frame / 4) % 3];
+            plat::HeadlessInputKey(frame, key, true);
+            plat::HeadlessInputKey(frame + 2, key, false);
+        }
+    });
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps"), std::string::npos) << text;
+    // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
+    EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
+}
 
 TEST_F(GeneratedBattlePause, TheKeyboardPausesTheStoryBattleAndWalksThePauseMenu) {
     RunWalk(KeyPress);
