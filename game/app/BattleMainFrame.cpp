@@ -14,8 +14,27 @@
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
 
-CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps)
-    : m_setup(setup), m_scene(this), m_worldSteps(worldSteps) {
+namespace {
+std::atomic<std::uint32_t> g_screenView{0};
+} // namespace
+
+std::uint32_t CBattleMainFrame::GetScreenView() { return g_screenView.load(std::memory_order_acquire); }
+
+void CBattleMainFrame::PostUpdate() {
+    m_scene.PostUpdate();
+    std::uint32_t view = m_worldBegun ? kViewWorldBegun : 0u;
+    if (const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); notices != nullptr && notices->shown != 0)
+        view |= kViewNoticeShown;
+    if (CInfoMenuWin::IsOpen()) view |= kViewPauseOpen;
+    if (const CInfoMenuWin* menu = CInfoMenuWin::GetInstance()) {
+        if (menu->GetCurrentSubMenu() != nullptr) view |= kViewSubMenuOpen;
+        if (menu->GetDialogState() != CInfoMenuWin::kNoDialog) view |= kViewQuestionOpen;
+    }
+    g_screenView.store(view, std::memory_order_release);
+}
+
+CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldStepCap)
+    : m_setup(setup), m_scene(this), m_worldStepCap(worldStepCap) {
     m_calls.context = this;
     m_calls.call = &CBattleMainFrame::OnBattleCall;
     m_calls.query = &CBattleMainFrame::OnBattleQuery;
@@ -37,6 +56,10 @@ void CBattleMainFrame::OnEnd() {
     // The pause screen leaves the frame's slots before the frame ends.
     CInfoMenuWin::Detach(this);
     CInfoMenuWin::Destroy();
+    g_screenView.store(0, std::memory_order_release);
+    std::uint32_t windows = 0;
+    for (std::uint32_t slot = 0; slot < kWindowSlots; ++slot) windows += GetWindow(slot) != nullptr ? 1u : 0u;
+    LogPrintf(GetLog(), "Battle Frame : %u windows left registered\n", windows);
     const CRenderManager* render = m_scene.GetRenderManager();
     const CBattleEnv* env = CBattleEnv::GetInstance();
     LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
@@ -53,19 +76,21 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     switch (call) {
     case EBattleCall::kBattleUpdate: {
         // The stand-in world plays the battle state's steps (its rules do not run in the
-        // intro), made at the first of them so its scripted input meets the battle's. Its
-        // play ends with player 0 wiping out the field in its last step, so the battle
-        // world's own rules decide the outcome and the frame's end sequence plays it out;
-        // a battle still undecided then (no player seat) ends the frame at once.
+        // intro), made at the first of them so its scripted input meets the battle's,
+        // until the battle's rules give a result: the test battle's is won once the enemy
+        // side has no unit left, lost once the party is down; the frame's end sequence
+        // plays it out. A battle nobody decides within the cap ends with player 0 wiping
+        // out the field in the last step, so the rules still give the outcome; one still
+        // undecided then (no player seat) ends the frame at once.
         const CBattleEnv* env = CBattleEnv::GetInstance();
-        if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldSteps) break;
+        if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldStepCap) break;
         if (env != nullptr && env->HasResult()) break;
         if (!self->m_worldBegun) {
             self->m_worldBegun = true;
             self->m_world.Begin(false);
             self->m_hudDrawable.store(true, std::memory_order_release);
         }
-        const bool last = self->m_worldStepsRun.load() + 1 == self->m_worldSteps;
+        const bool last = self->m_worldStepsRun.load() + 1 == self->m_worldStepCap;
         if (last) {
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }

@@ -2,7 +2,8 @@
 // The battle scene as the flows run it: the frame loop's operations handed to the battle
 // frame (CBattleMain), which this frame answers as its host, with the stand-in battle
 // world in place of the battle world's systems: made when the battle state begins,
-// stepped by the battle step's world update for the stand-in's number of steps, its HUD
+// stepped by the battle step's world update until the battle has a result (at most the
+// frame's cap of world steps), its HUD
 // queued by that step and drawn from the render buffers, and taken down with the
 // battle world.
 #include "game/app/Frame.h"
@@ -16,11 +17,12 @@
 
 class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
 public:
-    CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldSteps);
+    // `worldStepCap`: the most world steps the battle plays before its end is forced.
+    CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldStepCap);
     ~CBattleMainFrame() override;
 
     void Update() override { m_scene.Update(); }
-    void PostUpdate() override { m_scene.PostUpdate(); }
+    void PostUpdate() override;
     // The battle frame queues its 2D layer itself, from its post-update.
     void Draw2D() override {}
     bool IsFinished() override { return m_scene.IsFinished(); }
@@ -38,6 +40,17 @@ public:
     bool PresentsWorkTexture() override { return m_scene.PresentsWorkTexture(); }
     void OnBegin() override;
     void OnEnd() override;
+
+    // What the running battle frame's screen shows, as its last step left it (read on
+    // any thread: scripted input queues its presses by it).
+    enum : std::uint32_t {
+        kViewWorldBegun = 1u << 0,
+        kViewNoticeShown = 1u << 1,
+        kViewPauseOpen = 1u << 2,
+        kViewSubMenuOpen = 1u << 3,
+        kViewQuestionOpen = 1u << 4, // a retreat or quit question, or the refusal
+    };
+    static std::uint32_t GetScreenView();
 
     const CBattleMain& GetScene() const { return m_scene; }
     // The world steps the battle step ran.
@@ -59,7 +72,7 @@ private:
     CBattleMain m_scene;
     CStandInBattleWorld m_world;
     SBattleCallTable m_calls;
-    std::uint32_t m_worldSteps;
+    std::uint32_t m_worldStepCap;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     bool m_worldBegun = false;
     // The HUD exists for the main thread's draw: set by the step that made it.

@@ -61,8 +61,10 @@ constexpr std::uint32_t kStandInResourceFlags = CVeskRscLoader::kHandledFlags;
 CBattleSceneStandIn::SUnitLife g_lastStandInLife;
 CBattleSceneStandIn::SAttackLife g_lastStandInAttacks;
 CStandInFieldActions g_lastStandInFieldActions;
-// A spawn every so many steps, a hit every so many, and the hit's fixed damage.
+// A spawn every so many steps, as many spawns in all (the field's reinforcements end,
+// so the enemy side can be cleared), a hit every so many, and the hit's fixed damage.
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
+constexpr std::int32_t kStandInSpawns = 2;
 constexpr std::uint32_t kStandInHitPeriod = 2;
 constexpr std::int32_t kStandInHitDamage = 60;
 // The generated conditions the hits apply: damage and recovery over time.
@@ -420,7 +422,7 @@ void CBattleSceneStandIn::StepUnitLife() {
         IArmyUnitSorterHooks crowd;
         m_sorter->ApplyResults(crowd);
     }
-    if (m_lifeStep % kStandInSpawnPeriod == 0) {
+    if (m_lifeStep % kStandInSpawnPeriod == 0 && m_life.spawned < kStandInSpawns) {
         SSpawnRequest request;
         request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
         request.position = kStandInEnemyGround;
@@ -433,14 +435,20 @@ void CBattleSceneStandIn::StepUnitLife() {
         // The first unit of the player's side that stands hits the first enemy that does.
         CArmy* attacker = nullptr;
         CArmy* target = nullptr;
+        CArmy* last = nullptr;
         for (std::uint32_t slot = 0; slot < CBattle::kArmyCount && (attacker == nullptr || target == nullptr); ++slot) {
             CArmy& army = m_battle->GetArmy(slot);
             if (!army.IsAlive() || army.GetUnitType() == nullptr) continue;
-            // The player's unit hits the stand-in's other unit through what it throws.
-            if (slot == static_cast<std::uint32_t>(kStandInUnits[1])) continue;
+            // The player's unit hits the stand-in's other unit through what it throws;
+            // once the hits have felled the others, it is the last one they fall on.
+            if (slot == static_cast<std::uint32_t>(kStandInUnits[1])) {
+                if (army.GetSide() == 1) last = &army;
+                continue;
+            }
             if (army.GetSide() == 0 && attacker == nullptr) attacker = &army;
             if (army.GetSide() == 1 && target == nullptr) target = &army;
         }
+        if (target == nullptr && m_life.defeated > 0) target = last;
         if (attacker != nullptr && target != nullptr) {
             ++m_life.hits;
             target->AddComboHits(1);

@@ -43,21 +43,7 @@ std::int32_t RunDiaryFrameDefault(DiaryFrameResult& result) {
 }
 
 std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    if (!setup.SetupFromScenario(scenario, 0)) {
-        setup.Reset();
-        setup.scenarioId = scenario;
-        setup.stageId = 0;
-        setup.sceneType = 1;
-    }
-    const std::int32_t state = RunFlowFrame(new CBattleMainFrame(setup, kPlaceholderFrameSteps));
-    // Movies the scene's event commands queued play once its battle frame has ended.
-    if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
-    GetSceneMovieRequests().Clear();
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    won = env && env->GetResult() == 0;
-    return state;
+    return RunStoryBattleScene(scenario, won, kStoryBattleStepLimit);
 }
 
 constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
@@ -66,6 +52,24 @@ constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
 };
 
 } // namespace
+
+std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t worldStepCap) {
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    if (!setup.SetupFromScenario(scenario, 0)) {
+        setup.Reset();
+        setup.scenarioId = scenario;
+        setup.stageId = 0;
+        setup.sceneType = 1;
+    }
+    const std::int32_t state = RunFlowFrame(new CBattleMainFrame(setup, worldStepCap));
+    // Movies the scene's event commands queued play once its battle frame has ended.
+    if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
+    GetSceneMovieRequests().Clear();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    won = env && env->GetResult() == 0;
+    return state;
+}
 
 const SFlowFrameRunners& DefaultFlowFrameRunners() { return kDefaultFlowFrameRunners; }
 

@@ -26,3 +26,9 @@ const SFlowFrameRunners& GetFlowFrameRunners();
 // Null restores the program's own runners.
 void SetFlowFrameRunners(const SFlowFrameRunners* runners);
 const SFlowFrameRunners& DefaultFlowFrameRunners();
+
+// The story's battle scene as the program runs it: the battle goes on until a side has
+// won, or its world has played `worldStepCap` steps (the program's runner gives
+// kStoryBattleStepLimit; a test that needs a short battle installs a runner with a
+// smaller cap).
+std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t worldStepCap);

@@ -17,6 +17,10 @@ enum : std::int32_t {
 
 // How long a placeholder frame stays, in frame steps.
 constexpr std::uint32_t kPlaceholderFrameSteps = 30;
+// The last resort of a story battle nobody decides: three minutes of battle steps at
+// 60 a second. A player clears the test battle's field in well under one; the scenario
+// sets no time limit of its own.
+constexpr std::uint32_t kStoryBattleStepLimit = 3 * 60 * 60;
 
 // After a frame that drew 3D scenes: three blank frames (when `blankFrames`), then
 // no shader left bound on the main graphics context.

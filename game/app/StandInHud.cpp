@@ -285,6 +285,7 @@ void CStandInHud::Begin() {
     if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) {
         notices->Enqueue(1, 0);
         notices->Open();
+        m_ownsNotice = true;
     }
     SetUIViewQuery(StandInView);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
@@ -316,6 +317,10 @@ void CStandInHud::Step() {
     PostLostHitPoints();
     FollowControlledUnit();
     CBattle2D::Update();
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); m_ownsNotice && notices && notices->IsFinished()) {
+        notices->Close();
+        m_ownsNotice = false;
+    }
     CBattle2D::DrawWorld(0);
     CBattle2D::DrawScreen();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
@@ -375,4 +380,5 @@ void CStandInHud::End() {
     if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Term();
     CBattle2D::Destroy();
     m_running = false;
+    m_ownsNotice = false;
 }

@@ -78,6 +78,9 @@ private:
     std::uint32_t m_mapDraws = 0;
     std::uint32_t m_mostMapIcons = 0;
     std::uint32_t m_speakerSteps = 0;
+    // The opening help this HUD showed itself: no pause state runs it, so the HUD closes
+    // it once read, or its shown panel would hold off every pause request.
+    bool m_ownsNotice = false;
     std::uint32_t m_steps = 0;
     std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
     // The paragraphs' and the talk queue's talks, messages and map marks into the HUD.

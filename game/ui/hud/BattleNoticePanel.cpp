@@ -15,6 +15,7 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/CheckedFormat.h"
 #include "source/system/FrameStep.h"
+#include "source/system/GraphicsLock.h"
 
 #include <cmath>
 #include <cstring>
@@ -101,7 +102,13 @@ bool CBattleNoticePanel::IsMessageDone() const {
 void CBattleNoticePanel::ReleasePictures() {
     if (CBackReadScheduler::GetRequestState(LoadHelpPictures) == CBackReadScheduler::kQueued)
         CBackReadScheduler::RemoveRequest(LoadHelpPictures);
-    if (picturesHeld) ReleaseLargePictures();
+    // The panel steps on "FrameStepLoop" while the main thread records and presents
+    // frames: the textures leave the device between those, never inside one.
+    if (picturesHeld) {
+        LockGraphics();
+        ReleaseLargePictures();
+        UnlockGraphics();
+    }
     picturesHeld = 0;
 }
 

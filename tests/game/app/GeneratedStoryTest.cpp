@@ -125,6 +125,8 @@ protected:
         ASSERT_NE(log_, nullptr);
         AttachLogStream(log_);
         CMain::Instance()->SetQuitFlag(0);
+        // Every story battle here is the short one.
+        SetFlowFrameRunners(&ShortBattleRunners());
         // The runs' saves go to the test's own folder: a save file left in the user's
         // documents would change which slot the diary offers.
         plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
@@ -133,6 +135,7 @@ protected:
     }
     void TearDown() override {
         CMain::Instance()->SetQuitFlag(0);
+        SetFlowFrameRunners(nullptr);
         plat::SetDocumentsFolderOverride(nullptr);
         ResetLogFileForNewRun();
         std::fclose(log_);

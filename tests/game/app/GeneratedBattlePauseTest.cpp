@@ -1,0 +1,300 @@
+// The story battle as the program runs it on the generated data: it lasts until a side
+// has won, and a player who has read its opening help pauses it, walks the pause menu's
+// entries by keyboard or pad, and plays on to its end.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "StoryThenQuit.h"
+#include "game/app/BattleMainFrame.h"
+#include "game/app/FlowFrames.h"
+#include "game/app/Flows.h"
+#include "game/main/Main.h"
+#include "game/ui/hud/StageMapRecords.h"
+#include "game/ui/UIPlayLog.h"
+#include "platform/InputHeadless.h"
+#include "platform/Message.h"
+#include "platform/UserFolders.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/GameWindow.h"
+#include "source/system/PadKeyMap.h"
+#include "source/system/LogFile.h"
+#include "source/system/Random.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+namespace {
+
+// Story mode on the program's own runners, one scenario waiting in the play log.
+CGameflow* StoryBattleThenQuit(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
+    return CreateGameflow(kFlowStoryMode);
+}
+
+class GeneratedBattle : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        CMain::Instance()->SetQuitFlag(0);
+        SetFlowFrameRunners(nullptr);
+        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+    }
+    void TearDown() override {
+        // A run on the recording device reads the stage's map; the tests after expect
+        // none read.
+        ResetStageMapRecords();
+        SetGameflowFactory(nullptr);
+        SetFlowFrameRunners(nullptr);
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride(nullptr);
+        ResetLogFileForNewRun();
+        std::fclose(log_);
+        FsFixture::TearDown();
+    }
+    std::string Log() { return ReadCapturedLog(log_); }
+    std::FILE* log_ = nullptr;
+};
+
+// Nobody plays: the stand-in's side fells the test battle's enemies one by one, the two
+// reinforcements among them, and once the enemy side has none left standing the test
+// battle's rule ends play as won, long before the step limit.
+TEST_F(GeneratedBattle, TheStoryBattleLastsUntilTheEnemySideIsClearedAndIsWon) {
+    SetRandomState(0);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(StoryBattleThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    CMain::Instance()->Term();
+    const std::string text = Log();
+    std::smatch frame;
+    ASSERT_TRUE(std::regex_search(text, frame, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
+        << text;
+    const int steps = std::stoi(frame[1].str());
+    EXPECT_GT(steps, 30);
+    EXPECT_LT(steps, static_cast<int>(kStoryBattleStepLimit));
+}
+
+// The story battle with a cap that leaves the world time to play on after the pause:
+// world steps do not run while the battle is paused.
+constexpr std::uint32_t kPauseBattleSteps = 400;
+std::int32_t RunPauseBattle(std::int32_t scenario, bool& won) { return RunStoryBattleScene(scenario, won, kPauseBattleSteps); }
+const SFlowFrameRunners& PauseBattleRunners() {
+    static const SFlowFrameRunners runners = [] {
+        SFlowFrameRunners r = DefaultFlowFrameRunners();
+        r.runBattleScene = RunPauseBattle;
+        return r;
+    }();
+    return runners;
+}
+
+// The player's hands, a keyboard or a pad: the presses are queued from the input's
+// frame hook by what the battle frame's screen shows.
+enum { kPause, kDecide, kCancel, kDown, kSkip };
+constexpr std::int64_t kPadId = 7;
+
+void KeyPress(int frame, int what) {
+    static constexpr std::uint8_t kKeys[] = {kKeyEscape, kKeyReturn, kKeyBackspace, kKeyArrowDown, kKeyBackspace};
+    plat::HeadlessInputKey(frame, kKeys[what], true);
+    plat::HeadlessInputKey(frame + 2, kKeys[what], false);
+}
+void PadPress(int frame, int what) {
+    static constexpr std::uint16_t kButtons[] = {plat::kPadStart, plat::kPadA, plat::kPadB, plat::kPadDown, plat::kPadB};
+    plat::PadState state{};
+    state.buttons = kButtons[what];
+    plat::HeadlessInputPad(frame, kPadId, state);
+    plat::HeadlessInputPad(frame + 2, kPadId, plat::PadState{});
+}
+
+// The walk: read the help (show each page whole, then move on), pause, then for each
+// of the first six rows (the battle's sub-menus: system, spoils, status, actions,
+// collection, battle information) open it, close it and move down; the last two rows
+// (retreat, quit) ask a question, answered with the "no" it starts on (a refused
+// retreat's notice is moved on the same way); then unpause.
+constexpr int kRows = 8;
+struct SWalk {
+    void (*press)(int, int) = nullptr;
+    int next = 0; // the first frame the next press may go
+    int row = 0;
+    bool paused = false;
+    bool opened = false;
+    bool resumed = false;
+    bool asked = false;
+    int questions = 0;
+    int helpPresses = 0;
+    int decides = 0; // on the current row: a row that never opens is passed after a few
+};
+SWalk g_walk;
+
+void WalkHook(int frame) {
+    SWalk& w = g_walk;
+    if (frame < w.next || w.resumed) return;
+    const std::uint32_t view = CBattleMainFrame::GetScreenView();
+    if ((view & CBattleMainFrame::kViewWorldBegun) == 0) return;
+    const auto act = [&](int what, int wait) {
+        w.press(frame + 1, what);
+        w.next = frame + wait;
+    };
+    if ((view & CBattleMainFrame::kViewNoticeShown) != 0 && !w.paused) {
+        act(w.helpPresses++ % 2 == 0 ? kSkip : kDecide, 4);
+        return;
+    }
+    if (!w.paused) {
+        if ((view & CBattleMainFrame::kViewPauseOpen) != 0) {
+            w.paused = true;
+            w.next = frame + 20;
+        } else {
+            act(kPause, 10);
+        }
+        return;
+    }
+    const bool open = (view & CBattleMainFrame::kViewPauseOpen) != 0;
+    const bool sub = (view & CBattleMainFrame::kViewSubMenuOpen) != 0;
+    const bool question = (view & CBattleMainFrame::kViewQuestionOpen) != 0;
+    if (!open) {
+        w.resumed = true;
+        return;
+    }
+    if (question) {
+        if (!w.asked) ++w.questions;
+        w.asked = w.opened = true;
+        act(kDecide, 20);
+        return;
+    }
+    w.asked = false;
+    if (sub) {
+        w.opened = true;
+        act(kCancel, 20);
+        return;
+    }
+    if (w.opened || w.decides == 4) {
+        w.opened = false;
+        w.decides = 0;
+        ++w.row;
+        act(kDown, 20);
+        return;
+    }
+    if (w.row < kRows) {
+        ++w.decides;
+        act(kDecide, 30);
+    } else {
+        act(kPause, 20);
+    }
+}
+
+class GeneratedBattlePause : public GeneratedBattle {
+protected:
+    void RunWalk(void (*press)(int, int)) {
+        Run(&PauseBattleRunners(), [press] {
+            g_walk = SWalk{};
+            g_walk.press = press;
+            if (press == PadPress) plat::HeadlessInputPadConnect(1, kPadId, true);
+            plat::SetHeadlessInputFrameHook(WalkHook);
+        });
+    }
+    // Story mode over the recording device, as the other in-process runs (a device's
+    // sheets would stay loaded for the tests after), with the battle `runners` and the
+    // headless input `script` queues.
+    template <class Script>
+    void Run(const SFlowFrameRunners* runners, const Script& script) {
+        const char* gpu = std::getenv("OVT_GPU");
+        const std::string savedGpu = gpu != nullptr ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        RunInWindow(runners, script);
+        if (gpu != nullptr) setenv("OVT_GPU", savedGpu.c_str(), 1);
+        else unsetenv("OVT_GPU");
+    }
+    template <class Script>
+    void RunInWindow(const SFlowFrameRunners* runners, const Script& script) {
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        ASSERT_TRUE(plat::RegisterWindowClass("BATTLE_PAUSE", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("BATTLE_PAUSE", u"Run", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        ASSERT_NE(GameWindow().window, nullptr);
+        script();
+        ASSERT_TRUE(CMain::Instance()->Init());
+        SetFlowFrameRunners(runners);
+        SetGameflowFactory(StoryBattleThenQuit);
+        CMain::Instance()->RunFlows();
+        SetGameflowFactory(nullptr);
+        CMain::Instance()->Term();
+        plat::SetHeadlessInputFrameHook(nullptr);
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+    }
+    void ExpectTheWalk() {
+        const std::string text = Log();
+        const std::size_t opened = text.find("Pause Screen : opened (battle)");
+        ASSERT_NE(opened, std::string::npos) << text;
+        // Each sub-menu row opened and closed again, in the menu's order.
+        std::size_t at = opened;
+        for (const int entry : {3, 0, 1, 7, 2, 8}) {
+            SCOPED_TRACE(entry);
+            const std::string open = "Pause Screen : entry " + std::to_string(entry) + " opened";
+            const std::string closed = "Pause Screen : entry " + std::to_string(entry) + " closed";
+            const std::size_t o = text.find(open, at);
+            ASSERT_NE(o, std::string::npos) << text.substr(opened);
+            const std::size_t c = text.find(closed, o);
+            ASSERT_NE(c, std::string::npos) << text.substr(opened);
+            at = c;
+        }
+        // Both questions came and were answered no: the battle neither retreated nor quit.
+        EXPECT_EQ(g_walk.questions, 2);
+        const std::size_t resumed = text.find("Pause Screen : closed by cancel", at);
+        ASSERT_NE(resumed, std::string::npos) << text.substr(opened);
+        // The battle played on to its end, and the pause screen left nothing in the
+        // frame's window slots.
+        const std::size_t ended = text.find("Battle Frame : ended in state 13 (end state 1) after 400 world steps", resumed);
+        EXPECT_NE(ended, std::string::npos) << text.substr(resumed);
+        EXPECT_NE(text.find("Battle Frame : 0 windows left registered", resumed), std::string::npos) << text.substr(resumed);
+        EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text.substr(resumed);
+    }
+};
+
+// The short battle's help read to its end as the battle ends: the help closes while the
+// end sequence runs its blank frames on the main thread, and its pictures leave the
+// device between those frames (ThreadSanitizer sees the release against the frames'
+// end otherwise).
+TEST_F(GeneratedBattlePause, TheHelpReadAsTheShortBattleEndsClosesAndLeavesTheDevice) {
+    Run(&ShortBattleRunners(), [] {
+        constexpr std::uint8_t kCycle[3] = {kKeyBackspace, kKeyReturn, kKeyEscape};
+        for (int frame = 1; frame < 6000; frame += 4) {
+            const std::uint8_t key = kCycle[(frame / 4) % 3];
+            plat::HeadlessInputKey(frame, key, true);
+            plat::HeadlessInputKey(frame + 2, key, false);
+        }
+    });
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps"), std::string::npos) << text;
+    // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
+    EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
+}
+
+TEST_F(GeneratedBattlePause, TheKeyboardPausesTheStoryBattleAndWalksThePauseMenu) {
+    RunWalk(KeyPress);
+    ExpectTheWalk();
+}
+
+TEST_F(GeneratedBattlePause, ThePadPausesTheStoryBattleAndWalksThePauseMenu) {
+    RunWalk(PadPress);
+    ExpectTheWalk();
+}
+
+} // namespace
