@@ -188,9 +188,9 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
-// A new game on the generated data: story line 2 opens side scenario 1 beside main
-// scenario 2, so the end of a side scenario's battle offers both (the end controller's
-// choice); the table keeps scenario 1 a side one.
+// A new game on the generated data starts its story lines itself: line 2 opens side
+// scenario 1 beside main scenario 2, so the end of a side scenario's battle offers both
+// (the end controller's choice); the table keeps scenario 1 a side one.
 TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
     ASSERT_TRUE(CMain::Instance()->Init());
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
@@ -198,12 +198,11 @@ TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
     saves->CreateNewGameData(false, false);
     CGameSaveData* block = GetCurrentGameData();
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetScenarioState(1), 0u);
-    EXPECT_EQ(GetPendingSideScenario(), -1);
-    ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
+    EXPECT_TRUE(block->storyProgress[2].IsInUse()) << "line 2 waits for scenario 1 to be cleared";
     EXPECT_EQ(block->GetScenarioState(1), 1u);
     EXPECT_EQ(GetNextStoryScenario(), 2);
     EXPECT_EQ(GetPendingSideScenario(), 1);
+    EXPECT_FALSE(CStoryAdvanceMgr::GetInstance()->StartLine(2)) << "a running line is not started twice";
     const CBtlSnFixData* side = CAllBtlSnFixData::GetInstance()->GetById(1);
     ASSERT_NE(side, nullptr);
     EXPECT_NE(side->type, 0);
@@ -1103,8 +1102,8 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CMain::Instance()->Init());
+        // The new game starts line 2, which opens side scenario 1.
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
-        ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
         g_choiceSeen = false;
         g_choiceTicks = 0;
         g_onChoice = c.press;
