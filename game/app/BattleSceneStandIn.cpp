@@ -210,14 +210,18 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
 void CBattleSceneStandIn::Step() {
     // The battle world's share of a step: the environment takes its pending flags and
     // counts the frame; the world's own step runs the units' regular calls.
-    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr) {
         env->ApplyFlagMasks();
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
-    StepUnitLife();
+    // A scene without combat (the camp) plays none of the scripted fight: no spawns,
+    // hits, warps or pad script move its leader.
+    const bool fight = env == nullptr || env->IsCombatScene();
+    if (fight) StepUnitLife();
     StepStandInNavigation();
     CountAttackObjects();
-    m_player.Step();
+    if (fight) m_player.Step();
     ReportReadyUnits();
     ReportPosedModels();
     StepBattlePhysics(1.0f / GetFrameRate());

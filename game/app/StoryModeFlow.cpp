@@ -55,11 +55,11 @@ CampRunner StoryCampRunner(const SFlowFrameRunners& runners) {
 }
 
 // The camp opens on the battle result when the game data's last battle names a
-// scenario. The battle world keeps no tally of its own yet, so a won battle that left
-// none is noted here under the scenario the story played.
-void NoteBattleForTheCamp(std::int32_t scenario, bool won) {
+// scenario. The battle world keeps no tally of its own yet, so a battle that left none
+// is noted here under the scenario the story played.
+void NoteBattleForTheCamp(std::int32_t scenario) {
     CGameSaveData* data = GetCurrentGameData();
-    if (data == nullptr || !won || data->worldProgress.HasScenario()) return;
+    if (data == nullptr || data->worldProgress.HasScenario()) return;
     data->worldProgress.scenarioId = static_cast<std::int16_t>(scenario);
 }
 
@@ -119,7 +119,7 @@ void RunStoryScenario(StoryModeState& state) {
     // the next one.
     const CampRunner camp = StoryCampRunner(runners);
     if (result == 1 && !ending && camp != nullptr && !NextScenarioNamed() && !StoryQuitRequested()) {
-        NoteBattleForTheCamp(state.scenario, won);
+        NoteBattleForTheCamp(state.scenario);
         result = camp(state.scenario);
         EndSceneFrames(true);
     }

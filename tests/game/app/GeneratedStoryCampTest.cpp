@@ -3,11 +3,11 @@
 // controller hands the story on, and the story rests in the camp. The frame hook plays
 // the camp as a player would (result pages, signpost, world map).
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "game/action/core/ActorCommands.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
-#include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
@@ -75,7 +75,9 @@ void DriveTheCamp(int frame) {
             Press(frame, kKeyReturn);
         } else if (CArmy* leader = GetPlayer0Army()) {
             // The leader walks up to the signpost facing it.
-            leader->SetPosition(Vector4{14000.0f, 0.0f, 10600.0f, 1.0f});
+            const Vector4 spot{14000.0f, 3050.0f, 10600.0f, 1.0f};
+            if (leader->GetActorId() >= 0) PlaceActor(leader->GetActorId(), spot, 0.0f);
+            leader->SetPosition(spot);
             leader->SetDirection(0.0f);
         }
         return;
@@ -101,8 +103,9 @@ std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     return 4;
 }
 
-// The camp's stand-in world plays a few seconds.
-std::int32_t LongCamp(std::int32_t scenario) { return RunStoryCamp(scenario, 240); }
+// The camp's stand-in world plays long enough for the visit (its departure ends it
+// after about 130 steps).
+std::int32_t LongCamp(std::int32_t scenario) { return RunStoryCamp(scenario, 1200); }
 
 SFlowFrameRunners g_runners;
 
@@ -160,10 +163,13 @@ protected:
     std::string savedGpu_;
 };
 
-// A new game's story through its first scenario into the camp: the town event, the
-// battle, the end controller (a main scenario: no choice, the next scenario left to the
-// story), then the camp as a scene without combat with its camp screen on the field.
-TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleIntoTheCamp) {
+// A new game's story through its first scenario and the camp, on to the next: the
+// town event, the battle, the end controller (a main scenario: no choice, the next
+// scenario left to the story), the camp opening on the battle's result with its four
+// pages turned by Return, the signpost's world map with its one offered battle chosen
+// and confirmed, and the story going on to that scenario (its town event again, then
+// its battle, where the run stops).
+TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToTheNextScenario) {
     g_drive = CampDriver{};
     ASSERT_TRUE(CMain::Instance()->Init());
     CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
@@ -184,16 +190,21 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleIntoTheCamp) {
     for (std::int32_t m : g_drive.modes) modes += std::to_string(m) + " ";
     const std::size_t gossip = text.find("Gossip Frame : ended with result 1");
     const std::size_t end = text.find("Battle End : scenario 0 (main) finished, next scenario -1");
-    const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1");
+    const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1, next scenario 2");
     ASSERT_NE(gossip, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;
     ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, camp);
     EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "the camp has no battle end";
-    ASSERT_FALSE(g_drive.modes.empty()) << "the camp screen was made in the scene without combat";
-    EXPECT_EQ(g_drive.modes.front(), CUICampMain::kField);
-    EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2}));
+    // The camp left by its departure: result 5.
+    EXPECT_NE(text.find("world steps, result 5", end), std::string::npos) << text;
+    EXPECT_NE(text.find("Gossip Frame : ended with result 1", camp), std::string::npos) << "the next scenario's town event";
+    // The result, then the field, the map's fade, opening and map, the departure.
+    EXPECT_EQ(modes, "12 0 2 3 4 7 ");
+    EXPECT_EQ(g_drive.pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    // The map offers scenario 2 again: nothing marks it cleared yet.
+    EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 2}));
     // The camp's HUD gave back every sheet it loaded.
     EXPECT_EQ(FaceIconSheet, nullptr);
     EXPECT_EQ(MonsterIconSheet, nullptr);

@@ -5,6 +5,7 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
+#include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
 #include "game/app/Frame.h"
@@ -1081,21 +1082,50 @@ const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRende
 
 } // namespace
 
+// The side battle is the program's; the scenario the story goes on to is only noted,
+// and the run ends there.
+std::vector<std::int32_t> g_choiceBattles;
+std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
+    g_choiceBattles.push_back(scenario);
+    if (g_choiceBattles.size() == 1) return DefaultFlowFrameRunners().runBattleScene(scenario, won);
+    won = false;
+    CMain::Instance()->SetQuitFlag(1);
+    return 4;
+}
+SFlowFrameRunners g_choiceRunners;
+
+constexpr std::int64_t kChoicePad = 61;
+void PadPress(int frame, std::uint16_t buttons) {
+    plat::PadState state{};
+    state.buttons = buttons;
+    plat::HeadlessInputPad(frame, kChoicePad, state);
+    plat::HeadlessInputPad(frame + 2, kChoicePad, plat::PadState{});
+}
+
 // A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
 // open, the end controller's choice opens in the battle frame and takes the player's
-// keyboard, and the story goes on to the scenario picked (row 0 side, row 1 main).
-TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOnToThePick) {
+// keyboard or pad, and the story goes on to the scenario picked (row 0 side, row 1
+// main). The pad is the first one connected, before the battle's own.
+TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheStoryGoesOnToThePick) {
     const struct {
         const char* name;
+        bool pad;
         void (*press)(int frame);
         int next;
     } cases[] = {
-        {"keyboard Down, Return: main",
+        {"keyboard Down, Return: main", false,
          [](int f) {
              plat::HeadlessInputKey(f + 2, kKeyArrowDown, true);
              plat::HeadlessInputKey(f + 4, kKeyArrowDown, false);
              plat::HeadlessInputKey(f + 8, kKeyReturn, true);
              plat::HeadlessInputKey(f + 10, kKeyReturn, false);
+         },
+         2},
+        {"pad decide on row 0: side", true, [](int f) { PadPress(f + 2, plat::kPadB); }, 1},
+        {"pad Down, decide: main", true,
+         [](int f) {
+             PadPress(f + 2, plat::kPadDown);
+             PadPress(f + 8, plat::kPadB);
          },
          2},
     };
@@ -1104,16 +1134,22 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
         ASSERT_TRUE(CMain::Instance()->Init());
         // The new game starts line 2, which opens side scenario 1.
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+        if (c.pad) plat::HeadlessInputPadConnect(plat::HeadlessInputFrame() + 1, kChoicePad, true);
         g_choiceSeen = false;
         g_choiceTicks = 0;
         g_onChoice = c.press;
+        g_choiceBattles.clear();
+        g_choiceRunners = DefaultFlowFrameRunners();
+        g_choiceRunners.runBattleScene = SideBattleThenStop;
         std::fseek(log_, 0, SEEK_END);
         const long from = std::ftell(log_);
+        SetFlowFrameRunners(&g_choiceRunners);
         SetFrameRenderHooks(&kChoiceWatchingRender);
         SetGameflowFactory(SideScenarioThenQuit);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
+        SetFlowFrameRunners(nullptr);
         CMain::Instance()->Term();
         CMain::Instance()->SetQuitFlag(0);
         EXPECT_TRUE(g_choiceSeen);
@@ -1122,6 +1158,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
             << text;
         const std::string finished = "Battle End : scenario 0 (side) finished, next scenario " + std::to_string(c.next);
         EXPECT_NE(text.find(finished), std::string::npos) << text;
+        EXPECT_EQ(g_choiceBattles, (std::vector<std::int32_t>{1, c.next})) << "the story goes on to the pick";
     }
     g_onChoice = nullptr;
 }
