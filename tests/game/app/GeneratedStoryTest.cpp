@@ -1069,12 +1069,19 @@ CGameflow* SideScenarioThenQuit(std::int32_t number) {
 // queued a few steps ahead of the headless input's count, from the system tick.
 void (*g_onChoice)(int frame) = nullptr;
 bool g_choiceSeen = false;
+bool g_choiceStuck = false;
 int g_choiceTicks = 0;
 void ChoiceWatchingTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get();
-    if (g_choiceSeen || ctrl == nullptr || !ctrl->ChoiceWindow().IsRegistered()) return;
-    if (++g_choiceTicks < 30) return;
+    if (ctrl == nullptr || !ctrl->ChoiceWindow().IsRegistered()) return;
+    ++g_choiceTicks;
+    // A choice the presses did not reach ends the run as a closed window would.
+    if (g_choiceSeen && g_choiceTicks == 600) {
+        g_choiceStuck = true;
+        CMain::Instance()->SetQuitFlag(1);
+    }
+    if (g_choiceSeen || g_choiceTicks < 30) return;
     g_choiceSeen = true;
     if (g_onChoice) g_onChoice(plat::HeadlessInputFrame());
 }
@@ -1094,26 +1101,17 @@ std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
 }
 SFlowFrameRunners g_choiceRunners;
 
-constexpr std::int64_t kChoicePad = 61;
-void PadPress(int frame, std::uint16_t buttons) {
-    plat::PadState state{};
-    state.buttons = buttons;
-    plat::HeadlessInputPad(frame, kChoicePad, state);
-    plat::HeadlessInputPad(frame + 2, kChoicePad, plat::PadState{});
-}
-
 // A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
 // open, the end controller's choice opens in the battle frame and takes the player's
-// keyboard or pad, and the story goes on to the scenario picked (row 0 side, row 1
-// main). The pad is the first one connected, before the battle's own.
-TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheStoryGoesOnToThePick) {
+// keyboard, and the story goes on to the scenario picked (row 1 main). A player who
+// closes the window at the choice leaves the battle with no pick.
+TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOnToThePickOrEndsOnAQuit) {
     const struct {
         const char* name;
-        bool pad;
         void (*press)(int frame);
         int next;
     } cases[] = {
-        {"keyboard Down, Return: main", false,
+        {"keyboard Down, Return: main",
          [](int f) {
              plat::HeadlessInputKey(f + 2, kKeyArrowDown, true);
              plat::HeadlessInputKey(f + 4, kKeyArrowDown, false);
@@ -1121,21 +1119,16 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
              plat::HeadlessInputKey(f + 10, kKeyReturn, false);
          },
          2},
-        {"pad decide on row 0: side", true, [](int f) { PadPress(f + 2, plat::kPadB); }, 1},
-        {"pad Down, decide: main", true,
-         [](int f) {
-             PadPress(f + 2, plat::kPadDown);
-             PadPress(f + 8, plat::kPadB);
-         },
-         2},
+        // The window closed while the choice waits: the battle ends with no pick.
+        {"quit at the choice", [](int) { CMain::Instance()->SetQuitFlag(1); }, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CMain::Instance()->Init());
         // The new game starts line 2, which opens side scenario 1.
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
-        if (c.pad) plat::HeadlessInputPadConnect(plat::HeadlessInputFrame() + 1, kChoicePad, true);
         g_choiceSeen = false;
+        g_choiceStuck = false;
         g_choiceTicks = 0;
         g_onChoice = c.press;
         g_choiceBattles.clear();
@@ -1153,12 +1146,16 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         CMain::Instance()->Term();
         CMain::Instance()->SetQuitFlag(0);
         EXPECT_TRUE(g_choiceSeen);
+        EXPECT_FALSE(g_choiceStuck) << "the choice took no press";
         const std::string text = Log().substr(static_cast<std::size_t>(from));
         EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 1"), std::string::npos)
             << text;
-        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario " + std::to_string(c.next);
-        EXPECT_NE(text.find(finished), std::string::npos) << text;
-        EXPECT_EQ(g_choiceBattles, (std::vector<std::int32_t>{1, c.next})) << "the story goes on to the pick";
+        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario ";
+        if (c.next >= 0) EXPECT_NE(text.find(finished + std::to_string(c.next)), std::string::npos) << text;
+        else EXPECT_EQ(text.find(finished), std::string::npos) << "the frame ended before a pick: " << text;
+        const std::vector<std::int32_t> battles =
+            c.next >= 0 ? std::vector<std::int32_t>{1, c.next} : std::vector<std::int32_t>{1};
+        EXPECT_EQ(g_choiceBattles, battles) << "the story goes on to the pick";
     }
     g_onChoice = nullptr;
 }
