@@ -1101,11 +1101,20 @@ std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
 }
 SFlowFrameRunners g_choiceRunners;
 
+// The battle's own pad (the stand-in player's, the menus' pad 0); A decides by default.
+constexpr std::int64_t kChoicePad = 4173;
+void PadPress(int frame, std::uint16_t buttons) {
+    plat::PadState state{};
+    state.buttons = buttons;
+    plat::HeadlessInputPad(frame, kChoicePad, state);
+    plat::HeadlessInputPad(frame + 2, kChoicePad, plat::PadState{});
+}
+
 // A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
 // open, the end controller's choice opens in the battle frame and takes the player's
-// keyboard, and the story goes on to the scenario picked (row 1 main). A player who
-// closes the window at the choice leaves the battle with no pick.
-TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOnToThePickOrEndsOnAQuit) {
+// keyboard or pad, and the story goes on to the scenario picked (row 0 side, row 1
+// main). A player who closes the window at the choice leaves the battle with no pick.
+TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheStoryGoesOnToThePick) {
     const struct {
         const char* name;
         void (*press)(int frame);
@@ -1117,6 +1126,13 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
              plat::HeadlessInputKey(f + 4, kKeyArrowDown, false);
              plat::HeadlessInputKey(f + 8, kKeyReturn, true);
              plat::HeadlessInputKey(f + 10, kKeyReturn, false);
+         },
+         2},
+        {"pad decide on row 0: side", [](int f) { PadPress(f + 2, plat::kPadA); }, 1},
+        {"pad Down, decide: main",
+         [](int f) {
+             PadPress(f + 2, plat::kPadDown);
+             PadPress(f + 8, plat::kPadA);
          },
          2},
         // The window closed while the choice waits: the battle ends with no pick.
