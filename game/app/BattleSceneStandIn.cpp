@@ -166,9 +166,13 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     // The test battle stands in for the story's scenario: a main or a side scenario as
     // that one is, so the battle's end goes on as the story's would.
     if (static_cast<std::uint32_t>(env->GetScenarioId()) < 500) setup.scenarioWord30 = env->GetSetup().scenarioWord30;
+    // A scene without combat (the camp) loads the test battle's field and stays itself.
+    const S_BATTLE_SCENARIO_SETUP scene = env->GetSetup();
+    const bool withoutCombat = static_cast<std::uint32_t>(scene.scenarioId) < 500 && scene.sceneType == 0;
     env->Reset();
     env->SetScenarioSetup(setup);
     const bool loaded = m_battle->Load();
+    if (withoutCombat) env->SetScenarioSetupUnchecked(scene);
     // The seats are ready before the set-up, whose starting units give the leader's
     // seat its unit.
     CPlayerManager* players = CPlayerManager::GetInstance();
@@ -208,14 +212,18 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
 void CBattleSceneStandIn::Step() {
     // The battle world's share of a step: the environment takes its pending flags and
     // counts the frame; the world's own step runs the units' regular calls.
-    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr) {
         env->ApplyFlagMasks();
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
-    StepUnitLife();
+    // A scene without combat (the camp) plays none of the scripted fight: no spawns,
+    // hits, warps or pad script move its leader.
+    const bool fight = env == nullptr || env->IsCombatScene();
+    if (fight) StepUnitLife();
     StepStandInNavigation();
     CountAttackObjects();
-    m_player.Step();
+    if (fight) m_player.Step();
     ReportReadyUnits();
     ReportPosedModels();
     StepBattlePhysics(1.0f / GetFrameRate());

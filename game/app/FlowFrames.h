@@ -20,7 +20,17 @@ struct SFlowFrameRunners {
     // The battle scene of the scenario; `won` tells whether the battle was won.
     std::int32_t (*runBattleScene)(std::int32_t scenario, bool& won);
     std::int32_t (*runEndingFrame)();
+    // The camp between two battles (a scene without combat), after the battle of
+    // `scenario`: its departure names the next scenario in the play log. A table that
+    // leaves it null has no camp; the program's own table runs RunStoryCampDefault.
+    std::int32_t (*runCampScene)(std::int32_t scenario) = nullptr;
 };
+
+// The camp scene of story mode after the battle of `scenario`: camp scenario 0 on its
+// field stage with the leader, no combat, its stand-in world playing `worldSteps`
+// steps at most; the default plays as many as the stand-in battle.
+std::int32_t RunStoryCamp(std::int32_t scenario, std::uint32_t worldSteps);
+std::int32_t RunStoryCampDefault(std::int32_t scenario);
 
 const SFlowFrameRunners& GetFlowFrameRunners();
 // Null restores the program's own runners.

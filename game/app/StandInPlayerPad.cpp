@@ -74,7 +74,9 @@ void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
     if (CBattleEnv* env = CBattleEnv::GetInstance()) {
         m_savedSetupWord = env->GetScenarioSetupWord();
         m_ownsEnvWord = true;
-        if (m_savedSetupWord == 0) env->SetScenarioSetupWord(1);
+        // The camp's fields (stages 51-53) stay a scene without combat.
+        const bool campField = env->GetStageId() >= 51 && env->GetStageId() <= 53;
+        if (m_savedSetupWord == 0 && !campField) env->SetScenarioSetupWord(1);
     }
     if (GetActionEffects() == nullptr) {
         Effect::CreateActionEffectManager();

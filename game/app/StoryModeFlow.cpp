@@ -1,4 +1,5 @@
 // Story mode: scenario after scenario while the play log names one to play.
+#include "game/app/BattleMainFrame.h"
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -10,6 +11,7 @@
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/list/ListElement.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -42,7 +44,51 @@ void StoreStoryStartRecord(std::int32_t scenario) {
     env->SetScenarioSetup(setup);
 }
 
+// The camp: camp scenario 0 on the field with the signpost, entered by the leader alone.
+constexpr std::int32_t kCampScenario = 0;
+constexpr std::int32_t kCampStage = 52;
+
+// The program's own runners have the camp; a test's table has it when it names one.
+using CampRunner = std::int32_t (*)(std::int32_t scenario);
+CampRunner StoryCampRunner(const SFlowFrameRunners& runners) {
+    return &runners == &DefaultFlowFrameRunners() ? RunStoryCampDefault : runners.runCampScene;
+}
+
+// The camp opens on the battle result when the game data's last battle names a
+// scenario. The battle world keeps no tally of its own yet, so a battle that left none
+// is noted here under the scenario the story played.
+void NoteBattleForTheCamp(std::int32_t scenario) {
+    CGameSaveData* data = GetCurrentGameData();
+    if (data == nullptr || data->worldProgress.HasScenario()) return;
+    data->worldProgress.scenarioId = static_cast<std::int16_t>(scenario);
+}
+
+bool NextScenarioNamed() {
+    const CUIPlayLog* log = CUIPlayLog::Get();
+    return log != nullptr && static_cast<std::uint32_t>(log->nextBattleId) < kNoScenario;
+}
+
 } // namespace
+
+// The stand-in world under the camp plays as many steps as the stand-in battle does:
+// the camp ends after them unless its departure came first.
+std::int32_t RunStoryCampDefault(std::int32_t scenario) { return RunStoryCamp(scenario, kPlaceholderFrameSteps); }
+
+std::int32_t RunStoryCamp(std::int32_t scenario, std::uint32_t worldSteps) {
+    const CGameSaveData* data = GetCurrentGameData();
+    const std::int32_t leader = data != nullptr && data->protagonistChoice != 0 ? 11 : 0;
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    if (!setup.SetupSingleMember(kCampScenario, leader)) return -1;
+    setup.stageId = kCampStage;
+    auto* frame = new CBattleMainFrame(setup, worldSteps);
+    const std::int32_t result = CMain::Instance()->RunFrame(frame);
+    delete frame;
+    const CUIPlayLog* log = CUIPlayLog::Get();
+    LogPrintf(GetLog(), "Story Mode : the camp after scenario %d ended with result %d, next scenario %d\n", scenario, result,
+              log != nullptr ? log->nextBattleId : -1);
+    return result;
+}
 
 StoryModeState& GetStoryModeState() { return g_storyModeState; }
 
@@ -60,11 +106,21 @@ void RunStoryScenario(StoryModeState& state) {
     bool won = false;
     // The battle's windows (the end controller's choice) take their list rows from here.
     SetListElementPool(kScenarioListElements, g_scenarioListElements);
-    const std::int32_t result = runners.runBattleScene(state.scenario, won);
+    std::int32_t result = runners.runBattleScene(state.scenario, won);
     ClearListElementPool();
     EndSceneFrames(true);
-    if (won && state.scenario == CEndingFrame::kLastStoryScenario) {
+    const bool ending = won && state.scenario == CEndingFrame::kLastStoryScenario;
+    if (ending) {
         runners.runEndingFrame();
+        EndSceneFrames(true);
+    }
+    // Between two battles the story rests in the camp, unless the battle's end already
+    // named the next scenario: the camp shows the result first, and its departure names
+    // the next one.
+    const CampRunner camp = StoryCampRunner(runners);
+    if (result == 1 && !ending && camp != nullptr && !NextScenarioNamed() && !StoryQuitRequested()) {
+        NoteBattleForTheCamp(state.scenario);
+        result = camp(state.scenario);
         EndSceneFrames(true);
     }
     if (result == 1 || result == 2) {

@@ -60,7 +60,14 @@ bool StoryHookQuestCompleted(std::uint32_t quest) {
     return true;
 }
 
-const SStoryAdvanceHooks kStoryHooks = {StoryHookQuestAccepted, StoryHookQuestCompleted};
+// A new game's and a loaded slot's story entries are worked out again from the script:
+// without this the lines a new game opens never start.
+bool StoryHookReevaluateEntry(std::uint32_t index) {
+    CStoryAdvanceMgr* mgr = CStoryAdvanceMgr::GetInstance();
+    return mgr != nullptr && mgr->ReevaluateEntry(index);
+}
+
+const SStoryAdvanceHooks kStoryHooks = {StoryHookQuestAccepted, StoryHookQuestCompleted, StoryHookReevaluateEntry};
 
 // The menus' story battle pick reads the pending battle of the story's threads.
 bool ReadPendingStoryBattle(std::uint32_t* battle, std::uint8_t* flag) {

@@ -4,6 +4,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/SaveDataManager.h"
+#include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/SaveRequest.h"
 #include "game/sound/BGMPlay.h"
@@ -205,6 +206,13 @@ void CUIBattleEndCtrl::StepSavingAndChoosing() {
         if (save->GetResult() != CSaveRequest::kSucceeded)
             LogPrintf(GetLog(), "Battle End : the automatic save failed (result %d); the story goes on unsaved\n",
                       static_cast<int>(save->GetResult()));
+    }
+    // A player who quits (closes the window) at the choice leaves with no pick: the
+    // scene waits for this controller before it lets the frame end.
+    if (m_choice.IsRegistered() && CMain::Instance() != nullptr && CMain::Instance()->GetQuitFlag() != 0) {
+        HideChoice();
+        m_state = m_requestedState = kDone;
+        return;
     }
     if (!m_choice.IsRegistered()) m_state = m_requestedState = kDone;
 }

@@ -185,6 +185,9 @@ bool CBattle2D::Init() {
     CBattle2D* hud = g_instance;
     if (!hud || Quitting()) return false;
     hud->startDelay = kStartDelay;
+    // The last scene's map records go first: an init that stops early (no sheets) must
+    // not show that scene's mini-map.
+    ResetStageMapRecords();
     const SSceneView scene = ReadScene();
     LoadPortraits(scene.scenario);
     if (!LoadSheets(scene)) return false;

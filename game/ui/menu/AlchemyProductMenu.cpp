@@ -110,7 +110,10 @@ void CMenuAlchemistProduct::Setup() {
     for (CAlchemistAccessoryPlate& plate : accessoryPlates) plate = CAlchemistAccessoryPlate{};
     for (CAlchemistAccessoryEquipPlate& plate : equipPlates) plate = CAlchemistAccessoryEquipPlate{};
     SetDecideCallback(this, [](void* context, std::int32_t) { static_cast<CMenuAlchemistProduct*>(context)->inputDone = true; });
-    detail = SItemDetailRecord{};
+    // Copied from a constant: a temporary this size overflows the loading thread's
+    // stack, on which the camp's HUD sets its menus up.
+    static const SItemDetailRecord kNoDetail{};
+    detail = kNoDetail;
     detail.pos[0] = 372.0f;
     detail.pos[1] = 132.0f;
     animationCounter = 0;

@@ -5,6 +5,7 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
+#include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
 #include "game/app/Frame.h"
@@ -194,9 +195,9 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
-// A new game on the generated data: story line 2 opens side scenario 1 beside main
-// scenario 2, so the end of a side scenario's battle offers both (the end controller's
-// choice); the table keeps scenario 1 a side one.
+// A new game on the generated data starts its story lines itself: line 2 opens side
+// scenario 1 beside main scenario 2, so the end of a side scenario's battle offers both
+// (the end controller's choice); the table keeps scenario 1 a side one.
 TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
     ASSERT_TRUE(CMain::Instance()->Init());
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
@@ -204,12 +205,11 @@ TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
     saves->CreateNewGameData(false, false);
     CGameSaveData* block = GetCurrentGameData();
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->GetScenarioState(1), 0u);
-    EXPECT_EQ(GetPendingSideScenario(), -1);
-    ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
+    EXPECT_TRUE(block->storyProgress[2].IsInUse()) << "line 2 waits for scenario 1 to be cleared";
     EXPECT_EQ(block->GetScenarioState(1), 1u);
     EXPECT_EQ(GetNextStoryScenario(), 2);
     EXPECT_EQ(GetPendingSideScenario(), 1);
+    EXPECT_FALSE(CStoryAdvanceMgr::GetInstance()->StartLine(2)) << "a running line is not started twice";
     const CBtlSnFixData* side = CAllBtlSnFixData::GetInstance()->GetById(1);
     ASSERT_NE(side, nullptr);
     EXPECT_NE(side->type, 0);
@@ -1095,12 +1095,19 @@ CGameflow* SideScenarioThenQuit(std::int32_t number) {
 // queued a few steps ahead of the headless input's count, from the system tick.
 void (*g_onChoice)(int frame) = nullptr;
 bool g_choiceSeen = false;
+bool g_choiceStuck = false;
 int g_choiceTicks = 0;
 void ChoiceWatchingTick() {
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Get();
-    if (g_choiceSeen || ctrl == nullptr || !ctrl->ChoiceWindow().IsRegistered()) return;
-    if (++g_choiceTicks < 30) return;
+    if (ctrl == nullptr || !ctrl->ChoiceWindow().IsRegistered()) return;
+    ++g_choiceTicks;
+    // A choice the presses did not reach ends the run as a closed window would.
+    if (g_choiceSeen && g_choiceTicks == 600) {
+        g_choiceStuck = true;
+        CMain::Instance()->SetQuitFlag(1);
+    }
+    if (g_choiceSeen || g_choiceTicks < 30) return;
     g_choiceSeen = true;
     if (g_onChoice) g_onChoice(plat::HeadlessInputFrame());
 }
@@ -1108,10 +1115,32 @@ const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRende
 
 } // namespace
 
+// The side battle is the program's; the scenario the story goes on to is only noted,
+// and the run ends there.
+std::vector<std::int32_t> g_choiceBattles;
+std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
+    g_choiceBattles.push_back(scenario);
+    if (g_choiceBattles.size() == 1) return DefaultFlowFrameRunners().runBattleScene(scenario, won);
+    won = false;
+    CMain::Instance()->SetQuitFlag(1);
+    return 4;
+}
+SFlowFrameRunners g_choiceRunners;
+
+// The battle's own pad (the stand-in player's, the menus' pad 0); A decides by default.
+constexpr std::int64_t kChoicePad = 4173;
+void PadPress(int frame, std::uint16_t buttons) {
+    plat::PadState state{};
+    state.buttons = buttons;
+    plat::HeadlessInputPad(frame, kChoicePad, state);
+    plat::HeadlessInputPad(frame + 2, kChoicePad, plat::PadState{});
+}
+
 // A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
 // open, the end controller's choice opens in the battle frame and takes the player's
-// keyboard, and the story goes on to the scenario picked (row 0 side, row 1 main).
-TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOnToThePick) {
+// keyboard or pad, and the story goes on to the scenario picked (row 0 side, row 1
+// main). A player who closes the window at the choice leaves the battle with no pick.
+TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheStoryGoesOnToThePick) {
     const struct {
         const char* name;
         void (*press)(int frame);
@@ -1125,30 +1154,50 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndTheStoryGoesOn
              plat::HeadlessInputKey(f + 10, kKeyReturn, false);
          },
          2},
+        {"pad decide on row 0: side", [](int f) { PadPress(f + 2, plat::kPadA); }, 1},
+        {"pad Down, decide: main",
+         [](int f) {
+             PadPress(f + 2, plat::kPadDown);
+             PadPress(f + 8, plat::kPadA);
+         },
+         2},
+        // The window closed while the choice waits: the battle ends with no pick.
+        {"quit at the choice", [](int) { CMain::Instance()->SetQuitFlag(1); }, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CMain::Instance()->Init());
+        // The new game starts line 2, which opens side scenario 1.
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
-        ASSERT_TRUE(CStoryAdvanceMgr::GetInstance()->StartLine(2));
         g_choiceSeen = false;
+        g_choiceStuck = false;
         g_choiceTicks = 0;
         g_onChoice = c.press;
+        g_choiceBattles.clear();
+        g_choiceRunners = DefaultFlowFrameRunners();
+        g_choiceRunners.runBattleScene = SideBattleThenStop;
         std::fseek(log_, 0, SEEK_END);
         const long from = std::ftell(log_);
+        SetFlowFrameRunners(&g_choiceRunners);
         SetFrameRenderHooks(&kChoiceWatchingRender);
         SetGameflowFactory(SideScenarioThenQuit);
         CMain::Instance()->RunFlows();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
+        SetFlowFrameRunners(nullptr);
         CMain::Instance()->Term();
         CMain::Instance()->SetQuitFlag(0);
         EXPECT_TRUE(g_choiceSeen);
+        EXPECT_FALSE(g_choiceStuck) << "the choice took no press";
         const std::string text = Log().substr(static_cast<std::size_t>(from));
         EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 1"), std::string::npos)
             << text;
-        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario " + std::to_string(c.next);
-        EXPECT_NE(text.find(finished), std::string::npos) << text;
+        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario ";
+        if (c.next >= 0) EXPECT_NE(text.find(finished + std::to_string(c.next)), std::string::npos) << text;
+        else EXPECT_EQ(text.find(finished), std::string::npos) << "the frame ended before a pick: " << text;
+        const std::vector<std::int32_t> battles =
+            c.next >= 0 ? std::vector<std::int32_t>{1, c.next} : std::vector<std::int32_t>{1};
+        EXPECT_EQ(g_choiceBattles, battles) << "the story goes on to the pick";
     }
     g_onChoice = nullptr;
 }

@@ -411,7 +411,9 @@ TEST_F(StoryWorld, AJumpDuringACombatScenarioWritesTheWorkingBlock) {
     CSaveDataManager& saves = *CSaveDataManager::GetInstance();
     saves.Reset();
     ASSERT_TRUE(saves.LoadSlot(0, false));
-    ASSERT_TRUE(Mgr().StartLine(0));
+    // The load works the slot's missing entries out again: line 0 starts with it.
+    ASSERT_TRUE(GetCurrentGameData()->storyProgress[0].IsInUse());
+    EXPECT_FALSE(Mgr().StartLine(0));
     CBattleEnv record;
     record.SetScenarioId(5);
     record.SetScenarioSetupWord(1);

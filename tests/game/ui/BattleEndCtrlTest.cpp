@@ -4,6 +4,7 @@
 // really runs, the save-data job writing into a scratch save folder.
 #include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
+#include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/SaveRequest.h"
 #include "game/ui/flow/BattleEndCtrl.h"
@@ -221,6 +222,27 @@ TEST_F(BattleEndCtrlTest, WithAMainAndASideScenarioThePlayerChoosesByPadOrKeyboa
         ctrl->Stop();
         ctrl->Close();
     }
+}
+
+// The window closed while the choice waits: the controller finishes with no pick, so
+// the battle scene waiting for it lets the frame end.
+TEST_F(BattleEndCtrlTest, QuittingAtTheChoiceFinishesWithoutAPick) {
+    CUIPlayLog::Get()->nextBattleId = -1;
+    Open(kSideA, true);
+    CUIShopOperateWnd& choice = ctrl->ChoiceWindow();
+    ASSERT_TRUE(choice.IsRegistered());
+    EndFrames(10);
+    ASSERT_EQ(ctrl->GetState(), CUIBattleEndCtrl::kSavingAndChoosing) << "waits for the choice";
+    CMain::Instance()->SetQuitFlag(1);
+    const bool done = FramesUntil(CUIBattleEndCtrl::kDone);
+    EndFrame();
+    CMain::Instance()->SetQuitFlag(0);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ctrl->IsDone());
+    EXPECT_FALSE(choice.HasInputFocus());
+    EXPECT_EQ(CUIPlayLog::Get()->nextBattleId, -1) << "nothing picked";
+    ctrl->Stop();
+    ctrl->Close();
 }
 
 TEST_F(BattleEndCtrlTest, OnlyOneScenarioWaitingBecomesTheNextWithoutAWindow) {

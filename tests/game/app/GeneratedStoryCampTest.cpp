@@ -1,0 +1,217 @@
+// Story mode between two battles, in process on the generated archive: a new game's
+// first scenario plays its town event in the gossip frame, then its battle, whose end
+// controller hands the story on, and the story rests in the camp. The frame hook plays
+// the camp as a player would (result pages, signpost, world map).
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "game/action/core/ActorCommands.h"
+#include "game/app/FlowFrames.h"
+#include "game/app/Flows.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/Main.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/WorldMapShow.h"
+#include "game/ui/flow/BattleResultCtrl.h"
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/StatusIconSheets.h"
+#include "platform/InputHeadless.h"
+#include "platform/Message.h"
+#include "platform/UserFolders.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/GameWindow.h"
+#include "source/system/LogFile.h"
+#include "source/system/PadKeyMap.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the camp showed, as the headless input's frame hook saw it.
+struct CampDriver {
+    std::vector<std::int32_t> pages;     // the result pages confirmed, in order
+    std::vector<std::int32_t> modes;     // the camp's modes as they changed
+    std::vector<std::int32_t> battles;   // the scenarios the story's battle runner was asked for
+    int lastPress = -1000;
+    bool askedUp = false;
+};
+CampDriver g_drive;
+
+void Press(int frame, std::uint8_t key) {
+    plat::HeadlessInputKey(frame + 1, key, true);
+    plat::HeadlessInputKey(frame + 3, key, false);
+    g_drive.lastPress = frame;
+}
+
+// The player, by what the screens show: Return on each result page, the leader before
+// the signpost and Return, Return on the map's location and its battle, then Up and
+// Return for yes to the start question.
+void DriveTheCamp(int frame) {
+    CUICampMain* camp = GetCampMainScreen();
+    if (camp == nullptr) return;
+    const std::int32_t mode = static_cast<std::int32_t>(camp->GetMode());
+    if (g_drive.modes.empty() || g_drive.modes.back() != mode) g_drive.modes.push_back(mode);
+    if (frame - g_drive.lastPress < 20) return;
+    if (mode == CUICampMain::kBattleResult) {
+        const CUIBattleResultCtrl* result = CUIBattleResultCtrl::Get();
+        if (result == nullptr || result->state != result->requestedState) return;
+        if (result->state < CUIBattleResultCtrl::kExpPage || result->state > CUIBattleResultCtrl::kGoodsPage) return;
+        g_drive.pages.push_back(static_cast<std::int32_t>(result->menu.m_page));
+        Press(frame, kKeyReturn);
+        return;
+    }
+    if (mode == CUICampMain::kField) {
+        if (camp->IsSignpostAhead()) {
+            Press(frame, kKeyReturn);
+        } else if (CArmy* leader = GetPlayer0Army()) {
+            // The leader walks up to the signpost facing it.
+            const Vector4 spot{14000.0f, 3050.0f, 10600.0f, 1.0f};
+            if (leader->GetActorId() >= 0) PlaceActor(leader->GetActorId(), spot, 0.0f);
+            leader->SetPosition(spot);
+            leader->SetDirection(0.0f);
+        }
+        return;
+    }
+    const CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    if (mode != CUICampMain::kMapOpen || map == nullptr) return;
+    const std::uint32_t state = map->GetState();
+    if (state == 9 || state == 12) {
+        Press(frame, kKeyReturn);
+    } else if (state == 15 && camp->GetYesNoWindow().notifyCallback != nullptr && !camp->GetYesNoWindow().IsBusy()) {
+        Press(frame, g_drive.askedUp ? kKeyReturn : kKeyArrowUp);
+        g_drive.askedUp = true;
+    }
+}
+
+// The first battle is the program's; the story's next one only shows it was reached
+// and ends the run.
+std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
+    g_drive.battles.push_back(scenario);
+    if (g_drive.battles.size() == 1) return DefaultFlowFrameRunners().runBattleScene(scenario, won);
+    won = false;
+    CMain::Instance()->SetQuitFlag(1);
+    return 4;
+}
+
+// The camp's stand-in world plays long enough for the visit (its departure ends it
+// after about 130 steps).
+std::int32_t LongCamp(std::int32_t scenario) { return RunStoryCamp(scenario, 1200); }
+
+SFlowFrameRunners g_runners;
+
+CGameflow* StoryOfTheCurrentGame(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = -1;
+    return CreateGameflow(kFlowStoryMode);
+}
+
+class GeneratedStoryCamp : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        const char* gpu = std::getenv("OVT_GPU");
+        hadGpu_ = gpu != nullptr;
+        savedGpu_ = gpu ? gpu : "";
+        setenv("OVT_GPU", "null", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        ASSERT_TRUE(plat::RegisterWindowClass("STORY_CAMP", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("STORY_CAMP", u"Run", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        ASSERT_NE(GameWindow().window, nullptr);
+    }
+    void TearDown() override {
+        SetFlowFrameRunners(nullptr);
+        SetGameflowFactory(nullptr);
+        plat::SetHeadlessInputFrameHook(nullptr);
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
+        else unsetenv("OVT_GPU");
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride(nullptr);
+        ResetLogFileForNewRun();
+        std::fclose(log_);
+        FsFixture::TearDown();
+    }
+    std::string Log() { return ReadCapturedLog(log_); }
+    std::FILE* log_ = nullptr;
+    bool hadGpu_ = false;
+    std::string savedGpu_;
+};
+
+// A new game's story through its first scenario and the camp, on to the next: the
+// town event, the battle, the end controller (a main scenario: no choice, the next
+// scenario left to the story), the camp opening on the battle's result with its four
+// pages turned by Return, the signpost's world map with its one offered battle chosen
+// and confirmed, and the story going on to that scenario (its town event again, then
+// its battle, where the run stops).
+TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToTheNextScenario) {
+    g_drive = CampDriver{};
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
+    g_runners = DefaultFlowFrameRunners();
+    g_runners.runBattleScene = BattleThenStop;
+    g_runners.runCampScene = LongCamp;
+    SetFlowFrameRunners(&g_runners);
+    plat::SetHeadlessInputFrameHook(DriveTheCamp);
+    SetGameflowFactory(StoryOfTheCurrentGame);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    SetFlowFrameRunners(nullptr);
+    CMain::Instance()->Term();
+
+    const std::string text = Log();
+    std::string modes;
+    for (std::int32_t m : g_drive.modes) modes += std::to_string(m) + " ";
+    const std::size_t gossip = text.find("Gossip Frame : ended with result 1");
+    const std::size_t end = text.find("Battle End : scenario 0 (main) finished, next scenario -1");
+    const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1, next scenario 2");
+    ASSERT_NE(gossip, std::string::npos) << text;
+    ASSERT_NE(end, std::string::npos) << text;
+    ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
+    EXPECT_LT(gossip, end);
+    EXPECT_LT(end, camp);
+    EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "the camp has no battle end";
+    // The camp left by its departure: result 5.
+    EXPECT_NE(text.find("world steps, result 5", end), std::string::npos) << text;
+    EXPECT_NE(text.find("Gossip Frame : ended with result 1", camp), std::string::npos) << "the next scenario's town event";
+    // The result, then the field, the map's fade, opening and map, the departure.
+    EXPECT_EQ(modes, "12 0 2 3 4 7 ");
+    EXPECT_EQ(g_drive.pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    // The map offers scenario 2 again: nothing marks it cleared yet.
+    EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 2}));
+    // The camp's HUD gave back every sheet it loaded.
+    EXPECT_EQ(FaceIconSheet, nullptr);
+    EXPECT_EQ(MonsterIconSheet, nullptr);
+    EXPECT_EQ(MenuPartsSheet, nullptr);
+    EXPECT_EQ(LetterSheet, nullptr);
+    EXPECT_EQ(PortraitSheet, nullptr);
+    EXPECT_EQ(HudGaugeSheet, nullptr);
+}
+
+} // namespace
