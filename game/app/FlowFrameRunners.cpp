@@ -49,6 +49,7 @@ std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
 constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
     RunStartupFrames,     RunOpeningSequence, RunTitleScreenDefault, RunDiaryFrameDefault,
     IsStoryTownEventDue,  RunStoryGossipFrame, RunBattleSceneDefault, RunEndingFrame,
+    RunStoryCampDefault,
 };
 
 } // namespace

@@ -21,6 +21,9 @@ constexpr std::uint32_t kPlaceholderFrameSteps = 30;
 // 60 a second. A player clears the test battle's field in well under one; the scenario
 // sets no time limit of its own.
 constexpr std::uint32_t kStoryBattleStepLimit = 3 * 60 * 60;
+// The camp between battles ends at its departure or when the player quits; its step
+// count never runs out in play (over two years of steps at 60 a second).
+constexpr std::uint32_t kCampStepLimit = 0xFFFFFFFFu;
 
 // After a frame that drew 3D scenes: three blank frames (when `blankFrames`), then
 // no shader left bound on the main graphics context.

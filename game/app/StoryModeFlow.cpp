@@ -48,12 +48,6 @@ void StoreStoryStartRecord(std::int32_t scenario) {
 constexpr std::int32_t kCampScenario = 0;
 constexpr std::int32_t kCampStage = 52;
 
-// The program's own runners have the camp; a test's table has it when it names one.
-using CampRunner = std::int32_t (*)(std::int32_t scenario);
-CampRunner StoryCampRunner(const SFlowFrameRunners& runners) {
-    return &runners == &DefaultFlowFrameRunners() ? RunStoryCampDefault : runners.runCampScene;
-}
-
 // The camp opens on the battle result when the game data's last battle names a
 // scenario. The battle world keeps no tally of its own yet, so a battle that left none
 // is noted here under the scenario the story played.
@@ -70,9 +64,8 @@ bool NextScenarioNamed() {
 
 } // namespace
 
-// The stand-in world under the camp plays as many steps as the stand-in battle does:
-// the camp ends after them unless its departure came first.
-std::int32_t RunStoryCampDefault(std::int32_t scenario) { return RunStoryCamp(scenario, kPlaceholderFrameSteps); }
+// The camp waits for its departure (or the player quitting): no step count ends it.
+std::int32_t RunStoryCampDefault(std::int32_t scenario) { return RunStoryCamp(scenario, kCampStepLimit); }
 
 std::int32_t RunStoryCamp(std::int32_t scenario, std::uint32_t worldSteps) {
     const CGameSaveData* data = GetCurrentGameData();
@@ -117,7 +110,7 @@ void RunStoryScenario(StoryModeState& state) {
     // Between two battles the story rests in the camp, unless the battle's end already
     // named the next scenario: the camp shows the result first, and its departure names
     // the next one.
-    const CampRunner camp = StoryCampRunner(runners);
+    const auto camp = runners.runCampScene;
     if (result == 1 && !ending && camp != nullptr && !NextScenarioNamed() && !StoryQuitRequested()) {
         NoteBattleForTheCamp(state.scenario);
         result = camp(state.scenario);

@@ -96,6 +96,7 @@ const SFlowFrameRunners& PauseBattleRunners() {
     static const SFlowFrameRunners runners = [] {
         SFlowFrameRunners r = DefaultFlowFrameRunners();
         r.runBattleScene = RunPauseBattle;
+        r.runCampScene = nullptr;
         return r;
     }();
     return runners;

@@ -97,7 +97,7 @@ void DriveTheCamp(int frame) {
 // and ends the run.
 std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     g_drive.battles.push_back(scenario);
-    if (g_drive.battles.size() == 1) return DefaultFlowFrameRunners().runBattleScene(scenario, won);
+    if (g_drive.battles.size() == 1) return RunStoryBattleScene(scenario, won, kPlaceholderFrameSteps);
     won = false;
     CMain::Instance()->SetQuitFlag(1);
     return 4;

@@ -1120,7 +1120,7 @@ const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRende
 std::vector<std::int32_t> g_choiceBattles;
 std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
     g_choiceBattles.push_back(scenario);
-    if (g_choiceBattles.size() == 1) return DefaultFlowFrameRunners().runBattleScene(scenario, won);
+    if (g_choiceBattles.size() == 1) return RunShortStoryBattle(scenario, won);
     won = false;
     CMain::Instance()->SetQuitFlag(1);
     return 4;
@@ -1176,6 +1176,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         g_choiceBattles.clear();
         g_choiceRunners = DefaultFlowFrameRunners();
         g_choiceRunners.runBattleScene = SideBattleThenStop;
+        g_choiceRunners.runCampScene = nullptr;
         std::fseek(log_, 0, SEEK_END);
         const long from = std::ftell(log_);
         SetFlowFrameRunners(&g_choiceRunners);
