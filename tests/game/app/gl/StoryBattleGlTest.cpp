@@ -39,8 +39,9 @@ constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 360;
 constexpr int kTolerance = 2;
 constexpr std::uint32_t kAllowedDiffering = 64;
-// The world step whose drawn frame is kept: the units have met and fight.
-constexpr std::uint64_t kShownStep = 20;
+// The world step whose drawn frame is kept: the battle's last, when the units have met
+// and every resource the loader reads in the background is in.
+constexpr std::uint64_t kShownStep = 30;
 
 // What the main thread's frames drew: the battle draw's last frame, read as each scene
 // ends, and the presented image of the first frame that showed kShownStep.
