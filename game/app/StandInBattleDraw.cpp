@@ -86,7 +86,9 @@ void CStandInBattleDraw::Record() {
         CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
         for (std::uint32_t i = 0; i < count; ++i) {
             const CVeskModuleModelBase* module = modules[i];
-            if (module == nullptr || !module->CanDrawInView(0)) continue;
+            // The units' bodies (models from the resource table); weapons and thrown
+            // items are left to the passes that will draw them.
+            if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
             const CVeskMainModelObject* object = module->GetMainModelObject();
             if (object == nullptr || object->jointMatrices == nullptr) continue;
             take(object->modelData, object->jointMatrices, object->PosedCount());

@@ -45,8 +45,8 @@ public:
     CStandInBattleDraw(const CStandInBattleDraw&) = delete;
     CStandInBattleDraw& operator=(const CStandInBattleDraw&) = delete;
 
-    // Step thread, after the world's step: the stage's ground and every model the model
-    // system posed for view 0, as the newest frame.
+    // Step thread, after the world's step: the stage's ground and every unit body the
+    // model system posed for view 0, as the newest frame.
     void Record();
     // Step thread, before the world's actors go: no frame keeps a model.
     void Clear();
