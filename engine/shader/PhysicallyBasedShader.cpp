@@ -71,7 +71,9 @@ void S_PB_AMBIENT_STATE::Update(CShader* shader) {
             shader->m_pendingTextures[specularSlot + i] = specularMaps[i];
     }
     CShaderConstantSet* set = shader->m_constantSet;
-    if (!set) return;
+    // A set without the ambient constants (one not built from the physically based
+    // table) has no slots to write them to.
+    if (!set || first + kPbConstantCount > set->GetConstantCount()) return;
     CPhysicallyBasedShaderParameter standard;
     const CPhysicallyBasedShaderParameter& p = parameter ? *parameter : standard;
     const float ambParam[4] = {source[0] * p.m_factor0, source[1] * p.m_factor1, source[2], source[3]};

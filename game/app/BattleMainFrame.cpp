@@ -68,6 +68,7 @@ void CBattleMainFrame::OnEnd() {
               static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0),
               static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
     m_scene.Finish();
+    m_draw.Release();
     SetBattleCallTable(nullptr);
 }
 
@@ -95,6 +96,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }
         self->m_world.StepWorld();
+        self->m_draw.Record();
         self->m_worldStepsRun.fetch_add(1);
         if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
         break;
@@ -105,6 +107,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // layer inside each view's overlay, the screen layer after the views.
     case EBattleCall::kHudUpdate:
         if (self->m_worldBegun) self->m_world.StepHud();
+        break;
+    case EBattleCall::kStageOpaque:
+        self->m_draw.Draw(args.view);
         break;
     case EBattleCall::kHud3D:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
@@ -127,6 +132,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
+            self->m_draw.Clear();
             self->m_world.End();
             self->m_worldBegun = false;
         }

@@ -8,6 +8,7 @@
 // battle world.
 #include "game/app/Frame.h"
 #include "game/app/PlaceholderBattleFrame.h"
+#include "game/app/StandInBattleDraw.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/BattleMainCalls.h"
@@ -57,6 +58,8 @@ public:
     std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
     // The slots this frame fills, as it installs them while it runs.
     const SBattleCallTable& GetCallTable() const { return m_calls; }
+    // The battle's models in 3D, handed from the step to the draw.
+    const CStandInBattleDraw& GetBattleDraw() const { return m_draw; }
 
 private:
     std::int32_t GetEndState() const override { return CFrame::GetEndState(); }
@@ -71,6 +74,7 @@ private:
     S_BATTLE_SCENARIO_SETUP m_setup;
     CBattleMain m_scene;
     CStandInBattleWorld m_world;
+    CStandInBattleDraw m_draw;
     SBattleCallTable m_calls;
     std::uint32_t m_worldStepCap;
     std::atomic<std::uint32_t> m_worldStepsRun{0};

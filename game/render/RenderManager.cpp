@@ -198,6 +198,15 @@ void CRenderManager::SetViewCamera(std::uint32_t view, const fzgl::CCamera& came
     m_hasCamera[view] = true;
 }
 
+void CRenderManager::SetViewLighting(std::uint32_t view, const Vector4& ambient, const Vector4& direction,
+                                     const Vector4& colour) {
+    if (view >= kViews) return;
+    m_ambient[view] = ambient;
+    m_sun[view][0] = direction;
+    m_sun[view][1] = colour;
+    m_hasSun[view] = true;
+}
+
 bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operation*/, std::uint32_t first,
                                    std::uint32_t second) {
     if (view >= kViews || m_context == nullptr || !m_hasCamera[view]) return false;
@@ -207,7 +216,12 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     // renderer gives them; until it exists every operation draws into the frame.
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = &m_cameras[view];
-    scene.m_ambient = {0, 0, 0, 1};
+    scene.m_ambient = m_ambient[view];
+    fzgl::S_DIRECTIONAL_LIGHT sun{m_sun[view][0], m_sun[view][1]};
+    if (m_hasSun[view]) {
+        scene.m_lightCounts[0] = 1;
+        scene.m_lights[0] = &sun;
+    }
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;

@@ -112,6 +112,9 @@ public:
     void SetDrawContext(fzgl::CDX11SynergisticGraphicsContext* context) { m_context = context; }
     // The view's camera; a view without one draws nothing.
     void SetViewCamera(std::uint32_t view, const fzgl::CCamera& camera);
+    // The view's ambient light and one directional light (travelling along `direction`)
+    // its passes light the materials with; without them the view is unlit.
+    void SetViewLighting(std::uint32_t view, const Vector4& ambient, const Vector4& direction, const Vector4& colour);
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -150,6 +153,10 @@ private:
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
     fzgl::CCamera m_cameras[kViews];
     bool m_hasCamera[kViews] = {};
+    Vector4 m_ambient[kViews] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+    // Per view the directional light's direction and colour, as the light arrays hold it.
+    Vector4 m_sun[kViews][2] = {};
+    bool m_hasSun[kViews] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;

@@ -87,8 +87,14 @@ fzgl::CShader* CreateCharacterShader(std::uint32_t type, fzgl::CShaderFile* file
         return MakeCharacterShader<fzgl::CTwinkleEyeTranslucenceShader>(
             file, context, fzgl::CTwinkleEyeTranslucenceShader::ConstantTable());
     case 4:
-    case 7: return MakeCharacterShader<fzgl::CPhysicallyBasedStandardShader>(file, context);
-    case 5: return MakeCharacterShader<fzgl::CPhysicallyBasedAnisotropicShader>(file, context);
+    // The physically based materials' ambient constants lie in their own table: a set
+    // built from the file's alone would be shorter than the slots they write.
+    case 7:
+        return MakeCharacterShader<fzgl::CPhysicallyBasedStandardShader>(
+            file, context, fzgl::CPhysicallyBasedStandardShader::ConstantTable());
+    case 5:
+        return MakeCharacterShader<fzgl::CPhysicallyBasedAnisotropicShader>(
+            file, context, fzgl::CPhysicallyBasedAnisotropicShader::ConstantTable());
     case 10: return MakeCharacterShader<fzgl::CPhysicallyBasedFurShader>(file, context);
     case 11: return MakeCharacterShader<fzgl::CFurUtilShader>(file, context);
     default: return nullptr;
@@ -166,6 +172,10 @@ void CVeskCharacterShaderEntry::Clear() {
 
 // --- the coordinator ---
 
+IActionRenderManager* CVeskActorDrawCoordinator::RenderManager() const {
+    return m_renderManager != nullptr ? m_renderManager : GetActionRenderManager();
+}
+
 CVeskActorDrawCoordinator::CVeskActorDrawCoordinator() { TraceActionService("CVeskActorDrawCoordinator"); }
 
 CVeskActorDrawCoordinator::~CVeskActorDrawCoordinator() {
@@ -179,7 +189,7 @@ void CVeskActorDrawCoordinator::LoadShaders() {
     TraceActionService("CVeskActorDrawCoordinator::LoadShaders");
     // Without a render side nothing could draw with them, and 115 shaders are memory the
     // scene's other set-up needs.
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     if (manager == nullptr) return;
     CPackedContainer container;
     if (!container.LoadFile(0, kShaderFile)) return;
@@ -240,7 +250,7 @@ void CVeskActorDrawCoordinator::InitDrawLists() {
 
 void CVeskActorDrawCoordinator::TermDrawLists() {
     TraceActionService("CVeskActorDrawCoordinator::TermDrawLists");
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     for (std::uint32_t v = 0; v < kViews; ++v) {
         for (std::uint32_t l = 0; l < kLists; ++l) {
             if (manager != nullptr) manager->SetViewList(v, l, nullptr);
@@ -251,7 +261,7 @@ void CVeskActorDrawCoordinator::TermDrawLists() {
 
 void CVeskActorDrawCoordinator::Reset() {
     TraceActionService("CVeskActorDrawCoordinator::Reset");
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     for (CVeskCharacterShaderEntry& entry : m_entries) {
         if (entry.m_slot < 256) {
             if (manager != nullptr) manager->UnregisterShader(entry.m_slot);
@@ -349,7 +359,7 @@ void CVeskActorDrawCoordinator::ApplyOcBlend(fzgl::CShader* shader, std::uint8_t
 void CVeskActorDrawCoordinator::ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index) {
     if (shader == nullptr || index >= kMaterialScalers) return;
     if (m_currentPass != 0 && m_currentPass != 2 && m_currentPass != 3) return;
-    if (IActionRenderManager* manager = GetActionRenderManager()) {
+    if (IActionRenderManager* manager = RenderManager()) {
         manager->ApplyMaterialScaler(shader, &m_scalers[DrawBuffer()][index].x);
     }
 }
@@ -414,14 +424,14 @@ void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
 
 void CVeskActorDrawCoordinator::SubmitViewLists(std::uint32_t view) {
     TraceActionService("CVeskActorDrawCoordinator::SubmitViewLists");
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     if (manager == nullptr || view >= kViews) return;
     for (std::uint32_t l = 0; l < kLists; ++l) manager->SetViewList(view, l, &m_lists[view][l]);
 }
 
 void CVeskActorDrawCoordinator::CollectShadowCasters(std::uint32_t view, std::int32_t kind, std::int32_t cascade) {
     TraceActionService("CVeskActorDrawCoordinator::CollectShadowCasters");
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     CVeskModelSystem* models = GetModelSystem();
     if (manager == nullptr || models == nullptr || kind < 0 || kind > 1) return;
     SShadowCasterRecord* record = manager->GetShadowRecord(kind, kind == 0 ? 0 : cascade);
@@ -451,7 +461,7 @@ void CVeskActorDrawCoordinator::CollectShadowCasters(std::uint32_t view, std::in
 // --- passes ---
 
 void CVeskActorDrawCoordinator::SetPassState() {
-    IActionRenderManager* manager = GetActionRenderManager();
+    IActionRenderManager* manager = RenderManager();
     fzgl::CDX11SynergisticGraphicsContext* c = manager != nullptr ? manager->GetDrawContext() : nullptr;
     if (c == nullptr) return;
     fzgl::RecordBlendEnable(c, 0, true);
@@ -495,7 +505,7 @@ void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, s
     m_currentPass = pass;
     SetPassState();
     ApplyFrameParameters(false);
-    if (IActionRenderManager* manager = GetActionRenderManager()) {
+    if (IActionRenderManager* manager = RenderManager()) {
         // The main pass's forward materials light their rims from the draw buffer's colours.
         if (pass == 0) {
             const std::uint32_t d = DrawBuffer();
@@ -543,7 +553,7 @@ void CVeskActorDrawCoordinator::DrawFrameCopyPass(std::uint32_t view) {
     ComputeViewVectors(view, 1.0f);
     SetPassState();
     ApplyFrameParameters(true);
-    if (IActionRenderManager* manager = GetActionRenderManager()) {
+    if (IActionRenderManager* manager = RenderManager()) {
         manager->DrawViewLists(view, IActionRenderManager::kFrameCopy, 2, 4);
     }
     m_currentPass = outer;

@@ -15,6 +15,7 @@ class CDX11Texture;
 } // namespace fzgl
 class CVeskModuleModelBase;
 class CVeskDataBase;
+class IActionRenderManager;
 
 struct SCharacterShaderRow {
     std::uint32_t id;
@@ -164,8 +165,12 @@ public:
     static std::int32_t ListOfModel(bool transparent, std::int32_t source, bool ocShading);
     // The entries' shader table as the list drawer reads it.
     fzgl::CShader* const* GetShaderTable() const { return m_shaderTable; }
+    // A coordinator of its own draw (one drawing on another thread than the step's)
+    // passes through `manager`; null: the installed render manager.
+    void SetRenderManager(IActionRenderManager* manager) { m_renderManager = manager; }
 
 private:
+    IActionRenderManager* RenderManager() const;
     void RunPass(std::int32_t pass, std::uint32_t view, std::uint32_t operation, std::uint32_t first,
                  std::uint32_t second);
     void ApplyFrameParameters(bool ocEntries);
@@ -178,6 +183,7 @@ private:
     CSceneCoordinatorCloth m_lists[kViews][kLists];
     fzgl::CShader* m_shaderTable[SPrimSetScene::kShaderEntries] = {};
     std::int32_t m_currentPass = -1;
+    IActionRenderManager* m_renderManager = nullptr;
     Vector4 m_viewVectors[2] = {};
     SOcBlend m_ocBlends[kBuffers][kOcBlends] = {};
     Vector4 m_scalers[kBuffers][kMaterialScalers] = {};

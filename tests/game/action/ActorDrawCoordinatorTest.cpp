@@ -8,7 +8,10 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
+#include "engine/shader/PhysicallyBasedShader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tests/engine/shader/ShaderRig.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +284,26 @@ TEST(CharacterShaderEntries, ViewResourcesComeFromTheStagesEnvironmentMaps) {
         entry.m_shader = nullptr;
     }
     SetActionStage(nullptr);
+}
+
+// The physically based character types are made with their constant table, so their
+// sets hold the ambient constants the shader writes at every draw; made over the file's
+// table alone the set had none of them, and the writes fell past it (into the state
+// manager's set pointers, in a running battle).
+TEST(CharacterShaderEntries, PhysicallyBasedTypesHoldTheAmbientConstants) {
+    fixtures::NullGraphics device(32ull << 20);
+    const fixtures::Bytes library = fixtures::WriteShaderLibrary(shadertest::StandardProgramLibrary());
+    for (std::uint32_t type : {4u, 5u, 7u}) {
+        CVeskCharacterShaderEntry entry;
+        entry.Create(library.data(), static_cast<std::uint32_t>(library.size()), type, 0, 0, 0);
+        ASSERT_NE(entry.m_shader, nullptr) << "type " << type;
+        ASSERT_NE(entry.m_shader->m_constantSet, nullptr) << "type " << type;
+        for (const char* name : {"vAmbParam", "vAmbOccRat", "vAmbSpcWgt", "vAmbDifScl", "vAmbSpcScl"}) {
+            EXPECT_NE(fzgl::CShaderConstantTable::FindIndex(entry.m_shader->m_constantSet->m_table, name), 0xFFFFFFFFu)
+                << "type " << type << " " << name;
+        }
+        entry.Clear();
+    }
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+// The story battle of a whole in-process run on the generated data, drawn through
+// OpenGL at 640 x 360: the battle's two units as the generated character on the stand-in
+// ground through the actors' draw coordinator and the field camera, with the battle HUD
+// over them, against a golden image. The frame is taken after the draw showed a fixed
+// world step, so the pose and the HUD are the same run after run. The rasteriser's
+// edges may move a pixel here and there: at most 64 pixels may differ by more than 2
+// per channel.
+#include "game/app/BattleMainFrame.h"
+#include "game/main/FrameRender.h"
+#include "game/main/Main.h"
+#include "game/app/Flows.h"
+#include "platform/InputHeadless.h"
+#include "platform/UserFolders.h"
+#include "platform/Message.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "platform/gpu/gl/GlBackend.h"
+#include "sound/SoundDevice.h"
+#include "source/system/DeviceSetupGraphics.h"
+#include "source/system/GameWindow.h"
+#include "source/system/LogFile.h"
+#include "source/system/SceneRender.h"
+#include "source/system/SystemTick.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/game/app/StoryThenQuit.h"
+#include "tests/tools/datagen/CapturedLog.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kHeight = 360;
+constexpr int kTolerance = 2;
+constexpr std::uint32_t kAllowedDiffering = 64;
+// The world step whose drawn frame is kept: the battle's last, when the units have met
+// and every resource the loader reads in the background is in.
+constexpr std::uint64_t kShownStep = 30;
+
+// What the main thread's frames drew: the battle draw's last frame, read as each scene
+// ends, and the presented image of the first frame that showed kShownStep.
+struct SCapture {
+    std::uint64_t endedFrames = 0;
+    std::uint64_t serialAtEnd = 0;
+    std::uint32_t modelsAtEnd = 0;
+    std::uint64_t lastCounted = 0;
+    bool taken = false;
+    std::uint32_t models = 0;
+    std::uint64_t maxSerial = 0;
+    plat::GlBackend::Presented shown;
+};
+SCapture g_capture;
+
+const CBattleMainFrame* CurrentBattleFrame() {
+    return dynamic_cast<const CBattleMainFrame*>(CMain::Instance()->GetCurrentFrame());
+}
+
+void CaptureEndScene() {
+    EndSceneRender();
+    if (const CBattleMainFrame* battle = CurrentBattleFrame()) {
+        const CStandInBattleDraw& draw = battle->GetBattleDraw();
+        g_capture.endedFrames = draw.GetDrawnFrames();
+        g_capture.serialAtEnd = draw.GetDrawnSerial();
+        g_capture.modelsAtEnd = draw.GetDrawnModels();
+    }
+}
+
+void CaptureSystemTick() {
+    SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
+    // A frame the battle drew since the last tick, now presented.
+    if (g_capture.endedFrames == g_capture.lastCounted) return;
+    g_capture.lastCounted = g_capture.endedFrames;
+    if (g_capture.serialAtEnd > g_capture.maxSerial) g_capture.maxSerial = g_capture.serialAtEnd;
+    if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
+    plat::GlBackend* backend = GameGlBackend();
+    if (backend == nullptr) return;
+    backend->Drain();
+    g_capture.shown = backend->LastPresent();
+    g_capture.models = g_capture.modelsAtEnd;
+    g_capture.taken = true;
+}
+
+const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
+
+class StoryBattleGl : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        setenv("OVT_GPU", "gl", 1);
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        plat::HeadlessSetScreenSize(static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight));
+        ASSERT_TRUE(plat::RegisterWindowClass("STORY_BATTLE_GL", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("STORY_BATTLE_GL", u"Run", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        ASSERT_NE(GameWindow().window, nullptr);
+        g_capture = SCapture{};
+    }
+    void TearDown() override {
+        SetFrameRenderHooks(nullptr);
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        unsetenv("OVT_GPU");
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride(nullptr);
+        ResetLogFileForNewRun();
+        std::fclose(log_);
+        g_capture = SCapture{};
+        FsFixture::TearDown();
+    }
+    std::FILE* log_ = nullptr;
+};
+
+TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    if (GameGlBackend() == nullptr) {
+        CMain::Instance()->Term();
+        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    }
+    SetFrameRenderHooks(&kCaptureHooks);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    SetFrameRenderHooks(nullptr);
+    CMain::Instance()->Term();
+
+    const std::string text = ReadCapturedLog(log_);
+    ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0"),
+              std::string::npos)
+        << text;
+    ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
+                                 << g_capture.maxSerial << ")";
+    // The ground and at least the player's unit (the field's enemies are wiped out in
+    // this last step).
+    EXPECT_GE(g_capture.models, 2u);
+    const plat::GlBackend::Presented& shown = g_capture.shown;
+    ASSERT_EQ(shown.width, kWidth);
+    ASSERT_EQ(shown.height, kHeight);
+    gltest::GoldenImage frame{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 3)};
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = shown.image.data() + std::size_t{y} * shown.rowPitch + std::size_t{x} * 4;
+            std::uint8_t* o = &frame.rgb[(std::size_t{y} * kWidth + x) * 3];
+            o[0] = p[2], o[1] = p[1], o[2] = p[0];
+        }
+    }
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/story_battle.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kTolerance);
+    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "story_battle.rgbz", frame);
+    EXPECT_LE(differing, kAllowedDiffering) << "pixels off the golden image by more than " << kTolerance
+                                            << " (the frame was written to the temporary folder)";
+}
+
+} // namespace
