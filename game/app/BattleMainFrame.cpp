@@ -58,6 +58,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         // world's own rules decide the outcome and the frame's end sequence plays it out;
         // a battle still undecided then (no player seat) ends the frame at once.
         const CBattleEnv* env = CBattleEnv::GetInstance();
+        if (self->m_scene.GetState() == CBattleMain::kBattle && self->IsCamp()) {
+            self->StepCampWorld();
+            break;
+        }
         if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldSteps) break;
         if (env != nullptr && env->HasResult()) break;
         if (!self->m_worldBegun) {
@@ -78,8 +82,12 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // has made it (so its panels go on through the end sequence); the record step hands
     // them to the render buffer, and the draw replays them on the main thread: the world
     // layer inside each view's overlay, the screen layer after the views.
+    case EBattleCall::kHudOpening:
+        if (self->IsCamp()) self->BeginCampWorld();
+        break;
     case EBattleCall::kHudUpdate:
-        if (self->m_worldBegun) self->m_world.StepHud();
+        if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
+        else if (self->m_worldBegun) self->m_world.StepHud();
         break;
     case EBattleCall::kHud3D:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
@@ -102,7 +110,8 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
-            self->m_world.End();
+            if (self->IsCamp()) self->m_campWorld.End();
+            else self->m_world.End();
             self->m_worldBegun = false;
         }
         break;
@@ -136,6 +145,21 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     default:
         break;
     }
+}
+
+// The camp (and a town) is the same scene without combat: no fight to play out, so its
+// world runs for as long as the scene does, and the scene leaves when the camp gives
+// the environment its leaving result (its departure), not after a battle's steps.
+void CBattleMainFrame::BeginCampWorld() {
+    if (m_worldBegun) return;
+    m_worldBegun = true;
+    m_campWorld.Begin();
+    m_hudDrawable.store(m_campWorld.IsRunning(), std::memory_order_release);
+}
+
+void CBattleMainFrame::StepCampWorld() {
+    BeginCampWorld();
+    m_worldStepsRun.fetch_add(1);
 }
 
 bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs& args) {
