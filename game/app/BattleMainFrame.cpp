@@ -3,6 +3,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
 #include "game/battle/scene/ParagraphManager.h"
@@ -82,6 +83,15 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // has made it (so its panels go on through the end sequence); the record step hands
     // them to the render buffer, and the draw replays them on the main thread: the world
     // layer inside each view's overlay, the screen layer after the views.
+    // The showcase (the models the pause screen's menus show) is stepped by the pause
+    // state, and its in-scene work by the battle step: a menu leaving through the
+    // showcase's end waits for these.
+    case EBattleCall::kExhibitionUpdate:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+        break;
+    case EBattleCall::kExhibitionActorRequest:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->StepInScene();
+        break;
     case EBattleCall::kHudOpening:
         if (self->IsCamp()) self->BeginCampWorld();
         break;

@@ -11,6 +11,11 @@
 #include "game/main/Main.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "game/ui/menu/CharaMenuBase.h"
+#include "game/ui/menu/CharaParamSource.h"
+#include "game/ui/menu/Collection.h"
+#include "game/data/PartyFormation.h"
+#include "game/data/SaveDataAccessors.h"
 #include "game/ui/menu/PauseMenu.h"
 #include "game/ui/query/CampScreens.h"
 #include "platform/InputHeadless.h"
@@ -97,6 +102,8 @@ protected:
 
 // The camp's set-up: camp stage 52 of scenario 0, a scene without combat.
 constexpr std::int64_t kPadId = 7;
+// A member without a battle unit (the camp reads the save).
+constexpr std::uint32_t kNoUnitSlot = 536;
 // What the camp's departure gives the scene: the leave flag and its leaving result.
 constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
 constexpr std::int32_t kCampLeavingResult = 5;
@@ -109,6 +116,15 @@ S_BATTLE_SCENARIO_SETUP CampSetup() {
     setup.sceneType = 0;
     return setup;
 }
+
+// What the character menus list when they open: the party, the reserve and the
+// parameters the first member shows (a camp reads them from the save).
+struct SCharaSeen {
+    std::int32_t entry = -1;
+    std::int32_t partyCount = -1, reserveCount = -1;
+    std::int32_t firstMember = -1;
+    std::int32_t level = -1, exp = -1;
+};
 
 // The player of the camp's pause screen, asked at the start of every frame step: one
 // press at a time, let go two steps later, the next only once the window it is meant
@@ -136,14 +152,22 @@ struct CampPausePlayer {
     const CUIWindow* focusBefore = nullptr;
     const CUIWindow* focusAfter = nullptr;
     bool pauseStillOpen = true;
+    std::vector<SCharaSeen> charaSeen;
+    // The collection's categories: those available, those opened and left again.
+    std::vector<std::uint32_t> available, categoriesOpened, categoriesClosed;
+    std::size_t category = 0;
+    bool categoryOpen = false;
+    bool timedOut = false;
+    std::string trace;
 };
+constexpr int kFrameLimit = 12000;
 CampPausePlayer g_player;
 
 constexpr std::int32_t kCampEntries[] = {CMenuBtlPause::kSystem, CMenuBtlPause::kBag,     CMenuBtlPause::kEquipment,
                                          CMenuBtlPause::kStatus, CMenuBtlPause::kActions, CMenuBtlPause::kCollection,
                                          CMenuBtlPause::kQuit};
 
-enum class Press { kPause, kDecide, kCancel, kDown };
+enum class Press { kPause, kDecide, kCancel, kDown, kRight };
 
 bool Ready(const CPartWindow& window) { return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy(); }
 
@@ -165,6 +189,7 @@ void PlayerPress(int frame, Press what) {
         case Press::kDecide: button = decideBottom ? plat::kPadA : plat::kPadB; break;
         case Press::kCancel: button = decideBottom ? plat::kPadB : plat::kPadA; break;
         case Press::kDown: button = plat::kPadDown; break;
+        case Press::kRight: button = plat::kPadRight; break;
         }
         plat::HeadlessInputPad(frame, kPadId, plat::PadState{button, 0, 0, 0, 0, 0, 0});
         p.padHeld = true;
@@ -175,11 +200,66 @@ void PlayerPress(int frame, Press what) {
         case Press::kDecide: key = kKeyReturn; break;
         case Press::kCancel: key = kKeyBackspace; break;
         case Press::kDown: key = kKeyArrowDown; break;
+        case Press::kRight: key = kKeyArrowRight; break;
         }
         plat::HeadlessInputKey(frame, key, true);
         p.heldKey = key;
     }
     p.releaseAt = frame + 2;
+}
+
+void SeeCharaMenu(std::int32_t entry, CMenuWindow& sub, std::vector<SCharaSeen>& out) {
+    if (entry != CMenuBtlPause::kStatus && entry != CMenuBtlPause::kEquipment) return;
+    const auto& chara = static_cast<const CMenuCharaBase&>(sub);
+    SCharaSeen seen;
+    seen.entry = entry;
+    seen.partyCount = chara.partyCount;
+    seen.reserveCount = chara.reserveCount;
+    seen.firstMember = chara.partyMembers[0];
+    const CPartyFormation* party = GetCurrentPartyFormation();
+    CharaParamValues values;
+    if (party != nullptr && chara.partyCount > 0 &&
+        ReadCharaParams(party->GetMemberFamilyId(0), kNoUnitSlot, &values)) {
+        seen.level = values.level;
+        seen.exp = values.exp;
+    }
+    out.push_back(seen);
+}
+
+// Inside the collection: each available category's tile under the cursor (right
+// along the grid), decided, its list cancelled once it stands open, and the grid back.
+// False once every one was visited.
+bool StepCollection(int frame, CMenuWindow& sub) {
+    CampPausePlayer& p = g_player;
+    auto& grid = static_cast<CMenuCollection&>(sub);
+    if (p.category == 0 && p.available.empty() && !p.categoryOpen) {
+        for (std::uint32_t c = 0; c < CMenuCollection::kCategories; ++c)
+            if (CMenuCollection::IsCategoryAvailable(c)) p.available.push_back(c);
+        if (p.available.empty()) return false;
+    }
+    if (p.categoryOpen) {
+        if (grid.openList != nullptr) {
+            if (Ready(*grid.openList)) PlayerPress(frame, Press::kCancel);
+            return true;
+        }
+        if (!Ready(grid)) return true;
+        p.categoriesClosed.push_back(static_cast<std::uint32_t>(grid.cursorCategory));
+        p.categoryOpen = false;
+        ++p.category;
+        return true;
+    }
+    if (p.category >= p.available.size()) return false;
+    if (grid.openList != nullptr) return true;
+    const std::uint32_t target = p.available[p.category];
+    p.trace += "cursor " + std::to_string(grid.cursorCategory) + " state " + std::to_string(grid.state) + "; ";
+    if (static_cast<std::uint32_t>(grid.cursorCategory) != target) {
+        PlayerPress(frame, Press::kRight);
+        return true;
+    }
+    PlayerPress(frame, Press::kDecide);
+    p.categoriesOpened.push_back(target);
+    p.categoryOpen = true;
+    return true;
 }
 
 void CampPauseStep(int frame) {
@@ -193,6 +273,16 @@ void CampPauseStep(int frame) {
         return;
     }
     if (frame < p.quietUntil || p.left) return;
+    if (frame > kFrameLimit) {
+        // A walk that stopped part-way: the camp is made to leave, and the checks say where.
+        p.timedOut = true;
+        if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+            env->RequestSetFlags(kCampLeaveFlag);
+            env->SetBattleResult(kCampLeavingResult);
+        }
+        p.left = true;
+        return;
+    }
     const CBattleMain& scene = p.frame->GetScene();
     const CUICampMain* camp = GetCampMainScreen();
     CInfoMenuWin* win = CInfoMenuWin::GetInstance();
@@ -236,6 +326,11 @@ void CampPauseStep(int frame) {
             p.phase = 1;
             return;
         }
+        // A category's list stands in place of the grid, which is closed meanwhile.
+        if (sub != nullptr && p.categoryOpen) {
+            StepCollection(frame, *sub);
+            return;
+        }
         if (!question && (sub == nullptr || !Ready(*sub))) {
             p.readySince = -1;
             return;
@@ -243,8 +338,10 @@ void CampPauseStep(int frame) {
         if (p.readySince < 0) {
             p.readySince = frame;
             if (sub != nullptr && p.cancels == 0) p.opened.push_back(p.visited.back());
+            if (sub != nullptr && p.cancels == 0) SeeCharaMenu(p.visited.back(), *sub, p.charaSeen);
         }
         if (frame - p.readySince < 20 || p.cancels >= 8) return;
+        if (sub != nullptr && p.visited.back() == CMenuBtlPause::kCollection && StepCollection(frame, *sub)) return;
         PlayerPress(frame, Press::kCancel);
         ++p.cancels;
         p.readySince = -1;
@@ -285,6 +382,9 @@ TEST_F(GeneratedCampPause, EveryEntryOpensAndClosesAndTheCampResumes) {
         std::fseek(log_, 0, SEEK_END);
         const long from = std::ftell(log_);
         ASSERT_TRUE(CMain::Instance()->Init());
+        // The player's new adventure, as the diary begins it.
+        ASSERT_NE(CSaveDataManager::GetInstance(), nullptr);
+        CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
         auto* frame = new CBattleMainFrame(CampSetup(), 30);
         g_player = CampPausePlayer{};
         g_player.pad = pad;
@@ -300,7 +400,23 @@ TEST_F(GeneratedCampPause, EveryEntryOpensAndClosesAndTheCampResumes) {
         EXPECT_EQ(p.visited, (std::vector<std::int32_t>(std::begin(kCampEntries), std::end(kCampEntries)))) << text;
         // Every entry but the quit question opens a sub-menu.
         EXPECT_EQ(p.opened, (std::vector<std::int32_t>(std::begin(kCampEntries), std::end(kCampEntries) - 1))) << text;
+        EXPECT_FALSE(p.timedOut) << "phase " << p.phase << " entry " << p.entry << " trace " << p.trace.substr(0, 600);
         EXPECT_TRUE(p.left) << "the camp ran again after the pause";
+        // The new adventure's party is its first twin alone (character 0, level 1, no
+        // experience yet), with no reserve: both character menus list it so.
+        ASSERT_EQ(p.charaSeen.size(), 2u);
+        for (const SCharaSeen& seen : p.charaSeen) {
+            SCOPED_TRACE(testing::Message() << "entry " << seen.entry);
+            EXPECT_EQ(seen.partyCount, 1);
+            EXPECT_EQ(seen.reserveCount, 0);
+            EXPECT_EQ(seen.firstMember, 0);
+            EXPECT_EQ(seen.level, 1);
+            EXPECT_EQ(seen.exp, 0);
+        }
+        // A new adventure's collection: the weapons and guards it starts with, alone.
+        EXPECT_EQ(p.available, (std::vector<std::uint32_t>{2}));
+        EXPECT_EQ(p.categoriesOpened, p.available) << "every available category opened";
+        EXPECT_EQ(p.categoriesClosed, p.available) << "and returned to its tile on the grid";
         EXPECT_NE(text.find("Pause Screen : opened (camp)"), std::string::npos) << text;
         for (const std::int32_t e : p.opened) {
             const std::string opened = "Pause Screen : entry " + std::to_string(e) + " opened\n";
