@@ -3,6 +3,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
 #include "game/battle/scene/ParagraphManager.h"
@@ -84,6 +85,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         // out the field in the last step, so the rules still give the outcome; one still
         // undecided then (no player seat) ends the frame at once.
         const CBattleEnv* env = CBattleEnv::GetInstance();
+        if (self->m_scene.GetState() == CBattleMain::kBattle && self->IsCamp()) {
+            self->StepCampWorld();
+            break;
+        }
         if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldStepCap) break;
         if (env != nullptr && env->HasResult()) break;
         if (!self->m_worldBegun) {
@@ -105,8 +110,21 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // has made it (so its panels go on through the end sequence); the record step hands
     // them to the render buffer, and the draw replays them on the main thread: the world
     // layer inside each view's overlay, the screen layer after the views.
+    // The showcase (the models the pause screen's menus show) is stepped by the pause
+    // state, and its in-scene work by the battle step: a menu leaving through the
+    // showcase's end waits for these.
+    case EBattleCall::kExhibitionUpdate:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+        break;
+    case EBattleCall::kExhibitionActorRequest:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->StepInScene();
+        break;
+    case EBattleCall::kHudOpening:
+        if (self->IsCamp()) self->BeginCampWorld();
+        break;
     case EBattleCall::kHudUpdate:
-        if (self->m_worldBegun) self->m_world.StepHud();
+        if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
+        else if (self->m_worldBegun) self->m_world.StepHud();
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
@@ -133,7 +151,8 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_draw.Clear();
-            self->m_world.End();
+            if (self->IsCamp()) self->m_campWorld.End();
+            else self->m_world.End();
             self->m_worldBegun = false;
         }
         break;
@@ -167,6 +186,21 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     default:
         break;
     }
+}
+
+// The camp (and a town) is the same scene without combat: no fight to play out, so its
+// world runs for as long as the scene does, and the scene leaves when the camp gives
+// the environment its leaving result (its departure), not after a battle's steps.
+void CBattleMainFrame::BeginCampWorld() {
+    if (m_worldBegun) return;
+    m_worldBegun = true;
+    m_campWorld.Begin();
+    m_hudDrawable.store(m_campWorld.IsRunning(), std::memory_order_release);
+}
+
+void CBattleMainFrame::StepCampWorld() {
+    BeginCampWorld();
+    m_worldStepsRun.fetch_add(1);
 }
 
 bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs& args) {

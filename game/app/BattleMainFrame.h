@@ -1,12 +1,14 @@
 #pragma once
 // The battle scene as the flows run it: the frame loop's operations handed to the battle
 // frame (CBattleMain), which this frame answers as its host, with the stand-in battle
-// world in place of the battle world's systems: made when the battle state begins,
-// stepped by the battle step's world update until the battle has a result (at most the
-// frame's cap of world steps), its HUD
+// world in place of the battle world's systems (the camp's world in a scene without
+// combat): made when the battle state begins, stepped by the battle step's world
+// update until the battle has a result (at most the frame's cap of world steps; a
+// camp's for as long as it stays), its HUD
 // queued by that step and drawn from the render buffers, and taken down with the
 // battle world.
 #include "game/app/Frame.h"
+#include "game/app/CampSceneWorld.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/StandInBattleDraw.h"
 #include "game/battle/BattleEnv.h"
@@ -68,6 +70,10 @@ private:
     void ResetFreeWindows() override { CFrame::ResetFreeWindows(false, false); }
     void QueueFrame2D() override { CFrame::Draw2D(); }
 
+    // A scene without combat (scene type 0): the camp's form of the world step.
+    bool IsCamp() const { return m_setup.sceneType == 0; }
+    void BeginCampWorld();
+    void StepCampWorld();
     static void OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args);
     static bool OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args);
 
@@ -75,6 +81,7 @@ private:
     CBattleMain m_scene;
     CStandInBattleWorld m_world;
     CStandInBattleDraw m_draw;
+    CCampSceneWorld m_campWorld;
     SBattleCallTable m_calls;
     std::uint32_t m_worldStepCap;
     std::atomic<std::uint32_t> m_worldStepsRun{0};

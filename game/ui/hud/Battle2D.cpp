@@ -221,7 +221,9 @@ void CBattle2D::Term() {
     hud->defeatPanel.Reset();
     hud->messagePanel.HideSign();
     ReleaseSheets();
-    ReleaseStageMapTextures();
+    // The records go with their textures: a later HUD whose set-up stops before its own
+    // maps (no sheets) would otherwise show this scene's map.
+    ResetStageMapRecords();
 }
 
 void CBattle2D::TermForTalkScreen() {

@@ -29,7 +29,11 @@ std::uint32_t GetCollectionShowcaseMode() {
                                                                                      : 0xFFFFFFFFu;
 }
 std::int32_t GetCollectionShowcaseState() {
-    return g_collectionShowcase != nullptr && g_collectionShowcase->state != nullptr ? g_collectionShowcase->state() : 3;
+    const std::int32_t state =
+        g_collectionShowcase != nullptr && g_collectionShowcase->state != nullptr ? g_collectionShowcase->state() : 3;
+    // A showcase that shows nothing (reset, -1) has nothing left to end: as ended, or a
+    // list opened before any model was asked for would wait for its end for ever.
+    return state < 0 ? 3 : state;
 }
 
 bool CollectionShowcaseSteps::TakeRequest() {

@@ -344,8 +344,10 @@ void CInfoMenuWin::OpenSubMenu(std::int32_t value) {
 
 void CInfoMenuWin::OnSubMenuClosed() {
     if (m_current == nullptr || m_closePending || !m_current->resultReady) return;
-    // The system menu reports its rows' decides too; only its cancel closes it.
-    if (m_current == m_subMenus[kSystemMenu] && !m_current->inputDone) return;
+    // Sub-menus report the decides they act on in place too (the system menu's rows, a
+    // collection category opening its list, a member chosen): only the end of their
+    // input (their cancel) closes them.
+    if (!m_current->inputDone) return;
     if (m_current->HasInputFocus()) m_current->SetInputFocus(false);
     m_current->Open(false, true);
     if (RunningFrame() == nullptr || !pauseMenu.CUIWindow::IsRegistered()) pauseMenu.Open(true, false);

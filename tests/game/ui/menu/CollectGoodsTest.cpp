@@ -4,6 +4,7 @@
 #include "game/data/PlayRecord.h"
 #include "game/ui/list/SortOrders.h"
 #include "game/ui/menu/CollectGoods.h"
+#include "game/ui/menu/CollectionShowcase.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,21 @@ TEST_F(CollectGoodsTest, TheSortButtonWorksInEveryState) {
     // Cancel from state 3 closes at once.
     Press(shoprig::kCancel);
     EXPECT_TRUE(menu.inputDone);
+}
+
+// The program's showcase answers -1 while it shows nothing (reset, never begun): the
+// list takes it as ended, so it starts and its cancel closes it instead of waiting
+// for an end that never comes.
+TEST_F(CollectGoodsTest, AShowcaseShowingNothingCountsAsEnded) {
+    UseObtained({}, {});
+    showcase.state = -1;
+    EXPECT_EQ(GetCollectionShowcaseState(), 3);
+    OpenGroup(CMenuCollectGoods::kItems);
+    ASSERT_EQ(menu.showcase.state, 3);
+    Press(shoprig::kCancel);
+    EXPECT_TRUE(menu.inputDone);
+    showcase.state = 1;
+    EXPECT_EQ(GetCollectionShowcaseState(), 1) << "a showing model is not ended";
 }
 
 } // namespace

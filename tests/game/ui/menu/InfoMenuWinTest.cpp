@@ -140,6 +140,25 @@ TEST_F(InfoMenuWinTest, EverySubMenuOpensInTheBufferAndClosesWithoutAllocating) 
     EXPECT_TRUE(CInfoMenuWin::IsOpen());
 }
 
+// A decide a sub-menu acts on in place (a collection category, a member chosen) keeps
+// it open; only the end of its input, its cancel, closes it.
+TEST_F(InfoMenuWinTest, ADecideInsideASubMenuKeepsItOpen) {
+    CInfoMenuWin& win = OpenPause(1);
+    for (const std::int32_t code : {CMenuBtlPause::kCollection, CMenuBtlPause::kStatus, CMenuBtlPause::kEquipment}) {
+        SCOPED_TRACE(testing::Message() << "entry " << code);
+        win.OpenSubMenu(code);
+        CMenuWindow* menu = win.GetCurrentSubMenu();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 30 && menu->IsBusy(); ++i) menu->Update();
+        menu->list.decisionValid = true;
+        menu->OnDecide();
+        EXPECT_EQ(win.GetCurrentSubMenu(), menu);
+        menu->OnCancel();
+        EXPECT_EQ(win.GetCurrentSubMenu(), nullptr);
+        win.Update();
+    }
+}
+
 // The battle flags of the mask close the whole pause screen at once, with a sub-menu
 // (the system menu with its settings hub open) or the pause menu still opening; bit 8
 // keeps the pads locked. Bits 19, 20 and 30 (the list the mask was once described by)
