@@ -30,12 +30,24 @@
 
 namespace {
 
-// Story mode on the program's own runners, one scenario waiting in the play log.
+// Story mode on the program's own runners but the camp after the battle (it would wait
+// for its departure), one scenario waiting in the play log.
+const SFlowFrameRunners& ProgramBattleRunners() {
+    static const SFlowFrameRunners runners = [] {
+        SFlowFrameRunners r = DefaultFlowFrameRunners();
+        r.runCampScene = nullptr;
+        return r;
+    }();
+    return runners;
+}
+
 CGameflow* StoryBattleThenQuit(std::int32_t number) {
     if (number != kFlowStartup) {
+        SetFlowFrameRunners(nullptr);
         CMain::Instance()->SetQuitFlag(1);
         return nullptr;
     }
+    SetFlowFrameRunners(&ProgramBattleRunners());
     if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
     return CreateGameflow(kFlowStoryMode);
 }

@@ -200,8 +200,10 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     // The camp left by its departure: result 5.
     EXPECT_NE(text.find("world steps, result 5", end), std::string::npos) << text;
     EXPECT_NE(text.find("Gossip Frame : ended with result 1", camp), std::string::npos) << "the next scenario's town event";
-    // The result, then the field, the map's fade, opening and map, the departure.
-    EXPECT_EQ(modes, "12 0 2 3 4 7 ");
+    // The result, then the field, the map's fade, opening and map, the departure; the
+    // camp world makes the screen at the HUD's opening, a frame before its first update
+    // enters the result's mode, so the screen shows no mode (-1) first.
+    EXPECT_EQ(modes, "-1 12 0 2 3 4 7 ");
     EXPECT_EQ(g_drive.pages, (std::vector<std::int32_t>{0, 1, 2, 3}));
     // The map offers scenario 2 again: nothing marks it cleared yet.
     EXPECT_EQ(g_drive.battles, (std::vector<std::int32_t>{2, 2}));
