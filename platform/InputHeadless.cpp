@@ -1,6 +1,7 @@
 #include "platform/InputHeadless.h"
 
 #include "platform/InputBackend.h"
+#include "platform/InputScript.h"
 
 #include <cstdio>
 #include <mutex>
@@ -116,10 +117,17 @@ void RunHeadlessInputScript() {
     }
     // Outside the lock: the hook queues events of its own.
     if (hook != nullptr) hook(frame);
+    StepInputScript(frame);
     {
         std::lock_guard<std::mutex> guard(h.lock);
-        for (const ScriptEvent& e : h.events)
+        // Events of this step are handed over and dropped, earlier ones can never be
+        // due again: a long scripted run keeps only what is still ahead.
+        std::size_t kept = 0;
+        for (const ScriptEvent& e : h.events) {
             if (e.frame == frame) due.push_back(e);
+            else if (e.frame > frame) h.events[kept++] = e;
+        }
+        h.events.resize(kept);
     }
     // Applied outside the script's lock: the input layer takes its own.
     for (const ScriptEvent& e : due) ApplyScriptEvent(e);
@@ -132,6 +140,7 @@ void ResetHeadlessInputScript() {
     h.frame = 0;
     h.vibration.clear();
     h.hook = nullptr;
+    StopInputScript();
 }
 
 void BeginInputUpdate() {

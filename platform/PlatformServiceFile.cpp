@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ bool MakeParents(const char* path) {
 class FileService final : public PlatformServiceBackend {
 public:
     bool Start() override {
+        std::lock_guard<std::mutex> guard(m_lock);
         m_held.Clear();
         Load();
         m_statsDue = false;
@@ -70,27 +72,34 @@ public:
     std::uint64_t AppId() override { return kLocalAppId; }
     std::uint32_t ServerTime() override { return static_cast<std::uint32_t>(std::time(nullptr)); }
     bool RequestCurrentStats() override {
+        std::lock_guard<std::mutex> guard(m_lock);
         m_statsDue = true;
         return true;
     }
     bool GetAchievement(const char* name, bool* achieved) override {
         if (!name || !achieved) return false;
+        std::lock_guard<std::mutex> guard(m_lock);
         *achieved = m_held.Contains(name);
         return true;
     }
     bool SetAchievement(const char* name) override {
         if (!name) return false;
+        std::lock_guard<std::mutex> guard(m_lock);
         if (m_held.Contains(name)) return true;
         if (!m_held.Add(name)) return false;
         m_newSinceStore = true;
         return true;
     }
     bool StoreStats() override {
+        std::lock_guard<std::mutex> guard(m_lock);
         if (!Save()) return false;
         m_storeDue = true;
         return true;
     }
+    // The game sets and stores achievements on its frame-step thread while the main
+    // thread pumps: every member is read and written under the lock.
     void Pump() override {
+        std::lock_guard<std::mutex> guard(m_lock);
         if (m_statsDue) {
             m_statsDue = false;
             // A fresh read, so achievements given by another run show up.
@@ -139,6 +148,7 @@ private:
         return WriteFileAtomic(path, bytes, size, 0600);
     }
 
+    std::mutex m_lock;
     ServiceNameSet m_held;
     bool m_statsDue = false;
     bool m_storeDue = false;

@@ -108,6 +108,8 @@ void CTitleCreditFrame::Step(bool startPressed, bool musicPlaying) {
             if (CScreenFade* fade = GetScreenFade()) fade->StartFade(CScreenFade::kFadeIn, kFadeSeconds, CScreenFade::kBlackPreset);
             RequestBGM(kTitleMusic, kTitleMusicVolume, true, false, false, nullptr);
             m_state = kFadingIn;
+            // Its pictures take as long as the disk does; scripted runs count from here.
+            LogPrintf(GetLog(), "Title : shown\n");
         }
         break;
     case kFadingIn:

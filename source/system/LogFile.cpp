@@ -1,5 +1,6 @@
 #include "source/system/LogFile.h"
 
+#include "platform/InputScript.h"
 #include "platform/UserFolders.h"
 #include "platform/Utf8.h"
 
@@ -31,6 +32,8 @@ void WriteText(const char* text, std::size_t length) {
     if (!stream) return;
     std::fwrite(text, 1, length, stream);
     std::fflush(stream);
+    // A headless input script may be waiting for this line.
+    plat::InputScriptSawLog(text, length);
 }
 
 

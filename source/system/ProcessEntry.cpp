@@ -6,6 +6,7 @@
 #include "source/system/FailureExit.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
+#include "source/system/InputScriptRun.h"
 #include "source/system/LogFile.h"
 #include "source/system/PlatformServiceMgr.h"
 #include "source/system/Settings.h"
@@ -52,6 +53,7 @@ int RunGameProcess() {
         return FailureExitStatus();
     }
     StartPlatformService();
+    StartInputScriptFromEnvironment();
     TellScreenSize();
     LoadAllSettings(&GameSettings(), true);
     ApplyLocale();

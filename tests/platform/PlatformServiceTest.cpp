@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,6 +77,34 @@ TEST_F(PlatformService, FileBackendKeepsStoredAchievementsAcrossRuns) {
     EXPECT_TRUE(held);
     EXPECT_TRUE(service->GetAchievement("eTROPHY_ID_0008", &held));
     EXPECT_FALSE(held);
+}
+
+// The game unlocks on its frame-step thread while the main thread pumps; every
+// achievement set there is held and stored (ThreadSanitizer runs this one).
+TEST_F(PlatformService, FileBackendTakesUnlocksFromAnotherThreadWhilePumped) {
+    ASSERT_TRUE(plat::StartPlatformService());
+    plat::PlatformServiceBackend* service = plat::ActivePlatformService();
+    ASSERT_NE(service, nullptr);
+    std::thread unlocker([service] {
+        for (int i = 0; i < 20; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "eTROPHY_ID_%04d", i);
+            service->SetAchievement(name);
+            service->StoreStats();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        plat::RunPlatformServiceCallbacks();
+        bool held = false;
+        service->GetAchievement("eTROPHY_ID_0000", &held);
+    }
+    unlocker.join();
+    plat::RunPlatformServiceCallbacks();
+    for (const char* name : {"eTROPHY_ID_0000", "eTROPHY_ID_0019"}) {
+        bool held = false;
+        EXPECT_TRUE(service->GetAchievement(name, &held));
+        EXPECT_TRUE(held) << name;
+    }
 }
 
 TEST_F(PlatformService, FileBackendReadsTheSoundLinesOfADamagedFile) {

@@ -5,6 +5,7 @@
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/MotionCartridges.h"
 #include "tools/datagen/MotionPacks.h"
+#include "tools/datagen/PlayThroughWriter.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
@@ -80,7 +81,8 @@ bool GenerateDefaultData(const std::string& sourceFolder, const std::string& out
         error = "cannot write the archive into " + outFolder;
         return false;
     }
-    return WriteMovieFiles(outFolder, error) && WriteMusicFiles(outFolder, error);
+    return WriteMovieFiles(outFolder, error) && WriteMusicFiles(outFolder, error) &&
+           WritePlayThroughScript(outFolder, error);
 }
 
 } // namespace datagen

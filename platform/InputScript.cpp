@@ -1,0 +1,463 @@
+#include "platform/InputScript.h"
+
+#include "platform/InputHeadless.h"
+#include "platform/WindowHeadless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+struct NamedCode {
+    const char* name;
+    std::int32_t code;
+};
+
+// PC scan-code set 1, extended keys + 0x80.
+constexpr NamedCode kKeys[] = {
+    {"escape", 1},     {"backspace", 14}, {"tab", 15},    {"return", 28},  {"lctrl", 29},  {"lshift", 42},
+    {"space", 57},     {"up", 200},       {"left", 203},  {"right", 205},  {"down", 208},  {"q", 16},
+    {"w", 17},         {"e", 18},         {"r", 19},      {"t", 20},       {"y", 21},      {"u", 22},
+    {"i", 23},         {"o", 24},         {"p", 25},      {"a", 30},       {"s", 31},      {"d", 32},
+    {"f", 33},         {"g", 34},         {"h", 35},      {"j", 36},       {"k", 37},      {"l", 38},
+    {"z", 44},         {"x", 45},         {"c", 46},      {"v", 47},       {"b", 48},      {"n", 49},
+    {"m", 50},         {"f1", 59},        {"f2", 60},     {"f3", 61},      {"f4", 62},     {"f5", 63},
+    {"f6", 64},        {"f7", 65},        {"f8", 66},     {"f9", 67},      {"f10", 68},    {"f11", 87},
+    {"f12", 88},
+};
+
+constexpr NamedCode kPadButtons[] = {
+    {"up", kPadUp},         {"down", kPadDown},          {"left", kPadLeft},       {"right", kPadRight},
+    {"start", kPadStart},   {"back", kPadBack},          {"ls", kPadLeftThumb},    {"rs", kPadRightThumb},
+    {"lb", kPadLeftShoulder}, {"rb", kPadRightShoulder}, {"a", kPadA},             {"b", kPadB},
+    {"x", kPadX},           {"y", kPadY},
+};
+
+constexpr std::int32_t kMaxFrame = 10000000;
+constexpr int kMaxWords = 6;
+constexpr std::size_t kWordChars = 32;
+constexpr std::int64_t kHeadlessPadId = 1;
+constexpr int kTapFrames = 2;
+
+struct Words {
+    int count = 0;
+    char word[kMaxWords][kWordChars] = {};
+    const char* rest = ""; // the line after the first word (a wait's text)
+    std::size_t restLength = 0;
+};
+
+bool Fail(InputScriptError* error, std::int32_t line, const char* reason) {
+    if (error) {
+        error->line = line;
+        std::snprintf(error->reason, sizeof error->reason, "%s", reason);
+    }
+    return false;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits [begin, end) into words; false when a word is too long or there are too many.
+bool SplitWords(const char* begin, const char* end, Words* words) {
+    const char* p = begin;
+    while (p < end) {
+        while (p < end && IsSpace(*p)) ++p;
+        if (p >= end) break;
+        if (words->count == 1) {
+            // What follows the first word, kept whole for a wait's text.
+            words->rest = p;
+            const char* last = end;
+            while (last > p && IsSpace(last[-1])) --last;
+            words->restLength = static_cast<std::size_t>(last - p);
+        }
+        if (words->count == kMaxWords) return false;
+        const char* start = p;
+        while (p < end && !IsSpace(*p)) ++p;
+        const std::size_t length = static_cast<std::size_t>(p - start);
+        if (length >= kWordChars) {
+            // A wait's text may hold long words; only its first word is kept here.
+            if (words->count < 1) return false;
+            std::memcpy(words->word[words->count], start, kWordChars - 1);
+        } else {
+            std::memcpy(words->word[words->count], start, length);
+        }
+        ++words->count;
+    }
+    return true;
+}
+
+bool ParseNumber(const char* word, std::int64_t low, std::int64_t high, std::int32_t* out) {
+    if (!word || !*word) return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(word, &end, 10);
+    if (*end != 0 || value < low || value > high) return false;
+    *out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+template <std::size_t N>
+bool FindName(const NamedCode (&table)[N], const char* word, std::int32_t* out) {
+    for (const NamedCode& named : table) {
+        if (std::strcmp(named.name, word) == 0) {
+            *out = named.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseAction(const char* word, InputScriptAction* out) {
+    if (std::strcmp(word, "down") == 0) *out = InputScriptAction::Down;
+    else if (std::strcmp(word, "up") == 0) *out = InputScriptAction::Up;
+    else if (std::strcmp(word, "tap") == 0) *out = InputScriptAction::Tap;
+    else return false;
+    return true;
+}
+
+bool ParseSide(const char* word, std::int32_t* out) {
+    if (std::strcmp(word, "left") == 0) *out = 0;
+    else if (std::strcmp(word, "right") == 0) *out = 1;
+    else return false;
+    return true;
+}
+
+bool IsCaptureName(const char* word) {
+    if (!*word) return false;
+    for (const char* p = word; *p; ++p) {
+        const char c = *p;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+// One line's command; false with the reason.
+bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
+    std::memset(c, 0, sizeof *c);
+    if (std::strcmp(w.word[0], "wait") == 0) {
+        if (w.count < 2) return (*reason = "wait without a text", false);
+        const char* text = w.rest;
+        std::size_t length = w.restLength;
+        if (length >= kInputScriptTextChars) return (*reason = "the awaited text is too long", false);
+        c->op = InputScriptOp::Wait;
+        std::memcpy(c->text, text, length);
+        return true;
+    }
+    if (!ParseNumber(w.word[0], 0, kMaxFrame, &c->frame)) return (*reason = "no frame number", false);
+    if (w.count < 2) return (*reason = "no command", false);
+    const char* op = w.word[1];
+    auto need = [&](int words) { return w.count == words; };
+    if (std::strcmp(op, "key") == 0) {
+        if (!need(4)) return (*reason = "key takes a key and down, up or tap", false);
+        c->op = InputScriptOp::Key;
+        if (!FindName(kKeys, w.word[2], &c->a) && !ParseNumber(w.word[2], 0, 255, &c->a))
+            return (*reason = "unknown key", false);
+        if (!ParseAction(w.word[3], &c->action)) return (*reason = "not down, up or tap", false);
+        return true;
+    }
+    if (std::strcmp(op, "pad") == 0) {
+        if (!need(4)) return (*reason = "pad takes a button and down, up or tap", false);
+        c->op = InputScriptOp::Pad;
+        if (!FindName(kPadButtons, w.word[2], &c->a)) return (*reason = "unknown pad button", false);
+        if (!ParseAction(w.word[3], &c->action)) return (*reason = "not down, up or tap", false);
+        return true;
+    }
+    if (std::strcmp(op, "stick") == 0) {
+        if (!need(5)) return (*reason = "stick takes a side, x and y", false);
+        c->op = InputScriptOp::Stick;
+        if (!ParseSide(w.word[2], &c->a)) return (*reason = "not left or right", false);
+        if (!ParseNumber(w.word[3], -32768, 32767, &c->b) || !ParseNumber(w.word[4], -32768, 32767, &c->c))
+            return (*reason = "stick values lie in -32768..32767", false);
+        return true;
+    }
+    if (std::strcmp(op, "trigger") == 0) {
+        if (!need(4)) return (*reason = "trigger takes a side and a value", false);
+        c->op = InputScriptOp::Trigger;
+        if (!ParseSide(w.word[2], &c->a)) return (*reason = "not left or right", false);
+        if (!ParseNumber(w.word[3], 0, 255, &c->b)) return (*reason = "trigger values lie in 0..255", false);
+        return true;
+    }
+    if (std::strcmp(op, "mouse") == 0) {
+        if (w.count < 3) return (*reason = "mouse takes move, button or wheel", false);
+        const char* what = w.word[2];
+        if (std::strcmp(what, "move") == 0) {
+            if (!need(5)) return (*reason = "mouse move takes dx and dy", false);
+            c->op = InputScriptOp::MouseMove;
+            if (!ParseNumber(w.word[3], -100000, 100000, &c->a) || !ParseNumber(w.word[4], -100000, 100000, &c->b))
+                return (*reason = "mouse motion lies in -100000..100000", false);
+            return true;
+        }
+        if (std::strcmp(what, "button") == 0) {
+            if (!need(5)) return (*reason = "mouse button takes a number and down, up or tap", false);
+            c->op = InputScriptOp::MouseButton;
+            if (!ParseNumber(w.word[3], 0, 4, &c->a)) return (*reason = "mouse buttons are 0..4", false);
+            if (!ParseAction(w.word[4], &c->action)) return (*reason = "not down, up or tap", false);
+            return true;
+        }
+        if (std::strcmp(what, "wheel") == 0) {
+            if (!need(4)) return (*reason = "mouse wheel takes steps", false);
+            c->op = InputScriptOp::Wheel;
+            if (!ParseNumber(w.word[3], -1000, 1000, &c->a)) return (*reason = "wheel steps lie in -1000..1000", false);
+            return true;
+        }
+        return (*reason = "mouse takes move, button or wheel", false);
+    }
+    if (std::strcmp(op, "capture") == 0) {
+        if (!need(3)) return (*reason = "capture takes one name", false);
+        if (std::strlen(w.word[2]) >= kInputScriptTextChars - 8 || !IsCaptureName(w.word[2]))
+            return (*reason = "a capture name is letters, digits, '_' and '-'", false);
+        c->op = InputScriptOp::Capture;
+        std::memcpy(c->text, w.word[2], std::strlen(w.word[2]));
+        return true;
+    }
+    if (std::strcmp(op, "quit") == 0) {
+        if (!need(2)) return (*reason = "quit takes nothing", false);
+        c->op = InputScriptOp::Quit;
+        return true;
+    }
+    return (*reason = "unknown command", false);
+}
+
+} // namespace
+
+bool ParseInputScript(const char* text, std::size_t size, InputScript* out, InputScriptError* error) {
+    out->count = 0;
+    if (error) *error = InputScriptError{};
+    if (size > kInputScriptMaxBytes) return Fail(error, 0, "the file is larger than 1 MB");
+    if (size > 0 && !text) return Fail(error, 0, "no text");
+    std::int32_t lineNumber = 0;
+    std::int32_t lastFrame = 0;
+    std::size_t at = 0;
+    while (at < size) {
+        ++lineNumber;
+        std::size_t end = at;
+        while (end < size && text[end] != '\n') ++end;
+        const char* begin = text + at;
+        const char* stop = text + end;
+        at = end + 1;
+        for (const char* p = begin; p < stop; ++p) {
+            if (*p == 0) return (out->count = 0, Fail(error, lineNumber, "a zero byte"));
+            if (*p == '#') {
+                stop = p;
+                break;
+            }
+        }
+        Words words;
+        if (!SplitWords(begin, stop, &words)) return (out->count = 0, Fail(error, lineNumber, "too many or too long words"));
+        if (words.count == 0) continue;
+        if (out->count == kInputScriptCapacity)
+            return (out->count = 0, Fail(error, lineNumber, "more than 2048 commands"));
+        InputScriptCommand& command = out->commands[out->count];
+        const char* reason = "";
+        if (!ParseLine(words, &command, &reason)) return (out->count = 0, Fail(error, lineNumber, reason));
+        if (command.op == InputScriptOp::Wait) {
+            lastFrame = 0;
+        } else {
+            if (command.frame < lastFrame) return (out->count = 0, Fail(error, lineNumber, "a frame before the one above"));
+            lastFrame = command.frame;
+        }
+        ++out->count;
+    }
+    return true;
+}
+
+bool LoadInputScriptFile(const char* path, InputScript* out, InputScriptError* error) {
+    out->count = 0;
+    if (error) *error = InputScriptError{};
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) return Fail(error, 0, "cannot be opened");
+    std::unique_ptr<char[]> bytes(new char[kInputScriptMaxBytes + 1]);
+    const std::size_t size = std::fread(bytes.get(), 1, kInputScriptMaxBytes + 1, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return Fail(error, 0, "cannot be read");
+    return ParseInputScript(bytes.get(), size, out, error);
+}
+
+namespace {
+
+struct PadRelease {
+    std::int32_t frame;
+    std::uint16_t bit;
+};
+
+struct ScriptPlayer {
+    std::mutex lock;
+    bool playing = false;
+    InputScript script;
+    std::int32_t next = 0;        // the next command to run
+    std::int32_t watched = -1;    // the first wait at or after `next`
+    bool watchedSeen = false;
+    std::int32_t stretchStart = 0;
+    bool padConnected = false;
+    PadState pad{};
+    PadRelease releases[16] = {};
+    int releaseCount = 0;
+    char capture[kInputScriptTextChars] = "";
+};
+
+ScriptPlayer& Player() {
+    static ScriptPlayer* player = new ScriptPlayer();
+    return *player;
+}
+
+void WatchNextWait(ScriptPlayer& p) {
+    p.watched = -1;
+    p.watchedSeen = false;
+    for (std::int32_t i = p.next; i < p.script.count; ++i) {
+        if (p.script.commands[i].op == InputScriptOp::Wait) {
+            p.watched = i;
+            return;
+        }
+    }
+}
+
+bool Contains(const char* text, std::size_t length, const char* needle) {
+    const std::size_t n = std::strlen(needle);
+    if (n == 0) return true;
+    if (n > length) return false;
+    for (std::size_t i = 0; i + n <= length; ++i)
+        if (std::memcmp(text + i, needle, n) == 0) return true;
+    return false;
+}
+
+void SendPad(ScriptPlayer& p, int frame) {
+    if (!p.padConnected) {
+        HeadlessInputPadConnect(frame, kHeadlessPadId, true);
+        p.padConnected = true;
+    }
+    HeadlessInputPad(frame, kHeadlessPadId, p.pad);
+}
+
+void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
+    const bool down = c.action != InputScriptAction::Up;
+    switch (c.op) {
+    case InputScriptOp::Key:
+        HeadlessInputKey(frame, static_cast<std::uint8_t>(c.a), down);
+        if (c.action == InputScriptAction::Tap) HeadlessInputKey(frame + kTapFrames, static_cast<std::uint8_t>(c.a), false);
+        break;
+    case InputScriptOp::Pad: {
+        const auto bit = static_cast<std::uint16_t>(c.a);
+        p.pad.buttons = static_cast<std::uint16_t>(down ? (p.pad.buttons | bit) : (p.pad.buttons & ~bit));
+        if (c.action == InputScriptAction::Tap && p.releaseCount < 16)
+            p.releases[p.releaseCount++] = PadRelease{frame + kTapFrames, bit};
+        SendPad(p, frame);
+        break;
+    }
+    case InputScriptOp::Stick:
+        if (c.a == 0) {
+            p.pad.lx = static_cast<std::int16_t>(c.b);
+            p.pad.ly = static_cast<std::int16_t>(c.c);
+        } else {
+            p.pad.rx = static_cast<std::int16_t>(c.b);
+            p.pad.ry = static_cast<std::int16_t>(c.c);
+        }
+        SendPad(p, frame);
+        break;
+    case InputScriptOp::Trigger:
+        (c.a == 0 ? p.pad.leftTrigger : p.pad.rightTrigger) = static_cast<std::uint8_t>(c.b);
+        SendPad(p, frame);
+        break;
+    case InputScriptOp::MouseMove: HeadlessInputMotion(frame, c.a, c.b); break;
+    case InputScriptOp::MouseButton:
+        HeadlessInputMouseButton(frame, c.a, down);
+        if (c.action == InputScriptAction::Tap) HeadlessInputMouseButton(frame + kTapFrames, c.a, false);
+        break;
+    case InputScriptOp::Wheel: HeadlessInputWheel(frame, c.a); break;
+    case InputScriptOp::Capture: std::memcpy(p.capture, c.text, sizeof p.capture); break;
+    case InputScriptOp::Quit: HeadlessCloseAfterFrames(HeadlessPumpCount() + 1); break;
+    case InputScriptOp::Wait: break;
+    }
+}
+
+} // namespace
+
+void StartInputScript(const InputScript& script) {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.script.count = script.count;
+    std::memcpy(p.script.commands, script.commands, sizeof(InputScriptCommand) * static_cast<std::size_t>(script.count));
+    p.playing = true;
+    p.next = 0;
+    p.stretchStart = 0;
+    p.padConnected = false;
+    p.pad = PadState{};
+    p.releaseCount = 0;
+    p.capture[0] = 0;
+    WatchNextWait(p);
+}
+
+void StopInputScript() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.playing = false;
+    p.script.count = 0;
+    p.next = 0;
+    p.watched = -1;
+    p.capture[0] = 0;
+}
+
+bool IsInputScriptPlaying() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.playing;
+}
+
+bool IsInputScriptFinished() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.playing && p.next >= p.script.count;
+}
+
+void InputScriptSawLog(const char* text, std::size_t length) {
+    if (!text) return;
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (!p.playing || p.watched < 0 || p.watchedSeen) return;
+    if (Contains(text, length, p.script.commands[p.watched].text)) p.watchedSeen = true;
+}
+
+bool TakeInputScriptCapture(char* name, std::size_t capacity) {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (p.capture[0] == 0 || !name || capacity == 0) return false;
+    std::snprintf(name, capacity, "%s", p.capture);
+    p.capture[0] = 0;
+    return true;
+}
+
+void StepInputScript(int frame) {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (!p.playing) return;
+    bool padChanged = false;
+    for (int i = 0; i < p.releaseCount;) {
+        if (p.releases[i].frame <= frame) {
+            p.pad.buttons = static_cast<std::uint16_t>(p.pad.buttons & ~p.releases[i].bit);
+            p.releases[i] = p.releases[--p.releaseCount];
+            padChanged = true;
+        } else {
+            ++i;
+        }
+    }
+    if (padChanged) SendPad(p, frame);
+    while (p.next < p.script.count) {
+        const InputScriptCommand& c = p.script.commands[p.next];
+        if (c.op == InputScriptOp::Wait) {
+            if (!p.watchedSeen) break;
+            p.stretchStart = frame;
+            ++p.next;
+            WatchNextWait(p);
+            continue;
+        }
+        if (p.stretchStart + c.frame > frame) break;
+        RunCommand(p, c, frame);
+        ++p.next;
+    }
+}
+
+} // namespace plat

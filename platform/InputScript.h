@@ -1,0 +1,85 @@
+#pragma once
+// The file-driven input script of headless runs: the file OVT_INPUT_SCRIPT names is
+// read once at start-up and played through the headless input, one frame step at a
+// time. Text, one command a line; '#' starts a comment, blank lines are skipped:
+//
+//   <frame> key <key> down|up|tap        keys by name (return, escape, up, down, left,
+//                                        right, space, tab, backspace, lshift, lctrl,
+//                                        a..z, f1..f12) or by set-1 code 0..255
+//   <frame> pad <button> down|up|tap     pad 0 (connected by its first command):
+//                                        a b x y start back lb rb ls rs up down left right
+//   <frame> stick left|right <x> <y>     -32768..32767, Y up
+//   <frame> trigger left|right <0..255>
+//   <frame> mouse move <dx> <dy>
+//   <frame> mouse button <0..4> down|up|tap
+//   <frame> mouse wheel <steps>
+//   <frame> capture <name>               the frame's picture as <name>.rgbz beside the
+//                                        log (letters, digits, '_' and '-')
+//   <frame> quit                         closes the window, which ends the run
+//   wait <text>                          holds the script until a log line holding the
+//                                        text has been written, then counts frames from 0
+//                                        again at the frame step that sees it
+//
+// A tap is down at its frame and up two frames later. Frames count from the first frame
+// step of the run (1) or from the last wait passed (0), never backwards within one
+// stretch. Fixed frame numbers alone cannot place a press: the archive, the pictures
+// and the battle load on the background-read thread in as many frames as the machine
+// takes, so a screen opens at a different frame each run. What a screen does once it
+// is open is counted in frames, so a wait on the log line that says a stage was reached
+// makes the frames after it repeat exactly. A wait is watched from the moment the wait
+// before it passed, so a line written while the frames before it still run counts.
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit };
+enum class InputScriptAction : std::uint8_t { Up, Down, Tap };
+
+constexpr int kInputScriptCapacity = 2048;
+constexpr std::size_t kInputScriptTextChars = 64;
+constexpr std::size_t kInputScriptMaxBytes = 1u << 20;
+
+struct InputScriptCommand {
+    std::int32_t frame;
+    InputScriptOp op;
+    InputScriptAction action;
+    std::int32_t a; // key code, pad button bit, stick or trigger side, dx, mouse button, steps
+    std::int32_t b; // stick x, trigger value, dy
+    std::int32_t c; // stick y
+    char text[kInputScriptTextChars]; // capture name or awaited text, zero-terminated
+};
+
+struct InputScript {
+    std::int32_t count = 0;
+    InputScriptCommand commands[kInputScriptCapacity];
+};
+
+struct InputScriptError {
+    std::int32_t line = 0; // 1-based; 0 for the file as a whole
+    char reason[96] = "";
+};
+
+// Parses the whole text; on the first bad line false with its number and why, and
+// `out` holds no commands.
+bool ParseInputScript(const char* text, std::size_t size, InputScript* out, InputScriptError* error);
+// Reads and parses the file; false with the reason (line 0: the file itself).
+bool LoadInputScriptFile(const char* path, InputScript* out, InputScriptError* error);
+
+// Plays `script` from the next frame step of the headless input on (a copy is kept);
+// a script that was playing is dropped.
+void StartInputScript(const InputScript& script);
+void StopInputScript();
+bool IsInputScriptPlaying();
+// Every command has run.
+bool IsInputScriptFinished();
+// The log's writer hands over each text it writes; a pending wait looks for its text.
+void InputScriptSawLog(const char* text, std::size_t length);
+// The capture the current frame asked for: true once with its name.
+bool TakeInputScriptCapture(char* name, std::size_t capacity);
+
+// Called by the headless input at the start of each frame step (before that step's
+// events are handed over); queues the script's events of the step.
+void StepInputScript(int frame);
+
+} // namespace plat

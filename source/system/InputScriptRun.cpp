@@ -1,0 +1,116 @@
+#include "source/system/InputScriptRun.h"
+
+#include "platform/InputScript.h"
+#include "platform/UserFolders.h"
+#include "source/system/DeviceSetupGraphics.h"
+#include "source/system/LogFile.h"
+
+#if OVT_GPU_GL
+#include "platform/gpu/gl/GlBackend.h"
+#endif
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long long kMemoryLineFrames = 300;
+
+// The resident set of this process in KB from /proc/self/status; -1 when unreadable.
+long long ResidentKilobytes() {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file) return -1;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::strtoll(line + 6, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kb;
+}
+
+bool WriteRgbz(const char* path, const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
+    const uLong size = static_cast<uLong>(std::size_t{width} * height * 3);
+    std::vector<std::uint8_t> packed(compressBound(size));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packedSize, rgb, size, 9) != Z_OK) return false;
+    std::uint8_t header[12] = {'R', 'G', 'B', 'Z'};
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+        header[8 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                         std::fwrite(packed.data(), 1, packedSize, file) == packedSize;
+    return std::fclose(file) == 0 && written;
+}
+
+void WriteCapture(const char* name) {
+    char path[1024];
+    if (!plat::GetDocumentsFolder(path, sizeof path)) return;
+    const std::size_t used = std::strlen(path);
+    std::snprintf(path + used, sizeof path - used, "/Brenmoor/Orvanthe/%s.rgbz", name);
+#if OVT_GPU_GL
+    if (plat::GlBackend* backend = GameGlBackend()) {
+        // The present just queued must be shown before its pixels can be read.
+        backend->Drain();
+        const plat::GlBackend::Presented shown = backend->LastPresent();
+        if (shown.width > 0 && shown.height > 0 && shown.image.size() >= std::size_t{shown.rowPitch} * shown.height) {
+            // The back buffer is BGRA, rows from the top.
+            std::vector<std::uint8_t> rgb(std::size_t{shown.width} * shown.height * 3);
+            for (std::uint32_t y = 0; y < shown.height; ++y) {
+                const std::uint8_t* row = shown.image.data() + std::size_t{y} * shown.rowPitch;
+                std::uint8_t* out = rgb.data() + std::size_t{y} * shown.width * 3;
+                for (std::uint32_t x = 0; x < shown.width; ++x) {
+                    out[x * 3] = row[x * 4 + 2];
+                    out[x * 3 + 1] = row[x * 4 + 1];
+                    out[x * 3 + 2] = row[x * 4];
+                }
+            }
+            if (WriteRgbz(path, rgb.data(), shown.width, shown.height))
+                LogPrintf(GetLog(), "Input Script : captured %s (%u x %u)\n", name, shown.width, shown.height);
+            else
+                LogPrintf(GetLog(), "Input Script : capture %s cannot be written to %s\n", name, path);
+            return;
+        }
+    }
+#endif
+    LogPrintf(GetLog(), "Input Script : capture %s has no picture (the device records)\n", name);
+}
+
+} // namespace
+
+void StartInputScriptFromEnvironment() {
+    const char* path = std::getenv("OVT_INPUT_SCRIPT");
+    if (!path || !*path) return;
+    std::unique_ptr<plat::InputScript> script(new plat::InputScript());
+    plat::InputScriptError error;
+    if (!plat::LoadInputScriptFile(path, script.get(), &error)) {
+        if (error.line > 0)
+            LogPrintf(GetLog(), "Input Script Failed : %s line %d: %s; the run goes on without input\n", path,
+                      error.line, error.reason);
+        else
+            LogPrintf(GetLog(), "Input Script Failed : %s %s; the run goes on without input\n", path, error.reason);
+        return;
+    }
+    plat::StartInputScript(*script);
+    LogPrintf(GetLog(), "Input Script : %d commands from %s\n", script->count, path);
+}
+
+void AfterInputScriptPresent(unsigned long long presentedFrames) {
+    if (!plat::IsInputScriptPlaying()) return;
+    char name[plat::kInputScriptTextChars];
+    if (plat::TakeInputScriptCapture(name, sizeof name)) WriteCapture(name);
+    if (presentedFrames % kMemoryLineFrames == 0)
+        LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames\n", ResidentKilobytes(), presentedFrames);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The program's side of the headless input script (platform/InputScript.h): the file
+// OVT_INPUT_SCRIPT names is read at start-up and played through the headless input;
+// the log's lines reach its waits, its captures are written as "<name>.rgbz" ("RGBZ",
+// width and height as u32 little-endian, then the RGB rows deflated) beside the log,
+// and while it plays the resident memory is logged every 300 presented frames.
+
+// Reads and starts the script when the variable names one; a file that cannot be read
+// or parsed is named in the log with its line, and the run goes on without input.
+void StartInputScriptFromEnvironment();
+// After each present: the capture the frame asked for, and the memory line.
+void AfterInputScriptPresent(unsigned long long presentedFrames);

@@ -1,0 +1,157 @@
+#include "platform/Input.h"
+#include "platform/InputHeadless.h"
+#include "platform/InputScript.h"
+#include "tools/fixtures/InputScriptWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InputScriptPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ResetInputForTest();
+        system = plat::OpenInputSystem();
+    }
+    void TearDown() override { plat::ResetInputForTest(); }
+
+    void Start(const std::string& text) {
+        plat::InputScriptError error;
+        ASSERT_TRUE(plat::ParseInputScript(text.data(), text.size(), script.get(), &error))
+            << error.line << ": " << error.reason;
+        plat::StartInputScript(*script);
+    }
+    // One frame step; the keyboard records it handed over as "code+" / "code-".
+    std::string Step() {
+        plat::BeginInputUpdate();
+        plat::InputRecord records[16];
+        const int n = plat::ReadInputRecords(plat::InputDevice::Keyboard, records, 16);
+        std::string keys;
+        for (int i = 0; i < n; ++i) keys += std::to_string(records[i].offset) + (records[i].data ? "+ " : "- ");
+        return keys;
+    }
+
+    std::unique_ptr<plat::InputScript> script{new plat::InputScript()};
+    plat::InputSystem* system = nullptr;
+};
+
+TEST_F(InputScriptPlay, TapsLandAtTheirFramesAndAWaitRestartsTheCount) {
+    fixtures::InputScriptWriter w;
+    w.Key(2, "return").Wait("Title : shown").Key(0, "down", "down").Key(3, "down", "up");
+    Start(w.Text());
+    std::vector<std::string> steps;
+    for (int i = 0; i < 6; ++i) steps.push_back(Step());
+    // Return (28) down at frame 2 and up two frames later; the wait holds the rest.
+    EXPECT_EQ(steps, (std::vector<std::string>{"", "28+ ", "", "28- ", "", ""}));
+    // Seen by a log text holding it: frame 0 of the new count is the step that sees it.
+    const char line[] = "Title : shown at 20 ms\n";
+    plat::InputScriptSawLog(line, std::strlen(line));
+    EXPECT_EQ(Step(), "208+ ");
+    EXPECT_EQ(Step(), "");
+    EXPECT_EQ(Step(), "");
+    EXPECT_FALSE(plat::IsInputScriptFinished());
+    EXPECT_EQ(Step(), "208- ");
+    EXPECT_TRUE(plat::IsInputScriptFinished());
+}
+
+TEST_F(InputScriptPlay, AWaitCountsALineWrittenWhileEarlierFramesStillRan) {
+    Start("5 key a tap\nwait ready\n0 key b tap\n");
+    const char line[] = "ready\n";
+    plat::InputScriptSawLog(line, std::strlen(line));
+    std::string keys;
+    for (int i = 0; i < 5; ++i) keys += Step();
+    // a (30) at 5, and b (48) at once in the same step, as the wait was already met.
+    EXPECT_EQ(keys, "30+ 48+ ");
+}
+
+TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
+    Start("1 pad a tap\n1 stick left 1000 -2000\n2 capture title\n");
+    plat::BeginInputUpdate();
+    plat::PadState pad{};
+    ASSERT_TRUE(plat::GetPadState(0, &pad));
+    EXPECT_EQ(pad.buttons, plat::kPadA);
+    EXPECT_EQ(pad.lx, 1000);
+    EXPECT_EQ(pad.ly, -2000);
+    char name[plat::kInputScriptTextChars];
+    EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name));
+    plat::BeginInputUpdate();
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name));
+    EXPECT_STREQ(name, "title");
+    EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name)) << "a capture is taken once";
+    plat::BeginInputUpdate();
+    ASSERT_TRUE(plat::GetPadState(0, &pad));
+    EXPECT_EQ(pad.buttons, 0) << "released two frames after the tap";
+    EXPECT_EQ(pad.lx, 1000) << "the stick stays where it was put";
+}
+
+TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1 key return tap\n2 key nokey tap\n", 2, "unknown key"},
+        {"1 key return press\n", 1, "not down, up or tap"},
+        {"# fine\n\nkey return tap\n", 3, "no frame number"},
+        {"5 key a tap\n4 key b tap\n", 2, "a frame before the one above"},
+        {"1 stick left 40000 0\n", 1, "stick values lie in -32768..32767"},
+        {"1 capture ../escape\n", 1, "a capture name is letters, digits, '_' and '-'"},
+        {"1 pad z tap\n", 1, "unknown pad button"},
+        {"1 mouse button 5 tap\n", 1, "mouse buttons are 0..4"},
+        {"1 jump\n", 1, "unknown command"},
+        {"wait\n", 1, "wait without a text"},
+        {"1 key return tap\n1 key a\0 tap\n", 2, "a zero byte"},
+        {"-1 key a tap\n", 1, "no frame number"},
+        {"99999999999 key a tap\n", 1, "no frame number"},
+    };
+    std::unique_ptr<plat::InputScript> script(new plat::InputScript());
+    for (const Case& c : cases) {
+        std::size_t size = std::strlen(c.text);
+        if (std::strcmp(c.reason, "a zero byte") == 0) size += 6; // past the zero byte to the line's end
+        plat::InputScriptError error;
+        EXPECT_FALSE(plat::ParseInputScript(c.text, size, script.get(), &error)) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_STREQ(error.reason, c.reason) << c.text;
+        EXPECT_EQ(script->count, 0) << c.text;
+    }
+}
+
+TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
+    fixtures::InputScriptWriter w;
+    w.Wait("Music : title plays").Key(1, "200", "down").Pad(2, "start", "up").Trigger(3, "left", 7);
+    w.MouseMove(4, -3, 4).MouseButton(5, 2, "down").Wheel(6, -1).Capture(7, "mid-battle_2").Line("8 quit  # done");
+    std::unique_ptr<plat::InputScript> script(new plat::InputScript());
+    plat::InputScriptError error;
+    ASSERT_TRUE(plat::ParseInputScript(w.Text().data(), w.Text().size(), script.get(), &error)) << error.reason;
+    ASSERT_EQ(script->count, 9);
+    const plat::InputScriptCommand* c = script->commands;
+    EXPECT_STREQ(c[0].text, "Music : title plays");
+    EXPECT_EQ(c[1].a, 200);
+    EXPECT_EQ(c[1].action, plat::InputScriptAction::Down);
+    EXPECT_EQ(c[2].a, plat::kPadStart);
+    EXPECT_EQ(c[2].action, plat::InputScriptAction::Up);
+    EXPECT_EQ(c[3].b, 7);
+    EXPECT_EQ(c[4].a, -3);
+    EXPECT_EQ(c[4].b, 4);
+    EXPECT_EQ(c[5].a, 2);
+    EXPECT_EQ(c[6].a, -1);
+    EXPECT_STREQ(c[7].text, "mid-battle_2");
+    EXPECT_EQ(c[8].op, plat::InputScriptOp::Quit);
+    EXPECT_EQ(c[8].frame, 8);
+}
+
+TEST(InputScriptParse, AFileThatCannotBeReadIsNamedAsAWhole) {
+    std::unique_ptr<plat::InputScript> script(new plat::InputScript());
+    plat::InputScriptError error;
+    EXPECT_FALSE(plat::LoadInputScriptFile("/nonexistent/playthrough.txt", script.get(), &error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_STREQ(error.reason, "cannot be opened");
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The program on freshly generated data, headless with OpenGL off-screen at 640 x 360,
+// played by the generated play-through script (OVT_INPUT_SCRIPT): the steps it reaches
+// in its log in order, exit status 0, no failure in the log, resident memory flat once
+// the battle has been loaded, and its captures against the golden images here
+// (2 a channel, at most 64 pixels beyond; OVT_UPDATE_GOLDEN=1 rewrites them).
+#include "tests/engine/graphics/gl/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
+
+// The captures the script takes, each a golden image. The title's (also the one after
+// the battle) and the slot's message are only checked for their size: the title's
+// layers and a message's next-page mark move by the wall clock's frame time, so their
+// pictures at a given frame differ from run to run.
+const char* const kCaptures[] = {"diary", "twins", "name_entry", "battle_start", "mid_battle"};
+const char* const kUncompared[] = {"title", "new_slot", "after_battle"};
+
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& mine : env) replaced |= mine.compare(0, key.size() + 1, key + "=") == 0;
+        if (!replaced) all.push_back(entry);
+    }
+    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir(OVT_SCRATCH_DIR, 0755);
+        char pattern[] = OVT_SCRATCH_DIR "/playthrough-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        data = scratch + "/data";
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((scratch + "/run").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((scratch + "/config").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((scratch + "/config/ovt").c_str(), 0755), 0);
+        // The smallest resolution of the settings (index 0), so captures are 640 x 360.
+        std::ofstream registry(scratch + "/config/ovt/registry.txt");
+        registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\n";
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
+    }
+
+    std::string scratch, data;
+};
+
+TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattle) {
+    ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+    const int status = RunProgram({OVT_PROGRAM_PATH},
+                           {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config",
+                            "XDG_RUNTIME_DIR=" + scratch + "/run", "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000",
+                            "OVT_GPU=gl", "OVT_INPUT_SCRIPT=" + data + "/playthrough.txt"},
+                           data);
+    const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    if (log.find("OpenGL") == std::string::npos || log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context: " << log;
+        GTEST_SKIP() << "no OpenGL 4.5 context: the captures would be empty";
+    }
+    // The steps in order: the script read, the opening, the title shown and left, the
+    // diary's menu, the new adventure's slot, twins and name entry, story mode's town
+    // event, the first scenario's battle loaded, stepped and won, and the title again.
+    const char* const steps[] = {
+        "Input Script : ",
+        "Movie 1 played to its end",
+        "Title : shown",
+        "Input Script : captured title",
+        "Music : title plays",
+        "Input Script : captured diary",
+        "Input Script : captured new_slot",
+        "Input Script : captured twins",
+        "Input Script : captured name_entry",
+        "Gossip Frame : ended",
+        "Battle World : scenario 0 loaded",
+        "Input Script : captured battle_start",
+        "Input Script : captured mid_battle",
+        "Battle End : scenario 0 (main) finished",
+        "Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0",
+        "Title : shown",
+        "Input Script : captured after_battle",
+    };
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "not reached in order: " << step << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+
+    // Resident memory once the battle has been loaded and run: no growth per frame.
+    std::vector<long long> resident;
+    std::istringstream lines(log.substr(log.find("Battle Frame : ended")));
+    for (std::string line; std::getline(lines, line);) {
+        long long kb = 0;
+        unsigned long long frames = 0;
+        if (std::sscanf(line.c_str(), "Memory : resident %lld KB after %llu frames", &kb, &frames) == 2)
+            resident.push_back(kb);
+    }
+    ASSERT_GE(resident.size(), 3u) << log;
+    // What the battle freed may still be leaving at the first reading; a leak shows as a
+    // rise above the lowest reading before it.
+    long long lowest = resident[0];
+    for (long long kb : resident) {
+        EXPECT_LE(kb - lowest, 32 * 1024) << "resident memory rose from " << lowest << " KB to " << kb << " KB";
+        lowest = std::min(lowest, kb);
+    }
+
+    for (const char* name : kUncompared) {
+        gltest::GoldenImage frame;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
+        EXPECT_EQ(frame.width, 640u) << name;
+        EXPECT_EQ(frame.height, 360u) << name;
+    }
+    for (const char* name : kCaptures) {
+        gltest::GoldenImage frame;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
+        EXPECT_EQ(frame.width, 640u) << name;
+        EXPECT_EQ(frame.height, 360u) << name;
+        const std::string golden = kGoldens + "/" + name + ".rgbz";
+        if (gltest::UpdatingGoldenImages()) {
+            EXPECT_TRUE(gltest::WriteGoldenImage(golden, frame)) << golden;
+            continue;
+        }
+        gltest::GoldenImage expected;
+        ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
+            << name << " differs from its golden image; the frame is in " << folder;
+    }
+}
+
+} // namespace
