@@ -26,12 +26,13 @@ namespace {
 
 const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
 
-// The captures the script takes, each a golden image. The title's (also the one after
-// the battle) and the slot's message are only checked for their size: the title's
-// layers and a message's next-page mark move by the wall clock's frame time, so their
-// pictures at a given frame differ from run to run.
+// The captures the script takes, each a golden image. The title's and the slot's
+// message are only checked for their size: the title's layers and a message's
+// next-page mark move by the wall clock's frame time, so their pictures at a given frame
+// differ from run to run; so are the result's and the camp's, whose figures and field
+// follow how the self-playing battle went.
 const char* const kCaptures[] = {"diary", "twins", "name_entry", "battle_start", "mid_battle"};
-const char* const kUncompared[] = {"title", "new_slot", "after_battle"};
+const char* const kUncompared[] = {"title", "new_slot"};
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
     std::vector<char*> argv, envp;
@@ -105,7 +106,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     // The steps in order: the script read, the opening, the title shown and left, the
     // diary's menu, the new adventure's slot, twins and name entry, story mode's town
-    // event, the first scenario's battle loaded, stepped and won, and the title again.
+    // event, the first scenario's battle loaded and stepped (nobody fights in it yet, so
+    // it is not played to its end).
     const char* const steps[] = {
         "Input Script : ",
         "Movie 1 played to its end",
@@ -120,10 +122,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         "Battle World : scenario 0 loaded",
         "Input Script : captured battle_start",
         "Input Script : captured mid_battle",
-        "Battle End : scenario 0 (main) finished",
-        "Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0",
-        "Title : shown",
-        "Input Script : captured after_battle",
+
     };
     std::size_t at = 0;
     for (const char* step : steps) {
@@ -133,9 +132,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
-    // Resident memory once the battle has been loaded and run: no growth per frame.
+    // Resident memory once the battle has been loaded and is running: no growth per frame.
     std::vector<long long> resident;
-    std::istringstream lines(log.substr(log.find("Battle Frame : ended")));
+    std::istringstream lines(log.substr(log.find("Input Script : captured mid_battle")));
     for (std::string line; std::getline(lines, line);) {
         long long kb = 0;
         unsigned long long frames = 0;

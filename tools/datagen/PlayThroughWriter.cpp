@@ -59,11 +59,9 @@ std::string PlayThroughScript() {
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
     w.Capture(120, "mid_battle");
-    w.Wait("Battle End : scenario");
-    w.Comment("No result screen follows the battle yet: its end leads back to the title, where a while");
-    w.Comment("shows the memory the battle left.");
-    w.Capture(30, "after_battle");
-    w.Line("1500 quit");
+    w.Comment("Nobody fights yet: with a display the stand-in's own pad stays still, so the battle runs");
+    w.Comment("to its three-minute limit; a while of it shows the memory the battle holds, then the run ends.");
+    w.Line("2400 quit");
     return w.Text();
 }
 

@@ -13,6 +13,7 @@
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 namespace {
@@ -181,6 +182,8 @@ void CUIBattleResultCtrl::ApplyStateChange() {
         break;
     default: break;
     }
+    if (state >= kExpPage && state <= kGoodsPage)
+        LogPrintf(GetLog(), "Battle Result : page %d shown\n", static_cast<int>(state - kExpPage));
     if (state >= kBagMessage && state <= kCleanUp) HideMenu();
     if (state == kLoading) CBackReadScheduler::AddRequest(LoadBattleResultSheet, nullptr, kSheetPriority);
     if (state == kCleanUp) result = kNormalEnd;

@@ -43,11 +43,9 @@ const SFlowFrameRunners& ProgramBattleRunners() {
 
 CGameflow* StoryBattleThenQuit(std::int32_t number) {
     if (number != kFlowStartup) {
-        SetFlowFrameRunners(nullptr);
         CMain::Instance()->SetQuitFlag(1);
         return nullptr;
     }
-    SetFlowFrameRunners(&ProgramBattleRunners());
     if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
     return CreateGameflow(kFlowStoryMode);
 }
@@ -87,9 +85,11 @@ protected:
 TEST_F(GeneratedBattle, TheStoryBattleLastsUntilTheEnemySideIsClearedAndIsWon) {
     SetRandomState(0);
     ASSERT_TRUE(CMain::Instance()->Init());
+    SetFlowFrameRunners(&ProgramBattleRunners());
     SetGameflowFactory(StoryBattleThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
+    SetFlowFrameRunners(nullptr);
     CMain::Instance()->Term();
     const std::string text = Log();
     std::smatch frame;
