@@ -29,10 +29,11 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // The captures the script takes, each a golden image. The title's and the slot's
 // message are only checked for their size: the title's layers and a message's
 // next-page mark move by the wall clock's frame time, so their pictures at a given frame
-// differ from run to run; so are the result's and the camp's, whose figures and field
-// follow how the self-playing battle went.
-const char* const kCaptures[] = {"diary", "twins", "name_entry", "battle_start", "mid_battle"};
-const char* const kUncompared[] = {"title", "new_slot"};
+// differ from run to run. So do the battle's: where its units stand in a frame follows
+// the step thread's progress, which a frame count does not fix (the battle's drawing is
+// checked against a golden at a given world step by the story battle's GL test).
+const char* const kCaptures[] = {"diary", "twins", "name_entry"};
+const char* const kUncompared[] = {"title", "new_slot", "battle_start", "mid_battle"};
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
     std::vector<char*> argv, envp;
