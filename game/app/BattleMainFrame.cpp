@@ -63,6 +63,7 @@ void CBattleMainFrame::OnEnd() {
     LogPrintf(GetLog(), "Battle Frame : %u windows left registered\n", windows);
     const CRenderManager* render = m_scene.GetRenderManager();
     const CBattleEnv* env = CBattleEnv::GetInstance();
+    m_battleResult = env != nullptr ? env->GetResult() : -1;
     LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
                         "%llu 2D blocks drawn from them\n",
               m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(), env != nullptr ? env->GetResult() : -1,

@@ -58,6 +58,9 @@ public:
     const CBattleMain& GetScene() const { return m_scene; }
     // The world steps the battle step ran.
     std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
+    // The battle's result as the frame ended (the scene's teardown resets the
+    // environment's), -1 before then or for a battle without one.
+    std::int32_t GetBattleResult() const { return m_battleResult; }
     // The slots this frame fills, as it installs them while it runs.
     const SBattleCallTable& GetCallTable() const { return m_calls; }
     // The battle's models in 3D, handed from the step to the draw.
@@ -85,6 +88,7 @@ private:
     SBattleCallTable m_calls;
     std::uint32_t m_worldStepCap;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
+    std::int32_t m_battleResult = -1;
     bool m_worldBegun = false;
     // The HUD exists for the main thread's draw: set by the step that made it.
     std::atomic<bool> m_hudDrawable{false};

@@ -63,12 +63,15 @@ std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t
         setup.stageId = 0;
         setup.sceneType = 1;
     }
-    const std::int32_t state = RunFlowFrame(new CBattleMainFrame(setup, worldStepCap));
+    auto* frame = new CBattleMainFrame(setup, worldStepCap);
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    // Read from the frame: the scene's teardown has reset the environment's result.
+    const std::int32_t result = frame->GetBattleResult();
+    delete frame;
     // Movies the scene's event commands queued play once its battle frame has ended.
     if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
     GetSceneMovieRequests().Clear();
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    won = env && env->GetResult() == 0;
+    won = result == 0;
     return state;
 }
 

@@ -44,6 +44,7 @@ struct CampDriver {
     std::vector<std::int32_t> battles;   // the scenarios the story's battle runner was asked for
     int lastPress = -1000;
     bool askedUp = false;
+    bool firstWon = false;               // what the first battle's runner answered
 };
 CampDriver g_drive;
 
@@ -97,7 +98,11 @@ void DriveTheCamp(int frame) {
 // and ends the run.
 std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     g_drive.battles.push_back(scenario);
-    if (g_drive.battles.size() == 1) return RunStoryBattleScene(scenario, won, kPlaceholderFrameSteps);
+    if (g_drive.battles.size() == 1) {
+        const std::int32_t state = RunStoryBattleScene(scenario, won, kPlaceholderFrameSteps);
+        g_drive.firstWon = won;
+        return state;
+    }
     won = false;
     CMain::Instance()->SetQuitFlag(1);
     return 4;
@@ -196,6 +201,9 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     ASSERT_NE(camp, std::string::npos) << "camp modes " << modes << "\n" << text;
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, camp);
+    // The battle's runner reads the result the frame ended with ("result 0"), not the
+    // environment's, which the scene's teardown has reset by then.
+    EXPECT_TRUE(g_drive.firstWon);
     EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "the camp has no battle end";
     // The camp left by its departure: result 5.
     EXPECT_NE(text.find("world steps, result 5", end), std::string::npos) << text;

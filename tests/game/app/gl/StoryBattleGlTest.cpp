@@ -19,6 +19,7 @@
 #include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
+#include "source/system/Random.h"
 #include "source/system/SceneRender.h"
 #include "source/system/SystemTick.h"
 #include "tests/engine/core/FsFixture.h"
@@ -128,6 +129,9 @@ protected:
 };
 
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
+    // The battle's throws and thinks draw from the program's one random sequence: start
+    // it where a fresh program does, whatever the tests before this one drew.
+    SetRandomState(0);
     ASSERT_TRUE(CMain::Instance()->Init());
     if (GameGlBackend() == nullptr) {
         CMain::Instance()->Term();
