@@ -6,6 +6,7 @@
 #include "platform/WindowHeadless.h"
 #include "platform/TextCodePage.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,11 @@
 namespace plat {
 
 namespace {
+
+// Whether a window stands is asked from other threads too (the frame-step thread's
+// mouse read asks for the client area while the main thread may be destroying it).
+void SetWindowLive(Window& window, bool live) { std::atomic_ref<bool>(window.live).store(live, std::memory_order_release); }
+
 
 struct WindowClass {
     bool live;
@@ -152,7 +158,7 @@ Window* CreateWindow(const char* className, const char16_t* title, std::uint32_t
     window->minimized = (style & kStyleMinimized) != 0;
     window->markerFd = -1;
     if (!ActiveWindowBackend()->Create(*window)) return nullptr;
-    window->live = true;
+    SetWindowLive(*window, true);
     ++g_classes[classIndex].windows;
     window->markerFd = PublishWindowClassMarker(className);
     if (!window->hidden && !window->minimized) g_foreground = window;
@@ -169,13 +175,14 @@ bool DestroyWindow(Window* window) {
     WithdrawWindowClassMarker(window->markerFd);
     --g_classes[window->classIndex].windows;
     if (g_foreground == window) g_foreground = nullptr;
-    window->live = false;
+    SetWindowLive(*window, false);
     window->native = nullptr;
     return true;
 }
 
 bool IsWindow(const Window* window) {
-    return window && window >= g_windows && window < g_windows + kMaxWindows && window->live;
+    return window && window >= g_windows && window < g_windows + kMaxWindows &&
+           std::atomic_ref<bool>(const_cast<Window*>(window)->live).load(std::memory_order_acquire);
 }
 
 std::uint32_t GetWindowStyle(const Window* window) {
@@ -375,7 +382,7 @@ void ResetWindowsForTest() {
         if (w.live) {
             ActiveWindowBackend()->Destroy(w);
             WithdrawWindowClassMarker(w.markerFd);
-            w.live = false;
+            SetWindowLive(w, false);
         }
     for (WindowClass& c : g_classes) c.live = false;
     g_foreground = nullptr;
