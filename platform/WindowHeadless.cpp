@@ -3,6 +3,7 @@
 #include "platform/Message.h"
 #include "platform/WindowBackend.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,7 @@ public:
     }
     void StartScreenSaver() override { Log("screen saver started"); }
     void Poll() override {
-        const int pump = ++g_state.pumps;
+        const int pump = std::atomic_ref<int>(g_state.pumps).fetch_add(1, std::memory_order_acq_rel) + 1;
         Window* first = FirstLiveWindow();
         for (int i = 0; i < g_state.messageCount; ++i) {
             ScriptedMessage& m = g_state.messages[i];
@@ -148,7 +149,8 @@ public:
             m.done = true;
             PostMessage(first, m.message, m.wParam, m.lParam);
         }
-        if (g_state.closeAfter > 0 && pump == g_state.closeAfter && first) PostMessage(first, kMsgClose, 0, 0);
+        const int closeAfter = std::atomic_ref<int>(g_state.closeAfter).load(std::memory_order_acquire);
+        if (closeAfter > 0 && pump == closeAfter && first) PostMessage(first, kMsgClose, 0, 0);
     }
 };
 
@@ -172,7 +174,8 @@ bool HeadlessScriptAnswer(std::int32_t answer) {
     return true;
 }
 
-void HeadlessCloseAfterFrames(int pumps) { g_state.closeAfter = pumps; }
+// An input script on the frame-step thread asks for the close while the main thread pumps.
+void HeadlessCloseAfterFrames(int pumps) { std::atomic_ref<int>(g_state.closeAfter).store(pumps, std::memory_order_release); }
 void HeadlessSetCursorPos(std::int32_t x, std::int32_t y) { g_state.cursor = Point{x, y}; }
 void HeadlessSetScreenSize(std::int32_t width, std::int32_t height) {
     g_state.screenWidth = width;
@@ -183,7 +186,7 @@ void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator) 
     g_state.refreshDenominator = denominator;
 }
 void HeadlessSetOsVersion(std::uint32_t major, std::uint32_t minor) { g_state.os = OsVersion{major, minor}; }
-int HeadlessPumpCount() { return g_state.pumps; }
+int HeadlessPumpCount() { return std::atomic_ref<int>(g_state.pumps).load(std::memory_order_acquire); }
 const char* HeadlessLog() { return g_state.log; }
 
 void HeadlessClearLog() {
