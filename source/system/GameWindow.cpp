@@ -9,6 +9,8 @@
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int kMaxBoxText = 1024;
@@ -84,7 +86,8 @@ std::intptr_t GameWindowProc(plat::Window* window, std::uint32_t message, std::u
             if (answer != plat::kAnswerYes) return 0;
         }
         plat::DestroyWindow(window);
-        state.window = nullptr;
+        // The frame-step thread's mouse read looks at the window meanwhile.
+        std::atomic_ref<plat::Window*>(state.window).store(nullptr, std::memory_order_release);
         break;
     case plat::kMsgDestroy:
         if (!IsGameQuitRequested()) {
@@ -172,10 +175,12 @@ void UpdateCursorVisibility(GameWindowState& state) {
 }
 
 bool IsCursorInClientArea(const GameWindowState& state) {
+    // Asked from the frame-step thread while the main thread may be closing the window.
+    plat::Window* window = std::atomic_ref<plat::Window*>(const_cast<GameWindowState&>(state).window).load(std::memory_order_acquire);
     plat::Point cursor;
     plat::Rect client;
-    if (!plat::GetCursorPos(&cursor) || !plat::GetClientRect(state.window, &client)) return false;
-    plat::ScreenToClient(state.window, &cursor);
+    if (!plat::GetCursorPos(&cursor) || !plat::GetClientRect(window, &client)) return false;
+    plat::ScreenToClient(window, &cursor);
     // Both edges count as inside.
     return cursor.x >= 0 && cursor.x <= client.right && cursor.y >= 0 && cursor.y <= client.bottom;
 }
