@@ -133,9 +133,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
-    // Resident memory once the battle has been loaded and is running: no growth per frame.
+    // Resident memory once the battle has been loaded and while it runs: no growth per
+    // frame. The battle may end inside the run and the camp's loading that follows is a
+    // new scene's memory, not a frame's, so the readings stop at the battle's end.
     std::vector<long long> resident;
-    std::istringstream lines(log.substr(log.find("Input Script : captured mid_battle")));
+    const std::size_t battleFrom = log.find("Input Script : captured mid_battle");
+    const std::size_t battleEnd = log.find("Battle End : ", battleFrom);
+    std::istringstream lines(log.substr(battleFrom, battleEnd == std::string::npos ? std::string::npos : battleEnd - battleFrom));
     for (std::string line; std::getline(lines, line);) {
         long long kb = 0;
         unsigned long long frames = 0;

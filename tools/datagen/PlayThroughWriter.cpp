@@ -59,8 +59,8 @@ std::string PlayThroughScript() {
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
     w.Capture(120, "mid_battle");
-    w.Comment("Nobody fights yet: with a display the stand-in's own pad stays still, so the battle runs");
-    w.Comment("to its three-minute limit; a while of it shows the memory the battle holds, then the run ends.");
+    w.Comment("Nobody fights yet: the battle runs until a side has won or to its three-minute limit;");
+    w.Comment("a while of it shows the memory the battle holds, then the run ends (in the camp if it was won).");
     w.Line("2400 quit");
     return w.Text();
 }
