@@ -14,6 +14,7 @@
 #include "platform/InputHeadless.h"
 #include "tools/fixtures/SaveDataBuilder.h"
 
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -63,7 +64,10 @@ protected:
         ASSERT_NE(frame, nullptr);
         CMain::Instance()->SetCurrentFrame(frame);
         frame->Begin();
-        for (int i = 0; i < 2000 && frame->GetPhase() == CAdventureDiaryFrame::kPhaseLoading; ++i) {
+        // The load runs on the background-read thread, whose pace under a sanitizer on a
+        // loaded machine no frame count bounds: the wait is bounded by the wall clock.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (frame->GetPhase() == CAdventureDiaryFrame::kPhaseLoading && std::chrono::steady_clock::now() < deadline) {
             CBackReadScheduler::Update();
             Frame();
             YieldShort();
