@@ -7,6 +7,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/StoneMarkers.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/main/BackReadScheduler.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -176,6 +178,67 @@ std::uint32_t CStandInHud::GetPartyUnit(std::uint32_t partySlot) const {
     return battle ? battle->GetPartyUnitSlot(partySlot) : CDamagePopupLayer::kNoUnit;
 }
 
+namespace {
+const CStoneMarker* PlacedStone(std::uint32_t index) {
+    const CBattle* battle = CBattle::GetInstance();
+    const CStoneMarker* stone = battle != nullptr ? battle->GetStoneMarker(index) : nullptr;
+    return stone != nullptr && stone->IsPlaced() ? stone : nullptr;
+}
+} // namespace
+
+bool CStandInHud::GetDestinationPoint(std::uint32_t index, float position[3], const char** name) const {
+    const CStoneMarker* stone = PlacedStone(index);
+    if (stone == nullptr || (stone->state != CStoneMarker::kAvailable && stone->state != CStoneMarker::kActivated)) return false;
+    position[0] = stone->position.x, position[1] = stone->position.y, position[2] = stone->position.z;
+    *name = GetDestinationName(index);
+    return true;
+}
+
+bool CStandInHud::GetPlayerPosition(float out[3]) const {
+    const CArmy* army = GetPlayer0Army();
+    if (army == nullptr || !army->IsActive()) return false;
+    const Vector4 at = army->GetPosition();
+    out[0] = at.x, out[1] = at.y, out[2] = at.z;
+    return true;
+}
+
+bool CStandInHud::GetPoint(std::uint32_t index, SPoint& out) const {
+    const CStoneMarker* stone = PlacedStone(index);
+    if (stone == nullptr) return false;
+    out.id = stone->index;
+    out.state = static_cast<std::int32_t>(stone->state);
+    out.position[0] = stone->position.x, out.position[1] = stone->position.y, out.position[2] = stone->position.z;
+    out.used = stone->used != 0;
+    return true;
+}
+
+const char* CStandInHud::GetPointName(std::uint32_t index) const { return GetDestinationName(index); }
+
+void CStandInHud::MarkPointUsed(std::uint32_t index) {
+    CBattle* battle = CBattle::GetInstance();
+    if (CStoneMarker* stone = battle != nullptr ? battle->GetStoneMarker(index) : nullptr; stone && stone->IsPlaced())
+        stone->used = 1;
+}
+
+void CStandInHud::HoldMovingUnits() {
+    if (CBattle* battle = CBattle::GetInstance()) battle->HoldMoveListUnits();
+}
+
+void CStandInHud::MovePartyToPoint(std::int32_t point, const float position[4]) {
+    if (CBattle* battle = CBattle::GetInstance())
+        battle->MovePartyToPoint(point, Vector4{position[0], position[1], position[2], position[3]});
+}
+
+std::uint32_t CStandInHud::GetStagePointCount() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < CStoneMarker::kCount; ++i) count += PlacedStone(i) != nullptr ? 1u : 0u;
+    return count;
+}
+
+void CStandInHud::SetParagraphStateBits(std::uint32_t bits) {
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetFlag(bits, true);
+}
+
 bool CStandInHud::GetPosition(std::uint32_t slot, float out[3]) const {
     if (!GetReferenceJoint(slot, out)) return false;
     out[1] -= kJointHeight;
@@ -275,6 +338,7 @@ void CStandInHud::Begin() {
     FollowControlledUnit();
     if (CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel()) panel->Init();
     SetHudMiniMapWorld(this);
+    SetHudDestinationWorld(this);
     // The map is set up against this world's answers.
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->Setup();
     // The battle opens under its title card, as a scenario start does: the scenario's
@@ -336,6 +400,16 @@ void CStandInHud::Step() {
         m_mostPlateGauges = std::max(m_mostPlateGauges, plates->gaugeCount);
     if (const CUnitInfoPanel* panel = CBattle2D::GetUnitInfoPanel(); panel && panel->players[0].lastUnit < CDamagePopupLayer::kUnits)
         ++m_panelSteps;
+    if (const CObjectiveAnnouncement* announcement = CBattle2D::GetObjectiveAnnouncement(); announcement && announcement->shown)
+        ++m_announcementSteps;
+    for (std::uint32_t i = 0; i < CStoneMarker::kCount; ++i) {
+        float at[3];
+        const char* name = nullptr;
+        if (!GetDestinationPoint(i, at, &name) || name == nullptr || *name == '\0') continue;
+        ++m_namedPointSteps;
+        std::snprintf(m_firstPointName, sizeof m_firstPointName, "%s", name);
+        break;
+    }
     if (const CBattleMiniMap* map = CBattle2D::GetMiniMap(); map && map->drawCounter == 2) {
         ++m_mapDraws;
         m_mostMapIcons = std::max(m_mostMapIcons, map->ownCount + map->otherCount + map->partyCount +
@@ -364,6 +438,10 @@ void CStandInHud::End() {
     if (const CMonsterCardList* cards = CBattle2D::GetMonsterCardList())
         for (const CMonsterCardList::SDefeat& d : cards->defeats) defeats += d.unit < kHudNoUnit ? 1u : 0u;
     LogPrintf(GetLog(), "Battle HUD : reward log %u lines in use, %u defeated units on the card strip\n", lines, defeats);
+    const CObjectiveAnnouncement* announcement = CBattle2D::GetObjectiveAnnouncement();
+    LogPrintf(GetLog(),
+              "Battle HUD : objective announcement for %u steps (%s at the end), a named destination point for %u steps ('%s')\n",
+              m_announcementSteps, announcement && announcement->shown ? "shown" : "hidden", m_namedPointSteps, m_firstPointName);
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     LogPrintf(GetLog(), "Battle HUD : mini-map %d %s, drawn %u times, at most %u unit icons\n",
               record ? record->mapNumber : -1, IsMiniMapActive(true) ? "active" : "inactive", m_mapDraws,
@@ -376,6 +454,7 @@ void CStandInHud::End() {
     SetHudPlateWorld(nullptr);
     SetHudParty(nullptr);
     SetHudMiniMapWorld(nullptr);
+    SetHudDestinationWorld(nullptr);
     CBattle2D::Term();
     if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Term();
     CBattle2D::Destroy();

@@ -7,16 +7,22 @@
 // loss as a damage number. Its party panels show the battle's party and the money
 // earned; a change of the controlled member starts the panels' swap. The hero speaks
 // one line early on. The paragraphs and their talk queue show through the HUD while it
-// runs.
+// runs. The field's stone markers are its destination points: their names stand over
+// them and the destination choice offers the activated ones.
 #include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/DestinationSelect.h"
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits, public IHudPlateWorld, public IHudParty, public IHudMiniMapWorld {
+class CStandInHud final : public IHudUnits,
+                          public IHudPlateWorld,
+                          public IHudParty,
+                          public IHudMiniMapWorld,
+                          public IHudDestinationWorld {
 public:
     void Begin();
     void Step();
@@ -42,8 +48,7 @@ public:
     std::uint32_t GetSideUnitCount(std::uint32_t) const override { return CDamagePopupLayer::kUnits; }
     std::uint32_t GetSideUnit(std::uint32_t side, std::uint32_t index) const override;
     bool GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const override;
-    // The stand-in field has no destination points.
-    bool GetDestinationPoint(std::uint32_t, float[3], const char**) const override { return false; }
+    bool GetDestinationPoint(std::uint32_t index, float position[3], const char** name) const override;
 
     std::uint32_t GetControlledUnit() const override;
     std::uint32_t GetControlledPartyIndex() const override;
@@ -60,6 +65,16 @@ public:
     // The stand-in field has no hidden parts: every tile shows.
     std::uint32_t GetMapRevealMask() const override { return 0xFFFFFFFFu; }
     float GetEngagementRadius() const override;
+    // The destination choice's questions, over the battle's stone markers and party.
+    bool GetPlayerPosition(float out[3]) const override;
+    bool GetPoint(std::uint32_t index, SPoint& out) const override;
+    const char* GetPointName(std::uint32_t index) const override;
+    void MarkPointUsed(std::uint32_t index) override;
+    void HoldMovingUnits() override;
+    void MovePartyToPoint(std::int32_t point, const float position[4]) override;
+    // The placed stones: the stand-in stage has no points of its own.
+    std::uint32_t GetStagePointCount() const override;
+    void SetParagraphStateBits(std::uint32_t bits) override;
 
 private:
     void PostLostHitPoints();
@@ -78,6 +93,9 @@ private:
     std::uint32_t m_mapDraws = 0;
     std::uint32_t m_mostMapIcons = 0;
     std::uint32_t m_speakerSteps = 0;
+    std::uint32_t m_announcementSteps = 0;
+    std::uint32_t m_namedPointSteps = 0;
+    char m_firstPointName[32] = {};
     // The opening help this HUD showed itself: no pause state runs it, so the HUD closes
     // it once read, or its shown panel would hold off every pause request.
     bool m_ownsNotice = false;

@@ -898,7 +898,16 @@ public:
     }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
+    const CStoneMarker* GetStoneMarker(std::uint32_t index) const {
+        return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr;
+    }
     SStoneMarkerCounts& GetStoneMarkerCounts() { return m_stoneCounts; }
+    // The move list a destination move carries is the party: its present units that no
+    // player controls take the hold bits 13 and 14 while the destination is chosen, and
+    // lose them when the move is made; a point 0..31 then moves the party there (the
+    // controlled unit onto the point, the others around it).
+    void HoldMoveListUnits();
+    void MovePartyToPoint(std::int32_t point, const Vector4& position);
     const SStoneMarkerCounts& GetStoneMarkerCounts() const { return m_stoneCounts; }
     // The warp gate of an index; null above 31. Placing one raises the last index.
     CWarpGate* GetWarpGate(std::uint32_t index) { return index < CWarpGate::kCount ? &m_warpGates[index] : nullptr; }

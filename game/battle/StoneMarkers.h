@@ -3,6 +3,8 @@
 // one for three seconds (an activated stone stays so for the stage), and warp gates
 // that move a unit reaching the entrance to the exit. Both follow the state of the
 // area they stand in. Until the stage's tables place them every record stays empty.
+// The stones are also the field's destination points the HUD's destination choice
+// offers: an activated stone can be chosen, and a chosen one is marked used.
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -28,6 +30,10 @@ struct CStoneMarker {
         angle = yaw;
         area = areaIndex;
         state = kAvailable;
+        used = 0;
+        // The stage's tables give a stone no name of its own: each takes the row of its
+        // index in the 32-entry name table.
+        textNumber = markerIndex;
         return true;
     }
     bool IsPlaced() const { return index >= 0 && index < static_cast<std::int32_t>(kCount); }
@@ -53,8 +59,14 @@ struct CStoneMarker {
     std::uint32_t state = kOff;
     std::uint32_t contactTime = 0;
     std::uint32_t objectPlaced = 0;
+    std::uint8_t used = 0;
+    std::int32_t textNumber = -1; // into the 32-entry destination name table
     Effect::EffectHandle* effects[2] = {nullptr, nullptr};
 };
+
+// The name of destination point i: game text row 2430 + its text number; the empty
+// text for an index above 31, a point not placed or a text number outside 0..31.
+const char* GetDestinationName(std::uint32_t point);
 
 // The stones' shared counts: the last placed index and how many are activated.
 struct SStoneMarkerCounts {

@@ -43,6 +43,11 @@ void CHudParagraphPresenter::StartPartyCallout() {
     if (CPartyCallout* callout = CBattle2D::GetPartyCallout()) callout->StartPartyCallout();
 }
 
+void CHudParagraphPresenter::StartObjectiveAnnouncement(bool voice) {
+    if (CObjectiveAnnouncement* announcement = CBattle2D::GetObjectiveAnnouncement())
+        announcement->StartObjectiveAnnouncement(voice);
+}
+
 void CHudParagraphPresenter::AddPing(float x, float z, std::uint32_t unitSlot) {
     if (CBattleMiniMap* map = CBattle2D::GetMiniMap()) map->AddPing(x, z, unitSlot);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The battle HUD's answers to the paragraphs and the talk queue: talks into the
 // message panel (the talk window as the speaker box, the message log style as the
-// conversation box), battle messages as the headline, the party callout, and the
+// conversation box), battle messages as the headline, the party callout, the
+// objective announcement, and the
 // mini-map's pings, destination pin and expansion. Voices and music keep the neutral
 // answers.
 #include "game/battle/scene/ParagraphPresenter.h"
@@ -20,6 +21,7 @@ public:
     void ShowMessage(std::int32_t messageId, const char* text) override;
 
     void StartPartyCallout() override;
+    void StartObjectiveAnnouncement(bool voice) override;
 
     void AddPing(float x, float z, std::uint32_t unitSlot) override;
     void SetDestination(float x, float z) override;

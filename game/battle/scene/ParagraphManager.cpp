@@ -165,6 +165,13 @@ bool CParagraphManager::HasCommand(const CParagraph& paragraph, std::int32_t opc
     return false;
 }
 
+bool CParagraphManager::IsObjectiveParagraph(std::int32_t number) const {
+    for (const std::int32_t slot : m_objectiveSlots) {
+        if (slot >= 0 && slot == number) return true;
+    }
+    return false;
+}
+
 void CParagraphManager::RegisterObjective(const CParagraph& paragraph) {
     const auto has = [&paragraph](std::int32_t code) {
         bool found = false;
@@ -307,6 +314,9 @@ bool CParagraphManager::RunParagraph(CParagraphRunner& runner) {
     const bool pausable = p->id < 6000 || IsParagraphIdIn(p->id, 8000);
     while (runner.executed < runner.count) {
         if (pausable && IsBusy()) return true;
+        // An objective paragraph that starts its commands is the field's objective
+        // completed: the HUD announces it once, as its first command runs.
+        if (runner.executed == 0 && IsObjectiveParagraph(p->number)) GetPresenter().StartObjectiveAnnouncement(true);
         std::uint32_t scratch = 0;
         runner.next = ExecuteEventCommand(&scratch, runner.next, static_cast<std::uint32_t>(runner.player));
         ++runner.executed;

@@ -129,6 +129,8 @@ public:
     std::uint32_t GetBattleNoteIndex() const override { return m_battleNoteIndex; }
     std::int32_t GetObjectiveKind() const { return m_objectiveKind; }
     std::int32_t GetObjectiveSlot(std::uint32_t i) const { return i < kObjectiveSlots ? m_objectiveSlots[i] : -1; }
+    // The paragraph of this number holds one of the objective slots.
+    bool IsObjectiveParagraph(std::int32_t number) const;
     const CParagraphList& GetList(std::uint32_t list) const { return m_lists[list < kLists ? list : 0]; }
     const CParagraph& GetParagraph(std::uint32_t i) const { return m_paragraphs[i < kParagraphs ? i : 0]; }
     std::uint32_t GetCount() const { return m_count; }

@@ -58,6 +58,9 @@ public:
     // The party's callout of the members whose level change is pending, before it
     // applies (the callout keeps itself to one at a time).
     virtual void StartPartyCallout() {}
+    // One of the field's objectives is complete: its announcement, with a spoken line
+    // when asked.
+    virtual void StartObjectiveAnnouncement(bool /*voice*/) {}
 
     // The mini-map's ping, destination pin and temporary expansion.
     virtual void AddPing(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}

@@ -8,6 +8,8 @@
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr float kTile = 192.0f;
@@ -15,6 +17,7 @@ constexpr std::uint32_t kMaskBlend = 6, kTileBlend = 4;
 constexpr std::uint32_t kClearAll = 15;
 
 float g_bannerOffset = 0.0f;
+std::atomic<fzgl::S_TEXTURE_BINDING*> g_bannerImage{nullptr};
 
 void SetPatternSprite(CPrimSprt& sprite, std::int32_t def, std::uint32_t blend) {
     sprite.SetSprite(&GetHudSheetSprite(def), HudSheet);
@@ -33,6 +36,8 @@ fzgl::CDX11Surface* FirstSurface(fzgl::CDX11Texture* texture) {
 } // namespace
 
 float GetBannerPatternOffset() { return g_bannerOffset; }
+fzgl::S_TEXTURE_BINDING* GetBannerPatternImage() { return g_bannerImage.load(std::memory_order_acquire); }
+void ForgetBannerPatternImage() { g_bannerImage.store(nullptr, std::memory_order_release); }
 
 void RenderBannerPattern() {
     fzgl::CDX11Texture* target = BannerPatternTexture;
@@ -92,4 +97,5 @@ void RenderBannerPattern() {
     context->End2D();
     PopRenderTargets(1);
     list->ResetStateCache();
+    g_bannerImage.store(&target->m_binding, std::memory_order_release);
 }

@@ -4,6 +4,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/flow/BattleEndCtrl.h"
+#include "game/ui/hud/BannerPattern.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/PictureLibrary.h"
@@ -28,6 +29,9 @@ SHudTrace* g_trace = nullptr;
 // The world pass's verdict on layer 2, handed to the main thread's layer drawing: the
 // battle flags it was taken from belong to the stepping thread.
 std::atomic<bool> g_worldLayerShown{false};
+// The screen pass's verdict on the objective announcement, for the main thread's
+// screen-copy pass behind the screen layer.
+std::atomic<bool> g_screenCopyWanted{false};
 
 constexpr std::uint32_t kWorldMapBit = 10, kEventViewRewardsBit = 13, kScript2DBit = 20, kActiveBit = 29,
                         kHiddenBit = 51, kDestinationConfirmedBit = 26;
@@ -124,6 +128,7 @@ void ReleaseSheets() {
     ReleaseMemberPictureSheet();
     ReleaseFaceSheet();
     ReleasePortraitPictures();
+    ForgetBannerPatternImage();
     ReleaseBannerPatternTargets();
     ReleaseHudSheet();
     ReleaseHudGaugeSheet();
@@ -369,6 +374,7 @@ void CBattle2D::RecordScreen() {
     const bool onlineMessageShown = onlineMessage.shown != 0;
     const bool combat = scene.combat;
     const bool messageBoxShown = MessageBoxShown();
+    g_screenCopyWanted.store(objectiveAnnouncement.shown != 0 && !messageBoxShown, std::memory_order_release);
     auto record = [this, combat, messageBoxShown](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::TitleCard) titleCard.Draw(messageBoxShown, combat);
@@ -505,6 +511,13 @@ void CBattle2D::DrawWorldLayer(std::uint32_t view) {
 void CBattle2D::DrawScreenLayer() {
     if (!g_instance) return;
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(kScreenLayer);
+    // The screen copy, made on the first frame that wants it and released with the
+    // sheets at the term; the announcement's sheen shows this pass's pattern from the
+    // next frame on.
+    if (g_screenCopyWanted.load(std::memory_order_acquire)) {
+        CreateBannerPatternTargets();
+        RenderBannerPattern();
+    }
 }
 
 CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }

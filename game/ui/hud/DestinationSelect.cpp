@@ -7,6 +7,7 @@
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/UIServices.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
@@ -23,6 +24,18 @@ constexpr std::uint64_t kBegunBit = 1ull << 22, kSelectingBit = 1ull << 23, kCho
 constexpr std::uint32_t kGuideSelecting = 15;
 constexpr std::int32_t kPointIcon = 37;
 constexpr float kNameGlyph = 28.0f;
+constexpr std::int32_t kPlateStrip = 15;
+constexpr float kPlateWidth = 420.0f, kPlateHeight = 40.0f;
+
+// The point's name plate: 420 wide, its left end 210 left of the point, its top 50 below.
+void PlaceNamePlate(CPrimStretch3& plate, const float at[2]) {
+    const SpriteDef& def = HudGaugeSpriteDef(kPlateStrip);
+    plate.SetSpriteRect(&def, HudGaugeSheet, {at[0] - kPlateWidth / 2.0f, at[1] + 50.0f}, {kPlateWidth, kPlateHeight});
+    ApplyThreeSliceStyle(plate, kDestinationPlateStyle, def);
+    plate.sheetWidth = 1024.0f;
+    plate.sheetHeight = 512.0f;
+    plate.SetHidden(false);
+}
 
 std::uint64_t DestinationFlags() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -233,8 +246,9 @@ void CDestinationSelect::Draw() {
         icon.rect[0] = at[0] - half, icon.rect[1] = at[1] - half, icon.rect[2] = at[0] + half, icon.rect[3] = at[1] + half;
         icon.color = GetUIColor(chosen ? 84 : 58);
         icon.SetHidden(false);
-        // The name centred 62 below the point.
+        // The plate, and the name centred 62 below the point over it.
         const std::uint32_t n = shownPoints - 1;
+        PlaceNamePlate(plates[n], at);
         nameGlyphs[n] = 0;
         CTextDrawer* drawer = CTextDrawer::Get();
         const char* name = world->GetPointName(i);
@@ -249,8 +263,10 @@ void CDestinationSelect::Draw() {
     CPrimDrawList* list = CPrimDrawList::Get();
     if (!list) return;
     list->Add(icons, shownPoints * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
-    for (std::uint32_t n = 0; n < shownPoints; ++n)
+    for (std::uint32_t n = 0; n < shownPoints; ++n) {
+        list->Add(plates[n], CPrimDrawList::kNoLayer);
         list->Add(names[n], nameGlyphs[n] * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
+    }
     if (flags & kConfirmedBit) return;
     SetupPromptCursor(cursorSprite, cursor);
     list->Add(cursorSprite, CPrimDrawList::kNoLayer);

@@ -5,6 +5,7 @@
 // action drives it through begin, selecting, chosen and finish; battle flags 22-24
 // carry the phase for the camera, the mini-map and the HUD's screen pass.
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 
 #include <cstdint>
 
@@ -77,6 +78,7 @@ public:
     CPrimSprt cursorSprite;
     CPrimSprt icons[kPoints];
     CPrimSprt names[kPoints][kNameGlyphs];
+    CPrimStretch3 plates[kPoints];
     std::uint32_t nameGlyphs[kPoints] = {};
 
 private:

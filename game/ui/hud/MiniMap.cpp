@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -69,6 +70,8 @@ bool IsMiniMapActive(bool requireLoaded) {
     if (!env || !env->IsCombatScene() || CBackReadScheduler::IsCancelled() || IsGameQuitRequested() ||
         env->IsBattleFlagSet(kWorldMapFlagBit))
         return false;
+    // The HUD's modal dialog is its title card, which scenes and scripts wait on.
+    if (const CTitleCard* card = CBattle2D::GetTitleCard(); card != nullptr && card->shown != 0) return false;
     const SStageMapRecord* record = GetCurrentStageMapRecord();
     if (!record || !record->textures || static_cast<std::uint32_t>(record->mapNumber) >= kStageMapNumbers)
         return false;

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 // The checks every mini-map operation starts from: a combat scene, background reading
-// not cancelled, no quit, battle flag 10 clear, and a current record with a texture set and a map number 0..149
-// (loaded too, when asked).
+// not cancelled, no quit, battle flag 10 clear, the HUD's title card not shown, and a
+// current record with a texture set and a map number 0..149 (loaded too, when asked).
 bool IsMiniMapActive(bool requireLoaded);
 
 class CBattleMiniMap {

@@ -1,5 +1,6 @@
 #include "game/ui/hud/ObjectiveAnnouncement.h"
 
+#include "game/ui/hud/BannerPattern.h"
 #include "game/data/GameTextSet.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
@@ -109,9 +110,21 @@ void CObjectiveAnnouncement::Draw(bool messageBoxShown) {
     prims.glow.color.a = static_cast<std::uint8_t>(0.7f * static_cast<float>(signAlpha));
     PlaceAnnouncementPiece(prims.sign, kAnnouncementSignDef, 960.0f, 540.0f, 1320.0f * p.signScale, 184.0f * p.signScale);
     prims.sign.color.a = signAlpha;
-    // The sheen reads the screen copy, which this platform does not make yet.
-    prims.sheen.SetHidden(true);
+    // The sheen: the screen copy's pattern, cut to the sign's shape, laid whole with its
+    // top-left corner on the sign's.
+    if (fzgl::S_TEXTURE_BINDING* copy = GetBannerPatternImage()) {
+        const float s = p.signScale;
+        const float screen[4] = {960.0f - 660.0f * s, 540.0f - 92.0f * s, 960.0f - 660.0f * s + 1920.0f * s,
+                                 540.0f - 92.0f * s + 1080.0f * s};
+        const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        prims.sheen.SetPicture(copy, screen, whole, signAlpha);
+        prims.sheen.SetBlendMode(1);
+        prims.sheen.SetHidden(false);
+    } else {
+        prims.sheen.SetHidden(true);
+    }
     for (CPrimSprt* piece : {&prims.band, &prims.line, &prims.glow, &prims.sign}) list->Add(*piece);
+    if (!prims.sheen.IsHidden()) list->Add(prims.sheen);
     if (t < 52 || p.textAlpha < 128) return;
     HideSprites(prims.text, 64);
     CTextDrawer* drawer = CTextDrawer::Get();

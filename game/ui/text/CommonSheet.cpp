@@ -152,6 +152,9 @@ constexpr ThreeSliceStyle kThreeSlice[kThreeSliceStyles] = {
     {8, 8, 8, 1, 1},     {120, 16, 120, 1, 1}, {40, 8, 60, 1, 1},
 };
 
+// The plate is cut from the reward log's text strip, whose caps it shares.
+constexpr ThreeSliceStyle kDestinationPlate = {40, 8, 48, 1, 1};
+
 constexpr std::int32_t kScrollThumbSprite = 194;
 constexpr std::int32_t kScrollTrackSprite = 195;
 constexpr std::uint32_t kScrollTrackStyle = 7;
@@ -190,6 +193,7 @@ const NineSliceStyle& GetNineSliceStyle(std::uint32_t i) {
 }
 
 const ThreeSliceStyle& GetThreeSliceStyle(std::uint32_t i) {
+    if (i == kDestinationPlateStyle) return kDestinationPlate;
     OVT_ASSERT(i < kThreeSliceStyles);
     return kThreeSlice[i];
 }

@@ -16,6 +16,8 @@ constexpr std::int32_t kAlchemistEmblemSprite = 258;
 constexpr std::uint32_t kCommonSheetTextures = 7;
 constexpr std::uint32_t kNineSliceStyles = 22;
 constexpr std::uint32_t kThreeSliceStyles = 43;
+// A style outside the table's run: the destination choice's name plates.
+constexpr std::uint32_t kDestinationPlateStyle = 62;
 
 // The loaded sheet, or null.
 extern TextureList* CommonSheet;
@@ -43,6 +45,7 @@ struct ThreeSliceStyle {
 };
 
 const NineSliceStyle& GetNineSliceStyle(std::uint32_t i);
+// Styles 0..42 and kDestinationPlateStyle; any other is a caller's mistake.
 const ThreeSliceStyle& GetThreeSliceStyle(std::uint32_t i);
 void ApplyNineSliceStyle(CPrimStretch9& prim, std::uint32_t i, const SpriteDef& def);
 void ApplyThreeSliceStyle(CPrimStretch3& prim, std::uint32_t i, const SpriteDef& def);

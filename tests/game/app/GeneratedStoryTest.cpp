@@ -372,6 +372,13 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(text.find(", 0 defeated units on the card strip"), std::string::npos) << text;
     // The battle opens under its name card.
     EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
+    // The stone marker beside the field is a destination point named by the generated
+    // name table. (The win's objective paragraph waits behind the headline with the
+    // other sequential rules, so the wipe-out, not it, ends this battle: no objective
+    // announcement.)
+    EXPECT_NE(text.find("Battle HUD : objective announcement for 0 steps (hidden at the end)"), std::string::npos) << text;
+    EXPECT_NE(text.find("('Hillside Stone')"), std::string::npos) << text;
+    EXPECT_EQ(text.find("a named destination point for 0 steps"), std::string::npos) << text;
     // Without a device no sheet loads, so init stops before the stage maps: the
     // mini-map stays off (its picture is checked on the OpenGL device).
     EXPECT_NE(text.find("Battle HUD : mini-map -1 inactive, drawn 0 times"), std::string::npos) << text;

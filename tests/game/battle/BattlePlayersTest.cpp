@@ -1021,7 +1021,7 @@ namespace {
 TEST_F(BattlePhasesTest, OneSeedGivesTheSameStepsTwice) {
     const CUnitKey hero = CUnitKey::Make(3, CUnitKey::kFamilyMember);
     const CUnitKey foe = CUnitKey::Make(120, CUnitKey::kEnemyMonster);
-    AddType(hero, 500);
+    (void)AddType(hero, 500);
     AddType(foe, 100);
     LoadParameterWordsForTest({{{61, 26}, 1}, {{61, 29}, 9000}, {{61, 30}, 9000}});
     (void)SetFrameStep(1);
@@ -1083,3 +1083,46 @@ TEST_F(FieldMarkerTest, APlayersWarpWaitsItsTimeThenArrivesAtTheExitAndEnds) {
 }
 
 } // namespace
+
+// The stones are the field's destination points: the party the move carries is held
+// while the destination is chosen and moved there once it is.
+class DestinationMoveTest : public FieldMarkerTest {};
+
+TEST_F(DestinationMoveTest, TheChoiceHoldsThePartyOthersAndTheMoveReleasesThemAndCarriesTheParty) {
+    CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 0);
+    const CUnitKey hero = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), friendKey = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    (void)AddType(hero, 500);
+    (void)AddType(friendKey, 500);
+    CArmy& leader = Place(0, hero, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& member = Place(1, friendKey, 0, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->SetPartyUnitSlot(1, 1);
+    ASSERT_TRUE(leader.IsPlayerControlled());
+    ASSERT_FALSE(member.IsPlayerControlled());
+    constexpr std::uint64_t kHold = 0x6000;
+
+    m_world->HoldMoveListUnits();
+    EXPECT_EQ(member.GetFlags() & kHold, kHold);
+    EXPECT_EQ(leader.GetFlags() & kHold, 0u) << "the player's own unit is not held";
+
+    // A cancelled choice (no point) only lets the others go.
+    m_world->MovePartyToPoint(-1, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    EXPECT_EQ(member.GetFlags() & kHold, 0u);
+    EXPECT_FLOAT_EQ(leader.GetPosition().x, 1000.0f);
+
+    m_world->HoldMoveListUnits();
+    m_world->MovePartyToPoint(3, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    EXPECT_EQ(member.GetFlags() & kHold, 0u);
+    EXPECT_FLOAT_EQ(leader.GetPosition().x, 3000.0f);
+    EXPECT_FLOAT_EQ(leader.GetPosition().z, 3000.0f);
+}
+
+TEST_F(DestinationMoveTest, APointWithoutAPlacedStoneHasTheEmptyName) {
+    EXPECT_STREQ(GetDestinationName(0), "") << "not placed";
+    EXPECT_STREQ(GetDestinationName(32), "") << "past the 32 points";
+    ASSERT_TRUE(Stone(4).Place(4, {3000.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, 0));
+    EXPECT_EQ(Stone(4).textNumber, 4);
+    EXPECT_EQ(Stone(4).used, 0);
+    Stone(4).textNumber = 40;
+    EXPECT_STREQ(GetDestinationName(4), "") << "a text number past the name table";
+}

@@ -2,6 +2,7 @@
 #include "game/ui/hud/DestinationSelect.h"
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/prim/UIServices.h"
+#include "game/ui/text/CommonSheet.h"
 #include "source/system/FrameStep.h"
 
 #include "tests/game/ui/StageMapStandIn.h"
@@ -187,6 +188,15 @@ TEST_F(DestinationSelectTest, OnlyChoosablePointsOnScreenAreDrawnAndTheSelectedL
     EXPECT_FLOAT_EQ(select.icons[0].rect[2] - select.icons[0].rect[0], 56.0f);
     EXPECT_FLOAT_EQ(select.icons[1].rect[2] - select.icons[1].rect[0], 36.0f);
     EXPECT_FLOAT_EQ((select.icons[1].rect[0] + select.icons[1].rect[2]) / 2.0f, 1200.0f);
+    // Each shown point's plate: 420 wide, its left end 210 left of the point, its top 50
+    // below it, with the caps of style 62.
+    const CPrimStretch3& plate = select.plates[1];
+    EXPECT_FALSE(plate.IsHidden());
+    EXPECT_FLOAT_EQ(plate.rect[0], 990.0f);
+    EXPECT_FLOAT_EQ(plate.rect[1], 750.0f);
+    EXPECT_FLOAT_EQ(plate.rect[2], 1410.0f);
+    EXPECT_FLOAT_EQ(plate.capA, GetThreeSliceStyle(62).capA);
+    EXPECT_FLOAT_EQ(plate.capB, GetThreeSliceStyle(62).capB);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/sound/SoundPlay.h"
 #include "source/system/Random.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/ui/hud/StageMapRecords.h"
@@ -256,6 +257,24 @@ TEST_F(MiniMapTest, RecordsLoadOnlyForMapNumbersOfFiles) {
     // Without a record the map neither takes pings nor sets up.
     map->AddPing(100.0f, 100.0f, CBattleMiniMap::kNoUnit);
     EXPECT_EQ(map->pingCount, 0);
+}
+
+// The HUD's title card is its modal dialog: while it shows, the map neither draws nor
+// takes markers.
+TEST_F(MiniMapTest, TheHudsTitleCardHoldsTheMapOffWhileItShows) {
+    CBattle2D::Create();
+    ASSERT_NE(CBattle2D::GetTitleCard(), nullptr);
+    EXPECT_TRUE(IsMiniMapActive(true));
+    CBattle2D::GetTitleCard()->shown = 1;
+    EXPECT_FALSE(IsMiniMapActive(true));
+    EXPECT_FALSE(IsMiniMapActive(false));
+    map->AddPing(100.0f, 100.0f, CBattleMiniMap::kNoUnit);
+    EXPECT_EQ(map->pingCount, 0);
+    CBattle2D::GetTitleCard()->shown = 0;
+    EXPECT_TRUE(IsMiniMapActive(true));
+    map->AddPing(100.0f, 100.0f, CBattleMiniMap::kNoUnit);
+    EXPECT_EQ(map->pingCount, 1);
+    CBattle2D::Destroy();
 }
 
 TEST_F(MiniMapTest, FieldPointsLandOnTheTurnedPictureOfEitherSize) {

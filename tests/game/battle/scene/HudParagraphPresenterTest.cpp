@@ -78,6 +78,19 @@ TEST_F(HudPresenterTest, MessagesBecomeTheHeadlineAndAnInactiveMapTakesNoMarks) 
     EXPECT_EQ(map->pingCount, 0);
 }
 
+// A completed objective reaches the HUD's announcement, which then runs its 300 frames
+// and asks for its spoken line once it is 100 frames past its first update.
+TEST_F(HudPresenterTest, ACompletedObjectiveStartsTheHudsAnnouncementWithItsVoice) {
+    CObjectiveAnnouncement& announcement = *CBattle2D::GetObjectiveAnnouncement();
+    presenter.StartObjectiveAnnouncement(true);
+    EXPECT_EQ(announcement.shown, 1);
+    EXPECT_EQ(announcement.voiceDone, 0);
+    for (int i = 0; i < 102; ++i) announcement.Update(false);
+    EXPECT_EQ(announcement.voiceDone, 1);
+    for (int i = 102; i < 301; ++i) announcement.Update(false);
+    EXPECT_EQ(announcement.shown, 0);
+}
+
 // The scene's battle services carry the battle world's rewards into the reward log and
 // its defeats into the monster card strip.
 TEST_F(HudPresenterTest, TheSceneServicesPostRewardsAndDefeatsIntoTheHud) {

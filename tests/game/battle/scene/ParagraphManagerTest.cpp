@@ -206,6 +206,29 @@ TEST_F(ParagraphRunner, AnObjectiveParagraphIsRegisteredByItsStartTree) {
     EXPECT_EQ(manager().GetObjectiveSlot(1), -1);
 }
 
+// The field's objective is complete when its paragraph runs: announced once, spoken;
+// a paragraph that ends play without being an objective announces nothing.
+TEST_F(ParagraphRunner, AnObjectiveParagraphThatRunsIsAnnouncedOnce) {
+    w.Add(500, always, always, Commands({w.Command(230, {0, 0}), w.Command(300, {0})}));
+    w.Add(20, always, always, w.Command(230, {1, 0}));
+    ASSERT_EQ(Load(w), 2u);
+    ASSERT_EQ(manager().GetObjectiveSlot(0), 0);
+    EXPECT_TRUE(presenter_.announcements.empty()) << "not before it runs";
+    manager().Update();
+    ASSERT_EQ(Counter(0), 1u) << "the objective ran";
+    EXPECT_EQ(presenter_.announcements, std::vector<bool>{true});
+    manager().Update();
+    EXPECT_EQ(presenter_.announcements.size(), 1u);
+}
+
+TEST_F(ParagraphRunner, EndingPlayOutsideAnObjectiveAnnouncesNothing) {
+    w.Add(700, w.Node(170, {10, 2}), always, w.Command(300, {1}));
+    w.Add(20, always, always, w.Command(300, {1}));
+    ASSERT_EQ(Load(w), 2u);
+    manager().Update();
+    EXPECT_TRUE(presenter_.announcements.empty());
+}
+
 class ParagraphCommands : public ParagraphTestWorld {
 protected:
     std::int32_t* Run(Words& cmd) {

@@ -54,6 +54,7 @@ public:
     void ShowBanner(std::int32_t id, std::int32_t) override { banners.push_back(id); }
     void HideBanner() override { banners.push_back(-1); }
     void StartPartyCallout() override { ++callouts; }
+    void StartObjectiveAnnouncement(bool voice) override { announcements.push_back(voice); }
 
     std::map<std::int32_t, STalk> talks;
     bool channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
@@ -62,7 +63,7 @@ public:
     std::uint32_t mapMask = 0;
     std::vector<std::uint32_t> styles;
     std::vector<std::string> messageTexts;
-    std::vector<bool> inputOff;
+    std::vector<bool> inputOff, announcements;
     int interrupts = 0, stops = 0, callouts = 0;
 };
 

@@ -6,8 +6,11 @@
 #include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/BannerPattern.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/DestinationSelect.h"
+#include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MiniMap.h"
+#include "game/ui/hud/ObjectiveAnnouncement.h"
 #include "game/ui/hud/MiniMapWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/ui/hud/OrbGauge.h"
@@ -16,6 +19,7 @@
 #include "game/ui/hud/UnitInfoPanel.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/HudPartyStandIn.h"
+#include "tests/game/ui/gl/GeneratedTextGl.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tests/game/ui/HudViewStandIn.h"
 #include "tests/game/ui/gl/UiGolden.h"
@@ -29,32 +33,36 @@ namespace {
 using uigltest::kUiWidth;
 using uigltest::UiRgb;
 
+// A sheet painted from its generated layout, point-sampled; its texture 0's pixels.
+TextureList* MakeGeneratedHudSheet(const char* name, bool srgb, std::vector<std::uint8_t>* texture0Pixels) {
+    datagen::SheetLayout layout;
+    std::string error;
+    std::vector<std::uint8_t> file;
+    if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + name, false, &layout, error) ||
+        !datagen::HudSheetFile(layout, srgb, &file, error) || !datagen::HudSheetPixels(layout, 0, texture0Pixels, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    TextureList* list = CreateTextureFromMemory(file.data(), file.size());
+    if (!list) return nullptr;
+    for (std::uint32_t i = 0; i < list->m_count; ++i) {
+        fzgl::S_TEXTURE_BINDING* t = list->Slot(i);
+        t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
+    }
+    return list;
+}
+
 class HudGlTest : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
+        ForgetBannerPatternImage();
         ReleaseBannerPatternTargets();
         ReleaseTexture(&HudSheet);
         ReleaseTexture(&HudGaugeSheet);
         UiGlFixture::TearDown();
     }
-    // A sheet painted from its generated layout, point-sampled; its texture 0's pixels.
     TextureList* MakeSheet(const char* name, std::vector<std::uint8_t>* texture0Pixels) {
-        datagen::SheetLayout layout;
-        std::string error;
-        std::vector<std::uint8_t> file;
-        if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + name, false, &layout, error) ||
-            !datagen::HudSheetFile(layout, srgb, &file, error) ||
-            !datagen::HudSheetPixels(layout, 0, texture0Pixels, error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        TextureList* list = CreateTextureFromMemory(file.data(), file.size());
-        if (!list) return nullptr;
-        for (std::uint32_t i = 0; i < list->m_count; ++i) {
-            fzgl::S_TEXTURE_BINDING* t = list->Slot(i);
-            t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
-        }
-        return list;
+        return MakeGeneratedHudSheet(name, srgb, texture0Pixels);
     }
     // The texel of HUD-sheet texture 0 under output pixel (x, y) for a definition drawn
     // at its own size from a virtual position (three virtual units a pixel).
@@ -246,6 +254,51 @@ TEST_F(HudGlTest, TheBannerTargetHoldsThePatternOnlyUnderItsMask) {
     if (HasFailure()) WritePpm("banner.ppm");
 }
 
+// The objective announcement 40 frames in: the sign at full size with its glow, and
+// over it the sheen, the screen copy's pattern cut to the sign's shape, laid whole from
+// the sign's top-left corner.
+TEST_F(HudGlTest, TheAnnouncementsSheenLaysTheScreenCopyOverItsSign) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    ASSERT_NE(HudSheet, nullptr);
+    SetFrameStep(1);
+    auto announcement = std::make_unique<CObjectiveAnnouncement>();
+    announcement->StartObjectiveAnnouncement(false);
+    for (int i = 0; i < 40; ++i) announcement->Update(false);
+    // Without the screen copy the sheen stays hidden.
+    list->SetDefaultLayer(4);
+    announcement->Draw(false);
+    list->ClearDefaultLayer();
+    EXPECT_TRUE(announcement->prims.sheen.IsHidden());
+    list->ResetQueue();
+
+    CreateBannerPatternTargets();
+    ASSERT_NE(BannerPatternTexture, nullptr);
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    // The pattern's offset lives for the run: passes until it stands at 4, as after a
+    // fresh program's first.
+    for (int i = 0; i < 48; ++i) {
+        RenderBannerPattern();
+        if (GetBannerPatternOffset() == 4.0f) break;
+    }
+    ASSERT_EQ(GetBannerPatternImage(), &BannerPatternTexture->m_binding);
+    list->SetDefaultLayer(4);
+    announcement->Draw(false);
+    list->ClearDefaultLayer();
+    list->DrawLayer(4);
+    Present();
+    ASSERT_FALSE(announcement->prims.sheen.IsHidden());
+    EXPECT_FLOAT_EQ(announcement->prims.sheen.rect[0], 300.0f);
+    EXPECT_FLOAT_EQ(announcement->prims.sheen.rect[1], 448.0f);
+    // Outside the sign (and its glow) nothing.
+    const UiRgb corner = Pixel(5, 5);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "nothing in the corner";
+    // Edges may move a pixel here and there: at most 64 pixels beyond the tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "objective_sheen", 64u);
+    if (HasFailure()) WritePpm("objective_sheen.ppm");
+    ForgetBannerPatternImage();
+}
+
 // The world pass's damage numbers over a cleared depth buffer, as over the scene: a
 // near hit of 1234 mid-bounce, a farther and smaller 56, a recovery of 7 and a zero
 // (its label only), each in its colour, with their labels.
@@ -404,6 +457,91 @@ TEST_F(HudGlTest, TheMiniMapShowsTheTurnedFieldWithItsUnitsAndMarkers) {
     ResetStageMapRecords();
     SetHudMiniMapWorld(nullptr);
     CBattleEnv::SetInstance(nullptr);
+}
+
+// The destination choice over three points of the field: two choosable ones with their
+// icons, name plates and names (the one under the cursor larger and in the warning
+// colour), the prompt cursor beside it, and a third not choosable, which is not drawn.
+class DestinationGlWorld : public IHudDestinationWorld {
+public:
+    static constexpr std::uint32_t kCount = 3;
+    bool GetPlayerPosition(float out[3]) const override {
+        out[0] = 0.0f, out[1] = 0.0f, out[2] = 3000.0f;
+        return true;
+    }
+    bool GetPoint(std::uint32_t i, SPoint& out) const override {
+        if (i >= kCount) return false;
+        const float at[kCount][2] = {{-500.0f, 4000.0f}, {400.0f, 1000.0f}, {0.0f, 3000.0f}};
+        out = SPoint{};
+        out.id = static_cast<std::int32_t>(i);
+        out.state = i == 2 ? 1 : 2;
+        out.position[0] = at[i][0], out.position[2] = at[i][1];
+        return true;
+    }
+    const char* GetPointName(std::uint32_t i) const override { return GameTextSet().GetGameText(2430 + i); }
+    void MarkPointUsed(std::uint32_t) override {}
+    void HoldMovingUnits() override {}
+    void MovePartyToPoint(std::int32_t, const float[4]) override {}
+    std::uint32_t GetStagePointCount() const override { return kCount; }
+    // The ground rises towards the camera's far side: the points stand at different heights
+    // on screen under the forward view.
+    float GetGroundHeight(float, float z) const override { return (z - 3000.0f) / 10.0f; }
+    void SetParagraphStateBits(std::uint32_t) override {}
+};
+
+class DestinationGlTest : public uigltest::GeneratedTextGlFixture {
+protected:
+    void TearDown() override {
+        SetHudDestinationWorld(nullptr);
+        SetUIViewQuery(nullptr);
+        CBattleEnv::SetInstance(nullptr);
+        ReleaseTexture(&HudSheet);
+        ReleaseTexture(&HudGaugeSheet);
+        GeneratedTextGlFixture::TearDown();
+    }
+    std::vector<std::uint8_t> hudPixels, gaugePixels;
+};
+
+TEST_F(DestinationGlTest, TheChoiceShowsTheChoosablePointsWithTheirPlatesAndTheCursorOnTheNearest) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    PointSampleSheet();
+    UseLanguage(kLanguageEnglish);
+    HudSheet = MakeGeneratedHudSheet("hud.txt", srgb, &hudPixels);
+    HudGaugeSheet = MakeGeneratedHudSheet("hud_gauge.txt", srgb, &gaugePixels);
+    ASSERT_NE(HudSheet, nullptr);
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    SetFrameStep(1);
+    CBattleEnv env;
+    InstallCombatScene(env);
+    SetUIViewQuery(ForwardHudView);
+    DestinationGlWorld world;
+    SetHudDestinationWorld(&world);
+    COperationGuide guide;
+    auto select = std::make_unique<CDestinationSelect>();
+    select->Begin();
+    select->StartSelecting(guide);
+    // Point 1 stands at virtual (1360, 740): the cursor 50 away picks it.
+    select->cursor[0] = 1330.0f, select->cursor[1] = 700.0f;
+    select->Step({}, guide);
+    ASSERT_EQ(select->selected, 1);
+    DrawDefaultLayer([&] { select->Draw(); });
+    ASSERT_EQ(select->shownPoints, 2u);
+
+    // Point 0's plate spans virtual x 250..670 from y 490 (output 83..223 from 163): the
+    // strip's ink there; nothing where the third point would be, at (960, 540).
+    std::uint32_t lit = 0;
+    for (int y = 165; y < 175; ++y) {
+        for (int x = 90; x < 215; ++x) {
+            const UiRgb c = Pixel(x, y);
+            lit += c.r + c.g + c.b > 60 ? 1u : 0u;
+        }
+    }
+    EXPECT_GT(lit, 400u) << "point 0's plate shows";
+    const UiRgb empty = Pixel(320, 180);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0) << "the state-1 point is not drawn";
+    // Glyph edges may move a pixel here and there: at most 64 pixels beyond the tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "destination_choice", 64u);
+    if (HasFailure()) WritePpm("destination_choice.ppm");
 }
 
 } // namespace
