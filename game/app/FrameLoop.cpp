@@ -4,6 +4,7 @@
 #include "game/app/AppOnline.h"
 #include "game/app/Frame.h"
 #include "game/app/FrameLoop.h"
+#include "game/app/exhibition/ExhibitionHost.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Gameflow.h"
@@ -72,6 +73,8 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
         if (!threaded) EndFrameDrawList();
         return false;
     }
+    // The showcase's views go into their work textures before anything draws them.
+    DrawExhibitionViews();
     frame->Draw();
     const IDrawListSnapshots* snapshots = GetDrawListSnapshots();
     CPrimDrawList* list = CPrimDrawList::Get();

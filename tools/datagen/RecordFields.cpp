@@ -91,7 +91,7 @@ void AssignFields(CAlgoFixData& r, FieldAssigner& f) {
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
     f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0])(
-        "attributes", r.attributes)("part0", r.partsModelIds[0]);
+        "attributes", r.attributes)("part0", r.partsModelIds[0])("scaleTenths", r.valueTenths);
 }
 
 void AssignFields(CModelResourceData& r, FieldAssigner& f) {

@@ -1,17 +1,37 @@
 #include "game/app/exhibition/ExhibitionHost.h"
 
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "engine/model/ModelData.h"
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCommandInterface.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/action/core/ActorSpawning.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/RscInfos.h"
 #include "game/action/model/RscLoader.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/app/PosedModelDraw.h"
 #include "game/app/exhibition/ExhibitionServices.h"
+#include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/UnitType.h"
+#include "game/main/ExhibitionManager.h"
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/query/ScreenCommands.h"
+#include "source/system/SceneRender.h"
+#include "source/system/Settings.h"
+#include "source/system/WorkTexManager.h"
 
+#include <atomic>
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -78,7 +98,10 @@ bool ExSpawnSubject(const SExhibitionKey& key, std::uint32_t actor) {
                  kExhibitionSubjectYaw, false, -1);
     return true;
 }
-void ExRemoveSubject(std::uint32_t actor) { DestroyActor(static_cast<std::int32_t>(actor)); }
+void ExRemoveSubject(std::uint32_t actor) {
+    ClearExhibitionFrames();
+    DestroyActor(static_cast<std::int32_t>(actor));
+}
 void ExRequestMotion(std::uint32_t actor, std::int32_t motion) {
     RequestActorMotion(static_cast<std::int32_t>(actor), motion);
 }
@@ -96,20 +119,115 @@ void ExRunActionFrame() {
 }
 void ExEndActionDraw() {}
 void ExStepModelReleases() { (void)StepModelSystemReleases(); }
-// The camera views, the render manager, the stage lights, the work textures and the
-// UI draw list do not exist yet: nothing to set, record or draw.
+// The camera views, the render manager and the stage lights are not the showcase's
+// yet: its views are seen by the exhibition camera worked out here and drawn through
+// the posed-model hand-over.
 void ExSyncRenderBuffers() {}
 void ExSetViewCamera(std::uint32_t, bool) {}
 void ExResetViewControls(std::uint32_t) {}
 void ExRecordView(std::uint32_t, bool) {}
-void ExRenderView(std::uint32_t, std::uint32_t) {}
 void ExSetupStageLighting(std::uint32_t, bool, bool) {}
-bool ExHasWorkTexture(std::uint32_t) { return false; }
-void ExDrawSprite(std::uint32_t, float, float, float, float) {}
-void ExGetTwoViewCameraValues(float, float* distance, float* offset, float* height) {
-    *distance = 0.0f;
-    *offset = 0.0f;
-    *height = 0.0f;
+
+// The exhibition camera: field of view 16 degrees, near 50, far 20,000, the screen's
+// shape; no orbit or zoom (both rest at 0).
+constexpr float kExhibitionFieldOfView = 16.0f * 3.1415927f / 180.0f;
+constexpr float kExhibitionNear = 50.0f;
+constexpr float kExhibitionFar = 20000.0f;
+constexpr float kExhibitionEyeRise = 10.0f;
+constexpr std::int32_t kExhibitionNoActor = 316;
+// The clear of a showcase target: everything, to transparent black, depth 1.
+constexpr std::uint32_t kExhibitionClearAll = 63;
+constexpr std::uint32_t kExhibitionClearColour = 0;
+constexpr std::uint32_t kExhibitionTargets = 5;
+constexpr std::uint32_t kExhibitionViews = 2;
+
+// The views' hand-overs, made by the first view recorded and gone with the manager.
+struct SExhibitionDraw {
+    CPosedModelDraw views[kExhibitionViews];
+};
+std::atomic<SExhibitionDraw*> g_exhibitionDraw{nullptr};
+// Work textures (bit i: index i) to clear at the next draw, before anything shows them.
+std::atomic<std::uint32_t> g_exhibitionClears{0};
+const Matrix44 kExhibitionIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+SExhibitionDraw& ExhibitionDraw() {
+    SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
+    if (draw == nullptr) {
+        draw = new SExhibitionDraw;
+        g_exhibitionDraw.store(draw, std::memory_order_release);
+    }
+    return *draw;
+}
+
+// The actor a view shows: the new adventure's twin of the view, else the subject.
+std::int32_t ExhibitedActor(const CExhibitionManager& manager, std::uint32_t view) {
+    if (manager.GetMode() == 1) return CAppProtagonistPreviewWorld::kViewActors[view < 2 ? view : 1];
+    return static_cast<std::int32_t>(manager.GetTargetActor(view));
+}
+
+// Eye and look-at about the exhibited actor F at yaw C, with the side offset w, the
+// look-at height y and the distance d: look-at = F + (w cos C, y, -w sin C), eye = F +
+// (w cos C + d sin C, y + 10, d cos C - w sin C). The sun comes from over the eye's left.
+void SetExhibitionView(const CExhibitionManager& manager, std::uint32_t view, std::int32_t actor,
+                       CPosedModelDraw::SView& out) {
+    Vector4 at{0.0f, 0.0f, 0.0f, 1.0f};
+    float yaw = 0.0f;
+    if (actor >= 0 && actor < kExhibitionNoActor && IsActorPresent(actor)) GetActorMotionPositionAndYaw(actor, &at, &yaw);
+    const float distance = manager.GetCameraDistance();
+    const float side = manager.GetLookAtOffset(0.0f);
+    const float height = manager.GetLookAtHeight(view, 0.0f);
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    out.lookAt = {at.x + side * c, at.y + height, at.z - side * s, 1.0f};
+    out.eye = {at.x + side * c + distance * s, at.y + height + kExhibitionEyeRise, at.z + distance * c - side * s, 1.0f};
+    out.fieldOfView = kExhibitionFieldOfView;
+    out.nearPlane = kExhibitionNear;
+    out.farPlane = kExhibitionFar;
+    const std::uint32_t width = GetResolutionWidth(), screenHeight = GetResolutionHeight();
+    out.aspect = width != 0 && screenHeight != 0 ? static_cast<float>(width) / static_cast<float>(screenHeight) : 16.0f / 9.0f;
+    // Forward (-sin C, 0, -cos C) and right (cos C, 0, -sin C) of the eye.
+    out.sunDirection = {0.4f * c - 0.45f * s, -0.8f, -0.4f * s - 0.45f * c, 0.0f};
+}
+
+// The host's draw pass asks for a view: its actor's posed body and its camera are
+// handed to the main thread's draw, which clears the work texture and draws them in.
+void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
+    const CExhibitionManager* manager = CExhibitionManager::GetInstance();
+    if (manager == nullptr || view >= kExhibitionViews || workTexture >= kExhibitionTargets) return;
+    CPosedModelDraw& pass = ExhibitionDraw().views[view];
+    CPosedModelDraw::SFrame& frame = pass.BeginFrame();
+    const std::int32_t actor = ExhibitedActor(*manager, view);
+    SetExhibitionView(*manager, view, actor, frame.view);
+    frame.view.target = static_cast<std::int32_t>(workTexture);
+    const CVeskDataBase* subject = actor >= 0 && actor < kExhibitionNoActor ? GetActorById(actor) : nullptr;
+    CVeskModuleModelBase* model = subject != nullptr ? const_cast<CVeskDataBase*>(subject)->GetModelModule() : nullptr;
+    const CVeskMainModelObject* object = model != nullptr && model->IsModelValid() ? model->GetMainModelObject() : nullptr;
+    if (object != nullptr && object->jointMatrices != nullptr)
+        (void)pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kExhibitionIdentity);
+    pass.PublishFrame(frame);
+}
+
+bool ExHasWorkTexture(std::uint32_t slot) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    return work != nullptr && work->GetTexture(slot) != nullptr;
+}
+
+// One sprite per work texture: the menus queue it and the draw list reads it when it draws.
+CPrimSprt g_exhibitionSprites[kExhibitionTargets];
+void ExDrawSprite(std::uint32_t slot, float x0, float y0, float x1, float y1) {
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* texture = work != nullptr && slot < kExhibitionTargets ? work->GetTexture(slot) : nullptr;
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (texture == nullptr || list == nullptr) return;
+    CPrimSprt& sprite = g_exhibitionSprites[slot];
+    const float screen[4] = {x0, y0, x1, y1};
+    static const float kWholeTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    sprite.SetPicture(&texture->m_binding, screen, kWholeTexture, 255);
+    list->Add(sprite);
+}
+void ExGetTwoViewCameraValues(float zoom, float* distance, float* offset, float* height) {
+    *distance = GetExhibitionBaseDistance();
+    *offset = GetExhibitionPitch(zoom);
+    *height = GetExhibitionHeight(zoom);
 }
 std::uint32_t ExGetBattleSetupWord() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
@@ -130,3 +248,75 @@ const SExhibitionServices kAppExhibitionServices = {
 } // namespace
 
 const SExhibitionServices& GetAppExhibitionServices() { return kAppExhibitionServices; }
+
+void RequestExhibitionTargetClear(std::uint32_t first, std::uint32_t count) {
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = first; i < first + count && i < kExhibitionTargets; ++i) mask |= 1u << i;
+    g_exhibitionClears.fetch_or(mask);
+}
+
+namespace {
+bool PushExhibitionTarget(fzgl::CDX11Texture* texture) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr || texture == nullptr || texture->m_surfaceCount == 0) return false;
+    fzgl::CDX11Surface* colours[1] = {texture->m_surfaces};
+    fzgl::CDX11Surface* depth = device->GetBackBufferDepthSurface();
+    const bool sameShape = depth != nullptr && depth->m_width == colours[0]->m_width && depth->m_height == colours[0]->m_height;
+    // Without a main depth target of the texture's size the models cannot be drawn, but
+    // the texture is still cleared.
+    if (!PushRenderTargets(colours, sameShape ? depth : nullptr, 1, 1, kExhibitionClearAll, kExhibitionClearColour, 1.0f, 0))
+        return false;
+    device->SetViewport(fzgl::S_VIEWPORT{colours[0]->m_width, colours[0]->m_height, 0, 0, 0.0f, 1.0f});
+    return true;
+}
+} // namespace
+
+void DrawExhibitionViews() {
+    const WorkTexManager* work = WorkTexManager::Get();
+    if (work == nullptr || fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return;
+    bool drawn = false;
+    const std::uint32_t clears = g_exhibitionClears.exchange(0);
+    for (std::uint32_t i = 0; i < kExhibitionTargets; ++i) {
+        if ((clears & (1u << i)) == 0 || !PushExhibitionTarget(work->GetTexture(i))) continue;
+        PopRenderTargets(1);
+        drawn = true;
+    }
+    if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire)) {
+        for (CPosedModelDraw& pass : draw->views) {
+            pass.WithFrame(true, [&](const CPosedModelDraw::SFrame& frame) {
+                if (frame.view.target < 0 || !PushExhibitionTarget(work->GetTexture(static_cast<std::uint32_t>(frame.view.target))))
+                    return;
+                if (frame.count > 0) (void)pass.DrawModels(frame);
+                PopRenderTargets(1);
+                drawn = true;
+            });
+        }
+    }
+    // The draw list's cached states are not the device's any more.
+    if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && drawn) list->ResetStateCache();
+}
+
+void ClearExhibitionFrames() {
+    if (SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire))
+        for (CPosedModelDraw& pass : draw->views) pass.Clear();
+}
+
+void ReleaseExhibitionDraw() {
+    SExhibitionDraw* draw = g_exhibitionDraw.exchange(nullptr);
+    g_exhibitionClears.store(0);
+    if (draw == nullptr) return;
+    for (CPosedModelDraw& pass : draw->views) {
+        pass.Clear();
+        pass.Release();
+    }
+    delete draw;
+}
+
+std::uint64_t GetExhibitionDrawnFrames(std::uint32_t view) {
+    const SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
+    return draw != nullptr && view < kExhibitionViews ? draw->views[view].GetDrawnFrames() : 0;
+}
+std::uint32_t GetExhibitionDrawnModels(std::uint32_t view) {
+    const SExhibitionDraw* draw = g_exhibitionDraw.load(std::memory_order_acquire);
+    return draw != nullptr && view < kExhibitionViews ? draw->views[view].GetDrawnModels() : 0;
+}

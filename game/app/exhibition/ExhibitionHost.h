@@ -1,7 +1,24 @@
 #pragma once
 // The exhibition's services as this program has them: the actor resource loader and
-// the unit types, the action system's frames and actors, and (until the camera,
-// render and UI layers answer) neutral views, textures and sprites.
+// the unit types, the action system's frames and actors, the work textures and the UI
+// draw list, and the views: the host's draw pass hands each view's posed actor and
+// exhibition camera to the main thread, whose draw renders them into the view's work
+// texture (cleared first, so that no texture shows what it held before).
+#include <cstdint>
+
 struct SExhibitionServices;
 
 const SExhibitionServices& GetAppExhibitionServices();
+
+// Any thread: work textures [first, first + count) are cleared at the next draw.
+void RequestExhibitionTargetClear(std::uint32_t first, std::uint32_t count);
+// Main thread, inside the frame's scene and before its 2D: the views handed over since
+// the last draw, each into its work texture, and the clears asked for.
+void DrawExhibitionViews();
+// The thread that records the views, before the exhibited actors go: no view keeps a model.
+void ClearExhibitionFrames();
+// Main thread, with nothing recording any more: the views' frames and GL objects go.
+void ReleaseExhibitionDraw();
+// Frames the view has drawn, and the models the last of them held (0 without a draw).
+std::uint64_t GetExhibitionDrawnFrames(std::uint32_t view);
+std::uint32_t GetExhibitionDrawnModels(std::uint32_t view);

@@ -7,6 +7,7 @@
 #include "game/ui/plate/EquipBoards.h"
 
 #include "game/app/exhibition/CharaExhibition.h"
+#include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/EquipmentFixData.h"
@@ -138,6 +139,7 @@ void CExhibitionManager::Destroy() {
     SetShopExhibitionOps(nullptr);
     InstallCharaExhibition(false);
     SetCollectionShowcaseOps(nullptr);
+    ReleaseExhibitionDraw();
 }
 
 void CExhibitionManager::ClearSubject() {

@@ -1,10 +1,12 @@
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 
 #include "engine/graphics/Texture.h"
+#include "game/app/exhibition/ExhibitionHost.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/ActorSpawning.h"
+#include "game/action/model/ModelSystem.h"
 #include "game/action/model/RscLoader.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/UnitTypes.h"
@@ -85,6 +87,11 @@ void CAppProtagonistPreviewWorld::Build() {
     // The actor pools and the model system, as a battle sets them up: without them no
     // actor can be made. The tear-down's reset gives them back.
     if (GetActionSystem() != nullptr) InitActionSystem();
+    // The pose workers, as a battle starts them: without them the twins' joints are
+    // never worked out and their pictures would show nothing.
+    const CVeskModelSystem* models = GetModelSystem();
+    m_ownsModelWork = GetActionSystem() != nullptr && models != nullptr && !models->GetRecorder().HasChannels();
+    if (m_ownsModelWork) PrepareActionModelWork();
     // The actors ask the world about the showcase (which kind a spawned twin is made as):
     // outside a battle nobody answers, so the battle's own answers stand in for the
     // preview's length.
@@ -125,11 +132,15 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     if (m_ownsWorkSlots)
         if (WorkTexManager* work = WorkTexManager::Get()) work->ReleaseOnDemandSlots();
     m_ownsWorkSlots = false;
+    // No view keeps the twins' models once the showcase has gone.
+    ClearExhibitionFrames();
     Log("showcase");
     if (destroyActors) {
         for (std::int32_t actor : kViewActors) DestroyActor(actor);
         Log("actors");
     }
+    if (m_ownsModelWork && GetActionSystem() != nullptr) ReleaseActionModelWork();
+    m_ownsModelWork = false;
     ReleaseDeferredRenderer();
     Log("deferred renderer");
     if (m_ownsCameras) CCameraManager::Destroy();
@@ -213,6 +224,8 @@ void CAppProtagonistPreviewWorld::SpawnActors() {
     bool all = true;
     for (std::uint32_t i = 0; i < kShowcaseWorkTextures; ++i) all = all && work->GetTexture(i) != nullptr;
     showcase->SetFirstWorkTexture(all ? 0 : -1);
+    // The pictures may show before the showcase's first view is drawn into them.
+    if (all) RequestExhibitionTargetClear(0, kShowcaseWorkTextures);
 }
 
 void CAppProtagonistPreviewWorld::UpdateShowcase() {

@@ -54,4 +54,20 @@ TEST(ExhibitionHost, TheLoaderEntriesReachWeaponInfosAndUnitTypes) {
     std::free(heap);
 }
 
+// The two-view camera of the new adventure's twins: distance 350 at every zoom; side
+// offset -30 near and -60 far, height 140 near and 90 far, linear between.
+TEST(ExhibitionHost, TheTwoViewCameraValuesFollowTheZoom) {
+    const SExhibitionServices& s = GetAppExhibitionServices();
+    const struct {
+        float zoom, distance, offset, height;
+    } cases[] = {{0.0f, 350.0f, -30.0f, 140.0f}, {0.5f, 350.0f, -45.0f, 115.0f}, {1.0f, 350.0f, -60.0f, 90.0f}};
+    for (const auto& c : cases) {
+        float distance = 0, offset = 0, height = 0;
+        s.getTwoViewCameraValues(c.zoom, &distance, &offset, &height);
+        EXPECT_FLOAT_EQ(distance, c.distance) << c.zoom;
+        EXPECT_FLOAT_EQ(offset, c.offset) << c.zoom;
+        EXPECT_FLOAT_EQ(height, c.height) << c.zoom;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // reads, every loader answering true, the written content arriving, and no failed
 // read in the log.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "game/action/actions/FieldActionSteps.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -253,6 +254,9 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->kind, 20);
     EXPECT_NE(part->flags & CBukataPartsData::kWearerModel, 0);
+    // The generated body model is shown as modelled: a missing scale would show its
+    // display units and crowds at 1 % of their size.
+    EXPECT_EQ(BodyModelScaleOf(0), 1.0f);
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);

@@ -1,0 +1,171 @@
+#include "game/app/PosedModelDraw.h"
+
+#include "engine/core/Resource.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/Camera.h"
+#include "engine/model/ModelData.h"
+#include "game/action/core/ActorDrawCoordinator.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelSystem.h"
+#include "game/main/PackedContainer.h"
+#include "game/render/RenderManager.h"
+
+namespace {
+
+// The character shader the models draw with: file 174's first row, in the draw
+// manager's first slot, which every mesh of a handed-over model names.
+constexpr std::uint32_t kShaderRow = 0;
+constexpr std::uint16_t kShaderSlot = 0;
+// The coordinator's view the frames are drawn through.
+constexpr std::uint32_t kDrawView = 0;
+
+// The meshes of the model's posed group name the draw's shader slot. Written on the
+// recording thread, which alone touches the model's meshes before it hands it over.
+void NameDrawShader(fzgl::CModelData* model) {
+    const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
+    if (group == nullptr) return;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = kShaderSlot;
+}
+
+} // namespace
+
+CPosedModelDraw::CPosedModelDraw() : m_frames(std::make_unique<SFrame[]>(kFrames)) {}
+
+CPosedModelDraw::~CPosedModelDraw() {
+    Clear();
+    Release();
+}
+
+void CPosedModelDraw::DropFrame(SFrame& frame) {
+    for (std::uint32_t i = 0; i < frame.count; ++i) {
+        if (frame.models[i].model != nullptr) fzgl::ReleaseRefLocked(frame.models[i].model);
+        frame.models[i].model = nullptr;
+    }
+    frame.count = 0;
+}
+
+CPosedModelDraw::SFrame& CPosedModelDraw::BeginFrame() {
+    std::int32_t write = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        while (write == m_newest || write == m_drawing) ++write;
+    }
+    // Neither the newest frame nor the one drawn: the draw side does not read it.
+    SFrame& frame = m_frames[static_cast<std::uint32_t>(write)];
+    DropFrame(frame);
+    frame.view = SView{};
+    return frame;
+}
+
+bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
+                               const Matrix44& place) {
+    if (model == nullptr || frame.count >= kModels || count == 0 || count > kMaxJoints) return false;
+    SModel& slot = frame.models[frame.count++];
+    fzgl::AddRefLocked(model);
+    NameDrawShader(model);
+    slot.model = model;
+    slot.jointCount = count;
+    for (std::uint32_t j = 0; j < count; ++j) slot.joints[j] = joints != nullptr ? joints[j] : place;
+    return true;
+}
+
+void CPosedModelDraw::PublishFrame(SFrame& frame) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    frame.serial = ++m_serial;
+    m_newest = static_cast<std::int32_t>(&frame - m_frames.get());
+}
+
+void CPosedModelDraw::Clear() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (std::uint32_t f = 0; f < kFrames; ++f) DropFrame(m_frames[f]);
+    m_newest = m_drawing = -1;
+}
+
+const CPosedModelDraw::SFrame* CPosedModelDraw::TakeFrameLocked(bool newOnly) {
+    if (m_newest >= 0) {
+        m_drawing = m_newest;
+        m_newest = -1;
+    } else if (newOnly) {
+        return nullptr;
+    }
+    return m_drawing >= 0 ? &m_frames[static_cast<std::uint32_t>(m_drawing)] : nullptr;
+}
+
+bool CPosedModelDraw::MakeDrawSide() {
+    if (m_drawSideTried) return m_coordinator != nullptr;
+    m_drawSideTried = true;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return false;
+    CPackedContainer container;
+    if (!container.LoadFile(0, CVeskActorDrawCoordinator::kShaderFile) || container.GetCountHeld() <= kShaderRow) {
+        return false;
+    }
+    const SCharacterShaderRow& row = GetCharacterShaderRow(kShaderRow);
+    auto shader = std::make_unique<CVeskCharacterShaderEntry>();
+    shader->Create(container.GetItem(kShaderRow), container.GetItemSize(kShaderRow), row.type, row.id,
+                   row.technique, row.flags);
+    if (shader->m_shader == nullptr) return false;
+    auto manager = std::make_unique<CRenderManager>();
+    if (manager->RegisterShader(row.id, shader->m_shader) != kShaderSlot) return false;
+    manager->SetDrawContext(device);
+    m_coordinator = std::make_unique<CVeskActorDrawCoordinator>();
+    m_coordinator->SetRenderManager(manager.get());
+    m_coordinator->InitDrawLists();
+    m_objects = std::make_unique<CVeskMainModelObject[]>(kModels);
+    m_manager = std::move(manager);
+    m_shader = std::move(shader);
+    return true;
+}
+
+bool CPosedModelDraw::DrawModels(const SFrame& frame) {
+    if (!MakeDrawSide()) return false;
+    const SView& view = frame.view;
+    fzgl::CCamera camera;
+    camera.Set(view.eye, view.lookAt, {0, 1, 0, 0}, 0, view.fieldOfView, view.nearPlane, view.farPlane, view.aspect, 0);
+    camera.Update(true, true);
+    m_manager->SetViewCamera(kDrawView, camera);
+    m_manager->SetViewLighting(kDrawView, view.ambient, view.sunDirection, view.sunColour);
+    CPrimSetDisplayList& list = m_coordinator->GetList(kDrawView, 0).GetList();
+    if (!list.Begin()) return false;
+    for (std::uint32_t i = 0; i < frame.count; ++i) {
+        CVeskMainModelObject& object = m_objects[i];
+        object.SetResources(frame.models[i].model, nullptr, nullptr, nullptr, nullptr);
+        object.jointMatrices = const_cast<Matrix44*>(frame.models[i].joints);
+        (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr);
+    }
+    list.Build(false);
+    m_coordinator->SubmitViewLists(kDrawView);
+    m_coordinator->DrawMainPass(kDrawView, false);
+    for (std::uint32_t i = 0; i < frame.count; ++i) {
+        m_objects[i].jointMatrices = nullptr;
+        m_objects[i].ReleaseResources();
+    }
+    // Called with the hand-over's lock held (WithFrame).
+    m_drawnSerial = frame.serial;
+    m_drawnModels = frame.count;
+    ++m_drawnFrames;
+    return true;
+}
+
+void CPosedModelDraw::Release() {
+    if (m_coordinator != nullptr) m_coordinator->TermDrawLists();
+    m_coordinator.reset();
+    m_objects.reset();
+    m_manager.reset();
+    if (m_shader != nullptr) m_shader->Clear();
+    m_shader.reset();
+    m_drawSideTried = false;
+}
+
+std::uint64_t CPosedModelDraw::GetDrawnSerial() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_drawnSerial;
+}
+std::uint32_t CPosedModelDraw::GetDrawnModels() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_drawnModels;
+}
+std::uint64_t CPosedModelDraw::GetDrawnFrames() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_drawnFrames;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Posed models handed from the thread that steps the world to the main thread that
+// draws them: each step copies its models' joint matrices into one of three frames,
+// with the camera and the light they are to be seen by, and the draw takes the newest,
+// so neither side reads what the other writes. The draw goes through an actor draw
+// coordinator and a render manager of its own (the device, one character shader) into
+// whatever target is bound. Everything is made once: nothing grows per frame.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace fzgl {
+class CModelData;
+}
+class CRenderManager;
+class CVeskActorDrawCoordinator;
+class CVeskCharacterShaderEntry;
+class CVeskMainModelObject;
+
+class CPosedModelDraw {
+public:
+    static constexpr std::uint32_t kModels = 8;
+    // The generated character's skeleton fits; a larger one is not drawn.
+    static constexpr std::uint32_t kMaxJoints = 160;
+    static constexpr std::uint32_t kFrames = 3;
+
+    struct SModel {
+        fzgl::CModelData* model = nullptr;
+        std::uint32_t jointCount = 0;
+        Matrix44 joints[kMaxJoints];
+    };
+    // The camera (field of view in radians) and the sun the frame is seen by, and the
+    // target the recorder means it for (its own number; -1 for the bound one).
+    struct SView {
+        Vector4 eye{0, 0, 0, 1};
+        Vector4 lookAt{0, 0, 1, 1};
+        float fieldOfView = 0.8f;
+        float nearPlane = 10.0f;
+        float farPlane = 20000.0f;
+        float aspect = 16.0f / 9.0f;
+        Vector4 ambient{0.2f, 0.2f, 0.24f, 1.0f};
+        Vector4 sunDirection{0.0f, -1.0f, 0.0f, 0.0f};
+        Vector4 sunColour{0.55f, 0.55f, 0.5f, 1.0f};
+        std::int32_t target = -1;
+    };
+    struct SFrame {
+        // The recording that made the frame, counted from 1.
+        std::uint64_t serial = 0;
+        std::uint32_t count = 0;
+        SView view;
+        SModel models[kModels];
+    };
+
+    CPosedModelDraw();
+    ~CPosedModelDraw();
+    CPosedModelDraw(const CPosedModelDraw&) = delete;
+    CPosedModelDraw& operator=(const CPosedModelDraw&) = delete;
+
+    // Recording thread: a frame neither newest nor drawn, emptied, to fill and publish.
+    SFrame& BeginFrame();
+    // `model` posed by `count` joints (null joints: every one at `place`); false when the
+    // frame is full or the skeleton too large.
+    bool AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
+                  const Matrix44& place);
+    // The frame becomes the newest.
+    void PublishFrame(SFrame& frame);
+    // Recording thread, before the models' actors go: no frame keeps a model.
+    void Clear();
+
+    // Main thread: `draw` with the newest frame held (the one drawn last when none is
+    // newer, unless `newOnly`); nothing without one. A clear waits until it returns.
+    template <class F>
+    void WithFrame(bool newOnly, F&& draw) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (const SFrame* frame = TakeFrameLocked(newOnly)) draw(*frame);
+    }
+    // Main thread, inside WithFrame: the frame's models seen by its view into the bound
+    // target. The GL objects are made at the first draw; false when they cannot be.
+    bool DrawModels(const SFrame& frame);
+    // Main thread: the GL objects go.
+    void Release();
+
+    // The recording whose frame was drawn last (0 for none), and the models it held.
+    std::uint64_t GetDrawnSerial() const;
+    std::uint32_t GetDrawnModels() const;
+    // Frames drawn since the draw was made.
+    std::uint64_t GetDrawnFrames() const;
+
+private:
+    const SFrame* TakeFrameLocked(bool newOnly);
+    bool MakeDrawSide();
+    void DropFrame(SFrame& frame);
+
+    mutable std::mutex m_lock;
+    std::unique_ptr<SFrame[]> m_frames;
+    std::int32_t m_newest = -1;
+    std::int32_t m_drawing = -1;
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_drawnSerial = 0;
+    std::uint32_t m_drawnModels = 0;
+    std::uint64_t m_drawnFrames = 0;
+
+    // Draw side only.
+    bool m_drawSideTried = false;
+    std::unique_ptr<CRenderManager> m_manager;
+    std::unique_ptr<CVeskActorDrawCoordinator> m_coordinator;
+    std::unique_ptr<CVeskCharacterShaderEntry> m_shader;
+    std::unique_ptr<CVeskMainModelObject[]> m_objects;
+};
