@@ -16,6 +16,7 @@
 #include "game/sound/BGMPlay.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SituVoiceManager.h"
+#include "game/sound/SoundPlay.h"
 #include "game/sound/VoicePlay.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
@@ -93,6 +94,8 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
     }
     case EBattleCall::kStopBgm: StopBGM(static_cast<std::uint32_t>(args.number < 0 ? 0 : args.number)); return true;
     case EBattleCall::kStopAllVoices: StopVoice(); return true;
+    // A pause taken from the battle.
+    case EBattleCall::kDecideSound: (void)PlayDecideSE(); return true;
     // The battle sound manager keeps the scene's music and stands still while paused.
     case EBattleCall::kSceneBgm:
         if (CBattleSoundManager* sound = GetBattleSoundManager(); sound != nullptr && args.number >= 0 && args.number <= kLastSceneMusic)
