@@ -4,14 +4,20 @@
 #include "AppFixture.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -156,6 +162,39 @@ TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
     EXPECT_EQ(queued.GetCount(), 1u);
     EXPECT_EQ(queued.PopOldest(), 9) << "the oldest went first";
     CStoryAdvanceMgr::UnregisterAndDestroy();
+}
+
+// The first player's family member announces the victory with one of the four lines of
+// its type on the caption (the second twin's from row 3159); a type without lines and a
+// unit that is no family member show none.
+TEST_F(BattleMainFrameCalls, TheVictoryLineIsOneOfTheFourOfTheLeadersType) {
+    const struct {
+        std::uint16_t id;
+        std::uint8_t kind;
+        std::uint32_t first; // kNone: no caption
+    } cases[] = {{11, CUnitKey::kFamilyMember, 3159}, {0, CUnitKey::kFamilyMember, 3155},
+                 {1, CUnitKey::kFamilyMember, CBattleCaption::kNone}, {11, CUnitKey::kEnemyMonster, CBattleCaption::kNone}};
+    CBattle2D::Create();
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CBattleCaption* caption = CBattle2D::GetCaption();
+        caption->Reset();
+        battle->GetArmy(0).SetKey(CUnitKey::Make(c.id, c.kind, 0));
+        RunBattleCall(EBattleCall::kAnnounceVictory);
+        if (c.first == CBattleCaption::kNone) {
+            EXPECT_FALSE(caption->IsShown());
+        } else {
+            EXPECT_GE(caption->row, c.first);
+            EXPECT_LE(caption->row, c.first + 3);
+            EXPECT_EQ(caption->remaining, 300);
+        }
+    }
+    CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace
