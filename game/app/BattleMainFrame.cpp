@@ -76,6 +76,7 @@ void CBattleMainFrame::OnEnd() {
 
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
+    if (self->OnEndAndSoundCall(call, args)) return;
     switch (call) {
     case EBattleCall::kBattleUpdate: {
         // The stand-in world plays the battle state's steps (its rules do not run in the
@@ -126,6 +127,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kHudUpdate:
         if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
         else if (self->m_worldBegun) self->m_world.StepHud();
+        if (self->m_worldBegun) self->StepStoryMessage();
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
@@ -204,7 +206,8 @@ void CBattleMainFrame::StepCampWorld() {
     m_worldStepsRun.fetch_add(1);
 }
 
-bool CBattleMainFrame::OnBattleQuery(void*, EBattleQuery query, const SBattleCallArgs& args) {
+bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args) {
+    if (bool answer = false; static_cast<const CBattleMainFrame*>(context)->AnswerEndQuery(query, &answer)) return answer;
     const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
     const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
     CParagraphManager* paragraphs = CParagraphManager::GetInstance();

@@ -14,6 +14,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/BattleMainCalls.h"
+#include "game/ui/TalkWindow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -77,6 +78,17 @@ private:
     bool IsCamp() const { return m_setup.sceneType == 0; }
     void BeginCampWorld();
     void StepCampWorld();
+    // The end sequence's slots and the scene's music (BattleMainFrameEnd.cpp): the
+    // victory's line, the results written into the save data, the story's messages in
+    // the frame's own message window. False for a call that is not one of them.
+    bool OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs& args);
+    bool AnswerEndQuery(EBattleQuery query, bool* answer) const;
+    void AnnounceVictory();
+    void TakeStartSnapshot();
+    void RecordBattleResult(std::int32_t outcome);
+    void ShowStoryMessage();
+    // Stepped and drawn with the HUD while it is open.
+    void StepStoryMessage();
     static void OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args);
     static bool OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args);
 
@@ -90,6 +102,7 @@ private:
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     std::int32_t m_battleResult = -1;
     bool m_worldBegun = false;
+    CTalkWindow m_message;
     // The HUD exists for the main thread's draw: set by the step that made it.
     std::atomic<bool> m_hudDrawable{false};
 };

@@ -14,8 +14,9 @@
 
 namespace {
 
-// The result block keeps its figures in its first snapshot.
-constexpr std::uint32_t kResultSnapshot = 0;
+// The result block keeps its settled figures in its second snapshot; the first holds
+// the start figures the result pages count the gains from.
+constexpr std::uint32_t kResultSnapshot = 1;
 
 std::uint32_t SumCapped(std::uint32_t sum, std::int32_t amount, std::uint32_t cap) {
     const std::int64_t next = static_cast<std::int64_t>(sum) + amount;

@@ -3,13 +3,21 @@
 // battle, and the neutral answers while their owners are missing.
 #include "AppFixture.h"
 #include "game/app/BattleMainFrame.h"
+#include "game/app/story/StoryAdvanceMgr.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePlayer.h"
+#include "game/battle/PlayerManager.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleCaption.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -111,6 +119,82 @@ TEST_F(BattleMainFrameCalls, ThePauseStateOpensThePauseScreenOfTheSceneType) {
         CInfoMenuWin::Destroy();
     }
     CBattleEnv::SetInstance(nullptr);
+}
+
+// The end sequence waits on the headline strip while it shows (opening 8 frames, shown
+// 210, closing 4); a defeat given up closes its panel on the victory path.
+TEST_F(BattleMainFrameCalls, TheHeadlineIsTheBusyMessagePartAndAGivenUpDefeatClosesItsPanel) {
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessagePartBusy)) << "no HUD: nothing busy";
+    CBattle2D::Create();
+    CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessagePartBusy));
+    panel->ShowHeadline("The gate is open");
+    const TalkTick tick{1.0f / 60.0f, 1, 0, 0};
+    std::uint32_t frames = 0;
+    while (AskBattleQuery(EBattleQuery::kMessagePartBusy) && frames < 1000) {
+        panel->Step(tick);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 222u);
+
+    CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    RunBattleCall(EBattleCall::kOpenDefeatPanel);
+    defeat->Update();
+    ASSERT_NE(defeat->shown, 0);
+    RunBattleCall(EBattleCall::kCloseResultPanel);
+    EXPECT_EQ(defeat->shown, 0);
+    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kResultPanelIdle));
+}
+
+// The story's queued messages go into the frame's window oldest first, one per call.
+TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued)) << "no story";
+    CStoryAdvanceMgr::CreateAndRegister();
+    CStoryNotifications& queued = CStoryAdvanceMgr::GetInstance()->Notifications();
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued));
+    queued.Append(5);
+    queued.Append(9);
+    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued));
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    RunBattleCall(EBattleCall::kShowStoryMessage);
+    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    EXPECT_EQ(queued.GetCount(), 1u);
+    EXPECT_EQ(queued.PopOldest(), 9) << "the oldest went first";
+    CStoryAdvanceMgr::UnregisterAndDestroy();
+}
+
+// The first player's family member announces the victory with one of the four lines of
+// its type on the caption (the second twin's from row 3159); a type without lines and a
+// unit that is no family member show none.
+TEST_F(BattleMainFrameCalls, TheVictoryLineIsOneOfTheFourOfTheLeadersType) {
+    const struct {
+        std::uint16_t id;
+        std::uint8_t kind;
+        std::uint32_t first; // kNone: no caption
+    } cases[] = {{11, CUnitKey::kFamilyMember, 3159}, {0, CUnitKey::kFamilyMember, 3155},
+                 {1, CUnitKey::kFamilyMember, CBattleCaption::kNone}, {11, CUnitKey::kEnemyMonster, CBattleCaption::kNone}};
+    CBattle2D::Create();
+    auto battle = std::make_unique<CBattle>();
+    CBattle::SetInstance(battle.get());
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->GetPlayer(0)->SetUnitSlot(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CBattleCaption* caption = CBattle2D::GetCaption();
+        caption->Reset();
+        battle->GetArmy(0).SetKey(CUnitKey::Make(c.id, c.kind, 0));
+        RunBattleCall(EBattleCall::kAnnounceVictory);
+        if (c.first == CBattleCaption::kNone) {
+            EXPECT_FALSE(caption->IsShown());
+        } else {
+            EXPECT_GE(caption->row, c.first);
+            EXPECT_LE(caption->row, c.first + 3);
+            EXPECT_EQ(caption->remaining, 300);
+        }
+    }
+    CPlayerManager::Destroy();
+    CBattle::SetInstance(nullptr);
 }
 
 } // namespace

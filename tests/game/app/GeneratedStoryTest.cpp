@@ -1143,10 +1143,11 @@ void PadPress(int frame, std::uint16_t buttons) {
     plat::HeadlessInputPad(frame + 2, kChoicePad, plat::PadState{});
 }
 
-// A new game's side scenario: its battle ends with main scenario 2 and side scenario 1
-// open, the end controller's choice opens in the battle frame and takes the player's
-// keyboard or pad, and the story goes on to the scenario picked (row 0 side, row 1
-// main). A player who closes the window at the choice leaves the battle with no pick.
+// A new game's side scenario: its won battle is recorded cleared, and ends with main
+// scenario 2 and side scenario 3 still open; the end controller's choice opens in the
+// battle frame and takes the player's keyboard or pad, and the story goes on to the
+// scenario picked (row 0 side, row 1 main). A player who closes the window at the
+// choice leaves the battle with no pick.
 TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheStoryGoesOnToThePick) {
     const struct {
         const char* name;
@@ -1161,7 +1162,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
              plat::HeadlessInputKey(f + 10, kKeyReturn, false);
          },
          2},
-        {"pad decide on row 0: side", [](int f) { PadPress(f + 2, plat::kPadA); }, 1},
+        {"pad decide on row 0: side", [](int f) { PadPress(f + 2, plat::kPadA); }, 3},
         {"pad Down, decide: main",
          [](int f) {
              PadPress(f + 2, plat::kPadDown);
@@ -1174,7 +1175,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(CMain::Instance()->Init());
-        // The new game starts line 2, which opens side scenario 1.
+        // The new game starts line 2, which opens side scenarios 1 and 3.
         CSaveDataManager::GetInstance()->CreateNewGameData(false, false);
         g_choiceSeen = false;
         g_choiceStuck = false;
@@ -1198,7 +1199,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         EXPECT_TRUE(g_choiceSeen);
         EXPECT_FALSE(g_choiceStuck) << "the choice took no press";
         const std::string text = Log().substr(static_cast<std::size_t>(from));
-        EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 1"), std::string::npos)
+        EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 3"), std::string::npos)
             << text;
         const std::string finished = "Battle End : scenario 0 (side) finished, next scenario ";
         if (c.next >= 0) EXPECT_NE(text.find(finished + std::to_string(c.next)), std::string::npos) << text;

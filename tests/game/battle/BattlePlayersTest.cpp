@@ -317,10 +317,10 @@ TEST_F(BattleCommitTest, EachCharacterTakesItsPartySlotsExperienceOrHalfTheTotal
         Player().CommitToSaveData();
         for (std::int32_t index = 0; index < 4; ++index) {
             EXPECT_EQ(m_save->characters[index].experience, c.experience[index]) << c.shared << " character " << index;
-            EXPECT_EQ(m_save->worldProgress.snapshots[0].experience[index], c.experience[index]);
+            EXPECT_EQ(m_save->worldProgress.snapshots[1].experience[index], c.experience[index]);
         }
         EXPECT_EQ(m_save->gold, 350u);
-        EXPECT_EQ(m_save->worldProgress.snapshots[0].gold, 350u);
+        EXPECT_EQ(m_save->worldProgress.snapshots[1].gold, 350u);
         EXPECT_EQ(m_save->worldProgress.scenarioId, 1);
     }
 }
@@ -337,7 +337,7 @@ TEST_F(BattleCommitTest, ALostBattleCommitsExperienceAndGoldButNoItems) {
     EXPECT_EQ(m_save->gold, 350u);
     EXPECT_EQ(m_save->worldProgress.items[0].kind, CBagItem::kEmpty);
     EXPECT_FALSE(m_save->worldProgress.TestBit(40));
-    EXPECT_EQ(m_save->worldProgress.snapshots[0].medals, 7);
+    EXPECT_EQ(m_save->worldProgress.snapshots[1].medals, 7);
 
     // A won battle lists the weapon and marks the recipe.
     m_save->characters[0].experience = 0;
@@ -361,8 +361,8 @@ TEST_F(BattleCommitTest, ALostBattleCommitsExperienceAndGoldButNoItems) {
     ASSERT_TRUE(in.Open(ArchiveMode::Read, static_cast<std::uint32_t>(image.size()), image.data()));
     back->Serialize(in);
     EXPECT_EQ(back->scenarioId, 1);
-    EXPECT_EQ(back->snapshots[0].gold, m_save->worldProgress.snapshots[0].gold);
-    EXPECT_EQ(back->snapshots[0].experience[2], m_save->worldProgress.snapshots[0].experience[2]);
+    EXPECT_EQ(back->snapshots[1].gold, m_save->worldProgress.snapshots[1].gold);
+    EXPECT_EQ(back->snapshots[1].experience[2], m_save->worldProgress.snapshots[1].experience[2]);
     EXPECT_EQ(back->items[0].id, 12);
     EXPECT_TRUE(back->TestBit(40));
     CBattleEnv::SetInstance(&m_env);
