@@ -114,9 +114,14 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // layer inside each view's overlay, the screen layer after the views.
     // The showcase (the models the pause screen's menus show) is stepped by the pause
     // state, and its in-scene work by the battle step: a menu leaving through the
-    // showcase's end waits for these.
+    // showcase's end waits for these. Its draw hook runs in the pause's draw (and for a
+    // shop's view inside the views' draw): the stage set-up and the resource work it
+    // applies there are what its loading and its end wait for.
     case EBattleCall::kExhibitionUpdate:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+        break;
+    case EBattleCall::kExhibitionView:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Draw();
         break;
     case EBattleCall::kExhibitionActorRequest:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->StepInScene();

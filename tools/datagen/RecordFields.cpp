@@ -99,7 +99,8 @@ void AssignFields(CModelResourceData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CWeaponFixData& r, FieldAssigner& f) {
-    f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType);
+    // The class mask's first byte: job rows 0..7 (the generated families use 0..2).
+    f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType)("classes", r.bytes36to38[0]);
 }
 
 void AssignFields(CBukataData& r, FieldAssigner& f) {

@@ -995,7 +995,8 @@ std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
 bool CVeskRscLoader::IsIdle() const {
     if (CBackReadScheduler::HasRequest(&RscLoaderJob)) return false;
     plat::Lock lock(m_lock);
-    return m_state == 0 || m_state == 1;
+    // A loader never set up (or shut down) holds no work: waiting on it would never end.
+    return !m_initialised || m_state == 0 || m_state == 1;
 }
 
 bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {

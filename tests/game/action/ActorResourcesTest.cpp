@@ -773,6 +773,28 @@ TEST_F(ActorResourcesTest, TheCycleSelectsNearInfosFirstAndNothingWhileSuspended
     loader.Term();
 }
 
+// A loader with no set-up holds no work: whoever waits for it to be idle (the showcase
+// before it loads or ends, the menus behind it) goes on, before its set-up and after
+// its shut-down alike.
+TEST_F(ActorResourcesTest, ALoaderNeverSetUpOrShutDownIsIdle) {
+    CVeskRscLoader loader;
+    EXPECT_FALSE(loader.IsInitialised());
+    EXPECT_TRUE(loader.IsIdle());
+    loader.RequestWeapon(1, 0, true);
+    loader.FlushQueuedOperations();
+    EXPECT_TRUE(loader.IsIdle()) << "a request is not taken without a set-up";
+    CVeskResourceManagerSet set;
+    ActionResourceBudget budget;
+    ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+    set.Initialize(budget);
+    loader.Init(1, &set);
+    loader.RequestUnitType(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0), true, 0x1);
+    loader.FlushQueuedOperations();
+    EXPECT_FALSE(loader.IsIdle()) << "a batch in hand";
+    loader.Term();
+    EXPECT_TRUE(loader.IsIdle());
+}
+
 TEST_F(ActorResourcesTest, TheManagersAreMarkedBusyOutsideABatchOnly) {
     CVeskResourceManagerSet set;
     ActionResourceBudget budget;
