@@ -4,13 +4,18 @@
 #include "game/data/SystemText.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
+#include "platform/WindowHeadless.h"
 #include "source/system/GameHooks.h"
 #include "source/system/ProcessEntry.h"
 #include "source/system/Settings.h"
 
 namespace {
 
-bool InitApplication() { return CMain::Instance()->Init(); }
+bool InitApplication() {
+    // The window is made by now: a headless run counts its frames, not the clock.
+    CMain::Instance()->SetFixedFrameStep(plat::IsHeadlessWindows());
+    return CMain::Instance()->Init();
+}
 void RunFlows() { CMain::Instance()->RunFlows(); }
 void TermApplication() { CMain::Instance()->Term(); }
 bool IsQuitRequested() { return CMain::Instance()->GetQuitFlag() != 0; }

@@ -20,6 +20,7 @@
 #include "game/ui/window/TextSteps.h"
 #include "sound/MusicRequests.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 #include <new>
 
@@ -289,6 +290,7 @@ void CAdventureDiaryFrame::RunMode() {
         if (!loadPanel.IsFinished() || DiaryFadeRemaining() > 0.0f) return;
         if (m_result != nullptr && m_result->slot >= 0 && m_result->slot < 11) {
             if (m_result->handOver == 0) {
+                LogPrintf(GetLog(), "Adventure Diary : slot %d continued into story mode\n", m_result->slot);
                 if (CUIPlayLog* log = CUIPlayLog::Get()) log->campEntryMode = 2;
                 // The camp starts from an empty online-data store.
                 CampOnlineReset();

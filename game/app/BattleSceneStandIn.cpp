@@ -223,7 +223,7 @@ void CBattleSceneStandIn::Step() {
     if (fight) StepUnitLife();
     StepStandInNavigation();
     CountAttackObjects();
-    if (fight) m_player.Step();
+    if (fight) m_player.Step(m_attacks.made);
     ReportReadyUnits();
     ReportPosedModels();
     StepBattlePhysics(1.0f / GetFrameRate());

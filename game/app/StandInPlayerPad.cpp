@@ -15,12 +15,14 @@
 #include "game/effect/ActionEffectManager.h"
 #include "game/main/DataArchive.h"
 #include "platform/InputHeadless.h"
+#include "platform/InputScript.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadHooks.h"
 #include "source/system/PadManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +30,12 @@ SStandInPlayerReport g_lastStandInPlayer;
 PadGameHooks g_savedPadHooks{};
 
 constexpr std::int64_t kStandInPadId = 4173;
+// The walk under the stick that the log reports: a few body widths, more than a push by
+// another unit or a hit's knock-back carries the unit.
+constexpr float kMovedDistance = 200.0f;
+// Steps after a press in which an attack object coming into the field is the press's:
+// the swing's wind-up puts it there within half a second.
+constexpr std::int32_t kAttackWindowSteps = 30;
 
 std::size_t CountVibrationLines() {
     const std::string log = plat::HeadlessVibrationLog();
@@ -86,7 +94,12 @@ void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
     g_savedPadHooks = CurrentPadGameHooks();
     if (g_savedPadHooks.optionSettings == nullptr) InstallAppPadHooks();
     m_vibrationStart = CountVibrationLines();
-    if (plat::IsHeadlessWindows()) {
+    m_placed = m_movedLogged = m_attackLogged = false;
+    m_attackWindow = 0;
+    m_attackObjectsSeen = 0;
+    // An input script plays the player itself; the stand-in's own presses would
+    // take pad 0 from it.
+    if (plat::IsHeadlessWindows() && !plat::IsInputScriptPlaying()) {
         ScriptStandInPad();
         m_report.padScripted = true;
     }
@@ -124,7 +137,7 @@ void CStandInPlayerPad::BindNodeSet() {
     controller->BindNodeSet();
 }
 
-void CStandInPlayerPad::Step() {
+void CStandInPlayerPad::Step(std::int32_t attackObjectsMade) {
     if (!m_running || m_unit == nullptr) return;
     // The frame loop puts the pads in menu mode when a frame starts; a battle maps the
     // buttons to actions.
@@ -144,6 +157,8 @@ void CStandInPlayerPad::Step() {
         }
     }
     if ((word & ((std::uint64_t{1} << 9) | (std::uint64_t{1} << 40))) != 0) ++m_report.assistTurns;
+    NoteMovement(input->HasMoveAngle());
+    NoteAttacks(word != 0, attackObjectsMade);
     if (const CVeskActionSystem* system = GetActionSystem()) {
         const CVeskPlayerCommandState& assist = system->m_commandState;
         if (assist.m_target != 536) m_report.assistTarget = assist.m_target;
@@ -154,6 +169,36 @@ void CStandInPlayerPad::Step() {
         }
         m_lastIssuedNode = assist.m_issuedNode;
     }
+}
+
+void CStandInPlayerPad::NoteMovement(bool stickHeld) {
+    const Vector4& at = m_unit->GetPositionModule()->GetPosition();
+    if (m_placed && stickHeld) {
+        const float dx = at.x - m_lastX;
+        const float dz = at.z - m_lastZ;
+        m_report.distanceMoved += std::sqrt(dx * dx + dz * dz);
+    }
+    m_lastX = at.x;
+    m_lastZ = at.z;
+    m_placed = true;
+    if (!m_movedLogged && m_report.distanceMoved >= kMovedDistance) {
+        m_movedLogged = true;
+        LogPrintf(GetLog(), "Stand-in player : player 0 moved %.0f units under the stick\n",
+                  static_cast<double>(m_report.distanceMoved));
+    }
+}
+
+void CStandInPlayerPad::NoteAttacks(bool pressed, std::int32_t attackObjectsMade) {
+    if (pressed) m_attackWindow = kAttackWindowSteps;
+    if (attackObjectsMade > m_attackObjectsSeen && m_attackWindow > 0) {
+        m_report.attacksMade += static_cast<std::uint32_t>(attackObjectsMade - m_attackObjectsSeen);
+        if (!m_attackLogged) {
+            m_attackLogged = true;
+            LogPrintf(GetLog(), "Stand-in player : player 0 attacked, an attack object in the field\n");
+        }
+    }
+    m_attackObjectsSeen = std::max(m_attackObjectsSeen, attackObjectsMade);
+    if (m_attackWindow > 0) --m_attackWindow;
 }
 
 void CStandInPlayerPad::End() {
@@ -180,10 +225,12 @@ void CStandInPlayerPad::End() {
     if (CErrorLog* log = GetLog()) {
         LogPrintf(log,
                   "Stand-in player : %u frames with actions (last word %llx), assist target %u, %u turns, "
-                  "%u vibration changes, %u effect requests, %u assisted commands (last %d)\n",
+                  "%u vibration changes, %u effect requests, %u assisted commands (last %d), moved %.0f units, "
+                  "%u attacks made\n",
                   m_report.framesWithActions, static_cast<unsigned long long>(m_report.lastActionWord),
                   m_report.assistTarget, m_report.assistTurns, m_report.vibrationLines, m_report.effectRequests,
-                  m_report.assistedCommands, m_report.lastAssistedCommand);
+                  m_report.assistedCommands, m_report.lastAssistedCommand, static_cast<double>(m_report.distanceMoved),
+                  m_report.attacksMade);
     }
 }
 

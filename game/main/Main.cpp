@@ -91,6 +91,11 @@ void CMain::UpdateDeltaTime() {
     }
     if (microseconds > kMaxDeltaMicroseconds) microseconds = kMaxDeltaMicroseconds;
     m_lastStepCount = now;
+    if (m_fixedFrameStep.load()) {
+        m_deltaSeconds = 1.0f / 60.0f;
+        m_deltaFrames = 1.0f;
+        return;
+    }
     m_deltaSeconds = microseconds / 1000000.0f;
     m_deltaFrames = m_deltaSeconds / (1.0f / 60.0f);
 }

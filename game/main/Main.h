@@ -79,6 +79,11 @@ public:
     void ResetDeltaClock();
     float GetDeltaTime() const { return m_deltaSeconds; }
     float GetDeltaFrames() const { return m_deltaFrames; }
+    // Each frame step counts a sixtieth of a second, whatever the clock says: a
+    // headless run's frames then show the same pictures at the same frame numbers,
+    // however fast the machine draws them. A window run keeps the clock.
+    void SetFixedFrameStep(bool on) { m_fixedFrameStep.store(on); }
+    bool IsFixedFrameStep() const { return m_fixedFrameStep.load(); }
 
     CThreadObject& StepThread() { return m_stepThread; }
     bool IsThreadedStepping() const { return m_threadedStepping.load() != 0; }
@@ -105,6 +110,7 @@ private:
     std::int64_t m_lastStepCount = 0;
     float m_deltaSeconds = 0.0f;
     float m_deltaFrames = 0.0f;
+    std::atomic<bool> m_fixedFrameStep{false};
     std::uint8_t m_blankFrames = 1;
     CThreadObject m_stepThread;
     std::atomic<std::uint8_t> m_threadedStepping{0};

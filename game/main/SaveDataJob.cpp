@@ -138,6 +138,8 @@ bool CSaveDataJob::Poll() {
         m_exists.store(1);
         if (m_kind != kExists) m_loaded.store(1);
         if (m_kind == kRead) FinishRead(GetSaveDataIoState()->size);
+        if (IsSaveWriteKind(m_kind)) LogPrintf(GetLog(), "Save Data : written (%u bytes)\n", static_cast<unsigned>(m_packedSize));
+        else if (m_kind == kRead && m_succeeded.load()) LogPrintf(GetLog(), "Save Data : read\n");
     } else if (error == 2) {
         if (m_kind == kRead) m_loaded.store(0);
         m_exists.store(0);

@@ -2,7 +2,9 @@
 // played by the generated play-through script (OVT_INPUT_SCRIPT): the steps it reaches
 // in its log in order, exit status 0, no failure in the log, resident memory flat once
 // the battle has been loaded, and its captures against the golden images here
-// (2 a channel, at most 64 pixels beyond; OVT_UPDATE_GOLDEN=1 rewrites them).
+// (2 a channel, at most 64 pixels beyond; OVT_UPDATE_GOLDEN=1 rewrites them). Then the
+// next start on the same folder, played by the second generated script, loads the save
+// the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,14 +29,15 @@ namespace {
 
 const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
 
-// The captures the script takes, each a golden image. The title's and the slot's
-// message are only checked for their size: the title's layers and a message's
-// next-page mark move by the wall clock's frame time, so their pictures at a given frame
-// differ from run to run. So do the battle's: where its units stand in a frame follows
+// The captures the script takes, each a golden image: a headless run counts a sixtieth
+// of a second a frame, so the title's moving layers stand at the same place at a given
+// frame. The slot's message is only checked for its size: its next-page mark blinks on
+// the text box's own timer, which starts when the message has been typed out on the
+// loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"diary", "twins", "name_entry"};
-const char* const kUncompared[] = {"title", "new_slot", "battle_start", "mid_battle"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry"};
+const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle"};
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
     std::vector<char*> argv, envp;
@@ -59,6 +63,17 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Each step's first line found after the one before it; the first not found, or "".
+std::string FirstStepMissing(const std::string& log, const std::vector<std::string>& steps) {
+    std::size_t at = 0;
+    for (const std::string& step : steps) {
+        const std::size_t found = log.find(step, at);
+        if (found == std::string::npos) return step;
+        at = found + 1;
+    }
+    return "";
 }
 
 std::string ReadText(const std::string& path) {
@@ -88,16 +103,21 @@ protected:
         if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
     }
 
+    // OVT headless on the data folder with the generated script of that name.
+    int RunScript(const char* script) {
+        return RunProgram({OVT_PROGRAM_PATH},
+                          {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
+                           "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000", "OVT_GPU=gl",
+                           "OVT_INPUT_SCRIPT=" + data + "/" + script},
+                          data);
+    }
+
     std::string scratch, data;
 };
 
 TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattle) {
     ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
-    const int status = RunProgram({OVT_PROGRAM_PATH},
-                           {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config",
-                            "XDG_RUNTIME_DIR=" + scratch + "/run", "OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=20000",
-                            "OVT_GPU=gl", "OVT_INPUT_SCRIPT=" + data + "/playthrough.txt"},
-                           data);
+    const int status = RunScript("playthrough.txt");
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
     const std::string log = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(status, 0) << log;
@@ -106,31 +126,27 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         GTEST_SKIP() << "no OpenGL 4.5 context: the captures would be empty";
     }
     // The steps in order: the script read, the opening, the title shown and left, the
-    // diary's menu, the new adventure's slot, twins and name entry, story mode's town
-    // event, the first scenario's battle loaded and stepped (nobody fights in it yet, so
-    // it is not played to its end).
-    const char* const steps[] = {
-        "Input Script : ",
-        "Movie 1 played to its end",
-        "Title : shown",
-        "Input Script : captured title",
-        "Music : title plays",
-        "Input Script : captured diary",
-        "Input Script : captured new_slot",
-        "Input Script : captured twins",
-        "Input Script : captured name_entry",
-        "Gossip Frame : ended",
-        "Battle World : scenario 0 loaded",
-        "Input Script : captured battle_start",
-        "Input Script : captured mid_battle",
-
-    };
-    std::size_t at = 0;
-    for (const char* step : steps) {
-        const std::size_t found = log.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "not reached in order: " << step << "\n" << log;
-        at = found + 1;
-    }
+    // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
+    // story mode's town event, the first scenario's battle loaded and stepped, its
+    // message rule fired, the player's swings in the field, and at the battle's end the
+    // AI's walks of the units without actors.
+    EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
+                                     "Input Script : captured title", "Music : title plays",
+                                     "Input Script : captured diary", "Input Script : captured new_slot",
+                                     "Input Script : captured twins", "Input Script : captured name_entry",
+                                     "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 0 loaded",
+                                     "Input Script : captured battle_start", "Input Script : captured mid_battle",
+                                     "Stand-in player : player 0 attacked", "Unit Worker : "}),
+              "")
+        << log;
+    // The message rule fires while the battle's first frames are drawn.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 0 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(log, made, std::regex("Attack Objects : ([0-9]+) made"))) << log;
+    EXPECT_GT(std::stoi(made[1].str()), 0) << "the player's swings made no attack object";
+    std::smatch walked;
+    ASSERT_TRUE(std::regex_search(log, walked, std::regex("Unit Worker : [0-9]+ runs, ([0-9]+) steps of units"))) << log;
+    EXPECT_GT(std::stoi(walked[1].str()), 0) << "the AI moved no unit";
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once the battle has been loaded and while it runs: no growth per
@@ -176,6 +192,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
             << name << " differs from its golden image; the frame is in " << folder;
     }
+
+    // The next start on the same folder: the save is read, not written, and the diary
+    // continues the slot into story mode, whose battle loads again.
+    const int again = RunScript("playthrough_continue.txt");
+    const std::string next = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(again, 0) << next;
+    EXPECT_EQ(FirstStepMissing(next, {"Input Script : ", "Save Data : read", "Title : shown",
+                                      "Adventure Diary : slot 0 continued into story mode", "Gossip Frame : ended",
+                                      "Battle World : scenario 0 loaded"}),
+              "")
+        << next;
+    EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
 }
 
 } // namespace

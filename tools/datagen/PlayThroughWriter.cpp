@@ -55,30 +55,61 @@ std::string PlayThroughScript() {
     w.Key(f += kSettle * 2, "return");
     w.Comment("Story mode: the town event before the first scenario plays out by itself.");
     w.Wait("Gossip Frame : ended");
-    w.Comment("The first scenario's battle: its world is loaded, its steps run, it is won.");
+    w.Comment("The first scenario's battle: its world is loaded and its steps run.");
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
     w.Capture(120, "mid_battle");
-    w.Comment("Nobody fights yet: the battle runs until a side has won or to its three-minute limit;");
-    w.Comment("a while of it shows the memory the battle holds, then the run ends (in the camp if it was won).");
-    w.Line("2400 quit");
+    w.Comment("The player pushes ahead (W, the stick's up) and holds the first attack button (B) from before");
+    w.Comment("the intro hands the pads over until the enemies have come near: the held button runs the");
+    w.Comment("attack string at them, whose swings put attack objects into the field.");
+    w.Key(200, "w", "down");
+    w.Key(300, "b", "down");
+    w.Key(1500, "b", "up");
+    w.Key(1500, "w", "up");
+    w.Comment("A while of it shows the memory the battle holds, then the run ends. The battle of the");
+    w.Comment("generated data is not won in that time, so its result and the camp are not reached.");
+    w.Line("1800 quit");
     return w.Text();
 }
 
-bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
-    const std::string path = outFolder + "/playthrough.txt";
+std::string PlayThroughContinueScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("The next start after the play-through (OVT_INPUT_SCRIPT=playthrough_continue.txt): the slot");
+    w.Comment("the new adventure saved is continued from the diary into story mode.");
+    w.Wait("Title : shown");
+    w.Key(150, "return");
+    w.Wait("Music : title plays");
+    w.Comment("Continue is the diary's first entry: decided, then the slot under the cursor and its question.");
+    int f = 150;
+    w.Key(f, "return");
+    for (int i = 0; i < 4; ++i) w.Key(f += kSettle, "return");
+    w.Comment("The continued story: its town event, then the battle it stands at.");
+    w.Wait("Battle World : scenario");
+    w.Line("60 quit");
+    return w.Text();
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot write " + path;
         return false;
     }
-    const std::string text = PlayThroughScript();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (std::fclose(file) != 0 || !written) {
         error = "cannot write " + path;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WritePlayThroughScript(const std::string& outFolder, std::string& error) {
+    return WriteText(outFolder + "/playthrough.txt", PlayThroughScript(), error) &&
+           WriteText(outFolder + "/playthrough_continue.txt", PlayThroughContinueScript(), error);
 }
 
 } // namespace datagen

@@ -4,6 +4,7 @@
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/PartyCallout.h"
+#include "source/system/LogFile.h"
 
 void CHudParagraphPresenter::ShowTalk(std::uint32_t kind, std::int32_t id, std::uint32_t style, std::int32_t nextSpeaker) {
     // The following speaker keeps the box open for the next line of the same person.
@@ -35,7 +36,8 @@ bool CHudParagraphPresenter::IsMessagePanelIdle() const {
     return !panel || panel->headlineState == 0;
 }
 
-void CHudParagraphPresenter::ShowMessage(std::int32_t, const char* text) {
+void CHudParagraphPresenter::ShowMessage(std::int32_t messageId, const char* text) {
+    LogPrintf(GetLog(), "Battle Paragraphs : message %d shown\n", messageId);
     if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text ? text : "");
 }
 

@@ -439,6 +439,9 @@ TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision
     EXPECT_EQ(pad.assistTurns, 0u); // the assist is off: no press turns the unit
     EXPECT_GE(pad.vibrationLines, 1u);
     EXPECT_EQ(attacks.made, 1);
+    // The one stone came of the pad's press, and the log says the player attacked.
+    EXPECT_EQ(pad.attacksMade, 1u);
+    EXPECT_NE(Log().find("Stand-in player : player 0 attacked"), std::string::npos);
     EXPECT_GE(attacks.judgedHits, 1);
     // The fighting areas let an owned stone hit: it lands on the enemy and the damage
     // calculation takes HP.

@@ -42,6 +42,30 @@ TEST(MainHubTest, DeltaTimeFollowsTheCounterAndClampsAtTenSixtieths) {
     plat::InstallFakeClock(nullptr);
 }
 
+// A headless run's fixed step: every step is a sixtieth, however long the machine took
+// or however little, and the clock is followed again once it is switched off.
+TEST(MainHubTest, TheFixedFrameStepCountsASixtiethWhateverTheCounterSays) {
+    plat::FakeClock clock;
+    clock.frequency = 10000000;
+    clock.counter = 5000000;
+    plat::InstallFakeClock(&clock);
+    CMain* main = CMain::Instance();
+    main->SetFixedFrameStep(true);
+    main->ResetDeltaClock();
+    for (const std::int64_t step : {std::int64_t{0}, std::int64_t{1000}, std::int64_t{10000000}}) {
+        clock.counter += step;
+        main->UpdateDeltaTime();
+        EXPECT_FLOAT_EQ(main->GetDeltaTime(), 1.0f / 60.0f) << step;
+        EXPECT_FLOAT_EQ(main->GetDeltaFrames(), 1.0f) << step;
+    }
+    main->SetFixedFrameStep(false);
+    // 1/30 s on the 10 MHz counter: 333,334 counts are 33,333 whole microseconds.
+    clock.counter += 333334;
+    main->UpdateDeltaTime();
+    EXPECT_NEAR(main->GetDeltaTime(), 0.033333f, 1e-6f);
+    plat::InstallFakeClock(nullptr);
+}
+
 TEST(MainHubTest, FrameTimeRingKeepsTheLast120Samples) {
     FrameTimeMeter meter;
     for (std::uint32_t i = 1; i <= 120; ++i) meter.AddSample(i);
