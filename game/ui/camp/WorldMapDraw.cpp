@@ -5,10 +5,13 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -18,6 +21,11 @@
 namespace {
 
 constexpr float kWorldMapPi = 3.14159265f;
+// A location's description is told by this speaker.
+constexpr std::int32_t kWorldMapGuideSpeaker = 15;
+constexpr std::int32_t kWorldMapNamePlateSprite = 56;
+constexpr std::uint32_t kWorldMapNamePlateStyle = 0;
+constexpr float kGuideBox[2] = {212.0f, 884.0f};
 
 void PlaceWorldMapSprite(CPrimSprt& sprite, std::int32_t n, float cx, float cy, float w, float h, std::uint8_t alpha) {
     const SpriteDef* def = GetWorldMapSprite(n);
@@ -258,6 +266,7 @@ void CUIWorldMapShow::Draw() {
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
         PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
         QueueSprites(&m_guideFrame, 1);
+        LayOutGuideSpeaker(kWorldMapGuideSpeaker);
         // The location's description: the third column of its game-text row.
         const char* text = static_cast<std::uint32_t>(m_guideLocation) < 50u
                                ? GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2)
@@ -267,6 +276,27 @@ void CUIWorldMapShow::Draw() {
                                                    false, FitLatin(612.0f));
         QueueSprites(glyphs, n);
     }
+}
+
+// The face (288 x 288 of the portrait sheet) and the personal name on a 312 px plate;
+// each is left out without its sheet or, for the face, without one for the speaker.
+void CUIWorldMapShow::LayOutGuideSpeaker(std::int32_t speaker) {
+    const SpriteDef* face = GetActorFaceSprite(speaker);
+    if (face != nullptr && PortraitSheet != nullptr) {
+        m_guidePortrait.SetSpriteRect(face, PortraitSheet, {kGuideBox[0] - 142.0f, kGuideBox[1] - 164.0f}, {288.0f, 288.0f});
+        m_guidePortrait.SetHidden(false);
+        QueueSprites(&m_guidePortrait, 1);
+    }
+    if (CommonSheet == nullptr) return;
+    const float at[2] = {kGuideBox[0] - 152.0f, kGuideBox[1] + 100.0f};
+    const SpriteDef& def = GetCommonSpriteDef(kWorldMapNamePlateSprite);
+    m_guidePlate.SetSpriteRect(&def, CommonSheet, {at[0], at[1]}, {312.0f, 72.0f});
+    ApplyThreeSliceStyle(m_guidePlate, kWorldMapNamePlateStyle, def);
+    m_guidePlate.SetHidden(false);
+    QueueBlock(m_guidePlate);
+    LayoutPaddedText(m_guideName, kGuideNameGlyphs, GetPersonalName(speaker), at[0] + 40.0f, at[1] + 18.0f,
+                     PlateStyle(32.0f, 32.0f, 14), FitLatin(232.0f));
+    QueueSprites(m_guideName, kGuideNameGlyphs);
 }
 
 void CUIWorldMapShow::DrawMapOverlay() {

@@ -9,6 +9,7 @@
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/query/WorldMapShow.h"
 
 #include <cstdint>
@@ -218,5 +219,11 @@ private:
     CPrimQuad m_arrows[4];
     CPrimSprt m_hintBar;
     CPrimSprt m_guideFrame;
+    // The guide's face above the box's left end and its name on a plate below it.
+    static constexpr std::uint32_t kGuideNameGlyphs = 24;
+    CPrimSprt m_guidePortrait;
+    CPrimStretch3 m_guidePlate;
+    CPrimSprt m_guideName[kGuideNameGlyphs];
+    void LayOutGuideSpeaker(std::int32_t speaker);
     CPrimSprt m_frame[8];
 };
