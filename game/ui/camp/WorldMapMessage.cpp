@@ -10,8 +10,9 @@
 namespace {
 
 constexpr std::uint32_t kLocationNameRow = 2230;
-// A location's notice without an item that opens its battle.
-constexpr std::uint32_t kLocationNoticeRow = 2999;
+// A location's notice without an item that opens its battle: a row of its own, as
+// row 2999 names the bag's important-items pocket.
+constexpr std::uint32_t kLocationNoticeRow = 3116;
 const char kWorldMapEmptyText[] = "";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : kWorldMapEmptyText; }

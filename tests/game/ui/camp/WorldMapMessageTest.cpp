@@ -60,7 +60,7 @@ TEST_F(WorldMapMessageTest, KoreanRowsAreFormattedWithTheName) {
     FormatWorldMapMessage({3109, 2, {3, -1}}, text, sizeof text);
     EXPECT_EQ(std::string(text), row.substr(0, row.find("%s")) + "Stone Circle");
     FormatWorldMapMessage({3110, 4, {3, -1}}, text, sizeof text);
-    EXPECT_STREQ(text, GameTextSet().GetGameText(2999)) << "the general notice as it stands";
+    EXPECT_STREQ(text, GameTextSet().GetGameText(3116)) << "the general notice as it stands";
     SetTextLanguage(kLanguageEnglish);
 }
 
