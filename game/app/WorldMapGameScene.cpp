@@ -39,6 +39,7 @@ TextureList* g_worldMapPreview = nullptr;
 // The map picture, then the name plates, on the loading thread.
 void ReadWorldMapPictures() {
     LoadWorldMapSheet(g_worldMapLanguage);
+    LoadWorldMapBannerSheet(g_worldMapLanguage);
     LoadLocationNameTextures();
 }
 
@@ -188,6 +189,7 @@ public:
     void ReleaseMapTextures() override {
         ReleaseLocationNameTextures();
         ReleaseWorldMapSheet();
+        ReleaseWorldMapBannerSheet();
         // A finished read is taken first: its still would otherwise outlive the map.
         if (TakeFinishedWorldMapRead(ReadWorldMapPreview)) ReleaseTexture(&g_worldMapPreview);
     }
@@ -330,5 +332,6 @@ void ReleaseWorldMapScene() {
         CBackReadScheduler::CancelAllAndWait();
     ReleaseLocationNameTextures();
     ReleaseWorldMapSheet();
+    ReleaseWorldMapBannerSheet();
     ReleaseTexture(&g_worldMapPreview);
 }

@@ -9,7 +9,9 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapSheet.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/flow/LocationNameTextures.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -204,8 +206,24 @@ void CUIWorldMapShow::LayOutPreview() {
             width = 1.05f - (t - 24.0f) / 5.0f * 0.05f;
         }
         const std::uint8_t alpha = static_cast<std::uint8_t>(std::clamp((t - 8.0f) / 15.0f * 255.0f, 0.0f, 255.0f));
-        PlaceWorldMapSprite(m_banner, kWorldMapHintBarSprite, 960.0f, 100.0f, 960.0f * width, 120.0f, alpha);
-        QueueSprites(&m_banner, 1);
+        if (WorldMapBannerSheet != nullptr) {
+            const SpriteDef& def = GetWorldMapBannerSprite();
+            const float w = 960.0f * width;
+            m_banner.SetSpriteRect(&def, WorldMapBannerSheet, {960.0f - w / 2.0f, 40.0f}, {w, 120.0f});
+            m_banner.color.a = alpha;
+            m_banner.SetHidden(false);
+            QueueSprites(&m_banner, 1);
+        }
+    }
+    // The location's name picture fades in over the banner from frame 16.
+    const SScenarioPicture* name = GetScenarioPicture(GetLocationNameTextureSlot(m_selected));
+    if (t >= 16.0f && name != nullptr && name->width > 0 && name->height > 0) {
+        const float screen[4] = {780.0f, 52.0f, 1140.0f, 124.0f};
+        const float uv[4] = {0.0f, 0.0f, name->width / std::max<float>(name->sheetWidth, 1.0f),
+                             name->height / std::max<float>(name->sheetHeight, 1.0f)};
+        const auto alpha = static_cast<std::uint8_t>(std::clamp((t - 16.0f) / 20.0f * 255.0f, 0.0f, 255.0f));
+        m_previewName.SetPicture(name->texture, screen, uv, alpha);
+        QueueSprites(&m_previewName, 1);
     }
 }
 

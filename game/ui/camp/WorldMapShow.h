@@ -207,6 +207,7 @@ private:
     std::uint32_t m_burstCopies = 0;
     CPrimSprt m_preview;
     CPrimSprt m_banner;
+    CPrimSprt m_previewName;
     CPrimSprt m_noticeHighlight;
     CPrimQuad m_kind1Arrow;
     CPrimSprt m_kind1Icon;
