@@ -6,6 +6,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
+#include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapSheet.h"
@@ -28,6 +29,8 @@ constexpr std::int32_t kWorldMapGuideSpeaker = 15;
 constexpr std::int32_t kWorldMapNamePlateSprite = 56;
 constexpr std::uint32_t kWorldMapNamePlateStyle = 0;
 constexpr float kGuideBox[2] = {212.0f, 884.0f};
+// The guide talk's record and text: the camp talks.
+constexpr std::uint32_t kWorldMapCampTalks = 3;
 
 void PlaceWorldMapSprite(CPrimSprt& sprite, std::int32_t n, float cx, float cy, float w, float h, std::uint8_t alpha) {
     const SpriteDef* def = GetWorldMapSprite(n);
@@ -284,11 +287,18 @@ void CUIWorldMapShow::Draw() {
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
         PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
         QueueSprites(&m_guideFrame, 1);
-        LayOutGuideSpeaker(kWorldMapGuideSpeaker);
-        // The location's description: the third column of its game-text row.
-        const char* text = static_cast<std::uint32_t>(m_guideLocation) < 50u
-                               ? GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2)
-                               : nullptr;
+        // The location's description (the third column of its game-text row) told by the
+        // guide, or the events' guide talk by the speaker of its camp talk record.
+        const char* text = nullptr;
+        std::int32_t speaker = kWorldMapGuideSpeaker;
+        if (static_cast<std::uint32_t>(m_guideLocation) < 50u) {
+            text = GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2);
+        } else if (m_guideTalk >= 0) {
+            const CTalkFixDataCommon* record = GetTalkRecord(kWorldMapCampTalks, m_guideTalk);
+            speaker = record != nullptr ? record->GetActiveSpeakerId() : kNone;
+            text = GameTextSet().GetExtraText(kWorldMapCampTalks, m_guideTalk);
+        }
+        LayOutGuideSpeaker(speaker);
         std::uint32_t n = 0;
         const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", 244.0f, 908.0f, PlateStyle(32, 32, 14),
                                                    false, FitLatin(612.0f));
@@ -297,8 +307,10 @@ void CUIWorldMapShow::Draw() {
 }
 
 // The face (288 x 288 of the portrait sheet) and the personal name on a 312 px plate;
-// each is left out without its sheet or, for the face, without one for the speaker.
+// each is left out without its sheet or, for the face, without one for the speaker;
+// both without a speaker.
 void CUIWorldMapShow::LayOutGuideSpeaker(std::int32_t speaker) {
+    if (speaker < 0) return;
     const SpriteDef* face = GetActorFaceSprite(speaker);
     if (face != nullptr && PortraitSheet != nullptr) {
         m_guidePortrait.SetSpriteRect(face, PortraitSheet, {kGuideBox[0] - 142.0f, kGuideBox[1] - 164.0f}, {288.0f, 288.0f});

@@ -144,6 +144,7 @@ private:
     std::int32_t m_selected;
     std::int32_t m_nearest;
     std::int32_t m_guideLocation;
+    std::int32_t m_guideTalk; // the events' guide talk the box shows with no location, -1 none
     std::int32_t m_chosenBattle;
     float m_cursor[2];
     float m_autoTarget[2];

@@ -5,6 +5,8 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/CharacterFixData.h"
+#include "game/data/TalkFixData.h"
+#include "game/data/Archive.h"
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -27,6 +29,7 @@ protected:
         CUIWorldMapShow::Destroy();
         ReleaseTexture(&PortraitSheet);
         CAllActorFixData::Destroy();
+        CAllTalkFixDataManager::Destroy();
         SetCurrentGameData(nullptr);
         CAllBtlSnFixData::Destroy();
         DestroyMenuValuePool();
@@ -90,6 +93,11 @@ TEST_F(WorldMapListGlTest, TheBattleListShowsItsTitleHintAndDescription) {
     menu.Terminate();
 }
 
+// The map's scene with a guide talk set by the world-map events.
+struct GuideTalkScene : IWorldMapScene {
+    std::int32_t GetGuideTalk() override { return 20; }
+};
+
 // Location 3 selected and rested on: the guide box tells its description with the
 // guide's face above the box's left end and the guide's name on a plate below it.
 TEST_F(WorldMapListGlTest, TheGuideBoxShowsTheGuidesFaceAndName) {
@@ -135,6 +143,64 @@ TEST_F(WorldMapListGlTest, TheGuideBoxShowsTheGuidesFaceAndName) {
     EXPECT_EQ(Lit(130, 200, 200, 235), 0u) << "nothing right of the face above the box";
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_guide_speaker", 64u);
     if (HasFailure()) WritePpm("world_map_guide_speaker.ppm");
+}
+
+// Nothing selected: the events' guide talk shows, told by its record's speaker.
+TEST_F(WorldMapListGlTest, WithNoLocationTheGuideTalkShowsItsSpeaker) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/portraits.txt", false, &layout, error))
+        << error;
+    std::vector<std::uint8_t> pixels[1] = {datagen::MenuSheetPixels(layout, 2, 0)};
+    const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+    PortraitSheet = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(PortraitSheet, nullptr);
+    CActorFixData guide;
+    guide.Reset();
+    guide.id = 15;
+    guide.icon = 2;
+    querytest::AddFixtureRecord<CAllActorFixData>(guide);
+    // Camp talk 20, spoken by the guide.
+    CAllTalkFixDataManager::Create();
+    CTalkFixData talk;
+    talk.Reset();
+    talk.id = 20;
+    talk.speakerSelector = 0;
+    talk.firstSpeaker = 15;
+    fixtures::Bytes stored = fixtures::WriteRecord(talk);
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    ASSERT_GE(CAllTalkFixDataManager::GetInstance()->CampGeneric().ReadOneInsertOrReplace(ar), 0);
+    ASSERT_TRUE(CreateMenuValuePool(512));
+    SetListElementPool(512, elements);
+    SetCurrentGameData(block.get());
+    SetFrameStep(1);
+    Offer(40, 3, 1, 0);
+    block->currentLocation = 3;
+    CUIWorldMapShow::Create();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    ASSERT_NE(map, nullptr);
+    GuideTalkScene scene;
+    map->SetScene(&scene);
+    map->Start();
+    for (int i = 0; i < 400 && map->GetState() != 9; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 9u);
+    // Far from location 3's icon: nothing selected.
+    map->SetCursor(1500.0f, 800.0f);
+    for (int i = 0; i < 40; ++i) map->Update();
+    ASSERT_EQ(map->GetView().selected, -1);
+    DrawDefaultLayer([&] { map->Draw(); });
+    map->SetScene(nullptr);
+
+    // Output pixels are three virtual pixels: the face at (70, 720) virtual, 288 x 288;
+    // the name from (100, 1002) on its plate at (60, 984), below the face.
+    EXPECT_GT(Lit(30, 245, 110, 320), 3000u) << "the guide's face";
+    EXPECT_GT(Lit(30, 337, 120, 350), 40u) << "the guide's name";
+    EXPECT_GT(Lit(21, 337, 30, 350), 60u) << "the plate's left cap under the name";
+    EXPECT_EQ(Lit(130, 200, 200, 235), 0u) << "nothing right of the face above the box";
+    if (HasFailure()) WritePpm("world_map_guide_talk.ppm");
 }
 
 } // namespace
