@@ -1,10 +1,16 @@
 #include "game/app/WorldMapGameScene.h"
 
+#include "game/action/core/ActorCommands.h"
+#include "game/action/core/ActorSpawning.h"
+#include "game/action/core/FieldSpawning.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/battle/scene/WorldMapEvents.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/effect/ActionEffectManager.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/render/CameraManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/TalkWindow.h"
@@ -21,6 +27,8 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/PadManager.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr std::uint32_t kWorldMapReadPriority = 8;
@@ -31,6 +39,7 @@ TextureList* g_worldMapPreview = nullptr;
 // The map picture, then the name plates, on the loading thread.
 void ReadWorldMapPictures() {
     LoadWorldMapSheet(g_worldMapLanguage);
+    LoadWorldMapBannerSheet(g_worldMapLanguage);
     LoadLocationNameTextures();
 }
 
@@ -78,8 +87,92 @@ void OnStartQuestionAnswered(void* map) {
     static_cast<CUIWorldMapShow*>(map)->OnStartAnswered(start ? 0 : 1);
 }
 
+// The map's effects stand on the map's plane, turned about the vertical and scaled
+// with the map's zoom.
+Matrix44 MapEffectPlacement(const float position[3], float angle, float scale) {
+    const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+    return Matrix44{{{c, 0.0f, -s, 0.0f}, {0.0f, scale, 0.0f, 0.0f}, {s, 0.0f, c, 0.0f},
+                     {position[0], position[1], position[2], 1.0f}}};
+}
+
+// The marker's parameters are the cursor actor's block.
+constexpr std::uint32_t kMarkerParameterBlock = 2;
+
 class CWorldMapGameScene final : public IWorldMapScene {
 public:
+    // View 0's camera; without a camera manager the map neither waits for one nor
+    // leaves for the lack of one.
+    void RequestWorldMapCamera() override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestWorldMapView(0, true);
+    }
+    bool IsWorldMapCameraActive() override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera == nullptr || camera->IsWorldMapViewActive(0);
+    }
+    bool IsCameraMoving() override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera != nullptr && camera->IsViewModuleFlagged(0);
+    }
+    void FocusLocation(std::int32_t location) override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->FocusWorldMapLocation(0, location);
+    }
+    void ReleaseLocationFocus() override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->ReleaseWorldMapFocus(0);
+    }
+    void RestoreNormalCamera() override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestNormalView(0, false);
+    }
+    bool ProjectScreenToPlane(float x, float y, float height, float out[3]) override {
+        const float screen[4] = {x, y, 0.0f, 1.0f};
+        float world[4];
+        if (!ScreenToGround(screen, height, world)) return false;
+        for (int i = 0; i < 3; ++i) out[i] = world[i];
+        return true;
+    }
+
+    // Pooled effects (the reveal's) are played and forgotten: their handle is 0.
+    std::uint32_t PlayEffect(std::uint32_t effectId, const float position[3], float angle, float scale) override {
+        const auto id = static_cast<std::int32_t>(effectId);
+        const Effect::CActionEffectManager* effects = Effect::GetActionEffectManager();
+        if (effects != nullptr && effects->IsPooledEffect(id)) {
+            Effect::PlayPooledEffect(id, Vector4{position[0], position[1], position[2], 1.0f},
+                                     Vector4{0.0f, angle, 0.0f, 0.0f});
+            return 0;
+        }
+        return Effect::PlayEffectWithMatrix(id, MapEffectPlacement(position, angle, scale), 1.0f, 0);
+    }
+    void MoveEffect(std::uint32_t handle, const float position[3], float angle, float scale) override {
+        Effect::SetEffectMatrix(Effect::FindEffect(handle), MapEffectPlacement(position, angle, scale));
+    }
+    void StopEffect(std::uint32_t handle) override { Effect::StopEffect(handle, false); }
+
+    void SpawnMarker(const float position[3]) override {
+        SpawnCursorActor(Vector4{position[0], position[1], position[2], 1.0f}, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    void RemoveMarker() override { RemoveCursorActor(); }
+    // Hidden, the marker keeps its place; shown, it glides to the pose.
+    void PoseMarker(const SWorldMapMarkerPose& pose) override {
+        SetMapMarkerHidden(pose.hidden);
+        if (pose.hidden) {
+            if (pose.leaving) SetMapMarkerLeaving();
+            return;
+        }
+        SetCursorVectorA(Vector4{pose.position[0], pose.position[1], pose.position[2], 1.0f});
+        SetCursorVectorB(Vector4{pose.facing[0], pose.facing[1], pose.facing[2], 1.0f});
+        SetCursorValueA(pose.scale);
+        SetMapMarkerAlpha(pose.alpha);
+        if (pose.headingSet) SetCursorValueB(pose.heading);
+        else ClearCursorFlag();
+        if (pose.leaving) SetMapMarkerLeaving();
+        else ClearMapMarkerLeaving();
+    }
+    std::int32_t GetCommonParameter(std::uint32_t index) override {
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        if (blocks == nullptr || index >= GameParameterBlocks::GetBlockSize(kMarkerParameterBlock))
+            return IWorldMapScene::GetCommonParameter(index);
+        return blocks->Get(kMarkerParameterBlock, index);
+    }
+
     void RequestPreview(std::uint32_t fileId) override {
         g_worldMapPreviewFile = fileId;
         if (CBackReadScheduler::HasThread()) CBackReadScheduler::AddRequest(ReadWorldMapPreview, nullptr, kWorldMapReadPriority);
@@ -96,6 +189,7 @@ public:
     void ReleaseMapTextures() override {
         ReleaseLocationNameTextures();
         ReleaseWorldMapSheet();
+        ReleaseWorldMapBannerSheet();
         // A finished read is taken first: its still would otherwise outlive the map.
         if (TakeFinishedWorldMapRead(ReadWorldMapPreview)) ReleaseTexture(&g_worldMapPreview);
     }
@@ -238,5 +332,6 @@ void ReleaseWorldMapScene() {
         CBackReadScheduler::CancelAllAndWait();
     ReleaseLocationNameTextures();
     ReleaseWorldMapSheet();
+    ReleaseWorldMapBannerSheet();
     ReleaseTexture(&g_worldMapPreview);
 }

@@ -45,6 +45,26 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
     return nullptr;
 }
 
+std::uint32_t CActionEffectManager::PlayWithMatrix(std::int32_t id, const Matrix44& placement, float speed,
+                                                   std::uint32_t flag) {
+    SActionEffectParam request;
+    request.placement = placement;
+    request.flag = static_cast<std::uint8_t>(flag);
+    const EffectHandle* handle = Play(id, request, -1);
+    if (handle == nullptr) return 0;
+    std::uint32_t slot = 0;
+    while (&m_records[slot].handle != handle) ++slot;
+    m_records[slot].speed = speed;
+    return static_cast<std::uint32_t>(handle->instance) << 16 | (slot + 1);
+}
+
+SActionEffectRecord* CActionEffectManager::FindByWord(std::uint32_t handle) {
+    const std::uint32_t slot = (handle & 0xFFFFu) - 1;
+    if ((handle & 0xFFFFu) == 0 || slot >= kSlots) return nullptr;
+    SActionEffectRecord& r = m_records[slot];
+    return r.used != 0 && r.handle.instance == handle >> 16 ? &r : nullptr;
+}
+
 SActionEffectRecord* CActionEffectManager::RecordOf(const EffectHandle* handle) {
     for (SActionEffectRecord& r : m_records)
         if (&r.handle == handle) return r.used != 0 ? &r : nullptr;
@@ -150,5 +170,27 @@ void DestroyActionEffectManager() {
 }
 
 CActionEffectManager* GetActionEffectManager() { return g_actionEffectManager.get(); }
+
+std::uint32_t PlayEffectWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag) {
+    return g_actionEffectManager != nullptr ? g_actionEffectManager->PlayWithMatrix(id, placement, speed, flag) : 0;
+}
+
+SActionEffectRecord* FindEffect(std::uint32_t handle) {
+    return g_actionEffectManager != nullptr ? g_actionEffectManager->FindByWord(handle) : nullptr;
+}
+
+void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement) {
+    if (instance == nullptr || instance->used == 0) return;
+    instance->placement = placement;
+    ++instance->moves;
+}
+
+void StopEffect(std::uint32_t handle, bool immediate) {
+    if (SActionEffectRecord* r = FindEffect(handle)) g_actionEffectManager->Stop(&r->handle, immediate);
+}
+
+void PlayPooledEffect(std::int32_t id, const Vector4& position, const Vector4& /*direction*/) {
+    if (g_actionEffectManager != nullptr) g_actionEffectManager->PlayPooledAt(id, position);
+}
 
 } // namespace Effect

@@ -24,6 +24,7 @@ struct SActionEffectRecord {
     std::uint8_t flag = 0;
     std::uint8_t used = 0;
     std::uint32_t moves = 0;
+    float speed = 1.0f;
     // The colour parameters and whether they are on.
     Vector4 colour = {1.0f, 1.0f, 1.0f, 1.0f};
     std::uint8_t coloured = 0;
@@ -45,6 +46,12 @@ public:
     void PlayPooledAt(std::int32_t id, const Vector4& position) override;
     void SetColor(EffectHandle* handle, const Vector4& colour) override;
     void DetachModelEffects(const void* model) override;
+
+    // A free-standing request kept by a handle word rather than by its record's handle:
+    // (instance << 16) | (slot + 1), never 0; 0 when refused or pooled.
+    std::uint32_t PlayWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag);
+    // The live request of the word; null once it ended or its slot serves another.
+    SActionEffectRecord* FindByWord(std::uint32_t handle);
 
     void SetPooledEffect(std::int32_t id, bool pooled);
     // Ends every request (the stage going down).
@@ -76,5 +83,12 @@ private:
 void CreateActionEffectManager();
 void DestroyActionEffectManager();
 CActionEffectManager* GetActionEffectManager();
+
+// The game's effects by handle word over that manager (nothing without one).
+std::uint32_t PlayEffectWithMatrix(std::int32_t id, const Matrix44& placement, float speed, std::uint32_t flag);
+SActionEffectRecord* FindEffect(std::uint32_t handle);
+void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement);
+void StopEffect(std::uint32_t handle, bool immediate);
+void PlayPooledEffect(std::int32_t id, const Vector4& position, const Vector4& direction);
 
 } // namespace Effect

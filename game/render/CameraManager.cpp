@@ -41,6 +41,7 @@ void CCameraManager::RequestNormalView(std::uint32_t view, bool keepView) {
     if (view >= kViews) return;
     m_views[view].requested = kNormal;
     m_views[view].keepView = keepView ? 1 : 0;
+    m_views[view].focus = -1;
 }
 
 void CCameraManager::RequestType(std::uint32_t view, std::int32_t type) {
@@ -59,6 +60,25 @@ void CCameraManager::PlaceViewAtStart(std::uint32_t view) {
 
 void CCameraManager::EndViewKind10(std::uint32_t view) {
     if (view < kViews && m_views[view].current == kSpecial10) m_views[view].requested = kNormal;
+}
+
+void CCameraManager::RequestWorldMapView(std::uint32_t view, bool init) {
+    if (view >= kViews) return;
+    m_views[view].requested = kWorldMap;
+    if (init) m_views[view].focus = -1;
+}
+
+// Turns only the module that is running: a request still pending has no camera to turn.
+void CCameraManager::FocusWorldMapLocation(std::uint32_t view, std::int32_t location) {
+    if (!IsWorldMapViewActive(view) || location < 0 || location >= 50) return;
+    m_views[view].focus = location;
+    m_views[view].moveFrames = kFocusFrames;
+}
+
+void CCameraManager::ReleaseWorldMapFocus(std::uint32_t view) {
+    if (!IsWorldMapViewActive(view) || m_views[view].focus < 0) return;
+    m_views[view].focus = -1;
+    m_views[view].moveFrames = kFocusFrames;
 }
 
 bool CCameraManager::IsFlyThroughDone(std::uint32_t view) const {

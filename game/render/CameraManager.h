@@ -42,6 +42,17 @@ public:
     void PlaceViewAtStart(std::uint32_t view);
     void EndViewKind10(std::uint32_t view);
 
+    // The world-map module (type 9): requested like any type, then turned to a map
+    // location or back to the whole map; each turn moves the camera for kFocusFrames.
+    static constexpr std::int32_t kFocusFrames = 30;
+    void RequestWorldMapView(std::uint32_t view, bool init);
+    bool IsWorldMapViewActive(std::uint32_t view) const { return GetCurrentType(view) == kWorldMap; }
+    void FocusWorldMapLocation(std::uint32_t view, std::int32_t location);
+    void ReleaseWorldMapFocus(std::uint32_t view);
+    std::int32_t GetWorldMapFocus(std::uint32_t view) const { return view < kViews ? m_views[view].focus : -1; }
+    // The current module is still moving (a placement or a world-map turn).
+    bool IsViewModuleFlagged(std::uint32_t view) const { return view < kViews && m_views[view].moveFrames > 0; }
+
     std::int32_t GetCurrentType(std::uint32_t view) const { return view < kViews ? m_views[view].current : kNone; }
     std::int32_t GetRequestedType(std::uint32_t view) const { return view < kViews ? m_views[view].requested : kNone; }
     bool GetKeepView(std::uint32_t view) const { return view < kViews && m_views[view].keepView != 0; }
@@ -58,6 +69,7 @@ private:
         std::uint8_t keepView = 0;
         std::int32_t pathFrames = 0;
         std::int32_t moveFrames = 0;
+        std::int32_t focus = -1; // the world-map location turned to, -1 the whole map
     };
     SView m_views[kViews];
     float m_drawDistance = 1.0f;

@@ -72,8 +72,11 @@ void CVeskModuleActionCursor::UpdatePositionPost(CVeskModulePositionBase* positi
     position->AddPosition({0.0f, bob, 0.0f, 0.0f});
 }
 
+// A hidden marker is drawn fully transparent: its actor and its glide stay.
 void CVeskModuleActionCursor::UpdateModel(CVeskModuleModelBase* model) {
-    model->SetScale(CursorStatus(m_status).m_scale);
+    const CVeskModuleStatusCursor& status = CursorStatus(m_status);
+    model->SetScale(status.m_scale);
+    model->SetAlpha(status.m_hidden != 0 ? 0.0f : status.m_alpha);
 }
 
 const Vector4& CVeskModuleActionCursor::GetScaleVector(std::uint32_t /*index*/) const { return m_scale; }

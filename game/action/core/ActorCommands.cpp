@@ -279,6 +279,18 @@ void ShowCursorMark() {
 void HideCursorMark() {
     if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_markFlag = 0;
 }
+void SetMapMarkerAlpha(float alpha) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
+}
+void SetMapMarkerHidden(bool hidden) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_hidden = hidden ? 1 : 0;
+}
+void SetMapMarkerLeaving() {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_leaving = 1;
+}
+void ClearMapMarkerLeaving() {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_leaving = 0;
+}
 
 void SetActorHeightOffset(std::int32_t id, float value) {
     if (CVeskDataBase* actor = GetActorById(id)) actor->GetPositionModule()->SetGroundHeight(value);

@@ -65,6 +65,11 @@ void SetCursorValueB(float value);
 void ClearCursorFlag();
 void ShowCursorMark();
 void HideCursorMark();
+// The same actor as the world map's marker; each does nothing without it.
+void SetMapMarkerAlpha(float alpha);
+void SetMapMarkerHidden(bool hidden);
+void SetMapMarkerLeaving();
+void ClearMapMarkerLeaving();
 
 void SetAreaRequest(const CVeskDataBase* focus, float radius, float duration, const std::int32_t* ids,
                     std::uint32_t count);

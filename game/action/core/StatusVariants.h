@@ -315,7 +315,11 @@ private:
 
 class CVeskModuleStatusCursor : public CVeskModuleStatusBase {
 public:
-    void Init() override { m_markFlag = 0; }
+    void Init() override {
+        m_markFlag = 0;
+        m_alpha = 1.0f;
+        m_hidden = m_leaving = 0;
+    }
     void Term() override;
     std::int32_t GetItemModelId() const override { return m_cursorModelId; }
     std::int32_t GetShapeType() const override { return 1; }
@@ -330,6 +334,11 @@ public:
     float m_targetYaw = 0.0f;
     std::int32_t m_turningMode = 0;
     std::uint8_t m_markFlag = 0;
+    // The world map's marker: its alpha, hidden for a frame, and leaving (fading out
+    // towards the chosen battle).
+    float m_alpha = 1.0f;
+    std::uint8_t m_hidden = 0;
+    std::uint8_t m_leaving = 0;
 };
 
 class CVeskModuleStatusRulerStone : public CVeskModuleStatusBase {

@@ -1,6 +1,8 @@
 #include "game/app/town/TownCampHooks.h"
 
+#include "game/app/town/CampMarkersTown.h"
 #include "game/app/town/TownManager.h"
+#include "game/app/town/TownServices.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampMainParts.h"
 
@@ -40,8 +42,23 @@ public:
         return &m_turn;
     }
 
+    // A scene that installed its own services keeps them; otherwise the camp's record
+    // (the markers and the play log) stands while the camp does. The town's saved story
+    // markers are put up at once.
+    void BindMarkers(CCampMarkerLayer* layer) override {
+        BindTownMarkers(m_services, layer);
+        m_services.getPlayLogId = GetTownPlayLogId;
+        if (layer == nullptr) {
+            if (GetTownServices() == &m_services) SetTownServices(nullptr);
+            return;
+        }
+        if (GetTownServices() == nullptr) SetTownServices(&m_services);
+        if (CTownManager* town = CTownManager::GetInstance()) town->ApplySavedObjectFlags();
+    }
+
 private:
     TurnUnit m_turn{536, 0.0f, 0};
+    STownServices m_services{};
 };
 
 CTownCampHooks g_townCampHooks;
@@ -51,5 +68,7 @@ CTownCampHooks g_townCampHooks;
 void InstallTownCampHooks() { SetCampTownHooks(&g_townCampHooks); }
 
 void RemoveTownCampHooks() {
-    if (&GetCampTownHooks() == &g_townCampHooks) SetCampTownHooks(nullptr);
+    if (&GetCampTownHooks() != &g_townCampHooks) return;
+    g_townCampHooks.BindMarkers(nullptr);
+    SetCampTownHooks(nullptr);
 }

@@ -23,10 +23,16 @@ void CreateCampMainScreen() {
     // A pool another screen made stays its own.
     if (GetMenuValuePoolCapacity() == 0) g_campOwnsValuePool = CreateMenuValuePool(kCampMenuValues);
     // A camp already made (a second init without a term) is set up again.
-    if (CUICampMain* camp = CreateHeapInstance(g_campMainInstance)) camp->Init();
+    if (CUICampMain* camp = CreateHeapInstance(g_campMainInstance)) {
+        camp->Init();
+        GetCampTownHooks().BindMarkers(&GetCampScreenParts().GetMarkers());
+    }
 }
+// The reset emptied the notices: the town's saved markers are shown again.
 void ResetCampMainScreen() {
-    if (g_campMainInstance != nullptr) g_campMainInstance->Reset();
+    if (g_campMainInstance == nullptr) return;
+    g_campMainInstance->Reset();
+    GetCampTownHooks().BindMarkers(&GetCampScreenParts().GetMarkers());
 }
 void UpdateCampMainScreen() {
     if (g_campMainInstance != nullptr) g_campMainInstance->Update();
@@ -36,6 +42,7 @@ void DrawCampMainScreen() {
 }
 void DestroyCampMainScreen() {
     if (g_campMainInstance == nullptr) return;
+    GetCampTownHooks().BindMarkers(nullptr);
     g_campMainInstance->Term();
     DestroyHeapInstance(g_campMainInstance);
     ClearListElementPool();

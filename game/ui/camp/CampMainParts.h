@@ -7,6 +7,8 @@
 // walks back to the field.
 #include <cstdint>
 
+class CCampMarkerLayer;
+
 // The town manager's share of the camp: its per-frame step, the visits, the talk
 // events and the yaws the keepers turn back to.
 class ICampTownHooks {
@@ -30,6 +32,9 @@ public:
     virtual bool GetKeeperHomeYaw(std::uint32_t /*keeper*/, float* /*yaw*/) { return false; }
     // Null without one.
     virtual TurnUnit* GetTurnUnit() { return nullptr; }
+    // The field's marker layer while the camp stands, null once it goes: the town's
+    // story markers show there as story notices.
+    virtual void BindMarkers(CCampMarkerLayer* /*layer*/) {}
 
 protected:
     ~ICampTownHooks() = default;

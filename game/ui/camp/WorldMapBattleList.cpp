@@ -2,8 +2,15 @@
 
 #include "game/data/BattleFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/NameText.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/ProgressQueries.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/window/TextSteps.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +24,25 @@ void PlaceWorldMapList(CMenuWindow& menu, float x, float y, float w, float h, fl
     menu.list.frameHeight = h;
     menu.SetLineHeight(row);
     menu.SetLinePitch(row);
+}
+
+// The list's title, the hint under its top edge and the five bars its description
+// stands on: common-sheet sprites with their slice styles.
+constexpr std::int32_t kTitleBarSprite = 57, kHintPlateSprite = 144, kDescriptionBarSprite = 28;
+constexpr std::uint32_t kTitleBarStyle = 5, kHintPlateStyle = 6, kDescriptionBarStyle = 9;
+constexpr std::uint32_t kTitleRow = 3107, kMonsterHintRow = 4340;
+constexpr float kListFrameWidth = 880.0f;
+
+bool PlaceSliced(CPrimStretch3& bar, std::int32_t sprite, std::uint32_t style, float x, float y, float w) {
+    if (CommonSheet == nullptr) {
+        bar.SetHidden(true);
+        return false;
+    }
+    const SpriteDef& def = GetCommonSpriteDef(sprite);
+    bar.SetSpriteRect(&def, CommonSheet, {x, y}, {w, static_cast<float>(def.h)});
+    ApplyThreeSliceStyle(bar, style, def);
+    bar.SetHidden(false);
+    return true;
 }
 
 void ClearWorldMapMonsterTable(WorldMapMonsterList& table) {
@@ -137,6 +163,56 @@ void CMenuWMapBattle::UpdateInput() {
     monsters.battle = battle;
     monsters.Open(true, false);
     monsters.SetInputFocus(true);
+}
+
+// The list draws its frame with its rows; the hint plate and the description bars lie
+// clear of the rows, so they follow it, and the title bar comes last.
+void CMenuWMapBattle::DrawMain() {
+    const float fx = list.frameX, fy = list.frameY;
+    const bool latin = IsLatinScriptLanguage();
+    CMenuWindow::DrawMain();
+    if (monsterListAvailable && CommonSheet != nullptr) {
+        const SpriteDef& def = GetCommonSpriteDef(kHintPlateSprite);
+        hintPlate.SetSpriteRect(&def, CommonSheet, {fx + 16.0f, fy + 48.0f}, {848.0f, 60.0f});
+        ApplyNineSliceStyle(hintPlate, kHintPlateStyle, def);
+        hintPlate.SetHidden(false);
+        QueueBlock(hintPlate);
+        STextStyle hint = PlateStyle(32.0f, 32.0f, 25);
+        hint.wrapWidth = 800.0f;
+        LayoutPaddedText(hintText, kHintGlyphs, PlateText(kMonsterHintRow), fx + 52.0f, fy + 62.0f, hint);
+        QueueSprites(hintText, kHintGlyphs);
+    }
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const float y = fy + 480.0f + 48.0f * static_cast<float>(i);
+        if (PlaceSliced(descriptionBars[i], kDescriptionBarSprite, kDescriptionBarStyle, fx + 32.0f, y, 816.0f))
+            QueueBlock(descriptionBars[i]);
+    }
+    const std::int32_t battle = list.count > 0 ? GetCursorValue() : -1;
+    if (static_cast<std::uint32_t>(battle) < 500u) {
+        STextStyle description = PlateStyle(32.0f, 32.0f, 36);
+        description.lineGap = 16.0f;
+        description.wrapWidth = 736.0f;
+        LayoutPaddedText(descriptionText, kDescriptionGlyphs, GetBattleScenarioDescription(battle), fx + 72.0f,
+                         fy + 448.0f, description);
+        QueueSprites(descriptionText, kDescriptionGlyphs);
+    }
+    // The Latin-script title bar fits its title with 120 px each side, never wider than
+    // the frame; the other languages' bar is fixed.
+    const char* title = PlateText(kTitleRow);
+    const float glyph = latin ? 32.0f : 20.0f;
+    float extent[2] = {0.0f, 0.0f};
+    if (!MeasureText(title, glyph, extent)) extent[0] = 0.0f;
+    float width = 496.0f, x = fx + 192.0f;
+    if (latin) {
+        width = std::min(extent[0] + 240.0f, kListFrameWidth);
+        x = fx + (kListFrameWidth - width) / 2.0f;
+    }
+    const float y = fy - 20.0f;
+    if (PlaceSliced(titleBar, kTitleBarSprite, kTitleBarStyle, x, y, width)) QueueBlock(titleBar);
+    STextStyle titleStyle = PlateStyle(glyph, glyph, 25);
+    titleStyle.lineGap = latin ? 12.0f : 10.0f;
+    LayoutPaddedText(titleText, kTitleGlyphs, title, x + (width - extent[0]) / 2.0f, y + 16.0f, titleStyle);
+    QueueSprites(titleText, kTitleGlyphs);
 }
 
 void CMenuWMapBattle::OnMonsterListClosed(void* context) {

@@ -2,6 +2,7 @@
 // The world map's lists: the battles offered at the chosen location and, from a
 // battle of kind 4, 5 or 7, the monsters that appear in it, two to a row.
 #include "game/ui/plate/WorldPlates.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "game/ui/window/MenuWindow.h"
 
@@ -37,6 +38,9 @@ public:
     void UpdateMain() override;
     void UpdateInput() override;
     void BindLines() override;
+    // Behind the rows the hint plate and the description bars with the cursor battle's
+    // description; over them the title bar.
+    void DrawMain() override;
     // The monster list's notify: once it has its result it closes into this list.
     static void OnMonsterListClosed(void* context);
 
@@ -47,6 +51,13 @@ public:
     bool monsterListAvailable = false;
     CMenuWMapMonster monsters;
     CWMapBattlePlate plates[7];
+    static constexpr std::uint32_t kHintGlyphs = 144, kDescriptionGlyphs = 1035, kTitleGlyphs = 72;
+    CPrimStretch9 hintPlate;
+    CPrimSprt hintText[kHintGlyphs];
+    CPrimStretch3 descriptionBars[5];
+    CPrimSprt descriptionText[kDescriptionGlyphs];
+    CPrimStretch3 titleBar;
+    CPrimSprt titleText[kTitleGlyphs];
 };
 
 // True for a battle below 500 whose record exists and whose kind is 4, 5 or 7.

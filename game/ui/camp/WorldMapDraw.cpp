@@ -5,10 +5,16 @@
 
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/NameText.h"
+#include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapSheet.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/camp/WorldMapTables.h"
+#include "game/ui/flow/LocationNameTextures.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
 
@@ -18,6 +24,13 @@
 namespace {
 
 constexpr float kWorldMapPi = 3.14159265f;
+// A location's description is told by this speaker.
+constexpr std::int32_t kWorldMapGuideSpeaker = 15;
+constexpr std::int32_t kWorldMapNamePlateSprite = 56;
+constexpr std::uint32_t kWorldMapNamePlateStyle = 0;
+constexpr float kGuideBox[2] = {212.0f, 884.0f};
+// The guide talk's record and text: the camp talks.
+constexpr std::uint32_t kWorldMapCampTalks = 3;
 
 void PlaceWorldMapSprite(CPrimSprt& sprite, std::int32_t n, float cx, float cy, float w, float h, std::uint8_t alpha) {
     const SpriteDef* def = GetWorldMapSprite(n);
@@ -196,8 +209,24 @@ void CUIWorldMapShow::LayOutPreview() {
             width = 1.05f - (t - 24.0f) / 5.0f * 0.05f;
         }
         const std::uint8_t alpha = static_cast<std::uint8_t>(std::clamp((t - 8.0f) / 15.0f * 255.0f, 0.0f, 255.0f));
-        PlaceWorldMapSprite(m_banner, kWorldMapHintBarSprite, 960.0f, 100.0f, 960.0f * width, 120.0f, alpha);
-        QueueSprites(&m_banner, 1);
+        if (WorldMapBannerSheet != nullptr) {
+            const SpriteDef& def = GetWorldMapBannerSprite();
+            const float w = 960.0f * width;
+            m_banner.SetSpriteRect(&def, WorldMapBannerSheet, {960.0f - w / 2.0f, 40.0f}, {w, 120.0f});
+            m_banner.color.a = alpha;
+            m_banner.SetHidden(false);
+            QueueSprites(&m_banner, 1);
+        }
+    }
+    // The location's name picture fades in over the banner from frame 16.
+    const SScenarioPicture* name = GetScenarioPicture(GetLocationNameTextureSlot(m_selected));
+    if (t >= 16.0f && name != nullptr && name->width > 0 && name->height > 0) {
+        const float screen[4] = {780.0f, 52.0f, 1140.0f, 124.0f};
+        const float uv[4] = {0.0f, 0.0f, name->width / std::max<float>(name->sheetWidth, 1.0f),
+                             name->height / std::max<float>(name->sheetHeight, 1.0f)};
+        const auto alpha = static_cast<std::uint8_t>(std::clamp((t - 16.0f) / 20.0f * 255.0f, 0.0f, 255.0f));
+        m_previewName.SetPicture(name->texture, screen, uv, alpha);
+        QueueSprites(&m_previewName, 1);
     }
 }
 
@@ -258,15 +287,46 @@ void CUIWorldMapShow::Draw() {
     if (s == 9 && m_guideState >= 1 && !m_battleList.IsRegistered()) {
         PlaceWorldMapSprite(m_guideFrame, kWorldMapGuideFrameSprite, 212.0f + 338.0f, 884.0f + 76.0f, 676.0f, 152.0f, 255);
         QueueSprites(&m_guideFrame, 1);
-        // The location's description: the third column of its game-text row.
-        const char* text = static_cast<std::uint32_t>(m_guideLocation) < 50u
-                               ? GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2)
-                               : nullptr;
+        // The location's description (the third column of its game-text row) told by the
+        // guide, or the events' guide talk by the speaker of its camp talk record.
+        const char* text = nullptr;
+        std::int32_t speaker = kWorldMapGuideSpeaker;
+        if (static_cast<std::uint32_t>(m_guideLocation) < 50u) {
+            text = GameTextSet().GetGameTextCell(2230u + static_cast<std::uint32_t>(m_guideLocation), 2);
+        } else if (m_guideTalk >= 0) {
+            const CTalkFixDataCommon* record = GetTalkRecord(kWorldMapCampTalks, m_guideTalk);
+            speaker = record != nullptr ? record->GetActiveSpeakerId() : kNone;
+            text = GameTextSet().GetExtraText(kWorldMapCampTalks, m_guideTalk);
+        }
+        LayOutGuideSpeaker(speaker);
         std::uint32_t n = 0;
         const CPrimSprt* glyphs = LayoutPooledText(&n, text != nullptr ? text : "", 244.0f, 908.0f, PlateStyle(32, 32, 14),
                                                    false, FitLatin(612.0f));
         QueueSprites(glyphs, n);
     }
+}
+
+// The face (288 x 288 of the portrait sheet) and the personal name on a 312 px plate;
+// each is left out without its sheet or, for the face, without one for the speaker;
+// both without a speaker.
+void CUIWorldMapShow::LayOutGuideSpeaker(std::int32_t speaker) {
+    if (speaker < 0) return;
+    const SpriteDef* face = GetActorFaceSprite(speaker);
+    if (face != nullptr && PortraitSheet != nullptr) {
+        m_guidePortrait.SetSpriteRect(face, PortraitSheet, {kGuideBox[0] - 142.0f, kGuideBox[1] - 164.0f}, {288.0f, 288.0f});
+        m_guidePortrait.SetHidden(false);
+        QueueSprites(&m_guidePortrait, 1);
+    }
+    if (CommonSheet == nullptr) return;
+    const float at[2] = {kGuideBox[0] - 152.0f, kGuideBox[1] + 100.0f};
+    const SpriteDef& def = GetCommonSpriteDef(kWorldMapNamePlateSprite);
+    m_guidePlate.SetSpriteRect(&def, CommonSheet, {at[0], at[1]}, {312.0f, 72.0f});
+    ApplyThreeSliceStyle(m_guidePlate, kWorldMapNamePlateStyle, def);
+    m_guidePlate.SetHidden(false);
+    QueueBlock(m_guidePlate);
+    LayoutPaddedText(m_guideName, kGuideNameGlyphs, GetPersonalName(speaker), at[0] + 40.0f, at[1] + 18.0f,
+                     PlateStyle(32.0f, 32.0f, 14), FitLatin(232.0f));
+    QueueSprites(m_guideName, kGuideNameGlyphs);
 }
 
 void CUIWorldMapShow::DrawMapOverlay() {

@@ -20,8 +20,9 @@ namespace {
 constexpr float kWorldMapPlaneHeight = 3000.0f;
 constexpr std::int32_t kPartyRuleBattle = 192;
 constexpr std::uint32_t kRevealEffect = 2583;
-// The notice of a location whose battle no item of the bags opens.
-constexpr std::int32_t kGeneralNoticeRow = 2999;
+// The notice of a location whose battle no item of the bags opens: a row of its own,
+// as row 2999 names the bag's important-items pocket.
+constexpr std::int32_t kGeneralNoticeRow = 3116;
 
 // The icon point plus the dungeon record's offsets, in map pixels at zoom 1.0.
 bool WorldMapPointOf(std::int32_t location, float out[2]) {

@@ -121,3 +121,16 @@ void LoadWorldMapSheet(std::uint32_t language) {
 }
 
 void ReleaseWorldMapSheet() { ReleaseTexture(&WorldMapSheet); }
+
+TextureList* WorldMapBannerSheet = nullptr;
+
+const SpriteDef& GetWorldMapBannerSprite() {
+    static const SpriteDef kBanner = {0, 0, 0, 0, 960, 120, 1024, 256};
+    return kBanner;
+}
+
+void LoadWorldMapBannerSheet(std::uint32_t language) {
+    if (WorldMapBannerSheet == nullptr) WorldMapBannerSheet = LoadTextureById(kWorldMapBannerFileId + language);
+}
+
+void ReleaseWorldMapBannerSheet() { ReleaseTexture(&WorldMapBannerSheet); }

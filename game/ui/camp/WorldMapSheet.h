@@ -29,3 +29,10 @@ const SWorldMapSpriteEntry* WorldMapSpriteTable(std::uint32_t* count);
 // Loading a loaded sheet does nothing.
 void LoadWorldMapSheet(std::uint32_t language);
 void ReleaseWorldMapSheet();
+
+// The preview's banner sheet (archive file 5624 + language): the banner behind the
+// location's name, its only sprite. Null while not loaded.
+extern TextureList* WorldMapBannerSheet;
+const SpriteDef& GetWorldMapBannerSprite();
+void LoadWorldMapBannerSheet(std::uint32_t language);
+void ReleaseWorldMapBannerSheet();

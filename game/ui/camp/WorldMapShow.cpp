@@ -26,7 +26,7 @@ CUIWorldMapShow::~CUIWorldMapShow() {
 void CUIWorldMapShow::SetScene(IWorldMapScene* scene) { m_scene = scene != nullptr ? scene : &g_neutralWorldMapScene; }
 
 void CUIWorldMapShow::Init() {
-    m_selected = m_nearest = m_guideLocation = m_chosenBattle = kNone;
+    m_selected = m_nearest = m_guideLocation = m_guideTalk = m_chosenBattle = kNone;
     m_cursor[0] = 960.0f;
     m_cursor[1] = 540.0f;
     m_autoTarget[0] = m_autoTarget[1] = -1.0f;
@@ -95,7 +95,7 @@ void CUIWorldMapShow::Term() {
 
 void CUIWorldMapShow::Start() {
     if (m_state != kStopped) return;
-    m_selected = m_nearest = m_guideLocation = m_chosenBattle = kNone;
+    m_selected = m_nearest = m_guideLocation = m_guideTalk = m_chosenBattle = kNone;
     m_zoom = m_targetZoom;
     m_autoTarget[0] = m_autoTarget[1] = -1.0f;
     m_scrollTarget[0] = m_scrollTarget[1] = -1.0f;

@@ -9,6 +9,7 @@
 #include "game/ui/camp/WorldMapBattleList.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/query/WorldMapShow.h"
 
 #include <cstdint>
@@ -143,6 +144,7 @@ private:
     std::int32_t m_selected;
     std::int32_t m_nearest;
     std::int32_t m_guideLocation;
+    std::int32_t m_guideTalk; // the events' guide talk the box shows with no location, -1 none
     std::int32_t m_chosenBattle;
     float m_cursor[2];
     float m_autoTarget[2];
@@ -206,6 +208,7 @@ private:
     std::uint32_t m_burstCopies = 0;
     CPrimSprt m_preview;
     CPrimSprt m_banner;
+    CPrimSprt m_previewName;
     CPrimSprt m_noticeHighlight;
     CPrimQuad m_kind1Arrow;
     CPrimSprt m_kind1Icon;
@@ -218,5 +221,11 @@ private:
     CPrimQuad m_arrows[4];
     CPrimSprt m_hintBar;
     CPrimSprt m_guideFrame;
+    // The guide's face above the box's left end and its name on a plate below it.
+    static constexpr std::uint32_t kGuideNameGlyphs = 24;
+    CPrimSprt m_guidePortrait;
+    CPrimStretch3 m_guidePlate;
+    CPrimSprt m_guideName[kGuideNameGlyphs];
+    void LayOutGuideSpeaker(std::int32_t speaker);
     CPrimSprt m_frame[8];
 };

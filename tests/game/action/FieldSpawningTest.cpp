@@ -1,8 +1,10 @@
 // The ruler stone, curve objects, cursor and drop items: their refusals, the drop's
 // throw values and the reward piece taken whenever no drop can be made.
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/FieldSpawning.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
 #include "source/system/FrameStep.h"
@@ -60,6 +62,27 @@ TEST_F(FieldSpawningTest, PlainSpawnsRefuseOutOfRangeValues) {
     ASSERT_NE(GetActorById(1092), nullptr);
     SpawnCursorActor({9.0f, 9.0f, 9.0f, 1.0f}, facing); // one cursor only
     EXPECT_EQ(GetActorById(1092)->GetPositionModule()->GetPosition().x, 1.0f);
+}
+
+// The world map's marker is the cursor actor: its alpha is kept in 0..1, hidden and
+// leaving are its own flags, and without the actor nothing is touched.
+TEST_F(FieldSpawningTest, TheMapMarkerIsTheCursorActor) {
+    SetMapMarkerAlpha(0.5f); // no actor yet
+    SpawnCursorActor({1.0f, 2.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+    auto* marker = static_cast<CVeskModuleStatusCursor*>(GetActorById(1092)->GetStatusModule());
+    EXPECT_EQ(marker->m_alpha, 1.0f);
+    SetMapMarkerAlpha(1.5f);
+    EXPECT_EQ(marker->m_alpha, 1.0f);
+    SetMapMarkerAlpha(-0.5f);
+    EXPECT_EQ(marker->m_alpha, 0.0f);
+    SetMapMarkerHidden(true);
+    SetMapMarkerLeaving();
+    EXPECT_EQ(marker->m_hidden, 1);
+    EXPECT_EQ(marker->m_leaving, 1);
+    SetMapMarkerHidden(false);
+    ClearMapMarkerLeaving();
+    EXPECT_EQ(marker->m_hidden, 0);
+    EXPECT_EQ(marker->m_leaving, 0);
 }
 
 TEST_F(FieldSpawningTest, DropsOnlyForItemIdsUpTo99) {

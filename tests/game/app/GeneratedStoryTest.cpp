@@ -10,6 +10,7 @@
 #include "game/app/StandInPlayerPad.h"
 #include "game/app/Frame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/WorldMapGameScene.h"
 #include "game/app/town/TownManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -28,12 +29,14 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/camp/CampMain.h"
+#include "game/ui/camp/CampScreenParts.h"
 #include "game/ui/camp/CampShop.h"
 #include "game/ui/menu/BarShop.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/menu/MedalExchange.h"
 #include "game/ui/camp/WorldMapProgress.h"
 #include "game/ui/camp/WorldMapShow.h"
+#include "game/ui/camp/WorldMapScene.h"
 #include "game/ui/camp/WorldMapTables.h"
 #include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/BattleResultCtrl.h"
@@ -778,10 +781,13 @@ TEST_F(GeneratedStory, TheHudOfASceneWithoutCombatRunsTheCampField) {
     const auto barKeeper = static_cast<std::uint16_t>(CUICampMain::kKeeperCharacters[kBar]);
     PlaceCampUnit(battle, 100, barKeeper, 13000.0f, 11500.0f);
     battle.SetFamilyUnitSlot(barKeeper, 100);
+    // A story marker the save holds for character 5.
+    GetCurrentGameData()->words6204[0] |= 1u << 5;
 
     ASSERT_TRUE(CampHudWorld::InitHud()) << Log();
     CUICampMain* camp = GetCampMainScreen();
     ASSERT_NE(camp, nullptr) << "the HUD's init makes the camp in a scene without combat";
+    EXPECT_EQ(GetCampScreenParts().GetMarkers().GetNoticeKind(5), 1) << "the town's story marker is a story notice";
     camp->InitPartySlots();
     CBattle2D::GetInstance()->startDelay = 0;
     CampFrame();
@@ -971,6 +977,9 @@ TEST_F(GeneratedStory, TheCampFieldGoesThroughTheWorldMapToTheChosenBattle) {
     CBattle2D::GetInstance()->startDelay = 0;
     CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
     ASSERT_NE(map, nullptr);
+    // The marker's scale and list heading from the generated parameters.
+    EXPECT_EQ(GetGameWorldMapScene().GetCommonParameter(217), 100);
+    EXPECT_EQ(GetGameWorldMapScene().GetCommonParameter(219), 200);
     auto run = std::make_unique<CampScreenRun>(false);
     auto step = [&] { run->Step(); };
     auto press = [&](std::uint8_t key) { run->Press(key, 4); };

@@ -1,6 +1,8 @@
 #include "TownWorld.h"
 
 #include "game/app/town/TownCampHooks.h"
+#include "game/app/town/TownServices.h"
+#include "game/ui/camp/CampMarkers.h"
 #include "game/battle/BattleEnv.h"
 #include "game/ui/camp/CampMainParts.h"
 
@@ -38,6 +40,32 @@ TEST_F(TownWorld, TheCampsKeepersTurnHomeToTheAnglesTheTownPlacedThemAt) {
     RemoveTownCampHooks();
     EXPECT_FALSE(GetCampTownHooks().GetKeeperHomeYaw(9, &yaw)) << "the neutral hooks know no yaw";
     CBattleEnv::SetInstance(nullptr);
+}
+
+// While the camp stands, the town's saved story markers and the markers its rules show
+// or hide are story notices on the camp's layer; a scene's own services stay.
+TEST_F(TownWorld, TheCampsMarkerLayerShowsTheTownsStoryMarkers) {
+    InstallTownCampHooks();
+    ICampTownHooks& hooks = GetCampTownHooks();
+    Block().words6204[0] = 1u << 7;
+    SetTownServices(nullptr);
+    CCampMarkerLayer layer;
+    hooks.BindMarkers(&layer);
+    EXPECT_EQ(layer.GetNoticeKind(7), 1) << "the saved marker at once";
+    const STownServices* services = GetTownServices();
+    ASSERT_NE(services, nullptr) << "the camp's services stand with it";
+    services->showMarker(9);
+    EXPECT_EQ(layer.GetNoticeKind(9), 1);
+    services->hideMarker(7);
+    EXPECT_FALSE(layer.HasNotice(7));
+    hooks.BindMarkers(nullptr);
+    EXPECT_EQ(GetTownServices(), nullptr) << "and go with it";
+
+    SetTownServices(&TownRecorder::Services());
+    hooks.BindMarkers(&layer);
+    EXPECT_EQ(GetTownServices(), &TownRecorder::Services()) << "a scene's own services are kept";
+    RemoveTownCampHooks();
+    EXPECT_EQ(GetTownServices(), &TownRecorder::Services());
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-// The world map's message texts from the default archive's English texts.
+// The world map's message texts from the default archive's texts: the English rows'
+// word tags expanded by the text drawer, the Korean rows formatted.
 #include "game/ui/camp/WorldMapMessage.h"
 #include "game/ui/camp/WorldMapScene.h"
 #include "tests/game/ui/GeneratedTextFixture.h"
 
+#include <string>
+
 namespace {
 
-using WorldMapMessageTest = GeneratedTextFixture;
+using WorldMapMessageTest = GeneratedTextDrawerFixture;
 
 TEST_F(WorldMapMessageTest, TheTextNamesWhatTheMessageNames) {
     struct Case {
@@ -22,7 +25,7 @@ TEST_F(WorldMapMessageTest, TheTextNamesWhatTheMessageNames) {
         {{3110, 5, {150, -1}}, ""},
         // A location past the named ones, and a row the texts do not hold.
         {{3109, 2, {47, -1}}, "A new place is open: ."},
-        {{3107, 0, {-1, -1}}, ""},
+        {{3111, 0, {-1, -1}}, ""},
         {{-1, 0, {-1, -1}}, ""},
     };
     for (const Case& c : cases) {
@@ -32,10 +35,33 @@ TEST_F(WorldMapMessageTest, TheTextNamesWhatTheMessageNames) {
     }
 }
 
+// The row's two tags (15 bytes) just fit; the rest of the row is cut before the names
+// are put in, and the names never run past the buffer.
 TEST_F(WorldMapMessageTest, ALongNameIsCutAtTheBuffer) {
     char text[16];
     FormatWorldMapMessage({3106, 1, {0, 11}}, text, sizeof text);
-    EXPECT_STREQ(text, "Aren and Lysa m");
+    EXPECT_STREQ(text, "Aren and Lysa");
+    char tiny[4];
+    FormatWorldMapMessage({3109, 2, {3, -1}}, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "A n");
+}
+
+// Korean and Traditional Chinese rows are formats: the name goes where "%s" stands (a
+// location without a Korean name takes the English one).
+TEST_F(WorldMapMessageTest, KoreanRowsAreFormattedWithTheName) {
+    SetTextLanguage(kLanguageKorean);
+    GameTextSet().Unload();
+    GameTextSet().Load(kLanguageKorean);
+    ASSERT_TRUE(GameTextSet().IsLoaded());
+    // The rows are held in the game's Korean code page: compared up to the "%s".
+    const std::string row = GameTextSet().GetGameText(3109);
+    ASSERT_NE(row.find(": %s"), std::string::npos);
+    char text[kWorldMapMessageBytes];
+    FormatWorldMapMessage({3109, 2, {3, -1}}, text, sizeof text);
+    EXPECT_EQ(std::string(text), row.substr(0, row.find("%s")) + "Stone Circle");
+    FormatWorldMapMessage({3110, 4, {3, -1}}, text, sizeof text);
+    EXPECT_STREQ(text, GameTextSet().GetGameText(3116)) << "the general notice as it stands";
+    SetTextLanguage(kLanguageEnglish);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // bar, the guide box frame and the screen frame, against a golden image.
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/ui/PictureLibrary.h"
 #include "game/ui/camp/WorldMapSheet.h"
 #include "game/ui/camp/WorldMapShow.h"
 #include "tests/game/ui/gl/UiGolden.h"
@@ -18,19 +19,22 @@ namespace {
 
 using uigltest::UiRgb;
 
-// The world-map layout's place among the menu sheets: its cells' colours follow it.
-std::uint32_t WorldMapSheetIndex() {
+// A layout's place among the menu sheets: its cells' colours follow it.
+std::uint32_t MenuSheetIndex(const char* layout) {
     for (std::uint32_t k = 0; k < std::size(datagen::kMenuSheetFiles); ++k) {
-        if (std::string(datagen::kMenuSheetFiles[k].layout) == "worldmap.txt") return k;
+        if (std::string(datagen::kMenuSheetFiles[k].layout) == layout) return k;
     }
     return 0;
 }
+std::uint32_t WorldMapSheetIndex() { return MenuSheetIndex("worldmap.txt"); }
 
 class WorldMapGlTest : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
         CUIWorldMapShow::Destroy();
+        ClearScenarioPictures();
         ReleaseTexture(&WorldMapSheet);
+        ReleaseTexture(&WorldMapBannerSheet);
         SetCurrentGameData(nullptr);
         CAllBtlSnFixData::Destroy();
         UiGlFixture::TearDown();
@@ -176,6 +180,60 @@ TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
     std::uint8_t c[4];
     datagen::MenuSheetColour(0, 0, c);
     EXPECT_TRUE(Near(Pixel(320, 180), UiRgb{c[0], c[1], c[2]})) << Pixel(320, 180).r << " " << Pixel(320, 180).g;
+    map->Term();
+    ReleaseTexture(&scene.still);
+}
+
+// Forty frames into the preview the title stands: the banner of the banner sheet at its
+// full 960 px centred at (960, 100), and the location's name picture over it in
+// (780, 52)-(1140, 124).
+TEST_F(WorldMapGlTest, ThePreviewsTitleIsTheBannerWithTheLocationsName) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    ASSERT_TRUE(MakeSheet());
+    datagen::SheetLayout still, banner;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/preview_still.txt", false, &still, error));
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/worldmap_banner.txt", false, &banner, error));
+    std::vector<std::uint8_t> pixels[7];
+    pixels[0] = datagen::MenuSheetPixels(still, 0, 0);
+    std::vector<std::uint8_t> file = datagen::SheetFileOf(still, pixels, srgb);
+    PreviewScene scene;
+    scene.still = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(scene.still, nullptr);
+    const std::uint32_t bannerIndex = MenuSheetIndex("worldmap_banner.txt");
+    pixels[0] = datagen::MenuSheetPixels(banner, bannerIndex, 0);
+    file = datagen::SheetFileOf(banner, pixels, srgb);
+    WorldMapBannerSheet = CreateTextureFromMemory(file.data(), file.size());
+    ASSERT_NE(WorldMapBannerSheet, nullptr);
+    // Location 3's name picture: the map sheet's first tile stands in for it.
+    SetScenarioPicture(3, TextureOfList(WorldMapSheet, 0), 360, 72);
+    SetCurrentGameData(block.get());
+    SetFrameStep(1);
+    Offer(40, 3, 1);
+    block->currentLocation = 3;
+    CUIWorldMapShow::Create();
+    CUIWorldMapShow* map = CUIWorldMapShow::GetInstance();
+    map->SetScene(&scene);
+    map->Start();
+    for (int i = 0; i < 400 && map->GetState() != 9; ++i) map->Update();
+    map->Update();
+    scene.decide = true;
+    for (int i = 0; i < 10 && map->GetState() != 12; ++i) map->Update();
+    ASSERT_EQ(map->GetState(), 12u);
+    for (int i = 0; i < 40; ++i) map->Update();
+
+    ASSERT_TRUE(DrawMap(*map));
+    std::uint8_t b[4];
+    datagen::MenuSheetColour(bannerIndex, 0, b);
+    const UiRgb bannerColour{b[0], b[1], b[2]};
+    // Output pixels are three virtual pixels.
+    EXPECT_TRUE(Near(Pixel(200, 33), bannerColour)) << "the banner at (600, 100)";
+    EXPECT_TRUE(Near(Pixel(400, 29), bannerColour)) << "the banner right of the name, at (1200, 88)";
+    EXPECT_FALSE(Near(Pixel(320, 29), bannerColour)) << "the name over the banner at (960, 88)";
+    datagen::MenuSheetColour(0, 0, b);
+    EXPECT_TRUE(Near(Pixel(140, 33), UiRgb{b[0], b[1], b[2]})) << "the still left of the banner's 480";
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "world_map_preview_title", 64u);
+    if (HasFailure()) WritePpm("world_map_preview_title.ppm");
     map->Term();
     ReleaseTexture(&scene.still);
 }

@@ -1,0 +1,120 @@
+// The world map's scene in the program: view 0's world-map camera, the map effects by
+// handle word and the screen-to-plane projection through the first view.
+#include "game/app/WorldMapGameScene.h"
+#include "game/effect/ActionEffectManager.h"
+#include "game/render/CameraManager.h"
+#include "game/ui/camp/WorldMapScene.h"
+#include "game/ui/prim/UIServices.h"
+#include "tests/game/main/ArchiveFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The system heap the managers are made in.
+using WorldMapGameScene = ArchiveFixture;
+
+// A camera looking straight down: screen x is world x, screen y world z, and the depth
+// runs from 0 at height 5000 to 1 at height -5000.
+bool LookingDown(UIViewInfo* out) {
+    std::memset(out, 0, sizeof(*out));
+    float* m = out->worldToScreen;
+    m[0] = 1.0f;
+    m[6] = -0.0001f;
+    m[9] = 1.0f;
+    m[14] = 0.5f;
+    m[15] = 1.0f;
+    return true;
+}
+
+TEST_F(WorldMapGameScene, TheWorldMapCameraIsRequestedTurnedAndLeft) {
+    IWorldMapScene& scene = GetGameWorldMapScene();
+    ASSERT_EQ(CCameraManager::Get(), nullptr);
+    EXPECT_TRUE(scene.IsWorldMapCameraActive()) << "without cameras the map does not wait";
+    EXPECT_FALSE(scene.IsCameraMoving());
+    scene.FocusLocation(3); // nothing to turn
+
+    CCameraManager::Create();
+    CCameraManager& camera = *CCameraManager::Get();
+    EXPECT_FALSE(scene.IsWorldMapCameraActive());
+    scene.FocusLocation(3);
+    EXPECT_FALSE(scene.IsCameraMoving()) << "no world-map module to turn yet";
+    scene.RequestWorldMapCamera();
+    EXPECT_FALSE(scene.IsWorldMapCameraActive()) << "a request waits for the step";
+    camera.PreStep();
+    EXPECT_TRUE(scene.IsWorldMapCameraActive());
+    EXPECT_FALSE(scene.IsCameraMoving());
+
+    scene.FocusLocation(3);
+    EXPECT_EQ(camera.GetWorldMapFocus(0), 3);
+    EXPECT_TRUE(scene.IsCameraMoving());
+    camera.Update(29);
+    EXPECT_TRUE(scene.IsCameraMoving());
+    camera.Update(1);
+    EXPECT_FALSE(scene.IsCameraMoving()) << "a turn takes 30 frames";
+    scene.FocusLocation(50);
+    EXPECT_EQ(camera.GetWorldMapFocus(0), 3) << "no such location";
+    scene.ReleaseLocationFocus();
+    EXPECT_EQ(camera.GetWorldMapFocus(0), -1);
+    EXPECT_TRUE(scene.IsCameraMoving());
+    camera.Update(30);
+    scene.ReleaseLocationFocus();
+    EXPECT_FALSE(scene.IsCameraMoving()) << "already on the whole map";
+
+    scene.RestoreNormalCamera();
+    camera.PreStep();
+    EXPECT_TRUE(camera.IsNormalView(0));
+    EXPECT_FALSE(scene.IsWorldMapCameraActive());
+    CCameraManager::Destroy();
+}
+
+TEST_F(WorldMapGameScene, MapEffectsArePlacedMovedAndStoppedByTheirWord) {
+    IWorldMapScene& scene = GetGameWorldMapScene();
+    const float at[3] = {100.0f, 3000.0f, 200.0f};
+    EXPECT_EQ(scene.PlayEffect(2586, at, 0.0f, 1.0f), 0u) << "no effect manager";
+    Effect::CreateActionEffectManager();
+    const std::uint32_t word = scene.PlayEffect(2580, at, 1.5707964f, 0.5f);
+    ASSERT_NE(word, 0u);
+    const Effect::SActionEffectRecord* record = Effect::FindEffect(word);
+    ASSERT_NE(record, nullptr);
+    // A quarter turn at half size: x goes to -z, z to x, each of half length.
+    EXPECT_NEAR(record->placement.m[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(record->placement.m[0][2], -0.5f, 1e-6f);
+    EXPECT_NEAR(record->placement.m[2][0], 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(record->placement.m[1][1], 0.5f);
+    EXPECT_FLOAT_EQ(record->placement.m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(record->placement.m[3][2], 200.0f);
+    const float moved[3] = {150.0f, 3400.0f, 250.0f};
+    scene.MoveEffect(word, moved, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(record->placement.m[3][1], 3400.0f);
+    EXPECT_FLOAT_EQ(record->placement.m[0][0], 1.0f);
+
+    // The reveal's effect is pooled: played and forgotten.
+    Effect::GetActionEffectManager()->SetPooledEffect(2583, true);
+    const std::uint32_t pooledBefore = Effect::GetActionEffectManager()->GetPooledPlayCount();
+    EXPECT_EQ(scene.PlayEffect(2583, at, 0.0f, 1.0f), 0u);
+    EXPECT_EQ(Effect::GetActionEffectManager()->GetPooledPlayCount(), pooledBefore + 1);
+
+    scene.StopEffect(word);
+    EXPECT_EQ(Effect::FindEffect(word), nullptr);
+    EXPECT_EQ(Effect::GetActionEffectManager()->CountActive(), 0u);
+    Effect::DestroyActionEffectManager();
+}
+
+TEST_F(WorldMapGameScene, AScreenPointMeetsTheMapsPlaneThroughTheFirstView) {
+    IWorldMapScene& scene = GetGameWorldMapScene();
+    float out[3] = {-1.0f, -1.0f, -1.0f};
+    SetUIViewQuery(nullptr);
+    EXPECT_FALSE(scene.ProjectScreenToPlane(100.0f, 200.0f, 3000.0f, out)) << "no view";
+    SetUIViewQuery(LookingDown);
+    ASSERT_TRUE(scene.ProjectScreenToPlane(100.0f, 200.0f, 3000.0f, out));
+    EXPECT_NEAR(out[0], 100.0f, 0.01f);
+    EXPECT_NEAR(out[1], 3000.0f, 0.01f);
+    EXPECT_NEAR(out[2], 200.0f, 0.01f);
+    EXPECT_FALSE(scene.ProjectScreenToPlane(100.0f, 200.0f, 6000.0f, out)) << "above the near plane";
+    SetUIViewQuery(nullptr);
+}
+
+} // namespace
