@@ -21,6 +21,7 @@
 #include "game/render/ViewManager.h"
 #include "game/sound/SituVoiceManager.h"
 #include "tests/game/battle/CommonWords.h"
+#include "tests/game/battle/UnitLifeFixture.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -617,6 +618,61 @@ TEST_F(ParagraphWorldCommands, AMonsterJoinsPlayerZerosAlliesWithinTheirBudget) 
 // Every command with every operand at an edge of its range, over a battle with units,
 // an open spawn point and a running AI: nothing reads past its command or its tables,
 // and each stream moves on by the command's length.
+// 1830 routs by rank: a family member counts -1, monster 54 ranks 0, monster 24 and a
+// spawn-point guardian 1. A routed unit gets flag 7; its running AI goes home without
+// a target and takes the retreat value of block 1 word 6; in a scenario of kind 4 the
+// point the guardian kept closes.
+TEST_F(ParagraphWorldCommands, ARoutTakesTheUnitsUpToItsRank) {
+    LoadParameterWordsForTest({{{1, 6}, 900}});
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.sceneType = 4;
+    env_.SetScenarioSetupUnchecked(setup);
+    S_SPAWN_POINT& point = *World().GetSpawnPointRecord(5);
+    point.kind = 0;
+    point.state = 1;
+    struct Case {
+        std::uint32_t slot;
+        CUnitKey key;
+        bool guardian;
+        bool routedAt0;
+    };
+    const Case cases[] = {
+        {12, CUnitKey::Make(3, CUnitKey::kFamilyMember), false, true},
+        {13, CUnitKey::Make(54, CUnitKey::kEnemyMonster), false, true},
+        {14, CUnitKey::Make(24, CUnitKey::kEnemyMonster), false, false},
+        {15, CUnitKey::Make(7, CUnitKey::kEnemyMonster), true, false},
+    };
+    for (const Case& c : cases) {
+        CArmy& army = Unit(c.slot, 1);
+        army.SetKey(c.key);
+        if (c.guardian) {
+            army.SetFlags2(1u << 8);
+            army.SetSpawnFields(-1, 5, -1, 0);
+        }
+        Record(c.slot).Start(c.slot);
+    }
+    CArmy& held = Unit(16, 1);
+    held.SetFlags(1ull << 1); // held back: never routed
+    Run({1830, 3});
+    Run({1830, -1});
+    for (const Case& c : cases) EXPECT_EQ(World().GetArmy(c.slot).GetFlags() & (1ull << 7), 0u) << "w1 past 2 or negative";
+
+    Run({1830, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ((World().GetArmy(c.slot).GetFlags() & (1ull << 7)) != 0, c.routedAt0);
+        EXPECT_EQ(Record(c.slot).GetRetreatValue(), c.routedAt0 ? 900.0f : 0.0f);
+    }
+    EXPECT_EQ(point.state, 1);
+    Run({1830, 2});
+    for (const Case& c : cases) EXPECT_NE(World().GetArmy(c.slot).GetFlags() & (1ull << 7), 0u) << c.slot;
+    EXPECT_EQ(Record(15).GetRetreatValue(), 900.0f);
+    EXPECT_EQ(point.state, 2) << "the guardian's point closes in a scenario of kind 4";
+    EXPECT_EQ(held.GetFlags() & (1ull << 7), 0u);
+    GameParameterBlocks::Destroy();
+}
+
 TEST_F(ParagraphWorldCommands, EveryCommandTakesEdgeOperandsSafely) {
     CPlayerManager::GetInstance()->SetSideIndex(0, 0);
     for (std::uint32_t slot : {0u, 1u, 12u, 63u}) {
