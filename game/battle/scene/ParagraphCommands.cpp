@@ -1,5 +1,6 @@
 #include "game/battle/scene/ParagraphCommands.h"
 
+#include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
@@ -17,6 +18,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
+#include "game/render/CameraManager.h"
 #include "source/system/Random.h"
 
 #include <algorithm>
@@ -238,6 +240,29 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
             manager.RequestScript(w[1], kFadePresets[w[2]]);
         }
         break;
+    case 830:
+        if (u(1) <= 99) {
+            // Vector A (w5..w7) is the base of the eye points, B (w2..w4) that of the
+            // targets, as the request lists them.
+            SParagraphCameraPath request;
+            request.path = w[1];
+            request.eyeBase = Vector4{static_cast<float>(w[5]), static_cast<float>(w[6]), static_cast<float>(w[7]), 1.0f};
+            request.targetBase = Vector4{static_cast<float>(w[2]), static_cast<float>(w[3]), static_cast<float>(w[4]), 1.0f};
+            request.fadeIn = u(8);
+            request.fadeOut = u(9);
+            const bool first = state.cameraPathCount == 0;
+            if (state.QueueCameraPath(request) && first && !StartParagraphCameraPath(request)) state.DropFirstCameraPath();
+        }
+        break;
+    case 850:
+        if (u(1) <= 31) {
+            float eye[4] = {};
+            CCameraManager* camera = CCameraManager::Get();
+            const IActionRenderManager* render = GetActionRenderManager();
+            if (camera != nullptr && render != nullptr && render->GetViewCameraPosition(0, eye))
+                camera->Shake(0, w[1], Vector4{eye[0], eye[1], eye[2], 1.0f}, 0.0f, 1);
+        }
+        break;
     case 860:
         if (u(1) <= 78591) GetBattleServices().PlaySE(w[1]);
         break;
@@ -378,6 +403,13 @@ void FormatSubjectMessage(char* out, std::size_t capacity, const char* text, con
         out[n++] = *p;
     }
     out[n] = '\0';
+}
+
+bool StartParagraphCameraPath(const SParagraphCameraPath& request) {
+    CCameraManager* camera = CCameraManager::Get();
+    return camera != nullptr && camera->SetupFlyThroughFromData(0, request.path, request.eyeBase, request.targetBase,
+                                                                static_cast<std::int32_t>(request.fadeIn),
+                                                                static_cast<std::int32_t>(request.fadeOut), 10, 0);
 }
 
 void EndBattlePlay(bool keepInputOff) {

@@ -17,7 +17,10 @@
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/data/CameraPathFixData.h"
 #include "game/render/CameraManager.h"
+#include "game/render/ViewSceneDirector.h"
 #include "game/render/ViewManager.h"
 #include "game/sound/SituVoiceManager.h"
 #include "tests/game/battle/CommonWords.h"
@@ -424,6 +427,85 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
     EXPECT_TRUE(voices.IsSituationEnabled(25));
     Run({880, 26, 1});
     CSituVoiceManager::Destroy();
+}
+
+// 830 queues up to three flights; the first starts at once and each next one when
+// view 0's fly-through has run its path, one that cannot start being dropped. 850
+// shakes view 0 with the preset of its type at the view's own eye.
+TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesStartAtTheEye) {
+    CCameraManager::Create();
+    CCameraManager& camera = *CCameraManager::Get();
+    CAllCameraCtlFixData::Create();
+    CCameraCtlFixData record{};
+    record.Reset();
+    record.id = 5;
+    record.time = 20;
+    for (std::int16_t& d : record.distances) d = 100;
+    for (auto& angle : record.angles) angle[0] = angle[1] = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllCameraCtlFixData::GetInstance(), fixtures::WriteRecord(record)));
+    CParagraphState& state = manager().GetState();
+
+    Run({830, 5, 2000, 0, 2000, 1000, 0, 1000, 12, 18});
+    EXPECT_EQ(camera.GetRequestedType(0), CCameraManager::kFlyThrough);
+    EXPECT_EQ(camera.GetPath(0)->eyePoints[0].x, 1000.0f) << "w5..w7 are the eyes' base";
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 2000.0f);
+    EXPECT_EQ(camera.GetPath(0)->fadeInFrames, 12.0f);
+    EXPECT_EQ(camera.GetPath(0)->fadeColor, 10u);
+    EXPECT_FALSE(camera.GetKeepView(0));
+    Run({830, 7, 2000, 0, 2000, 1000, 0, 1000, 0, 0}); // no record 7
+    Run({830, 5, 3000, 0, 3000, 1000, 0, 1000, 0, 0});
+    Run({830, 5, 4000, 0, 4000, 1000, 0, 1000, 0, 0}); // the queue is full
+    Run({830, 100, 4000, 0, 4000, 1000, 0, 1000, 0, 0});
+    EXPECT_EQ(state.cameraPathCount, 3u);
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 2000.0f) << "the later ones wait";
+    camera.PreStep();
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 3u) << "the first still flies";
+    camera.Update(20);
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 1u) << "the first done, the one without a record dropped";
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 3000.0f);
+    camera.PreStep();
+    camera.Update(20);
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 0u);
+    Run({830, 7, 2000, 0, 2000, 1000, 0, 1000, 0, 0});
+    EXPECT_EQ(state.cameraPathCount, 0u) << "a first flight that cannot start is removed";
+
+    struct EyeSide final : IActionRenderManager {
+        std::uint32_t GetUpdateIndex() const override { return 0; }
+        std::uint32_t GetDrawIndex() const override { return 0; }
+        void SetViewList(std::uint32_t, std::uint32_t, CSceneCoordinatorCloth*) override {}
+        void SetListTechniques(std::uint32_t, std::uint32_t, const char* const*, std::uint32_t) override {}
+        bool DrawViewLists(std::uint32_t, EListOperation, std::uint32_t, std::uint32_t) override { return false; }
+        std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
+        void UnregisterShader(std::uint32_t) override {}
+        fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return nullptr; }
+        bool GetViewCameraPosition(std::uint32_t view, float* p) const override {
+            p[0] = 5000.0f, p[1] = 400.0f, p[2] = 9000.0f, p[3] = 1.0f;
+            return view == 0;
+        }
+    } eye;
+    CViewSceneDirector::Create();
+    SShakePreset presets[2];
+    presets[1].pitchAmplitude = 100;
+    presets[1].pitchDecay = 50;
+    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    CViewManager::Create();
+    Run({850, 1});
+    EXPECT_FALSE(camera.IsShaking(0)) << "no eye without the render side";
+    SetActionRenderManager(&eye);
+    Run({850, 32});
+    Run({850, -1});
+    EXPECT_FALSE(camera.IsShaking(0));
+    Run({850, 1});
+    EXPECT_TRUE(camera.IsShaking(0));
+    EXPECT_FLOAT_EQ(camera.GetShake(0)->GetPitch().amplitude, 3.14159265f / 180.0f) << "at the eye: full strength";
+    SetActionRenderManager(nullptr);
+    CViewManager::Destroy();
+    CViewSceneDirector::Destroy();
+    CAllCameraCtlFixData::Destroy();
+    CCameraManager::Destroy();
 }
 
 TEST_F(ParagraphWorldCommands, UnitTypesMarkedUnitsSpawnsAndRedeploys) {
