@@ -222,6 +222,7 @@ void CBattleSceneStandIn::Step() {
     const bool fight = env == nullptr || env->IsCombatScene();
     if (fight) StepUnitLife();
     StepStandInNavigation();
+    m_stage->UpdateGimmicks();
     CountAttackObjects();
     if (fight) m_player.Step();
     ReportReadyUnits();

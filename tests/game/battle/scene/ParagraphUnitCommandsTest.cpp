@@ -21,6 +21,9 @@
 #include "game/data/CameraPathFixData.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewSceneDirector.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/data/RewardFixData.h"
 #include "game/render/ViewManager.h"
 #include "game/sound/SituVoiceManager.h"
 #include "tests/game/battle/CommonWords.h"
@@ -506,6 +509,138 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
     CViewSceneDirector::Destroy();
     CAllCameraCtlFixData::Destroy();
     CCameraManager::Destroy();
+}
+
+// The stage's gimmicks the rules drive: event gimmick 3 (a three-state breakable),
+// two towers, appearing gimmicks of placement ids 1 and 2, and a battle object on
+// gimmick slot 0; then the time of day.
+TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
+    ASSERT_TRUE(CreateGimmickManager());
+    CGimmickManager& gimmicks = *GetGimmickManager();
+    CGimmickBasic& appearA = *gimmicks.AddGimmick(13, 1);
+    CGimmickBasic& event = *gimmicks.AddGimmick(45, 3);
+    CGimmickBasic& appearB = *gimmicks.AddGimmick(13, 2);
+    CGimmickBasic& towerA = *gimmicks.AddGimmick(58, -1);
+    CGimmickBasic& towerB = *gimmicks.AddGimmick(59, -1);
+    CGimmickBasic& appearC = *gimmicks.AddGimmick(13, 1);
+
+    // 600 asks an inactive event gimmick for state 1; active (1 or 3) it is left.
+    Run({600, 32});
+    Run({600, 5});
+    Run({600, 3});
+    EXPECT_EQ(event.requestedState, 1);
+    gimmicks.Update();
+    EXPECT_TRUE(IsEventGimmickActive(3));
+    Run({600, 3});
+    EXPECT_EQ(event.requestedState, -1);
+
+    // 610 needs the battle's record: it restores the record's part, emptied.
+    Run({610, 3});
+    EXPECT_EQ(event.state, 1) << "no valid record";
+    S_EVENT_GIMMICK_RECORD& record = *World().GetEventGimmickRecord(3);
+    record.partState = 2;
+    record.position = Vector4{700.0f, 0.0f, 800.0f, 1.0f};
+    event.dropRecord[0] = 9;
+    Run({610, 3});
+    EXPECT_EQ(event.state, 0);
+    EXPECT_EQ(event.activePart, 2);
+    EXPECT_EQ(event.shownParts, 1u << 2);
+    EXPECT_EQ(event.dropRecord[0], 0);
+    Run({610, 3});
+    EXPECT_EQ(event.activePart, 2) << "inactive now: left";
+
+    // 790 opens the treasure on its part with the table's roll: one item (kind 1,
+    // id 7) packed as count, kind, id; no contents for a table past 499.
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CRewardContentsData contents{};
+    contents.Reset();
+    contents.id = 2;
+    contents.valueA = 7;
+    contents.valueB = 1;
+    contents.valueC = 3;
+    contents.kind = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), fixtures::WriteRecord(contents)));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 9;
+    table.contentIds[0] = 2;
+    table.weights[0] = 10000;
+    table.mode = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    Run({790, 3, 1, 9});
+    EXPECT_EQ(event.activePart, 1);
+    EXPECT_EQ(event.state, 0);
+    EXPECT_EQ(event.dropRecord[0], 1);
+    EXPECT_EQ(event.dropRecord[1], 1);
+    EXPECT_EQ(event.dropRecord[2], 7);
+    EXPECT_EQ(event.dropRecord[3], 0);
+    Run({790, 3, 0, 600});
+    EXPECT_EQ(event.activePart, 0);
+    EXPECT_EQ(event.dropRecord[0], 0);
+    Run({790, 3, 3, 9});
+    Run({790, 4, 1, 9}); // no record
+    Run({790, 32, 1, 9});
+    EXPECT_EQ(event.activePart, 0);
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+
+    // 780: unless every tower stands at level 10, each takes the time and the request.
+    Run({780, 90});
+    EXPECT_EQ(towerA.towerRequest, 10);
+    EXPECT_EQ(towerB.towerMoveDuration, 90.0f);
+    gimmicks.Update();
+    EXPECT_TRUE(AreAllTowersAtLevel(10));
+    Run({780, 50});
+    EXPECT_EQ(towerA.towerMoveDuration, 90.0f) << "all at level 10 already";
+
+    // 785: state 1 for a zero w2, else 0, on the appearing gimmicks of the id.
+    Run({785, 1, 0});
+    EXPECT_EQ(appearA.state, 1);
+    EXPECT_EQ(appearC.state, 1);
+    EXPECT_EQ(appearB.state, 0);
+    Run({785, 2, 0});
+    EXPECT_EQ(appearB.state, 1);
+    Run({785, 1, 4});
+    EXPECT_EQ(appearA.state, 0);
+    Run({785, 3, 0});
+    Run({785, -1, 0});
+    EXPECT_EQ(appearA.state, 0);
+
+    // 710: object 4 on gimmick slot 0 (appearA): 2 switches it on once, 1 announces,
+    // 0 switches it off.
+    CBattleObject& object = *World().GetBattleObject(4);
+    object.Place(0, Vector4{100.0f, 0.0f, 100.0f, 1.0f});
+    Run({710, 4, 2});
+    EXPECT_EQ(object.GetState(), 2);
+    EXPECT_EQ(appearA.requestedState, 1);
+    EXPECT_EQ(World().GetActiveObjectCount(), 1u);
+    Run({710, 4, 2});
+    EXPECT_EQ(World().GetActiveObjectCount(), 1u) << "already on";
+    Run({710, 4, 1});
+    EXPECT_TRUE(object.WasAnnounced());
+    Run({710, 4, 0});
+    EXPECT_EQ(appearA.requestedState, 0);
+    Run({710, 4, 3});
+    Run({710, 32, 2});
+    EXPECT_EQ(object.GetState(), 0);
+    DestroyGimmickManager();
+    Run({600, 3}); // no manager: nothing
+
+    // 890: the time of day at once, 1 for any non-zero w1, and the lighting refreshed.
+    Run({890, 1});
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CStageEnvSystem& env = *GetStageEnvSystem();
+    Run({890, 5});
+    EXPECT_EQ(env.GetTimeCtrl().currentId, 1);
+    EXPECT_EQ(env.GetTimeCtrl().state, 0);
+    EXPECT_EQ(env.GetLightingSet(), 1);
+    EXPECT_EQ(env.GetRefreshCount(), 1u);
+    EXPECT_FALSE(env.GetTimeCtrl().IsActive()) << "settled at once";
+    Run({890, 0});
+    EXPECT_EQ(env.GetTimeCtrl().currentId, 0);
+    EXPECT_EQ(env.GetLightingSet(), 0);
+    DestroyStageEnvSystem();
 }
 
 TEST_F(ParagraphWorldCommands, UnitTypesMarkedUnitsSpawnsAndRedeploys) {
