@@ -36,6 +36,8 @@
 #include "game/data/RewardManager.h"
 #include "game/data/UnitType.h"
 #include "game/stage/StageFiles.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/UIPlayLog.h"
 #include "source/system/FrameStep.h"
@@ -222,6 +224,7 @@ void CBattleSceneStandIn::Step() {
     const bool fight = env == nullptr || env->IsCombatScene();
     if (fight) StepUnitLife();
     StepStandInNavigation();
+    m_stage->UpdateGimmicks();
     CountAttackObjects();
     if (fight) m_player.Step(m_attacks.made);
     ReportReadyUnits();
@@ -562,6 +565,13 @@ void CBattleSceneStandIn::RecordSeparation() const {
         const CArmy& army = m_battle->GetArmy(slot);
         if ((army.GetFlags() & (1ull << 6)) != 0 && !army.IsActive()) ++g_lastStandInLife.removed;
     }
+    // The stage's gimmick manager and environment the battle's rules drive.
+    const CGimmickManager* gimmicks = GetGimmickManager();
+    const CStageEnvSystem* stageEnv = GetStageEnvSystem();
+    LogPrintf(GetLog(), "Stage Gimmicks : manager %s with %u gimmicks, time of day %d, %u battle objects switched on\n",
+              gimmicks != nullptr ? "up" : "missing", gimmicks != nullptr ? gimmicks->GetCount() : 0u,
+              stageEnv != nullptr ? stageEnv->GetTimeCtrl().currentId : -1,
+              m_battle != nullptr ? m_battle->GetActiveObjectCount() : 0u);
     LogPrintf(GetLog(), "Battle World : %d units spawned, %d hits, %d defeated, %d removed\n", m_life.spawned,
               m_life.hits, m_life.defeated, g_lastStandInLife.removed);
     LogPrintf(GetLog(), "Battle World : %d warped to stone marker 0, longest combo %d\n", m_life.warps, m_life.longestCombo);

@@ -17,6 +17,7 @@
 #include "game/data/MonsterFixData.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/battle/ai/groups/AlgGroup.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,23 @@ bool IsUnitPlayerControlled(std::uint32_t slot) {
 std::uint32_t GetPlayer0UnitSlot() {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? players->GetPlayerArmy(0, 0) : 0;
+}
+
+bool IsUnitFarFromPlayer(std::uint32_t slot) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CArmy* player = players != nullptr ? AiUnit(players->GetPlayerArmy(0, 0)) : nullptr;
+    const CArmy* unit = AiUnit(slot);
+    if (player == nullptr || unit == nullptr) return false;
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    const auto near = static_cast<float>(blocks != nullptr ? blocks->Get(61, 8) : 0);
+    const float dx = unit->GetPosition().x - player->GetPosition().x;
+    const float dz = unit->GetPosition().z - player->GetPosition().z;
+    if (dx * dx + dz * dz <= near * near) return false;
+    const std::uint32_t from = unit->GetAreaIndex();
+    const std::uint32_t to = player->GetAreaIndex();
+    if (from != to && NextAreaToward(from, to, false, 2) >= 160) return false;
+    const std::int32_t limit = blocks != nullptr ? blocks->Get(61, 9) : 0;
+    return !IsAreaWithinRouteCostA(to, from, 2, static_cast<std::uint32_t>(limit < 0 ? 0 : limit));
 }
 
 bool IsUnitOfFamily49(std::uint32_t slot) {

@@ -28,6 +28,11 @@ float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale);
 // Whether b lies in view from a: near always, far never, between them when the bearing
 // from a stays within a quarter of pi of view 0's heading (false without the views).
 bool IsWithinViewCone(const Vector4& a, const Vector4& b);
+// Whether the unit stands beyond the first player's reach: farther than block 61 word
+// 8 in a straight line, on a route the AI knows, and beyond the route cost (block 61
+// word 9) by which a crowd counts as near. A crowd leader merges back only then, so a
+// crowd never forms where it would break up again at once.
+bool IsUnitFarFromPlayer(std::uint32_t slot);
 // An army of AI id 243 or 25 tells the paragraphs when its effective command goes from
 // 0 to 1 or from 1 to 0 (commands 1 and 0).
 void NotifySpecialAiCommand(std::uint32_t slot, std::int32_t command);

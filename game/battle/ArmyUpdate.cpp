@@ -3,6 +3,7 @@
 // of far followers and the unit's timers.
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/battle/AiUnitQueries.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -140,8 +141,7 @@ void CArmy::UpdateCrowdMerge() {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr || m_followSlot != m_slot || !IsAlive()) return;
     const CArmy* player = PlayerZeroArmy(*world);
-    const float limit = static_cast<float>(UnitRuleWord(61, 8));
-    if (player == nullptr || HorizontalDistanceSquared(m_position, player->GetPosition()) <= limit * limit) return;
+    if (player == nullptr || !IsUnitFarFromPlayer(m_slot)) return;
     SetFlags(UBit(12));
     std::int64_t total = GetHp();
     std::int32_t count = 1;

@@ -4,6 +4,7 @@
 #include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/BattleMusicControl.h"
+#include "game/battle/BattleObjects.h"
 #include "game/battle/BulletGenerator.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
@@ -891,6 +892,13 @@ public:
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    // The 32 battle objects and the records of the stage's 32 event gimmicks; null
+    // past them.
+    CBattleObject* GetBattleObject(std::uint32_t i) { return i < CBattleObject::kCount ? &m_battleObjects[i] : nullptr; }
+    S_EVENT_GIMMICK_RECORD* GetEventGimmickRecord(std::uint32_t i) { return i < kEventGimmicks ? &m_eventGimmicks[i] : nullptr; }
+    static constexpr std::uint32_t kEventGimmicks = 32;
+    void CountActiveObject() { ++m_activeObjects; }
+    std::uint32_t GetActiveObjectCount() const { return m_activeObjects; }
     CBattleMusicControl& GetMusicControl() { return m_music; }
     // Generator 0..7; null above.
     CBulletGenerator* GetBulletGenerator(std::uint32_t index) {
@@ -1125,6 +1133,9 @@ private:
     CMob m_mobs[CMob::kCount];
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
+    CBattleObject m_battleObjects[CBattleObject::kCount];
+    S_EVENT_GIMMICK_RECORD m_eventGimmicks[kEventGimmicks];
+    std::uint32_t m_activeObjects = 0;
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
     CBattleMusicControl m_music;
     SStoneMarkerCounts m_stoneCounts;

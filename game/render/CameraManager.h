@@ -2,7 +2,10 @@
 // The camera system as the battle frame drives it: per view the current and the
 // requested camera type and the keep-view byte. A fly-through ends once its path's
 // time has run; view 0's move to a placed point ends when its frames have run.
+#include "engine/math/MathTypes.h"
 #include "game/main/Singleton.h"
+#include "game/render/CameraPath.h"
+#include "game/render/CameraShake.h"
 
 #include <cstdint>
 
@@ -39,6 +42,20 @@ public:
     void RequestType(std::uint32_t view, std::int32_t type);
     // A fly-through lasting its path records' time.
     void StartFlyThrough(std::uint32_t view, std::int32_t frames);
+    // The camera-control record's chain placed around the two bases (eye points from
+    // the eye base, targets from the target base) becomes the view's path, and a
+    // fly-through is requested for it; false for a missing table or record (nothing
+    // changed) or an eye that meets its target (the points stored so far stay).
+    bool SetupFlyThroughFromData(std::uint32_t view, std::int32_t cameraCtlId, const Vector4& eyeBase,
+                                 const Vector4& targetBase, std::int32_t fadeInFrames, std::int32_t fadeOutFrames,
+                                 std::uint32_t fadeColor, std::uint8_t keepView);
+    const CameraPath* GetPath(std::uint32_t view) const { return view < kViews ? &m_views[view].path : nullptr; }
+    // Shakes the view with the scene director's preset of the type; attenuated, the
+    // strength falls from 1 at 300 units from the view's eye to 0.1 at 3000 and nothing
+    // beyond (nothing either without the view's eye).
+    void Shake(std::uint32_t view, std::int32_t shakeType, const Vector4& position, float duration, std::uint8_t attenuate);
+    bool IsShaking(std::uint32_t view) const { return view < kViews && m_views[view].shake.IsShaking(); }
+    const CCameraShake* GetShake(std::uint32_t view) const { return view < kViews ? &m_views[view].shake : nullptr; }
     void PlaceViewAtStart(std::uint32_t view);
     void EndViewKind10(std::uint32_t view);
 
@@ -70,6 +87,8 @@ private:
         std::int32_t pathFrames = 0;
         std::int32_t moveFrames = 0;
         std::int32_t focus = -1; // the world-map location turned to, -1 the whole map
+        CameraPath path;
+        CCameraShake shake;
     };
     SView m_views[kViews];
     float m_drawDistance = 1.0f;

@@ -120,3 +120,13 @@ std::uint32_t CViewSceneDirector::GetActorDataUsers(std::int32_t directorId) con
     const Slot* slot = FindSlotLocked(directorId);
     return slot != nullptr ? slot->users : 0;
 }
+
+void CViewSceneDirector::SetShakePresets(const SShakePreset* presets, std::uint32_t count) {
+    m_shakePresetCount = presets != nullptr ? (count < kShakePresets ? count : kShakePresets) : 0;
+    for (std::uint32_t i = 0; i < m_shakePresetCount; ++i) m_shakePresets[i] = presets[i];
+}
+
+const SShakePreset* CViewSceneDirector::GetShakePreset(std::int32_t type) const {
+    if (type < 0 || static_cast<std::uint32_t>(type) >= m_shakePresetCount) return nullptr;
+    return &m_shakePresets[type];
+}

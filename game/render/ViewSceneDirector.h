@@ -5,6 +5,7 @@
 // from "BackRead" while the views read on the main thread: one lock, never held across
 // a file read.
 #include "game/main/Singleton.h"
+#include "game/render/CameraShake.h"
 #include "platform/Sync.h"
 
 #include <cstdint>
@@ -38,6 +39,12 @@ public:
     const std::uint8_t* FindActorData(std::int32_t directorId, std::uint32_t* size) const;
     std::uint32_t GetActorDataUsers(std::int32_t directorId) const;
 
+    // The shake presets the cameras read by shake type; the table is copied (at most
+    // kShakePresets) and null is answered for -1 or a type past its count.
+    static constexpr std::uint32_t kShakePresets = 32;
+    void SetShakePresets(const SShakePreset* presets, std::uint32_t count);
+    const SShakePreset* GetShakePreset(std::int32_t type) const;
+
 private:
     struct Slot {
         std::int32_t id = -1;
@@ -51,5 +58,7 @@ private:
     std::uint32_t m_cameras[kViewCount][kCameraMotionsPerView] = {};
     std::uint32_t m_cameraCounts[kViewCount] = {};
     Slot m_slots[kActorDataSlots];
+    SShakePreset m_shakePresets[kShakePresets];
+    std::uint32_t m_shakePresetCount = 0;
     mutable plat::CriticalSection m_lock;
 };

@@ -7,7 +7,9 @@
 #include "engine/model/Occluder.h"
 #include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/main/DataArchive.h"
+#include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvMapSet.h"
+#include "game/stage/StageEnvSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,13 @@ CStageManager::CStageManager() : m_areaData(std::make_unique<CStageAreaData>()) 
     SetActionStage(this);
     SetStageAreaData(m_areaData.get());
     (void)CreateStageEnvMapSet();
+    // The stage's gimmicks and environment live as long as it does.
+    (void)CreateGimmickManager();
+    (void)CreateStageEnvSystem();
+}
+
+void CStageManager::UpdateGimmicks() {
+    if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
 }
 
 CStageManager::~CStageManager() {
@@ -37,6 +46,8 @@ CStageManager::~CStageManager() {
         SetActionStage(nullptr);
         ReleaseStageEnvMaps(GetStageEnvMapSet());
         DestroyStageEnvMapSet();
+        DestroyStageEnvSystem();
+        DestroyGimmickManager();
     }
 }
 

@@ -50,6 +50,8 @@ public:
     fzgl::CModelData* GetRockModel() const { return m_rock; }
 
     void SetReady(bool ready) { m_ready = ready; }
+    // The stage step's gimmick part: each gimmick takes up the state it was asked for.
+    void UpdateGimmicks();
     bool IsReady() const { return m_ready; }
     void SetPlane(float height);
     // countX x countZ heights, row by row along x, cellSize apart from the origin.

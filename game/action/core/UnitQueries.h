@@ -73,6 +73,13 @@ std::int32_t GetBodyPartDamagePercent(std::int32_t actorId, std::int32_t part);
 // action attribute 52.
 std::int32_t GetBodyPartLevel(std::int32_t actorId, std::int32_t part);
 bool TestActorActionAttr18or56(std::int32_t actorId);
+// Bit 0..63 of the actor's action-module state flags (the switch rules' "module
+// flag"); false for a missing actor.
+bool TestActorModuleFlag(std::int32_t actorId, std::uint32_t bit);
+// Whether a unit actor has linked an actor as its target (the hit target's link).
+bool HasActorLinkedActor(std::int32_t actorId);
+// The running motion node's value as the switch rules compare it; 0 without a node.
+float GetActorMotionValue(std::int32_t actorId);
 bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);
 // The actor's collision module answers body A or body B.

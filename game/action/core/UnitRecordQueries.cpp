@@ -68,6 +68,18 @@ bool TestActorActionAttr(std::int32_t actorId, std::int32_t code) {
     const CVeskModuleActionBase* action = ActionOfId(actorId);
     return action != nullptr && action->QueryNodeAttribute(code);
 }
+bool TestActorModuleFlag(std::int32_t actorId, std::uint32_t bit) {
+    const CVeskModuleActionBase* action = ActionOfId(actorId);
+    return action != nullptr && bit < 64 && (action->m_stateFlags >> bit & 1u) != 0;
+}
+bool HasActorLinkedActor(std::int32_t actorId) {
+    const CVeskModuleStatusUnitCommon* status = UnitStatusOfId(actorId);
+    return status != nullptr && status->GetLinkedTargetActor() != nullptr;
+}
+float GetActorMotionValue(std::int32_t actorId) {
+    const CVeskModuleActionBase* action = ActionOfId(actorId);
+    return action != nullptr ? static_cast<float>(action->GetNodeValue()) : 0.0f;
+}
 bool TestActorActionAttr18or56(std::int32_t actorId) {
     return TestActorActionAttr(actorId, 18) || TestActorActionAttr(actorId, 56);
 }

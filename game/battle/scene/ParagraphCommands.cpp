@@ -1,9 +1,12 @@
 #include "game/battle/scene/ParagraphCommands.h"
 
+#include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionScriptRequests.h"
+#include "game/action/effect/ActionEffects.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphConditions.h"
@@ -17,6 +20,9 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
+#include "game/render/CameraManager.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "source/system/Random.h"
 
 #include <algorithm>
@@ -54,6 +60,48 @@ void ShowSubjectMessage(CParagraphManager& manager, std::int32_t messageId, cons
 }
 
 void SetCounter(SParagraphBoundedValue& counter, std::uint32_t value) { counter.value = counter.Clamp(value); }
+
+const S_EVENT_GIMMICK_RECORD* ValidEventGimmickRecord(std::uint32_t i) {
+    CBattle* world = CBattle::GetInstance();
+    const S_EVENT_GIMMICK_RECORD* record = world != nullptr ? world->GetEventGimmickRecord(i) : nullptr;
+    return record != nullptr && record->IsValid() ? record : nullptr;
+}
+
+// A treasure's contents as the stage's 33-byte drop record: the number of items, then
+// per item its kind, its 16-bit id (low byte first) and its amount up to 255.
+void PackTreasure(const CRewardItem* items, std::uint32_t count, std::uint8_t (&out)[CGimmickBasic::kDropRecordBytes]) {
+    std::memset(out, 0, sizeof(out));
+    constexpr std::uint32_t kMost = (CGimmickBasic::kDropRecordBytes - 1) / 4;
+    count = count < kMost ? count : kMost;
+    out[0] = static_cast<std::uint8_t>(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* at = out + 1 + i * 4;
+        at[0] = items[i].kind;
+        at[1] = static_cast<std::uint8_t>(items[i].id & 0xFF);
+        at[2] = static_cast<std::uint8_t>(items[i].id >> 8);
+        at[3] = static_cast<std::uint8_t>(std::clamp(items[i].amount, 0, 255));
+    }
+}
+
+// The treasure gimmick opens on the part with the rolled contents of the reward table
+// (none for a table past 499) and plays its effect where the battle keeps it.
+void OpenTreasure(std::uint32_t gimmick, std::int32_t part, std::int32_t table) {
+    const S_EVENT_GIMMICK_RECORD* record = ValidEventGimmickRecord(gimmick);
+    if (record == nullptr || part < 0 || part > 2) return;
+    CRewardItem items[kMaxRewardResults];
+    for (CRewardItem& item : items) item.Init();
+    const std::uint32_t count = table >= 0 && table < 500 ? RollBattleRewardTable(table, items, nullptr) : 0;
+    std::uint8_t contents[CGimmickBasic::kDropRecordBytes];
+    PackTreasure(items, count, contents);
+    SetGimmickPartState(gimmick, part, contents);
+    if (IActionEffects* effects = GetActionEffects()) {
+        Effect::SActionEffectParam request;
+        request.placement.m[3][0] = record->position.x;
+        request.placement.m[3][1] = record->position.y;
+        request.placement.m[3][2] = record->position.z;
+        (void)effects->Play(275, request, -1);
+    }
+}
 
 // A banner joins the queue; the first one shows at once. For the second protagonist
 // three banners name the first's counterparts, written back into the command so a
@@ -134,6 +182,36 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
             presenter.AddPing(at.x, at.z, CParagraphManager::kNoUnit);
         }
         break;
+    case 600:
+        if (u(1) <= 31 && !IsEventGimmickActive(u(1))) (void)ActivateEventGimmick(u(1));
+        break;
+    case 610:
+        if (const S_EVENT_GIMMICK_RECORD* record = u(1) <= 31 ? ValidEventGimmickRecord(u(1)) : nullptr;
+            record != nullptr && IsEventGimmickActive(u(1))) {
+            (void)DeactivateEventGimmick(u(1));
+            const std::uint8_t empty[CGimmickBasic::kDropRecordBytes] = {};
+            SetGimmickPartState(u(1), record->partState, empty);
+        }
+        break;
+    case 710:
+        if (CBattle* world = CBattle::GetInstance(); world != nullptr && u(1) <= 31 && u(2) <= 2)
+            (void)world->GetBattleObject(u(1))->SetState(w[2]);
+        break;
+    case 780:
+        // Towers already at level 10 are left; otherwise each takes the time and the
+        // request.
+        if (!AreAllTowersAtLevel(10)) {
+            SetAllTowerMoveDuration(static_cast<float>(w[1]));
+            RequestAllTowerLevels(10);
+        }
+        break;
+    case 785:
+        if (u(1) <= 2) SetAppearGimmicksState(w[1], w[2] == 0 ? 1 : 0);
+        break;
+    case 790:
+        if (u(1) <= 31) OpenTreasure(u(1), w[2], w[3]);
+        break;
+    case 890: SetStageTimeOfDay(w[1] != 0 ? 1 : 0); break;
     case 750:
         if (CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199) (void)packs->ApplyPack(u(1));
         break;
@@ -236,6 +314,29 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (u(1) <= 511 && u(2) <= 2) {
             constexpr std::uint32_t kFadePresets[3] = {0xFFFFFFFFu, 10, 11};
             manager.RequestScript(w[1], kFadePresets[w[2]]);
+        }
+        break;
+    case 830:
+        if (u(1) <= 99) {
+            // Vector A (w5..w7) is the base of the eye points, B (w2..w4) that of the
+            // targets, as the request lists them.
+            SParagraphCameraPath request;
+            request.path = w[1];
+            request.eyeBase = Vector4{static_cast<float>(w[5]), static_cast<float>(w[6]), static_cast<float>(w[7]), 1.0f};
+            request.targetBase = Vector4{static_cast<float>(w[2]), static_cast<float>(w[3]), static_cast<float>(w[4]), 1.0f};
+            request.fadeIn = u(8);
+            request.fadeOut = u(9);
+            const bool first = state.cameraPathCount == 0;
+            if (state.QueueCameraPath(request) && first && !StartParagraphCameraPath(request)) state.DropFirstCameraPath();
+        }
+        break;
+    case 850:
+        if (u(1) <= 31) {
+            float eye[4] = {};
+            CCameraManager* camera = CCameraManager::Get();
+            const IActionRenderManager* render = GetActionRenderManager();
+            if (camera != nullptr && render != nullptr && render->GetViewCameraPosition(0, eye))
+                camera->Shake(0, w[1], Vector4{eye[0], eye[1], eye[2], 1.0f}, 0.0f, 1);
         }
         break;
     case 860:
@@ -378,6 +479,13 @@ void FormatSubjectMessage(char* out, std::size_t capacity, const char* text, con
         out[n++] = *p;
     }
     out[n] = '\0';
+}
+
+bool StartParagraphCameraPath(const SParagraphCameraPath& request) {
+    CCameraManager* camera = CCameraManager::Get();
+    return camera != nullptr && camera->SetupFlyThroughFromData(0, request.path, request.eyeBase, request.targetBase,
+                                                                static_cast<std::int32_t>(request.fadeIn),
+                                                                static_cast<std::int32_t>(request.fadeOut), 10, 0);
 }
 
 void EndBattlePlay(bool keepInputOff) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SParagraphCameraPath;
+
 // Stores playerIndex in *scratch, executes the command and answers the next one. An
 // opcode that names no command does nothing and answers cmd itself.
 std::int32_t* ExecuteEventCommand(std::uint32_t* scratch, std::int32_t* cmd, std::uint32_t playerIndex);
@@ -16,3 +18,6 @@ void EndBattlePlay(bool keepInputOff);
 // text's first "%s", the rest is copied as it stands, so a text with more directives
 // never reads past its one argument. Always terminated within capacity.
 void FormatSubjectMessage(char* out, std::size_t capacity, const char* text, const char* name);
+// View 0's fly-through along the request's path, colour preset 10, the view not
+// kept; false when the camera cannot set it up.
+bool StartParagraphCameraPath(const SParagraphCameraPath& request);

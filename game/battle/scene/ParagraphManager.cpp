@@ -8,6 +8,7 @@
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphPresenter.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/render/CameraManager.h"
 #include "source/system/FrameStep.h"
 
 #include <cstdint>
@@ -455,6 +456,14 @@ void CParagraphManager::UpdateState() {
         }
     } else if (m_state.bannerTimer > 0) {
         --m_state.bannerTimer;
+    }
+    // The next flight starts once view 0's fly-through has run its path; one that
+    // cannot start is dropped as well.
+    const CCameraManager* camera = CCameraManager::Get();
+    if (m_state.cameraPathCount != 0 && camera != nullptr && camera->IsViewKind(0, CCameraManager::kFlyThrough) &&
+        camera->IsFlyThroughDone(0)) {
+        m_state.DropFirstCameraPath();
+        while (m_state.cameraPathCount != 0 && !StartParagraphCameraPath(m_state.cameraPathQueue[0])) m_state.DropFirstCameraPath();
     }
 }
 

@@ -1,12 +1,16 @@
 #include "game/battle/scene/ParagraphOrders.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitOrders.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/sound/BattleSoundManager.h"
 
 namespace {
 
@@ -45,6 +49,38 @@ void OrderMoveFacing(std::uint32_t slot, std::int32_t cx, std::int32_t cz, float
     if (CAlgManager* ai = CAlgManager::GetInstance()) {
         if (CAlgArmy* record = ai->GetArmy(slot)) record->MarkFlag(17);
     }
+}
+
+// Every unit of the world's list that stands on a side, not held back and not yet
+// routed, whose rank is at most the given one, is routed (flag 7): its AI goes home
+// without a target and falls back by block 1 word 6; in scenarios of kind 4 or 7 the
+// point a guardian kept is closed. A sound marks a rout of at least one free unit.
+void RoutUnits(std::int32_t rank) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return;
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    const float retreat = blocks != nullptr ? static_cast<float>(blocks->Get(1, 6)) : 0.0f;
+    CAlgManager* ai = CAlgManager::GetInstance();
+    const FixedArray<std::uint32_t>& units = world->GetAllUnits();
+    std::int32_t counted = 0;
+    for (std::int32_t i = 0; i < units.GetCount(); ++i) {
+        CArmy* army = world->GetArmyOrNull(units.Get(i));
+        if (army == nullptr || !army->IsActive() || !army->IsOnSide()) continue;
+        if ((army->GetFlags() & (1ull << 1 | 1ull << 7)) != 0) continue;
+        if (rank < army->GetRoleClass()) continue;
+        const bool wasFree = (army->GetFlags() & CArmy::kAliveBlockMask) == 0;
+        army->SetFlags(1ull << 7);
+        counted += wasFree ? 1 : 0;
+        CAlgArmy* record = ai != nullptr ? ai->GetArmy(army->GetSlot()) : nullptr;
+        if (record == nullptr || !record->IsRunning()) continue;
+        (void)CancelUnitOrder(army->GetSlot());
+        record->SetRetreatValue(retreat);
+        if (IsBattleScenarioKind4Or7() && (army->GetFlags2() & (1u << 8)) != 0 && army->GetSpawnPointIndex() >= 0) {
+            if (S_SPAWN_POINT* point = world->GetSpawnPointRecord(static_cast<std::uint32_t>(army->GetSpawnPointIndex())))
+                point->SetState(2);
+        }
+    }
+    if (counted > 0) (void)BattleSoundPlaySE(898, 1.0f, 1.0f);
 }
 
 } // namespace
@@ -119,6 +155,9 @@ bool RunParagraphOrder(const std::int32_t* w) {
         return true;
     case 1760:
         if (isGroup) (void)CancelWaveOrder(w[1]);
+        return true;
+    case 1830:
+        if (static_cast<std::uint32_t>(w[1]) <= 2) RoutUnits(w[1]);
         return true;
     default: return false;
     }

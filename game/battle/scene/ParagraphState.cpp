@@ -43,6 +43,18 @@ bool CParagraphState::QueueBanner(const SParagraphBanner& banner) {
     return true;
 }
 
+bool CParagraphState::QueueCameraPath(const SParagraphCameraPath& request) {
+    if (cameraPathCount >= kCameraPaths) return false;
+    cameraPathQueue[cameraPathCount++] = request;
+    return true;
+}
+
+void CParagraphState::DropFirstCameraPath() {
+    if (cameraPathCount == 0) return;
+    for (std::uint32_t i = 1; i < cameraPathCount; ++i) cameraPathQueue[i - 1] = cameraPathQueue[i];
+    cameraPathQueue[--cameraPathCount] = SParagraphCameraPath{};
+}
+
 void CParagraphState::ClearBanners() {
     for (SParagraphBanner& b : bannerQueue) b = SParagraphBanner{};
     bannerCount = 0;

@@ -26,6 +26,16 @@ struct SParagraphBanner {
     std::int32_t flag = 0;
 };
 
+// A camera flight the rules asked for: the path record, the two bases (eye, target)
+// and the fade frames.
+struct SParagraphCameraPath {
+    std::int32_t path = -1;
+    Vector4 eyeBase = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 targetBase = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint32_t fadeIn = 0;
+    std::uint32_t fadeOut = 0;
+};
+
 class CParagraphState {
 public:
     static constexpr std::uint32_t kTimers = 16;
@@ -37,6 +47,7 @@ public:
     static constexpr std::uint32_t kValues = 512;
     static constexpr std::uint32_t kBanners = 5;
     static constexpr std::uint32_t kPreloadIds = 5;
+    static constexpr std::uint32_t kCameraPaths = 3;
 
     void Reset();
 
@@ -55,6 +66,9 @@ public:
     // Appends an id not yet present while the list has room; negative ids are skipped.
     static void AddPreloadId(std::int32_t (&list)[kPreloadIds], std::uint32_t& count, std::int32_t id);
     bool QueueBanner(const SParagraphBanner& banner);
+    // A full queue drops the request.
+    bool QueueCameraPath(const SParagraphCameraPath& request);
+    void DropFirstCameraPath();
     void ClearBanners();
 
     SParagraphBoundedValue timers[kTimers];
@@ -85,4 +99,6 @@ public:
     std::uint32_t preloadCountA = 0;
     std::int32_t preloadIdsB[kPreloadIds] = {};
     std::uint32_t preloadCountB = 0;
+    SParagraphCameraPath cameraPathQueue[kCameraPaths];
+    std::uint32_t cameraPathCount = 0;
 };

@@ -1,11 +1,15 @@
 #include "game/battle/scene/SwitchRules.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/data/PersonalData.h"
+
+#include <cmath>
 
 namespace {
 
@@ -41,6 +45,17 @@ std::int32_t ReleasableGaugeLevel(const CArmy& unit) {
     return env->GetMaxGaugeLevel();
 }
 
+bool ActorModuleFlag39(const CArmy& unit) { return unit.IsActorBacked() && TestActorModuleFlag(unit.GetActorId(), 39); }
+
+// The motion vector's x or z reaches the sine of a degrees: how far the unit's motion
+// leans along an axis. No actor, no motion.
+bool MotionVectorAtLeast(const CArmy& unit, std::int32_t degrees) {
+    if (!unit.IsActorBacked()) return false;
+    const Vector4 motion = GetActorMotionPosition(unit.GetActorId());
+    const float least = std::sin(static_cast<float>(degrees) * 0.017453292f);
+    return std::fabs(motion.x) >= least || std::fabs(motion.z) >= least;
+}
+
 bool ModeBit(std::int32_t bit) {
     const CParagraphManager* manager = CParagraphManager::GetInstance();
     if (manager == nullptr || bit < 0 || bit > 6) return false;
@@ -59,9 +74,7 @@ bool TestSwitchPredicate(std::uint32_t code, const CArmy& unit, std::int32_t a, 
     case 5: return MotionAttr(unit, 19);
     case 6: return MotionAttr(unit, 8) == AsFlag(a);
     case 7: return MotionAttr(unit, 52) == AsFlag(a);
-    // The actor's module flag and linked actor, its motion vector and motion value are
-    // not asked of the actors yet: those tests hold nowhere.
-    case 8: return false;
+    case 8: return ActorModuleFlag39(unit) == AsFlag(a);
     case 9: return MotionAttr(unit, 33);
     case 10: return true;
     case 11: return unit.IsActorBacked() && QueryUnitSpecialStatus(unit.GetActorId(), true);
@@ -71,11 +84,13 @@ bool TestSwitchPredicate(std::uint32_t code, const CArmy& unit, std::int32_t a, 
     case 15: return unit.IsPlayerControlled();
     case 16: return unit.GetCharges() >= a;
     case 17: return MotionAttr(unit, 31);
-    case 18: return false;
+    case 18: return (unit.IsActorBacked() && HasActorLinkedActor(unit.GetActorId())) == AsFlag(a);
     case 19: return ((unit.GetSecondFlags() >> 1 & 1u) != 0) == AsFlag(a);
     case 20: return MotionAttr(unit, 18);
-    case 21:
-    case 22: return false;
+    case 21: return IsUnitInEventState(unit.GetSlot(), 1) && MotionVectorAtLeast(unit, a);
+    case 22:
+        return IsUnitInEventState(unit.GetSlot(), 1) && unit.IsActorBacked() && !MotionAttr(unit, 5) &&
+               GetActorMotionValue(unit.GetActorId()) > static_cast<float>(a);
     case 23: return (MotionAttr(unit, 12) || MotionAttr(unit, 16) || MotionAttr(unit, 17)) == AsFlag(a);
     case 24: return HasConditionOf(unit, a) == AsFlag(b);
     case 25: return ((unit.GetFlags() >> 57 & 1u) != 0) == AsFlag(a);

@@ -272,10 +272,14 @@ protected:
         EXPECT_EQ(g_walk.questions, 2);
         const std::size_t resumed = text.find("Pause Screen : closed by cancel", at);
         ASSERT_NE(resumed, std::string::npos) << text.substr(opened);
-        // The battle played on to its end, and the pause screen left nothing in the
-        // frame's window slots.
-        const std::size_t ended = text.find("Battle Frame : ended in state 13 (end state 1) after 400 world steps", resumed);
-        EXPECT_NE(ended, std::string::npos) << text.substr(resumed);
+        // The battle played on to its end, won by its rule once the enemy side was
+        // cleared, before the cap (world steps do not run while paused), and the pause
+        // screen left nothing in the frame's window slots.
+        std::smatch frame;
+        const std::string after = text.substr(resumed);
+        ASSERT_TRUE(std::regex_search(after, frame, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
+            << after;
+        EXPECT_LT(std::stoi(frame[1].str()), static_cast<int>(kPauseBattleSteps));
         EXPECT_NE(text.find("Battle Frame : 0 windows left registered", resumed), std::string::npos) << text.substr(resumed);
         EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text.substr(resumed);
     }

@@ -241,6 +241,8 @@ TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattl
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, battle) << "the controller finished inside the battle frame";
     EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "one battle";
+    // The stage's gimmick manager and environment stand beside the battle's rules.
+    EXPECT_NE(text.find("Stage Gimmicks : manager up with 0 gimmicks, time of day -1"), std::string::npos) << text;
 }
 
 TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {

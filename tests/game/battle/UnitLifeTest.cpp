@@ -364,6 +364,42 @@ TEST_F(UnitLife, ACrowdBreaksUpSharingItsHitPointsAmongTheUnitsMade) {
     CAllMonsterData::Destroy();
 }
 
+// A crowd that counts as near the player by its area's route breaks up; its units
+// stand far off in a straight line but share that area, so the leader does not merge
+// them back into a crowd that would break up again the next step.
+TEST_F(UnitLife, ACrowdBrokenUpNearThePlayerByRouteStaysUnits) {
+    ASSERT_TRUE(LoadMonster20());
+    OpenField();
+    Place(0, kHero, 0);
+    MakePlayer(0);
+    ASSERT_EQ(SpawnMob({9000.0f, 0.0f, 9000.0f, 1.0f}, 0.0f, 20, 3), 0);
+    CMob& mob = *GetMobUnit(0);
+    ASSERT_TRUE(IsMobNearPlayer(mob)) << "area 0 holds both: within any route cost";
+    mob.UpdateEngagement();
+    ASSERT_FALSE(mob.IsActive());
+    std::uint32_t units[3];
+    std::uint32_t made = 0;
+    for (std::uint32_t slot = 1; slot < CBattle::kArmyCount && made < 3; ++slot) {
+        if (m_world->GetArmy(slot).IsAlive() && m_world->GetArmy(slot).GetSide() == 1) units[made++] = slot;
+    }
+    ASSERT_EQ(made, 3u);
+    const CArmy& leader = m_world->GetArmy(units[0]);
+    ASSERT_EQ(leader.GetFollowSlot(), units[0]);
+    EXPECT_FALSE(IsUnitFarFromPlayer(units[0]));
+    Steps(3);
+    for (const std::uint32_t slot : units) {
+        EXPECT_EQ(m_world->GetArmy(slot).GetFlags() & (1ull << 12), 0u) << slot;
+        EXPECT_TRUE(m_world->GetArmy(slot).IsAlive()) << slot;
+    }
+    EXPECT_FALSE(mob.IsActive()) << "no crowd formed again";
+    // Beyond the straight-line reach, in the same area: still not far; without the
+    // first player nothing is far.
+    EXPECT_FALSE(IsUnitFarFromPlayer(units[1]));
+    CPlayerManager::GetInstance()->SetPlayerArmies(0, 536, 536);
+    EXPECT_FALSE(IsUnitFarFromPlayer(units[0]));
+    CAllMonsterData::Destroy();
+}
+
 TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
     CAllRewardContentsData::Create();
     CAllRewardTableData::Create();

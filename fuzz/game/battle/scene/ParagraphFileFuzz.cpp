@@ -5,6 +5,9 @@
 #include "fuzz/game/data/FuzzSystemHeap.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/render/CameraManager.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "tools/fixtures/ParagraphFileWriter.h"
 
 #include <vector>
@@ -14,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CBattleEnv env;
     env.Reset();
     CBattleEnv::SetInstance(&env);
+    // The stage's gimmicks (an event gimmick, a tower, an appearing gimmick), its time
+    // of day and the camera stand by for the commands that reach them.
+    if (GetGimmickManager() == nullptr && CreateGimmickManager()) {
+        (void)GetGimmickManager()->AddGimmick(45, 0);
+        (void)GetGimmickManager()->AddGimmick(58, -1);
+        (void)GetGimmickManager()->AddGimmick(13, 1);
+    }
+    (void)CreateStageEnvSystem();
+    CCameraManager::Create();
     CParagraphManager::Create();
     CParagraphManager* manager = CParagraphManager::GetInstance();
     if (manager == nullptr) return 0;
@@ -26,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 60; ++step) {
         manager->Update();
         env.ApplyFlagMasks();
+        if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
+        if (CCameraManager* camera = CCameraManager::Get()) {
+            camera->PreStep();
+            camera->Update(1);
+        }
     }
     (void)manager->FindObjectiveTargetUnit();
     manager->Term();
@@ -48,4 +65,14 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     fixtures::ParagraphFileWriter small;
     small.Add(6000, small.Node(40, {}), small.Node(40, {}), small.Command(260, {1, 1}));
     seeds.push_back(small.Build());
+    // The stage, camera and rout commands.
+    fixtures::ParagraphFileWriter stage;
+    fixtures::Words cmds;
+    for (const fixtures::Words& c : {stage.Command(600, {0}), stage.Command(610, {0}), stage.Command(780, {30}),
+                                     stage.Command(785, {1, 0}), stage.Command(790, {0, 1, 3}), stage.Command(890, {1}),
+                                     stage.Command(830, {0, 1, 2, 3, 4, 5, 6, 7, 8}), stage.Command(850, {2}),
+                                     stage.Command(710, {1, 2}), stage.Command(1830, {2})})
+        fixtures::ParagraphFileWriter::Append(cmds, c);
+    stage.Add(10, stage.Node(40, {}), stage.Node(40, {}), cmds);
+    seeds.push_back(stage.Build());
 }

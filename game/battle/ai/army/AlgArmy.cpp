@@ -166,6 +166,7 @@ void CAlgArmy::Reset(std::uint32_t unitSlot) {
     m_aggressorSlot = kNoSlot;
     m_position = m_orderPosition = m_commandPosition = m_homePosition = m_lastPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     m_heldObject = 0;
+    m_retreatValue = 0.0f;
     m_orderKind = m_commandMode = 0;
     m_direction = m_orderDirection = m_commandDirection = m_spareAngleA = m_spareAngleB = 0.0f;
     m_unitSlot = unitSlot;

@@ -234,6 +234,10 @@ public:
     void IssueOrderOnUnit(std::uint32_t kind, std::uint32_t unit, bool resetRequests);
     void IssueOrderAt(std::uint32_t kind, std::uint32_t area, const Vector4& position, float direction, bool resetRequests);
     void EndOrder();
+    // How far a routed unit falls back (common battle parameter block 1 word 6), set
+    // when the battle's rules rout it; 0 until then.
+    void SetRetreatValue(float value) { m_retreatValue = value; }
+    float GetRetreatValue() const { return m_retreatValue; }
     void MeasureOrderTarget();
     void ClearRequestsAndLinks();
     void ClearRequestsLinksAndCooldowns();
@@ -281,6 +285,7 @@ public:
     Vector4 m_orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_commandPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_homePosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_retreatValue = 0.0f;
     Vector4 m_lastPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint64_t m_heldObject = 0;
     std::uint32_t m_orderKind = 0;

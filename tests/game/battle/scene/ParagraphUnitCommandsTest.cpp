@@ -17,10 +17,17 @@
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/data/CameraPathFixData.h"
 #include "game/render/CameraManager.h"
+#include "game/render/ViewSceneDirector.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/data/RewardFixData.h"
 #include "game/render/ViewManager.h"
 #include "game/sound/SituVoiceManager.h"
 #include "tests/game/battle/CommonWords.h"
+#include "tests/game/battle/UnitLifeFixture.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +432,217 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
     CSituVoiceManager::Destroy();
 }
 
+// 830 queues up to three flights; the first starts at once and each next one when
+// view 0's fly-through has run its path, one that cannot start being dropped. 850
+// shakes view 0 with the preset of its type at the view's own eye.
+TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesStartAtTheEye) {
+    CCameraManager::Create();
+    CCameraManager& camera = *CCameraManager::Get();
+    CAllCameraCtlFixData::Create();
+    CCameraCtlFixData record{};
+    record.Reset();
+    record.id = 5;
+    record.time = 20;
+    for (std::int16_t& d : record.distances) d = 100;
+    for (auto& angle : record.angles) angle[0] = angle[1] = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllCameraCtlFixData::GetInstance(), fixtures::WriteRecord(record)));
+    CParagraphState& state = manager().GetState();
+
+    Run({830, 5, 2000, 0, 2000, 1000, 0, 1000, 12, 18});
+    EXPECT_EQ(camera.GetRequestedType(0), CCameraManager::kFlyThrough);
+    EXPECT_EQ(camera.GetPath(0)->eyePoints[0].x, 1000.0f) << "w5..w7 are the eyes' base";
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 2000.0f);
+    EXPECT_EQ(camera.GetPath(0)->fadeInFrames, 12.0f);
+    EXPECT_EQ(camera.GetPath(0)->fadeColor, 10u);
+    EXPECT_FALSE(camera.GetKeepView(0));
+    Run({830, 7, 2000, 0, 2000, 1000, 0, 1000, 0, 0}); // no record 7
+    Run({830, 5, 3000, 0, 3000, 1000, 0, 1000, 0, 0});
+    Run({830, 5, 4000, 0, 4000, 1000, 0, 1000, 0, 0}); // the queue is full
+    Run({830, 100, 4000, 0, 4000, 1000, 0, 1000, 0, 0});
+    EXPECT_EQ(state.cameraPathCount, 3u);
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 2000.0f) << "the later ones wait";
+    camera.PreStep();
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 3u) << "the first still flies";
+    camera.Update(20);
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 1u) << "the first done, the one without a record dropped";
+    EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 3000.0f);
+    camera.PreStep();
+    camera.Update(20);
+    manager().Update();
+    EXPECT_EQ(state.cameraPathCount, 0u);
+    Run({830, 7, 2000, 0, 2000, 1000, 0, 1000, 0, 0});
+    EXPECT_EQ(state.cameraPathCount, 0u) << "a first flight that cannot start is removed";
+
+    struct EyeSide final : IActionRenderManager {
+        std::uint32_t GetUpdateIndex() const override { return 0; }
+        std::uint32_t GetDrawIndex() const override { return 0; }
+        void SetViewList(std::uint32_t, std::uint32_t, CSceneCoordinatorCloth*) override {}
+        void SetListTechniques(std::uint32_t, std::uint32_t, const char* const*, std::uint32_t) override {}
+        bool DrawViewLists(std::uint32_t, EListOperation, std::uint32_t, std::uint32_t) override { return false; }
+        std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
+        void UnregisterShader(std::uint32_t) override {}
+        fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return nullptr; }
+        bool GetViewCameraPosition(std::uint32_t view, float* p) const override {
+            p[0] = 5000.0f, p[1] = 400.0f, p[2] = 9000.0f, p[3] = 1.0f;
+            return view == 0;
+        }
+    } eye;
+    CViewSceneDirector::Create();
+    SShakePreset presets[2];
+    presets[1].pitchAmplitude = 100;
+    presets[1].pitchDecay = 50;
+    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    CViewManager::Create();
+    Run({850, 1});
+    EXPECT_FALSE(camera.IsShaking(0)) << "no eye without the render side";
+    SetActionRenderManager(&eye);
+    Run({850, 32});
+    Run({850, -1});
+    EXPECT_FALSE(camera.IsShaking(0));
+    Run({850, 1});
+    EXPECT_TRUE(camera.IsShaking(0));
+    EXPECT_FLOAT_EQ(camera.GetShake(0)->GetPitch().amplitude, 3.14159265f / 180.0f) << "at the eye: full strength";
+    SetActionRenderManager(nullptr);
+    CViewManager::Destroy();
+    CViewSceneDirector::Destroy();
+    CAllCameraCtlFixData::Destroy();
+    CCameraManager::Destroy();
+}
+
+// The stage's gimmicks the rules drive: event gimmick 3 (a three-state breakable),
+// two towers, appearing gimmicks of placement ids 1 and 2, and a battle object on
+// gimmick slot 0; then the time of day.
+TEST_F(ParagraphWorldCommands, GimmicksTowersTreasuresObjectsAndTheTimeOfDay) {
+    ASSERT_TRUE(CreateGimmickManager());
+    CGimmickManager& gimmicks = *GetGimmickManager();
+    CGimmickBasic& appearA = *gimmicks.AddGimmick(13, 1);
+    CGimmickBasic& event = *gimmicks.AddGimmick(45, 3);
+    CGimmickBasic& appearB = *gimmicks.AddGimmick(13, 2);
+    CGimmickBasic& towerA = *gimmicks.AddGimmick(58, -1);
+    CGimmickBasic& towerB = *gimmicks.AddGimmick(59, -1);
+    CGimmickBasic& appearC = *gimmicks.AddGimmick(13, 1);
+
+    // 600 asks an inactive event gimmick for state 1; active (1 or 3) it is left.
+    Run({600, 32});
+    Run({600, 5});
+    Run({600, 3});
+    EXPECT_EQ(event.requestedState, 1);
+    gimmicks.Update();
+    EXPECT_TRUE(IsEventGimmickActive(3));
+    Run({600, 3});
+    EXPECT_EQ(event.requestedState, -1);
+
+    // 610 needs the battle's record: it restores the record's part, emptied.
+    Run({610, 3});
+    EXPECT_EQ(event.state, 1) << "no valid record";
+    S_EVENT_GIMMICK_RECORD& record = *World().GetEventGimmickRecord(3);
+    record.partState = 2;
+    record.position = Vector4{700.0f, 0.0f, 800.0f, 1.0f};
+    event.dropRecord[0] = 9;
+    Run({610, 3});
+    EXPECT_EQ(event.state, 0);
+    EXPECT_EQ(event.activePart, 2);
+    EXPECT_EQ(event.shownParts, 1u << 2);
+    EXPECT_EQ(event.dropRecord[0], 0);
+    Run({610, 3});
+    EXPECT_EQ(event.activePart, 2) << "inactive now: left";
+
+    // 790 opens the treasure on its part with the table's roll: one item (kind 1,
+    // id 7) packed as count, kind, id; no contents for a table past 499.
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CRewardContentsData contents{};
+    contents.Reset();
+    contents.id = 2;
+    contents.valueA = 7;
+    contents.valueB = 1;
+    contents.valueC = 3;
+    contents.kind = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), fixtures::WriteRecord(contents)));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 9;
+    table.contentIds[0] = 2;
+    table.weights[0] = 10000;
+    table.mode = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    Run({790, 3, 1, 9});
+    EXPECT_EQ(event.activePart, 1);
+    EXPECT_EQ(event.state, 0);
+    EXPECT_EQ(event.dropRecord[0], 1);
+    EXPECT_EQ(event.dropRecord[1], 1);
+    EXPECT_EQ(event.dropRecord[2], 7);
+    EXPECT_EQ(event.dropRecord[3], 0);
+    Run({790, 3, 0, 600});
+    EXPECT_EQ(event.activePart, 0);
+    EXPECT_EQ(event.dropRecord[0], 0);
+    Run({790, 3, 3, 9});
+    Run({790, 4, 1, 9}); // no record
+    Run({790, 32, 1, 9});
+    EXPECT_EQ(event.activePart, 0);
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+
+    // 780: unless every tower stands at level 10, each takes the time and the request.
+    Run({780, 90});
+    EXPECT_EQ(towerA.towerRequest, 10);
+    EXPECT_EQ(towerB.towerMoveDuration, 90.0f);
+    gimmicks.Update();
+    EXPECT_TRUE(AreAllTowersAtLevel(10));
+    Run({780, 50});
+    EXPECT_EQ(towerA.towerMoveDuration, 90.0f) << "all at level 10 already";
+
+    // 785: state 1 for a zero w2, else 0, on the appearing gimmicks of the id.
+    Run({785, 1, 0});
+    EXPECT_EQ(appearA.state, 1);
+    EXPECT_EQ(appearC.state, 1);
+    EXPECT_EQ(appearB.state, 0);
+    Run({785, 2, 0});
+    EXPECT_EQ(appearB.state, 1);
+    Run({785, 1, 4});
+    EXPECT_EQ(appearA.state, 0);
+    Run({785, 3, 0});
+    Run({785, -1, 0});
+    EXPECT_EQ(appearA.state, 0);
+
+    // 710: object 4 on gimmick slot 0 (appearA): 2 switches it on once, 1 announces,
+    // 0 switches it off.
+    CBattleObject& object = *World().GetBattleObject(4);
+    object.Place(0, Vector4{100.0f, 0.0f, 100.0f, 1.0f});
+    Run({710, 4, 2});
+    EXPECT_EQ(object.GetState(), 2);
+    EXPECT_EQ(appearA.requestedState, 1);
+    EXPECT_EQ(World().GetActiveObjectCount(), 1u);
+    Run({710, 4, 2});
+    EXPECT_EQ(World().GetActiveObjectCount(), 1u) << "already on";
+    Run({710, 4, 1});
+    EXPECT_TRUE(object.WasAnnounced());
+    Run({710, 4, 0});
+    EXPECT_EQ(appearA.requestedState, 0);
+    Run({710, 4, 3});
+    Run({710, 32, 2});
+    EXPECT_EQ(object.GetState(), 0);
+    DestroyGimmickManager();
+    Run({600, 3}); // no manager: nothing
+
+    // 890: the time of day at once, 1 for any non-zero w1, and the lighting refreshed.
+    Run({890, 1});
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CStageEnvSystem& env = *GetStageEnvSystem();
+    Run({890, 5});
+    EXPECT_EQ(env.GetTimeCtrl().currentId, 1);
+    EXPECT_EQ(env.GetTimeCtrl().state, 0);
+    EXPECT_EQ(env.GetLightingSet(), 1);
+    EXPECT_EQ(env.GetRefreshCount(), 1u);
+    EXPECT_FALSE(env.GetTimeCtrl().IsActive()) << "settled at once";
+    Run({890, 0});
+    EXPECT_EQ(env.GetTimeCtrl().currentId, 0);
+    EXPECT_EQ(env.GetLightingSet(), 0);
+    DestroyStageEnvSystem();
+}
+
 TEST_F(ParagraphWorldCommands, UnitTypesMarkedUnitsSpawnsAndRedeploys) {
     CAllMonsterData::Create();
     CMonsterData monster{};
@@ -617,6 +835,61 @@ TEST_F(ParagraphWorldCommands, AMonsterJoinsPlayerZerosAlliesWithinTheirBudget) 
 // Every command with every operand at an edge of its range, over a battle with units,
 // an open spawn point and a running AI: nothing reads past its command or its tables,
 // and each stream moves on by the command's length.
+// 1830 routs by rank: a family member counts -1, monster 54 ranks 0, monster 24 and a
+// spawn-point guardian 1. A routed unit gets flag 7; its running AI goes home without
+// a target and takes the retreat value of block 1 word 6; in a scenario of kind 4 the
+// point the guardian kept closes.
+TEST_F(ParagraphWorldCommands, ARoutTakesTheUnitsUpToItsRank) {
+    LoadParameterWordsForTest({{{1, 6}, 900}});
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.sceneType = 4;
+    env_.SetScenarioSetupUnchecked(setup);
+    S_SPAWN_POINT& point = *World().GetSpawnPointRecord(5);
+    point.kind = 0;
+    point.state = 1;
+    struct Case {
+        std::uint32_t slot;
+        CUnitKey key;
+        bool guardian;
+        bool routedAt0;
+    };
+    const Case cases[] = {
+        {12, CUnitKey::Make(3, CUnitKey::kFamilyMember), false, true},
+        {13, CUnitKey::Make(54, CUnitKey::kEnemyMonster), false, true},
+        {14, CUnitKey::Make(24, CUnitKey::kEnemyMonster), false, false},
+        {15, CUnitKey::Make(7, CUnitKey::kEnemyMonster), true, false},
+    };
+    for (const Case& c : cases) {
+        CArmy& army = Unit(c.slot, 1);
+        army.SetKey(c.key);
+        if (c.guardian) {
+            army.SetFlags2(1u << 8);
+            army.SetSpawnFields(-1, 5, -1, 0);
+        }
+        Record(c.slot).Start(c.slot);
+    }
+    CArmy& held = Unit(16, 1);
+    held.SetFlags(1ull << 1); // held back: never routed
+    Run({1830, 3});
+    Run({1830, -1});
+    for (const Case& c : cases) EXPECT_EQ(World().GetArmy(c.slot).GetFlags() & (1ull << 7), 0u) << "w1 past 2 or negative";
+
+    Run({1830, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ((World().GetArmy(c.slot).GetFlags() & (1ull << 7)) != 0, c.routedAt0);
+        EXPECT_EQ(Record(c.slot).GetRetreatValue(), c.routedAt0 ? 900.0f : 0.0f);
+    }
+    EXPECT_EQ(point.state, 1);
+    Run({1830, 2});
+    for (const Case& c : cases) EXPECT_NE(World().GetArmy(c.slot).GetFlags() & (1ull << 7), 0u) << c.slot;
+    EXPECT_EQ(Record(15).GetRetreatValue(), 900.0f);
+    EXPECT_EQ(point.state, 2) << "the guardian's point closes in a scenario of kind 4";
+    EXPECT_EQ(held.GetFlags() & (1ull << 7), 0u);
+    GameParameterBlocks::Destroy();
+}
+
 TEST_F(ParagraphWorldCommands, EveryCommandTakesEdgeOperandsSafely) {
     CPlayerManager::GetInstance()->SetSideIndex(0, 0);
     for (std::uint32_t slot : {0u, 1u, 12u, 63u}) {

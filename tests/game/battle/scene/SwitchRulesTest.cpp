@@ -47,6 +47,10 @@ TEST_F(SwitchRules, SlotsJoinByTheirModeAndEmptyRulesStayUndecided) {
         {25, 0, 255, 0, 0, 1},   {25, 1, 255, 0, 0, 0},  // flag 57 clear
         {19, 0, 255, 0, 0, 1},   {12, 3, 255, 0, 0, 0},  // no paragraph manager
         {4, 0, 255, 0, 0, 0},    {6, 0, 255, 0, 0, 1},  // no actor: every motion test fails
+        // Without an actor the module flag and the linked actor are absent, which the
+        // rule's flag 0 asks for; the motion tests need unit state 1 and an actor.
+        {8, 0, 255, 0, 0, 1},    {8, 1, 255, 0, 0, 0},  {18, 0, 255, 0, 0, 1}, {18, 1, 255, 0, 0, 0},
+        {21, 0, 255, 0, 0, 0},   {22, -1, 255, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EvaluateSwitchRule(SwitchRule(c.code0, c.a0, c.code1, c.a1, c.mode), &unit), c.expected)
@@ -54,6 +58,9 @@ TEST_F(SwitchRules, SlotsJoinByTheirModeAndEmptyRulesStayUndecided) {
     }
     EXPECT_EQ(EvaluateSwitchRule(SwitchRule(10, 0, 10, 0, 0), nullptr), -1);
 
+    unit.SetFlags(1ull << 1); // unit state 1, still without an actor
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(21, 0, 255, 0, 0), &unit), 0);
+    EXPECT_EQ(EvaluateSwitchRule(SwitchRule(22, -1, 255, 0, 0), &unit), 0);
     unit.SetFlags(1ull << 57);
     EXPECT_EQ(EvaluateSwitchRule(SwitchRule(25, 1, 255, 0, 0), &unit), 1);
     unit.SetSecondFlags(1u << 1);

@@ -1,0 +1,71 @@
+// The stage's gimmick manager as the battle reaches it and the time-of-day controller.
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StageGimmicks, APartPastTheThirdRemovesTheBreakableAndTheTowersAnswerTogether) {
+    ASSERT_TRUE(CreateGimmickManager());
+    CGimmickManager& gimmicks = *GetGimmickManager();
+    EXPECT_FALSE(AreAllTowersAtLevel(10)) << "no tower";
+    CGimmickBasic& breakable = *gimmicks.AddGimmick(62, 5);
+    (void)gimmicks.AddGimmick(45, 40); // an id past the list files nowhere
+    CGimmickBasic& tower = *gimmicks.AddGimmick(59, -1);
+    EXPECT_EQ(gimmicks.GetThreeState(5), &breakable);
+    EXPECT_EQ(gimmicks.GetThreeState(6), nullptr);
+
+    std::uint8_t drop[CGimmickBasic::kDropRecordBytes];
+    for (std::uint32_t i = 0; i < sizeof(drop); ++i) drop[i] = static_cast<std::uint8_t>(i + 1);
+    breakable.shownParts = 1u << 1;
+    SetGimmickPartState(5, 3, drop);
+    EXPECT_EQ(breakable.state, 3);
+    EXPECT_EQ(breakable.activePart, 3);
+    EXPECT_EQ(breakable.dropRecord[32], 33);
+    EXPECT_EQ(breakable.shownParts, 1u << 1) << "no part shown or hidden";
+    EXPECT_TRUE(IsEventGimmickActive(5)) << "state 3 counts as active";
+    SetGimmickPartState(7, 0, drop); // no breakable: nothing
+
+    RequestAllTowerLevels(10);
+    EXPECT_FALSE(AreAllTowersAtLevel(10)) << "asked, not yet there";
+    gimmicks.Update();
+    EXPECT_TRUE(AreAllTowersAtLevel(10));
+    EXPECT_EQ(tower.towerLevel, 10);
+    (void)gimmicks.AddGimmick(58, -1);
+    EXPECT_FALSE(AreAllTowersAtLevel(10)) << "the second tower stands elsewhere";
+
+    for (std::uint32_t i = gimmicks.GetCount(); i < CGimmickManager::kGimmicks; ++i) ASSERT_NE(gimmicks.AddGimmick(1, -1), nullptr);
+    EXPECT_EQ(gimmicks.AddGimmick(1, -1), nullptr) << "the 513th";
+    DestroyGimmickManager();
+    EXPECT_FALSE(ActivateEventGimmick(5));
+    EXPECT_FALSE(IsEventGimmickActive(5));
+}
+
+TEST(StageGimmicks, TheTimeOfDaySettlesAtOnceOrBlendsOverOneTimeUnit) {
+    CTimeEnvCtrl time;
+    time.Reset();
+    EXPECT_EQ(time.currentId, -1);
+    EXPECT_EQ(time.state, -1);
+    EXPECT_EQ(time.GetParamSet(5), 1);
+    EXPECT_EQ(time.GetParamSet(-1), -1);
+    EXPECT_TRUE(time.SetEnv(2, true));
+    EXPECT_EQ(time.currentSet, 2);
+    EXPECT_EQ(time.state, 0);
+    EXPECT_FALSE(time.SetEnv(2, false)) << "already the target";
+    EXPECT_FALSE(time.StartTransition());
+    EXPECT_TRUE(time.SetEnv(7, false));
+    EXPECT_TRUE(time.StartTransition());
+    EXPECT_TRUE(time.IsActive()) << "transitioning from time 2, which lies in 0..3";
+    EXPECT_EQ(time.state, 1);
+    EXPECT_FALSE(time.Update(0.5f));
+    EXPECT_FLOAT_EQ(time.blend, 0.5f);
+    EXPECT_EQ(time.currentSet, 3);
+    EXPECT_FALSE(time.Update(0.505f)) << "remaining -0.005 is not past -0.01";
+    EXPECT_TRUE(time.Update(0.01f));
+    EXPECT_EQ(time.state, 0);
+    EXPECT_EQ(time.currentId, 7);
+    EXPECT_FALSE(time.IsActive()) << "settled, and 7 lies past 3";
+}
+
+} // namespace
