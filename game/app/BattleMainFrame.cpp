@@ -1,5 +1,6 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/action/core/ActionSystem.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
@@ -11,6 +12,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
@@ -102,6 +104,10 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }
         self->m_world.StepWorld();
+        if (const CVeskActionSystem* actions = GetActionSystem())
+            MarkFrameFigureBattleStep(actions->m_actors.CountActors());
+        else
+            MarkFrameFigureBattleStep(0);
         self->m_draw.Record();
         self->m_worldStepsRun.fetch_add(1);
         if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
