@@ -1,7 +1,8 @@
 #pragma once
-// The file-driven input script of headless runs: the file OVT_INPUT_SCRIPT names is
-// read once at start-up and played through the headless input, one frame step at a
-// time. Text, one command a line; '#' starts a comment, blank lines are skipped:
+// The file-driven input script: the file OVT_INPUT_SCRIPT names is read once at
+// start-up and played through the headless input's queue, one frame step at a time;
+// that queue feeds the input layer in a headless run and in an SDL2 window alike,
+// beside what a player presses. Text, one command a line; '#' starts a comment, blank lines are skipped:
 //
 //   <frame> key <key> down|up|tap        keys by name (return, escape, up, down, left,
 //                                        right, space, tab, backspace, lshift, lctrl,

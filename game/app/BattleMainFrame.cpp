@@ -103,11 +103,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (last) {
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }
+        const std::uint64_t stepStart = FrameFigureNowMicroseconds();
         self->m_world.StepWorld();
-        if (const CVeskActionSystem* actions = GetActionSystem())
-            MarkFrameFigureBattleStep(actions->m_actors.CountActors());
-        else
-            MarkFrameFigureBattleStep(0);
+        const CVeskActionSystem* actions = GetActionSystem();
+        MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
+                                  FrameFigureNowMicroseconds() - stepStart);
         self->m_draw.Record();
         self->m_worldStepsRun.fetch_add(1);
         if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);

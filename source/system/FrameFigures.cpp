@@ -34,12 +34,12 @@ struct MemoryReadings {
 
 Histogram g_series[kSeries];
 MemoryReadings g_memory; // the main thread's only
-std::atomic<std::uint64_t> g_updateStart{0};
 std::atomic<bool> g_stepMarked{false};
 std::atomic<bool> g_battle{false};
 std::atomic<std::uint32_t> g_mostActors{0};
 std::atomic<std::uint64_t> g_battleUpdates{0};
 std::uint64_t g_lastPresent = 0; // the main thread's only
+std::uint64_t g_presents = 0;    // the main thread's only
 bool g_logged = false;
 
 // The second field from the end of the command's parentheses on: the 22nd of the line.
@@ -144,25 +144,19 @@ FrameFigurePercentiles GetFrameFigure(FrameFigure which) {
     return out;
 }
 
-void BeginFrameFigureUpdate() {
-    g_stepMarked.store(false, std::memory_order_relaxed);
-    g_updateStart.store(FrameFigureNowMicroseconds(), std::memory_order_relaxed);
-}
+void BeginFrameFigureUpdate() { g_stepMarked.store(false, std::memory_order_relaxed); }
 
-void MarkFrameFigureBattleStep(std::uint32_t actors) {
+void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds) {
     g_stepMarked.store(true, std::memory_order_relaxed);
+    AddFrameFigureSample(FrameFigure::Update, microseconds);
+    g_battleUpdates.fetch_add(1, std::memory_order_relaxed);
     std::uint32_t most = g_mostActors.load(std::memory_order_relaxed);
     while (actors > most && !g_mostActors.compare_exchange_weak(most, actors, std::memory_order_relaxed)) {
     }
 }
 
 void EndFrameFigureUpdate() {
-    const bool battle = g_stepMarked.load(std::memory_order_relaxed);
-    if (battle) {
-        AddFrameFigureSample(FrameFigure::Update, FrameFigureNowMicroseconds() - g_updateStart.load(std::memory_order_relaxed));
-        g_battleUpdates.fetch_add(1, std::memory_order_relaxed);
-    }
-    g_battle.store(battle, std::memory_order_release);
+    g_battle.store(g_stepMarked.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 bool IsFrameFigureBattle() { return g_battle.load(std::memory_order_acquire); }
@@ -172,6 +166,7 @@ void AddFrameFigureBuild(std::uint64_t microseconds) {
 }
 
 void NoteFrameFigurePresent() {
+    ++g_presents;
     const std::uint64_t now = FrameFigureNowMicroseconds();
     // The first present of the battle has no frame before it to count from.
     if (IsFrameFigureBattle() && g_lastPresent != 0) AddFrameFigureSample(FrameFigure::Total, now - g_lastPresent);
@@ -190,7 +185,8 @@ void SampleFrameFigureMemory(std::uint64_t presentedFrames) {
 }
 
 void LogFrameFigures() {
-    if (g_logged) return;
+    // A run that never drew (a start-up that failed, a tool) has nothing to tell.
+    if (g_logged || g_presents == 0) return;
     g_logged = true;
     const FrameFigurePercentiles build = GetFrameFigure(FrameFigure::Build);
     const FrameFigurePercentiles total = GetFrameFigure(FrameFigure::Total);
@@ -207,7 +203,7 @@ void LogFrameFigures() {
         FormatMs(t[5], sizeof t[5], update.p99);
         LogPrintf(GetLog(),
                   "Frame Time : battle %llu updates, %u actors at most; frame build p50 %s p99 %s (%llu frames), "
-                  "total p50 %s p99 %s (%llu frames), update p50 %s p99 %s; budget 16.7 ms\n",
+                  "total p50 %s p99 %s (%llu frames), battle update p50 %s p99 %s; budget 16.7 ms\n",
                   static_cast<unsigned long long>(g_battleUpdates.load()), g_mostActors.load(), t[0], t[1],
                   static_cast<unsigned long long>(build.count), t[2], t[3],
                   static_cast<unsigned long long>(total.count), t[4], t[5]);
@@ -241,5 +237,6 @@ void ResetFrameFigures() {
     g_mostActors.store(0);
     g_battleUpdates.store(0);
     g_lastPresent = 0;
+    g_presents = 0;
     g_logged = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The figures of a run, told once at its end: the battle's frame times (the main
-// thread's frame build, the whole frame from one present to the next and the frame
-// update on the stepping thread) as medians and 99th percentiles against the 16.7 ms
+// thread's frame build, the whole frame from one present to the next and the battle
+// world's update on the stepping thread) as medians and 99th percentiles against the 16.7 ms
 // budget, with the most actors the battle held; the resident memory's peak and its
 // steady level while the battle ran; and how long start-up took to show the title.
 //
@@ -20,9 +20,11 @@ std::uint64_t FrameFigureNowMicroseconds();
 std::uint64_t MillisecondsSinceProcessStart();
 
 // The stepping thread brackets each frame update; a battle step in between marks the
-// update as the battle's (with the actors standing after it).
+// update as the battle's, with the time its world update took (the figure "update":
+// the whole step would also hold its waits for a free render buffer, which the paced
+// presents hand back) and the actors standing after it.
 void BeginFrameFigureUpdate();
-void MarkFrameFigureBattleStep(std::uint32_t actors);
+void MarkFrameFigureBattleStep(std::uint32_t actors, std::uint64_t microseconds);
 void EndFrameFigureUpdate();
 // Whether the last frame update stepped the battle.
 bool IsFrameFigureBattle();
@@ -40,7 +42,8 @@ struct FrameFigurePercentiles {
 FrameFigurePercentiles GetFrameFigure(FrameFigure which);
 void AddFrameFigureSample(FrameFigure which, std::uint64_t microseconds);
 
-// Logs "Frame Time : ..." and "Memory : peak ..." (once per run, at its end).
+// Logs "Frame Time : ..." and "Memory : peak ..." (once per run, at its end; nothing
+// when no frame was presented).
 void LogFrameFigures();
 // Forgets every figure (tests).
 void ResetFrameFigures();
