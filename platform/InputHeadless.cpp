@@ -141,6 +141,7 @@ void ResetHeadlessInputScript() {
     h.vibration.clear();
     h.hook = nullptr;
     StopInputScript();
+    SetInputScriptQuitHandler(nullptr);
 }
 
 void BeginInputUpdate() {

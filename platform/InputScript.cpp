@@ -298,6 +298,7 @@ struct ScriptPlayer {
     PadRelease releases[16] = {};
     int releaseCount = 0;
     char capture[kInputScriptTextChars] = "";
+    InputScriptQuitHandler quit = nullptr;
 };
 
 ScriptPlayer& Player() {
@@ -369,7 +370,10 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
         break;
     case InputScriptOp::Wheel: HeadlessInputWheel(frame, c.a); break;
     case InputScriptOp::Capture: std::memcpy(p.capture, c.text, sizeof p.capture); break;
-    case InputScriptOp::Quit: HeadlessCloseAfterFrames(HeadlessPumpCount() + 1); break;
+    case InputScriptOp::Quit:
+        if (p.quit) p.quit();
+        else HeadlessCloseAfterFrames(HeadlessPumpCount() + 1);
+        break;
     case InputScriptOp::Wait: break;
     }
 }
@@ -389,6 +393,12 @@ void StartInputScript(const InputScript& script) {
     p.releaseCount = 0;
     p.capture[0] = 0;
     WatchNextWait(p);
+}
+
+void SetInputScriptQuitHandler(InputScriptQuitHandler handler) {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.quit = handler;
 }
 
 void StopInputScript() {

@@ -1,7 +1,8 @@
 #pragma once
-// The file-driven input script of headless runs: the file OVT_INPUT_SCRIPT names is
-// read once at start-up and played through the headless input, one frame step at a
-// time. Text, one command a line; '#' starts a comment, blank lines are skipped:
+// The file-driven input script: the file OVT_INPUT_SCRIPT names is read once at
+// start-up and played through the headless input's queue, one frame step at a time;
+// that queue feeds the input layer in a headless run and in an SDL2 window alike,
+// beside what a player presses. Text, one command a line; '#' starts a comment, blank lines are skipped:
 //
 //   <frame> key <key> down|up|tap        keys by name (return, escape, up, down, left,
 //                                        right, space, tab, backspace, lshift, lctrl,
@@ -15,7 +16,8 @@
 //   <frame> mouse wheel <steps>
 //   <frame> capture <name>               the frame's picture as <name>.rgbz beside the
 //                                        log (letters, digits, '_' and '-')
-//   <frame> quit                         closes the window, which ends the run
+//   <frame> quit                         ends the run (by the quit handler when one is
+//                                        set, else by closing the headless window)
 //   wait <text>                          holds the script until a log line holding the
 //                                        text has been written, then counts frames from 0
 //                                        again at the frame step that sees it
@@ -77,6 +79,13 @@ bool IsInputScriptFinished();
 void InputScriptSawLog(const char* text, std::size_t length);
 // The capture the current frame asked for: true once with its name.
 bool TakeInputScriptCapture(char* name, std::size_t capacity);
+
+// What a script's quit does: the program asks itself to quit, as a close of its window
+// answered yes would, in a headless run and in a window alike (nobody answers a
+// window's quit question). Without one, the headless window is closed at the next
+// pump. Null removes it.
+using InputScriptQuitHandler = void (*)();
+void SetInputScriptQuitHandler(InputScriptQuitHandler handler);
 
 // Called by the headless input at the start of each frame step (before that step's
 // events are handed over); queues the script's events of the step.

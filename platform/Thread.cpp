@@ -10,6 +10,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if OVT_HAVE_SDL2
+#include <SDL.h>
+#endif
+
 namespace plat {
 
 struct Thread {
@@ -59,6 +63,11 @@ void* Trampoline(void* raw) {
     pthread_mutex_unlock(&t->gateMutex);
     ApplyPriority(t);
     const std::uint32_t code = t->entry(t->argument);
+#if OVT_HAVE_SDL2
+    // SDL keeps per-thread data (its error text) that only its own threads free; an
+    // audio device that could not be opened from this thread would leave it behind.
+    SDL_TLSCleanup();
+#endif
     t->exitCode.store(code, std::memory_order_release);
     t->finished.store(true, std::memory_order_release);
     DropOwner(t);

@@ -83,7 +83,10 @@ WindowBackend* ActiveWindowBackend() {
     if (!wantHeadless && DisplayReachable()) g_backend = CreateSdlBackend();
     if (!g_backend) {
         g_backend = CreateHeadlessBackend();
-        if (!g_forceHeadless) HeadlessCloseAfterFrames(AutoCloseFrames());
+        if (!g_forceHeadless) {
+            HeadlessCloseAfterFrames(AutoCloseFrames());
+            HeadlessFocusShownWindows(true);
+        }
     }
     return g_backend;
 }
@@ -96,6 +99,10 @@ void UseHeadlessWindows() {
 bool IsHeadlessWindows() {
     ActiveWindowBackend();
     return IsHeadlessBackend(g_backend);
+}
+
+void ShutdownWindowSystem() {
+    if (g_backend) g_backend->Shutdown();
 }
 
 Window* FirstLiveWindow() {

@@ -37,6 +37,10 @@ constexpr std::uint32_t kExStyleClientEdge = 0x00000200u;
 constexpr std::int32_t kDefaultWindowWidth = 1280;
 constexpr std::int32_t kDefaultWindowHeight = 720;
 
+// Ends the backend's hold on the display once the program's windows are gone (SDL2
+// is shut down, so what it holds is freed before the process ends).
+void ShutdownWindowSystem();
+
 // Class names are compared exactly. A class is registered once per name; a second
 // registration fails, as does unregistering a class that still has windows.
 bool RegisterWindowClass(const char* className, WindowProc procedure);

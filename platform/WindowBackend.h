@@ -70,6 +70,8 @@ public:
     virtual void StartScreenSaver() = 0;
     // Turns pending system events into posted messages; called by every PeekOne.
     virtual void Poll() = 0;
+    // The program is done with windows: what the backend holds of the display goes.
+    virtual void Shutdown() {}
 };
 
 WindowBackend* ActiveWindowBackend();

@@ -2,6 +2,7 @@
 
 #include "platform/Message.h"
 #include "platform/WindowBackend.h"
+#include "platform/WindowProcedure.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -39,6 +40,8 @@ struct HeadlessState {
     OsVersion os{10, 0};
     char log[kLogCapacity];
     std::size_t logLength;
+    bool focusShown;
+    const Window* focused;
 };
 
 HeadlessState g_state;
@@ -57,6 +60,17 @@ void Log(const char* format, ...) {
     g_state.log[g_state.logLength] = 0;
 }
 
+// A desktop gives the focus to the window it maps; with nobody to click, a program
+// run without a display gets it the same way, once per window, before any scripted
+// message of that pump. The window's procedure hears it as the SDL backend's focus.
+void FocusShownWindow(Window* first) {
+    if (!g_state.focusShown || !first || g_state.focused || first->hidden || first->minimized) return;
+    g_state.focused = first;
+    Log("window focused \"%s\"", first->title);
+    PostMessage(first, kMsgActivate, kActivateActive, 0);
+    PostMessage(first, kMsgActivateApp, 1, 0);
+}
+
 class HeadlessBackend final : public WindowBackend {
 public:
     // A captioned window gets a fixed frame, so tests can work outer sizes out by hand.
@@ -69,7 +83,10 @@ public:
         Log("window created \"%s\" style 0x%08X", window.title, window.style);
         return true;
     }
-    void Destroy(Window& window) override { Log("window destroyed \"%s\"", window.title); }
+    void Destroy(Window& window) override {
+        if (g_state.focused == &window) g_state.focused = nullptr;
+        Log("window destroyed \"%s\"", window.title);
+    }
     void Show(Window& window, ShowCommand command) override {
         static const char* const kNames[] = {"restored", "minimized", "shown", "hidden"};
         Log("window %s \"%s\"", kNames[static_cast<int>(command)], window.title);
@@ -143,6 +160,7 @@ public:
     void Poll() override {
         const int pump = std::atomic_ref<int>(g_state.pumps).fetch_add(1, std::memory_order_acq_rel) + 1;
         Window* first = FirstLiveWindow();
+        FocusShownWindow(first);
         for (int i = 0; i < g_state.messageCount; ++i) {
             ScriptedMessage& m = g_state.messages[i];
             if (m.done || m.pump > pump) continue;
@@ -186,6 +204,7 @@ void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator) 
     g_state.refreshDenominator = denominator;
 }
 void HeadlessSetOsVersion(std::uint32_t major, std::uint32_t minor) { g_state.os = OsVersion{major, minor}; }
+void HeadlessFocusShownWindows(bool on) { g_state.focusShown = on; }
 int HeadlessPumpCount() { return std::atomic_ref<int>(g_state.pumps).load(std::memory_order_acquire); }
 const char* HeadlessLog() { return g_state.log; }
 
@@ -207,6 +226,8 @@ void HeadlessReset() {
     g_state.refreshNumerator = 0;
     g_state.refreshDenominator = 0;
     g_state.os = OsVersion{10, 0};
+    g_state.focusShown = false;
+    g_state.focused = nullptr;
     SetDisplayAdapterDescription(nullptr);
     HeadlessClearLog();
 }

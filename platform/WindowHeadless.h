@@ -19,6 +19,10 @@ bool HeadlessScriptMessage(int pump, std::uint32_t message, std::uintptr_t wPara
 bool HeadlessScriptAnswer(std::int32_t answer);
 // Posts the close message to the first window at the given pump count; 0 never.
 void HeadlessCloseAfterFrames(int pumps);
+// While on, a shown window is activated (kMsgActivate, then kMsgActivateApp) at the
+// first pump it stands, once per window, as a desktop focuses the window it maps.
+// Program runs without a display turn it on; tests script their own focus.
+void HeadlessFocusShownWindows(bool on);
 void HeadlessSetCursorPos(std::int32_t x, std::int32_t y);
 void HeadlessSetScreenSize(std::int32_t width, std::int32_t height);
 // The display's refresh rate as the headless display reports it; 0/0 (the default)

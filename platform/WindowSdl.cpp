@@ -222,6 +222,12 @@ public:
         }
     }
 
+    void Shutdown() override {
+        if (m_blank) SDL_FreeCursor(m_blank);
+        m_blank = nullptr;
+        SDL_Quit();
+    }
+
 private:
     SDL_Cursor* m_blank = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/action/core/ActionSystem.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
@@ -11,6 +12,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
@@ -102,7 +104,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (last) {
             if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
         }
+        const std::uint64_t stepStart = FrameFigureNowMicroseconds();
         self->m_world.StepWorld();
+        const CVeskActionSystem* actions = GetActionSystem();
+        MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
+                                  FrameFigureNowMicroseconds() - stepStart);
         self->m_draw.Record();
         self->m_worldStepsRun.fetch_add(1);
         if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);

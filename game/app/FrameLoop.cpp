@@ -13,6 +13,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/FrameLimiter.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -92,7 +93,9 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
 void InlineDraw(CFrame* frame) {
     const bool drawn = frame->DrawsWhileThreaded();
     LockGraphics();
+    const std::uint64_t built = FrameFigureNowMicroseconds();
     DrawFrameScene(frame, false, false);
+    AddFrameFigureBuild(FrameFigureNowMicroseconds() - built);
     UnlockGraphics();
     if (drawn) frame->OnAfterDraw();
     frame->OnFrameEnd(drawn);
@@ -100,7 +103,10 @@ void InlineDraw(CFrame* frame) {
 
 void ThreadedDraw(CMain* main, CFrame* frame) {
     LockGraphics();
+    // The frame's build on the main thread, without the wait for the lock.
+    const std::uint64_t built = FrameFigureNowMicroseconds();
     DrawFrameScene(frame, frame->PresentsWorkTexture(), true);
+    AddFrameFigureBuild(FrameFigureNowMicroseconds() - built);
     if (!frame->TakeSkipTick()) {
         main->IntervalMeter().Lap();
         OnFramePresent(main->GetFrameHookWord(), 2);
@@ -250,6 +256,7 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
 bool CMain::StepFrame(SFrameLimiter* limiter) {
     CFrame* frame = GetCurrentFrame();
     m_stepMeter.Start();
+    BeginFrameFigureUpdate();
     UpdateDeltaTime();
     if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance())
         updater->Update(m_deltaSeconds, static_cast<std::uint64_t>(m_lastStepCount));
@@ -295,6 +302,7 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     } else {
         ended = frame->CheckEnd();
     }
+    EndFrameFigureUpdate();
     m_stepMeter.Stop();
     return ended;
 }

@@ -9,6 +9,7 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/prim/UIServices.h"
 #include "sound/MusicRequests.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
@@ -109,7 +110,8 @@ void CTitleCreditFrame::Step(bool startPressed, bool musicPlaying) {
             RequestBGM(kTitleMusic, kTitleMusicVolume, true, false, false, nullptr);
             m_state = kFadingIn;
             // Its pictures take as long as the disk does; scripted runs count from here.
-            LogPrintf(GetLog(), "Title : shown\n");
+            LogPrintf(GetLog(), "Title : shown at %llu ms since the start\n",
+                      static_cast<unsigned long long>(MillisecondsSinceProcessStart()));
         }
         break;
     case kFadingIn:

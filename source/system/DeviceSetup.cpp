@@ -114,8 +114,12 @@ void ReleaseDirectInput() {}
 
 bool SetupWindowMode() {
     ProbeGpuParticles();
+    // The window was made before the settings were applied: a windowed setting must
+    // reach it, or the window would be stretched over the screen all the same.
+    const bool fullScreen = GameSettings().Get(SettingId::WindowMode) == 0;
+    GameWindow().windowed = !fullScreen;
     ApplyDisplayMode();
-    if (GameSettings().Get(SettingId::WindowMode) == 0) {
+    if (fullScreen) {
         // The toggle inverts the flag: set it first so full screen is entered.
         GameWindow().windowed = true;
         ToggleFullScreen();

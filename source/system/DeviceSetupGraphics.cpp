@@ -10,6 +10,7 @@
 #include "source/system/GameHooks.h"
 #include "source/system/EngineLock.h"
 #include "source/system/GameWindow.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/InputScriptRun.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
@@ -221,6 +222,8 @@ void PresentGameFrame() {
     if (!device || device->LastResetFailed()) return;
     device->Present(nullptr);
     ++g_presentedFrames;
+    NoteFrameFigurePresent();
+    SampleFrameFigureMemory(g_presentedFrames);
     AfterInputScriptPresent(g_presentedFrames);
 }
 

@@ -3,10 +3,12 @@
 #include "platform/InputScript.h"
 #include "platform/UserFolders.h"
 #include "source/system/DeviceSetupGraphics.h"
+#include "source/system/GameHooks.h"
 #include "source/system/LogFile.h"
 
 #if OVT_GPU_GL
 #include "platform/gpu/gl/GlBackend.h"
+#include "platform/gpu/gl/GlThread.h"
 #endif
 
 #include <zlib.h>
@@ -66,15 +68,18 @@ void WriteCapture(const char* name) {
         backend->Drain();
         const plat::GlBackend::Presented shown = backend->LastPresent();
         if (shown.width > 0 && shown.height > 0 && shown.image.size() >= std::size_t{shown.rowPitch} * shown.height) {
-            // The back buffer is BGRA, rows from the top.
+            // Rows from the top either way: the off-screen back buffer is BGRA, the
+            // window's pixels RGBA.
+            const bool bgra = !backend->Thread().HasWindow();
+            const int red = bgra ? 2 : 0, blue = bgra ? 0 : 2;
             std::vector<std::uint8_t> rgb(std::size_t{shown.width} * shown.height * 3);
             for (std::uint32_t y = 0; y < shown.height; ++y) {
                 const std::uint8_t* row = shown.image.data() + std::size_t{y} * shown.rowPitch;
                 std::uint8_t* out = rgb.data() + std::size_t{y} * shown.width * 3;
                 for (std::uint32_t x = 0; x < shown.width; ++x) {
-                    out[x * 3] = row[x * 4 + 2];
+                    out[x * 3] = row[x * 4 + red];
                     out[x * 3 + 1] = row[x * 4 + 1];
-                    out[x * 3 + 2] = row[x * 4];
+                    out[x * 3 + 2] = row[x * 4 + blue];
                 }
             }
             if (WriteRgbz(path, rgb.data(), shown.width, shown.height))
@@ -103,12 +108,18 @@ void StartInputScriptFromEnvironment() {
             LogPrintf(GetLog(), "Input Script Failed : %s %s; the run goes on without input\n", path, error.reason);
         return;
     }
+    plat::SetInputScriptQuitHandler(RequestGameQuit);
     plat::StartInputScript(*script);
     LogPrintf(GetLog(), "Input Script : %d commands from %s\n", script->count, path);
 }
 
 void AfterInputScriptPresent(unsigned long long presentedFrames) {
     if (!plat::IsInputScriptPlaying()) return;
+#if OVT_GPU_GL
+    // A player's window frames are never read back; a scripted run's are, from the
+    // next present on, so a capture finds the frame it asked for.
+    if (plat::GlBackend* backend = GameGlBackend()) backend->CaptureWindowPresents(true);
+#endif
     char name[plat::kInputScriptTextChars];
     if (plat::TakeInputScriptCapture(name, sizeof name)) WriteCapture(name);
     if (presentedFrames % kMemoryLineFrames == 0)

@@ -1,7 +1,7 @@
 #pragma once
-// The program's side of the headless input script (platform/InputScript.h): the file
-// OVT_INPUT_SCRIPT names is read at start-up and played through the headless input;
-// the log's lines reach its waits, its captures are written as "<name>.rgbz" ("RGBZ",
+// The program's side of the input script (platform/InputScript.h): the file
+// OVT_INPUT_SCRIPT names is read at start-up and played, headless or in a window; its
+// quit asks the game to quit; the log's lines reach its waits, its captures are written as "<name>.rgbz" ("RGBZ",
 // width and height as u32 little-endian, then the RGB rows deflated) beside the log,
 // and while it plays the resident memory is logged every 300 presented frames.
 

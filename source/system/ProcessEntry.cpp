@@ -5,6 +5,7 @@
 #include "source/system/DeviceLocale.h"
 #include "source/system/FailureExit.h"
 #include "source/system/GameHooks.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/GameWindow.h"
 #include "source/system/InputScriptRun.h"
 #include "source/system/LogFile.h"
@@ -66,10 +67,12 @@ int RunGameProcess() {
         if (!game.initApplication()) ReportFailureExit("start-up failed");
         else if (game.runFlows) game.runFlows();
     }
+    LogFrameFigures();
     WaitWhileSaveDataJobBusy();
 
     if (game.termApplication) game.termApplication();
     DestroyGameWindow(window);
+    plat::ShutdownWindowSystem();
     StopPlatformService();
     plat::ReleaseInstanceLock(lock);
     return FailureExitStatus();

@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 #include "platform/InputHeadless.h"
 #include "platform/InputScript.h"
+#include "platform/WindowHeadless.h"
 #include "tools/fixtures/InputScriptWriter.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,27 @@ TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     ASSERT_TRUE(plat::GetPadState(0, &pad));
     EXPECT_EQ(pad.buttons, 0) << "released two frames after the tap";
     EXPECT_EQ(pad.lx, 1000) << "the stick stays where it was put";
+}
+
+int g_quits = 0;
+void CountQuit() { ++g_quits; }
+
+TEST_F(InputScriptPlay, AQuitGoesToTheProgramsHandlerAtItsFrameOnce) {
+    g_quits = 0;
+    plat::SetInputScriptQuitHandler(CountQuit);
+    Start("2 quit\n");
+    Step();
+    EXPECT_EQ(g_quits, 0);
+    Step();
+    EXPECT_EQ(g_quits, 1);
+    Step();
+    EXPECT_EQ(g_quits, 1) << "a quit runs once";
+    EXPECT_TRUE(plat::IsInputScriptFinished());
+    plat::ResetInputForTest();
+    plat::OpenInputSystem();
+    Start("1 quit\n");
+    Step();
+    EXPECT_EQ(g_quits, 1) << "a reset removes the handler";
 }
 
 TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {

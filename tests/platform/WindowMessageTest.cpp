@@ -1,6 +1,7 @@
 #include "platform/Message.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
+#include "platform/WindowProcedure.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,31 @@ TEST_F(WindowMessage, HeadlessScriptPostsAtItsPumpCountAndClosesAfterFrames) {
     EXPECT_EQ(m.message, plat::kMsgClose);
     EXPECT_FALSE(plat::PeekOne(&m));
     EXPECT_EQ(plat::HeadlessPumpCount(), 4);
+}
+
+TEST_F(WindowMessage, AProgramRunWithoutADisplayFocusesEachShownWindowOnce) {
+    plat::Message m{};
+    EXPECT_FALSE(plat::PeekOne(&m)) << "tests script their own focus";
+    plat::HeadlessFocusShownWindows(true);
+    plat::PostMessage(window, plat::kMsgSize, 0, 0);
+    const std::uint32_t expected[] = {plat::kMsgSize, plat::kMsgActivate, plat::kMsgActivateApp};
+    for (std::uint32_t message : expected) {
+        ASSERT_TRUE(plat::PeekOne(&m));
+        EXPECT_EQ(m.message, message);
+        EXPECT_EQ(m.window, window);
+    }
+    EXPECT_FALSE(plat::PeekOne(&m)) << "once per window";
+    EXPECT_TRUE(LogHas("window focused \"Test\""));
+    // A hidden window waits until it is shown; the next one made is focused in turn.
+    plat::DestroyWindow(window);
+    plat::Window* hidden = plat::CreateWindow("TEST_CLASS", u"Next", plat::kStyleCaption, 0);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(plat::PeekOne(&m));
+    plat::ShowWindow(hidden, plat::ShowCommand::Show);
+    ASSERT_TRUE(plat::PeekOne(&m));
+    EXPECT_EQ(m.message, plat::kMsgActivate);
+    EXPECT_EQ(m.wParam, plat::kActivateActive);
+    EXPECT_EQ(m.window, hidden);
 }
 
 TEST_F(WindowMessage, MessageBoxesTakeScriptedAnswersThenTheirFirstButtonAndAreLogged) {

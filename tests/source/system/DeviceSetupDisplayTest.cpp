@@ -133,6 +133,8 @@ TEST_F(DisplayModeTest, StartUpEntersTheWindowModeOfTheSettings) {
     GameSettings().Set(SettingId::Resolution, 2);
 
     GameSettings().Set(SettingId::WindowMode, 1);
+    // The program's window is made full-screen styled, before the settings apply.
+    GameWindow().windowed = false;
     EXPECT_TRUE(SetupWindowMode());
     EXPECT_TRUE(GameWindow().windowed);
     EXPECT_LT(plat::CursorDisplayCount(), 0) << "the game draws its own cursor";

@@ -1,0 +1,181 @@
+// The program on freshly generated data, played by a script in a real window and
+// headless: the generated play-through in an SDL2 window on a virtual X server
+// (xvfb-run), drawn by OpenGL through the window, up to the name entry, its captures
+// against the same golden images as the headless run's (2 a channel, at most 64 pixels
+// beyond); and a pad's start press, alone, leaving the title of a headless run.
+#include "tests/engine/graphics/gl/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
+
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& mine : env) replaced |= mine.compare(0, key.size() + 1, key + "=") == 0;
+        if (!replaced) all.push_back(entry);
+    }
+    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Checks each text is in the log, each after the one before.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& steps) {
+    std::size_t at = 0;
+    for (const std::string& step : steps) {
+        const std::size_t found = log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "not reached in order: " << step << "\n" << log;
+        at = found + 1;
+    }
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir(OVT_SCRATCH_DIR, 0755);
+        char pattern[] = OVT_SCRATCH_DIR "/window-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        data = scratch + "/data";
+        folder = scratch + "/Documents/Brenmoor/Orvanthe";
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((scratch + "/run").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((scratch + "/config").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((scratch + "/config/ovt").c_str(), 0755), 0);
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
+    }
+    // The smallest resolution (index 0, 640 x 360) and the window mode given.
+    void WriteSettings(int windowMode) {
+        std::ofstream registry(scratch + "/config/ovt/registry.txt");
+        registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\nD :WindowMode "
+                 << windowMode << "\n";
+    }
+    void Generate() {
+        ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+    }
+    std::vector<std::string> Environment(const std::string& script) const {
+        return {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",
+                "OVT_INPUT_SCRIPT=" + script};
+    }
+
+    std::string scratch, data, folder;
+};
+
+TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheNameEntry) {
+    if (!OnPath("xvfb-run") || !OnPath("Xvfb")) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "xvfb-run is not installed (scripts/deps installs it)";
+        GTEST_SKIP() << "xvfb-run is not installed: the window run needs a virtual X server (scripts/deps installs it)";
+    }
+    Generate();
+    WriteSettings(1);
+    // The generated play-through as far as the first name's entry, then the quit.
+    const std::string whole = ReadText(data + "/playthrough.txt");
+    const std::size_t capture = whole.find(" capture name_entry\n");
+    ASSERT_NE(capture, std::string::npos) << whole;
+    const std::size_t lineStart = whole.rfind('\n', capture) + 1;
+    const int frame = std::atoi(whole.c_str() + lineStart);
+    const std::string script = scratch + "/window.txt";
+    std::ofstream(script) << whole.substr(0, capture + 20) << frame + 30 << " quit\n";
+
+    std::vector<std::string> env = Environment(script);
+    // A headless request in the caller's environment would keep the window away.
+    env.push_back("OVT_HEADLESS=0");
+    // The GL driver frees its one-time allocations only while loaded, and a window's
+    // display unloads it when it closes; the desktop bus SDL opens keeps its own. What
+    // the program leaks is checked by the headless play-through, which runs the same
+    // code apart from the window.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const int status = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data);
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    if (log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context in the window: " << log;
+        GTEST_SKIP() << "no OpenGL 4.5 context in the window: the captures would be empty";
+    }
+    ExpectInOrder(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown at ", "Input Script : captured title (640 x 360)",
+                        "Music : title plays", "Input Script : captured diary (640 x 360)",
+                        "Input Script : captured new_slot (640 x 360)", "Input Script : captured twins (640 x 360)",
+                        "Input Script : captured name_entry (640 x 360)", "Frame Time : ", "Memory : peak "});
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+
+    for (const char* name : {"diary", "twins", "name_entry"}) {
+        gltest::GoldenImage frame, expected;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
+        ASSERT_TRUE(gltest::ReadGoldenImage(kGoldens + "/" + name + ".rgbz", &expected)) << name;
+        EXPECT_EQ(frame.width, 640u) << name;
+        EXPECT_EQ(frame.height, 360u) << name;
+        EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
+            << name << " in the window differs from the headless run's golden image; the frame is in " << folder;
+    }
+}
+
+TEST_F(ProgramRun, APadStartPressAloneLeavesTheTitleOfAHeadlessRun) {
+    Generate();
+    WriteSettings(0);
+    const std::string script = scratch + "/pad.txt";
+    std::ofstream(script) << "wait Title : shown\n150 pad start tap\nwait Music : title plays\n60 quit\n";
+    std::vector<std::string> env = Environment(script);
+    env.insert(env.end(), {"OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=6000", "OVT_GPU=null"});
+    const int status = RunProgram({OVT_PROGRAM_PATH}, env, data);
+    const std::string log = ReadText(folder + "/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    // The diary's music starts only once the title has ended; the quit then ends the
+    // run long before the headless window's own close.
+    ExpectInOrder(log, {"Title : shown at ", "Music : title plays", "Music : diary plays", " frames presented"});
+    unsigned long long presented = 0;
+    const std::size_t line = log.rfind("Graphics Device : ");
+    ASSERT_EQ(std::sscanf(log.c_str() + line, "Graphics Device : %llu frames presented", &presented), 1) << log;
+    EXPECT_LT(presented, 6000u) << "the script's quit did not end the run";
+}
+
+} // namespace
