@@ -1,7 +1,7 @@
 // The program on freshly generated data, headless with OpenGL off-screen at 640 x 360,
 // played by the generated play-through script (OVT_INPUT_SCRIPT): the steps it reaches
-// in its log in order, exit status 0, no failure in the log, resident memory flat once
-// the battle has been loaded, and its captures against the golden images here
+// in its log in order, exit status 0, no failure in the log, resident memory flat in
+// the camp after the won battle, and its captures against the golden images here
 // (2 a channel, at most 64 pixels beyond; OVT_UPDATE_GOLDEN=1 rewrites them). Then the
 // next start on the same folder, played by the second generated script, loads the save
 // the first wrote and continues its slot into story mode.
@@ -36,7 +36,7 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 // loading thread's pace. So are the battle's: where its units stand in a frame follows
 // the step thread's progress, which a frame count does not fix (the battle's drawing is
 // checked against a golden at a given world step by the story battle's GL test).
-const char* const kCaptures[] = {"title", "diary", "twins", "name_entry"};
+const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
 const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle"};
 
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
@@ -115,7 +115,7 @@ protected:
     std::string scratch, data;
 };
 
-TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattle) {
+TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattleToTheResult) {
     ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
     const int status = RunScript("playthrough.txt");
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
@@ -127,16 +127,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     // The steps in order: the script read, the opening, the title shown and left, the
     // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
-    // story mode's town event, the first scenario's battle loaded and stepped, its
-    // message rule fired, the player's swings in the field, and at the battle's end the
-    // AI's walks of the units without actors.
+    // story mode's town event, the first scenario's battle loaded, the player's swings in
+    // the field, the battle won and ended, the AI's walks of the units without actors in
+    // its closing lines, then the camp opening on the battle's result pages.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
                                      "Input Script : captured title", "Music : title plays",
                                      "Input Script : captured diary", "Input Script : captured new_slot",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 0 loaded",
-                                     "Input Script : captured battle_start", "Input Script : captured mid_battle",
-                                     "Stand-in player : player 0 attacked", "Unit Worker : "}),
+                                     "Input Script : captured battle_start", "Stand-in player : player 0 attacked",
+                                     "Battle End : scenario 0 (main) finished",
+                                     "Battle Frame : ended in state 13 (end state 1)", "Unit Worker : ",
+                                     "Camp World : begun", "Battle Result : page 0 shown",
+                                     "Input Script : captured result"}),
               "")
         << log;
     // The message rule fires while the battle's first frames are drawn.
@@ -147,15 +150,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     std::smatch walked;
     ASSERT_TRUE(std::regex_search(log, walked, std::regex("Unit Worker : [0-9]+ runs, ([0-9]+) steps of units"))) << log;
     EXPECT_GT(std::stoi(walked[1].str()), 0) << "the AI moved no unit";
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after [0-9]+ world steps, result ([-0-9]+)"))) << log;
+    EXPECT_EQ(result[1].str(), "0") << "the first battle was not won";
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
-    // Resident memory once the battle has been loaded and while it runs: no growth per
-    // frame. The battle may end inside the run and the camp's loading that follows is a
-    // new scene's memory, not a frame's, so the readings stop at the battle's end.
+    // Resident memory once a scene is loaded and while it runs: no growth per frame. The
+    // battle ends within a few hundred frames, which one reading a 300 frames cannot
+    // follow, so the readings are the camp's, the scene the run rests in, once its
+    // result page shows (the loading of a scene is the scene's memory, not a frame's).
     std::vector<long long> resident;
-    const std::size_t battleFrom = log.find("Input Script : captured mid_battle");
-    const std::size_t battleEnd = log.find("Battle End : ", battleFrom);
-    std::istringstream lines(log.substr(battleFrom, battleEnd == std::string::npos ? std::string::npos : battleEnd - battleFrom));
+    const std::size_t campFrom = log.find("Input Script : captured result");
+    ASSERT_NE(campFrom, std::string::npos) << log;
+    std::istringstream lines(log.substr(campFrom));
     for (std::string line; std::getline(lines, line);) {
         long long kb = 0;
         unsigned long long frames = 0;

@@ -58,17 +58,19 @@ std::string PlayThroughScript() {
     w.Comment("The first scenario's battle: its world is loaded and its steps run.");
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
+    w.Comment("The player pushes ahead (W, the stick's up) and holds the first attack button (B) from the");
+    w.Comment("battle's first frames: the held button runs the attack string at the enemies, whose swings");
+    w.Comment("put attack objects into the field, until the battle is won.");
+    w.Key(40, "w", "down");
+    w.Key(40, "b", "down");
     w.Capture(120, "mid_battle");
-    w.Comment("The player pushes ahead (W, the stick's up) and holds the first attack button (B) from before");
-    w.Comment("the intro hands the pads over until the enemies have come near: the held button runs the");
-    w.Comment("attack string at them, whose swings put attack objects into the field.");
-    w.Key(200, "w", "down");
-    w.Key(300, "b", "down");
-    w.Key(1500, "b", "up");
-    w.Key(1500, "w", "up");
-    w.Comment("A while of it shows the memory the battle holds, then the run ends. The battle of the");
-    w.Comment("generated data is not won in that time, so its result and the camp are not reached.");
-    w.Line("1800 quit");
+    w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
+    w.Wait("Battle Result : page");
+    w.Key(1, "b", "up");
+    w.Key(1, "w", "up");
+    w.Capture(90, "result");
+    w.Comment("A while of the camp shows the memory the scene holds, then the run ends.");
+    w.Line("1200 quit");
     return w.Text();
 }
 
