@@ -191,6 +191,9 @@ void CAdventureDiaryFrame::Update() {
         DiaryStartFade(CScreenFade::kFadeIn);
         m_requestedMode = kMenu;
         m_phase = kPhaseRunning;
+        // The menu's timers start here, on the loading thread's pace: a script waits for
+        // this line to see the menu at a given frame of its own.
+        LogPrintf(GetLog(), "Adventure Diary : shown\n");
         return;
     case 1:
     case kPhaseRunning:

@@ -131,7 +131,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // the field, the battle won and ended, the AI's walks of the units without actors in
     // its closing lines, then the camp opening on the battle's result pages.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
-                                     "Input Script : captured title", "Music : title plays",
+                                     "Input Script : captured title", "Adventure Diary : shown",
                                      "Input Script : captured diary", "Input Script : captured new_slot",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 0 loaded",

@@ -21,8 +21,8 @@ std::string PlayThroughScript() {
     w.Wait("Title : shown");
     w.Capture(120, "title");
     w.Key(150, "return");
-    w.Comment("The title has ended: the adventure diary's menu opens.");
-    w.Wait("Music : title plays");
+    w.Comment("The title has ended: the adventure diary's menu opens once its pictures are read.");
+    w.Wait("Adventure Diary : shown");
     w.Capture(120, "diary");
     // Continue is the first entry, New Adventure the second.
     int f = 150;

@@ -33,6 +33,7 @@
 #include "game/ui/UIWindow.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -44,37 +45,6 @@
 #include <vector>
 
 namespace camp_pause_test {
-
-// A headless window over the recording device for the length of a test.
-class CampWindow {
-public:
-    explicit CampWindow(const char* windowClass) {
-        const char* gpu = std::getenv("OVT_GPU");
-        hadGpu_ = gpu != nullptr;
-        savedGpu_ = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
-        GameWindow() = GameWindowState{};
-        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Camp", plat::kStyleVisible, 0) : nullptr;
-        GameWindow().active = true;
-        made = made && GameWindow().window != nullptr;
-    }
-    ~CampWindow() {
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
-        else unsetenv("OVT_GPU");
-    }
-    bool made = false;
-
-private:
-    bool hadGpu_ = false;
-    std::string savedGpu_;
-};
 
 class GeneratedCampPause : public FsFixture {
 protected:
@@ -376,7 +346,7 @@ void CampPauseStep(int frame) {
 TEST_F(GeneratedCampPause, EveryEntryOpensAndClosesAndTheCampResumes) {
     for (const bool pad : {false, true}) {
         SCOPED_TRACE(pad ? "pad" : "keyboard");
-        CampWindow window(pad ? "CAMP_PAUSE_PAD" : "CAMP_PAUSE_KEYS");
+        HeadlessNullGpuWindow window(pad ? "CAMP_PAUSE_PAD" : "CAMP_PAUSE_KEYS");
         ASSERT_TRUE(window.made);
         if (pad) plat::HeadlessInputPadConnect(1, kPadId, true);
         std::fseek(log_, 0, SEEK_END);

@@ -34,6 +34,7 @@
 #include "source/system/SaveFile.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -44,36 +45,6 @@
 #include <vector>
 
 namespace equip_change_test {
-
-class EquipWindow {
-public:
-    explicit EquipWindow(const char* windowClass) {
-        const char* gpu = std::getenv("OVT_GPU");
-        hadGpu_ = gpu != nullptr;
-        savedGpu_ = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
-        GameWindow() = GameWindowState{};
-        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Camp", plat::kStyleVisible, 0) : nullptr;
-        GameWindow().active = true;
-        made = made && GameWindow().window != nullptr;
-    }
-    ~EquipWindow() {
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
-        else unsetenv("OVT_GPU");
-    }
-    bool made = false;
-
-private:
-    bool hadGpu_ = false;
-    std::string savedGpu_;
-};
 
 // The generated weapons: 0 the first twin's own (class 0), 1 a main-hand weapon (class
 // 1) its class may also wear.
@@ -385,7 +356,7 @@ protected:
 // the equipment view of a fresh program start that loads the slot.
 TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart) {
     {
-        EquipWindow window("EQUIP_CHANGE");
+        HeadlessNullGpuWindow window("EQUIP_CHANGE");
         ASSERT_TRUE(window.made);
         ASSERT_TRUE(CMain::Instance()->Init());
         CSaveDataManager* saves = CSaveDataManager::GetInstance();
@@ -457,7 +428,7 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
     // A fresh start: the file read as start-up reads it, the slot loaded as the diary's
     // continue loads it, and the camp's equipment view opened on the first twin.
     {
-        EquipWindow window("EQUIP_CHANGE_AGAIN");
+        HeadlessNullGpuWindow window("EQUIP_CHANGE_AGAIN");
         ASSERT_TRUE(window.made);
         ASSERT_TRUE(CMain::Instance()->Init());
         CSaveDataJob::Start(CSaveDataJob::kRead);

@@ -31,6 +31,7 @@
 #include "source/system/SaveFile.h"
 #include "source/system/Settings.h"
 #include "tools/fixtures/SaveDataBuilder.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -210,36 +211,6 @@ CGameflow* WideFlows(std::int32_t number) {
     return CreateGameflow(number);
 }
 
-class HeadlessRunWindow {
-public:
-    explicit HeadlessRunWindow(const char* windowClass) {
-        const char* gpu = std::getenv("OVT_GPU");
-        hadGpu_ = gpu != nullptr;
-        savedGpu_ = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
-        GameWindow() = GameWindowState{};
-        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0) : nullptr;
-        GameWindow().active = true;
-        made = made && GameWindow().window != nullptr;
-    }
-    ~HeadlessRunWindow() {
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
-        else unsetenv("OVT_GPU");
-    }
-    bool made = false;
-
-private:
-    bool hadGpu_ = false;
-    std::string savedGpu_;
-};
-
 class GeneratedNewAdventure : public FsFixture {
 protected:
     void SetUp() override {
@@ -276,7 +247,7 @@ protected:
         LoadAllSettings(&GameSettings(), true);
         ASSERT_EQ(GetTextLanguage(), language);
         g_wide = player;
-        HeadlessRunWindow window("NEW_ADVENTURE_WIDE");
+        HeadlessNullGpuWindow window("NEW_ADVENTURE_WIDE");
         ASSERT_TRUE(window.made);
         plat::SetHeadlessInputFrameHook(WideStep);
         ASSERT_TRUE(CMain::Instance()->Init());

@@ -69,6 +69,7 @@
 #include "tools/fixtures/SaveDataBuilder.h"
 
 #include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -84,42 +85,6 @@
 #include <vector>
 
 namespace {
-
-// The game window of a headless run over the recording device (OVT_GPU=null), for
-// the length of a test; the variable is given back as it was.
-class HeadlessNullGpuWindow {
-public:
-    explicit HeadlessNullGpuWindow(const char* windowClass) {
-        const char* gpu = std::getenv("OVT_GPU");
-        hadGpu_ = gpu != nullptr;
-        savedGpu_ = gpu ? gpu : "";
-        setenv("OVT_GPU", "null", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        made = plat::RegisterWindowClass(windowClass, plat::DefaultWindowProc);
-        GameWindow() = GameWindowState{};
-        GameWindow().window = made ? plat::CreateWindow(windowClass, u"Run", plat::kStyleVisible, 0) : nullptr;
-        GameWindow().active = true;
-        made = made && GameWindow().window != nullptr;
-    }
-    ~HeadlessNullGpuWindow() { Close(); }
-    void Close() {
-        if (closed_) return;
-        closed_ = true;
-        GameWindow() = GameWindowState{};
-        plat::HeadlessReset();
-        plat::ResetInputForTest();
-        if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
-        else unsetenv("OVT_GPU");
-    }
-    bool made = false;
-
-private:
-    bool hadGpu_ = false;
-    bool closed_ = false;
-    std::string savedGpu_;
-};
 
 class GeneratedStory : public FsFixture {
 protected:

@@ -25,7 +25,7 @@ TEST_F(WorldMapMessageTest, TheTextNamesWhatTheMessageNames) {
         {{3110, 5, {150, -1}}, ""},
         // A location past the named ones, and a row the texts do not hold.
         {{3109, 2, {47, -1}}, "A new place is open: ."},
-        {{3111, 0, {-1, -1}}, ""},
+        {{3112, 0, {-1, -1}}, ""},
         {{-1, 0, {-1, -1}}, ""},
     };
     for (const Case& c : cases) {
