@@ -59,6 +59,22 @@ void LayoutTitle(CPrimStretch3& bar, CPrimSprt* glyphs, std::uint32_t row, float
                      PlateStyle(28.0f, 28.0f, kTextColour, 1), FitLatin(kTitleBarWidth - 48.0f));
 }
 
+// The cursor item's description over its three bars, the first bar's top at barsTop and
+// the text 32 above it; the Latin-script languages wrap the text at latinWrap.
+void LayoutDescription(CPrimStretch3 (&bars)[3], CPrimSprt (&description)[270], const ItemRef* selected, float frameX,
+                       float barsTop, float latinWrap) {
+    const bool latin = IsLatinScriptLanguage();
+    const float pitch = latin ? 44.0f : 48.0f;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const float at[2] = {frameX + 118.0f, barsTop + pitch * static_cast<float>(i)};
+        bars[i].SetFrame(at, 424.0f, 28, 9, 1.0f);
+    }
+    STextStyle style = PlateStyle(28.0f, 28.0f, kTextColour);
+    if (latin) style.wrapWidth = latinWrap;
+    LayoutPaddedText(description, 270, selected != nullptr ? GetItemRefDescriptionResolved(selected) : "",
+                     frameX + 170.0f, barsTop - 32.0f, style);
+}
+
 // The visible rows through the pocket's row plates, each on a line object of the
 // pocket's own at (x, y + 48 r); lines past the last item carry no data and draw nothing.
 template <class Plate>
@@ -110,21 +126,8 @@ void CMenuBag::DrawList() {
     const bool latin = IsLatinScriptLanguage();
     const float x = kFrameAt[0], y = kFrameAt[1];
     p.frame.SetFrame(kFrameAt, kFrameSize, 41, 1, 1.0f);
-    // The title plate centred on the frame, 20 above its top.
-    const float titleAt[2] = {latin ? x + (kFrameSize[0] - kTitleBarWidth) / 2.0f : x + 114.0f, y - 20.0f};
-    p.titleBar.SetFrame(titleAt, latin ? kTitleBarWidth : 432.0f, 57, 5, 1.0f);
-    LayoutPaddedText(p.title, 72, PocketText(PocketTitleRow(bagKind)), x + kFrameSize[0] / 2.0f, y - 20.0f + 8.0f,
-                     PlateStyle(28.0f, 28.0f, kTextColour, 1), FitLatin(kTitleBarWidth - 48.0f));
-    const float pitch = latin ? 44.0f : 48.0f;
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        const float at[2] = {x + 118.0f, y + 668.0f + pitch * static_cast<float>(i)};
-        p.bars[i].SetFrame(at, 424.0f, 28, 9, 1.0f);
-    }
-    const ItemRef* selected = CursorRef();
-    STextStyle descriptionStyle = PlateStyle(28.0f, 28.0f, kTextColour);
-    if (latin) descriptionStyle.wrapWidth = 321.0f;
-    LayoutPaddedText(p.description, 270, selected != nullptr ? GetItemRefDescriptionResolved(selected) : "", x + 170.0f,
-                     y + 636.0f, descriptionStyle);
+    LayoutTitle(p.titleBar, p.title, PocketTitleRow(bagKind), x, y, kFrameSize[0]);
+    LayoutDescription(p.bars, p.description, CursorRef(), x, y + 668.0f, 321.0f);
     const bool counted = bagKind == kMaterials || bagKind == kEquipment;
     LayoutPaddedText(p.caption, 72, counted ? PocketText(4301) : "", x + 600.0f, y + 588.0f, PlateStyle(24.0f, 24.0f, kTextColour));
     const std::uint32_t mode = bagKind < 3 ? sortMode[bagKind] : 0;
@@ -292,20 +295,10 @@ void CMenuCureStoneBag::Draw() {
     constexpr float kStoneListSize[2] = {588.0f, 456.0f};
     constexpr float kStoneRowsAt[2] = {674.0f, 212.0f};
     const float x = kFrameAt[0], y = kFrameAt[1];
-    const bool latin = IsLatinScriptLanguage();
     p.frame.SetFrame(kFrameAt, kStoneFrameSize, 41, 1, 1.0f);
     LayoutTitle(p.titleBar, p.title, 3834, x, y, kStoneFrameSize[0]);
     // The description and its bars stand 48 higher than the bag's: the frame is 48 shorter.
-    const float pitch = latin ? 44.0f : 48.0f;
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        const float at[2] = {x + 118.0f, y + 620.0f + pitch * static_cast<float>(i)};
-        p.bars[i].SetFrame(at, 424.0f, 28, 9, 1.0f);
-    }
-    const ItemRef* selected = CursorRef();
-    STextStyle descriptionStyle = PlateStyle(28.0f, 28.0f, kTextColour);
-    if (latin) descriptionStyle.wrapWidth = 320.0f;
-    LayoutPaddedText(p.description, 270, selected != nullptr ? GetItemRefDescriptionResolved(selected) : "", x + 170.0f,
-                     y + 588.0f, descriptionStyle);
+    LayoutDescription(p.bars, p.description, CursorRef(), x, y + 620.0f, 320.0f);
     p.listFrame.SetFrame(kListAt, kStoneListSize, 41, 3, 1.0f);
     const float cursorAt[2] = {kStoneRowsAt[0], kStoneRowsAt[1] + kRowHeight * static_cast<float>(cursor)};
     p.cursorBar.SetFrame(cursorAt, kStoneListSize[0] - 16.0f, 28, 9, 1.0f);
