@@ -63,17 +63,11 @@ bool TakeFinishedWorldMapRead(CBackReadScheduler::Job job) {
 
 // The start question is the camp's yes/no window, whose answers are texts 2800 and
 // 2801: yes starts the battle, no or cancel goes back to the list.
-CUITalkYesNoWnd* CampQuestionWindow() {
-    CUICampMain* camp = GetCampMainScreen();
-    return camp != nullptr ? &camp->GetYesNoWindow() : nullptr;
-}
+CUITalkYesNoWnd* CampQuestionWindow() { return CUICampMain::GetCampYesNoWindow(); }
 
 // The map's messages show in the camp's message window, which the camp steps and
 // draws; the texts outlive the call, as the window types them out over frames.
-CTalkWindow* CampMessageWindow() {
-    CUICampMain* camp = GetCampMainScreen();
-    return camp != nullptr ? &camp->GetMessageWindow() : nullptr;
-}
+CTalkWindow* CampMessageWindow() { return CUICampMain::GetCampTalkWindow(); }
 char g_worldMapMessageText[kWorldMapMessageBytes];
 char g_worldMapConversationText[kWorldMapMessageBytes];
 // The message window's line is as wide as the camp's own talks.

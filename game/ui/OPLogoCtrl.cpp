@@ -31,7 +31,7 @@ std::uint32_t OPLogoReadPictures(std::int32_t file, CUITextureFile* pictures, st
 
 CUIOPLogoCtrl* CUIOPLogoCtrl::Create() { return CreateHeapInstance(g_opLogo); }
 
-void CUIOPLogoCtrl::Delete() { DestroyHeapInstance(g_opLogo); }
+void CUIOPLogoCtrl::Destroy() { DestroyHeapInstance(g_opLogo); }
 
 CUIOPLogoCtrl* CUIOPLogoCtrl::Get() { return g_opLogo; }
 

@@ -16,7 +16,7 @@ public:
     static constexpr std::uint32_t kLogoPictures = 191;
 
     static CUIOPLogoCtrl* Create(); // the existing one when there is one
-    static void Delete();
+    static void Destroy();
     static CUIOPLogoCtrl* Get();
 
     // The language's logo file, or -1 for a language without one.

@@ -31,7 +31,7 @@ bool StaffrollOnScreen(float y) { return y + kStaffrollPage >= 0.0f && y <= CMov
 
 CUIStaffrollCtrl* CUIStaffrollCtrl::Create() { return CreateHeapInstance(g_staffroll); }
 
-void CUIStaffrollCtrl::Delete() { DestroyHeapInstance(g_staffroll); }
+void CUIStaffrollCtrl::Destroy() { DestroyHeapInstance(g_staffroll); }
 
 CUIStaffrollCtrl* CUIStaffrollCtrl::Get() { return g_staffroll; }
 

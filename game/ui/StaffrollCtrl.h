@@ -18,7 +18,7 @@ public:
     static constexpr std::uint32_t kMaxPlaced = 5;
 
     static CUIStaffrollCtrl* Create(); // the existing one when there is one
-    static void Delete();
+    static void Destroy();
     static CUIStaffrollCtrl* Get();
 
     // Time 0; reads the sheet onto the graphics device when the staff-roll slot is

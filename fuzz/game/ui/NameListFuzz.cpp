@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CUINameChecker* checker = CUINameChecker::Create();
     if (checker == nullptr) std::abort();
+    checker->Clear();
     CPackedContainer container;
     container.Attach(0, rest.data(), rest.size());
     checker->LoadFromContainer(container);

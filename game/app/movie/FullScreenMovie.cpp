@@ -167,11 +167,11 @@ void CFullScreenMovie::Shutdown() {
     m_cues.Finish();
     if (MovieHasOpeningLogo(m_movie) && CUIOPLogoCtrl::Get()) {
         CUIOPLogoCtrl::Get()->Unload();
-        CUIOPLogoCtrl::Delete();
+        CUIOPLogoCtrl::Destroy();
     }
     if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) {
         roll->Unload();
-        CUIStaffrollCtrl::Delete();
+        CUIStaffrollCtrl::Destroy();
     }
     m_subtitle.Term();
     m_yesNo.Teardown();

@@ -22,6 +22,13 @@ constexpr std::int32_t kBagOverLimitTalk = 70;
 
 CUICampMain* GetCampMainScreen() { return g_campMainScreen; }
 
+CTalkWindow* CUICampMain::GetCampTalkWindow() {
+    return g_campMainScreen != nullptr ? &g_campMainScreen->m_messageWindow : nullptr;
+}
+CUITalkYesNoWnd* CUICampMain::GetCampYesNoWindow() {
+    return g_campMainScreen != nullptr ? &g_campMainScreen->m_yesNo : nullptr;
+}
+
 CUICampMain::CUICampMain() {
     m_record.unitSlot = kNoUnit;
     m_record.keepers.playerUnit = kNoUnit;

@@ -71,6 +71,10 @@ public:
     CUICampShop& GetShop() { return m_shop; }
     CTalkWindow& GetMessageWindow() { return m_messageWindow; }
     CUITalkYesNoWnd& GetYesNoWindow() { return m_yesNo; }
+    // The running camp's message and yes/no windows, through which its shop modules,
+    // talks and the world map speak; null while no camp screen exists.
+    static CTalkWindow* GetCampTalkWindow();
+    static CUITalkYesNoWnd* GetCampYesNoWindow();
     CampKeeperTable& GetPartySlots() { return m_record.keepers; }
     // The keeper whose unit the slot holds, or -1.
     std::int32_t FindKeeper(std::uint32_t unit) const;

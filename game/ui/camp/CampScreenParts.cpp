@@ -8,16 +8,6 @@ namespace {
 
 CCampScreenParts g_campScreenParts;
 
-// The talks borrow the camp's windows; without a camp they open on none and end.
-CTalkWindow* CampMessageWindow() {
-    CUICampMain* camp = GetCampMainScreen();
-    return camp != nullptr ? &camp->GetMessageWindow() : nullptr;
-}
-CUITalkYesNoWnd* CampYesNoWindow() {
-    CUICampMain* camp = GetCampMainScreen();
-    return camp != nullptr ? &camp->GetYesNoWindow() : nullptr;
-}
-
 } // namespace
 
 CCampScreenParts& GetCampScreenParts() { return g_campScreenParts; }
@@ -59,17 +49,20 @@ void CCampScreenParts::ClearChosenBattle() {
 
 void CCampScreenParts::OpenDeparturePrompt(std::uint32_t speakerUnit) {
     // The camp always asks.
-    m_departure.Open(CampMessageWindow(), CampYesNoWindow(), true, speakerUnit);
+    // The talks borrow the camp's windows; without a camp they open on none and end.
+    m_departure.Open(CUICampMain::GetCampTalkWindow(), CUICampMain::GetCampYesNoWindow(), true, speakerUnit);
 }
 
 void CCampScreenParts::OpenCharacterTalk(std::int32_t familyId, std::uint32_t unit) {
     m_talk.SetConversationUnitSink(GetCampMainScreen(), [](void* camp, std::uint32_t speaker) {
         if (camp != nullptr) static_cast<CUICampMain*>(camp)->SetConversationUnit(speaker);
     });
-    m_talk.Open(CampMessageWindow(), CampYesNoWindow(), familyId, unit);
+    m_talk.Open(CUICampMain::GetCampTalkWindow(), CUICampMain::GetCampYesNoWindow(), familyId, unit);
 }
 
-void CCampScreenParts::OpenMusicBoxTalk() { m_musicBox.Open(CampMessageWindow(), CampYesNoWindow()); }
+void CCampScreenParts::OpenMusicBoxTalk() {
+    m_musicBox.Open(CUICampMain::GetCampTalkWindow(), CUICampMain::GetCampYesNoWindow());
+}
 
 std::uint32_t CCampScreenParts::GetCampMusicWord() const {
     const CGameSaveData* data = GetCurrentGameData();

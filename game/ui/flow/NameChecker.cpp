@@ -100,13 +100,7 @@ void LoadNameCheckerLists() {
 
 CUINameChecker::CUINameChecker() { Clear(); }
 
-CUINameChecker* CUINameChecker::Create() {
-    if (g_nameChecker != nullptr) {
-        g_nameChecker->Clear();
-        return g_nameChecker;
-    }
-    return CreateHeapInstance(g_nameChecker);
-}
+CUINameChecker* CUINameChecker::Create() { return CreateHeapInstance(g_nameChecker); }
 
 void CUINameChecker::Destroy() { DestroyHeapInstance(g_nameChecker); }
 
@@ -211,7 +205,11 @@ bool CUINameChecker::Load() {
                                : language == kLanguageChineseIndex ? kChineseListFile
                                                                    : kLatinListFile;
     CPackedContainer container;
-    if (!container.LoadFile(0, file) || !LoadFromContainer(container)) {
+    const bool read = container.LoadFile(0, file) && container.GetCount() == kListTables;
+    // A good file replaces the lists: an instance a previous screen left alive keeps
+    // none of its words, and a second screen does not add them twice.
+    if (read) Clear();
+    if (!read || !LoadFromContainer(container)) {
         CErrorLog* log = GetLog();
         LogPrintf(log, "Name Checker : word list file %u could not be read, no name is refused by it\n",
                   static_cast<unsigned>(file));

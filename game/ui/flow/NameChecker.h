@@ -26,7 +26,7 @@ public:
 
     enum List : std::uint32_t { kExact = 0, kPrefix = 1, kContains = 2 };
 
-    // The existing instance cleared, or a new cleared one (null when the heap has no
+    // A new cleared instance, or the existing one untouched (null when the heap has no
     // room). The storage layout follows the game's language at this moment.
     static CUINameChecker* Create();
     static void Destroy();
@@ -34,9 +34,9 @@ public:
 
     virtual ~CUINameChecker() = default;
 
-    // Reads the language's list file from the data archive into the lists. False when
-    // the file is missing or is not a container of five tables: the lists then stay as
-    // they were and every name not already refused passes.
+    // Reads the language's list file from the data archive in place of the lists. False
+    // when the file is missing or is not a container of five tables: the lists then stay
+    // as they were and every name not already refused passes.
     bool Load();
     // The same over a container already in memory (a test's, a fuzzer's).
     bool LoadFromContainer(const CPackedContainer& container);

@@ -17,6 +17,8 @@ enum ItemRefKind : std::uint32_t {
     kItemRefCostume = 9,
 };
 
+// A trivial record: the menus' value records are copied into it bytewise, so "none"
+// is spelled {kItemRefNone, -1} where one is made.
 struct ItemRef {
     std::uint32_t kind;
     std::int32_t id; // negative: none
@@ -25,6 +27,28 @@ struct ItemRef {
 // A stored piece's id: 999 x bag index + entry index; only bag 1 (the equipment bag)
 // holds pieces.
 constexpr std::int32_t kStoredPieceIdsPerBag = 999;
+
+// A stored piece of bag `type` (0..2), entry `index` (0..998); any other pair names
+// no piece and gets id -1.
+constexpr ItemRef MakeStoredPieceRef(std::uint32_t type, std::uint32_t index) {
+    return {kItemRefStoredPiece, type < 3 && index < 999u ? static_cast<std::int32_t>(type) * kStoredPieceIdsPerBag +
+                                                                static_cast<std::int32_t>(index)
+                                                          : -1};
+}
+// The bag and entry of a stored piece; both -1 for anything else or a piece of no id.
+constexpr void SplitStoredPiece(const ItemRef& ref, std::int32_t* type, std::int32_t* index) {
+    const bool piece = ref.kind == kItemRefStoredPiece && ref.id >= 0;
+    *type = piece ? ref.id / kStoredPieceIdsPerBag : -1;
+    *index = piece ? ref.id % kStoredPieceIdsPerBag : -1;
+}
+// The id when the reference is of that kind, else -1.
+constexpr std::int32_t ItemRefIdAs(const ItemRef& ref, std::uint32_t kind) { return ref.kind == kind ? ref.id : -1; }
+constexpr bool IsWeaponOrGuardRef(const ItemRef& ref) {
+    return ref.kind == kItemRefWeapon || ref.kind == kItemRefGuard;
+}
+constexpr bool IsEquipmentRef(const ItemRef& ref) {
+    return ref.kind == kItemRefWeapon || ref.kind == kItemRefGuard || ref.kind == kItemRefAccessory;
+}
 
 // The base reference of a stored piece ({0, -1} first) and the piece's bonus count
 // (0..3); -1 (out left {0, -1}) unless the reference is a kind-5 id of the equipment bag

@@ -234,7 +234,7 @@ const CPrim* CPrimSprt::DrawSprt(PrimContext* context, CPrimDrawList* list) cons
 // --- quad --------------------------------------------------------------------------
 
 CPrimQuad::CPrimQuad()
-    : flags(kPrimDefaultFlags | kPrimQuad), texture(nullptr), uv{0, 0, 1, 0, 0, 1, 1, 1}, corners{}, depth(0.0f),
+    : flags(kPrimDefaultFlags | kPrimQuad | kPrimQuadBit), texture(nullptr), uv{0, 0, 1, 0, 0, 1, 1, 1}, corners{}, depth(0.0f),
       colors{kPrimWhite, kPrimWhite, kPrimWhite, kPrimWhite} {}
 
 void CPrimQuad::SetUV(const SpriteDef* def) {

@@ -54,14 +54,28 @@ enum PrimKind : std::uint32_t {
     kPrimVSTrans2D = 6, kPrimScissor = 7, kPrimBeginScene = 8, kPrimEndScene = 9,
 };
 
-// The flag word every kind starts with.
+// The flag word: kind in bits 0-6, hidden bit 7, pixel shader 8-15, blend mode
+// 16-19, depth-compare mode 20-23, outline mode 24-27, bit 30 for the quad and depth
+// write in bit 31.
 constexpr std::uint32_t kPrimHiddenBit = 1u << 7;
+constexpr std::uint32_t kPrimQuadBit = 1u << 30;
 constexpr std::uint32_t kPrimDepthWriteBit = 1u << 31;
-constexpr std::uint32_t kPrimDefaultFlags = 0x80300900u;     // shader 9, blend 0, depth 3, depth write
-constexpr std::uint32_t kPrimLineDefaultFlags = 0x80300C00u; // the untextured shader 12
 constexpr std::uint32_t kPixelShaderNone = 15;
 constexpr std::uint32_t kPixelShaderTextured = 9;
 constexpr std::uint32_t kPixelShaderColor = 12;
+
+// A fresh flag word: nothing of an earlier word survives. The kind byte is taken
+// whole, so a kind with bit 7 starts hidden; blend, depth and outline keep their low
+// four bits; bits 28-30 are clear and depth write is on.
+constexpr std::uint32_t PrimFlagWord(std::uint32_t kind, std::uint32_t pixelShader, std::uint32_t blend,
+                                     std::uint32_t depth, std::uint32_t outline) {
+    return (kind & 0xFFu) | (pixelShader & 0xFFu) << 8 | (blend & 0xFu) << 16 | (depth & 0xFu) << 20 |
+           (outline & 0xFu) << 24 | kPrimDepthWriteBit;
+}
+// Every kind starts textured, blending plainly, comparing less-or-equal; the line
+// draws with the untextured shader.
+constexpr std::uint32_t kPrimDefaultFlags = PrimFlagWord(0, kPixelShaderTextured, 0, 3, 0);
+constexpr std::uint32_t kPrimLineDefaultFlags = PrimFlagWord(0, kPixelShaderColor, 0, 3, 0);
 
 // The base of every kind. It holds no data: each kind's first field is its flag word,
 // which the base reads through the kind's address (every kind is standard layout, so

@@ -79,8 +79,8 @@ protected:
         device.Start();
     }
     void TearDown() override {
-        CUIOPLogoCtrl::Delete();
-        CUIStaffrollCtrl::Delete();
+        CUIOPLogoCtrl::Destroy();
+        CUIStaffrollCtrl::Destroy();
         CPrimDrawList::Destroy();
         SetTextLanguage(kLanguageEnglish);
         device.Stop();

@@ -36,8 +36,10 @@ protected:
         SetTextLanguage(kNameEnglish);
         ArchiveFixture::TearDown();
     }
+    // A fresh instance: a second create would keep the first one's layout and words.
     CUINameChecker* Start(std::uint32_t language) {
         SetTextLanguage(language);
+        CUINameChecker::Destroy();
         CUINameChecker* checker = CUINameChecker::Create();
         EXPECT_NE(checker, nullptr);
         return checker;

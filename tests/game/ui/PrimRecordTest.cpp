@@ -205,7 +205,7 @@ TEST(PrimSetters, SpritesFollowTheirDefinitions) {
 
 TEST(PrimSetters, DefaultsAndRotation) {
     EXPECT_EQ(CPrimSprt().flags, 0x80300900u);
-    EXPECT_EQ(CPrimQuad().flags, 0x80300901u);
+    EXPECT_EQ(CPrimQuad().flags, 0xC0300901u);
     EXPECT_EQ(CPrimLine().flags, 0x80300C02u);
     EXPECT_EQ(CPrimSprt().color, (Rgba8{255, 255, 255, 255}));
     EXPECT_EQ(CPrimSprt().outlineColor, (Rgba8{0, 0, 0, 0}));

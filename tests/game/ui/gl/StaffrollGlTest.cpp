@@ -13,7 +13,7 @@ class StaffrollGl : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
         if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Unload();
-        CUIStaffrollCtrl::Delete();
+        CUIStaffrollCtrl::Destroy();
         UiGlFixture::TearDown();
     }
 };
