@@ -106,8 +106,9 @@ void CMenuShopWeapon::ComposeTitle(char* out, std::uint32_t size) const {
     if (tabRow == 0)
         FormatGameText(out, size, "%s", {FormatArg::Text(sortName)});
     else
-        FormatGameText(out, size, IsLatinScriptLanguage() ? "%s %s" : "%s%s",
-                       {FormatArg::Text(tabName), FormatArg::Text(sortName)});
+        // The order rows are shared with menus that show them alone, so the space between
+        // tab and order is the title's own in every language.
+        FormatGameText(out, size, "%s %s", {FormatArg::Text(tabName), FormatArg::Text(sortName)});
 }
 
 void CMenuShopWeapon::DrawMain() {
