@@ -4,6 +4,7 @@
 #include "game/data/NameText.h"
 #include "game/data/TextWordFixData.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/text/TextHelpers.h"
 #include "source/system/Settings.h"
 
 #include <algorithm>
@@ -31,8 +32,6 @@ const char* const kGermanEndings[13][2][4] = {
     {{"n", "n", "n", "n"}, {"", "r", "n", ""}},     {{"", "", "n", ""}, {"", "n", "n", ""}},
     {{"", "", "n", ""}, {"", "", "n", ""}},
 };
-
-bool GrammarLetter(char c) { return c == 'E' || c == 'F' || c == 'G' || c == 'D' || c == 'I'; }
 
 std::uint32_t GrammarTagLength(char letter) { return letter == 'E' || letter == 'I' ? 5 : letter == 'R' ? 2 : 3; }
 
@@ -346,7 +345,7 @@ bool CTextDrawer::StripTags(char* text, std::uint32_t size, const TagParams* par
             ++i;
             continue;
         }
-        if (at[0] == kGrammarEsc && i + 1 < n && GrammarLetter(at[1])) {
+        if (at[0] == kGrammarEsc && i + 1 < n && text::IsGrammarTagLetter(at[1])) {
             i += CopyTag(at, n - i, work, &o, n - 1);
             continue;
         }
@@ -404,7 +403,7 @@ bool CTextDrawer::ExpandTags(char* text, std::uint32_t size, const TagParams* pa
     };
     while (i < n && text[i] && o + 1 < n) {
         const char* at = text + i;
-        const bool tag = at[0] == kGrammarEsc && i + 1 < n && GrammarLetter(at[1]);
+        const bool tag = at[0] == kGrammarEsc && i + 1 < n && text::IsGrammarTagLetter(at[1]);
         if (IsGlyphSkipped() && !(tag && at[1] == 'E')) {
             ++i;
             continue;
