@@ -180,7 +180,7 @@ void CTextDrawer::Initialize() {
         const std::int32_t star = glyphs::FindCode(language == kLanguageKorean ? glyphs::KoreanCodes() : glyphs::ChineseCodes(),
                                                    language == kLanguageKorean ? glyphs::kKoreanCodeCount
                                                                                : glyphs::kChineseCodeCount,
-                                                   GetMissingCharCode());
+                                                   text::ReplacementChar(language));
         fallbackGlyph = static_cast<std::uint16_t>(star < 0 ? 0 : star);
     }
     selectedProtagonist = 0;
@@ -280,7 +280,6 @@ const char* CTextDrawer::DecodeText(const char* p, DecodedChar& out) {
     return next;
 }
 
-std::uint32_t CTextDrawer::GetMissingCharCode() const { return text::ReplacementChar(language); }
 
 std::uint32_t CTextDrawer::GetGlyphIndex(std::uint64_t code) const {
     if (IsLatin()) {
@@ -290,7 +289,7 @@ std::uint32_t CTextDrawer::GetGlyphIndex(std::uint64_t code) const {
     const bool korean = language == kLanguageKorean;
     const std::uint16_t* table = korean ? glyphs::KoreanCodes() : glyphs::ChineseCodes();
     const std::uint32_t count = korean ? glyphs::kKoreanCodeCount : glyphs::kChineseCodeCount;
-    if (code < table[0] || code > table[count - 1]) code = GetMissingCharCode();
+    if (code < table[0] || code > table[count - 1]) code = text::ReplacementChar(language);
     const std::int32_t glyph = glyphs::FindCode(table, count, static_cast<std::uint32_t>(code));
     return glyph < 0 ? fallbackGlyph : static_cast<std::uint32_t>(glyph);
 }
@@ -417,7 +416,6 @@ void CTextDrawer::SetProtagonistNames(std::uint8_t selected) {
 
 // ---------------------------------------------------------------- tags
 
-std::uint32_t CTextDrawer::TagDigit(char c) { return text::TagDigitValue(c); }
 
 std::uint32_t CTextDrawer::MapPadIcon(std::uint32_t code) const {
     if (code == 21) return decideIcon;
@@ -517,14 +515,14 @@ const char* CTextDrawer::RunDrawTag(const char* at) {
         const char* p = at + 1;
         for (std::uint32_t i = 0; i < 3; ++i) {
             if (!*p) return p;
-            v[i] = TagDigit(*p++);
+            v[i] = text::TagDigitValue(*p++);
         }
         RunCondition(v[0], v[1], v[2] == 0 ? 1 : v[2], nullptr);
         return p;
     }
     case 'F':
         if (!at[1]) return at + 1;
-        ApplyDrawingControl(TagDigit(at[1]));
+        ApplyDrawingControl(text::TagDigitValue(at[1]));
         return at + 2;
     default: return at + 1;
     }
@@ -577,7 +575,7 @@ const char* CTextDrawer::NextItem(const char* p, Item& item) {
         case 'C':
             if (!hasParam) return p + 2;
             if (!m_measuring) {
-                const std::uint32_t x = TagDigit(p[2]);
+                const std::uint32_t x = text::TagDigitValue(p[2]);
                 color = std::clamp(x < 12 ? kTagColours[x] : 0, 0, 56);
             }
             return p + 3;
@@ -590,18 +588,18 @@ const char* CTextDrawer::NextItem(const char* p, Item& item) {
         case 'P':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kPad;
-            item.glyph = MapPadIcon(TagDigit(p[2]));
+            item.glyph = MapPadIcon(text::TagDigitValue(p[2]));
             item.advance = item.glyph < 25 ? kPadIconAdvances[item.glyph] : 32.0f;
             return p + 3;
         case 'M':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kMark;
-            item.glyph = TagDigit(p[2]);
+            item.glyph = text::TagDigitValue(p[2]);
             return p + 3;
         case 'S':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kName;
-            item.glyph = TagDigit(p[2]);
+            item.glyph = text::TagDigitValue(p[2]);
             return p + 3;
         case 'K':
             if (!hasParam) return p + 2;
@@ -702,7 +700,6 @@ std::uint32_t CTextDrawer::ItemSlots(const Item& item) const {
     }
 }
 
-const char* CTextDrawer::SkipAfterBreak(const char* p) const { return text::SkipLineStart(p, true); }
 
 float CTextDrawer::WordWidth(const char* from, float scale) {
     if (!*from || *from == '\n') return 0.0f;
@@ -827,7 +824,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
                 if (next > 0.0f && w + next >= maxWidth) {
                     breakLine();
                     if (stop) break;
-                    p = SkipAfterBreak(p);
+                    p = text::SkipLineStart(p, true);
                     if (!*p) break;
                     w = glyphs::LatinGlyphMap()[GetGlyphIndex('-')].advance * scale;
                     ++count;
@@ -837,7 +834,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
                 if (word > 0.0f && w + word >= maxWidth + 0.001f) {
                     breakLine();
                     if (stop) break;
-                    p = SkipAfterBreak(p);
+                    p = text::SkipLineStart(p, true);
                     if (!*p) break;
                 }
             }
@@ -1049,7 +1046,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
                     const float word = WordWidth(p, advanceScale);
                     if (pen[0] + word >= rightLimit + 0.001f) {
                         NewLine();
-                        p = SkipAfterBreak(p);
+                        p = text::SkipLineStart(p, true);
                         if (!*p) break;
                         if (centreLines) CenterNextLine(p, &rightLimit);
                     }
@@ -1132,7 +1129,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
                 if (!mayHang) NewLine();
                 continue;
             }
-            p = SkipAfterBreak(p);
+            p = text::SkipLineStart(p, true);
             NewLine();
             afterGlyphBreak = true;
             if (centreLines && *p) CenterNextLine(p, &rightLimit);
