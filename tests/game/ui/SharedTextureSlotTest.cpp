@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,7 +67,15 @@ protected:
         SetTextLanguage(kLanguageEnglish);
         PrimFixture::TearDown();
     }
-    // A texture file of `textures` 8 x 8 textures, told apart by their count.
+    // An archive of small sheets: file id and texture count, told apart by the count.
+    void OpenSheets(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> files) {
+        fixtures::LinkDataWriter w;
+        for (const auto& [id, textures] : files) w.SetRaw(id, SmallSheet(textures));
+        CloseDataArchive();
+        WriteArchive(w);
+        ASSERT_TRUE(OpenDataArchive());
+    }
+    // A texture file of `textures` 8 x 8 textures.
     static std::vector<std::uint8_t> SmallSheet(std::uint32_t textures) {
         datagen::SheetLayout layout;
         for (std::uint32_t t = 0; t < textures; ++t) layout.width[t] = layout.height[t] = 8;
@@ -105,13 +115,7 @@ TEST_F(SharedTextureSlotTest, ALoadFillsOnlyAnEmptySlot) {
 // The skill sheet follows the language through its own table: French reads 5613 and
 // Spanish 5616 (not 5612 + 5), Korean 5611, which this archive lacks.
 TEST_F(SharedTextureSlotTest, TheSkillSheetLoadsOnceReleasesOnceAndStaysEmptyWithoutItsFile) {
-    fixtures::LinkDataWriter w;
-    w.SetRaw(5613, SmallSheet(1));
-    w.SetRaw(5616, SmallSheet(2));
-    w.SetRaw(5617, SmallSheet(3));
-    CloseDataArchive();
-    WriteArchive(w);
-    ASSERT_TRUE(OpenDataArchive());
+    ASSERT_NO_FATAL_FAILURE(OpenSheets({{5613, 1}, {5616, 2}, {5617, 3}}));
 
     SetTextLanguage(kLanguageFrench);
     TextureList* first = LoadSkillSheet();
@@ -138,13 +142,7 @@ TEST_F(SharedTextureSlotTest, TheSkillSheetLoadsOnceReleasesOnceAndStaysEmptyWit
 }
 
 TEST_F(SharedTextureSlotTest, TheItemPicturesLoadTogether) {
-    fixtures::LinkDataWriter w;
-    w.SetRaw(5651, SmallSheet(1));
-    w.SetRaw(5652, SmallSheet(1));
-    w.SetRaw(5653, SmallSheet(1));
-    CloseDataArchive();
-    WriteArchive(w);
-    ASSERT_TRUE(OpenDataArchive());
+    ASSERT_NO_FATAL_FAILURE(OpenSheets({{5651, 1}, {5652, 1}, {5653, 1}}));
     LoadItemPictureSheets();
     EXPECT_NE(GetAccessoryPictureSheet(), nullptr);
     EXPECT_NE(GetGuardPictureSheet(), nullptr);
