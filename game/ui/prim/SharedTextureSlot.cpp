@@ -1,5 +1,6 @@
 #include "game/ui/prim/SharedTextureSlot.h"
 
+#include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/Settings.h"
@@ -26,8 +27,6 @@ constexpr HandleFile kHandleFiles[kSharedUiHandleCount] = {
     {5617, FileRule::kPlusLanguage, true}, {5624, FileRule::kPlusLanguage, true},
 };
 
-bool IsLatinScript(std::uint32_t language) { return language <= 3 || language == 5; }
-
 } // namespace
 
 std::uint32_t SharedUiHandleFileId(std::uint32_t handle, std::uint32_t language) {
@@ -42,7 +41,7 @@ std::uint32_t SharedUiHandleFileId(std::uint32_t handle, std::uint32_t language)
         static constexpr std::uint32_t kFiles[7] = {5612, 5613, 5614, 5615, 5611, 5616, 5611};
         return language < 7 ? kFiles[language] : kFiles[0];
     }
-    case FileRule::kLatinChoice: return IsLatinScript(language) ? f.base + 1 : f.base;
+    case FileRule::kLatinChoice: return IsLatinScriptLanguage(language) ? f.base + 1 : f.base;
     }
     return 0;
 }

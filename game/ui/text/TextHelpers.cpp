@@ -1,23 +1,23 @@
 #include "game/ui/text/TextHelpers.h"
 
+#include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
 #include "game/ui/text/GlyphTables.h"
 #include "source/system/Settings.h"
 
 namespace text {
 
-bool IsLatinScript(std::uint32_t language) { return language <= 3 || language == 5; }
 bool IsTwoByteScript(std::uint32_t language) { return language == 4 || language == 6; }
 
 std::uint32_t GlyphCount(std::uint32_t language) {
-    if (IsLatinScript(language)) return glyphs::kLatinGlyphCount;
+    if (IsLatinScriptLanguage(language)) return glyphs::kLatinGlyphCount;
     if (language == 4) return glyphs::kKoreanCodeCount;
     if (language == 6) return glyphs::kChineseCodeCount;
     return 0;
 }
 
 void GlyphCellPosition(std::uint32_t language, std::uint32_t index, bool secondHalf, float uv[2]) {
-    if (IsLatinScript(language)) {
+    if (IsLatinScriptLanguage(language)) {
         uv[0] = static_cast<float>(index % 16 * glyphs::kCell) / static_cast<float>(glyphs::kLatinPageWidth);
         uv[1] = static_cast<float>(index / 16 * glyphs::kCell) / static_cast<float>(glyphs::kLatinPageHeight);
     } else if (IsTwoByteScript(language)) {
@@ -28,7 +28,7 @@ void GlyphCellPosition(std::uint32_t language, std::uint32_t index, bool secondH
 }
 
 void SpecialCellPosition(std::uint32_t language, std::uint32_t n, bool secondHalf, float uv[2]) {
-    if (IsLatinScript(language)) {
+    if (IsLatinScriptLanguage(language)) {
         GlyphCellPosition(language, n, secondHalf, uv);
     } else if (IsTwoByteScript(language)) {
         uv[0] = static_cast<float>(n * glyphs::kCjkHalfCellWidth) / static_cast<float>(glyphs::kCjkPageSize);
@@ -37,14 +37,14 @@ void SpecialCellPosition(std::uint32_t language, std::uint32_t n, bool secondHal
 }
 
 std::uint32_t BlankChar(std::uint32_t language) {
-    return IsLatinScript(language) ? 0x20u : language == 6 ? 0xA140u : language == 4 ? 0xA1A0u : 0u;
+    return IsLatinScriptLanguage(language) ? 0x20u : language == 6 ? 0xA140u : language == 4 ? 0xA1A0u : 0u;
 }
 
 std::uint32_t AsteriskChar(std::uint32_t language) {
-    return IsLatinScript(language) ? 0x2Au : language == 6 ? 0xA1AFu : language == 4 ? 0xA3AAu : 0u;
+    return IsLatinScriptLanguage(language) ? 0x2Au : language == 6 ? 0xA1AFu : language == 4 ? 0xA3AAu : 0u;
 }
 
-std::uint32_t ReplacementChar(std::uint32_t language) { return IsLatinScript(language) ? 0x20u : AsteriskChar(language); }
+std::uint32_t ReplacementChar(std::uint32_t language) { return IsLatinScriptLanguage(language) ? 0x20u : AsteriskChar(language); }
 
 bool IsTwoByteLead(std::uint32_t language, unsigned char b) {
     if (IsTwoByteScript(language)) return b >= 0xA1 && b <= 0xFA;

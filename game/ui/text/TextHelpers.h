@@ -9,7 +9,6 @@
 
 namespace text {
 
-bool IsLatinScript(std::uint32_t language);
 bool IsTwoByteScript(std::uint32_t language); // Korean or Traditional Chinese
 
 // 336, 3339 or 13741; 0 for any other language number.
