@@ -7,6 +7,7 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "sound/MusicRequests.h"
 #include "source/system/FrameFigures.h"
@@ -46,7 +47,7 @@ void TitleStartFade(std::uint32_t direction) {
 
 void LoadTitleTextures() {
     g_titleLoaded.store(0);
-    if (!TitleLoadInto(g_titleSheet, kTitleSheetFileId + GetLoadTextLanguage())) return;
+    if (!TitleLoadInto(g_titleSheet, SharedUiHandleFileId(kHandleTitleSheet, GetLoadTextLanguage()))) return;
     bool all = true;
     for (std::uint32_t i = 0; i < kTitlePictures; ++i) all &= TitleLoadInto(g_titlePictures[i], kTitleFirstPictureId + i);
     if (all && CMain::Instance()->GetQuitFlag() == 0) g_titleLoaded.store(1);

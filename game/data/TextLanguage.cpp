@@ -4,7 +4,6 @@
 
 std::uint32_t GetLoadTextLanguage() { return GetTextLanguage(); }
 
-bool IsLatinScriptLanguage() {
-    const std::uint32_t language = GetLoadTextLanguage();
-    return language <= 3 || language == 5;
-}
+bool IsLatinScriptLanguage() { return IsLatinScriptLanguage(GetLoadTextLanguage()); }
+
+bool IsLatinScriptLanguage(std::uint32_t language) { return language <= 3 || language == 5; }

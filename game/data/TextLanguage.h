@@ -7,3 +7,5 @@ std::uint32_t GetLoadTextLanguage();
 // English, French, German, Italian and Spanish: the languages with text-word tables,
 // English captions and the second battle talk tables.
 bool IsLatinScriptLanguage();
+// The same of a language number: 0, 1, 2, 3 and 5.
+bool IsLatinScriptLanguage(std::uint32_t language);

@@ -6,6 +6,7 @@
 #include "game/main/ChunkedZlib.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
@@ -131,10 +132,6 @@ TextureList* g_accessorySheet = nullptr;
 TextureList* g_guardSheet = nullptr;
 TextureList* g_smallSheet = nullptr;
 
-void LoadSheetSlot(TextureList*& slot, std::uint32_t fileId) {
-    if (!slot) slot = LoadTextureById(fileId);
-}
-
 } // namespace
 
 SPictureSize ScenarioPictureSize(std::uint32_t index, bool latin) {
@@ -226,6 +223,10 @@ void LoadPortraitPictures(std::int32_t scenarioId, const std::int32_t* listA, st
         if (i >= kLargePictureBase && i < kAltTitlePictureBase) return false;
         return i == title;
     });
+    LoadItemPictureSheets();
+}
+
+void LoadItemPictureSheets() {
     LoadAccessoryPictureSheet();
     LoadGuardPictureSheet();
     LoadSmallPictureSheet();
@@ -282,11 +283,11 @@ TextureHandle GetScenarioPictureBTexture(std::int32_t scenarioId) {
 const SpriteDef* AccessoryPictureSpriteTable() { return kAccessoryDefs.data(); }
 const SpriteDef* GuardPictureSpriteTable() { return kGuardDefs.data(); }
 const SpriteDef* SmallPictureSpriteTable() { return kSmallDefs.data(); }
-void LoadAccessoryPictureSheet() { LoadSheetSlot(g_accessorySheet, kAccessoryPictureSheetFileId); }
+void LoadAccessoryPictureSheet() { LoadSharedUiHandle(&g_accessorySheet, kHandleAccessoryPictures); }
 void ReleaseAccessoryPictureSheet() { ReleaseTexture(&g_accessorySheet); }
-void LoadGuardPictureSheet() { LoadSheetSlot(g_guardSheet, kGuardPictureSheetFileId); }
+void LoadGuardPictureSheet() { LoadSharedUiHandle(&g_guardSheet, kHandleGuardPictures); }
 void ReleaseGuardPictureSheet() { ReleaseTexture(&g_guardSheet); }
-void LoadSmallPictureSheet() { LoadSheetSlot(g_smallSheet, kSmallPictureSheetFileId); }
+void LoadSmallPictureSheet() { LoadSharedUiHandle(&g_smallSheet, kHandleSmallPictures); }
 void ReleaseSmallPictureSheet() { ReleaseTexture(&g_smallSheet); }
 TextureList* GetAccessoryPictureSheet() { return g_accessorySheet; }
 TextureList* GetGuardPictureSheet() { return g_guardSheet; }

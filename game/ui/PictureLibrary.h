@@ -85,6 +85,9 @@ constexpr std::uint32_t kSmallPictureSheetFileId = 5653, kSmallPictureCount = 68
 const SpriteDef* AccessoryPictureSpriteTable();
 const SpriteDef* GuardPictureSpriteTable();
 const SpriteDef* SmallPictureSpriteTable();
+// The three item-picture sheets at once, accessories, guards and the 120-pixel cells,
+// as the battle head-up display's set-up wants them.
+void LoadItemPictureSheets();
 void LoadAccessoryPictureSheet();
 void ReleaseAccessoryPictureSheet();
 void LoadGuardPictureSheet();

@@ -3,6 +3,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ CUIStaffrollCtrl* CUIStaffrollCtrl::Get() { return g_staffroll; }
 
 bool CUIStaffrollCtrl::Load() {
     m_time = 0.0f;
-    if (!m_sheet.IsLoaded() && m_sheet.LoadArchiveFile(kSheetId))
+    if (!m_sheet.IsLoaded() && m_sheet.LoadArchiveFile(static_cast<std::int32_t>(SharedUiHandleFileId(kHandleStaffRollSheet, 0))))
         LogPrintf(GetLog(), "Staff Roll : sheet of %u cells\n", static_cast<unsigned>(m_sheet.GetCount()));
     return m_sheet.IsLoaded();
 }

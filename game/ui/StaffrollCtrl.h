@@ -10,7 +10,6 @@
 
 class CUIStaffrollCtrl {
 public:
-    static constexpr std::int32_t kSheetId = 5594;
     static constexpr std::uint32_t kSlides = 3;
     static constexpr std::uint32_t kScrollPages = 16;
     static constexpr std::uint32_t kClosingPages = 2;

@@ -6,6 +6,7 @@
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/text/GlyphTables.h"
+#include "game/ui/text/TextHelpers.h"
 #include "platform/Assert.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -38,16 +39,10 @@ std::uint32_t DrawerUtf8Length(unsigned char first) {
 
 constexpr std::int32_t kTagColours[12] = {0, 2, 3, 6, 4, 5, 8, 1, 10, 11, 12, 13};
 
-struct PadIconDef {
-    std::uint16_t sprite;
-    std::uint16_t advance;
-};
-// Codes 21 and 22 are mapped to the decide and cancel icons before the table is read.
-constexpr PadIconDef kPadIcons[25] = {
-    {157, 32}, {158, 32}, {159, 32}, {160, 32}, {161, 32}, {162, 32}, {163, 32}, {166, 32}, {167, 32},
-    {164, 32}, {165, 32}, {168, 64}, {171, 64}, {169, 64}, {172, 64}, {170, 32}, {173, 32}, {176, 40},
-    {177, 40}, {174, 32}, {175, 32}, {157, 32}, {158, 32}, {178, 32}, {179, 32},
-};
+// The pad icons' advances by icon number (their pictures: GetCommonIconSprite). Codes 21
+// and 22 are mapped to the decide and cancel icons before the table is read.
+constexpr std::uint16_t kPadIconAdvances[25] = {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 64, 64,
+                                                64, 64, 32, 32, 40, 40, 32, 32, 32, 32, 32, 32};
 
 struct MarkDef {
     std::uint16_t sprite;
@@ -181,11 +176,11 @@ void CTextDrawer::Initialize() {
         fallbackGlyph = static_cast<std::uint16_t>(GetGlyphIndex('*'));
     } else {
         fallbackGlyph = 0;
-        spaceGlyph = static_cast<std::uint16_t>(GetGlyphIndex(language == kLanguageKorean ? 0xA1A0u : 0xA140u));
+        spaceGlyph = static_cast<std::uint16_t>(GetGlyphIndex(text::BlankChar(language)));
         const std::int32_t star = glyphs::FindCode(language == kLanguageKorean ? glyphs::KoreanCodes() : glyphs::ChineseCodes(),
                                                    language == kLanguageKorean ? glyphs::kKoreanCodeCount
                                                                                : glyphs::kChineseCodeCount,
-                                                   GetMissingCharCode());
+                                                   text::ReplacementChar(language));
         fallbackGlyph = static_cast<std::uint16_t>(star < 0 ? 0 : star);
     }
     selectedProtagonist = 0;
@@ -255,14 +250,14 @@ const char* CTextDrawer::DecodeChar(const char* p, DecodedChar& out) const {
         return next;
     }
     const unsigned char first = static_cast<unsigned char>(*p);
-    if (first >= 0xA1 && first <= 0xFA && p[1] != '\0') {
+    if (text::IsTwoByteLead(language, first) && p[1] != '\0') {
         out.code = static_cast<std::uint64_t>(first) * 256 + static_cast<unsigned char>(p[1]);
         out.byteCount = 2;
         out.glyph = GetGlyphIndex(out.code);
         out.advance = 32.0f;
         return p + 2;
     }
-    if (first >= 0x20 && first <= 0x7F) {
+    if (text::IsPrintableAscii(first)) {
         out.code = first;
         out.byteCount = 1;
         out.glyph = first - 32u;
@@ -285,7 +280,6 @@ const char* CTextDrawer::DecodeText(const char* p, DecodedChar& out) {
     return next;
 }
 
-std::uint32_t CTextDrawer::GetMissingCharCode() const { return language == kLanguageKorean ? 0xA3AAu : 0xA1AFu; }
 
 std::uint32_t CTextDrawer::GetGlyphIndex(std::uint64_t code) const {
     if (IsLatin()) {
@@ -295,7 +289,7 @@ std::uint32_t CTextDrawer::GetGlyphIndex(std::uint64_t code) const {
     const bool korean = language == kLanguageKorean;
     const std::uint16_t* table = korean ? glyphs::KoreanCodes() : glyphs::ChineseCodes();
     const std::uint32_t count = korean ? glyphs::kKoreanCodeCount : glyphs::kChineseCodeCount;
-    if (code < table[0] || code > table[count - 1]) code = GetMissingCharCode();
+    if (code < table[0] || code > table[count - 1]) code = text::ReplacementChar(language);
     const std::int32_t glyph = glyphs::FindCode(table, count, static_cast<std::uint32_t>(code));
     return glyph < 0 ? fallbackGlyph : static_cast<std::uint32_t>(glyph);
 }
@@ -334,7 +328,7 @@ std::uint32_t CTextDrawer::DecodeNameGlyphs(std::uint32_t glyphList[kNameGlyphs]
             half[n] = c.byteCount <= 1 ? 1 : 0;
         } else {
             const unsigned char b = static_cast<unsigned char>(*p);
-            if (b >= 0xA1 && b <= 0xFA && p[1] != '\0') {
+            if (text::IsTwoByteLead(language, b) && p[1] != '\0') {
                 glyphList[n] = GetGlyphIndex(static_cast<std::uint32_t>(b) * 256 + static_cast<unsigned char>(p[1]));
                 half[n] = 0;
                 p += 2;
@@ -371,7 +365,7 @@ void CTextDrawer::RemoveLastChar(char* text) {
     while (i > 0) {
         const unsigned char b = static_cast<unsigned char>(text[--i]);
         text[i] = '\0';
-        if (b < 0x80 || (b >= 0xC2 && b <= 0xFD)) break;
+        if (text::IsUtf8ValidFirst(b)) break;
     }
 }
 
@@ -379,36 +373,24 @@ bool CTextDrawer::ContainsLatinLetter(const char* text, std::uint32_t maxBytes) 
     if (!text) return false;
     for (std::uint32_t i = 0; i < maxBytes && text[i]; ++i) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
-        const bool lead = IsLatin() ? (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) : b >= 0xA1 && b <= 0xFA;
-        if (lead && text[i + 1]) ++i;
+        if (text::IsLetter(b)) return true;
+        if (text::IsTwoByteLead(language, b) && text[i + 1]) ++i;
     }
     return false;
 }
 
 void CTextDrawer::GetFullGlyphCell(std::uint32_t glyph, float uv[4]) const {
-    if (IsLatin()) {
-        uv[0] = static_cast<float>(glyph % 16 * glyphs::kCell) / glyphs::kLatinPageWidth;
-        uv[1] = static_cast<float>(glyph / 16 * glyphs::kCell) / glyphs::kLatinPageHeight;
-        uv[2] = 32.0f / glyphs::kLatinPageWidth;
-        uv[3] = 32.0f / glyphs::kLatinPageHeight;
-        return;
-    }
-    const std::uint32_t y = glyph / 128 * glyphs::kCell + (koreanAltStyle ? glyphs::kCjkAltStyleOffset : 0);
-    uv[0] = static_cast<float>(glyph % 128 * glyphs::kCell) / glyphs::kCjkPageSize;
-    uv[1] = static_cast<float>(y) / glyphs::kCjkPageSize;
-    uv[2] = uv[3] = 32.0f / glyphs::kCjkPageSize;
+    text::GlyphCellPosition(language, glyph, koreanAltStyle != 0, uv);
+    const bool latin = IsLatin();
+    uv[2] = 32.0f / (latin ? glyphs::kLatinPageWidth : glyphs::kCjkPageSize);
+    uv[3] = 32.0f / (latin ? glyphs::kLatinPageHeight : glyphs::kCjkPageSize);
 }
 
 void CTextDrawer::GetHalfGlyphCell(std::uint32_t glyph, float uv[4]) const {
-    if (IsLatin()) {
-        GetFullGlyphCell(glyph, uv);
-        return;
-    }
-    uv[0] = static_cast<float>(glyph * glyphs::kCjkHalfCellWidth) / glyphs::kCjkPageSize;
-    uv[1] = static_cast<float>(glyphs::kCjkPageSize - (koreanAltStyle ? 64u : 32u)) / glyphs::kCjkPageSize;
-    uv[2] = 20.0f / glyphs::kCjkPageSize;
-    uv[3] = 32.0f / glyphs::kCjkPageSize;
+    text::SpecialCellPosition(language, glyph, koreanAltStyle != 0, uv);
+    const bool latin = IsLatin();
+    uv[2] = (latin ? 32.0f : 20.0f) / (latin ? glyphs::kLatinPageWidth : glyphs::kCjkPageSize);
+    uv[3] = 32.0f / (latin ? glyphs::kLatinPageHeight : glyphs::kCjkPageSize);
 }
 
 std::uint32_t CTextDrawer::FinalClassOf(std::uint32_t glyph) const {
@@ -434,11 +416,6 @@ void CTextDrawer::SetProtagonistNames(std::uint8_t selected) {
 
 // ---------------------------------------------------------------- tags
 
-std::uint32_t CTextDrawer::TagDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'A' && c <= 'Z') return static_cast<std::uint32_t>(c - 'A' + 10);
-    return 0;
-}
 
 std::uint32_t CTextDrawer::MapPadIcon(std::uint32_t code) const {
     if (code == 21) return decideIcon;
@@ -480,11 +457,12 @@ bool CTextDrawer::IsGlyphSkipped() const {
 
 void CTextDrawer::ParticleTag(std::uint8_t x) {
     if (language != kLanguageKorean) return;
-    const std::uint32_t value = TagDigit(static_cast<char>(x));
-    const std::int32_t group = static_cast<std::int32_t>(value / 4);
+    std::uint32_t quarter = 0, form = 0;
+    text::SplitTagDigit(static_cast<char>(x), &quarter, &form);
+    const std::int32_t group = static_cast<std::int32_t>(quarter);
     if (group > 1) return;
     TagState& t = m_tags;
-    switch (value % 4) {
+    switch (form) {
     case 0:
         t.particleGroup = group;
         t.particleVowelForm = -1;
@@ -537,14 +515,14 @@ const char* CTextDrawer::RunDrawTag(const char* at) {
         const char* p = at + 1;
         for (std::uint32_t i = 0; i < 3; ++i) {
             if (!*p) return p;
-            v[i] = TagDigit(*p++);
+            v[i] = text::TagDigitValue(*p++);
         }
         RunCondition(v[0], v[1], v[2] == 0 ? 1 : v[2], nullptr);
         return p;
     }
     case 'F':
         if (!at[1]) return at + 1;
-        ApplyDrawingControl(TagDigit(at[1]));
+        ApplyDrawingControl(text::TagDigitValue(at[1]));
         return at + 2;
     default: return at + 1;
     }
@@ -558,12 +536,10 @@ const std::uint32_t* CTextDrawer::NameList(std::uint32_t x, std::uint32_t* lengt
 }
 
 bool CTextDrawer::IsFrenchPunct(std::uint64_t code) const {
-    return language == kLanguageFrench && (code == '!' || code == ':' || code == ';' || code == '?');
+    return language == kLanguageFrench && text::IsFrenchNoBreakPunct(code);
 }
 
-bool CTextDrawer::FrenchSpaceJoins(const char* p) const {
-    return language == kLanguageFrench && p[0] == ' ' && (p[1] == '!' || p[1] == ':' || p[1] == ';' || p[1] == '?');
-}
+bool CTextDrawer::FrenchSpaceJoins(const char* p) const { return p[0] == ' ' && !text::IsBreakOpportunity(p, language); }
 
 const char* CTextDrawer::NextItem(const char* p, Item& item) {
     item = Item{ItemKind::kNothing, false, false, 0, 0, 0.0f};
@@ -599,7 +575,7 @@ const char* CTextDrawer::NextItem(const char* p, Item& item) {
         case 'C':
             if (!hasParam) return p + 2;
             if (!m_measuring) {
-                const std::uint32_t x = TagDigit(p[2]);
+                const std::uint32_t x = text::TagDigitValue(p[2]);
                 color = std::clamp(x < 12 ? kTagColours[x] : 0, 0, 56);
             }
             return p + 3;
@@ -612,18 +588,18 @@ const char* CTextDrawer::NextItem(const char* p, Item& item) {
         case 'P':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kPad;
-            item.glyph = MapPadIcon(TagDigit(p[2]));
-            item.advance = item.glyph < 25 ? kPadIcons[item.glyph].advance : 32.0f;
+            item.glyph = MapPadIcon(text::TagDigitValue(p[2]));
+            item.advance = item.glyph < 25 ? kPadIconAdvances[item.glyph] : 32.0f;
             return p + 3;
         case 'M':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kMark;
-            item.glyph = TagDigit(p[2]);
+            item.glyph = text::TagDigitValue(p[2]);
             return p + 3;
         case 'S':
             if (!hasParam) return p + 2;
             item.kind = ItemKind::kName;
-            item.glyph = TagDigit(p[2]);
+            item.glyph = text::TagDigitValue(p[2]);
             return p + 3;
         case 'K':
             if (!hasParam) return p + 2;
@@ -724,11 +700,6 @@ std::uint32_t CTextDrawer::ItemSlots(const Item& item) const {
     }
 }
 
-const char* CTextDrawer::SkipAfterBreak(const char* p) const {
-    if (*p == '\n') ++p;
-    if (*p == ' ') ++p;
-    return p;
-}
 
 float CTextDrawer::WordWidth(const char* from, float scale) {
     if (!*from || *from == '\n') return 0.0f;
@@ -841,7 +812,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
             if (!IsGlyphSkipped()) {
                 const unsigned char b = static_cast<unsigned char>(*p);
                 const std::uint32_t code =
-                    b >= 0xA1 && b <= 0xFA && p[1] ? b * 256u + static_cast<unsigned char>(p[1]) : b;
+                    text::IsTwoByteLead(language, b) && p[1] ? b * 256u + static_cast<unsigned char>(p[1]) : b;
                 if (w + size[0] >= maxWidth && glyphs::IsNoLineEndChar(code)) breakLine();
                 else if (w >= maxWidth && !glyphs::IsNoLineStartChar(code) && b != '\n' && b != kEsc) breakLine();
                 if (stop) break;
@@ -853,7 +824,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
                 if (next > 0.0f && w + next >= maxWidth) {
                     breakLine();
                     if (stop) break;
-                    p = SkipAfterBreak(p);
+                    p = text::SkipLineStart(p, true);
                     if (!*p) break;
                     w = glyphs::LatinGlyphMap()[GetGlyphIndex('-')].advance * scale;
                     ++count;
@@ -863,7 +834,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
                 if (word > 0.0f && w + word >= maxWidth + 0.001f) {
                     breakLine();
                     if (stop) break;
-                    p = SkipAfterBreak(p);
+                    p = text::SkipLineStart(p, true);
                     if (!*p) break;
                 }
             }
@@ -948,8 +919,9 @@ void CTextDrawer::PutGlyph(CPrimSprt& s, std::uint32_t glyph, bool full, float x
 }
 
 void CTextDrawer::PutPadIcon(CPrimSprt& s, std::uint32_t code) const {
-    if (code >= 25) return; // no icon of its own: the advance alone
-    const SpriteDef& def = GetCommonSpriteDef(kPadIcons[code].sprite);
+    const SpriteDef* icon = GetCommonIconSprite(static_cast<std::int32_t>(code));
+    if (icon == nullptr) return; // no icon of its own: the advance alone
+    const SpriteDef& def = *icon;
     s.texture = TextureOfList(CommonSheet, def.textureIndex);
     s.SetHidden(s.texture == nullptr);
     s.SetUV(&def);
@@ -1057,7 +1029,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
                 if (!IsGlyphSkipped()) {
                     const unsigned char b = static_cast<unsigned char>(*p);
                     const std::uint32_t code =
-                        b >= 0xA1 && b <= 0xFA && p[1] ? b * 256u + static_cast<unsigned char>(p[1]) : b;
+                        text::IsTwoByteLead(language, b) && p[1] ? b * 256u + static_cast<unsigned char>(p[1]) : b;
                     if (pen[0] + glyphSize[0] >= rightLimit && glyphs::IsNoLineEndChar(code)) NewLine();
                     else if (pen[0] >= rightLimit) {
                         if (glyphs::IsNoLineStartChar(code)) mayHang = true;
@@ -1074,7 +1046,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
                     const float word = WordWidth(p, advanceScale);
                     if (pen[0] + word >= rightLimit + 0.001f) {
                         NewLine();
-                        p = SkipAfterBreak(p);
+                        p = text::SkipLineStart(p, true);
                         if (!*p) break;
                         if (centreLines) CenterNextLine(p, &rightLimit);
                     }
@@ -1157,7 +1129,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
                 if (!mayHang) NewLine();
                 continue;
             }
-            p = SkipAfterBreak(p);
+            p = text::SkipLineStart(p, true);
             NewLine();
             afterGlyphBreak = true;
             if (centreLines && *p) CenterNextLine(p, &rightLimit);

@@ -92,14 +92,12 @@ public:
                                    const char* name) const;
     std::uint32_t CountChars(const char* text);
     static void RemoveLastChar(char* text);
-    std::uint32_t GetMissingCharCode() const;
     // Top-left texel of a glyph's cell and the cell's size, both in UV.
     void GetFullGlyphCell(std::uint32_t glyph, float uv[4]) const;
     void GetHalfGlyphCell(std::uint32_t glyph, float uv[4]) const;
     std::uint32_t FinalClassOf(std::uint32_t glyph) const;
 
     // Tags.
-    static std::uint32_t TagDigit(char c); // base 36, other characters 0
     std::uint32_t MapPadIcon(std::uint32_t code) const;
     bool IsGlyphSkipped() const;
     void ParticleTag(std::uint8_t x);
@@ -200,7 +198,6 @@ private:
     float PendingWidth(float scale) const;
     float WordWidth(const char* from, float scale);
     float NextGlyphWidth(const char* from, float scale);
-    const char* SkipAfterBreak(const char* p) const;
     void ApplyDrawingControl(std::uint32_t x);
     void RecordFinalClass(std::uint32_t glyph);
     const std::uint32_t* NameList(std::uint32_t x, std::uint32_t* length, const std::uint8_t** half) const;

@@ -1,5 +1,6 @@
 #include "game/ui/camp/WorldMapSheet.h"
 
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 
 #include <iterator>
@@ -116,9 +117,7 @@ const SWorldMapSpriteEntry* WorldMapSpriteTable(std::uint32_t* count) {
     return kWorldMapSprites;
 }
 
-void LoadWorldMapSheet(std::uint32_t language) {
-    if (WorldMapSheet == nullptr) WorldMapSheet = LoadTextureById(kWorldMapSheetFileId + language);
-}
+void LoadWorldMapSheet(std::uint32_t language) { LoadSharedUiHandle(&WorldMapSheet, kHandleWorldMapSheet, language); }
 
 void ReleaseWorldMapSheet() { ReleaseTexture(&WorldMapSheet); }
 
@@ -130,7 +129,7 @@ const SpriteDef& GetWorldMapBannerSprite() {
 }
 
 void LoadWorldMapBannerSheet(std::uint32_t language) {
-    if (WorldMapBannerSheet == nullptr) WorldMapBannerSheet = LoadTextureById(kWorldMapBannerFileId + language);
+    LoadSharedUiHandle(&WorldMapBannerSheet, kHandleWorldMapBannerSheet, language);
 }
 
 void ReleaseWorldMapBannerSheet() { ReleaseTexture(&WorldMapBannerSheet); }

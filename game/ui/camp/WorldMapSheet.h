@@ -16,6 +16,7 @@ constexpr std::int32_t kWorldMapHintBarSprite = 88, kWorldMapGuideFrameSprite = 
 
 // The loaded sheet, or null; set by the map's picture load (or a test).
 extern TextureList* WorldMapSheet;
+inline bool IsWorldMapSheetLoaded() { return WorldMapSheet != nullptr; }
 
 // Sprite n's definition; null for a number the sheet does not hold.
 const SpriteDef* GetWorldMapSprite(std::int32_t n);
@@ -33,6 +34,7 @@ void ReleaseWorldMapSheet();
 // The preview's banner sheet (archive file 5624 + language): the banner behind the
 // location's name, its only sprite. Null while not loaded.
 extern TextureList* WorldMapBannerSheet;
+inline bool IsWorldMapBannerSheetLoaded() { return WorldMapBannerSheet != nullptr; }
 const SpriteDef& GetWorldMapBannerSprite();
 void LoadWorldMapBannerSheet(std::uint32_t language);
 void ReleaseWorldMapBannerSheet();

@@ -5,6 +5,7 @@
 #include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/window/NumberDisplays.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/Random.h"
@@ -34,9 +35,9 @@ bool OptionSet(std::uint32_t bit) {
 std::int32_t MoveCursor(std::int32_t i, std::int32_t count, std::uint32_t repeat, std::uint32_t pressed, bool* moved) {
     *moved = true;
     if ((repeat & kButtonLeft) && i > 0) return i - 1;
-    if (pressed & kButtonLeft) return (i + count - 1) % count;
+    if (pressed & kButtonLeft) return WrapBack(i, 1, count);
     if ((repeat & kButtonRight) && i < count - 1) return i + 1;
-    if (pressed & kButtonRight) return (i + 1) % count;
+    if (pressed & kButtonRight) return WrapForward(i, 1, count);
     *moved = false;
     return i;
 }

@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
 #include "source/system/Settings.h"
@@ -16,13 +17,6 @@ fzgl::CDX11Texture* BannerPatternTexture = nullptr;
 fzgl::CDX11Texture* BannerPatternSurface = nullptr;
 
 namespace {
-
-// Before the program object exists (tools, early start-up) the language is English.
-std::uint32_t HudSheetLanguage() { return CMain::Instance() ? GetTextLanguage() : 0; }
-
-void LoadHudList(TextureList** handle, std::uint32_t fileId) {
-    if (!*handle) *handle = LoadTextureById(fileId);
-}
 
 void ReleaseHudTarget(fzgl::CDX11Texture** target) {
     if (!*target) return;
@@ -46,11 +40,11 @@ const SpriteDef& GetHudSheetSprite(std::int32_t index) {
     return HudSpriteTable(IsLatinScriptLanguage())[index];
 }
 
-void LoadHudGaugeSheet() { LoadHudList(&HudGaugeSheet, kHudGaugeSheetFileId + HudSheetLanguage()); }
+void LoadHudGaugeSheet() { LoadSharedUiHandle(&HudGaugeSheet, kHandleHudGaugeSheet); }
 void ReleaseHudGaugeSheet() { ReleaseTexture(&HudGaugeSheet); }
-void LoadHudSheet() { LoadHudList(&HudSheet, kHudSheetFileId + HudSheetLanguage()); }
+void LoadHudSheet() { LoadSharedUiHandle(&HudSheet, kHandleHudSheet); }
 void ReleaseHudSheet() { ReleaseTexture(&HudSheet); }
-void LoadMonsterIconSheetB() { LoadHudList(&AllyMonsterIconSheet, kAllyIconSheetFileId); }
+void LoadMonsterIconSheetB() { LoadSharedUiHandle(&AllyMonsterIconSheet, kHandleAllyIconSheet); }
 void ReleaseMonsterIconSheetB() { ReleaseTexture(&AllyMonsterIconSheet); }
 
 void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre, float scale) {

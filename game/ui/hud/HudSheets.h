@@ -24,6 +24,9 @@ constexpr std::uint32_t kAllyIconCount = 70;
 extern TextureList* HudGaugeSheet;
 extern TextureList* HudSheet;
 extern TextureList* AllyMonsterIconSheet;
+inline bool IsHudGaugeSheetLoaded() { return HudGaugeSheet != nullptr; }
+inline bool IsHudSheetLoaded() { return HudSheet != nullptr; }
+inline bool IsMonsterIconSheetBLoaded() { return AllyMonsterIconSheet != nullptr; }
 extern fzgl::CDX11Texture* BannerPatternTexture;
 extern fzgl::CDX11Texture* BannerPatternSurface;
 

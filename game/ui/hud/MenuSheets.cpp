@@ -3,6 +3,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/main/Main.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
 #include "source/system/Settings.h"
@@ -133,13 +134,6 @@ constexpr std::array<std::int8_t, 113> kCommendationIconOf = [] {
     return t;
 }();
 
-// Before the program object exists (tools, early start-up) the language is English.
-std::uint32_t SheetLanguage() { return CMain::Instance() ? GetTextLanguage() : 0; }
-
-void LoadOnce(TextureList** handle, std::uint32_t fileId) {
-    if (!*handle) *handle = LoadTextureById(fileId);
-}
-
 } // namespace
 
 const SpriteDef& GetMenuPartsSprite(std::uint32_t n) {
@@ -193,15 +187,15 @@ const SpriteDef* GetMonsterIconSpriteC(std::int32_t monsterId) {
                                                                                  : &kCommendationIcons[static_cast<std::uint32_t>(icon)];
 }
 
-void LoadMenuPartsSheet() { LoadOnce(&MenuPartsSheet, kMenuPartsSheetFileId + SheetLanguage()); }
+void LoadMenuPartsSheet() { LoadSharedUiHandle(&MenuPartsSheet, kHandleMenuPartsSheet); }
 void ReleaseMenuPartsSheet() { ReleaseTexture(&MenuPartsSheet); }
-void LoadLetterSheet() { LoadOnce(&LetterSheet, kLetterSheetFileId + SheetLanguage()); }
+void LoadLetterSheet() { LoadSharedUiHandle(&LetterSheet, kHandleLetterSheet); }
 void ReleaseLetterSheet() { ReleaseTexture(&LetterSheet); }
-void LoadFaceSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
+void LoadFaceSheet() { LoadSharedUiHandle(&PortraitSheet, kHandlePortraitSheet); }
 void ReleaseFaceSheet() { ReleaseTexture(&PortraitSheet); }
-void LoadMonsterIconSheetC() { LoadOnce(&CommendationIconSheet, kCommendationIconSheetFileId); }
+void LoadMonsterIconSheetC() { LoadSharedUiHandle(&CommendationIconSheet, kHandleCommendationIconSheet); }
 void ReleaseMonsterIconSheetC() { ReleaseTexture(&CommendationIconSheet); }
-void LoadDiarySheet() { LoadOnce(&DiarySheet, kDiarySheetFileId + SheetLanguage()); }
+void LoadDiarySheet() { LoadSharedUiHandle(&DiarySheet, kHandleDiarySheet); }
 void ReleaseDiarySheet() { ReleaseTexture(&DiarySheet); }
-void LoadLanguagePicture() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
+void LoadLanguagePicture() { LoadSharedUiHandle(&ResultSheet, kHandleResultSheet); }
 void ReleaseLanguagePicture() { ReleaseTexture(&ResultSheet); }

@@ -32,6 +32,9 @@ extern TextureList* PortraitSheet;
 extern TextureList* CommendationIconSheet;
 extern TextureList* DiarySheet;
 extern TextureList* ResultSheet;
+inline bool IsMenuPartsSheetLoaded() { return MenuPartsSheet != nullptr; }
+inline bool IsLetterSheetLoaded() { return LetterSheet != nullptr; }
+inline bool IsFaceSheetLoaded() { return PortraitSheet != nullptr; }
 
 // Definition n of a sheet; n outside the table is a caller's mistake.
 const SpriteDef& GetMenuPartsSprite(std::uint32_t n);

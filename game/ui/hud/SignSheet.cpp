@@ -2,6 +2,7 @@
 
 #include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
 #include "source/system/Settings.h"
@@ -22,8 +23,6 @@ constexpr SpriteDef kSigns[kSignCount] = {
     {0, 10, 896, 536, 896, 120, 2048, 1024},  {0, 11, 0, 656, 1280, 200, 2048, 1024},
 };
 
-std::uint32_t SheetLanguage() { return CMain::Instance() ? GetTextLanguage() : 0; }
-
 } // namespace
 
 const SpriteDef& GetSignSprite(std::uint32_t n) {
@@ -33,9 +32,7 @@ const SpriteDef& GetSignSprite(std::uint32_t n) {
 
 const SpriteDef* SignSpriteTable() { return kSigns; }
 
-void LoadSignSheet() {
-    if (!SignSheet) SignSheet = LoadTextureById(kSignSheetFileId + SheetLanguage());
-}
+void LoadSignSheet() { LoadSharedUiHandle(&SignSheet, kHandleSignSheet); }
 void ReleaseSignSheet() { ReleaseTexture(&SignSheet); }
 
 void LayoutSign(CPrimSprt& sprite, std::uint32_t n) {

@@ -2,6 +2,7 @@
 
 #include "game/data/CharacterFixData.h"
 #include "game/ui/hud/StatusPanels.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 
 #include <array>
@@ -89,15 +90,9 @@ const SpriteDef* GetFamilyIconSprite(std::int32_t familyId) {
 const SpriteDef* MonsterIconSpriteTable() { return kMonsterIconDefs.data(); }
 const SpriteDef* GuestIconSpriteTable() { return kGuestIconDefs.data(); }
 
-void LoadMemberPictureSheet() {
-    if (!FaceIconSheet) FaceIconSheet = LoadTextureById(kFaceIconSheetFileId);
-}
+void LoadMemberPictureSheet() { LoadSharedUiHandle(&FaceIconSheet, kHandleStatusIconSheet); }
 void ReleaseMemberPictureSheet() { ReleaseTexture(&FaceIconSheet); }
-void LoadMonsterIconSheetA() {
-    if (!MonsterIconSheet) MonsterIconSheet = LoadTextureById(kMonsterIconSheetFileId);
-}
+void LoadMonsterIconSheetA() { LoadSharedUiHandle(&MonsterIconSheet, kHandleMonsterIconSheet); }
 void ReleaseMonsterIconSheetA() { ReleaseTexture(&MonsterIconSheet); }
-void LoadFamilyIconSheet() {
-    if (!GuestIconSheet) GuestIconSheet = LoadTextureById(kGuestIconSheetFileId);
-}
+void LoadFamilyIconSheet() { LoadSharedUiHandle(&GuestIconSheet, kHandleFamilyIconSheet); }
 void ReleaseFamilyIconSheet() { ReleaseTexture(&GuestIconSheet); }

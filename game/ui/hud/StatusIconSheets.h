@@ -17,6 +17,9 @@ constexpr std::uint32_t kGuestIconCount = 34;
 extern TextureList* FaceIconSheet;
 extern TextureList* MonsterIconSheet;
 extern TextureList* GuestIconSheet;
+inline bool IsMemberPictureSheetLoaded() { return FaceIconSheet != nullptr; }
+inline bool IsMonsterIconSheetALoaded() { return MonsterIconSheet != nullptr; }
+inline bool IsFamilyIconSheetLoaded() { return GuestIconSheet != nullptr; }
 
 const SpriteDef* FaceIconSpriteTable();
 const SpriteDef* MonsterIconSpriteTable();

@@ -20,6 +20,8 @@ namespace {
 constexpr std::uint32_t kTalkBlock = 3, kDisplayWord = 15, kSpeakerRevealWord = 16, kConversationRevealWord = 17;
 constexpr float kBlinkWrap = 86400.0f;
 constexpr std::uint32_t kMaxCountedCharacters = 75;
+// The name plate: caps of 64 and 4 about a 4-texel middle, along x.
+constexpr std::uint32_t kNamePlateStyle = 0;
 
 std::int32_t TalkParameter(std::uint32_t word) {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
@@ -291,11 +293,8 @@ void CConversationBox::Draw() {
     const float plateAt[2] = {side == 0 ? pos[0] - 220.0f : pos[0] + size[0] - 85.0f, pos[1] + 144.0f};
     const SpriteDef& def = GetCommonSpriteDef(56);
     frame.plate.SetSpriteRect(&def, CommonSheet, {plateAt[0], plateAt[1]}, {312.0f, 72.0f});
-    frame.plate.capA = 64.0f;
-    frame.plate.middle = 4.0f;
-    frame.plate.capB = 4.0f;
-    frame.plate.capScale = 1.0f;
-    frame.plate.horizontal = 1;
+    // The style carries the sheet size too: without it the caps are cut in whole sheets.
+    ApplyThreeSliceStyle(frame.plate, kNamePlateStyle, def);
     frame.plate.SetHidden(!CommonSheet);
     HideSprites(frame.name, kNameGlyphs);
     if (CTextDrawer* drawer = CTextDrawer::Get()) {

@@ -9,8 +9,6 @@
 #include "game/ui/window/TextSteps.h"
 #include "source/system/Settings.h"
 
-TextureList* CandidateSheet = nullptr;
-
 namespace {
 
 constexpr std::uint32_t kFirstText = 3086, kSecondText = 3090;
@@ -25,30 +23,22 @@ const char* Text(std::uint32_t row) {
 }
 
 void PlaceLabel(CPrimSprt& sprite, std::uint32_t cell, float x, float y) {
-    sprite.SetSpriteAt(&GetDiarySprite(cell), CandidateSheet, {x, y});
-    sprite.SetHidden(CandidateSheet == nullptr);
+    sprite.SetSpriteAt(&GetDiarySprite(cell), DiarySheet, {x, y});
+    sprite.SetHidden(DiarySheet == nullptr);
 }
 
 } // namespace
 
-void LoadCandidateSheet() {
-    if (CandidateSheet) return;
-    const std::uint32_t language = CMain::Instance() ? GetTextLanguage() : 0;
-    CandidateSheet = LoadTextureById(kDiarySheetFileId + language);
-}
-
-void ReleaseCandidateSheet() { ReleaseTexture(&CandidateSheet); }
-
 void DrawCandidatePanel(SCandidatePanel& panel, std::uint32_t index, bool highlighted, bool first) {
     const float y = 216.0f + 272.0f * static_cast<float>(index);
-    panel.background.SetSpriteRect(&GetDiarySprite(kCandidateBackgroundSprite), CandidateSheet, {148.0f, y},
+    panel.background.SetSpriteRect(&GetDiarySprite(kCandidateBackgroundSprite), DiarySheet, {148.0f, y},
                                    {892.0f - 148.0f, 256.0f});
-    panel.background.SetHidden(CandidateSheet == nullptr);
+    panel.background.SetHidden(DiarySheet == nullptr);
     if (highlighted) {
-        panel.highlight.SetSpriteRect(&GetDiarySprite(kCandidateHighlightSprite), CandidateSheet, {116.0f, y - 36.0f},
+        panel.highlight.SetSpriteRect(&GetDiarySprite(kCandidateHighlightSprite), DiarySheet, {116.0f, y - 36.0f},
                                       {912.0f - 116.0f, 276.0f + 36.0f});
         panel.highlight.SetBlendMode(1);
-        panel.highlight.SetHidden(CandidateSheet == nullptr);
+        panel.highlight.SetHidden(DiarySheet == nullptr);
     } else {
         panel.highlight.SetHidden(true);
     }

@@ -23,10 +23,7 @@ struct SCandidateCaption {
     CPrimSprt text[kTextGlyphs];
 };
 
-extern TextureList* CandidateSheet;
-
-void LoadCandidateSheet();
-void ReleaseCandidateSheet();
+// The panels are cut from the diary sheet (LoadDiarySheet, game/ui/hud/MenuSheets.h).
 
 // Candidate `index` (0 or 1) on its row; `first` picks the first candidate's labels
 // and text, else the second's.

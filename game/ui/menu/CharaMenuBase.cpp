@@ -8,6 +8,7 @@
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/PartyQueries.h"
+#include "game/ui/window/NumberDisplays.h"
 #include "game/ui/window/TextSteps.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ void CMenuCharaBase::SwitchMember(bool forward) {
     if (total <= 0) return;
     // A cursor of -1 (the member was not found on its page) gives 0 or total - 2, never
     // a negative index.
-    memberCursor = (memberCursor + (forward ? 1 : total - 1)) % total;
+    memberCursor = forward ? WrapForward(memberCursor, 1, total) : WrapBack(memberCursor, 1, total);
     if (memberCursor < 0) memberCursor = 0;
     const std::int32_t next = memberCursor < partyCount ? partyMembers[memberCursor] : reserveMembers[memberCursor - partyCount];
     if (next == selectedMember) return;

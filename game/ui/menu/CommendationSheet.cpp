@@ -9,7 +9,7 @@ SharedTextureSlot g_commendationSheet;
 } // namespace
 
 std::uint32_t CommendationSheetFileId() {
-    return IsLatinScriptLanguage() ? kCommendationSheetLatinFileId : kCommendationSheetFileId;
+    return SharedUiHandleFileId(kHandleCommendationSheet, SharedUiLanguage());
 }
 
 SpriteDef CommendationCell(std::uint32_t n) {
@@ -38,7 +38,7 @@ SpriteDef CommendationExtraCell(std::uint32_t n) {
                      kCommendationSheetSize};
 }
 
-void LoadCommendationSheet() { g_commendationSheet.Load(CommendationSheetFileId()); }
+void LoadCommendationSheet() { g_commendationSheet.Load(kHandleCommendationSheet); }
 void ReleaseCommendationSheet() { g_commendationSheet.Release(); }
 TextureList* GetCommendationSheet() { return g_commendationSheet.Get(); }
 bool UseCommendationSheet(TextureList* texture) { return g_commendationSheet.Adopt(texture); }

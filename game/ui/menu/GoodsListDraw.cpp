@@ -10,6 +10,7 @@
 #include "game/ui/item/ItemRefTables.h"
 #include "game/ui/menu/GoodsList.h"
 #include "game/ui/plate/PlateCommon.h"
+#include "game/ui/text/TextHelpers.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/TextSteps.h"
 #include "source/system/CheckedFormat.h"
@@ -81,7 +82,7 @@ const CAccessoryFixData* RecipeResult(std::int32_t recipeId, std::int32_t* acces
 void RecipeBonusText(char* out, std::uint32_t size, const CAccessoryFixData& result) {
     out[0] = '\0';
     if (result.bonusType < 0 || result.bonusType > 99) return;
-    const bool korean = !IsLatinScriptLanguage() && GetLoadTextLanguage() == 4;
+    const bool korean = IsKoreanLanguage();
     const std::int32_t value = result.bonusAmount;
     const FormatArg sign = FormatArg::Text(GoodsText(2872));
     const std::uint32_t magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
@@ -106,8 +107,9 @@ void CMenuShopWeapon::ComposeTitle(char* out, std::uint32_t size) const {
     if (tabRow == 0)
         FormatGameText(out, size, "%s", {FormatArg::Text(sortName)});
     else
-        FormatGameText(out, size, IsLatinScriptLanguage() ? "%s %s" : "%s%s",
-                       {FormatArg::Text(tabName), FormatArg::Text(sortName)});
+        // The order rows are shared with menus that show them alone, so the space between
+        // tab and order is the title's own in every language.
+        FormatGameText(out, size, "%s %s", {FormatArg::Text(tabName), FormatArg::Text(sortName)});
 }
 
 void CMenuShopWeapon::DrawMain() {

@@ -18,7 +18,6 @@
 #include "sound/MusicRequests.h"
 
 namespace {
-constexpr std::uint32_t kTheaterSheetFile = 7007;
 constexpr float kTheaterMusicFade = 0.4975f;
 constexpr float kTheaterFadeFrames = 60.0f;
 constexpr float kTheaterTalkWidth = 31.0f;
@@ -62,7 +61,7 @@ void SetTheaterMusic(std::int32_t music) {
 bool TheaterSheetQueued() { return CBackReadScheduler::HasRequest(LoadTheaterSheet); }
 } // namespace
 
-void LoadTheaterSheet() { g_theaterSheet.Load(kTheaterSheetFile); }
+void LoadTheaterSheet() { g_theaterSheet.Load(kHandleTheaterSheet); }
 
 void ReleaseTheaterSheet() { g_theaterSheet.Release(); }
 

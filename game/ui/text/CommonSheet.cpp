@@ -162,6 +162,13 @@ constexpr std::uint32_t kScrollThumbStyle = 6;
 
 } // namespace
 
+const SpriteDef* GetCommonIconSprite(std::int32_t icon) {
+    static constexpr std::int16_t kIconSprites[25] = {157, 158, 159, 160, 161, 162, 163, 166, 167, 164, 165, 168, 171,
+                                                      169, 172, 170, 173, 176, 177, 174, 175, -1,  -1,  178, 179};
+    if (icon < 0 || icon >= 25 || kIconSprites[icon] < 0) return nullptr;
+    return &GetCommonSpriteDef(kIconSprites[icon]);
+}
+
 const SpriteDef* CommonSpriteTable(bool latin) {
     return latin ? GetCommonTables().latin : GetCommonTables().asian;
 }

@@ -25,6 +25,10 @@ extern TextureList* CommonSheet;
 // Definition `number` of the current script class's table; numbers outside 0..258 are
 // a caller's mistake.
 const SpriteDef& GetCommonSpriteDef(std::int32_t number);
+// The common definition icon number n (0..24, the pad buttons and sticks) stands for:
+// none for 21 and 22 (the decide and cancel buttons, which callers map to their button
+// first) and for any number outside the map, since icon numbers come from texts.
+const SpriteDef* GetCommonIconSprite(std::int32_t icon);
 // The table of one script class, for the generator and tests.
 const SpriteDef* CommonSpriteTable(bool latin);
 

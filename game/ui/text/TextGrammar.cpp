@@ -4,6 +4,7 @@
 #include "game/data/NameText.h"
 #include "game/data/TextWordFixData.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/text/TextHelpers.h"
 #include "source/system/Settings.h"
 
 #include <algorithm>
@@ -31,8 +32,6 @@ const char* const kGermanEndings[13][2][4] = {
     {{"n", "n", "n", "n"}, {"", "r", "n", ""}},     {{"", "", "n", ""}, {"", "n", "n", ""}},
     {{"", "", "n", ""}, {"", "", "n", ""}},
 };
-
-bool GrammarLetter(char c) { return c == 'E' || c == 'F' || c == 'G' || c == 'D' || c == 'I'; }
 
 std::uint32_t GrammarTagLength(char letter) { return letter == 'E' || letter == 'I' ? 5 : letter == 'R' ? 2 : 3; }
 
@@ -97,7 +96,7 @@ bool CTextDrawer::ExpandWord(const char* source, char* out, std::uint32_t size, 
     std::uint32_t o = 0;
     for (const char* p = source; *p && o + 1 < size;) {
         if (p[0] == kGrammarEsc && p[1] == 'D' && p[2]) {
-            const char* article = GetGermanArticle(TagDigit(p[2]), m_tags.articleCase, form);
+            const char* article = GetGermanArticle(text::TagDigitValue(p[2]), m_tags.articleCase, form);
             for (; *article && o + 1 < size; ++article) out[o++] = *article;
             p += 3;
             continue;
@@ -328,7 +327,7 @@ bool CTextDrawer::StripTags(char* text, std::uint32_t size, const TagParams* par
             bool whole = i + 4 < n;
             for (std::uint32_t k = 0; k < 3 && whole; ++k) {
                 if (!at[2 + k]) whole = false;
-                else v[k] = TagDigit(at[2 + k]);
+                else v[k] = text::TagDigitValue(at[2 + k]);
             }
             if (!whole) break;
             const bool hidden = IsGlyphSkipped();
@@ -346,7 +345,7 @@ bool CTextDrawer::StripTags(char* text, std::uint32_t size, const TagParams* par
             ++i;
             continue;
         }
-        if (at[0] == kGrammarEsc && i + 1 < n && GrammarLetter(at[1])) {
+        if (at[0] == kGrammarEsc && i + 1 < n && text::IsGrammarTagLetter(at[1])) {
             i += CopyTag(at, n - i, work, &o, n - 1);
             continue;
         }
@@ -370,12 +369,12 @@ bool CTextDrawer::CollectTagParams(const char* text, std::uint32_t size) {
         const std::uint32_t length = GrammarTagLength(letter);
         if (i + length > n || std::memchr(text + i, '\0', length)) break;
         if (letter == 'E') {
-            const std::uint32_t a = TagDigit(text[i + 2]);
+            const std::uint32_t a = text::TagDigitValue(text[i + 2]);
             if (a == 10) markB = true;
             if (a == 13) markA = true;
         } else if (letter == 'I') {
-            const std::uint32_t slot = TagDigit(text[i + 4]);
-            const std::uint32_t kind = TagDigit(text[i + 3]);
+            const std::uint32_t slot = text::TagDigitValue(text[i + 4]);
+            const std::uint32_t kind = text::TagDigitValue(text[i + 3]);
             for (ParamList* list : {markA ? &m_tags.listA : nullptr, markB ? &m_tags.listB : nullptr}) {
                 if (!list || list->count >= kListEntries) continue;
                 list->slot[list->count] = static_cast<std::uint16_t>(slot == 0 ? 1 : slot);
@@ -399,12 +398,12 @@ bool CTextDrawer::ExpandTags(char* text, std::uint32_t size, const TagParams* pa
     const auto readTag = [&](std::uint32_t* v, std::uint32_t params3) {
         const std::uint32_t length = params3 ? 5 : 3;
         if (i + length > n || std::memchr(text + i, '\0', length)) return false;
-        for (std::uint32_t k = 0; k + 2 < length; ++k) v[k] = TagDigit(text[i + 2 + k]);
+        for (std::uint32_t k = 0; k + 2 < length; ++k) v[k] = text::TagDigitValue(text[i + 2 + k]);
         return true;
     };
     while (i < n && text[i] && o + 1 < n) {
         const char* at = text + i;
-        const bool tag = at[0] == kGrammarEsc && i + 1 < n && GrammarLetter(at[1]);
+        const bool tag = at[0] == kGrammarEsc && i + 1 < n && text::IsGrammarTagLetter(at[1]);
         if (IsGlyphSkipped() && !(tag && at[1] == 'E')) {
             ++i;
             continue;
@@ -458,7 +457,7 @@ bool CTextDrawer::ExpandTags(char* text, std::uint32_t size, const TagParams* pa
             r = inserted;
             while (*r && copied < kReplacementCopyLimit && o + 1 < n) {
                 if (r[0] == kGrammarEsc && r[1] == 'E' && r[2] && r[3] && r[4]) {
-                    RunCondition(TagDigit(r[2]), TagDigit(r[3]), TagDigit(r[4]) == 0 ? 1 : TagDigit(r[4]), params);
+                    RunCondition(text::TagDigitValue(r[2]), text::TagDigitValue(r[3]), text::TagDigitValue(r[4]) == 0 ? 1 : text::TagDigitValue(r[4]), params);
                     r += 5;
                     continue;
                 }

@@ -7,6 +7,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/text/CommonSheet.h"
+#include "game/ui/text/TextHelpers.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "game/ui/window/NumberDisplays.h"
 #include "source/system/Formatter.h"
@@ -119,7 +120,7 @@ void SetupHeldCountPanel(SHeldCountPanel& panel, const float pos[2], std::int32_
         drawer->Draw(panel.label, Text(2858), 27);
     }
     char text[64];
-    const bool chinese = GetTextLanguage() == kLanguageTraditionalChinese;
+    const bool chinese = IsTraditionalChinese();
     if (chinese) FormatString(text, sizeof text, "%w%s", static_cast<std::uint32_t>(std::max(count, 0)), Text(kPiecesUnit));
     else FormatString(text, sizeof text, "%d%s", count, Text(kPiecesUnit));
     if (CTextDrawer* drawer = BeginText(panel.count, 13, pos[0] + 368.0f, pos[1] + 12.0f, 32.0f, 32.0f, 14)) {
@@ -132,7 +133,7 @@ void SetupCountPanel(SCountPanel& panel, const float pos[2], std::int32_t quanti
                      std::int32_t editDigit, std::uint32_t counter) {
     const float x = pos[0], y = pos[1];
     const bool latin = IsLatinScriptLanguage();
-    const bool chinese = GetTextLanguage() == kLanguageTraditionalChinese;
+    const bool chinese = IsTraditionalChinese();
     const float boxSize[2] = {320.0f, 224.0f};
     panel.box.SetFrame(pos, boxSize, 40, 0, 1.0f);
     const float upperBar[2] = {x, y + 48.0f}, lowerBar[2] = {x, y + 164.0f};
@@ -175,7 +176,7 @@ void SetupCountPanel(SCountPanel& panel, const float pos[2], std::int32_t quanti
 
 void FormatBonusValue(char out[32], std::int32_t amount, float percent, bool isAmount) {
     // Korean bonus lines keep plain digits; the others take the full-width ones.
-    const bool plain = GetTextLanguage() == kLanguageKorean;
+    const bool plain = IsKoreanLanguage();
     const char* number = plain ? "%d" : "%w";
     char format[32];
     if (isAmount) {

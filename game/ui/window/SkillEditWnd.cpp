@@ -9,6 +9,7 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/Prim.h"
+#include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/PartyQueries.h"
 #include "game/ui/query/SkillQueries.h"
@@ -539,13 +540,6 @@ const SpriteDef* SkillSheetSpriteTable() { return kSkillSheet.defs; }
 
 TextureList* SkillSheet = nullptr;
 
-TextureList* LoadSkillSheet() {
-    if (SkillSheet != nullptr) return SkillSheet;
-    // 0 English, 1 French, 2 German, 3 Italian, 4 Korean, 5 Spanish, 6 Traditional Chinese.
-    static constexpr std::uint32_t kFiles[7] = {5612, 5613, 5614, 5615, 5611, 5616, 5611};
-    const std::uint32_t language = GetLoadTextLanguage();
-    SkillSheet = LoadTextureById(kFiles[language < 7 ? language : 0]);
-    return SkillSheet;
-}
+TextureList* LoadSkillSheet() { return LoadSharedUiHandle(&SkillSheet, kHandleSkillSheet); }
 
 void ReleaseSkillSheet() { ReleaseTexture(&SkillSheet); }

@@ -195,5 +195,6 @@ const SpriteDef* SkillSheetSpriteTable();
 // The skill sheet's texture for the text language, loaded once and kept; null while
 // not loaded.
 extern TextureList* SkillSheet;
+inline bool IsSkillSheetLoaded() { return SkillSheet != nullptr; }
 TextureList* LoadSkillSheet();
 void ReleaseSkillSheet();

@@ -24,28 +24,28 @@ protected:
         ASSERT_TRUE(OpenDataArchive());
     }
     void TearDown() override {
-        ReleaseCandidateSheet();
+        ReleaseDiarySheet();
         Flush();
         PrimFixture::TearDown();
     }
 };
 
 TEST_F(CandidatePanelsTest, TheSheetLoadsOnceAndAReleaseWithoutItDoesNothing) {
-    ReleaseCandidateSheet();
-    EXPECT_EQ(CandidateSheet, nullptr);
-    LoadCandidateSheet();
-    TextureList* first = CandidateSheet;
+    ReleaseDiarySheet();
+    EXPECT_EQ(DiarySheet, nullptr);
+    LoadDiarySheet();
+    TextureList* first = DiarySheet;
     ASSERT_NE(first, nullptr);
-    LoadCandidateSheet();
-    EXPECT_EQ(CandidateSheet, first) << "the first texture stays";
-    ReleaseCandidateSheet();
-    EXPECT_EQ(CandidateSheet, nullptr);
-    ReleaseCandidateSheet();
-    EXPECT_EQ(CandidateSheet, nullptr);
+    LoadDiarySheet();
+    EXPECT_EQ(DiarySheet, first) << "the first texture stays";
+    ReleaseDiarySheet();
+    EXPECT_EQ(DiarySheet, nullptr);
+    ReleaseDiarySheet();
+    EXPECT_EQ(DiarySheet, nullptr);
 }
 
 TEST_F(CandidatePanelsTest, ThePanelsSitOnTheirRowsAndTheCaptionOnItsSide) {
-    LoadCandidateSheet();
+    LoadDiarySheet();
     static SCandidatePanel panel;
     DrawCandidatePanel(panel, 1, false, false);
     // Row 1: y = 216 + 272.

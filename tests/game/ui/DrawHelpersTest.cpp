@@ -54,6 +54,20 @@ protected:
     }
 };
 
+// Cursors step round their count; an empty list's count leaves the value alone.
+TEST(WrapTest, ForwardAndBackRoundTheCount) {
+    struct Case {
+        std::int32_t a, d, m, forward, back;
+    } cases[] = {
+        {0, 1, 12, 1, 11}, {11, 1, 12, 0, 10}, {5, 3, 6, 2, 2}, {-1, 1, 4, 0, 2}, {3, 1, 0, 3, 3}, {3, 1, -2, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " by " << c.d << " in " << c.m);
+        EXPECT_EQ(WrapForward(c.a, c.d, c.m), c.forward);
+        EXPECT_EQ(WrapBack(c.a, c.d, c.m), c.back);
+    }
+}
+
 TEST_F(DrawHelpersTest, AmountBoxesClampAndEndTheirNumberAtTheUnit) {
     struct Case {
         bool gold;

@@ -146,4 +146,30 @@ TEST_F(GoodsTitleTest, ACategoryTabNamesItsCategory) {
     EXPECT_STREQ(title, "Category 13 By number");
 }
 
+// The order rows stand alone in other menus, so the title's join supplies the space in
+// the two-byte languages as well.
+TEST_F(GoodsTitleTest, TheTabAndTheOrderAreSpacedInEveryLanguage) {
+    for (const std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        // The rows as stored, in the language's code page: category 3 and the order.
+        const std::string tab = GameTextSet().GetGameText(4133), order = GameTextSet().GetGameText(2840);
+        ASSERT_FALSE(tab.empty() || order.empty());
+        ASSERT_NE(order.front(), ' ');
+        CMenuShopWeapon list;
+        list.mode = CMenuShopWeapon::kWeaponsForSale;
+        list.sortOrder = CMenuShopWeapon::kByTable;
+        list.categoryFilter = 3;
+        char title[256];
+        list.ComposeTitle(title, sizeof title);
+        EXPECT_EQ(std::string(title), tab + " " + order);
+    }
+    SetTextLanguage(kLanguageEnglish);
+    GameTextSet().Unload();
+    GameTextSet().Load(kLanguageEnglish);
+}
+
 } // namespace

@@ -193,6 +193,26 @@ TEST(ConversationBoxTest, TheTalkingSideIsLargeItsNamePlateBesideItAndAnAdvanceC
     EXPECT_TRUE(box.IsDone()) << "yet done for the paragraph waiting on it";
 }
 
+// The plate's caps are cut from common sprite 56 of the 1024 x 1024 first texture: a
+// plate without its sheet size would take them in whole sheets.
+TEST_F(SpeakerBoxDrawTest, TheNamePlateCarriesItsSheetSizeAndCaps) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    CConversationBox box;
+    box.Show(3, 4, 0, "", false, false, 0);
+    box.state = 2;
+    box.Draw();
+    const CPrimStretch3& plate = box.frame.plate;
+    EXPECT_FLOAT_EQ(plate.sheetWidth, 1024.0f);
+    EXPECT_FLOAT_EQ(plate.sheetHeight, 1024.0f);
+    EXPECT_FLOAT_EQ(plate.capA, 64.0f);
+    EXPECT_FLOAT_EQ(plate.middle, 4.0f);
+    EXPECT_FLOAT_EQ(plate.capB, 4.0f);
+    EXPECT_EQ(plate.horizontal, 1u);
+    EXPECT_FLOAT_EQ(plate.rect[2] - plate.rect[0], 312.0f);
+    CPrimDrawList::Destroy();
+}
+
 TEST(BattleMessagePanelTest, ASpeakerReleasesTheHiddenSignAndItsCompletePageTheHeldOne) {
     SetFrameStep(1);
     CBattleMessagePanel panel;

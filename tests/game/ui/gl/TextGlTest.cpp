@@ -35,6 +35,7 @@
 #include "game/battle/BattleEndRecord.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/PictureLibrary.h"
+#include "game/ui/hud/TalkBoxes.h"
 #include "game/ui/hud/TitleCard.h"
 #include "game/data/CharacterFixData.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -511,6 +512,20 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     ReleaseTexture(&pictures[1]);
     ReleaseTexture(&PortraitSheet);
     CAllActorFixData::Destroy();
+}
+
+// The conversation box's name plate is cut from common sprite 56 with caps of 64 and 4
+// texels on the 1024-texel sheet, beside the talking side's portrait.
+TEST_F(TextGlTest, TheConversationBoxWithItsNamePlate) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    UseLanguage(kLanguageEnglish);
+    static CConversationBox box;
+    box.Show(0, 1, 0, GameTextSet().GetExtraText(0, 0), false, false, 0);
+    for (int i = 0; i < 200; ++i) box.Update(TalkTick{1.0f / 60.0f, 1, 0, 0}, false);
+    ASSERT_EQ(box.state, 2u);
+    // The plate: 312 x 72 at (box x - 220, 988), a third of that on the 640 x 360 frame.
+    const int plateInk[4] = {static_cast<int>(box.pos[0] - 220.0f) / 3, 988 / 3, 104, 24};
+    DrawAndCompare([] { box.Draw(); }, "conversation_box_english", plateInk);
 }
 
 // The HUD's pictures are made on the "BackRead" thread while the scene waits: a
