@@ -79,6 +79,13 @@ public:
         onCancelContext = context;
         onCancelCallback = callback;
     }
+    void SetCloseOnCancel(bool close) { closeOnCancel = close; }
+    // The decide sound also covers the error sound of an item that may not be chosen.
+    void SetSounds(bool decide, bool cancel) {
+        decideSound = decide;
+        cancelSound = cancel;
+    }
+    void ClearValueChanged() { valueChanged = false; }
     std::uint32_t LineObjects() const { return lineObjectCount < kMaxLines ? lineObjectCount : kMaxLines; }
 
     CListCtrl list;
