@@ -123,10 +123,8 @@ bool ChurchSelectDecided(CMenuSkillCharaSelect& select) { return select.resultRe
 void CMenuChurchTop::Setup() {
     CMenuWindow::Setup();
     list.noWrap = false;
-    SetDecideCallback(this, OnDecided);
+    SetCloseOnDecide();
 }
-
-void CMenuChurchTop::OnDecided(void* menu, std::int32_t /*value*/) { static_cast<CMenuChurchTop*>(menu)->inputDone = true; }
 
 void CMenuChurchTop::OnOpen() {
     const bool latin = IsLatinScriptLanguage();
@@ -184,7 +182,7 @@ void CUIShopModuleChurch::Init(CUICampShop* shop) {
                                 static_cast<CPartWindow*>(&characterSelect), static_cast<CPartWindow*>(&advice)})
         if (window->state == CPartWindow::kNotSetUp) window->Initialize();
     topMenu.SetDecideCallback(this, [](void* context, std::int32_t value) {
-        CMenuChurchTop::OnDecided(&static_cast<CUIShopModuleChurch*>(context)->topMenu, value);
+        CMenuWindow::CloseOnDecided(static_cast<CMenuWindow*>(&static_cast<CUIShopModuleChurch*>(context)->topMenu), value);
         OnWindowDecided(context, value);
     });
     topMenu.SetCancelCallback(this, OnWindowDecided);

@@ -25,9 +25,6 @@ public:
     const char* GetItemText(const MenuValueRecord* record) override;
     const char* GetHelpText(const MenuValueRecord* record) override;
     bool IsItemSelectable(const MenuValueRecord* record) override;
-    // The decide callback its set-up installs: the menu closes. An owner that takes the
-    // callback over calls it first.
-    static void OnDecided(void* menu, std::int32_t value);
 };
 
 class CUIShopModuleChurch : public CUIShopModuleBase {

@@ -89,7 +89,7 @@ bool IsCommendationReportEntry(std::int32_t memo) {
 void CMenuCommendationReport::Setup() {
     CMenuWindow::Setup();
     // Deciding any row closes the report; the counter reads the row when notified.
-    SetDecideCallback(this, [](void* menu, std::int32_t) { static_cast<CMenuCommendationReport*>(menu)->inputDone = true; });
+    SetCloseOnDecide();
     position[0] = 208.0f;
     position[1] = 100.0f;
     list.frameX = 244.0f;
