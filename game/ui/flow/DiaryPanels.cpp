@@ -46,7 +46,7 @@ void CloseDiaryWindow(CPartWindow& window) {
 void OpenDiarySlotList(CUIDiarySlotWnd& window, std::int32_t purpose, const DiaryFrameResult* result) {
     window.Show(purpose);
     window.resultReady = false;
-    window.valueChanged = false;
+    window.ClearValueChanged();
     window.inputDone = false;
     if (!window.IsRegistered()) window.Open(true, false);
     window.SetInputFocus(true);
@@ -182,7 +182,7 @@ void CDiaryMenuLink::Open() {
     m_done = 0;
     if (m_menu == nullptr) return;
     m_menu->resultReady = false;
-    m_menu->valueChanged = false;
+    m_menu->ClearValueChanged();
     m_menu->inputDone = false;
     if (!m_menu->IsRegistered()) m_menu->Open(true, false);
     m_menu->SetInputFocus(true);
@@ -350,7 +350,7 @@ void CDiaryLoadPanel::EnterState(std::int32_t state) {
         continueType.chosen = CMenuDiaryContinueType::kNone;
         continueType.SetPosition(x, y);
         continueType.resultReady = false;
-        continueType.valueChanged = false;
+        continueType.ClearValueChanged();
         continueType.inputDone = false;
         OpenDiaryWindow(continueType, true);
         break;

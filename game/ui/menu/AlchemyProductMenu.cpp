@@ -109,7 +109,7 @@ void CMenuAlchemistProduct::Setup() {
     SetMode(kMakeable);
     for (CAlchemistAccessoryPlate& plate : accessoryPlates) plate = CAlchemistAccessoryPlate{};
     for (CAlchemistAccessoryEquipPlate& plate : equipPlates) plate = CAlchemistAccessoryEquipPlate{};
-    SetDecideCallback(this, [](void* context, std::int32_t) { static_cast<CMenuAlchemistProduct*>(context)->inputDone = true; });
+    SetCloseOnDecide();
     // Copied from a constant: a temporary this size overflows the loading thread's
     // stack, on which the camp's HUD sets its menus up.
     static const SItemDetailRecord kNoDetail{};

@@ -24,7 +24,7 @@ void CMenuAlchemistRecipe::Setup() {
     const float frame[4] = {x + 36.0f, y + 128.0f, 1108.0f, 532.0f};
     const std::int32_t clip[4] = {ix + 48, iy + 141, ix + 1120, iy + 645};
     PlaceAlchemyList(*this, frame, clip, 1072.0f, 168.0f);
-    SetDecideCallback(this, [](void* context, std::int32_t) { static_cast<CMenuAlchemistRecipe*>(context)->inputDone = true; });
+    SetCloseOnDecide();
 }
 
 void CMenuAlchemistRecipe::SetFilter(const ItemRef* next) {

@@ -88,8 +88,7 @@ void SetActionListViewedMark(void (*mark)()) { g_actionListViewedMark = mark; }
 
 void CMenuBtlAction::Setup() {
     CMenuWindow::Setup();
-    decideSound = false;
-    cancelSound = true;
+    SetSounds(false, true);
     character = kNoCharacter;
     listType = 0;
     previousMode = kNoMode;

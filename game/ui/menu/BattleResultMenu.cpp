@@ -46,7 +46,7 @@ void CMenuBtlResult::Setup() {
     ApplyPageLayout();
     m_transTimer = 0;
     list.decideDisabled = true;
-    closeOnCancel = false;
+    SetCloseOnCancel(false);
     for (std::uint32_t i = 0; i < kRows; ++i) {
         m_charaPlates[i].Init({0xFFFFFFFFu, 0.0f, 0.0f});
         m_charaPlates[i].resultSource = GetCharaRow;

@@ -63,8 +63,7 @@ void LayoutSpoilsGold(CPrimSprt* glyphs, CPrimSprt& unit, std::int32_t value, fl
 
 void CMenuBtlBag::Setup() {
     CMenuWindow::Setup();
-    decideSound = false;
-    cancelSound = true;
+    SetSounds(false, true);
     spoils.Clear();
     position[0] = 408.0f;
     position[1] = 164.0f;

@@ -28,8 +28,7 @@ void CUICharaStatusSkill::SetCharacter(std::int32_t id) {
 
 void CUICharaStatusSkill::Setup() {
     CMenuWindow::Setup();
-    decideSound = false;
-    cancelSound = true;
+    SetSounds(false, true);
     const float x = position[0], y = position[1];
     const float frameAt[2] = {x + 36.0f, y + 140.0f}, frameSize[2] = {632.0f, 408.0f};
     SetListLayout(3, frameAt, frameSize, static_cast<std::int32_t>(x + 44.0f), static_cast<std::int32_t>(y + 152.0f),

@@ -123,6 +123,7 @@ bool ChurchSelectDecided(CMenuSkillCharaSelect& select) { return select.resultRe
 void CMenuChurchTop::Setup() {
     CMenuWindow::Setup();
     list.noWrap = false;
+    SetCloseOnDecide();
 }
 
 void CMenuChurchTop::OnOpen() {
@@ -180,13 +181,19 @@ void CUIShopModuleChurch::Init(CUICampShop* shop) {
                                 static_cast<CPartWindow*>(&stoneAction), static_cast<CPartWindow*>(&stoneList),
                                 static_cast<CPartWindow*>(&characterSelect), static_cast<CPartWindow*>(&advice)})
         if (window->state == CPartWindow::kNotSetUp) window->Initialize();
-    topMenu.SetDecideCallback(this, OnWindowDecided);
+    topMenu.SetDecideCallback(this, [](void* context, std::int32_t value) {
+        CMenuWindow::CloseOnDecided(static_cast<CMenuWindow*>(&static_cast<CUIShopModuleChurch*>(context)->topMenu), value);
+        OnWindowDecided(context, value);
+    });
     topMenu.SetCancelCallback(this, OnWindowDecided);
     slotWindow.SetDecideCallback(this, OnSlotWindowDecided);
     slotWindow.SetCancelCallback(this, OnSlotWindowDecided);
     // The church steps and draws the slot window itself, above its message window.
     slotWindow.SetFrameSkip(true);
-    stoneList.SetDecideCallback(this, OnWindowDecided);
+    stoneList.SetDecideCallback(this, [](void* context, std::int32_t value) {
+        CMenuCureStone::OnDecided(&static_cast<CUIShopModuleChurch*>(context)->stoneList, value);
+        OnWindowDecided(context, value);
+    });
     stoneList.SetCancelCallback(this, OnWindowDecided);
     characterSelect.SetNotify(this, [](void* context) {
         auto* self = static_cast<CUIShopModuleChurch*>(context);

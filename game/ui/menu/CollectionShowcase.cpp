@@ -101,9 +101,8 @@ void SetupCollectionListWindow(CMenuWindow& menu, const float position[2], CPrim
         line.height = 48.0f;
         line.pitch = 48.0f;
     }
-    menu.decideSound = false;
-    menu.cancelSound = true;
-    menu.closeOnCancel = false;
+    menu.SetSounds(false, true);
+    menu.SetCloseOnCancel(false);
 }
 
 void DrawCollectionListWindow(CMenuWindow& menu, const float position[2], const CPrimStretch9& frame) {

@@ -147,8 +147,7 @@ void CUIShopModuleCommendation::Init(CUICampShop* shop) {
     mainMenu.SetNotify(this, OnWindowNotified);
     report.SetNotify(this, OnWindowNotified);
     explanationMenu.SetNotify(this, OnWindowNotified);
-    report.decideSound = false;
-    report.cancelSound = true;
+    report.SetSounds(false, true);
     board.position[0] = 208.0f;
     board.position[1] = 100.0f;
     board.Reset();

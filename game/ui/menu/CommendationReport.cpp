@@ -88,6 +88,8 @@ bool IsCommendationReportEntry(std::int32_t memo) {
 
 void CMenuCommendationReport::Setup() {
     CMenuWindow::Setup();
+    // Deciding any row closes the report; the counter reads the row when notified.
+    SetCloseOnDecide();
     position[0] = 208.0f;
     position[1] = 100.0f;
     list.frameX = 244.0f;

@@ -9,9 +9,17 @@
 
 #include <algorithm>
 
+void CMenuCureStone::OnDecided(void* menu, std::int32_t value) {
+    CMenuCureStone* self = static_cast<CMenuCureStone*>(menu);
+    self->chosenStone = value;
+    self->inputDone = true;
+}
+
 void CMenuCureStone::Setup() {
     CMenuWindow::Setup();
     mode = -1;
+    chosenStone = -1;
+    SetDecideCallback(this, OnDecided);
     const float frameAt[2] = {636.0f, 384.0f}, frameSize[2] = {648.0f, 432.0f};
     frame.SetFrame(frameAt, frameSize, 41, 1, 1.0f);
     const float listAt[2] = {672.0f, 424.0f}, listSize[2] = {576.0f, 216.0f};

@@ -26,6 +26,9 @@ public:
 
     // The stone id (0..9) under the cursor, -1 none.
     std::int32_t GetCursorStone() const;
+    // The decide callback its set-up installs: the decided stone is kept and the menu
+    // closes. An owner that takes the callback over calls it first.
+    static void OnDecided(void* menu, std::int32_t value);
 
     CPrimStretch9 frame;
     CPrimStretch3 dividers[3];
@@ -35,4 +38,6 @@ public:
     CChurchStonePlate rows[kRows];
     std::int32_t mode = -1;
     std::int32_t rememberedCursor = -1;
+    // The stone last decided, -1 until one is.
+    std::int32_t chosenStone = -1;
 };

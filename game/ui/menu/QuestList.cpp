@@ -133,8 +133,7 @@ void CMenuShopQuestAccept::LayoutList() {
         line.pitch = rowHeight;
     }
     list.layoutPending = true;
-    decideSound = mode == kOffered || mode == kReportable || (mode == kAccepted && counterFlag != 0);
-    cancelSound = true;
+    SetSounds(mode == kOffered || mode == kReportable || (mode == kAccepted && counterFlag != 0), true);
 }
 
 void CMenuShopQuestAccept::ApplySortOrder() {
@@ -154,9 +153,11 @@ void CMenuShopQuestAccept::Setup() {
 
 void CMenuShopQuestAccept::OnListDecided(void* context, std::int32_t) {
     CMenuShopQuestAccept* menu = static_cast<CMenuShopQuestAccept*>(context);
-    const std::uint32_t m = menu->mode;
-    if (m != kOffered && m != kReportable && menu->counterFlag == 0) return;
-    if (m == kOffered || m == kReportable) menu->inputDone = true;
+    // The accepted and cleared lists only browse unless the counter lets them decide;
+    // every other list closes on its decision.
+    const bool browsing = menu->mode == kAccepted || menu->mode == kCleared;
+    if (browsing && menu->counterFlag == 0) return;
+    if (!browsing) menu->inputDone = true;
     // The owner takes the focus back when it is notified.
     if (menu->HasInputFocus()) menu->SetInputFocus(false);
     menu->list.inactive = true;

@@ -79,6 +79,17 @@ public:
         onCancelContext = context;
         onCancelCallback = callback;
     }
+    // A decide that only closes the window (sets its close request); an owner that takes
+    // the decide callback over calls the callback first, with the window as context.
+    void SetCloseOnDecide() { SetDecideCallback(static_cast<CMenuWindow*>(this), CloseOnDecided); }
+    static void CloseOnDecided(void* window, std::int32_t /*value*/) { static_cast<CMenuWindow*>(window)->inputDone = true; }
+    void SetCloseOnCancel(bool close) { closeOnCancel = close; }
+    // The decide sound also covers the error sound of an item that may not be chosen.
+    void SetSounds(bool decide, bool cancel) {
+        decideSound = decide;
+        cancelSound = cancel;
+    }
+    void ClearValueChanged() { valueChanged = false; }
     std::uint32_t LineObjects() const { return lineObjectCount < kMaxLines ? lineObjectCount : kMaxLines; }
 
     CListCtrl list;

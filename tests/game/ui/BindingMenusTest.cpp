@@ -188,6 +188,21 @@ TEST_F(BindingMenuTest, LayoutsChangeOnlyTheKeyboardPartAndPagesJumpElevenRows) 
     menu.Terminate();
 }
 
+// The mouse menu pages eleven rows too, up to its confirm row 18.
+TEST_F(BindingMenuTest, TheMousePagesStopAtItsConfirmRow) {
+    CMenuMouseConfig menu;
+    OpenMenu(menu);
+    menu.JumpToRow(10, true);
+    Tick();
+    Tap(kRight);
+    EXPECT_EQ(menu.GetCursorValue(), 18);
+    Tap(kLeft);
+    EXPECT_EQ(menu.GetCursorValue(), 7);
+    Tap(kLeft);
+    EXPECT_EQ(menu.GetCursorValue(), 0);
+    menu.Terminate();
+}
+
 TEST_F(BindingMenuTest, MouseButtonsBindWithoutAQuestionWhenTheRowHasNone) {
     CMenuMouseConfig menu;
     OpenMenu(menu);

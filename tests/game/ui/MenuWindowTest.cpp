@@ -43,7 +43,7 @@ protected:
         ListFixture::TearDown();
     }
     // Opens the menu at once with the focus, with its results counted.
-    void Show(TestMenu& menu) {
+    void Show(CMenuWindow& menu) {
         menu.Initialize();
         menu.SetNotify(this, [](void* c) { ++static_cast<MenuWindowTest*>(c)->notified; });
         menu.SetDecideCallback(this, [](void* c, std::int32_t v) { static_cast<MenuWindowTest*>(c)->decided.push_back(v); });
@@ -52,12 +52,12 @@ protected:
         menu.SetInputFocus(true);
         menu.Update();
     }
-    void Tick(TestMenu& menu) {
+    void Tick(CMenuWindow& menu) {
         Step();
         menu.UpdateInput();
         menu.Update();
     }
-    void Tap(TestMenu& menu, std::uint8_t key) {
+    void Tap(CMenuWindow& menu, std::uint8_t key) {
         Key(key, true);
         Tick(menu);
         Key(key, false);
@@ -225,6 +225,109 @@ TEST_F(MenuWindowTest, PoolFaultsLeaveEmptyMenusAndNoLeaks) {
     ASSERT_TRUE(CreateMenuValuePool(16));
     ASSERT_TRUE(CreateMenuValuePool(32));
     EXPECT_EQ(GetMenuValuePoolCapacity(), 32u);
+}
+
+// A menu that fills its items and keeps every other default of the base.
+class ItemsOnlyMenu : public CMenuWindow {
+public:
+    ItemsOnlyMenu() : CMenuWindow(8, 5) {}
+    void BuildItems() override {
+        for (std::int32_t v = 0; v < 4; ++v) list.AddValueItem(30 + v);
+    }
+};
+
+// And one that keeps every default, its items too.
+class BareMenu : public CMenuWindow {
+public:
+    BareMenu() : CMenuWindow(8, 5) {}
+};
+
+TEST_F(MenuWindowTest, AMenuKeepingEveryDefaultHasNoTextsNoColourAndEveryItemSelectable) {
+    ItemsOnlyMenu menu;
+    Show(menu);
+    ASSERT_EQ(menu.list.count, 4u);
+    EXPECT_EQ(menu.GetTitleText(), nullptr);
+    EXPECT_EQ(menu.list.titleCallback, nullptr) << "no title asked for at the draw";
+    EXPECT_EQ(menu.list.helpBoard, nullptr) << "no help board attached";
+    EXPECT_EQ(menu.helpBoard.text, nullptr) << "the cursor item's help, stored by the update";
+    for (std::uint32_t i = 0; i < menu.list.count; ++i) {
+        const MenuValueRecord* r = static_cast<const MenuValueRecord*>(menu.list.GetItem(i)->shownData);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(menu.GetItemText(r), nullptr) << i;
+        EXPECT_EQ(menu.GetHelpText(r), nullptr) << i;
+        EXPECT_EQ(menu.GetItemColor(r), -1) << i;
+        EXPECT_TRUE(menu.IsItemSelectable(r)) << i;
+    }
+    // The lines colour each row by its state alone, and every row can be decided.
+    for (std::uint32_t i = 1; i < 4; ++i)
+        EXPECT_EQ(menu.lines[i].TextColour(), CListLineCtrlWithFont::kDefaultColour) << i;
+    for (int row = 0; row < 4; ++row) {
+        sounds().clear();
+        Tap(menu, kReturn);
+        EXPECT_EQ(sounds(), std::vector<std::uint32_t>{1}) << "the decide sound, never the error sound: " << row;
+        Tap(menu, kDown);
+    }
+    EXPECT_EQ(decided, (std::vector<std::int32_t>{30, 31, 32, 33}));
+    // The defaults change nothing of the menu's own.
+    menu.OnOpen();
+    menu.OnClose();
+    menu.BindLines();
+    EXPECT_EQ(menu.list.count, 4u);
+    EXPECT_EQ(menu.state, CPartWindow::kOpen);
+    menu.Terminate();
+
+    // Without items of its own the menu is empty; its cursor value and decided value are
+    // the fallback, -1 until the owner sets another.
+    BareMenu bare;
+    Show(bare);
+    EXPECT_EQ(bare.list.count, 0u);
+    EXPECT_EQ(bare.GetCursorData(), nullptr);
+    EXPECT_EQ(bare.list.GetCursorData(), nullptr);
+    EXPECT_EQ(bare.GetCursorValue(), -1);
+    EXPECT_EQ(bare.GetDecidedValue(), -1);
+    bare.defaultValue = 7;
+    EXPECT_EQ(bare.GetCursorValue(), 7);
+    EXPECT_EQ(bare.GetDecidedValue(), 7);
+    Tap(bare, kReturn);
+    EXPECT_EQ(decided.size(), 4u) << "an empty list decides nothing";
+    bare.Terminate();
+}
+
+// The inline setters: sounds, close on cancel, and the value-changed flag cleared.
+TEST_F(MenuWindowTest, TheSoundAndCloseSettersAndTheFirstDecidedValue) {
+    TestMenu menu(6, 7);
+    Show(menu);
+    menu.SetSounds(false, false);
+    menu.SetCloseOnCancel(false);
+    sounds().clear();
+    Tap(menu, kReturn);
+    Tap(menu, kBackspace);
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(decided, std::vector<std::int32_t>{10});
+    EXPECT_EQ(cancelled, std::vector<std::int32_t>{-1});
+    EXPECT_FALSE(menu.inputDone) << "a cancel without close on cancel leaves the window open";
+    // A value 12 that may not be chosen is silent too without the decide sound.
+    menu.SetSounds(false, true);
+    menu.list.SetCursor(2);
+    Tick(menu);
+    Tap(menu, kReturn);
+    Tap(menu, kBackspace);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{4});
+    menu.SetCloseOnCancel(true);
+    Tap(menu, kBackspace);
+    EXPECT_TRUE(menu.inputDone);
+    // The first element whose decided bit is set, in storage order, whatever the cursor.
+    menu.list.SetCursor(4);
+    menu.list.GetItem(3)->flags |= CListElement::kDecided;
+    menu.list.GetItem(1)->flags |= CListElement::kDecided;
+    EXPECT_EQ(menu.GetDecidedValue(), 11);
+    EXPECT_EQ(menu.GetCursorValue(), 14);
+    menu.list.ClearDecided();
+    EXPECT_EQ(menu.GetDecidedValue(), -1);
+    menu.valueChanged = true;
+    menu.ClearValueChanged();
+    EXPECT_FALSE(menu.valueChanged);
+    menu.Terminate();
 }
 
 } // namespace

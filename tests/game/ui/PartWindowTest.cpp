@@ -191,4 +191,29 @@ TEST_F(PartWindowTest, FocusFollowsTheRunningScreenAndLeavesWithTheWindow) {
     EXPECT_EQ(g_windowScreen.focus, nullptr) << "a destroyed window does not keep the focus";
 }
 
+// A part window that keeps the four defaults: set-up and clearing do nothing, and its
+// update and draw are the base's transitions alone.
+TEST_F(PartWindowTest, AWindowKeepingTheDefaultsAddsNothingOfItsOwn) {
+    struct BareWindow : CPartWindow {};
+    BareWindow w;
+    w.Initialize();
+    EXPECT_EQ(w.state, CPartWindow::kClosed);
+    w.Open(true, false);
+    w.Update();
+    w.Draw();
+    ASSERT_EQ(list->Count(), 2u) << "opening: the two transforms around no contents";
+    EXPECT_EQ(list->Entries()[0].first, &w.enterTransform);
+    EXPECT_EQ(list->Entries()[1].first, &w.exitTransform);
+    EXPECT_EQ(UpdatesUntilSettled(w), 11u);
+    list->ResetAll();
+    w.Draw();
+    EXPECT_EQ(list->Count(), 0u) << "open and settled: nothing at all";
+    w.UpdateInput();
+    EXPECT_EQ(w.state, CPartWindow::kOpen);
+    EXPECT_TRUE(w.IsSame(&w));
+    EXPECT_FALSE(w.IsSame(nullptr));
+    w.Terminate();
+    EXPECT_EQ(w.state, CPartWindow::kNotSetUp);
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -225,6 +226,50 @@ TEST_F(RowPlateTest, AnItemRowQueuesNothingWhileItsLineHasNoData) {
     Bind(plate, line, &guard, 0.0f, 0.0f);
     EXPECT_EQ(plate.GetGuardId(), 5);
     EXPECT_EQ(plate.GetWeaponId(), -1);
+}
+
+// Every row on the item-row base draws nothing, in its pass and its overlay pass,
+// while its line has no entry bound, and without a line at all; its update still only
+// binds.
+TEST_F(RowPlateTest, EveryItemStyleRowWithoutAnEntryDrawsNothingInBothPasses) {
+    auto expectNothing = [this]<class Plate>(const char* name, Plate*) {
+        SCOPED_TRACE(name);
+        auto plate = std::make_unique<Plate>();
+        NewFrame();
+        plate->Update(nullptr, true);
+        plate->Draw();
+        plate->DrawOverlay();
+        EXPECT_EQ(list->Count(), 0u) << "without a line";
+        Bind(*plate, line, nullptr, 40.0f, 60.0f);
+        plate->Draw();
+        plate->DrawOverlay();
+        EXPECT_EQ(list->Count(), 0u) << "without an entry";
+        EXPECT_EQ(plate->GetWeaponId(), -1);
+        EXPECT_EQ(plate->GetGuardId(), -1);
+        line.SetPlate(nullptr);
+    };
+#define OVT_NO_ENTRY(P) expectNothing(#P, static_cast<P*>(nullptr))
+    OVT_NO_ENTRY(CWeaponShopPlate);
+    OVT_NO_ENTRY(CMedalShopPlate);
+    OVT_NO_ENTRY(CWeaponEquipPlate);
+    OVT_NO_ENTRY(CBagItemPlate);
+    OVT_NO_ENTRY(CBtlBagItemPlate);
+    OVT_NO_ENTRY(CChurchStonePlate);
+    OVT_NO_ENTRY(CSkillPlate);
+    OVT_NO_ENTRY(CQuestPlate);
+    OVT_NO_ENTRY(CBtlActionPlate);
+    OVT_NO_ENTRY(CGoodsResultPlate);
+    OVT_NO_ENTRY(CWMapBattlePlate);
+    OVT_NO_ENTRY(CWMapMonsterPlate);
+    OVT_NO_ENTRY(CCommendationMonsterPlate);
+    OVT_NO_ENTRY(CDiaryActionTypePlate);
+    OVT_NO_ENTRY(CDiaryContinueTypePlate);
+    OVT_NO_ENTRY(CAlchemistAccessoryPlate);
+    OVT_NO_ENTRY(CAlchemistAccessoryEquipPlate);
+    OVT_NO_ENTRY(CAlchemistRecipePlate);
+    OVT_NO_ENTRY(CAlchemistSelectMaterialPlate);
+    OVT_NO_ENTRY(CAlchemistAccessoryBonusPlate);
+#undef OVT_NO_ENTRY
 }
 
 TEST_F(RowPlateTest, TheRewardRowsPlusSignMovesWithTheGainsDigits) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(LaggingGauge, ADrainStepIsHalfAFrameOverTheDivisorAndWholeWithoutAMaximum) {
@@ -67,6 +69,31 @@ TEST(LaggingGauge, AUnitWithoutMaximumShowsAnEmptyGauge) {
     EXPECT_FLOAT_EQ(StepLaggingGauge(g, 30, 0, 220.0f, true), 0.0f);
     EXPECT_FLOAT_EQ(g.fill, 0.0f);
     EXPECT_FLOAT_EQ(StepLaggingGauge(g, 30, 0, 220.0f, false), 0.0f);
+}
+
+// The base's reset puts the display at the origin, opaque, on no unit (536); the
+// leader's own reset keeps what the three setters stored.
+TEST(InfoDisplays, TheBaseResetShowsNoUnitAndTheLeadersResetKeepsTheSetters) {
+    auto npc = std::make_unique<CNpcInfoDisp>();
+    auto player = std::make_unique<CPlayerInfoDisp>();
+    for (CInfoDispBase* d : {static_cast<CInfoDispBase*>(npc.get()), static_cast<CInfoDispBase*>(player.get())}) {
+        d->SetPosition(300.0f, -12.5f);
+        d->SetAlpha(40);
+        d->SetUnit(7);
+        EXPECT_EQ(d->GetUnit(), 7u);
+        EXPECT_FLOAT_EQ(d->position[0], 300.0f);
+        EXPECT_FLOAT_EQ(d->position[1], -12.5f);
+        EXPECT_EQ(d->alpha, 40u);
+    }
+    npc->Reset();
+    EXPECT_EQ(npc->GetUnit(), 536u);
+    EXPECT_EQ(npc->alpha, 255u);
+    EXPECT_FLOAT_EQ(npc->position[0], 0.0f);
+    EXPECT_FLOAT_EQ(npc->position[1], 0.0f);
+    player->Reset();
+    EXPECT_EQ(player->GetUnit(), 7u);
+    EXPECT_EQ(player->alpha, 40u);
+    EXPECT_FLOAT_EQ(player->position[0], 300.0f);
 }
 
 TEST(PartySwitchPoses, PlayerDisplaysFollowTheStepTable) {

@@ -112,6 +112,23 @@ TEST_F(WorldMapFlowTest, CancellingTheBattleListGoesBackToTheSelection) {
     EXPECT_FALSE(map->GetBattleList().IsRegistered()) << "closed on the way back";
 }
 
+// The battle list's decide and cancel count only while the map waits on the list
+// (state 12); in the selection they leave the map as it was.
+TEST_F(WorldMapFlowTest, TheListsAnswersCountOnlyWhileTheMapWaitsOnTheList) {
+    Offer(40, 3);
+    StartToSelection();
+    Frame();
+    map->OnBattleChosen(40);
+    map->OnBattleListCancelled();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(map->GetState(), 9u);
+    EXPECT_EQ(map->GetResultBattle(), -1);
+    EXPECT_TRUE(scene.previews.empty()) << "no battle was taken as chosen";
+    DecideToList();
+    ChooseFromList(40);
+    EXPECT_TRUE(RunTo(15, 10));
+}
+
 TEST_F(WorldMapFlowTest, Battle192AsksForTheTwoProtagonistsAlone) {
     // Character index 0 is family 0, index 1 family 11, index 4 family 2.
     struct Case {

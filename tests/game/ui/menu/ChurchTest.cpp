@@ -492,6 +492,32 @@ protected:
     }
 };
 
+// The top menu and the stone list close on their own decide, and the stone list keeps
+// the stone decided, before the church acts on the value.
+TEST_F(ChurchStoneTest, TheMenusOwnDecideClosesThemBeforeTheChurchActs) {
+    StartCounter(CUICampShop::kChurch);
+    TalkUntil(4);
+    CMenuChurchTop& top = Church().topMenu;
+    EXPECT_FALSE(top.inputDone);
+    ASSERT_NE(top.onDecideCallback, nullptr);
+    top.onDecideCallback(top.onDecideContext, 2);
+    EXPECT_TRUE(top.inputDone);
+    EXPECT_EQ(Church().nextState, 55) << "the church's own answer follows";
+}
+
+TEST_F(ChurchStoneTest, TheStoneListKeepsTheDecidedStoneAndClosesBeforeTheChurchActs) {
+    EnterStones();
+    Act(0);
+    TalkUntil(27);
+    CMenuCureStone& list = Church().stoneList;
+    EXPECT_EQ(list.chosenStone, -1);
+    ASSERT_NE(list.onDecideCallback, nullptr);
+    list.onDecideCallback(list.onDecideContext, 1);
+    EXPECT_EQ(list.chosenStone, 1);
+    EXPECT_TRUE(list.inputDone);
+    EXPECT_EQ(Church().nextState, 29) << "the stone is affordable and a slot is free";
+}
+
 // The first purchase of a visit plays music 45 and the set animation, the second only
 // sound 44; with the one empty slot filled the church goes back to 24, and a third
 // purchase or one short of gold is refused with the block unchanged.

@@ -270,6 +270,14 @@ TEST_F(CommendationTest, TheReportListsDefeatedEntriesInThreeOrders) {
     EXPECT_EQ(report.sortMode, CMenuCommendationReport::kByName);
     report.CycleSort();
     EXPECT_EQ(report.sortMode, CMenuCommendationReport::kByNumber) << "three presses come back to the number";
+    // Deciding a row closes the report.
+    report.list.decisionValid = true;
+    EXPECT_FALSE(report.inputDone);
+    report.list.SetCursor(1);
+    report.list.GetItem(1)->flags |= CListElement::kDecided;
+    report.OnDecide();
+    EXPECT_TRUE(report.resultReady);
+    EXPECT_TRUE(report.inputDone);
     report.Open(false, true);
     report.Terminate();
 

@@ -159,6 +159,25 @@ TEST_F(InfoMenuWinTest, ADecideInsideASubMenuKeepsItOpen) {
     }
 }
 
+// The window counts as its pause menu when the screen compares the focus; its open
+// slot keeps the window base's default, and the pause menu's cancel closes it as
+// cancelled.
+TEST_F(InfoMenuWinTest, TheWindowIsTheSameAsItsPauseMenuAndTheMenuCancelCloses) {
+    CInfoMenuWin& win = OpenPause(1);
+    EXPECT_TRUE(win.IsSame(&win));
+    EXPECT_TRUE(win.IsSame(&win.pauseMenu));
+    EXPECT_FALSE(win.IsSame(&win.retreatYesNo));
+    EXPECT_FALSE(win.IsSame(nullptr));
+    win.Open(false, true);
+    EXPECT_TRUE(CInfoMenuWin::IsOpen()) << "the default open does nothing";
+    EXPECT_EQ(win.GetClosedState(), 0u);
+    for (int i = 0; i < 30 && win.pauseMenu.IsBusy(); ++i) win.pauseMenu.Update();
+    win.pauseMenu.OnCancel();
+    EXPECT_FALSE(CInfoMenuWin::IsOpen());
+    EXPECT_EQ(win.GetClosedState(), 1u);
+    EXPECT_FALSE(win.pauseMenu.HasInputFocus());
+}
+
 // The battle flags of the mask close the whole pause screen at once, with a sub-menu
 // (the system menu with its settings hub open) or the pause menu still opening; bit 8
 // keeps the pads locked. Bits 19, 20 and 30 (the list the mask was once described by)
