@@ -8,6 +8,7 @@
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/menu/ChurchShop.h"
+#include "game/ui/menu/SystemMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,20 @@ TEST(TeardownOrder, TheChurchModuleTakesItsWindowsOutLastBuiltFirst) {
     removallog::Scope::Register({&church->topMenu, &church->stoneList, &church->advice, &church->slotWindow,
                                  &church->characterSelect, &church->stoneAction});
     church.reset();
+    EXPECT_EQ(g_removed, expected);
+    EXPECT_TRUE(g_slots.empty());
+}
+
+// The system menu's four nested menus leave the last built first: the settings, the
+// manual, the quest list, the character choice; then the system menu itself.
+TEST(TeardownOrder, TheSystemMenuTakesItsNestedMenusOutSettingsFirst) {
+    removallog::Scope screen;
+    auto system = std::make_unique<CMenuConfigMain>();
+    const CUIWindow* self = system.get();
+    const std::vector<const CUIWindow*> expected = {&system->settingsHub, &system->manual, &system->questList,
+                                                    &system->charaSelect, self};
+    removallog::Scope::Register({self, &system->charaSelect, &system->manual, &system->settingsHub, &system->questList});
+    system.reset();
     EXPECT_EQ(g_removed, expected);
     EXPECT_TRUE(g_slots.empty());
 }
