@@ -131,6 +131,7 @@ TEST_F(ScreenAllocation, TheDiaryMenuTakesNothingFromTheSystemHeapWhileItRuns) {
     EXPECT_GE(g_diary.presses, 30);
     EXPECT_GE(g_diary.rowsSeen.size(), 3u) << "the cursor went over the menu's rows";
     EXPECT_EQ(g_diary.watch.Count(), 0u) << "allocations while the diary's menu ran";
+    EXPECT_EQ(CAdventureDiaryFrame::GetRunning(), nullptr) << "the deleted frame cleared the running diary";
 }
 
 // Story mode with one scenario waiting, the battle capped at 700 steps and no camp
