@@ -82,6 +82,7 @@ struct DiaryWatcher {
     std::uint8_t key = 0;
     int presses = 0;
     std::set<std::int32_t> rowsSeen;
+    bool menuInHeap = false;
     bool done = false;
 };
 DiaryWatcher g_diary;
@@ -98,6 +99,8 @@ void DiaryStep(int frame) {
         diary->GetMode() != CAdventureDiaryFrame::kMenu)
         return;
     ++w.menuSteps;
+    // The main menu, made by the frame's start, is one block of the system heap.
+    if (w.menuSteps == 1) w.menuInHeap = diary->mainMenu != nullptr && SystemHeap::Contains(diary->mainMenu);
     if (diary->mainMenu != nullptr && diary->mainMenu->list.count > 0)
         if (const MenuValueRecord* row = diary->mainMenu->GetCursorData()) w.rowsSeen.insert(row->value);
     if (w.menuSteps == kSettleSteps) w.watch.Start();
@@ -130,6 +133,7 @@ TEST_F(ScreenAllocation, TheDiaryMenuTakesNothingFromTheSystemHeapWhileItRuns) {
     ASSERT_TRUE(g_diary.done) << "the diary's menu ran " << g_diary.menuSteps << " steps\n" << Log();
     EXPECT_GE(g_diary.presses, 30);
     EXPECT_GE(g_diary.rowsSeen.size(), 3u) << "the cursor went over the menu's rows";
+    EXPECT_TRUE(g_diary.menuInHeap);
     EXPECT_EQ(g_diary.watch.Count(), 0u) << "allocations while the diary's menu ran";
     EXPECT_EQ(CAdventureDiaryFrame::GetRunning(), nullptr) << "the deleted frame cleared the running diary";
 }
