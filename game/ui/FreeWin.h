@@ -2,13 +2,14 @@
 // A message panel: opens and closes with a short animation, shows a text or a
 // yes/no question and keeps the answer given. Every frame has two; two more system
 // panels outlive the frames.
+#include "game/ui/UIHeapObject.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimControl.h"
 #include "game/ui/prim/PrimStretch.h"
 
 #include <cstdint>
 
-class CFreeWin {
+class CFreeWin : public CUIHeapObject {
 public:
     static constexpr std::uint32_t kMessageGlyphs = 512;
     static constexpr std::uint32_t kChoiceGlyphs = 8;

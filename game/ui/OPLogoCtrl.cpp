@@ -56,8 +56,9 @@ std::uint32_t CUIOPLogoCtrl::Load() {
 }
 
 void CUIOPLogoCtrl::Unload() {
-    for (CUITextureFile& p : m_animation) p.Release();
+    // The second file's pictures go first, as the destructor lets them go.
     for (CUITextureFile& p : m_logo) p.Release();
+    for (CUITextureFile& p : m_animation) p.Release();
     m_shownAnimation = m_shownLogo = -1;
 }
 

@@ -3,6 +3,8 @@
 // window slots, the input focus, and the update, draw, busy, input and open hooks.
 // The screen (`CFrame`, a higher layer) holds only non-owning pointers; it lends the
 // window its slot and focus operations through UIWindowFrameOps.
+#include "game/ui/UIHeapObject.h"
+
 #include <cstdint>
 
 class CFrame;
@@ -20,7 +22,7 @@ struct UIWindowFrameOps {
 };
 void SetUIWindowFrameOps(const UIWindowFrameOps* ops);
 
-class CUIWindow {
+class CUIWindow : public CUIHeapObject {
 public:
     using NotifyCallback = void (*)(void* context);
 

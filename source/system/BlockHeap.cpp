@@ -181,6 +181,10 @@ void CBlockHeap::GetStats(SBlockHeapStats* out) const {
     out->free = m_freeBytes;
 }
 
+bool CBlockHeap::Contains(const void* pointer) const {
+    return m_first != nullptr && Addr(pointer) >= Addr(m_first) && Addr(pointer) < Addr(m_first) + m_totalSize;
+}
+
 // ---- free-block tree -------------------------------------------------------------
 
 std::uint32_t CBlockHeap::Index(const SBlockHeader* block) const {

@@ -58,6 +58,8 @@ public:
     void GetStats(SBlockHeapStats* out) const;
     std::uint64_t GetFreeBytes() const { return m_freeBytes; }
     std::uint64_t GetTotalSize() const { return m_totalSize; }
+    // Whether a pointer lies inside the heap's region (used or not).
+    bool Contains(const void* pointer) const;
     const SBlockHeader* GetFirstBlock() const { return m_first; }
     const SBlockHeader* GetRover() const { return m_rover; }
     const SBlockHeader* GetLastBlock() const { return m_last; }

@@ -5,6 +5,7 @@
 #include "source/system/EngineLock.h"
 #include "source/system/SystemMemoryBlocks.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
@@ -12,6 +13,11 @@ namespace {
 struct SystemHeapInstance {
     CBlockHeap heap;
     SSubHeapRecord subHeap{SystemHeap::kSubHeapNotReady, nullptr, nullptr, nullptr, nullptr};
+    // Allocations answered since the heap was laid and the most bytes in use at once;
+    // written under the heap's lock, read from any thread.
+    std::atomic<std::uint64_t> allocations{0};
+    std::atomic<std::uint64_t> peakUsed{0};
+    std::atomic<SystemHeap::AllocationObserver> observer{nullptr};
     // No teardown at exit: the sub-heap's allocator and locks live in memory that the
     // program may already have released (the engine system's block), and an orderly
     // shutdown has called SystemHeap::Terminate already.
@@ -37,6 +43,8 @@ bool Initialize() {
     const bool laid = blocks.block3Fresh ? Get().heap.InitializeOverZeroedMemory(blocks.block3, blocks.block3Size)
                                          : Get().heap.Initialize(blocks.block3, blocks.block3Size);
     blocks.block3Fresh = false;
+    Get().allocations.store(0, std::memory_order_relaxed);
+    ResetPeakUsed();
     return laid;
 }
 
@@ -89,7 +97,17 @@ void Terminate() {
 void Reset() { Get().heap.Reset(); }
 
 void* Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLock) {
-    return Get().heap.Alloc(alignment, size, takeLock);
+    SystemHeapInstance& s = Get();
+    // The figures follow the allocation under the same lock.
+    EngineLockGuard guard(takeLock ? s.heap.GetLock() : nullptr);
+    void* block = s.heap.Alloc(alignment, size, false);
+    if (block) {
+        s.allocations.fetch_add(1, std::memory_order_relaxed);
+        const std::uint64_t used = s.heap.GetTotalSize() - s.heap.GetFreeBytes();
+        if (used > s.peakUsed.load(std::memory_order_relaxed)) s.peakUsed.store(used, std::memory_order_relaxed);
+        if (AllocationObserver observer = s.observer.load(std::memory_order_acquire)) observer(size);
+    }
+    return block;
 }
 
 void Free(void* pointer, bool takeLock) { Get().heap.Free(pointer, takeLock); }
@@ -101,6 +119,17 @@ void GetStats(std::uint64_t* total, std::uint64_t* used, std::uint64_t* free) {
     *used = stats.used;
     *free = stats.free;
 }
+
+std::uint64_t GetAllocationCount() { return Get().allocations.load(std::memory_order_relaxed); }
+std::uint64_t GetPeakUsed() { return Get().peakUsed.load(std::memory_order_relaxed); }
+void ResetPeakUsed() {
+    SystemHeapInstance& s = Get();
+    EngineLockGuard guard(s.heap.GetLock());
+    s.peakUsed.store(s.heap.GetTotalSize() - s.heap.GetFreeBytes(), std::memory_order_relaxed);
+}
+void SetAllocationObserver(AllocationObserver observer) { Get().observer.store(observer, std::memory_order_release); }
+bool IsLaid() { return Get().heap.GetFirstBlock() != nullptr; }
+bool Contains(const void* pointer) { return Get().heap.Contains(pointer); }
 
 fzgl::IMemoryAllocator* GetSubHeapAllocator() { return Get().subHeap.allocator; }
 SSubHeapRecord* GetSubHeapRecord() { return &Get().subHeap; }

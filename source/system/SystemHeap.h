@@ -46,6 +46,21 @@ void Reset();
 void* Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLock);
 void Free(void* pointer, bool takeLock);
 void GetStats(std::uint64_t* total, std::uint64_t* used, std::uint64_t* free);
+// Allocations answered since the heap was laid; a screen that runs without allocating
+// leaves it where it stood.
+std::uint64_t GetAllocationCount();
+// The most bytes in use at once since the heap was laid or ResetPeakUsed.
+std::uint64_t GetPeakUsed();
+void ResetPeakUsed();
+// Called after every answered allocation with its size (null: none), under the heap's
+// lock when the caller took it; it must not allocate. For tests that name what
+// allocates while a screen runs.
+using AllocationObserver = void (*)(std::uint64_t size);
+void SetAllocationObserver(AllocationObserver observer);
+// Whether the heap is laid over its block: before that every allocation answers null.
+bool IsLaid();
+// Whether a pointer lies in the heap's region.
+bool Contains(const void* pointer);
 
 fzgl::IMemoryAllocator* GetSubHeapAllocator();
 SSubHeapRecord* GetSubHeapRecord();

@@ -97,10 +97,11 @@ public:
     float goldPanelPoint[2] = {1456.0f, 32.0f};
     std::uint32_t goldValue = 0;
     CLetterView letterView;
-    CMenuShopWeapon goodsList;
-    // What the modules reach of the above, and the detail views' records.
+    // What the modules reach of the windows here, and the detail views' records.
     ShopShared shared;
+    // The parameter window is built before the goods list and goes after it.
     CMenuShopEquipParam parameterWindow;
+    CMenuShopWeapon goodsList;
     CMenuShopEquipSelect characterSelect;
     CUIEquipPriceConfirmWnd priceConfirm;
     CUIShopCountWnd countWindow;

@@ -176,24 +176,26 @@ public:
     CStatusPopups statusPopups;
     CDamagePopupLayer damagePopups;
     CFieldMarkLayer fieldMarks;
+    CBattleMessagePanel messagePanel;
+    CUnitInfoPanel unitInfo;
     CTitleCard titleCard;
     COnlineNoticePanel onlineNotice;
     COnlineMessagePanel onlineMessage;
     CObjectiveAnnouncement objectiveAnnouncement;
     CDefeatPanel defeatPanel;
     CArmsOperateDisplay armsOperate;
-    CBattleNoticePanel noticePanel;
     CTargetPointer worldPointer;
-    CBattleMessagePanel messagePanel;
-    CBattleCaption caption;
     COperationGuide guide;
-    CUnitInfoPanel unitInfo;
     CPartyCallout partyCallout;
     CRewardLog rewardLog;
     CMoneyDisplay money;
     CMonsterCardList monsterCards;
     CCommandCardList commandCards;
     CDestinationSelect destination;
+    // The last built go first: the caption line's glyph buffer, then the notice panel;
+    // the mini-map, the marker layer, goes last.
+    CBattleNoticePanel noticePanel;
+    CBattleCaption caption;
 
     // The fields of the unit target pointer and the skill palette that the screen
     // commands write.

@@ -268,10 +268,11 @@ public:
     };
     static constexpr float kHeaderAt[2] = {128.0f, 124.0f};
 
+    // In the order they are built: the letter pocket goes first, the bag last.
     CMenuBag bag;
-    CMenuLetterBag letters;
-    CMenuRecipeBag recipes;
     CMenuCureStoneBag cureStones;
+    CMenuRecipeBag recipes;
+    CMenuLetterBag letters;
     SHeader m_header;
 
 private:

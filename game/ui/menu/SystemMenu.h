@@ -41,10 +41,11 @@ public:
     static bool IsNonCombatScene();
     static bool IsQuestEntryShown();
 
+    // In their build order: the settings go first at teardown, the character choice last.
     CMenuSkillCharaSelect charaSelect;
     CMenuShopQuestAccept questList;
-    CMenuBtlConfig settingsHub;
     CMenuManualMain manual;
+    CMenuBtlConfig settingsHub;
     CMenuWindow* openMenu = nullptr;
     // The camp screen's message window, where the character choice asks its question.
     CTalkWindow* messageWindow = nullptr;

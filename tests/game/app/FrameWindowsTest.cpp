@@ -1,10 +1,13 @@
 // A frame's window registry, its two message panels and its busy query, driven
 // through the frame's own step preparation (CFrame::PreUpdate).
 #include "game/app/Frame.h"
+#include "game/main/Main.h"
 #include "game/ui/UIWindow.h"
+#include "game/ui/menu/ManualMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -64,6 +67,45 @@ TEST_F(FrameWindowsTest, RegistryPacksFromTheFront) {
     frame.Steps(1);
     EXPECT_EQ(windows[0].updates, 1);
     EXPECT_EQ(windows[1].updates, 0);
+}
+
+// A window deleted while the frame runs takes itself out of the slots, the later ones
+// moving up in their order; a menu deleted with its nested page registered too leaves
+// nothing of either in any of the 20 slots, nor the focus on either.
+TEST_F(FrameWindowsTest, AWindowDeletedWhileRegisteredLeavesTheSlotsPackedInOrder) {
+    PanelFrame frame;
+    CMain::Instance()->SetCurrentFrame(&frame);
+    CountingWindow before, after;
+    auto* middle = new CountingWindow;
+    auto manual = std::make_unique<CMenuManualMain>();
+    frame.AddWindow(&before);
+    frame.AddWindow(middle);
+    frame.AddWindow(&manual->pages);
+    frame.AddWindow(&after);
+    frame.AddWindow(manual.get());
+    frame.SetFocusWindow(&manual->pages);
+    delete middle;
+    EXPECT_EQ(frame.GetWindow(0), &before);
+    EXPECT_EQ(frame.GetWindow(1), &manual->pages);
+    EXPECT_EQ(frame.GetWindow(2), &after);
+    EXPECT_EQ(frame.GetWindow(3), manual.get());
+    manual.reset();
+    EXPECT_EQ(frame.GetWindow(0), &before);
+    EXPECT_EQ(frame.GetWindow(1), &after);
+    for (std::uint32_t slot = 2; slot < CFrame::kWindowSlots; ++slot) EXPECT_EQ(frame.GetWindow(slot), nullptr) << slot;
+    EXPECT_EQ(frame.GetFocusWindow(), nullptr);
+    // Between frames a window goes without reaching the frame it was in: its slot is
+    // left as it was (and the test clears it).
+    CMain::Instance()->SetCurrentFrame(nullptr);
+    const CUIWindow* goneAt = nullptr;
+    {
+        CountingWindow gone;
+        goneAt = &gone;
+        frame.AddWindow(&gone);
+    }
+    EXPECT_EQ(frame.GetWindow(2), goneAt);
+    frame.RemoveWindow(frame.GetWindow(2));
+    EXPECT_EQ(frame.GetWindow(1), &after);
 }
 
 TEST_F(FrameWindowsTest, FocusWindowTakesTheInputUnlessBusy) {

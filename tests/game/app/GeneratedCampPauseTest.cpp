@@ -34,6 +34,7 @@
 #include "tests/engine/core/FsFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
+#include "tests/game/app/HeapWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,9 @@ struct CampPausePlayer {
     bool categoryOpen = false;
     bool timedOut = false;
     std::string trace;
+    // The system heap's allocations while the field runs on its own for 600 steps, and
+    // from the pause to the camp running again.
+    heapwatch::Watch fieldWatch, pauseWatch;
 };
 constexpr int kFrameLimit = 12000;
 CampPausePlayer g_player;
@@ -257,10 +261,17 @@ void CampPauseStep(int frame) {
     const CUICampMain* camp = GetCampMainScreen();
     CInfoMenuWin* win = CInfoMenuWin::GetInstance();
     switch (p.phase) {
-    case 0: // the field: pause once the camp has run a second
+    case 0: // the field: 600 steps once the camp has run a second, then pause
         if (scene.GetState() != CBattleMain::kBattle || camp == nullptr || camp->GetMode() != CUICampMain::kField ||
             p.frame->GetWorldSteps() < 60)
             return;
+        if (!p.fieldWatch.IsOn() && p.fieldWatch.Count() == 0 && p.frame->GetWorldSteps() < 660) {
+            p.fieldWatch.Start();
+            return;
+        }
+        if (p.frame->GetWorldSteps() < 660) return;
+        p.fieldWatch.Stop();
+        p.pauseWatch.Start();
         p.windowsBefore = FrameWindows(*p.frame);
         p.focusBefore = p.frame->GetFocusWindow();
         PlayerPress(frame, Press::kPause);
@@ -327,6 +338,7 @@ void CampPauseStep(int frame) {
         std::erase(p.windowsAfter, static_cast<const CUIWindow*>(win));
         p.focusAfter = p.frame->GetFocusWindow();
         p.pauseStillOpen = CInfoMenuWin::IsOpen();
+        p.pauseWatch.Stop();
         if (CBattleEnv* env = CBattleEnv::GetInstance()) {
             env->RequestSetFlags(kCampLeaveFlag);
             env->SetBattleResult(kCampLeavingResult);
@@ -399,6 +411,8 @@ TEST_F(GeneratedCampPause, EveryEntryOpensAndClosesAndTheCampResumes) {
         EXPECT_EQ(p.windowsAfter, p.windowsBefore) << "the pause screen left the frame's window slots as it found them";
         EXPECT_EQ(p.focusAfter, p.focusBefore) << "the camp has the input again";
         EXPECT_FALSE(p.pauseStillOpen);
+        EXPECT_EQ(p.fieldWatch.Count(), 0u) << "allocations while the camp field ran";
+        EXPECT_EQ(p.pauseWatch.Count(), 0u) << "allocations while the pause screen opened and closed every entry";
         EXPECT_NE(text.find("Camp World : begun, HUD ready"), std::string::npos) << text;
         EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
         EXPECT_NE(text.find("result 5"), std::string::npos) << "the camp's leaving result";

@@ -28,6 +28,8 @@
 #include "tests/engine/core/FsFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
 
+#include "source/system/SystemHeap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -188,7 +190,12 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     SetGameflowFactory(nullptr);
     plat::SetHeadlessInputFrameHook(nullptr);
     SetFlowFrameRunners(nullptr);
+    // The most the system heap held at once over the run, start-up included.
+    const std::uint64_t peak = SystemHeap::GetPeakUsed();
     CMain::Instance()->Term();
+    std::printf("[  memory  ] system heap peak from start-up through the battle, the camp and the next scenario: %.1f MB\n",
+                static_cast<double>(peak) / (1024.0 * 1024.0));
+    RecordProperty("system_heap_peak_bytes", std::to_string(peak));
 
     const std::string text = Log();
     std::string modes;

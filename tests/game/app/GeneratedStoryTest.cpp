@@ -70,6 +70,7 @@
 
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/game/app/HeadlessNullGpuWindow.h"
+#include "tests/game/app/HeapWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -830,6 +831,10 @@ TEST_F(GeneratedStory, TheCampFieldVisitsTheMedalExchange) {
     bool listed = false;
     int frames = 0;
     std::vector<std::int32_t> trail;
+    // From the counter's start step to the field's return the camp takes nothing from
+    // the system heap.
+    heapwatch::Watch heap;
+    heap.Start();
     while (camp->GetMode() == 1 && frames < 300) {
         if (trail.empty() || trail.back() != medal->state) trail.push_back(medal->state);
         camp->GetMessageWindow().textBox.pageDone = 1;
@@ -848,6 +853,7 @@ TEST_F(GeneratedStory, TheCampFieldVisitsTheMedalExchange) {
     EXPECT_EQ(trail, (std::vector<std::int32_t>{2, 4, 5, 6, 7, 0, 8, 10, 11, 1, 3, -1}));
     EXPECT_EQ(camp->GetMode(), 0) << "the visit ends and the field comes back";
     EXPECT_EQ(game->medals, 12u) << "nothing exchanged";
+    EXPECT_EQ(heap.Stop(), 0u) << "allocations while the medal counter ran";
 
     CBattle2D::Term();
     world.Destroy();

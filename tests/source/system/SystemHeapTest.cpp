@@ -34,6 +34,29 @@ TEST_F(SystemHeapTest, FreshHeapOverTheThirdBlock) {
     EXPECT_EQ(SystemHeap::Instance().GetLock(), nullptr); // no lock before the sub-heap
 }
 
+// The allocation count moves with each answered request alone; the peak keeps the most
+// bytes in use at once (100 bytes at alignment 16 span 160, 1000 span 1056: the
+// request, its alignment and 46 more, rounded down to 16).
+TEST_F(SystemHeapTest, AllocationCountAndPeakFollowAnsweredRequests) {
+    std::uint64_t total, used, free;
+    SystemHeap::GetStats(&total, &used, &free);
+    SystemHeap::ResetPeakUsed();
+    const std::uint64_t count = SystemHeap::GetAllocationCount();
+    EXPECT_EQ(SystemHeap::GetPeakUsed(), used);
+    void* a = SystemHeapAllocAligned(16, 100);
+    void* b = SystemHeapAllocAligned(16, 1000);
+    EXPECT_EQ(SystemHeapAllocAligned(16, 0), nullptr);
+    EXPECT_EQ(SystemHeapAllocAligned(16, std::uint64_t{1} << 40), nullptr);
+    SystemHeapFree(a);
+    SystemHeapFree(b);
+    EXPECT_EQ(SystemHeap::GetAllocationCount(), count + 2);
+    EXPECT_EQ(SystemHeap::GetPeakUsed(), used + 160 + 1056) << "frees leave the peak";
+    EXPECT_TRUE(SystemHeap::Contains(static_cast<char*>(GetSystemMemoryBlocks().block3) + 64));
+    EXPECT_FALSE(SystemHeap::Contains(&total));
+    SystemHeap::ResetPeakUsed();
+    EXPECT_EQ(SystemHeap::GetPeakUsed(), used);
+}
+
 TEST_F(SystemHeapTest, SubHeapAndLockComeAndGo) {
     std::uint64_t total, usedBefore, free;
     SystemHeap::GetStats(&total, &usedBefore, &free);

@@ -142,6 +142,24 @@ TEST_F(InfoMenuWinTest, EverySubMenuOpensInTheBufferAndClosesWithoutAllocating) 
 
 // A decide a sub-menu acts on in place (a collection category, a member chosen) keeps
 // it open; only the end of its input, its cancel, closes it.
+// The pause screen destroyed while a sub-menu stands open in its buffer: the sub-menu
+// is destroyed in place first, so nothing of the screen stays in the running screen's
+// slots (its nested menus included) and the focus is on none of it.
+TEST_F(InfoMenuWinTest, DestroyedWithASubMenuOpenItLeavesNoWindowInTheScreen) {
+    for (const std::int32_t entry : {CMenuBtlPause::kSystem, CMenuBtlPause::kCollection, CMenuBtlPause::kEquipment}) {
+        SCOPED_TRACE(entry);
+        CInfoMenuWin& win = OpenPause(1);
+        win.OpenSubMenu(entry);
+        ASSERT_NE(win.GetCurrentSubMenu(), nullptr);
+        ASSERT_FALSE(g_menuScreen.slots.empty());
+        CInfoMenuWin::Detach(nullptr);
+        CInfoMenuWin::Destroy();
+        EXPECT_TRUE(g_menuScreen.slots.empty()) << g_menuScreen.slots.size() << " windows stayed";
+        EXPECT_EQ(g_menuScreen.focus, nullptr);
+        g_menuScreen = {};
+    }
+}
+
 TEST_F(InfoMenuWinTest, ADecideInsideASubMenuKeepsItOpen) {
     CInfoMenuWin& win = OpenPause(1);
     for (const std::int32_t code : {CMenuBtlPause::kCollection, CMenuBtlPause::kStatus, CMenuBtlPause::kEquipment}) {
