@@ -156,6 +156,8 @@ struct EquipPlayer {
     std::int32_t memberWeaponAtHandOver = -1;   // its main weapon, as the hand-over left it
     std::int32_t memberResourceWeapon = -1;     // the weapon its resources name
     bool subjectShownAtHandOver = false;        // the showcase actor stood there
+    std::uint32_t weaponInfosAtHandOver = 0;    // the loader's weapon models then
+    std::uint32_t weaponInfosAfter = 0;         // and back in the view, the old one let go
     std::string trace;
 };
 EquipPlayer g_player;
@@ -229,6 +231,7 @@ void WatchHandOver(int frame, CMenuCharaEquip& equip) {
             if (GetRscUnitValues(CUnitKey::Make(0, CUnitKey::kFamilyMember, kShowcaseSlot), &values))
                 p.memberResourceWeapon = values.weaponIds[0];
             p.subjectShownAtHandOver = IsActorPresent(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor));
+            p.weaponInfosAtHandOver = loader != nullptr ? loader->CountWeaponInfos() : 0;
         }
     } else if (p.pendingSeen) {
         p.doneAt = frame;
@@ -299,6 +302,7 @@ void EquipStep(int frame) {
         if (p.viewRowWeapon == -1 && equip->view.list.cursor == 0) p.viewRowWeapon = row;
         if (p.decided) {
             p.viewRowWeaponAfter = equip->view.list.cursor == 0 ? row : -1;
+            if (const CVeskRscLoader* loader = GetRscLoader()) p.weaponInfosAfter = loader->CountWeaponInfos();
             p.trace += "view again; ";
             Press(frame, kKeyBackspace);
             p.phase = 5;
@@ -484,6 +488,8 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         EXPECT_GE(recorder.releases[0].frame - recorder.refreshes[0], static_cast<int>(CMenuCharaEquip::kHandOverSteps));
         EXPECT_LE(recorder.releases[0].frame - recorder.refreshes[0], static_cast<int>(CMenuCharaEquip::kHandOverSteps) + 2);
         EXPECT_LE(recorder.releases[0].frame, p.doneAt);
+        EXPECT_GT(p.weaponInfosAtHandOver, 0u);
+        EXPECT_EQ(p.weaponInfosAfter + 1, p.weaponInfosAtHandOver) << "the loader still holds the old weapon's model";
         // The pause records the showcase's views, with the member while it is shown.
         EXPECT_GT(g_viewsRecorded, 0u);
         EXPECT_GT(g_viewsRecordedWithActors, 0u);
