@@ -124,7 +124,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // shop's view inside the views' draw): the stage set-up and the resource work it
     // applies there are what its loading and its end wait for.
     case EBattleCall::kExhibitionUpdate:
-        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) {
+            showcase->Update();
+            // Nothing else records the showcase's views while the scene is paused.
+            showcase->RecordViews();
+        }
         break;
     case EBattleCall::kExhibitionView:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Draw();
@@ -165,8 +169,13 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_draw.Clear();
-            if (self->IsCamp()) self->m_campWorld.End();
-            else self->m_world.End();
+            if (self->IsCamp()) {
+                // The actors' part goes first: the world it asks goes after it.
+                self->m_campActions.End();
+                self->m_campWorld.End();
+            } else {
+                self->m_world.End();
+            }
             self->m_worldBegun = false;
         }
         break;
@@ -209,6 +218,9 @@ void CBattleMainFrame::BeginCampWorld() {
     if (m_worldBegun) return;
     m_worldBegun = true;
     m_campWorld.Begin();
+    // The actors' part of the scene, as a battle's world readies its own: the showcase
+    // and the counters load their models through it.
+    if (m_campWorld.IsRunning()) m_campActions.Begin();
     m_hudDrawable.store(m_campWorld.IsRunning(), std::memory_order_release);
 }
 

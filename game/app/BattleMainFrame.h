@@ -8,6 +8,7 @@
 // queued by that step and drawn from the render buffers, and taken down with the
 // battle world.
 #include "game/app/Frame.h"
+#include "game/app/CampActionScene.h"
 #include "game/app/CampSceneWorld.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/StandInBattleDraw.h"
@@ -97,6 +98,7 @@ private:
     CStandInBattleWorld m_world;
     CStandInBattleDraw m_draw;
     CCampSceneWorld m_campWorld;
+    CCampActionScene m_campActions;
     SBattleCallTable m_calls;
     std::uint32_t m_worldStepCap;
     std::atomic<std::uint32_t> m_worldStepsRun{0};

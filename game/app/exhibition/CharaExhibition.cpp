@@ -41,7 +41,11 @@ public:
     void SetFullUpdate(bool full) override {
         if (CExhibitionManager* m = CExhibitionManager::GetInstance()) m->SetFullUpdate(full ? 1 : 0);
     }
-    bool IsLoaderIdle() const override { return IsResourceLoaderIdle(); }
+    // The staged loader too: a weapon's read runs there, and the menus wait for it.
+    bool IsLoaderIdle() const override {
+        const CVeskRscLoader* loader = GetRscLoader();
+        return IsResourceLoaderIdle() && (loader == nullptr || loader->IsIdle());
+    }
     void StepLoader() override { UpdateActionBackground(); }
     bool IsFullUpdate() const override {
         const CExhibitionManager* m = CExhibitionManager::GetInstance();
@@ -55,7 +59,12 @@ public:
         if (CVeskRscLoader* loader = GetRscLoader(); loader != nullptr && mode >= 0)
             loader->ReleaseWeapon(weaponId, static_cast<std::uint32_t>(mode));
     }
-    void CancelLoaderRequests() override { CancelAllResourceRequests(); }
+    // The loader's cycle starts over on what was just asked: the queued read runs in the
+    // next job, whatever the cycle was waiting for (the pause holds it in a battle).
+    void CancelLoaderRequests() override {
+        CancelAllResourceRequests();
+        if (CVeskRscLoader* loader = GetRscLoader()) loader->FlushQueuedOperations();
+    }
     void FinishLoaderWork() override { (void)IsActionResourceWorkDone(); }
     void RefreshSubjectModel() override { RefreshActorModel(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor)); }
 };

@@ -92,6 +92,16 @@ void ExRebindUnitType(const SExhibitionKey& key) {
 void ExRemoveUnitType(const SExhibitionKey& key) {
     if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->RemoveUnitType(ExhibitionUnitKey(key));
 }
+bool ExAddUnitType(const SExhibitionKey& key) {
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (types == nullptr) return false;
+    const CUnitKey unit = ExhibitionUnitKey(key);
+    if (types->HasUnitType(unit)) return true;
+    if (types->AddUnitType(unit)) return true;
+    // The key stays recorded after a failed creation: a later showcase may try again.
+    types->RemoveUnitType(unit);
+    return false;
+}
 void ExBackgroundStep() { UpdateActionBackground(); }
 bool ExSpawnSubject(const SExhibitionKey& key, std::uint32_t actor) {
     SpawnActorAt(static_cast<std::int32_t>(actor), ExhibitionUnitKey(key), Vector4{0.0f, 0.0f, 0.0f, 1.0f},
@@ -243,6 +253,7 @@ const SExhibitionServices kAppExhibitionServices = {
     ExEndActionDraw,        ExStepModelReleases,  ExSyncRenderBuffers,   ExSetViewCamera,
     ExResetViewControls,    ExRecordView,         ExRenderView,          ExSetupStageLighting,
     ExHasWorkTexture,       ExDrawSprite,         ExGetTwoViewCameraValues, ExGetBattleSetupWord,
+    ExAddUnitType,
 };
 
 } // namespace

@@ -260,8 +260,14 @@ void CExhibitionManager::Begin(std::int32_t mode, std::int32_t type, std::int32_
 // paired entries that are not loaded yet. Only what was requested is released later.
 void CExhibitionManager::RequestUnitResources(bool pairedBoth, std::int32_t model, std::int32_t index) {
     const SExhibitionServices* s = ExhibitionHost();
-    if (s == nullptr || s->hasUnitType == nullptr || !s->hasUnitType(ExhibitionKeyOf(m_subjectKey))) return;
+    if (s == nullptr || s->hasUnitType == nullptr) return;
     const SExhibitionKey key = ExhibitionKeyOf(m_subjectKey);
+    // A member the scene has no unit type for (the camp's showcase slot) is made from
+    // the save for as long as it is shown: the ending removes it again, so the next
+    // member shown takes the slot afresh.
+    if (!s->hasUnitType(key) && key.kind == kExhibitionFamily && s->addUnitType != nullptr && s->addUnitType(key))
+        m_removeUnitType = 1;
+    if (!s->hasUnitType(key)) return;
     bool requested = false;
     const auto request = [&](std::uint32_t slot, std::int32_t id) {
         if (id < 0 || id >= 200 || s->requestModel == nullptr) return;

@@ -52,6 +52,9 @@ struct SExhibitionServices {
     void (*getTwoViewCameraValues)(float zoom, float* distance, float* offset, float* height);
     // The battle environment's set-up word (0 without one).
     std::uint32_t (*getBattleSetupWord)();
+    // Makes the key's unit type from its records (a member from the save): true when it
+    // now exists. A key that could not be made is forgotten again.
+    bool (*addUnitType)(const SExhibitionKey& key);
 };
 
 void SetExhibitionServices(const SExhibitionServices* services);

@@ -3,6 +3,7 @@
 #include "game/action/model/RscLoader.h"
 #include "game/app/exhibition/ExhibitionHost.h"
 #include "game/app/exhibition/ExhibitionServices.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/UnitType.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -47,6 +48,16 @@ TEST(ExhibitionHost, TheLoaderEntriesReachWeaponInfosAndUnitTypes) {
         EXPECT_FALSE(s.hasUnitType(unknown));
         EXPECT_EQ(s.getPairedEquipment(unknown, 0), -1);
         EXPECT_EQ(s.requestUnitTypeResources(unknown), 0);
+        // A member is made only by a manager with a factory; one without records is not,
+        // and its key is not kept, so a later showcase asks again.
+        EXPECT_FALSE(s.addUnitType(unknown));
+        CUnitTypeManager::Create();
+        CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+        ASSERT_NE(types, nullptr);
+        types->SetFactory(&GetBattleUnitTypeFactory());
+        EXPECT_FALSE(s.addUnitType(unknown));
+        EXPECT_FALSE(types->WasRequested(CUnitKey::Make(4, CUnitKey::kFamilyMember, 0xFF)));
+        CUnitTypeManager::Destroy();
         loader.Term();
         SetRscLoader(nullptr);
     }

@@ -33,6 +33,8 @@ struct ExhibitionRecorder {
     std::int32_t busyFrames = 0;
     std::int32_t unitTypeResourceCount = 3;
     std::vector<std::uint32_t> workTextures = {0, 1, 2, 3};
+    // Members 90 and up have no unit type until the exhibition makes one; 98 cannot be made.
+    std::map<std::int32_t, bool> madeTypes;
 
     static ExhibitionRecorder& Get() {
         static ExhibitionRecorder r;
@@ -65,7 +67,7 @@ const SExhibitionServices kExhibitionRecording = {
         ExRec().Call("release", model);
     },
     [] { ExRec().Call("finish"); },
-    [](const SExhibitionKey& key) { return key.id != 99; },
+    [](const SExhibitionKey& key) { return key.id < 90 || ExRec().madeTypes[key.id]; },
     [](const SExhibitionKey&) {
         ExRec().unitResources += ExRec().unitTypeResourceCount;
         return ExRec().unitTypeResourceCount;
@@ -76,7 +78,10 @@ const SExhibitionServices kExhibitionRecording = {
     },
     [](const SExhibitionKey& key, std::int32_t index) { return index >= 0 ? 100 + key.id + index : -1; },
     [](const SExhibitionKey& key) { ExRec().Call("rebind", key.id); },
-    [](const SExhibitionKey& key) { ExRec().Call("removeType", key.id); },
+    [](const SExhibitionKey& key) {
+        ExRec().madeTypes[key.id] = false;
+        ExRec().Call("removeType", key.id);
+    },
     [] {
         if (ExRec().busyFrames > 0) --ExRec().busyFrames;
     },
@@ -110,6 +115,12 @@ const SExhibitionServices kExhibitionRecording = {
         *height = 80;
     },
     [] { return 0u; },
+    [](const SExhibitionKey& key) {
+        ExRec().Call("addType", key.id, key.partySlot);
+        if (key.id == 98) return false;
+        ExRec().madeTypes[key.id] = true;
+        return true;
+    },
 };
 
 class ExhibitionWorld : public StoryWorld {
@@ -219,6 +230,35 @@ TEST_F(ExhibitionWorld, AFamilyMemberShowsAfterLoadingAndEndsWithBalancedResourc
     Ex().Begin(0, 0, 6, -1, -1);
     EXPECT_EQ(Ex().GetState(), -1); // accepted again once idle
     EXPECT_EQ(Ex().GetRequestedState(), 0);
+}
+
+// A member the scene has no unit type for is made for the showcase and removed again
+// by the ending; a type the scene has is left alone, and one that cannot be made is not
+// removed.
+TEST_F(ExhibitionWorld, AMemberWithoutAUnitTypeIsMadeForTheShowAndRemovedAtItsEnd) {
+    struct Case {
+        std::int32_t mode, member;
+        bool made, loads;
+    };
+    const Case cases[] = {{0, 5, false, true}, {0, 99, true, true}, {2, 99, true, true}, {0, 98, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " member " + std::to_string(c.member));
+        ExRec() = ExhibitionRecorder{};
+        Ex().Reset();
+        if (c.mode == 2) Ex().BeginCharacterWithWeapon(c.member, 7, 0);
+        else Ex().Begin(c.mode, 0, c.member, -1, -1);
+        const std::size_t asked = c.member >= 90 ? 1u : 0u;
+        EXPECT_EQ(ExRec().Count("addType " + std::to_string(c.member) + " "), asked);
+        EXPECT_EQ(ExRec().unitResources, c.loads ? 3 : 0);
+        ASSERT_GT(FramesUntil(1), 0);
+        EXPECT_EQ(ExRec().Count("spawn " + std::to_string(c.member) + " 300"), 1u);
+        Ex().End();
+        ASSERT_GT(FramesUntil(3, 200), 0);
+        if (c.mode == 2) Ex().StepInScene();
+        EXPECT_EQ(ExRec().Count("removeType " + std::to_string(c.member)), c.made ? 1u : 0u);
+        EXPECT_FALSE(ExRec().madeTypes[c.member]) << "the made type outlived the show";
+        EXPECT_EQ(ExRec().unitResources, 0);
+    }
 }
 
 TEST_F(ExhibitionWorld, TheReleaseWaitsThirteenFramesAfterTheRemoval) {

@@ -6,7 +6,16 @@
 // a fresh program start on that file shows the new weapon in the equipment view.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/model/RscInfos.h"
+#include "game/action/model/RscLoader.h"
 #include "game/app/BattleMainFrame.h"
+#include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/exhibition/ExhibitionServices.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/UnitType.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/data/BagSaveData.h"
@@ -92,12 +101,14 @@ public:
     void StepLoader() override { real_->StepLoader(); }
     bool IsFullUpdate() const override { return real_->IsFullUpdate(); }
     void RequestWeapon(std::int32_t weaponId, std::int32_t mode, bool keep) override;
-    void ReleaseWeapon(std::int32_t weaponId, std::int32_t mode) override { real_->ReleaseWeapon(weaponId, mode); }
+    void ReleaseWeapon(std::int32_t weaponId, std::int32_t mode) override;
     void CancelLoaderRequests() override { real_->CancelLoaderRequests(); }
     void FinishLoaderWork() override { real_->FinishLoaderWork(); }
-    void RefreshSubjectModel() override { real_->RefreshSubjectModel(); }
+    void RefreshSubjectModel() override;
 
     std::vector<SWeaponCall> requests;
+    std::vector<SWeaponCall> releases;
+    std::vector<int> refreshes; // the frames the showcase actor's model was made again
 
 private:
     ICharaShowcase* real_;
@@ -137,13 +148,51 @@ struct EquipPlayer {
     int doneAt = -1;                            // the hand-over finished
     bool focusAfter = false;                    // the list has the input again
     std::int32_t slotWeaponAfter = -1;          // the record's main weapon then
+    // The loader and the showcase member over the hand-over.
+    bool readyAtDecision = true;                // the new weapon's model before the read
+    bool loaderBusySeen = false;                // the loader took the read
+    bool readyAtHandOver = false;               // and had it done when the member took it
+    bool memberTypeAtHandOver = false;          // the showcase member's unit type existed
+    std::int32_t memberWeaponAtHandOver = -1;   // its main weapon, as the hand-over left it
+    std::int32_t memberResourceWeapon = -1;     // the weapon its resources name
+    bool subjectShownAtHandOver = false;        // the showcase actor stood there
+    std::uint32_t weaponInfosAtHandOver = 0;    // the loader's weapon models then
+    std::uint32_t weaponInfosAfter = 0;         // and back in the view, the old one let go
     std::string trace;
 };
 EquipPlayer g_player;
 
+// The showcase member in the camp: the member's family type in the showcase's slot.
+constexpr std::uint8_t kShowcaseSlot = 1;
+const CUnitTypeFamily* ShowcaseMemberType() {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const CUnitType* type = types != nullptr ? types->FindUnitType(CUnitKey::Make(0, CUnitKey::kFamilyMember, kShowcaseSlot))
+                                             : nullptr;
+    return dynamic_cast<const CUnitTypeFamily*>(type);
+}
+
+// The showcase's view recording, counted on the program's own services.
+std::uint32_t g_viewsRecorded = 0;
+std::uint32_t g_viewsRecordedWithActors = 0;
+void CountRecordedView(std::uint32_t view, bool withActors) {
+    ++g_viewsRecorded;
+    g_viewsRecordedWithActors += withActors ? 1u : 0u;
+    GetAppExhibitionServices().recordView(view, withActors);
+}
+
 void CRecordingShowcase::RequestWeapon(std::int32_t weaponId, std::int32_t mode, bool keep) {
     requests.push_back({weaponId, mode, keep, g_player.now});
+    const CVeskRscLoader* loader = GetRscLoader();
+    g_player.readyAtDecision = loader != nullptr && loader->IsWeaponReady(weaponId);
     real_->RequestWeapon(weaponId, mode, keep);
+}
+void CRecordingShowcase::ReleaseWeapon(std::int32_t weaponId, std::int32_t mode) {
+    releases.push_back({weaponId, mode, false, g_player.now});
+    real_->ReleaseWeapon(weaponId, mode);
+}
+void CRecordingShowcase::RefreshSubjectModel() {
+    refreshes.push_back(g_player.now);
+    real_->RefreshSubjectModel();
 }
 
 bool Ready(const CPartWindow& window) { return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy(); }
@@ -170,7 +219,20 @@ void WatchHandOver(int frame, CMenuCharaEquip& equip) {
     if (equip.reloadPending != 0) {
         p.pendingSeen = true;
         if (Takes(equip.change)) p.focusWhilePending = true;
-        if (equip.applyPending == 0 && p.loadedAt < 0) p.loadedAt = frame;
+        const CVeskRscLoader* loader = GetRscLoader();
+        if (equip.applyPending != 0 && loader != nullptr && !loader->IsIdle()) p.loaderBusySeen = true;
+        if (equip.applyPending == 0 && p.loadedAt < 0) {
+            p.loadedAt = frame;
+            p.readyAtHandOver = loader != nullptr && loader->IsWeaponReady(kSpareWeapon);
+            const CUnitTypeFamily* member = ShowcaseMemberType();
+            p.memberTypeAtHandOver = member != nullptr;
+            if (member != nullptr && member->GetEquipment() != nullptr) p.memberWeaponAtHandOver = member->GetEquipment()->GetWeapon(0);
+            SUnitTypeRscValues values;
+            if (GetRscUnitValues(CUnitKey::Make(0, CUnitKey::kFamilyMember, kShowcaseSlot), &values))
+                p.memberResourceWeapon = values.weaponIds[0];
+            p.subjectShownAtHandOver = IsActorPresent(static_cast<std::int32_t>(CExhibitionManager::kSubjectActor));
+            p.weaponInfosAtHandOver = loader != nullptr ? loader->CountWeaponInfos() : 0;
+        }
     } else if (p.pendingSeen) {
         p.doneAt = frame;
     }
@@ -240,6 +302,7 @@ void EquipStep(int frame) {
         if (p.viewRowWeapon == -1 && equip->view.list.cursor == 0) p.viewRowWeapon = row;
         if (p.decided) {
             p.viewRowWeaponAfter = equip->view.list.cursor == 0 ? row : -1;
+            if (const CVeskRscLoader* loader = GetRscLoader()) p.weaponInfosAfter = loader->CountWeaponInfos();
             p.trace += "view again; ";
             Press(frame, kKeyBackspace);
             p.phase = 5;
@@ -377,8 +440,13 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
 
         ASSERT_NE(GetCharaShowcase(), nullptr) << "start-up installs the showcase";
         CRecordingShowcase recorder(GetCharaShowcase());
+        SExhibitionServices counting = GetAppExhibitionServices();
+        counting.recordView = CountRecordedView;
+        SetExhibitionServices(&counting);
+        g_viewsRecorded = g_viewsRecordedWithActors = 0;
         EquipPlayer player;
         const std::int32_t end = RunCamp(player, &recorder);
+        SetExhibitionServices(&GetAppExhibitionServices());
         const EquipPlayer& p = g_player;
         const std::string text = Log();
         EXPECT_EQ(end, 1);
@@ -400,6 +468,35 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         EXPECT_GE(p.loadedAt, 0);
         EXPECT_GE(p.doneAt - p.loadedAt, static_cast<int>(CMenuCharaEquip::kHandOverSteps));
         EXPECT_TRUE(p.focusAfter) << "the list never had the input again";
+        // The camp's loader reads the weapon's model: not there at the decision, read
+        // in a job the list waited for, there when the member took the weapon.
+        EXPECT_FALSE(p.readyAtDecision) << "the new weapon's model was there before it was asked for";
+        EXPECT_TRUE(p.loaderBusySeen) << "the loader never took the read";
+        EXPECT_TRUE(p.readyAtHandOver) << "the member took the weapon before its model was read";
+        // The showcase member (the member's type in the showcase slot) then holds the
+        // new weapon, its resources name it, and its model is made again once.
+        EXPECT_TRUE(p.memberTypeAtHandOver) << "the camp's showcase has no member type";
+        EXPECT_EQ(p.memberWeaponAtHandOver, kSpareWeapon);
+        EXPECT_EQ(p.memberResourceWeapon, kSpareWeapon);
+        EXPECT_TRUE(p.subjectShownAtHandOver) << "no showcase actor stood in the view";
+        ASSERT_EQ(recorder.refreshes.size(), 1u);
+        // The old weapon's model is let go 30 steps after the hand-over (the pause steps
+        // one sixtieth a frame), and only then.
+        ASSERT_EQ(recorder.releases.size(), 1u);
+        EXPECT_EQ(recorder.releases[0].weapon, kOwnWeapon);
+        EXPECT_EQ(recorder.releases[0].mode, 0);
+        EXPECT_GE(recorder.releases[0].frame - recorder.refreshes[0], static_cast<int>(CMenuCharaEquip::kHandOverSteps));
+        EXPECT_LE(recorder.releases[0].frame - recorder.refreshes[0], static_cast<int>(CMenuCharaEquip::kHandOverSteps) + 2);
+        EXPECT_LE(recorder.releases[0].frame, p.doneAt);
+        EXPECT_GT(p.weaponInfosAtHandOver, 0u);
+        EXPECT_EQ(p.weaponInfosAfter + 1, p.weaponInfosAtHandOver) << "the loader still holds the old weapon's model";
+        // The pause records the showcase's views, with the member while it is shown.
+        EXPECT_GT(g_viewsRecorded, 0u);
+        EXPECT_GT(g_viewsRecordedWithActors, 0u);
+        // The member's type goes with the showcase, the loader's reads with the camp.
+        EXPECT_EQ(CUnitTypeManager::GetInstance(), nullptr);
+        EXPECT_NE(text.find("Camp Actions : begun, actor resources set up"), std::string::npos);
+        EXPECT_NE(text.find("Camp Actions : ended"), std::string::npos);
         EXPECT_EQ(p.viewRowWeaponAfter, kSpareWeapon) << "the view shows the new weapon";
         EXPECT_EQ(p.slotWeaponAfter, kSpareWeapon);
         EXPECT_NE(text.find("Pause Screen : entry " + std::to_string(CMenuBtlPause::kEquipment) + " closed"),
