@@ -48,7 +48,10 @@ void CStandInBattleWorld::Begin(bool ownLoading) {
         ShowLoadingDisplay(3, IsSceneMovieOpen());
     }
     constexpr std::uint32_t kLoadSteps = 5;
-    m_scene = std::make_unique<CBattleSceneStandIn>();
+    {
+        std::lock_guard<std::mutex> lock(m_sceneLock);
+        m_scene = std::make_unique<CBattleSceneStandIn>();
+    }
     InitActionSystem();
     SetLoadingProgress(1, kLoadSteps);
     BeginBattleActorResources();
@@ -81,7 +84,13 @@ void CStandInBattleWorld::StepWorld() {
     RecordActorDrawing();
 }
 
+void CStandInBattleWorld::SimulateHairForDraw() {
+    std::unique_lock<std::mutex> lock(m_sceneLock, std::try_to_lock);
+    if (lock.owns_lock() && m_scene != nullptr) m_scene->SimulateHairForDraw();
+}
+
 void CStandInBattleWorld::Draw() {
+    SimulateHairForDraw();
     const bool drawing = m_renderManager != nullptr && m_renderManager->BeginDrawFrame();
     m_hud.Draw();
     if (drawing) m_renderManager->EndDrawFrame();
@@ -140,7 +149,10 @@ void CStandInBattleWorld::End() {
     m_scene->RecordSeparation();
     // The world is taken down after its actors are cleared, while they may still ask it.
     ClearAllActors();
-    m_scene.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_sceneLock);
+        m_scene.reset();
+    }
     EndBattleActorResources();
     ResetActionSystem();
     SetActionRenderManager(nullptr);
