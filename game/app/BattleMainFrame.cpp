@@ -140,10 +140,6 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         else if (self->m_worldBegun) self->m_world.StepHud();
         if (self->m_worldBegun) self->StepStoryMessage();
         break;
-    // The draw side's model work, once per drawn frame before the views.
-    case EBattleCall::kStepModelReleases:
-        if (!self->IsCamp()) self->m_world.SimulateHairForDraw();
-        break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
         break;

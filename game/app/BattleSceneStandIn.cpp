@@ -230,12 +230,7 @@ void CBattleSceneStandIn::Step() {
     ReportReadyUnits();
     ReportPosedModels();
     StepBattlePhysics(1.0f / GetFrameRate());
-    m_hairSteps.fetch_add(1, std::memory_order_relaxed);
-}
-
-void CBattleSceneStandIn::SimulateHairForDraw() {
-    const std::uint32_t steps = m_hairSteps.exchange(0, std::memory_order_relaxed);
-    if (steps != 0 && m_hair != nullptr) m_hair->Step(static_cast<float>(steps) / GetFrameRate());
+    m_hair->Step(1.0f / GetFrameRate());
 }
 
 void CBattleSceneStandIn::ReportPosedModels() {

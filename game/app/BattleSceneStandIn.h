@@ -11,12 +11,10 @@
 // spawn point beside the enemies shows its effect, and a crowd of enemies breaks up
 // into units as the player's side is near.
 // The first unit is the player's character, read from pad 0 (StandInPlayerPad.h). The
-// generated character's hair is simulated on the draw side, once per drawn frame, for
-// the steps run since the frame before (StandInHair.h).
+// generated character's hair is simulated each step (StandInHair.h).
 #include "game/app/StandInFieldActions.h"
 #include "game/app/StandInPlayerPad.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -38,10 +36,6 @@ public:
     void PlaceUnits();
     // The battle step's physics step and the rest that follows the action frame.
     void Step();
-    // The drawing thread, once per drawn frame: the hair's simulation for the steps run
-    // since the last one (none when no step ran). Its GPU work belongs with the frame's
-    // recording: on the step it waited for the drawing thread's whole frame.
-    void SimulateHairForDraw();
     // The collision world's update between the action frame's pre- and post-collision
     // phases.
     static void StepCollisionWorld();
@@ -133,10 +127,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
-    // The generated character's hair, simulated by the draw (StandInHair.h), and the
-    // battle steps run since its last simulation.
+    // The generated character's hair, stepped with the battle (StandInHair.h).
     std::unique_ptr<CStandInHair> m_hair;
-    std::atomic<std::uint32_t> m_hairSteps{0};
     // Sorted on its worker between one step's end and the next one's start.
     std::unique_ptr<CArmyUnitSorter> m_sorter;
     // The AI worker, kicked after the units' update and waited for at once: nothing

@@ -48,10 +48,7 @@ void CStandInBattleWorld::Begin(bool ownLoading) {
         ShowLoadingDisplay(3, IsSceneMovieOpen());
     }
     constexpr std::uint32_t kLoadSteps = 5;
-    {
-        std::lock_guard<std::mutex> lock(m_sceneLock);
-        m_scene = std::make_unique<CBattleSceneStandIn>();
-    }
+    m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
     SetLoadingProgress(1, kLoadSteps);
     BeginBattleActorResources();
@@ -84,13 +81,7 @@ void CStandInBattleWorld::StepWorld() {
     RecordActorDrawing();
 }
 
-void CStandInBattleWorld::SimulateHairForDraw() {
-    std::unique_lock<std::mutex> lock(m_sceneLock, std::try_to_lock);
-    if (lock.owns_lock() && m_scene != nullptr) m_scene->SimulateHairForDraw();
-}
-
 void CStandInBattleWorld::Draw() {
-    SimulateHairForDraw();
     const bool drawing = m_renderManager != nullptr && m_renderManager->BeginDrawFrame();
     m_hud.Draw();
     if (drawing) m_renderManager->EndDrawFrame();
@@ -149,10 +140,7 @@ void CStandInBattleWorld::End() {
     m_scene->RecordSeparation();
     // The world is taken down after its actors are cleared, while they may still ask it.
     ClearAllActors();
-    {
-        std::lock_guard<std::mutex> lock(m_sceneLock);
-        m_scene.reset();
-    }
+    m_scene.reset();
     EndBattleActorResources();
     ResetActionSystem();
     SetActionRenderManager(nullptr);

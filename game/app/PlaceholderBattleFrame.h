@@ -9,7 +9,6 @@
 #include "game/app/StandInHud.h"
 
 #include <memory>
-#include <mutex>
 
 class CLightManager;
 class CRenderManager;
@@ -33,9 +32,6 @@ public:
     void StepHud() { m_hud.Step(); }
     // The HUD over the newest buffer the step handed over.
     void Draw();
-    // The drawing thread, once per drawn frame before the views: the scene's draw-side
-    // work (its hair). Skipped while the step thread makes or takes down the scene.
-    void SimulateHairForDraw();
     void End();
     bool IsRunning() const { return m_running; }
 
@@ -47,9 +43,6 @@ private:
     bool m_ownsActionSystem = false;
     bool m_ownLoading = true;
     std::unique_ptr<CBattleSceneStandIn> m_scene;
-    // Held by the step thread while it makes or takes down the scene, and tried by the
-    // draw: the draw never waits on a take-down that may wait on the draw.
-    std::mutex m_sceneLock;
     // The render manager the actors draw through while the world runs.
     std::unique_ptr<CRenderManager> m_renderManager;
     // The scene's lights, animated once a step.

@@ -51,8 +51,8 @@ std::uint32_t CStandInHair::CountHairObjects() const { return m_hair != nullptr 
 void CStandInHair::Step(float timeStep) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_hair == nullptr || device == nullptr) return;
-    // The drawing thread holds the lock already; any other caller's commands go into
-    // the device's stream between two of its frames, never inside one.
+    // On "FrameStepLoop" the main thread records and presents frames meanwhile: the
+    // hair's commands go into the device's stream between them, never inside one.
     LockGraphics();
     m_hair->Simulate(device, timeStep, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, false);
     UnlockGraphics();

@@ -2,7 +2,7 @@
 // The stand-in battle's hair: until the game-side model object owns the hair of each
 // actor's body, the stand-in makes the generated character's hair from its model
 // package (body-model resource 0) on the graphics device and simulates and tessellates
-// it on the drawing thread, once per drawn frame. Nothing draws it yet.
+// it every battle step. Nothing draws it yet.
 #include <cstdint>
 #include <memory>
 
