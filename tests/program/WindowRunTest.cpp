@@ -141,7 +141,7 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
                         "Battle Frame : ended in state 13 (end state 1)", "Battle Result : page 0 shown",
                         "Input Script : captured result (640 x 360)", "Frame Time : ", "Memory : peak "});
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
-    // The character's hair, simulated by the drawing thread, ran while the battle was drawn.
+    // The character's hair was simulated while the battle ran.
     const std::size_t hair = log.find(" steps simulated and tessellated");
     ASSERT_NE(hair, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + log.rfind("Hair : ", hair) + 7), 0) << log;
