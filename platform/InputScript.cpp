@@ -440,6 +440,12 @@ bool TakeInputScriptCapture(char* name, std::size_t capacity) {
     return true;
 }
 
+bool IsInputScriptCapturePending() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.playing && p.capture[0] != 0;
+}
+
 void StepInputScript(int frame) {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);

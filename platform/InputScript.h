@@ -79,6 +79,8 @@ bool IsInputScriptFinished();
 void InputScriptSawLog(const char* text, std::size_t length);
 // The capture the current frame asked for: true once with its name.
 bool TakeInputScriptCapture(char* name, std::size_t capacity);
+// Whether a capture waits to be taken (it stays so until taken).
+bool IsInputScriptCapturePending();
 
 // What a script's quit does: the program asks itself to quit, as a close of its window
 // answered yes would, in a headless run and in a window alike (nobody answers a

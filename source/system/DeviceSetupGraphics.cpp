@@ -220,6 +220,7 @@ plat::GlBackend* GameGlBackend() { return g_glBackend; }
 void PresentGameFrame() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (!device || device->LastResetFailed()) return;
+    BeforeInputScriptPresent();
     device->Present(nullptr);
     ++g_presentedFrames;
     NoteFrameFigurePresent();

@@ -24,6 +24,9 @@ namespace {
 
 constexpr unsigned long long kMemoryLineFrames = 300;
 
+// Whether the present just made was asked to be read back.
+bool g_presentReadBack = false;
+
 // The resident set of this process in KB from /proc/self/status; -1 when unreadable.
 long long ResidentKilobytes() {
     std::FILE* file = std::fopen("/proc/self/status", "r");
@@ -113,15 +116,28 @@ void StartInputScriptFromEnvironment() {
     LogPrintf(GetLog(), "Input Script : %d commands from %s\n", script->count, path);
 }
 
+void BeforeInputScriptPresent() {
+    g_presentReadBack = false;
+#if OVT_GPU_GL
+    // A player's window frames are never read back, nor a scripted run's but the one a
+    // capture waits for.
+    if (plat::GlBackend* backend = GameGlBackend()) {
+        g_presentReadBack = plat::IsInputScriptCapturePending() || !backend->Thread().HasWindow();
+        backend->CaptureWindowPresents(g_presentReadBack && backend->Thread().HasWindow());
+    }
+#endif
+}
+
 void AfterInputScriptPresent(unsigned long long presentedFrames) {
     if (!plat::IsInputScriptPlaying()) return;
-#if OVT_GPU_GL
-    // A player's window frames are never read back; a scripted run's are, from the
-    // next present on, so a capture finds the frame it asked for.
-    if (plat::GlBackend* backend = GameGlBackend()) backend->CaptureWindowPresents(true);
-#endif
     char name[plat::kInputScriptTextChars];
-    if (plat::TakeInputScriptCapture(name, sizeof name)) WriteCapture(name);
+    // A capture asked for after the present began waits for the next one: a window's
+    // present read back before it holds an older picture.
+    bool readBack = true;
+#if OVT_GPU_GL
+    if (GameGlBackend() != nullptr) readBack = g_presentReadBack;
+#endif
+    if (readBack && plat::TakeInputScriptCapture(name, sizeof name)) WriteCapture(name);
     if (presentedFrames % kMemoryLineFrames == 0)
         LogPrintf(GetLog(), "Memory : resident %lld KB after %llu frames\n", ResidentKilobytes(), presentedFrames);
 }

@@ -8,5 +8,9 @@
 // Reads and starts the script when the variable names one; a file that cannot be read
 // or parsed is named in the log with its line, and the run goes on without input.
 void StartInputScriptFromEnvironment();
+// Before each present: a window's present is read back only when a capture waits for
+// it (the off-screen one always is), as reading back every frame of a window costs
+// the scripted run most of its time.
+void BeforeInputScriptPresent();
 // After each present: the capture the frame asked for, and the memory line.
 void AfterInputScriptPresent(unsigned long long presentedFrames);

@@ -79,10 +79,14 @@ TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     EXPECT_EQ(pad.lx, 1000);
     EXPECT_EQ(pad.ly, -2000);
     char name[plat::kInputScriptTextChars];
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
     EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name));
     plat::BeginInputUpdate();
+    // Pending from its frame step until taken: a window's present is read back for it.
+    EXPECT_TRUE(plat::IsInputScriptCapturePending());
     ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name));
     EXPECT_STREQ(name, "title");
+    EXPECT_FALSE(plat::IsInputScriptCapturePending());
     EXPECT_FALSE(plat::TakeInputScriptCapture(name, sizeof name)) << "a capture is taken once";
     plat::BeginInputUpdate();
     ASSERT_TRUE(plat::GetPadState(0, &pad));

@@ -1,8 +1,8 @@
 // The program on freshly generated data, played by a script in a real window and
 // headless: the generated play-through in an SDL2 window on a virtual X server
-// (xvfb-run), drawn by OpenGL through the window, up to the name entry, its captures
-// against the same golden images as the headless run's (2 a channel, at most 64 pixels
-// beyond); and a pad's start press, alone, leaving the title of a headless run.
+// (xvfb-run), drawn by OpenGL through the window, to the battle's result, its captures
+// from the diary on against the same golden images as the headless run's (2 a channel,
+// at most 64 pixels beyond); and a pad's start press, alone, leaving the title of a headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -110,23 +110,14 @@ protected:
     std::string scratch, data, folder;
 };
 
-TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheNameEntry) {
+TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) {
     if (!OnPath("xvfb-run") || !OnPath("Xvfb")) {
         if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "xvfb-run is not installed (scripts/deps installs it)";
         GTEST_SKIP() << "xvfb-run is not installed: the window run needs a virtual X server (scripts/deps installs it)";
     }
     Generate();
     WriteSettings(1);
-    // The generated play-through as far as the first name's entry, then the quit.
-    const std::string whole = ReadText(data + "/playthrough.txt");
-    const std::size_t capture = whole.find(" capture name_entry\n");
-    ASSERT_NE(capture, std::string::npos) << whole;
-    const std::size_t lineStart = whole.rfind('\n', capture) + 1;
-    const int frame = std::atoi(whole.c_str() + lineStart);
-    const std::string script = scratch + "/window.txt";
-    std::ofstream(script) << whole.substr(0, capture + 20) << frame + 30 << " quit\n";
-
-    std::vector<std::string> env = Environment(script);
+    std::vector<std::string> env = Environment(data + "/playthrough.txt");
     // A headless request in the caller's environment would keep the window away.
     env.push_back("OVT_HEADLESS=0");
     // The GL driver frees its one-time allocations only while loaded, and a window's
@@ -145,10 +136,25 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheNameEntr
     ExpectInOrder(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown at ", "Input Script : captured title (640 x 360)",
                         "Music : title plays", "Input Script : captured diary (640 x 360)",
                         "Input Script : captured new_slot (640 x 360)", "Input Script : captured twins (640 x 360)",
-                        "Input Script : captured name_entry (640 x 360)", "Frame Time : ", "Memory : peak "});
+                        "Input Script : captured name_entry (640 x 360)", "Save Data : written", "Gossip Frame : ended",
+                        "Battle World : scenario 0 loaded", "Input Script : captured battle_start (640 x 360)",
+                        "Battle Frame : ended in state 13 (end state 1)", "Battle Result : page 0 shown",
+                        "Input Script : captured result (640 x 360)", "Frame Time : ", "Memory : peak "});
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
+    // The character's hair was simulated while the battle ran.
+    const std::size_t hair = log.find(" steps simulated and tessellated");
+    ASSERT_NE(hair, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + log.rfind("Hair : ", hair) + 7), 0) << log;
+    // Every model's operation list reached a worker's stream.
+    EXPECT_EQ(log.find("Model System : a model's operation list"), std::string::npos) << log;
 
-    for (const char* name : {"diary", "twins", "name_entry"}) {
+    // The title's layers move by the clock, which a window's run does not drive by its
+    // frames as a headless one does: its picture is the window's, but not the golden's.
+    gltest::GoldenImage title;
+    ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/title.rgbz", &title));
+    EXPECT_EQ(title.width, 640u);
+    EXPECT_EQ(title.height, 360u);
+    for (const char* name : {"diary", "twins", "name_entry", "result"}) {
         gltest::GoldenImage frame, expected;
         ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
         ASSERT_TRUE(gltest::ReadGoldenImage(kGoldens + "/" + name + ".rgbz", &expected)) << name;

@@ -472,12 +472,20 @@ std::uint32_t CVeskMocOpRecorder::MeasureList() const {
 void CVeskMocOpRecorder::EncodeOperationList() {
     if (m_operationCount == 0) return;
     fzgl::ModelCommandHalf* half = HalfOf(m_currentWorker);
+    if (half == nullptr || m_modelObject == nullptr) {
+        // Nothing to size against: the list is lost whatever the halves hold. Told once,
+        // as a caller that encodes without channels does so every frame.
+        if (m_unplacedTotal++ == 0)
+            LogPrintf(GetLog(), "Model System : a model's operation list has %s (worker %u of %u)\n",
+                      half == nullptr ? "no stream to go to" : "no model object", m_currentWorker, m_workerCount);
+        Clear();
+        return;
+    }
     // Each operation measured once: the size decides the fit and the continuations.
     SMocOpSize sizes[kMaxOperations];
-    const std::uint32_t codes = m_modelObject != nullptr ? MeasureOperations(sizes) : 0;
-    const std::uint32_t need = m_modelObject != nullptr ? MeasureListOf(sizes, codes) : 0;
-    const bool fits = half != nullptr && m_modelObject != nullptr &&
-                      std::uint64_t{half->used.load(std::memory_order_relaxed)} + need <= half->capacity;
+    const std::uint32_t codes = MeasureOperations(sizes);
+    const std::uint32_t need = MeasureListOf(sizes, codes);
+    const bool fits = std::uint64_t{half->used.load(std::memory_order_relaxed)} + need <= half->capacity;
     if (!fits) {
         if (m_droppedInPass++ == 0)
             LogPrintf(GetLog(), "Model System : a model's operation list (%u bytes) did not fit worker %u's stream\n",

@@ -277,12 +277,16 @@ public:
     void RecordApplyBoneOperationList(const fzgl::S_BONE_OPERATION* list, std::uint32_t count) override;
 
     // Writes the recorded list into the current worker's channel and empties the
-    // recorder; a list that does not fit whole is dropped and counted.
+    // recorder; a list that does not fit whole is dropped and counted, and so is one
+    // with no stream to go to (no channels, or a worker past them) or no model object,
+    // apart: that is no overflow, and the halves' sizing cannot mend it.
     void EncodeOperationList();
 
     // Lists dropped for want of room since the last BeginPass, and in all.
     std::uint32_t GetDroppedLists() const { return m_droppedInPass; }
     std::uint64_t GetDroppedListsTotal() const { return m_droppedTotal; }
+    // Lists dropped with no stream or no model object, in all.
+    std::uint64_t GetUnplacedListsTotal() const { return m_unplacedTotal; }
     void BeginPass() { m_droppedInPass = 0; }
     // Bytes the recorded list takes in the stream, continuations included.
     std::uint32_t MeasureList() const;
@@ -328,4 +332,5 @@ private:
     std::uint32_t m_signals = 0;
     std::uint32_t m_droppedInPass = 0;
     std::uint64_t m_droppedTotal = 0;
+    std::uint64_t m_unplacedTotal = 0;
 };

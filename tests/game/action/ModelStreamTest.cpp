@@ -202,6 +202,59 @@ TEST_F(ModelStream, AListThatDoesNotFitIsDroppedWholeAndCounted) {
     EXPECT_EQ(recorder_.GetOperationCount(), 0u) << "the recorder is empty for the next model";
 }
 
+TEST_F(ModelStream, AListThatFillsTheHalfExactlyIsWrittenAndOneByteShortIsDropped) {
+    // One command of 5 motions: a 48-byte head and five 16-byte blocks.
+    for (const std::uint32_t capacity : {128u, 127u}) {
+        half_.used = 0;
+        half_.count = 0;
+        half_.capacity = capacity;
+        recorder_.BeginPass();
+        Begin(&object_);
+        for (int i = 0; i < 5; ++i) recorder_.RecordApplyMotion(0, &motion_, 1.0f);
+        recorder_.EncodeOperationList();
+        EXPECT_EQ(half_.used.load(), capacity == 128u ? 128u : 0u) << capacity;
+        EXPECT_EQ(recorder_.GetDroppedLists(), capacity == 128u ? 0u : 1u) << capacity;
+    }
+}
+
+// The halves are sized from the commands one worker takes: 3 workers for 1200 model
+// objects give 400 each, and each half holds 156,800 bytes (400 commands of 49 words:
+// a 6-word head, 35 words of one operation of each kind the game writes, 8 of four
+// bone-operation lists). A count that does not divide rounds the commands up, and the
+// bytes up to 16.
+TEST_F(ModelStream, ChannelHalvesAreSizedForTheCommandsOfOneWorker) {
+    EXPECT_EQ(fzgl::ModelCommandBudget::ForModels(400).HalfBytes(), 156800u);
+    EXPECT_EQ(fzgl::ModelCommandBudget::ForModels(401).HalfBytes(), 157200u) << "401 x 392 = 157,192, up to 16";
+    CVeskMocOpRecorder recorder;
+    ASSERT_TRUE(recorder.CreateChannels(3, 1200));
+    ASSERT_EQ(recorder.GetWorkerCount(), 3u);
+    for (std::uint32_t w = 0; w < 3; ++w) EXPECT_EQ(recorder.GetChannel(w)->HalfCapacity(), 156800u) << w;
+    ASSERT_TRUE(recorder.CreateChannels(3, 1201));
+    EXPECT_EQ(recorder.GetChannel(2)->HalfCapacity(), 157200u);
+    recorder.DestroyChannels();
+}
+
+// A list with nowhere to go is lost, but it is no overflow: no larger half would have
+// taken it.
+TEST_F(ModelStream, AListWithoutAStreamOrAModelObjectIsNoOverflow) {
+    CVeskMocOpRecorder none;
+    (void)none.AllocateArea();
+    (void)none.SetCurrentWorker(0);
+    none.SetModelObject(&object_, 0);
+    none.RecordApplyDefaultMotion();
+    none.EncodeOperationList();
+    EXPECT_EQ(none.GetDroppedListsTotal(), 0u);
+    EXPECT_EQ(none.GetUnplacedListsTotal(), 1u);
+    EXPECT_EQ(none.GetOperationCount(), 0u) << "the recorder is empty for the next model";
+
+    (void)recorder_.SetCurrentWorker(0);
+    recorder_.RecordApplyDefaultMotion();
+    recorder_.EncodeOperationList();
+    EXPECT_EQ(half_.used.load(), 0u);
+    EXPECT_EQ(recorder_.GetDroppedListsTotal(), 0u);
+    EXPECT_EQ(recorder_.GetUnplacedListsTotal(), 1u);
+}
+
 TEST_F(ModelStream, OperationsBeyondTheAreaAreNotCountedAndUnusableMotionsWriteNothing) {
     Begin(&object_);
     // 16 of the largest fill the area; the 17th is dropped and not counted.
