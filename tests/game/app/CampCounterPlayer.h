@@ -48,6 +48,7 @@ struct CounterPlayer {
     int quietUntil = 0;
     std::uint8_t heldKey = 0;
     int keys = 0;
+    std::int32_t lastState = -99;
     std::string trace;
 
     bool Done() const { return phase == kDone; }
@@ -90,6 +91,10 @@ struct CounterPlayer {
         }
         CUIShopModuleBase* module = camp->GetShop().GetCurrentModule();
         if (module == nullptr) return;
+        if (module->state != lastState) {
+            lastState = module->state;
+            trace += "state " + std::to_string(lastState) + "; ";
+        }
         CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
         if (yesNo.CUIWindow::IsRegistered() && yesNo.CUIWindow::HasInputFocus() && Ready(yesNo)) {
             const std::int32_t answer = YesNoAnswer(module->state);

@@ -10,6 +10,7 @@
 #include "game/app/CampSceneWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
+#include "game/data/BagSaveData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
@@ -53,8 +54,20 @@ struct CampWatch {
     std::int32_t churchFamily = -1, weaponFamily = -1;
     std::uint32_t targetAtStart = CUICampMain::kNoUnit;
     std::int32_t openedModule = -1;
+    // The weapon shop's visit ends once the bag holds the weapon bought.
+    std::int32_t boughtWeapon = -1;
+    std::int32_t boughtEntry = -1;
     bool timedOut = false, left = false;
 };
+
+std::int32_t BagEntryOfWeapon(std::int32_t weapon) {
+    const CGameSaveData* data = GetCurrentGameData();
+    for (std::uint32_t i = 0; data != nullptr && i < data->equipmentBag.GetCapacity(); ++i) {
+        const CBagEntry* entry = data->equipmentBag.GetEntry(static_cast<std::int32_t>(i));
+        if (entry != nullptr && entry->IsOccupied() && entry->item.Is(CBagItem::kWeapon, weapon)) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
 CampWatch g_watch;
 
 void Leave(CampWatch& w) {
@@ -79,6 +92,10 @@ void WatchStep(int frame) {
         camp->GetMode() != CUICampMain::kField || w.frame->GetWorldSteps() < 60) {
         if (camp != nullptr && camp->GetMode() == CUICampMain::kShop && w.openedModule < 0)
             w.openedModule = const_cast<CUICampMain*>(camp)->GetShop().GetCurrentModuleIndex();
+        if (w.boughtWeapon >= 0 && (w.boughtEntry = BagEntryOfWeapon(w.boughtWeapon)) >= 0) {
+            Leave(w);
+            return;
+        }
         if (w.looked) w.player.Step(frame);
         return;
     }
@@ -181,6 +198,41 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
     ReadSaveFileWithFreshManager(SavePath(), &saves);
     ASSERT_NE(saves, nullptr);
     EXPECT_EQ(saves->GetBlock(kSaveSlot).medals, 7u) << "the file holds the game as the church saved it";
+    CMain::Instance()->Term();
+}
+
+// The weapon shop's keeper, faced once the leader turns 30 degrees to the left: the
+// counter sells the generated stock (weapon 1 alone, at no cost) and the yes to the
+// price puts the weapon into the new adventure's bag, its gold untouched.
+TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) {
+    HeadlessNullGpuWindow window("CAMP_WEAPON_SHOP");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+    const CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(BagEntryOfWeapon(1), -1) << "a new adventure holds no spare weapon";
+    const std::uint32_t gold = data->gold;
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_watch = CampWatch{};
+    g_watch.frame = frame;
+    g_watch.boughtWeapon = 1;
+    g_watch.player.goal = campcounter::CounterPlayer::kWeaponBuy;
+    g_watch.player.weapon = 1;
+    plat::SetHeadlessInputFrameHook(WatchStep);
+    const std::int32_t end = CMain::Instance()->RunFrame(frame);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const CampWatch& w = g_watch;
+    EXPECT_EQ(end, 1);
+    EXPECT_FALSE(w.timedOut) << w.player.trace;
+    EXPECT_EQ(w.openedModule, CUICampShop::kWeapon) << "the decide before the weapon keeper opens the weapon shop";
+    EXPECT_GE(w.boughtEntry, 0) << w.player.trace;
+    EXPECT_EQ(GetCurrentGameData()->gold, gold);
     CMain::Instance()->Term();
 }
 
