@@ -1,10 +1,70 @@
 #include "game/app/CampSceneWorld.h"
 
+#include "game/app/town/TownManager.h"
+#include "game/app/town/TownServices.h"
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/UnitType.h"
 #include "game/ui/hud/Battle2D.h"
 #include "source/system/LogFile.h"
+
+namespace {
+
+constexpr float kCampDegreesToRadians = 3.14159265358979f / 180.0f;
+
+// The town's characters become units of their family's type on the leader's side; the
+// town NPC slot of a placed character is the battle's family-to-unit entry, which the
+// camp's keeper table reads.
+bool CampFindFamilyKey(std::int32_t family, CUnitKey* key) {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const CUnitType* type = types != nullptr ? types->FindFamilyType(family) : nullptr;
+    if (type == nullptr || key == nullptr) return false;
+    *key = type->GetKey();
+    return true;
+}
+
+std::uint32_t CampCreateUnit(const CUnitKey& key, const float* position, float angleDegrees) {
+    SSpawnRequest request;
+    request.side = 0;
+    request.key = key;
+    request.position = Vector4{position[0], position[1], position[2], 1.0f};
+    request.facing = angleDegrees * kCampDegreesToRadians;
+    const std::uint32_t slot = SpawnUnit(request);
+    // The camp runs no regular calls, whose registration marks a unit active: it is
+    // marked as the leader is.
+    CBattle* battle = CBattle::GetInstance();
+    if (battle != nullptr && slot < CBattle::kArmyCount) battle->GetArmy(slot).SetFlags(1);
+    return slot;
+}
+
+std::uint32_t CampGetTownNpcUnit(std::uint32_t npcSlot) {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetFamilyUnitSlot(npcSlot) : kTownNoUnit;
+}
+
+void CampSetTownNpcUnit(std::uint32_t npcSlot, std::uint32_t unitSlot) {
+    if (CBattle* battle = CBattle::GetInstance()) battle->SetFamilyUnitSlot(npcSlot, unitSlot);
+}
+
+// The camp field is level ground.
+float CampFieldHeight(float, float) { return 0.0f; }
+
+STownServices MakeCampPlacementServices() {
+    STownServices s{};
+    s.getTownNpcUnit = CampGetTownNpcUnit;
+    s.setTownNpcUnit = CampSetTownNpcUnit;
+    s.findFamilyKey = CampFindFamilyKey;
+    s.createUnit = CampCreateUnit;
+    s.getFieldHeight = CampFieldHeight;
+    s.getPlayLogId = GetTownPlayLogId;
+    return s;
+}
+const STownServices kCampPlacementServices = MakeCampPlacementServices();
+
+} // namespace
 
 void CCampSceneWorld::Begin() {
     if (m_running) return;
@@ -24,11 +84,41 @@ void CCampSceneWorld::Begin() {
     leader.SetSide(0);
     leader.SetPosition(Vector4{kLeaderX, 0.0f, kLeaderZ, 1.0f});
     leader.SetDirection(0.0f);
+    PlaceTownCharacters();
     CBattle2D::Create();
     m_hudReady = CBattle2D::GetInstance() != nullptr && CBattle2D::Init();
     if (m_hudReady) CBattle2D::Reset();
     m_running = true;
     LogPrintf(GetLog(), "Camp World : begun, HUD %s\n", m_hudReady ? "ready" : "missing");
+}
+
+// What the scene's pre-battle step does for a camp: the families the town's rules will
+// place get their unit types, then the rules' area pass places them (the keepers at
+// their counters). The placement services stand only for that pass, so the ones the
+// camp's markers install afterwards stay the camp's own.
+void CCampSceneWorld::PlaceTownCharacters() {
+    CTownManager* town = CTownManager::GetInstance();
+    if (town == nullptr) return;
+    m_ownsTypes = !CUnitTypeManager::Exists();
+    if (m_ownsTypes) {
+        CUnitTypeManager::Create();
+        if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->SetFactory(&GetBattleUnitTypeFactory());
+    }
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (types == nullptr) return;
+    town->ClearCollectedLists();
+    std::uint32_t count = 0;
+    const std::int32_t* families = town->CollectSpawnFamilies(&count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (types->FindFamilyType(families[i]) == nullptr)
+            (void)types->AddUnitType(CUnitKey::Make(static_cast<std::uint16_t>(families[i]), CUnitKey::kFamilyMember));
+    const STownServices* previous = GetTownServices();
+    SetTownServices(&kCampPlacementServices);
+    (void)town->EvaluateArea(0);
+    SetTownServices(previous);
+    std::uint32_t placed = 0;
+    for (std::uint32_t slot = 0; slot < kTownNpcSlots; ++slot) placed += CampGetTownNpcUnit(slot) < kTownNoUnit ? 1u : 0u;
+    LogPrintf(GetLog(), "Camp World : %u town characters placed\n", placed);
 }
 
 void CCampSceneWorld::StepHud() {
@@ -44,6 +134,7 @@ void CCampSceneWorld::End() {
     CBattle2D::Destroy();
     if (m_ownsPlayers) CPlayerManager::Destroy();
     if (m_ownsBattle) CBattle::Destroy();
-    m_running = m_ownsBattle = m_ownsPlayers = m_hudReady = false;
+    if (m_ownsTypes) CUnitTypeManager::Destroy();
+    m_running = m_ownsBattle = m_ownsPlayers = m_ownsTypes = m_hudReady = false;
     LogPrintf(GetLog(), "Camp World : ended\n");
 }

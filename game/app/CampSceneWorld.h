@@ -1,7 +1,8 @@
 #pragma once
 // The world of a scene without combat (the camp) inside the battle frame: the battle
-// world holding the party leader on the field and the battle HUD, whose set-up in such
-// a scene makes the camp's main screen. No fight runs here: the camp's own screens
+// world holding the party leader and the characters the town's rules place on the field
+// (the camp's keepers), and the battle HUD, whose set-up in such a scene makes the
+// camp's main screen. No fight runs here: the camp's own screens
 // decide when the scene leaves.
 #include <cstdint>
 
@@ -21,8 +22,11 @@ public:
     static constexpr float kLeaderZ = 11300.0f;
 
 private:
+    void PlaceTownCharacters();
+
     bool m_running = false;
     bool m_ownsBattle = false;
     bool m_ownsPlayers = false;
+    bool m_ownsTypes = false;
     bool m_hudReady = false;
 };

@@ -1,7 +1,7 @@
 // The program on freshly generated data, headless with OpenGL off-screen at 640 x 360,
 // played by the generated play-through script (OVT_INPUT_SCRIPT): the steps it reaches
 // in its log in order, exit status 0, no failure in the log, resident memory flat in
-// the camp after the won battle, and its captures against the golden images here
+// the camp after the won battle and the church's save, and its captures against the golden images here
 // (2 a channel, at most 64 pixels beyond; OVT_UPDATE_GOLDEN=1 rewrites them). Then the
 // next start on the same folder, played by the second generated script, loads the save
 // the first wrote and continues its slot into story mode.
@@ -129,7 +129,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
     // story mode's town event, the first scenario's battle loaded, the player's swings in
     // the field, the battle won and ended, the AI's walks of the units without actors in
-    // its closing lines, then the camp opening on the battle's result pages.
+    // its closing lines, then the camp opening on the battle's result pages, its field, and
+    // the church keeper's save written before the field comes back.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
                                      "Input Script : captured title", "Adventure Diary : shown",
                                      "Input Script : captured diary", "Input Script : captured new_slot",
@@ -139,7 +140,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Battle End : scenario 0 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Unit Worker : ",
                                      "Camp World : begun", "Battle Result : page 0 shown",
-                                     "Input Script : captured result"}),
+                                     "Input Script : captured result", "Camp Main : mode 0", "Camp Main : mode 1",
+                                     "Church : state 13", "Save Data : written", "Church : state 14",
+                                     "Camp Main : mode 0"}),
               "")
         << log;
     // The message rule fires while the battle's first frames are drawn.
@@ -157,10 +160,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The
     // battle ends within a few hundred frames, which one reading a 300 frames cannot
-    // follow, so the readings are the camp's, the scene the run rests in, once its
-    // result page shows (the loading of a scene is the scene's memory, not a frame's).
+    // follow, so the readings are the camp's, the scene the run rests in, once the
+    // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
+    // the save's music and loading display are the visit's).
     std::vector<long long> resident;
-    const std::size_t campFrom = log.find("Input Script : captured result");
+    const std::size_t saved = log.find("Church : state 14", log.find("Input Script : captured result"));
+    const std::size_t campFrom = saved != std::string::npos ? log.find("Camp Main : mode 0", saved) : std::string::npos;
     ASSERT_NE(campFrom, std::string::npos) << log;
     std::istringstream lines(log.substr(campFrom));
     for (std::string line; std::getline(lines, line);) {
@@ -200,8 +205,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
             << name << " differs from its golden image; the frame is in " << folder;
     }
 
-    // The next start on the same folder: the save is read, not written, and the diary
-    // continues the slot into story mode, whose battle loads again.
+    // The next start on the same folder: the save the church wrote is read, not written,
+    // and the diary continues the slot into story mode.
     const int again = RunScript("playthrough_continue.txt");
     const std::string next = ReadText(folder + "/OVT_Log.txt");
     EXPECT_EQ(again, 0) << next;

@@ -69,6 +69,41 @@ std::string PlayThroughScript() {
     w.Key(1, "b", "up");
     w.Key(1, "w", "up");
     w.Capture(90, "result");
+    w.Comment("The result's pages turned, the camp's field: the church keeper stands ahead of the leader.");
+    w.Key(150, "return");
+    for (const char* page : {"Battle Result : page 1", "Battle Result : page 2", "Battle Result : page 3"}) {
+        w.Wait(page);
+        w.Key(60, "return");
+    }
+    w.Wait("Camp Main : mode 0");
+    w.Comment("The church: the keeper's three lines of a first visit, its top menu's save, the message,");
+    w.Comment("yes to saving, the diary's slot under the cursor (the adventure's own, slot 0), yes to");
+    w.Comment("writing over it (no is the default), the saved message, no to ending the adventure (the");
+    w.Comment("default), the farewell.");
+    w.Key(60, "return");
+    for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
+        w.Wait(line);
+        w.Key(kSettle, "return");
+    }
+    w.Wait("Church : state 4");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 6");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 8");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 10");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 12");
+    w.Key(kSettle, "up");
+    w.Key(kSettle + 30, "return");
+    w.Wait("Save Data : written");
+    w.Wait("Church : state 14");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 20");
+    w.Key(kSettle, "return");
+    w.Wait("Church : state 1");
+    w.Key(kSettle, "return");
+    w.Wait("Camp Main : mode 0");
     w.Comment("A while of the camp shows the memory the scene holds, then the run ends.");
     w.Line("1200 quit");
     return w.Text();

@@ -100,7 +100,8 @@ void AssignFields(CModelResourceData& r, FieldAssigner& f) {
 
 void AssignFields(CWeaponFixData& r, FieldAssigner& f) {
     // The class mask's first byte: job rows 0..7 (the generated families use 0..2).
-    f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType)("classes", r.bytes36to38[0]);
+    f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType)("classes", r.bytes36to38[0])(
+        "shopLevel", r.shopLevel);
 }
 
 void AssignFields(CBukataData& r, FieldAssigner& f) {

@@ -10,6 +10,7 @@
 #include "game/ui/camp/CampMainParts.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/ui/hud/Battle2D.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 
 #include <initializer_list>
@@ -150,6 +151,7 @@ void CUICampMain::SetConversationUnit(std::uint32_t unit) {
 void CUICampMain::ApplyModeChange() {
     if (m_requestedMode == m_mode) return;
     m_mode = m_requestedMode;
+    LogPrintf(GetLog(), "Camp Main : mode %d\n", static_cast<int>(m_mode));
     CPadManager* pads = CPadManager::Instance();
     if (m_mode != kField) {
         SetBattleInputEnabled(false);

@@ -196,8 +196,26 @@ void CUICampShop::Term() {
     m_pictures.Release();
 }
 
+void CUICampShop::BindYesNo() {
+    if (m_yesNo == nullptr) return;
+    m_yesNo->SetDecision(this, ForwardYesNoDecided);
+    m_yesNo->SetNotify(this, YesNoNotified);
+}
+
+// The yes/no window on the running screen reports its decided entry (0 yes, 1 no) or a
+// cancel (-1, no decision) through its notify, not through the decision pair: the
+// answer reaches the module here, a cancel as a no.
+void CUICampShop::YesNoNotified(void* context) {
+    CUICampShop* shop = static_cast<CUICampShop*>(context);
+    if (shop == nullptr || shop->m_yesNo == nullptr) return;
+    CUITalkYesNoWnd& yesNo = *shop->m_yesNo;
+    const bool yes = yesNo.resultReady && yesNo.result == 0;
+    yesNo.resultReady = false;
+    ForwardYesNoDecided(shop, yes);
+}
+
 void CUICampShop::StartModule(std::int32_t index) {
-    if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
+    BindYesNo();
     m_currentIndex = index;
     m_current = GetModule(index);
     m_shrine.speaker = CampShopSpeaker(index);
@@ -214,7 +232,7 @@ void CUICampShop::StartModule(std::int32_t index) {
 }
 
 void CUICampShop::StartRequestedChurchVisit(std::int32_t kind) {
-    if (m_yesNo != nullptr) m_yesNo->SetDecision(this, ForwardYesNoDecided);
+    BindYesNo();
     m_currentIndex = kChurch;
     m_current = &m_church;
     m_church.speaker = CampShopSpeaker(kChurch);
@@ -254,7 +272,9 @@ void CUICampShop::Draw() {
 }
 
 void CUICampShop::ClearYesNoCallback() {
-    if (m_yesNo != nullptr) m_yesNo->SetDecision(nullptr, nullptr);
+    if (m_yesNo == nullptr) return;
+    m_yesNo->SetDecision(nullptr, nullptr);
+    if (m_yesNo->notifyContext == this) m_yesNo->SetNotify(nullptr, nullptr);
 }
 
 void CUICampShop::ForwardMenuDecided(void* context, std::int32_t value) {

@@ -111,8 +111,10 @@ public:
     std::uint32_t keeperUnit = 536;
 
 private:
+    void BindYesNo();
     void ClearYesNoCallback();
     static void CountWindowNotified(void* context);
+    static void YesNoNotified(void* context);
 
     CTalkWindow* m_messageWindow = nullptr;
     CUITalkYesNoWnd* m_yesNo = nullptr;

@@ -464,6 +464,8 @@ void CUIShopModuleChurch::OpenWindows() {
 }
 
 void CUIShopModuleChurch::OnEnterState() {
+    // The church's steps in the log: what a scripted player waits on before each answer.
+    LogPrintf(GetLog(), "Church : state %d\n", static_cast<int>(state));
     OpenWindows();
     switch (state) {
     case 0:

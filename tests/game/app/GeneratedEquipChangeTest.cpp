@@ -1,10 +1,11 @@
 // An equipment change as a player makes it in the camp, over the generated data and the
 // program's own start-up: the pause screen's equipment entry, the first twin, the main
-// weapon's row, the change list and a spare weapon decided there by key presses. The
-// showcase member gets the new weapon once its model has loaded (the list takes no input
-// meanwhile), the slot is saved into "SAVEDATA.BIN" as the church's diary saves it, and
-// a fresh program start on that file shows the new weapon in the equipment view.
+// weapon's row, the change list and a spare weapon decided there by key presses. The showcase member gets the new
+// weapon once its model has loaded (the list takes no input meanwhile), the church saves
+// the slot into "SAVEDATA.BIN", and a fresh program start on that file shows the new
+// weapon in the equipment view.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
@@ -62,7 +63,7 @@ constexpr std::int32_t kSpareWeapon = 1;
 constexpr std::uint32_t kSaveSlot = 0;
 constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
 constexpr std::int32_t kCampLeavingResult = 5;
-constexpr int kFrameLimit = 4000;
+constexpr int kFrameLimit = 8000;
 
 S_BATTLE_SCENARIO_SETUP CampSetup() {
     S_BATTLE_SCENARIO_SETUP setup;
@@ -124,9 +125,10 @@ std::int32_t WeaponOfRow(const ItemRef& row) {
 // The player, asked at the start of every frame step: one key at a time, let go two
 // steps later, the next only once the window it is meant for stands open, idle and
 // with the input. `change` false only opens the main weapon's row of the view, reads
-// it and leaves again.
+// it and leaves again; `change` saves at the church last.
 struct EquipPlayer {
     bool change = true;
+    campcounter::CounterPlayer church{campcounter::CounterPlayer::kChurchSave, kSpareWeapon, static_cast<std::int32_t>(kSaveSlot)};
     int now = 0;
     CBattleMainFrame* frame = nullptr;
     int releaseAt = -1;
@@ -362,8 +364,12 @@ void EquipStep(int frame) {
         Press(frame, kKeyBackspace);
         p.phase = 7;
         return;
-    case 7:
+    case 7: // the camp again: saved at the church
         if (scene.GetState() != CBattleMain::kBattle || CInfoMenuWin::IsOpen()) return;
+        if (p.change && !p.church.Done()) {
+            p.church.Step(frame);
+            return;
+        }
         Leave(p);
         return;
     default: return;
@@ -415,8 +421,8 @@ protected:
 };
 
 // The whole round: a new adventure in slot 0 with a spare weapon in its bag, the change
-// made in the camp by the keyboard, saved, read back by a fresh manager, and shown by
-// the equipment view of a fresh program start that loads the slot.
+// made in the camp by the keyboard, saved at the church, read back by a fresh manager,
+// and shown by the equipment view of a fresh program start that loads the slot.
 TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart) {
     {
         HeadlessNullGpuWindow window("EQUIP_CHANGE");
@@ -450,7 +456,7 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         const EquipPlayer& p = g_player;
         const std::string text = Log();
         EXPECT_EQ(end, 1);
-        EXPECT_FALSE(p.timedOut) << "phase " << p.phase << " trace " << p.trace;
+        EXPECT_FALSE(p.timedOut) << "phase " << p.phase << " trace " << p.trace << " church " << p.church.trace;
         EXPECT_EQ(p.viewRowWeapon, kOwnWeapon) << "the view's main-weapon row as the adventure began";
         // Slot 0 takes main-hand weapons only: the own weapon (class 0) is left out.
         EXPECT_EQ(p.candidates, (std::vector<std::int32_t>{kSpareWeapon}));
@@ -505,13 +511,10 @@ TEST_F(GeneratedEquipChange, AWeaponChangedInTheCampSurvivesASaveAndAFreshStart)
         ASSERT_EQ(data, GetCurrentGameData());
         EXPECT_EQ(data->characters[0].GetEntryValue(0), spareEntry) << "the record holds the piece's bag entry";
 
-        // The camp offers no save counter of its own here: saved as the church's diary
-        // does it, into the slot and then the file.
-        ASSERT_TRUE(saves->SaveSlot(kSaveSlot));
-        CSaveRequest::Instance()->Start();
-        WaitForSaveJob();
-        EXPECT_FALSE(CSaveRequest::Instance()->Poll());
-        EXPECT_EQ(CSaveRequest::Instance()->GetResult(), CSaveRequest::kSucceeded);
+        // The church saved the slot and the file after the change.
+        EXPECT_TRUE(p.church.Done()) << p.church.trace;
+        const std::size_t closed = text.find("Pause Screen : entry " + std::to_string(CMenuBtlPause::kEquipment) + " closed");
+        EXPECT_NE(text.find("Save Data : written", closed == std::string::npos ? 0 : closed), std::string::npos) << text;
 
         ReadSaveFileWithFreshManager(SavePath(), &saves);
         ASSERT_NE(saves, nullptr);

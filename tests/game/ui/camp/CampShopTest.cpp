@@ -113,6 +113,32 @@ TEST_F(ShopModuleTest, ForwardersDoNothingWithoutACurrentModule) {
     EXPECT_EQ(shop.GetCurrentModule(), nullptr);
 }
 
+// The yes/no window on the running screen answers through its notify, not its decision
+// pair: a decided yes or no reaches the current counter (the church's save question
+// here), a cancel counts as no, the answer is taken once, and the notify goes with the
+// visit.
+TEST_F(ShopModuleTest, TheYesNoWindowsAnswerOnTheRunningScreenReachesTheCounter) {
+    CUICampShop& shop = camp->GetShop();
+    CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
+    struct Case {
+        bool decided;
+        std::int32_t result, next;
+    } cases[] = {{true, 0, 9}, {true, 1, 15}, {false, -1, 15}};
+    for (const Case& c : cases) {
+        shop.StartModule(CUICampShop::kChurch);
+        CUIShopModuleBase* church = shop.GetCurrentModule();
+        church->state = church->nextState = 8;
+        ASSERT_NE(yesNo.notifyCallback, nullptr);
+        yesNo.resultReady = c.decided;
+        yesNo.result = c.result;
+        yesNo.notifyCallback(yesNo.notifyContext);
+        EXPECT_EQ(church->nextState, c.next) << c.result;
+        EXPECT_FALSE(yesNo.resultReady) << c.result;
+        shop.LeaveModule();
+        EXPECT_EQ(yesNo.notifyCallback, nullptr);
+    }
+}
+
 TEST_F(ShopModuleTest, TheChurchEntersItsRequestedVisitsWithoutItsEntryState) {
     struct Case {
         std::int32_t kind;

@@ -1,0 +1,159 @@
+#pragma once
+// A player at one of the camp's counters, by the keyboard of the headless input script:
+// the leader turned towards the keeper (the camp's leader does not walk yet), Return
+// once the keeper is the one ahead, then the counter's windows answered one key at a
+// time, each key held two steps and the next one only once the window it is meant for
+// stands open, idle and with the input. The church saves into a slot; the weapon shop
+// buys one weapon and declines to equip it. Asked at the start of every frame step from
+// the input's frame hook.
+#include "game/battle/Battle.h"
+#include "game/battle/BattleAccessors.h"
+#include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/camp/CampMain.h"
+#include "game/ui/item/ItemRef.h"
+#include "game/ui/menu/ChurchShop.h"
+#include "game/ui/menu/GoodsList.h"
+#include "game/ui/menu/WeaponShop.h"
+#include "platform/InputHeadless.h"
+#include "source/system/PadKeyMap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace campcounter {
+
+// Where the keepers stand from the leader's start, as the generated town rows place
+// them: the church keeper 20 degrees to the right, the weapon keeper 30 to the left.
+constexpr std::int32_t kChurchKeeper = 41;
+constexpr std::int32_t kWeaponKeeper = 39;
+constexpr float kChurchYaw = 0.0f;
+constexpr float kWeaponYaw = -0.5235988f;
+
+inline bool Ready(const CPartWindow& window) {
+    return window.state == CPartWindow::kOpen && !const_cast<CPartWindow&>(window).IsBusy();
+}
+
+struct CounterPlayer {
+    enum Goal { kChurchSave, kWeaponBuy };
+    enum Phase { kApproach, kVisit, kDone };
+
+    Goal goal = kChurchSave;
+    std::int32_t weapon = 1;   // the weapon to buy
+    std::int32_t slot = 0;     // the diary slot to save into
+    Phase phase = kApproach;
+    bool opened = false;       // the keeper's counter opened
+    bool answeredBuy = false;  // yes to the price
+    std::uint32_t keeperUnit = CUICampMain::kNoUnit;
+    int releaseAt = -1;
+    int quietUntil = 0;
+    std::uint8_t heldKey = 0;
+    int keys = 0;
+    std::int32_t lastState = -99;
+    std::string trace;
+
+    bool Done() const { return phase == kDone; }
+
+    void Press(int frame, std::uint8_t key) {
+        plat::HeadlessInputKey(frame, key, true);
+        heldKey = key;
+        releaseAt = frame + 2;
+        ++keys;
+    }
+
+    // One step; false once the visit is over (or before the camp stands).
+    void Step(int frame) {
+        if (releaseAt >= 0) {
+            if (frame < releaseAt) return;
+            plat::HeadlessInputKey(frame, heldKey, false);
+            releaseAt = -1;
+            quietUntil = frame + 6;
+            return;
+        }
+        if (frame < quietUntil || phase == kDone || keys > 400) return;
+        CUICampMain* camp = GetCampMainScreen();
+        const CBattle* battle = CBattle::GetInstance();
+        if (camp == nullptr || battle == nullptr) return;
+        if (phase == kApproach) {
+            if (camp->GetMode() != CUICampMain::kField) return;
+            keeperUnit = battle->GetFamilyUnitSlot(static_cast<std::uint32_t>(goal == kChurchSave ? kChurchKeeper : kWeaponKeeper));
+            if (CArmy* leader = GetArmyByIndex(0)) leader->SetDirection(goal == kChurchSave ? kChurchYaw : kWeaponYaw);
+            if (keeperUnit >= CUICampMain::kNoUnit || camp->GetTalkUnit() != keeperUnit) return;
+            trace += "keeper ahead; ";
+            Press(frame, kKeyReturn);
+            phase = kVisit;
+            return;
+        }
+        if (camp->GetMode() == CUICampMain::kShop) opened = true;
+        if (opened && camp->GetMode() == CUICampMain::kField) {
+            trace += "field again; ";
+            phase = kDone;
+            return;
+        }
+        CUIShopModuleBase* module = camp->GetShop().GetCurrentModule();
+        if (module == nullptr) return;
+        if (module->state != lastState) {
+            lastState = module->state;
+            trace += "state " + std::to_string(lastState) + "; ";
+        }
+        CUITalkYesNoWnd& yesNo = camp->GetYesNoWindow();
+        if (yesNo.CUIWindow::IsRegistered() && yesNo.CUIWindow::HasInputFocus() && Ready(yesNo)) {
+            const std::int32_t answer = YesNoAnswer(module->state);
+            if (static_cast<std::int32_t>(yesNo.list.cursor) != answer) {
+                Press(frame, static_cast<std::int32_t>(yesNo.list.cursor) < answer ? kKeyArrowDown : kKeyArrowUp);
+                return;
+            }
+            trace += "answer " + std::to_string(answer) + " in " + std::to_string(module->state) + "; ";
+            if (answer == 0 && goal == kWeaponBuy && module->state == 12) answeredBuy = true;
+            Press(frame, kKeyReturn);
+            return;
+        }
+        if (goal == kChurchSave ? StepChurch(frame, *static_cast<CUIShopModuleChurch*>(module))
+                                : StepShop(frame, *camp, *static_cast<CUIShopModuleGoods*>(module)))
+            return;
+        // A message the counter waits on.
+        const CTalkWindow& window = camp->GetMessageWindow();
+        if (window.state != CTalkWindow::kIdle && window.textBox.pageDone != 0) Press(frame, kKeyReturn);
+    }
+
+private:
+    // The church's questions: save (yes), overwrite the slot (yes), and, after the save,
+    // end the adventure (no). The shop's: the price (yes) and equipping now (no).
+    std::int32_t YesNoAnswer(std::int32_t state) const {
+        if (goal == kChurchSave) return state == 8 || state == 12 ? 0 : 1;
+        return state == 12 ? 0 : 1;
+    }
+    bool StepChurch(int frame, CUIShopModuleChurch& church) {
+        if (church.topMenu.HasInputFocus() && Ready(church.topMenu)) {
+            const MenuValueRecord* cursor = church.topMenu.list.count > 0 ? church.topMenu.GetCursorData() : nullptr;
+            if (church.saved != 0) Press(frame, kKeyBackspace);
+            else if (cursor != nullptr && cursor->value != 0) Press(frame, kKeyArrowUp);
+            else Press(frame, kKeyReturn);
+            return true;
+        }
+        if (church.slotWindow.HasInputFocus() && !church.slotWindow.IsBusy()) {
+            const std::int32_t at = church.slotWindow.GetCursorSlot();
+            Press(frame, at == slot ? kKeyReturn : at < slot ? kKeyArrowDown : kKeyArrowUp);
+            return true;
+        }
+        return false;
+    }
+
+    bool StepShop(int frame, CUICampMain& camp, CUIShopModuleGoods& shop) {
+        if (shop.operateWindow.HasInputFocus() && Ready(shop.operateWindow)) {
+            if (answeredBuy) Press(frame, kKeyBackspace);
+            else Press(frame, shop.operateWindow.list.cursor == 0 ? kKeyReturn : kKeyArrowUp);
+            return true;
+        }
+        CMenuShopWeapon& goods = camp.GetShop().goodsList;
+        if (goods.IsRegistered() && goods.HasInputFocus() && Ready(goods)) {
+            ItemRef selected{kItemRefNone, -1};
+            goods.GetSelectedRef(&selected);
+            if (answeredBuy) Press(frame, kKeyBackspace);
+            else Press(frame, selected.kind == kItemRefWeapon && selected.id == weapon ? kKeyReturn : kKeyArrowDown);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace campcounter

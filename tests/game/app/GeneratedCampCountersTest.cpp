@@ -1,0 +1,239 @@
+// The camp's keepers in the running program, over the generated data and the program's
+// own start-up: the town's rules place the church keeper and the weapon shop keeper on
+// the field as the camp opens, the decide button before the church keeper opens its
+// counter, and its save, answered by key presses, writes the working game into the
+// diary's slot and "SAVEDATA.BIN".
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/CampCounterPlayer.h"
+#include "tests/game/data/SaveManagerImageHooks.h"
+#include "game/app/BattleMainFrame.h"
+#include "game/app/CampSceneWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMain.h"
+#include "game/data/BagSaveData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/Main.h"
+#include "platform/InputHeadless.h"
+#include "platform/UserFolders.h"
+#include "source/system/LogFile.h"
+#include "source/system/SaveFile.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace camp_counters_test {
+
+constexpr std::uint32_t kSaveSlot = 0;
+constexpr std::uint64_t kCampLeaveFlag = 1ull << 10;
+constexpr std::int32_t kCampLeavingResult = 5;
+constexpr int kFrameLimit = 4000;
+
+S_BATTLE_SCENARIO_SETUP CampSetup() {
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.scenarioId = 0;
+    setup.stageId = 52;
+    setup.sceneType = 0;
+    return setup;
+}
+
+// What the field showed when the camp had stood a second, and the visit.
+struct CampWatch {
+    CBattleMainFrame* frame = nullptr;
+    campcounter::CounterPlayer player;
+    bool looked = false;
+    std::uint32_t churchUnit = CUICampMain::kNoUnit, weaponUnit = CUICampMain::kNoUnit;
+    float churchX = 0, churchZ = 0, weaponX = 0, weaponZ = 0;
+    std::int32_t churchFamily = -1, weaponFamily = -1;
+    std::uint32_t targetAtStart = CUICampMain::kNoUnit;
+    std::int32_t openedModule = -1;
+    // The weapon shop's visit ends once the bag holds the weapon bought.
+    std::int32_t boughtWeapon = -1;
+    std::int32_t boughtEntry = -1;
+    bool timedOut = false, left = false;
+};
+
+std::int32_t BagEntryOfWeapon(std::int32_t weapon) {
+    const CGameSaveData* data = GetCurrentGameData();
+    for (std::uint32_t i = 0; data != nullptr && i < data->equipmentBag.GetCapacity(); ++i) {
+        const CBagEntry* entry = data->equipmentBag.GetEntry(static_cast<std::int32_t>(i));
+        if (entry != nullptr && entry->IsOccupied() && entry->item.Is(CBagItem::kWeapon, weapon)) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+CampWatch g_watch;
+
+void Leave(CampWatch& w) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+        env->RequestSetFlags(kCampLeaveFlag);
+        env->SetBattleResult(kCampLeavingResult);
+    }
+    w.left = true;
+}
+
+void WatchStep(int frame) {
+    CampWatch& w = g_watch;
+    if (w.left) return;
+    if (frame > kFrameLimit) {
+        w.timedOut = true;
+        Leave(w);
+        return;
+    }
+    const CUICampMain* camp = GetCampMainScreen();
+    const CBattle* battle = CBattle::GetInstance();
+    if (w.frame->GetScene().GetState() != CBattleMain::kBattle || camp == nullptr || battle == nullptr ||
+        camp->GetMode() != CUICampMain::kField || w.frame->GetWorldSteps() < 60) {
+        if (camp != nullptr && camp->GetMode() == CUICampMain::kShop && w.openedModule < 0)
+            w.openedModule = const_cast<CUICampMain*>(camp)->GetShop().GetCurrentModuleIndex();
+        if (w.boughtWeapon >= 0 && (w.boughtEntry = BagEntryOfWeapon(w.boughtWeapon)) >= 0) {
+            Leave(w);
+            return;
+        }
+        if (w.looked) w.player.Step(frame);
+        return;
+    }
+    if (!w.looked) {
+        w.looked = true;
+        w.churchUnit = battle->GetFamilyUnitSlot(campcounter::kChurchKeeper);
+        w.weaponUnit = battle->GetFamilyUnitSlot(campcounter::kWeaponKeeper);
+        if (const CArmy* a = battle->GetArmyOrNull(w.churchUnit)) {
+            w.churchX = a->GetPosition().x, w.churchZ = a->GetPosition().z, w.churchFamily = a->GetKey().id;
+        }
+        if (const CArmy* a = battle->GetArmyOrNull(w.weaponUnit)) {
+            w.weaponX = a->GetPosition().x, w.weaponZ = a->GetPosition().z, w.weaponFamily = a->GetKey().id;
+        }
+        w.targetAtStart = camp->GetTalkUnit();
+    }
+    w.player.Step(frame);
+    if (w.player.Done()) Leave(w);
+}
+
+class GeneratedCampCounters : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
+        std::string error;
+        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+    }
+    void TearDown() override {
+        plat::SetHeadlessInputFrameHook(nullptr);
+        CMain::Instance()->SetQuitFlag(0);
+        plat::SetDocumentsFolderOverride(nullptr);
+        ResetLogFileForNewRun();
+        std::fclose(log_);
+        FsFixture::TearDown();
+    }
+    std::string Log() { return ReadCapturedLog(log_); }
+    static std::string SavePath() {
+        char folder[kSavePathChars] = "";
+        return GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr ? std::string(folder) + kSaveDataFileName : "";
+    }
+
+    std::FILE* log_ = nullptr;
+};
+
+// A new adventure stored in slot 0 and on disk, then changed in play (its medals) without
+// a save: only the church's save can bring the change into the file.
+TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdventure) {
+    HeadlessNullGpuWindow window("CAMP_COUNTERS");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+    ASSERT_TRUE(saves->SaveSlot(kSaveSlot));
+    WriteFirstSave();
+    CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    data->medals = 7;
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_watch = CampWatch{};
+    g_watch.frame = frame;
+    g_watch.player.goal = campcounter::CounterPlayer::kChurchSave;
+    g_watch.player.slot = static_cast<std::int32_t>(kSaveSlot);
+    plat::SetHeadlessInputFrameHook(WatchStep);
+    const std::int32_t end = CMain::Instance()->RunFrame(frame);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const CampWatch& w = g_watch;
+    const std::string text = Log();
+    EXPECT_EQ(end, 1);
+    EXPECT_FALSE(w.timedOut) << w.player.trace;
+    ASSERT_TRUE(w.looked);
+
+    // The generated rows: the church keeper (family 41) at (13103, 11582), the weapon
+    // keeper (family 39) at (12810, 11629); both face the leader's start.
+    EXPECT_NE(text.find("Camp World : 2 town characters placed"), std::string::npos) << text;
+    ASSERT_LT(w.churchUnit, CUICampMain::kNoUnit);
+    ASSERT_LT(w.weaponUnit, CUICampMain::kNoUnit);
+    EXPECT_EQ(w.churchFamily, campcounter::kChurchKeeper);
+    EXPECT_EQ(w.weaponFamily, campcounter::kWeaponKeeper);
+    EXPECT_FLOAT_EQ(w.churchX, 13103.0f);
+    EXPECT_FLOAT_EQ(w.churchZ, 11582.0f);
+    EXPECT_FLOAT_EQ(w.weaponX, 12810.0f);
+    EXPECT_FLOAT_EQ(w.weaponZ, 11629.0f);
+    // From the start both stand ahead within talking range; the nearer one (the church
+    // keeper, 300 away against 380) is the one faced.
+    EXPECT_EQ(w.targetAtStart, w.churchUnit);
+
+    EXPECT_EQ(w.openedModule, CUICampShop::kChurch) << "the decide before the church keeper opens the church";
+    EXPECT_TRUE(w.player.Done()) << w.player.trace;
+    EXPECT_NE(text.find("Save Data : written"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Church : the save into slot"), std::string::npos) << text;
+
+    ReadSaveFileWithFreshManager(SavePath(), &saves);
+    ASSERT_NE(saves, nullptr);
+    EXPECT_EQ(saves->GetBlock(kSaveSlot).medals, 7u) << "the file holds the game as the church saved it";
+    CMain::Instance()->Term();
+}
+
+// The weapon shop's keeper, faced once the leader turns 30 degrees to the left: the
+// counter sells the generated stock (weapon 1 alone, at no cost) and the yes to the
+// price puts the weapon into the new adventure's bag, its gold untouched.
+TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) {
+    HeadlessNullGpuWindow window("CAMP_WEAPON_SHOP");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+    const CGameSaveData* data = GetCurrentGameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(BagEntryOfWeapon(1), -1) << "a new adventure holds no spare weapon";
+    const std::uint32_t gold = data->gold;
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_watch = CampWatch{};
+    g_watch.frame = frame;
+    g_watch.boughtWeapon = 1;
+    g_watch.player.goal = campcounter::CounterPlayer::kWeaponBuy;
+    g_watch.player.weapon = 1;
+    plat::SetHeadlessInputFrameHook(WatchStep);
+    const std::int32_t end = CMain::Instance()->RunFrame(frame);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const CampWatch& w = g_watch;
+    EXPECT_EQ(end, 1);
+    EXPECT_FALSE(w.timedOut) << w.player.trace;
+    EXPECT_EQ(w.openedModule, CUICampShop::kWeapon) << "the decide before the weapon keeper opens the weapon shop";
+    EXPECT_GE(w.boughtEntry, 0) << w.player.trace;
+    EXPECT_EQ(GetCurrentGameData()->gold, gold);
+    CMain::Instance()->Term();
+}
+
+} // namespace camp_counters_test
