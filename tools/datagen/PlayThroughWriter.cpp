@@ -58,11 +58,13 @@ std::string PlayThroughScript() {
     w.Comment("The first scenario's battle: its world is loaded and its steps run.");
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
-    w.Comment("The enemies stand to the view's right: the player runs at them (D, the stick's right) for a");
-    w.Comment("second from the battle's first frames, then holds the first attack button (B): the held button");
-    w.Comment("runs the attack string at them, whose swings put attack objects into the field, until the");
-    w.Comment("battle is won.");
-    w.Key(40, "d", "down");
+    w.Comment("The enemies stand to the view's right. From the battle's first frames the player runs away");
+    w.Comment("from them (A, the stick's left) for half a second, back at them (D) for as long, then holds");
+    w.Comment("the first attack button (B): the held button runs the attack string at them, whose swings put");
+    w.Comment("attack objects into the field, until the battle is won.");
+    w.Key(40, "a", "down");
+    w.Key(70, "a", "up");
+    w.Key(70, "d", "down");
     w.Key(100, "d", "up");
     w.Key(100, "b", "down");
     w.Capture(120, "mid_battle");
