@@ -173,10 +173,20 @@ void CStandInPlayerPad::Step(std::int32_t attackObjectsMade) {
 
 void CStandInPlayerPad::NoteMovement(bool stickHeld) {
     const Vector4& at = m_unit->GetPositionModule()->GetPosition();
-    if (m_placed && stickHeld) {
+    if (m_placed) {
         const float dx = at.x - m_lastX;
         const float dz = at.z - m_lastZ;
-        m_report.distanceMoved += std::sqrt(dx * dx + dz * dz);
+        const float step = std::sqrt(dx * dx + dz * dz);
+        if (stickHeld) {
+            if (step > 0.0f) {
+                m_report.lastHeading = std::atan2(dx, dz);
+                if (m_report.distanceMoved == 0.0f) m_report.firstHeading = m_report.lastHeading;
+            }
+            m_report.distanceMoved += step;
+            ++m_report.stickSteps;
+        } else {
+            m_report.distanceWithoutStick += step;
+        }
     }
     m_lastX = at.x;
     m_lastZ = at.z;
@@ -225,12 +235,12 @@ void CStandInPlayerPad::End() {
     if (CErrorLog* log = GetLog()) {
         LogPrintf(log,
                   "Stand-in player : %u frames with actions (last word %llx), assist target %u, %u turns, "
-                  "%u vibration changes, %u effect requests, %u assisted commands (last %d), moved %.0f units, "
-                  "%u attacks made\n",
+                  "%u vibration changes, %u effect requests, %u assisted commands (last %d), moved %.0f units in %u "
+                  "steps under the stick and %.0f without, %u attacks made\n",
                   m_report.framesWithActions, static_cast<unsigned long long>(m_report.lastActionWord),
                   m_report.assistTarget, m_report.assistTurns, m_report.vibrationLines, m_report.effectRequests,
                   m_report.assistedCommands, m_report.lastAssistedCommand, static_cast<double>(m_report.distanceMoved),
-                  m_report.attacksMade);
+                  m_report.stickSteps, static_cast<double>(m_report.distanceWithoutStick), m_report.attacksMade);
     }
 }
 

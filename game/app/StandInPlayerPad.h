@@ -31,6 +31,13 @@ struct SStandInPlayerReport {
     // into the field while or just after its attack buttons were pressed.
     float distanceMoved = 0.0f;
     std::uint32_t attacksMade = 0;
+    // The steps the stick was held in, and how far the unit went in the steps it was not.
+    std::uint32_t stickSteps = 0;
+    float distanceWithoutStick = 0.0f;
+    // The ground direction (radians, 0 along +z, pi/2 along +x) of the first and the
+    // last step the unit went under the stick.
+    float firstHeading = 0.0f;
+    float lastHeading = 0.0f;
 };
 
 class CStandInPlayerPad {

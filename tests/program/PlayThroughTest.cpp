@@ -127,16 +127,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     // The steps in order: the script read, the opening, the title shown and left, the
     // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
-    // story mode's town event, the first scenario's battle loaded, the player's swings in
-    // the field, the battle won and ended, the AI's walks of the units without actors in
-    // its closing lines, then the camp opening on the battle's result pages, its field, and
-    // the church keeper's save written before the field comes back.
+    // story mode's town event, the first scenario's battle loaded, the player's run and
+    // swings in the field, the battle won and ended, the AI's walks of the units without
+    // actors in its closing lines, then the camp opening on the battle's result pages, its
+    // field, and the church keeper's save written before the field comes back.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
                                      "Input Script : captured title", "Adventure Diary : shown",
                                      "Input Script : captured diary", "Input Script : captured new_slot",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 0 loaded",
-                                     "Input Script : captured battle_start", "Stand-in player : player 0 attacked",
+                                     "Input Script : captured battle_start", "Stand-in player : player 0 moved",
+                                     "Stand-in player : player 0 attacked",
                                      "Battle End : scenario 0 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Unit Worker : ",
                                      "Camp World : begun", "Battle Result : page 0 shown",
@@ -147,6 +148,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 0 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    // The keys ran the player's unit a real distance, not a push or a knock-back's.
+    std::smatch moved;
+    ASSERT_TRUE(std::regex_search(log, moved, std::regex("Stand-in player : player 0 moved ([0-9]+) units under the stick")))
+        << log;
+    EXPECT_GE(std::stoi(moved[1].str()), 200);
     std::smatch made;
     ASSERT_TRUE(std::regex_search(log, made, std::regex("Attack Objects : ([0-9]+) made"))) << log;
     EXPECT_GT(std::stoi(made[1].str()), 0) << "the player's swings made no attack object";

@@ -107,29 +107,72 @@ SAttackRecordView LandingTrap() {
     return r;
 }
 
-// Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
-// reaction family (front, back and the two sides). The string's nodes are commands 1
-// and 2 (their special slots), which the command rows of the motion sets name; an
-// unused input slot has test 255, which the command assist reads as "no button".
+// Node ids of every generated set: 0 idle, 1 the walk and 2 the run, 10 and 11 the
+// attack string, 20..23 the reaction family (front, back and the two sides). The
+// string's nodes are commands 1 and 2 (their special slots), which the command rows of
+// the motion sets name; an unused input slot has test 255, which the command assist
+// reads as "no button".
 std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     using fixtures::MotionLinkFields;
     fixtures::MotionCartridgeWriter w;
     // The sets differ in pace, so each file is its own.
     const std::int16_t pace = static_cast<std::int16_t>(30 + 10 * file);
-    const std::size_t idle = w.AddNode({.motionNumber = 0, .length = pace, .specialSlot = 0});
-    const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24, .specialSlot = 1});
-    const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30, .specialSlot = 2});
+    // Only the walk and the run carry the unit: move mode 5 has no speed of its own,
+    // so the stick held over a swing or a stagger leaves the unit where it stands.
+    constexpr std::uint8_t kStill = 5;
+    const std::size_t idle = w.AddNode({.motionNumber = 0, .length = pace, .moveMode = kStill, .specialSlot = 0});
+    // The walk (move mode 0, common action parameter 33) and the run (mode 2, parameter
+    // 34) go along the unit's facing, which turns toward the stick by 15 degrees a frame
+    // on every frame of the node (category 1): a key held sideways brings the unit round
+    // within a few frames, and it walks a curve into the new heading.
+    constexpr std::uint8_t kTurnsWithTheStick = 1;
+    constexpr std::uint16_t kTurnRate = 150;
+    const std::size_t walk = w.AddNode({.motionNumber = 1, .length = 32, .moveMode = 0, .turnWindowLength = -1,
+                                        .turnRate = kTurnRate, .category = kTurnsWithTheStick});
+    const std::size_t run = w.AddNode({.motionNumber = 2, .length = 20, .moveMode = 2, .turnWindowLength = -1,
+                                       .turnRate = kTurnRate, .category = kTurnsWithTheStick});
+    const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24, .moveMode = kStill, .specialSlot = 1});
+    const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30, .moveMode = kStill, .specialSlot = 2});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
-        reactions[i] = w.AddNode({.motionNumber = static_cast<std::int16_t>(20 + i), .length = 18, .category = 1});
+        reactions[i] = w.AddNode(
+            {.motionNumber = static_cast<std::int16_t>(20 + i), .length = 18, .moveMode = kStill, .category = 1});
     constexpr std::uint32_t kReaction = 1u << 3;
     constexpr std::uint32_t kDefault = 1u << 1;
     constexpr std::uint32_t kFourWays = 1u << 5;
-    // Input code 1 with test 1 is the attack button.
+    // Input code 40 is the stick in any direction: test 7 a tilt of 60..119 (of 127),
+    // test 5 one of 120 or more (the keys push it all the way), test 3 no stick at all.
+    constexpr std::uint8_t kStick = 40;
+    constexpr std::int8_t kTilted = 7;
+    constexpr std::int8_t kPushedHome = 5;
+    constexpr std::int8_t kReleased = 3;
+    // Input code 1 with test 1 is the attack button: a press swings also on the move.
     w.AddLink(idle, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0, .windowStart = 0,
                      .windowEnd = pace});
     w.AddLink(idle, {.target = 20, .flags = kReaction | kFourWays});
+    w.AddLink(idle, {.inputA = kStick, .testA = kPushedHome, .target = 2, .blendFrames = 4, .blendKind = 0});
+    w.AddLink(idle, {.inputA = kStick, .testA = kTilted, .target = 1, .blendFrames = 4, .blendKind = 0});
     w.AddLink(idle, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
+    const struct {
+        std::size_t node;
+        std::int16_t self, other;
+        std::int8_t otherTest;
+    } moves[] = {{walk, 1, 2, kPushedHome}, {run, 2, 1, kTilted}};
+    // A node entered with a blend starts its clock that many frames before 0: the move
+    // nodes' links are open from the blend's first frame, so a press or a change of the
+    // stick is never lost in it. The stop goes into the idle node unblended, so the idle
+    // node's own links are open at once.
+    constexpr std::int16_t kFromTheBlend = -8;
+    for (const auto& m : moves) {
+        w.AddLink(m.node, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
+                           .windowStart = kFromTheBlend});
+        w.AddLink(m.node, {.target = 20, .flags = kReaction | kFourWays});
+        w.AddLink(m.node, {.inputA = kStick, .testA = kReleased, .target = 0, .windowStart = kFromTheBlend});
+        w.AddLink(m.node, {.inputA = kStick, .testA = m.otherTest, .target = m.other, .blendFrames = 4, .blendKind = 0,
+                           .windowStart = kFromTheBlend});
+        // The cycle starts again at its end while the stick stays where it is.
+        w.AddLink(m.node, {.kind = 1, .target = m.self, .flags = kDefault, .windowEnd = 32767});
+    }
     w.AddLink(first, {.kind = 2, .inputA = 1, .testA = 1, .testB = -1, .target = 11, .priority = 1, .windowStart = 6,
                       .windowEnd = 18});
     w.AddLink(first, {.target = 20, .flags = kReaction | kFourWays});
@@ -139,9 +182,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddLink(second, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)
         w.AddLink(reaction, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
-    // Motion A of each node from the main pack: 0 the walk cycle (idle), 1 and 2 the
-    // attacks, 3 the reactions.
-    w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
+    // Motion A of each node from the main pack: 0 the walk cycle (idle and the walk), 1
+    // and 2 the attacks, 3 the reactions, 4 the run (the walk cycle at a quicker pace).
+    w.MotionIds(idle, 0, 0).MotionIds(walk, 0, 0).MotionIds(run, 0, 4).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
     // off) is the trap the first swing's stone leaves where it lands. The entries'

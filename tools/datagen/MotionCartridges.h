@@ -1,7 +1,7 @@
 #pragma once
-// The motion cartridges of the default archive: small node sets (an idle node, a
-// two-hit attack string with a reserved follow-up, a hit reaction family and a fall
-// back to idle) so the running program has node sets to read.
+// The motion cartridges of the default archive: small node sets (an idle node, a walk
+// and a run under the stick, a two-hit attack string with a reserved follow-up, a hit
+// reaction family and a fall back to idle) so the running program has node sets to read.
 #include <cstdint>
 
 namespace datagen {

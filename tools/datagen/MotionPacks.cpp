@@ -22,8 +22,8 @@ bool WriteMotionPacks(EntrySink& sink) {
     fixtures::PackedContainerWriter main(0);
     for (std::uint32_t i = 0; i < kMainPackMotionCount; ++i) {
         fixtures::G2aMotion motion = CharacterWalkCycle();
-        // The others differ only in pace.
-        motion.frameRate = motion.frameRate * static_cast<float>(i + 1);
+        // The others differ only in pace; the run strides half as quick again as the walk.
+        motion.frameRate = motion.frameRate * (i == kRunMotion ? 1.5f : static_cast<float>(i + 1));
         main.Add(PackedMotion(motion));
     }
     fixtures::PackedContainerWriter secondary(0);

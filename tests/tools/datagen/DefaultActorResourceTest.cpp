@@ -173,14 +173,15 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         for (std::int32_t pack : {5, 6}) {
             const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
             ASSERT_NE(cartridge, nullptr) << pack;
-            EXPECT_EQ(cartridge->GetEntryCount(), 7u);
+            EXPECT_EQ(cartridge->GetEntryCount(), 9u);
             ASSERT_NE(cartridge->GetMotion(0), nullptr);
             EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr) << pack; // the walk cycle, from 2306
             EXPECT_NE(cartridge->GetMotion(10)->motionA, nullptr) << pack;
             EXPECT_EQ(GetMotionCartridgeList().Find(pack), cartridge);
         }
         CVeskAllMotionRscPack& main = set.GetMotionManager().GetMainPack();
-        EXPECT_EQ(main.GetReferenceCount(0), 2u); // one per cartridge
+        EXPECT_EQ(main.GetReferenceCount(0), 4u); // the idle and the walk of each cartridge
+        EXPECT_EQ(main.GetReferenceCount(datagen::kRunMotion), 2u); // the run of each
         EXPECT_EQ(main.GetReferenceCount(3), 8u); // four reaction nodes each
         EXPECT_TRUE(set.GetMotionManager().LoadSecondaryMotion(0));
         EXPECT_NE(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
@@ -192,7 +193,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         EXPECT_EQ(loader.GetModelRefCount(0), 1u);
         EXPECT_NE(set.FindModel(0), nullptr);
         EXPECT_EQ(set.FindCartridge(5), nullptr);
-        EXPECT_EQ(main.GetReferenceCount(0), 1u);
+        EXPECT_EQ(main.GetReferenceCount(0), 2u);
         loader.ReleaseUnitType(kSecondUnit, 0x3);
         ASSERT_GT(FramesToBatch(loader), 0);
         EXPECT_EQ(set.FindModel(0), nullptr);
@@ -624,7 +625,7 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
     DestroyModelTextureRscInfo();
     const std::string log = LogText();
     EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded"), std::string::npos) << log;
-    EXPECT_NE(log.find("Actor Resources : family 0 ready: model 0 built, textures built, motion pack 5 with 7 "
+    EXPECT_NE(log.find("Actor Resources : family 0 ready: model 0 built, textures built, motion pack 5 with 9 "
                        "entries, idle motion loaded"),
               std::string::npos)
         << log;

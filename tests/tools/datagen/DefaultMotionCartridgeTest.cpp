@@ -38,7 +38,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
                                        body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
-        EXPECT_EQ(set.GetEntryCount(), 7u);
+        EXPECT_EQ(set.GetEntryCount(), 9u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
@@ -81,6 +81,61 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         g_defaultCartridgeAttack = false;
         controller.Term();
     }
+    SetTestActionHook(nullptr);
+}
+
+// The stick the hook answers for input code 40: its test kind 3 (no stick), 5 (pushed
+// home) or 7 (half tilted); -1 answers every test false.
+std::int32_t g_defaultCartridgeStick = -1;
+bool DefaultCartridgeStick(const CVeskModuleInputBase*, std::uint32_t action, std::uint32_t mode, float) {
+    return action == 40 && static_cast<std::int32_t>(mode) == g_defaultCartridgeStick;
+}
+
+// The idle node stands, the half-tilted stick enters the walk (move mode 0: common
+// parameter 33) and the pushed one the run (mode 2: parameter 34), each turning toward
+// the stick at 15 degrees a frame on every frame (category 1, window length -1); the
+// two change into each other as the tilt does, and the stick let go stands the unit.
+TEST(DefaultMotionCartridges, TheStickWalksRunsAndStandsTheUnit) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    const std::uint8_t* record = index.data() + 32u * datagen::kFirstMotionCartridgeId;
+    std::vector<std::uint8_t> file(body.begin() + DefaultCartridgeWord(record),
+                                   body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    SetTestActionHook(&DefaultCartridgeStick);
+    CVeskModuleActionMotNode controller;
+    controller.SetNodeSet(&set);
+    controller.Init();
+    controller.OnSpawned();
+    const struct {
+        std::int32_t stick;
+        std::int32_t node, moveMode, category, turnRate, turnWindowLength;
+    } steps[] = {
+        {-1, 0, 5, 0, 0, 0},  {7, 1, 0, 1, 150, -1}, {5, 2, 2, 1, 150, -1},
+        {7, 1, 0, 1, 150, -1}, {3, 0, 5, 0, 0, 0},   {5, 2, 2, 1, 150, -1},
+    };
+    for (const auto& step : steps) {
+        g_defaultCartridgeStick = step.stick;
+        // The links open a few frames into a node, once its entry blend has run.
+        for (int frame = 0; frame < 30 && controller.GetCurrentNodeId() != step.node; ++frame) {
+            controller.UpdateFromMotion(nullptr);
+            controller.UpdateAfterInput(0);
+            controller.Update(0);
+        }
+        ASSERT_EQ(controller.GetCurrentNodeId(), step.node) << "stick test " << step.stick;
+        const CVeskMotionEntry* node = set.GetMotion(step.node);
+        ASSERT_NE(node, nullptr);
+        const std::uint8_t* h = node->nodeRecord;
+        EXPECT_EQ(h[18], step.moveMode) << step.node;
+        EXPECT_EQ(h[52], step.category) << step.node;
+        EXPECT_EQ(h[22] | (h[23] << 8), step.turnRate) << step.node;
+        EXPECT_EQ(static_cast<std::int8_t>(h[21]), step.turnWindowLength) << step.node;
+    }
+    g_defaultCartridgeStick = -1;
+    controller.Term();
     SetTestActionHook(nullptr);
 }
 
