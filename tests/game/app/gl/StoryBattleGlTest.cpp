@@ -118,6 +118,7 @@ protected:
         plat::HeadlessReset();
         plat::ResetInputForTest();
         unsetenv("OVT_GPU");
+        CMain::Instance()->SetFixedFrameStep(false);
         CMain::Instance()->SetQuitFlag(0);
         plat::SetDocumentsFolderOverride(nullptr);
         ResetLogFileForNewRun();
@@ -132,6 +133,9 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
     // The battle's throws and thinks draw from the program's one random sequence: start
     // it where a fresh program does, whatever the tests before this one drew.
     SetRandomState(0);
+    // As a headless program does, the clock steps a sixtieth a frame: the HUD's slides
+    // then sit where the step count puts them, whatever the machine's load.
+    CMain::Instance()->SetFixedFrameStep(true);
     ASSERT_TRUE(CMain::Instance()->Init());
     if (GameGlBackend() == nullptr) {
         CMain::Instance()->Term();
