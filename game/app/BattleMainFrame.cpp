@@ -91,6 +91,13 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         const CBattleEnv* env = CBattleEnv::GetInstance();
         if (self->m_scene.GetState() == CBattleMain::kBattle && self->IsCamp()) {
             self->StepCampWorld();
+            // The camp's own counters show their pieces and wearers through the showcase,
+            // which the camp steps as the pause does.
+            if (CExhibitionManager::IsActive()) {
+                CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+                showcase->Update();
+                showcase->RecordViews();
+            }
             break;
         }
         if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldStepCap) break;

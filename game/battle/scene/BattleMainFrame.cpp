@@ -55,6 +55,9 @@ void CBattleMain::Draw() {
     case kBattle:
     case kEnd:
         DrawViews(false);
+        // A scene without combat (the camp) runs the showcase's draw as the pause does:
+        // there its stage is set up and the counters' pieces and wearers are drawn.
+        if (GetState() == kBattle && !IsCombat()) Call(EBattleCall::kExhibitionView, 1);
         break;
     case kPause:
         LoadingDraw();

@@ -104,6 +104,13 @@ void CUIShopModuleGoods::Init(CUICampShop* shop) {
     sellingEquipment = 0;
     chosenCharacter = -1;
     operateWindow.Initialize();
+    operateWindow.SetNotify(this, OnOperateChosen);
+}
+
+void CUIShopModuleGoods::OnOperateChosen(void* module) {
+    // The window marks only a decided entry as its result; a cancel is a choice too
+    // (buy or sell: leave the counter; sell what: back to the question).
+    if (module != nullptr) static_cast<CUIShopModuleGoods*>(module)->operateWindow.resultReady = true;
 }
 
 std::uint32_t CUIShopModuleGoods::MessageRow(std::int32_t s) const {

@@ -29,6 +29,9 @@ public:
     void OnMenuCancelled(std::int32_t value) override;
     void OnYesNoDecided(bool yes) override;
     void OnCountDecided(std::int32_t count) override;
+    // The operation window's callback: a decided entry or a cancel (-1) is the choice
+    // the counter's state reads.
+    static void OnOperateChosen(void* module);
 
     // The row of a state's message in this shop (0 none) and whether it waits for the
     // player's confirmation.

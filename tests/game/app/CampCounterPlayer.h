@@ -140,6 +140,7 @@ private:
 
     bool StepShop(int frame, CUICampMain& camp, CUIShopModuleGoods& shop) {
         if (shop.operateWindow.HasInputFocus() && Ready(shop.operateWindow)) {
+            // After the sale a cancel leaves the counter.
             if (answeredBuy) Press(frame, kKeyBackspace);
             else Press(frame, shop.operateWindow.list.cursor == 0 ? kKeyReturn : kKeyArrowUp);
             return true;

@@ -2,6 +2,7 @@
 // data: the won side scenario is recorded cleared with the battle's gains, the battle
 // end's automatic save writes them to the save file, and a lost battle clears nothing.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
@@ -30,28 +31,12 @@
 
 namespace {
 
-class GeneratedBattleResult : public FsFixture {
+class GeneratedBattleResult : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
-        CMain::Instance()->SetQuitFlag(0);
         SetFlowFrameRunners(nullptr);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
-    std::FILE* log_ = nullptr;
 };
 
 // Story mode on a new game with side scenario 1 waiting in the play log, its short

@@ -4,6 +4,7 @@
 // counter, and its save, answered by key presses, writes the working game into the
 // diary's slot and "SAVEDATA.BIN".
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/app/BattleMainFrame.h"
@@ -92,10 +93,9 @@ void WatchStep(int frame) {
         camp->GetMode() != CUICampMain::kField || w.frame->GetWorldSteps() < 60) {
         if (camp != nullptr && camp->GetMode() == CUICampMain::kShop && w.openedModule < 0)
             w.openedModule = const_cast<CUICampMain*>(camp)->GetShop().GetCurrentModuleIndex();
-        if (w.boughtWeapon >= 0 && (w.boughtEntry = BagEntryOfWeapon(w.boughtWeapon)) >= 0) {
-            Leave(w);
-            return;
-        }
+        // The sale alone is not the end: the counter shows the wearer, comes back to its
+        // list and lets the player out to the field again.
+        if (w.boughtWeapon >= 0 && w.boughtEntry < 0) w.boughtEntry = BagEntryOfWeapon(w.boughtWeapon);
         if (w.looked) w.player.Step(frame);
         return;
     }
@@ -115,33 +115,16 @@ void WatchStep(int frame) {
     if (w.player.Done()) Leave(w);
 }
 
-class GeneratedCampCounters : public FsFixture {
+class GeneratedCampCounters : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
     static std::string SavePath() {
         char folder[kSavePathChars] = "";
         return GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr ? std::string(folder) + kSaveDataFileName : "";
     }
-
-    std::FILE* log_ = nullptr;
 };
 
 // A new adventure stored in slot 0 and on disk, then changed in play (its medals) without
@@ -232,6 +215,7 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     EXPECT_FALSE(w.timedOut) << w.player.trace;
     EXPECT_EQ(w.openedModule, CUICampShop::kWeapon) << "the decide before the weapon keeper opens the weapon shop";
     EXPECT_GE(w.boughtEntry, 0) << w.player.trace;
+    EXPECT_TRUE(w.player.Done()) << "the counter returns to the field after the sale: " << w.player.trace;
     EXPECT_EQ(GetCurrentGameData()->gold, gold);
     CMain::Instance()->Term();
 }

@@ -3,6 +3,7 @@
 // keyboard and by the pad, every entry's sub-menu opened and closed, and the camp
 // going on afterwards until it leaves.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -47,28 +48,12 @@
 
 namespace camp_pause_test {
 
-class GeneratedCampPause : public FsFixture {
+class GeneratedCampPause : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
-    std::FILE* log_ = nullptr;
 };
 
 // The camp's set-up: camp stage 52 of scenario 0, a scene without combat.

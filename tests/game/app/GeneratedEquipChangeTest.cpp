@@ -5,6 +5,7 @@
 // the slot into "SAVEDATA.BIN", and a fresh program start on that file shows the new
 // weapon in the equipment view.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/action/core/ActionWorld.h"
@@ -376,27 +377,12 @@ void EquipStep(int frame) {
     }
 }
 
-class GeneratedEquipChange : public FsFixture {
+class GeneratedEquipChange : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
 
     // The camp of story mode, played by `player` until it leaves.
     std::int32_t RunCamp(const EquipPlayer& player, CRecordingShowcase* recorder = nullptr) {
@@ -416,8 +402,6 @@ protected:
         char folder[kSavePathChars] = "";
         return GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr ? std::string(folder) + kSaveDataFileName : "";
     }
-
-    std::FILE* log_ = nullptr;
 };
 
 // The whole round: a new adventure in slot 0 with a spare weapon in its bag, the change

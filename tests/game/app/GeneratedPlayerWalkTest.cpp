@@ -3,6 +3,7 @@
 // runs it, a half-tilted pad stick walks it, each at its generated speed along the
 // facing that turns toward the stick, and it stands once the key or stick is let go.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
@@ -49,28 +50,14 @@ CGameflow* WalkBattleThenQuit(std::int32_t number) {
     return CreateGameflow(kFlowStoryMode);
 }
 
-class GeneratedPlayerWalk : public FsFixture {
+class GeneratedPlayerWalk : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
         plat::StopInputScript();
         ResetStageMapRecords();
         SetGameflowFactory(nullptr);
         SetFlowFrameRunners(nullptr);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
     // The story battle played by the script's lines after its world is loaded.
     void PlayBattle(const std::string& lines) {
@@ -89,8 +76,6 @@ protected:
         SetGameflowFactory(nullptr);
         CMain::Instance()->Term();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
-    std::FILE* log_ = nullptr;
 };
 
 // Block 2 of the generated parameters: word 34 the run's speed (80 tenths a step), word

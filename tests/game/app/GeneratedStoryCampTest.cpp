@@ -3,6 +3,7 @@
 // controller hands the story on, and the story rests in the camp. The frame hook plays
 // the camp as a player would (result pages, signpost, world map).
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "game/action/core/ActorCommands.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -125,17 +126,11 @@ CGameflow* StoryOfTheCurrentGame(std::int32_t number) {
     return CreateGameflow(kFlowStoryMode);
 }
 
-class GeneratedStoryCamp : public FsFixture {
+class GeneratedStoryCamp : public GeneratedDataFixture {
 protected:
     void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        GeneratedDataFixture::SetUp();
+        if (HasFatalFailure()) return;
         const char* gpu = std::getenv("OVT_GPU");
         hadGpu_ = gpu != nullptr;
         savedGpu_ = gpu ? gpu : "";
@@ -158,14 +153,8 @@ protected:
         plat::ResetInputForTest();
         if (hadGpu_) setenv("OVT_GPU", savedGpu_.c_str(), 1);
         else unsetenv("OVT_GPU");
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
-    std::FILE* log_ = nullptr;
     bool hadGpu_ = false;
     std::string savedGpu_;
 };

@@ -4,6 +4,7 @@
 // second to its end. (The camp field and its pause screen are watched by the camp's
 // pause run.)
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 #include "game/app/AdventureDiaryFrame.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/FlowFrames.h"
@@ -36,29 +37,13 @@
 
 namespace screen_alloc_test {
 
-class ScreenAllocation : public FsFixture {
+class ScreenAllocation : public GeneratedDataFixture {
 protected:
-    void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
-    }
     void TearDown() override {
         plat::SetHeadlessInputFrameHook(nullptr);
         SetGameflowFactory(nullptr);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::string Log() { return ReadCapturedLog(log_); }
-    std::FILE* log_ = nullptr;
 };
 
 // The start-up flow, then the diary straight away; the program ends with it.

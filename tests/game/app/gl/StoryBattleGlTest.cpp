@@ -27,6 +27,7 @@
 #include "tests/game/app/StoryThenQuit.h"
 #include "tests/tools/datagen/CapturedLog.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "tests/game/app/GeneratedDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,17 +90,11 @@ void CaptureSystemTick() {
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
 
-class StoryBattleGl : public FsFixture {
+class StoryBattleGl : public GeneratedDataFixture {
 protected:
     void SetUp() override {
-        FsFixture::SetUp();
-        log_ = std::tmpfile();
-        ASSERT_NE(log_, nullptr);
-        AttachLogStream(log_);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride((root_ + "/save").c_str());
-        std::string error;
-        ASSERT_TRUE(datagentest::CopyGeneratedData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        GeneratedDataFixture::SetUp();
+        if (HasFatalFailure()) return;
         setenv("OVT_GPU", "gl", 1);
         plat::UseHeadlessWindows();
         plat::HeadlessReset();
@@ -119,14 +114,9 @@ protected:
         plat::ResetInputForTest();
         unsetenv("OVT_GPU");
         CMain::Instance()->SetFixedFrameStep(false);
-        CMain::Instance()->SetQuitFlag(0);
-        plat::SetDocumentsFolderOverride(nullptr);
-        ResetLogFileForNewRun();
-        std::fclose(log_);
         g_capture = SCapture{};
-        FsFixture::TearDown();
+        GeneratedDataFixture::TearDown();
     }
-    std::FILE* log_ = nullptr;
 };
 
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
