@@ -125,11 +125,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // has made it (so its panels go on through the end sequence); the record step hands
     // them to the render buffer, and the draw replays them on the main thread: the world
     // layer inside each view's overlay, the screen layer after the views.
-    // The showcase (the models the pause screen's menus show) is stepped by the pause
-    // state, and its in-scene work by the battle step: a menu leaving through the
-    // showcase's end waits for these. Its draw hook runs in the pause's draw (and for a
-    // shop's view inside the views' draw): the stage set-up and the resource work it
-    // applies there are what its loading and its end wait for.
+    // The showcase (the models the pause screen's menus and the camp's counters show) is
+    // stepped by the pause state and the camp's step, and its in-scene work by the
+    // battle step: a menu leaving through the showcase's end waits for these. Its draw
+    // hook runs in the pause's and the camp's draw: the stage set-up and the resource
+    // work it applies there are what its loading and its end wait for.
     case EBattleCall::kExhibitionUpdate:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) {
             showcase->Update();
