@@ -2,6 +2,8 @@
 #include "game/render/RenderManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -167,7 +169,8 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
             std::this_thread::yield();
         }
     });
-    int handOvers = 0, draws = 0;
+    int handOvers = 0;
+    std::atomic<int> draws{0};
     for (int round = 0; round < 20; ++round) {
         // Threaded: the step thread runs until its end test says the next state is inline.
         std::atomic<bool> stepDone{false};
@@ -177,6 +180,13 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
                 frame.PostUpdate();
                 steps.fetch_add(1);
                 if (frame.IsFinished()) break;
+                // On a loaded machine the step thread can run a whole round before the
+                // drawing thread is scheduled: halfway through the first round it gives
+                // the drawing thread (for at most five seconds) the recorded frames.
+                if (round == 0 && i == 100) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (draws.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+                }
             }
             stepDone.store(true);
         });
@@ -184,7 +194,7 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
             if (frame.DrawsWhileThreaded()) {
                 frame.Draw();
                 frame.OnAfterDraw();
-                ++draws;
+                draws.fetch_add(1);
             }
             (void)frame.StepsInline(false);
             std::this_thread::yield();
@@ -202,7 +212,7 @@ TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBe
     poster.join();
     m_recorder.onCall = nullptr;
     EXPECT_GT(steps.load(), 20);
-    EXPECT_GT(draws, 0);
+    EXPECT_GT(draws.load(), 0);
     EXPECT_GT(handOvers, 0);
     EXPECT_EQ(g_changedInsideStep.load(), 0);
     frame.Finish();
