@@ -1,6 +1,15 @@
 #pragma once
 // The five flows of the program and the flow loop's factory. Each flow runs its frames
 // through the runners of FlowFrames.h and chooses its successor by their results.
+//
+// Where each flow's frames live: start-up's four (the worker job, the achievement
+// statistics, the save data, the downloadable content) in StartupFrames.h over the
+// services of StartupServices.h; the opening's pictures and movies in OpeningFrames.h;
+// the title in TitleFrame.h; the adventure diary with its menu, panels and new adventure
+// in AdventureDiaryFrame.h. Story mode's scenario loop is StoryModeFlow.cpp: the town
+// event before a battle (StoryGossipFrame.h), the battle through BattleMainFrame.h, the
+// camp after a battle that names no next scenario (the same frame over a scene without
+// combat, CampSceneWorld.h), and the ending (EndingFrame.h).
 #include "game/main/Gameflow.h"
 
 #include <cstdint>

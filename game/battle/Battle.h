@@ -1,5 +1,19 @@
 #pragma once
-// The battle's army slots and actor entries, so far as the data tables read them.
+// The battle world `CBattle`: the one object that holds every fixed table of a battle,
+// made in the system heap by the scene (`Create`, `Init`, `Term`, `Destroy`; tests
+// install their own with `SetInstance`). It answers the data tables' unit questions
+// (`IBattleActorUnits`), loads a scenario's and a stage's containers, and holds the
+// units `CArmy` (ArmyUnit.cpp), their actor entries and the two sides.
+//
+// Its parts live in headers of their own: areas and cells (FieldAreas.h), the scenario's
+// object tables (ScenarioObjects.h), the unit grid (UnitGrid.h), periodic calls
+// (RegularCall.h), unit types (UnitTypes.h), field queries (FieldQueries.h), the
+// environment a flow hands over (BattleEnv.h), the players and the result
+// (PlayerManager.h, BattleResult.cpp), conditions (ArmyConditionMgr.h), the vitals behind
+// an actor index (UnitVitals.h), the area route tables (AreaRouteTable.h), the army-unit
+// sorter (ArmyUnitSorter.h) and the AI (ai/). The world's set-up and start are in
+// BattleSetup.cpp, its step in BattleStep.cpp, and the ways in that answer null without
+// a battle in BattleAccessors.h.
 #include "engine/math/MathTypes.h"
 #include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"

@@ -3,6 +3,17 @@
 // window slots, the input focus, and the update, draw, busy, input and open hooks.
 // The screen (`CFrame`, a higher layer) holds only non-owning pointers; it lends the
 // window its slot and focus operations through UIWindowFrameOps.
+//
+// The UI library around it: 2D primitives and the one layered draw list (prim/), the
+// menu windows and lists (window/, list/), the row plates and boards (plate/), the text
+// drawer and the message window (TextDrawer.h, TalkWindow.h, text/), the battle's
+// head-up display (hud/), the pause screen and its sub-menus and the camp's shops
+// (menu/, InfoMenuWin.h first), the settings menus (settings/), the screens' flows and
+// controllers (flow/: diary, new adventure, name entry, loading display, battle result),
+// the item references (item/) and the menus' read-only questions of the game data
+// (query/). Every window is one fixed composition built in its constructor and taken
+// down in reverse (UIHeapObject.h); what the UI needs of the battle or the application
+// it asks through interfaces those layers install.
 #include "game/ui/UIHeapObject.h"
 
 #include <cstdint>

@@ -1,6 +1,19 @@
 #pragma once
 // The action system: the one object of the actor layer for a scene that shows actors,
 // with the services its actors share, its lifecycle and its per-frame phases.
+//
+// A map of the layer it heads: the actor manager (ActorManager.h: the pools sized from
+// the compositions, generation-checked handles, creation and removal queues, the update
+// groups run as jobs over the stepping thread and worker 0); the actor object
+// `CVeskDataBase` (DataBase.h) and its compositions of modules (Compositions.h); the
+// modules in actions/ (input, position, collision bodies and modules, behaviour) and
+// model/ (motion, model); the motion-node controller every unit, clone and player acts
+// through (actions/MotionNodeController.h); actor pairs (PairManager.h); the actors'
+// resources (model/ResourceManagerSet.h), models on the model workers (model/MocOps.h,
+// model/MainModelObject.h) and the full-body IK's memory (model/FbIkSolver.h); the draw
+// side (ActorDrawCoordinator.h). What the actors need of the battle, stage, render side
+// and effects they ask through interfaces a higher layer installs (ActionWorld.h,
+// ActionStage.h, ActionRenderManager.h, ActionPresentation.h, ../effect/ActionEffects.h).
 #include "game/action/core/ActionScriptRequests.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActorDrawCoordinator.h"
