@@ -2,10 +2,10 @@
 // four bytes choose the save, the fifth the first mode, every further byte is one
 // frame's press (tabs, the sort, the cursor, a sale that takes the selection away,
 // another mode, a reopening), at most kMaxFrames of them. The save stays valid after
-// every sale and survives its image, the cursor stays inside the list, and nothing is
-// read outside the bags or the tables. A longer play is a longer input: repeating the
-// presses over a fixed count of frames made a run cost a third of a second and found
-// nothing the presses themselves do not.
+// every sale and survives its image when the play changed it, the cursor stays inside
+// the list, and nothing is read outside the bags or the tables. A longer play is a
+// longer input: repeating the presses over a fixed count of frames made a run cost a
+// third of a second and found nothing the presses themselves do not.
 #include "fuzz/FuzzTarget.h"
 
 #include "game/data/CharacterFixData.h"
@@ -21,6 +21,7 @@
 #include "tools/fixtures/StoredRecords.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.materialBag.SetUsableCapacity(150);
     });
     std::unique_ptr<CGameSaveData> save = builder.Build();
+    // The save as built, byte for byte: an image round trip of a save the play left
+    // alone proves nothing new, and it was most of a run.
+    static std::vector<std::uint8_t> built(sizeof(CGameSaveData));
+    std::memcpy(built.data(), static_cast<const void*>(save.get()), sizeof(CGameSaveData));
     SetCurrentGameData(save.get());
     {
         CMenuShopWeapon list;
@@ -143,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(save->IsValid());
         list.Terminate();
     }
-    Check(fixtures::SaveRoundTrips(*save));
+    if (std::memcmp(built.data(), static_cast<const void*>(save.get()), sizeof(CGameSaveData)) != 0)
+        Check(fixtures::SaveRoundTrips(*save));
     SetCurrentGameData(nullptr);
     return 0;
 }
