@@ -351,6 +351,10 @@ bool G1tTextureLoop(G1tPass& pass) {
         if (!G1tShapeIsSound(asRead, layers) || format.resource == plat::GpuFormat::Unknown || format.bits == 0) {
             return false;
         }
+        // The layer count lies outside words 0 and 1: the data pass may meet another
+        // extended header than the headers pass kept, and the texture is made with the
+        // kept record's slices, so its entries must be as many.
+        if (!pass.create && asRead.kind != 2 && layers != record.m_depth) return false;
         if (pass.create) {
             S_G1T_SHAPE kept = asRead;
             const std::uint32_t dropped = G1tApplyMipLimits(kept, pass.dropMips, pass.maxLog2Size);

@@ -242,6 +242,7 @@ CShaderFile* CShaderFile::ReadImage(bool (*read)(void*, void*, std::uint64_t), v
     file->m_allocator = objectAllocator;
     file->m_image = static_cast<std::uint8_t*>(block) + kObjectBytes;
     file->m_imageSize = static_cast<std::uint32_t>(imageSize);
+    file->m_passRecordCount = passRecords;
     std::memcpy(file->m_image, header, kHeaderSize);
     const bool ok = read(source, file->m_image + kHeaderSize, residentSize - kHeaderSize) &&
                     (!shift || ConvertImage(file->m_image, imageSize, passRecords, shift, legacy, header[4] == '1')) &&
@@ -413,7 +414,7 @@ std::uint64_t CShaderFile::PassIndex(const std::uint32_t indices[8]) const {
     return index * GetPassCount() + indices[7];
 }
 
-std::uint64_t CShaderFile::GetPassRecordCount() const { return CountPassRecords(m_image, ~std::uint64_t{0} >> 1); }
+std::uint64_t CShaderFile::GetPassRecordCount() const { return m_passRecordCount; }
 
 std::uint64_t CShaderFile::GetPassRecordIndex(std::uint32_t technique, std::uint32_t variant1, std::uint32_t skinning,
                                               std::uint32_t colorSource, std::uint32_t textureStage,

@@ -212,6 +212,9 @@ private:
     IMemoryAllocator* m_bytecodeAllocator = nullptr;
     std::uint8_t* m_image = nullptr; // directly behind the object, same allocation
     std::uint32_t m_imageSize = 0;
+    // Counted once from the header as read, before the conversion to the current layout
+    // may rewrite the counts; the image was checked for this many records.
+    std::uint64_t m_passRecordCount = 0;
 };
 
 // The first {u32 hash, u32 value} key pair of an accessory record whose hash is the

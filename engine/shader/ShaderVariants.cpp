@@ -117,12 +117,13 @@ std::int32_t CShaderFile::FindVariant1(std::uint32_t key, bool* exact) const {
 std::int32_t CShaderFile::FindSkinningVariant(const std::uint32_t k[4], bool* exact) const {
     const std::uint32_t count = GetVariantCount(kShaderSkinningVariants);
     const std::uint32_t table = GetVariantTable(kShaderSkinningVariants);
-    const std::int32_t kmax = std::max(S(k[1]) + 1, S(k[2]));
+    // Bone counts are file words: one more than the largest may not fit 32 bits.
+    const std::int64_t kmax = std::max(std::int64_t{S(k[1])} + 1, std::int64_t{S(k[2])});
     LowestScore lowest;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t r[4];
         for (std::uint32_t w = 0; w < 4; ++w) r[w] = U32(table + 16 * i + 4 * w);
-        const std::int32_t rmax = std::max(S(r[1]) + 1, S(r[2]));
+        const std::int64_t rmax = std::max(std::int64_t{S(r[1])} + 1, std::int64_t{S(r[2])});
         std::uint32_t a = ((k[0] & 0x1Du) - (r[0] & k[0] & 0x1Du)) * 0x10000u;
         if (!(r[0] & 4u) && ((r[2] != 0) != (k[2] != 0))) a += r[2] + k[2] == 1 ? 1u : 0x10000u;
         if (!(k[0] & 0x20u) && (r[0] & 0x20u)) a += 0x10000u;

@@ -95,4 +95,9 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     const fixtures::Bytes bytes = fixtures::WriteG1t(old);
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     seeds.push_back(seed);
+    // Found: the two passes meet cube arrays of different layer counts (two-pass mode).
+    OvtFuzzInput layers{0x01, 0, 0};
+    const fixtures::Bytes mismatch = fixtures::G1tLayerMismatchFile(341, 4);
+    layers.insert(layers.end(), mismatch.begin(), mismatch.end());
+    seeds.push_back(layers);
 }

@@ -94,4 +94,12 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     lib.version = "3000";
     lib.name = std::string(48, 'n');
     seeds.push_back(fixtures::WriteShaderLibrary(lib));
+    // Found: a pass table over the header's counts, which the conversion rewrites.
+    seeds.push_back(fixtures::ShaderLibraryWithPassTableOverCounts());
+    // Found: the largest bone count a file word holds.
+    fixtures::ShaderLibrary bones;
+    bones.skinning = {{1, 0x7FFFFFFFu, 0, 0}, {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0}};
+    bones.samplerTables = {{}};
+    bones.passes.resize(2);
+    seeds.push_back(fixtures::WriteShaderLibrary(bones));
 }

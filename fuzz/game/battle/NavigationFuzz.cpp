@@ -1,8 +1,8 @@
 // Input: one byte choosing what the rest is (0 a stage's area package, 1 a stage
-// container of areas, links and cells), then its bytes. After the load the AI's
-// navigation layers are rebuilt and queried from points and cells the input's words
-// name, edges and NaN among them, so grids and area bytes from damaged files are
-// walked as the AI walks them.
+// container of areas, links and cells), then its bytes. After an accepted load the
+// AI's navigation layers are rebuilt; after any input they are queried from points and
+// cells the input's words name, edges and NaN among them, so grids and area bytes from
+// damaged files are walked as the AI walks them.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/game/data/FuzzSystemHeap.h"
 #include "game/battle/AlgArmy.h"
@@ -28,6 +28,9 @@ struct SNavFuzzWorld {
     CBattle* battle = nullptr;
     CAlgManager* ai = nullptr;
     CStageAreaData* stage = nullptr;
+    // The layers as last built. A refused file changes nothing the build reads, so the
+    // layers are copied back instead of built again: building them is most of a run.
+    CAlgNavGrid* built = nullptr;
 };
 
 SNavFuzzWorld& NavFuzzWorld() {
@@ -41,6 +44,9 @@ SNavFuzzWorld& NavFuzzWorld() {
         made.stage = new CStageAreaData;
         ResetStageAreaData(made.stage);
         SetStageAreaData(made.stage);
+        made.built = new CAlgNavGrid;
+        made.ai->m_pathHelper.Build();
+        *made.built = made.ai->m_pathHelper;
         return made;
     }();
     return world;
@@ -109,13 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SNavFuzzWorld& world = NavFuzzWorld();
     const std::uint8_t* bytes = data + 1;
     const std::size_t length = size - 1;
+    bool loaded = false;
     if (data[0] % 2 == 0) {
-        (void)LoadStageAreaPackage(world.stage, bytes, length);
+        loaded = LoadStageAreaPackage(world.stage, bytes, length);
     } else if (world.battle->LoadStageBytes(bytes, length)) {
+        loaded = true;
         ResetAreaLinkStates(world.battle->GetFieldTables().areas);
         if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
     }
-    world.ai->m_pathHelper.Build();
+    if (loaded) {
+        world.ai->m_pathHelper.Build();
+        *world.built = world.ai->m_pathHelper;
+    } else {
+        world.ai->m_pathHelper = *world.built;
+    }
     world.ai->m_pathSearch.Init();
     QueryTheField(world, bytes, length);
     return 0;

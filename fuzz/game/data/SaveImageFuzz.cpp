@@ -36,6 +36,14 @@ std::vector<std::uint8_t> ImageFuzzWrite(CSaveDataManager& m) {
     return image;
 }
 
+// The two images a run works on, made once: a fresh pair of 640 KB blocks a run cost
+// more in page faults and clearing than the checks they serve.
+std::vector<std::uint8_t>& ImageFuzzBuffer(int which) {
+    static std::vector<std::uint8_t> buffers[2] = {std::vector<std::uint8_t>(kImageFuzzSize),
+                                                   std::vector<std::uint8_t>(kImageFuzzSize)};
+    return buffers[which];
+}
+
 // A short play: three saved slots with mail, gold, names and equipment.
 const std::vector<std::uint8_t>& ImageFuzzPlayedImage() {
     static const std::vector<std::uint8_t> image = [] {
@@ -92,15 +100,15 @@ void ImageFuzzWorkOn(CGameSaveData& g) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CSaveDataManager& m = ImageFuzzManager();
-    std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t>& image = ImageFuzzBuffer(0);
     if (size < 4) {
         if (m.ReadSaveImage(data, static_cast<std::uint32_t>(size), 0)) std::abort();
         return 0;
     }
     if (size >= kImageFuzzSize) {
-        image.assign(data, data + kImageFuzzSize);
+        std::memcpy(image.data(), data, kImageFuzzSize);
     } else {
-        image = ImageFuzzPlayedImage();
+        std::memcpy(image.data(), ImageFuzzPlayedImage().data(), kImageFuzzSize);
         const std::uint32_t at = (data[0] | data[1] << 8 | static_cast<std::uint32_t>(data[2]) << 16) % kImageFuzzSize;
         const std::size_t n = std::min<std::size_t>(size - 3, kImageFuzzSize - at);
         std::memcpy(image.data() + at, data + 3, n);
@@ -112,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (version <= CSaveDataManager::kVersion) std::abort();
         return 0;
     }
-    const std::vector<std::uint8_t> again = ImageFuzzWrite(m);
+    std::vector<std::uint8_t>& again = ImageFuzzBuffer(1);
+    if (!m.WriteSaveImage(again.data(), kImageFuzzSize)) std::abort();
     if (std::memcmp(again.data() + 4, image.data() + 4, kImageFuzzSize - 4) != 0) std::abort();
     // One slot a run, chosen by the input: loading and working on all eleven made a run
     // cost a third of a second, too slow for a useful number of runs.

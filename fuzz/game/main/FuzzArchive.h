@@ -38,9 +38,19 @@ inline void LeaveFolder() {
     if (chdir("/") == 0) rmdir(root.c_str());
 }
 
+// Every run writes both files again and reads them back: a folder in memory, where the
+// system has one, keeps the runs off the disk (on disk a run took three times as long).
+inline std::string MakeArchiveFolder() {
+    if (access("/dev/shm", W_OK | X_OK) == 0) {
+        char pattern[] = "/dev/shm/ovt-fuzz-archive-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) return pattern;
+    }
+    return fixtures::MakeScratchFolder("ovt-fuzz-archive");
+}
+
 inline const std::string& Folder() {
     static const std::string folder = [] {
-        const std::string root = fixtures::MakeScratchFolder("ovt-fuzz-archive");
+        const std::string root = MakeArchiveFolder();
         FolderPath() = root;
         if (root.empty() || !plat::MapDrive('T', root.c_str(), plat::DriveType::Fixed) || chdir(root.c_str()) != 0) {
             std::abort();

@@ -1,8 +1,11 @@
 // The camp's goods list played by arbitrary input on a random valid save: the first
-// four bytes choose the save, every further byte is one frame's press (tabs, the sort,
-// the cursor, a sale that takes the selection away, another mode, a reopening), the
-// bytes cycled over 2,000 frames. The save stays valid and survives its image, the
-// cursor stays inside the list, and nothing is read outside the bags or the tables.
+// four bytes choose the save, the fifth the first mode, every further byte is one
+// frame's press (tabs, the sort, the cursor, a sale that takes the selection away,
+// another mode, a reopening), at most kMaxFrames of them. The save stays valid after
+// every sale and survives its image when the play changed it, the cursor stays inside
+// the list, and nothing is read outside the bags or the tables. A longer play is a
+// longer input: repeating the presses over a fixed count of frames made a run cost a
+// third of a second and found nothing the presses themselves do not.
 #include "fuzz/FuzzTarget.h"
 
 #include "game/data/CharacterFixData.h"
@@ -18,12 +21,13 @@
 #include "tools/fixtures/StoredRecords.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kFrames = 2000;
+constexpr std::size_t kMaxFrames = 1024;
 
 template <class Table>
 void PutRecord(const typename Table::Record& r) {
@@ -100,14 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.materialBag.SetUsableCapacity(150);
     });
     std::unique_ptr<CGameSaveData> save = builder.Build();
+    // The save as built, byte for byte: an image round trip of a save the play left
+    // alone proves nothing new, and it was most of a run.
+    static std::vector<std::uint8_t> built(sizeof(CGameSaveData));
+    std::memcpy(built.data(), static_cast<const void*>(save.get()), sizeof(CGameSaveData));
     SetCurrentGameData(save.get());
     {
         CMenuShopWeapon list;
         list.Initialize();
         list.BuildMode(static_cast<std::int32_t>(data[4] % 5));
-        for (int frame = 0; frame < kFrames; ++frame) {
-            const std::size_t presses = size - 5;
-            const std::uint8_t press = presses == 0 ? data[4] : data[5 + static_cast<std::size_t>(frame) % presses];
+        const std::size_t presses = size - 5;
+        const std::size_t frames = presses == 0 ? 1 : presses < kMaxFrames ? presses : kMaxFrames;
+        for (std::size_t frame = 0; frame < frames; ++frame) {
+            const std::uint8_t press = presses == 0 ? data[4] : data[5 + frame];
             switch (press % 8) {
             case 0: list.tabs.current = list.tabs.tabCount > 0 ? (list.tabs.current + 1) % static_cast<std::int32_t>(list.tabs.tabCount) : 0; break;
             case 1: list.tabs.current = press / 8 % (CategoryTabBar::kMaxTabs + 2) - 1; break;
@@ -122,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ItemRef selected;
                 if (list.GetSelectedRef(&selected) && list.mode >= CMenuShopWeapon::kEquipmentToSell) {
                     ChangeItemRefCount(&selected, -1);
+                    Check(save->IsValid());
                     list.Rebuild();
                 }
                 break;
@@ -134,11 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(list.list.count <= CMenuShopWeapon::kCapacity);
             Check(list.list.count == 0 || list.list.cursor < list.list.count);
             Check(list.tabs.tabCount <= CategoryTabBar::kMaxTabs);
-            Check(save->IsValid());
         }
+        Check(save->IsValid());
         list.Terminate();
     }
-    Check(fixtures::SaveRoundTrips(*save));
+    if (std::memcmp(built.data(), static_cast<const void*>(save.get()), sizeof(CGameSaveData)) != 0)
+        Check(fixtures::SaveRoundTrips(*save));
     SetCurrentGameData(nullptr);
     return 0;
 }
@@ -146,4 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     for (std::uint8_t mode = 0; mode < 5; ++mode)
         seeds.push_back({static_cast<std::uint8_t>(mode * 37), 1, 0, 0, mode, 0, 2, 3 + 8 * 5, 4, 1, 6, 4, 0});
+    // A long play of every press in turn, sales among them, in each mode.
+    OvtFuzzInput play{9, 0, 0, 0, 3};
+    for (std::uint32_t frame = 0; frame < 400; ++frame) play.push_back(static_cast<std::uint8_t>(frame * 8 / 3 + frame % 8));
+    seeds.push_back(play);
 }

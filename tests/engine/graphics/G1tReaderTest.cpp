@@ -301,6 +301,28 @@ TEST_F(G1tReader, TwoPassesGiveWhatOnePassGives) {
     EXPECT_EQ(gfx->ReadTextureData(two, &data), nullptr);
 }
 
+// Texture 1's offset names a second header behind the pixel data, the same in words 0
+// and 1 but with another layer count: the headers pass keeps that one, the data pass
+// reads the header in the stream. A texture of the kept slices may not be made from
+// the other header's images (more slices than entries reads past them).
+TEST_F(G1tReader, TheDataPassRefusesAnotherLayerCountThanTheHeadersPassKept) {
+    struct Case {
+        std::uint32_t kept, streamed;
+    } cases[] = {{341, 4}, {1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const Bytes bytes = fixtures::G1tLayerMismatchFile(c.kept, c.streamed);
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes.data(), 0, bytes.size());
+        fzgl::CDX11TexContext* context = nullptr;
+        gfx->CreateTextureHeadersFromStream(&context, &stream);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->Slot(1)->m_depth, c.kept);
+        stream.SetPosition(0);
+        EXPECT_EQ(gfx->ReadTextureData(context, &stream), nullptr);
+    }
+}
+
 TEST_F(G1tReader, HeaderPassRefusesOffsetsThatDoNotPassTheHeader) {
     G1tFile file;
     file.textures = {G1tPlain(0, 1, 1, 1), G1tPlain(0, 1, 1, 1)};

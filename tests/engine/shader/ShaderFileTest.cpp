@@ -165,6 +165,19 @@ TEST(ShaderFile, PassRecordCountFollowsTheDimensions) {
     }
 }
 
+// The conversion to the current layout rewrites what the pass table covers, here a
+// count of the header: the file keeps the record count it was checked with, and every
+// record it names lies in the image.
+TEST(ShaderFile, PassRecordCountIsTheOneTheRecordsWereCheckedWith) {
+    ShaderHeap h;
+    CShaderFile* file = Read(fixtures::ShaderLibraryWithPassTableOverCounts(), h.heap);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetVariantCount(kShaderVariant1), 24u) << "the conversion moved the word";
+    EXPECT_EQ(file->GetPassRecordCount(), 1u);
+    EXPECT_LE(file->GetPassTable() + 16 * file->GetPassRecordCount(), file->ImageSize());
+    file->Release();
+}
+
 TEST(ShaderFile, CreationRefusesEachFaultAndKeepsNothing) {
     ShaderLibraryLayout layout;
     const ShaderLibrary base = TwoTechniqueLibrary("3000");

@@ -139,4 +139,21 @@ TEST(ShaderVariants, ATextureStageScoreOf16IsNotExact) {
     EXPECT_FALSE(exact);
 }
 
+// A record's bone count of 0x7FFFFFFF is one below the 32-bit limit: the record takes
+// more bones than the key asks and costs nothing, where a wrapped count would make it
+// tolerate none and lose to record 1.
+TEST(ShaderVariants, TheLargestBoneCountInAFileDoesNotWrap) {
+    ShaderLibrary lib;
+    lib.skinning = {{1, 0x7FFFFFFFu, 0, 0}, {1, 2, 0, 0}};
+    VariantFile v{lib};
+    ASSERT_NE(v.file, nullptr);
+    const std::uint32_t key[4] = {1, 4, 0, 0};
+    bool exact = false;
+    EXPECT_EQ(v.file->FindSkinningVariant(key, &exact), 0);
+    EXPECT_TRUE(exact);
+    const std::uint32_t largestKey[4] = {1, 0x7FFFFFFFu, 0, 0};
+    EXPECT_EQ(v.file->FindSkinningVariant(largestKey, &exact), 0);
+    EXPECT_TRUE(exact);
+}
+
 } // namespace
