@@ -115,13 +115,15 @@ bool CLinkDataReader::EntryInsideBody(const ArchiveEntry& entry) {
     if (!entry.compressed) return entry.size <= room;
     // A blob's stored length is in its header: the chunk count, then each chunk's
     // stored size; the header and every chunk are padded to 128 bytes.
+    // One read of as much as a header can take, as the decoder reads it.
     std::uint8_t header[kBlobHeaderBytes];
-    if (room < 12 || !Read(header, entry.offset, 12)) return false;
+    const std::uint64_t taken = room < kBlobHeaderBytes ? room : kBlobHeaderBytes;
+    if (taken < 12 || !Read(header, entry.offset, taken)) return false;
     const std::uint32_t count = BlobHeaderWord(header + 4);
     // A count no header can hold is the decoder's to refuse when the entry is read.
     if (count == 0 || count > kBlobMaxChunks) return true;
     const std::uint64_t headerBytes = PadToBlobUnit((std::uint64_t{count} + 3) * 4);
-    if (headerBytes > room || !Read(header, entry.offset, headerBytes)) return false;
+    if (headerBytes > taken) return false;
     std::uint64_t extent = headerBytes;
     for (std::uint32_t i = 0; i < count; ++i) extent += PadToBlobUnit(BlobHeaderWord(header + 12 + std::uint64_t{i} * 4));
     return extent <= room;
