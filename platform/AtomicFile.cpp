@@ -41,7 +41,10 @@ bool WriteAllAtomic(int fd, const unsigned char* bytes, std::size_t size) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            errno = ENOSPC; // nothing taken and no error: the device has no room
+            return false;
+        }
         done += static_cast<std::size_t>(n);
         if (!halfReported && done >= half) {
             halfReported = true;
@@ -102,7 +105,9 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsig
         ok = std::rename(temporary, target) == 0;
     }
     if (!ok) {
+        const int why = errno; // the caller says why the write failed
         ::unlink(temporary);
+        errno = why;
         return false;
     }
     failure = AtomicWriteError::None;

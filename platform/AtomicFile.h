@@ -33,7 +33,8 @@ enum class AtomicWriteError {
 // the old file is left as it was and false is answered. A symbolic link at `path` is
 // resolved first, so the link stays a link and its target is replaced. The new file is
 // created with `mode` (before the umask). Writers of one target must take turns (a
-// lock of the caller's): they share the temporary's name, and a leftover is removed. `error`, when given, tells which step failed.
+// lock of the caller's): they share the temporary's name, and a leftover is removed. `error`, when given, tells which step failed;
+// after a failure errno tells why.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode = 0644,
                      AtomicWriteError* error = nullptr);
 

@@ -8,7 +8,9 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/UnitType.h"
+#include "game/main/Main.h"
 #include "game/ui/hud/Battle2D.h"
+#include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 
 namespace {
@@ -90,6 +92,13 @@ void CCampSceneWorld::Begin() {
     if (m_hudReady) CBattle2D::Reset();
     m_running = true;
     LogPrintf(GetLog(), "Camp World : begun, HUD %s\n", m_hudReady ? "ready" : "missing");
+    // The HUD's set-up makes the camp's screens: without its pictures no screen opens
+    // and nothing would ever let the player out: the game ends saying so rather than
+    // leave the player stuck.
+    if (!m_hudReady && CMain::Instance()->GetQuitFlag() == 0) {
+        ReportFailureExit("the camp's pictures cannot be read (a HUD sheet is missing or damaged)");
+        CMain::Instance()->SetQuitFlag(1);
+    }
 }
 
 // What the scene's pre-battle step does for a camp: the families the town's rules will

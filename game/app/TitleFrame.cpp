@@ -10,6 +10,7 @@
 #include "game/ui/prim/SharedTextureSlot.h"
 #include "game/ui/prim/UIServices.h"
 #include "sound/MusicRequests.h"
+#include "source/system/FailureExit.h"
 #include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
@@ -23,6 +24,9 @@ namespace {
 TextureList* g_titleSheet = nullptr;
 TextureList* g_titlePictures[kTitlePictures] = {};
 std::atomic<std::uint8_t> g_titleLoaded{0};
+// The first picture of the last load that could not be read.
+constexpr std::uint32_t kNoTitleFailure = 0xFFFFFFFFu;
+std::atomic<std::uint32_t> g_titleFailedFile{kNoTitleFailure};
 constexpr STitleTextureOps kUiTitleTextureOps{LoadTextureById, ReleaseTexture};
 std::atomic<const STitleTextureOps*> g_titleTextureOps{&kUiTitleTextureOps};
 
@@ -31,6 +35,8 @@ bool TitleLoadInto(TextureList*& slot, std::uint32_t fileId) {
     slot = g_titleTextureOps.load()->load(fileId);
     if (slot) return true;
     LogPrintf(GetLog(), "Title : texture file %u could not be loaded\n", fileId);
+    std::uint32_t none = kNoTitleFailure;
+    g_titleFailedFile.compare_exchange_strong(none, fileId);
     return false;
 }
 
@@ -47,6 +53,7 @@ void TitleStartFade(std::uint32_t direction) {
 
 void LoadTitleTextures() {
     g_titleLoaded.store(0);
+    g_titleFailedFile.store(kNoTitleFailure);
     if (!TitleLoadInto(g_titleSheet, SharedUiHandleFileId(kHandleTitleSheet, GetLoadTextLanguage()))) return;
     bool all = true;
     for (std::uint32_t i = 0; i < kTitlePictures; ++i) all &= TitleLoadInto(g_titlePictures[i], kTitleFirstPictureId + i);
@@ -92,7 +99,15 @@ bool CTitleCreditFrame::TestLoaded() {
     if (CBackReadScheduler::HasRequest(&LoadTitleTextures)) {
         if (!CBackReadScheduler::IsRequestInState(&LoadTitleTextures, CBackReadScheduler::kFinished)) return false;
         CBackReadScheduler::RemoveRequest(&LoadTitleTextures);
-        if (!IsTitleLoaded()) SetEndState(kQuit);
+        if (!IsTitleLoaded()) {
+            // A damaged archive, not a player's choice: the start ends as for a missing
+            // one, saying why and with the failure status. A quit asked for while the
+            // pictures loaded is no failure.
+            const std::uint32_t failed = g_titleFailedFile.load();
+            if (failed != kNoTitleFailure && CMain::Instance()->GetQuitFlag() == 0)
+                ReportFailureExit("the title's pictures cannot be read (texture file %u)", failed);
+            SetEndState(kQuit);
+        }
     } else if (!IsTitleLoaded() && GetEndState() == kRunning) {
         // A request the full queue dropped (or a cancel) is asked for again rather than
         // leaving the title waiting for ever.

@@ -318,10 +318,18 @@ bool CBattle::LoadScenarioData(std::uint32_t scenarioId, std::uint32_t stageId) 
     if (record == nullptr || static_cast<std::uint16_t>(record->id) >= 500 || m_scenarioBuffer == nullptr) return false;
     const auto fileId = static_cast<std::int32_t>(record->GetScenarioFileId());
     const std::uint32_t size = GetArchiveFileSize(fileId);
-    // The size is checked before a byte is read into the fixed buffer.
-    if (size == 0 || size > kScenarioBufferSize) return false;
+    // The size is checked before a byte is read into the fixed buffer. The archive names
+    // a file it cannot read; what the scenario's reader refuses it names here.
+    if (size > kScenarioBufferSize) {
+        LogPrintf(GetLog(), "Scenario file %d refused: %u bytes, more than its buffer holds\n", fileId, size);
+        return false;
+    }
+    if (size == 0) return false;
     if (ReadArchiveFile(fileId, m_scenarioBuffer, 0, size, nullptr) == nullptr) return false;
-    if (!LoadScenarioBytes(m_scenarioBuffer, size)) return false;
+    if (!LoadScenarioBytes(m_scenarioBuffer, size)) {
+        LogPrintf(GetLog(), "Scenario file %d refused: its items do not lie inside its %u bytes\n", fileId, size);
+        return false;
+    }
     if (stageId > kLastStage) return false;
     if (!LoadArchiveInto(this, kStageFileBase + stageId, &CBattle::LoadStageBytes)) return false;
     (void)LoadAreaGroupTable(stageId);

@@ -27,12 +27,20 @@ constexpr char kIndexName[] = "LINKDATA.IDX";
 constexpr std::uint64_t kIndexBytes = std::uint64_t{kArchiveEntryCount} * kArchiveIndexRecordBytes;
 constexpr std::uint64_t kPieceBytes = 0x100000;
 constexpr std::uint32_t kReadAllocTag = 44;
+constexpr std::uint32_t kBlobHeaderBytes = 8192;
+constexpr std::uint32_t kBlobMaxChunks = 2045;
 
 std::uint64_t ReadU64(const std::uint8_t* p) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
     return v;
 }
+
+std::uint32_t BlobHeaderWord(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+std::uint64_t PadToBlobUnit(std::uint64_t n) { return (n + 127) & ~std::uint64_t{127}; }
 
 const ArchiveEntry kAbsentEntry = {0, 0, 0, 0};
 const ArchiveEntry kLooseEntry = {0xFFFFFFFF, 0xFFFFFFFF, 0, 0};
@@ -82,7 +90,43 @@ bool CLinkDataReader::OpenArchive() {
         ReportFailureExit("the archive body %s cannot be read (%s)", path, FileReadErrorText(m_lastError));
         return false;
     }
+    // A body cut short (a copy that stopped, a full disk) would otherwise start and
+    // fail read by read: fonts, sheets and models missing, waits for models that never
+    // come. Every entry is measured against the body once, here.
+    std::int32_t outside = 0, first = -1;
+    for (std::int32_t id = 0; id < kArchiveEntryCount; ++id) {
+        if (m_entries[id].size == 0 || EntryInsideBody(m_entries[id])) continue;
+        if (outside++ == 0) first = id;
+    }
+    if (outside != 0) {
+        LogPrintf(GetLog(), "Open Archive Failed : %s %d entries outside the archive, the first %d\n", path, outside,
+                  first);
+        ReportFailureExit("the archive body %s is shorter than its index says (%d entries lie outside it, the first "
+                          "file %d)",
+                          path, outside, first);
+        return false;
+    }
     return true;
+}
+
+bool CLinkDataReader::EntryInsideBody(const ArchiveEntry& entry) {
+    if (entry.offset > m_fileSize) return false;
+    const std::uint64_t room = m_fileSize - entry.offset;
+    if (!entry.compressed) return entry.size <= room;
+    // A blob's stored length is in its header: the chunk count, then each chunk's
+    // stored size; the header and every chunk are padded to 128 bytes.
+    // One read of as much as a header can take, as the decoder reads it.
+    std::uint8_t header[kBlobHeaderBytes];
+    const std::uint64_t taken = room < kBlobHeaderBytes ? room : kBlobHeaderBytes;
+    if (taken < 12 || !Read(header, entry.offset, taken)) return false;
+    const std::uint32_t count = BlobHeaderWord(header + 4);
+    // A count no header can hold is the decoder's to refuse when the entry is read.
+    if (count == 0 || count > kBlobMaxChunks) return true;
+    const std::uint64_t headerBytes = PadToBlobUnit((std::uint64_t{count} + 3) * 4);
+    if (headerBytes > taken) return false;
+    std::uint64_t extent = headerBytes;
+    for (std::uint32_t i = 0; i < count; ++i) extent += PadToBlobUnit(BlobHeaderWord(header + 12 + std::uint64_t{i} * 4));
+    return extent <= room;
 }
 
 bool CLinkDataReader::LoadIndex() {

@@ -29,8 +29,9 @@ public:
     CLinkDataReader();
 
     // Clears the table, points the reader at LINKDATA.BIN (opened by the first read)
-    // and loads the index. False when the index is missing or holds fewer than 7009
-    // records.
+    // and loads the index, then opens the body and measures every entry against it.
+    // False when the index is missing or holds fewer than 7009 records, when the body
+    // cannot be opened, or when an entry lies outside it.
     bool OpenArchive();
     bool LoadIndex();
     // Forgets the table: every id then reads as absent.
@@ -53,6 +54,8 @@ private:
                          const char** reason);
     bool ReadRaw(std::uint64_t position, std::uint8_t* buffer, std::uint64_t count);
     bool DecodeEntry(const ArchiveEntry& entry, std::uint8_t* buffer);
+    // The entry's bytes (a blob's header and stored chunks) lie inside the open body.
+    bool EntryInsideBody(const ArchiveEntry& entry);
 
     plat::CriticalSection m_readLock;
     ArchiveEntry m_entries[kArchiveFileIdCount];

@@ -26,6 +26,20 @@ std::uint32_t SaveImageCrc(const std::uint8_t* image, std::uint32_t size) {
     return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), image, size));
 }
 
+// The form saves had before the check: the LZP2 block's stored length (its header's
+// compressed-size field + 16) zero-filled to the next whole 102,400-byte block.
+bool IsUncheckedSaveLayout(const std::uint8_t* file, std::size_t fileBytes) {
+    if (fileBytes < kLzp2HeaderSize) return false;
+    const std::uint64_t field = static_cast<std::uint64_t>(file[12]) | static_cast<std::uint64_t>(file[13]) << 8 |
+                                static_cast<std::uint64_t>(file[14]) << 16 | static_cast<std::uint64_t>(file[15]) << 24;
+    const std::uint64_t stored = field + kLzp2HeaderSize;
+    const std::uint64_t rounded = (stored + kSaveFileBlock - 1) / kSaveFileBlock * kSaveFileBlock;
+    if (stored > fileBytes || rounded != fileBytes) return false;
+    for (std::size_t i = static_cast<std::size_t>(stored); i < fileBytes; ++i)
+        if (file[i] != 0) return false;
+    return true;
+}
+
 } // namespace
 
 void SetSaveImageHooks(const SaveImageHooks* hooks) { g_saveImageHooks.store(hooks); }
@@ -65,9 +79,15 @@ bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_
     // Checked before decoding: the image buffer holds exactly one image.
     if (decodedSize != imageSize) return false;
     if (Lzp2DecodeChecked(file, fileBytes, image, imageSize) != imageSize) return false;
-    // The check sits at the file's end, where a damaged header cannot move it; a file
-    // without the marker is one written before there was a check.
-    if (!marked) return true;
+    // The check sits at the file's end, where a damaged header cannot move it. A file
+    // without the marker may only be one written before there was a check: its stream,
+    // then zeros, to the end of the stream's last block. Any other file without it is
+    // a cut or lengthened save whose stream happens to decode, not the player's game.
+    if (!marked) {
+        if (IsUncheckedSaveLayout(file, fileBytes)) return true;
+        if (checkFailed) *checkFailed = true;
+        return false;
+    }
     const std::uint8_t* check = file + fileBytes - kSaveCheckBytes;
     std::uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(check[4 + i]) << (8 * i);

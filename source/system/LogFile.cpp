@@ -70,6 +70,11 @@ void OpenLogFile() {
 
 bool IsLogFileOpen() { return g_stream.load() != nullptr; }
 
+bool IsLogFileWritable() {
+    std::FILE* stream = g_stream.load();
+    return stream && !std::ferror(stream);
+}
+
 const char* LogFileFailure() { return IsLogFileOpen() ? "" : g_failure; }
 
 void AttachLogStream(std::FILE* stream) {

@@ -22,6 +22,9 @@ void OpenLogFile();
 // saves there either, so the process entry stops on it.
 bool IsLogFileOpen();
 const char* LogFileFailure();
+// A log stream is open and none of its lines failed to reach it (a full disk stops
+// the log as it stops the saves beside it).
+bool IsLogFileWritable();
 // Formats into 1,024 characters (longer text is cut at 1,023) and appends the text
 // verbatim; nothing when no file is open.
 void LogPrintf(CErrorLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));

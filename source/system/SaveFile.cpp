@@ -80,6 +80,27 @@ SaveFileRead OpenAndReadSaveFile(const char* path, void* buffer, std::uint64_t c
     return status;
 }
 
+const char* AtomicWriteStepName(plat::AtomicWriteError error) {
+    switch (error) {
+    case plat::AtomicWriteError::Write: return "write";
+    case plat::AtomicWriteError::Sync: return "sync";
+    case plat::AtomicWriteError::Rename: return "rename";
+    default: return "open";
+    }
+}
+
+// The file was created but its bytes did not take its place: the old file stands.
+// A full documents folder also stops the log, which lives beside the saves; the line
+// then goes to stderr, so the reason is never lost.
+void LogSaveWriteFailure(const char* path, plat::AtomicWriteError error, int number) {
+    char line[kSavePathChars + 96];
+    std::snprintf(line, sizeof line, "Save File Write Failed : %s (%s: %s)", path, AtomicWriteStepName(error),
+                  std::strerror(number));
+    OpenLogFile();
+    LogPrintf(GetLog(), "%s\n", line);
+    if (!IsLogFileWritable()) std::fprintf(stderr, "OVT: %s\n", line);
+}
+
 } // namespace
 
 void ReportSaveFileOpenFailure() {
@@ -146,6 +167,7 @@ bool WriteSaveFile(const char* folder, const char* fileName, const void* buffer,
     plat::AtomicWriteError error = plat::AtomicWriteError::None;
     if (plat::WriteFileAtomic(path, buffer, size, 0644, &error)) return true;
     if (error == plat::AtomicWriteError::Path || error == plat::AtomicWriteError::Create) ReportSaveFileOpenFailure();
+    else LogSaveWriteFailure(path, error, errno);
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -39,7 +41,9 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
 const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle"};
 
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+// `errors`, when given, is the file the program's stderr goes to.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
+               const std::string& errors = "") {
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -56,6 +60,7 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -223,6 +228,62 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << next;
     EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;
     EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
+}
+
+// Where an entry of the generated index lies in the body.
+std::uint64_t EntryOffset(const std::string& data, int fileId) {
+    std::ifstream index(data + "/LINKDATA.IDX", std::ios::binary);
+    index.seekg(fileId * 32);
+    unsigned char record[8] = {};
+    index.read(reinterpret_cast<char*>(record), sizeof record);
+    std::uint64_t offset = 0;
+    for (int i = 7; i >= 0; --i) offset = offset << 8 | record[i];
+    return offset;
+}
+
+// A damaged archive ends the start as a missing one does: one line on stderr, the log,
+// exit status 1. A body cut to half its size (the index whole) is caught before the
+// first frame; a title picture whose bytes are damaged when the title loads it.
+TEST_F(PlayThrough, ADamagedArchiveEndsTheStartWithOneLineOnStderrAndStatus1) {
+    ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+    const std::string body = data + "/LINKDATA.BIN";
+    std::string whole = ReadText(body);
+    ASSERT_FALSE(whole.empty());
+    const std::vector<std::string> env = {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config",
+                                          "XDG_RUNTIME_DIR=" + scratch + "/run", "OVT_HEADLESS=1",
+                                          "OVT_HEADLESS_FRAMES=6000", "OVT_GPU=null"};
+    const std::string errors = scratch + "/stderr.txt";
+    const std::string logPath = scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt";
+    const struct {
+        const char* name;
+        std::string damaged;
+        const char* said;
+    } cases[] = {
+        {"body cut to half", whole.substr(0, whole.size() / 2),
+         "OVT: the archive body ./LINKDATA.BIN is shorter than its index says"},
+        {"title picture 163 damaged",
+         [&] {
+             std::string b = whole;
+             b.replace(EntryOffset(data, 163), 16, 16, '\xA5');
+             return b;
+         }(),
+         "OVT: the title's pictures cannot be read (texture file 163)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(body, std::ios::binary | std::ios::trunc);
+            out << c.damaged;
+        }
+        const int status = RunProgram({OVT_PROGRAM_PATH}, env, data, errors);
+        const std::string said = ReadText(errors), log = ReadText(logPath);
+        EXPECT_EQ(status, 1) << said << log;
+        // The program's own lines; a sound library's complaints are not its to count.
+        const std::size_t at = said.find("OVT: ");
+        EXPECT_EQ(said.compare(at == std::string::npos ? said.size() : at, std::strlen(c.said), c.said), 0) << said;
+        EXPECT_EQ(said.find("OVT: ", at + 1), std::string::npos) << said;
+        EXPECT_NE(log.find(std::string(c.said).substr(5)), std::string::npos) << log;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The archive index as start-up loads it, and reads through it. Input: a record count
 // n (byte 0, at most 8), n records of a 16-bit id and the 32 index bytes of that id,
-// then the body. Every other index record is absent. Each named id is read whole, in
+// then the body. Every other index record is absent. The open measures every entry
+// against the body. Each named id is read whole, in
 // part and from past its end: nothing may be read or written outside the buffers, and
 // a read that succeeds fills exactly what the entry's size says.
 #include "fuzz/FuzzTarget.h"
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy(r + 2, r + 2 + kIndexRecordBytes, index.begin() + ids[i] * kIndexRecordBytes);
     }
     const std::vector<std::uint8_t> body(data + recordsEnd, data + size);
-    if (!fuzzarchive::Load(index, body)) std::abort(); // a whole index is never refused
+    // The open refuses a body that an entry lies outside (measured by the entries' own
+    // sizes and blob headers); the reads are still tried, so their own guard against
+    // such entries is exercised as well.
+    (void)fuzzarchive::Load(index, body);
     for (std::size_t i = 0; i < n; ++i) ReadEntry(ids[i]);
     return 0;
 }

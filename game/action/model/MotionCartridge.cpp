@@ -49,6 +49,8 @@ void CVeskMotionCartridgeData::Unload() {
 bool CVeskMotionCartridgeData::Read(const std::uint8_t* data, std::size_t size, const CUnitKey& key) {
     Unload();
     m_key = key;
+    m_refusal = "no bytes";
+    if (data != nullptr) m_refusal = nullptr;
     if (data == nullptr || !ReadAll(data, size)) {
         Unload();
         return false;
@@ -60,16 +62,21 @@ bool CVeskMotionCartridgeData::Read(const std::uint8_t* data, std::size_t size, 
     return true;
 }
 
+bool CVeskMotionCartridgeData::Refuse(const char* why) {
+    m_refusal = why;
+    return false;
+}
+
 bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t size) {
     CPackedContainer file;
     // The view only reads through the pointer.
     file.Attach(0, const_cast<std::uint8_t*>(data), size);
     const std::uint8_t* header = file.GetItem(0);
     const std::uint32_t headerSize = file.GetItemSize(0);
-    if (header == nullptr || headerSize < 32) return false;
+    if (header == nullptr || headerSize < 32) return Refuse("no header of 32 bytes");
 
     const std::uint32_t n = motnode::ReadU16(header + 4);
-    if (n > kEntryCapacity || headerSize < 32 + 2 * n) return false;
+    if (n > kEntryCapacity || headerSize < 32 + 2 * n) return Refuse("more entries than its header or the list holds");
     m_events.count = motnode::ReadU16(header + 8);
     m_events.size = motnode::ReadU16(header + 10);
     m_item3.count = motnode::ReadU16(header + 12);
@@ -81,27 +88,28 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     const std::uint32_t referenceTotal = motnode::ReadU16(header + 22);
     m_nodes.count = n;
     m_nodes.size = kNodeRecordBytes;
-    if (m_events.count > kEventCapacity || m_events.size > kEventRecordMax) return false;
-    if (m_item3.size > kItem3RecordMax || (m_item3.count != 0 && m_item3.size < kItem3RecordMin)) return false;
-    if (m_item4.size > kItem4RecordMax || m_item4.count > kItem4Capacity) return false;
+    if (m_events.count > kEventCapacity || m_events.size > kEventRecordMax) return Refuse("event records beyond their limits");
+    if (m_item3.size > kItem3RecordMax || (m_item3.count != 0 && m_item3.size < kItem3RecordMin))
+        return Refuse("item 3 records of a size out of range");
+    if (m_item4.size > kItem4RecordMax || m_item4.count > kItem4Capacity) return Refuse("item 4 records beyond their limits");
     if (!CartridgeList(file, 1, m_nodes.count, m_nodes.size, &m_nodes.base) ||
         !CartridgeList(file, 2, m_events.count, m_events.size, &m_events.base) ||
         !CartridgeList(file, 3, m_item3.count, m_item3.size, &m_item3.base) ||
         !CartridgeList(file, 4, m_item4.count, m_item4.size, &m_item4.base) ||
         !CartridgeList(file, 5, m_transitions.count, m_transitions.size, &m_transitions.base))
-        return false;
+        return Refuse("a record list shorter than its count");
 
     // Motion ids: absent or empty, every entry has none; otherwise 15 per entry.
     const std::uint32_t idsSize = file.GetItemSize(6);
     if (idsSize != 0 && file.GetItem(6) != nullptr) {
-        if (idsSize < 60ull * n) return false;
+        if (idsSize < 60ull * n) return Refuse("motion ids shorter than the entries");
         m_motionIds = file.GetItem(6);
     }
 
     // The node data block: absent or empty items leave it empty.
     const std::uint32_t blockSize = file.GetItemSize(7);
     if (blockSize != 0 && file.GetItem(7) != nullptr) {
-        if (blockSize > kNodeDataMax || !m_nodeData.Attach(file.GetItem(7), blockSize)) return false;
+        if (blockSize > kNodeDataMax || !m_nodeData.Attach(file.GetItem(7), blockSize)) return Refuse("a damaged node data block");
         m_nodeDataLength = blockSize;
     }
 
@@ -111,17 +119,17 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     std::uint32_t eventAt = 0, item3At = 0, item4At = 0, referenceCount = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
         const std::uint32_t tableSize = motnode::ReadU16(header + 32 + 2 * k);
-        if (tableAt + tableSize > headerSize) return false;
+        if (tableAt + tableSize > headerSize) return Refuse("an entry table beyond the header");
         const std::uint8_t* table = header + tableAt;
         std::uint32_t at = 0;
         std::uint16_t counts[4] = {};
         for (std::uint32_t part = 0; part < 4; ++part) {
-            if (at + 2 > tableSize) return false;
+            if (at + 2 > tableSize) return Refuse("an entry table shorter than its parts");
             counts[part] = motnode::ReadU16(table + at);
             at += 2;
             if (part == 3) m_entries[k].transitionIndices = table + at;
             at += 2u * counts[part];
-            if (at > tableSize) return false;
+            if (at > tableSize) return Refuse("an entry table shorter than its parts");
         }
         CVeskMotionEntry& entry = m_entries[k];
         entry.events = {static_cast<std::uint16_t>(eventAt), counts[0]};
@@ -134,14 +142,15 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         referenceCount += counts[3];
         if (eventAt > m_events.count || item3At > m_item3.count || item4At > m_item4.count ||
             referenceCount > referenceTotal)
-            return false;
+            return Refuse("an entry's records beyond their lists");
         for (std::uint32_t i = 0; i < counts[3]; ++i)
-            if (motnode::ReadU16(m_entries[k].transitionIndices + 2 * i) >= m_transitions.count) return false;
+            if (motnode::ReadU16(m_entries[k].transitionIndices + 2 * i) >= m_transitions.count)
+                return Refuse("a transition that does not exist");
         tableAt += tableSize;
 
         entry.nodeRecord = Record(m_nodes, k);
         const std::int32_t number = static_cast<std::int16_t>(motnode::ReadU16(entry.nodeRecord + 12));
-        if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return false;
+        if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return Refuse("a motion number out of range");
         entry.motionNumber = number;
         entry.index = static_cast<std::uint16_t>(k);
         entry.nodeData = &m_nodeData;
@@ -152,7 +161,7 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     const std::uint32_t effectSize = file.GetItemSize(9);
     if (effectSize != 0 && effectSize != kEffectEventPlaceholderSize && file.GetItem(9) != nullptr &&
         !ReadEffectEvents(file.GetItem(9), effectSize))
-        return false;
+        return Refuse("damaged effect events");
     // The nested items: absent or empty ones leave their lists empty.
     struct Nested {
         std::uint32_t item;
@@ -164,12 +173,12 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         const std::uint32_t nestedSize = file.GetItemSize(nested.item);
         if (nestedSize == 0) continue;
         if (file.GetItem(nested.item) == nullptr || !(this->*nested.read)(file.GetItem(nested.item), nestedSize))
-            return false;
+            return Refuse("a damaged group, pair or camera item");
     }
     // Every list's capacity laid end to end must fit the unit's pointer array.
     m_pointerTotal = n + m_events.count + 1 + m_item3.count + m_item4.count + referenceTotal + m_transitions.count +
                      m_groupCount + m_memberCount + m_effectEventCount + 2 * m_pairCount + m_cameraValueCount;
-    if (m_pointerTotal > GetPointerCapacity(m_key)) return false;
+    if (m_pointerTotal > GetPointerCapacity(m_key)) return Refuse("more records than the unit can hold");
     for (std::uint32_t i = 0; i < m_events.count; ++i) {
         ReadAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
         m_attackList[i] = &m_attacks[i];

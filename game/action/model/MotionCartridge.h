@@ -111,6 +111,8 @@ public:
     // the format's limits. The unit key is kept for the later variant rules.
     bool Read(const std::uint8_t* data, std::size_t size, const CUnitKey& key);
     void Unload();
+    // Why the last Read refused its file, for the log; null after a read that kept it.
+    const char* GetRefusal() const { return m_refusal; }
 
     bool IsLoaded() const { return m_inUse != 0; }
     // The entry of a motion number; null without one (also for numbers outside 0..1999).
@@ -216,6 +218,7 @@ private:
         const std::uint8_t* second = nullptr;
     };
     bool ReadAll(const std::uint8_t* data, std::size_t size);
+    bool Refuse(const char* why);
     bool ReadEffectEvents(const std::uint8_t* item, std::uint32_t size);
     bool ReadGroups(const std::uint8_t* item, std::uint32_t size);
     bool ReadPairs(const std::uint8_t* item, std::uint32_t size);
@@ -230,6 +233,7 @@ private:
     CVeskMotionEntry m_entries[kEntryCapacity];
     std::uint32_t m_entryCount = 0;
     std::uint8_t m_inUse = 0;
+    const char* m_refusal = nullptr;
     std::uint16_t m_specialSlots[kSpecialSlotCount];
     std::int16_t m_map[kMotionNumberCount];
     RecordList m_nodes;

@@ -246,6 +246,7 @@ bool CVeskAllMotionRscPack::Initialize(std::uint32_t capacity, std::uint32_t fil
     m_count = count;
     m_fileId = fileId;
     m_compressed = compressed;
+    m_refusalLogged = false;
     return true;
 }
 
@@ -266,7 +267,18 @@ void CVeskAllMotionRscPack::Terminate() {
 
 bool CVeskAllMotionRscPack::OpenIndex() {
     if (m_fileId == 0xFFFFFFFFu) return false;
-    return m_container.LoadIndex(0, m_fileId, &m_temp);
+    if (m_container.LoadIndex(0, m_fileId, &m_temp)) return true;
+    LogRefusal(kNoMotion, "its item table cannot be read");
+    return false;
+}
+
+// Once per pack: every unit asks again for what a damaged pack cannot give. A quit
+// stops the reads; that is no damage.
+void CVeskAllMotionRscPack::LogRefusal(std::uint32_t index, const char* why) {
+    if (m_refusalLogged || CMain::Instance()->GetQuitFlag() != 0) return;
+    m_refusalLogged = true;
+    if (index == kNoMotion) LogPrintf(GetLog(), "Motion pack file %u refused: %s\n", m_fileId, why);
+    else LogPrintf(GetLog(), "Motion pack file %u refused: motion %u, %s\n", m_fileId, index, why);
 }
 
 void CVeskAllMotionRscPack::CloseIndex() { m_container.Release(); }
@@ -278,18 +290,23 @@ const fzgl::CMotionData2* CVeskAllMotionRscPack::Find(std::uint32_t index) const
 fzgl::CMotionData2* CVeskAllMotionRscPack::Load(std::uint32_t index) {
     const std::uint32_t itemSize = m_container.GetItemSize(index);
     void* item = m_container.ReadItem(index, nullptr, 0);
-    if (item == nullptr) return nullptr;
+    const char* why = "its item cannot be read";
     fzgl::CMotionData2* motion = nullptr;
-    if (!m_compressed) {
+    if (item != nullptr && !m_compressed) {
         motion = CreateMotionFromMemory(item, itemSize, &m_heap);
-    } else {
+        why = "not a motion";
+    } else if (item != nullptr) {
         const std::uint32_t size = itemSize >= 16 ? GetChunkedZlibSize(item) : 0;
         void* out = size != 0 && size <= kMotionDecodedLimit ? SystemHeap::Alloc(16, size, true) : nullptr;
-        if (out != nullptr && DecodeChunkedZlibSized(item, itemSize, out, size))
+        why = out == nullptr ? "a compressed size out of range" : "its compressed item does not decode";
+        if (out != nullptr && DecodeChunkedZlibSized(item, itemSize, out, size)) {
             motion = CreateMotionFromMemory(out, size, &m_heap);
+            why = "not a motion";
+        }
         if (out != nullptr) SystemHeap::Free(out, true);
     }
-    SystemHeap::Free(item, true);
+    if (item != nullptr) SystemHeap::Free(item, true);
+    if (motion == nullptr) LogRefusal(index, why);
     return motion;
 }
 
@@ -394,7 +411,8 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
     CVeskMotionCartridgeData& cartridge = record->cartridge;
     if (!cartridge.Read(static_cast<const std::uint8_t*>(record->bytes), size, m_unitKey)) {
         // A rejected file builds an empty cartridge, still counted as built.
-        LogPrintf(GetLog(), "Motion Rsc : cartridge %d rejected\n", id);
+        LogPrintf(GetLog(), "Motion cartridge file %u refused: %s\n", GetMotionPackFileId(static_cast<std::uint32_t>(id)),
+                  cartridge.GetRefusal() != nullptr ? cartridge.GetRefusal() : "not a cartridge");
     } else {
         const std::uint32_t variant = CartridgeFamilyVariant(m_unitKey);
         cartridge.FixTransitions(variant);

@@ -130,7 +130,10 @@ public:
     std::uint32_t GetFileId() const { return m_fileId; }
 
 private:
+    static constexpr std::uint32_t kNoMotion = 0xFFFFFFFFu;
     fzgl::CMotionData2* Load(std::uint32_t index);
+    // One log line naming the pack's file and why it gave nothing.
+    void LogRefusal(std::uint32_t index, const char* why);
 
     CVeskMotionHeapAllocator m_heap;
     CVeskMotionTempAllocator m_temp;
@@ -140,6 +143,7 @@ private:
     std::uint32_t* m_refs = nullptr;
     CPackedContainer m_container;
     bool m_compressed = false;
+    bool m_refusalLogged = false;
 };
 
 // A cartridge record: the cartridge, its own copy of the file bytes it reads in place.

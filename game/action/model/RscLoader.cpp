@@ -9,6 +9,7 @@
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
+#include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
@@ -879,9 +880,15 @@ bool CVeskRscLoader::ReadModelFile(std::int32_t resourceId, std::int32_t modelId
     }
     if (!newModel && !newTexture) return true;
     std::uint32_t size = 0;
-    void* file = RscReadWhole(GetModelPackageFileId(resourceId), &size);
+    const std::int32_t fileId = GetModelPackageFileId(resourceId);
+    void* file = RscReadWhole(fileId, &size);
     bool ok = file != nullptr;
     bool modelPublished = false;
+    // A model the reader refuses is still published (empty), and a unit would wait for
+    // it without a word: the file and why go to the log.
+    const auto refuse = [fileId](const char* why) {
+        if (CMain::Instance()->GetQuitFlag() == 0) LogPrintf(GetLog(), "Model file %d refused: %s\n", fileId, why);
+    };
     if (ok) {
         CPackedContainer container;
         container.Attach(0, file, size);
@@ -895,6 +902,8 @@ bool CVeskRscLoader::ReadModelFile(std::int32_t resourceId, std::int32_t modelId
             CVeskModelRscData* record = container.GetItemSize(0) != 0 && container.GetItem(0) != nullptr
                                             ? models->Create(container.GetItem(0), container.GetItemSize(0), modelId, 0)
                                             : nullptr;
+            if (container.GetItemSize(0) == 0 || container.GetItem(0) == nullptr) refuse("no model in its container");
+            else if (record != nullptr && record->data == nullptr) refuse("its model cannot be read");
             ok = record != nullptr && m_set->PublishModel(modelId, record);
             if (record != nullptr && !ok) models->Destroy(record, modelId);
             modelPublished = ok;
@@ -909,6 +918,8 @@ bool CVeskRscLoader::ReadModelFile(std::int32_t resourceId, std::int32_t modelId
                 container.GetItemSize(1) != 0 && container.GetItem(1) != nullptr
                     ? textures->Create(container.GetItem(1), container.GetItemSize(1), textureId, 0)
                     : nullptr;
+            if (container.GetItemSize(1) == 0 || container.GetItem(1) == nullptr) refuse("no textures in its container");
+            else if (record != nullptr && record->data == nullptr) refuse("its textures cannot be read");
             ok = record != nullptr && m_set->PublishTexture(textureId, record);
             if (record != nullptr && !ok) textures->Destroy(record, textureId);
         }

@@ -17,6 +17,7 @@
 #include "game/main/Main.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
+#include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/SaveFile.h"
 #include "tests/engine/core/FsFixture.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace camp_counters_test {
@@ -218,6 +220,54 @@ TEST_F(GeneratedCampCounters, TheWeaponShopKeeperSellsTheSpareWeaponIntoTheBag) 
     EXPECT_TRUE(w.player.Done()) << "the counter returns to the field after the sale: " << w.player.trace;
     EXPECT_EQ(GetCurrentGameData()->gold, gold);
     CMain::Instance()->Term();
+}
+
+// The HUD's face sheet (file 184) damaged: the camp cannot make its screens, so no
+// screen would ever let the player out. The game ends with its failure line and status
+// instead of standing in a camp that never opens.
+constexpr int kStuckLimit = 600;
+int g_stuckFrames = 0;
+void EndAfterTheLimit(int frame) {
+    g_stuckFrames = frame;
+    if (frame > kStuckLimit) CMain::Instance()->SetQuitFlag(1);
+}
+
+TEST_F(GeneratedCampCounters, ACampWhoseHudSheetIsDamagedEndsTheGameWithItsFailure) {
+    {
+        std::ifstream index(root_ + "/play/x/LINKDATA.IDX", std::ios::binary);
+        index.seekg(184 * 32);
+        unsigned char record[8] = {};
+        index.read(reinterpret_cast<char*>(record), sizeof record);
+        std::uint64_t offset = 0;
+        for (int i = 7; i >= 0; --i) offset = offset << 8 | record[i];
+        std::fstream body(root_ + "/play/x/LINKDATA.BIN", std::ios::in | std::ios::out | std::ios::binary);
+        body.seekp(static_cast<std::streamoff>(offset));
+        for (int i = 0; i < 16; ++i) body.put('\xA5');
+    }
+    HeadlessNullGpuWindow window("CAMP_NO_HUD");
+    ASSERT_TRUE(window.made);
+    ResetFailureExit();
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_stuckFrames = 0;
+    plat::SetHeadlessInputFrameHook(EndAfterTheLimit);
+    testing::internal::CaptureStderr();
+    (void)CMain::Instance()->RunFrame(frame);
+    const std::string said = testing::internal::GetCapturedStderr();
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const std::string text = Log();
+    EXPECT_NE(text.find("Camp World : begun, HUD missing"), std::string::npos) << text;
+    EXPECT_LE(g_stuckFrames, kStuckLimit) << "the camp stood without its screens: " << text;
+    EXPECT_EQ(FailureExitStatus(), 1);
+    EXPECT_EQ(said, "OVT: the camp's pictures cannot be read (a HUD sheet is missing or damaged)\n");
+    CMain::Instance()->Term();
+    ResetFailureExit();
 }
 
 } // namespace camp_counters_test

@@ -4,6 +4,8 @@
 #include "game/app/TitleFrame.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/main/Main.h"
+#include "source/system/FailureExit.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
@@ -112,9 +114,16 @@ TEST_F(TitleFrameTest, ATextureThatCannotBeReadEndsTheFrameWith4AndNamesTheFile)
     for (std::uint32_t failing : {156u, 165u}) {
         g_titleFailId = failing;
         g_titleReleases = 0;
+        ResetFailureExit();
+        testing::internal::CaptureStderr();
         CTitleCreditFrame frame;
         frame.Begin();
         UpdateWhileLoading(frame);
+        // The program then ends with the failure status and one line saying why.
+        char said[80];
+        std::snprintf(said, sizeof said, "OVT: the title's pictures cannot be read (texture file %u)\n", failing);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+        EXPECT_EQ(FailureExitStatus(), 1);
         EXPECT_EQ(frame.GetEndState(), CFrame::kQuit) << failing;
         EXPECT_EQ(frame.GetState(), CTitleCreditFrame::kLoading) << failing;
         EXPECT_FALSE(IsTitleLoaded());
@@ -126,6 +135,24 @@ TEST_F(TitleFrameTest, ATextureThatCannotBeReadEndsTheFrameWith4AndNamesTheFile)
         std::snprintf(line, sizeof line, "Title : texture file %u could not be loaded", failing);
         EXPECT_NE(Log().find(line), std::string::npos) << failing;
     }
+    ResetFailureExit();
+}
+
+// Reads that fail because the player quit while the pictures loaded end the frame
+// without a failure.
+TEST_F(TitleFrameTest, AQuitDuringTheLoadIsNoFailure) {
+    g_titleFailId = 156;
+    ResetFailureExit();
+    CMain::Instance()->SetQuitFlag(1);
+    testing::internal::CaptureStderr();
+    CTitleCreditFrame frame;
+    frame.Begin();
+    UpdateWhileLoading(frame);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(FailureExitStatus(), 0);
+    EXPECT_EQ(frame.GetEndState(), CFrame::kQuit);
+    frame.End();
+    CMain::Instance()->SetQuitFlag(0);
 }
 
 // Buttons count only while the title waits; while the music plays it never times out.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -149,36 +150,40 @@ TEST_F(DataArchiveTest, AMissingOrSpecialBodyOrIndexRefusesTheOpen) {
     ResetFailureExit();
 }
 
-// Damaged or truncated bodies fail at once and give back the block they took; none of
-// these may hang on retries.
+// A body shorter than its index says is refused when the archive opens, as a missing
+// body is: every entry is measured against it, a blob by its header's chunk sizes.
+// Damage inside an entry's bytes shows only when it is read, which fails at once and
+// gives back the block it took; none of these may hang on retries.
 TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
     Bytes index, body;
     writer_.Build(index, body);
     struct Case {
         const char* name;
-        std::int32_t id;
+        std::int32_t id; // the entry that fails: the first outside the body, or the one read
+        bool refusedAtOpen;
         std::function<void()> damage;
     };
     const std::uint64_t packedAt = writer_.OffsetOf(5);
     const Case cases[] = {
-        {"body missing", 0, [&] { std::remove((root_ + "/play/x/LINKDATA.BIN").c_str()); }},
-        {"raw entry cut by the end of the file", 9, [&] { Truncate(writer_.OffsetOf(9) + 1000); }},
-        {"blob cut inside its chunks", 5, [&] { Truncate(packedAt + 0x20000); }},
-        {"blob cut inside its header", 5, [&] { Truncate(packedAt + 8); }},
-        {"chunk bytes damaged", 5, [&] {
-             std::fstream f(root_ + "/play/x/LINKDATA.BIN", std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(static_cast<std::streamoff>(packedAt + 1024 + 100));
-             f.put('\x55').put('\xAA').put('\x55');
-         }},
-        {"entry offset past the body", 0, [&] {
+        {"body cut to half", 7, true, [&] { Truncate(body.size() / 2); }}, // inside blob 7
+        {"raw entry cut by the end of the file", 9, true, [&] { Truncate(writer_.OffsetOf(9) + 1000); }},
+        {"blob cut inside its chunks", 5, true, [&] { Truncate(packedAt + 0x20000); }},
+        {"blob cut inside its header", 5, true, [&] { Truncate(packedAt + 8); }},
+        {"blob's last chunk cut by 1 byte", 7, true, [&] { Truncate(writer_.OffsetOf(9) - 1); }},
+        {"entry offset past the body", 0, true, [&] {
              Bytes bad = index;
              bad[7] = 0x40; // offset of id 0 far beyond the file
              PutBytes("play/x/LINKDATA.IDX", bad);
          }},
-        {"entry size past the body", 9, [&] {
+        {"entry size past the body", 9, true, [&] {
              Bytes bad = index;
              bad[9 * 32 + 8 + 2] += 0x10; // 1 MiB more than the body holds
              PutBytes("play/x/LINKDATA.IDX", bad);
+         }},
+        {"chunk bytes damaged", 5, false, [&] {
+             std::fstream f(root_ + "/play/x/LINKDATA.BIN", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(packedAt + 1024 + 100));
+             f.put('\x55').put('\xAA').put('\x55');
          }},
     };
     for (const Case& c : cases) {
@@ -186,20 +191,33 @@ TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
         PutBytes("play/x/LINKDATA.IDX", index);
         PutBytes("play/x/LINKDATA.BIN", body);
         c.damage();
-        if (std::string(c.name) == "body missing") {
-            // Found when the archive opens, before any read (AMissingOrSpecialBody...).
-            testing::internal::CaptureStderr();
-            EXPECT_FALSE(OpenDataArchive());
-            testing::internal::GetCapturedStderr();
-            CloseDataArchive();
-            continue;
+        ResetFailureExit();
+        testing::internal::CaptureStderr();
+        const bool opened = OpenDataArchive();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.refusedAtOpen) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(FailureExitStatus(), 1);
+            char first[32];
+            std::snprintf(first, sizeof first, "the first file %d)\n", c.id);
+            EXPECT_EQ(said.rfind("OVT: the archive body ./LINKDATA.BIN is shorter than its index says", 0), 0u) << said;
+            EXPECT_NE(said.find(first), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            ASSERT_TRUE(opened) << said;
+            EXPECT_EQ(said, "");
+            const std::uint64_t before = HeapUsed();
+            EXPECT_EQ(ReadArchiveFile(c.id, nullptr, 0, 0, nullptr), nullptr);
+            EXPECT_EQ(HeapUsed(), before);
         }
-        ASSERT_TRUE(OpenDataArchive());
-        const std::uint64_t before = HeapUsed();
-        EXPECT_EQ(ReadArchiveFile(c.id, nullptr, 0, 0, nullptr), nullptr);
-        EXPECT_EQ(HeapUsed(), before);
         CloseDataArchive();
     }
+    ResetFailureExit();
+    // The whole body, with nothing after its last entry, still opens.
+    PutBytes("play/x/LINKDATA.IDX", index);
+    PutBytes("play/x/LINKDATA.BIN", body);
+    ASSERT_TRUE(OpenDataArchive());
+    EXPECT_TRUE(ReadWhole(7008) == last_);
 }
 
 // A background job that waits at a gate the test opens.

@@ -143,6 +143,10 @@ TEST_F(SaveDataJobTest, DamagedFilesAreCorruptAndOnlyTheRightCheckByteLoads) {
     const std::uint32_t packedSize = PackSaveImage(plain.data(), kSaveImageBytes, packed.data(), kSaveFileBufferBytes);
     ASSERT_GT(packedSize, 0u);
     const std::uint32_t stored = (packed[12] | packed[13] << 8 | packed[14] << 16 | static_cast<std::uint32_t>(packed[15]) << 24) + 16;
+    // Its stream cut from the check: so the cut and lengthened files below decode.
+    ASSERT_LT(stored, 60000u);
+    Bytes unchecked(packed.begin(), packed.begin() + stored);
+    unchecked.resize((stored + 102399) / 102400 * 102400, 0);
     Bytes scrambled = fixtures::BuildScrambledSave(plain);
     Bytes shortScrambled(scrambled.begin(), scrambled.end() - 1);
     const struct {
@@ -162,13 +166,27 @@ TEST_F(SaveDataJobTest, DamagedFilesAreCorruptAndOnlyTheRightCheckByteLoads) {
         {"header only", Bytes(packed.begin(), packed.begin() + 16), "--c-"},
         {"larger than the buffer", Bytes(716801, 0), "--c-"},
         {"the packed file", Bytes(packed.begin(), packed.begin() + packedSize), "sl-e"},
-        {"the packed file as written before the check",
+        {"the packed file as written before the check", unchecked, "sl-e"},
+        // Without the check only that exact length and its zero tail may load: a cut or
+        // lengthened save whose stream still decodes is another game.
+        {"written before the check, a byte in its zero tail",
          [&] {
-             Bytes b(packed.begin(), packed.begin() + packedSize);
-             std::fill(b.end() - 8, b.end(), 0);
+             Bytes b = unchecked;
+             b[stored + 100] = 1;
              return b;
          }(),
-         "sl-e"},
+         "--c-"},
+        {"written before the check, a block longer", [&] { Bytes b = unchecked; b.resize(b.size() + 102400, 0); return b; }(),
+         "--c-"},
+        {"the packed file cut to 60,000 bytes", Bytes(packed.begin(), packed.begin() + 60000), "--c-"},
+        {"the packed file with 100 bytes appended",
+         [&] {
+             Bytes b(packed.begin(), packed.begin() + packedSize);
+             std::mt19937 random(7);
+             for (int i = 0; i < 100; ++i) b.push_back(static_cast<std::uint8_t>(random()));
+             return b;
+         }(),
+         "--c-"},
         {"the packed file, its check changed",
          [&] {
              Bytes b(packed.begin(), packed.begin() + packedSize);

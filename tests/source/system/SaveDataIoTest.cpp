@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <random>
@@ -208,7 +209,8 @@ TEST_F(SaveDataIoTest, WriteFailuresKeepTheOldFiles) {
     EXPECT_TRUE(fs::is_directory(savePath));
     EXPECT_FALSE(fs::exists(savePath + ".tmp"));
     EXPECT_EQ(g_saveTestQuits.load(), 0); // the file was created: not an open failure
-    EXPECT_EQ(LogText(), "");
+    const std::string renameFailed = "Save File Write Failed : " + savePath + " (rename: Is a directory)\n";
+    EXPECT_EQ(LogText(), renameFailed);
     EXPECT_EQ(store.writes.load(), 1);
 
     // A plain file where the save folder should be: nothing can be created.
@@ -217,13 +219,60 @@ TEST_F(SaveDataIoTest, WriteFailuresKeepTheOldFiles) {
     RunToDone(write);
     EXPECT_EQ(GetSaveDataRequestError(), 12u);
     // The save, then the key map.
-    EXPECT_EQ(LogText(), "Open Save File Write Failed\nthe save folder cannot be written\n"
-                         "Open Save File Write Failed\nthe save folder cannot be written\n");
+    EXPECT_EQ(LogText(), renameFailed + "Open Save File Write Failed\nthe save folder cannot be written\n"
+                                        "Open Save File Write Failed\nthe save folder cannot be written\n");
     EXPECT_EQ(g_saveTestQuits.load(), 2);
     EXPECT_EQ(store.writes.load(), 2);
     Bytes onDisk;
     ASSERT_TRUE(ReadFileBytes(documents + "/Brenmoor/Orvanthe/Savedata", &onDisk));
     EXPECT_EQ(onDisk, kOldSave);
+}
+
+// A write that stops after the file was made says which step failed and why, and the
+// old file stands. A log that cannot take the line (the same full disk) leaves it on
+// stderr.
+TEST_F(SaveDataIoTest, AFailedWriteSaysWhyInTheLogOrOnStderr) {
+    const Bytes image = PatternBytes(4096, 5);
+    WriteFileBytes(savePath, kOldSave);
+    // The disk takes no more than 1 KiB of any file: the write stops as on a full disk.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto limitFiles = [&](bool on) {
+        struct rlimit limit = before;
+        if (on) limit.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    };
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string line = "Save File Write Failed : " + savePath + " (write: File too large)\n";
+
+    testing::internal::CaptureStderr();
+    limitFiles(true);
+    const bool wrote = WriteSaveFile(folder.c_str(), kSaveDataFileName, image.data(), image.size());
+    limitFiles(false);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(LogText(), line);
+
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    AttachLogStream(full);
+    std::fputs("a line the disk refuses\n", full);
+    std::fflush(full);
+    testing::internal::CaptureStderr();
+    limitFiles(true);
+    const bool wroteAgain = WriteSaveFile(folder.c_str(), kSaveDataFileName, image.data(), image.size());
+    limitFiles(false);
+    EXPECT_FALSE(wroteAgain);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVT: " + line);
+    AttachLogStream(logStream);
+    std::fclose(full);
+    std::signal(SIGXFSZ, previous);
+
+    Bytes onDisk;
+    ASSERT_TRUE(ReadFileBytes(savePath, &onDisk));
+    EXPECT_EQ(onDisk, kOldSave);
+    EXPECT_FALSE(fs::exists(savePath + ".tmp"));
+    EXPECT_EQ(g_saveTestQuits.load(), 0);
 }
 
 TEST_F(SaveDataIoTest, ASaveFolderThatDoesNotFitIsNeverCut) {

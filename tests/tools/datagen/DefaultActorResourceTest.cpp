@@ -18,6 +18,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/EffectResourceNeeds.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,6 +210,89 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
     }
     EndTwoUnits();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// Gives a file of the copied archive new raw bytes: appended to the body, its index
+// record pointed at them. The archive is closed around the change.
+void ReplaceArchiveEntry(const std::string& folder, std::int32_t fileId, const std::vector<std::uint8_t>& bytes) {
+    CloseDataArchive();
+    std::FILE* body = std::fopen((folder + "/LINKDATA.BIN").c_str(), "ab");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(std::fseek(body, 0, SEEK_END), 0);
+    const long at = (std::ftell(body) + 127) / 128 * 128;
+    while (std::ftell(body) < at) std::fputc(0, body);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), body), bytes.size());
+    std::fclose(body);
+    std::uint8_t record[32] = {};
+    for (int i = 0; i < 8; ++i) {
+        record[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(at) >> (8 * i));
+        record[8 + i] = record[16 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
+    }
+    std::FILE* index = std::fopen((folder + "/LINKDATA.IDX").c_str(), "r+b");
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(std::fseek(index, fileId * 32L, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(record, 1, sizeof record, index), sizeof record);
+    std::fclose(index);
+    ASSERT_TRUE(OpenDataArchive());
+}
+
+std::vector<std::uint8_t> ArchiveBytes(std::int32_t fileId) {
+    std::vector<std::uint8_t> bytes(GetArchiveFileSize(fileId));
+    if (bytes.empty() || ReadArchiveFile(fileId, bytes.data(), 0, 0, nullptr) == nullptr) return {};
+    return bytes;
+}
+
+// A damaged file a unit's load needs is named in the log by the reader that refuses
+// it, with why: the character's model package, its motion cartridge (file 2309) and the
+// main motion pack (file 2306), each cut to its first 16 bytes.
+TEST_F(DefaultActorResources, EachReaderNamesTheDamagedFileItRefuses) {
+    BeginTwoUnits();
+    SVeskUnitResourceIds ids;
+    ASSERT_TRUE(GetUnitResourceIds(kFirstUnit, &ids));
+    const std::int32_t model = GetModelPackageFileId(ids.resourceId);
+    const struct {
+        std::int32_t fileId;
+        const char* line;
+    } cases[] = {
+        {model, "Model file "},
+        {2309, "Motion cartridge file 2309 refused: "},
+        {2306, "Motion pack file 2306 refused: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<std::uint8_t> whole = ArchiveBytes(c.fileId);
+        ASSERT_FALSE(whole.empty());
+        ReplaceArchiveEntry(root_ + "/play/x", c.fileId,
+                            std::vector<std::uint8_t>(whole.begin(), whole.begin() + 16));
+        {
+            SBattleLoader battle;
+            battle.loader.RequestUnitType(kFirstUnit, true, 0x3);
+            battle.loader.FlushQueuedOperations();
+            (void)FramesToBatch(battle.loader);
+            battle.loader.ReleaseUnitType(kFirstUnit, 0x3);
+            (void)FramesToBatch(battle.loader);
+        }
+        std::string line = c.line;
+        if (c.fileId == model) line += std::to_string(model) + " refused: ";
+        const std::string log = LogText();
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        // One line for the file, however many loads asked for it.
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+        ReplaceArchiveEntry(root_ + "/play/x", c.fileId, whole);
+    }
+    // The test battle's scenario (scenario 0's file), cut the same way: the battle world
+    // reads it whole.
+    const CBtlSnFixData* scenario = CAllBtlSnFixData::GetInstance()->GetById(0);
+    ASSERT_NE(scenario, nullptr);
+    const auto scenarioFile = static_cast<std::int32_t>(scenario->GetScenarioFileId());
+    ASSERT_TRUE(CBattle::GetInstance()->LoadScenarioData(0, 0));
+    const std::vector<std::uint8_t> whole = ArchiveBytes(scenarioFile);
+    ReplaceArchiveEntry(root_ + "/play/x", scenarioFile,
+                        std::vector<std::uint8_t>(whole.begin(), whole.begin() + 16));
+    EXPECT_FALSE(CBattle::GetInstance()->LoadScenarioData(0, 0));
+    const std::string line = "Scenario file " + std::to_string(scenarioFile) + " refused: ";
+    EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
+    EndTwoUnits();
 }
 
 // The twins as the new adventure's preview makes them (families 0 and 11, no party
