@@ -1,6 +1,9 @@
 #include "platform/InputScript.h"
 
 #include "platform/InputHeadless.h"
+#include "platform/Message.h"
+#include "platform/Window.h"
+#include "platform/WindowBackend.h"
 #include "platform/WindowHeadless.h"
 
 #include <cstdio>
@@ -214,9 +217,9 @@ bool ParseLine(const Words& w, InputScriptCommand* c, const char** reason) {
         std::memcpy(c->text, w.word[2], std::strlen(w.word[2]));
         return true;
     }
-    if (std::strcmp(op, "quit") == 0) {
-        if (!need(2)) return (*reason = "quit takes nothing", false);
-        c->op = InputScriptOp::Quit;
+    if (std::strcmp(op, "quit") == 0 || std::strcmp(op, "close") == 0) {
+        if (!need(2)) return (*reason = op[0] == 'q' ? "quit takes nothing" : "close takes nothing", false);
+        c->op = op[0] == 'q' ? InputScriptOp::Quit : InputScriptOp::Close;
         return true;
     }
     return (*reason = "unknown command", false);
@@ -373,6 +376,10 @@ void RunCommand(ScriptPlayer& p, const InputScriptCommand& c, int frame) {
     case InputScriptOp::Quit:
         if (p.quit) p.quit();
         else HeadlessCloseAfterFrames(HeadlessPumpCount() + 1);
+        break;
+    case InputScriptOp::Close:
+        AnswerNextMessageBox(kAnswerYes);
+        if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
         break;
     case InputScriptOp::Wait: break;
     }

@@ -18,6 +18,8 @@
 //                                        log (letters, digits, '_' and '-')
 //   <frame> quit                         ends the run (by the quit handler when one is
 //                                        set, else by closing the headless window)
+//   <frame> close                        closes the window as its close button does and
+//                                        answers yes to the quit question that follows
 //   wait <text>                          holds the script until a log line holding the
 //                                        text has been written, then counts frames from 0
 //                                        again at the frame step that sees it
@@ -35,7 +37,7 @@
 
 namespace plat {
 
-enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit };
+enum class InputScriptOp : std::uint8_t { Key, Pad, Stick, Trigger, MouseMove, MouseButton, Wheel, Capture, Wait, Quit, Close };
 enum class InputScriptAction : std::uint8_t { Up, Down, Tap };
 
 constexpr int kInputScriptCapacity = 2048;

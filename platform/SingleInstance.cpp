@@ -62,12 +62,38 @@ bool ObjectPath(const char* name, const char* suffix, char* out, std::size_t siz
     return std::snprintf(out, size, "%s/%s%s", dir, name, suffix) < static_cast<int>(size);
 }
 
+// Opens a lock or marker file without waiting: another user's FIFO or device planted
+// under the name would otherwise hold the start before anything is logged. Plain
+// files only; -1 for anything else.
+int OpenPlainFile(const char* path, int flags) {
+    const int fd = open(path, flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+InstanceLockResult LockFile(const char* path, InstanceLock** out) {
+    const int fd = OpenPlainFile(path, O_RDWR | O_CREAT);
+    if (fd < 0) return InstanceLockResult::Failed;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? InstanceLockResult::HeldElsewhere : InstanceLockResult::Failed;
+    }
+    *out = new InstanceLock{fd};
+    return InstanceLockResult::Acquired;
+}
+
 // Opens the marker of a live window of the class: answers its descriptor with a
 // shared probe already failed (so the owner is alive), or -1.
 int OpenLiveMarker(const char* className) {
     char path[600];
     if (!ObjectPath(className, ".window", path, sizeof(path))) return -1;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenPlainFile(path, O_RDONLY);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
         // Nobody holds it: the marker of a process that has gone.
@@ -89,15 +115,17 @@ InstanceLockResult AcquireInstanceLock(const char* name, InstanceLock** out) {
     *out = nullptr;
     char path[600];
     if (!ObjectPath(name, ".lock", path, sizeof(path))) return InstanceLockResult::Failed;
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return InstanceLockResult::Failed;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        close(fd);
-        return held ? InstanceLockResult::HeldElsewhere : InstanceLockResult::Failed;
-    }
-    *out = new InstanceLock{fd};
-    return InstanceLockResult::Acquired;
+    return LockFile(path, out);
+}
+
+InstanceLockResult AcquireFolderLock(const char* folder, const char* fileName, InstanceLock** out) {
+    if (!out) return InstanceLockResult::Failed;
+    *out = nullptr;
+    if (!folder || !*folder || !fileName || !*fileName || std::strchr(fileName, '/')) return InstanceLockResult::Failed;
+    char path[1200];
+    if (std::snprintf(path, sizeof(path), "%s/%s", folder, fileName) >= static_cast<int>(sizeof(path)))
+        return InstanceLockResult::Failed;
+    return LockFile(path, out);
 }
 
 void ReleaseInstanceLock(InstanceLock* lock) {
@@ -140,7 +168,7 @@ int PublishWindowClassMarker(const char* className) {
         if (sigaction(kRaiseSignal, &action, nullptr) != 0) return -1;
         g_handlerInstalled = true;
     }
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = OpenPlainFile(path, O_RDWR | O_CREAT);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Another window of the class already speaks for it.

@@ -18,6 +18,9 @@ enum class InstanceLockResult { Acquired, HeldElsewhere, Failed };
 // (or another call in this one) holds it; Failed when its file cannot be made.
 InstanceLockResult AcquireInstanceLock(const char* name, InstanceLock** out);
 void ReleaseInstanceLock(InstanceLock* lock);
+// The same lock on the file `fileName` inside `folder` (which must exist), for a
+// guard that must hold across processes whose runtime folders differ.
+InstanceLockResult AcquireFolderLock(const char* folder, const char* fileName, InstanceLock** out);
 
 // True while any process, this one included, has a window of the class.
 bool WindowOfClassExists(const char* className);

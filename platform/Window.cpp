@@ -106,8 +106,9 @@ void ShutdownWindowSystem() {
 }
 
 Window* FirstLiveWindow() {
+    // Also asked from the frame-step thread (a script's close).
     for (Window& w : g_windows)
-        if (w.live) return &w;
+        if (IsWindow(&w)) return &w;
     return nullptr;
 }
 
@@ -367,8 +368,15 @@ bool GetCursorClip(Rect* out) {
 
 void SetCursorVisibleShape(bool arrow) { ActiveWindowBackend()->CursorShape(arrow); }
 
+namespace {
+std::atomic<std::int32_t> g_scriptedAnswer{0};
+} // namespace
+
+void AnswerNextMessageBox(std::int32_t answer) { g_scriptedAnswer.store(answer); }
+
 std::int32_t ShowMessageBox(Window* owner, const char16_t* text, const char16_t* caption,
                             std::uint32_t type) {
+    if (const std::int32_t answer = g_scriptedAnswer.exchange(0)) return answer;
     char text8[4096];
     char caption8[1024];
     Utf16ToText(text, text8, sizeof(text8));

@@ -148,5 +148,8 @@ constexpr std::int32_t kAnswerNo = 7;
 // Modal; answers the button that closed it, 0 when no box could be shown.
 std::int32_t ShowMessageBox(Window* owner, const char16_t* text, const char16_t* caption,
                             std::uint32_t type);
+// A scripted run's player: the next box is not shown but answered `answer` at once
+// (any thread may arm it; 0 disarms).
+void AnswerNextMessageBox(std::int32_t answer);
 
 } // namespace plat

@@ -58,7 +58,17 @@ public:
         return true;
     }
     void Destroy(Window& window) override {
-        if (window.native) SDL_DestroyWindow(Native(window));
+        if (!window.native) return;
+        // A window the graphics backend draws into is only hidden until the window
+        // system shuts down, after the graphics device: its GL thread may still be
+        // presenting into it, and a drawable gone under the driver ends the process
+        // from the GL thread. The player sees it close at once all the same.
+        if (window.drawnByDevice && m_retiredCount < kMaxRetired) {
+            SDL_HideWindow(Native(window));
+            m_retired[m_retiredCount++] = Native(window);
+            return;
+        }
+        SDL_DestroyWindow(Native(window));
     }
     void Show(Window& window, ShowCommand command) override {
         switch (command) {
@@ -183,8 +193,8 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) {
-                // Only an interrupt of the process gets here (closing the last window
-                // is a window event): treat it as a request to close.
+                // Closing the last window is a window event and signals are not SDL's;
+                // a quit from elsewhere (a session's own request) is a request to close.
                 if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
                 continue;
             }
@@ -223,19 +233,27 @@ public:
     }
 
     void Shutdown() override {
+        for (int i = 0; i < m_retiredCount; ++i) SDL_DestroyWindow(m_retired[i]);
+        m_retiredCount = 0;
         if (m_blank) SDL_FreeCursor(m_blank);
         m_blank = nullptr;
         SDL_Quit();
     }
 
 private:
+    static constexpr int kMaxRetired = 4;
     SDL_Cursor* m_blank = nullptr;
+    SDL_Window* m_retired[kMaxRetired] = {};
+    int m_retiredCount = 0;
 };
 
 } // namespace
 
 WindowBackend* CreateSdlBackend() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SIGTERM and SIGINT are the process's own (EndSignal.h): turned into a quit event
+    // they would open the window's quit question instead of ending the run.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
     StartSdlInput();
     static SdlBackend backend;

@@ -1,6 +1,8 @@
 #include "source/system/ProcessEntry.h"
 
+#include "platform/EndSignal.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 #include "source/system/DeviceLocale.h"
 #include "source/system/FailureExit.h"
@@ -13,6 +15,7 @@
 #include "source/system/Settings.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +26,21 @@ void TellScreenSize() {
     plat::GetScreenSize(&width, &height);
     SetPrimaryScreenMetrics(width > 0 ? static_cast<std::uint32_t>(width) : 0,
                             height > 0 ? static_cast<std::uint32_t>(height) : 0);
+}
+
+// Two sessions of one user (a desktop and a shell) may have different runtime folders
+// but share the documents folder, where both would write the one log and the saves:
+// a lock beside them keeps the second start out whatever its runtime folder.
+plat::InstanceLockResult AcquireDocumentsLock(plat::InstanceLock** lock) {
+    *lock = nullptr;
+    char folder[1024];
+    if (!plat::GetDocumentsFolder(folder, sizeof(folder))) return plat::InstanceLockResult::Failed;
+    const std::size_t length = std::strlen(folder);
+    static const char kGameFolder[] = "/Brenmoor/Orvanthe";
+    if (length + sizeof kGameFolder > sizeof folder) return plat::InstanceLockResult::Failed;
+    std::memcpy(folder + length, kGameFolder, sizeof kGameFolder);
+    if (!plat::FolderExists(folder) && !plat::CreateFolderTree(folder)) return plat::InstanceLockResult::Failed;
+    return plat::AcquireFolderLock(folder, kGameDocumentsLock, lock);
 }
 
 } // namespace
@@ -45,14 +63,26 @@ int RunGameProcess() {
         plat::ReleaseInstanceLock(lock);
         return 0;
     }
+    plat::InstanceLock* documentsLock = nullptr;
+    const plat::InstanceLockResult documents = AcquireDocumentsLock(&documentsLock);
+    if (documents == plat::InstanceLockResult::HeldElsewhere) {
+        std::fprintf(stderr, "OVT: already running\n");
+        plat::ReleaseInstanceLock(lock);
+        return 0;
+    }
     // The log and the saves share the documents folder: without it nothing the player
-    // does could be kept, so the game does not start.
+    // does could be kept, so the game does not start. A folder the lock cannot be made
+    // in is named by the log's own failure.
     OpenLogFile();
-    if (!IsLogFileOpen()) {
-        ReportFailureExit("no writable documents folder: %s", LogFileFailure());
+    if (!IsLogFileOpen() || documents != plat::InstanceLockResult::Acquired) {
+        if (!IsLogFileOpen()) ReportFailureExit("no writable documents folder: %s", LogFileFailure());
+        else ReportFailureExit("the instance lock cannot be made in the documents folder");
+        plat::ReleaseInstanceLock(documentsLock);
         plat::ReleaseInstanceLock(lock);
         return FailureExitStatus();
     }
+    // From here on a signal ends the run as the game's own quit does (SystemTick).
+    plat::InstallEndSignalHandlers();
     StartPlatformService();
     StartInputScriptFromEnvironment();
     TellScreenSize();
@@ -74,6 +104,7 @@ int RunGameProcess() {
     DestroyGameWindow(window);
     plat::ShutdownWindowSystem();
     StopPlatformService();
+    plat::ReleaseInstanceLock(documentsLock);
     plat::ReleaseInstanceLock(lock);
     return FailureExitStatus();
 }

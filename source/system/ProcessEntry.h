@@ -5,6 +5,8 @@
 
 // Process-visible name of the single-instance lock.
 inline constexpr const char* kGameInstanceLock = "VESK_MUTEX";
+// The same guard's file in the game's documents folder, beside the log and the saves.
+inline constexpr const char* kGameDocumentsLock = "OVT.lock";
 
 // Answers the process exit code: 0 after a run, and when another instance runs
 // ("already running" on stderr); 1 when the game could

@@ -131,6 +131,7 @@ TEST(InputScriptParse, DamagedLinesAreNamedAndKeepNothing) {
         {"1 pad z tap\n", 1, "unknown pad button"},
         {"1 mouse button 5 tap\n", 1, "mouse buttons are 0..4"},
         {"1 jump\n", 1, "unknown command"},
+        {"1 close now\n", 1, "close takes nothing"},
         {"wait\n", 1, "wait without a text"},
         {"1 key return tap\n1 key a\0 tap\n", 2, "a zero byte"},
         {"-1 key a tap\n", 1, "no frame number"},
@@ -152,10 +153,11 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     fixtures::InputScriptWriter w;
     w.Wait("Music : title plays").Key(1, "200", "down").Pad(2, "start", "up").Trigger(3, "left", 7);
     w.MouseMove(4, -3, 4).MouseButton(5, 2, "down").Wheel(6, -1).Capture(7, "mid-battle_2").Line("8 quit  # done");
+    w.Line("9 close");
     std::unique_ptr<plat::InputScript> script(new plat::InputScript());
     plat::InputScriptError error;
     ASSERT_TRUE(plat::ParseInputScript(w.Text().data(), w.Text().size(), script.get(), &error)) << error.reason;
-    ASSERT_EQ(script->count, 9);
+    ASSERT_EQ(script->count, 10);
     const plat::InputScriptCommand* c = script->commands;
     EXPECT_STREQ(c[0].text, "Music : title plays");
     EXPECT_EQ(c[1].a, 200);
@@ -170,6 +172,7 @@ TEST(InputScriptParse, EveryCommandOfTheFormatIsRead) {
     EXPECT_STREQ(c[7].text, "mid-battle_2");
     EXPECT_EQ(c[8].op, plat::InputScriptOp::Quit);
     EXPECT_EQ(c[8].frame, 8);
+    EXPECT_EQ(c[9].op, plat::InputScriptOp::Close);
 }
 
 TEST(InputScriptParse, AFileThatCannotBeReadIsNamedAsAWhole) {

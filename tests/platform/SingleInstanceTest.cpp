@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,53 @@ TEST_F(SingleInstance, AMarkerLeftByADeadProcessDoesNotCount) {
     std::fclose(f);
     EXPECT_FALSE(plat::WindowOfClassExists("VESK_WINDOW_CLASS"));
     EXPECT_FALSE(plat::RaiseWindowOfClass("VESK_WINDOW_CLASS"));
+}
+
+// Two sessions of one user with different runtime folders still meet in a folder
+// they share.
+TEST_F(SingleInstance, AFolderLockHoldsAcrossRuntimeFolders) {
+    plat::InstanceLock* lock = nullptr;
+    ASSERT_EQ(plat::AcquireFolderLock(dir.c_str(), "OVT.lock", &lock), plat::InstanceLockResult::Acquired);
+    const std::string other = dir + "/other-runtime";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    const std::string shared = dir;
+    EXPECT_EQ(InChildProcess([&] {
+                  plat::SetRuntimeDirectory(other.c_str());
+                  plat::InstanceLock* mine = nullptr;
+                  const bool runtimeFree = plat::AcquireInstanceLock("VESK_MUTEX", &mine) == plat::InstanceLockResult::Acquired;
+                  plat::InstanceLock* folder = nullptr;
+                  return runtimeFree ? static_cast<int>(plat::AcquireFolderLock(shared.c_str(), "OVT.lock", &folder)) : 9;
+              }),
+              static_cast<int>(plat::InstanceLockResult::HeldElsewhere));
+    plat::ReleaseInstanceLock(lock);
+    EXPECT_EQ(InChildProcess([&] {
+                  plat::InstanceLock* folder = nullptr;
+                  return static_cast<int>(plat::AcquireFolderLock(shared.c_str(), "OVT.lock", &folder));
+              }),
+              static_cast<int>(plat::InstanceLockResult::Acquired));
+    for (const char* name : {"", "a/b"})
+        EXPECT_EQ(plat::AcquireFolderLock(dir.c_str(), name, &lock), plat::InstanceLockResult::Failed) << name;
+}
+
+// A FIFO (or any file that is not plain) under a lock's or a marker's name is refused
+// at once: opening one for reading would wait for a writer forever. The child's alarm
+// turns a wait into a failed test.
+TEST_F(SingleInstance, AFifoUnderALockOrMarkerNameIsRefusedWithoutWaiting) {
+    for (const char* name : {"VESK_WINDOW_CLASS.window", "VESK_MUTEX.lock", "OVT.lock"})
+        ASSERT_EQ(mkfifo((dir + "/" + name).c_str(), 0600), 0) << name;
+    const std::string shared = dir;
+    EXPECT_EQ(InChildProcess([&] {
+                  alarm(5);
+                  plat::InstanceLock* lock = nullptr;
+                  int refused = 0;
+                  refused += !plat::WindowOfClassExists("VESK_WINDOW_CLASS");
+                  refused += !plat::RaiseWindowOfClass("VESK_WINDOW_CLASS");
+                  refused += plat::AcquireInstanceLock("VESK_MUTEX", &lock) == plat::InstanceLockResult::Failed;
+                  refused += plat::AcquireFolderLock(shared.c_str(), "OVT.lock", &lock) == plat::InstanceLockResult::Failed;
+                  refused += plat::PublishWindowClassMarker("VESK_WINDOW_CLASS") < 0;
+                  return refused;
+              }),
+              5);
 }
 
 } // namespace

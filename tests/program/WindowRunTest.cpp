@@ -2,7 +2,9 @@
 // headless: the generated play-through in an SDL2 window on a virtual X server
 // (xvfb-run), drawn by OpenGL through the window, to the battle's result, its captures
 // from the diary on against the same golden images as the headless run's (2 a channel,
-// at most 64 pixels beyond); and a pad's start press, alone, leaving the title of a headless run.
+// at most 64 pixels beyond), ended by the window's close; window runs closed once the
+// battle loaded; a pad's start press, alone, leaving the title of a headless run; and
+// the signals that end a headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +29,8 @@ namespace {
 
 const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/goldens";
 
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+// Starts the program; answers its pid, or -1.
+pid_t SpawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -45,10 +50,19 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    return spawned == 0 ? pid : -1;
+}
+
+// The exit status, or 128 + the signal that ended it.
+int WaitProgram(pid_t pid) {
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder) {
+    return WaitProgram(SpawnProgram(args, env, folder));
 }
 
 std::string ReadText(const std::string& path) {
@@ -56,6 +70,22 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Waits (at most `seconds`) until the file holds the text.
+bool WaitForText(const std::string& path, const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (ReadText(path).find(text) != std::string::npos) return true;
+        usleep(100000);
+    }
+    return false;
+}
+
+// The generated play-through up to and including the line that awaits `last`, then `tail`.
+std::string ScriptUpTo(const std::string& script, const std::string& last, const std::string& tail) {
+    const std::size_t at = script.find("wait " + last);
+    if (at == std::string::npos) return std::string();
+    return script.substr(0, script.find('\n', at) + 1) + tail;
 }
 
 bool OnPath(const char* program) {
@@ -117,7 +147,13 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     }
     Generate();
     WriteSettings(1);
-    std::vector<std::string> env = Environment(data + "/playthrough.txt");
+    // The run ends as a player ends it: the window's close, yes to the quit question,
+    // with the battle and the camp loaded.
+    const std::string script = ReadText(data + "/playthrough.txt");
+    const std::size_t quit = script.rfind("1200 quit");
+    ASSERT_NE(quit, std::string::npos);
+    std::ofstream(scratch + "/close.txt") << script.substr(0, quit) << "1200 close\n";
+    std::vector<std::string> env = Environment(scratch + "/close.txt");
     // A headless request in the caller's environment would keep the window away.
     env.push_back("OVT_HEADLESS=0");
     // The GL driver frees its one-time allocations only while loaded, and a window's
@@ -162,6 +198,70 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
         EXPECT_EQ(frame.height, 360u) << name;
         EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
             << name << " in the window differs from the headless run's golden image; the frame is in " << folder;
+    }
+}
+
+// Closing the window, yes to the quit question, once the battle has loaded: every run
+// ends with status 0 and the end-of-run lines. The window used to be destroyed under
+// the GL thread still presenting into it, which ended about every other run with a
+// crash. OVT_QUIT_RUNS sets the number of runs (one in the suite, where each takes
+// about a minute; 50 to measure).
+TEST_F(ProgramRun, ClosingAWindowRunWithTheBattleLoadedEndsCleanlyEveryTime) {
+    if (!OnPath("xvfb-run") || !OnPath("Xvfb")) {
+        if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "xvfb-run is not installed (scripts/deps installs it)";
+        GTEST_SKIP() << "xvfb-run is not installed: the window run needs a virtual X server (scripts/deps installs it)";
+    }
+    Generate();
+    WriteSettings(1);
+    const std::string script = ScriptUpTo(ReadText(data + "/playthrough.txt"), "Battle World : scenario", "30 close\n");
+    ASSERT_FALSE(script.empty());
+    std::ofstream(scratch + "/close.txt") << script;
+    std::vector<std::string> env = Environment(scratch + "/close.txt");
+    env.push_back("OVT_HEADLESS=0");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    const char* runsText = std::getenv("OVT_QUIT_RUNS");
+    const int runs = runsText ? std::max(1, std::atoi(runsText)) : 1;
+    int clean = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::system(("rm -rf '" + scratch + "/Documents'").c_str());
+        const int status = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", OVT_PROGRAM_PATH}, env, data);
+        const std::string log = ReadText(folder + "/OVT_Log.txt");
+        if (run == 0 && log.find("Create Graphics Device : OpenGL") == std::string::npos) {
+            if (std::getenv("OVT_REQUIRE_GL") != nullptr) FAIL() << "no OpenGL context in the window: " << log;
+            GTEST_SKIP() << "no OpenGL 4.5 context in the window";
+        }
+        const bool ended = status == 0 && log.find("Battle World : scenario") != std::string::npos &&
+                           log.find("Memory : peak ") != std::string::npos &&
+                           log.find(" frames presented") != std::string::npos;
+        EXPECT_TRUE(ended) << "run " << run << " ended with status " << status << "\n" << log;
+        clean += ended ? 1 : 0;
+    }
+    EXPECT_EQ(clean, runs);
+    std::printf("%d of %d window runs closed cleanly\n", clean, runs);
+}
+
+// SIGTERM (a logout, `kill`) and SIGINT (Ctrl+C) end a run through its shutdown: exit
+// status 0 and the end-of-run figures, as the game's own quit.
+TEST_F(ProgramRun, ASignalEndsAHeadlessRunThroughItsShutdown) {
+    Generate();
+    WriteSettings(0);
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        std::system(("rm -rf '" + scratch + "/Documents'").c_str());
+        std::ofstream(scratch + "/title.txt") << "wait Title : shown\n";
+        std::vector<std::string> env = Environment(scratch + "/title.txt");
+        env.insert(env.end(), {"OVT_HEADLESS=1", "OVT_HEADLESS_FRAMES=1000000", "OVT_GPU=null"});
+        const pid_t pid = SpawnProgram({OVT_PROGRAM_PATH}, env, data);
+        ASSERT_GT(pid, 0);
+        const bool started = WaitForText(folder + "/OVT_Log.txt", "Title : shown", 300);
+        kill(pid, signalNumber);
+        const int status = WaitProgram(pid);
+        const std::string log = ReadText(folder + "/OVT_Log.txt");
+        ASSERT_TRUE(started) << log;
+        EXPECT_EQ(status, 0) << log;
+        ExpectInOrder(log, {"Title : shown", "Signal " + std::to_string(signalNumber) + " : the run ends", "Frame Time : ",
+                            "Memory : peak ", " frames presented"});
     }
 }
 

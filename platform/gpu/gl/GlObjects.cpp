@@ -4,6 +4,7 @@
 #include "platform/gpu/gl/GlThread.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace plat {
 
@@ -76,8 +77,15 @@ void GlWriteCpu(const GlRegion& g, const std::uint8_t* tight) {
 }
 
 std::shared_ptr<GlName> GlMakeName(GlThread& thread, GlName::Kind kind) {
-    GlThread* owner = &thread;
-    return std::shared_ptr<GlName>(new GlName{kind, 0}, [owner](GlName* n) {
+    std::shared_ptr<GlThreadLink> link = thread.Link();
+    return std::shared_ptr<GlName>(new GlName{kind, 0}, [link](GlName* n) {
+        // Under the link's lock, so the thread cannot go between the look and the post.
+        std::lock_guard<std::mutex> lock(link->mutex);
+        GlThread* owner = link->thread;
+        if (!owner) {
+            delete n; // the context is gone, and the name with it
+            return;
+        }
         owner->Post([owner, n] {
             if (n->value) owner->NoteDeletion();
             GlDeleteName(*n);

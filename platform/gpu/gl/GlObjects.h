@@ -21,7 +21,8 @@ struct GlName {
     std::uint32_t value = 0;
 };
 
-// Deletes the name on the GL thread when the last holder lets go.
+// Deletes the name on the GL thread when the last holder lets go; once the thread has
+// stopped, the name went with its context and only the record is freed.
 std::shared_ptr<GlName> GlMakeName(GlThread& thread, GlName::Kind kind);
 
 struct GlResourceBacking final : GpuBacking {

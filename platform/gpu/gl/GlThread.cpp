@@ -27,6 +27,7 @@ bool GlThreadHasExtension(const char* list, const char* name) {
 
 std::unique_ptr<GlThread> GlThread::Start(std::string* why, const GlWindowTarget* window) {
     std::unique_ptr<GlThread> gl(new GlThread());
+    gl->m_link->thread = gl.get();
     std::promise<std::string> made;
     std::future<std::string> answer = made.get_future();
     GlThread* self = gl.get();
@@ -52,6 +53,12 @@ std::unique_ptr<GlThread> GlThread::Start(std::string* why, const GlWindowTarget
 }
 
 GlThread::~GlThread() {
+    {
+        // Names released from now on are not posted to a thread that is going; those
+        // already posted are deleted by the drain below, with the context still there.
+        std::lock_guard<std::mutex> link(m_link->mutex);
+        m_link->thread = nullptr;
+    }
     if (!m_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,16 @@ struct GlLimits {
     std::string renderer;
 };
 
+class GlThread;
+
+// How holders of GL names reach the thread: `thread` is null once the thread stopped
+// taking work. A name released after that (an object that outlived the device) went
+// with the context and is not deleted again.
+struct GlThreadLink {
+    std::mutex mutex;
+    GlThread* thread = nullptr;
+};
+
 class GlThread {
 public:
     // A thread with a current OpenGL 4.5 core context on a surfaceless display (or on
@@ -57,6 +67,7 @@ public:
     // to know that a name it remembers may since have been reused.
     void NoteDeletion() { ++m_deletions; }
     std::uint64_t Deletions() const { return m_deletions; }
+    const std::shared_ptr<GlThreadLink>& Link() const { return m_link; }
 
     // Binding points the fixed binding plan needs: 6 stages x 14 constant buffer slots.
     static constexpr int kNeededUniformBindings = 84;
@@ -70,6 +81,7 @@ private:
     void DropContext();
 
     std::thread m_thread;
+    std::shared_ptr<GlThreadLink> m_link = std::make_shared<GlThreadLink>();
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,7 @@ std::string g_entryCalls;
 std::atomic<bool> g_quit{false};
 bool g_initSucceeds = true;
 int g_saveBusyPolls = 0;
+int g_signalInRun = 0;
 
 bool Init() {
     g_entryCalls += "init ";
@@ -31,6 +33,7 @@ bool Init() {
 }
 void RunFrames() {
     g_entryCalls += "run ";
+    if (g_signalInRun) raise(g_signalInRun);
     // Frames until the window says quit, as the flow loop does.
     while (!g_quit.load()) SystemTick(nullptr, nullptr);
 }
@@ -65,6 +68,7 @@ protected:
         g_quit = false;
         g_initSucceeds = true;
         g_saveBusyPolls = 0;
+        g_signalInRun = 0;
         ResetFailureExit();
         InstallGameHooks(GameHooks{Init, RunFrames, Term, Quit, SetQuit, SaveBusy, LoadText, Text});
     }
@@ -101,6 +105,19 @@ TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
     plat::InstanceLock* lock = nullptr;
     EXPECT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
     plat::ReleaseInstanceLock(lock);
+}
+
+// A logout's SIGTERM or a Ctrl+C ends the frames as the game's quit does, without the
+// window's question: the save is waited for, the game shut down, status 0.
+TEST_F(ProcessEntry, ASignalEndsTheRunThroughItsShutdown) {
+    g_signalInRun = SIGTERM;
+    g_saveBusyPolls = 2;
+    EXPECT_EQ(RunGameProcess(), 0);
+    // The window is not closed under the game: it goes after the game's shutdown.
+    EXPECT_EQ(g_entryCalls, "text init run saved term(window) ");
+    const std::vector<std::string> log = LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Signal 15 : the run ends"), log.end());
+    EXPECT_EQ(std::string(plat::HeadlessLog()).find("message box"), std::string::npos) << plat::HeadlessLog();
 }
 
 // A start that cannot go on ends with status 1 and one line on stderr, the same
@@ -143,6 +160,29 @@ TEST_F(ProcessEntry, ASecondInstanceEndsAtOnceAndSaysSo) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVT: already running\n");
     EXPECT_EQ(g_entryCalls, "");
     EXPECT_EQ(service.started, 0);
+    plat::ReleaseInstanceLock(lock);
+}
+
+// A second start from another session (another runtime folder) finds the lock beside
+// the log and leaves the first run's log as it was.
+TEST_F(ProcessEntry, ASecondInstanceWithAnotherRuntimeFolderEndsAtTheDocumentsLock) {
+    const std::string game = folder + "/Brenmoor/Orvanthe";
+    ASSERT_TRUE(plat::CreateFolderTree(game.c_str()));
+    std::FILE* log = std::fopen((game + "/OVT_Log.txt").c_str(), "w");
+    ASSERT_NE(log, nullptr);
+    std::fputs("the first run's line\n", log);
+    std::fclose(log);
+    plat::InstanceLock* lock = nullptr;
+    ASSERT_EQ(plat::AcquireFolderLock(game.c_str(), kGameDocumentsLock, &lock), plat::InstanceLockResult::Acquired);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameProcess(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVT: already running\n");
+    EXPECT_EQ(g_entryCalls, "");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"the first run's line"});
+    // Nor does it keep the runtime folder's lock.
+    plat::InstanceLock* runtime = nullptr;
+    EXPECT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &runtime), plat::InstanceLockResult::Acquired);
+    plat::ReleaseInstanceLock(runtime);
     plat::ReleaseInstanceLock(lock);
 }
 

@@ -1,6 +1,8 @@
 // Resources on the OpenGL backend: initial data, clears, copies, updates and maps,
 // read back through staging copies. Targets are 64 px; flat colours compare exactly.
 #include "GlTestDevice.h"
+#include "platform/gpu/gl/GlApi.h"
+#include "platform/gpu/gl/GlObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +286,27 @@ TEST_F(GlResourceTest, CubeAndArrayViewsOfOneArrayAreMade) {
     ShaderView(cubes, &cubeArray);
     ShaderView(cubes, &slices);
     // GL refusing any of these views shows as an error at the end of the test.
+}
+
+// A name whose holder outlives the GL thread (an object released after the device
+// at the end of a run) goes with the context: its release neither reaches the stopped
+// thread nor touches GL.
+TEST(GlNameLifetime, ANameReleasedAfterItsThreadStoppedIsDroppedWithTheContext) {
+    std::string why;
+    std::unique_ptr<GlThread> thread = GlThread::Start(&why);
+    if (!thread) OVT_GL_CONTEXT_MISSING(why);
+    std::shared_ptr<GlName> kept = GlMakeName(*thread, GlName::Texture);
+    std::shared_ptr<GlName> released = GlMakeName(*thread, GlName::Texture);
+    for (GlName* name : {kept.get(), released.get()})
+        thread->Post([name] { glCreateTextures(GL_TEXTURE_2D, 1, &name->value); });
+    thread->Wait();
+    EXPECT_NE(kept->value, 0u);
+    // A release while the thread runs is deleted there and counted.
+    released.reset();
+    thread->Wait();
+    EXPECT_EQ(thread->Deletions(), 1u);
+    thread.reset();
+    kept.reset();
 }
 
 } // namespace
