@@ -29,7 +29,7 @@ void StopAllSE(std::uint32_t fadeFrames) {
     if (hooks && hooks->stopAll) hooks->stopAll(fadeFrames);
 }
 
-void PlayCancelSE() {
+void RequestCancelSE() {
     AddSoundEffectLine("PlayCancelSE");
     const SoundEffectHooks* hooks = g_soundEffectHooks.load();
     if (hooks && hooks->playCancel) hooks->playCancel();

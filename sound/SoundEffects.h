@@ -7,8 +7,8 @@
 
 // Stops every playing effect, fading over `fadeFrames` frame steps (0 at once).
 void StopAllSE(std::uint32_t fadeFrames);
-// The menus' cancel sound.
-void PlayCancelSE();
+// Asks the game for its cancel sound (system sound 5); recorded as "PlayCancelSE".
+void RequestCancelSE();
 
 // The game's handlers; a null table (or a null member) records only.
 struct SoundEffectHooks {

@@ -207,8 +207,6 @@ void CFrame::ShowQuestion(const char* text, std::int32_t argument, bool openAtOn
         if (position->y < kScreenHeight) pos[1] = position->y;
     }
     panel.SetLayout(pos, size);
-    // Without the common sheet the layout keeps its rectangle: the panel still answers.
-    panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
     panel.SetMessage(text, true);
     panel.SetChoices(true, true, true, true, true);
     panel.SetQuestion(argument);

@@ -21,7 +21,6 @@ void ShowStartupPanel(const char* text, bool question) {
     float pos[2], size[2];
     CFreeWin::MeasurePanel(text, question, pos, size);
     panel.SetLayout(pos, size);
-    panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
     panel.SetMessage(text, question);
     if (question) {
         panel.SetChoices(true, true, true, true, true);

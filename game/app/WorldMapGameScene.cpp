@@ -232,7 +232,7 @@ public:
     }
     void PlaySystemSound(std::uint32_t id) override {
         if (id == 1) PlayDecideSE();
-        else if (id == 4) PlayCancelSENow();
+        else if (id == 4) PlayCancelSE();
     }
     void PlaySoundEffect(std::uint32_t id) override { PlaySE(id, 0, nullptr, 1.0f, 0.0f, 0, 1.0f); }
     void RequestBattleFlag(std::uint32_t bit, bool on) override {

@@ -193,6 +193,8 @@ CGameTextSet& GameTextSet() {
     return set;
 }
 
+const char* GetGameText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
+
 void LoadGameTextSet() { GameTextSet().Load(GetLoadTextLanguage()); }
 
 void LoadAllyMonsterText() {

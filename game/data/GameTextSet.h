@@ -80,6 +80,9 @@ private:
 
 // The game's one text set.
 CGameTextSet& GameTextSet();
+// Column 0 of a row of the main table of the game's text set: the screens' labels and
+// messages; the empty string for a missing row, never null.
+const char* GetGameText(std::uint32_t row);
 // Start-up loads for the current text language; the ally text needs the ally-monster
 // table loaded.
 void LoadGameTextSet();

@@ -82,6 +82,8 @@ CPartyFormation* GetCurrentPartyFormation() {
     return block != nullptr ? &block->party : nullptr;
 }
 
+std::int32_t GetStoryProgress(const CGameSaveData* block) { return block != nullptr ? block->headBytes6196[1] : 0; }
+
 void CGameSaveData::AddGold(std::int32_t amount) {
     CMoneyValue value(static_cast<std::int32_t>(gold > kMaxGold ? kMaxGold : gold));
     value.Add(amount);

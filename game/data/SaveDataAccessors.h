@@ -22,3 +22,7 @@ CWorldProgress* GetWorldProgress();
 CMailBox* GetMailBox();
 CPartyFormation* GetCurrentPartyFormation();
 
+
+// The story's progress byte, which only rises: the highest shop rank on sale and the
+// bound of the recovery stones a shop offers; 0 without a block.
+std::int32_t GetStoryProgress(const CGameSaveData* block);

@@ -162,11 +162,10 @@ void SetFixedSoundObserver(FixedSoundObserver observer) { g_fixedSoundObserver =
 
 bool PlaySystemSE0() { return PlayFixed(0); }
 bool PlayDecideSE() { return PlayFixed(1); }
-bool PlaySystemSE1() { return PlayFixed(1); }
 bool PlaySystemSE2() { return PlayFixed(2); }
 bool PlaySystemSE3() { return PlayFixed(3); }
 bool PlayCursorSE() { return PlayFixed(4); }
-bool PlayCancelSENow() { return PlayFixed(5); }
+bool PlayCancelSE() { return PlayFixed(5); }
 bool PlaySystemSE6Or7(bool flag) { return PlayFixed(flag ? 6 : 7); }
 bool PlaySystemSE8() { return PlayFixed(8); }
 bool PlaySystemSE9To11(std::uint32_t level) { return level <= 2 && PlayFixed(9 + level); }
@@ -233,7 +232,7 @@ void ApplySoundVolumeSettings() {
 namespace {
 
 const SoundEffectHooks kPlaySoundEffectHooks = {
-    StopAllSENow, [] { PlayCancelSENow(); }, PauseAllSENow, ResumeAllSENow};
+    StopAllSENow, [] { PlayCancelSE(); }, PauseAllSENow, ResumeAllSENow};
 
 } // namespace
 

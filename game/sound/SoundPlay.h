@@ -44,12 +44,11 @@ void FadeOutAmbientSE();
 void RestoreAmbientSE();
 void SetSEAudibilityCulling(bool on);
 bool GetSEAudibilityCulling();
-// The system layer's StopAllSE, PlayCancelSE, PauseAllSE and ResumeAllSE (sound/)
-// reach the manager through these, installed while the managers exist.
+// The system layer's StopAllSE, RequestCancelSE, PauseAllSE and ResumeAllSE (sound/)
+// reach the manager through these and PlayCancelSE, installed while the managers exist.
 void InstallSoundEffectHooks();
 void RemoveSoundEffectHooks();
 void StopAllSENow(std::uint32_t fadeMs);
-bool PlayCancelSENow();
 void PauseAllSENow();
 void ResumeAllSENow();
 
@@ -68,10 +67,10 @@ using FixedSoundObserver = void (*)(std::uint32_t id);
 void SetFixedSoundObserver(FixedSoundObserver observer);
 bool PlaySystemSE0();
 bool PlayDecideSE();
-bool PlaySystemSE1();
 bool PlaySystemSE2();
 bool PlaySystemSE3();
 bool PlayCursorSE();
+bool PlayCancelSE();
 bool PlaySystemSE6Or7(bool flag);
 bool PlaySystemSE8();
 bool PlaySystemSE9To11(std::uint32_t level);

@@ -129,13 +129,6 @@ void CFreeWin::WaitAck(std::uint32_t pad) {
     m_ackPad = pad;
 }
 
-void CFreeWin::SetFrameRect(float x, float y, float width, float height) {
-    m_rect[0] = x;
-    m_rect[1] = y;
-    m_rect[2] = width;
-    m_rect[3] = height;
-}
-
 void CFreeWin::GetFrameRect(float* x, float* y, float* width, float* height) const {
     *x = m_rect[0];
     *y = m_rect[1];
@@ -170,12 +163,17 @@ void CFreeWin::SetLayout(const float pos[2], const float size[2]) {
     // message would otherwise close the next one at once.
     m_choiceState = kNoChoice;
     m_ackState = kNoAck;
+    // Without the common sheet the panel still keeps its rectangle, so a question on a
+    // screen that has no sheet yet (start-up) is laid out and still answers.
+    m_rect[0] = pos[0];
+    m_rect[1] = pos[1];
+    m_rect[2] = size[0];
+    m_rect[3] = size[1];
     if (!CommonSheet) return;
     // The state stays: a screen lays out the panel it will open once the one still
     // closing has closed.
     m_messageGlyphCount = 0;
     m_blinkTimer = 0;
-    SetFrameRect(pos[0], pos[1], size[0], size[1]);
     m_prims.box.SetFrame(pos, size, kPanelFrameSprite, 0, 1.0f);
 }
 

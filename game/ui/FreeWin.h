@@ -45,8 +45,8 @@ public:
     // text measured with line gap 24 and wrap width 960.
     static void MeasurePanel(const char* text, bool withChoices, float pos[2], float size[2],
                              const float* glyphSize = nullptr);
-    // Sets the frame (common sprite 40, style 0) over the rectangle; no choice, no
-    // acknowledgement.
+    // Keeps the rectangle and sets the frame (common sprite 40, style 0) over it; no
+    // choice, no acknowledgement. Without the common sheet only the rectangle is kept.
     void SetLayout(const float pos[2], const float size[2]);
     // Lays the message out centred at the panel's top into its glyphs.
     void SetMessage(const char* text, bool withChoices);
@@ -70,9 +70,7 @@ public:
     std::int32_t GetCursor() const { return m_cursor; }
     std::int32_t GetBlinkTimer() const { return m_blinkTimer; }
 
-    void SetText(const char* text) { m_text = text; }
     const char* GetText() const { return m_text; }
-    void SetFrameRect(float x, float y, float width, float height);
     void GetFrameRect(float* x, float* y, float* width, float* height) const;
     // The screen's question: the argument chooses the question's answers.
     void SetQuestion(std::int32_t argument);

@@ -1,5 +1,6 @@
 #include "game/ui/PictureLibrary.h"
 
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/TextLanguage.h"
@@ -63,7 +64,7 @@ void LoadItem(CPackedContainer& container, std::uint32_t i) {
     if (total != 0) {
         if (void* decoded = SystemHeapAllocAligned(16, total)) {
             if (DecodeChunkedZlibSized(stored, size, decoded, total)) {
-                if (TextureList* list = CreateTextureFromMemory(decoded, total)) {
+                if (TextureList* list = CreateTexContextFromMemory(decoded, total)) {
                     SpriteDef def{};
                     SetPortraitPictureSprite(def, i);
                     slot = SScenarioPicture{TextureOfList(list, 0), def.w, def.h, def.sheetWidth, def.sheetHeight, list};

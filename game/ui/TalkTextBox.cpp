@@ -294,7 +294,7 @@ void CTalkTextBox::Step(const TalkTick& tick) {
     if (elapsed > 0.0f && (glyphCount[0] == 0 || revealedCount >= 1) && !previousScrolling && inputEnabled) {
         bool skip = false;
         if (pageDone && (tick.pressed & kAdvanceMask) != 0) {
-            if (!advanced && playAdvanceSE) PlaySystemSE1();
+            if (!advanced && playAdvanceSE) PlayDecideSE();
             advanced = 1;
             skip = true;
         } else if ((tick.pressed & (tick.cancelMask | kSkipExtraBit)) != 0 || advancePending) {

@@ -286,7 +286,7 @@ bool CDX11Pad::CaptureKeyForConfig(std::uint32_t slot, std::uint8_t* padOut, std
                 key = static_cast<std::uint8_t>(k);
             } else {
                 StopAllSE(0);
-                PlayCancelSE();
+                RequestCancelSE();
             }
         }
     }

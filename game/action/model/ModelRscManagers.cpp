@@ -44,10 +44,10 @@ fzgl::CModelData* CreateModelDataFromMemory(const void* data, std::uint32_t size
     return model;
 }
 
-fzgl::CDX11TexContext* CreateTexContextFromMemory(const void* data, std::uint32_t size) {
+fzgl::CDX11TexContext* CreateTexContextFromMemory(const void* data, std::uint64_t size) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     fzgl::CByteArrayInputStream stream;
-    if (device == nullptr || !stream.Attach(data, 0, size)) return nullptr;
+    if (device == nullptr || data == nullptr || size == 0 || !stream.Attach(data, 0, size)) return nullptr;
     fzgl::CDX11TexContext* context = device->CreateTextureFromStream(&stream);
     stream.Close();
     return context;

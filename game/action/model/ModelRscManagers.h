@@ -34,7 +34,10 @@ using CVeskTextureRscData = CVeskRscDataTmpl<fzgl::CDX11TexContext, CVeskTexture
 
 // The engine readers over bytes in memory; null when the reader refuses them.
 fzgl::CModelData* CreateModelDataFromMemory(const void* data, std::uint32_t size, fzgl::IMemoryAllocator* allocator);
-fzgl::CDX11TexContext* CreateTexContextFromMemory(const void* data, std::uint32_t size);
+// Every texture and mip level of a texture file, as one context with one reference
+// owned by the caller; null without a device, for no bytes or bytes that are no
+// texture file. The screens' texture lists are these contexts too.
+fzgl::CDX11TexContext* CreateTexContextFromMemory(const void* data, std::uint64_t size);
 fzgl::CMotionData2* CreateMotionFromMemory(const void* data, std::uint32_t size, fzgl::IMemoryAllocator* allocator);
 
 // The scene whose shader slots built models are bound to (the view manager's scene);

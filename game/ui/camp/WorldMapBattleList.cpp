@@ -1,6 +1,7 @@
 #include "game/ui/camp/WorldMapBattleList.h"
 
 #include "game/data/BattleFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/NameText.h"
 #include "game/data/QuestFixData.h"
@@ -179,7 +180,7 @@ void CMenuWMapBattle::DrawMain() {
         QueueBlock(hintPlate);
         STextStyle hint = PlateStyle(32.0f, 32.0f, 25);
         hint.wrapWidth = 800.0f;
-        LayoutPaddedText(hintText, kHintGlyphs, PlateText(kMonsterHintRow), fx + 52.0f, fy + 62.0f, hint);
+        LayoutPaddedText(hintText, kHintGlyphs, GetGameText(kMonsterHintRow), fx + 52.0f, fy + 62.0f, hint);
         QueueSprites(hintText, kHintGlyphs);
     }
     for (std::uint32_t i = 0; i < 5; ++i) {
@@ -198,7 +199,7 @@ void CMenuWMapBattle::DrawMain() {
     }
     // The Latin-script title bar fits its title with 120 px each side, never wider than
     // the frame; the other languages' bar is fixed.
-    const char* title = PlateText(kTitleRow);
+    const char* title = GetGameText(kTitleRow);
     const float glyph = latin ? 32.0f : 20.0f;
     float extent[2] = {0.0f, 0.0f};
     if (!MeasureText(title, glyph, extent)) extent[0] = 0.0f;

@@ -266,7 +266,7 @@ void CUIWorldMapShow::Draw() {
         PlaceWorldMapSprite(m_hintBar, kWorldMapHintBarSprite, 1420.0f + 280.0f, 968.0f + 24.0f, 560.0f, 48.0f, 255);
         QueueSprites(&m_hintBar, 1);
         std::uint32_t n = 0;
-        const CPrimSprt* hint = LayoutPooledText(&n, PlateText(m_targetZoom == 1.0f ? 4338 : 4339), 1488.0f, 982.0f,
+        const CPrimSprt* hint = LayoutPooledText(&n, GetGameText(m_targetZoom == 1.0f ? 4338 : 4339), 1488.0f, 982.0f,
                                                  PlateStyle(28, 28, 14), false, FitLatin(480.0f));
         QueueSprites(hint, n);
     }

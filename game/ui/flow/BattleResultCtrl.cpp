@@ -3,6 +3,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/data/BagSaveData.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/WorldProgress.h"
 #include "game/main/BackReadScheduler.h"
@@ -189,7 +190,7 @@ void CUIBattleResultCtrl::ApplyStateChange() {
     if (state == kCleanUp) result = kNormalEnd;
     if (messageWindow == nullptr) return;
     if (state == kBagMessage) {
-        messageWindow->ShowMessage(-1, PlateText(kBagMessageText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
+        messageWindow->ShowMessage(-1, GetGameText(kBagMessageText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
     } else {
         messageWindow->ClearAndClose();
     }

@@ -24,12 +24,7 @@ constexpr std::uint32_t kDiaryNoPortrait = 0xFFFFFFFFu;
 constexpr float kDiaryTalkWidth = 31.0f;
 constexpr std::int32_t kDiaryYes = 0;
 
-const char* DiaryRowText(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
-void ShowDiaryRow(std::uint32_t row, bool wait) { ShowDiaryMessage(DiaryRowText(row), wait); }
+void ShowDiaryRow(std::uint32_t row, bool wait) { ShowDiaryMessage(GetGameText(row), wait); }
 
 void OpenDiaryWindow(CPartWindow& window, bool focus) {
     if (!window.IsRegistered()) window.Open(true, false);
@@ -105,7 +100,7 @@ void FormatDiarySlotMessage(char* out, std::uint32_t capacity, std::uint32_t row
                             std::int32_t level) {
     if (out == nullptr || capacity == 0) return;
     out[0] = '\0';
-    const char* format = DiaryRowText(row);
+    const char* format = GetGameText(row);
     const bool asks = row == kDiaryDeleteAskRow;
     if (name == nullptr) name = "";
     if (!IsLatinScriptLanguage()) {
@@ -227,7 +222,7 @@ void CDiaryHelpPanel::Setup() {
     float extent[2] = {0.0f, 0.0f};
     if (CTextDrawer* drawer = CTextDrawer::Get()) {
         const float glyph[2] = {28.0f, 28.0f};
-        drawer->Measure(DiaryRowText(kDiaryHelpRow), glyph, 12.0f, extent, 800.0f);
+        drawer->Measure(GetGameText(kDiaryHelpRow), glyph, 12.0f, extent, 800.0f);
     }
     const float height = extent[1] + 120.0f;
     const float top = (1080.0f - height) / 2.0f;
@@ -249,7 +244,7 @@ void CDiaryHelpPanel::Draw() {
     if (latin) {
         style.lineGap = 12.0f;
         style.wrapWidth = 800.0f;
-        const CPrimSprt* glyphs = LayoutPooledText(&count, DiaryRowText(kDiaryHelpRow), centre, pos[1] + 60.0f, style, false, 0.0f);
+        const CPrimSprt* glyphs = LayoutPooledText(&count, GetGameText(kDiaryHelpRow), centre, pos[1] + 60.0f, style, false, 0.0f);
         QueueSprites(glyphs, count);
         return;
     }
@@ -258,7 +253,7 @@ void CDiaryHelpPanel::Draw() {
     for (std::uint32_t i = 0; i < 14; ++i) {
         if (kRows[i] == 0) continue;
         const CPrimSprt* glyphs =
-            LayoutPooledText(&count, DiaryRowText(kRows[i]), centre, pos[1] + 48.0f + 40.0f * static_cast<float>(i), style, false, 0.0f);
+            LayoutPooledText(&count, GetGameText(kRows[i]), centre, pos[1] + 48.0f + 40.0f * static_cast<float>(i), style, false, 0.0f);
         QueueSprites(glyphs, count);
     }
 }

@@ -170,9 +170,9 @@ void CNameEntryKeyboard::HandleInput(const PadBits& bits) {
     const bool wide = m_script != Script::kLatin;
     if ((bits.pressed & bits.decideMask) != 0) {
         if (Decide()) {
-            PlaySystemSE1();
+            PlayDecideSE();
         } else {
-            PlayCancelSENow();
+            PlayCancelSE();
         }
         return;
     }

@@ -43,10 +43,7 @@ bool HoldsLatinLetter(const char* name) {
     return false;
 }
 
-const char* TwinDefaultName(std::int32_t protagonist) {
-    const char* text = GameTextSet().GetGameText(kTwinFamilyIds[protagonist != 0 ? 1 : 0]);
-    return text != nullptr ? text : "";
-}
+const char* TwinDefaultName(std::int32_t protagonist) { return GetGameText(kTwinFamilyIds[protagonist != 0 ? 1 : 0]); }
 
 } // namespace
 
@@ -334,7 +331,7 @@ void CNewDiaryPanel::StepChooseProtagonist() {
     }
     if ((pressed & pads->GetDecideMask()) != 0) {
         protagonistDecided = 1;
-        PlaySystemSE1();
+        PlayDecideSE();
         if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance())
             voices->RequestSituationVoice(kSituationChosen, kTwinFamilyIds[chosen], CSituVoiceManager::kNoUnit, false);
     } else if ((pressed & pads->GetCancelMask()) != 0) {

@@ -189,8 +189,8 @@ void CBattleNoticePanel::Enqueue(std::uint32_t noticeKind, std::int32_t id) {
 void CBattleNoticePanel::Start(std::uint32_t noticeKind, std::int32_t id) {
     kind = noticeKind;
     noticeId = id;
-    if (noticeKind == 1 && id < kHelpTopics) {
-        if (CPlayRecord* record = GetPlayRecordBlock()) record->words4968[id / 32] |= 1u << (id % 32);
+    if (noticeKind == 1 && id >= 0 && id < kHelpTopics) {
+        if (CGameSaveData* data = GetCurrentGameData()) data->SetContentFlag(id, true);
     }
 }
 
@@ -299,7 +299,7 @@ void CBattleNoticePanel::StepState() {
             }
             if (g_showcase) g_showcase->SetInteraction(true);
             if (stateTimer >= kCloseWaitFrames && (IsDecideTriggered() || IsCancelTriggered())) {
-                PlaySystemSE1();
+                PlayDecideSE();
                 closingTimer = 0;
                 requestedState = 5;
             }

@@ -128,7 +128,7 @@ void CMonsterCardList::HandleMonsterCardInput(std::uint32_t repeat, std::uint32_
                 party->RaiseCardRequest(static_cast<std::uint32_t>(i));
                 coolDown = kUseCoolDown;
             } else {
-                (void)PlayCancelSENow();
+                (void)PlayCancelSE();
             }
         } else if (has && (repeat & kButtonDown) && (card.kind < 3 || card.kind > 5)) {
             party->SetMonsterCardMark(static_cast<std::uint32_t>(i), !card.marked);
@@ -283,7 +283,7 @@ void CCommandCardList::HandleCommandCardInput(std::uint32_t repeat, std::uint32_
             party->RaiseCommandRequest(static_cast<std::uint32_t>(i));
             coolDown = kUseCoolDown;
         } else {
-            (void)PlayCancelSENow();
+            (void)PlayCancelSE();
         }
     }
     if (n == i) return;

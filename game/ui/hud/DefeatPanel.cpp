@@ -19,11 +19,6 @@ constexpr std::uint32_t kQuestionText = 3126;
 constexpr std::uint32_t kAloneText = 2931, kPartyDownText = 2932, kCommanderText = 2933, kOtherAloneText = 2934,
                         kOtherPartyText = 2935;
 
-const char* DefeatText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t ? t : "";
-}
-
 std::uint32_t PartySize(const IHudParty& party) {
     std::uint32_t n = 0;
     for (std::uint32_t slot = 0; slot < 4; ++slot) n += party.GetPartyUnitSlot(slot) < kHudNoUnit;
@@ -101,12 +96,12 @@ void CDefeatPanel::LayoutDefeatText() {
             const char* name = result == 2 ? party->GetFeaturedFamilyName() : v.name;
             // The Latin-script rows read as they stand; the others take the name.
             if (latin && result != 2)
-                std::strncpy(text, DefeatText(row), sizeof text - 1);
+                std::strncpy(text, GetGameText(row), sizeof text - 1);
             else
-                FormatGameText(text, sizeof text, DefeatText(row), {FormatArg::Text(name ? name : "")});
+                FormatGameText(text, sizeof text, GetGameText(row), {FormatArg::Text(name ? name : "")});
         }
     } else if (state == kQuestion) {
-        std::strncpy(text, DefeatText(kQuestionText), sizeof text - 1);
+        std::strncpy(text, GetGameText(kQuestionText), sizeof text - 1);
     } else {
         return;
     }

@@ -32,8 +32,6 @@ constexpr std::uint32_t kSenderSlot = 1, kRewardSlot = 2, kWearerSlot = 3;
 constexpr std::uint32_t kWordNameKind = 4, kWordItemKind = 7, kWordCostumeKind = 8;
 constexpr std::int32_t kLetterTextColour = 50;
 
-const char* Row(std::uint32_t row) { return GameTextSet().GetGameText(row); }
-
 const CMailFixData* MailRecord(std::int32_t mailId) {
     const CAllMailFixData* table = CAllMailFixData::GetInstance();
     return table != nullptr && static_cast<std::uint32_t>(mailId) < CLetterView::kMails ? table->GetById(mailId)
@@ -206,7 +204,7 @@ void CLetterView::BuildNotice(char* out, std::uint32_t size) const {
         TagParams params;
         RewardTagParams(params, reward, sender);
         out[0] = '\0';
-        AppendBoundedText(out, size, Row(row));
+        AppendBoundedText(out, size, GetGameText(row));
         ExpandLatin(out, size, params);
         return;
     }
@@ -216,14 +214,14 @@ void CLetterView::BuildNotice(char* out, std::uint32_t size) const {
     FormatRewardName(name, sizeof name, reward);
     const char* senderName = GetPersonalName(sender);
     if (row == kNoticeCostumeText) {
-        FormatGameText(out, size, Row(row),
+        FormatGameText(out, size, GetGameText(row),
                        {FormatArg::Text(senderName), FormatArg::Text(GetFamilyName(CostumeWearer(reward.id))),
                         FormatArg::Text(name)});
     } else if (row == kNoticeManyText) {
-        FormatGameText(out, size, Row(row),
+        FormatGameText(out, size, GetGameText(row),
                        {FormatArg::Text(senderName), FormatArg::Text(name), FormatArg::Int(reward.amount)});
     } else {
-        FormatGameText(out, size, Row(row), {FormatArg::Text(senderName), FormatArg::Text(name)});
+        FormatGameText(out, size, GetGameText(row), {FormatArg::Text(senderName), FormatArg::Text(name)});
     }
 }
 
@@ -235,11 +233,11 @@ void CLetterView::BuildHeading(char* out, std::uint32_t size) const {
         params.ids[kWordNameKind][kSenderSlot] = static_cast<std::int16_t>(sender);
         params.nameSources[kSenderSlot] = 1;
         out[0] = '\0';
-        AppendBoundedText(out, size, Row(kNoticeHeadingText));
+        AppendBoundedText(out, size, GetGameText(kNoticeHeadingText));
         ExpandLatin(out, size, params);
         return;
     }
-    FormatGameText(out, size, Row(kNoticeHeadingText), {FormatArg::Text(GetPersonalName(sender))});
+    FormatGameText(out, size, GetGameText(kNoticeHeadingText), {FormatArg::Text(GetPersonalName(sender))});
 }
 
 void CLetterView::LayoutLetter(float x, float y) {
@@ -335,5 +333,5 @@ void CLetterView::LayoutLetter(float x, float y) {
 
     STextStyle promptStyle = LetterStyle(0, 0.0f);
     promptStyle.size[0] = promptStyle.size[1] = 24.0f;
-    prims.prompt = QueuePooled(Row(kPromptText), x + 880.0f, y + 626.0f, promptStyle, true, false);
+    prims.prompt = QueuePooled(GetGameText(kPromptText), x + 880.0f, y + 626.0f, promptStyle, true, false);
 }

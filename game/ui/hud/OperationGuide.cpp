@@ -18,11 +18,6 @@ constexpr std::uint32_t kBarStyle = 8;
 constexpr std::int32_t kTextColour = 14, kTextOutline = 15;
 constexpr float kBarTop = 968.0f, kLineY = 980.0f, kGuideScreenWidth = 1920.0f, kGuideGlyph = 32.0f;
 
-const char* GuideRow(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text ? text : "";
-}
-
 } // namespace
 
 void COperationGuide::Clear() {
@@ -38,19 +33,19 @@ void COperationGuide::Add(const char* text) {
 void COperationGuide::SetGuide(std::int32_t kind) {
     Clear();
     switch (kind) {
-    case 0: Add(GuideRow(kCloseRow)); break;
-    case 1: Add(GuideRow(4315)); Add(GuideRow(kCloseRow)); break;
-    case 2: Add(GuideRow(4310)); Add(GuideRow(kCloseRow)); break;
-    case 3: Add(GuideRow(4312)); Add(GuideRow(kCloseRow)); break;
-    case 4: Add(GuideRow(4313)); Add(GuideRow(kCloseRow)); break;
-    case 14: Add(GuideRow(4317)); break;
-    case 15: Add(GuideRow(4316)); break;
+    case 0: Add(GetGameText(kCloseRow)); break;
+    case 1: Add(GetGameText(4315)); Add(GetGameText(kCloseRow)); break;
+    case 2: Add(GetGameText(4310)); Add(GetGameText(kCloseRow)); break;
+    case 3: Add(GetGameText(4312)); Add(GetGameText(kCloseRow)); break;
+    case 4: Add(GetGameText(4313)); Add(GetGameText(kCloseRow)); break;
+    case 14: Add(GetGameText(4317)); break;
+    case 15: Add(GetGameText(4316)); break;
     default:
         if (kind >= 5 && kind <= 13) {
-            JoinWholeCharacters(composed, kComposedBytes, GuideRow(kJoinedRow), GuideRow(kJoinedKindRows[kind - 5]),
+            JoinWholeCharacters(composed, kComposedBytes, GetGameText(kJoinedRow), GetGameText(kJoinedKindRows[kind - 5]),
                            IsLatinScriptLanguage());
             Add(composed);
-            Add(GuideRow(kCloseRow));
+            Add(GetGameText(kCloseRow));
         }
         break;
     }

@@ -29,11 +29,6 @@ constexpr std::int32_t kLogStripDef = 14;
 constexpr char kHighlight[] = "\x1b" "C1";
 constexpr char kPlain[] = "\x1b" "R";
 
-const char* LogText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t ? t : "";
-}
-
 void PlayArrivalSound(std::int32_t kind, std::int32_t id) {
     switch (kind) {
     case CRewardLog::ItemSound:
@@ -85,7 +80,7 @@ bool CRewardLog::PostRewardLine(std::uint32_t kind, std::int32_t count, std::int
     const ItemRef ref{kind == 3 ? 1u : kind == 4 ? 2u : kind == 8 ? 3u : 4u, id};
     switch (kind) {
     case 0:
-        std::snprintf(name, sizeof name, "%s%d%s%s", kHighlight, std::clamp(count, 0, 999999), kPlain, LogText(kMoneyText));
+        std::snprintf(name, sizeof name, "%s%d%s%s", kHighlight, std::clamp(count, 0, 999999), kPlain, GetGameText(kMoneyText));
         sound = PlainSound;
         break;
     case 1: {
@@ -117,7 +112,7 @@ bool CRewardLog::PostRewardLine(std::uint32_t kind, std::int32_t count, std::int
         break;
     }
     case 5:
-        std::snprintf(name, sizeof name, "%s%s%s", kHighlight, LogText(kFixedThingText), kPlain);
+        std::snprintf(name, sizeof name, "%s%s%s", kHighlight, GetGameText(kFixedThingText), kPlain);
         sound = SystemSound;
         rare = true;
         break;
@@ -132,22 +127,22 @@ bool CRewardLog::PostRewardLine(std::uint32_t kind, std::int32_t count, std::int
     }
     case 9:
         if (static_cast<std::uint32_t>(id) >= 200) return false;
-        std::snprintf(name, sizeof name, "%s%s%s", kHighlight, LogText(kTableThingText), kPlain);
+        std::snprintf(name, sizeof name, "%s%s%s", kHighlight, GetGameText(kTableThingText), kPlain);
         sound = PlainSound;
         break;
     case 15:
-        JoinWholeCharacters(name, sizeof name, LogText(kSecondFixedText), "", false);
+        JoinWholeCharacters(name, sizeof name, GetGameText(kSecondFixedText), "", false);
         sound = PlainSound;
         rare = true;
         break;
     default:
         if (kind <= 17) return false;
-        JoinWholeCharacters(name, sizeof name, LogText(kOtherRewardText), LogText(kOtherRewardTail), false);
+        JoinWholeCharacters(name, sizeof name, GetGameText(kOtherRewardText), GetGameText(kOtherRewardTail), false);
         break;
     }
     // The line's text is a row of the table: its conversions are checked before use.
     char text[128];
-    FormatGameText(text, sizeof text, LogText(kLineText), {FormatArg::Text(name)});
+    FormatGameText(text, sizeof text, GetGameText(kLineText), {FormatArg::Text(name)});
     PostLine(text, sound, soundId, rare);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "game/ui/menu/AlchemyDraw.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/text/CommonSheet.h"
@@ -22,7 +23,7 @@ void LayoutAlchemyTitle(SAlchemyTitleBox& title, float x, float y, float w, floa
 }
 
 void LayoutAlchemyCaption(SAlchemyCaption& caption, std::uint32_t row, float x, float y, float glyph, float latinFit) {
-    LayoutText(caption.glyphs, 72, PlateText(row), x, y, PlateStyle(glyph, glyph, 25), false,
+    LayoutText(caption.glyphs, 72, GetGameText(row), x, y, PlateStyle(glyph, glyph, 25), false,
                latinFit > 0.0f ? FitLatin(latinFit) : 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include "game/ui/menu/AlchemyPanels.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/NameText.h"
@@ -34,15 +35,15 @@ std::int32_t PanelHeldOf(const CBagItem& item) {
 void LayoutIngredientRow(SIngredientRowText& row, const CBagItem& item, std::uint32_t needed, std::int32_t held) {
     row.name[0] = '\0';
     if (item.IsValid()) FormatBagItemName(row.name, sizeof row.name, &item);
-    FormatString(row.needed, sizeof row.needed, "%s%w", PlateText(kPanelNeededRow), needed);
-    FormatString(row.held, sizeof row.held, "%s%w%s", PlateText(kPanelHeldRow), static_cast<std::uint32_t>(std::max(held, 0)),
-                 PlateText(kPanelHeldUnitRow));
+    FormatString(row.needed, sizeof row.needed, "%s%w", GetGameText(kPanelNeededRow), needed);
+    FormatString(row.held, sizeof row.held, "%s%w%s", GetGameText(kPanelHeldRow), static_cast<std::uint32_t>(std::max(held, 0)),
+                 GetGameText(kPanelHeldUnitRow));
 }
 
 void NumberWithUnit(char* out, std::uint32_t size, std::uint32_t value, std::int32_t width, std::uint32_t unitRow) {
     char number[32];
     FormatPaddedWideNumber(number, sizeof number, value, width, false);
-    FormatString(out, size, "%s%s", number, PlateText(unitRow));
+    FormatString(out, size, "%s%s", number, GetGameText(unitRow));
 }
 
 // An ingredient as the record names it: kind 1 an accessory, 0 an item, any other an
@@ -154,7 +155,7 @@ void CAlchemyRecipeDetailPanel::Draw() {
     NumberWithUnit(rateLines[0], sizeof rateLines[0], FailurePercent(rate), 3, kPanelPercentRow);
     NumberWithUnit(rateLines[1], sizeof rateLines[1], SuccessPercent(rate), 3, kPanelPercentRow);
     const std::uint32_t fee = record != nullptr ? std::min(GetPriceTimesTen(*record), kPanelMaxFee) : 0;
-    FormatString(feeLine, sizeof feeLine, "%w%s", fee, PlateText(kPanelGoldRow));
+    FormatString(feeLine, sizeof feeLine, "%w%s", fee, GetGameText(kPanelGoldRow));
 
     const float x = pos[0], y = pos[1];
     LayoutAlchemyFrame(framePart.frame, x, y, 1108.0f, 336.0f);
@@ -202,7 +203,7 @@ void CAlchemyResultPanel::Draw() {
     for (std::uint32_t r = 0; r < kRows; ++r) {
         rowValues[r][0] = '\0';
         if (r >= bonusCount || bonuses[r].type >= 100) {
-            FormatString(rowNames[r], sizeof rowNames[r], "%s", PlateText(kPanelEmptySlotRow));
+            FormatString(rowNames[r], sizeof rowNames[r], "%s", GetGameText(kPanelEmptySlotRow));
             continue;
         }
         const char* name = GetBonusName(static_cast<std::int32_t>(bonuses[r].type));
@@ -210,7 +211,7 @@ void CAlchemyResultPanel::Draw() {
         const CBagBonusSlot slot{static_cast<std::int16_t>(bonuses[r].value), static_cast<std::uint8_t>(bonuses[r].type), 0};
         FormatBonusSlotValue(rowValues[r], sizeof rowValues[r], slot, wide);
     }
-    FormatString(feeLine, sizeof feeLine, "%w%s", kResultFee, PlateText(kPanelGoldRow));
+    FormatString(feeLine, sizeof feeLine, "%w%s", kResultFee, GetGameText(kPanelGoldRow));
 
     const float x = pos[0], y = pos[1];
     LayoutAlchemyFrame(framePart.frame, x, y, 720.0f, 432.0f);

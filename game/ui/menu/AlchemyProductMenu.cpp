@@ -1,5 +1,6 @@
 #include "game/ui/menu/AlchemyProductMenu.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/menu/AlchemyRows.h"
 #include "game/data/BonusValues.h"
 #include "game/data/EquipmentFixData.h"
@@ -58,13 +59,13 @@ void FormatProductBonus(char* out, std::uint32_t size, std::int32_t accessoryId)
     const std::uint32_t uv = static_cast<std::uint32_t>(std::max(v, 0));
     if (IsBonusTypeWhole(static_cast<std::uint32_t>(record->bonusType))) {
         if (v < 2 || v == 100) return;
-        if (korean) FormatString(out, size, "%s%d", PlateText(2872), v);
-        else FormatString(out, size, "%s%w", PlateText(2872), uv);
+        if (korean) FormatString(out, size, "%s%d", GetGameText(2872), v);
+        else FormatString(out, size, "%s%w", GetGameText(2872), uv);
         return;
     }
     if (v > 99) return;
-    if (korean) FormatString(out, size, "%s%d%s%d%s", PlateText(2872), v, PlateText(2898), 0, PlateText(2830));
-    else FormatString(out, size, "%s%w%s%w%s", PlateText(2872), uv, PlateText(2898), 0u, PlateText(2830));
+    if (korean) FormatString(out, size, "%s%d%s%d%s", GetGameText(2872), v, GetGameText(2898), 0, GetGameText(2830));
+    else FormatString(out, size, "%s%w%s%w%s", GetGameText(2872), uv, GetGameText(2898), 0u, GetGameText(2830));
 }
 
 } // namespace
@@ -313,12 +314,12 @@ void CMenuAlchemistProduct::DrawMain() {
     if (latin) description.wrapWidth = 321.0f;
     const char* text = info.shown ? GetItemRefDescriptionResolved(&cursorRef) : nullptr;
     LayoutText(v.description, 360, text != nullptr ? text : "", cx + 622.0f, cy + 324.0f, description, false, 0.0f);
-    LayoutText(v.heading, 72, PlateText(4301), cx + (latin ? 974.0f : 942.0f), cy + 282.0f, PlateStyle(28, 28, 25, 2), false,
+    LayoutText(v.heading, 72, GetGameText(4301), cx + (latin ? 974.0f : 942.0f), cy + 282.0f, PlateStyle(28, 28, 25, 2), false,
                FitLatin(320.0f));
     char number[32];
     FormatString(number, sizeof number, "%w", static_cast<std::uint32_t>(std::max(info.held, 0)));
     LayoutText(v.holding, 8, info.shown ? number : "", cx + 564.0f, cy + 472.0f, PlateStyle(20, 32, 14), false, 0.0f);
-    LayoutText(v.nameCaption, 72, PlateText(2879), cx + 616.0f, cy + 618.0f, PlateStyle(28, 28, 25), false, 0.0f);
+    LayoutText(v.nameCaption, 72, GetGameText(2879), cx + 616.0f, cy + 618.0f, PlateStyle(28, 28, 25), false, 0.0f);
     LayoutText(v.name, 72, info.name, cx + 616.0f, cy + 654.0f, PlateStyle(32, 32, 14), false, FitLatin(336.0f));
     const bool percent = latin && info.bonusPercent;
     LayoutText(v.bonus, 48, info.bonus, cx + (percent ? 962.0f : 944.0f), cy + 694.0f, PlateStyle(20, 32, 29, 2), false, 0.0f);

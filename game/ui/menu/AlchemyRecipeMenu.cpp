@@ -71,7 +71,7 @@ void CMenuAlchemistRecipe::OnDecide() {
     // A locked row: refused, the menu stays open and its owner hears nothing.
     list.decisionValid = false;
     list.ClearDecided();
-    PlayCancelSENow();
+    PlayCancelSE();
 }
 
 std::int32_t CMenuAlchemistRecipe::GetDecidedRecipe() const {

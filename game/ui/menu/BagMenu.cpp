@@ -16,11 +16,6 @@
 namespace {
 IBagShowcase* g_showcase = nullptr;
 
-const char* BagText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 bool ShowcaseActive() { return g_showcase != nullptr && g_showcase->IsActive(); }
 bool ShowcaseBusy() { return g_showcase != nullptr && g_showcase->IsBusy(); }
 bool ShowcaseEnded() { return g_showcase == nullptr || g_showcase->IsEnded(); }
@@ -267,7 +262,7 @@ bool IsCureStoneRowSelectable(const ItemRef& row) { return row.kind == 6 && row.
 std::uint32_t FormatRecipeRate(char* out, std::uint32_t size, std::int32_t rate) {
     const std::int32_t r = std::clamp(rate, 0, 10000);
     const FormatArg whole = FormatArg::Unsigned(static_cast<std::uint32_t>(r / 100));
-    const FormatArg point = FormatArg::Text(BagText(2898));
+    const FormatArg point = FormatArg::Text(GetGameText(2898));
     if (r % 10 != 0)
         return FormatGameText(out, size, "%w%s%#02w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100))});
     return FormatGameText(out, size, "%w%s%w", {whole, point, FormatArg::Unsigned(static_cast<std::uint32_t>(r % 100 / 10))});

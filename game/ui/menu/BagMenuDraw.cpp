@@ -26,11 +26,6 @@ constexpr float kRowTop = 212.0f, kRowHeight = 48.0f;
 constexpr float kTitleBarWidth = 480.0f;
 constexpr std::int32_t kOverLimitColour = 20, kTextColour = 14;
 
-const char* PocketText(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
 std::uint32_t PocketTitleRow(std::uint32_t kind) {
     switch (kind) {
     case CMenuBag::kMaterials: return 2995;
@@ -55,7 +50,7 @@ void LayoutTitle(CPrimStretch3& bar, CPrimSprt* glyphs, std::uint32_t row, float
     const bool latin = IsLatinScriptLanguage();
     const float at[2] = {latin ? frameX + (frameWidth - kTitleBarWidth) / 2.0f : frameX + 114.0f, frameY - 20.0f};
     bar.SetFrame(at, latin ? kTitleBarWidth : 432.0f, 57, 5, 1.0f);
-    LayoutPaddedText(glyphs, 72, PocketText(row), frameX + frameWidth / 2.0f, frameY - 20.0f + 8.0f,
+    LayoutPaddedText(glyphs, 72, GetGameText(row), frameX + frameWidth / 2.0f, frameY - 20.0f + 8.0f,
                      PlateStyle(28.0f, 28.0f, kTextColour, 1), FitLatin(kTitleBarWidth - 48.0f));
 }
 
@@ -129,11 +124,11 @@ void CMenuBag::DrawList() {
     LayoutTitle(p.titleBar, p.title, PocketTitleRow(bagKind), x, y, kFrameSize[0]);
     LayoutDescription(p.bars, p.description, CursorRef(), x, y + 668.0f, 321.0f);
     const bool counted = bagKind == kMaterials || bagKind == kEquipment;
-    LayoutPaddedText(p.caption, 72, counted ? PocketText(4301) : "", x + 600.0f, y + 588.0f, PlateStyle(24.0f, 24.0f, kTextColour));
+    LayoutPaddedText(p.caption, 72, counted ? GetGameText(4301) : "", x + 600.0f, y + 588.0f, PlateStyle(24.0f, 24.0f, kTextColour));
     const std::uint32_t mode = bagKind < 3 ? sortMode[bagKind] : 0;
-    LayoutPaddedText(p.sortLabels[0], 72, PocketText(mode != 0 ? 2840 : 2839), x + 48.0f, y + 48.0f,
+    LayoutPaddedText(p.sortLabels[0], 72, GetGameText(mode != 0 ? 2840 : 2839), x + 48.0f, y + 48.0f,
                      PlateStyle(24.0f, 24.0f, kTextColour));
-    LayoutPaddedText(p.sortLabels[1], 72, PocketText(mode != 0 ? 4321 : 4322), x + 48.0f, y + 772.0f,
+    LayoutPaddedText(p.sortLabels[1], 72, GetGameText(mode != 0 ? 4321 : 4322), x + 48.0f, y + 772.0f,
                      PlateStyle(24.0f, 24.0f, kTextColour));
     char pair[64] = "";
     std::int32_t pairColour = kTextColour;
@@ -142,7 +137,7 @@ void CMenuBag::DrawList() {
         if (used > limit) pairColour = kOverLimitColour;
         FormatGameText(pair, sizeof pair, latin ? "%w%s%w" : "%4w%s%4w",
                        {FormatArg::Unsigned(static_cast<std::uint32_t>(std::clamp(used, 0, 999))),
-                        FormatArg::Text(PocketText(2832)),
+                        FormatArg::Text(GetGameText(2832)),
                         FormatArg::Unsigned(static_cast<std::uint32_t>(std::clamp(limit, 0, 999)))});
     }
     LayoutPaddedText(p.countPair, 16, pair, latin ? x + 606.0f : x + 490.0f, y + 48.0f,
@@ -160,7 +155,7 @@ void CMenuBag::DrawList() {
             if (countFlag != 0) {
                 const std::int32_t held = GetItemRefHeldCountResolved(&items[index]);
                 FormatGameText(count, sizeof count, "%w%s",
-                               {FormatArg::Unsigned(static_cast<std::uint32_t>(std::max(held, 0))), FormatArg::Text(PocketText(2809))});
+                               {FormatArg::Unsigned(static_cast<std::uint32_t>(std::max(held, 0))), FormatArg::Text(GetGameText(2809))});
             }
         }
         LayoutPaddedText(p.rows[r], SBagListPrims::kRowGlyphs, name, kListAt[0] + 32.0f, rowY, PlateStyle(28.0f, 28.0f, kTextColour),
@@ -234,9 +229,9 @@ void CMenuRecipeBag::DrawList() {
         p.bars[i].SetFrame(at, kRecipeFrameSize[0] - 96.0f, 28, 9, 1.0f);
         textY[i] = at[1] - 32.0f;
     }
-    LayoutPaddedText(p.labels[0], 24, PocketText(2866), left, textY[0], label, FitLatin(240.0f));
-    LayoutPaddedText(p.labels[1], 24, PocketText(2868), left, textY[1], label, FitLatin(240.0f));
-    LayoutPaddedText(p.labels[2], 24, PocketText(2883), left, textY[2], label, FitLatin(160.0f));
+    LayoutPaddedText(p.labels[0], 24, GetGameText(2866), left, textY[0], label, FitLatin(240.0f));
+    LayoutPaddedText(p.labels[1], 24, GetGameText(2868), left, textY[1], label, FitLatin(240.0f));
+    LayoutPaddedText(p.labels[2], 24, GetGameText(2883), left, textY[2], label, FitLatin(160.0f));
 
     const ItemRef* row = CursorRef();
     const CHermeticRecipeFixData* recipe = row != nullptr ? FindRecipeRecord(row->id) : nullptr;
@@ -244,14 +239,14 @@ void CMenuRecipeBag::DrawList() {
     if (recipe != nullptr) {
         char whole[24];
         FormatRecipeRate(whole, sizeof whole, recipe->bonusChance);
-        FormatGameText(rate, sizeof rate, "%s%s", {FormatArg::Text(whole), FormatArg::Text(PocketText(2830))});
+        FormatGameText(rate, sizeof rate, "%s%s", {FormatArg::Text(whole), FormatArg::Text(GetGameText(2830))});
         const std::int32_t tens = std::clamp(static_cast<std::int32_t>(recipe->cost) * 10, 0, 999999);
         FormatGameText(price, sizeof price, "%w%s",
-                       {FormatArg::Unsigned(static_cast<std::uint32_t>(tens)), FormatArg::Text(PocketText(2807))});
+                       {FormatArg::Unsigned(static_cast<std::uint32_t>(tens)), FormatArg::Text(GetGameText(2807))});
         for (std::uint32_t i = 0; i < 2; ++i) {
             IngredientName(names[i], sizeof names[i], recipe->materialKinds[i], recipe->materialIds[i]);
             FormatGameText(counts[i], sizeof counts[i], "%s%w",
-                           {FormatArg::Text(PocketText(2809)), FormatArg::Unsigned(recipe->materialCounts[i])});
+                           {FormatArg::Text(GetGameText(2809)), FormatArg::Unsigned(recipe->materialCounts[i])});
         }
     }
     LayoutPaddedText(p.rate, 12, rate, right, textY[0], value);
@@ -315,7 +310,7 @@ void CMenuBagTop::DrawHeader() {
     const float size[2] = {376.0f, 64.0f};
     h.frame.SetFrame(kHeaderAt, size, 144, 6, 1.0f);
     const bool latin = IsLatinScriptLanguage();
-    LayoutPaddedText(h.title, 72, PocketText(latin ? 3209 : 2828), kHeaderAt[0] + 24.0f, kHeaderAt[1] + 16.0f,
+    LayoutPaddedText(h.title, 72, GetGameText(latin ? 3209 : 2828), kHeaderAt[0] + 24.0f, kHeaderAt[1] + 16.0f,
                      PlateStyle(32.0f, 32.0f, kTextColour), FitLatin(200.0f));
     const CGameSaveData* data = GetCurrentGameData();
     if (data != nullptr) {

@@ -277,11 +277,11 @@ void CMenuBtlAction::DrawMain() {
     QueueSprites(typeIcons, 2);
     if (canSwitch) {
         STextStyle style = PlateStyle(32, 32, 25, latin ? 2u : 0u);
-        LayoutPaddedText(switchHint, kHintGlyphs, PlateText(kSwitchHintText), latin ? x + size[0] - 48.0f : x + 656.0f,
+        LayoutPaddedText(switchHint, kHintGlyphs, GetGameText(kSwitchHintText), latin ? x + size[0] - 48.0f : x + 656.0f,
                          y + 164.0f, style, latin ? 364.0f : 0.0f);
         QueueSprites(switchHint, kHintGlyphs);
     }
-    LayoutPaddedText(typeHint, kHintGlyphs, PlateText(kTypeHintText), x + 848.0f, y + 84.0f, PlateStyle(32, 32, 25));
+    LayoutPaddedText(typeHint, kHintGlyphs, GetGameText(kTypeHintText), x + 848.0f, y + 84.0f, PlateStyle(32, 32, 25));
     QueueSprites(typeHint, kHintGlyphs);
     title.Queue();
     for (std::uint32_t i = 0; i < 3; ++i) {

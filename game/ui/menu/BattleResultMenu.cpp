@@ -2,6 +2,7 @@
 
 #include "game/data/CharacterIndex.h"
 #include "game/data/CharacterRecord.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/PartyFormation.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -79,7 +80,7 @@ void CMenuBtlResult::ApplyPageLayout() {
                   static_cast<std::int32_t>(at[0] + size[0]), static_cast<std::int32_t>(clipTop + size[1]));
     SetLinePitch(goods ? 48.0f : 120.0f);
     LockList();
-    list.emptyText = goods ? PlateText(kNothingObtainedText) : "";
+    list.emptyText = goods ? GetGameText(kNothingObtainedText) : "";
     list.emptyColour = goods ? kResultTextColour : -1;
 }
 
@@ -232,7 +233,7 @@ void CMenuBtlResult::DrawMain() {
     QueueBlock(m_header);
     list.Draw();
     if (m_page == 3) {
-        LayoutText(m_columnText, kColumnGlyphs, PlateText(kTotalColumnText), x + 926.0f, y + 208.0f,
+        LayoutText(m_columnText, kColumnGlyphs, GetGameText(kTotalColumnText), x + 926.0f, y + 208.0f,
                    PlateStyle(32, 32, kResultTextColour, 2, 0), true, 0.0f);
         QueueSprites(m_columnText, kColumnGlyphs);
         const float barAt[2] = {x + 86.0f, y + 240.0f};

@@ -3,6 +3,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -54,7 +55,7 @@ void LayoutSpoilsGold(CPrimSprt* glyphs, CPrimSprt& unit, std::int32_t value, fl
     char text[96];
     FormatPaddedWideNumber(text, sizeof text, static_cast<std::uint32_t>(std::max(value, 0)), 21, false);
     LayoutPaddedText(glyphs, 21, text, x, y, PlateStyle(24.0f, 24.0f, 14, 2));
-    const char* currency = PlateText(kSpoilsCurrencyRow);
+    const char* currency = GetGameText(kSpoilsCurrencyRow);
     LayoutPaddedText(&unit, std::min<std::uint32_t>(UnitGlyphCount(currency), 1), currency, x, y + 8.0f,
                      PlateStyle(24.0f, 24.0f, 14));
 }
@@ -96,7 +97,7 @@ void CMenuBtlBag::SetupLayout() {
     helpBoard.SetRect(helpAt, helpSize, 0.0f, 0);
 }
 
-const char* CMenuBtlBag::GetTitleText() { return PlateText(kSpoilsListTitleRow); }
+const char* CMenuBtlBag::GetTitleText() { return GetGameText(kSpoilsListTitleRow); }
 
 void CMenuBtlBag::BindLines() {
     for (std::uint32_t i = 0; i < kRows && i < LineObjects(); ++i) lines[i].SetPlate(&plates[i]);
@@ -173,7 +174,7 @@ void CMenuBtlBag::DrawMain() {
     const float x = position[0], y = position[1];
     const bool battle = IsSpoilsInBattle();
     QueueBlock(frame);
-    const char* title = PlateText(battle ? kSpoilsBattleTitleRow : kSpoilsCampTitleRow);
+    const char* title = GetGameText(battle ? kSpoilsBattleTitleRow : kSpoilsCampTitleRow);
     if (IsLatinScriptLanguage()) {
         const float middle = SetupHeadingBar(titleBar, title, x, size[0], y);
         LayoutPaddedText(titleGlyphs, 45, title, middle, y - 4.0f, PlateStyle(32.0f, 32.0f, 25, 1));
@@ -183,8 +184,8 @@ void CMenuBtlBag::DrawMain() {
     QueueBlock(titleBar);
     QueueSprites(titleGlyphs, 45);
     // The column headers over the name, the gained count and the held count.
-    const char* headers[3] = {battle ? "" : PlateText(kSpoilsOutingHeaderRow), PlateText(kSpoilsGainedHeaderRow),
-                              PlateText(kSpoilsHeldHeaderRow)};
+    const char* headers[3] = {battle ? "" : GetGameText(kSpoilsOutingHeaderRow), GetGameText(kSpoilsGainedHeaderRow),
+                              GetGameText(kSpoilsHeldHeaderRow)};
     const float headerX[3] = {x + 108.0f, x + 720.0f, x + 912.0f};
     const std::uint32_t headerAlign[3] = {0, 2, 2};
     for (std::uint32_t i = 0; i < 3; ++i) {

@@ -26,7 +26,7 @@ void CMenuMaterialDelete::Setup() {
         CMenuMaterialDelete* menu = static_cast<CMenuMaterialDelete*>(context);
         if (row >= kNewBonusRow || row < 0) {
             // The new bonus's own row cannot go: refused, the menu stays open.
-            PlayCancelSENow();
+            PlayCancelSE();
             return;
         }
         menu->decidedRow = row;

@@ -1,5 +1,6 @@
 #include "game/ui/menu/BonusInheritMenu.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/menu/AlchemyRows.h"
 #include "game/data/BonusValues.h"
 #include "game/data/NameText.h"
@@ -83,15 +84,15 @@ void CMenuRecipeBefore::LayoutItemARow(SBonusRowText* out, std::uint32_t i) cons
     out->name[0] = out->value[0] = '\0';
     const std::uint32_t n = itemA.CountBonuses();
     if (i >= n) {
-        FormatString(out->name, sizeof out->name, "%s", PlateText(3719));
-        FormatString(out->value, sizeof out->value, "%s", PlateText(2861));
+        FormatString(out->name, sizeof out->name, "%s", GetGameText(3719));
+        FormatString(out->value, sizeof out->value, "%s", GetGameText(2861));
         out->colour = kPlaceholderColour;
         return;
     }
     out->colour = kNameColour;
     const CBagBonusSlot& slot = itemA.slots[i < CBagItem::kSlots ? i : 0];
     if (!slot.IsUsed()) {
-        FormatString(out->name, sizeof out->name, "%s", PlateText(3717));
+        FormatString(out->name, sizeof out->name, "%s", GetGameText(3717));
         return;
     }
     const char* name = GetBonusName(slot.type);

@@ -17,11 +17,6 @@ constexpr std::uint32_t kFirstLabel = 3087, kSecondLabel = 3095;
 constexpr std::int32_t kCaptionBarSprite = 57;
 constexpr std::uint32_t kCaptionBarStyle = 7;
 
-const char* Text(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text ? text : "";
-}
-
 void PlaceLabel(CPrimSprt& sprite, std::uint32_t cell, float x, float y) {
     sprite.SetSpriteAt(&GetDiarySprite(cell), DiarySheet, {x, y});
     sprite.SetHidden(DiarySheet == nullptr);
@@ -49,7 +44,7 @@ void DrawCandidatePanel(SCandidatePanel& panel, std::uint32_t index, bool highli
     style.size[0] = style.size[1] = 28.0f;
     const bool latin = IsLatinScriptLanguage();
     style.align = latin ? 1u : 0u;
-    LayoutText(panel.text, SCandidatePanel::kGlyphs, Text(first ? kFirstText : kSecondText),
+    LayoutText(panel.text, SCandidatePanel::kGlyphs, GetGameText(first ? kFirstText : kSecondText),
                latin ? 404.0f + 196.0f : 404.0f, y + 92.0f, style, false, FitLatin(392.0f));
 }
 
@@ -63,7 +58,7 @@ void DrawCandidateCaption(SCandidateCaption& bar, const char* text, bool right, 
     ApplyThreeSliceStyle(bar.bar, kCaptionBarStyle, def);
     bar.bar.SetHidden(CommonSheet == nullptr);
     const STextStyle style;
-    LayoutText(bar.label, SCandidateCaption::kLabelGlyphs, Text(first ? kFirstLabel : kSecondLabel),
+    LayoutText(bar.label, SCandidateCaption::kLabelGlyphs, GetGameText(first ? kFirstLabel : kSecondLabel),
                c + (latin ? 122.0f : 172.0f), 700.0f, style, false, 0.0f);
     LayoutText(bar.text, SCandidateCaption::kTextGlyphs, text ? text : "", c + 344.0f, 700.0f, style, false, 0.0f);
 }

@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/UnitType.h"
 #include "game/sound/SoundPlay.h"
@@ -114,7 +115,7 @@ void CMenuCharaEquip::OnOpen() {
     previewOn = 0;
 }
 
-const char* CMenuCharaEquip::GetTitleText() { return PlateText(kCharaEquipTitle); }
+const char* CMenuCharaEquip::GetTitleText() { return GetGameText(kCharaEquipTitle); }
 
 const char* CMenuCharaEquip::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0 || record->value > 99) return "";

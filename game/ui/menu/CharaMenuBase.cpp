@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/menu/CharaShowcase.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -266,7 +267,7 @@ void CMenuCharaBase::DrawPagePanel() {
     QueueBlock(pageFrame);
     QueueSprites(pageIndicator, kIconRowIcons);
     if (pageCount >= 2) {
-        LayoutPaddedText(pageHintGlyphs, kHintGlyphs, PlateText(kCharaPageHintText), x + 204.0f, y + 66.0f,
+        LayoutPaddedText(pageHintGlyphs, kHintGlyphs, GetGameText(kCharaPageHintText), x + 204.0f, y + 66.0f,
                          PlateStyle(28, 28, 1));
         QueueSprites(pageHintGlyphs, kHintGlyphs);
     }

@@ -2,6 +2,7 @@
 
 #include "game/battle/UnitTypes.h"
 #include "game/data/CharacterRecord.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
 #include "game/data/NameText.h"
 #include "game/data/SaveDataAccessors.h"
@@ -31,7 +32,7 @@ constexpr float kPanelPi = 3.14159265358979f;
 // The label text followed by its tail ("%s%s").
 void LayoutPanelLabel(CPrimSprt* glyphs, std::uint32_t count, std::uint32_t row, float x, float y) {
     char text[256];
-    FormatString(text, sizeof text, "%s%s", PlateText(row), PlateText(kPanelLabelTail));
+    FormatString(text, sizeof text, "%s%s", GetGameText(row), GetGameText(kPanelLabelTail));
     LayoutText(glyphs, count, text, x, y, PlateStyle(32, 32, 25, 2), false, 0.0f);
 }
 
@@ -81,7 +82,7 @@ void CCharaStatsPanel::Draw() {
         LayoutPanelLabel(labelGlyphs + i * kPerLabel, kPerLabel, labels[i], x + 280.0f, row);
         LayoutPanelValue(valueGlyphs + i * kPerValue, kPerValue, values[i], x + 280.0f, row, 24.0f, 32.0f);
     }
-    LayoutText(headerGlyphs, kNameGlyphs * 2, PlateText(kPanelStatsHeader), x + 364.0f, y + 76.0f, PlateStyle(32, 32, 25, 2),
+    LayoutText(headerGlyphs, kNameGlyphs * 2, GetGameText(kPanelStatsHeader), x + 364.0f, y + 76.0f, PlateStyle(32, 32, 25, 2),
                false, FitLatin(292.0f));
     LayoutText(nameGlyphs, kNameGlyphs, GetFamilyName(character), x + 40.0f, y + 24.0f, PlateStyle(32, 32, 14), false,
                FitLatin(224.0f));
@@ -96,7 +97,7 @@ void CCharaStatsPanel::Draw() {
         FormatWeaponName(name, sizeof name, weapon, colour);
     }
     LayoutText(weaponGlyphs, kWeaponGlyphs, name, x + 24.0f, y + 436.0f, PlateStyle(32, 32, 14), false, 320.0f);
-    LayoutText(captionGlyphs, kNameGlyphs * 2, PlateText(kPanelStatsCaption), x + 36.0f, y + 396.0f, PlateStyle(32, 32, 25),
+    LayoutText(captionGlyphs, kNameGlyphs * 2, GetGameText(kPanelStatsCaption), x + 36.0f, y + 396.0f, PlateStyle(32, 32, 25),
                false, 0.0f);
     QueueBlock(frame);
     QueueBlock(dividers);
@@ -153,7 +154,7 @@ void CCharaProfilePanel::Draw() {
     char next[16];
     FormatString(next, sizeof next, "%d", static_cast<std::uint32_t>(shownExpToNext));
     LayoutText(nextLevelGlyphs, 7, next, x + 510.0f, y + 380.0f, PlateStyle(32, 32, 14, 2), false, 0.0f);
-    LayoutText(unitGlyphs, IsLatinScriptLanguage() ? 1 : kUnitGlyphs, PlateText(kPanelPointUnit), x + 510.0f, y + 388.0f,
+    LayoutText(unitGlyphs, IsLatinScriptLanguage() ? 1 : kUnitGlyphs, GetGameText(kPanelPointUnit), x + 510.0f, y + 388.0f,
                PlateStyle(24, 24, 14), false, 0.0f);
     // Six stored pieces, then the costume.
     const CCharacterRecord* record = GetCharacterRecordOfFamily(static_cast<std::uint32_t>(character));

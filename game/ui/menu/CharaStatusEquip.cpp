@@ -1,6 +1,7 @@
 #include "game/ui/menu/CharaStatusEquip.h"
 
 #include "game/data/CharacterRecord.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
@@ -25,14 +26,14 @@ void CUICharaStatusEquip::DrawMain() {
     const float x = position[0], y = position[1];
     for (std::uint32_t i = 0; i < kRows; ++i) {
         const float rowY = y + 148.0f + 60.0f * static_cast<float>(i);
-        LayoutPaddedText(labelGlyphs[i], kLabelGlyphs, PlateText(kEquipRowLabels[i]), x + 64.0f, rowY, PlateStyle(32, 32, 25));
+        LayoutPaddedText(labelGlyphs[i], kLabelGlyphs, GetGameText(kEquipRowLabels[i]), x + 64.0f, rowY, PlateStyle(32, 32, 25));
         const ItemRef ref = GetCharaEquipmentRef(familyId, static_cast<std::int32_t>(i));
         const bool noSecondWeapon = i == 1 && ref.id < 0;
         char name[64] = "";
         if (!noSecondWeapon) FormatItemRefName(name, sizeof name, &ref);
         shownRefs[i] = ref;
         shownColours[i] = noSecondWeapon ? 24 : 14;
-        LayoutPaddedText(nameGlyphs[i], kNameGlyphs, noSecondWeapon ? PlateText(kNoSecondWeaponText) : name, x + 208.0f, rowY,
+        LayoutPaddedText(nameGlyphs[i], kNameGlyphs, noSecondWeapon ? GetGameText(kNoSecondWeaponText) : name, x + 208.0f, rowY,
                          PlateStyle(32, 32, shownColours[i]), FitLatin(384.0f));
         const float barAt[2] = {x + 32.0f, y + 180.0f + 60.0f * static_cast<float>(i)};
         bars[i].SetFrame(barAt, 640.0f, 28, 9, 1.0f);

@@ -1,6 +1,7 @@
 #include "game/ui/menu/CharaStatusHeader.h"
 
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/PartyQueries.h"
@@ -35,9 +36,9 @@ void CUICharaStatusHeader::Draw() {
                      y - 4.0f, PlateStyle(32, 32, 25, 4), FitLatin(224.0f));
     const float hintAt[2] = {x + 16.0f, y + 48.0f}, hintSize[2] = {672.0f, 60.0f};
     hintBox.SetFrame(hintAt, hintSize, 144, 6, 1.0f);
-    LayoutPaddedText(pageHintGlyphs, kPageHintGlyphs, PlateText(kHeaderPageHint), x + 32.0f, y + 62.0f,
+    LayoutPaddedText(pageHintGlyphs, kPageHintGlyphs, GetGameText(kHeaderPageHint), x + 32.0f, y + 62.0f,
                      PlateStyle(28, 28, 25), FitLatin(230.0f));
-    LayoutPaddedText(switchHintGlyphs, kSwitchHintGlyphs, PlateText(kHeaderSwitchHint), x + 272.0f, y + 62.0f,
+    LayoutPaddedText(switchHintGlyphs, kSwitchHintGlyphs, GetGameText(kHeaderSwitchHint), x + 272.0f, y + 62.0f,
                      PlateStyle(28, 28, 25), FitLatin(390.0f));
     // Nobody else to switch to: the switch hint is dimmed.
     const std::uint8_t alpha = memberCount < 2 ? 0x66 : 0xFF;

@@ -1,6 +1,7 @@
 #include "game/ui/menu/CharaStatusMagic.h"
 
 #include "game/data/CharacterRecord.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/TextLanguage.h"
@@ -46,7 +47,7 @@ void CUICharaStatusMagic::DrawMain() {
         firstNameY[g] = ry + (shown == 1 ? 44.0f : shown == 2 ? 18.0f : -4.0f);
         for (std::uint32_t t = 0; t < kTiers; ++t) {
             const std::int32_t id = skillIds[g][t];
-            const char* text = !IsListedSkill(id) ? "" : learned[g][t] ? GetSkillName(id) : PlateText(kUnlearnedMagicText);
+            const char* text = !IsListedSkill(id) ? "" : learned[g][t] ? GetSkillName(id) : GetGameText(kUnlearnedMagicText);
             const float glyph = latin ? 32.0f : 28.0f;
             LayoutPaddedText(block.names[t], kNameGlyphs, text, rx + 124.0f + (t >= 1 ? 64.0f : 0.0f),
                              firstNameY[g] + 48.0f * static_cast<float>(t),

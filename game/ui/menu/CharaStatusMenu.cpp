@@ -1,6 +1,7 @@
 #include "game/ui/menu/CharaStatusMenu.h"
 
 #include "game/battle/Battle.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/menu/CharaShowcase.h"
@@ -99,11 +100,11 @@ void CMenuCharaStatus::BuildPageItems() {
 
 void CMenuCharaStatus::BuildItems() { list.ClearDecided(); }
 
-const char* CMenuCharaStatus::GetTitleText() { return PlateText(kStatusMenuTitle); }
+const char* CMenuCharaStatus::GetTitleText() { return GetGameText(kStatusMenuTitle); }
 
 const char* CMenuCharaStatus::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr) return "";
-    if (record->value == kAllMembers) return PlateText(kAllMembersText);
+    if (record->value == kAllMembers) return GetGameText(kAllMembersText);
     return record->value >= 0 && record->value <= 99 ? GetFamilyName(record->value) : "";
 }
 

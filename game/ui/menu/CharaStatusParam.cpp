@@ -1,5 +1,6 @@
 #include "game/ui/menu/CharaStatusParam.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/window/TextSteps.h"
@@ -20,7 +21,7 @@ void LayoutParamNumber(CPrimSprt* glyphs, std::uint32_t count, CPrimSprt* unit, 
     const std::int32_t held = value < 0 ? 0 : (value > 9999999 ? 9999999 : value);
     FormatString(text, sizeof text, "%#7w", static_cast<std::uint32_t>(held));
     LayoutPaddedText(glyphs, count, text, x, y, PlateStyle(24, 24, 14, 2));
-    const char* unitText = PlateText(kParamPointUnit);
+    const char* unitText = GetGameText(kParamPointUnit);
     const std::uint32_t unitGlyphs = IsLatinScriptLanguage() ? 1u : static_cast<std::uint32_t>(std::strlen(unitText) / 2);
     LayoutPaddedText(unit, unitGlyphs < unitCount ? unitGlyphs : unitCount, unitText, x, y + 8.0f, PlateStyle(24, 24, 14));
 }
@@ -38,13 +39,13 @@ void CUICharaStatusParam::DrawMain() {
     const float upperAt[2] = {x + 65.0f, y + 128.0f}, upperSize[2] = {575.0f, 160.0f};
     upperBox.SetFrame(upperAt, upperSize, 5, 5, 1.0f);
     const STextStyle label = PlateStyle(32, 32, 25);
-    LayoutPaddedText(levelLabel, 36, PlateText(kParamLevelLabel), x + 128.0f, y + 152.0f, label);
-    LayoutPaddedText(expLabel, 72, PlateText(kParamExpLabel), x + 128.0f, y + 192.0f, label);
-    LayoutPaddedText(nextLabel, 72, PlateText(kParamNextLabel), x + 128.0f, y + 232.0f, label);
+    LayoutPaddedText(levelLabel, 36, GetGameText(kParamLevelLabel), x + 128.0f, y + 152.0f, label);
+    LayoutPaddedText(expLabel, 72, GetGameText(kParamExpLabel), x + 128.0f, y + 192.0f, label);
+    LayoutPaddedText(nextLabel, 72, GetGameText(kParamNextLabel), x + 128.0f, y + 232.0f, label);
     const float lowerAt[2] = {x + 65.0f, y + 292.0f}, lowerSize[2] = {575.0f, 400.0f};
     lowerBox.SetFrame(lowerAt, lowerSize, 5, 5, 1.0f);
     for (std::uint32_t i = 0; i < kLowerLabels; ++i)
-        LayoutPaddedText(lowerLabels[i], kLowerGlyphs, PlateText(kParamFirstLowerLabel + i), x + 128.0f,
+        LayoutPaddedText(lowerLabels[i], kLowerGlyphs, GetGameText(kParamFirstLowerLabel + i), x + 128.0f,
                          y + 316.0f + 40.0f * static_cast<float>(i), label);
     if (!ReadCharaParams(familyId, unitSlot, &shown)) return;
     char level[32];

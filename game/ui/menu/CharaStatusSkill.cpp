@@ -2,6 +2,7 @@
 
 #include "game/data/CharacterIndex.h"
 #include "game/data/CharacterRecord.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/TextLanguage.h"
@@ -65,7 +66,7 @@ void CUICharaStatusSkill::UpdateMain() {
     list.sortPending = true;
 }
 
-const char* CUICharaStatusSkill::GetTitleText() { return PlateText(kSkillPageTitle); }
+const char* CUICharaStatusSkill::GetTitleText() { return GetGameText(kSkillPageTitle); }
 
 const char* CUICharaStatusSkill::GetItemText(const MenuValueRecord* record) {
     return record != nullptr && record->value >= 0 && record->value < kSkillIds ? GetSkillName(record->value) : "";
@@ -90,8 +91,8 @@ void CUICharaStatusSkill::DrawMain() {
     const float up[2] = {x + 332.0f, y + 136.0f}, down[2] = {x + 332.0f, y + 524.0f};
     DrawScrollArrows(up, down, static_cast<std::int32_t>(list.top), 8, static_cast<std::int32_t>(list.count));
     const bool byNumber = sortMode == kBySortNumber;
-    const char* caption = PlateText(byNumber ? kSkillCaptionByNumber : kSkillCaptionByName);
-    const char* hint = PlateText(byNumber ? kSkillHintByNumber : kSkillHintByName);
+    const char* caption = GetGameText(byNumber ? kSkillCaptionByNumber : kSkillCaptionByName);
+    const char* hint = GetGameText(byNumber ? kSkillHintByNumber : kSkillHintByName);
     if (latin) {
         LayoutPaddedText(captionGlyphs, kCaptionGlyphs, caption, x + 44.0f, y + 112.0f, PlateStyle(28, 28, 25));
         LayoutPaddedText(hintGlyphs, kCaptionGlyphs, hint, x + 224.0f, y + 112.0f, PlateStyle(28, 28, 25));

@@ -1,5 +1,6 @@
 #include "game/ui/menu/CharaSummaryPanel.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/hud/MenuCards.h"
@@ -19,7 +20,7 @@ constexpr std::uint32_t kSummarySeparator = 2832, kSummaryPointUnit = 2811;
 void LayoutSummaryPair(CPrimSprt* glyphs, std::uint32_t count, std::int32_t current, std::int32_t maximum, float x, float y) {
     char text[96];
     FormatString(text, sizeof text, "%#3w%s%#3w", static_cast<std::uint32_t>(current < 0 ? 0 : current),
-                 PlateText(kSummarySeparator), static_cast<std::uint32_t>(maximum < 0 ? 0 : maximum));
+                 GetGameText(kSummarySeparator), static_cast<std::uint32_t>(maximum < 0 ? 0 : maximum));
     LayoutPaddedText(glyphs, count, text, x, y, PlateStyle(24, 32, 14));
 }
 
@@ -43,7 +44,7 @@ void CUICharaSummaryPanel::Draw() {
     }
     CPrimSprt* label = labelGlyphs;
     for (std::uint32_t i = 0; i < kLabelBlocks; ++i) {
-        LayoutPaddedText(label, kLabelGlyphs[i], PlateText(kSummaryLabels[i]), x + 48.0f, y + kSummaryLabelRows[i],
+        LayoutPaddedText(label, kLabelGlyphs[i], GetGameText(kSummaryLabels[i]), x + 48.0f, y + kSummaryLabelRows[i],
                          PlateStyle(32, 32, 25));
         label += kLabelGlyphs[i];
     }
@@ -71,7 +72,7 @@ void CUICharaSummaryPanel::Draw() {
     const std::int32_t next = shown.toNextLevel < 0 ? 0 : (shown.toNextLevel > 9999999 ? 9999999 : shown.toNextLevel);
     FormatString(text, sizeof text, "%#7w", static_cast<std::uint32_t>(next));
     LayoutPaddedText(nextGlyphs, kNumberGlyphs, text, x + 340.0f, y + 472.0f, PlateStyle(24, 24, 14, 2));
-    const char* unitText = PlateText(kSummaryPointUnit);
+    const char* unitText = GetGameText(kSummaryPointUnit);
     const std::uint32_t unitGlyphs = IsLatinScriptLanguage() ? 1u : static_cast<std::uint32_t>(std::strlen(unitText) / 2);
     LayoutPaddedText(nextUnit, unitGlyphs < kUnitGlyphs ? unitGlyphs : kUnitGlyphs, unitText, x + 340.0f, y + 480.0f,
                      PlateStyle(24, 24, 14));

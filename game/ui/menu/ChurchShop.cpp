@@ -8,6 +8,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
+#include "game/data/SaveDataAccessors.h"
 #include "game/data/SaveDataManager.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/SaveDataJob.h"
@@ -53,21 +54,6 @@ bool ChurchConfirmed(const CTalkWindow* w) { return w == nullptr || w->textBox.a
 // The rows that wait for a confirm only where the language shows the prompt.
 bool ChurchLatinConfirmed(const CTalkWindow* w) { return IsLatinScriptLanguage() ? ChurchConfirmed(w) : ChurchShown(w); }
 
-std::int32_t ChurchStoryProgress() {
-    const CGameSaveData* data = GetCurrentGameData();
-    return data != nullptr ? data->headBytes6196[1] : 0;
-}
-
-bool ChurchStoneKnown(std::int32_t id) {
-    const CGameSaveData* data = GetCurrentGameData();
-    return data != nullptr && id >= 0 && id < 32 && (data->marks10Seen[0] >> id & 1u) != 0;
-}
-
-void ChurchSetStoneKnown(std::int32_t id) {
-    CGameSaveData* data = GetCurrentGameData();
-    if (data != nullptr && id >= 0 && id < 32) data->marks10Seen[0] |= 1u << id;
-}
-
 std::int32_t ChurchStonePrice(std::int32_t id) {
     const CRecoverStoneFixData* stone = FindRecoverStoneRecord(id);
     return stone != nullptr ? stone->GetPrice() : 0;
@@ -84,11 +70,6 @@ std::int32_t ChurchStoneInSlot(std::int32_t slot) {
 void ChurchStoneName(char* out, std::uint32_t size, std::int32_t id) {
     const ItemRef ref{kItemRefRecoverStone, id};
     if (FormatItemRefName(out, size, &ref) == 0) out[0] = '\0';
-}
-
-bool ChurchHelpSeen(std::int32_t id) {
-    const CGameSaveData* data = GetCurrentGameData();
-    return data != nullptr && id >= 0 && id < 64 && (data->playRecord.words4968[id / 32] >> (id % 32) & 1u) != 0;
 }
 
 bool ChurchIsSaveMusicHeld() { return IsBGMPlaying() && GetTargetBGMId() == kChurchSaveMusic; }
@@ -249,20 +230,21 @@ std::int32_t CUIShopModuleChurch::FindStoneToAnnounce() const {
     for (std::int32_t i = 0; table != nullptr && i < table->GetCount(); ++i) {
         const CRecoverStoneFixData* stone = table->GetByIndex(i);
         if (stone == nullptr || stone->id < 1 || stone->id > 3) continue;
-        if (!stone->IsAvailable(ChurchStoryProgress()) || ChurchStoneKnown(stone->id)) continue;
+        if (!stone->IsAvailable(GetStoryProgress(GetCurrentGameData())) || IsRecoverStoneSeen(stone->id)) continue;
         if (stone->id >= best) best = stone->id;
     }
     return best == 1 ? 97 : best == 2 ? 99 : best == 3 ? 101 : -1;
 }
 
-void CUIShopModuleChurch::MarkStoneAnnounced(std::int32_t stoneId) { ChurchSetStoneKnown(stoneId); }
+void CUIShopModuleChurch::MarkStoneAnnounced(std::int32_t stoneId) { SetRecoverStoneSeen(stoneId); }
 
 void CUIShopModuleChurch::MarkAvailableStonesKnown() {
     if (!IsChurchOptionOpen()) return;
     const CAllRecoverStoneFixData* table = CAllRecoverStoneFixData::GetInstance();
+    const std::int32_t progress = GetStoryProgress(GetCurrentGameData());
     for (std::int32_t i = 0; table != nullptr && i < table->GetCount(); ++i) {
         const CRecoverStoneFixData* stone = table->GetByIndex(i);
-        if (stone != nullptr && stone->id >= 0 && stone->id < 10 && stone->IsAvailable(ChurchStoryProgress())) ChurchSetStoneKnown(stone->id);
+        if (stone != nullptr && stone->IsAvailable(progress)) SetRecoverStoneSeen(stone->id);
     }
 }
 
@@ -934,13 +916,15 @@ void CUIShopModuleChurch::Step() {
     case 81:
         if (ChurchConfirmed(w)) FinishRequestedVisit();
         break;
-    case 85:
+    case 85: {
         if (!ChurchConfirmed(w)) break;
-        if (outcome != 0 && !ChurchHelpSeen(kChurchHelpNotice)) {
+        const CGameSaveData* data = GetCurrentGameData();
+        if (outcome != 0 && !(data != nullptr && data->GetContentFlag(kChurchHelpNotice))) {
             if (CBattleNoticePanel* panel = CBattle2D::GetNoticePanel()) panel->Enqueue(1, kChurchHelpNotice);
         }
         FinishRequestedVisit();
         break;
+    }
     default:
         if (state >= 89 && state <= 102) {
             if (!ChurchConfirmed(w)) break;

@@ -1,5 +1,6 @@
 #include "game/ui/menu/CollectGoods.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/TextLanguage.h"
@@ -149,7 +150,7 @@ void CMenuCollectGoods::BuildItems() {
     list.sortPending = true;
 }
 
-const char* CMenuCollectGoods::GetTitleText() { return CollectionGameText(kGoodsListTitle); }
+const char* CMenuCollectGoods::GetTitleText() { return GetGameText(kGoodsListTitle); }
 
 const char* CMenuCollectGoods::GetItemText(const MenuValueRecord* record) {
     const ItemRef ref = GoodsRefOf(record);
@@ -247,10 +248,10 @@ void CMenuCollectGoods::DrawMain() {
         if (record != nullptr) drawRate(record->GetItemRate());
     }
     const bool odd = sortMode != kNoSortMode && (sortMode & 1u) != 0;
-    QueueCollectionText(CollectionGameText(odd ? kGoodsTableOrderLabel : kGoodsNameOrderLabel), x + 44.0f, y + 48.0f, 28.0f, 25, 15, 0,
+    QueueCollectionText(GetGameText(odd ? kGoodsTableOrderLabel : kGoodsNameOrderLabel), x + 44.0f, y + 48.0f, 28.0f, 25, 15, 0,
                         188.0f);
     const std::uint32_t next = NextSortMode(group, sortMode);
-    const char* toggle = CollectionGameText(next != kNoSortMode && (next & 1u) != 0 ? kGoodsToTableLabel : kGoodsToNameLabel);
+    const char* toggle = GetGameText(next != kNoSortMode && (next & 1u) != 0 ? kGoodsToTableLabel : kGoodsToNameLabel);
     if (latin) QueueCollectionText(toggle, x + 242.0f, y + 48.0f, 28.0f, 25, 15, 0, list.frameX + list.frameWidth - 242.0f);
     else QueueCollectionText(toggle, x + 192.0f, y + 48.0f, 28.0f, 25, 15, 0, 0.0f);
 }

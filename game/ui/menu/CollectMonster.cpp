@@ -1,5 +1,6 @@
 #include "game/ui/menu/CollectMonster.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/QuestFixData.h"
@@ -100,7 +101,7 @@ void CMenuCollectMonster::BuildItems() {
     list.sortPending = true;
 }
 
-const char* CMenuCollectMonster::GetTitleText() { return CollectionGameText(kMonsterListTitle); }
+const char* CMenuCollectMonster::GetTitleText() { return GetGameText(kMonsterListTitle); }
 
 const char* CMenuCollectMonster::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0) return "";
@@ -159,9 +160,9 @@ void CMenuCollectMonster::DrawMain() {
     const float x = position[0], y = position[1];
     DrawCollectionListWindow(*this, position, frame);
     const bool latin = IsLatinScriptLanguage();
-    QueueCollectionText(CollectionGameText(sortMode == kByMemo ? kMonsterMemoOrderLabel : kMonsterNameOrderLabel), x + 44.0f, y + 48.0f,
+    QueueCollectionText(GetGameText(sortMode == kByMemo ? kMonsterMemoOrderLabel : kMonsterNameOrderLabel), x + 44.0f, y + 48.0f,
                         28.0f, 25, 15, 0, 194.0f);
-    const char* toggle = CollectionGameText(sortMode == kByMemo ? kMonsterToNameLabel : kMonsterToMemoLabel);
+    const char* toggle = GetGameText(sortMode == kByMemo ? kMonsterToNameLabel : kMonsterToMemoLabel);
     if (latin) QueueCollectionText(toggle, x + 248.0f, y + 48.0f, 28.0f, 25, 15, 0, list.frameX + list.frameWidth - 248.0f);
     else QueueCollectionText(toggle, x + 192.0f, y + 48.0f, 28.0f, 25, 15, 0, 0.0f);
     const CPlayRecord* record = GetPlayRecordBlock();

@@ -1,5 +1,6 @@
 #include "game/ui/menu/Collection.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/TextLanguage.h"
@@ -216,7 +217,7 @@ void CMenuCollection::DrawMain() {
     title.colour = 25;
     title.outline = 15;
     title.align = 1;
-    LayoutPaddedText(titleGlyphs, kTitleGlyphs, CollectionGameText(kCollectionTitle), x + 466.0f, y + 88.0f, title);
+    LayoutPaddedText(titleGlyphs, kTitleGlyphs, GetGameText(kCollectionTitle), x + 466.0f, y + 88.0f, title);
     QueueSprites(titleGlyphs, kTitleGlyphs);
     for (std::uint32_t i = 0; i < kCategories; ++i) {
         float at[2];
@@ -234,7 +235,7 @@ void CMenuCollection::DrawMain() {
         }
         QueueBlock(tile);
         const bool lit = cursor && available;
-        QueueCollectionText(CollectionGameText(kFirstTileLabel + i), at[0] + 60.0f, at[1] - 8.0f, 24.0f, lit ? 54 : 52,
+        QueueCollectionText(GetGameText(kFirstTileLabel + i), at[0] + 60.0f, at[1] - 8.0f, 24.0f, lit ? 54 : 52,
                             lit ? 55 : 53, 1, 120.0f);
     }
     float cursorAt[2];
@@ -252,7 +253,7 @@ void CMenuCollection::DrawFigures() {
     description.colour = 47;
     description.outline = 15;
     description.align = 1;
-    LayoutPaddedText(descriptionGlyphs, kDescriptionGlyphs, CollectionGameText(kDescriptions[category]), x + 468.0f,
+    LayoutPaddedText(descriptionGlyphs, kDescriptionGlyphs, GetGameText(kDescriptions[category]), x + 468.0f,
                      y + 498.0f, description);
     SFigure figures[kFigureRows];
     const std::uint32_t rows = CategoryFigures(category, figures);
@@ -263,7 +264,7 @@ void CMenuCollection::DrawFigures() {
     for (std::uint32_t r = 0; r < kFigureRows; ++r) {
         const float rowY = y + 546.0f + 40.0f * static_cast<float>(r);
         const bool shown = r < rows && figures[r].labelRow != 0;
-        LayoutPaddedText(labelGlyphs[r], kLabelGlyphs, shown ? CollectionGameText(figures[r].labelRow) : "", x + 120.0f, rowY,
+        LayoutPaddedText(labelGlyphs[r], kLabelGlyphs, shown ? GetGameText(figures[r].labelRow) : "", x + 120.0f, rowY,
                          plain);
         char value[64] = "";
         if (shown) FormatPaddedWideNumber(value, sizeof value, std::min(figures[r].value, kLargestFigure), 1, false);
@@ -271,7 +272,7 @@ void CMenuCollection::DrawFigures() {
         float extent[2] = {0.0f, 0.0f};
         if (shown) MeasureText(value, 32.0f, extent);
         LayoutPaddedText(valueGlyphs[r], kValueGlyphs, value, right - extent[0], rowY, plain);
-        LayoutPaddedText(unitGlyphs[r], kUnitGlyphs, shown ? CollectionGameText(figures[r].unitRow) : "", right,
+        LayoutPaddedText(unitGlyphs[r], kUnitGlyphs, shown ? GetGameText(figures[r].unitRow) : "", right,
                          rowY + (eastern ? 8.0f : 0.0f), plain);
     }
     QueueSprites(descriptionGlyphs, kDescriptionGlyphs);

@@ -3,11 +3,6 @@
 #include "game/data/GameTextSet.h"
 #include "game/ui/window/TextSteps.h"
 
-const char* CollectionGameText(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
 void QueueCollectionText(const char* text, float x, float y, float glyph, std::int32_t colour, std::int32_t outline,
                          std::uint32_t align, float latinFit) {
     if (text == nullptr || text[0] == '\0') return;

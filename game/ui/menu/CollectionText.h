@@ -4,7 +4,6 @@
 // alignment (0 left, 1 centred) and, in the Latin-script languages, fitted to a width.
 #include <cstdint>
 
-const char* CollectionGameText(std::uint32_t row);
 void QueueCollectionText(const char* text, float x, float y, float glyph, std::int32_t colour, std::int32_t outline,
                          std::uint32_t align, float latinFit);
 // The same, its right edge at x.

@@ -141,13 +141,13 @@ void CMenuCommendationReport::DrawHeader() {
     // The order shown now, and the one the sort button gives next.
     static constexpr std::uint32_t kShownRow[3] = {2840, 2849, 2839}, kNextRow[3] = {4331, 4321, 4322};
     const std::uint32_t mode = static_cast<std::uint32_t>(sortMode) < 3 ? static_cast<std::uint32_t>(sortMode) : 0;
-    LayoutText(firstLabel, 63, PlateText(kShownRow[mode]), x + 44.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
+    LayoutText(firstLabel, 63, GetGameText(kShownRow[mode]), x + 44.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
                FitLatin(222.0f));
     QueueSprites(firstLabel, 63);
-    LayoutText(secondLabel, 54, PlateText(kNextRow[mode]), x + 276.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
+    LayoutText(secondLabel, 54, GetGameText(kNextRow[mode]), x + 276.0f, y + 52.0f, PlateStyle(32, 32, 25), false,
                FitLatin(378.0f));
     QueueSprites(secondLabel, 54);
-    const char* hint = PlateText(kReportHintRow);
+    const char* hint = GetGameText(kReportHintRow);
     float hintX = x + 752.0f;
     if (latin) {
         hintX = SetupHeadingBar(hintBar, hint, x, 1504.0f, y);

@@ -1,6 +1,7 @@
 #include "game/ui/menu/CureStoneBoard.h"
 
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -184,7 +185,7 @@ void CChurchStoneBoard::Draw() {
     box.SetFrame(position, boxSize, 42, 2, 1.0f);
     const float dividerAt[2] = {x, y + 64.0f};
     divider.SetFrame(dividerAt, 648.0f, 29, 10, 1.0f);
-    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(kStoneTitleText), x + 324.0f, y + 24.0f, PlateStyle(32, 32, 25, 4),
+    LayoutText(titleGlyphs, kTitleGlyphs, GetGameText(kStoneTitleText), x + 324.0f, y + 24.0f, PlateStyle(32, 32, 25, 4),
                false, 0.0f);
     for (std::int32_t i = 0; i < kSlots; ++i) {
         float at[2];

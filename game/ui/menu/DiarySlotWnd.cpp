@@ -108,7 +108,7 @@ void CUIDiarySlotPlate::DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDispla
 
     if (!info.HoldsGame()) {
         // Centred on the plate in the Latin-script languages.
-        LayoutText(display->emptyText, CDiarySlotDisplay::kValueGlyphs, PlateText(kEmptySlotRow),
+        LayoutText(display->emptyText, CDiarySlotDisplay::kValueGlyphs, GetGameText(kEmptySlotRow),
                    latin ? x + kWidth / 2.0f : x + 326.0f, y + 56.0f, PlateStyle(32, 32, colour, latin ? 1 : 0), false, 0.0f);
         DiaryFade(display->emptyText, CDiarySlotDisplay::kValueGlyphs, alpha);
         QueueSprites(display->emptyText, CDiarySlotDisplay::kValueGlyphs);
@@ -134,12 +134,12 @@ void CUIDiarySlotPlate::DrawSlotInfo(const DiarySlotInfo& info, CDiarySlotDispla
     const float valueX = barAt[0] + 16.0f;
     LayoutText(display->name, CDiarySlotDisplay::kNameGlyphs, info.name, x + 220.0f, y + 20.0f, PlateStyle(32, 32, colour), false, 0.0f);
     LayoutText(display->level, CDiarySlotDisplay::kValueGlyphs, texts.level, x + 220.0f, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
-    LayoutText(display->playTimeLabel, CDiarySlotDisplay::kLabelGlyphs, PlateText(kPlayTimeLabelRow), valueX, y + 32.0f,
+    LayoutText(display->playTimeLabel, CDiarySlotDisplay::kLabelGlyphs, GetGameText(kPlayTimeLabelRow), valueX, y + 32.0f,
                PlateStyle(24, 24, labelColour), false, 0.0f);
     LayoutText(display->playTime, CDiarySlotDisplay::kValueGlyphs, texts.playTime, valueX, y + 76.0f, PlateStyle(28, 28, colour), false, 0.0f);
     // The date fills the rest of the bar; a long one is narrowed to stay on the plate.
     const float dateX = valueX + 160.0f, dateFit = x + kWidth - 24.0f - dateX;
-    LayoutText(display->dateLabel, CDiarySlotDisplay::kLabelGlyphs, PlateText(kSavedLabelRow), dateX, y + 32.0f,
+    LayoutText(display->dateLabel, CDiarySlotDisplay::kLabelGlyphs, GetGameText(kSavedLabelRow), dateX, y + 32.0f,
                PlateStyle(24, 24, labelColour), false, 0.0f);
     LayoutText(display->date, CDiarySlotDisplay::kValueGlyphs, texts.date, dateX, y + 76.0f, PlateStyle(28, 28, colour), false,
                FitLatin(dateFit));
@@ -340,7 +340,7 @@ void CUIDiarySlotWnd::UpdateInput() {
     if (m_onSlot10 != 0) {
         if (IsDecideTriggered()) {
             if (IsSlotUnusable(kExtraSlot)) {
-                PlayCancelSENow();
+                PlayCancelSE();
                 return;
             }
             PlayDecideSE();
@@ -389,7 +389,7 @@ void CUIDiarySlotWnd::DrawMain() {
     const float size[2] = {1044.0f, 692.0f};
     m_frame.SetFrame(m_pos, size, 41, 1, 1.0f);
     QueueBlock(m_frame);
-    const char* title = PlateText(kTitleRow);
+    const char* title = GetGameText(kTitleRow);
     float titleX = x + 446.0f;
     if (IsLatinScriptLanguage()) {
         titleX = SetupHeadingBar(m_titleBar, title, x, size[0], y);

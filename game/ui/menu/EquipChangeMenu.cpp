@@ -6,6 +6,7 @@
 #include "game/data/CharacterRecord.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/item/ItemRefTables.h"
@@ -110,7 +111,7 @@ void CMenuEquipChange::Setup() {
     blinkTimer = 0;
 }
 
-const char* CMenuEquipChange::GetTitleText() { return PlateText(kChangeListTitle); }
+const char* CMenuEquipChange::GetTitleText() { return GetGameText(kChangeListTitle); }
 
 void CMenuEquipChange::OnOpen() {
     mode = -1;
@@ -241,16 +242,16 @@ void CMenuEquipChange::DrawMain() {
     LayoutPaddedText(nameGlyphs, 10, name != nullptr ? name : "", x + 84.0f, y - 12.0f, PlateStyle(32, 32, 14));
     QueueBlock(nameGlyphs);
     char level[64];
-    FormatString(level, sizeof level, "%s%#2w", PlateText(kChangeLevelText),
+    FormatString(level, sizeof level, "%s%#2w", GetGameText(kChangeLevelText),
                  static_cast<std::uint32_t>(record != nullptr && record->level > 0 ? record->level : 1));
     LayoutPaddedText(levelGlyphs, 72, level, x + 572.0f, y - 12.0f, PlateStyle(32, 32, 14, 2));
     QueueBlock(levelGlyphs);
     const bool byNumber = sortMode == kBySortNumber;
-    LayoutPaddedText(sortCaptionGlyphs, 72, PlateText(byNumber ? kSortCaptionByNumber : kSortCaptionByName), x + 44.0f,
+    LayoutPaddedText(sortCaptionGlyphs, 72, GetGameText(byNumber ? kSortCaptionByNumber : kSortCaptionByName), x + 44.0f,
                      y + 56.0f, PlateStyle(28, 28, 25));
     QueueBlock(sortCaptionGlyphs);
     if (slot != kCostumeSlot) {
-        LayoutPaddedText(sortHintGlyphs, 72, PlateText(byNumber ? kSortHintByNumber : kSortHintByName), x + 224.0f,
+        LayoutPaddedText(sortHintGlyphs, 72, GetGameText(byNumber ? kSortHintByNumber : kSortHintByName), x + 224.0f,
                          y + 56.0f, PlateStyle(28, 28, 25));
         QueueBlock(sortHintGlyphs);
     }

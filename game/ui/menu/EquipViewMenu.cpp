@@ -3,6 +3,7 @@
 #include "game/data/CharacterIndex.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -124,7 +125,7 @@ void CMenuEquipView::BindLines() {
 const char* CMenuEquipView::GetItemText(const MenuValueRecord* record) {
     textBuffer[0] = '\0';
     const ItemRef ref = ViewRowRef(record);
-    if (IsEmptySecondWeapon(ref)) return PlateText(kNoSecondWeaponText);
+    if (IsEmptySecondWeapon(ref)) return GetGameText(kNoSecondWeaponText);
     FormatItemRefName(textBuffer, sizeof textBuffer, &ref);
     return textBuffer;
 }
@@ -180,25 +181,25 @@ void CMenuEquipView::DrawMain() {
     QueueBlock(nameGlyphs);
     const CCharacterRecord* record = ViewRecord(familyId);
     char level[64];
-    FormatString(level, sizeof level, "%s%#2w", PlateText(kViewLevelText),
+    FormatString(level, sizeof level, "%s%#2w", GetGameText(kViewLevelText),
                  static_cast<std::uint32_t>(record != nullptr && record->level > 0 ? record->level : 1));
     LayoutPaddedText(levelGlyphs, 72, level, x + 572.0f, y - 12.0f, PlateStyle(32, 32, 14, 2));
     QueueBlock(levelGlyphs);
     list.Draw();
     for (std::int32_t row = 0; row < kSlotRows; ++row) {
         const float rowY = y + 104.0f + kViewRowPitch * static_cast<float>(row) + 8.0f;
-        LayoutPaddedText(rowLabels[row], 72, PlateText(kViewRowLabels[row]), x + 48.0f, rowY, PlateStyle(32, 32, 25),
+        LayoutPaddedText(rowLabels[row], 72, GetGameText(kViewRowLabels[row]), x + 48.0f, rowY, PlateStyle(32, 32, 25),
                          FitLatin(168.0f));
         QueueBlock(rowLabels[row]);
     }
     if (boardShown) board.Draw();
     QueueBlock(hintBox);
-    LayoutPaddedText(hintGlyphs, 90, PlateText(kSwitchHintText), x + 56.0f, y + 752.0f, PlateStyle(28, 28, 25));
+    LayoutPaddedText(hintGlyphs, 90, GetGameText(kSwitchHintText), x + 56.0f, y + 752.0f, PlateStyle(28, 28, 25));
     const std::uint8_t alpha = memberCount < 2 ? 0x66 : 0xFF;
     for (CPrimSprt& glyph : hintGlyphs) glyph.color.a = alpha;
     QueueBlock(hintGlyphs);
     if (CanTakeOffCursorPiece()) {
-        LayoutPaddedText(takeOffGlyphs, 90, PlateText(kTakeOffHintText), x + 600.0f, y + 752.0f,
+        LayoutPaddedText(takeOffGlyphs, 90, GetGameText(kTakeOffHintText), x + 600.0f, y + 752.0f,
                          PlateStyle(28, 28, 25, 2));
         QueueBlock(takeOffGlyphs);
     }

@@ -23,8 +23,7 @@ constexpr std::int32_t kGoodsFrameSprite = 41, kGoodsBarSprite = 28;
 constexpr std::uint32_t kGoodsFrameBorder = 1, kGoodsBarBorder = 9;
 
 const char* GoodsText(std::uint32_t row) {
-    const char* t = row != 0 ? GameTextSet().GetGameText(row) : nullptr;
-    return t != nullptr ? t : "";
+    return row != 0 ? GetGameText(row) : "";
 }
 
 // The name of an order in the title.

@@ -399,10 +399,10 @@ void CInfoMenuWin::ShowQuestion(const char* text, bool prompt) {
 
 void CInfoMenuWin::AskRetreat() {
     if (IsRetreatRefused()) {
-        ShowQuestion(PlateText(kRetreatNotice), true);
+        ShowQuestion(GetGameText(kRetreatNotice), true);
         m_dialog = kRetreatRefused;
     } else {
-        ShowQuestion(PlateText(kRetreatQuestion), false);
+        ShowQuestion(GetGameText(kRetreatQuestion), false);
         m_dialog = kRetreatAsked;
     }
 }

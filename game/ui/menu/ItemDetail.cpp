@@ -17,11 +17,6 @@
 #include <algorithm>
 
 namespace {
-const char* DetailText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 constexpr std::uint32_t kSignRow = 2872, kPointRow = 2898, kPercentRow = 2830;
 constexpr std::int32_t kMaxPrice = 999999;
 
@@ -46,14 +41,14 @@ void BonusLine(SDetailLine& line, std::int32_t type, std::int32_t value, bool st
 }
 
 void StatLine(SDetailLine& line, std::uint32_t row, std::int32_t value) {
-    FormatGameText(line.label, sizeof line.label, "%s", {FormatArg::Text(DetailText(row))});
+    FormatGameText(line.label, sizeof line.label, "%s", {FormatArg::Text(GetGameText(row))});
     FormatDetailWhole(line.value, sizeof line.value, value);
 }
 
 void DetailPrice(char* out, std::uint32_t size, std::int32_t price) {
     out[0] = '\0';
     if (price <= 0) return;
-    FormatGameText(out, size, "%w%s", {DetailUnsigned(std::min(price, kMaxPrice)), FormatArg::Text(DetailText(2807))});
+    FormatGameText(out, size, "%w%s", {DetailUnsigned(std::min(price, kMaxPrice)), FormatArg::Text(GetGameText(2807))});
 }
 
 // Who could wear the goods: the party in order, then the roster's others; family ids
@@ -90,7 +85,7 @@ std::uint32_t FormatDetailBonusWhole(char* out, std::uint32_t size, std::int32_t
     if (size > 0) out[0] = '\0';
     if (value == 100 || (statsBlock && value < 2)) return 0;
     const char* format = script == DetailScript::kLatin ? "%s%w" : "%s%4w";
-    return FormatGameText(out, size, format, {FormatArg::Text(DetailText(kSignRow)), DetailUnsigned(value)});
+    return FormatGameText(out, size, format, {FormatArg::Text(GetGameText(kSignRow)), DetailUnsigned(value)});
 }
 
 std::uint32_t FormatDetailTenths(char* out, std::uint32_t size, std::int32_t tenths, DetailScript script) {
@@ -98,15 +93,15 @@ std::uint32_t FormatDetailTenths(char* out, std::uint32_t size, std::int32_t ten
     switch (script) {
     case DetailScript::kLatin:
         return FormatGameText(out, size, "%w%s%d%s",
-                              {DetailUnsigned(whole), FormatArg::Text(DetailText(kPointRow)), FormatArg::Int(digit),
-                               FormatArg::Text(DetailText(kPercentRow))});
+                              {DetailUnsigned(whole), FormatArg::Text(GetGameText(kPointRow)), FormatArg::Int(digit),
+                               FormatArg::Text(GetGameText(kPercentRow))});
     case DetailScript::kKorean:
         return FormatGameText(out, size, "%d%s%d%s",
-                              {FormatArg::Int(whole), FormatArg::Text(DetailText(kPointRow)), FormatArg::Int(digit),
-                               FormatArg::Text(DetailText(kPercentRow))});
+                              {FormatArg::Int(whole), FormatArg::Text(GetGameText(kPointRow)), FormatArg::Int(digit),
+                               FormatArg::Text(GetGameText(kPercentRow))});
     default:
         return FormatGameText(out, size, "%w%s%w%s",
-                              {DetailUnsigned(whole), FormatArg::Text(DetailText(kPointRow)), DetailUnsigned(digit), FormatArg::Text(DetailText(kPercentRow))});
+                              {DetailUnsigned(whole), FormatArg::Text(GetGameText(kPointRow)), DetailUnsigned(digit), FormatArg::Text(GetGameText(kPercentRow))});
     }
 }
 
@@ -114,8 +109,8 @@ std::uint32_t FormatDetailBonusTenths(char* out, std::uint32_t size, std::int32_
     if (size > 0) out[0] = '\0';
     const std::int32_t whole = tenths / 10, digit = (tenths < 0 ? -tenths : tenths) % 10;
     if (whole > 99) return 0;
-    const FormatArg sign = FormatArg::Text(DetailText(kSignRow)), point = FormatArg::Text(DetailText(kPointRow)),
-                    percent = FormatArg::Text(DetailText(kPercentRow));
+    const FormatArg sign = FormatArg::Text(GetGameText(kSignRow)), point = FormatArg::Text(GetGameText(kPointRow)),
+                    percent = FormatArg::Text(GetGameText(kPercentRow));
     switch (script) {
     case DetailScript::kLatin: return FormatGameText(out, size, "%s%w%s%w%s", {sign, DetailUnsigned(whole), point, DetailUnsigned(digit), percent});
     case DetailScript::kKorean:

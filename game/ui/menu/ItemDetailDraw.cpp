@@ -21,11 +21,6 @@ constexpr std::uint32_t kDetailFrameBorder = 1, kDetailIconBoxBorder = 2, kDetai
 constexpr float kDetailTitleHeight = 60.0f;
 constexpr std::uint32_t kDetailCurrencyRow = 2807;
 
-const char* DetailViewText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 struct SDetailLabelBar {
     float x, y, width;
 };
@@ -73,7 +68,7 @@ void DrawDetailPrice(SDetailPriceGlyphs& glyphs, std::int32_t value, float x, fl
     layout.unitSize[0] = layout.unitSize[1] = 24.0f;
     layout.colour = 21;
     DrawNumberWithUnit(glyphs.number, 7, value, 1, nullptr, 0, nullptr, layout);
-    DetailGlyphs(glyphs.unit, DetailViewText(kDetailCurrencyRow), x, y + unitDrop, PlateStyle(24.0f, 24.0f, 21));
+    DetailGlyphs(glyphs.unit, GetGameText(kDetailCurrencyRow), x, y + unitDrop, PlateStyle(24.0f, 24.0f, 21));
 }
 
 void HideDetailPrice(SDetailPriceGlyphs& glyphs) {
@@ -147,8 +142,8 @@ void CUIItemDetailPanel::Draw(const SItemDetailRecord& record) {
 
     DetailGlyphs(p.name, name, x + 64.0f, y + 56.0f, PlateStyle(32.0f, 32.0f, 14));
     const float labelX = x + (latin ? 328.0f : 336.0f);
-    DetailGlyphs(p.priceLabels[0], record.ref.id >= 0 ? DetailViewText(2992) : "", labelX, y + 156.0f, DetailLabelStyle());
-    DetailGlyphs(p.priceLabels[1], record.ref.id >= 0 ? DetailViewText(2991) : "", labelX, y + 252.0f, DetailLabelStyle());
+    DetailGlyphs(p.priceLabels[0], record.ref.id >= 0 ? GetGameText(2992) : "", labelX, y + 156.0f, DetailLabelStyle());
+    DetailGlyphs(p.priceLabels[1], record.ref.id >= 0 ? GetGameText(2991) : "", labelX, y + 252.0f, DetailLabelStyle());
     const std::int32_t values[2] = {buyValue, saleValue};
     const std::uint32_t noteRows[2] = {2881, 3701};
     const float noteX[2] = {latin ? 488.0f : 396.0f, latin ? 488.0f : 364.0f}, priceY[2] = {196.0f, 292.0f};
@@ -158,16 +153,16 @@ void CUIItemDetailPanel::Draw(const SItemDetailRecord& record) {
             DrawDetailPrice(p.prices[i], values[i], x + 472.0f, y + priceY[i], 8.0f);
         else
             HideDetailPrice(p.prices[i]);
-        DetailGlyphs(p.priceNotes[i], shown && values[i] <= 0 ? DetailViewText(noteRows[i]) : "", x + noteX[i], y + priceY[i],
+        DetailGlyphs(p.priceNotes[i], shown && values[i] <= 0 ? GetGameText(noteRows[i]) : "", x + noteX[i], y + priceY[i],
              DetailLabelStyle());
     }
     DrawDetailDescription(p.description, description, x + 120.0f, y + 408.0f);
 
     const float blockX = x + 584.0f;
-    DetailGlyphs(p.headings[0], record.ref.id >= 0 ? DetailViewText(2879) : "", blockX, y + 156.0f, DetailLabelStyle());
+    DetailGlyphs(p.headings[0], record.ref.id >= 0 ? GetGameText(2879) : "", blockX, y + 156.0f, DetailLabelStyle());
     for (std::uint32_t i = 0; i < kLines; ++i)
         DrawDetailLine(p.statLabels[i], p.statValues[i], stats[i], blockX, y + 196.0f + 50.0f * static_cast<float>(i));
-    DetailGlyphs(p.headings[1], slotBlock ? DetailViewText(2880) : "", blockX, y + 360.0f, DetailLabelStyle());
+    DetailGlyphs(p.headings[1], slotBlock ? GetGameText(2880) : "", blockX, y + 360.0f, DetailLabelStyle());
     p.blockBars[1].SetHidden(!slotBlock);
     for (std::uint32_t i = 0; i < kLines; ++i) {
         const SDetailLine empty{};
@@ -218,11 +213,11 @@ void CUIMaterialDetailPanel::Draw(const SMaterialDetailRecord& record) {
         DrawDetailPrice(p.price, priceValue, x + 552.0f, y + 200.0f, 8.0f);
     else
         HideDetailPrice(p.price);
-    DetailGlyphs(p.rank, rankRow >= 0 ? DetailViewText(static_cast<std::uint32_t>(rankRow)) : "", x + 544.0f, y + 152.0f,
+    DetailGlyphs(p.rank, rankRow >= 0 ? GetGameText(static_cast<std::uint32_t>(rankRow)) : "", x + 544.0f, y + 152.0f,
          PlateStyle(28.0f, 28.0f, 14, 2));
-    DetailGlyphs(p.labels[0], shown ? DetailViewText(2993) : "", x + 256.0f, y + 152.0f, DetailLabelStyle());
-    DetailGlyphs(p.labels[1], shown ? DetailViewText(2991) : "", x + 256.0f, y + 200.0f, DetailLabelStyle());
-    DetailGlyphs(p.labels[2], shown ? DetailViewText(2989) : "", x + 64.0f, y + 512.0f, DetailLabelStyle());
+    DetailGlyphs(p.labels[0], shown ? GetGameText(2993) : "", x + 256.0f, y + 152.0f, DetailLabelStyle());
+    DetailGlyphs(p.labels[1], shown ? GetGameText(2991) : "", x + 256.0f, y + 200.0f, DetailLabelStyle());
+    DetailGlyphs(p.labels[2], shown ? GetGameText(2989) : "", x + 64.0f, y + 512.0f, DetailLabelStyle());
     DrawDetailDescription(p.description, description, x + 256.0f, y + 328.0f);
 
     const SpriteDef* iconDefs = MonsterIconSpriteTable();
@@ -236,6 +231,6 @@ void CUIMaterialDetailPanel::Draw(const SMaterialDetailRecord& record) {
         icon.SetSpriteAt(&iconDefs[def], MonsterIconSheet, {x + 112.0f + 96.0f * static_cast<float>(i), y + 610.0f});
         icon.SetHidden(false);
     }
-    DetailGlyphs(p.moreSources, moreSources ? DetailViewText(2812) : "", x + 556.0f, y + 628.0f, DetailLabelStyle());
+    DetailGlyphs(p.moreSources, moreSources ? GetGameText(2812) : "", x + 556.0f, y + 628.0f, DetailLabelStyle());
     QueueBlock(p);
 }

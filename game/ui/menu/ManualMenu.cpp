@@ -3,6 +3,7 @@
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/BGMPlay.h"
@@ -149,10 +150,10 @@ void CMenuManualSub::BuildItems() {
 
 void CMenuManualSub::BindLines() { list.SelectValue(currentPage); }
 
-const char* CMenuManualSub::GetTitleText() { return PlateText(kManualTitle); }
+const char* CMenuManualSub::GetTitleText() { return GetGameText(kManualTitle); }
 
 const char* CMenuManualSub::GetItemText(const MenuValueRecord* record) {
-    return IsPage(record) ? PlateText(kPageLabel + static_cast<std::uint32_t>(record->value)) : "";
+    return IsPage(record) ? GetGameText(kPageLabel + static_cast<std::uint32_t>(record->value)) : "";
 }
 
 void CMenuManualSub::SetState() {
@@ -321,11 +322,11 @@ void CMenuManualMain::BuildItems() {
     for (std::int32_t chapter = 0; chapter < CMenuManualSub::kChapters; ++chapter) list.AddValueItem(chapter);
 }
 
-const char* CMenuManualMain::GetTitleText() { return PlateText(kManualTitle); }
+const char* CMenuManualMain::GetTitleText() { return GetGameText(kManualTitle); }
 
 const char* CMenuManualMain::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0 || record->value >= CMenuManualSub::kChapters) return "";
-    return PlateText(kChapterLabel + static_cast<std::uint32_t>(record->value));
+    return GetGameText(kChapterLabel + static_cast<std::uint32_t>(record->value));
 }
 
 void CMenuManualMain::OnDecideRow(std::int32_t chapter) {

@@ -14,11 +14,6 @@ namespace {
 constexpr std::uint32_t kCaptionRow = 4121, kMovieTitleRow = 2730;
 constexpr float kPickerWidth = 1464.0f;
 
-const char* PickerText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 void QueuePickerText(const char* text, float x, float y, std::int32_t colour, std::uint32_t align) {
     STextStyle style = PlateStyle(32.0f, 32.0f, colour, align);
     style.outline = 15;
@@ -31,7 +26,7 @@ void QueuePickerText(const char* text, float x, float y, std::int32_t colour, st
 
 void CUIMovieSelectWnd::DrawTexts() {
     const float x = position[0], y = position[1];
-    const char* caption = PickerText(kCaptionRow);
+    const char* caption = GetGameText(kCaptionRow);
     if (IsLatinScriptLanguage()) {
         const float middle = SetupHeadingBar(captionBar, caption, x, kPickerWidth, y);
         QueueBlock(captionBar);
@@ -43,5 +38,5 @@ void CUIMovieSelectWnd::DrawTexts() {
         QueuePickerText(caption, x + 620.0f, y - 4.0f, 25, 0);
     }
     const std::int32_t base = currentMovie >= 0 ? GetBaseMovieNumber(currentMovie) : -1;
-    if (base >= 0) QueuePickerText(PickerText(kMovieTitleRow + static_cast<std::uint32_t>(base)), x + 732.0f, y + 82.0f, 14, 1);
+    if (base >= 0) QueuePickerText(GetGameText(kMovieTitleRow + static_cast<std::uint32_t>(base)), x + 732.0f, y + 82.0f, 14, 1);
 }

@@ -192,7 +192,7 @@ bool CUIPartyEditWnd::TryDetails() {
         requestedMode = kModeDetails;
         PlayDecideSE();
     } else {
-        PlayCancelSENow();
+        PlayCancelSE();
     }
     return true;
 }
@@ -231,7 +231,7 @@ void CUIPartyEditWnd::BrowseInput(const PartyEditPad& pad) {
             sourceCard = targetCard = -1;
             PlayDecideSE();
         } else {
-            PlayCancelSENow();
+            PlayCancelSE();
         }
         return;
     }

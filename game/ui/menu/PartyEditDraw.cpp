@@ -1,5 +1,6 @@
 #include "game/ui/menu/PartyEdit.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TalkWindow.h"
@@ -42,7 +43,7 @@ void LayoutPartyFace(CPrimSprt& face, std::int32_t def, float x, float y, float 
 } // namespace
 
 void CUIPartyEditWnd::ReplaceMessage(std::uint32_t row) {
-    messageWindow->ShowMessage(-1, PlateText(row), 0, 1, 0, 0, 0, 1, 1.0f, 0, 31.0f, 0, 0);
+    messageWindow->ShowMessage(-1, GetGameText(row), 0, 1, 0, 0, 0, 1, 1.0f, 0, 31.0f, 0, 0);
 }
 
 void CUIPartyEditWnd::DrawMain() {
@@ -64,10 +65,10 @@ void CUIPartyEditWnd::DrawBoard() {
     boardFrame.SetFrame(position, size, 41, 1, 1.0f);
     const float dividerAt[2] = {x + 36.0f, y + 364.0f};
     boardDivider.SetFrame(dividerAt, 1206.0f, 28, 9, 1.0f);
-    LayoutText(captionGlyphs, kCaptionGlyphs, PlateText(kPartyCaptionText), x + 76.0f, y + 332.0f, PlateStyle(32, 32, 25),
+    LayoutText(captionGlyphs, kCaptionGlyphs, GetGameText(kPartyCaptionText), x + 76.0f, y + 332.0f, PlateStyle(32, 32, 25),
                false, 0.0f);
     const bool latin = IsLatinScriptLanguage();
-    LayoutText(hintGlyphs, kHintGlyphs, PlateText(kPartyHintText), x + (latin ? 1232.0f : 1100.0f), y + 24.0f,
+    LayoutText(hintGlyphs, kHintGlyphs, GetGameText(kPartyHintText), x + (latin ? 1232.0f : 1100.0f), y + 24.0f,
                PlateStyle(32, 32, 14, latin ? 2u : 0u), true, FitLatin(300.0f));
     const std::int32_t leader = GetPartyLeaderFamilyId();
     const SpriteDef* portrait = leader >= 0 ? GetActorFaceSprite(leader) : nullptr;
@@ -118,7 +119,7 @@ void CUIPartyEditWnd::DrawCard(CPartyEditCard& card) {
         size[1] = 96.0f;
         card.frame.SetFrame(at, size, 63, 11, 1.0f);
         card.face.SetHidden(true);
-        LayoutText(card.nameGlyphs, 15, PlateText(kPartyConfirmText), x + 180.0f, y + 32.0f, PlateStyle(32, 32, 14, 1), false,
+        LayoutText(card.nameGlyphs, 15, GetGameText(kPartyConfirmText), x + 180.0f, y + 32.0f, PlateStyle(32, 32, 14, 1), false,
                    0.0f);
         break;
     }

@@ -1,5 +1,6 @@
 #include "game/ui/menu/PauseBag.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
@@ -36,12 +37,12 @@ void CMenuPauseBag::BuildItems() {
     for (std::int32_t p = 0; p < pockets; ++p) list.AddValueItem(p);
 }
 
-const char* CMenuPauseBag::GetTitleText() { return PlateText(kTitleRow); }
+const char* CMenuPauseBag::GetTitleText() { return GetGameText(kTitleRow); }
 
 const char* CMenuPauseBag::GetItemText(const MenuValueRecord* record) {
     if (record == nullptr || record->value < 0 || record->value > CMenuBagTop::kCureStones) return "";
     const std::uint32_t row = kPocketNameRows[record->value];
-    return row != 0 ? PlateText(row) : "";
+    return row != 0 ? GetGameText(row) : "";
 }
 
 std::int32_t CMenuPauseBag::GetItemColor(const MenuValueRecord* record) {

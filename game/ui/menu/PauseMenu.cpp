@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/menu/PauseNotePanels.h"
 #include "game/ui/plate/PlateCommon.h"
@@ -45,7 +46,7 @@ bool IsPauseActionPromptShown() {
 
 const char* CMenuBtlPause::GetEntryText(std::int32_t code) {
     if (code < 0 || code > 10 || kEntryLabels[code] == 0) return "";
-    return PlateText(kEntryLabels[code]);
+    return GetGameText(kEntryLabels[code]);
 }
 
 std::uint32_t CMenuBtlPause::ListEntries(std::uint8_t mode, std::int32_t out[kMaxEntries]) {

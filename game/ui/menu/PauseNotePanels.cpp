@@ -1,6 +1,7 @@
 #include "game/ui/menu/PauseNotePanels.h"
 
 #include "game/data/BattleFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
@@ -36,7 +37,7 @@ void CUIBattleNotePanel::Reset() {
 
 const char* CUIBattleNotePanel::NoteText() {
     const std::uint32_t n = g_battleNoteSource != nullptr ? g_battleNoteSource->GetBattleNoteIndex() : kNone;
-    return n <= kPauseLastNote ? PlateText(kPauseBattleNoteRow + n) : "";
+    return n <= kPauseLastNote ? GetGameText(kPauseBattleNoteRow + n) : "";
 }
 
 void CUIBattleNotePanel::Draw() {
@@ -72,13 +73,13 @@ void CUIProgressNotePanel::Draw() {
     bar.SetFrame(barAt, 816.0f, 29, 10, 1.0f);
     QueueBlock(box);
     QueueBlock(bar);
-    LayoutPaddedText(heading, kHeadingGlyphs, PlateText(kPauseProgressHeadingRow), x + 48.0f, y + 24.0f,
+    LayoutPaddedText(heading, kHeadingGlyphs, GetGameText(kPauseProgressHeadingRow), x + 48.0f, y + 24.0f,
                      PlateStyle(32.0f, 32.0f, 25));
     QueueSprites(heading, kHeadingGlyphs);
     CTextDrawer* drawer = CTextDrawer::Get();
     CUIPrimPool* pool = CUIPrimPool::Get();
     if (drawer == nullptr || pool == nullptr) return;
-    const char* body = PlateText(kPauseProgressNoteRow + m_step);
+    const char* body = GetGameText(kPauseProgressNoteRow + m_step);
     const bool latin = IsLatinScriptLanguage();
     const float glyph[2] = {32.0f, 32.0f};
     float extent[2] = {0.0f, 0.0f};

@@ -38,11 +38,6 @@ bool IsMaterialBagItem(std::uint32_t id) {
     return record != nullptr && record->bag == 0;
 }
 
-const char* PostText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 bool AnyNewMail() { return HasUnreadMail(); }
 
 // The mailbox indices as list entries (the index in the second word), sorted as the
@@ -174,7 +169,7 @@ void CUIShopModulePost::ShowRow(std::int32_t row, bool wait, std::uint32_t voice
     const bool pleased = row == 3967 || row == 3979 || row == 3986 || row == 3988;
     const std::uint32_t expression = speaker >= 0 && pleased ? 7u : 4u;
     if (window != nullptr)
-        window->ShowMessage(speaker, PostText(static_cast<std::uint32_t>(row)), wait ? 1 : 0, 1, speaker >= 0 ? 1 : 0, 0,
+        window->ShowMessage(speaker, GetGameText(static_cast<std::uint32_t>(row)), wait ? 1 : 0, 1, speaker >= 0 ? 1 : 0, 0,
                             expression, 0, 1.0f, 0, kWrapUnits, 0, 0);
     if (voice != 0) BattleSoundPlayVoice(voice);
 }
@@ -374,9 +369,9 @@ std::uint32_t RefKindOfReward(std::uint8_t kind) {
 
 void NameOrAmount(char* out, std::uint32_t size, const char* name, std::int32_t amount) {
     if (amount > 1)
-        FormatGameText(out, size, PostText(3971), {FormatArg::Text(name), FormatArg::Int(amount)});
+        FormatGameText(out, size, GetGameText(3971), {FormatArg::Text(name), FormatArg::Int(amount)});
     else
-        FormatGameText(out, size, PostText(3970), {FormatArg::Text(name)});
+        FormatGameText(out, size, GetGameText(3970), {FormatArg::Text(name)});
 }
 } // namespace
 
@@ -394,15 +389,15 @@ void CUIShopModulePost::BuildAnnouncement(char* out, std::uint32_t size) const {
         FormatItemRefName(name, sizeof name, &ref);
     }
     switch (r.kind) {
-    case 0: FormatGameText(out, size, PostText(3972), {FormatArg::Int(amount)}); break;
+    case 0: FormatGameText(out, size, GetGameText(3972), {FormatArg::Int(amount)}); break;
     case 5:
         if (amount > 1)
-            FormatGameText(out, size, PostText(3977), {FormatArg::Int(amount)});
+            FormatGameText(out, size, GetGameText(3977), {FormatArg::Int(amount)});
         else
-            FormatGameText(out, size, PostText(3976), {});
+            FormatGameText(out, size, GetGameText(3976), {});
         break;
     case 9:
-        if (r.id < 200) FormatGameText(out, size, PostText(3978), {FormatArg::Text(PostText(1155u + r.id))});
+        if (r.id < 200) FormatGameText(out, size, GetGameText(3978), {FormatArg::Text(GetGameText(1155u + r.id))});
         break;
     case 1: {
         const CAllItemFixData* items = CAllItemFixData::GetInstance();
@@ -410,11 +405,11 @@ void CUIShopModulePost::BuildAnnouncement(char* out, std::uint32_t size) const {
         // The record's kind byte picks the wording.
         const std::uint8_t kind = record != nullptr ? record->byte11 : 0xFF;
         if (kind == 0 && amount > 1)
-            FormatGameText(out, size, PostText(3975), {FormatArg::Text(name), FormatArg::Int(amount)});
+            FormatGameText(out, size, GetGameText(3975), {FormatArg::Text(name), FormatArg::Int(amount)});
         else if (kind == 0)
-            FormatGameText(out, size, PostText(3974), {FormatArg::Text(name)});
+            FormatGameText(out, size, GetGameText(3974), {FormatArg::Text(name)});
         else if (kind == 1)
-            FormatGameText(out, size, PostText(3973), {FormatArg::Text(name)});
+            FormatGameText(out, size, GetGameText(3973), {FormatArg::Text(name)});
         else
             NameOrAmount(out, size, name, amount);
         break;

@@ -23,8 +23,7 @@ constexpr float kMailFrameWidth = 1052.0f, kMailFrameHeight = 616.0f, kMailRowWi
 constexpr float kMailSubjectX = 440.0f;
 
 const char* MailListText(std::uint32_t row) {
-    const char* t = row != 0 ? GameTextSet().GetGameText(row) : nullptr;
-    return t != nullptr ? t : "";
+    return row != 0 ? GetGameText(row) : "";
 }
 
 STextStyle MailStyle(float size, std::int32_t colour, std::uint32_t align = 0) {

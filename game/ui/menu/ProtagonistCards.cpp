@@ -15,11 +15,6 @@ constexpr float kCardX = 1240.0f, kCardY[2] = {360.0f, 560.0f};
 constexpr float kLabelX[2] = {158.0f, 722.0f}, kLabelY = 860.0f, kLabelWidth = 400.0f;
 constexpr float kCardGlyph[2] = {40.0f, 40.0f}, kLabelGlyph[2] = {32.0f, 32.0f};
 
-const char* TextRow(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
 } // namespace
 
 void SetupProtagonistCard(CProtagonistCard& card, std::int32_t index, bool highlighted, bool first) {
@@ -35,7 +30,7 @@ void SetupProtagonistCard(CProtagonistCard& card, std::int32_t index, bool highl
     if (CTextDrawer* drawer = CTextDrawer::Get()) {
         const float textAt[2] = {kCardX + 48.0f, kCardY[i] + 60.0f};
         drawer->Begin(textAt, kCardGlyph, highlighted ? 25 : 15, 15);
-        card.glyphCount = drawer->Draw(card.glyphs, TextRow(i == 0 ? 0u : 11u), CProtagonistCard::kGlyphs);
+        card.glyphCount = drawer->Draw(card.glyphs, GetGameText(i == 0 ? 0u : 11u), CProtagonistCard::kGlyphs);
     }
     CPrimDrawList* list = CPrimDrawList::Get();
     if (list == nullptr) return;
@@ -54,7 +49,7 @@ void SetupProtagonistNameLabel(CProtagonistNameLabel& label, const char* name, b
     if (CTextDrawer* drawer = CTextDrawer::Get()) {
         const float headingAt[2] = {kLabelX[p] + 32.0f, kLabelY + 12.0f};
         drawer->Begin(headingAt, kLabelGlyph, 15, 15);
-        label.headingCount = drawer->Draw(label.heading, TextRow(label.headingRow), CProtagonistNameLabel::kGlyphs);
+        label.headingCount = drawer->Draw(label.heading, GetGameText(label.headingRow), CProtagonistNameLabel::kGlyphs);
         const float nameAt[2] = {kLabelX[p] + 32.0f, kLabelY + 60.0f};
         drawer->Begin(nameAt, kLabelGlyph, 25, 15);
         label.nameCount = drawer->Draw(label.name, name != nullptr ? name : "", CProtagonistNameLabel::kGlyphs);

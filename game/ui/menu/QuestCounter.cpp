@@ -196,11 +196,11 @@ void CUIShopModuleQuest::ShowRow(std::uint32_t row, bool marker, bool system, st
     CTalkWindow* w = MessageWindow();
     if (w == nullptr) return;
     char text[kMessageBytes];
-    const char* format = GetQuestCounterText(row);
+    const char* format = GetGameText(row);
     if (questArgument < 0) {
         FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
     } else if (!IsLatinScriptLanguage()) {
-        FormatGameText(text, sizeof text, format, {FormatArg::Text(GetQuestCounterText(kQuestLabelBase + static_cast<std::uint32_t>(questArgument)))});
+        FormatGameText(text, sizeof text, format, {FormatArg::Text(GetGameText(kQuestLabelBase + static_cast<std::uint32_t>(questArgument)))});
     } else {
         FormatGameText(text, sizeof text, "%s", {FormatArg::Text(format)});
         TagParams params;
@@ -245,9 +245,9 @@ void CUIShopModuleQuest::ShowStateMessage() {
         if (w == nullptr) return;
         char text[kMessageBytes];
         if (IsLatinScriptLanguage())
-            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(4053))});
+            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetGameText(4053))});
         else
-            FormatGameText(text, sizeof text, GetQuestCounterText(4053), {FormatArg::Text(GetNameText(NameKind::kQuest, reportedQuest, kNameColumn))});
+            FormatGameText(text, sizeof text, GetGameText(4053), {FormatArg::Text(GetNameText(NameKind::kQuest, reportedQuest, kNameColumn))});
         w->ShowMessage(speaker, text, 1, 1, 0, kQuestClerkPortrait, TalkMotion(4053), 0, 1.0f, 0, kTalkWidth, 0, 0);
         BattleSoundPlayVoice(VoiceOf(4053));
         return;
@@ -330,7 +330,7 @@ std::uint32_t CUIShopModuleQuest::FormatRewardMessage(char* text, std::uint32_t 
         default: break;
         }
     }
-    const char* format = row != 0 ? GetQuestCounterText(row) : "";
+    const char* format = row != 0 ? GetGameText(row) : "";
     const bool number = row == 4066 || row == 4068 || (row >= 4056 && row <= 4063);
     if (!IsLatinScriptLanguage()) {
         if (number) FormatGameText(text, size, format, {FormatArg::Int(argument)});

@@ -89,11 +89,6 @@ const CQuestFixData* GetUsableQuest(std::int32_t id) {
     return q != nullptr && q->id < 150 && q->requirementIds[0] < 128 ? q : nullptr;
 }
 
-const char* GetQuestCounterText(std::uint32_t row) {
-    const char* t = GameTextSet().GetGameText(row);
-    return t != nullptr ? t : "";
-}
-
 void ExpandQuestTags(char* text, std::uint32_t size, const TagParams& params) {
     if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->PreprocessTags(text, size, &params);
 }
@@ -162,8 +157,8 @@ void CQuestDetailPanel::AddRow(std::uint32_t kind, std::int32_t target, std::int
     const std::int32_t shown = item ? std::min(count, kHeldCap) : std::min(needed, count);
     row.shown = shown;
     row.needed = needed;
-    const char* leftText = GetQuestCounterText(item ? 4028 : 4030);
-    const char* rightText = GetQuestCounterText(item ? 4029 : 4031);
+    const char* leftText = GetGameText(item ? 4028 : 4030);
+    const char* rightText = GetGameText(item ? 4029 : 4031);
     const char* name = item ? GetItemName(target) : GetMonsterName(target);
     if (!IsLatinScriptLanguage()) {
         if (item)
@@ -195,12 +190,12 @@ void CQuestDetailPanel::Build(CMenuShopQuestAccept& menu) {
     if (menu.mode == CMenuShopQuestAccept::kOffered) {
         const std::int32_t slots = CountQuestProgressSlots();
         FormatGameText(acceptedCount, sizeof acceptedCount, IsLatinScriptLanguage() ? "%w%s%w" : "%2w%s%2w",
-                       {FormatArg::Int(slots), FormatArg::Text(GetQuestCounterText(2832)), FormatArg::Int(8)});
+                       {FormatArg::Int(slots), FormatArg::Text(GetGameText(2832)), FormatArg::Int(8)});
     }
     const CAllQuestFixData* table = CAllQuestFixData::GetInstance();
     const CQuestFixData* quest = questId < 150 && table != nullptr ? table->GetById(static_cast<std::int32_t>(questId)) : nullptr;
     if (quest != nullptr) {
-        FormatGameText(heading, sizeof heading, "%s%s", {FormatArg::Text(GetQuestCounterText(2871)), FormatArg::Text(GetQuestCounterText(2829))});
+        FormatGameText(heading, sizeof heading, "%s%s", {FormatArg::Text(GetGameText(2871)), FormatArg::Text(GetGameText(2829))});
         numberCount = CollectQuestNumbers(*quest, numbers);
         FormatQuestDescription(description, sizeof description, static_cast<std::int32_t>(questId), numbers, numberCount);
         if (menu.mode == CMenuShopQuestAccept::kOffered) {
@@ -269,7 +264,7 @@ void CQuestDetailPanel::QueueTexts(const float window[2], std::uint32_t mode) co
     const float x = window[0], y = window[1];
     const bool latin = IsLatinScriptLanguage();
     if (mode == CMenuShopQuestAccept::kOffered) {
-        QueuePanelText(GetQuestCounterText(2870), x + (latin ? 1448.0f : 1160.0f), y + 36.0f,
+        QueuePanelText(GetGameText(2870), x + (latin ? 1448.0f : 1160.0f), y + 36.0f,
                        PanelStyle(32, 32, 25, 15, latin ? kRight : 0));
         const bool narrow = latin || GetLoadTextLanguage() == 4;
         QueuePanelText(acceptedCount, x + (latin ? 1540.0f : 1432.0f), y + 36.0f,
@@ -288,5 +283,5 @@ void CQuestDetailPanel::QueueTexts(const float window[2], std::uint32_t mode) co
         QueuePanelText(rows[r].left, x + 832.0f, rowY, PanelStyle(28, 28, 50, 15));
         QueuePanelText(rows[r].right, x + 1482.0f, rowY, PanelStyle(28, 28, 50, 15, kRight));
     }
-    if (markText != kNoMark) QueuePanelText(GetQuestCounterText(markText), x + 1475.0f, y + 602.0f, PanelStyle(32, 32, 45, 46, kRight));
+    if (markText != kNoMark) QueuePanelText(GetGameText(markText), x + 1475.0f, y + 602.0f, PanelStyle(32, 32, 45, 46, kRight));
 }

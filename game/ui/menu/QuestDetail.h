@@ -14,8 +14,6 @@ struct TagParams;
 
 // A record of the quest table that can be offered: id below 150, a first requirement.
 const CQuestFixData* GetUsableQuest(std::int32_t questId);
-// A game text row, the empty text when missing.
-const char* GetQuestCounterText(std::uint32_t row);
 // A Latin-script text through the text drawer's grammar passes, in place.
 void ExpandQuestTags(char* text, std::uint32_t size, const TagParams& params);
 

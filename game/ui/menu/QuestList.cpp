@@ -235,7 +235,7 @@ void CMenuShopQuestAccept::DrawMain() {
         }
     }
     // The mode's title on its bar, sized to the text in the Latin-script languages.
-    const char* title = GetQuestCounterText(TitleRow(mode));
+    const char* title = GetGameText(TitleRow(mode));
     if (IsLatinScriptLanguage()) {
         float extent[2] = {0.0f, 0.0f};
         MeasureText(title, 32.0f, extent);
@@ -251,7 +251,7 @@ void CMenuShopQuestAccept::DrawMain() {
         QueueListText(title, position[0] + 808.0f, position[1] - 4.0f, ListTextStyle(25, 15, 1));
     }
     if ((mode == kReportable || mode == kAccepted) && CountQuestProgressSlots() == 0)
-        QueueListText(GetQuestCounterText(kNoSlotText), position[0] + 257.0f, position[1] + 340.0f, ListTextStyle(43, 43, 0));
+        QueueListText(GetGameText(kNoSlotText), position[0] + 257.0f, position[1] + 340.0f, ListTextStyle(43, 43, 0));
     CMenuWindow::DrawMain();
     const float up[2] = {position[0] + 348.0f, position[1] + 76.0f};
     const float down[2] = {position[0] + 348.0f, position[1] + 656.0f};

@@ -1,5 +1,6 @@
 #include "game/ui/menu/SkillCharaSelect.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/PartyQueries.h"
@@ -97,7 +98,7 @@ void CMenuSkillCharaSelect::UpdateMain() {
 
 void CMenuSkillCharaSelect::DrawMain() {
     const float x = position[0], y = position[1];
-    LayoutText(titleGlyphs, kTitleGlyphs, PlateText(mode == kModeChurch ? kSelectChurchTitle : kSelectSkillsTitle), x + 588.0f,
+    LayoutText(titleGlyphs, kTitleGlyphs, GetGameText(mode == kModeChurch ? kSelectChurchTitle : kSelectSkillsTitle), x + 588.0f,
                y + 34.0f, PlateStyle(32, 32, 25, 2), false, 0.0f);
     QueueBlock(frame);
     QueueSprites(titleGlyphs, kTitleGlyphs);
@@ -137,7 +138,7 @@ void CMenuSkillCharaSelect::OnSkillBoardClosed(void* context) {
     if (self->mode == kModeSkills) {
         self->DropFocus();
         if (self->messageWindow != nullptr)
-            self->messageWindow->ShowMessage(-1, PlateText(kSelectBoardClosedText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
+            self->messageWindow->ShowMessage(-1, GetGameText(kSelectBoardClosedText), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
     }
     if (self->boardCloseRequested) {
         self->boardCloseRequested = false;

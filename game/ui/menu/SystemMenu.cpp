@@ -105,10 +105,10 @@ void CMenuConfigMain::UpdateMain() {
     if (log != nullptr && list.count > 0) log->menuCursor[kPlayLogField] = GetCursorValue();
 }
 
-const char* CMenuConfigMain::GetTitleText() { return PlateText(kSystemTitle); }
+const char* CMenuConfigMain::GetTitleText() { return GetGameText(kSystemTitle); }
 
 const char* CMenuConfigMain::GetItemText(const MenuValueRecord* record) {
-    return IsSystemItem(record) ? PlateText(kSystemLabels[record->value]) : "";
+    return IsSystemItem(record) ? GetGameText(kSystemLabels[record->value]) : "";
 }
 
 std::int32_t CMenuConfigMain::GetItemColor(const MenuValueRecord* record) {
@@ -132,7 +132,7 @@ void CMenuConfigMain::OnDecideRow(std::int32_t item) {
     menu->inputDone = false;
     if (item == kSkills) {
         if (messageWindow != nullptr) {
-            messageWindow->ShowMessage(-1, PlateText(kSkillChoicePrompt), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
+            messageWindow->ShowMessage(-1, GetGameText(kSkillChoicePrompt), 1, 1, 0, 0, 0, 0, 1.0f, 0, 31.0f, 0, 0);
         }
     }
     menu->Open(true, false);

@@ -169,7 +169,7 @@ void CUITrophyEditWnd::MoveCursor() {
         if (d.allowed) {
             cursor = static_cast<std::uint32_t>(static_cast<std::int32_t>(cursor) + d.delta);
         } else if (pressed) {
-            PlayCancelSENow(); // system sound 5, the edge of the grid
+            PlayCancelSE(); // system sound 5, the edge of the grid
         }
         break;
     }
@@ -334,7 +334,7 @@ void CUITrophyEditWnd::DrawTexts() {
     LayoutText(descriptionGlyphs, 240, CursorTrophyDescription(), x + 1064.0f, y + 488.0f, description, false, 0.0f);
     QueueSprites(descriptionGlyphs, 240);
 
-    const char* title = PlateText(kBoardTitleRow);
+    const char* title = GetGameText(kBoardTitleRow);
     float titleX = 752.0f + x;
     if (latin) {
         titleX = SetupHeadingBar(titleBar, title, x, 1504.0f, y);

@@ -3,6 +3,7 @@
 #include "engine/math/MathScalar.h"
 #include "game/data/BonusValues.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/IconNames.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/NameText.h"
@@ -39,7 +40,7 @@ bool IsCurrentRecipeKnown(std::int32_t r) {
 void LayoutBonusRow(SBonusLine& row, float X, float Y, const CBagBonusSlot* b, bool emptyText, std::int32_t colour,
                     bool wide) {
     if (b == nullptr || !b->IsUsed()) {
-        LayoutText(row.name, 135, emptyText ? PlateText(kEmptySlotText) : "", X + 16.0f, Y + 8.0f,
+        LayoutText(row.name, 135, emptyText ? GetGameText(kEmptySlotText) : "", X + 16.0f, Y + 8.0f,
                    PlateStyle(32, 32, colour), false, 0.0f);
         LayoutText(row.value, 72, "", X + 16.0f, Y + 8.0f, PlateStyle(32, 32, colour), false, 0.0f);
         return;
@@ -68,9 +69,9 @@ void FormatBonusSlotValue(char* out, std::uint32_t size, const CBagBonusSlot& b,
     const std::int32_t w = v / 10;
     const std::int32_t f = std::clamp(v - 10 * w, 0, 9);
     const std::uint32_t uw = static_cast<std::uint32_t>(std::max(w, 0)), uf = static_cast<std::uint32_t>(f);
-    const char* sign = PlateText(kSignText);
-    const char* point = PlateText(kPointText);
-    const char* percent = PlateText(kPercentText);
+    const char* sign = GetGameText(kSignText);
+    const char* point = GetGameText(kPointText);
+    const char* percent = GetGameText(kPercentText);
     if (IsBonusTypeWhole(b.type)) {
         if (wide) FormatString(out, size, "%s%w", sign, uw);
         else FormatString(out, size, "%s%d", sign, w);
@@ -138,12 +139,12 @@ void CAlchemistRecipePlate::Layout() {
     if (IsCurrentRecipeKnown(r)) {
         const float barAt[2] = {X + 664.0f, Y + 96.0f};
         p.knownBar.SetFrame(barAt, 392.0f, 28, 9, 1.0f);
-        LayoutText(p.headings[0], 72, PlateText(2863), X + 120.0f, Y + 16.0f, PlateStyle(28, 28, 25), false, 0.0f);
-        LayoutText(p.headings[1], 72, PlateText(2864), X + (IsLatinScriptLanguage() ? 468.0f : 500.0f), Y + 16.0f,
+        LayoutText(p.headings[0], 72, GetGameText(2863), X + 120.0f, Y + 16.0f, PlateStyle(28, 28, 25), false, 0.0f);
+        LayoutText(p.headings[1], 72, GetGameText(2864), X + (IsLatinScriptLanguage() ? 468.0f : 500.0f), Y + 16.0f,
                    PlateStyle(28, 28, 25), false, FitLatin(196.0f));
-        LayoutText(p.headings[2], 72, PlateText(2868), X + 704.0f, Y + 108.0f, PlateStyle(32, 32, 25), false,
+        LayoutText(p.headings[2], 72, GetGameText(2868), X + 704.0f, Y + 108.0f, PlateStyle(32, 32, 25), false,
                    FitLatin(192.0f));
-        LayoutText(p.headings[3], 72, PlateText(2866), X + 704.0f, Y + 60.0f, PlateStyle(32, 32, 25), false,
+        LayoutText(p.headings[3], 72, GetGameText(2866), X + 704.0f, Y + 60.0f, PlateStyle(32, 32, 25), false,
                    FitLatin(192.0f));
         CBagItem materials[2];
         materials[0].Init();
@@ -162,9 +163,9 @@ void CAlchemistRecipePlate::Layout() {
             FormatBagItemName(text, sizeof text, &m);
             LayoutText(p.materialNameGlyphs[i], 49, text, X + 128.0f, rowY + 56.0f, PlateStyle(32, 32, c), false,
                        FitLatin(320.0f));
-            FormatString(text, sizeof text, "%s%2w", PlateText(2891), static_cast<std::uint32_t>(std::max(required, 0)));
+            FormatString(text, sizeof text, "%s%2w", GetGameText(2891), static_cast<std::uint32_t>(std::max(required, 0)));
             LayoutText(p.requiredGlyphs[i], 27, text, X + 492.0f, rowY + 56.0f, PlateStyle(20, 32, c), false, 0.0f);
-            FormatString(text, sizeof text, "%s%2w%s", PlateText(2859), static_cast<std::uint32_t>(held), PlateText(2860));
+            FormatString(text, sizeof text, "%s%2w%s", GetGameText(2859), static_cast<std::uint32_t>(held), GetGameText(2860));
             LayoutText(p.heldGlyphs[i], 36, text, X + 572.0f, rowY + 56.0f, PlateStyle(20, 32, c), false, 0.0f);
         }
         const CAllHermeticRecipeFixData* recipes = CAllHermeticRecipeFixData::GetInstance();
@@ -177,7 +178,7 @@ void CAlchemistRecipePlate::Layout() {
         float e[2] = {0.0f, 0.0f};
         if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->Measure(number, rateStyle.size, 0.0f, e, 1920.0f);
         LayoutText(p.rateGlyphs, 3, number, X + 988.0f, Y + 60.0f, rateStyle, false, e[0]);
-        const char* percent = PlateText(kPercentText);
+        const char* percent = GetGameText(kPercentText);
         const bool latin = IsLatinScriptLanguage();
         LayoutText(&p.percentGlyph, latin ? 1 : std::min<std::uint32_t>(UnitGlyphCount(percent), 1), percent,
                    X + 988.0f, Y + (latin ? 60.0f : 68.0f), latin ? PlateStyle(32, 32, 14) : PlateStyle(24, 24, 14),
@@ -188,7 +189,7 @@ void CAlchemistRecipePlate::Layout() {
                             costColour, false);
     } else {
         STextStyle s = PlateStyle(32, 32, 24, 4);
-        poolGlyphs = LayoutPooledText(&poolCount, PlateText(4114), X + 536.0f, Y + 86.0f, s, false, -1.0f);
+        poolGlyphs = LayoutPooledText(&poolCount, GetGameText(4114), X + 536.0f, Y + 86.0f, s, false, -1.0f);
         p.knownBar.SetHidden(true);
         for (CPrimStretch9& box : p.materialBoxes) box.SetHidden(true);
         p.percentGlyph.SetHidden(true);

@@ -1,6 +1,7 @@
 #include "game/ui/plate/CharaPlates.h"
 
 #include "game/data/CharacterIndex.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -148,11 +149,11 @@ void CEquipParamPlate::Layout() {
         LayoutName(X + 108.0f, Y + 4.0f, 24.0f, true, 0.0f);
     }
     if (accessoryMode) {
-        LayoutText(messageGlyphs, 72, PlateText(kAccessoryText), X + 328.0f, Y + 44.0f,
+        LayoutText(messageGlyphs, 72, GetGameText(kAccessoryText), X + 328.0f, Y + 44.0f,
                    PlateStyle(24, 24, equipped ? 20 : 24, 2), true, FitLatin(220.0f));
         showMessage = true;
     } else if (showValues && showMessage) {
-        LayoutText(messageGlyphs, 72, PlateText(kRefusalText), X + 160.0f, Y + 44.0f, PlateStyle(24, 24, 30), true,
+        LayoutText(messageGlyphs, 72, GetGameText(kRefusalText), X + 160.0f, Y + 44.0f, PlateStyle(24, 24, 30), true,
                    FitLatin(180.0f));
     } else if (showValues) {
         char text[32];
@@ -164,7 +165,7 @@ void CEquipParamPlate::Layout() {
         SetCommonSpriteAt(arrow, kArrow, X + 240.0f, Y + 36.0f);
         if (equipped) SetCommonSpriteAt(equippedMark, kWornMark, X + 136.0f, Y + 44.0f);
     } else {
-        LayoutText(messageGlyphs, 72, PlateText(kNoStatText), X + 160.0f, Y + 44.0f, PlateStyle(24, 24, 14), true,
+        LayoutText(messageGlyphs, 72, GetGameText(kNoStatText), X + 160.0f, Y + 44.0f, PlateStyle(24, 24, 14), true,
                    FitLatin(180.0f));
         showMessage = true;
     }
@@ -195,7 +196,7 @@ void CEquipSelectPlate::Layout() {
     LayoutFace(X + 10.0f, Y - 4.0f, 82.0f, 72.0f);
     LayoutName(X + 100.0f, Y + 18.0f, 32.0f, !IsLatinScriptLanguage(), FitLatin(224.0f));
     if (showMessage) {
-        LayoutText(messageGlyphs, 72, PlateText(kRefusalText), X + 348.0f, Y + 22.0f, PlateStyle(24, 24, 30), true, 0.0f);
+        LayoutText(messageGlyphs, 72, GetGameText(kRefusalText), X + 348.0f, Y + 22.0f, PlateStyle(24, 24, 30), true, 0.0f);
     } else {
         char text[32];
         FormatValue(text, sizeof text, "%#3w", currentValue);
@@ -260,13 +261,13 @@ void CCharaResultPlate::Layout() {
     LayoutText(nameGlyphs, 10, GetFamilyName(static_cast<std::int32_t>(familyId)), X + 128.0f, Y + 28.0f,
                PlateStyle(32, 32, 47, 0, 0), false, 0.0f);
     char text[96];
-    FormatString(text, sizeof text, "%s%#2w", PlateText(kLevelText), static_cast<std::uint32_t>(std::max(oldLevel, 0)));
+    FormatString(text, sizeof text, "%s%#2w", GetGameText(kLevelText), static_cast<std::uint32_t>(std::max(oldLevel, 0)));
     LayoutText(levelGlyphs, 36, text, X + 128.0f, Y + 72.0f, PlateStyle(24, 32, 47, 0, 0), false, 0.0f);
     FormatValue(text, sizeof text, "%#2w", newLevel);
     LayoutText(newLevelGlyphs, 36, text, X + 296.0f, Y + 72.0f, PlateStyle(24, 32, 47, 0, 0), false, 0.0f);
     SetCommonSpriteAt(arrow, kArrow, X + 252.0f, Y + 72.0f);
     float extent[2] = {0.0f, 0.0f};
-    const char* header = PlateText(kResultHeaderText);
+    const char* header = GetGameText(kResultHeaderText);
     if (MeasureText(header, 32.0f, extent))
         LayoutText(headerGlyphs, 36, header, X + 835.0f, Y + 28.0f, PlateStyle(32, 32, 47, 2, 0), false, extent[0]);
     const std::int32_t cap = smallCap != 0 ? 10000 : 9999999;
@@ -317,7 +318,7 @@ void CGoldResultPlate::Layout() {
     PlateNumberWithUnit(totalGlyphs, 21, std::clamp(GetGold(), 0, 999999), totalUnit, kGoldUnitText, X + 820.0f, Y + 72.0f,
                    47, true);
     float extent[2] = {0.0f, 0.0f};
-    const char* header = PlateText(kResultHeaderText);
+    const char* header = GetGameText(kResultHeaderText);
     if (MeasureText(header, 32.0f, extent))
         LayoutText(headerGlyphs, 36, header, X + 835.0f, Y + 28.0f, PlateStyle(32, 32, 47, 2, 0), false, extent[0]);
     LayoutSeparator(X + 43.0f, Y + 60.0f, 840.0f);

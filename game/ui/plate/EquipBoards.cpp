@@ -1,6 +1,7 @@
 #include "game/ui/plate/EquipBoards.h"
 
 #include "game/data/EquipmentFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/ExhibitionManager.h"
@@ -74,7 +75,7 @@ void CUIEquipInfoBoardBase::Draw() {
         LayoutText(descriptionGlyphs, 270, GetItemRefDescription(&item), x + 88.0f, y + 120.0f, style, false, 0.0f);
         QueueBlock(descriptionGlyphs);
         if (item.kind != kItemRefCostume && showNote) {
-            const char* note = PlateText(kNoteText);
+            const char* note = GetGameText(kNoteText);
             float extent[2] = {0.0f, 0.0f};
             MeasureText(note, 28.0f, extent);
             const bool offsetSet = noteOffset[0] >= 0.0f && noteOffset[1] >= 0.0f;
@@ -99,7 +100,7 @@ void CUIEquipParamInfoBoard::DrawContents() {
     const bool canEquip = CanEquipItemRef(family, &item);
     const bool worn = IsItemRefEquippedBy(family, &item);
     const ThingStat stat = GetThingStat(family, &item);
-    LayoutText(labelGlyphs, 72, stat.labelRow != 0 ? PlateText(stat.labelRow) : "", x + 44.0f, y + 30.0f,
+    LayoutText(labelGlyphs, 72, stat.labelRow != 0 ? GetGameText(stat.labelRow) : "", x + 44.0f, y + 30.0f,
                PlateStyle(32, 32, 25), false, 0.0f);
     const bool accessory = IsAccessoryThing(&item);
     if (canEquip && accessory) {
@@ -131,7 +132,7 @@ void CUIEquipParamInfoBoard::DrawContents() {
         LayoutText(newGlyphs, 72, text, x + 460.0f, y + 30.0f,
                    PlateStyle(20, 32, ComparisonColour(stat.current, stat.next), 2), false, extent[0]);
     } else {
-        LayoutText(messageGlyphs, 72, PlateText(kBoardRefusalText), x + 284.0f, y + 38.0f, PlateStyle(24, 24, 30), true,
+        LayoutText(messageGlyphs, 72, GetGameText(kBoardRefusalText), x + 284.0f, y + 38.0f, PlateStyle(24, 24, 30), true,
                    FitLatin(188.0f));
     }
     QueueBlock(labelGlyphs);

@@ -47,7 +47,7 @@ void CountWithUnit(CPrimSprt* glyphs, std::uint32_t slots, std::int32_t value, s
     char text[64];
     FormatPaddedWideNumber(text, sizeof text, static_cast<std::uint32_t>(std::max(value, 0)), columns, false);
     LayoutText(glyphs, slots, text, x, y, PlateStyle(20, 32, 14, 2), false, 0.0f);
-    const char* unitText = PlateText(unitRow);
+    const char* unitText = GetGameText(unitRow);
     LayoutText(&unit, std::min<std::uint32_t>(UnitGlyphCount(unitText), 1), unitText, x, y + 8.0f,
                PlateStyle(24, 24, 14), false, 0.0f);
 }
@@ -159,7 +159,7 @@ void CWeaponShopPlate::Layout() {
         SetupNewBadge(newBadge, at, counter);
     }
     if (noSale)
-        LayoutText(messageGlyphs, 36, PlateText(kNoSaleText), X + 524.0f, Y + 16.0f, PlateStyle(24, 24, 24), false,
+        LayoutText(messageGlyphs, 36, GetGameText(kNoSaleText), X + 524.0f, Y + 16.0f, PlateStyle(24, 24, 24), false,
                    FitLatin(96.0f));
     const std::int32_t wearer = sellMode ? FindEquippingCharacter(ref) : -1;
     if (wearer >= 0 && wearer <= 99) {
@@ -201,7 +201,7 @@ void CMedalShopPlate::Layout() {
         QueueSprites(costGlyphs, 4);
     } else {
         std::uint32_t n = 0;
-        CPrimSprt* glyphs = LayoutPooledText(&n, PlateText(kNoExchangeText), X + 526.0f, Y + 12.0f,
+        CPrimSprt* glyphs = LayoutPooledText(&n, GetGameText(kNoExchangeText), X + 526.0f, Y + 12.0f,
                                              PlateStyle(24, 24, kItemDisabledColour), false, FitLatin(96.0f));
         QueueSprites(glyphs, n);
     }
@@ -264,7 +264,7 @@ void CBagItemPlate::Layout() {
         n = std::min<std::uint32_t>(drawer->Measure(count, size, 0.0f, extent, 1920.0f), 18);
     }
     LayoutText(countGlyphs, n, count, X + 460.0f, Y + 8.0f, PlateStyle(20, 32, 14, 2), false, extent[0]);
-    LayoutText(countUnitGlyphs, 9, PlateText(kPieceUnit), X + 460.0f, Y + 16.0f, PlateStyle(24, 24, 14), false, 0.0f);
+    LayoutText(countUnitGlyphs, 9, GetGameText(kPieceUnit), X + 460.0f, Y + 16.0f, PlateStyle(24, 24, 14), false, 0.0f);
     QueueSprites(countGlyphs, n);
     QueueBlock(countUnitGlyphs);
 }

@@ -5,11 +5,6 @@
 
 #include <cstring>
 
-const char* PlateText(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
 std::uint32_t SecondWord(const void* data) {
     std::uint32_t word;
     std::memcpy(&word, static_cast<const std::uint8_t*>(data) + 4, sizeof word);
@@ -29,10 +24,10 @@ STextStyle PlateStyle(float w, float h, std::int32_t colour, std::uint32_t align
 void PlateNumberWithUnit(CPrimSprt* glyphs, std::uint32_t slots, std::int32_t value, CPrimSprt& unit,
                          std::uint32_t unitRow, float x, float y, std::int32_t colour, bool noOutline) {
     const SNumberLayout layout{{x, y}, {20.0f, 32.0f}, {24.0f, 24.0f}, colour, noOutline};
-    DrawNumberWithUnit(glyphs, slots, value, 1, &unit, 1, PlateText(unitRow), layout);
+    DrawNumberWithUnit(glyphs, slots, value, 1, &unit, 1, GetGameText(unitRow), layout);
 }
 
 void PlatePlusSign(CPrimSprt& plus, float x, float y, std::uint32_t d) {
-    LayoutText(&plus, 1, PlateText(2872), x - static_cast<float>(d + 1) * 20.0f, y, PlateStyle(20, 32, 47, 0, 0),
+    LayoutText(&plus, 1, GetGameText(2872), x - static_cast<float>(d + 1) * 20.0f, y, PlateStyle(20, 32, 47, 0, 0),
                false, 0.0f);
 }

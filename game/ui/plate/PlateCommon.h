@@ -21,9 +21,6 @@ inline std::int32_t ComparisonColour(std::int32_t current, std::int32_t next) {
 // A family id names a character when it is 0..99 as an unsigned value (-1 is none).
 inline bool IsCharacterId(std::uint32_t familyId) { return familyId <= 99; }
 
-// Row `row` of the main game text; the empty text without it.
-const char* PlateText(std::uint32_t row);
-
 // The second 32-bit word of a row's value record: the id it names.
 std::uint32_t SecondWord(const void* data);
 

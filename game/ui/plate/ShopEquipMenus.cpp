@@ -1,6 +1,7 @@
 #include "game/ui/plate/ShopEquipMenus.h"
 
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/ui/query/EquipmentQueries.h"
@@ -156,7 +157,7 @@ void CMenuShopEquipParam::DrawMain() {
     const float x = windowPosition[0], y = windowPosition[1], w = windowSize[0];
     const bool latin = IsLatinScriptLanguage();
     const ThingStat stat = GetThingStat(-1, &item);
-    const char* label = stat.labelRow != 0 ? PlateText(stat.labelRow) : IsAccessoryThing(&item) ? PlateText(3752) : "";
+    const char* label = stat.labelRow != 0 ? GetGameText(stat.labelRow) : IsAccessoryThing(&item) ? GetGameText(3752) : "";
     LayoutText(labelGlyphs, 54, label, latin ? x + w / 2.0f : x + 80.0f, y + 24.0f, PlateStyle(28, 28, 14, latin ? 1 : 0),
                false, 0.0f);
     const float boxAt[2] = {x + 12.0f, y + 64.0f}, boxSize[2] = {404.0f, 56.0f};
@@ -165,10 +166,10 @@ void CMenuShopEquipParam::DrawMain() {
     SetupIconRow(pageMarkers, markersAt, static_cast<std::int32_t>(page), static_cast<std::int32_t>(pageCount));
     if (pageCount >= 2) {
         if (latin) {
-            LayoutText(hintGlyphs, 72, PlateText(4302), x + w - 28.0f, y + 78.0f, PlateStyle(28, 28, 1, 2), true,
+            LayoutText(hintGlyphs, 72, GetGameText(4302), x + w - 28.0f, y + 78.0f, PlateStyle(28, 28, 1, 2), true,
                        w / 2.0f);
         } else {
-            LayoutText(hintGlyphs, 72, PlateText(4302), x + 256.0f, y + 78.0f, PlateStyle(28, 28, 1), true, 0.0f);
+            LayoutText(hintGlyphs, 72, GetGameText(4302), x + 256.0f, y + 78.0f, PlateStyle(28, 28, 1), true, 0.0f);
         }
     }
     list.Draw();
@@ -266,7 +267,7 @@ void CMenuShopEquipSelect::UpdateMain() {
 void CMenuShopEquipSelect::DrawMain() {
     const float x = windowPosition[0], y = windowPosition[1];
     const ThingStat stat = GetThingStat(-1, &item);
-    LayoutText(labelGlyphs, 54, stat.labelRow != 0 ? PlateText(stat.labelRow) : "", x + 396.0f, y + 34.0f,
+    LayoutText(labelGlyphs, 54, stat.labelRow != 0 ? GetGameText(stat.labelRow) : "", x + 396.0f, y + 34.0f,
                PlateStyle(28, 28, 25), false, 0.0f);
     QueueBlock(frameBox);
     if (stat.labelRow != 0) QueueBlock(labelGlyphs);

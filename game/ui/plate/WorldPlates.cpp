@@ -2,6 +2,7 @@
 
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/NameText.h"
 #include "game/data/PlayRecord.h"
@@ -187,7 +188,7 @@ void CDiaryActionTypePlate::Layout() {
     style.wrapWidth = 644.0f;
     std::uint32_t n = 0;
     descriptionGlyphs =
-        LayoutPooledText(&n, PlateText(t == 1 ? 3100 : 3081), X + 68.0f, Y + 80.0f, style, true, 0.0f);
+        LayoutPooledText(&n, GetGameText(t == 1 ? 3100 : 3081), X + 68.0f, Y + 80.0f, style, true, 0.0f);
     if (isCursor) cursorFrame.SetFrame(at, size, 65, 9, 1.0f);
     QueueBlock(panelBox);
     QueueBlock(divider);

@@ -1,11 +1,11 @@
 #include "game/ui/prim/UIServices.h"
 
-#include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
+#include "game/action/model/ModelRscManagers.h"
 #include "game/main/DataArchive.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
@@ -48,21 +48,12 @@ void EndImmediate(bool inScene) {
 
 } // namespace
 
-TextureList* CreateTextureFromMemory(const void* data, std::uint64_t size) {
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    fzgl::CByteArrayInputStream stream;
-    if (!device || !data || size == 0 || !stream.Attach(data, 0, size)) return nullptr;
-    TextureList* list = device->CreateTextureFromStream(&stream);
-    stream.Close();
-    return list;
-}
-
 TextureList* LoadTextureById(std::uint32_t fileId) {
     const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(fileId));
     if (size == 0) return nullptr;
     void* block = ReadArchiveFile(static_cast<std::int32_t>(fileId), nullptr, 0, 0, nullptr);
     if (!block) return nullptr;
-    TextureList* list = CreateTextureFromMemory(block, size);
+    TextureList* list = CreateTexContextFromMemory(block, size);
     SystemHeapFree(block);
     return list;
 }

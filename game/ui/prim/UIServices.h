@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // Textures. The list has one reference, owned by the caller; null when the entry
-// cannot be read, is empty or is no texture file.
+// cannot be read, is empty or is no texture file. Bytes in memory become a list
+// through CreateTexContextFromMemory (game/action/model/ModelRscManagers.h).
 TextureList* LoadTextureById(std::uint32_t fileId);
-TextureList* CreateTextureFromMemory(const void* data, std::uint64_t size);
 void ReleaseTexture(TextureList** list);
 // Filter and anisotropy of every texture of the list from the "Filter" setting.
 void ApplyFilterSetting(TextureList* list);

@@ -28,10 +28,7 @@ bool IsStoneId(std::int32_t value) { return value >= 0 && value <= 9; }
 
 constexpr std::uint32_t kChurchShelfFeature = 7;
 
-// The highest shop rank on sale: the story's high-water progress byte.
-std::int32_t ShopLevel(const CGameSaveData& data) { return data.headBytes6196[1]; }
-
-bool IsOnSale(std::int32_t rank, const CGameSaveData& data) { return rank >= 0 && rank <= ShopLevel(data); }
+bool IsOnSale(std::int32_t rank, const CGameSaveData& data) { return rank >= 0 && rank <= GetStoryProgress(&data); }
 
 bool TestBit(const std::uint32_t* set, std::int32_t n) { return (set[n / 32] >> (n % 32) & 1u) != 0; }
 
@@ -237,7 +234,7 @@ bool HasNewRecoverStone() {
     if (!IsChurchOptionOpen()) return false;
     for (std::int32_t id = 0; id <= 9; ++id) {
         const CRecoverStoneFixData* stone = FindRecoverStoneRecord(id);
-        if (stone && stone->IsAvailable(ShopLevel(*data)) && !TestBit(data->marks10Seen, id)) return true;
+        if (stone && stone->IsAvailable(GetStoryProgress(data)) && !IsRecoverStoneSeen(id)) return true;
     }
     return false;
 }
@@ -245,7 +242,12 @@ bool HasNewRecoverStone() {
 bool IsRecoverStoneOnSale(std::int32_t stoneId) {
     const CGameSaveData* data = GetCurrentGameData();
     const CRecoverStoneFixData* stone = stoneId >= 0 && stoneId <= 9 ? FindRecoverStoneRecord(stoneId) : nullptr;
-    return data != nullptr && stone != nullptr && stone->IsAvailable(ShopLevel(*data));
+    return data != nullptr && stone != nullptr && stone->IsAvailable(GetStoryProgress(data));
+}
+
+bool IsRecoverStoneSeen(std::int32_t stoneId) {
+    const CGameSaveData* data = GetCurrentGameData();
+    return data != nullptr && stoneId >= 0 && stoneId <= 9 && (data->marks10Seen[0] >> stoneId & 1u) != 0;
 }
 
 void SetRecoverStoneSeen(std::int32_t stoneId) {

@@ -31,9 +31,11 @@ bool IsChurchOptionOpen();
 // The shelf is open (feature bit 7) and a stone on sale at the shop level was never
 // seen there.
 bool HasNewRecoverStone();
-// Stone ids 0..9 with a record whose required progress lies within 0..the shop level.
+// Stone ids 0..9 with a record whose required progress lies within 0..the story progress.
 bool IsRecoverStoneOnSale(std::int32_t stoneId);
-// The stone marked as seen on the shelf (ids 0..9 only).
+// The stone's mark as seen on the shelf, which the church also sets as it announces the
+// stone (ids 0..9 only; others read false and are not written).
+bool IsRecoverStoneSeen(std::int32_t stoneId);
 void SetRecoverStoneSeen(std::int32_t stoneId);
 
 bool CanExchangeMedals(std::int32_t entryId);

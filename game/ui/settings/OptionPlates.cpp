@@ -11,9 +11,7 @@
 namespace {
 
 const char* PlateLabel(std::uint32_t row) {
-    if (row == 0) return "";
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
+    return row != 0 ? GetGameText(row) : "";
 }
 
 void QueuePlateRun(const CPrimSprt* run, std::uint32_t count) {

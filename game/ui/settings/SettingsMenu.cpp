@@ -15,8 +15,7 @@ constexpr float kHeadingGlyph = 32.0f;
 CSettingsMenu* SettingsMenuOf(void* context) { return static_cast<CSettingsMenu*>(context); }
 
 const char* SettingsText(std::uint32_t row) {
-    const char* text = row != 0 ? GameTextSet().GetGameText(row) : nullptr;
-    return text != nullptr ? text : "";
+    return row != 0 ? GetGameText(row) : "";
 }
 
 } // namespace

@@ -73,8 +73,6 @@ __attribute__((format(printf, 3, 4))) void FormatCut(char* out, std::size_t size
     va_end(args);
 }
 
-const char* GameText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
-
 } // namespace
 
 const char* CTextDrawer::GetGermanArticle(std::uint32_t x, std::int32_t articleCase, std::int32_t form) {
@@ -139,7 +137,7 @@ bool CTextDrawer::InsertWord(std::uint32_t kind, std::uint32_t slot, std::uint32
             };
             if (id < 0) break;
             if (kind == 5 && id >= 250) {
-                putArticle(GameText(2876));
+                putArticle(GetGameText(2876));
                 break;
             }
             if (NameRow(kKinds[kind], id) < 0) break;
@@ -166,19 +164,19 @@ bool CTextDrawer::InsertWord(std::uint32_t kind, std::uint32_t slot, std::uint32
             if (form == 6 || form == 8) putArticle(GetNameText(NameKind::kBonusType, id, form == 6 ? 4 : 6));
             if (even) putWord(GetBonusName(id));
             if (params->suffixes[slot]) {
-                FormatCut(temp, sizeof temp, "%s %s%s", word, GameText(2872), params->suffixes[slot]);
+                FormatCut(temp, sizeof temp, "%s %s%s", word, GetGameText(2872), params->suffixes[slot]);
                 putWord(temp);
             }
             break;
         case 7: {
             const std::int32_t type = params->itemTypes[slot];
             if (type < 0 || type > 8) break;
-            if (type == 5) putWord(GameText(even ? 2828 : 3209));
+            if (type == 5) putWord(GetGameText(even ? 2828 : 3209));
             else if (type == 6) {
-                FormatCut(temp, sizeof temp, "%d%s", static_cast<int>(id), GameText(2807));
+                FormatCut(temp, sizeof temp, "%d%s", static_cast<int>(id), GetGameText(2807));
                 putWord(temp);
-            } else if (type == 7) putWord(GameText(2916));
-            else if (type == 4 && id < 0) putWord(GameText(3154));
+            } else if (type == 7) putWord(GetGameText(2916));
+            else if (type == 4 && id < 0) putWord(GetGameText(3154));
             else if (id >= 0 && type <= 4) {
                 const NameKind names = NameKindOfItemType(type);
                 if (form >= 6 && (type <= 3 || form == 6 || form == 8))
@@ -186,7 +184,7 @@ bool CTextDrawer::InsertWord(std::uint32_t kind, std::uint32_t slot, std::uint32
                 if (even) putWord(GetNameText(names, id, 0));
                 else if (type <= 3) putWord(GetNameText(names, id, 3));
                 if (params->levels[slot] > 0) {
-                    FormatCut(temp, sizeof temp, "%s %s%d", word, GameText(2872), static_cast<int>(params->levels[slot]));
+                    FormatCut(temp, sizeof temp, "%s %s%d", word, GetGameText(2872), static_cast<int>(params->levels[slot]));
                     putWord(temp);
                 }
             }

@@ -23,11 +23,6 @@ constexpr std::uint32_t kGoldUnit = 2807, kMedalUnit = 2808, kPiecesUnit = 2809,
 constexpr std::uint32_t kPlusText = 2872, kMinusText = 2873, kDecimalText = 2898;
 constexpr float kTwoPi = 6.28318530718f;
 
-const char* Text(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text ? text : "";
-}
-
 std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::min(std::max(v, lo), hi); }
 
 // Begins a text at a position; false (the glyphs hidden) without a drawer.
@@ -46,7 +41,7 @@ CTextDrawer* BeginText(CPrimSprt* glyphs, std::uint32_t slots, float x, float y,
 // The amount and its unit right-aligned at (x, y): numbers 20 x 32, units 24 x 24.
 void DrawAmount(CPrimSprt* glyphs, std::uint32_t slots, std::int32_t value, CPrimSprt* unit, std::uint32_t unitRow,
                 float x, float y, std::int32_t digits = 1) {
-    const char* unitText = Text(unitRow);
+    const char* unitText = GetGameText(unitRow);
     const SNumberLayout layout{{x, y}, {20.0f, 32.0f}, {24.0f, 24.0f}, 14, false};
     const std::uint32_t unitSlots = std::min(UnitGlyphCount(unitText), kUnitGlyphSlots);
     HideSprites(unit, kUnitGlyphSlots);
@@ -82,7 +77,7 @@ void SetupPercentBox(SPercentBox& box, const float pos[2], std::int32_t value) {
     box.bar.SetFrame(barAt, 352.0f, 7, 2, 1.0f);
     if (CTextDrawer* drawer = BeginText(box.label, SPercentBox::kLabelGlyphs, pos[0] + 64.0f, pos[1] + 28.0f, 32.0f,
                                         32.0f, 25)) {
-        drawer->Draw(box.label, Text(3001), SPercentBox::kLabelGlyphs);
+        drawer->Draw(box.label, GetGameText(3001), SPercentBox::kLabelGlyphs);
     }
     DrawAmount(box.value, 3, Clamp(value, 0, 100), box.unit, kPercentUnit, pos[0] + 268.0f, pos[1] + 28.0f);
 }
@@ -96,7 +91,7 @@ void SetupPercentLabelBox(SPercentBox& box, const float pos[2], std::int32_t val
     }
     char label[CTextDrawer::kWorkBytes];
     label[0] = '\0';
-    AppendBoundedText(label, sizeof label, Text(3001));
+    AppendBoundedText(label, sizeof label, GetGameText(3001));
     TagParams params;
     params.Clear();
     params.counts[1] = Clamp(value, 0, 100);
@@ -117,12 +112,12 @@ void SetupPercentLabelBox(SPercentBox& box, const float pos[2], std::int32_t val
 void SetupHeldCountPanel(SHeldCountPanel& panel, const float pos[2], std::int32_t count) {
     panel.bar.SetFrame(pos, 436.0f, 7, 2, 1.0f);
     if (CTextDrawer* drawer = BeginText(panel.label, 27, pos[0] + 68.0f, pos[1] + 12.0f, 32.0f, 32.0f, 25)) {
-        drawer->Draw(panel.label, Text(2858), 27);
+        drawer->Draw(panel.label, GetGameText(2858), 27);
     }
     char text[64];
     const bool chinese = IsTraditionalChinese();
-    if (chinese) FormatString(text, sizeof text, "%w%s", static_cast<std::uint32_t>(std::max(count, 0)), Text(kPiecesUnit));
-    else FormatString(text, sizeof text, "%d%s", count, Text(kPiecesUnit));
+    if (chinese) FormatString(text, sizeof text, "%w%s", static_cast<std::uint32_t>(std::max(count, 0)), GetGameText(kPiecesUnit));
+    else FormatString(text, sizeof text, "%d%s", count, GetGameText(kPiecesUnit));
     if (CTextDrawer* drawer = BeginText(panel.count, 13, pos[0] + 368.0f, pos[1] + 12.0f, 32.0f, 32.0f, 14)) {
         drawer->align = 2;
         drawer->Draw(panel.count, text, 13);
@@ -140,16 +135,16 @@ void SetupCountPanel(SCountPanel& panel, const float pos[2], std::int32_t quanti
     panel.bars[0].SetFrame(upperBar, 320.0f, 29, 10, 1.0f);
     panel.bars[1].SetFrame(lowerBar, 320.0f, 29, 10, 1.0f);
     if (CTextDrawer* drawer = BeginText(panel.title, 36, x + 16.0f, y + 16.0f, 32.0f, 32.0f, 14)) {
-        drawer->Draw(panel.title, Text(3777), 36);
+        drawer->Draw(panel.title, GetGameText(3777), 36);
     }
     if (CTextDrawer* drawer =
             BeginText(panel.label, 18, latin ? x + 132.0f : x + 66.0f, y + 176.0f, 32.0f, 32.0f, 14)) {
         if (latin) drawer->align = 2;
-        drawer->Draw(panel.label, Text(2878), 18, false, latin ? 116.0f : 0.0f);
+        drawer->Draw(panel.label, GetGameText(2878), 18, false, latin ? 116.0f : 0.0f);
     }
     // The quantity as two digits, zero-padded, its unit after it.
     const float digitW = chinese ? 32.0f : 20.0f;
-    const char* unitText = Text(kPiecesUnit);
+    const char* unitText = GetGameText(kPiecesUnit);
     const SNumberLayout quantityLayout{{latin ? x + 185.0f : x + 208.0f, y + 96.0f}, {digitW, 32.0f}, {24.0f, 24.0f},
                                        14, false};
     char digits[32];
@@ -182,7 +177,7 @@ void FormatBonusValue(char out[32], std::int32_t amount, float percent, bool isA
     if (isAmount) {
         const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(amount));
         FormatString(format, sizeof format, "%%s%s", number);
-        FormatString(out, 32, format, Text(amount >= 0 ? kPlusText : kMinusText),
+        FormatString(out, 32, format, GetGameText(amount >= 0 ? kPlusText : kMinusText),
                      static_cast<std::uint32_t>(magnitude));
         return;
     }
@@ -190,10 +185,10 @@ void FormatBonusValue(char out[32], std::int32_t amount, float percent, bool isA
     const float magnitude = std::isfinite(percent) ? std::fmin(std::fabs(percent), 999999.0f) : 0.0f;
     const std::int64_t whole = static_cast<std::int64_t>(magnitude);
     const std::int64_t tenths = static_cast<std::int64_t>(10.0f * magnitude) - 10 * whole;
-    const char* sign = percent < 0.0f ? Text(kMinusText) : percent > 0.0f && percent < 100.0f ? Text(kPlusText) : "";
+    const char* sign = percent < 0.0f ? GetGameText(kMinusText) : percent > 0.0f && percent < 100.0f ? GetGameText(kPlusText) : "";
     FormatString(format, sizeof format, "%%s%s%%s%s%%s", number, number);
     FormatString(out, 32, format, sign, static_cast<std::uint32_t>(std::min<std::int64_t>(whole, 0xFFFFFFFF)),
-                 Text(kDecimalText), static_cast<std::uint32_t>(tenths), Text(kPercentUnit));
+                 GetGameText(kDecimalText), static_cast<std::uint32_t>(tenths), GetGameText(kPercentUnit));
 }
 
 void SetupBonusLine(SBonusLine& line, const float pos[2], std::int32_t bonusType, std::int32_t amount, float percent,

@@ -205,7 +205,7 @@ void CMenuWindow::UpdateMain() {
 void CMenuWindow::OnDecide() {
     if (IsBusy()) return;
     if (!list.decisionValid) {
-        if (decideSound) PlayCancelSENow();
+        if (decideSound) PlayCancelSE();
         return;
     }
     if (decideSound) PlayDecideSE();

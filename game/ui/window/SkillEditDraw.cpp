@@ -39,11 +39,6 @@ constexpr std::uint32_t kSkillDrawGoldUnit = 2807;
 constexpr std::uint32_t kSkillDrawResetPriceBlock = 3, kSkillDrawResetPriceWord = 18;
 constexpr float kSkillDrawIconSize = 64.0f, kSkillDrawBadgeSize = 32.0f;
 
-const char* SkillDrawRow(std::uint32_t row) {
-    const char* text = GameTextSet().GetGameText(row);
-    return text != nullptr ? text : "";
-}
-
 const SpriteDef& SkillDrawSheetSprite(std::int32_t n) { return SkillSheetSpriteTable()[n]; }
 
 std::uint8_t SkillDrawAlphaOf(float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f); }
@@ -112,13 +107,13 @@ void SkillInfoPanel::Draw() {
     const bool learned = slotState == 2;
     const std::int32_t skillId = GetSkillTreeSlotSkillId(treeRow, treeColumn, s);
 
-    LayoutText(glyphs.name, kNameGlyphs, shown ? GetSkillName(skillId) : SkillDrawRow(kSkillDrawUnknownText), x + 52.0f,
+    LayoutText(glyphs.name, kNameGlyphs, shown ? GetSkillName(skillId) : GetGameText(kSkillDrawUnknownText), x + 52.0f,
                y + 28.0f, SkillDrawStyle(32.0f, 14), true, FitLatin(448.0f));
 
     const std::uint32_t labelRows[3] = {kSkillDrawEffectLabel, kSkillDrawRequirementLabel, kSkillDrawCostLabel};
     const float labelY[3] = {100.0f, 280.0f, costY};
     for (std::uint32_t i = 0; i < 3; ++i) {
-        const char* label = i == 2 && learned ? "" : SkillDrawRow(labelRows[i]);
+        const char* label = i == 2 && learned ? "" : GetGameText(labelRows[i]);
         LayoutText(glyphs.labels[i], kLabelGlyphs, label, x + 84.0f, y + labelY[i], SkillDrawStyle(32.0f, 25), true,
                    0.0f);
     }
@@ -130,7 +125,7 @@ void SkillInfoPanel::Draw() {
         description.maxLines = 3.0f;
     }
     LayoutText(glyphs.description, kDescriptionGlyphs,
-               shown ? GetSkillDescription(skillId) : SkillDrawRow(kSkillDrawUnknownText), x + 84.0f, y + 140.0f,
+               shown ? GetSkillDescription(skillId) : GetGameText(kSkillDrawUnknownText), x + 84.0f, y + 140.0f,
                description, true, 0.0f);
 
     std::int16_t cost = 0;
@@ -139,7 +134,7 @@ void SkillInfoPanel::Draw() {
     char requirement[CTextDrawer::kWorkBytes];
     std::int32_t parameter = -1;
     const std::uint32_t requirementRow = GetRequirementText(&parameter);
-    const char* format = SkillDrawRow(requirementRow);
+    const char* format = GetGameText(requirementRow);
     bool expanded = false;
     if (requirementRow == kSkillDrawLevelRequirementText || requirementRow == kSkillDrawSkillRequirementText) {
         if (latin) {
@@ -164,14 +159,14 @@ void SkillInfoPanel::Draw() {
         HideSprites(glyphs.cost, kCostGlyphs);
         HideSprites(glyphs.unit, kUnitGlyphs);
     } else if (cost >= 1) {
-        const char* unit = SkillDrawRow(kSkillDrawPointsUnit);
+        const char* unit = GetGameText(kSkillDrawPointsUnit);
         const SNumberLayout layout{{x + 448.0f, y + costY}, {20.0f, 32.0f}, {24.0f, 24.0f}, 14, false};
         DrawNumberWithUnit(glyphs.cost, kCostGlyphs, std::min<std::int32_t>(cost, 9999999), 7, glyphs.unit,
                            std::min(UnitGlyphCount(unit), kUnitGlyphs), unit, layout);
         if (UnitGlyphCount(unit) < kUnitGlyphs)
             HideSprites(glyphs.unit + UnitGlyphCount(unit), kUnitGlyphs - UnitGlyphCount(unit));
     } else {
-        LayoutText(glyphs.cost, kCostGlyphs, SkillDrawRow(kSkillDrawNoCostText), x + 388.0f, y + costY,
+        LayoutText(glyphs.cost, kCostGlyphs, GetGameText(kSkillDrawNoCostText), x + 388.0f, y + costY,
                    SkillDrawStyle(24.0f, 14), true, 0.0f);
         HideSprites(glyphs.unit, kUnitGlyphs);
     }
@@ -243,7 +238,7 @@ void CUISkillEditWnd::LayoutFrame(bool latin) {
     if (viewMode == 1) {
         HideSprites(prims.heading, kHeadingGlyphs);
     } else {
-        LayoutText(prims.heading, kHeadingGlyphs, SkillDrawRow(kSkillDrawHeadingText), x + (latin ? 1120.0f : 1168.0f),
+        LayoutText(prims.heading, kHeadingGlyphs, GetGameText(kSkillDrawHeadingText), x + (latin ? 1120.0f : 1168.0f),
                    y + 32.0f, SkillDrawStyle(32.0f, 14), true, 0.0f);
         // Switching members needs two of them.
         if (memberCount < 2) SkillDrawSetAlpha(prims.heading, kHeadingGlyphs, 102);
@@ -257,10 +252,10 @@ void CUISkillEditWnd::LayoutFrame(bool latin) {
         {48, 44, 420, 364}, {48, 428, 420, 460}, {480, 44, 516, 556}, {480, 620, 516, 268}};
     char memberHeading[256];
     const char* name = memberId >= 0 ? GetFamilyName(memberId) : "";
-    FormatGameText(memberHeading, sizeof memberHeading, SkillDrawRow(kSkillDrawMemberBoxText),
+    FormatGameText(memberHeading, sizeof memberHeading, GetGameText(kSkillDrawMemberBoxText),
                    {FormatArg::Text(name != nullptr ? name : "")});
-    const char* headings[4] = {SkillDrawRow(kSkillDrawBasicBoxText), memberHeading,
-                               SkillDrawRow(kSkillDrawCommonBoxText), SkillDrawRow(kSkillDrawSpecialBoxText)};
+    const char* headings[4] = {GetGameText(kSkillDrawBasicBoxText), memberHeading,
+                               GetGameText(kSkillDrawCommonBoxText), GetGameText(kSkillDrawSpecialBoxText)};
     for (std::uint32_t i = 0; i < 4; ++i) {
         CPrimStretch9& box = prims.subBoxes[i];
         const SubBox& b = kBoxes[i];
@@ -402,9 +397,9 @@ void CUISkillEditWnd::LayoutLearnEffects() {
 
 void CUISkillEditWnd::LayoutValueBox(ValueBox& box, float x, float y, std::uint32_t labelRow, std::int32_t value,
                                      std::int32_t digits, std::uint32_t unitRow) {
-    LayoutText(box.label, kBoxHeadingGlyphs, SkillDrawRow(labelRow), x + 24.0f, y + 20.0f, SkillDrawStyle(32.0f, 25),
+    LayoutText(box.label, kBoxHeadingGlyphs, GetGameText(labelRow), x + 24.0f, y + 20.0f, SkillDrawStyle(32.0f, 25),
                true, FitLatin(280.0f));
-    const char* unit = SkillDrawRow(unitRow);
+    const char* unit = GetGameText(unitRow);
     const std::uint32_t unitSlots = std::min(UnitGlyphCount(unit), SkillInfoPanel::kUnitGlyphs);
     HideSprites(box.unit, SkillInfoPanel::kUnitGlyphs);
     const SNumberLayout layout{{x + 528.0f - 64.0f, y + 20.0f}, {20.0f, 32.0f}, {24.0f, 24.0f}, 14, false};

@@ -44,8 +44,6 @@ std::uint32_t RefusalText(std::int32_t code) {
     }
 }
 
-const char* SkillEditText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
-
 struct SkillSheetTable {
     SpriteDef defs[CUISkillEditWnd::kSheetSprites];
     constexpr SkillSheetTable() : defs{} {
@@ -262,15 +260,15 @@ void CUISkillEditWnd::EnterState(std::int32_t state) {
     mode = state;
     learnFrames = 0.0f;
     switch (state) {
-    case 1: ShowText(SkillEditText(kGreetingText), true); break;
-    case 9: ShowText(SkillEditText(RefusalText(learnResult)), true); break;
-    case 7: ShowText(SkillEditText(kQuestionText), false); break;
+    case 1: ShowText(GetGameText(kGreetingText), true); break;
+    case 9: ShowText(GetGameText(RefusalText(learnResult)), true); break;
+    case 7: ShowText(GetGameText(kQuestionText), false); break;
     case 6: {
         const std::int32_t slot = CursorSlot();
         const std::int32_t id =
             slot >= 0 ? GetSkillTreeSlotSkillId(treeRow, treeColumn, static_cast<std::uint32_t>(slot)) : -1;
         char text[CTextDrawer::kWorkBytes];
-        const char* format = SkillEditText(kLearnedText);
+        const char* format = GetGameText(kLearnedText);
         if (IsLatinScriptLanguage()) {
             std::snprintf(text, sizeof text, "%s", format != nullptr ? format : "");
             ExpandSkillTag(text, sizeof text, id);
@@ -419,7 +417,7 @@ void CUISkillEditWnd::UpdateInput() {
         if (cursorCol != oldCol || cursorRow != oldRow) {
             PlaySystemSE0();
         } else if (IsPadPressed(kDirections[i])) {
-            PlayCancelSENow();
+            PlayCancelSE();
         }
         return;
     }

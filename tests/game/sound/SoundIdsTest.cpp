@@ -3,6 +3,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/sound/SoundSettings.h"
+#include "sound/SoundEffects.h"
 #include "sound/SoundVolumes.h"
 
 #include "tests/sound/SoundTestRig.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,28 @@ TEST_F(SoundDeviceRig, EveryFunctionAnswersWithoutItsManager) {
     EXPECT_EQ(listener.w, 1.0f);
     UpdateSoundManagers();
     TermSoundManagers();
+}
+
+std::vector<std::uint32_t>& HeardSounds() {
+    static std::vector<std::uint32_t> heard;
+    return heard;
+}
+
+TEST_F(SoundDeviceRig, TheMenuSoundsAndTheSystemLayersCancelPlayTheirOwnIds) {
+    HeardSounds().clear();
+    ClearRecordedSoundEffects();
+    SetFixedSoundObserver([](std::uint32_t id) { HeardSounds().push_back(id); });
+    PlayDecideSE();
+    PlayCursorSE();
+    PlayCancelSE();
+    RequestCancelSE(); // no game handlers yet: only recorded
+    InstallSoundEffectHooks();
+    RequestCancelSE();
+    RemoveSoundEffectHooks();
+    SetFixedSoundObserver(nullptr);
+    EXPECT_EQ(HeardSounds(), (std::vector<std::uint32_t>{1, 4, 5, 5}));
+    EXPECT_EQ(RecordedSoundEffects(), "PlayCancelSE\nPlayCancelSE\n");
+    ClearRecordedSoundEffects();
 }
 
 TEST_F(SoundDeviceRig, AudibleInFrontAndUpTo300Behind) {

@@ -3,6 +3,7 @@
 // without a thing, the purchase window's held count, and the parameter window's pages.
 #include "game/data/CharacterRecord.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/plate/EquipBoards.h"
 #include "game/ui/plate/ShopEquipMenus.h"
@@ -124,7 +125,7 @@ TEST_F(BoardTest, TheNoteEndsWhereItsOffsetSaysAndCostumesHaveNeitherNoteNorComp
     board.SetItem(kHero, &guard, true);
     // Constructed offset (0, 0): the note ends at the board's corner.
     board.Draw();
-    const float width = TextWidth(PlateText(4301), 28, 28);
+    const float width = TextWidth(GetGameText(4301), 28, 28);
     ASSERT_GT(width, 0.0f);
     EXPECT_NEAR(LeftOfInked(board.noteGlyphs, 72), 100.0f - width, 0.5f);
     EXPECT_NEAR(board.noteGlyphs[0].rect[1], 200.0f, 0.5f);

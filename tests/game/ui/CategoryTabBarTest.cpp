@@ -1,3 +1,4 @@
+#include "game/action/model/ModelRscManagers.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/prim/UIColor.h"
@@ -26,7 +27,7 @@ protected:
         datagen::SheetLayout small;
         for (int t = 0; t < 7; ++t) small.width[t] = small.height[t] = 8;
         const std::vector<std::uint8_t> file = datagen::CommonSheetFile(small);
-        sheet = CreateTextureFromMemory(file.data(), file.size());
+        sheet = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(sheet, nullptr);
         CommonSheet = sheet;
         g_tabSounds.clear();

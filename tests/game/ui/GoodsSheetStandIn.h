@@ -2,6 +2,7 @@
 // Stand-ins for the picture library's goods sheets: tiny real textures, as many as the
 // sheet has, so a picture sprite carries the texture of the set its cell names (which
 // shows the cell chosen) while its coordinates stay those of the library's tables.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/prim/UIServices.h"
 #include "tools/datagen/CommonSheetWriter.h"
@@ -19,7 +20,7 @@ inline TextureList* MakeSheet(std::uint32_t textures) {
         pixels[t].assign(8 * 8 * 4, static_cast<std::uint8_t>(40 * (t + 1)));
     }
     const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, false);
-    return CreateTextureFromMemory(file.data(), file.size());
+    return CreateTexContextFromMemory(file.data(), file.size());
 }
 
 // The three sheets filled by hand while the object lives.

@@ -82,7 +82,7 @@ TEST_F(FreeWinTest, MeasuresAndLaysTheMessageOut) {
 
     static CFreeWin panel;
     panel.Reset();
-    panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
+    panel.SetLayout(pos, size);
     panel.SetMessage("AB", true);
     panel.SetChoices(true, true, true, true, true);
     ASSERT_EQ(panel.GetMessageGlyphCount(), 2u);

@@ -1,6 +1,7 @@
 #include "tests/game/ui/GeneratedTextFixture.h"
 
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
@@ -139,7 +140,7 @@ TEST_F(QuestCounterTextsTest, TheCountersEnglishMessagesFillTheirTags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         char text[256];
-        FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(c.row))});
+        FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetGameText(c.row))});
         TagParams params;
         params.Clear();
         params.ids[12][1] = static_cast<std::int16_t>(kHerbQuest);
@@ -161,7 +162,7 @@ TEST_F(QuestCounterTextsTest, TheKoreanAndChineseRowsTakeTheirValues) {
         GameTextSet().Unload();
         GameTextSet().Load(language);
         ASSERT_TRUE(GameTextSet().IsLoaded());
-        const auto row = [](std::uint32_t r) { return GetQuestCounterText(r); };
+        const auto row = [](std::uint32_t r) { return GetGameText(r); };
         for (std::uint32_t r : {4027u, 4037u, 4050u, 4053u, 4030u}) EXPECT_TRUE(GameTextFormatMatches(row(r), {t})) << r;
         EXPECT_TRUE(GameTextFormatMatches(row(4028), {t, n, n}));
         for (std::uint32_t r : {4029u, 4031u}) EXPECT_TRUE(GameTextFormatMatches(row(r), {n, n})) << r;
@@ -220,16 +221,16 @@ TEST_F(QuestCounterTextsTest, TheStorysQuestsHaveTheirLabelsInEveryScript) {
         GameTextSet().Unload();
         GameTextSet().Load(c.language);
         ASSERT_TRUE(GameTextSet().IsLoaded());
-        for (std::uint32_t quest : quests) EXPECT_STRNE(GetQuestCounterText(1575 + quest), "") << quest;
+        for (std::uint32_t quest : quests) EXPECT_STRNE(GetGameText(1575 + quest), "") << quest;
         char text[256];
         if (c.language == kLanguageEnglish) {
-            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetQuestCounterText(4037))});
+            FormatGameText(text, sizeof text, "%s", {FormatArg::Text(GetGameText(4037))});
             TagParams params;
             params.Clear();
             params.ids[12][1] = 1;
             ExpandQuestTags(text, sizeof text, params);
         } else {
-            FormatGameText(text, sizeof text, GetQuestCounterText(4037), {FormatArg::Text(GetQuestCounterText(1576))});
+            FormatGameText(text, sizeof text, GetGameText(4037), {FormatArg::Text(GetGameText(1576))});
         }
         EXPECT_STREQ(text, c.accepted);
     }

@@ -4,6 +4,7 @@
 // world-map and diary rows, the alchemy rows and the shop animation.
 #include "game/data/BattleFixData.h"
 #include "game/data/BonusValues.h"
+#include "game/data/GameTextSet.h"
 #include "game/ui/list/ListCtrl.h"
 #include "game/ui/plate/PlateCommon.h"
 #include "game/data/ItemFixData.h"
@@ -84,7 +85,7 @@ TEST_F(RowPlateTest, AnAccessoryRowShowsItsTextRightAlignedAndThenCountsAsAMessa
         plate.Draw();
         EXPECT_TRUE(plate.showMessage);
         EXPECT_EQ(ColourOf(plate.messageGlyphs, 72), worn ? 20 : 24);
-        EXPECT_NEAR(LeftOfInked(plate.messageGlyphs, 72), 428.0f - TextWidth(PlateText(3753), 24, 24), 0.5f)
+        EXPECT_NEAR(LeftOfInked(plate.messageGlyphs, 72), 428.0f - TextWidth(GetGameText(3753), 24, 24), 0.5f)
             << "ends at X + 328";
         EXPECT_TRUE(Queued(plate.messageGlyphs));
         EXPECT_FALSE(Queued(plate.currentGlyphs));
@@ -572,7 +573,7 @@ TEST_F(RowPlateTest, BonusRowsFormTheirValuesAndRowsPastFourDrawNothingNew) {
     accessory.SetBonus(1, decimal, 1234);
     static CAlchemistSelectMaterialPlate plate;
     plate.Init({0.0f, 0.0f, 0}, accessory);
-    const std::string sign = PlateText(2872), point = PlateText(2898), percent = PlateText(2830);
+    const std::string sign = GetGameText(2872), point = GetGameText(2898), percent = GetGameText(2830);
     const std::uint32_t withSign = static_cast<std::uint32_t>(sign.size() + 2 + point.size() + 1 + percent.size());
     const std::uint32_t withoutSign = static_cast<std::uint32_t>(3 + point.size() + 1 + percent.size());
     struct Case {

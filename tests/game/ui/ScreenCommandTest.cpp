@@ -218,6 +218,19 @@ protected:
     }
 };
 
+TEST_F(ScreenCommandDataTest, AStartedHelpMarksOnlyItsOwnSeenBit) {
+    static CBattleNoticePanel panel{};
+    for (std::int32_t id : {-1, -33, 50}) panel.Start(1, id);
+    EXPECT_EQ(block->playRecord.words4968[0], 0u) << "ids outside 0..49 mark nothing";
+    EXPECT_EQ(block->playRecord.words4968[1], 0u);
+    panel.Start(2, 5);
+    EXPECT_FALSE(block->GetContentFlag(5)) << "a monster notice is no help";
+    panel.Start(1, 49);
+    panel.Start(1, 0);
+    EXPECT_EQ(block->playRecord.words4968[0], 1u);
+    EXPECT_EQ(block->playRecord.words4968[1], 1u << 17);
+}
+
 TEST_F(ScreenCommandDataTest, TheWorldMapNoticesAndPlayerBitsReachTheirRecords) {
     static SWorldMapQueryState display{};
     display.openingEnabled = 1;

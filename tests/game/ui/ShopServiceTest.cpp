@@ -384,6 +384,15 @@ TEST_F(ShopServiceTest, NewGoodsMarks) {
     EXPECT_FALSE(HasNewRecoverStone()) << "stone 6 is above shop level 2";
     block->headBytes6196[1] = 3;
     EXPECT_TRUE(HasNewRecoverStone());
+    // The church's announcements and the cure-stone list mark the one set of ten.
+    SetRecoverStoneSeen(6);
+    EXPECT_TRUE(IsRecoverStoneSeen(6));
+    EXPECT_FALSE(HasNewRecoverStone());
+    for (std::int32_t id : {-1, 10, 31, 32}) {
+        SetRecoverStoneSeen(id);
+        EXPECT_FALSE(IsRecoverStoneSeen(id)) << id;
+    }
+    EXPECT_EQ(block->marks10Seen[0], (1u << 3) | (1u << 6));
 }
 
 TEST_F(ShopServiceTest, CommendationsAreTheEarnedTrophies) {

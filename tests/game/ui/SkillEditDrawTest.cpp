@@ -1,6 +1,7 @@
 // The skill window's picture on the small tree: where the cells sit and what each
 // shows, the three animations frame by frame, and what the information panel says
 // about a slot's requirement. Positions and alphas are worked out by hand.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/hud/MenuSheets.h"
@@ -31,7 +32,7 @@ protected:
         small.width[0] = small.height[0] = 8;
         std::vector<std::uint8_t> pixels[1] = {std::vector<std::uint8_t>(8 * 8 * 4, 255)};
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(small, pixels, true);
-        SkillSheet = CreateTextureFromMemory(file.data(), file.size());
+        SkillSheet = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(SkillSheet, nullptr);
         window = std::make_unique<CUISkillEditWnd>();
         window->windowPos[0] = 100.0f;

@@ -3,6 +3,7 @@
 // with its menu and help bar and the help panel over it, in English and Korean. The
 // rasteriser's edges may move a pixel here and there: at most 64 pixels may differ by
 // more than the fixture's tolerance (2 per channel).
+#include "game/action/model/ModelRscManagers.h"
 #include "game/app/AdventureDiaryFrame.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/BackReadScheduler.h"
@@ -66,7 +67,7 @@ protected:
             pixels[t] = datagen::MenuSheetPixels(layout, kDiarySheetIndex, t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
         ReleaseDiarySheet();
-        DiarySheet = CreateTextureFromMemory(file.data(), file.size());
+        DiarySheet = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(DiarySheet, nullptr);
         // The member pictures as the generator paints them; the frame's loading job keeps
         // a sheet already there and releases it at the end.
@@ -76,7 +77,7 @@ protected:
             << error;
         ASSERT_TRUE(datagen::HudSheetFile(faces, srgb, &facesFile, error)) << error;
         ReleaseMemberPictureSheet();
-        FaceIconSheet = CreateTextureFromMemory(facesFile.data(), facesFile.size());
+        FaceIconSheet = CreateTexContextFromMemory(facesFile.data(), facesFile.size());
         ASSERT_NE(FaceIconSheet, nullptr);
         CUIPrimPool::Create();
         CUIPlayLog::Create();

@@ -3,6 +3,7 @@
 // and pictures, the first opening picture half faded in, the second one shown, and
 // the fade frame's white at a quarter second. Probes check the flat colours of the art
 // where nothing is blended over them.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/app/OpeningFrames.h"
 #include "game/app/TitleFrame.h"
 #include "source/system/FrameStep.h"
@@ -19,7 +20,7 @@ TextureList* GlTitleLoad(std::uint32_t fileId) {
     if (fileId == kTitleSheetFileId) bytes = datagen::TitleSheetFile(true);
     else if (fileId >= kTitleFirstPictureId && fileId < kTitleFirstPictureId + kTitlePictures)
         bytes = datagen::TitlePictureFile(fileId - kTitleFirstPictureId);
-    return bytes.empty() ? nullptr : CreateTextureFromMemory(bytes.data(), bytes.size());
+    return bytes.empty() ? nullptr : CreateTexContextFromMemory(bytes.data(), bytes.size());
 }
 constexpr STitleTextureOps kGlTitleOps{GlTitleLoad, ReleaseTexture};
 
@@ -49,7 +50,7 @@ protected:
                                      << got.b << " against " << want.r << " " << want.g << " " << want.b;
     }
     TextureList* Texture(const std::vector<std::uint8_t>& bytes) {
-        TextureList* t = CreateTextureFromMemory(bytes.data(), bytes.size());
+        TextureList* t = CreateTexContextFromMemory(bytes.data(), bytes.size());
         for (TextureList*& slot : pictures) {
             if (!slot) {
                 slot = t;

@@ -3,6 +3,7 @@
 // no rates), a played game with the cursor on the arms tile and its figures, the
 // monster list with its memo card and the arms list with its tabs.
 // OVT_UPDATE_GOLDEN=1 writes the images anew; look at them before committing them.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
@@ -48,7 +49,7 @@ protected:
         std::vector<std::uint8_t> file;
         std::string error;
         ASSERT_TRUE(datagen::CachedFontPage(datagen::kLatinFontPageId, &file, error)) << error;
-        font = CreateTextureFromMemory(file.data(), file.size());
+        font = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(font, nullptr);
         drawer->UseFontTexture(TextureOfList(font, 0));
         CommonSheet = sheet;

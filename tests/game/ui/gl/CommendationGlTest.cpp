@@ -2,6 +2,7 @@
 // English game text: the report with its order labels, sort hint and medal columns,
 // and the board in the middle of a claim with its name, description, title, cursor
 // frame, banners and sparkles. OVT_UPDATE_GOLDEN=1 writes the images anew.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/QuestFixData.h"
@@ -70,7 +71,7 @@ protected:
         for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t)
             pixels[t] = datagen::MenuSheetPixels(layout, sheetIndex, t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        return CreateTextureFromMemory(file.data(), file.size());
+        return CreateTexContextFromMemory(file.data(), file.size());
     }
     static void AddMemo(std::int16_t monster, std::uint16_t order) {
         CMonsterMemoFixData m;

@@ -2,6 +2,7 @@
 // material view's frame and text box show their sprites' insides where the view puts
 // them, and nothing lies outside the frame; the equipment view shows the generated
 // accessory sheet's cell of its accessory over the picture's rectangle.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/PictureLibrary.h"
 #include "game/ui/menu/ItemDetail.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
@@ -40,7 +41,7 @@ protected:
         for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t)
             pixels[t] = datagen::MenuSheetPixels(layout, kAccessorySheetIndex, t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        accessories = CreateTextureFromMemory(file.data(), file.size());
+        accessories = CreateTexContextFromMemory(file.data(), file.size());
         if (accessories == nullptr) return false;
         for (std::uint32_t i = 0; i < accessories->m_count; ++i) {
             fzgl::S_TEXTURE_BINDING* t = accessories->Slot(i);

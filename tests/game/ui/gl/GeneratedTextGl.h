@@ -1,6 +1,7 @@
 #pragma once
 // The UI's GL tests with words: the generated game text read in place by the text
 // set's loader, and a text drawer over the language's generated font page.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/PackedContainer.h"
@@ -41,7 +42,7 @@ inline CTextDrawer* UseGlLanguage(std::uint32_t language, TextureList** font, Te
     std::string error;
     if (!datagen::CachedFontPage(page, &file, error)) return nullptr;
     ReleaseTexture(font);
-    *font = CreateTextureFromMemory(file.data(), file.size());
+    *font = CreateTexContextFromMemory(file.data(), file.size());
     if (*font == nullptr) return nullptr;
     drawer->UseFontTexture(TextureOfList(*font, 0));
     CommonSheet = sheet;

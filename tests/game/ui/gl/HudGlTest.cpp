@@ -3,6 +3,7 @@
 // must show exactly up to where its mask puts the value, and the orb only where no fan
 // covers it.
 #include "engine/graphics/Texture.h"
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/BannerPattern.h"
 #include "game/ui/hud/DamagePopupLayer.h"
@@ -43,7 +44,7 @@ TextureList* MakeGeneratedHudSheet(const char* name, bool srgb, std::vector<std:
         ADD_FAILURE() << error;
         return nullptr;
     }
-    TextureList* list = CreateTextureFromMemory(file.data(), file.size());
+    TextureList* list = CreateTexContextFromMemory(file.data(), file.size());
     if (!list) return nullptr;
     for (std::uint32_t i = 0; i < list->m_count; ++i) {
         fzgl::S_TEXTURE_BINDING* t = list->Slot(i);
@@ -422,7 +423,7 @@ TEST_F(HudGlTest, TheMiniMapShowsTheTurnedFieldWithItsUnitsAndMarkers) {
     MiniMapGlWorld world;
     SetHudMiniMapWorld(&world);
     const std::vector<std::uint8_t> texture = datagen::GeneratedStageMapTexture(0);
-    TextureList* pictures = CreateTextureFromMemory(texture.data(), texture.size());
+    TextureList* pictures = CreateTexContextFromMemory(texture.data(), texture.size());
     ASSERT_NE(pictures, nullptr);
     ASSERT_TRUE(UseGeneratedStageMap(pictures));
 

@@ -1,6 +1,7 @@
 // A letter page and a quest board row through OpenGL at 640 x 360 with the generated
 // letter and common sheets: the paper shows its flat cell where nothing covers it,
 // nothing lies outside the window, and a row's quest icon shows its own cell.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/list/ListLine.h"
@@ -30,7 +31,7 @@ protected:
         std::vector<std::uint8_t> pixels[7];
         for (std::uint32_t t = 0; t < 2; ++t) pixels[t] = datagen::MenuSheetPixels(layout, 1, t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        LetterSheet = CreateTextureFromMemory(file.data(), file.size());
+        LetterSheet = CreateTexContextFromMemory(file.data(), file.size());
         if (LetterSheet == nullptr) return false;
         for (std::uint32_t i = 0; i < LetterSheet->m_count; ++i) {
             fzgl::S_TEXTURE_BINDING* t = LetterSheet->Slot(i);

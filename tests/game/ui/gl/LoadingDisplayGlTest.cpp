@@ -2,6 +2,7 @@
 // this test: the icon in its three styles, and the full loading screen over a movie
 // picture (the generated second opening picture, whose flat colours are known) with
 // its bar at 40 %.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/text/CommonSheet.h"
 #include "tests/game/ui/gl/UiGolden.h"
@@ -77,7 +78,7 @@ TEST_F(LoadingDisplayGl, TheIconInEachStyleAndTheLoadingScreenAtFortyPercent) {
     }
 
     const std::vector<std::uint8_t> picture = datagen::OpeningSecondPictureFile(0);
-    movie.picture = CreateTextureFromMemory(picture.data(), picture.size());
+    movie.picture = CreateTexContextFromMemory(picture.data(), picture.size());
     ASSERT_NE(movie.picture, nullptr);
     SetLoadingMovieSource(&movie);
     display->Show(3, true, true);
@@ -116,7 +117,7 @@ TEST_F(LoadingDisplayGl, APictureDrawnIntoTheCaptureTextureIsTheLoadingScreensPi
     canvas.Fill(0, 0, 2048, 1024, red);
     canvas.Fill(0, 0, 1280, 720, green);
     const std::vector<std::uint8_t> file = datagen::FlatTextureFile(canvas);
-    TextureList* picture = CreateTextureFromMemory(file.data(), file.size());
+    TextureList* picture = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
     DrawPictureToCaptureTexture(TextureOfList(picture, 0), 2048, 1024, true);
     ReleaseTexture(&picture);

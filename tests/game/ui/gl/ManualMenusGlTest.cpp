@@ -3,6 +3,7 @@
 // pixels off: the chapter list, a chapter's page list and a page shown with its arrows
 // (the generated picture of the page). OVT_UPDATE_GOLDEN=1 writes the images anew; look
 // at them before committing them.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/battle/BattleEnv.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/list/ListElement.h"
@@ -108,7 +109,7 @@ TEST_F(ManualMenusGlTest, AShownPage) {
     if (!Start()) OVT_GL_CONTEXT_MISSING("the run log says why");
     CMenuManualSub& pages = OpenChapter(0, 8);
     const std::vector<std::uint8_t> file = datagen::ManualPageFile(11, 0);
-    pages.pageTexture = CreateTextureFromMemory(file.data(), file.size());
+    pages.pageTexture = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(pages.PageTexture(), nullptr);
     pages.viewerState = pages.pendingState = CMenuManualSub::kShowing;
     pages.arrowCounter = 15;

@@ -3,6 +3,7 @@
 // sample drawn large with an outline ("Ag", a Hangul syllable, a Chinese character),
 // and a message-window page, against golden images kept beside this test. OVT_UPDATE_GOLDEN=1 writes the images anew; look at them
 // before committing them.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/GameTextSet.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/TalkWindow.h"
@@ -266,7 +267,7 @@ protected:
         if (!datagen::ReadSheetLayout(path, false, &layout, error)) return nullptr;
         std::vector<std::uint8_t> pixels[1] = {paint(layout)};
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        TextureList* texture = CreateTextureFromMemory(file.data(), file.size());
+        TextureList* texture = CreateTexContextFromMemory(file.data(), file.size());
         for (std::uint32_t i = 0; texture != nullptr && i < texture->m_count; ++i) {
             fzgl::S_TEXTURE_BINDING* t = texture->Slot(i);
             t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
@@ -381,7 +382,7 @@ TEST_F(TextGlTest, TheNewAdventurePanelsKeyboardAndPictures) {
     GlPreviewWorld world;
     for (std::uint32_t k = 0; k < 2; ++k) {
         const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(kViewPictures[k], true);
-        pictures[k] = CreateTextureFromMemory(file.data(), file.size());
+        pictures[k] = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(pictures[k], nullptr);
         world.views[k] = TextureOfList(pictures[k], 0);
     }
@@ -490,9 +491,9 @@ TEST_F(TextGlTest, TheSpeakerBoxAndTheTitleCard) {
     datagen::MenuSheetColour(2, 3, face);
     EXPECT_TRUE(Near(Pixel((156 - 116 + 96) / 3, (188 - 72 + 40) / 3), UiRgb{face[0], face[1], face[2]}));
 
-    TextureList* pictures[2] = {CreateTextureFromMemory(datagen::ScenarioPictureFile(51, true).data(),
+    TextureList* pictures[2] = {CreateTexContextFromMemory(datagen::ScenarioPictureFile(51, true).data(),
                                                         datagen::ScenarioPictureFile(51, true).size()),
-                                CreateTextureFromMemory(datagen::ScenarioPictureFile(151, true).data(),
+                                CreateTexContextFromMemory(datagen::ScenarioPictureFile(151, true).data(),
                                                         datagen::ScenarioPictureFile(151, true).size())};
     ASSERT_NE(pictures[0], nullptr);
     ASSERT_NE(pictures[1], nullptr);
@@ -533,7 +534,7 @@ TEST_F(TextGlTest, TheConversationBoxWithItsNamePlate) {
 std::atomic<TextureList*> g_backReadPicture{nullptr};
 void MakePictureOnBackRead() {
     const std::vector<std::uint8_t> file = datagen::ScenarioPictureFile(51, true);
-    g_backReadPicture.store(CreateTextureFromMemory(file.data(), file.size()));
+    g_backReadPicture.store(CreateTexContextFromMemory(file.data(), file.size()));
 }
 
 TEST_F(TextGlTest, APictureMadeOnTheLoadingThreadDraws) {

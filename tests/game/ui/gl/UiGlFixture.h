@@ -4,6 +4,7 @@
 // screen, the draw list with the generated UI programs and the generated common sheet,
 // and what the presented image should show, worked out from how an sRGB target
 // encodes and blends.
+#include "game/action/model/ModelRscManagers.h"
 #include "tests/platform/gpu/gl/GlRequired.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
@@ -87,7 +88,7 @@ protected:
         srgb = ProbeSrgbTarget();
         sheetBytes = datagen::CommonSheetFile(layout, srgb);
         texture0 = datagen::CommonSheetPixels(layout, 0);
-        sheet = CreateTextureFromMemory(sheetBytes.data(), sheetBytes.size());
+        sheet = CreateTexContextFromMemory(sheetBytes.data(), sheetBytes.size());
         return sheet != nullptr;
     }
 

@@ -1,6 +1,7 @@
 #include "tests/game/ui/menu/ShopRig.h"
 
 #include "game/data/EquipmentFixData.h"
+#include "game/data/GameTextSet.h"
 #include "game/data/ItemFixData.h"
 #include "game/ui/menu/AlchemyPanels.h"
 #include "game/ui/menu/AlchemyProductMenu.h"
@@ -62,7 +63,7 @@ std::string Wide(const std::string& digits) {
     }
     return out;
 }
-std::string Text(std::uint32_t row) { return PlateText(row); }
+std::string Text(std::uint32_t row) { return GetGameText(row); }
 
 CBagItem WithBonuses(std::uint8_t kind, std::int16_t id, std::initializer_list<std::pair<std::uint8_t, std::int16_t>> bonuses) {
     CBagItem item = CBagItem::Make(kind, id, 1);

@@ -1,5 +1,6 @@
 #include "tests/game/ui/menu/PauseMenuRig.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/menu/BattleInfoMenu.h"
 
 #include <algorithm>
@@ -43,8 +44,8 @@ TEST_F(BattleInfoMenuTest, ALongTitleWidensTheBarAndShrinks) {
     EXPECT_GT(InkedWidth(p.titleGlyphs, CUIScenarioInfoPanel::kTitleGlyphs), 400.0f);
     // A glyph's quad reaches a few pixels past its advance (its outline).
     EXPECT_LE(InkedWidth(p.titleGlyphs, CUIScenarioInfoPanel::kTitleGlyphs), 576.0f + kGlyphOverhang);
-    EXPECT_EQ(Inked(p.titleGlyphs, CUIScenarioInfoPanel::kTitleGlyphs), Letters(PlateText(1730)));
-    EXPECT_EQ(Inked(p.bodyGlyphs, p.GetBodyGlyphCount()), Letters(PlateText(4205)));
+    EXPECT_EQ(Inked(p.titleGlyphs, CUIScenarioInfoPanel::kTitleGlyphs), Letters(GetGameText(1730)));
+    EXPECT_EQ(Inked(p.bodyGlyphs, p.GetBodyGlyphCount()), Letters(GetGameText(4205)));
     EXPECT_TRUE(Queued(&p.outerBox));
     EXPECT_TRUE(Queued(&p.innerBox));
     EXPECT_TRUE(Queued(&p.titleBar));

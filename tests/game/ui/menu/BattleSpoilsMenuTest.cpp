@@ -1,5 +1,6 @@
 #include "tests/game/ui/menu/PauseMenuRig.h"
 
+#include "game/data/GameTextSet.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
 #include "game/data/EquipmentFixData.h"
@@ -181,9 +182,9 @@ TEST_F(BattleSpoilsMenuTest, TheCampShowsTheFirstHeader) {
         CMenuBtlBag& menu = *owner.Open();
         drawList->ResetQueue();
         menu.DrawMain();
-        EXPECT_EQ(Inked(menu.headerGlyphs[0], 72), scene == 0 ? Letters(PlateText(2929)) : 0u) << scene;
-        EXPECT_EQ(Inked(menu.headerGlyphs[1], 72), Letters(PlateText(2930)));
-        EXPECT_EQ(Inked(menu.titleGlyphs, 45), Letters(PlateText(scene == 0 ? 2936 : 2965)));
+        EXPECT_EQ(Inked(menu.headerGlyphs[0], 72), scene == 0 ? Letters(GetGameText(2929)) : 0u) << scene;
+        EXPECT_EQ(Inked(menu.headerGlyphs[1], 72), Letters(GetGameText(2930)));
+        EXPECT_EQ(Inked(menu.titleGlyphs, 45), Letters(GetGameText(scene == 0 ? 2936 : 2965)));
         EXPECT_GT(Inked(menu.goldLabelGlyphs, 72), 0u);
         owner.Close();
     }

@@ -1,5 +1,6 @@
 #include "tests/game/ui/menu/PauseMenuRig.h"
 
+#include "game/data/GameTextSet.h"
 #include "game/ui/menu/PauseNotePanels.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ TEST_F(PauseNotePanelsTest, TheBattleNoteNeedsAKindOneScenario) {
         EXPECT_EQ(Queued(&panel.icon), c.shown);
         EXPECT_EQ(drawList->Count(), c.shown ? 3u : 0u);
         if (c.shown) {
-            EXPECT_EQ(Inked(panel.glyphs, CUIBattleNotePanel::kGlyphs), c.row ? Letters(PlateText(c.row)) : 0u);
+            EXPECT_EQ(Inked(panel.glyphs, CUIBattleNotePanel::kGlyphs), c.row ? Letters(GetGameText(c.row)) : 0u);
         }
     }
 }
@@ -78,8 +79,8 @@ TEST_F(PauseNotePanelsTest, TheProgressNoteFollowsTheStep) {
     panel.Draw();
     const CPrimSprt* body = panel.GetBody(&count);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(Inked(body, count), Letters(PlateText(4300)));
-    EXPECT_EQ(Inked(panel.heading, CUIProgressNotePanel::kHeadingGlyphs), Letters(PlateText(3046)));
+    EXPECT_EQ(Inked(body, count), Letters(GetGameText(4300)));
+    EXPECT_EQ(Inked(panel.heading, CUIProgressNotePanel::kHeadingGlyphs), Letters(GetGameText(3046)));
     EXPECT_TRUE(Queued(&panel.box));
     EXPECT_TRUE(Queued(&panel.bar));
     EXPECT_TRUE(Queued(body));

@@ -1,6 +1,7 @@
 // The camp field's 2D layer through OpenGL: the bobbing marker over a point, a story
 // balloon beside a character's head and the party's faces at the lower left, drawn
 // with the generated common and gauge sheets.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/battle/Battle.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/camp/CampMarkers.h"
@@ -37,7 +38,7 @@ protected:
             ADD_FAILURE() << error;
             return nullptr;
         }
-        return CreateTextureFromMemory(file.data(), file.size());
+        return CreateTexContextFromMemory(file.data(), file.size());
     }
     // How many pixels of a rectangle (output pixels) show anything.
     std::uint32_t Lit(int x0, int y0, int x1, int y1) const {

@@ -1,6 +1,7 @@
 // The world map at zoom 0.5 through the OpenGL backend: the map picture, the icons with
 // the selected one highlighted, the name plates, the badges, the cursor, the zoom hint
 // bar, the guide box frame and the screen frame, against a golden image.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/PictureLibrary.h"
@@ -49,7 +50,7 @@ protected:
         std::vector<std::uint8_t> pixels[7];
         for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = datagen::MenuSheetPixels(layout, WorldMapSheetIndex(), t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        WorldMapSheet = CreateTextureFromMemory(file.data(), file.size());
+        WorldMapSheet = CreateTexContextFromMemory(file.data(), file.size());
         return WorldMapSheet != nullptr;
     }
     void Offer(std::int16_t battle, std::int16_t location, std::uint8_t kind) {
@@ -154,7 +155,7 @@ TEST_F(WorldMapGlTest, AFullyShownPreviewBurstsIntoSixteenCopiesOverTheStill) {
     pixels[0] = datagen::MenuSheetPixels(layout, 0, 0);
     const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
     PreviewScene scene;
-    scene.still = CreateTextureFromMemory(file.data(), file.size());
+    scene.still = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(scene.still, nullptr);
     SetCurrentGameData(block.get());
     SetFrameStep(1);
@@ -198,12 +199,12 @@ TEST_F(WorldMapGlTest, ThePreviewsTitleIsTheBannerWithTheLocationsName) {
     pixels[0] = datagen::MenuSheetPixels(still, 0, 0);
     std::vector<std::uint8_t> file = datagen::SheetFileOf(still, pixels, srgb);
     PreviewScene scene;
-    scene.still = CreateTextureFromMemory(file.data(), file.size());
+    scene.still = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(scene.still, nullptr);
     const std::uint32_t bannerIndex = MenuSheetIndex("worldmap_banner.txt");
     pixels[0] = datagen::MenuSheetPixels(banner, bannerIndex, 0);
     file = datagen::SheetFileOf(banner, pixels, srgb);
-    WorldMapBannerSheet = CreateTextureFromMemory(file.data(), file.size());
+    WorldMapBannerSheet = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(WorldMapBannerSheet, nullptr);
     // Location 3's name picture: the map sheet's first tile stands in for it.
     SetScenarioPicture(3, TextureOfList(WorldMapSheet, 0), 360, 72);

@@ -2,6 +2,7 @@
 // text and common sheet: the list's title on a bar over its frame, the monster-list
 // hint on its plate and the cursor battle's description on its five bars; the guide's
 // face and name beside the guide box.
+#include "game/action/model/ModelRscManagers.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/CharacterFixData.h"
@@ -109,7 +110,7 @@ TEST_F(WorldMapListGlTest, TheGuideBoxShowsTheGuidesFaceAndName) {
         << error;
     std::vector<std::uint8_t> pixels[1] = {datagen::MenuSheetPixels(layout, 2, 0)};
     const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-    PortraitSheet = CreateTextureFromMemory(file.data(), file.size());
+    PortraitSheet = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(PortraitSheet, nullptr);
     CActorFixData guide;
     guide.Reset();
@@ -155,7 +156,7 @@ TEST_F(WorldMapListGlTest, WithNoLocationTheGuideTalkShowsItsSpeaker) {
         << error;
     std::vector<std::uint8_t> pixels[1] = {datagen::MenuSheetPixels(layout, 2, 0)};
     const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-    PortraitSheet = CreateTextureFromMemory(file.data(), file.size());
+    PortraitSheet = CreateTexContextFromMemory(file.data(), file.size());
     ASSERT_NE(PortraitSheet, nullptr);
     CActorFixData guide;
     guide.Reset();
