@@ -7,6 +7,9 @@
 
 #if OVT_HAVE_SDL2
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <mutex>
 #endif
 
 namespace plat::snd {
@@ -77,13 +80,36 @@ private:
 };
 
 #if OVT_HAVE_SDL2
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card the ALSA library prints its own errors on stderr
+// ("cannot find card '0'") while SDL probes it; the log already says that the sound
+// goes to the null sink. The error printer is a setting of the loaded library, which
+// SDL shares with us, so it is replaced once before the first probe and the library
+// is kept loaded. Without the library there is nothing to silence.
+void QuietAlsaErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return;
+        using ErrorPrinter = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetErrorPrinter = int (*)(ErrorPrinter);
+        if (auto set = reinterpret_cast<SetErrorPrinter>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
+    });
+}
+
+int InitAudioSubsystem() {
+    QuietAlsaErrors();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 class DeviceSink final : public MixerSink {
 public:
     ~DeviceSink() override { Close(); }
 
     HResult Open(MixerEngine* engine, std::uint32_t channels) override {
         m_engine = engine;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kDeviceInvalidated;
+        if (InitAudioSubsystem() != 0) return kDeviceInvalidated;
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(kMixRate);
         want.format = AUDIO_F32SYS;
@@ -152,7 +178,7 @@ MixerSink* MakeNullSink(bool stepped) { return new NullSink(stepped); }
 MixerSink* MakeDeviceSink() { return new DeviceSink; }
 
 bool DeviceSinkDetails(std::uint32_t* channels) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (InitAudioSubsystem() != 0) return false;
     SDL_AudioSpec deviceFormat{};
     const bool found = SDL_GetDefaultAudioInfo(nullptr, &deviceFormat, 0) == 0 || SDL_GetNumAudioDevices(0) > 0;
     *channels = deviceFormat.channels == 2 || deviceFormat.channels == 4 || deviceFormat.channels == 6 || deviceFormat.channels == 8 ? deviceFormat.channels : 2;
