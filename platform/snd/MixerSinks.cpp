@@ -1,3 +1,4 @@
+#include "platform/AudioLibraryErrors.h"
 #include "platform/Thread.h"
 #include "platform/snd/MixerInternal.h"
 
@@ -7,9 +8,6 @@
 
 #if OVT_HAVE_SDL2
 #include <SDL.h>
-#include <dlfcn.h>
-
-#include <mutex>
 #endif
 
 namespace plat::snd {
@@ -80,26 +78,9 @@ private:
 };
 
 #if OVT_HAVE_SDL2
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// On a machine without a sound card the ALSA library prints its own errors on stderr
-// ("cannot find card '0'") while SDL probes it; the log already says that the sound
-// goes to the null sink. The error printer is a setting of the loaded library, which
-// SDL shares with us, so it is replaced once before the first probe and the library
-// is kept loaded. Without the library there is nothing to silence.
-void QuietAlsaErrors() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!alsa) return;
-        using ErrorPrinter = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetErrorPrinter = int (*)(ErrorPrinter);
-        if (auto set = reinterpret_cast<SetErrorPrinter>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaError);
-    });
-}
-
+// Without a sound card the ALSA library would print its own errors while SDL probes.
 int InitAudioSubsystem() {
-    QuietAlsaErrors();
+    QuietAudioLibraryErrors();
     return SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
