@@ -13,8 +13,10 @@ set(OVT_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 if(OVT_SANITIZE)
   add_compile_options(-fsanitize=${OVT_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${OVT_SANITIZE})
-  if(OVT_SANITIZE MATCHES "undefined")
-    add_compile_options(-fno-sanitize-recover=undefined)
+  # A report stops the program, so a test cannot pass over it. "all" rather than
+  # "undefined": GCC's group leaves out float-cast-overflow, which would only print.
+  if(OVT_SANITIZE MATCHES "undefined|float-cast-overflow")
+    add_compile_options(-fno-sanitize-recover=all)
   endif()
 endif()
 # Libraries carry coverage too, so a fuzzer is guided inside the code under test.

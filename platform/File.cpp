@@ -147,18 +147,41 @@ std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t
     return 0;
 }
 
-int OpenPlainFileForRead(const char* nativePath) {
+namespace {
+
+// Opens the native path with `flags` only when it names a plain file; a FIFO without
+// its other end (ENXIO on a non-blocking write open) counts as not plain.
+int OpenPlainNative(const char* nativePath, int flags) {
     if (!nativePath) {
         errno = EINVAL;
         return -1;
     }
     int fd;
     do {
-        fd = open(nativePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = open(nativePath, flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EINVAL;
+        return -1;
+    }
     if (!KeepPlainFile(fd)) {
         errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int OpenPlainFileForRead(const char* nativePath) { return OpenPlainNative(nativePath, O_RDONLY); }
+
+int OpenPlainFileForWrite(const char* nativePath) {
+    const int fd = OpenPlainNative(nativePath, O_WRONLY | O_CREAT);
+    // Emptied only once it is known to be a plain file.
+    if (fd >= 0 && ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
         return -1;
     }
     return fd;

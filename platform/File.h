@@ -57,6 +57,10 @@ std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t
 // drive table: the descriptor (reads block as usual), or -1 with errno set (EINVAL
 // for a name that is not a plain file).
 int OpenPlainFileForRead(const char* nativePath);
+// The same for a native path written from its start: created when missing (0666 less
+// the umask), emptied when it is a plain file, refused (EINVAL) before any wait when
+// it is not.
+int OpenPlainFileForWrite(const char* nativePath);
 void CloseFile(FileHandle file);
 // Positioned transfers: *done receives the bytes moved (less than asked at the end).
 std::uint32_t ReadFileAt(FileHandle file, std::uint64_t position, void* buffer, std::uint32_t count,

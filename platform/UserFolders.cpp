@@ -1,11 +1,14 @@
 #include "platform/UserFolders.h"
 
+#include "platform/File.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -35,8 +38,13 @@ bool DocumentsFromUserDirs(char* out, std::uint32_t capacity) {
     if (!GetConfigHomeFolder(config, sizeof config)) return false;
     char path[kMaxPath + 32];
     std::snprintf(path, sizeof path, "%s/user-dirs.dirs", config);
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return false;
+    // Only a plain file: a FIFO under the name would hold the start before its log.
+    const int fd = OpenPlainFileForRead(path);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!file) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     char line[kMaxPath];
     bool found = false;
     static const char kKey[] = "XDG_DOCUMENTS_DIR=\"";

@@ -8,6 +8,7 @@
 #include "game/main/DlcFiles.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "platform/WorkingFolder.h"
 #include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
@@ -140,8 +141,17 @@ bool CLinkDataReader::LoadIndex() {
     const std::uint64_t size = index.QueryPathSize();
     if (static_cast<std::uint32_t>(size) == 0 || size < kIndexBytes) {
         LogPrintf(GetLog(), "Load Index Failed : %s %llu\n", path, static_cast<unsigned long long>(size));
-        ReportFailureExit("the archive index %s is missing, unreadable or short (%llu bytes)", path,
-                          static_cast<unsigned long long>(size));
+        // Most often a first start in a folder without the data: say where the game
+        // looked and how the default data is made.
+        char folder[1024];
+        if (!plat::GetWorkingFolder(folder, sizeof folder)) std::snprintf(folder, sizeof folder, "the working folder");
+        if (static_cast<std::uint32_t>(size) == 0)
+            ReportFailureExit("the archive index %s is missing, unreadable or empty (scripts/run writes the default "
+                              "data and starts the game beside it); the game looked in its working folder %s",
+                              kIndexName, folder);
+        else
+            ReportFailureExit("the archive index %s in %s is short (%llu bytes)", kIndexName, folder,
+                              static_cast<unsigned long long>(size));
         return false;
     }
     auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, kIndexBytes));

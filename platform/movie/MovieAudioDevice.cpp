@@ -1,5 +1,7 @@
 #include "platform/movie/MovieAudioDevice.h"
 
+#include "platform/AudioLibraryErrors.h"
+
 #if OVT_HAVE_SDL2
 #include <SDL.h>
 #endif
@@ -18,6 +20,7 @@ struct MovieAudioDevice {
 
 MovieAudioDevice* OpenMovieAudioDevice(std::int32_t sampleRate, std::int32_t channels) {
     if (sampleRate <= 0 || channels <= 0 || channels > 8) return nullptr;
+    QuietAudioLibraryErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{};
     want.freq = sampleRate;

@@ -1,3 +1,4 @@
+#include "platform/AudioLibraryErrors.h"
 #include "platform/Thread.h"
 #include "platform/snd/MixerInternal.h"
 
@@ -77,13 +78,19 @@ private:
 };
 
 #if OVT_HAVE_SDL2
+// Without a sound card the ALSA library would print its own errors while SDL probes.
+int InitAudioSubsystem() {
+    QuietAudioLibraryErrors();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 class DeviceSink final : public MixerSink {
 public:
     ~DeviceSink() override { Close(); }
 
     HResult Open(MixerEngine* engine, std::uint32_t channels) override {
         m_engine = engine;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kDeviceInvalidated;
+        if (InitAudioSubsystem() != 0) return kDeviceInvalidated;
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(kMixRate);
         want.format = AUDIO_F32SYS;
@@ -152,7 +159,7 @@ MixerSink* MakeNullSink(bool stepped) { return new NullSink(stepped); }
 MixerSink* MakeDeviceSink() { return new DeviceSink; }
 
 bool DeviceSinkDetails(std::uint32_t* channels) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (InitAudioSubsystem() != 0) return false;
     SDL_AudioSpec deviceFormat{};
     const bool found = SDL_GetDefaultAudioInfo(nullptr, &deviceFormat, 0) == 0 || SDL_GetNumAudioDevices(0) > 0;
     *channels = deviceFormat.channels == 2 || deviceFormat.channels == 4 || deviceFormat.channels == 6 || deviceFormat.channels == 8 ? deviceFormat.channels : 2;

@@ -1,5 +1,6 @@
 #include "source/system/LogFile.h"
 
+#include "platform/File.h"
 #include "platform/InputScript.h"
 #include "platform/UserFolders.h"
 #include "platform/Utf8.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <unistd.h>
 
 namespace {
 
@@ -63,8 +65,15 @@ void OpenLogFile() {
     length = std::strlen(path);
     std::memcpy(path + length, kFile, sizeof kFile);
     g_streamOwned.store(true);
-    std::FILE* stream = std::fopen(path, "w");
-    if (!stream) std::snprintf(g_failure, sizeof g_failure, "cannot write %s (%s)", path, std::strerror(errno));
+    // A FIFO or device under the name would hold a plain open before anything is logged.
+    const int fd = plat::OpenPlainFileForWrite(path);
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!stream) {
+        const int error = errno;
+        if (fd >= 0) close(fd);
+        if (error == EINVAL) std::snprintf(g_failure, sizeof g_failure, "cannot write %s (not a plain file)", path);
+        else std::snprintf(g_failure, sizeof g_failure, "cannot write %s (%s)", path, std::strerror(error));
+    }
     g_stream.store(stream);
 }
 

@@ -6,6 +6,7 @@
 #include "source/system/Settings.h"
 #include "source/system/SettingsTable.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -51,6 +52,23 @@ bool LayerValueName(char* out) {
     return n > 0 && static_cast<std::uint32_t>(n) < kPathChars;
 }
 
+// A store that cannot be written (a read-only config folder) loses every change: the
+// log says so once, and again only after a write has gone through in between. A
+// damaged store is never written, and its own line has said so already.
+std::atomic<bool> g_unkeptSaid{false};
+bool NoteStoreWrite(bool written) {
+    if (written) {
+        g_unkeptSaid.store(false);
+        return true;
+    }
+    if (g_unkeptSaid.exchange(true) || plat::RegCheckStore() != plat::RegStatus::Ok) return false;
+    char store[1024] = "the settings store";
+    plat::GetRegistryStorePath(store, sizeof store);
+    OpenLogFile();
+    LogPrintf(GetLog(), "Settings store %s cannot be written: the settings will not be kept\n", store);
+    return false;
+}
+
 } // namespace
 
 // The value to use: the stored one in range, the fallback out of range (not written),
@@ -75,8 +93,8 @@ bool WriteRegistryValue(const char* valueName, const char* subkey, std::uint32_t
     if (!valueName || !subkey || !KeyPath(subkey, path)) return false;
     plat::RegKey* key = nullptr;
     plat::RegDisposition disposition;
-    if (plat::RegCreateKey(path, &key, &disposition) != plat::RegStatus::Ok) return false;
-    const bool ok = plat::RegSetDword(key, valueName, value) == plat::RegStatus::Ok;
+    if (plat::RegCreateKey(path, &key, &disposition) != plat::RegStatus::Ok) return NoteStoreWrite(false);
+    const bool ok = NoteStoreWrite(plat::RegSetDword(key, valueName, value) == plat::RegStatus::Ok);
     plat::RegCloseKey(key);
     OpenLogFile();
     LogPrintf(GetLog(), "Set Reg Value %s : %d\n", valueName, static_cast<int>(value));

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +46,12 @@ TEST(UserFolders, DocumentsFromUserDirsElseHomeDocuments) {
     ASSERT_TRUE(plat::GetDocumentsFolder(out, sizeof out));
     EXPECT_EQ(std::string(out), home + "/Dokumente");
     EXPECT_FALSE(plat::GetDocumentsFolder(out, 4)); // does not fit
+
+    // A FIFO under the name is passed over at once, as if the file were missing.
+    std::remove((home + "/.config/user-dirs.dirs").c_str());
+    ASSERT_EQ(mkfifo((home + "/.config/user-dirs.dirs").c_str(), 0600), 0);
+    ASSERT_TRUE(plat::GetDocumentsFolder(out, sizeof out));
+    EXPECT_EQ(std::string(out), home + "/Documents");
 
     plat::SetDocumentsFolderOverride("/injected");
     ASSERT_TRUE(plat::GetDocumentsFolder(out, sizeof out));

@@ -105,7 +105,18 @@ TEST_F(DataArchiveTest, IdsWithoutAFileAnswerNothing) {
 }
 
 TEST_F(DataArchiveTest, IndexMissingOrShortRefusesTheOpen) {
+    // An empty data folder: the message names the index, the folder looked in and
+    // what writes the default data.
+    char folder[512];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    ResetFailureExit();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(OpenDataArchive());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OVT: the archive index LINKDATA.IDX is missing, unreadable or empty (scripts/run writes the default "
+              "data and starts the game beside it); the game looked in its working folder " +
+                  std::string(folder) + "\n");
+    ResetFailureExit();
     writer_.SetRecordCount(7008);
     WriteArchive(writer_);
     EXPECT_FALSE(OpenDataArchive());

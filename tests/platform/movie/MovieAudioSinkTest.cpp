@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,6 +41,25 @@ TEST(MovieAudioSink, RecordsEveryBlockAndQueuesToAnOutputThatOpens) {
         sink.Flush();
     }
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// No sound card (ALSA asked for a card that does not exist): the movie plays silently
+// and the ALSA library's own error lines stay off stderr.
+TEST(MovieAudioSink, NoSoundCardLeavesTheAudioLibrarysErrorsOffStderr) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "OvtNoSuchCard", 1);
+    testing::internal::CaptureStderr();
+    {
+        plat::MovieAudioSink sink;
+        sink.UseDevice(true);
+        const std::vector<float> block = MovieSinkBlock(441);
+        sink.Play(block.data(), 441, 2, 44100);
+        EXPECT_EQ(sink.FramesQueued(), 0u);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CARD");
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
 } // namespace

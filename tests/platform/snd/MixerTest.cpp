@@ -1,5 +1,6 @@
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerEffects.h"
+#include "platform/snd/MixerInternal.h"
 #include "platform/snd/MixerKnobs.h"
 #include "platform/Thread.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -422,6 +424,27 @@ TEST(MixerDeviceSink, AudioDeviceThreadPullsPasses) {
     EXPECT_GE(PassCount(engine), 3u);
     master->DestroyVoice();
     engine->Release();
+}
+
+// A machine without a sound card (here: ALSA asked for a card that does not exist):
+// the probe and the device's open fail quietly, and the ALSA library's own error lines
+// stay off stderr (the engine then takes the null sink and the log says so).
+TEST(MixerDeviceProbe, NoSoundCardPrintsNothingOnStderr) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "OvtNoSuchCard", 1);
+    testing::internal::CaptureStderr();
+    std::uint32_t channels = 0;
+    const bool found = DeviceSinkDetails(&channels);
+    {
+        MixerEngine engine;
+        std::unique_ptr<MixerSink> sink(MakeDeviceSink());
+        if (sink->Open(&engine, 2) == kOk) sink->Close();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CARD");
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(said, "");
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,34 @@ TEST_F(LogFileTest, NoUsableFolderMeansNoLogAndNoRetry) {
     OpenLogFile(); // the first attempt decided for the whole run
     LogPrintf(GetLog(), "still lost\n");
     EXPECT_FALSE(plat::FolderExists((documents + "/Brenmoor").c_str()));
+}
+
+// A FIFO (or any special file) where the log goes is refused before any wait: a plain
+// open would hold the start until something read it.
+TEST_F(LogFileTest, ASpecialFileAtTheLogsNameIsRefusedAtOnce) {
+    ASSERT_TRUE(plat::CreateFolderTree((documents + "/Brenmoor/Orvanthe").c_str()));
+    const std::string log = documents + "/Brenmoor/Orvanthe/OVT_Log.txt";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    OpenLogFile();
+    EXPECT_FALSE(IsLogFileOpen());
+    EXPECT_EQ(std::string(LogFileFailure()), "cannot write " + log + " (not a plain file)");
+
+    // With a reader at the other end the open would not wait, and is still refused.
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ResetLogFileForNewRun();
+    OpenLogFile();
+    EXPECT_FALSE(IsLogFileOpen());
+    close(reader);
+
+    // A plain file left over from an earlier run is emptied.
+    std::remove(log.c_str());
+    std::ofstream(log) << "an earlier run's lines\n";
+    ResetLogFileForNewRun();
+    OpenLogFile();
+    ASSERT_TRUE(IsLogFileOpen());
+    LogPrintf(GetLog(), "fresh\n");
+    EXPECT_EQ(LogText(), "fresh\n");
 }
 
 TEST_F(LogFileTest, ErrorTextsAreLoggedAsLines) {

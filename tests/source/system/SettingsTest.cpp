@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -283,6 +284,34 @@ TEST_F(SettingsTest, DamagedStoreIsReadAsDefaultsAndNeverWritten) {
         text << in.rdbuf();
         EXPECT_EQ(text.str(), damaged);
     }
+}
+
+// Every change to a store that cannot be written is lost: the log says so once, not
+// once a value, and again after a write went through in between.
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenSaysOnceTheSettingsWillNotBeKept) {
+    const std::string writable = folder + "/registry.txt";
+    // Permissions do not stop root, so the store's folder is one nobody can make.
+    const std::string unwritable = "/proc/self/ovt-settings/registry.txt";
+    const std::string said = "Settings store " + unwritable + " cannot be written: the settings will not be kept";
+    const auto saidCount = [&] {
+        const Lines lines = LogLines();
+        return std::count(lines.begin(), lines.end(), said);
+    };
+    ASSERT_TRUE(WriteRegistryValue("Vsync", "Graphic Setting", 1));
+    plat::SetRegistryStorePath(unwritable.c_str());
+    NewRun();
+    LoadAllSettings(&GameSettings(), true);
+    GameSettings().Set(SettingId::Fog, 0);
+    SaveAllSettings(&GameSettings());
+    EXPECT_EQ(saidCount(), 1);
+    EXPECT_EQ(GameSettings().Get(SettingId::Fog), 0u) << "this run keeps the change";
+    for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Settings store ignored"), std::string::npos);
+
+    plat::SetRegistryStorePath(writable.c_str());
+    EXPECT_TRUE(WriteRegistryValue("Vsync", "Graphic Setting", 2));
+    plat::SetRegistryStorePath(unwritable.c_str());
+    EXPECT_FALSE(WriteRegistryValue("Vsync", "Graphic Setting", 0));
+    EXPECT_EQ(saidCount(), 2);
 }
 
 TEST_F(SettingsTest, OnlyTheExactLayerTextTurnsCompatibilityOn) {
