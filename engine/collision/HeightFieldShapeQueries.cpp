@@ -79,9 +79,9 @@ struct HeightfieldKind<S_ORIENTED_BOX> {
 };
 
 template <>
-struct HeightfieldKind<S_TRIANGLE_MESH_SHAPE> {
-    static Vector4 Reference(const S_TRIANGLE_MESH_SHAPE& s) { return WithW(s.instance.matrix.Row(3), 0.0f); }
-    static int Samples(const S_TRIANGLE_MESH_SHAPE& s, Vector4 out[4]) {
+struct HeightfieldKind<S_TRIANGLE_MESH> {
+    static Vector4 Reference(const S_TRIANGLE_MESH& s) { return WithW(s.instance.matrix.Row(3), 0.0f); }
+    static int Samples(const S_TRIANGLE_MESH& s, Vector4 out[4]) {
         Vector4 point;
         S_TRIANGLE triangle;
         TriangleMeshSupport(s.instance, &point, &triangle, kHeightfieldDown);
@@ -89,11 +89,11 @@ struct HeightfieldKind<S_TRIANGLE_MESH_SHAPE> {
         for (int i = 0; i < 3; ++i) out[i] = triangle.vertex[i];
         return 3;
     }
-    static bool Closest(Vector4* a, Vector4* b, const S_TRIANGLE_MESH_SHAPE& s, const S_TRIANGLE& t) {
+    static bool Closest(Vector4* a, Vector4* b, const S_TRIANGLE_MESH& s, const S_TRIANGLE& t) {
         return ClosestPointsMeshShape(a, b, s.instance, t);
     }
-    static bool Overlap(const S_TRIANGLE_MESH_SHAPE& s, const S_TRIANGLE& t) { return OverlapMeshShape(s.instance, t); }
-    static bool Behind(const S_TRIANGLE_MESH_SHAPE& s, const S_PLANE& p) {
+    static bool Overlap(const S_TRIANGLE_MESH& s, const S_TRIANGLE& t) { return OverlapMeshShape(s.instance, t); }
+    static bool Behind(const S_TRIANGLE_MESH& s, const S_PLANE& p) {
         Vector4 deepest;
         TriangleMeshSupportPoint(s.instance, &deepest, WithW(-p.nd, 0.0f));
         return !(GetPlaneDistance(p, deepest) > 0.0f);
@@ -131,20 +131,20 @@ struct HeightfieldKind<S_CYLINDER> {
 };
 
 template <>
-struct HeightfieldKind<S_CONVEX_MESH_SHAPE> {
-    static Vector4 Reference(const S_CONVEX_MESH_SHAPE& s) { return WithW(s.instance.matrix.Row(3), 0.0f); }
-    static int Samples(const S_CONVEX_MESH_SHAPE& s, Vector4 out[4]) {
+struct HeightfieldKind<S_CONVEX_MESH> {
+    static Vector4 Reference(const S_CONVEX_MESH& s) { return WithW(s.instance.matrix.Row(3), 0.0f); }
+    static int Samples(const S_CONVEX_MESH& s, Vector4 out[4]) {
         S_HULL_POINTS face;
         ConvexMeshContactFace(s.instance, &face, kHeightfieldDown);
         const int count = int(face.count > 3 ? 3 : face.count);
         for (int i = 0; i < count; ++i) out[i] = face.points[i];
         return count;
     }
-    static bool Closest(Vector4* a, Vector4* b, const S_CONVEX_MESH_SHAPE& s, const S_TRIANGLE& t) {
+    static bool Closest(Vector4* a, Vector4* b, const S_CONVEX_MESH& s, const S_TRIANGLE& t) {
         return ClosestPointsConvexShape(a, b, s.instance, t);
     }
-    static bool Overlap(const S_CONVEX_MESH_SHAPE& s, const S_TRIANGLE& t) { return OverlapConvexShape(s.instance, t); }
-    static bool Behind(const S_CONVEX_MESH_SHAPE& s, const S_PLANE& p) {
+    static bool Overlap(const S_CONVEX_MESH& s, const S_TRIANGLE& t) { return OverlapConvexShape(s.instance, t); }
+    static bool Behind(const S_CONVEX_MESH& s, const S_PLANE& p) {
         Vector4 deepest;
         ConvexMeshSupport(s.instance, &deepest, WithW(-p.nd, 0.0f), nullptr);
         return !(GetPlaneDistance(p, deepest) > 0.0f);
@@ -339,10 +339,10 @@ void TranslateShape(S_AABB* s, const Vector4& offset) {
     s->minimum = s->minimum + offset;
 }
 void TranslateShape(S_ORIENTED_BOX* s, const Vector4& offset) { s->centre = MoveXYZ(s->centre, offset); }
-void TranslateShape(S_TRIANGLE_MESH_SHAPE* s, const Vector4& offset) { MoveInstanceRow(&s->instance, offset); }
+void TranslateShape(S_TRIANGLE_MESH* s, const Vector4& offset) { MoveInstanceRow(&s->instance, offset); }
 void TranslateShape(S_CAPSULE* s, const Vector4& offset) { s->centre = MoveXYZ(s->centre, offset); }
 void TranslateShape(S_CYLINDER* s, const Vector4& offset) { s->centre = MoveXYZ(s->centre, offset); }
-void TranslateShape(S_CONVEX_MESH_SHAPE* s, const Vector4& offset) { MoveInstanceRow(&s->instance, offset); }
+void TranslateShape(S_CONVEX_MESH* s, const Vector4& offset) { MoveInstanceRow(&s->instance, offset); }
 void TranslateShape(S_SEGMENT* s, const Vector4& offset) {
     s->p0 = s->p0 + offset;
     s->p1 = s->p1 + offset;
@@ -420,10 +420,10 @@ void SampleHeightfield(const CHeightField& heightField, float x, float z, S_HEIG
 
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_AABB)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_ORIENTED_BOX)
-OVT_HEIGHTFIELD_SHAPE_DEFINE(S_TRIANGLE_MESH_SHAPE)
+OVT_HEIGHTFIELD_SHAPE_DEFINE(S_TRIANGLE_MESH)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_CAPSULE)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_CYLINDER)
-OVT_HEIGHTFIELD_SHAPE_DEFINE(S_CONVEX_MESH_SHAPE)
+OVT_HEIGHTFIELD_SHAPE_DEFINE(S_CONVEX_MESH)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_SEGMENT)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_SPHERE)
 OVT_HEIGHTFIELD_SHAPE_DEFINE(S_TRIANGLE)
@@ -468,7 +468,7 @@ int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CAPSULE& sh
     return KeepDeepestContact(out, first + second);
 }
 
-int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CONVEX_MESH_SHAPE& shape,
+int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CONVEX_MESH& shape,
                                     const CHeightField& field) {
     const Vector4 at = shape.instance.matrix.Row(3);
     S_TRIANGLE under;
@@ -487,7 +487,7 @@ int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CONVEX_MESH
     return KeepDeepestContact(out, found);
 }
 
-int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD*, const S_TRIANGLE_MESH_SHAPE&, const CHeightField&) {
+int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD*, const S_TRIANGLE_MESH&, const CHeightField&) {
     return 0;
 }
 

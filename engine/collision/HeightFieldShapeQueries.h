@@ -16,10 +16,10 @@ namespace fzgl {
 class CHeightField;
 struct S_HEIGHTFIELD_PLACEMENT;
 
-struct alignas(16) S_TRIANGLE_MESH_SHAPE {
+struct alignas(16) S_TRIANGLE_MESH {
     S_SHAPE_INSTANCE instance;
 };
-struct alignas(16) S_CONVEX_MESH_SHAPE {
+struct alignas(16) S_CONVEX_MESH {
     S_SHAPE_INSTANCE instance;
 };
 
@@ -38,10 +38,10 @@ struct alignas(16) S_HEIGHTFIELD_SHAPE_QUERY {
 // others, every vertex and the plane distance of a triangle.
 void TranslateShape(S_AABB* shape, const Vector4& offset);
 void TranslateShape(S_ORIENTED_BOX* shape, const Vector4& offset);
-void TranslateShape(S_TRIANGLE_MESH_SHAPE* shape, const Vector4& offset);
+void TranslateShape(S_TRIANGLE_MESH* shape, const Vector4& offset);
 void TranslateShape(S_CAPSULE* shape, const Vector4& offset);
 void TranslateShape(S_CYLINDER* shape, const Vector4& offset);
-void TranslateShape(S_CONVEX_MESH_SHAPE* shape, const Vector4& offset);
+void TranslateShape(S_CONVEX_MESH* shape, const Vector4& offset);
 void TranslateShape(S_SEGMENT* shape, const Vector4& offset);
 void TranslateShape(S_SPHERE* shape, const Vector4& offset);
 void TranslateShape(S_TRIANGLE* shape, const Vector4& offset);
@@ -86,10 +86,10 @@ inline uint64_t MakeHeightfieldTriangleFeature(uint32_t cellIndex, uint32_t sele
 
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_AABB)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_ORIENTED_BOX)
-OVT_HEIGHTFIELD_SHAPE_QUERIES(S_TRIANGLE_MESH_SHAPE)
+OVT_HEIGHTFIELD_SHAPE_QUERIES(S_TRIANGLE_MESH)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_CAPSULE)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_CYLINDER)
-OVT_HEIGHTFIELD_SHAPE_QUERIES(S_CONVEX_MESH_SHAPE)
+OVT_HEIGHTFIELD_SHAPE_QUERIES(S_CONVEX_MESH)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_SEGMENT)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_SPHERE)
 OVT_HEIGHTFIELD_SHAPE_QUERIES(S_TRIANGLE)
@@ -120,9 +120,9 @@ int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CYLINDER& s
 int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_TRIANGLE& shape, const CHeightField& field);
 int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CAPSULE& shape, const CHeightField& field);
 int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_SPHERE& shape, const CHeightField& field);
-int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CONVEX_MESH_SHAPE& shape,
+int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_CONVEX_MESH& shape,
                                     const CHeightField& field);
-int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_TRIANGLE_MESH_SHAPE& shape,
+int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_TRIANGLE_MESH& shape,
                                     const CHeightField& field);
 int SphereHeightfieldContact(S_CONTACT* out, const S_SPHERE& sphere, const CHeightField& field, uint32_t endIndex);
 

@@ -62,7 +62,7 @@ int CollideMeshAabb(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const S_AABB&
 OVT_MESH_HIT_KINDS(OVT_MESH_HIT_QUERY)
 #undef OVT_MESH_HIT_QUERY
 
-bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE_VIEW& leaf, const Vector4& p) {
+bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE& leaf, const Vector4& p) {
     auto inFront = [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) { return Dot3V(t.plane.nd, p) + t.plane.nd.w > 0.0f; };
     return ScanMeshLeaf(MeshOf(mesh), leaf, mesh.mirrored != 0, inFront);
 }
@@ -70,9 +70,9 @@ bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE_VI
 bool IsPointInsideTriangleMesh(const S_SHAPE_INSTANCE& instance, const Vector4& point) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const Vector4 p = TransformInstancePoint(GetInstanceInverse(instance), point, 1.0f);
-    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     if (root.childCount != 0 && !IsPointInAabb(root.box, p)) return false;
-    return WalkMeshTreeForPoint(mesh, p, [&](const S_MESH_NODE_VIEW& leaf) {
+    return WalkMeshTreeForPoint(mesh, p, [&](const S_MESH_NODE& leaf) {
         return IsPointInFrontOfMeshLeaf(instance, leaf, p);
     });
 }

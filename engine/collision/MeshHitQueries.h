@@ -32,7 +32,7 @@ int CopyMeshHitsToWorld(const S_SHAPE_INSTANCE& mesh, const S_MESH_HIT_LIST& hit
 // Inside when some leaf the point reaches has it behind or on every one of its planes.
 bool IsPointInsideTriangleMesh(const S_SHAPE_INSTANCE& mesh, const Vector4& point);
 // True when the point lies in front of one of the leaf's planes (strictly).
-bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE_VIEW& leaf, const Vector4& localPoint);
+bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE& leaf, const Vector4& localPoint);
 
 void GetTriangleMeshAabb(const S_SHAPE_INSTANCE& mesh, S_AABB* out);
 void GetTriangleMeshCenter(const S_SHAPE_INSTANCE& mesh, Vector4* out);

@@ -11,7 +11,7 @@ namespace {
 
 bool MeshPointIsFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool MeshLeafBoxHoldsItsTriangles(const S_MESH_VIEW& v, const S_MESH_NODE_VIEW& leaf) {
+bool MeshLeafBoxHoldsItsTriangles(const S_MESH_VIEW& v, const S_MESH_NODE& leaf) {
     const S_AABB& b = leaf.box;
     for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
         uint16_t idx[3];
@@ -79,7 +79,7 @@ MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_V
         uint8_t& flag = seen[(at.offset - v.root) / kMeshNodeSize];
         if (flag) return MeshImageError::SharedNode;
         flag = 1;
-        const S_MESH_NODE_VIEW node = ReadMeshNode(v, at.offset);
+        const S_MESH_NODE node = ReadMeshNode(v, at.offset);
         if (!MeshPointIsFinite(node.box.maximum) || !MeshPointIsFinite(node.box.minimum)) {
             return MeshImageError::NotFinite;
         }

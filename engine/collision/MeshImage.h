@@ -47,7 +47,7 @@ struct S_MESH_VIEW {
     bool leafBoxesHoldTriangles = false;
 };
 
-struct S_MESH_NODE_VIEW {
+struct S_MESH_NODE {
     S_AABB box;
     uint32_t childCount, firstChild, triangleCount, firstTriangle;
 };
@@ -55,9 +55,9 @@ struct S_MESH_NODE_VIEW {
 MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_VIEW* out);
 const char* DescribeMeshImageError(MeshImageError error);
 
-inline S_MESH_NODE_VIEW ReadMeshNode(const S_MESH_VIEW& mesh, uint32_t offset) {
+inline S_MESH_NODE ReadMeshNode(const S_MESH_VIEW& mesh, uint32_t offset) {
     const uint8_t* p = mesh.image + offset;
-    return S_MESH_NODE_VIEW{{ReadImagePoint(p), ReadImagePoint(p + 16)},
+    return S_MESH_NODE{{ReadImagePoint(p), ReadImagePoint(p + 16)},
                             ReadImageU32(p + 32), ReadImageU32(p + 36), ReadImageU32(p + 40), ReadImageU32(p + 44)};
 }
 inline void ReadMeshTriangleIndices(const S_MESH_VIEW& mesh, uint32_t triangle, uint16_t out[3]) {

@@ -84,7 +84,7 @@ struct MeshClosestCandidate {
 };
 
 template <typename Shape>
-bool ScanMeshLeafClosest(const S_MESH_VIEW& mesh, const S_MESH_NODE_VIEW& leaf, bool mirrored, const Shape& shape,
+bool ScanMeshLeafClosest(const S_MESH_VIEW& mesh, const S_MESH_NODE& leaf, bool mirrored, const Shape& shape,
                          MeshClosestCandidate* out) {
     float best = FLT_MAX;
     Vector4 bestP{}, bestQ{};
@@ -121,21 +121,21 @@ void SortMeshCandidates(MeshClosestCandidate* c, uint32_t n) {
 }
 
 template <typename Shape>
-bool TraverseMeshClosest(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, bool mirrored,
+bool TraverseMeshClosest(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, bool mirrored,
                          const Shape& shape, MeshClosestCandidate* out) {
     MeshClosestCandidate c[kMeshMaxChildren];
     const uint32_t first = offset + node.firstChild * kMeshNodeSize;
     uint32_t n = node.childCount;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t at = first + i * kMeshNodeSize;
-        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        const S_MESH_NODE child = ReadMeshNode(mesh, at);
         c[i].node = at;
         c[i].leaf = child.childCount == 0;
         c[i].key = MeshClosestBound(shape, child.box);
     }
     SortMeshCandidates(c, n);
     while (n > 0 && c[0].node != 0) {
-        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, c[0].node);
+        const S_MESH_NODE child = ReadMeshNode(mesh, c[0].node);
         const bool ok = c[0].leaf ? ScanMeshLeafClosest(mesh, child, mirrored, shape, &c[0])
                                   : TraverseMeshClosest(mesh, c[0].node, child, mirrored, shape, &c[0]);
         if (!ok) return false;
@@ -157,7 +157,7 @@ bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Sha
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const bool mirrored = instance.mirrored != 0;
     const Shape shape = MoveShapeBy(world, GetInstanceInverse(instance));
-    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     MeshClosestCandidate best{FLT_MAX, 0, false, {}, {}};
     const bool apart = root.childCount == 0 ? ScanMeshLeafClosest(mesh, root, mirrored, shape, &best)
                                             : TraverseMeshClosest(mesh, mesh.root, root, mirrored, shape, &best);
@@ -171,7 +171,7 @@ bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Sha
 template <typename Bound>
 float DiveForMeshSupport(const S_MESH_VIEW& mesh, const Vector4& d, Bound& bound) {
     uint32_t at = mesh.root;
-    S_MESH_NODE_VIEW node = ReadMeshNode(mesh, at);
+    S_MESH_NODE node = ReadMeshNode(mesh, at);
     while (node.childCount != 0) {
         const uint32_t first = at + node.firstChild * kMeshNodeSize;
         uint32_t bestAt = first;
@@ -248,14 +248,14 @@ struct MeshRayBest {
 // leaf b's does, 0 when neither lies below this node (leaves are scanned before the
 // inner children are descended, each in slot order).
 template <typename Meets>
-int MeshLeafFirstBelow(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, uint32_t a, uint32_t b,
+int MeshLeafFirstBelow(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, uint32_t a, uint32_t b,
                        Meets& meets) {
     const uint32_t first = offset + node.firstChild * kMeshNodeSize;
     uint32_t noted[kMeshMaxChildren];
     uint32_t count = 0;
     for (uint32_t c = 0; c < node.childCount; ++c) {
         const uint32_t at = first + c * kMeshNodeSize;
-        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        const S_MESH_NODE child = ReadMeshNode(mesh, at);
         if (child.childCount != 0) {
             if (meets(child.box)) noted[count++] = at;
         } else if (at == a || at == b) {
@@ -280,7 +280,7 @@ public:
 
     void Run(MeshRayBest* best) {
         m_best = best;
-        const S_MESH_NODE_VIEW root = ReadMeshNode(m_mesh, m_mesh.root);
+        const S_MESH_NODE root = ReadMeshNode(m_mesh, m_mesh.root);
         float entry;
         if (!m_slabs.Meets(root.box, &entry)) return;
         if (root.childCount == 0) {
@@ -292,7 +292,7 @@ public:
         while (depth > 0) {
             const Pending p = m_pending[--depth];
             if (Beyond(p.entry)) continue;
-            const S_MESH_NODE_VIEW node = ReadMeshNode(m_mesh, p.node);
+            const S_MESH_NODE node = ReadMeshNode(m_mesh, p.node);
             if (node.childCount == 0) {
                 ScanLeaf(p.node, node);
                 continue;
@@ -324,7 +324,7 @@ private:
 
     bool Beyond(float entry) const { return m_best->hit && entry * entry > m_best->best * 1.0001f + 1e-6f; }
 
-    void ScanLeaf(uint32_t offset, const S_MESH_NODE_VIEW& leaf) {
+    void ScanLeaf(uint32_t offset, const S_MESH_NODE& leaf) {
         for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
             // The plane is read only when culling or for a new best: the hit test needs
             // the corners alone, and the planes are another array to miss in the cache.

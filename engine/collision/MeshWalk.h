@@ -14,7 +14,7 @@ namespace fzgl {
 // first step that answers true. The step gets the triangle, its index and the stored
 // (unmirrored) index triple.
 template <typename Step>
-bool ScanMeshLeaf(const S_MESH_VIEW& mesh, const S_MESH_NODE_VIEW& leaf, bool mirrored, Step& step) {
+bool ScanMeshLeaf(const S_MESH_VIEW& mesh, const S_MESH_NODE& leaf, bool mirrored, Step& step) {
     for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
         const uint32_t t = leaf.firstTriangle + i;
         S_TRIANGLE triangle;
@@ -29,14 +29,14 @@ bool ScanMeshLeaf(const S_MESH_VIEW& mesh, const S_MESH_NODE_VIEW& leaf, bool mi
 namespace meshwalk {
 
 template <typename Enter, typename EnterLeaf, typename Step>
-bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, bool mirrored,
+bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, bool mirrored,
                      Enter& enter, EnterLeaf& enterLeaf, Step& step) {
     uint32_t noted[kMeshMaxChildren];
     uint32_t count = 0;
     const uint32_t first = offset + node.firstChild * kMeshNodeSize;
     for (uint32_t c = 0; c < node.childCount; ++c) {
         const uint32_t at = first + c * kMeshNodeSize;
-        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        const S_MESH_NODE child = ReadMeshNode(mesh, at);
         if (child.childCount == 0) {
             if (enterLeaf(child.box) && ScanMeshLeaf(mesh, child, mirrored, step)) return true;
         } else if (enter(child.box)) {
@@ -54,7 +54,7 @@ bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE
 // A point's descent: inner children are entered when the point lies strictly inside
 // their box widened by COLLISION_EPSILON; leaf children are visited at once.
 template <typename LeafVisit>
-bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, const Vector4& p,
+bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, const Vector4& p,
                              LeafVisit& leafVisit) {
     uint32_t noted[kMeshMaxChildren];
     uint32_t count = 0;
@@ -62,7 +62,7 @@ bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_M
     const uint32_t first = offset + node.firstChild * kMeshNodeSize;
     for (uint32_t c = 0; c < node.childCount; ++c) {
         const uint32_t at = first + c * kMeshNodeSize;
-        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        const S_MESH_NODE child = ReadMeshNode(mesh, at);
         if (child.childCount == 0) {
             if (!leafVisit(child)) return true;
             continue;
@@ -86,7 +86,7 @@ bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_M
 // per-triangle step cull; rays test the leaf box first). True when a step stopped it.
 template <typename Enter, typename EnterLeaf, typename Step>
 bool WalkMeshTree(const S_MESH_VIEW& mesh, bool mirrored, Enter enter, EnterLeaf enterLeaf, Step step) {
-    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     if (root.childCount == 0) return enterLeaf(root.box) && ScanMeshLeaf(mesh, root, mirrored, step);
     if (!enter(root.box)) return false;
     return meshwalk::DescendMeshNode(mesh, mesh.root, root, mirrored, enter, enterLeaf, step);
@@ -97,7 +97,7 @@ bool WalkMeshTree(const S_MESH_VIEW& mesh, bool mirrored, Enter enter, EnterLeaf
 // the search.
 template <typename LeafVisit>
 bool WalkMeshTreeForPoint(const S_MESH_VIEW& mesh, const Vector4& point, LeafVisit leafVisit) {
-    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     if (root.childCount == 0) return !leafVisit(root);
     return meshwalk::DescendMeshNodeForPoint(mesh, mesh.root, root, point, leafVisit);
 }

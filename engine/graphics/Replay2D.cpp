@@ -34,7 +34,7 @@ void BatchPutVertex(std::uint8_t* at, float x, float y, float z, std::uint32_t c
 
 } // namespace
 
-void CReplayState::Begin2D() {
+void CReplayState::ExecBegin2D() {
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
     m_saved2DDepthTest = s.depthTest;
     m_saved2DCull = s.cullMode;
@@ -54,10 +54,10 @@ void CReplayState::Begin2D() {
         BuildClipPlanes();
         UploadClipPlanes();
     }
-    SetShader(0, m_ctx.m_vertexShader2D ? static_cast<const void*>(m_ctx.m_vertexShader2D)
+    ExecSetShader(0, m_ctx.m_vertexShader2D ? static_cast<const void*>(m_ctx.m_vertexShader2D)
                                         : static_cast<const void*>(m_ctx.m_defaultVertexShader2D));
     const std::uint32_t index = s.pixelShader2DIndex;
-    SetShader(4, index == kPixel2DCaller ? static_cast<const void*>(m_ctx.m_customPixelShader2D)
+    ExecSetShader(4, index == kPixel2DCaller ? static_cast<const void*>(m_ctx.m_customPixelShader2D)
                                          : static_cast<const void*>(index < 7 ? m_ctx.m_pixelShaders2D[index] : nullptr));
     SetVertexDeclaration(m_ctx.m_inputLayout2D);
     if (m_ctx.m_vertexShader == m_ctx.m_defaultVertexShader2D && m_ctx.HasRenderTargetSet()) Write2DViewport();
@@ -68,7 +68,7 @@ void CReplayState::Begin2D() {
     m_ctx.m_in2D = 1;
 }
 
-void CReplayState::End2D() {
+void CReplayState::ExecEnd2D() {
     Flush2DBatch();
     m_ctx.m_in2D = 0;
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
@@ -78,12 +78,12 @@ void CReplayState::End2D() {
         BuildClipPlanes();
         UploadClipPlanes();
     }
-    SetVertexStream(0, m_saved2DStream, m_saved2DStride, m_saved2DOffset,
+    ExecSetVertexStream(0, m_saved2DStream, m_saved2DStride, m_saved2DOffset,
                     m_saved2DStream ? m_saved2DStream->m_perVertex : 1);
     SetVertexDeclaration(m_saved2DDeclaration);
     SetIndexStream(m_saved2DIndexStream);
-    SetShader(0, nullptr);
-    SetShader(4, nullptr);
+    ExecSetShader(0, nullptr);
+    ExecSetShader(4, nullptr);
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     for (const std::uint32_t stage : {1u, 2u, 3u}) {
         if (const S_REPLAY_SHADER_INFO* info = Info(stage)) {
@@ -95,7 +95,7 @@ void CReplayState::End2D() {
     m_saved2DIndexStream = nullptr;
 }
 
-void CReplayState::Set2DPixelShader(std::uint32_t index, const void* shader) {
+void CReplayState::ExecSet2DPixelShader(std::uint32_t index, const void* shader) {
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
     if (index >= 7) {
         CountSkipped();
@@ -110,20 +110,20 @@ void CReplayState::Set2DPixelShader(std::uint32_t index, const void* shader) {
         m_ctx.m_customPixelShader2D = static_cast<CDX11HLPixelShader*>(const_cast<void*>(shader));
     }
     if (m_ctx.m_in2D) {
-        SetShader(4, index == kPixel2DCaller ? static_cast<const void*>(m_ctx.m_customPixelShader2D)
+        ExecSetShader(4, index == kPixel2DCaller ? static_cast<const void*>(m_ctx.m_customPixelShader2D)
                                              : static_cast<const void*>(m_ctx.m_pixelShaders2D[index]));
     }
 }
 
-void CReplayState::Set2DVertexShader(const void* shader) {
+void CReplayState::ExecSet2DVertexShader(const void* shader) {
     if (m_ctx.m_vertexShader2D != shader) {
         m_ctx.m_vertexShader2D = static_cast<CDX11HLVertexShader*>(const_cast<void*>(shader));
     }
     if (!m_ctx.m_in2D) return;
     if (shader) {
-        SetShader(0, shader);
+        ExecSetShader(0, shader);
     } else {
-        SetShader(0, m_ctx.m_defaultVertexShader2D);
+        ExecSetShader(0, m_ctx.m_defaultVertexShader2D);
         Write2DViewport();
     }
 }
@@ -173,7 +173,7 @@ void CReplayState::Flush2DBatch() {
     dc->Unmap(m_batchIndexStream->m_buffer, 0);
     m_batchVertices = nullptr;
     m_batchIndices = nullptr;
-    SetVertexStream(0, m_batchVertexStream, 24, 0, 1);
+    ExecSetVertexStream(0, m_batchVertexStream, 24, 0, 1);
     SetIndexStream(m_batchIndexStream);
     if (m_batchKind != kBatchLines) {
         if (PrepareDraw(kBatchTriangles)) dc->DrawIndexed(m_endIndex - m_startIndex, m_startIndex, 0);
@@ -183,12 +183,12 @@ void CReplayState::Flush2DBatch() {
         void* caller = m_ctx.m_customPixelShader2D;
         // Lines are drawn in vertex colour whatever the caller selected.
         s.pixelShader2DIndex = kPixel2DColor;
-        if (m_ctx.m_in2D) SetShader(4, m_ctx.m_pixelShaders2D[kPixel2DColor]);
+        if (m_ctx.m_in2D) ExecSetShader(4, m_ctx.m_pixelShaders2D[kPixel2DColor]);
         if (PrepareDraw(kBatchLines)) dc->Draw(m_endVertex - m_startVertex, m_startVertex);
         s.pixelShader2DIndex = index;
         m_ctx.m_customPixelShader2D = static_cast<CDX11HLPixelShader*>(caller);
         if (m_ctx.m_in2D) {
-            SetShader(4, index == kPixel2DCaller ? static_cast<const void*>(caller)
+            ExecSetShader(4, index == kPixel2DCaller ? static_cast<const void*>(caller)
                                                  : static_cast<const void*>(m_ctx.m_pixelShaders2D[index]));
         }
     }
@@ -267,10 +267,10 @@ CDX11IndexStream* CReplayState::SharedIndexStream(bool quads, std::uint32_t coun
     return made;
 }
 
-void CReplayState::Draw2DStream(CDX112DStreamset* set, std::uint32_t first, std::uint32_t count) {
+void CReplayState::ExecDraw2DStream(CDX112DStreamset* set, std::uint32_t first, std::uint32_t count) {
     if (!set || !set->m_stream) return;
     Flush2DBatch();
-    SetVertexStream(0, set->m_stream, 24, 0, set->m_stream->m_perVertex);
+    ExecSetVertexStream(0, set->m_stream, 24, 0, set->m_stream->m_perVertex);
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     const std::uint32_t kind = set->m_param0;
     switch (kind) {

@@ -26,7 +26,7 @@ void CReplayState::BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INF
     m_ctx.m_deviceContext->SetShader(static_cast<plat::ShaderStage>(stage), info ? info->shader : nullptr);
 }
 
-void CReplayState::SetShader(std::uint32_t stage, const void* shader) {
+void CReplayState::ExecSetShader(std::uint32_t stage, const void* shader) {
     const void* bound = BoundShader(stage);
     if (bound == shader) return;
     S_REPLAY_SHADER_INFO previousInfo, newInfo;
@@ -89,7 +89,7 @@ void CReplayState::SetShader(std::uint32_t stage, const void* shader) {
     }
 }
 
-void CReplayState::SetTexture(std::uint32_t stage, std::uint32_t slot, std::uint64_t samplerWord,
+void CReplayState::ExecSetTexture(std::uint32_t stage, std::uint32_t slot, std::uint64_t samplerWord,
                               plat::GpuShaderView* view) {
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     if (!view) {
@@ -147,7 +147,7 @@ void CReplayState::SetPixelUav(std::uint32_t slot, plat::GpuUnorderedView* view)
     if (entry && slot >= entry->count) BindRenderTargets();
 }
 
-void CReplayState::SetVertexStream(std::uint32_t slot, CDX11VertexStream* stream, std::uint32_t stride,
+void CReplayState::ExecSetVertexStream(std::uint32_t slot, CDX11VertexStream* stream, std::uint32_t stride,
                                    std::uint32_t offset, std::uint32_t perVertex) {
     if (m_ctx.m_vertexStreams[slot] == stream && m_ctx.m_strides[slot] == stride && m_ctx.m_offsets[slot] == offset) {
         return;
@@ -225,7 +225,7 @@ void CReplayState::Draw(std::uint32_t op, std::uint32_t kind, const std::uint32_
     ++m_ctx.m_draws;
 }
 
-void CReplayState::DrawUserVertices(std::uint32_t kind, std::uint32_t stride, std::uint32_t count,
+void CReplayState::ExecDrawUserVertices(std::uint32_t kind, std::uint32_t stride, std::uint32_t count,
                                     const void* vertices) {
     if (!m_batchVertexStream) return;
     // The batch's pending vertices would be overwritten by the copy below.
@@ -242,13 +242,13 @@ void CReplayState::DrawUserVertices(std::uint32_t kind, std::uint32_t stride, st
     std::memcpy(static_cast<std::uint8_t*>(mapped.data) + std::uint64_t{start} * 24, vertices, bytes);
     dc->Unmap(m_batchVertexStream->m_buffer, 0);
     m_startVertex = m_endVertex = start + static_cast<std::uint32_t>(units);
-    SetVertexStream(0, m_batchVertexStream, stride, start * 24, 1);
+    ExecSetVertexStream(0, m_batchVertexStream, stride, start * 24, 1);
     if (!PrepareDraw(kind)) return;
     dc->Draw(count, 0);
     ++m_ctx.m_draws;
 }
 
-void CReplayState::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+void CReplayState::ExecDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     if (m_ctx.m_constantDirty[5] != 0) {
         if (const S_REPLAY_SHADER_INFO* cs = Info(5)) FlushStageConstants(5, cs);
     }
@@ -344,7 +344,7 @@ bool CReplayState::MakeCopyView(CDX11Surface* source) {
     return true;
 }
 
-void CReplayState::CopyRenderTarget(std::uint32_t index, const std::int32_t a[4], CDX11Surface* destination,
+void CReplayState::ExecCopyRenderTarget(std::uint32_t index, const std::int32_t a[4], CDX11Surface* destination,
                                     const std::int32_t b[4]) {
     CDX11Surface* source = m_ctx.GetRenderTarget(index);
     if (!source || !destination) return;
@@ -372,7 +372,7 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
     const bool was2D = m_ctx.m_in2D != 0;
     void* vertexShader = m_ctx.m_vertexShader;
     void* pixelShader = m_ctx.m_pixelShader;
-    if (was2D) End2D();
+    if (was2D) ExecEnd2D();
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     std::int32_t viewport[4], scissor[4];
     std::memcpy(viewport, entry->viewport, 16);
@@ -387,7 +387,7 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
             const std::uint8_t* shadow = m_ctx.m_stageScratch[i == 0 ? 0 : 4][0];
             if (shadow && m_ctx.m_stageScratchSize[i == 0 ? 0 : 4][0] >= 16) std::memcpy(saved[i], shadow, 16);
         }
-        Begin2D();
+        ExecBegin2D();
         S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
         plat::GpuShaderView* slotView = m_ctx.m_views[4][0];
         const std::uint64_t slotWord = m_ctx.m_samplerKeys[4][0];
@@ -395,12 +395,12 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         const std::uint32_t index = s.pixelShader2DIndex;
         void* caller = m_ctx.m_customPixelShader2D;
         const bool blend = s.blendEnable[0] != 0, alphaTest = s.alphaTest != 0;
-        SetTexture(4, 0, samplerWord, source->m_textureView);
-        Set2DVertexShader(nullptr);
+        ExecSetTexture(4, 0, samplerWord, source->m_textureView);
+        ExecSet2DVertexShader(nullptr);
         if (source->m_isArrayView) {
-            Set2DPixelShader(kPixel2DCaller, m_ctx.m_pixelShaders2D[kPixel2DArraySlice]);
+            ExecSet2DPixelShader(kPixel2DCaller, m_ctx.m_pixelShaders2D[kPixel2DArraySlice]);
         } else {
-            Set2DPixelShader(kPixel2DTexture, caller);
+            ExecSet2DPixelShader(kPixel2DTexture, caller);
         }
         const std::uint32_t off[2] = {0, 0};
         SetRenderState(0x0B, 0, off);
@@ -416,15 +416,15 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
         AddQuad2D(corners, uv, colors, 0.0f);
         Flush2DBatch();
         if (slotView) {
-            SetTexture(4, 0, slotWord, slotView);
+            ExecSetTexture(4, 0, slotWord, slotView);
         } else {
-            SetTexture(4, 0, 0, nullptr);
+            ExecSetTexture(4, 0, 0, nullptr);
         }
-        Set2DVertexShader(override2D);
-        Set2DPixelShader(index, caller);
+        ExecSet2DVertexShader(override2D);
+        ExecSet2DPixelShader(index, caller);
         SetRenderState(0x0B, blend ? 0x100u : 0u, off);
         SetRenderState(0x17, alphaTest ? 1u : 0u, off);
-        End2D();
+        ExecEnd2D();
         for (int i = 0; i < 2; ++i) {
             const std::uint32_t stage = i == 0 ? 0 : 4;
             if (m_ctx.m_stageScratch[stage][0] && m_ctx.m_stageScratchSize[stage][0] >= 16) {
@@ -432,15 +432,15 @@ void CReplayState::DrawCopyQuad(CDX11Surface* source, CDX11Surface* destination,
                 m_ctx.m_constantDirty[stage] |= 1u;
             }
         }
-        PopRenderTargets(0);
-        SetViewport(viewport, minDepth, maxDepth);
-        SetScissorRect(scissor);
+        ExecPopRenderTargets(0);
+        ExecSetViewport(viewport, minDepth, maxDepth);
+        ExecSetScissorRect(scissor);
     }
     if (was2D) {
-        Begin2D();
+        ExecBegin2D();
     } else {
-        SetShader(0, vertexShader);
-        SetShader(4, pixelShader);
+        ExecSetShader(0, vertexShader);
+        ExecSetShader(4, pixelShader);
     }
 }
 

@@ -30,9 +30,9 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
     const std::uint32_t high = GfxHighOf(word);
     switch (op) {
     case kGfxBeginScene:
-        r.BeginScene(high & 0xFFu, c[1], HandlerFloat(c[2]), high >> 8);
+        r.ExecBeginScene(high & 0xFFu, c[1], HandlerFloat(c[2]), high >> 8);
         break;
-    case kGfxEndScene: r.EndScene(c[1]); break;
+    case kGfxEndScene: r.ExecEndScene(c[1]); break;
     case kGfxPushRenderTargets: {
         const std::uint32_t packed = c[1];
         const std::uint32_t count = packed & 0xFFu;
@@ -48,28 +48,28 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
             HandlerRect(c + 6 + 2 * count, viewport);
             HandlerRect(c + 10 + 2 * count, scissor);
         }
-        r.PushRenderTargetsAndClear(colors, count, GfxGetPointer<CDX11Surface>(c + 4), whole ? nullptr : viewport,
+        r.ExecPushRenderTargetsAndClear(colors, count, GfxGetPointer<CDX11Surface>(c + 4), whole ? nullptr : viewport,
                                     whole ? nullptr : scissor, (packed >> 16) & 0xFFu, c[2], HandlerFloat(c[3]),
                                     packed >> 24);
         break;
     }
-    case kGfxPopRenderTargets: r.PopRenderTargets(c[1]); break;
-    case kGfxClear: r.Clear(high & 0xFFu, c[1], HandlerFloat(c[2]), high >> 8); break;
+    case kGfxPopRenderTargets: r.ExecPopRenderTargets(c[1]); break;
+    case kGfxClear: r.ExecClear(high & 0xFFu, c[1], HandlerFloat(c[2]), high >> 8); break;
     case kGfxSetViewport: {
         std::int32_t rect[4];
         HandlerRect(c + 1, rect);
-        r.SetViewport(rect, HandlerFloat(c[5]), HandlerFloat(c[6]));
+        r.ExecSetViewport(rect, HandlerFloat(c[5]), HandlerFloat(c[6]));
         break;
     }
     case kGfxSetScissorRect: {
         std::int32_t rect[4];
         HandlerRect(c + 1, rect);
-        r.SetScissorRect(rect);
+        r.ExecSetScissorRect(rect);
         break;
     }
     case kGfxSetVertexShader: case kGfxSetPixelShader: case kGfxSetGeometryShader:
     case kGfxSetHullShader: case kGfxSetDomainShader: case kGfxSetComputeShader:
-        r.SetShader(kHandlerShaderStages[op - kGfxSetVertexShader], GfxGetPointer<void>(c + 1));
+        r.ExecSetShader(kHandlerShaderStages[op - kGfxSetVertexShader], GfxGetPointer<void>(c + 1));
         break;
     case kGfxSetTexture: {
         const std::uint32_t stage = high & 0xFFu, slot = high >> 8;
@@ -77,7 +77,7 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
             r.CountSkipped();
             break;
         }
-        r.SetTexture(stage, slot, GfxGet64(c + 1), GfxGetPointer<plat::GpuShaderView>(c + 3));
+        r.ExecSetTexture(stage, slot, GfxGet64(c + 1), GfxGetPointer<plat::GpuShaderView>(c + 3));
         break;
     }
     case kGfxSetPixelUav: case kGfxSetComputeUav:
@@ -100,7 +100,7 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
     }
     case kGfxSetVertexStream: {
         const std::uint32_t slot = high & 31u;
-        r.SetVertexStream(slot, GfxGetPointer<CDX11VertexStream>(c + 2), high >> 8, c[1], (high & 0x20u) ? 0u : 1u);
+        r.ExecSetVertexStream(slot, GfxGetPointer<CDX11VertexStream>(c + 2), high >> 8, c[1], (high & 0x20u) ? 0u : 1u);
         break;
     }
     case kGfxSetIndexStream: r.SetIndexStream(GfxGetPointer<CDX11IndexStream>(c + 1)); break;
@@ -125,9 +125,9 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
     case kGfxDrawInstanced: case kGfxDrawInstancedIndirect: case kGfxDrawAuto:
         r.Draw(op, high, c + 1);
         break;
-    case kGfxDrawInlineVertices: r.DrawUserVertices(high & 0xFFu, high >> 8, c[1], c + 2); break;
+    case kGfxDrawInlineVertices: r.ExecDrawUserVertices(high & 0xFFu, high >> 8, c[1], c + 2); break;
     case kGfxSetPassFlag: case kGfxClearPassFlag: break;
-    case kGfxDispatch: r.Dispatch(c[1], c[2], c[3]); break;
+    case kGfxDispatch: r.ExecDispatch(c[1], c[2], c[3]); break;
     case kGfxSetVsConstants: case kGfxSetPsConstants: case kGfxSetGsConstants:
     case kGfxSetHsConstants: case kGfxSetDsConstants: case kGfxSetCsConstants:
         // The 2D batch is drawn with the constants of its flush: what it holds so far
@@ -152,14 +152,14 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
             r.CountSkipped();
             break;
         }
-        r.WriteConstantArray(kHandlerConstantStages[op - kGfxSetVsConstantArray], c[1], first, count, high, c + 3);
+        r.ExecSetConstantArray(kHandlerConstantStages[op - kGfxSetVsConstantArray], c[1], first, count, high, c + 3);
         break;
     }
-    case kGfxBegin2D: r.Begin2D(); break;
-    case kGfxEnd2D: r.End2D(); break;
-    case kGfxSet2DPixelShader: r.Set2DPixelShader(high, GfxGetPointer<void>(c + 1)); break;
-    case kGfxSet2DVertexShader: r.Set2DVertexShader(GfxGetPointer<void>(c + 1)); break;
-    case kGfxDraw2DStream: r.Draw2DStream(GfxGetPointer<CDX112DStreamset>(c + 3), c[1], c[2]); break;
+    case kGfxBegin2D: r.ExecBegin2D(); break;
+    case kGfxEnd2D: r.ExecEnd2D(); break;
+    case kGfxSet2DPixelShader: r.ExecSet2DPixelShader(high, GfxGetPointer<void>(c + 1)); break;
+    case kGfxSet2DVertexShader: r.ExecSet2DVertexShader(GfxGetPointer<void>(c + 1)); break;
+    case kGfxDraw2DStream: r.ExecDraw2DStream(GfxGetPointer<CDX112DStreamset>(c + 3), c[1], c[2]); break;
     case kGfxDrawRect2D: {
         float f[10];
         HandlerFloats(c + 1, f, 8);
@@ -195,11 +195,11 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
         std::int32_t a[4], b[4];
         HandlerRect(c + 1, a);
         HandlerRect(c + 5, b);
-        r.CopyRenderTarget(high, a, GfxGetPointer<CDX11Surface>(c + 9), b);
+        r.ExecCopyRenderTarget(high, a, GfxGetPointer<CDX11Surface>(c + 9), b);
         break;
     }
     case kGfxCopyResource: r.CopyBuffer(GfxGetPointer<CDX11Buffer>(c + 1), GfxGetPointer<CDX11Buffer>(c + 3)); break;
-    case kGfxEnableMarkers: r.EnableMarkers(high != 0); break;
+    case kGfxEnableMarkers: r.ExecEnableMarkers(high != 0); break;
     case kGfxBeginEvent: {
         // The text is bounded by the command, terminated or not.
         char text[1024];
@@ -207,10 +207,10 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
         const std::uint64_t n = bytes < sizeof(text) - 1 ? bytes : sizeof(text) - 1;
         std::memcpy(text, c + 2, n);
         text[n] = '\0';
-        r.BeginMarker(c[1], text);
+        r.ExecBeginMarker(c[1], text);
         break;
     }
-    case kGfxEndEvent: r.EndMarker(); break;
+    case kGfxEndEvent: r.ExecEndMarker(); break;
     case kGfxFence:
         std::atomic_ref<std::uint32_t>(*const_cast<std::uint32_t*>(c + 1)).store(kFenceReplayed,
                                                                                   std::memory_order_release);

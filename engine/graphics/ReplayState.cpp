@@ -262,7 +262,7 @@ bool CReplayState::WriteConstant(std::uint32_t stage, std::uint32_t location, co
     return true;
 }
 
-bool CReplayState::WriteConstantArray(std::uint32_t stage, std::uint32_t location, std::uint32_t first,
+bool CReplayState::ExecSetConstantArray(std::uint32_t stage, std::uint32_t location, std::uint32_t first,
                                       std::uint32_t count, std::uint32_t elementSize, const void* bytes) {
     const std::uint32_t slot = location >> 28;
     const std::uint64_t stride = elementSize < 16 ? 16 : elementSize;
@@ -372,7 +372,7 @@ void CReplayState::ResetBindingCaches() {
 
 // --- markers -----------------------------------------------------------------------------
 
-bool CReplayState::EnableMarkers(bool on) {
+bool CReplayState::ExecEnableMarkers(bool on) {
     if ((m_ctx.m_markersOn != 0) == on) return true;
     // The context's event interface stands in for the annotation interface; when the
     // context settings turn it off, markers need the marker functions, which may be
@@ -385,7 +385,7 @@ bool CReplayState::EnableMarkers(bool on) {
     return true;
 }
 
-void CReplayState::BeginMarker(std::uint32_t color, const char* text) {
+void CReplayState::ExecBeginMarker(std::uint32_t color, const char* text) {
     (void)color;
     if (!m_ctx.m_markersOn) return;
     Flush2DBatch();
@@ -396,7 +396,7 @@ void CReplayState::BeginMarker(std::uint32_t color, const char* text) {
     m_ctx.m_deviceContext->BeginEvent(name);
 }
 
-void CReplayState::EndMarker() {
+void CReplayState::ExecEndMarker() {
     if (!m_ctx.m_markersOn) return;
     Flush2DBatch();
     m_ctx.m_deviceContext->EndEvent();

@@ -70,27 +70,27 @@ public:
     // Writes `size` bytes into the copy of (stage, slot) and marks the slot dirty;
     // a write past the copy, or to a slot without one, is dropped and counted.
     bool WriteConstant(std::uint32_t stage, std::uint32_t location, const void* bytes, std::uint32_t size);
-    bool WriteConstantArray(std::uint32_t stage, std::uint32_t location, std::uint32_t first, std::uint32_t count,
+    bool ExecSetConstantArray(std::uint32_t stage, std::uint32_t location, std::uint32_t first, std::uint32_t count,
                             std::uint32_t elementSize, const void* bytes);
 
     // --- control ---
     void RestoreDeviceState();
     void ResetBindingCaches();
-    bool EnableMarkers(bool on);
-    void BeginMarker(std::uint32_t color, const char* text);
-    void EndMarker();
+    bool ExecEnableMarkers(bool on);
+    void ExecBeginMarker(std::uint32_t color, const char* text);
+    void ExecEndMarker();
 
     // --- scene, targets, render states ---
-    void BeginScene(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
-    void EndScene(std::uint32_t word);
+    void ExecBeginScene(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
+    void ExecEndScene(std::uint32_t word);
     // Colours: `count` surfaces; rectangles {x, y, width, height} or null for the whole target.
-    void PushRenderTargetsAndClear(CDX11Surface* const* colors, std::uint32_t count, CDX11Surface* depth,
+    void ExecPushRenderTargetsAndClear(CDX11Surface* const* colors, std::uint32_t count, CDX11Surface* depth,
                                    const std::int32_t* viewport, const std::int32_t* scissor, std::uint32_t flags,
                                    std::uint32_t color, float clearDepth, std::uint32_t stencil);
-    void PopRenderTargets(std::uint32_t word);
-    void Clear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
-    void SetViewport(const std::int32_t rect[4], float minDepth, float maxDepth);
-    void SetScissorRect(const std::int32_t rect[4]);
+    void ExecPopRenderTargets(std::uint32_t word);
+    void ExecClear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
+    void ExecSetViewport(const std::int32_t rect[4], float minDepth, float maxDepth);
+    void ExecSetScissorRect(const std::int32_t rect[4]);
     void BindRenderTargets();
     void ApplyViewport(const std::int32_t rect[4]);
     void ApplyViewportAndScissor();
@@ -104,21 +104,21 @@ public:
     void SetRenderState(std::uint32_t op, std::uint32_t high, const std::uint32_t* operands);
 
     // --- bindings and draws ---
-    void SetShader(std::uint32_t stage, const void* shader);
-    void SetTexture(std::uint32_t stage, std::uint32_t slot, std::uint64_t samplerWord, plat::GpuShaderView* view);
+    void ExecSetShader(std::uint32_t stage, const void* shader);
+    void ExecSetTexture(std::uint32_t stage, std::uint32_t slot, std::uint64_t samplerWord, plat::GpuShaderView* view);
     void SetBufferView(std::uint32_t stage, std::uint32_t slot, CDX11Buffer* buffer);
     void SetPixelUav(std::uint32_t slot, plat::GpuUnorderedView* view);
     void SetComputeUav(std::uint32_t slot, plat::GpuUnorderedView* view);
-    void SetVertexStream(std::uint32_t slot, CDX11VertexStream* stream, std::uint32_t stride, std::uint32_t offset,
+    void ExecSetVertexStream(std::uint32_t slot, CDX11VertexStream* stream, std::uint32_t stride, std::uint32_t offset,
                          std::uint32_t perVertex);
     void SetIndexStream(CDX11IndexStream* stream);
     void SetVertexDeclaration(CDX11VertexDeclaration* declaration);
     void SetStreamOutput(std::uint32_t slot, plat::GpuBuffer* buffer, std::uint32_t offset);
     void SetConstantBuffer(std::uint32_t stage, std::uint32_t slot, CDX11ConstantBuffer* buffer, const void* data);
     void Draw(std::uint32_t op, std::uint32_t kind, const std::uint32_t* operands);
-    void DrawUserVertices(std::uint32_t kind, std::uint32_t stride, std::uint32_t count, const void* vertices);
-    void Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z);
-    void CopyRenderTarget(std::uint32_t index, const std::int32_t a[4], CDX11Surface* destination,
+    void ExecDrawUserVertices(std::uint32_t kind, std::uint32_t stride, std::uint32_t count, const void* vertices);
+    void ExecDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z);
+    void ExecCopyRenderTarget(std::uint32_t index, const std::int32_t a[4], CDX11Surface* destination,
                           const std::int32_t b[4]);
     void CopyBuffer(CDX11Buffer* destination, CDX11Buffer* source);
     void BeginSamplerBatch(std::uint32_t stage);
@@ -126,10 +126,10 @@ public:
     void EditSamplers(std::uint32_t op, std::uint32_t stage, std::uint32_t value);
 
     // --- 2D ---
-    void Begin2D();
-    void End2D();
-    void Set2DPixelShader(std::uint32_t index, const void* shader);
-    void Set2DVertexShader(const void* shader);
+    void ExecBegin2D();
+    void ExecEnd2D();
+    void ExecSet2DPixelShader(std::uint32_t index, const void* shader);
+    void ExecSet2DVertexShader(const void* shader);
     void Write2DViewport();
     void Flush2DBatch();
     bool Map2DBatch();
@@ -137,7 +137,7 @@ public:
     void AddQuad2D(const float corners[8], const float uv[8], const std::uint32_t colors[4], float z);
     void AddTriangle2D(const float corners[6], const float uv[6], const std::uint32_t colors[3], float z);
     void AddLine2D(float x0, float y0, float x1, float y1, std::uint32_t color, float z);
-    void Draw2DStream(CDX112DStreamset* set, std::uint32_t first, std::uint32_t count);
+    void ExecDraw2DStream(CDX112DStreamset* set, std::uint32_t first, std::uint32_t count);
     bool BatchOpen() const { return m_batchVertices != nullptr; }
     CDX11VertexStream* BatchVertexStream() const { return m_batchVertexStream; }
     CDX11IndexStream* BatchIndexStream() const { return m_batchIndexStream; }

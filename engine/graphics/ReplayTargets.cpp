@@ -24,7 +24,7 @@ bool TargetsSameShape(const CDX11Surface* a, const CDX11Surface* b) {
 
 } // namespace
 
-void CReplayState::BeginScene(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil) {
+void CReplayState::ExecBeginScene(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil) {
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     plat::GpuSamplerState* samplers[kGfxTextureSlots];
     for (plat::GpuSamplerState*& sampler : samplers) sampler = m_defaultSampler;
@@ -53,11 +53,11 @@ void CReplayState::BeginScene(std::uint32_t flags, std::uint32_t color, float de
     std::memcpy(entry->viewport, whole, sizeof(whole));
     std::memcpy(entry->scissor, whole, sizeof(whole));
     ApplyViewportAndScissor();
-    Clear(flags, color, depth, stencil);
+    ExecClear(flags, color, depth, stencil);
 }
 
-void CReplayState::EndScene(std::uint32_t word) {
-    PopRenderTargets(word);
+void CReplayState::ExecEndScene(std::uint32_t word) {
+    ExecPopRenderTargets(word);
     for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) {
         for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) UnbindViewSlot(stage, slot);
     }
@@ -70,7 +70,7 @@ void CReplayState::EndScene(std::uint32_t word) {
     m_ctx.m_owner = -1;
 }
 
-void CReplayState::PushRenderTargetsAndClear(CDX11Surface* const* colors, std::uint32_t count, CDX11Surface* depth,
+void CReplayState::ExecPushRenderTargetsAndClear(CDX11Surface* const* colors, std::uint32_t count, CDX11Surface* depth,
                                              const std::int32_t* viewport, const std::int32_t* scissor,
                                              std::uint32_t flags, std::uint32_t color, float clearDepth,
                                              std::uint32_t stencil) {
@@ -93,10 +93,10 @@ void CReplayState::PushRenderTargetsAndClear(CDX11Surface* const* colors, std::u
         std::memcpy(entry->scissor, scissor, 16);
     }
     ApplyViewportAndScissor();
-    Clear(flags, color, clearDepth, stencil);
+    ExecClear(flags, color, clearDepth, stencil);
 }
 
-void CReplayState::PopRenderTargets(std::uint32_t word) {
+void CReplayState::ExecPopRenderTargets(std::uint32_t word) {
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     if (!entry) return; // a pop of an empty stack
     Flush2DBatch();
@@ -185,7 +185,7 @@ void CReplayState::ApplyViewportAndScissor() {
     m_ctx.m_deviceContext->SetScissorRects(1, &rect);
 }
 
-void CReplayState::SetViewport(const std::int32_t rect[4], float minDepth, float maxDepth) {
+void CReplayState::ExecSetViewport(const std::int32_t rect[4], float minDepth, float maxDepth) {
     Flush2DBatch();
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     m_ctx.m_states.depthMin = minDepth;
@@ -197,7 +197,7 @@ void CReplayState::SetViewport(const std::int32_t rect[4], float minDepth, float
     if (m_ctx.m_in2D && m_ctx.m_vertexShader == m_ctx.m_defaultVertexShader2D) Write2DViewport();
 }
 
-void CReplayState::SetScissorRect(const std::int32_t rect[4]) {
+void CReplayState::ExecSetScissorRect(const std::int32_t rect[4]) {
     Flush2DBatch();
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     if (!entry) return;
@@ -206,7 +206,7 @@ void CReplayState::SetScissorRect(const std::int32_t rect[4]) {
     m_ctx.m_deviceContext->SetScissorRects(1, &r);
 }
 
-void CReplayState::Clear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil) {
+void CReplayState::ExecClear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil) {
     if ((flags & 0x3Fu) == 0) return;
     S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
     if (!entry) return;
@@ -252,15 +252,15 @@ void CReplayState::ClearRectangle(std::int32_t x, std::int32_t y, std::int32_t w
                                   std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil) {
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
     const bool entered = !m_ctx.m_in2D;
-    if (entered) Begin2D();
+    if (entered) ExecBegin2D();
     Flush2DBatch();
     // The built-in 2D vertex shader places the quad, whatever override the caller set.
     const void* override2D = m_ctx.m_vertexShader2D;
-    if (override2D) Set2DVertexShader(nullptr);
+    if (override2D) ExecSet2DVertexShader(nullptr);
     const std::uint32_t index = s.pixelShader2DIndex;
     const void* caller = m_ctx.m_customPixelShader2D;
     const S_RENDER_STATE_MIRROR saved = s;
-    Set2DPixelShader(kPixel2DColor, nullptr);
+    ExecSet2DPixelShader(kPixel2DColor, nullptr);
     if (s.SetAlphaTest(false)) {
         ComputeAlphaTestThreshold();
         WriteAlphaThreshold();
@@ -322,9 +322,9 @@ void CReplayState::ClearRectangle(std::int32_t x, std::int32_t y, std::int32_t w
         ComputeAlphaTestThreshold();
         WriteAlphaThreshold();
     }
-    Set2DPixelShader(index, caller);
-    if (override2D) Set2DVertexShader(override2D);
-    if (entered) End2D();
+    ExecSet2DPixelShader(index, caller);
+    if (override2D) ExecSet2DVertexShader(override2D);
+    if (entered) ExecEnd2D();
 }
 
 void CReplayState::UpdateDepthBiasKey() {

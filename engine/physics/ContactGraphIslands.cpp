@@ -17,25 +17,29 @@ bool IslandBodyAtRest(const CPhysEntity* body) {
     return m != nullptr && int8_t(m->m_lowEnergySteps) >= 6 && int8_t(m->m_risingEnergySteps) < 6;
 }
 
-// Once per island: a node already carrying the island's index is there.
-bool IslandAddNode(CPhysIsland* island, S_PHYS_GRAPH_NODE* node) {
-    if (node->islandIndex == island->m_index) return true;
-    if (!island->m_nodes.PushBack(node)) return false;
-    node->islandIndex = island->m_index;
+}  // namespace
+
+bool CPhysIsland::AddNode(S_PHYS_GRAPH_NODE* node) {
+    if (node->islandIndex == m_index) return true;
+    if (!m_nodes.PushBack(node)) return false;
+    node->islandIndex = m_index;
     return true;
 }
 
-// Room for one more link and both of its ends.
-bool IslandReserveLink(CPhysIsland* island) {
+bool CPhysIsland::ReserveEdge() {
     const auto room = [](auto& array, uint64_t more) {
         uint64_t want = array.Capacity() == 0 ? 64 : array.Capacity();
         while (want < array.Count() + more) want *= 2;
         return want == array.Capacity() || array.Reserve(want);
     };
-    return room(island->m_nodes, 2) && room(island->m_links, 1);
+    return room(m_nodes, 2) && room(m_links, 1);
 }
 
-}  // namespace
+bool CPhysIsland::AddEdge(S_PHYS_GRAPH_EDGE* edge) {
+    if (!ReserveEdge()) return false;
+    m_links.PushBack(edge);
+    return AddNode(edge->nodeA) && AddNode(edge->nodeB);
+}
 
 void CPhysContactGraph::DestroyIslands() {
     for (uint64_t i = 0; i < m_islands.Count(); ++i) {
@@ -87,7 +91,7 @@ bool CPhysContactGraph::BuildIslands() {
         seed->visitMarks |= kIslandVisited;
         for (uint64_t head = 0; head < m_nodeScratch.Count(); ++head) {
             S_PHYS_GRAPH_NODE* node = m_nodeScratch[head];
-            if (!IslandAddNode(island, node)) return false;
+            if (!island->AddNode(node)) return false;
             if (!node->dynamic) continue;
             const CPhysEntity* body = node->body;
             if (island->m_atRest && body->m_kind == 0 && !body->m_kinematic && !body->m_clusterAnchored &&
@@ -106,9 +110,7 @@ bool CPhysContactGraph::BuildIslands() {
                     m_nodeScratch.PushBack(other);
                 }
                 if (!(edge->visitMarks & kIslandVisited)) {
-                    if (!IslandReserveLink(island)) return false;
-                    island->m_links.PushBack(edge);
-                    if (!IslandAddNode(island, edge->nodeA) || !IslandAddNode(island, edge->nodeB)) return false;
+                    if (!island->AddEdge(edge)) return false;
                     edge->visitMarks |= kIslandVisited;
                 }
             }

@@ -77,8 +77,8 @@ using Ins = S_SHAPE_INSTANCE;
 using Hfp = S_HEIGHTFIELD_PLACEMENT;
 // The heightfield routines see placed hulls and meshes through their own wrappers,
 // which hold the instance record as their only member.
-using HullW = S_CONVEX_MESH_SHAPE;
-using MeshW = S_TRIANGLE_MESH_SHAPE;
+using HullW = S_CONVEX_MESH;
+using MeshW = S_TRIANGLE_MESH;
 static_assert(sizeof(HullW) == sizeof(Ins) && sizeof(MeshW) == sizeof(Ins));
 
 #define OVT_MESH_ROW(Kind, Record)                                                                          \

@@ -22,6 +22,14 @@ public:
     CPhysIsland(const CPhysIsland&) = delete;
     CPhysIsland& operator=(const CPhysIsland&) = delete;
 
+    // Once per island: a node already carrying the island's index is there.
+    bool AddNode(S_PHYS_GRAPH_NODE* node);
+    // Room for one more edge and both of its ends.
+    bool ReserveEdge();
+    // The edge and both of its ends; false when the room cannot be had or a node cannot
+    // be added (a failing append of the edge itself only leaves the edge out).
+    bool AddEdge(S_PHYS_GRAPH_EDGE* edge);
+
     CPhysContactGraph* m_graph;
     int32_t m_index = 0;
     uint8_t m_atRest = 0;

@@ -602,8 +602,11 @@ std::int32_t FindShaderParameterByName(const CShaderConstantSet* set, std::int32
 }
 
 // ---- commit ----------------------------------------------------------------------------
-void WriteConstantByCode(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                         const S_SHADER_CONSTANT_SLOT& slot) {
+namespace {
+
+// The per-stage writers and commits below are one body each, taking the stage.
+void WriteStageConstantByCode(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
+                              const S_SHADER_CONSTANT_SLOT& slot) {
     const std::uint32_t size = ShaderElementSize(slot.type);
     const std::uint8_t* data = SlotData(slot);
     if (size == 0 || !data) return; // no storage, nothing to send
@@ -619,8 +622,8 @@ void WriteConstantByCode(CDX11SynergisticGraphicsContext* context, std::uint32_t
     if (n) PutArrayWrite(context, stage, code, size, n, data);
 }
 
-void WriteConstantByAddress(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                            const S_SHADER_CONSTANT_SLOT& slot) {
+void WriteStageConstantByAddress(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
+                                 const S_SHADER_CONSTANT_SLOT& slot) {
     const std::uint32_t size = ShaderElementSize(slot.type);
     const std::uint8_t* data = SlotData(slot);
     if (size == 0 || !data) return;
@@ -667,11 +670,9 @@ void WriteConstantByAddress(CDX11SynergisticGraphicsContext* context, std::uint3
     }
 }
 
-namespace {
-
 void CommitSlotStage(CDX11SynergisticGraphicsContext* context, std::uint32_t stage, const S_SHADER_CONSTANT_SLOT& slot) {
-    if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
-    else if (slot.address[stage]) WriteConstantByAddress(context, stage, slot);
+    if (slot.code[stage]) WriteStageConstantByCode(context, stage, slot);
+    else if (slot.address[stage]) WriteStageConstantByAddress(context, stage, slot);
 }
 
 } // namespace
@@ -724,18 +725,40 @@ void CommitListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* cont
     CommitEach(set, mask, true, [&](const S_SHADER_CONSTANT_SLOT& slot) { CommitAllStages(context, slot); });
 }
 
-void CommitStageConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                          std::uint64_t mask) {
-    CommitEach(set, mask, false, [&](const S_SHADER_CONSTANT_SLOT& slot) {
-        if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
+namespace {
+
+void CommitStageByCode(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
+                       std::uint64_t mask, bool listed) {
+    CommitEach(set, mask, listed, [&](const S_SHADER_CONSTANT_SLOT& slot) {
+        if (slot.code[stage]) WriteStageConstantByCode(context, stage, slot);
     });
 }
 
-void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
-                                std::uint32_t stage, std::uint64_t mask) {
-    CommitEach(set, mask, true, [&](const S_SHADER_CONSTANT_SLOT& slot) {
-        if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
-    });
-}
+} // namespace
+
+#define OVT_STAGE_CONSTANT_WRITERS(Stage, index)                                                              \
+    void Write##Stage##ConstantByCode(CDX11SynergisticGraphicsContext* context,                               \
+                                      const S_SHADER_CONSTANT_SLOT& slot) {                                   \
+        WriteStageConstantByCode(context, index, slot);                                                       \
+    }                                                                                                         \
+    void Write##Stage##ConstantByAddress(CDX11SynergisticGraphicsContext* context,                            \
+                                         const S_SHADER_CONSTANT_SLOT& slot) {                                \
+        WriteStageConstantByAddress(context, index, slot);                                                    \
+    }                                                                                                         \
+    void Commit##Stage##Constants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,          \
+                                  std::uint64_t mask) {                                                       \
+        CommitStageByCode(set, context, index, mask, false);                                                  \
+    }                                                                                                         \
+    void Commit##Stage##ConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,    \
+                                        std::uint64_t mask) {                                                 \
+        CommitStageByCode(set, context, index, mask, true);                                                   \
+    }
+OVT_STAGE_CONSTANT_WRITERS(Vertex, 0)
+OVT_STAGE_CONSTANT_WRITERS(Pixel, 1)
+OVT_STAGE_CONSTANT_WRITERS(Hull, 2)
+OVT_STAGE_CONSTANT_WRITERS(Domain, 3)
+OVT_STAGE_CONSTANT_WRITERS(Geometry, 4)
+OVT_STAGE_CONSTANT_WRITERS(Compute, 5)
+#undef OVT_STAGE_CONSTANT_WRITERS
 
 } // namespace fzgl

@@ -260,21 +260,44 @@ void SetShaderParamBoolArray(CShaderConstantSet* set, std::uint32_t index, std::
 // -1 when absent.
 std::int32_t FindShaderParameterByName(const CShaderConstantSet* set, std::int32_t hint, const char* name);
 
-// Constant commands of one stage (stage order) for one slot: path A by register code,
-// path B by register address.
-void WriteConstantByCode(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                         const S_SHADER_CONSTANT_SLOT& slot);
-void WriteConstantByAddress(CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                            const S_SHADER_CONSTANT_SLOT& slot);
+// Constant commands of one stage for one slot: path A by register code, path B by
+// register address.
+void WriteVertexConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WritePixelConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteHullConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteDomainConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteGeometryConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteComputeConstantByCode(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteVertexConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WritePixelConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteHullConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteDomainConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteGeometryConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
+void WriteComputeConstantByAddress(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot);
 // Every constant whose bit (index mod 64) is in the mask, on every stage that holds it;
 // each written range becomes (0, 0). The caller clears the dirty mask.
 void CommitFull(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
-// One stage by register code only.
-void CommitStageConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
-                          std::uint64_t mask);
 // The same over an embedded set's active constants in list order.
 void CommitListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
-void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
-                                std::uint32_t stage, std::uint64_t mask);
+// One stage by register code only, by mask bit or (Listed) over an embedded set's active
+// constants in list order.
+void CommitVertexConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitPixelConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitHullConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitDomainConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitGeometryConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitComputeConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitVertexConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                 std::uint64_t mask);
+void CommitPixelConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                std::uint64_t mask);
+void CommitHullConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                               std::uint64_t mask);
+void CommitDomainConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                 std::uint64_t mask);
+void CommitGeometryConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                   std::uint64_t mask);
+void CommitComputeConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                  std::uint64_t mask);
 
 } // namespace fzgl

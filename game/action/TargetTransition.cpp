@@ -54,7 +54,7 @@ void StartRotationTransition(STargetTransition* transition, const Quaternion& or
     StartTargetTransition(transition, {origin.x, origin.y, origin.z, origin.w}, speed, axis, angle, blendDuration);
 }
 
-float TransitionBlendWeight(const STargetTransition& t) {
+float BlendWeight(const STargetTransition& t) {
     if (t.blendDuration <= 0.0f) return 1.0f;
     float r = t.blendTime / t.blendDuration;
     r = r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
@@ -86,7 +86,7 @@ bool StepTargetTransition(STargetTransition* t, const Value& target, Value* out,
         }
     } else if (t->state == 1) {
         t->blendTime += t->timeStep;
-        *out = blend(TransitionBlendWeight(*t));
+        *out = blend(BlendWeight(*t));
         if (t->blendTime > t->blendDuration) t->state = 2;
     } else {
         *out = target;
@@ -99,7 +99,7 @@ bool StepTargetTransition(STargetTransition* t, const Value& target, Value* out,
 
 } // namespace
 
-bool StepPositionTransition(STargetTransition* t, const Vector4& target, Vector4* out) {
+bool StepPosition(STargetTransition* t, const Vector4& target, Vector4* out) {
     return StepTargetTransition(
         t, target, out,
         [t](float s) {
@@ -113,7 +113,7 @@ bool StepPositionTransition(STargetTransition* t, const Vector4& target, Vector4
         });
 }
 
-bool StepRotationTransition(STargetTransition* t, const Quaternion& target, Quaternion* out) {
+bool StepRotation(STargetTransition* t, const Quaternion& target, Quaternion* out) {
     return StepTargetTransition(
         t, target, out,
         [t](float s) {

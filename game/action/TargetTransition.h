@@ -36,7 +36,7 @@ void StartPositionTransition(STargetTransition* transition, const Vector4& origi
 void StartRotationTransition(STargetTransition* transition, const Quaternion& origin, float speed,
                              const Vector4& axis, float angle, float blendDuration);
 // One step; true while the transition moves (states 0 and 1), false when it holds.
-bool StepPositionTransition(STargetTransition* transition, const Vector4& target, Vector4* out);
-bool StepRotationTransition(STargetTransition* transition, const Quaternion& target, Quaternion* out);
+bool StepPosition(STargetTransition* transition, const Vector4& target, Vector4* out);
+bool StepRotation(STargetTransition* transition, const Quaternion& target, Quaternion* out);
 // 0 at the start of the blend and 1 at its end; 1 for a blend of no duration.
-float TransitionBlendWeight(const STargetTransition& transition);
+float BlendWeight(const STargetTransition& transition);

@@ -181,7 +181,7 @@ public:
     void SetCollisionObjectPosition(std::uint32_t objectId, const Vector4& position) override;
     void SetCollisionObjectRotation(std::uint32_t objectId, const Vector4& angles) override;
     void SetCollisionObjectExtents(std::uint32_t objectId, const Vector4& extents) override;
-    bool SweepCollisionWorld(const Vector4& from, const Vector4& to, float radius, std::uint64_t groups, Vector4* hit,
+    bool SweepWorld(const Vector4& from, const Vector4& to, float radius, std::uint64_t groups, Vector4* hit,
                              Vector4* normal, std::uint32_t* objectId) override;
     std::int32_t GetAreaOwnerByte(std::uint32_t area) const override;
     std::int32_t GetStoneMarkerState(std::int32_t marker) const override;

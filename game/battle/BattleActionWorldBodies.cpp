@@ -81,7 +81,7 @@ void CBattleActionWorld::SetCollisionObjectExtents(std::uint32_t objectId, const
 // The world has ray casts only: the sphere's path is cast as a ray lengthened by the
 // radius, and the hit pulled back by the radius along it, so a wall thinner than the
 // sphere is still met where the sphere's front would touch it.
-bool CBattleActionWorld::SweepCollisionWorld(const Vector4& from, const Vector4& to, float radius,
+bool CBattleActionWorld::SweepWorld(const Vector4& from, const Vector4& to, float radius,
                                              std::uint64_t groups, Vector4* hit, Vector4* normal,
                                              std::uint32_t* objectId) {
     const Vector4 d = {to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};

@@ -72,7 +72,7 @@ void CBattle::ApplyAreaToMarkers(std::uint32_t area, bool taken) {
 void CBattle::ResetAllCellAreaValues() {
     for (SFieldCell& cell : m_cells) {
         if (cell.SplitKind() == 6) continue;
-        for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = 60;
+        ResetCellAreaValues(cell);
     }
     ResetAreaLinkStates(m_areas);
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();

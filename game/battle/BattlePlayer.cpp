@@ -414,7 +414,7 @@ bool CBattlePlayer::GetRespawnPosition(Vector4* out, float* angle) const {
     // the field's corner: the unit's own place serves then.
     const std::uint32_t first = world->GetPartyUnitSlot(0);
     const S_PLACEMENT_RECORD* placed = first < 64 ? &world->GetScenarioObjects().placements[first] : nullptr;
-    if (placed != nullptr && placed->IsValid()) {
+    if (placed != nullptr && placed->IsValidPlacement()) {
         const S_PLACEMENT_RECORD& record = *placed;
         *out = record.position;
         *angle = record.direction;

@@ -34,7 +34,7 @@ void CBattle::Setup() {
     BuildAreaCellLists();
     if (IsSetupAbandoned()) return;
     PlaceStartingUnits();
-    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].ResetWave(static_cast<std::int32_t>(i));
     SetUpRespawnPoints();
     PlaceStoneMarkers();
     PlaceWarpGates();
@@ -99,7 +99,7 @@ void CBattle::Restart() {
     SetUpSpawnPoints();
     ResetAllCellAreaValues();
     PlaceStartingUnits();
-    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].ResetWave(static_cast<std::int32_t>(i));
     SetUpRespawnPoints();
     // The markers and gates stand again as the scenario places them; the seats keep
     // the stones they activated.

@@ -20,7 +20,7 @@ void StopBattleForEvent(bool keepInput) {
         env->SetFlags(env->GetFlags() & ~(1ull << 16));
     }
     if (CBattle* world = CBattle::GetInstance()) {
-        for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) world->GetWave(i)->Stop();
+        for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) world->GetWave(i)->StopWave();
     }
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         for (std::uint32_t p = 0; p < CPlayerManager::kPlayers; ++p) (void)players->GetPlayer(p)->ClearTarget();

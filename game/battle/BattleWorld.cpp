@@ -235,7 +235,7 @@ void CBattle::ResetTables() {
     CMonsterNameManager::Get().Reset();
     CMonsterNameManager::Get().Shuffle();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
-        m_waves[i].Reset(static_cast<std::int32_t>(i));
+        m_waves[i].ResetWave(static_cast<std::int32_t>(i));
         m_spawnPoints[i].Reset();
     }
     m_allUnits.Init(kArmyCount, kArmyCount, m_allUnitStorage);

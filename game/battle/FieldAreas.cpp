@@ -173,8 +173,7 @@ std::uint32_t GetAreaIndexAtXZ(const SFieldTables& f, const Vector4& position, b
     // Negative, huge or not-a-number coordinates land on cell (0, 0): GetFieldCellAt
     // takes them through 64 bits and falls back to the first record.
     const SFieldCell* cell = GetFieldCellAt(f.cells, position);
-    const Vector4 above = {position.x, 30000.0f, position.z, 1.0f};
-    return GetCellAreaIndex(*cell, above, allowLayerTest);
+    return GetCellAreaIndexXZ(*cell, position, allowLayerTest);
 }
 
 std::uint32_t GetAreaLinkIndex(const S_BATTLE_AREA& area, std::uint32_t neighbour) {

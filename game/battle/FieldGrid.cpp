@@ -87,6 +87,10 @@ std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, b
     return cell.AreaB();
 }
 
+std::uint8_t GetCellAreaIndexXZ(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
+    return GetCellAreaIndex(cell, {position.x, 30000.0f, position.z, 1.0f}, allowLayerTest);
+}
+
 std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
     const SFieldCell* cell = GetFieldCellAt(cells, position);
     return cell != nullptr ? GetCellAreaIndex(*cell, position, true) : field::kNoArea;

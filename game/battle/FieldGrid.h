@@ -120,6 +120,12 @@ inline bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32
 // The area of a position inside the cell: the split decides between A and B; kind 5
 // gives A only when the caller allows the layer test and it finds ground.
 std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
+// The same for the point high above the position (y 30000, w 1).
+std::uint8_t GetCellAreaIndexXZ(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
+// Bytes 14..17, the two values of each of the cell's two areas, back to 60.
+inline void ResetCellAreaValues(SFieldCell& cell) {
+    for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = 60;
+}
 // The area a position stands in: the record's split decides between A and B; kind 5
 // gives A only while battle flag bit 2 is set and ground is found below the position.
 // kNoArea without a table.

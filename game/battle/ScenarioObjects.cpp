@@ -43,7 +43,7 @@ bool IsValidScenarioKey(const CUnitKey& key) { return key.kind != CUnitKey::kNon
 
 std::int64_t ClampScenarioWide(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void ReadScenarioGroupEntry(CScenarioWordReader& in, S_GROUP_ENTRY* entry) {
+void ReadGroupEntry(CScenarioWordReader& in, S_GROUP_ENTRY* entry) {
     entry->key = in.NextKey();
     entry->count = in.Next();
     entry->markedCount = in.Next();
@@ -70,6 +70,66 @@ void ReadScenarioWordTable(SScenarioWords<W> (&table)[N], const std::uint8_t* by
         for (std::int32_t& w : r.words) w = in.Next();
         return static_cast<std::uint32_t>(r.words[0]);
     });
+}
+
+std::int64_t ReadPlacementRecord(CScenarioWordReader& in, S_PLACEMENT_RECORD& r) {
+    std::int32_t w[10];
+    w[0] = in.Next();
+    r.key = in.NextKey();
+    for (std::uint32_t i = 2; i < 10; ++i) w[i] = in.Next();
+    const auto slot = static_cast<std::uint32_t>(w[0]);
+    if (slot != 0 && (slot < 10 || slot > 63)) return -1;
+    if (!IsValidScenarioKey(r.key) || static_cast<std::uint32_t>(w[2]) > 1) return -1;
+    r.unitSlot = slot;
+    r.side = w[2];
+    r.position = {ScenarioWordToCoordinate(w[3]), 0.0f, ScenarioWordToCoordinate(w[4]), 1.0f};
+    r.direction = ScenarioWordToDirection(w[5]);
+    r.flag = w[6] != 0 ? 1 : 0;
+    r.valueA = w[7];
+    r.valueB = w[9];
+    return slot;
+}
+
+std::int64_t ReadMonsterGroup(CScenarioWordReader& in, S_MONSTER_GROUP& r) {
+    r.index = in.Next();
+    r.value = in.Next();
+    r.key = in.NextKey();
+    for (S_GROUP_ENTRY& e : r.entries) ReadGroupEntry(in, &e);
+    return static_cast<std::uint32_t>(r.index);
+}
+
+std::int64_t ReadLinkRecord(CScenarioWordReader& in, S_LINK_RECORD& r) {
+    std::int32_t w[9];
+    for (std::int32_t& v : w) v = in.Next();
+    // The fields are kept in order while each passes its bound; the first that
+    // fails ends the record with its defaults after it.
+    const std::uint32_t bounds[8] = {32, 32, 2, 0xFFFFFFFFu, 128, 128, 128, 128};
+    std::int32_t* fields[8] = {&r.index, &r.target, &r.side, nullptr, &r.cellX0, &r.cellZ0, &r.cellX1, &r.cellZ1};
+    std::uint32_t i = 0;
+    for (; i < 8; ++i) {
+        if (i == 3) {
+            r.flag = w[3] != 0 ? 1 : 0;
+            continue;
+        }
+        if (static_cast<std::uint32_t>(w[i]) >= bounds[i]) break;
+        *fields[i] = w[i];
+    }
+    if (i == 8) r.angle = ScenarioWordToDirection(w[8]);
+    if (i < 3) return -1;
+    return static_cast<std::uint32_t>(r.index);
+}
+
+std::int64_t ReadWaveRecord(CScenarioWordReader& in, S_WAVE_RECORD& r) {
+    r.index = in.Next();
+    r.spawnPoint = in.Next();
+    r.value = in.Next();
+    r.duration = in.Next();
+    r.value4 = in.Next();
+    r.repeatCount = in.Next();
+    if (r.repeatCount == 0) r.repeatCount = 1;
+    r.pause = in.Next();
+    for (S_GROUP_ENTRY& e : r.entries) ReadGroupEntry(in, &e);
+    return static_cast<std::uint32_t>(r.index);
 }
 
 } // namespace
@@ -103,7 +163,7 @@ void S_SCENARIO_OBJECTS::Reset() {
     loaded = 0;
 }
 
-bool S_PLACEMENT_RECORD::IsValid() const {
+bool S_PLACEMENT_RECORD::IsValidPlacement() const {
     if ((unitSlot >= 4 && unitSlot <= 9) || unitSlot > 63 || key.kind == CUnitKey::kNone) return false;
     return static_cast<std::int16_t>(key.id) >= 0 && static_cast<std::uint32_t>(side) < 2;
 }
@@ -126,54 +186,13 @@ void ReadScenarioItem(S_SCENARIO_OBJECTS* o, std::uint32_t item, const std::uint
         });
         break;
     case 1:
-        ReadScenarioTable(o->placements, 64, bytes, size, [](CScenarioWordReader& in, S_PLACEMENT_RECORD& r) -> std::int64_t {
-            std::int32_t w[10];
-            w[0] = in.Next();
-            r.key = in.NextKey();
-            for (std::uint32_t i = 2; i < 10; ++i) w[i] = in.Next();
-            const auto slot = static_cast<std::uint32_t>(w[0]);
-            if (slot != 0 && (slot < 10 || slot > 63)) return -1;
-            if (!IsValidScenarioKey(r.key) || static_cast<std::uint32_t>(w[2]) > 1) return -1;
-            r.unitSlot = slot;
-            r.side = w[2];
-            r.position = {ScenarioWordToCoordinate(w[3]), 0.0f, ScenarioWordToCoordinate(w[4]), 1.0f};
-            r.direction = ScenarioWordToDirection(w[5]);
-            r.flag = w[6] != 0 ? 1 : 0;
-            r.valueA = w[7];
-            r.valueB = w[9];
-            return slot;
-        });
+        ReadScenarioTable(o->placements, 64, bytes, size, ReadPlacementRecord);
         break;
     case 3:
-        ReadScenarioTable(o->groups, 32, bytes, size, [](CScenarioWordReader& in, S_MONSTER_GROUP& r) -> std::int64_t {
-            r.index = in.Next();
-            r.value = in.Next();
-            r.key = in.NextKey();
-            for (S_GROUP_ENTRY& e : r.entries) ReadScenarioGroupEntry(in, &e);
-            return static_cast<std::uint32_t>(r.index);
-        });
+        ReadScenarioTable(o->groups, 32, bytes, size, ReadMonsterGroup);
         break;
     case 4:
-        ReadScenarioTable(o->links, 32, bytes, size, [](CScenarioWordReader& in, S_LINK_RECORD& r) -> std::int64_t {
-            std::int32_t w[9];
-            for (std::int32_t& v : w) v = in.Next();
-            // The fields are kept in order while each passes its bound; the first that
-            // fails ends the record with its defaults after it.
-            const std::uint32_t bounds[8] = {32, 32, 2, 0xFFFFFFFFu, 128, 128, 128, 128};
-            std::int32_t* fields[8] = {&r.index, &r.target, &r.side, nullptr, &r.cellX0, &r.cellZ0, &r.cellX1, &r.cellZ1};
-            std::uint32_t i = 0;
-            for (; i < 8; ++i) {
-                if (i == 3) {
-                    r.flag = w[3] != 0 ? 1 : 0;
-                    continue;
-                }
-                if (static_cast<std::uint32_t>(w[i]) >= bounds[i]) break;
-                *fields[i] = w[i];
-            }
-            if (i == 8) r.angle = ScenarioWordToDirection(w[8]);
-            if (i < 3) return -1;
-            return static_cast<std::uint32_t>(r.index);
-        });
+        ReadScenarioTable(o->links, 32, bytes, size, ReadLinkRecord);
         break;
     case 5:
         ReadScenarioTable(o->spawnPoints, 64, bytes, size, [](CScenarioWordReader& in, S_SPAWN_POINT_RECORD& r) -> std::int64_t {
@@ -203,18 +222,7 @@ void ReadScenarioItem(S_SCENARIO_OBJECTS* o, std::uint32_t item, const std::uint
         });
         break;
     case 13:
-        ReadScenarioTable(o->waves, 64, bytes, size, [](CScenarioWordReader& in, S_WAVE_RECORD& r) -> std::int64_t {
-            r.index = in.Next();
-            r.spawnPoint = in.Next();
-            r.value = in.Next();
-            r.duration = in.Next();
-            r.value4 = in.Next();
-            r.repeatCount = in.Next();
-            if (r.repeatCount == 0) r.repeatCount = 1;
-            r.pause = in.Next();
-            for (S_GROUP_ENTRY& e : r.entries) ReadScenarioGroupEntry(in, &e);
-            return static_cast<std::uint32_t>(r.index);
-        });
+        ReadScenarioTable(o->waves, 64, bytes, size, ReadWaveRecord);
         break;
     default: break;
     }

@@ -35,8 +35,8 @@ struct S_PLACEMENT_RECORD {
     std::int32_t valueA = 0;
     std::int32_t valueB = 0;
 
-    bool IsValid() const;
-    void Reset() { *this = S_PLACEMENT_RECORD{}; }
+    bool IsValidPlacement() const;
+    void ResetPlacement() { *this = S_PLACEMENT_RECORD{}; }
 };
 
 struct S_MONSTER_GROUP {
@@ -58,7 +58,7 @@ struct S_LINK_RECORD {
     std::int32_t cellZ1 = 0;
     float angle = 0.0f;
 
-    bool IsValid() const { return static_cast<std::uint32_t>(target) < 32 && static_cast<std::uint32_t>(side) < 2; }
+    bool IsValidLink() const { return static_cast<std::uint32_t>(target) < 32 && static_cast<std::uint32_t>(side) < 2; }
 };
 
 struct S_SPAWN_POINT_RECORD {

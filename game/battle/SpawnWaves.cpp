@@ -184,7 +184,7 @@ void S_SPAWN_POINT::SetState(std::int32_t newState) {
     for (const std::int32_t wave : linkedWaves) {
         S_SPAWN_WAVE* record = wave >= 0 ? GetSpawnWave(static_cast<std::uint32_t>(wave)) : nullptr;
         if (record == nullptr || !record->IsRunning()) continue;
-        record->Stop();
+        record->StopWave();
         if (record->defeated >= record->placed) record->flags |= S_SPAWN_WAVE::kFinished;
     }
 }
@@ -217,7 +217,7 @@ float S_SPAWN_POINT::GetNextWaveTime() const {
         const S_SPAWN_WAVE* record = wave >= 0 ? GetSpawnWave(static_cast<std::uint32_t>(wave)) : nullptr;
         if (record == nullptr) continue;
         if ((record->flags & S_SPAWN_WAVE::kSpawning) != 0) return 0.0f;
-        const float left = record->GetTimeLeft();
+        const float left = record->GetWaveTimeLeft();
         if ((record->flags & S_SPAWN_WAVE::kWaiting) != 0 && left >= 0.0f && (best < 0.0f || left < best)) best = left;
     }
     return best;
@@ -225,7 +225,7 @@ float S_SPAWN_POINT::GetNextWaveTime() const {
 
 // --- waves ---
 
-void S_SPAWN_WAVE::Reset(std::int32_t waveIndex) {
+void S_SPAWN_WAVE::ResetWave(std::int32_t waveIndex) {
     index = waveIndex;
     flags = 0;
     delay = 0;
@@ -259,27 +259,31 @@ void S_SPAWN_WAVE::BuildLists() {
     if (record == nullptr) return;
     for (const S_GROUP_ENTRY& entry : record->entries) {
         if (!IsWaveKeyValid(entry.key)) continue;
-        std::int32_t marks = entry.markedCount;
-        for (std::int32_t i = 0; i < entry.count && listCount < kItems; ++i) {
-            SSpawnItem& item = list[listCount];
-            item.key = entry.key;
-            // A generic unit code becomes a monster per item.
-            if (item.key.kind == CUnitKey::kPlaceholder && !ResolvePlaceholderKey(&item.key)) continue;
-            item.value = entry.value;
-            item.groupMarker = 0;
-            bool marked = false;
-            if (marks > 0) marked = entry.count - i == marks || RandomChance(marks * 100 / entry.count);
-            if (marked) --marks;
-            item.flags = static_cast<std::uint8_t>((marked ? 1u : 0u) | (entry.flag != 0 ? 2u : 0u));
-            ++listCount;
-        }
+        BuildGroupSpawnList(entry);
         const std::int16_t id = static_cast<std::int16_t>(entry.key.id);
         if ((entry.key.kind == CUnitKey::kAllyMonster || entry.key.kind == CUnitKey::kEnemyMonster) && id >= 0 && id < 200)
             monsterTotals[id] += entry.count;
     }
 }
 
-bool S_SPAWN_WAVE::Start(const SStartRequest& request) {
+void S_SPAWN_WAVE::BuildGroupSpawnList(const S_GROUP_ENTRY& entry) {
+    std::int32_t marks = entry.markedCount;
+    for (std::int32_t i = 0; i < entry.count && listCount < kItems; ++i) {
+        SSpawnItem& item = list[listCount];
+        item.key = entry.key;
+        // A generic unit code becomes a monster per item.
+        if (item.key.kind == CUnitKey::kPlaceholder && !ResolvePlaceholderKey(&item.key)) continue;
+        item.value = entry.value;
+        item.groupMarker = 0;
+        bool marked = false;
+        if (marks > 0) marked = entry.count - i == marks || RandomChance(marks * 100 / entry.count);
+        if (marked) --marks;
+        item.flags = static_cast<std::uint8_t>((marked ? 1u : 0u) | (entry.flag != 0 ? 2u : 0u));
+        ++listCount;
+    }
+}
+
+bool S_SPAWN_WAVE::StartWave(const SStartRequest& request) {
     const S_WAVE_RECORD* record = WaveRecord(index);
     if (index < 0 || index > 63 || record == nullptr || record->spawnPoint < 0 || record->spawnPoint > 63) return false;
     S_SPAWN_POINT* point = GetSpawnPoint();
@@ -308,7 +312,7 @@ bool S_SPAWN_WAVE::Start(const SStartRequest& request) {
     return true;
 }
 
-void S_SPAWN_WAVE::Restart() {
+void S_SPAWN_WAVE::RestartWave() {
     delayTimer.Start(0.0f);
     formationWords[0] = WaveWord(1, 16);
     formationWords[1] = WaveWord(1, 17);
@@ -316,7 +320,7 @@ void S_SPAWN_WAVE::Restart() {
     SpawnStep();
 }
 
-void S_SPAWN_WAVE::Stop() {
+void S_SPAWN_WAVE::StopWave() {
     if (!IsRunning()) return;
     if (S_SPAWN_POINT* point = GetSpawnPoint()) (void)point->RemoveLinkedWave(index);
     flags = static_cast<std::int16_t>((flags & ~(kWaiting | kSpawning)) | kStopped);
@@ -324,12 +328,12 @@ void S_SPAWN_WAVE::Stop() {
     pauseTimer.Stop();
 }
 
-void S_SPAWN_WAVE::AddDefeat() {
+void S_SPAWN_WAVE::AddWaveDefeat() {
     ++defeated;
     if ((flags & kStopped) != 0 && defeated >= placed) flags |= kFinished;
 }
 
-float S_SPAWN_WAVE::GetTimeLeft() const {
+float S_SPAWN_WAVE::GetWaveTimeLeft() const {
     if ((flags & kWaiting) != 0) return static_cast<float>(delay) - delayTimer.elapsedSeconds;
     return (flags & kSpawning) != 0 ? 0.0f : -1.0f;
 }
@@ -352,7 +356,7 @@ void S_SPAWN_WAVE::SpawnStep() {
     const S_WAVE_RECORD* record = WaveRecord(index);
     if (listCount == 0 || released >= listCount || record == nullptr || point == nullptr || point->kind == -1 ||
         point->state != 1) {
-        Stop();
+        StopWave();
         return;
     }
     if ((flags & kSpawning) == 0) {
@@ -376,20 +380,20 @@ void S_SPAWN_WAVE::SpawnStep() {
         pauseTimer.Start(static_cast<float>(record->pause));
         delayTimer.Stop();
     } else {
-        Stop();
+        StopWave();
     }
 }
 
-void S_SPAWN_WAVE::Update(float seconds) {
+void S_SPAWN_WAVE::UpdateWave(float seconds) {
     if (!IsRunning()) return;
     delayTimer.Advance(seconds);
     pauseTimer.Advance(seconds);
     const S_SPAWN_POINT* point = GetSpawnPoint();
     if (point != nullptr && point->state == 2) {
-        Stop();
+        StopWave();
     } else if (pauseTimer.HasElapsed()) {
         pauseTimer.Stop();
-        Restart();
+        RestartWave();
     } else if (delayTimer.HasElapsed()) {
         SpawnStep();
     }
@@ -493,11 +497,11 @@ S_SPAWN_POINT* GetSpawnPoint(std::uint32_t index) {
 }
 
 void OnWaveUnitDefeated(std::uint32_t wave) {
-    if (S_SPAWN_WAVE* record = GetSpawnWave(wave)) record->AddDefeat();
+    if (S_SPAWN_WAVE* record = GetSpawnWave(wave)) record->AddWaveDefeat();
 }
 
 void UpdateAllWaves(float seconds) {
-    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) GetSpawnWave(i)->Update(seconds);
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) GetSpawnWave(i)->UpdateWave(seconds);
 }
 
 void UpdateAllSpawnPoints(float seconds) {

@@ -13,6 +13,8 @@ namespace Effect {
 struct EffectHandle;
 }
 
+struct S_GROUP_ENTRY;
+
 struct S_SPAWN_POINT {
     static constexpr std::uint32_t kLinks = 10;
 
@@ -91,19 +93,22 @@ struct S_SPAWN_WAVE {
         std::int32_t word2 = 1;
     };
 
-    void Reset(std::int32_t waveIndex);
-    bool Start(const SStartRequest& request);
-    void Restart();
-    void Stop();
-    void AddDefeat();
-    void Update(float seconds);
+    void ResetWave(std::int32_t waveIndex);
+    bool StartWave(const SStartRequest& request);
+    void RestartWave();
+    void StopWave();
+    void AddWaveDefeat();
+    void UpdateWave(float seconds);
     bool IsRunning() const { return (flags & (kWaiting | kSpawning)) != 0; }
     bool IsComplete() const { return released == listCount; }
     // While waiting, the delay left; 0 while spawning; -1 otherwise.
-    float GetTimeLeft() const;
+    float GetWaveTimeLeft() const;
     // (total - defeated) / total within 0..1; 0 for a total of 0.
     float GetProgress() const;
     S_SPAWN_POINT* GetSpawnPoint() const;
+    // The items of one group entry: count items of its key, exactly the marked count of
+    // them marked.
+    void BuildGroupSpawnList(const S_GROUP_ENTRY& entry);
 
     std::int32_t index = -1;
     std::int16_t flags = 0;

@@ -209,7 +209,7 @@ bool LoadBattleUnitTypes(CUnitTypeManager& types, const S_SCENARIO_OBJECTS& obje
         }
     }
     for (const S_PLACEMENT_RECORD& placement : objects.placements)
-        if (placement.IsValid() && placement.key.kind != CUnitKey::kPlaceholder) all &= RequestPlacedKey(types, placement.key);
+        if (placement.IsValidPlacement() && placement.key.kind != CUnitKey::kPlaceholder) all &= RequestPlacedKey(types, placement.key);
     for (const S_ARMS_ENTRY& arms : objects.arms) {
         if (static_cast<std::uint32_t>(arms.index) <= 31 && arms.state != 1 && static_cast<std::uint32_t>(arms.armsId) <= 9)
             all &= RequestPlacedKey(types, CUnitKey::Make(static_cast<std::uint16_t>(arms.armsId), CUnitKey::kArms));

@@ -11,10 +11,22 @@ void CCameraCtlFixData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, time, nextId, distances, byte14, angles[0], angles[1], angles[2], angles[3], byte23);
 }
 
-Vector4 CCameraCtlFixData::GetPoint(std::uint32_t point, const Vector4& anchor, const Vector4* axis1,
-                                    const Vector4* axis2) const {
-    if (point > 3) return anchor;
+Vector4 CCameraCtlFixData::PointAround(std::uint32_t point, const Vector4& anchor, const Vector4* axis1,
+                                       const Vector4* axis2) const {
     return PointFromSpherical(anchor, distances[point], angles[point][0] * 5.0f, angles[point][1] * 5.0f, axis1, axis2);
+}
+
+Vector4 CCameraCtlFixData::GetPointA(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const {
+    return PointAround(0, anchor, axis1, axis2);
+}
+Vector4 CCameraCtlFixData::GetPointB(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const {
+    return PointAround(1, anchor, axis1, axis2);
+}
+Vector4 CCameraCtlFixData::GetPointC(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const {
+    return PointAround(2, anchor, axis1, axis2);
+}
+Vector4 CCameraCtlFixData::GetPointD(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const {
+    return PointAround(3, anchor, axis1, axis2);
 }
 
 Vector4 PointFromSpherical(const Vector4& anchor, float distance, float alpha, float beta, const Vector4* axis1,

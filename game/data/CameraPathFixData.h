@@ -20,8 +20,14 @@ struct CCameraCtlFixData {
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
 
-    // Points A..D (0..3) around the anchor; null axes are the x and y axes.
-    Vector4 GetPoint(std::uint32_t point, const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
+    // Points A..D around the anchor; null axes are the x and y axes.
+    Vector4 GetPointA(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
+    Vector4 GetPointB(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
+    Vector4 GetPointC(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
+    Vector4 GetPointD(const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
+
+private:
+    Vector4 PointAround(std::uint32_t point, const Vector4& anchor, const Vector4* axis1, const Vector4* axis2) const;
 };
 
 OVT_FIX_TABLE(CAllCameraCtlFixData, CCameraCtlFixData, 100, 100);

@@ -85,9 +85,10 @@ bool CCameraManager::SetupFlyThroughFromData(std::uint32_t view, std::int32_t ca
         // Point 0 is the first record's start, point k the end of record k - 1; each
         // but the last moves for the frames of record k.
         const CCameraCtlFixData& placed = *chain[k == 0 ? 0 : k - 1];
-        const std::uint32_t targetPoint = k == 0 ? 0 : 1;
-        const Vector4 target = placed.GetPoint(targetPoint, targetBase, nullptr, nullptr);
-        const Vector4 eye = placed.GetPoint(targetPoint + 2, eyeBase, nullptr, nullptr);
+        // The start key is points A (target) and C (eye), the end key B and D.
+        const Vector4 target = k == 0 ? placed.GetPointA(targetBase, nullptr, nullptr)
+                                      : placed.GetPointB(targetBase, nullptr, nullptr);
+        const Vector4 eye = k == 0 ? placed.GetPointC(eyeBase, nullptr, nullptr) : placed.GetPointD(eyeBase, nullptr, nullptr);
         const auto frames = static_cast<std::uint16_t>(k < n ? chain[k]->time : 0);
         const float dx = eye.x - target.x, dy = eye.y - target.y, dz = eye.z - target.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 1.1920929e-5f) {

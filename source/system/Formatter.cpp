@@ -102,7 +102,7 @@ std::int32_t MakeDigits(std::uint32_t value, std::uint32_t base, bool upper, cha
 
 std::int32_t Max(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
 
-void FormatNumber(Output& out, std::uint32_t value, std::uint32_t flags, std::int32_t width, std::int32_t precision,
+void PrintfFormatNumber(Output& out, std::uint32_t value, std::uint32_t flags, std::int32_t width, std::int32_t precision,
                   std::uint32_t base, bool upper) {
     char digits[12];
     const std::int32_t count = MakeDigits(value, base, upper, digits);
@@ -139,7 +139,7 @@ void FormatNumber(Output& out, std::uint32_t value, std::uint32_t flags, std::in
     }
 }
 
-void FormatText(Output& out, const char* text, std::uint32_t flags, std::int32_t width, std::int32_t precision) {
+void PrintfFormatString(Output& out, const char* text, std::uint32_t flags, std::int32_t width, std::int32_t precision) {
     if (!text) return; // a null string prints nothing, not even its padding
     const std::size_t length = std::strlen(text);
     std::uint32_t n = length > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<std::uint32_t>(length);
@@ -157,7 +157,7 @@ void FormatText(Output& out, const char* text, std::uint32_t flags, std::int32_t
     if (flags & kCentre) out.Repeat(' ', padding - lead);
 }
 
-void FormatWideNumber(Output& out, std::uint32_t value, std::uint32_t flags, std::int32_t width,
+void PrintfFormatWideNumber(Output& out, std::uint32_t value, std::uint32_t flags, std::int32_t width,
                       std::int32_t precision) {
     const WideGlyphs& glyphs = CurrentGlyphs();
     char digits[12];
@@ -187,7 +187,7 @@ void FormatWideNumber(Output& out, std::uint32_t value, std::uint32_t flags, std
     if (flags & kCentre) out.RepeatWide(glyphs.space, glyphs.bytes, padding - lead);
 }
 
-std::uint32_t ParseFlags(const char*& p) {
+std::uint32_t PrintfParseFlags(const char*& p) {
     std::uint32_t flags = 0;
     for (;; ++p) {
         switch (*p) {
@@ -234,7 +234,7 @@ std::uint32_t PrintfCore(Output& out, const char* format, va_list* args) {
             ++p;
             continue;
         }
-        std::uint32_t flags = ParseFlags(p);
+        std::uint32_t flags = PrintfParseFlags(p);
         std::int32_t width = 0;
         if (*p == '*') {
             width = va_arg(*args, int);
@@ -266,30 +266,30 @@ std::uint32_t PrintfCore(Output& out, const char* format, va_list* args) {
                 magnitude = 0u - magnitude;
                 flags = (flags | kNegative) & ~kPlus;
             }
-            FormatNumber(out, magnitude, flags, width, precision, 10, false);
+            PrintfFormatNumber(out, magnitude, flags, width, precision, 10, false);
             break;
         }
         case 'u':
-            FormatNumber(out, va_arg(*args, unsigned), flags & ~kAlternate, width, precision, 10, false);
+            PrintfFormatNumber(out, va_arg(*args, unsigned), flags & ~kAlternate, width, precision, 10, false);
             break;
         case 'o':
-            FormatNumber(out, va_arg(*args, unsigned), flags & ~(kPlus | kSpace), width, precision, 8, false);
+            PrintfFormatNumber(out, va_arg(*args, unsigned), flags & ~(kPlus | kSpace), width, precision, 8, false);
             break;
         case 'x':
         case 'X': {
             flags &= ~(kPlus | kSpace);
             if (flags & kAlternate) flags |= kHexMark;
-            FormatNumber(out, va_arg(*args, unsigned), flags, width, precision, 16, conversion == 'X');
+            PrintfFormatNumber(out, va_arg(*args, unsigned), flags, width, precision, 16, conversion == 'X');
             break;
         }
         case 'c':
             out.Put(static_cast<char>(va_arg(*args, unsigned) & 0xFF));
             break;
         case 's':
-            FormatText(out, va_arg(*args, const char*), flags, width, precision);
+            PrintfFormatString(out, va_arg(*args, const char*), flags, width, precision);
             break;
         case 'w':
-            FormatWideNumber(out, va_arg(*args, unsigned), flags & ~kAlternate, width, precision);
+            PrintfFormatWideNumber(out, va_arg(*args, unsigned), flags & ~kAlternate, width, precision);
             break;
         default:
             break; // unknown conversions print nothing and take no argument

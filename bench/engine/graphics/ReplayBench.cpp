@@ -216,7 +216,7 @@ public:
         if (!m_context || !m_context->m_replayState) return;
         scene.Install(m_context);
         CDX11Surface* back = scene.Back();
-        m_context->m_replayState->PushRenderTargetsAndClear(&back, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        m_context->m_replayState->ExecPushRenderTargetsAndClear(&back, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
     }
     ~ReplayOnDevice() {
         if (!m_context) return;

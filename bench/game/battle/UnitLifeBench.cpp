@@ -282,7 +282,7 @@ void BM_BattleUpdate(benchmark::State& state) {
         point->SetState(1);
         S_SPAWN_WAVE::SStartRequest start;
         start.delay = 1000000;
-        made = made && world.GetWave(i)->Start(start);
+        made = made && world.GetWave(i)->StartWave(start);
     }
     if (!made) {
         state.SkipWithError("crowds, calls or waves not set up");

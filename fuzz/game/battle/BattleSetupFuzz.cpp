@@ -62,7 +62,7 @@ void WalkTheField(CBattle& world, const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* groups = world.GetAreaGroupTable();
     for (std::uint32_t g = 0; g < 32; ++g) sum += world.GetArea(groups[g * 50]) != nullptr ? 1u : 0u;
     const S_SCENARIO_OBJECTS& objects = world.GetScenarioObjects();
-    for (const S_PLACEMENT_RECORD& placement : objects.placements) sum += placement.IsValid() ? placement.unitSlot : 0u;
+    for (const S_PLACEMENT_RECORD& placement : objects.placements) sum += placement.IsValidPlacement() ? placement.unitSlot : 0u;
     for (const S_MONSTER_GROUP& group : objects.groups) sum += CountGroupUnits(group);
     g_battleFuzzSink = sum;
 }

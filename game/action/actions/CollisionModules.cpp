@@ -40,7 +40,7 @@ float ClampCollisionHeight(float y) { return y < 0.0f ? 0.0f : (y > 30000.0f ? 3
 
 Vector4 SegmentAngles(const Vector4& from, const Vector4& to) {
     Vector4 out = kCollisionOrigin;
-    AttachSegmentOrientation(&out, from, to, {0.0f, 0.0f, 0.0f, 0.0f});
+    SegmentOrientation(&out, from, to, {0.0f, 0.0f, 0.0f, 0.0f});
     return out;
 }
 
@@ -70,8 +70,16 @@ Vector4 JointPosition(CVeskDataBase* actor, std::int32_t joint) {
     return {m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
 }
 
+// Back to the sweep start horizontally, the move target shifted alike.
+void MoveBackToSweepStart(CVeskModulePositionBase* position, const Vector4& start) {
+    const Vector4 d = {start.x - position->m_position.x, 0.0f, start.z - position->m_position.z, 0.0f};
+    position->m_position.x = start.x;
+    position->m_position.z = start.z;
+    position->AddMoveTarget(d);
+}
+
 // The two joints of a collision entry are its bytes 36 and 37.
-void EntryJointPoints(CVeskDataBase* actor, const CJointData& e, Vector4* first, Vector4* second) {
+void GetEntryJointPoints(CVeskDataBase* actor, const CJointData& e, Vector4* first, Vector4* second) {
     *first = JointPosition(actor, e.byte36);
     *second = JointPosition(actor, e.byte37);
 }
@@ -121,7 +129,7 @@ float CVeskModuleCollisionPrim::EntrySizeB(std::int32_t, const CJointData* e) co
     CVeskDataBase* actor = Actor();
     if (actor == nullptr) return 0.0f;
     Vector4 p0, p1;
-    EntryJointPoints(actor, *e, &p0, &p1);
+    GetEntryJointPoints(actor, *e, &p0, &p1);
     const Vector4 d = p1 - p0;
     const float distance = std::sqrt(Dot3V(d, d));
     const float k = CapsuleHeightFactor();
@@ -500,7 +508,7 @@ void CVeskModuleCollisionPBPrim::FollowJoints() {
         if (code == 2) {
             // Triangles are made afresh each frame from the entry's points.
             Vector4 p0, p1;
-            EntryJointPoints(actor, *e, &p0, &p1);
+            GetEntryJointPoints(actor, *e, &p0, &p1);
             const Vector4 p2 = JointPosition(actor, EntryByte(*e, 32));
             body.ReleaseBodyObject(false);
             body.CreateTriangleObject(p0, p1, p2);
@@ -508,7 +516,7 @@ void CVeskModuleCollisionPBPrim::FollowJoints() {
         }
         if (!body.OwnsObject()) continue;
         Vector4 p0, p1;
-        EntryJointPoints(actor, *e, &p0, &p1);
+        GetEntryJointPoints(actor, *e, &p0, &p1);
         if (code == 3) {
             body.SetPendingPosition({(p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f, (p0.z + p1.z) * 0.5f, 1.0f});
             body.SetBodyRotation(SegmentAngles(p0, p1));
@@ -660,7 +668,7 @@ void CVeskModuleCollisionPBPrim::RaisedSweep(CVeskModulePositionBase* position, 
     const Vector4 b = {position->m_position.x, position->m_position.y + raise, position->m_position.z, 1.0f};
     Vector4 hit, normal;
     std::uint32_t object = 0;
-    if (!GetActionWorld().SweepCollisionWorld(a, b, radius, 0x18u, &hit, &normal, &object)) return;
+    if (!GetActionWorld().SweepWorld(a, b, radius, 0x18u, &hit, &normal, &object)) return;
     const Vector4 path = b - a;
     if (Dot3V(normal, path) > 0.0f) return;
     const Vector4 before = position->m_position;
@@ -692,7 +700,7 @@ void CVeskModuleCollisionPBPrim::WallSweep(CVeskModulePositionBase* position, fl
     const IActionStage& stage = GetActionStage();
     Vector4 hit, normal;
     std::uint32_t object = 0;
-    if (world.SweepCollisionWorld(a, b, radius, 0x18u, &hit, &normal, &object)) {
+    if (world.SweepWorld(a, b, radius, 0x18u, &hit, &normal, &object)) {
         std::uint8_t kind = 0;
         std::int32_t gimmick = -1;
         const std::uint16_t part = world.GetCollisionObjectTagValue(object);
@@ -711,7 +719,7 @@ void CVeskModuleCollisionPBPrim::WallSweep(CVeskModulePositionBase* position, fl
     if (!stage.StageCollisionSweep(a, b, radius, &hit, &normal)) return;
     moveTo(hit);
     const Vector4 now = {position->m_position.x, position->m_position.y + raise, position->m_position.z, 1.0f};
-    if (world.SweepCollisionWorld(a, now, radius, 0x18u, &hit, &normal, &object) && !leaving(normal)) {
+    if (world.SweepWorld(a, now, radius, 0x18u, &hit, &normal, &object) && !leaving(normal)) {
         moveTo(hit);
         RaisedSweep(position, radius);
     }
@@ -774,20 +782,14 @@ void CVeskModuleCollisionPBPrim::KeepInsideAreas(CVeskModulePositionBase* positi
     const Vector4 start = position->GetSweepStart();
     const std::uint32_t a = world.GetAreaIndexAt({position->m_position.x, position->m_position.y, position->m_position.z, 1.0f});
     const std::uint32_t b = world.GetAreaIndexAt({start.x, start.y, start.z, 1.0f});
-    const auto back = [&]() {
-        const Vector4 d = {start.x - position->m_position.x, 0.0f, start.z - position->m_position.z, 0.0f};
-        position->m_position.x = start.x;
-        position->m_position.z = start.z;
-        position->AddMoveTarget(d);
-    };
     // The crossing rules are an army's: an actor without one, or one that stood and
     // stands in no area, has no area to be kept inside.
     const std::int32_t id = m_status->GetId();
     if ((a >= 160 && b >= 160) || GetArmySlotOfUnit(id) >= 536) return;
     // Passing from the sweep start's area into the position's, then through the gate
     // between them, unless the unit stands free of area pushes.
-    if (!AreAreasConnectedForUnit(id, a, b)) back();
-    if ((m_flags & (1u << 8)) == 0 && !CanUnitPassBetweenAreas(id, a, b)) back();
+    if (!AreAreasConnectedForUnit(id, a, b)) MoveBackToSweepStart(position, start);
+    if ((m_flags & (1u << 8)) == 0 && !CanUnitPassBetweenAreas(id, a, b)) MoveBackToSweepStart(position, start);
 }
 
 void CVeskModuleCollisionPBPrim::UpdateFreeOfAreaPushes(CVeskModulePositionBase* position) {
@@ -835,7 +837,7 @@ void CVeskModuleCollisionPBPrim::UpdateFacingPart(CVeskModulePositionBase* posit
     const Vector4 to = {from.x + std::sin(yaw) * reach, from.y, from.z + std::cos(yaw) * reach, 1.0f};
     Vector4 hit, normal;
     std::uint32_t object = 0;
-    if (!world.SweepCollisionWorld(from, to, 1.0f, 0x18u, &hit, &normal, &object)) return;
+    if (!world.SweepWorld(from, to, 1.0f, 0x18u, &hit, &normal, &object)) return;
     const std::uint16_t part = world.GetCollisionObjectTagValue(object);
     std::uint8_t kind = 0;
     std::int32_t gimmick = -1;

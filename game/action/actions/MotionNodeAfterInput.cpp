@@ -200,18 +200,18 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
     if (unit) {
         auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);
         if (TestAction(m_input, 15, 0, 0.0f))
-            status->IncByteCounter(8);
+            status->IncByteCounter8();
         else
-            status->SetByteCounter(8, 0);
+            status->SetByteCounter8(0);
         m_stateFlags &= ~Bit(24);
-        const std::uint8_t counter = status->GetByteCounter(8);
+        const std::uint8_t counter = status->GetByteCounter8();
         if (counter > 0 && static_cast<float>(counter) < StepCommonWord(48) &&
             ((header != nullptr && CVeskNodeHeader(header).Bit(1)) || (m_stateFlags & Bit(38)) != 0))
             m_stateFlags |= Bit(24);
         if (IsActorBodyAorB(id))
             status->AddByteCounter9(static_cast<std::uint8_t>(GetScaledFrameStep()));
         else
-            status->SetByteCounter(9, 0);
+            status->SetByteCounter9(0);
     }
 }
 

@@ -144,7 +144,7 @@ void CVeskModuleActionMotNode::NotifyAttackEntry(const std::uint8_t* entry) {
     for (std::uint32_t i = 0; i < m_currentNode->events.count; ++i) {
         if (m_nodeSet->GetEventRecord(m_currentNode->events.start + i) != entry) continue;
         // The status module counts the entries notified in this node.
-        unit->IncByteCounter(3);
+        unit->IncByteCounter3();
         return;
     }
 }

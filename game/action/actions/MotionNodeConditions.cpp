@@ -60,7 +60,20 @@ struct SConditionContext {
     }
     std::uint8_t HitCounter(std::uint32_t which) const {
         const CVeskModuleStatusUnitCommon* unit = Unit();
-        return unit != nullptr ? unit->GetByteCounter(which) : 0;
+        if (unit == nullptr) return 0;
+        switch (which) {
+        case 0: return unit->GetByteCounter0();
+        case 1: return unit->GetByteCounter1();
+        case 2: return unit->GetByteCounter2();
+        case 3: return unit->GetByteCounter3();
+        case 4: return unit->GetByteCounter4();
+        case 5: return unit->GetByteCounter5();
+        case 6: return unit->m_byteCounters[6]; // the counter has no read slot: the stored byte
+        case 7: return unit->GetByteCounter7();
+        case 8: return unit->GetByteCounter8();
+        case 9: return unit->GetByteCounter9();
+        default: return 0;
+        }
     }
     CUnitKey Key() const {
         const CVeskModuleStatusUnitCommon* unit = Unit();

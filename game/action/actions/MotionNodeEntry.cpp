@@ -188,9 +188,9 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
         SetUnitArmyFlags(unit, Bit(12));
     if (status != nullptr) {
         if (view.Flag(17))
-            status->IncByteCounter(0);
+            status->IncByteCounter0();
         else if ((m_requestFlags & (Bit(49) | Bit(50))) == 0 && c != 13)
-            status->SetByteCounter(0, 0);
+            status->SetByteCounter0(0);
     }
 
     m_stateFlags &= ~Bit(33);
@@ -224,13 +224,13 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
 
     if (status != nullptr) {
         if (now.Bit(51))
-            status->SetByteCounter(1, 0);
+            status->SetByteCounter1(0);
         else if (c == 7)
-            status->IncByteCounter(1);
-        if (c == 20) status->IncByteCounter(2);
-        if (old != nullptr && now.EntryGroup() != old->EntryGroup()) status->SetByteCounter(3, 0);
-        if (c == 35) status->IncByteCounter(4);
-        if (c == 36) status->IncByteCounter(5);
+            status->IncByteCounter1();
+        if (c == 20) status->IncByteCounter2();
+        if (old != nullptr && now.EntryGroup() != old->EntryGroup()) status->SetByteCounter3(0);
+        if (c == 35) status->IncByteCounter4();
+        if (c == 36) status->IncByteCounter5();
     }
     if (oldCategory == 41 && c != 41) {
         if ((m_stateFlags & Bit(5)) != 0) m_stateFlags |= Bit(4);
@@ -267,7 +267,7 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     CVeskModuleStatusUnitCommon* status = UnitStatus();
     if (status != nullptr) {
         status->SetCounterA(0);
-        if (!now.Bit(59)) status->SetByteCounter(7, 0);
+        if (!now.Bit(59)) status->SetByteCounter7(0);
     }
 }
 

@@ -478,7 +478,7 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
         }
         break;
     case 64:
-        if (isUnit) static_cast<CVeskModuleStatusUnitCommon*>(m_status)->IncByteCounter(7);
+        if (isUnit) static_cast<CVeskModuleStatusUnitCommon*>(m_status)->IncByteCounter7();
         break;
     case 66:
         if (m_model != nullptr) m_model->SetFlag16();

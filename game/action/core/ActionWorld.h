@@ -669,7 +669,7 @@ public:
     virtual void SetCollisionObjectExtents(std::uint32_t /*objectId*/, const Vector4& /*extents*/) {}
     // A sphere swept from one point to another against the groups: the first hit's
     // point (pulled back along the path by the radius), normal and object.
-    virtual bool SweepCollisionWorld(const Vector4& /*from*/, const Vector4& /*to*/, float /*radius*/,
+    virtual bool SweepWorld(const Vector4& /*from*/, const Vector4& /*to*/, float /*radius*/,
                                      std::uint64_t /*groups*/, Vector4* /*hit*/, Vector4* /*normal*/,
                                      std::uint32_t* /*objectId*/) {
         return false;

@@ -170,7 +170,7 @@ bool IsActorByteCounterAbove(std::int32_t id) {
     if (unit == nullptr) return false;
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     const std::int32_t threshold = blocks != nullptr ? blocks->Get(2, 322) : 0;
-    return static_cast<std::int32_t>(unit->GetByteCounter(8)) > threshold;
+    return static_cast<std::int32_t>(unit->GetByteCounter8()) > threshold;
 }
 bool IsAnyItemActorFlagged() {
     for (std::int32_t id = 1063; id <= 1102; ++id) {

@@ -121,7 +121,7 @@ std::uint32_t GetAttachPointWorldPositions(std::int32_t unitId, std::int32_t ent
     return written;
 }
 
-void AttachSegmentOrientation(Vector4* out, const Vector4& p0, const Vector4& p1, const Vector4& a) {
+void SegmentOrientation(Vector4* out, const Vector4& p0, const Vector4& p1, const Vector4& a) {
     const Vector4 d = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0.0f};
     const float half = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.5f;
     const bool same = p0.x == p1.x && p0.y == p1.y && p0.z == p1.z && p0.w == p1.w;
@@ -188,7 +188,7 @@ void BuildAttachPointMatrix(Matrix44* out, std::int32_t shapeKind, std::uint64_t
     Vector4 angles;
     switch (e->placementKind) {
     case 3: {
-        AttachSegmentOrientation(&angles, p0, p1, a);
+        SegmentOrientation(&angles, p0, p1, a);
         const Vector4 mid = {p0.x + (p1.x - p0.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.5f, p0.z + (p1.z - p0.z) * 0.5f,
                              p0.w};
         const float e3[3] = {angles.x, angles.y, angles.z};

@@ -32,7 +32,7 @@ std::uint32_t GetAttachPointWorldPositions(std::int32_t unitId, std::int32_t ent
                                            std::uint32_t max);
 // The Euler angles of the segment p0..p1 (turned by the entry angles a); (0, 0, 0, 1)
 // for a degenerate segment.
-void AttachSegmentOrientation(Vector4* out, const Vector4& p0, const Vector4& p1, const Vector4& a);
+void SegmentOrientation(Vector4* out, const Vector4& p0, const Vector4& p1, const Vector4& a);
 // The Euler angles of the entry's first joint turned by the entry angles; zero
 // without that entry.
 void AttachJointOrientation(Vector4* out, std::int32_t unitId, std::int32_t entry);

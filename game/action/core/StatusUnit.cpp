@@ -237,26 +237,20 @@ void CVeskModuleStatusUnitCommon::AdvanceGauges(float step, bool growA, bool gro
         GrowGaugeB(step);
     } else {
         ResetGaugeB();
-        for (std::uint32_t counter : {1u, 2u, 4u, 5u}) SetByteCounter(counter, 0);
+        SetByteCounter1(0);
+        SetByteCounter2(0);
+        SetByteCounter4(0);
+        SetByteCounter5(0);
     }
     m_runningTime += step;
 }
 
-void CVeskModuleStatusUnitCommon::SetByteCounter(std::uint32_t counter, std::uint8_t value) {
-    if (counter < 10) m_byteCounters[counter] = value;
-}
-std::uint8_t CVeskModuleStatusUnitCommon::GetByteCounter(std::uint32_t counter) const {
-    return counter < 10 ? m_byteCounters[counter] : 0;
-}
-
-void CVeskModuleStatusUnitCommon::IncByteCounter(std::uint32_t counter) {
-    if (counter >= 10 || counter == 6 || counter == 9) return;
-    if (counter == 8 && m_byteCounters[8] == 255) return;
-    ++m_byteCounters[counter];
-}
-
 void CVeskModuleStatusUnitCommon::DecByteCounter6() {
-    if (m_byteCounters[6] != 0) --m_byteCounters[6];
+    if (IsByteCounter6Set()) --m_byteCounters[6];
+}
+
+void CVeskModuleStatusUnitCommon::IncByteCounter8() {
+    if (m_byteCounters[8] != 255) ++m_byteCounters[8];
 }
 
 void CVeskModuleStatusUnitCommon::AddByteCounter9(std::uint8_t amount) {

@@ -60,11 +60,37 @@ public:
     virtual void GrowGaugeB(float step) { m_gaugeB = Grow(m_gaugeB, step); }
     virtual float GetStoredFloatA() const { return m_storedFloatA; }
     virtual float GetStoredFloatB() const { return m_storedFloatB; }
-    virtual void SetByteCounter(std::uint32_t counter, std::uint8_t value);
-    virtual std::uint8_t GetByteCounter(std::uint32_t counter) const;
-    // Counters 0..7 wrap in 8 bits; 8 stops at 255; 6 counts down to 0 instead.
-    virtual void IncByteCounter(std::uint32_t counter);
+    // Ten byte counters. The increments of 0..5 and 7 wrap in 8 bits; 8 stops at 255;
+    // 6 has no read of its value, only a test and a count down to 0; 9 adds an amount.
+    virtual void SetByteCounter0(std::uint8_t value) { m_byteCounters[0] = value; }
+    virtual std::uint8_t GetByteCounter0() const { return m_byteCounters[0]; }
+    virtual void IncByteCounter0() { WrapIncByteCounter(0); }
+    virtual void SetByteCounter1(std::uint8_t value) { m_byteCounters[1] = value; }
+    virtual std::uint8_t GetByteCounter1() const { return m_byteCounters[1]; }
+    virtual void IncByteCounter1() { WrapIncByteCounter(1); }
+    virtual void SetByteCounter2(std::uint8_t value) { m_byteCounters[2] = value; }
+    virtual std::uint8_t GetByteCounter2() const { return m_byteCounters[2]; }
+    virtual void IncByteCounter2() { WrapIncByteCounter(2); }
+    virtual void SetByteCounter3(std::uint8_t value) { m_byteCounters[3] = value; }
+    virtual std::uint8_t GetByteCounter3() const { return m_byteCounters[3]; }
+    virtual void IncByteCounter3() { WrapIncByteCounter(3); }
+    virtual void SetByteCounter4(std::uint8_t value) { m_byteCounters[4] = value; }
+    virtual std::uint8_t GetByteCounter4() const { return m_byteCounters[4]; }
+    virtual void IncByteCounter4() { WrapIncByteCounter(4); }
+    virtual void SetByteCounter5(std::uint8_t value) { m_byteCounters[5] = value; }
+    virtual std::uint8_t GetByteCounter5() const { return m_byteCounters[5]; }
+    virtual void IncByteCounter5() { WrapIncByteCounter(5); }
+    virtual void SetByteCounter6(std::uint8_t value) { m_byteCounters[6] = value; }
+    virtual bool IsByteCounter6Set() const { return m_byteCounters[6] != 0; }
     virtual void DecByteCounter6();
+    virtual void SetByteCounter7(std::uint8_t value) { m_byteCounters[7] = value; }
+    virtual std::uint8_t GetByteCounter7() const { return m_byteCounters[7]; }
+    virtual void IncByteCounter7() { WrapIncByteCounter(7); }
+    virtual void SetByteCounter8(std::uint8_t value) { m_byteCounters[8] = value; }
+    virtual std::uint8_t GetByteCounter8() const { return m_byteCounters[8]; }
+    virtual void IncByteCounter8();
+    virtual void SetByteCounter9(std::uint8_t value) { m_byteCounters[9] = value; }
+    virtual std::uint8_t GetByteCounter9() const { return m_byteCounters[9]; }
     // Adds in 8 bits unless counter 9 stands at 255.
     virtual void AddByteCounter9(std::uint8_t amount);
     virtual void SetFloatTimer(float value) { m_floatTimer = value; }
@@ -146,6 +172,10 @@ protected:
     // What unit Init does; the clone and the variants over the template reuse it.
     void RunUnitInit();
     void RunUnitTerm();
+
+private:
+    // The one body of the wrapping increments of counters 0..5 and 7.
+    void WrapIncByteCounter(std::uint32_t counter) { ++m_byteCounters[counter]; }
 };
 
 template <class Param, class Model, class Weapon, class HitTarget, class Fight, class Talk>

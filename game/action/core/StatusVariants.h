@@ -103,10 +103,35 @@ public:
     void GrowGaugeA(float step) override { m_cloneGaugeA = Grow(m_cloneGaugeA, step); }
     float GetStoredFloatA() const override { return 1.0f; }
     float GetStoredFloatB() const override { return 1.0f; }
-    void SetByteCounter(std::uint32_t, std::uint8_t) override {}
-    std::uint8_t GetByteCounter(std::uint32_t) const override { return 0; }
-    void IncByteCounter(std::uint32_t) override {}
+    void SetByteCounter0(std::uint8_t) override {}
+    std::uint8_t GetByteCounter0() const override { return 0; }
+    void IncByteCounter0() override {}
+    void SetByteCounter1(std::uint8_t) override {}
+    std::uint8_t GetByteCounter1() const override { return 0; }
+    void IncByteCounter1() override {}
+    void SetByteCounter2(std::uint8_t) override {}
+    std::uint8_t GetByteCounter2() const override { return 0; }
+    void IncByteCounter2() override {}
+    void SetByteCounter3(std::uint8_t) override {}
+    std::uint8_t GetByteCounter3() const override { return 0; }
+    void IncByteCounter3() override {}
+    void SetByteCounter4(std::uint8_t) override {}
+    std::uint8_t GetByteCounter4() const override { return 0; }
+    void IncByteCounter4() override {}
+    void SetByteCounter5(std::uint8_t) override {}
+    std::uint8_t GetByteCounter5() const override { return 0; }
+    void IncByteCounter5() override {}
+    void SetByteCounter6(std::uint8_t) override {}
+    bool IsByteCounter6Set() const override { return false; }
     void DecByteCounter6() override {}
+    void SetByteCounter7(std::uint8_t) override {}
+    std::uint8_t GetByteCounter7() const override { return 0; }
+    void IncByteCounter7() override {}
+    void SetByteCounter8(std::uint8_t) override {}
+    std::uint8_t GetByteCounter8() const override { return 0; }
+    void IncByteCounter8() override {}
+    void SetByteCounter9(std::uint8_t) override {}
+    std::uint8_t GetByteCounter9() const override { return 0; }
     void AddByteCounter9(std::uint8_t) override {}
     void SetFloatTimer(float) override {}
     float GetFloatTimer() const override { return 0.0f; }

@@ -123,7 +123,7 @@ void TouchStage(CVeskDataBase* attackObject, std::uint32_t stageValue, std::int3
         Vector4 hit, hitNormal;
         std::uint32_t hitObject = 0xFFFFFFFFu;
         Vector4 facing;
-        if (!world.SweepCollisionWorld(from, probe, radius, 0x18u, &hit, &hitNormal, &hitObject)) {
+        if (!world.SweepWorld(from, probe, radius, 0x18u, &hit, &hitNormal, &hitObject)) {
             if (walkable) return;
             facing = position->GetUpVector();
         } else {

@@ -313,14 +313,14 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         case 0: {
             position(effector.link, current.position);
             Quaternion q = current.rotation;
-            if (effector.rotationImpulse >= 0) (void)StepRotationTransition(&impulses[effector.rotationImpulse], current.rotation, &q);
+            if (effector.rotationImpulse >= 0) (void)StepRotation(&impulses[effector.rotationImpulse], current.rotation, &q);
             orientation(effector.link, q);
             break;
         }
         case 1:
         case 2:
         case 3:
-            if (effector.impulse >= 0 && StepPositionTransition(&impulses[effector.impulse], current.position, &target))
+            if (effector.impulse >= 0 && StepPosition(&impulses[effector.impulse], current.position, &target))
                 position(effector.link, target);
             break;
         case 4:
@@ -333,7 +333,7 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         case 8:
         case 9:
             target = current.position;
-            if (effector.impulse >= 0) (void)StepPositionTransition(&impulses[effector.impulse], current.position, &target);
+            if (effector.impulse >= 0) (void)StepPosition(&impulses[effector.impulse], current.position, &target);
             position(effector.link, target);
             orientation(effector.link, current.rotation);
             break;
@@ -358,7 +358,7 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         Vector4 centre{0, 0, 0, 1.0f};
         tree->GetCenterOfMassOfPose(poseB, &centre);
         Vector4 target = centre;
-        (void)StepPositionTransition(centreOfMassImpulse, centre, &target);
+        (void)StepPosition(centreOfMassImpulse, centre, &target);
         dynamic(fzgl::kFbIkDynamicComPosition, Vector4{target.x, target.y, target.z, 1.0f}, 2.0f);
     }
     dynamic(fzgl::kFbIkDynamicAngularMomentum, Vector4{0, 0, 0, 0}, 0.25f);

@@ -141,7 +141,7 @@ void StartGroups(const std::int32_t* w) {
         if (wave == nullptr) continue;
         const S_SPAWN_POINT* point = wave->GetSpawnPoint();
         const bool closed = point != nullptr && point->kind != -1 && point->state == 2;
-        (void)wave->Start(request);
+        (void)wave->StartWave(request);
         if (AreaRouteTable* routes = closed && w[9] != 0 ? GetAreaRouteTable() : nullptr) routes->Invalidate();
     }
 }
@@ -149,7 +149,7 @@ void StartGroups(const std::int32_t* w) {
 void StopGroup(std::int32_t group) {
     S_SPAWN_WAVE* wave = static_cast<std::uint32_t>(group) <= 63 ? GetSpawnWave(static_cast<std::uint32_t>(group)) : nullptr;
     if (wave == nullptr || !wave->IsRunning()) return;
-    wave->Stop();
+    wave->StopWave();
     if (wave->defeated >= wave->placed) wave->flags |= S_SPAWN_WAVE::kFinished;
 }
 

@@ -20,6 +20,8 @@
 // current record with a texture set and a map number 0..149 (loaded too, when asked).
 bool IsMiniMapActive(bool requireLoaded);
 
+class IHudMiniMapWorld;
+
 class CBattleMiniMap {
 public:
     static constexpr std::uint32_t kNoUnit = 536;
@@ -191,7 +193,20 @@ private:
     void BuildMapImage();
     void PlaceMapImage();
     void DrawMap();
+    // The unit lists of one draw (0 own side, 1..3 the other side by class) and the
+    // side members that may be drawn.
+    struct SIconLists {
+        std::uint16_t slots[4][kNoUnit];
+        std::uint32_t counts[4];
+        std::uint32_t memberSlots[kSideMembers];
+        bool memberValid[kSideMembers];
+    };
     void BuildIcons();
+    void BuildFieldObjectIcons(IHudMiniMapWorld& world);
+    void ClassifyUnits(IHudMiniMapWorld& world, SIconLists& lists);
+    void BuildSideMemberIcons(IHudMiniMapWorld& world, const SIconLists& lists);
+    void BuildTargetMarker(IHudMiniMapWorld& world);
+    void BuildStagePoints(IHudMiniMapWorld& world);
     void BuildCameraMarker();
     void BuildMarkerPulses();
     void BuildSymbols();

@@ -65,12 +65,6 @@ void PlaceHudQuad(CPrimQuad& q, const SpriteDef& def, const TextureList* sheet, 
     q.SetHidden(false);
 }
 
-// The four unit lists of one draw; 0 own side, 1..3 the other side by class.
-struct SUnitLists {
-    std::uint16_t slots[4][kMaxUnits];
-    std::uint32_t counts[4];
-};
-
 bool IsSpecialType(const SUnit& u) {
     return (u.kind == 1 || u.kind == 2) && (u.typeId == 24 || u.typeId == 44 || u.typeId == 54);
 }
@@ -169,91 +163,11 @@ void CBattleMiniMap::BuildIcons() {
     const auto turnOf = [this](float facing) { return WrapIconAngle(facing - angle) + kIconPi; };
 
     if (world) {
-        // Field objects.
-        for (std::uint32_t i = 0; i < kFieldObjects; ++i) {
-            IHudMiniMapWorld::SFieldObject o;
-            if (!world->GetFieldObject(i, o) || !o.inUse || !o.shown || o.state != 1) continue;
-            const SFieldObjectPulse& p = objectPulses[i];
-            std::uint32_t level = o.level;
-            if (p.timer >= 0 && level > 0) --level;
-            std::uint32_t colour = 30;
-            float spinAngle = 0.0f;
-            if (level == 0) colour = 31;
-            else if (level == 1) colour = 32, spinAngle = static_cast<float>(spin % 180) / 180.0f * kIconTurn;
-            else if (level == 2) colour = 33, spinAngle = static_cast<float>(spin % 45) / 45.0f * kIconTurn;
-            const float h = 24.0f * ObjectPulseScale(p.timer) * k;
-            PlaceHudQuad(objects[objectCount++], GetHudSheetSprite(33), HudSheet, WorldToMap(o.position[0], o.position[2]),
-                         h, h, MapColour(colour), WrapIconAngle(o.facing - angle) - spinAngle + kIconPi);
-        }
-
-        // The unit lists; other-side units mark the side members they stand near.
-        const std::uint32_t playerSide = world->GetPlayer0Side();
+        BuildFieldObjectIcons(*world);
+        SIconLists lists;
+        ClassifyUnits(*world, lists);
+        BuildSideMemberIcons(*world, lists);
         const std::uint32_t player = world->GetPlayer0Unit();
-        SUnitLists lists;
-        std::fill(std::begin(lists.counts), std::end(lists.counts), 0u);
-        std::uint32_t memberSlots[kSideMembers];
-        float memberAt[kSideMembers][2];
-        bool memberValid[kSideMembers] = {};
-        for (std::uint32_t i = 0; i < kSideMembers; ++i) {
-            memberSlots[i] = world->GetSideMember(i);
-            memberNearEnemy[i] = 0;
-            SUnit m;
-            memberValid[i] = memberSlots[i] < kNoUnit && memberSlots[i] != player && world->GetUnit(memberSlots[i], m) &&
-                             m.active && !m.blocked;
-            if (memberValid[i]) memberAt[i][0] = m.position[0], memberAt[i][1] = m.position[2];
-        }
-        const float radius = world->GetEngagementRadius();
-        if (playerSide <= 1) {
-            for (std::uint32_t slot = 0; slot < kMaxUnits; ++slot) {
-                SUnit u;
-                if (!world->GetUnit(slot, u) || !u.active || u.side > 1 || u.blocked || (u.mainFlags >> 22 & 1u) ||
-                    u.hp < 1 || u.stageBound || slot == player || u.partyMember)
-                    continue;
-                if (world->IsPlayerSide(u.side)) {
-                    if (!(u.displayFlags & 1u)) lists.slots[0][lists.counts[0]++] = static_cast<std::uint16_t>(slot);
-                    continue;
-                }
-                const std::uint32_t c = static_cast<std::uint32_t>(MapClass(u)) + 1;
-                if (u.inActiveArea || (u.displayFlags & 2u)) lists.slots[c][lists.counts[c]++] = static_cast<std::uint16_t>(slot);
-                for (std::uint32_t i = 0; i < kSideMembers; ++i) {
-                    if (!memberValid[i]) continue;
-                    const float dx = u.position[0] - memberAt[i][0], dz = u.position[2] - memberAt[i][1];
-                    if (dx * dx + dz * dz <= radius * radius) memberNearEnemy[i] = 1;
-                }
-            }
-        }
-
-        // Side members: the first six of the player's side that are not the player or
-        // in the party.
-        for (std::uint32_t i = 0; i < kSideMembers; ++i) {
-            memberDrawn[i] = 0;
-            SUnit m;
-            if (!memberValid[i] || !world->GetUnit(memberSlots[i], m) || m.partyMember) continue;
-            memberDrawn[i] = 1;
-            const PrimVec2 at = WorldToMap(m.position[0], m.position[2]);
-            const std::uint32_t n = memberCount++;
-            memberOrder[n] = static_cast<std::uint8_t>(i);
-            const float h = 36.0f * k;
-            PlaceHudSprite(members[n].icon, 30, at, h, h, MapColour(29));
-            DrawPlateGauge(members[n].gauge, {at.x, at.y - h}, 0.0f, m.maxHp, m.hp, 255, 40.0f, 6.0f, 88);
-            if (!large) {
-                members[n].gauge.border.SetHidden(true);
-                members[n].gauge.background.SetHidden(true);
-                members[n].gauge.fill.SetHidden(true);
-            }
-            const float ring = radius * CurrentLayout().fieldScale;
-            CPrimSprt& r = memberRings[n].first;
-            PlaceHudSprite(r, 131, at, ring, ring, MapColour(memberNearEnemy[i] ? 44 : 46));
-            CPrimSprt& pulse = memberRings[n].second;
-            if (memberNearEnemy[i]) {
-                pulse = r;
-                const float c = static_cast<float>(memberCounters[i] % 60) / 60.0f * kIconTurn - kIconPi / 2.0f;
-                pulse.color = MapColour(45, (std::sin(c) + 1.0f) * 0.5f * 255.0f);
-            } else {
-                pulse.SetHidden(true);
-            }
-        }
-
         // Own side.
         for (std::uint32_t n = 0; n < lists.counts[0] && ownCount < kOwnIcons; ++n) {
             SUnit u;
@@ -351,38 +265,145 @@ void CBattleMiniMap::BuildIcons() {
             if (large && m.engaged && sparkDue(slot)) AddSpark(m.position[0], m.position[2]);
         }
 
-        // Lock-on target.
-        const std::uint32_t target = world->GetLockOnTarget();
-        if (target != lockOnTarget) lockOnFrames = 0;
-        else lockOnFrames += step;
-        lockOnTarget = target;
-        SUnit t;
-        if (target < kNoUnit && world->GetUnit(target, t)) {
-            const float r = large ? 1.0f : kSmallDotScale;
-            const SpriteDef& def = GetHudSheetSprite(large ? 28 : 27);
-            const float size = (large ? kLargeCursorSize : kSmallCursorSize) * r * 0.5f;
-            const float alpha = std::clamp(static_cast<float>(lockOnFrames) / 10.0f, 0.0f, 1.0f) * 255.0f;
-            PlaceHudQuad(lockOn.first, def, HudSheet, WorldToMap(t.position[0], t.position[2]), size, size,
-                         MapWhite(alpha), 0.0f);
-            lockOn.second = lockOn.first;
-            lockOn.second.SetBlendMode(1);
-            lockOnShown = 1;
-        }
-
-        // Stage points, on the large map only.
-        if (large && world->AreStagePointsShown()) {
-            const std::uint32_t points = std::min(world->GetStagePointCount(), kStagePoints);
-            for (std::uint32_t i = 0; i < points; ++i) {
-                float p[3];
-                if (!world->GetStagePoint(i, p)) continue;
-                PlaceHudSprite(stagePoints[stagePointCount++], 37, WorldToMap(p[0], p[2]), 24.0f, 24.0f, MapColour(58));
-            }
-        }
+        BuildTargetMarker(*world);
+        BuildStagePoints(*world);
     }
     BuildMarkerPulses();
     BuildSymbols();
     BuildSparks();
     BuildDestination();
+}
+
+void CBattleMiniMap::BuildFieldObjectIcons(IHudMiniMapWorld& world) {
+    const float k = currentSize == kLarge ? 1.0f : 0.5f;
+    // Field objects.
+    for (std::uint32_t i = 0; i < kFieldObjects; ++i) {
+        IHudMiniMapWorld::SFieldObject o;
+        if (!world.GetFieldObject(i, o) || !o.inUse || !o.shown || o.state != 1) continue;
+        const SFieldObjectPulse& p = objectPulses[i];
+        std::uint32_t level = o.level;
+        if (p.timer >= 0 && level > 0) --level;
+        std::uint32_t colour = 30;
+        float spinAngle = 0.0f;
+        if (level == 0) colour = 31;
+        else if (level == 1) colour = 32, spinAngle = static_cast<float>(spin % 180) / 180.0f * kIconTurn;
+        else if (level == 2) colour = 33, spinAngle = static_cast<float>(spin % 45) / 45.0f * kIconTurn;
+        const float h = 24.0f * ObjectPulseScale(p.timer) * k;
+        PlaceHudQuad(objects[objectCount++], GetHudSheetSprite(33), HudSheet, WorldToMap(o.position[0], o.position[2]),
+                     h, h, MapColour(colour), WrapIconAngle(o.facing - angle) - spinAngle + kIconPi);
+    }
+}
+
+void CBattleMiniMap::ClassifyUnits(IHudMiniMapWorld& world, SIconLists& lists) {
+    // The unit lists; other-side units mark the side members they stand near.
+    const std::uint32_t playerSide = world.GetPlayer0Side();
+    const std::uint32_t player = world.GetPlayer0Unit();
+    std::fill(std::begin(lists.counts), std::end(lists.counts), 0u);
+    std::uint32_t* memberSlots = lists.memberSlots;
+    float memberAt[kSideMembers][2];
+    bool* memberValid = lists.memberValid;
+    std::fill(memberValid, memberValid + kSideMembers, false);
+    for (std::uint32_t i = 0; i < kSideMembers; ++i) {
+        memberSlots[i] = world.GetSideMember(i);
+        memberNearEnemy[i] = 0;
+        SUnit m;
+        memberValid[i] = memberSlots[i] < kNoUnit && memberSlots[i] != player && world.GetUnit(memberSlots[i], m) &&
+                         m.active && !m.blocked;
+        if (memberValid[i]) memberAt[i][0] = m.position[0], memberAt[i][1] = m.position[2];
+    }
+    const float radius = world.GetEngagementRadius();
+    if (playerSide <= 1) {
+        for (std::uint32_t slot = 0; slot < kMaxUnits; ++slot) {
+            SUnit u;
+            if (!world.GetUnit(slot, u) || !u.active || u.side > 1 || u.blocked || (u.mainFlags >> 22 & 1u) ||
+                u.hp < 1 || u.stageBound || slot == player || u.partyMember)
+                continue;
+            if (world.IsPlayerSide(u.side)) {
+                if (!(u.displayFlags & 1u)) lists.slots[0][lists.counts[0]++] = static_cast<std::uint16_t>(slot);
+                continue;
+            }
+            const std::uint32_t c = static_cast<std::uint32_t>(MapClass(u)) + 1;
+            if (u.inActiveArea || (u.displayFlags & 2u)) lists.slots[c][lists.counts[c]++] = static_cast<std::uint16_t>(slot);
+            for (std::uint32_t i = 0; i < kSideMembers; ++i) {
+                if (!memberValid[i]) continue;
+                const float dx = u.position[0] - memberAt[i][0], dz = u.position[2] - memberAt[i][1];
+                if (dx * dx + dz * dz <= radius * radius) memberNearEnemy[i] = 1;
+            }
+        }
+    }
+}
+
+void CBattleMiniMap::BuildSideMemberIcons(IHudMiniMapWorld& world, const SIconLists& lists) {
+    const bool large = currentSize == kLarge;
+    const float k = large ? 1.0f : 0.5f;
+    const float radius = world.GetEngagementRadius();
+    const std::uint32_t* memberSlots = lists.memberSlots;
+    const bool* memberValid = lists.memberValid;
+    // Side members: the first six of the player's side that are not the player or
+    // in the party.
+    for (std::uint32_t i = 0; i < kSideMembers; ++i) {
+        memberDrawn[i] = 0;
+        SUnit m;
+        if (!memberValid[i] || !world.GetUnit(memberSlots[i], m) || m.partyMember) continue;
+        memberDrawn[i] = 1;
+        const PrimVec2 at = WorldToMap(m.position[0], m.position[2]);
+        const std::uint32_t n = memberCount++;
+        memberOrder[n] = static_cast<std::uint8_t>(i);
+        const float h = 36.0f * k;
+        PlaceHudSprite(members[n].icon, 30, at, h, h, MapColour(29));
+        DrawPlateGauge(members[n].gauge, {at.x, at.y - h}, 0.0f, m.maxHp, m.hp, 255, 40.0f, 6.0f, 88);
+        if (!large) {
+            members[n].gauge.border.SetHidden(true);
+            members[n].gauge.background.SetHidden(true);
+            members[n].gauge.fill.SetHidden(true);
+        }
+        const float ring = radius * CurrentLayout().fieldScale;
+        CPrimSprt& r = memberRings[n].first;
+        PlaceHudSprite(r, 131, at, ring, ring, MapColour(memberNearEnemy[i] ? 44 : 46));
+        CPrimSprt& pulse = memberRings[n].second;
+        if (memberNearEnemy[i]) {
+            pulse = r;
+            const float c = static_cast<float>(memberCounters[i] % 60) / 60.0f * kIconTurn - kIconPi / 2.0f;
+            pulse.color = MapColour(45, (std::sin(c) + 1.0f) * 0.5f * 255.0f);
+        } else {
+            pulse.SetHidden(true);
+        }
+    }
+}
+
+void CBattleMiniMap::BuildTargetMarker(IHudMiniMapWorld& world) {
+    const bool large = currentSize == kLarge;
+    const std::uint32_t step = GetFrameStep();
+    // Lock-on target.
+    const std::uint32_t target = world.GetLockOnTarget();
+    if (target != lockOnTarget) lockOnFrames = 0;
+    else lockOnFrames += step;
+    lockOnTarget = target;
+    SUnit t;
+    if (target < kNoUnit && world.GetUnit(target, t)) {
+        const float r = large ? 1.0f : kSmallDotScale;
+        const SpriteDef& def = GetHudSheetSprite(large ? 28 : 27);
+        const float size = (large ? kLargeCursorSize : kSmallCursorSize) * r * 0.5f;
+        const float alpha = std::clamp(static_cast<float>(lockOnFrames) / 10.0f, 0.0f, 1.0f) * 255.0f;
+        PlaceHudQuad(lockOn.first, def, HudSheet, WorldToMap(t.position[0], t.position[2]), size, size,
+                     MapWhite(alpha), 0.0f);
+        lockOn.second = lockOn.first;
+        lockOn.second.SetBlendMode(1);
+        lockOnShown = 1;
+    }
+}
+
+void CBattleMiniMap::BuildStagePoints(IHudMiniMapWorld& world) {
+    const bool large = currentSize == kLarge;
+    // Stage points, on the large map only.
+    if (large && world.AreStagePointsShown()) {
+        const std::uint32_t points = std::min(world.GetStagePointCount(), kStagePoints);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            float p[3];
+            if (!world.GetStagePoint(i, p)) continue;
+            PlaceHudSprite(stagePoints[stagePointCount++], 37, WorldToMap(p[0], p[2]), 24.0f, 24.0f, MapColour(58));
+        }
+    }
 }
 
 void CBattleMiniMap::BuildMarkerPulses() {

@@ -55,6 +55,11 @@ const std::array<Rgba8, kUIPaletteSize> g_uiPalette = ExpandPalette(kUIDesign);
 constexpr Rgba8 kPaletteDefault{0, 0, 0, 255};
 
 constexpr std::uint32_t kGaugeParameterBlock = 3;
+// The block's entries, by index.
+constexpr std::uint32_t GaugeHealthyPercent = 0;
+constexpr std::uint32_t GaugeDangerPercent = 1;
+constexpr std::uint32_t GaugeHealthyValue = 2;
+constexpr std::uint32_t GaugeDangerValue = 3;
 
 struct GaugeThresholds {
     float danger, healthy;
@@ -67,8 +72,8 @@ GaugeThresholds ReadGaugeThresholds() {
     const auto fraction = [](std::int32_t percent) {
         return std::clamp(static_cast<float>(percent) / 100.0f, 0.0f, 1.0f);
     };
-    return {fraction(element(1)), fraction(element(0)), std::clamp(element(3), 0, 999999),
-            std::clamp(element(2), 0, 999999)};
+    return {fraction(element(GaugeDangerPercent)), fraction(element(GaugeHealthyPercent)),
+            std::clamp(element(GaugeDangerValue), 0, 999999), std::clamp(element(GaugeHealthyValue), 0, 999999)};
 }
 
 // 0 healthy, 1 warning, 2 danger, by the gauge rule.

@@ -109,7 +109,7 @@ TEST(MeshImage, ReadsBackTheTreeAndMirroredTriangles) {
     ASSERT_EQ(ValidateMeshImage(bytes.data(), bytes.size(), &view), MeshImageError::None);
     EXPECT_EQ(view.planes, nullptr);
     EXPECT_EQ(view.triangleCount, 4u);
-    const S_MESH_NODE_VIEW root = ReadMeshNode(view, view.root);
+    const S_MESH_NODE root = ReadMeshNode(view, view.root);
     EXPECT_EQ(root.childCount, 2u);
     EXPECT_EQ(ReadMeshNode(view, view.root + root.firstChild * kMeshNodeSize + kMeshNodeSize).firstTriangle, 2u);
     // Triangle 1 is (1, 2, 3): (1,0,0), (0,0,1), (1,0,1), normal +y; mirrored (1, 3, 2), -y.

@@ -70,10 +70,10 @@ TEST(HeightfieldQueryContext, ShapesMoveToTheOriginByKind) {
     EXPECT_NEAR(context.shape.plane.nd.w, triangle.plane.nd.w - Dot3V(triangle.plane.nd, context.offset), 1e-5f);
     EXPECT_EQ(context.heightField, placed.field);
 
-    S_TRIANGLE_MESH_SHAPE mesh{};
+    S_TRIANGLE_MESH mesh{};
     SetInstanceTransform(&mesh.instance, Quaternion{0, 0, 0, 1}, 2.0f, Vector4{5, 6, 7, 0});
     mesh.instance.matrix.m[3][3] = 0.5f;
-    S_HEIGHTFIELD_SHAPE_QUERY<S_TRIANGLE_MESH_SHAPE> meshContext;
+    S_HEIGHTFIELD_SHAPE_QUERY<S_TRIANGLE_MESH> meshContext;
     MakeHeightfieldQuery(&meshContext, placed.field, mesh);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(meshContext.shape.instance.matrix.m[3][i], 0.0f);
     EXPECT_EQ(meshContext.shape.instance.matrix.m[3][3], 1.0f);
@@ -285,7 +285,7 @@ TEST(HeightfieldManifold, BoxCapsuleSphereAndMeshCases) {
     EXPECT_NEAR(Length3(m.contacts[0].pointA - sphere.centre), 0.5f / std::sqrt(1.25f), 1e-5f);
     EXPECT_NEAR(0.5f * m.contacts[0].pointB.x, m.contacts[0].pointB.y, 1e-5f);
 
-    S_TRIANGLE_MESH_SHAPE mesh{};
+    S_TRIANGLE_MESH mesh{};
     EXPECT_EQ(ContactManifoldShapeHeightfield(&m, mesh, ground), 0);
 }
 
@@ -298,7 +298,7 @@ TEST(HeightfieldManifold, ConvexHullRestsOnItsFaceTowardTheGround) {
     PlacedHull hull;
     ASSERT_TRUE(hull.Load(WriteHullImage(v, f, false)));
     SetInstanceTransform(&hull.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{0.5f, 0.3f, 0.5f, 0});
-    const S_CONVEX_MESH_SHAPE convex{hull.instance};
+    const S_CONVEX_MESH convex{hull.instance};
     S_CONTACT_MANIFOLD m{};
     ASSERT_EQ(ContactManifoldShapeHeightfield(&m, convex, *level.field), 1);
     EXPECT_NEAR(m.contacts[0].pointA.y, -0.2f, 1e-5f);
@@ -312,7 +312,7 @@ TEST(HeightfieldManifold, ConvexHullRestsOnItsFaceTowardTheGround) {
     EXPECT_TRUE(OverlapShapeHeightfield(convex, level.placement));
     EXPECT_FALSE(ClosestPointsShapeHeightfield(&a, &b, convex, level.placement));
     SetInstanceTransform(&hull.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{0.5f, 1.5f, 0.5f, 0});
-    const S_CONVEX_MESH_SHAPE lifted{hull.instance};
+    const S_CONVEX_MESH lifted{hull.instance};
     ASSERT_TRUE(ClosestPointsShapeHeightfield(&a, &b, lifted, level.placement));
     EXPECT_NEAR(a.y - b.y, 1.0f, 1e-4f);
     EXPECT_FALSE(OverlapShapeHeightfield(lifted, level.placement));

@@ -386,7 +386,7 @@ TEST(MeshPointWalk, ReachesTheLeafOfATriangleUnderThePointAndStopsWhenAsked) {
             const Vector4 centroid = (tri.vertex[0] + tri.vertex[1] + tri.vertex[2]) * 0.33333334f;
             bool found = false;
             int visited = 0;
-            WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE_VIEW& leaf) {
+            WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE& leaf) {
                 ++visited;
                 found = found || (k >= leaf.firstTriangle && k < leaf.firstTriangle + leaf.triangleCount);
                 return true;
@@ -394,7 +394,7 @@ TEST(MeshPointWalk, ReachesTheLeafOfATriangleUnderThePointAndStopsWhenAsked) {
             EXPECT_TRUE(found) << "fan " << fan << " triangle " << k;
             EXPECT_LT(visited, 40) << "the walk culls";
             int afterStop = 0;
-            EXPECT_TRUE(WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE_VIEW&) {
+            EXPECT_TRUE(WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE&) {
                 ++afterStop;
                 return false;
             }));
@@ -402,11 +402,11 @@ TEST(MeshPointWalk, ReachesTheLeafOfATriangleUnderThePointAndStopsWhenAsked) {
         }
         // Far above everything: only the root's own leaf children, if any, are visited.
         int far = 0;
-        EXPECT_FALSE(WalkMeshTreeForPoint(mesh.view, Vector4{0, 100, 0, 0}, [&](const S_MESH_NODE_VIEW&) {
+        EXPECT_FALSE(WalkMeshTreeForPoint(mesh.view, Vector4{0, 100, 0, 0}, [&](const S_MESH_NODE&) {
             ++far;
             return true;
         }));
-        const S_MESH_NODE_VIEW root = ReadMeshNode(mesh.view, mesh.view.root);
+        const S_MESH_NODE root = ReadMeshNode(mesh.view, mesh.view.root);
         int rootLeaves = 0;
         for (uint32_t c = 0; c < root.childCount; ++c) {
             rootLeaves += ReadMeshNode(mesh.view, mesh.view.root + (root.firstChild + c) * kMeshNodeSize).childCount == 0;

@@ -23,14 +23,14 @@ protected:
     void SetUp() override {
         ReplayFixture::SetUp();
         fzgl::CDX11Surface* color = &backBuffer;
-        r->PushRenderTargetsAndClear(&color, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+        r->ExecPushRenderTargetsAndClear(&color, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
         Run(Cmd(0x44, 0, {}));
         Forget();
     }
     void TearDown() override {
         if (r) {
-            r->End2D();
-            r->PopRenderTargets(0);
+            r->ExecEnd2D();
+            r->ExecPopRenderTargets(0);
         }
         ReplayFixture::TearDown();
     }
@@ -136,7 +136,7 @@ TEST_F(Replay2D, AFullBatchIsDrawnAndTheNextQuadStartsADiscardedBuffer) {
 
 TEST_F(Replay2D, ViewportConstantFollowsTheViewport) {
     const std::int32_t viewport[4] = {0, 0, 1920, 1080};
-    r->SetViewport(viewport, 0.0f, 1.0f);
+    r->ExecSetViewport(viewport, 0.0f, 1.0f);
     float value[4];
     std::memcpy(value, ctx->m_stageScratch[0][0], 16);
     EXPECT_FLOAT_EQ(value[0], 0.0010416667f);

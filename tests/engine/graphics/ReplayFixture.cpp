@@ -141,8 +141,8 @@ std::vector<std::uint8_t> ReplayFixture::BufferBytes(plat::GpuBuffer* buffer) { 
 void ReplayFixture::BindDrawable() {
     fzgl::S_REPLAY_SHADER_INFO* vs = MakeShader(0);
     fzgl::S_REPLAY_SHADER_INFO* ps = MakeShader(4);
-    r->SetShader(0, vs);
-    r->SetShader(4, ps);
+    r->ExecSetShader(0, vs);
+    r->ExecSetShader(4, ps);
     r->SetVertexDeclaration(declaration);
 }
 

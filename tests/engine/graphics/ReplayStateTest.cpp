@@ -168,7 +168,7 @@ TEST_F(Replay, AlphaThresholdAndDepthBiasScales) {
     fzgl::CDX11Surface* color = &backBuffer;
     for (const Bias& b : biases) {
         depth.m_formatKind = b.code;
-        r->PushRenderTargetsAndClear(&color, 1, &depth, nullptr, nullptr, 0, 0, 0, 0);
+        r->ExecPushRenderTargetsAndClear(&color, 1, &depth, nullptr, nullptr, 0, 0, 0, 0);
         Run(Cmd(0x23, 0, {FloatWord(0.25f), FloatWord(b.bias)}));
         Run(Cmd(0x22, 1, {}));
         r->UpdateDepthBiasKey();
@@ -177,7 +177,7 @@ TEST_F(Replay, AlphaThresholdAndDepthBiasScales) {
         EXPECT_EQ(ctx->m_states.rasterizerKey[1], FloatWord(0.25f));
         Run(Cmd(0x22, 0, {}));
         EXPECT_EQ(ctx->m_states.rasterizerKey[0] >> 6, 0u);
-        r->PopRenderTargets(0);
+        r->ExecPopRenderTargets(0);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(Replay, PrepareDrawSetsTopologyAndFollowsTheHullShader) {
     }
     fzgl::S_REPLAY_SHADER_INFO* hull = MakeShader(1);
     hull->controlPoints = 3;
-    r->SetShader(1, hull);
+    r->ExecSetShader(1, hull);
     Forget();
     ASSERT_TRUE(r->PrepareDraw(8));
     ASSERT_EQ(Count(GpuOp::SetTopology), 1u);
@@ -203,7 +203,7 @@ TEST_F(Replay, PrepareDrawSetsTopologyAndFollowsTheHullShader) {
     EXPECT_EQ(trace[0].op, GpuOp::SetTopology);
     EXPECT_EQ(trace[0].u[0], 35u) << "the restore keeps the hull shader's count";
     // Without a vertex shader there is no input layout: the draw is skipped.
-    r->SetShader(0, nullptr);
+    r->ExecSetShader(0, nullptr);
     r->SetVertexDeclaration(nullptr);
     EXPECT_FALSE(r->PrepareDraw(3));
 }
@@ -279,8 +279,8 @@ TEST_F(Replay, SamplerEditsTakeEffectAtTheEndOfTheOutermostBatch) {
     ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
     owned.push_back(view);
     owned.push_back(texture);
-    r->SetTexture(4, 0, 0x00000111ull, view);
-    r->SetTexture(4, 5, 0x00000222ull, view);
+    r->ExecSetTexture(4, 0, 0x00000111ull, view);
+    r->ExecSetTexture(4, 5, 0x00000222ull, view);
     Forget();
     Run(Cmd(0x59, 4, {}));
     Run(Cmd(0x5B, 4, {0x333}));
@@ -300,7 +300,7 @@ TEST_F(Replay, SamplerEditsTakeEffectAtTheEndOfTheOutermostBatch) {
 TEST_F(Replay, RestoreStateReissuesTheMirrorAfterAListBoundary) {
     BindDrawable();
     fzgl::CDX11Surface* color = &backBuffer;
-    r->PushRenderTargetsAndClear(&color, 1, &backDepth, nullptr, nullptr, 0, 0, 0, 0);
+    r->ExecPushRenderTargetsAndClear(&color, 1, &backDepth, nullptr, nullptr, 0, 0, 0, 0);
     r->PrepareDraw(3);
     plat::GpuCommandList* list = nullptr;
     ASSERT_EQ(ctx->m_deviceContext->FinishCommandList(false, &list), plat::kGpuOk);
@@ -319,7 +319,7 @@ TEST_F(Replay, RestoreStateReissuesTheMirrorAfterAListBoundary) {
     EXPECT_EQ(Count(GpuOp::SetRasterizer), 1u);
     EXPECT_EQ(Count(GpuOp::SetBlend), 1u);
     EXPECT_EQ(Count(GpuOp::SetDepthStencil), 1u);
-    r->PopRenderTargets(0);
+    r->ExecPopRenderTargets(0);
 }
 
 TEST_F(Replay, CommandsNamingNothingAreSkipped) {
@@ -346,11 +346,11 @@ namespace {
 class ReplayMarkers : public gfxtest::ReplayFixture {};
 
 TEST_F(ReplayMarkers, TextIsConvertedFromTheCodePageAndTheSettingIsHonoured) {
-    EXPECT_TRUE(r->EnableMarkers(true));
+    EXPECT_TRUE(r->ExecEnableMarkers(true));
     Forget();
     // "Grüße" in UTF-8 (the process code page): seven bytes, five characters.
-    r->BeginMarker(0xFF00FF00u, "Gr\xC3\xBC\xC3\x9F" "e");
-    r->EndMarker();
+    r->ExecBeginMarker(0xFF00FF00u, "Gr\xC3\xBC\xC3\x9F" "e");
+    r->ExecEndMarker();
     std::vector<std::u16string> texts;
     for (const plat::GpuCall& call : Trace()) {
         if (call.op == GpuOp::BeginEvent) texts.push_back(call.text);
@@ -360,13 +360,13 @@ TEST_F(ReplayMarkers, TextIsConvertedFromTheCodePageAndTheSettingIsHonoured) {
 
     // Without the annotation interface markers need the marker functions, which this
     // platform lacks: switching on is refused and nothing is issued.
-    EXPECT_TRUE(r->EnableMarkers(false));
+    EXPECT_TRUE(r->ExecEnableMarkers(false));
     ctx->m_deviceParam.noAnnotation = 1;
-    EXPECT_FALSE(r->EnableMarkers(true));
+    EXPECT_FALSE(r->ExecEnableMarkers(true));
     EXPECT_EQ(ctx->m_markersOn, 0);
     Forget();
-    r->BeginMarker(0, "off");
-    r->EndMarker();
+    r->ExecBeginMarker(0, "off");
+    r->ExecEndMarker();
     EXPECT_EQ(Count(GpuOp::BeginEvent), 0u);
     EXPECT_EQ(Count(GpuOp::EndEvent), 0u);
     ctx->m_deviceParam.noAnnotation = 0;

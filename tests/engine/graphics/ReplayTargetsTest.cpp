@@ -72,7 +72,7 @@ TEST_F(ReplayTargets, PartialClearsDrawAQuadInViewportCoordinates) {
         SCOPED_TRACE(row.name);
         fzgl::CDX11Surface* color = &backBuffer;
         Forget();
-        r->PushRenderTargetsAndClear(&color, 1, nullptr, row.viewport, row.scissor, 0x01, 0xFF00FF00u, 0.0f, 0);
+        r->ExecPushRenderTargetsAndClear(&color, 1, nullptr, row.viewport, row.scissor, 0x01, 0xFF00FF00u, 0.0f, 0);
         if (row.quad.empty()) {
             EXPECT_EQ(Of(GpuOp::DrawIndexed).size(), 0u);
         } else {
@@ -80,7 +80,7 @@ TEST_F(ReplayTargets, PartialClearsDrawAQuadInViewportCoordinates) {
             EXPECT_EQ(QuadPositions(), row.quad);
         }
         EXPECT_EQ(ctx->m_in2D, 0u) << "the clear leaves 2D mode as it found it";
-        r->PopRenderTargets(0);
+        r->ExecPopRenderTargets(0);
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(ReplayTargets, DepthOnlyPartialClearWritesNoColourAndRestoresTheMasks) {
     fzgl::CDX11Surface* color = &backBuffer;
     const std::int32_t viewport[4] = {0, 0, 8, 8};
     Run(Cmd(0x07, 0x0300, {})); // red and green only on target 0
-    r->PushRenderTargetsAndClear(&color, 1, &backDepth, viewport, viewport, 0, 0, 0, 0);
+    r->ExecPushRenderTargetsAndClear(&color, 1, &backDepth, viewport, viewport, 0, 0, 0, 0);
     Forget();
     std::uint32_t blendMaskAtDraw = 0xFFFFFFFFu;
     Run(Cmd(0x04, 0x10, {0xFFFFFFFFu, FloatWord(0.25f)}));
@@ -101,13 +101,13 @@ TEST_F(ReplayTargets, DepthOnlyPartialClearWritesNoColourAndRestoresTheMasks) {
     EXPECT_EQ(ctx->m_states.colorWrite[0], 3u);
     EXPECT_EQ(ctx->m_states.depthTest, 1u);
     EXPECT_EQ(ctx->m_states.depthFunc, 1u);
-    r->PopRenderTargets(0);
+    r->ExecPopRenderTargets(0);
 }
 
 TEST_F(ReplayTargets, PushesAndPopsDrawPendingPrimitivesIntoTheirOwnSet) {
     fzgl::CDX11Surface* color = &backBuffer;
-    r->PushRenderTargetsAndClear(&color, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
-    r->Begin2D();
+    r->ExecPushRenderTargetsAndClear(&color, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+    r->ExecBegin2D();
     const float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     const std::uint32_t colors[4] = {};
     r->AddQuad2D(corners, corners, colors, 0);
@@ -115,7 +115,7 @@ TEST_F(ReplayTargets, PushesAndPopsDrawPendingPrimitivesIntoTheirOwnSet) {
     fzgl::CDX11Surface other;
     MakeSurface(other, false);
     fzgl::CDX11Surface* second = &other;
-    r->PushRenderTargetsAndClear(&second, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+    r->ExecPushRenderTargetsAndClear(&second, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
     std::vector<GpuOp> order;
     for (const plat::GpuCall& call : Trace()) {
         if (call.op == GpuOp::DrawIndexed || call.op == GpuOp::SetTargets) order.push_back(call.op);
@@ -123,24 +123,24 @@ TEST_F(ReplayTargets, PushesAndPopsDrawPendingPrimitivesIntoTheirOwnSet) {
     EXPECT_EQ(order, (std::vector<GpuOp>{GpuOp::DrawIndexed, GpuOp::SetTargets}));
     r->AddQuad2D(corners, corners, colors, 0);
     Forget();
-    r->PopRenderTargets(0);
+    r->ExecPopRenderTargets(0);
     order.clear();
     for (const plat::GpuCall& call : Trace()) {
         if (call.op == GpuOp::DrawIndexed || call.op == GpuOp::SetTargets) order.push_back(call.op);
     }
     EXPECT_EQ(order, (std::vector<GpuOp>{GpuOp::DrawIndexed, GpuOp::SetTargets}));
-    r->End2D();
-    r->PopRenderTargets(0);
+    r->ExecEnd2D();
+    r->ExecPopRenderTargets(0);
     // A pop of an empty stack does nothing.
     Forget();
-    r->PopRenderTargets(0);
+    r->ExecPopRenderTargets(0);
     EXPECT_TRUE(Trace().empty());
 }
 
 TEST_F(ReplayTargets, CopiesAreDirectWhenShapesAgreeAndDrawnScaledOtherwise) {
     fzgl::CDX11Surface* color = &backBuffer;
     const std::int32_t viewport[4] = {2, 2, 10, 10};
-    r->PushRenderTargetsAndClear(&color, 1, nullptr, viewport, viewport, 0, 0, 0, 0);
+    r->ExecPushRenderTargetsAndClear(&color, 1, nullptr, viewport, viewport, 0, 0, 0, 0);
     const float marker = 42.0f;
     std::memcpy(ctx->m_stageScratch[4][0], &marker, 4);
     fzgl::CDX11Surface same, half;
@@ -180,7 +180,7 @@ TEST_F(ReplayTargets, CopiesAreDirectWhenShapesAgreeAndDrawnScaledOtherwise) {
     Forget();
     Run(none);
     EXPECT_TRUE(Trace().empty());
-    r->PopRenderTargets(0);
+    r->ExecPopRenderTargets(0);
 }
 
 } // namespace

@@ -207,7 +207,21 @@ Setup Reaction(std::int32_t kind) {
     return [kind](MotionNodeConditions& f) { f.React(kind, 0.0f, 0.0f); };
 }
 Setup Counter(std::uint32_t which, std::uint8_t value) {
-    return [which, value](MotionNodeConditions& f) { f.m_status.SetByteCounter(which, value); };
+    return [which, value](MotionNodeConditions& f) {
+        CVeskModuleStatusUnitCommon& s = f.m_status;
+        switch (which) {
+        case 0: s.SetByteCounter0(value); break;
+        case 1: s.SetByteCounter1(value); break;
+        case 2: s.SetByteCounter2(value); break;
+        case 3: s.SetByteCounter3(value); break;
+        case 4: s.SetByteCounter4(value); break;
+        case 5: s.SetByteCounter5(value); break;
+        case 6: s.SetByteCounter6(value); break;
+        case 7: s.SetByteCounter7(value); break;
+        case 8: s.SetByteCounter8(value); break;
+        default: s.SetByteCounter9(value); break;
+        }
+    };
 }
 Setup Key(std::uint16_t id, std::uint8_t kind) {
     return [id, kind](MotionNodeConditions& f) { f.m_status.m_unitKey = CUnitKey::Make(id, kind); };

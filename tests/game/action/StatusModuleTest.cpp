@@ -169,28 +169,30 @@ TEST_F(StatusModuleTest, EightPendingConditionsAreKeptAndAppliedAtTheFrameEnd) {
 
 TEST_F(StatusModuleTest, CountersKeepTheirOwnLimitsAndTheTimerTicksOnWholeNumbers) {
     CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
-    struct Case {
-        std::uint32_t counter;
-        std::uint8_t start;
-        std::uint8_t afterInc;
-    };
-    // 0..5 and 7 wrap; 8 stops at 255; 6 and 9 have no increment.
-    for (const Case& c : {Case{0, 255, 0}, Case{7, 3, 4}, Case{8, 255, 255}, Case{8, 254, 255}, Case{6, 2, 2},
-                          Case{9, 2, 2}}) {
-        unit->SetByteCounter(c.counter, c.start);
-        unit->IncByteCounter(c.counter);
-        EXPECT_EQ(unit->GetByteCounter(c.counter), c.afterInc) << c.counter << " " << int(c.start);
+    // 0..5 and 7 wrap; 8 stops at 255; 6 only counts down; 9 adds an amount.
+    unit->SetByteCounter0(255);
+    unit->IncByteCounter0();
+    EXPECT_EQ(unit->GetByteCounter0(), 0);
+    unit->SetByteCounter7(3);
+    unit->IncByteCounter7();
+    EXPECT_EQ(unit->GetByteCounter7(), 4);
+    for (std::uint8_t start : {std::uint8_t{254}, std::uint8_t{255}}) {
+        unit->SetByteCounter8(start);
+        unit->IncByteCounter8();
+        EXPECT_EQ(unit->GetByteCounter8(), 255) << int(start);
     }
-    unit->SetByteCounter(6, 1);
+    unit->SetByteCounter6(1);
+    EXPECT_TRUE(unit->IsByteCounter6Set());
     unit->DecByteCounter6();
     unit->DecByteCounter6();
-    EXPECT_EQ(unit->GetByteCounter(6), 0);
-    unit->SetByteCounter(9, 250);
+    EXPECT_FALSE(unit->IsByteCounter6Set());
+    EXPECT_EQ(unit->m_byteCounters[6], 0);
+    unit->SetByteCounter9(250);
     unit->AddByteCounter9(10); // in 8 bits
-    EXPECT_EQ(unit->GetByteCounter(9), 4);
-    unit->SetByteCounter(9, 255);
+    EXPECT_EQ(unit->GetByteCounter9(), 4);
+    unit->SetByteCounter9(255);
     unit->AddByteCounter9(10);
-    EXPECT_EQ(unit->GetByteCounter(9), 255);
+    EXPECT_EQ(unit->GetByteCounter9(), 255);
 
     unit->SetFloatTimer(0.5f);
     unit->AddFloatTimer(0.25f);
@@ -199,12 +201,12 @@ TEST_F(StatusModuleTest, CountersKeepTheirOwnLimitsAndTheTimerTicksOnWholeNumber
     EXPECT_TRUE(unit->TestState(actorstate::kFloatTimerTick));
     // Gauges stop at their cap; a reset of gauge B clears counters 1, 2, 4 and 5.
     unit->m_gaugeA = 2159999.5f;
-    unit->SetByteCounter(4, 9);
-    unit->SetByteCounter(3, 9);
+    unit->SetByteCounter4(9);
+    unit->SetByteCounter3(9);
     unit->AdvanceGauges(1.0f, true, false);
     EXPECT_EQ(unit->m_gaugeA, 2160000.0f);
-    EXPECT_EQ(unit->GetByteCounter(4), 0);
-    EXPECT_EQ(unit->GetByteCounter(3), 9);
+    EXPECT_EQ(unit->GetByteCounter4(), 0);
+    EXPECT_EQ(unit->GetByteCounter3(), 9);
 }
 
 TEST_F(StatusModuleTest, TheHitTargetFollowsItsHandleAndKeepsItsFirstLock) {

@@ -14,22 +14,22 @@ TEST(TargetTransitionTest, PositionTravelsExactlyTheDistanceAtTheStopTime) {
     Vector4 out{};
     const float expectedZ[4] = {3.0f + 2.1875f, 3.0f + 3.75f, 3.0f + 4.6875f, 3.0f + 5.0f};
     for (float z : expectedZ) {
-        ASSERT_TRUE(StepPositionTransition(&t, target, &out));
+        ASSERT_TRUE(StepPosition(&t, target, &out));
         EXPECT_EQ(t.state, 0u);
         EXPECT_FLOAT_EQ(out.z, z);
         EXPECT_FLOAT_EQ(out.x, 1.0f);
     }
     // Past the stop time: the blend starts where the deceleration left off.
-    ASSERT_TRUE(StepPositionTransition(&t, target, &out));
+    ASSERT_TRUE(StepPosition(&t, target, &out));
     EXPECT_EQ(t.state, 1u);
     EXPECT_FLOAT_EQ(t.blendStart.z, 3.0f + 4.6875f);
     // Blend of 0.5 in steps of 0.25: ends one step after the duration is passed.
-    ASSERT_TRUE(StepPositionTransition(&t, target, &out));
-    ASSERT_TRUE(StepPositionTransition(&t, target, &out));
+    ASSERT_TRUE(StepPosition(&t, target, &out));
+    ASSERT_TRUE(StepPosition(&t, target, &out));
     EXPECT_FLOAT_EQ(out.x, 100.0f); // weight 1 at the end of the blend
-    ASSERT_TRUE(StepPositionTransition(&t, target, &out));
+    ASSERT_TRUE(StepPosition(&t, target, &out));
     EXPECT_EQ(t.state, 2u);
-    EXPECT_FALSE(StepPositionTransition(&t, target, &out));
+    EXPECT_FALSE(StepPosition(&t, target, &out));
     EXPECT_EQ(t.stepped, 0u);
     EXPECT_FLOAT_EQ(out.x, 100.0f);
 }
@@ -42,31 +42,31 @@ TEST(TargetTransitionTest, BlendWeightRunsFromZeroToOneForAnyCurve) {
         t.curveWidth = c[1];
         t.blendDuration = 2.0f;
         t.blendTime = 0.0f;
-        EXPECT_FLOAT_EQ(TransitionBlendWeight(t), 0.0f);
+        EXPECT_FLOAT_EQ(BlendWeight(t), 0.0f);
         t.blendTime = 2.0f;
-        EXPECT_FLOAT_EQ(TransitionBlendWeight(t), 1.0f);
+        EXPECT_FLOAT_EQ(BlendWeight(t), 1.0f);
         t.blendTime = 1.0f;
-        const float middle = TransitionBlendWeight(t);
+        const float middle = BlendWeight(t);
         EXPECT_GT(middle, 0.0f);
         EXPECT_LT(middle, 1.0f);
         t.blendTime = 5.0f; // clamped
-        EXPECT_FLOAT_EQ(TransitionBlendWeight(t), 1.0f);
+        EXPECT_FLOAT_EQ(BlendWeight(t), 1.0f);
     }
     STargetTransition none;
     none.blendDuration = 0.0f;
-    EXPECT_FLOAT_EQ(TransitionBlendWeight(none), 1.0f);
+    EXPECT_FLOAT_EQ(BlendWeight(none), 1.0f);
 }
 
 TEST(TargetTransitionTest, InitAndResetOnlyCopyTheTarget) {
     STargetTransition t;
     InitTargetTransition(&t, 0.1f);
     Vector4 out{};
-    EXPECT_FALSE(StepPositionTransition(&t, {7.0f, 8.0f, 9.0f, 1.0f}, &out));
+    EXPECT_FALSE(StepPosition(&t, {7.0f, 8.0f, 9.0f, 1.0f}, &out));
     EXPECT_FLOAT_EQ(out.y, 8.0f);
     StartPositionTransition(&t, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 1.0f, 1.0f);
     ResetTargetTransition(&t);
     Quaternion q{};
-    EXPECT_FALSE(StepRotationTransition(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q));
+    EXPECT_FALSE(StepRotation(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q));
     EXPECT_FLOAT_EQ(q.w, 1.0f);
     EXPECT_FLOAT_EQ(t.elapsed, 0.0f);
 }
@@ -79,7 +79,7 @@ TEST(TargetTransitionTest, NoDistanceOrSpeedBlendsFromTheOrigin) {
         StartPositionTransition(&t, {4.0f, 0.0f, 0.0f, 1.0f}, in[0], {1.0f, 0.0f, 0.0f, 0.0f}, in[1], 1.0f);
         EXPECT_EQ(t.state, 1u);
         Vector4 out{};
-        ASSERT_TRUE(StepPositionTransition(&t, {8.0f, 0.0f, 0.0f, 1.0f}, &out));
+        ASSERT_TRUE(StepPosition(&t, {8.0f, 0.0f, 0.0f, 1.0f}, &out));
         EXPECT_TRUE(std::isfinite(out.x));
         EXPECT_GE(out.x, 4.0f);
         EXPECT_LE(out.x, 8.0f);
@@ -93,8 +93,8 @@ TEST(TargetTransitionTest, RotationTurnsAboutTheAxisByTheAngle) {
     const float angle = 1.5707964f;
     StartRotationTransition(&t, {0.0f, 0.0f, 0.0f, 1.0f}, 3.1415927f, {0.0f, 1.0f, 0.0f, 0.0f}, angle, 1.0f);
     Quaternion q{};
-    StepRotationTransition(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q);
-    StepRotationTransition(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q);
+    StepRotation(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q);
+    StepRotation(&t, {0.0f, 0.0f, 0.0f, 1.0f}, &q);
     EXPECT_NEAR(q.y, 0.70710677f, 1e-4f);
     EXPECT_NEAR(q.w, 0.70710677f, 1e-4f);
 }

@@ -266,14 +266,14 @@ TEST_F(AttachPointsTest, KeyframePlacementOrTheRecordsJointInTheActorsFrame) {
 TEST(AttachOrientation, DegenerateSegmentsAndAnUpwardSegment) {
     Vector4 out;
     const Vector4 p = {1.0f, 2.0f, 3.0f, 1.0f};
-    AttachSegmentOrientation(&out, p, p, {0.5f, 0.5f, 0.5f, 0.0f});
+    SegmentOrientation(&out, p, p, {0.5f, 0.5f, 0.5f, 0.0f});
     EXPECT_EQ(out.w, 1.0f);
     EXPECT_EQ(out.x, 0.0f);
     // Only w differs: half the distance is 0.
-    AttachSegmentOrientation(&out, p, {1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f});
+    SegmentOrientation(&out, p, {1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f});
     EXPECT_EQ(out.w, 1.0f);
     // Straight up needs no turn: the entry angles alone.
-    AttachSegmentOrientation(&out, p, {1.0f, 9.0f, 3.0f, 1.0f}, {0.0f, 0.25f, 0.0f, 0.0f});
+    SegmentOrientation(&out, p, {1.0f, 9.0f, 3.0f, 1.0f}, {0.0f, 0.25f, 0.0f, 0.0f});
     EXPECT_NEAR(out.x, 0.0f, 1e-5f);
     EXPECT_NEAR(out.y, 0.25f, 1e-5f);
     EXPECT_NEAR(out.z, 0.0f, 1e-5f);

@@ -650,7 +650,7 @@ TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAl
         m_world->GetSpawnPointRecord(0)->SetState(1);
         S_SPAWN_WAVE::SStartRequest start;
         start.delay = 1;
-        EXPECT_TRUE(m_world->GetWave(0)->Start(start));
+        EXPECT_TRUE(m_world->GetWave(0)->StartWave(start));
         for (std::int32_t step = 0; step < 3600; ++step) {
             if (step == 1) out.crowdBrokeUp = !m_world->GetMob(0)->IsActive();
             if (step == 600) {

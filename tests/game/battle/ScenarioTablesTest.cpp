@@ -127,7 +127,7 @@ TEST(ScenarioTables, CellLinksStopAtTheFirstFailingBound) {
     EXPECT_EQ(cut.cellX0, 10);
     EXPECT_EQ(cut.cellZ0, 0);
     EXPECT_EQ(cut.cellX1, 0);
-    EXPECT_TRUE(cut.IsValid());
+    EXPECT_TRUE(cut.IsValidLink());
     EXPECT_EQ(objects->links[3].index, -1);
     EXPECT_EQ(objects->links[4].index, -1);
 }

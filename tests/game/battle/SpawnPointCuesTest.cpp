@@ -58,7 +58,7 @@ protected:
         record.entries[0].key = kPointMonster;
         record.entries[0].count = 2;
         S_SPAWN_WAVE& wave = *GetSpawnWave(0);
-        EXPECT_TRUE(wave.Start({delay, -1, 1}));
+        EXPECT_TRUE(wave.StartWave({delay, -1, 1}));
         return wave;
     }
 

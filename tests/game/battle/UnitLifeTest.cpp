@@ -598,7 +598,7 @@ TEST_F(WaveLife, SpawnPointAnglesComeIntoTheHalfTurnEitherSide) {
 
 TEST_F(WaveLife, ElevenItemsOverTenSecondsComeOnePerSecondAndTheWaveRunsOnce) {
     S_SPAWN_WAVE& wave = MakeWave(11, 10, 0);
-    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    ASSERT_TRUE(wave.StartWave({0, -1, 1}));
     EXPECT_EQ(wave.placed, 1);
     Seconds(0.98f);
     EXPECT_EQ(wave.placed, 1);
@@ -620,7 +620,7 @@ TEST_F(WaveLife, ElevenItemsOverTenSecondsComeOnePerSecondAndTheWaveRunsOnce) {
 
 TEST_F(WaveLife, AHundredAndOneItemsStepAtLeastHalfASecond) {
     S_SPAWN_WAVE& wave = MakeWave(101, 10, 0);
-    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    ASSERT_TRUE(wave.StartWave({0, -1, 1}));
     EXPECT_EQ(wave.placed, 5); // 0.1 s apart, five to a half-second step
     Seconds(0.51f);
     EXPECT_EQ(wave.placed, 10);
@@ -628,7 +628,7 @@ TEST_F(WaveLife, AHundredAndOneItemsStepAtLeastHalfASecond) {
 
 TEST_F(WaveLife, AWaveRepeatsWithoutEndAndStopsWhenItsSpawnPointFalls) {
     S_SPAWN_WAVE& wave = MakeWave(2, 1, -1);
-    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    ASSERT_TRUE(wave.StartWave({0, -1, 1}));
     Seconds(1.05f);
     EXPECT_EQ(wave.runs, 1);
     Seconds(2.1f); // the pause, then a new run
@@ -638,14 +638,14 @@ TEST_F(WaveLife, AWaveRepeatsWithoutEndAndStopsWhenItsSpawnPointFalls) {
     EXPECT_TRUE(wave.IsRunning());
     GetSpawnPoint(3)->SetState(2);
     EXPECT_FALSE(wave.IsRunning());
-    EXPECT_TRUE(wave.Start({0, -1, 1})); // a destroyed point: stopped and finished at once
+    EXPECT_TRUE(wave.StartWave({0, -1, 1})); // a destroyed point: stopped and finished at once
     EXPECT_NE(wave.flags & S_SPAWN_WAVE::kFinished, 0);
 }
 
 TEST_F(WaveLife, AWaitingWaveStopsAtItsNextUpdateOnceItsPointIsDestroyed) {
     S_SPAWN_WAVE& wave = MakeWave(3, 3, 0);
-    ASSERT_TRUE(wave.Start({5, -1, 1}));
-    EXPECT_NEAR(wave.GetTimeLeft(), 5.0f, 1e-6f);
+    ASSERT_TRUE(wave.StartWave({5, -1, 1}));
+    EXPECT_NEAR(wave.GetWaveTimeLeft(), 5.0f, 1e-6f);
     EXPECT_EQ(wave.placed, 0);
     GetSpawnPoint(3)->state = 2; // destroyed behind the wave's back
     EXPECT_TRUE(wave.IsRunning());
@@ -723,7 +723,7 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     // Areas the events gave the wave go into the first list of its units' AI records.
     wave.areaLists[0][0] = 7;
     wave.areaLists[0][1] = 9;
-    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    ASSERT_TRUE(wave.StartWave({0, -1, 1}));
     const CAlgArmy* record = m_ai->GetArmy(64);
     EXPECT_EQ(record->m_orderKind, 7u);
     EXPECT_EQ(record->m_orderPosition.z, 12500.0f);
@@ -895,7 +895,7 @@ TEST_F(WaveLife, AnActivePointPlacesItsGuardianWhoseDefeatDestroysIt) {
     EXPECT_EQ(unit.GetMaxHp(), 50);
     // The front point: 400 ahead along the facing of 90 degrees, so x - 400.
     EXPECT_NEAR(unit.GetPosition().x, 9600.0f, 1e-2f);
-    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    ASSERT_TRUE(wave.StartWave({0, -1, 1}));
     EXPECT_TRUE(wave.IsRunning());
     unit.KillNow();
     EXPECT_EQ(GetSpawnPoint(3)->state, 2);

@@ -134,7 +134,7 @@ TEST(CameraPath, PointsAroundTheirAnchors) {
     w.I8(0).I8(0).I8(0).I8(18).I8(0).I8(0).I8(-1).I8(0).U8(0);
     const CCameraCtlFixData r = ReadRecord<CCameraCtlFixData>(w.Take());
     const Vector4 origin{0, 0, 0, 1};
-    const Vector4 b = r.GetPoint(1, origin, nullptr, nullptr); // beta 90 degrees about y
+    const Vector4 b = r.GetPointB(origin, nullptr, nullptr); // beta 90 degrees about y
     EXPECT_NEAR(b.x, 10.0f, 1e-4f);
     EXPECT_NEAR(b.z, 0.0f, 1e-4f);
     EXPECT_EQ(r.angles[3][0], -1); // -5 degrees

@@ -272,7 +272,7 @@ TEST_F(ParagraphWorldCommands, SpawnPointsAndGroups) {
     // 500 at a closed point marks the group stopped and wiped out without spawning; 520
     // stops a group that waits.
     World().GetScenarioObjects().waves[6].spawnPoint = 3;
-    World().GetWave(6)->Reset(6);
+    World().GetWave(6)->ResetWave(6);
     Run({1160, 3, 2});
     ASSERT_NE(GetAreaRouteTable(), nullptr);
     const std::uint32_t recomputations = GetAreaRouteTable()->GetPendingCount();
@@ -283,7 +283,7 @@ TEST_F(ParagraphWorldCommands, SpawnPointsAndGroups) {
     EXPECT_EQ(World().GetWave(6)->flags & (S_SPAWN_WAVE::kStopped | S_SPAWN_WAVE::kFinished),
               S_SPAWN_WAVE::kStopped | S_SPAWN_WAVE::kFinished);
     EXPECT_EQ(World().GetWave(6)->placed, 0);
-    World().GetWave(6)->Reset(6);
+    World().GetWave(6)->ResetWave(6);
     point.SetState(1);
     Run({500, 6, -1, -1, -1, -1, 30, 0, 0, 1});
     EXPECT_TRUE(World().GetWave(6)->IsRunning());
