@@ -113,6 +113,9 @@ endfunction()
 # failed tests and counts those run. THREADED_TESTS are GoogleTest filter patterns
 # (Suite.Test, Suite.*) naming the tests that start threads; the ThreadSanitizer preset
 # runs only those, since the rest would repeat the dev run at many times its cost.
+# A program that reads the generated default data (one that links tools_datagen) waits
+# for the run's one generation (the ovt_generated_data fixture, tests/CMakeLists.txt)
+# and copies it from OVT_GENERATED_DATA instead of generating its own.
 function(ovt_test library)
   cmake_parse_arguments(ARG "" "PROGRAM;SHARDS" "LABELS;DEPS;THREADED_TESTS;TEST_PROPERTIES" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
@@ -165,6 +168,21 @@ function(ovt_test library)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
                    GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
     endif()
+    if(library STREQUAL "tools_datagen" OR "tools_datagen" IN_LIST ARG_DEPS)
+      ovt_requires_generated_data(${name})
+    endif()
+  endforeach()
+endfunction()
+
+# The folder the ovt_generated_data fixture writes the default data into, once a run.
+set(OVT_GENERATED_DATA_DIR ${PROJECT_BINARY_DIR}/test-generated-data)
+
+# ovt_requires_generated_data(<test>...): the tests run after the fixture and find its
+# folder in OVT_GENERATED_DATA.
+function(ovt_requires_generated_data)
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ovt_generated_data)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT OVT_GENERATED_DATA=${OVT_GENERATED_DATA_DIR})
   endforeach()
 endfunction()
 

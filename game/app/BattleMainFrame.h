@@ -38,6 +38,7 @@ public:
     bool IsThreadedStepDone() override { return m_scene.IsThreadedStepDone(); }
     void OnStepThreadExit() override { m_scene.OnStepThreadExit(); }
     bool DrawsWhileThreaded() override { return m_scene.DrawsWhileThreaded(); }
+    bool HoldsUndrawnStep() override { return m_scene.HoldsUndrawnStep(); }
     void OnAfterDraw() override { m_scene.OnAfterDraw(); }
     void OnFrameEnd(bool drawn) override { m_scene.OnFrameEnd(drawn); }
     void OnEnterInline() override { m_scene.OnEnterInline(); }

@@ -33,6 +33,8 @@ public:
     virtual bool IsThreadedStepDone() { return false; }
     virtual void OnStepThreadExit() {}
     virtual bool DrawsWhileThreaded() { return false; }
+    // True while a step's recording waits to be drawn, or is being drawn.
+    virtual bool HoldsUndrawnStep() { return false; }
     virtual void OnAfterDraw() {}
     virtual void OnFrameEnd(bool drawn) { (void)drawn; }
     virtual void OnEnterInline() {}

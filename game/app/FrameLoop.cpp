@@ -155,6 +155,19 @@ void EndSequence(CMain* main, CFrame* frame) {
 
 FrameTimeSamples SamplesOf(const FrameTimeMeter& meter) { return meter.Samples(); }
 
+// A headless run counts a sixtieth a step and takes its captures at drawn frames: each
+// step is drawn before the next one starts, so a picture shows the state its step count
+// fixes (the world, the HUD's and the talk box's clocks together), never how far the
+// step thread got beside the draw. A window run keeps the two threads apart. The wait
+// ends as soon as the frame leaves for inline steps or the program quits, when no draw
+// of the threaded loop is coming.
+void WaitForDrawOfLastStep(CMain* main) {
+    if (!main->IsFixedFrameStep()) return;
+    CFrame* frame = main->GetCurrentFrame();
+    if (frame == nullptr) return;
+    while (frame->HoldsUndrawnStep() && !frame->StepsInline(false) && main->GetQuitFlag() == 0) YieldShort();
+}
+
 } // namespace
 
 void SetThreadedPollWait(ThreadedPollWait wait) { g_threadedPollWait.store(wait); }
@@ -313,7 +326,10 @@ std::uint32_t CMain::FrameStepLoop(void*) {
     SFrameLimiter pacing;
     FrameLimiterReset(&pacing);
     FrameLimiterStart(&pacing);
-    while (!main->StepFrame(nullptr)) FrameLimiter(&pacing, GetFrameStep());
+    while (!main->StepFrame(nullptr)) {
+        FrameLimiter(&pacing, GetFrameStep());
+        WaitForDrawOfLastStep(main);
+    }
     if (CFrame* frame = main->GetCurrentFrame()) frame->OnStepThreadExit();
     return 0;
 }

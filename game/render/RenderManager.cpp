@@ -56,6 +56,13 @@ void CRenderManager::EndUpdateFrame() {
     m_bufferStates[m_writing] = kNewest;
     m_writing = -1;
     m_published.fetch_add(1);
+    NoteUndrawnLocked();
+}
+
+void CRenderManager::NoteUndrawnLocked() {
+    bool undrawn = false;
+    for (EBufferState state : m_bufferStates) undrawn |= state == kNewest || state == kDrawing;
+    m_undrawn.store(undrawn, std::memory_order_relaxed);
 }
 
 bool CRenderManager::BeginDrawFrame() {
@@ -81,6 +88,7 @@ void CRenderManager::EndDrawFrame() {
     if (m_drawing < 0) return;
     m_bufferStates[m_drawing] = kFreeBuffer;
     m_drawing = -1;
+    NoteUndrawnLocked();
 }
 
 void CRenderManager::ResyncDrawIndex() {
@@ -88,6 +96,7 @@ void CRenderManager::ResyncDrawIndex() {
     for (EBufferState& state : m_bufferStates) {
         if (state == kNewest) state = kFreeBuffer;
     }
+    NoteUndrawnLocked();
 }
 
 void CRenderManager::InitFrameData() {
@@ -100,6 +109,7 @@ void CRenderManager::InitFrameData() {
     }
     m_writing = m_drawing = -1;
     m_lastWritten = 0;
+    NoteUndrawnLocked();
 }
 
 bool CRenderManager::IsInsideDrawFrame() const {

@@ -72,6 +72,11 @@ public:
     // Every buffer free and cleared.
     void InitFrameData();
     std::uint64_t GetPublishedFrames() const { return m_published.load(); }
+    // True while a published buffer waits for the draw or is being drawn. The load is
+    // relaxed on purpose: a headless run's step thread waits on this between steps, and
+    // that wait must not order the two threads' accesses where the buffers themselves do
+    // not, or the race checker would stop seeing what a window run can do.
+    bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
 
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and
@@ -134,6 +139,8 @@ public:
     std::uint32_t GetDrawnListCount() const { return m_drawnLists; }
 
 private:
+    void NoteUndrawnLocked();
+
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
     enum EBufferState : std::uint8_t { kFreeBuffer, kWriting, kNewest, kDrawing };
     std::atomic<std::uint32_t> m_updateIndex{0};
@@ -145,6 +152,8 @@ private:
     std::int32_t m_drawing = -1;
     std::uint32_t m_lastWritten = 0;
     std::atomic<std::uint64_t> m_published{0};
+    // A buffer newest or drawing, set under m_frameLock as the states change.
+    std::atomic<bool> m_undrawn{false};
     SDrawListCopy m_drawListCopies[kBuffers];
     // Allocated once with the manager; null (no 2D copies) when memory ran out.
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;

@@ -6,6 +6,7 @@
 // next start on the same folder, played by the second generated script, loads the save
 // the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,13 @@ protected:
         if (!HasFailure()) std::system(("rm -rf '" + scratch + "'").c_str());
     }
 
+    // The test run's generated data copied in, or generated here when run by itself.
+    void Generate() {
+        const std::string shared = datagentest::SharedGeneratedData();
+        std::string error;
+        if (!shared.empty()) ASSERT_TRUE(datagentest::CopyDataFolder(shared, data, error)) << error;
+        else ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+    }
     // OVT headless on the data folder with the generated script of that name.
     int RunScript(const char* script) {
         return RunProgram({OVT_PROGRAM_PATH},
@@ -121,7 +129,7 @@ protected:
 };
 
 TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAndItsFirstBattleToTheResult) {
-    ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+    ASSERT_NO_FATAL_FAILURE(Generate());
     const int status = RunScript("playthrough.txt");
     const std::string folder = scratch + "/Documents/Brenmoor/Orvanthe";
     const std::string log = ReadText(folder + "/OVT_Log.txt");

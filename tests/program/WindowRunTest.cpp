@@ -6,6 +6,7 @@
 // battle loaded; a pad's start press, alone, leaving the title of a headless run; and
 // the signals that end a headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,12 @@ protected:
         registry << "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Resolution 0\nD :WindowMode "
                  << windowMode << "\n";
     }
+    // The test run's generated data copied in, or generated here when run by itself.
     void Generate() {
-        ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
+        const std::string shared = datagentest::SharedGeneratedData();
+        std::string error;
+        if (!shared.empty()) ASSERT_TRUE(datagentest::CopyDataFolder(shared, data, error)) << error;
+        else ASSERT_EQ(RunProgram({OVT_DATAGEN_PATH, std::string(OVT_SOURCE_DIR) + "/tools/datagen/data", data}, {}, scratch), 0);
     }
     std::vector<std::string> Environment(const std::string& script) const {
         return {"HOME=" + scratch, "XDG_CONFIG_HOME=" + scratch + "/config", "XDG_RUNTIME_DIR=" + scratch + "/run",

@@ -108,6 +108,7 @@ public:
     bool IsThreadedStepDone();
     void OnStepThreadExit();
     bool DrawsWhileThreaded();
+    bool HoldsUndrawnStep() const;
     void OnAfterDraw();
     void OnFrameEnd(bool drawn);
     void OnEnterInline();

@@ -88,6 +88,8 @@ void CBattleMain::OnStepThreadExit() {
 
 bool CBattleMain::DrawsWhileThreaded() { return m_renderManager != nullptr && m_renderManager->BeginDrawFrame(); }
 
+bool CBattleMain::HoldsUndrawnStep() const { return m_renderManager != nullptr && m_renderManager->HoldsUndrawnFrame(); }
+
 void CBattleMain::OnAfterDraw() {
     if (m_renderManager != nullptr) m_renderManager->EndDrawFrame();
 }

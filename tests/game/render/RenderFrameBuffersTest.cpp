@@ -12,13 +12,18 @@
 
 namespace {
 
+// HoldsUndrawnFrame follows along: a headless run's step waits on it, so it must say true
+// exactly while a published buffer is still to be drawn or being drawn.
 TEST(RenderFrameBuffers, TheDrawTakesTheNewestBufferOnceAndAnUndrawnOneIsOvertaken) {
     CRenderManager manager;
     EXPECT_FALSE(manager.BeginDrawFrame()) << "nothing recorded yet";
+    EXPECT_FALSE(manager.HoldsUndrawnFrame());
     ASSERT_TRUE(manager.BeginUpdateFrame());
     EXPECT_FALSE(manager.BeginUpdateFrame()) << "one write buffer at a time";
+    EXPECT_FALSE(manager.HoldsUndrawnFrame()) << "a buffer being written is not published";
     manager.GetWriteFrame()->battleFlags = 1;
     manager.EndUpdateFrame();
+    EXPECT_TRUE(manager.HoldsUndrawnFrame());
     EXPECT_EQ(manager.GetWriteFrame(), nullptr);
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.GetWriteFrame()->battleFlags = 2;
@@ -34,15 +39,29 @@ TEST(RenderFrameBuffers, TheDrawTakesTheNewestBufferOnceAndAnUndrawnOneIsOvertak
     }
     EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 2u);
     manager.EndDrawFrame();
+    EXPECT_TRUE(manager.HoldsUndrawnFrame()) << "buffer 7 is still to be drawn";
     ASSERT_TRUE(manager.BeginDrawFrame());
     EXPECT_EQ(manager.GetDrawFrame()->battleFlags, 7u);
+    EXPECT_TRUE(manager.HoldsUndrawnFrame()) << "being drawn";
     manager.EndDrawFrame();
+    EXPECT_FALSE(manager.HoldsUndrawnFrame());
     EXPECT_FALSE(manager.BeginDrawFrame()) << "drawn once";
     ASSERT_TRUE(manager.BeginUpdateFrame());
     manager.EndUpdateFrame();
     manager.ResyncDrawIndex();
     EXPECT_FALSE(manager.BeginDrawFrame()) << "the resync dropped the undrawn buffer";
+    EXPECT_FALSE(manager.HoldsUndrawnFrame()) << "a dropped buffer waits for no draw";
     EXPECT_EQ(manager.GetPublishedFrames(), 8u);
+    // A resync while a draw holds its buffer: the held one still ends the wait only when drawn.
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.EndUpdateFrame();
+    ASSERT_TRUE(manager.BeginDrawFrame());
+    ASSERT_TRUE(manager.BeginUpdateFrame());
+    manager.EndUpdateFrame();
+    manager.ResyncDrawIndex();
+    EXPECT_TRUE(manager.HoldsUndrawnFrame());
+    manager.EndDrawFrame();
+    EXPECT_FALSE(manager.HoldsUndrawnFrame());
 }
 
 // Step and draw on two threads: the draw only ever sees whole buffers, in order.

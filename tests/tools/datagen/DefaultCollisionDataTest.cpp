@@ -1,5 +1,6 @@
 // The collision data of the default archive: each entry loads through its own reader
 // and gives the shapes it was written with.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
@@ -18,10 +19,11 @@
 namespace {
 
 TEST(DefaultCollisionData, EveryEntryLoadsThroughItsReader) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     std::vector<std::uint8_t> memory(16u << 20);
     fzgl::CSafeMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 20);

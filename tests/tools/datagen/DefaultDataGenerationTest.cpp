@@ -1,6 +1,7 @@
 // Generation itself: the same sources give the same bytes, the id plan refuses a
 // second claim of an id and a claim outside a writer's ids, and a bad source fails
 // the generation without writing anything.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/ParameterWriter.h"
@@ -44,11 +45,15 @@ protected:
     std::string root_;
 };
 
-TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndex) {
+// The same sources give the same bytes: a fresh generation against the one the other
+// tests read (the test run's shared folder, or this process's own generation). The
+// opening movie lies beside the archive in both quality folders, as an ASF file (its
+// header object's identifier first), the same bytes at every run.
+TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndexAndTheMovieInBothQualities) {
     std::string error;
-    const std::string a = Folder("a");
+    const std::string a = datagentest::GeneratedDataFolder(OVT_DATAGEN_SOURCES, error);
+    ASSERT_FALSE(a.empty()) << error;
     const std::string b = Folder("b");
-    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, a, error)) << error;
     ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, b, error)) << error;
     const std::string index = FileBytes(a + "/LINKDATA.IDX");
     EXPECT_EQ(index.size(), 7009u * 32u);
@@ -56,16 +61,7 @@ TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndex) {
     const std::string body = FileBytes(a + "/LINKDATA.BIN");
     EXPECT_FALSE(body.empty());
     EXPECT_EQ(body, FileBytes(b + "/LINKDATA.BIN"));
-}
 
-// The opening movie lies beside the archive in both quality folders, as an ASF file
-// (its header object's identifier first), the same bytes at every run.
-TEST_F(DefaultDataGeneration, TheOpeningMovieIsWrittenInBothQualities) {
-    std::string error;
-    const std::string a = Folder("a");
-    const std::string b = Folder("b");
-    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, a, error)) << error;
-    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, b, error)) << error;
     const std::string low = FileBytes(a + "/mdat/Low/m001.dat");
     const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
     ASSERT_GT(low.size(), 1000u);

@@ -1,5 +1,6 @@
 // The terrains of the default archive are heightfield images both readers accept, and
 // each answers a height inside its range at its centre.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/collision/HeightField.h"
 #include "engine/core/MemoryHeap.h"
@@ -14,10 +15,11 @@
 namespace {
 
 TEST(DefaultHeightFields, EveryTerrainEntryIsAValidHeightField) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     std::vector<std::uint8_t> memory(1 << 20);
     fzgl::CMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 16);

@@ -1,5 +1,6 @@
 // The motion cartridges of the default archive read as node sets, and the generated
 // attack string plays through a motion-node controller.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/MotionNodeHooks.h"
 #include "game/action/actions/MotionNodeReaders.h"
@@ -26,10 +27,11 @@ std::uint32_t DefaultCartridgeWord(const std::uint8_t* p) {
 }
 
 TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     SetTestActionHook(&DefaultCartridgeButton);
     for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
         const std::uint8_t* record = index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
@@ -96,10 +98,11 @@ bool DefaultCartridgeStick(const CVeskModuleInputBase*, std::uint32_t action, st
 // the stick at 15 degrees a frame on every frame (category 1, window length -1); the
 // two change into each other as the tilt does, and the stick let go stands the unit.
 TEST(DefaultMotionCartridges, TheStickWalksRunsAndStandsTheUnit) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     const std::uint8_t* record = index.data() + 32u * datagen::kFirstMotionCartridgeId;
     std::vector<std::uint8_t> file(body.begin() + DefaultCartridgeWord(record),
                                    body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));

@@ -1,6 +1,7 @@
 // The shader library files of the default archive: packed containers of the planned
 // item counts whose items read as libraries through the engine's reader; the character
 // shaders are the standard material.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryHeap.h"
 #include "engine/core/System.h"
@@ -52,10 +53,11 @@ std::uint32_t ShaderWord(const std::uint8_t* p) {
 }
 
 TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     std::vector<std::uint8_t> memory(1 << 20);
     CMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 16);
@@ -209,10 +211,11 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
 // The stage and scene shader files: every row reads back as the library it was built as, and with the
 // build's programs makes the engine class its reader will make of it.
 TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     const bool programs = FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
     fixtures::NullGraphics rig{96ull << 20};
     CShaderConstantSet* wave = CreateWaveSet(GetSystem()->m_allocator);

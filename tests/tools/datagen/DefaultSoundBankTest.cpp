@@ -1,5 +1,6 @@
 // The common sound bank of the default archive: a packed container of the two bank
 // files, whose bodies the sound-effect engine attaches and plays from.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "game/main/PackedContainer.h"
 #include "sound/fzsl/device/FzslResult.h"
@@ -18,10 +19,11 @@ namespace {
 using namespace fzsl::impl::se;
 
 TEST(DefaultSoundBank, TheCommonBankAttachesAndAnswersItsQueries) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     const std::uint8_t* record = index.data() + 32u * datagen::kCommonSoundBankId;
     const std::uint64_t offset = fzgl::ReadImageU32(record), size = fzgl::ReadImageU32(record + 8);
     ASSERT_LE(offset + size, body.size());

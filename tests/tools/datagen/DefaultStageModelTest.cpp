@@ -1,6 +1,7 @@
 // The stand-in stage's ground and rock of the default archive: both load as rigid
 // one-mesh models, the ground spans the field around the origin and the rock takes the
 // stage's instance streams.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
@@ -21,10 +22,11 @@
 namespace {
 
 TEST(DefaultStageModels, GroundAndRockLoadAndTheRockTakesInstanceStreams) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
 
     fixtures::NullGraphics device(64ull << 20);
     std::vector<std::uint8_t> memory(8u << 20);

@@ -1,5 +1,6 @@
 // The stand-in stage's occluder file of the default archive: it loads as one group of two
 // quads, and seen from behind the units the small quad is hidden by the wall.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
@@ -16,10 +17,11 @@
 namespace {
 
 TEST(DefaultStageOccluders, TheWallHidesTheSmallQuadAndWhatStandsBehind) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     const std::uint8_t* record = index.data() + 32u * kStandInOccluderFileId;
     const std::uint32_t size = fzgl::ReadImageU32(record + 8);
     ASSERT_EQ(size, 16u + 64u * 2u);

@@ -1,5 +1,6 @@
 // The streamed voice archives of the default data: every item opens in the sound
 // library's stream source and reports the frames it was written with.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "sound/fzsl/device/FzslStrFile.h"
 #include "sound/fzsl/reader/FzslStreamSource.h"
 #include "tools/datagen/DefaultData.h"
@@ -16,10 +17,11 @@ std::uint32_t StreamVoiceU32(const std::uint8_t* p) {
 }
 
 TEST(DefaultStreamVoices, EveryItemOpensAsAStream) {
-    datagen::EntrySink sink;
-    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
-    std::vector<std::uint8_t> index, body;
-    sink.Archive().Build(index, body);
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::vector<std::uint8_t>& index = archive->index;
+    const std::vector<std::uint8_t>& body = archive->body;
     for (std::uint32_t set = 0; set < 2; ++set) {
         const std::uint32_t id = 6788 + set;
         SCOPED_TRACE(id);

@@ -34,6 +34,7 @@ using uigltest::UiRgb;
 class DiaryGl : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
+        CMain::Instance()->SetFixedFrameStep(false);
         if (frame != nullptr) {
             frame->End();
             CMain::Instance()->SetCurrentFrame(nullptr);
@@ -265,10 +266,13 @@ TEST_F(DiaryGl, TheLoadListWithTheContinueTypeMenuAndTheDeleteQuestion) {
     frame->RequestMode(CAdventureDiaryFrame::kDelete);
     for (int i = 0; i < 30; ++i) Step();
     ASSERT_EQ(frame->deletePanel.slotWindow.GetCursorSlot(), 2);
+    // The question types itself out on the application's clock before the answers open:
+    // the clock counts a sixtieth a step, as a headless program's does, so the answers
+    // have opened as far at the picture whatever the machine's load.
+    CMain::Instance()->SetFixedFrameStep(true);
+    CMain::Instance()->UpdateDeltaTime();
     Press(28);
-    // The question types itself out on the application's clock before the answers open.
     for (int i = 0; i < 1000 && frame->deletePanel.GetState() != 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         CMain::Instance()->UpdateDeltaTime();
         Step();
     }

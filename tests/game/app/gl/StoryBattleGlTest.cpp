@@ -123,8 +123,9 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
     // The battle's throws and thinks draw from the program's one random sequence: start
     // it where a fresh program does, whatever the tests before this one drew.
     SetRandomState(0);
-    // As a headless program does, the clock steps a sixtieth a frame: the HUD's slides
-    // then sit where the step count puts them, whatever the machine's load.
+    // As a headless program does, the clock steps a sixtieth a frame and each step is
+    // drawn before the next one runs: the HUD's slides and the speaker box then sit where
+    // the step count puts them beside the world step, whatever the machine's load.
     CMain::Instance()->SetFixedFrameStep(true);
     ASSERT_TRUE(CMain::Instance()->Init());
     if (GameGlBackend() == nullptr) {
