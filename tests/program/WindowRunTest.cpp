@@ -155,9 +155,9 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     // The run ends as a player ends it: the window's close, yes to the quit question,
     // with the battle and the camp loaded.
     const std::string script = ReadText(data + "/playthrough.txt");
-    const std::size_t quit = script.rfind("1200 quit");
+    const std::size_t quit = script.rfind("60 quit");
     ASSERT_NE(quit, std::string::npos);
-    std::ofstream(scratch + "/close.txt") << script.substr(0, quit) << "1200 close\n";
+    std::ofstream(scratch + "/close.txt") << script.substr(0, quit) << "60 close\n";
     std::vector<std::string> env = Environment(scratch + "/close.txt");
     // A headless request in the caller's environment would keep the window away.
     env.push_back("OVT_HEADLESS=0");

@@ -107,8 +107,11 @@ std::string PlayThroughScript() {
     w.Wait("Church : state 1");
     w.Key(kSettle, "return");
     w.Wait("Camp Main : mode 0");
-    w.Comment("A while of the camp shows the memory the scene holds, then the run ends.");
-    w.Line("1200 quit");
+    w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
+    w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");
+    w.Comment("waits for them rather than counting frames.");
+    for (int reading = 0; reading < 3; ++reading) w.Wait("Memory : resident");
+    w.Line("60 quit");
     return w.Text();
 }
 
