@@ -28,7 +28,7 @@ namespace datagen {
 namespace {
 
 // Raised whenever the drawing of a page changes, so cached pages are drawn anew.
-constexpr const char* kFontPageVersion = "font-pages-3";
+constexpr const char* kFontPageVersion = "font-pages-4";
 
 constexpr const char* kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kCjkRegularPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -86,7 +86,14 @@ struct Page {
     std::vector<std::uint8_t> alpha;
 };
 
-enum class Drawn { kMissing, kBlank, kInked };
+// kClipped: inked, but rows of ink fell outside the cell's inner rows and were lost.
+enum class Drawn { kMissing, kBlank, kInked, kClipped };
+
+// Rows of the em above the baseline. CJK faces: 0.88, the em box centred in the cell's
+// 30 inner rows. The Latin page's face needs 0.85 of its 26 texels: its accented
+// capitals reach 24 texels above the baseline and its deepest descenders 6 below,
+// exactly the 30 inner rows (a higher baseline cut the accents off À, É, Ñ, Ö, Ü).
+constexpr float kCjkAbove = 0.88f, kLatinPageAbove = 0.85f, kLatinFallbackAbove = 0.78f;
 
 // Spaces and the Hangul filler are the only characters without ink.
 bool BlankByDesign(std::uint32_t cp) { return cp == 0x20 || cp == 0x3000 || cp == 0x3164; }
@@ -94,16 +101,16 @@ bool BlankByDesign(std::uint32_t cp) { return cp == 0x20 || cp == 0x3000 || cp =
 // Draws the code point's glyph into the cell at (x, y), `limit` texels wide (the
 // glyph's advance), keeping one empty texel on every side.
 Drawn DrawGlyph(FT_Face face, std::uint32_t cp, std::uint32_t pixels, Page& page, std::uint32_t x, std::uint32_t y,
-                std::uint32_t limit) {
+                std::uint32_t limit, float latinAbove = kLatinFallbackAbove) {
     const FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0) return Drawn::kMissing;
     if (FT_Set_Pixel_Sizes(face, 0, pixels) != 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return Drawn::kMissing;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0) return Drawn::kBlank;
-    // The em box sits centred in the cell's 30 inner rows: CJK faces put 0.88 of it
-    // above the baseline, the Latin face 0.78 (its descenders are deeper).
+    // The Latin face elsewhere (the big pages' fallback) keeps 0.78, its descenders
+    // being deeper than the CJK faces'.
     const bool cjk = face->family_name && std::strstr(face->family_name, "CJK");
-    const float above = cjk ? 0.88f : 0.78f;
+    const float above = cjk ? kCjkAbove : latinAbove;
     const std::int32_t baseline = static_cast<std::int32_t>(y) + 1 + static_cast<std::int32_t>(30 - pixels) / 2 +
                                   static_cast<std::int32_t>(static_cast<float>(pixels) * above + 0.5f);
     const std::int32_t width = static_cast<std::int32_t>(bitmap.width);
@@ -111,10 +118,13 @@ Drawn DrawGlyph(FT_Face face, std::uint32_t cp, std::uint32_t pixels, Page& page
     const std::int32_t top = baseline - face->glyph->bitmap_top;
     const std::int32_t xMin = static_cast<std::int32_t>(x) + 1, xMax = static_cast<std::int32_t>(x + limit) - 1;
     const std::int32_t yMin = static_cast<std::int32_t>(y) + 1, yMax = static_cast<std::int32_t>(y) + 31;
-    bool inked = false;
+    bool inked = false, clipped = false;
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
         const std::int32_t py = top + row;
-        if (py < yMin || py >= yMax) continue;
+        if (py < yMin || py >= yMax) {
+            for (std::int32_t col = 0; col < width; ++col) clipped = clipped || bitmap.buffer[row * bitmap.pitch + col] != 0;
+            continue;
+        }
         for (std::int32_t col = 0; col < width; ++col) {
             const std::int32_t px = left + col;
             if (px < xMin || px >= xMax) continue;
@@ -124,7 +134,8 @@ Drawn DrawGlyph(FT_Face face, std::uint32_t cp, std::uint32_t pixels, Page& page
             inked = inked || value != 0;
         }
     }
-    return inked ? Drawn::kInked : Drawn::kBlank;
+    if (!inked) return Drawn::kBlank;
+    return clipped ? Drawn::kClipped : Drawn::kInked;
 }
 
 std::vector<std::uint8_t> PageRgba(const Page& page) {
@@ -167,7 +178,7 @@ bool BuildLatinPage(FT_Library library, std::vector<std::uint8_t>* file, std::st
         FT_Face order[2] = {fullWidth ? wide.face : latin.face, fullWidth ? latin.face : wide.face};
         Drawn drawn = Drawn::kMissing;
         for (FT_Face face : order) {
-            drawn = DrawGlyph(face, cp, face == latin.face ? 26 : 28, page, x, y, limit);
+            drawn = DrawGlyph(face, cp, face == latin.face ? 26 : 28, page, x, y, limit, kLatinPageAbove);
             if (drawn != Drawn::kMissing) break;
         }
         if (drawn == Drawn::kMissing) {
@@ -179,6 +190,12 @@ bool BuildLatinPage(FT_Library library, std::vector<std::uint8_t>* file, std::st
         if (drawn == Drawn::kBlank && !BlankByDesign(cp)) {
             char message[64];
             std::snprintf(message, sizeof message, "font page 72: U+%04X is blank", static_cast<unsigned>(cp));
+            error = message;
+            return false;
+        }
+        if (drawn == Drawn::kClipped) {
+            char message[64];
+            std::snprintf(message, sizeof message, "font page 72: U+%04X does not fit its cell", static_cast<unsigned>(cp));
             error = message;
             return false;
         }

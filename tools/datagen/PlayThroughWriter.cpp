@@ -24,9 +24,8 @@ std::string PlayThroughScript() {
     w.Comment("The title has ended: the adventure diary's menu opens once its pictures are read.");
     w.Wait("Adventure Diary : shown");
     w.Capture(120, "diary");
-    // Continue is the first entry, New Adventure the second.
+    // Without a diary the cursor opens on New Adventure, the first entry that can be decided.
     int f = 150;
-    w.Key(f, "down");
     w.Key(f += 30, "return");
     w.Comment("The new adventure: the slot, its two messages, the first twin.");
     w.Key(f += kSettle, "return");

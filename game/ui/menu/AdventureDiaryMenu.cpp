@@ -47,7 +47,15 @@ void CMenuAdventureDiary::BindLines() {
     list.layoutPending = true;
     list.Update();
     const CUIPlayLog* log = CUIPlayLog::Get();
-    if (log != nullptr) list.SelectValue(log->menuCursor[CUIPlayLog::kDiaryMenuCursor]);
+    const std::int32_t remembered = log != nullptr ? log->menuCursor[CUIPlayLog::kDiaryMenuCursor] : -1;
+    const MenuValueRecord record{0, remembered};
+    if (remembered >= 0 && IsItemSelectable(&record) && list.SelectValue(remembered)) return;
+    // Nothing remembered, or an entry refused now (the last diary deleted): the cursor
+    // opens on the first entry the player can decide, not on a greyed one.
+    for (std::int32_t entry = 0; entry < kItems; ++entry) {
+        const MenuValueRecord candidate{0, entry};
+        if (IsItemSelectable(&candidate) && list.SelectValue(entry)) return;
+    }
 }
 
 const char* CMenuAdventureDiary::GetItemText(const MenuValueRecord* record) {

@@ -81,6 +81,8 @@ void CMenuGraphicConfig::Setup() {
     windowX = placeRight ? 490.0f : 340.0f;
     windowY = 124.0f;
     SetupWindow(kGraphicWindowWidth, kGraphicWindowHeight, 196.0f, 660.0f, 40.0f, 60.0f, 20.0f, 12.0f);
+    // Under the list, inside the window (the window reaches close to the screen's bottom).
+    PlaceHelpBoard(40.0f, 196.0f + 660.0f + 4.0f - windowY, kGraphicWindowWidth - 80.0f, 144.0f);
     resolutionLimit = std::min<std::uint32_t>(FindBestResolutionIndex(), kResolutionCount - 1);
     for (std::int32_t row = 0; row < kRows; ++row) {
         const std::int32_t i = ValueIndexOf(row);

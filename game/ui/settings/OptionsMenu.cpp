@@ -23,6 +23,8 @@ void COptionsMenu::Setup() {
     const float rowsHeight = static_cast<float>(ConfirmRow() + 1) * 60.0f + 36.0f;
     SetupWindow(kOptionsWindowWidth, kOptionsWindowHeight, windowY + 70.0f, std::max(516.0f, rowsHeight), 32.0f, 60.0f,
                 20.0f, 16.0f);
+    // The camera menu's rows fill the window, so the help sits just under it.
+    PlaceHelpBoard(0.0f, kOptionsWindowHeight + 8.0f, kOptionsWindowWidth, 144.0f);
     SetupPlates();
     heading.Layout(m_headingRow, windowX, windowY, kOptionsWindowWidth);
     LoadValues();

@@ -83,6 +83,11 @@ void CSettingsMenu::SetupWindow(float width, float height, float listTop, float 
     m_closeRequested = false;
 }
 
+void CSettingsMenu::PlaceHelpBoard(float offsetX, float offsetY, float width, float height) {
+    const float offset[2] = {offsetX, offsetY}, size[2] = {width, height};
+    helpBoard.SetRect(offset, size, width - 48.0f, 3);
+}
+
 void CSettingsMenu::BindPlates() {
     for (std::uint32_t i = 0; i < LineObjects(); ++i) {
         CListLineCtrlWithFont& line = lines[i];

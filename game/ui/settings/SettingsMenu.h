@@ -58,6 +58,9 @@ protected:
     // OnDecideRow, left and right run StepValue.
     void SetupWindow(float width, float height, float listTop, float listHeight, float listInsetX, float rowHeight,
                      float labelX, float labelY);
+    // The help box of the cursor row, from the window's corner: its text wraps and
+    // shrinks to the box, three lines at most. Without it the box would have no width.
+    void PlaceHelpBoard(float offsetX, float offsetY, float width, float height);
     void RequestClose() { m_closeRequested = true; }
     // A separator under the cursor (up to two rows) passes the cursor on in the
     // direction it came from, once the list has stopped scrolling.

@@ -86,7 +86,8 @@ protected:
 TEST_P(DiaryMenusTest, WithoutADiaryContinueAndDeleteAreShownButRefused) {
     OpenMain();
     ASSERT_EQ(main->list.count, 7u);
-    EXPECT_EQ(main->GetCursorValue(), 0) << "nothing remembered: the first entry";
+    EXPECT_EQ(main->GetCursorValue(), CMenuAdventureDiary::kNewAdventure)
+        << "nothing remembered: the first entry that can be decided";
     for (std::int32_t entry : {CMenuAdventureDiary::kContinue, CMenuAdventureDiary::kDelete}) {
         CursorTo(entry);
         sounds().clear();
@@ -109,6 +110,17 @@ TEST_P(DiaryMenusTest, WithoutADiaryContinueAndDeleteAreShownButRefused) {
     CursorTo(CMenuAdventureDiary::kContinue);
     Do(Press::kDecide);
     EXPECT_EQ(decided, (std::vector<std::int32_t>{1, 2, 0}));
+
+    // With a diary, nothing remembered opens on Continue; once the last diary is gone the
+    // remembered Continue is refused and the cursor opens on New Adventure again.
+    CUIPlayLog::Get()->menuCursor[CUIPlayLog::kDiaryMenuCursor] = -1;
+    DropMain();
+    OpenMain();
+    EXPECT_EQ(main->GetCursorValue(), CMenuAdventureDiary::kContinue);
+    saves->GetBlock(10).characters[0].joined = 0;
+    DropMain();
+    OpenMain();
+    EXPECT_EQ(main->GetCursorValue(), CMenuAdventureDiary::kNewAdventure);
 }
 
 TEST_P(DiaryMenusTest, TheCursorComesBackAfterTheMenuIsRebuiltAndABattleScenePassed) {

@@ -43,6 +43,13 @@ protected:
     }
 };
 
+TEST_F(GraphicConfigMenuTest, TheHelpLineWrapsInsideItsBoxUnderTheRows) {
+    CMenuGraphicConfig menu;
+    OpenMenu(menu);
+    ExpectHelpWrapsInsideItsBox(menu);
+    menu.Terminate();
+}
+
 TEST_F(GraphicConfigMenuTest, LeavingWithoutChangesWritesNothingAndRebuildsNothing) {
     GameSettings().Set(SettingId::Setting, 2);
     const bool windowed = GameWindow().windowed;

@@ -78,6 +78,18 @@ TEST_F(OptionsMenuTest, SystemRowsShowClampedAndInvertedBytesAndCancelStoresAsCo
     }
 }
 
+TEST_F(OptionsMenuTest, TheHelpLineWrapsInsideItsBoxUnderTheWindow) {
+    for (bool camera : {false, true}) {
+        SCOPED_TRACE(camera ? "camera at its new-adventure place" : "system at its new-adventure place");
+        CMenuCameraConfig cameraMenu(524.0f, 90.0f);
+        CMenuSystemConfig systemMenu(524.0f, 120.0f);
+        COptionsMenu& menu = camera ? static_cast<COptionsMenu&>(cameraMenu) : systemMenu;
+        Show(menu);
+        ExpectHelpWrapsInsideItsBox(menu);
+        menu.Terminate();
+    }
+}
+
 TEST_F(OptionsMenuTest, WritingTheInvertedDecideRowSwapsTheButtonMap) {
     CMenuSystemConfig menu;
     Show(menu);

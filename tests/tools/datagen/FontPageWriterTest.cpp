@@ -1,0 +1,85 @@
+// The Latin font page: every glyph keeps its whole height inside its cell, accents on
+// capitals and descenders alike.
+#include "game/ui/text/GlyphTables.h"
+#include "tools/datagen/FontPageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The inked rows of a glyph: the first and the count (rows with any coverage).
+struct InkRows {
+    std::int32_t first = -1;
+    std::int32_t count = 0;
+};
+
+InkRows CellInk(const std::vector<std::uint8_t>& rgba, std::uint32_t cp) {
+    const std::int32_t index = glyphs::FindLatinGlyph(glyphs::PackUtf8(cp));
+    InkRows ink;
+    if (index < 0) return ink;
+    const std::uint32_t x0 = static_cast<std::uint32_t>(index) % 16 * glyphs::kCell;
+    const std::uint32_t y0 = static_cast<std::uint32_t>(index) / 16 * glyphs::kCell;
+    for (std::uint32_t row = 0; row < glyphs::kCell; ++row) {
+        bool inked = false;
+        for (std::uint32_t col = 0; col < glyphs::kCell; ++col)
+            inked = inked || rgba[((y0 + row) * glyphs::kLatinPageWidth + x0 + col) * 4 + 3] != 0;
+        if (!inked) continue;
+        if (ink.first < 0) ink.first = static_cast<std::int32_t>(row);
+        ++ink.count;
+    }
+    return ink;
+}
+
+// The glyph as the face draws it, in a tile tall enough for any of them.
+std::int32_t FaceInkRowCount(std::uint32_t cp) {
+    std::vector<std::uint8_t> tile;
+    std::string error;
+    if (!datagen::LatinGlyphTile(cp, 26, 48, 64, &tile, error)) return -1;
+    std::int32_t rows = 0;
+    for (std::uint32_t row = 0; row < 64; ++row) {
+        bool inked = false;
+        for (std::uint32_t col = 0; col < 48; ++col) inked = inked || tile[row * 48 + col] != 0;
+        rows += inked ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST(FontPageWriter, AccentedCapitalsAndDescendersKeepTheirWholeHeightInTheirCells) {
+    std::vector<std::uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildFontPage(datagen::kLatinFontPageId, &file, error)) << error;
+    const std::size_t pixelBytes = std::size_t{glyphs::kLatinPageWidth} * glyphs::kLatinPageHeight * 4;
+    ASSERT_GT(file.size(), pixelBytes);
+    // One plain RGBA8 level: the texels end the file.
+    const std::vector<std::uint8_t> rgba(file.end() - static_cast<std::ptrdiff_t>(pixelBytes), file.end());
+
+    struct Case {
+        std::uint32_t base;
+        std::vector<std::uint32_t> accented;
+    };
+    const Case cases[] = {
+        {'A', {0xC0, 0xC1, 0xC2, 0xC4}},       {'E', {0xC8, 0xC9, 0xCA, 0xCB}}, {'I', {0xCC, 0xCD, 0xCE, 0xCF}},
+        {'N', {0xD1}},                        {'O', {0xD2, 0xD3, 0xD4, 0xD6}}, {'U', {0xD9, 0xDA, 0xDB, 0xDC}},
+        {'a', {0xE0, 0xE4}},                  {'g', {}},                       {'y', {}},
+        {'J', {}},                            {'|', {}},
+    };
+    for (const Case& c : cases) {
+        const InkRows base = CellInk(rgba, c.base);
+        ASSERT_GE(base.first, 0) << "U+" << std::hex << c.base << " is in the map";
+        EXPECT_EQ(base.count, FaceInkRowCount(c.base)) << "U+" << std::hex << c.base;
+        EXPECT_GE(base.first, 1) << "the cell's first row stays empty";
+        EXPECT_LE(base.first + base.count, 31) << "and its last";
+        for (std::uint32_t cp : c.accented) {
+            const InkRows ink = CellInk(rgba, cp);
+            ASSERT_GE(ink.first, 0) << "U+" << std::hex << cp << " is in the map";
+            EXPECT_EQ(ink.count, FaceInkRowCount(cp)) << "U+" << std::hex << cp << ": no row of ink lost";
+            EXPECT_LE(ink.first + 3, base.first) << "U+" << std::hex << cp << ": the accent rises above the letter";
+            EXPECT_GE(ink.first, 1) << "U+" << std::hex << cp;
+        }
+    }
+}
+
+} // namespace
