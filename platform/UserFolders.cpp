@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kMaxPath = 1024;
 
-std::mutex g_mutex;
+std::mutex g_foldersMutex;
 char g_documentsOverride[kMaxPath];
 
 bool Copy(char* out, std::uint32_t capacity, const char* text) {
@@ -72,7 +72,7 @@ bool DocumentsFromUserDirs(char* out, std::uint32_t capacity) {
 bool GetDocumentsFolder(char* out, std::uint32_t capacity) {
     if (!out || capacity == 0) return false;
     {
-        std::lock_guard<std::mutex> guard(g_mutex);
+        std::lock_guard<std::mutex> guard(g_foldersMutex);
         if (g_documentsOverride[0]) return Copy(out, capacity, g_documentsOverride);
     }
     if (DocumentsFromUserDirs(out, capacity)) return true;
@@ -83,7 +83,7 @@ bool GetDocumentsFolder(char* out, std::uint32_t capacity) {
 }
 
 void SetDocumentsFolderOverride(const char* path) {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<std::mutex> guard(g_foldersMutex);
     if (!path || !Copy(g_documentsOverride, sizeof g_documentsOverride, path)) g_documentsOverride[0] = '\0';
 }
 
