@@ -125,6 +125,19 @@ void CSaveDataManager::RepairStoryProgress() {
 void CSaveDataManager::StampWorkingForSave() {
     m_working.playRecord.StampSaveTime();
     if (CMain::Instance() != nullptr) m_working.playRecord.AddPlayTime();
+    // The time base was just reset: the play record that ends temporary mode must carry
+    // the time counted here, or it is lost, and the slot list shows the live record.
+    if (m_temporary) {
+        CPlayRecord& live = m_alternate.playRecord;
+        const CPlayRecord& saved = m_working.playRecord;
+        live.playSeconds = saved.playSeconds;
+        live.saveYear = saved.saveYear;
+        live.saveMonth = saved.saveMonth;
+        live.saveDay = saved.saveDay;
+        live.saveHour = saved.saveHour;
+        live.saveMinute = saved.saveMinute;
+        live.saveSecond = saved.saveSecond;
+    }
 }
 
 bool CSaveDataManager::SaveSlot(std::uint32_t slot) {

@@ -4,6 +4,8 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace datagen {
@@ -23,6 +25,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
         if (cell.texture != index) continue;
         std::uint8_t c[4];
         MenuSheetColour(sheet, cell.number, c);
+        if (cell.art == "paper") std::copy(std::begin(kMenuSheetPaper), std::end(kMenuSheetPaper), c);
         for (std::uint32_t v = 0; v < cell.h; ++v) {
             for (std::uint32_t u = 0; u < cell.w; ++u) {
                 std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];

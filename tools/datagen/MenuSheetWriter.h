@@ -43,7 +43,11 @@ inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
 
 // The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
 void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);
-// The RGBA8 pixels of texture `index` of a layout; outside the cells transparent.
+// The colour of a cell drawn as "paper": a light page that the dark texts written on
+// it read against.
+inline constexpr std::uint8_t kMenuSheetPaper[4] = {236, 226, 198, 255};
+// The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
+// "paper" cell takes kMenuSheetPaper.
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index);
 
 bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink);

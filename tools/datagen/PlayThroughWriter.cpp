@@ -11,6 +11,8 @@ namespace {
 // Frames between presses on the diary's windows: each opens, scrolls in or types its
 // message out within this, so one press always lands on a settled window.
 constexpr int kSettle = 90;
+// A talk line takes the decide only once it is wholly shown.
+constexpr int kTalkSettle = 300;
 
 } // namespace
 
@@ -85,12 +87,12 @@ std::string PlayThroughScript() {
     w.Key(60, "return");
     for (const char* line : {"Church : state 89", "Church : state 90", "Church : state 91"}) {
         w.Wait(line);
-        w.Key(kSettle, "return");
+        w.Key(kTalkSettle, "return");
     }
     w.Wait("Church : state 4");
     w.Key(kSettle, "return");
     w.Wait("Church : state 6");
-    w.Key(kSettle, "return");
+    w.Key(kTalkSettle, "return");
     w.Wait("Church : state 8");
     w.Key(kSettle, "return");
     w.Wait("Church : state 10");
@@ -100,11 +102,11 @@ std::string PlayThroughScript() {
     w.Key(kSettle + 30, "return");
     w.Wait("Save Data : written");
     w.Wait("Church : state 14");
-    w.Key(kSettle, "return");
+    w.Key(kTalkSettle, "return");
     w.Wait("Church : state 20");
     w.Key(kSettle, "return");
     w.Wait("Church : state 1");
-    w.Key(kSettle, "return");
+    w.Key(kTalkSettle, "return");
     w.Wait("Camp Main : mode 0");
     w.Comment("Three of the camp's memory readings show the memory the scene holds, then the run ends.");
     w.Comment("The readings follow the presented frames, which a loaded machine drops, so the script");

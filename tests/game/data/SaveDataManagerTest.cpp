@@ -3,6 +3,7 @@
 #include "game/data/SaveDataManager.h"
 #include "game/main/Lzp2.h"
 #include "game/main/SaveDataJob.h"
+#include "platform/Clock.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -197,6 +198,27 @@ TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
     EXPECT_FALSE(w.M().IsTemporary());
     w.M().SetTemporaryGameData(false);
     EXPECT_EQ(GetCurrentGameData()->playRecord.counters[2], 0u);
+}
+
+// Play time counted by a save made in temporary mode (a save in the battle's world)
+// stays when the mode ends, and the slot list read meanwhile shows it.
+TEST(SaveDataManager, PlayTimeSavedInTemporaryModeIsKept) {
+    SaveManagerWorld w;
+    plat::FakeClock clock;
+    clock.frequency = 1000;
+    clock.counter = 1000;
+    plat::InstallFakeClock(&clock);
+    ASSERT_TRUE(w.M().LoadSlot(0, false));
+    w.M().SetTemporaryGameData(true);
+    clock.counter += 90000;
+    ASSERT_TRUE(w.M().SaveSlot(0));
+    EXPECT_EQ(w.M().GetBlock(0).playRecord.playSeconds, 90u);
+    EXPECT_EQ(w.M().GetSlotOrTemporaryData(0)->playRecord.playSeconds, 90u);
+    w.M().SetTemporaryGameData(false);
+    clock.counter += 30000;
+    ASSERT_TRUE(w.M().SaveSlot(0));
+    EXPECT_EQ(w.M().GetBlock(0).playRecord.playSeconds, 120u);
+    plat::InstallFakeClock(nullptr);
 }
 
 TEST(SaveDataManager, NonCombatSceneHoldsTemporaryMode) {

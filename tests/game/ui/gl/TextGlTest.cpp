@@ -625,9 +625,8 @@ TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
         datagen::MenuSheetColour(4, 2 + page, header);
         EXPECT_TRUE(Near(Pixel((450 + 354 + 180) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
     }
-    // The background shows its own cell's flat colour beside the list.
-    std::uint8_t background[4];
-    datagen::MenuSheetColour(4, 0, background);
+    // The background shows the light page the names and figures are written on.
+    const std::uint8_t* background = datagen::kMenuSheetPaper;
     EXPECT_TRUE(Near(Pixel((450 + 20) / 3, (132 + 700) / 3), UiRgb{background[0], background[1], background[2]}));
     menu->Open(false, true);
     menu->Terminate();

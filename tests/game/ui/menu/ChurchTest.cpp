@@ -4,6 +4,7 @@
 #include "tests/game/ui/menu/ShopRig.h"
 #include "tests/source/system/SaveFolderFixture.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
+#include "tests/game/ui/GeneratedTextFixture.h"
 
 #include "game/battle/BattleEnv.h"
 #include "game/data/ConditionFixData.h"
@@ -754,6 +755,49 @@ TEST_F(ChurchStoneTest, RandomPlayKeepsTheSaveSound) {
     EXPECT_GE(states.size(), 50u) << "the play reached the services: " << ::testing::PrintToString(states);
     EXPECT_TRUE(Working().IsValid());
     EXPECT_TRUE(fixtures::SaveRoundTrips(Working()));
+}
+
+} // namespace shoprig
+
+namespace shoprig {
+
+// On the generated English rows every line the keeper speaks in a visit says something
+// under the keeper's name, and the top menu's entries and help lines are labelled: the
+// introduction of a first visit, the greeting and the menu.
+TEST_F(ChurchTest, TheKeepersLinesAndTheMenuReadGeneratedRows) {
+    GameTextSet().Load(kLanguageEnglish, LoadGeneratedTextContainer);
+    ASSERT_TRUE(GameTextSet().IsLoaded());
+    CTextDrawer::Create();
+    Working().words6232[0] = 0;
+    std::set<std::int32_t> silent;
+    std::set<std::int32_t> spoken;
+    auto talkUntil = [&](std::int32_t state) {
+        // Real lines take their time to be revealed.
+        for (int i = 0; i < 400 && Church().state != state; ++i) {
+            const std::int32_t now = Church().state;
+            if (now != 4 && Message().state != CTalkWindow::kIdle && spoken.insert(now).second) {
+                const std::uint32_t glyphs = Message().textBox.glyphCount[0] + Message().textBox.glyphCount[1];
+                const char* name = Message().speakerName;
+                if (glyphs == 0 || name == nullptr || name[0] == '\0') silent.insert(now);
+            }
+            Confirm();
+        }
+        ASSERT_EQ(Church().state, state);
+    };
+    StartCounter(CUICampShop::kChurch);
+    talkUntil(4);
+    for (std::uint32_t i = 0; i < Church().topMenu.list.count; ++i) {
+        Church().topMenu.list.cursor = i;
+        const MenuValueRecord* item = Church().topMenu.GetCursorData();
+        EXPECT_STRNE(Church().topMenu.GetItemText(item), "") << "entry " << i;
+        EXPECT_STRNE(Church().topMenu.GetHelpText(item), "") << "entry " << i;
+    }
+    Church().topMenu.list.cursor = 0;
+    EXPECT_TRUE(silent.empty()) << "a line without text or name, first in state " << *silent.begin();
+    EXPECT_EQ(spoken, (std::set<std::int32_t>{89, 90, 91, 0}));
+    Shop().LeaveModule();
+    CTextDrawer::Destroy();
+    GameTextSet().Unload();
 }
 
 } // namespace shoprig
