@@ -12,6 +12,7 @@
 #include "engine/math/MathScalar.h"
 #include "source/system/FrameStep.h"
 #include "source/system/GameHooks.h"
+#include "source/system/MathUtil.h"
 #include "source/system/Random.h"
 
 #include <algorithm>
@@ -189,7 +190,8 @@ void CBattleMiniMap::AddSpark(float x, float z) {
         if (spark.timer >= 0) continue;
         const float d = static_cast<float>(RandomInt(500) + 500);
         const float direction = static_cast<float>(RandomInt(360)) * kMapPi / 180.0f;
-        spark = SSpark{0, x + std::sin(direction) * d, z + std::cos(direction) * d};
+        spark = SSpark{0, x, z};
+        PointOnCircle2D(&spark.x, &spark.z, x, z, direction, d);
         return;
     }
 }

@@ -65,6 +65,26 @@ void PlaceHudQuad(CPrimQuad& q, const SpriteDef& def, const TextureList* sheet, 
     q.SetHidden(false);
 }
 
+// A spark's frame of HUD sprites 52-59 over its 30-frame life, drawn additive.
+void DrawSparkSprite(CPrimSprt& sprite, PrimVec2 centre, std::int32_t timer) {
+    const std::int32_t frame = std::min((timer % 30) * 8 / 30, 7);
+    PlaceHudSprite(sprite, 52 + frame, centre, 24.0f, 24.0f, MapWhite());
+    sprite.SetBlendMode(1);
+}
+
+// The lock-on cursor fades in over ten frames of the same target; the second quad is
+// an additive copy that brightens it.
+void DrawTargetCursor(CBattleMiniMap::SQuadPair& quads, PrimVec2 centre, std::uint32_t frames, float alphaFactor,
+                      float k, float r) {
+    const bool large = k >= 1.0f;
+    const SpriteDef& def = GetHudSheetSprite(large ? 28 : 27);
+    const float size = (large ? kLargeCursorSize : kSmallCursorSize) * r * 0.5f;
+    const float alpha = std::clamp(static_cast<float>(frames) / 10.0f, 0.0f, 1.0f) * alphaFactor * 255.0f;
+    PlaceHudQuad(quads.first, def, HudSheet, centre, size, size, MapWhite(alpha), 0.0f);
+    quads.second = quads.first;
+    quads.second.SetBlendMode(1);
+}
+
 bool IsSpecialType(const SUnit& u) {
     return (u.kind == 1 || u.kind == 2) && (u.typeId == 24 || u.typeId == 44 || u.typeId == 54);
 }
@@ -381,14 +401,8 @@ void CBattleMiniMap::BuildTargetMarker(IHudMiniMapWorld& world) {
     lockOnTarget = target;
     SUnit t;
     if (target < kNoUnit && world.GetUnit(target, t)) {
-        const float r = large ? 1.0f : kSmallDotScale;
-        const SpriteDef& def = GetHudSheetSprite(large ? 28 : 27);
-        const float size = (large ? kLargeCursorSize : kSmallCursorSize) * r * 0.5f;
-        const float alpha = std::clamp(static_cast<float>(lockOnFrames) / 10.0f, 0.0f, 1.0f) * 255.0f;
-        PlaceHudQuad(lockOn.first, def, HudSheet, WorldToMap(t.position[0], t.position[2]), size, size,
-                     MapWhite(alpha), 0.0f);
-        lockOn.second = lockOn.first;
-        lockOn.second.SetBlendMode(1);
+        DrawTargetCursor(lockOn, WorldToMap(t.position[0], t.position[2]), lockOnFrames, 1.0f, large ? 1.0f : 0.5f,
+                         large ? 1.0f : kSmallDotScale);
         lockOnShown = 1;
     }
 }
@@ -452,10 +466,7 @@ void CBattleMiniMap::BuildSparks() {
     if (currentSize != kLarge) return;
     for (const SSpark& spark : sparks) {
         if (spark.timer < 0) continue;
-        const std::int32_t frame = std::min((spark.timer % 30) * 8 / 30, 7);
-        CPrimSprt& s = sparkSprites[sparkCount++];
-        PlaceHudSprite(s, 52 + frame, WorldToMap(spark.x, spark.z), 24.0f, 24.0f, MapWhite());
-        s.SetBlendMode(1);
+        DrawSparkSprite(sparkSprites[sparkCount++], WorldToMap(spark.x, spark.z), spark.timer);
     }
 }
 
