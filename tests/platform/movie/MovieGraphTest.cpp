@@ -181,8 +181,10 @@ TEST(MovieGraph, PicturesTheClockLeftBehindAreDropped) {
     for (int i = 0; i < 2000 && renderer.frames.load() == 0; ++i) plat::SleepMs(1);
     ASSERT_EQ(renderer.frames.load(), 1);
     plat::AdvanceFakeCounter(&time.clock, time.clock.frequency);
-    // Frames up to 0.866 s are late at 1 s; the thread works through them on a still clock.
-    for (int i = 0; i < 5000 && renderer.frames.load() + graph->FramesDropped() < 26; ++i) plat::SleepMs(1);
+    // Frames up to 0.866 s are late at 1 s; the thread works through them, and the three
+    // due before 1 s, on a still clock: moving it on before they are through would make
+    // them late too on a loaded machine.
+    for (int i = 0; i < 5000 && renderer.frames.load() + graph->FramesDropped() < 30; ++i) plat::SleepMs(1);
     ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
     const std::uint64_t dropped = graph->FramesDropped();
     EXPECT_EQ(static_cast<std::uint64_t>(renderer.frames.load()) + dropped, 30u);
