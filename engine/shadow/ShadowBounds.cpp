@@ -156,8 +156,8 @@ void MakePerspectiveExtent(PerspectiveExtent* out, float fovY, float aspect, flo
     *out = PerspectiveExtent{t * aspect, t, near, far};
 }
 
-void MakeShadowOrthoProjection(Matrix44* out, float halfWidth, float halfHeight, float near, float far) {
-    if (std::fabs(halfWidth) <= kShadowEpsilon || std::fabs(halfHeight) <= kShadowEpsilon) return;
+bool MakeShadowOrthoProjection(Matrix44* out, float halfWidth, float halfHeight, float near, float far) {
+    if (std::fabs(halfWidth) <= kShadowEpsilon || std::fabs(halfHeight) <= kShadowEpsilon) return false;
     float depth = far - near;
     if (std::fabs(depth) <= kShadowEpsilon) depth = 0.01f;
     *out = Matrix44{};
@@ -166,6 +166,7 @@ void MakeShadowOrthoProjection(Matrix44* out, float halfWidth, float halfHeight,
     out->m[2][2] = 1.0f / depth;
     out->m[3][2] = -(near / depth);
     out->m[3][3] = 1.0f;
+    return true;
 }
 
 void MakeShadowPerspectiveProjection(const PerspectiveExtent& e, Matrix44* out, float scale) {

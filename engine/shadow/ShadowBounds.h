@@ -45,8 +45,9 @@ void MakeViewFrustumCorners(const PerspectiveExtent& extent, Vector4* corners);
 void MakePerspectiveExtent(PerspectiveExtent* out, float fovY, float aspect, float near, float far);
 
 // Projections; whenever they write, they write all sixteen elements. The orthographic one
-// writes nothing for a zero-size box (|half size| within the epsilon).
-void MakeShadowOrthoProjection(Matrix44* out, float halfWidth, float halfHeight, float near, float far);
+// writes nothing for a zero-size box (|half size| within the epsilon) and then returns
+// false, so a caller never multiplies by a matrix that was not written.
+bool MakeShadowOrthoProjection(Matrix44* out, float halfWidth, float halfHeight, float near, float far);
 void MakeShadowPerspectiveProjection(const PerspectiveExtent& extent, Matrix44* out, float scale);
 
 // View matrix of a light looking along forward (unit length, not parallel to up) from
