@@ -18,7 +18,7 @@ bool HexAppendPoint(ClipPointSet* set, const Vector4& p) {
     return true;
 }
 
-Vector4 HexLerp(const Vector4& a, const Vector4& b, float t) {
+[[gnu::always_inline]] inline Vector4 HexLerp(const Vector4& a, const Vector4& b, float t) {
     const float s = 1.0f - t;
     return Vector4{s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z, s * a.w + t * b.w};
 }
@@ -48,6 +48,80 @@ bool HexClipUnmasked(ClipPointSet* set, const ConvexHexahedron& e, const uint32_
     const Vector4 point = HexLerp(e.corner[a], e.corner[b], t);
     if (!HexInsideAllBut(p, point, j)) return true;
     return HexAppendPoint(set, point);
+}
+
+// The masked steps, inlined into the intersection (a shadow worker runs it per receiver and
+// per caster every frame); the public step functions call the same bodies.
+[[gnu::always_inline]] inline bool HexInsideOther(const ConvexHexahedron& body, const Vector4& point, int skipPlane) {
+    for (int j = 0; j < 6; ++j) {
+        if (j == skipPlane || !IsPlaneEnabled(body, j)) continue;
+        if (!(Dot4(body.plane[j], point) >= 0.0f)) return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline void HexCrossOutcodes(HexahedronClipRecord* a, HexahedronClipRecord* b) {
+    const auto side = [](HexahedronClipRecord* corners, const ConvexHexahedron& planes) {
+        const ConvexHexahedron& body = *corners->body;
+        // A disabled plane counts as inside; a NaN distance on an enabled one as outside.
+        const uint32_t disabled = ~planes.planeMask & kAllPlanes;
+        for (int i = 0; i < 8; ++i) {
+            uint32_t code = disabled;
+            for (int j = 0; j < 6; ++j) {
+                const float d = Dot4(planes.plane[j], body.corner[i]);
+                corners->corner[i].distance[j] = d;
+                if (d >= 0.0f) code |= kPlaneBits[j];
+            }
+            corners->corner[i].outcode |= code;
+        }
+    };
+    side(a, *b->body);
+    side(b, *a->body);
+}
+
+[[gnu::always_inline]] inline bool HexClipHalfOpen(const HexahedronClipRecord& edgeBody, int validCorner,
+                                                   int otherCorner, const HexahedronClipRecord& planeBody, int plane,
+                                                   Vector4* point) {
+    const float dv = GetClipDistance(edgeBody, validCorner, plane);
+    const float dw = GetClipDistance(edgeBody, otherCorner, plane);
+    if (IsSameSideOfPlane(edgeBody, validCorner, otherCorner, plane) && std::fabs(dw) > std::fabs(dv)) return false;
+    const float diff = dv - dw;
+    if (std::fabs(diff) <= kShadowEpsilon) return false;
+    const float t = dv / diff;
+    if (!(t > 0.0f)) return false;
+    const Vector4 p = HexLerp(edgeBody.body->corner[validCorner], edgeBody.body->corner[otherCorner], t);
+    if (!HexInsideOther(*planeBody.body, p, plane)) return false;
+    *point = p;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool HexClipMasked(const HexahedronClipRecord& edgeBody, int edge,
+                                                 const HexahedronClipRecord& planeBody, int plane, Vector4* point) {
+    const ConvexHexahedron& body = *edgeBody.body;
+    const int a = kHexahedronEdges[edge][0], b = kHexahedronEdges[edge][1];
+    const bool validA = IsCornerValid(body, a), validB = IsCornerValid(body, b);
+    if (validA && !validB) return HexClipHalfOpen(edgeBody, a, b, planeBody, plane, point);
+    if (validB && !validA) return HexClipHalfOpen(edgeBody, b, a, planeBody, plane, point);
+    if (!IsEdgeEnabled(body, edge)) return false;
+    if (IsSameSideOfPlane(edgeBody, a, b, plane)) return false;
+    const float da = GetClipDistance(edgeBody, a, plane), db = GetClipDistance(edgeBody, b, plane);
+    const float t = da / (da - db);
+    if (!(t > 0.0f && t <= 1.0f)) return false;
+    const Vector4 p = HexLerp(body.corner[a], body.corner[b], t);
+    if (!HexInsideOther(*planeBody.body, p, plane)) return false;
+    *point = p;
+    return true;
+}
+
+// The planes ClipMaskedEdge may accept a point on for this edge: all six for a half-open
+// edge (a ray may cross a plane both its corners are outside of), the planes whose sides
+// differ for an enabled closed edge, none otherwise.
+[[gnu::always_inline]] inline uint32_t HexEdgeCandidates(const HexahedronClipRecord& r, int edge) {
+    const ConvexHexahedron& body = *r.body;
+    const int a = kHexahedronEdges[edge][0], b = kHexahedronEdges[edge][1];
+    if (IsCornerValid(body, a) != IsCornerValid(body, b)) return kAllPlanes;
+    if (!IsEdgeEnabled(body, edge)) return 0;
+    return (r.corner[a].outcode ^ r.corner[b].outcode) & kAllPlanes;
 }
 
 }  // namespace
@@ -189,11 +263,7 @@ void SetHexahedronPlaneMask(ConvexHexahedron* body, uint32_t planeMask) {
 }
 
 bool IsInsideOtherPlanes(const ConvexHexahedron& body, const Vector4& point, int skipPlane) {
-    for (int j = 0; j < 6; ++j) {
-        if (j == skipPlane || !IsPlaneEnabled(body, j)) continue;
-        if (!(Dot4(body.plane[j], point) >= 0.0f)) return false;
-    }
-    return true;
+    return HexInsideOther(body, point, skipPlane);
 }
 
 int ClassifyOrientedBoxAgainstPlane(const Vector4& plane, const OrientedBox& box) {
@@ -229,55 +299,16 @@ void IntersectHexahedra(ClipPointSet* set, const ConvexHexahedron& a, const Conv
     }
 }
 
-void ComputeCrossOutcodes(HexahedronClipRecord* a, HexahedronClipRecord* b) {
-    const auto side = [](HexahedronClipRecord* corners, const ConvexHexahedron& planes) {
-        const ConvexHexahedron& body = *corners->body;
-        for (int i = 0; i < 8; ++i) {
-            uint32_t code = 0;
-            for (int j = 0; j < 6; ++j) {
-                const float d = Dot4(planes.plane[j], body.corner[i]);
-                corners->corner[i].distance[j] = d;
-                // A disabled plane counts as inside; a NaN distance on an enabled one as outside.
-                if (d >= 0.0f || !IsPlaneEnabled(planes, j)) code |= kPlaneBits[j];
-            }
-            corners->corner[i].outcode |= code;
-        }
-    };
-    side(a, *b->body);
-    side(b, *a->body);
-}
+void ComputeCrossOutcodes(HexahedronClipRecord* a, HexahedronClipRecord* b) { HexCrossOutcodes(a, b); }
 
 bool ClipHalfOpenEdge(const HexahedronClipRecord& edgeBody, int validCorner, int otherCorner,
                       const HexahedronClipRecord& planeBody, int plane, Vector4* point) {
-    const float dv = GetClipDistance(edgeBody, validCorner, plane);
-    const float dw = GetClipDistance(edgeBody, otherCorner, plane);
-    if (IsSameSideOfPlane(edgeBody, validCorner, otherCorner, plane) && std::fabs(dw) > std::fabs(dv)) return false;
-    const float diff = dv - dw;
-    if (std::fabs(diff) <= kShadowEpsilon) return false;
-    const float t = dv / diff;
-    if (!(t > 0.0f)) return false;
-    const Vector4 p = HexLerp(edgeBody.body->corner[validCorner], edgeBody.body->corner[otherCorner], t);
-    if (!IsInsideOtherPlanes(*planeBody.body, p, plane)) return false;
-    *point = p;
-    return true;
+    return HexClipHalfOpen(edgeBody, validCorner, otherCorner, planeBody, plane, point);
 }
 
 bool ClipMaskedEdge(const HexahedronClipRecord& edgeBody, int edge, const HexahedronClipRecord& planeBody, int plane,
                     Vector4* point) {
-    const ConvexHexahedron& body = *edgeBody.body;
-    const int a = kHexahedronEdges[edge][0], b = kHexahedronEdges[edge][1];
-    const bool validA = IsCornerValid(body, a), validB = IsCornerValid(body, b);
-    if (validA && !validB) return ClipHalfOpenEdge(edgeBody, a, b, planeBody, plane, point);
-    if (validB && !validA) return ClipHalfOpenEdge(edgeBody, b, a, planeBody, plane, point);
-    if (!IsEdgeEnabled(body, edge)) return false;
-    if (IsSameSideOfPlane(edgeBody, a, b, plane)) return false;
-    const float da = GetClipDistance(edgeBody, a, plane), db = GetClipDistance(edgeBody, b, plane);
-    const float t = da / (da - db);
-    if (!(t > 0.0f && t <= 1.0f)) return false;
-    const Vector4 p = HexLerp(body.corner[a], body.corner[b], t);
-    if (!IsInsideOtherPlanes(*planeBody.body, p, plane)) return false;
-    *point = p;
-    return true;
+    return HexClipMasked(edgeBody, edge, planeBody, plane, point);
 }
 
 void IntersectMaskedHexahedra(ClipPointSet* set, const ConvexHexahedron& a, const ConvexHexahedron& b) {
@@ -285,7 +316,7 @@ void IntersectMaskedHexahedra(ClipPointSet* set, const ConvexHexahedron& a, cons
     InitClipRecord(&ra, &a);
     InitClipRecord(&rb, &b);
     set->count = 0;
-    ComputeCrossOutcodes(&ra, &rb);
+    HexCrossOutcodes(&ra, &rb);
     bool aInside = true, bInside = true;
     for (int i = 0; i < 8; ++i) {
         if (IsCornerInsideAll(ra, i)) HexAppendPoint(set, a.corner[i]);
@@ -294,11 +325,18 @@ void IntersectMaskedHexahedra(ClipPointSet* set, const ConvexHexahedron& a, cons
         else bInside = false;
     }
     if (aInside || bInside) return;
+    // Only the planes an edge can cross are clipped: a closed edge whose corners share a
+    // plane's side never crosses it, so most of the 144 pairs are skipped up front, in the
+    // same order (and with the same points) as trying them all.
     for (int e = 0; e < 12; ++e) {
+        const uint32_t candidatesA = HexEdgeCandidates(ra, e), candidatesB = HexEdgeCandidates(rb, e);
+        const uint32_t candidates = candidatesA | candidatesB;
+        if (!candidates) continue;
         for (int j = 0; j < 6; ++j) {
+            if (!(candidates & kPlaneBits[j])) continue;
             Vector4 p;
-            if (ClipMaskedEdge(ra, e, rb, j, &p) && !HexAppendPoint(set, p)) return;
-            if (ClipMaskedEdge(rb, e, ra, j, &p) && !HexAppendPoint(set, p)) return;
+            if ((candidatesA & kPlaneBits[j]) && HexClipMasked(ra, e, rb, j, &p) && !HexAppendPoint(set, p)) return;
+            if ((candidatesB & kPlaneBits[j]) && HexClipMasked(rb, e, ra, j, &p) && !HexAppendPoint(set, p)) return;
         }
     }
 }
