@@ -124,6 +124,20 @@ bool HexClipUnmasked(ClipPointSet* set, const ConvexHexahedron& e, const uint32_
     return (r.corner[a].outcode ^ r.corner[b].outcode) & kAllPlanes;
 }
 
+// Corner i from corner 0 and the three edge vectors, in the corner numbering (bit 4: +ex,
+// bit 2: +ey, bit 1: +ez), each sum over all four components.
+void HexCornersFromEdges(Vector4 corners[8], const Vector4& c0, const Vector4& ex, const Vector4& ey,
+                         const Vector4& ez) {
+    corners[0] = c0;
+    corners[1] = Add4(c0, ez);
+    corners[2] = Add4(c0, ey);
+    corners[3] = Add4(corners[2], ez);
+    corners[4] = Add4(c0, ex);
+    corners[5] = Add4(corners[4], ez);
+    corners[6] = Add4(corners[4], ey);
+    corners[7] = Add4(corners[6], ez);
+}
+
 }  // namespace
 
 void MakeBoxCorners(Vector4 corners[8], const Vector4& min, const Vector4& max) {
@@ -136,14 +150,7 @@ void TransformBoxCorners(Vector4 corners[8], const Vector4& min, const Vector4& 
     const Vector4 ex = Scale4(matrix.Row(0), max.x - min.x);
     const Vector4 ey = Scale4(matrix.Row(1), max.y - min.y);
     const Vector4 ez = Scale4(matrix.Row(2), max.z - min.z);
-    corners[0] = c0;
-    corners[1] = Add4(c0, ez);
-    corners[2] = Add4(c0, ey);
-    corners[3] = Add4(corners[2], ez);
-    corners[4] = Add4(c0, ex);
-    corners[5] = Add4(corners[4], ez);
-    corners[6] = Add4(corners[4], ey);
-    corners[7] = Add4(corners[6], ez);
+    HexCornersFromEdges(corners, c0, ex, ey, ez);
 }
 
 void MakeOrientedBoxCorners(Vector4 corners[8], const OrientedBox& box) {
@@ -152,15 +159,7 @@ void MakeOrientedBoxCorners(Vector4 corners[8], const OrientedBox& box) {
     const Vector4& h2 = box.halfAxis2;
     const Vector4 c0{box.centre.x - h0.x - h1.x - h2.x, box.centre.y - h0.y - h1.y - h2.y,
                      box.centre.z - h0.z - h1.z - h2.z, box.centre.w};
-    const Vector4 a0 = Scale4(h0, 2.0f), a1 = Scale4(h1, 2.0f), a2 = Scale4(h2, 2.0f);
-    corners[0] = c0;
-    corners[1] = Add4(c0, a2);
-    corners[2] = Add4(c0, a1);
-    corners[3] = Add4(corners[2], a2);
-    corners[4] = Add4(c0, a0);
-    corners[5] = Add4(corners[4], a2);
-    corners[6] = Add4(corners[4], a1);
-    corners[7] = Add4(corners[6], a2);
+    HexCornersFromEdges(corners, c0, Scale4(h0, 2.0f), Scale4(h1, 2.0f), Scale4(h2, 2.0f));
 }
 
 void BuildHexahedronFromBox(ConvexHexahedron* body, const Vector4& min, const Vector4& max) {

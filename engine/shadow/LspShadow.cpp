@@ -121,17 +121,7 @@ bool FocusUniformReceivers(LspShadowFit* fit, const OrientedBox* receivers) {
     } else {
         const uint32_t count = receivers ? fit->setup->receiverCount : 0;
         if (count == 0) return false;
-        bool found = false;
-        for (uint32_t i = 0; i < count; ++i) {
-            ConvexHexahedron body;
-            BuildReceiverBody(&body, receivers[i]);
-            ClipPointSet set;
-            set.count = 0;
-            IntersectHexahedra(&set, body, camera);
-            ExtendBoundsByPoints(&fit->receiverBox, set.point, set.count, fit->lightView);
-            found |= set.count != 0;
-        }
-        if (!found) return false;
+        if (!ExtendBoundsByVisibleReceivers(&fit->receiverBox, receivers, count, camera, fit->lightView)) return false;
     }
     fit->focusValid = 1;
     return true;

@@ -18,10 +18,15 @@ void FitWriteEmptyProjection(Matrix44* out) {
     out->m[3][3] = 1.0f;
 }
 
-// Both perspective fits end the same way; only where near comes from differs.
-void FitPerspectiveFromExtents(const PerspectiveExtent& receivers, PerspectiveExtent* casters, float near,
-                               Matrix44* viewProjection, const Matrix44& lightView, ShadowDepthParams* depthParams,
-                               float* depthRange) {
+// Both perspective fits end the same way; only where near comes from differs. Without
+// casters the map draws nothing.
+void FitPerspectiveFromExtents(uint32_t hasCasters, const PerspectiveExtent& receivers, PerspectiveExtent* casters,
+                               float near, Matrix44* viewProjection, const Matrix44& lightView,
+                               ShadowDepthParams* depthParams, float* depthRange) {
+    if (!hasCasters) {
+        FitWriteEmptyProjection(viewProjection);
+        return;
+    }
     casters->near = near;
     const PerspectiveExtent e{MinF(receivers.tanX, casters->tanX), MinF(receivers.tanY, casters->tanY), near,
                               MinF(receivers.far, casters->far)};
@@ -56,6 +61,21 @@ void BuildReceiverBody(ConvexHexahedron* body, const OrientedBox& box) {
     SetAllMasks(body);
 }
 
+bool ExtendBoundsByVisibleReceivers(BoundingBox* box, const OrientedBox* receivers, uint32_t count,
+                                    const ConvexHexahedron& camera, const Matrix44& m) {
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        ConvexHexahedron body;
+        BuildReceiverBody(&body, receivers[i]);
+        ClipPointSet set;
+        set.count = 0;
+        IntersectHexahedra(&set, body, camera);
+        ExtendBoundsByPoints(box, set.point, set.count, m);
+        found |= set.count != 0;
+    }
+    return found;
+}
+
 bool FocusDirectionalShadow(DirectionalShadowFit* fit, Matrix44* lightView, const ShadowSetup& setup,
                             const OrientedBox* receivers) {
     fit->receiverBounds = kEmptyBoundingBox;
@@ -66,16 +86,7 @@ bool FocusDirectionalShadow(DirectionalShadowFit* fit, Matrix44* lightView, cons
     fit->lightWorld = RigidInverse(*lightView);
     ConvexHexahedron camera;
     BuildCameraFrustumBody(&camera, setup);
-    bool found = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        ConvexHexahedron body;
-        BuildReceiverBody(&body, receivers[i]);
-        ClipPointSet set;
-        set.count = 0;
-        IntersectHexahedra(&set, body, camera);
-        ExtendBoundsByPoints(&fit->receiverBounds, set.point, set.count, *lightView);
-        found |= set.count != 0;
-    }
+    const bool found = ExtendBoundsByVisibleReceivers(&fit->receiverBounds, receivers, count, camera, *lightView);
     if (found) fit->hasReceivers = 1;
     BoundingBox& b = fit->receiverBounds;
     b.max = Vector4{MaxF(b.max.x, b.min.x), MaxF(b.max.y, b.min.y), MaxF(b.max.z, b.min.z), MaxF(b.max.w, b.min.w)};
@@ -191,12 +202,9 @@ bool FocusPointShadow(PointShadowFit* fit, Matrix44* lightView, const ShadowSetu
 
 void FitPointShadowProjection(PointShadowFit* fit, Matrix44* viewProjection, const Matrix44& lightView,
                               ShadowDepthParams* depthParams) {
-    if (!fit->hasCasters) {
-        FitWriteEmptyProjection(viewProjection);
-        return;
-    }
-    FitPerspectiveFromExtents(fit->receiverExtent, &fit->casterExtent, MaxF(fit->receiverExtent.near, fit->minNear),
-                              viewProjection, lightView, depthParams, &fit->depthRange);
+    FitPerspectiveFromExtents(fit->hasCasters, fit->receiverExtent, &fit->casterExtent,
+                              MaxF(fit->receiverExtent.near, fit->minNear), viewProjection, lightView, depthParams,
+                              &fit->depthRange);
 }
 
 float FocusSpotShadow(SpotShadowFit* fit, Matrix44* lightView, const ShadowSetup& setup, const OrientedBox* receivers) {
@@ -249,12 +257,9 @@ float FocusSpotShadow(SpotShadowFit* fit, Matrix44* lightView, const ShadowSetup
 
 void FitSpotShadowProjection(SpotShadowFit* fit, Matrix44* viewProjection, const Matrix44& lightView,
                              ShadowDepthParams* depthParams) {
-    if (!fit->hasCasters) {
-        FitWriteEmptyProjection(viewProjection);
-        return;
-    }
-    FitPerspectiveFromExtents(fit->receiverExtent, &fit->casterExtent, MaxF(fit->casterExtent.near, fit->minNear),
-                              viewProjection, lightView, depthParams, &fit->depthRange);
+    FitPerspectiveFromExtents(fit->hasCasters, fit->receiverExtent, &fit->casterExtent,
+                              MaxF(fit->casterExtent.near, fit->minNear), viewProjection, lightView, depthParams,
+                              &fit->depthRange);
 }
 
 }  // namespace fzgl

@@ -46,6 +46,10 @@ Vector4 GetShadowUpHint(const Vector4& direction);
 // cameraTarget, cameraNear to cameraFar, cameraFovY and cameraAspect.
 void BuildCameraFrustumBody(ConvexHexahedron* body, const ShadowSetup& setup);
 void BuildReceiverBody(ConvexHexahedron* body, const OrientedBox& box);
+// Grows box by the parts of the receivers inside the camera body (the unmasked clip),
+// carried through m; true when some part was found.
+bool ExtendBoundsByVisibleReceivers(BoundingBox* box, const OrientedBox* receivers, uint32_t count,
+                                    const ConvexHexahedron& camera, const Matrix44& m);
 
 // A zero or non-finite light direction (a black or never-set light) finds no receivers,
 // so no map is fitted that frame and nothing downstream sees NaN.

@@ -12,7 +12,7 @@ namespace fzgl {
 // 3.3e33 stands for infinity in every shadow record: far enough beyond any scene, small
 // enough that a sum or difference of two such values stays finite.
 inline constexpr float kShadowInfinity = 3.3e33f;
-inline constexpr float kShadowEpsilon = 1.1920929e-5f;
+inline constexpr float kShadowEpsilon = mathconst::kEpsilon;
 inline constexpr float kShadowFloatMax = 3.4028235e38f;
 inline constexpr float kShadowFloatMin = 1.1754944e-38f;
 inline constexpr uint32_t kAllPlanes = 63;
