@@ -196,7 +196,7 @@ void MakeLookToWorldMatrix(Matrix44* out, const Vector4& forward, const Vector4&
     *out = Matrix44{{{x.x, x.y, x.z, 0.0f},
                      {y.x, y.y, y.z, 0.0f},
                      {forward.x, forward.y, forward.z, 0.0f},
-                     {position.x, position.y, position.z, 1.0f}}};
+                     {position.x, position.y, position.z, position.w}}};
 }
 
 float DistanceSquared(const Vector4& a, const Vector4& b) {

@@ -53,7 +53,8 @@ void MakeShadowPerspectiveProjection(const PerspectiveExtent& extent, Matrix44* 
 // View matrix of a light looking along forward (unit length, not parallel to up) from
 // position: columns are the light's right, up and forward axes.
 void MakeLookToViewMatrix(Matrix44* out, const Vector4& forward, const Vector4& up, const Vector4& position);
-// Its inverse written directly: rows right, up, forward, position (w 1).
+// Its inverse written directly: rows right, up, forward, position (the position's own w,
+// which a frustum built from the basis gives its corners).
 void MakeLookToWorldMatrix(Matrix44* out, const Vector4& forward, const Vector4& up, const Vector4& position);
 
 // Spheres.

@@ -50,7 +50,6 @@ void BuildCameraFrustumBody(ConvexHexahedron* body, const ShadowSetup& setup) {
     const Vector4 forward = Normalise3(Sub3(setup.cameraTarget, setup.cameraPosition));
     Matrix44 basis;
     MakeLookToWorldMatrix(&basis, forward, setup.cameraUp, setup.cameraPosition);
-    basis.m[3][3] = setup.cameraPosition.w;
     const float tanY = std::tan(setup.cameraFovY / 2.0f);
     BuildHexahedronFromBasis(body, basis, setup.cameraNear, setup.cameraFar, tanY * setup.cameraAspect, tanY);
     SetAllMasks(body);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/math/MathMatrix.h"
@@ -119,6 +120,48 @@ TEST(LspShadow, ProjectionCentreKeepsTheMinimumWarpDistance) {
         // Moved by -0.25 in x, the widest corners are x = -2.25 at depth 2 + d and -1.25 at 1 + d.
         EXPECT_FLOAT_EQ(fit.warpExtent.tanX, std::fmax(2.25f / (2 + k.d), 1.25f / (1 + k.d)));
     }
+}
+
+TEST(LspShadow, CasterDepthPullsTheWarpNearSideBack) {
+    // Mode 3's placement: casters from light z -3 put minZ there, d = 5 + 3 = 8, and the
+    // warp's near side comes back from 1 + 8 to 8 - 3 = 5; the depth plane moves by
+    // d + (5 - 9) = 4.
+    ShadowSetup setup{};
+    LspShadowParams params{};
+    params.cameraBasis = kIdentity;
+    LspShadowFit fit{};
+    fit.setup = &setup;
+    fit.params = &params;
+    fit.lightView = kIdentity;
+    fit.warpDistance = 1;
+    fit.minWarpDistance = 5;
+    fit.casterBox = {{-1, -1, -3, 1}, {1, 1, 0, 1}};
+    Vector4 offset{0, 0, 0, 0};
+    PlaceLspProjectionCentre(&fit, &offset, PerspectiveExtent{1, 1, 1, 2}, true);
+    EXPECT_FLOAT_EQ(offset.z, 8);
+    EXPECT_FLOAT_EQ(fit.warpExtent.near, 5);
+    EXPECT_FLOAT_EQ(fit.warpExtent.far, 10);
+    EXPECT_FLOAT_EQ(fit.depthPlane.w, -4);
+}
+
+TEST(LspShadow, RecentringNeedsWeightsAndAnOrthoBoxNeedsWidth) {
+    LspScene scene(0);
+    ASSERT_TRUE(scene.Focus());
+    ASSERT_TRUE(scene.Offer(AxisBox({0, 6, -12, 1}, 0.5f, 0.5f, 0.5f)));
+    // Without weights the focus step's box and light view are used as they are.
+    for (float& s : scene.fit.centroidSums) s = 0.0f;
+    const Matrix44 lightView = scene.fit.lightView;
+    Matrix44 out, want;
+    RecentreLspWarpOnCasters(&scene.fit, &out);
+    EXPECT_EQ(std::memcmp(&lightView, &scene.fit.lightView, sizeof lightView), 0);
+    FitOrthoToBox(&want, scene.fit.casterBox, shadowmath::Product(lightView, scene.fit.warp));
+    EXPECT_EQ(std::memcmp(&out, &want, sizeof out), 0);
+    // A box of no width leaves the last frame's matrix.
+    Matrix44 kept = kIdentity;
+    FitOrthoToBox(&kept, BoundingBox{{1, 0, 0, 1}, {1, 1, 1, 1}}, kIdentity);
+    EXPECT_EQ(std::memcmp(&kept, &kIdentity, sizeof kept), 0);
+    FitOrthoToBox(&kept, BoundingBox{{0, 0, 1, 1}, {1, 1, 1, 1}}, kIdentity);
+    EXPECT_EQ(std::memcmp(&kept, &kIdentity, sizeof kept), 0);
 }
 
 TEST(LspShadow, UniformCasterTestNeedsStrictOverlapAndNearness) {

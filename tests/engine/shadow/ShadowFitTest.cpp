@@ -356,3 +356,72 @@ TEST(ShadowFit, AcceptedCastersAndVisibleReceiversProjectIntoTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner's spot caster acceptance: the caster's sphere against the lit cone, then its
+// corners grow the caster extent.
+bool AcceptSpotCaster(SpotShadowFit* fit, const OrientedBox& box, const Matrix44& lightView) {
+    const OrientedBox r = shadowmath::TransformBox(box, lightView);
+    const Vector4 diagonal = shadowmath::Add4(shadowmath::Add4(r.halfAxis0, r.halfAxis1), r.halfAxis2);
+    const BoundingSphere s{r.centre.x, r.centre.y, r.centre.z, std::sqrt(shadowmath::Dot3(diagonal, diagonal))};
+    if (!SphereTouchesSpotCone(s, fit->coneTangent, fit->receiverExtent.far)) return false;
+    Vector4 corners[8];
+    MakeOrientedBoxCorners(corners, r);
+    ExtendExtentByPoints(&fit->casterExtent, corners, 8);
+    fit->hasCasters = 1;
+    return true;
+}
+
+TEST(ShadowFit, SpotCastersAreNeverCutByTheNearPlane) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    int fitted = 0;
+    for (int n = 0; n < 200; ++n) {
+        ShadowSetup setup = MakeCameraSetup({u(rng), 2, u(rng), 1}, {u(rng) * 2, 0, -6, 1}, 0.5f, 30.0f, 1.1f, 1.3f);
+        setup.lightPosition = Vector4{u(rng) * 3, 8 + u(rng), -6 + u(rng) * 3, 1};
+        setup.lightDirection = shadowmath::Normalise3({u(rng) * 0.3f, -1, u(rng) * 0.3f, 0});
+        setup.spotRangeSq = 20 * 20;
+        setup.spotAngle = 0.6f + 0.2f * u(rng);
+        const OrientedBox ground = AxisBox({0, -0.5f, -6, 1}, 12, 0.5f, 12);
+        setup.receiverCount = 1;
+        SpotShadowFit fit{};
+        fit.receiverExtent = fit.casterExtent = kEmptyExtent;
+        fit.minNear = 0.05f;
+        Matrix44 lightView;
+        FocusSpotShadow(&fit, &lightView, setup, &ground);
+        if (!fit.hasReceivers) continue;
+        OrientedBox casters[4];
+        bool accepted[4];
+        for (int i = 0; i < 4; ++i) {
+            // Between the light and the ground.
+            casters[i] = AxisBox({setup.lightPosition.x + u(rng) * 3, 1 + 3 * (u(rng) + 1), setup.lightPosition.z + u(rng) * 3, 1},
+                                 0.4f, 0.4f, 0.4f);
+            accepted[i] = AcceptSpotCaster(&fit, casters[i], lightView);
+        }
+        if (!fit.hasCasters) continue;
+        Matrix44 vp;
+        ShadowDepthParams depth;
+        FitSpotShadowProjection(&fit, &vp, lightView, &depth);
+        ++fitted;
+        for (int i = 0; i < 4; ++i) {
+            if (!accepted[i]) continue;
+            Vector4 corners[8];
+            MakeOrientedBoxCorners(corners, casters[i]);
+            for (const Vector4& p : corners) {
+                const Vector4 q = Project(vp, p);
+                EXPECT_GE(q.z, -1e-4f);
+                // Within the receivers' and the casters' common cone, the corner is in the map.
+                const Vector4 l = Project(lightView, p);
+                if (std::fabs(l.x) <= l.z * fit.receiverExtent.tanX && std::fabs(l.y) <= l.z * fit.receiverExtent.tanY) {
+                    EXPECT_LE(std::fabs(q.x), 1.0f + 1e-3f);
+                    EXPECT_LE(std::fabs(q.y), 1.0f + 1e-3f);
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(fitted, 50);
+}
+
+}  // namespace
