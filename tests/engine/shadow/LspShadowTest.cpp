@@ -92,19 +92,28 @@ TEST(LspShadow, WarpSwitchesOffNearParallelWithoutTouchingSinGamma) {
     }
 }
 
+// A record whose camera basis and light view are both identity: camera view depth is
+// light z.
+struct BareLspFit {
+    ShadowSetup setup{};
+    LspShadowParams params{};
+    LspShadowFit fit{};
+    BareLspFit() {
+        params.cameraBasis = kIdentity;
+        fit.setup = &setup;
+        fit.params = &params;
+        fit.lightView = fit.lightWorld = kIdentity;
+    }
+};
+
 TEST(LspShadow, ProjectionCentreKeepsTheMinimumWarpDistance) {
-    // Camera basis and light view both identity: the extent's depths 1..2 are light z.
+    // The extent's depths 1..2 are light z.
     struct Case {
         float warpDistance, minWarpDistance, d;
     } cases[] = {{1, 5, 4}, {10, 5, 9}};
     for (const Case& k : cases) {
-        ShadowSetup setup{};
-        LspShadowParams params{};
-        params.cameraBasis = kIdentity;
-        LspShadowFit fit{};
-        fit.setup = &setup;
-        fit.params = &params;
-        fit.lightView = kIdentity;
+        BareLspFit bare;
+        LspShadowFit& fit = bare.fit;
         fit.warpDistance = k.warpDistance;
         fit.minWarpDistance = k.minWarpDistance;
         fit.depthPlane = Vector4{0, 0, 1, 0};
@@ -126,13 +135,8 @@ TEST(LspShadow, CasterDepthPullsTheWarpNearSideBack) {
     // Mode 3's placement: casters from light z -3 put minZ there, d = 5 + 3 = 8, and the
     // warp's near side comes back from 1 + 8 to 8 - 3 = 5; the depth plane moves by
     // d + (5 - 9) = 4.
-    ShadowSetup setup{};
-    LspShadowParams params{};
-    params.cameraBasis = kIdentity;
-    LspShadowFit fit{};
-    fit.setup = &setup;
-    fit.params = &params;
-    fit.lightView = kIdentity;
+    BareLspFit bare;
+    LspShadowFit& fit = bare.fit;
     fit.warpDistance = 1;
     fit.minWarpDistance = 5;
     fit.casterBox = {{-1, -1, -3, 1}, {1, 1, 0, 1}};
@@ -165,12 +169,8 @@ TEST(LspShadow, RecentringNeedsWeightsAndAnOrthoBoxNeedsWidth) {
 }
 
 TEST(LspShadow, UniformCasterTestNeedsStrictOverlapAndNearness) {
-    ShadowSetup setup{};
-    LspShadowParams params{};
-    LspShadowFit fit{};
-    fit.setup = &setup;
-    fit.params = &params;
-    fit.lightView = fit.lightWorld = kIdentity;
+    BareLspFit bare;
+    LspShadowFit& fit = bare.fit;
     fit.receiverBox = {{0, 0, 0, 1}, {1, 1, 1, 1}};
     struct Case {
         Vector4 centre;
