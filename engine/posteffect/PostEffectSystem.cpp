@@ -183,11 +183,13 @@ bool CPostEffectSystem::ReadShaderSections(CPostEffect* postEffect, IInputStream
     CPostEffectShader* shader = postEffect->Shader();
     const S_POSTEFFECT_HEADER& h = shader->Header();
     const std::uint64_t objects = std::uint64_t{h.pixelShaderCount} + h.vertexShaderCount;
-    const std::uint64_t scratchBytes = std::uint64_t{h.maxShaderSize} + objects * 8;
+    // The object pointers follow the code area on an 8-byte boundary.
+    const std::uint64_t codeBytes = (std::uint64_t{h.maxShaderSize} + 7) & ~std::uint64_t{7};
+    const std::uint64_t scratchBytes = codeBytes + objects * 8;
     std::uint8_t* scratch = static_cast<std::uint8_t*>(m_allocator->Alloc(scratchBytes ? scratchBytes : 8,
                                                                           kSystemAllocInfo));
     if (!scratch) return false;
-    CDX11HLPixelShader** pixel = reinterpret_cast<CDX11HLPixelShader**>(scratch + h.maxShaderSize);
+    CDX11HLPixelShader** pixel = reinterpret_cast<CDX11HLPixelShader**>(scratch + codeBytes);
     CPostEffectVertexShader** vertex = reinterpret_cast<CPostEffectVertexShader**>(pixel + h.pixelShaderCount);
     std::memset(pixel, 0, objects * 8);
     bool ok = true;

@@ -149,6 +149,7 @@ CDX11Texture* CPostEffectTextureList::FindBySemantic(const char* semantic) const
 }
 
 CDX11Texture* CPostEffectTextureList::Swap(std::uint32_t id, CDX11Texture* texture) {
+    if (id == kPostEffectNone) return nullptr; // the mark of an unused entry
     for (std::uint32_t i = 0; i < m_capacity; ++i) {
         if (m_entries[i].id != id) continue;
         CDX11Texture* previous = m_entries[i].texture;
