@@ -4,6 +4,7 @@
 // post effect's block: releasing one destroys it and frees nothing.
 #include "engine/core/NameHash.h"
 #include "engine/core/Resource.h"
+#include "engine/posteffect/PostEffectPackage.h"
 
 #include <cstdint>
 #include <new>
@@ -17,8 +18,6 @@ class CPostEffectParamContainer;
 class CPostEffectShader;
 class CPostEffectTextureList;
 class IPostEffectTextureCreator;
-
-constexpr std::uint32_t kPostEffectNone = 0x7FFFFFFFu;
 
 class CPostEffectFunctor : public CResource {
 public:

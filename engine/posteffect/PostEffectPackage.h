@@ -6,6 +6,8 @@
 
 namespace fzgl {
 
+// "None" of technique, pass, texture and entry indices.
+constexpr std::uint32_t kPostEffectNone = 0x7FFFFFFFu;
 constexpr std::uint32_t kPostEffectHeaderSize = 100;
 constexpr std::uint16_t kPostEffectNoIndex = 0xFFFF;
 constexpr std::uint32_t kPostEffectNoSamplingConstant = 0x7FFFFFFFu;
