@@ -279,3 +279,55 @@ TEST(PostEffectSystem, ReleasingGivesEveryByteBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostEffectSystem, TextureListsSwapAndTakeTheSceneByTheirEntries) {
+    using namespace posteffecttest;
+    PostEffectRig rig;
+    alignas(16) std::uint8_t memory[512];
+    ASSERT_LE(fzgl::CPostEffectTextureList::SizeFor(3), sizeof memory);
+    fzgl::CPostEffectTextureList* list = fzgl::CPostEffectTextureList::Construct(memory, 3);
+    fzgl::CDX11Texture* other = rig.gfx->CreateRenderTexture(8, 8, 1, 1, 0, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(list->Swap(4, other), nullptr) << "an empty list";
+    EXPECT_TRUE(list->Set(4, rig.scene, "texA", nullptr));
+    EXPECT_TRUE(list->Set(7, nullptr, "texIn", "INPUT_SCENE"));
+    EXPECT_TRUE(list->Set(4, rig.scene, "texA2", nullptr)) << "replaces, takes no entry";
+    EXPECT_TRUE(list->Set(9, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(list->Set(10, nullptr, nullptr, nullptr)) << "full";
+    EXPECT_EQ(list->m_used, 3u);
+    EXPECT_EQ(list->Swap(5, other), nullptr) << "no entry of 5";
+    EXPECT_EQ(list->Find(4), rig.scene);
+    EXPECT_TRUE(list->SetInputScene(other));
+    EXPECT_EQ(list->Find(7), other);
+    EXPECT_EQ(list->Find(4), rig.scene) << "only the scene's entry";
+    EXPECT_EQ(list->Swap(4, other), rig.scene);
+    EXPECT_EQ(list->Find(4), other);
+    fzgl::PostEffectDrop(list);
+    EXPECT_EQ(other->m_refCount, 1u) << "the list's references are gone";
+    fzgl::PostEffectDropShared(other);
+}
+
+TEST(PostEffectSystem, FiveTapsFillThreeRegisters) {
+    using namespace posteffecttest;
+    PostEffectRig rig;
+    const Bytes five = EngineProgram("PostEffectSampling5.vs.cso");
+    fzgl::CPostEffectVertexShader* s =
+        rig.system->VertexShaders().Get(0, 4, five.data(), static_cast<std::uint32_t>(five.size()), rig.gfx, rig.heap);
+    ASSERT_NE(s, nullptr);
+    const float taps[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 0, 0}};
+    s->SetSampleOffsets(&taps[0][0], 3);
+    const std::uint32_t* from = rig.gfx->m_write;
+    s->UploadConstants(rig.gfx);
+    const std::vector<gfxtest::DecodedCommand> words = gfxtest::DecodeWords(from, rig.gfx->m_write);
+    ASSERT_FALSE(words.empty());
+    const gfxtest::DecodedCommand& array = words.back();
+    ASSERT_EQ(array.op, fzgl::kGfxSetVsConstantArray);
+    ASSERT_EQ(array.words.size(), 3u + 12u);
+    EXPECT_EQ(fzgl::GfxBitsFloat(array.words[3 + 8]), 9.0f);
+    EXPECT_EQ(fzgl::GfxBitsFloat(array.words[3 + 11]), 0.0f);
+    fzgl::PostEffectDrop(s);
+}
+
+} // namespace
