@@ -1,5 +1,6 @@
 #include "tests/engine/posteffect/PostEffectRig.h"
 
+#include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -14,6 +15,11 @@ bool CountingFunctor::Execute(fzgl::CPostEffectParamContainer*, fzgl::CDX11Syner
     fzgl::RecordBlendEnable(context, 0, true);
     fzgl::RecordAlphaTest(context, true);
     fzgl::SetBlendStateAllTargetsCached(context, 0x111100u);
+    fzgl::RecordScissorEnable(context, true);
+    if (context->CurrentEntry()) {
+        const std::int32_t rect[4] = {1, 2, 3, 4};
+        context->SetScissorRect(rect);
+    }
     return false;
 }
 

@@ -232,6 +232,11 @@ TEST(PostEffectSystem, TechniquesRestoreOnlyWhatDiffers) {
     PostEffectRig rig;
     fzgl::CPostEffect* effect = rig.Make(fixtures::WritePostEffectPackage(SimplePackage(2)));
     ASSERT_NE(effect, nullptr);
+    fzgl::CDX11Texture* target = rig.gfx->CreateRenderTexture(32, 16, 1, 1, 0, 0);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(rig.gfx->PushRenderTargets(&target->m_surfaces, 1, 1, 0, 0));
+    const std::int32_t scissor[4] = {0, 0, 30, 14};
+    rig.gfx->SetScissorRect(scissor);
     fzgl::RecordDepthTest(rig.gfx, true);
     fzgl::RecordBlendEnable(rig.gfx, 3, true);
     const fzgl::S_RENDER_STATE_MIRROR before = rig.gfx->m_states;
@@ -249,6 +254,10 @@ TEST(PostEffectSystem, TechniquesRestoreOnlyWhatDiffers) {
     for (const gfxtest::DecodedCommand& c : gfxtest::DecodeWords(from, rig.gfx->m_write))
         blendEnables += c.op == fzgl::kGfxSetBlendEnable ? 1 : 0;
     EXPECT_EQ(blendEnables, 2u);
+    EXPECT_EQ(after.scissorEnable, before.scissorEnable);
+    EXPECT_EQ(std::memcmp(rig.gfx->CurrentEntry()->scissor, scissor, sizeof scissor), 0) << "the rectangle is back";
+    rig.gfx->PopRenderTargets(0);
+    fzgl::PostEffectDropShared(target);
     fzgl::PostEffectDrop(effect);
 }
 
