@@ -13,19 +13,6 @@
 
 namespace fzgl {
 
-std::uint32_t HashName(const char* name, std::uint32_t limit) {
-    if (limit == 0) return 0;
-    std::uint32_t h = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(name[0])));
-    std::uint32_t power = 31;
-    for (std::uint32_t i = 0; i < limit; ++i) {
-        const std::int8_t c = static_cast<std::int8_t>(name[i]);
-        h += static_cast<std::uint32_t>(static_cast<std::int32_t>(c)) * power;
-        power *= 31;
-        if (c == 0) break;
-    }
-    return h;
-}
-
 bool ICreateModelDataCallBack::CreateVertexBuffer(S_MODEL_VERTEX_BUFFER* record, std::uint32_t* bytesRead,
                                                   const S_MODEL_VERTEX_BUFFER_HEADER& header, IInputStream* stream,
                                                   CDX11GraphicsDevice* device) {

@@ -3,6 +3,7 @@
 // buffers, materials, shader parameters, collision, cloth, hair and extra records, all
 // in one block sized in advance from the file's totals. Shared by reference count;
 // a clone shares every record and GPU object of its source.
+#include "engine/core/NameHash.h"
 #include "engine/core/Resource.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/ModelRecords.h"
@@ -30,10 +31,6 @@ struct S_MODEL_INDEX_BUFFER_HEADER {
     std::uint32_t width; // bits
     std::uint32_t usage;
 };
-
-// The engine name hash shared by mesh names and scene slot names: at most limit
-// characters, the terminating zero included when reached.
-std::uint32_t HashName(const char* name, std::uint32_t limit);
 
 class ICreateModelDataCallBack {
 public:

@@ -1,0 +1,3 @@
+// The sampling program of 1 tap(s).
+#define POSTEFFECT_TAPS 0
+#include "PostEffectSampling.hlsli"

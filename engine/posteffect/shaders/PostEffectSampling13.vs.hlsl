@@ -1,0 +1,3 @@
+// The sampling program of 13 tap(s).
+#define POSTEFFECT_TAPS 13
+#include "PostEffectSampling.hlsli"

@@ -1,0 +1,3 @@
+// The sampling program of 16 tap(s).
+#define POSTEFFECT_TAPS 16
+#include "PostEffectSampling.hlsli"
