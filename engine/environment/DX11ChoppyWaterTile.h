@@ -1,0 +1,91 @@
+#pragma once
+// The concrete wave tile: made in one allocation, it starts its worker threads, kicks
+// them with a time each frame and hands the finished image over. Barrier counters,
+// the finished counter and the bounds merge are guarded by the tile's lock; the kick
+// and the collect wait on events, never by polling.
+#include "engine/environment/ChoppyWaterTile.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace plat {
+struct Event;
+struct Semaphore;
+} // namespace plat
+
+namespace fzgl {
+
+class CDX11CriticalSection;
+class IMemoryAllocator;
+
+struct OceanSimulationOptions {
+    std::int32_t threadPriority;
+    std::uint32_t workerCount;
+    std::uint8_t compute;
+};
+
+class CDX11ChoppyWaterTile final : public CChoppyWaterTileCommon {
+public:
+    // Null when a value is refused (N, M not powers of two or not multiples of W, levels
+    // of detail beyond what N and M divide, no worker, a cycle time not above 0, an index
+    // count that is not the strips' own) or when memory, the lock or a worker fails.
+    // The index memory holds totalIndexCount indices, 16-bit when fewer than 65,536
+    // vertices, else 32-bit. On the worker path the first image is computed at once.
+    static CDX11ChoppyWaterTile* Create(IMemoryAllocator* allocator, void* indexMemory, std::uint32_t n,
+                                        std::uint32_t m, float sizeX, float sizeZ, float cycleTime,
+                                        std::uint32_t lodCount, std::uint32_t maxLodDifference,
+                                        std::uint32_t totalIndexCount, const OceanSimulationOptions& options);
+    static std::uint64_t GetRequiredSize(std::uint32_t n, std::uint32_t m, std::uint32_t lodCount,
+                                         std::uint32_t workerCount);
+
+    // Waits for a cycle still in flight, stops the workers, frees the block.
+    void Destroy() override;
+
+    // The compute path's programs and buffers; true and nothing done on the worker path.
+    bool CreateGpuResources();
+
+    // Stores t, empties the current image's bounds and kicks the workers. The previous
+    // cycle must have been collected.
+    void SetTime(float t);
+    void KickWorkers();
+    // The ocean's wait-and-swap: waits for the cycle, clears the current image's
+    // spectrum flag and makes that image the complete one.
+    void WaitAndSwapBuffers();
+    bool IsCycleInFlight() const { return m_cycleInFlight; }
+
+    // Worker side, each under the tile's lock.
+    void ArriveSpectrum();
+    void ArriveTransformX();
+    void ArriveTransformZ();
+    void ArriveFinished();
+    void MergeBounds(const Vector4& maximum, const Vector4& minimum);
+    // A worker reached its first wait.
+    void ReportWorkerReady();
+
+    static void ResetBounds(S_WATER_BOUNDS* bounds);
+
+    IMemoryAllocator* m_allocator = nullptr;
+    std::uint8_t m_gpuSimulation = 0;
+    CDX11CriticalSection* m_lock = nullptr;
+    // Spectrum, rows, columns, finished.
+    std::atomic<std::uint32_t> m_barrierCounters[4] = {};
+    // How many times each barrier released its workers, for the tests' and debug checks.
+    std::atomic<std::uint32_t> m_barrierReleases[3] = {};
+
+private:
+    CDX11ChoppyWaterTile() = default;
+    ~CDX11ChoppyWaterTile() override;
+    bool Initialize(void* indexMemory, std::uint32_t n, std::uint32_t m, float sizeX, float sizeZ, float cycleTime,
+                    std::uint32_t lodCount, std::uint32_t maxLodDifference, std::uint32_t totalIndexCount,
+                    std::uint32_t workerCount);
+    bool StartWorkers(std::int32_t priority);
+    void StopWorkers();
+    void ArriveAt(std::uint32_t barrier);
+
+    plat::Event* m_finishedEvent = nullptr;
+    plat::Semaphore* m_readySemaphore = nullptr;
+    std::uint32_t m_startedWorkers = 0;
+    bool m_cycleInFlight = false;
+};
+
+} // namespace fzgl
