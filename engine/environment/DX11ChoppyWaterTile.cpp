@@ -100,14 +100,8 @@ bool CDX11ChoppyWaterTile::Initialize(void* indexMemory, std::uint32_t n, std::u
     FillWaterTwiddles(m_twiddleCosX, m_twiddleSinX, n);
     ResetBounds(&m_bounds[0]);
     ResetBounds(&m_bounds[1]);
+    m_firstUse = 1;
     return true;
-}
-
-bool CDX11ChoppyWaterTile::CreateGpuResources() {
-    if (!m_gpuSimulation) return true;
-    // The compute programs of the sea are not built yet: the ocean fails its creation
-    // on this path rather than drawing a sea that never moves.
-    return false;
 }
 
 bool CDX11ChoppyWaterTile::StartWorkers(std::int32_t priority) {
@@ -136,7 +130,8 @@ void CDX11ChoppyWaterTile::ResetBounds(S_WATER_BOUNDS* bounds) {
 
 void CDX11ChoppyWaterTile::SetTime(float t) {
     m_fTime = t;
-    ResetBounds(&m_bounds[m_currentBuffer]);
+    // The compute path never grows its bounds again: emptied here they would stay empty.
+    if (!m_gpuSimulation) ResetBounds(&m_bounds[m_currentBuffer]);
     KickWorkers();
 }
 
@@ -205,6 +200,7 @@ void CDX11ChoppyWaterTile::StopWorkers() {
 
 CDX11ChoppyWaterTile::~CDX11ChoppyWaterTile() {
     StopWorkers();
+    ReleaseGpuResources();
     if (m_lock) ReleaseRefLocked(m_lock);
     if (m_finishedEvent) plat::CloseEvent(m_finishedEvent);
     if (m_readySemaphore) plat::CloseSemaphore(m_readySemaphore);

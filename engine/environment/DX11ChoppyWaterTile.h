@@ -15,8 +15,16 @@ struct Semaphore;
 
 namespace fzgl {
 
+class CDX11Buffer;
 class CDX11CriticalSection;
+class CDX11GraphicsDevice;
+class CDX11HLComputeShader;
+class CDX11SynergisticGraphicsContext;
 class IMemoryAllocator;
+
+// The constants every compute program of the tile reads, in their handles' order.
+inline constexpr std::uint32_t kWaterConstantCount = 14;
+inline constexpr std::uint32_t kWaterProgramCount = 6;
 
 struct OceanSimulationOptions {
     std::int32_t threadPriority;
@@ -41,8 +49,17 @@ public:
     // Waits for a cycle still in flight, stops the workers, frees the block.
     void Destroy() override;
 
-    // The compute path's programs and buffers; true and nothing done on the worker path.
-    bool CreateGpuResources();
+    // The compute path's programs and buffers on the device; true and nothing done on
+    // the worker path. Everything made so far is released when one part fails.
+    bool CreateGpuResources(CDX11GraphicsDevice* device);
+    // The six programs' dispatches recorded into the context, then the bindings cleared.
+    void RecordSimulation(CDX11SynergisticGraphicsContext* context);
+    void UnbindCompute(CDX11SynergisticGraphicsContext* context);
+    void ClearSpectrumDirty() { m_spectrumDirty[m_currentBuffer] = 0; }
+    // The compute path's vertex records copied into the complete image, so that the
+    // height queries see the GPU surface.
+    bool ReadBackVertices();
+    CDX11Buffer* GetVertexOutputBuffer() const { return m_gpuBuffers[kWaterVertexOutput]; }
 
     // Stores t, empties the current image's bounds and kicks the workers. The previous
     // cycle must have been collected.
@@ -72,8 +89,27 @@ public:
     // How many times each barrier released its workers, for the tests' and debug checks.
     std::atomic<std::uint32_t> m_barrierReleases[3] = {};
 
+    enum : std::uint32_t {
+        kWaterHeight0Real,
+        kWaterHeight0Imag,
+        kWaterHeightNegReal,
+        kWaterHeightNegImag,
+        kWaterWorkBuffer,
+        kWaterVertexOutput,
+        kWaterGaussianReal,
+        kWaterGaussianImag,
+        kWaterTwiddleCos,
+        kWaterTwiddleSin,
+        kWaterGpuBufferCount
+    };
+    CDX11Buffer* m_gpuBuffers[kWaterGpuBufferCount] = {};
+    CDX11HLComputeShader* m_computePrograms[kWaterProgramCount] = {};
+    std::uint32_t m_constantHandles[kWaterProgramCount][kWaterConstantCount] = {};
+    std::uint32_t m_firstUse = 0;
+
 private:
     CDX11ChoppyWaterTile() = default;
+    void ReleaseGpuResources();
     ~CDX11ChoppyWaterTile() override;
     bool Initialize(void* indexMemory, std::uint32_t n, std::uint32_t m, float sizeX, float sizeZ, float cycleTime,
                     std::uint32_t lodCount, std::uint32_t maxLodDifference, std::uint32_t totalIndexCount,
