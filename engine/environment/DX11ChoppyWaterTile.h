@@ -19,6 +19,8 @@ class CDX11Buffer;
 class CDX11CriticalSection;
 class CDX11GraphicsDevice;
 class CDX11HLComputeShader;
+class CDX11HLGeometryShader;
+class CDX11HLVertexShader;
 class CDX11SynergisticGraphicsContext;
 class IMemoryAllocator;
 
@@ -60,6 +62,12 @@ public:
     // height queries see the GPU surface.
     bool ReadBackVertices();
     CDX11Buffer* GetVertexOutputBuffer() const { return m_gpuBuffers[kWaterVertexOutput]; }
+    // The vertex records as the stream-output program's resource 0, and cleared again.
+    void BindVertexSource(CDX11SynergisticGraphicsContext* context);
+    void UnbindVertexSource(CDX11SynergisticGraphicsContext* context);
+    // The ocean's stream-output draw: one point a record through the pass-through and
+    // stream-output programs into `target`, 16 bytes a record (vertex output mode 0).
+    void RecordStreamOutput(CDX11SynergisticGraphicsContext* context, CDX11Buffer* target);
 
     // Stores t, empties the current image's bounds and kicks the workers. The previous
     // cycle must have been collected.
@@ -105,6 +113,8 @@ public:
     CDX11Buffer* m_gpuBuffers[kWaterGpuBufferCount] = {};
     CDX11HLComputeShader* m_computePrograms[kWaterProgramCount] = {};
     std::uint32_t m_constantHandles[kWaterProgramCount][kWaterConstantCount] = {};
+    CDX11HLVertexShader* m_passThroughProgram = nullptr;
+    CDX11HLGeometryShader* m_streamOutProgram = nullptr;
     std::uint32_t m_firstUse = 0;
 
 private:

@@ -33,6 +33,11 @@ struct WaterProgramBytes {
 // than any wave the tile makes, since the GPU never reports its own box.
 constexpr float kWaterGpuBoundsMargin = 1000.0f;
 
+// The semantic table's TEXCOORD, which the stream-output record is written as.
+constexpr std::uint8_t kWaterTexcoordSemantic = 5;
+// Point lists: one point a record.
+constexpr std::uint32_t kWaterPointKind = 0;
+
 // The unordered views 0 .. 5, the resources at 32, 33, 18, 19.
 constexpr std::uint32_t kWaterResourceSlots[4] = {32, 33, 18, 19};
 
@@ -97,6 +102,16 @@ bool CDX11ChoppyWaterTile::CreateGpuResources(CDX11GraphicsDevice* device) {
             return false;
         }
     }
+    const S_STREAM_OUT_ELEMENT record[1] = {{0, kWaterTexcoordSemantic, 0, 0, 4, 0, {}}};
+    const std::uint32_t strides[1] = {sizeof(S_WATER_VERTEX)};
+    m_passThroughProgram = kWaterPassThroughProgramSize ? device->CreateVertexShader(kWaterPassThroughProgram, kWaterPassThroughProgramSize) : nullptr;
+    m_streamOutProgram = kWaterStreamOutProgramSize ? device->CreateGeometryShaderWithStreamOutput(
+                                                         kWaterStreamOutProgram, kWaterStreamOutProgramSize, record, 1, strides, 1)
+                                                   : nullptr;
+    if (!m_passThroughProgram || !m_streamOutProgram) {
+        ReleaseGpuResources();
+        return false;
+    }
     plat::Lock lock(m_lock->m_section);
     for (S_WATER_BOUNDS& bounds : m_bounds) {
         bounds.maximum = Vector4{m_fSizeX / 2 + kWaterGpuBoundsMargin, kWaterGpuBoundsMargin,
@@ -108,6 +123,10 @@ bool CDX11ChoppyWaterTile::CreateGpuResources(CDX11GraphicsDevice* device) {
 }
 
 void CDX11ChoppyWaterTile::ReleaseGpuResources() {
+    if (m_passThroughProgram) ReleaseRefLocked(m_passThroughProgram);
+    if (m_streamOutProgram) ReleaseRefLocked(m_streamOutProgram);
+    m_passThroughProgram = nullptr;
+    m_streamOutProgram = nullptr;
     for (CDX11HLComputeShader*& program : m_computePrograms)
         if (program) {
             ReleaseRefLocked(program);
@@ -159,6 +178,39 @@ void CDX11ChoppyWaterTile::UnbindCompute(CDX11SynergisticGraphicsContext* contex
         hair::PutProgram(context, kGfxSetComputeShader, nullptr);
         context->m_computeShader = nullptr;
     }
+}
+
+void CDX11ChoppyWaterTile::BindVertexSource(CDX11SynergisticGraphicsContext* context) {
+    hair::PutBufferView(context, hair::kGeometryStage, 0, m_gpuBuffers[kWaterVertexOutput]);
+}
+
+void CDX11ChoppyWaterTile::UnbindVertexSource(CDX11SynergisticGraphicsContext* context) {
+    hair::PutBufferView(context, hair::kGeometryStage, 0, nullptr);
+}
+
+void CDX11ChoppyWaterTile::RecordStreamOutput(CDX11SynergisticGraphicsContext* context, CDX11Buffer* target) {
+    if (!context || !target || !m_streamOutProgram) return;
+    if (context->m_vertexShader != m_passThroughProgram) {
+        hair::PutProgram(context, kGfxSetVertexShader, m_passThroughProgram);
+        context->m_vertexShader = m_passThroughProgram;
+    }
+    if (context->m_pixelShader) {
+        hair::PutProgram(context, kGfxSetPixelShader, nullptr);
+        context->m_pixelShader = nullptr;
+    }
+    if (context->m_geometryShader != m_streamOutProgram) context->SetGeometryShader(m_streamOutProgram);
+    BindVertexSource(context);
+    hair::PutStreamOutput(context, 0, target);
+    if (std::uint32_t* p = context->Reserve(3)) {
+        p[0] = GfxWord(kGfxDraw, kWaterPointKind);
+        p[1] = 0;
+        p[2] = GetVertexCount();
+        context->Commit(p + 3);
+    }
+    context->EndCommand();
+    hair::PutStreamOutput(context, 0, nullptr);
+    UnbindVertexSource(context);
+    context->SetGeometryShader(nullptr);
 }
 
 bool CDX11ChoppyWaterTile::ReadBackVertices() {

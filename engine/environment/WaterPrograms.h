@@ -1,6 +1,6 @@
 #pragma once
-// The wave tile's six compute programs, generated into the build from shaders/, in the
-// order they run. Without a shader compiler at build time they are empty and the
+// The wave tile's six compute programs, in the order they run, and the pass-through and
+// stream-output programs that hand its records on, generated into the build from shaders/. Without a shader compiler at build time they are empty and the
 // tile's compute resources cannot be made.
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +19,9 @@ extern const std::uint8_t kWaterTransformColumnsProgram[];
 extern const std::size_t kWaterTransformColumnsProgramSize;
 extern const std::uint8_t kWaterVertexOutputProgram[];
 extern const std::size_t kWaterVertexOutputProgramSize;
+extern const std::uint8_t kWaterPassThroughProgram[];
+extern const std::size_t kWaterPassThroughProgramSize;
+extern const std::uint8_t kWaterStreamOutProgram[];
+extern const std::size_t kWaterStreamOutProgramSize;
 
 } // namespace fzgl

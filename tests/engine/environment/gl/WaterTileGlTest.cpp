@@ -62,12 +62,26 @@ TEST_F(WaterTileGl, ComputeImageMatchesTheWorkers) {
         gpu->SetTime(3.7f);
         ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
         gpu->RecordSimulation(gfx);
+        const std::uint64_t bytes = std::uint64_t{gpu->GetVertexCount()} * sizeof(S_WATER_VERTEX);
+        CDX11Buffer* stream =
+            gfx->CreateStructuredBuffer(nullptr, bytes, 16, 0, plat::kBindShaderResource | plat::kBindStreamOutput);
+        ASSERT_NE(stream, nullptr);
+        gpu->RecordStreamOutput(gfx, stream);
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
         ASSERT_TRUE(gfx->IsDispatcherIdle());
         EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
         gpu->ClearSpectrumDirty();
         ASSERT_TRUE(gpu->ReadBackVertices());
+
+        // The stream-output pass hands on exactly the records read back.
+        void* streamed = nullptr;
+        const std::uint32_t streamedBytes = stream->Lock(&streamed, 0, 0, 0);
+        ASSERT_GE(streamedBytes, bytes);
+        ASSERT_NE(streamed, nullptr);
+        EXPECT_EQ(std::memcmp(streamed, gpu->GetCompleteVertices(), bytes), 0);
+        stream->Unlock();
+        ReleaseRefLocked(stream);
 
         const S_WATER_VERTEX* want = workers->GetCompleteVertices();
         const S_WATER_VERTEX* got = gpu->GetCompleteVertices();
