@@ -50,10 +50,17 @@ TEST_F(WaterQueries, HeightFindsTheCellAtAndAcrossTheEdges) {
         {-1e-3f, 0.0f, 7.0f * 1e-5f},       // just below 0: cell N - 1, t close to 1
         // Cells (0, 7) and (1, 7) against the wrap row: (700, 0) and (701, 1) blended.
         {50.0f + 9.0f * kQSize, -75.0f - 3.0f * kQSize, 525.5f},
+        // A position that is not a number reads cell 0, never outside the image.
+        {INFINITY, 0.0f, 0.0f},
+        {NAN, 150.0f, 150.0f},
     };
     for (const Case& c : cases) EXPECT_NEAR(QueryHeight(tile, c.x, c.z), c.height, 1e-3f) << c.x << "," << c.z;
     // Far outside answers what the same place inside does.
     EXPECT_EQ(QueryHeight(tile, 150.0f + 64.0f * kQSize, 250.0f - 32.0f * kQSize), QueryHeight(tile, 150.0f, 250.0f));
+    Vector4 lost{NAN, 3.0f, INFINITY, 0.0f};
+    if (tile->GetSurfaceHeight(&lost)) {
+        EXPECT_TRUE(std::isfinite(lost.y));
+    }
 }
 
 TEST_F(WaterQueries, NormalBlendsTheDecodedSlopes) {
