@@ -5,6 +5,7 @@
 #include "engine/environment/DX11ChoppyWaterTile.h"
 #include "engine/math/MathScalar.h"
 #include "engine/model/Hair.h"
+#include "platform/Assert.h"
 #include "platform/Sync.h"
 
 #include <cfloat>
@@ -192,35 +193,97 @@ void WriteImageRows(WaveSimulationWorker* worker, CDX11ChoppyWaterTile& tile, co
 
 void TransformInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n, std::uint32_t log2n,
                       std::uint32_t stride) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::uint32_t j = 0;
-        for (std::uint32_t b = 0; b < log2n; ++b) j |= ((i >> b) & 1u) << (log2n - 1 - b);
-        if (j > i) {
-            const float tr = real[i * stride], ti = imag[i * stride];
-            real[i * stride] = real[j * stride];
-            imag[i * stride] = imag[j * stride];
-            real[j * stride] = tr;
-            imag[j * stride] = ti;
+    (void)log2n;
+    // The bit-reversed partner counted along (each step adds one at the top bit and
+    // carries downwards), rather than reversed afresh for every element.
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        if (i < j) {
+            const std::size_t a = std::size_t{i} * stride, b = std::size_t{j} * stride;
+            const float tr = real[a], ti = imag[a];
+            real[a] = real[b];
+            imag[a] = imag[b];
+            real[b] = tr;
+            imag[b] = ti;
         }
+        std::uint32_t bit = n >> 1;
+        while (bit != 0 && j >= bit) {
+            j -= bit;
+            bit >>= 1;
+        }
+        j += bit;
+    }
+    const bool alongZ = n == tile.m_nResolutionZ;
+    const float* cosTable = alongZ ? tile.m_twiddleCosZ : tile.m_twiddleCosX;
+    const float* sinTable = alongZ ? tile.m_twiddleSinZ : tile.m_twiddleSinX;
+    // Each pair of a stage is independent: the twiddle outside, the groups inside.
+    for (std::uint32_t half = 1; half < n; half *= 2) {
+        const std::uint32_t step = n / (2 * half);
+        const std::size_t pairStride = std::size_t{half} * stride, groupStride = 2 * pairStride;
+        for (std::uint32_t k = 0; k < half; ++k) {
+            const float wr = cosTable[k * step], wi = sinTable[k * step];
+            float* ar = real + std::size_t{k} * stride;
+            float* ai = imag + std::size_t{k} * stride;
+            for (std::uint32_t group = 0; group < step; ++group, ar += groupStride, ai += groupStride) {
+                float* br = ar + pairStride;
+                float* bi = ai + pairStride;
+                const float ur = wr * *br - wi * *bi;
+                const float ui = wr * *bi + wi * *br;
+                *br = *ar - ur;
+                *bi = *ai - ui;
+                *ar = *ar + ur;
+                *ai = *ai + ui;
+            }
+        }
+    }
+}
+
+void TransformColumnsInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n,
+                             std::uint32_t stride, std::uint32_t width) {
+    OVT_ASSERT(width <= kWaveColumnBlock);
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        if (i < j) {
+            float* ar = real + std::size_t{i} * stride;
+            float* ai = imag + std::size_t{i} * stride;
+            float* br = real + std::size_t{j} * stride;
+            float* bi = imag + std::size_t{j} * stride;
+            for (std::uint32_t c = 0; c < width; ++c) {
+                const float tr = ar[c], ti = ai[c];
+                ar[c] = br[c];
+                ai[c] = bi[c];
+                br[c] = tr;
+                bi[c] = ti;
+            }
+        }
+        std::uint32_t bit = n >> 1;
+        while (bit != 0 && j >= bit) {
+            j -= bit;
+            bit >>= 1;
+        }
+        j += bit;
     }
     const bool alongZ = n == tile.m_nResolutionZ;
     const float* cosTable = alongZ ? tile.m_twiddleCosZ : tile.m_twiddleCosX;
     const float* sinTable = alongZ ? tile.m_twiddleSinZ : tile.m_twiddleSinX;
     for (std::uint32_t half = 1; half < n; half *= 2) {
         const std::uint32_t step = n / (2 * half);
-        for (std::uint32_t group = 0; group < n; group += 2 * half) {
-            for (std::uint32_t j = 0; j < half; ++j) {
-                const float wr = cosTable[j * step], wi = sinTable[j * step];
-                float& ar = real[(group + j) * stride];
-                float& ai = imag[(group + j) * stride];
-                float& br = real[(group + j + half) * stride];
-                float& bi = imag[(group + j + half) * stride];
-                const float ur = wr * br - wi * bi;
-                const float ui = wr * bi + wi * br;
-                br = ar - ur;
-                bi = ai - ui;
-                ar = ar + ur;
-                ai = ai + ui;
+        const std::size_t pairStride = std::size_t{half} * stride, groupStride = 2 * pairStride;
+        for (std::uint32_t k = 0; k < half; ++k) {
+            const float wr = cosTable[k * step], wi = sinTable[k * step];
+            float* ar = real + std::size_t{k} * stride;
+            float* ai = imag + std::size_t{k} * stride;
+            for (std::uint32_t group = 0; group < step; ++group, ar += groupStride, ai += groupStride) {
+                float* br = ar + pairStride;
+                float* bi = ai + pairStride;
+                for (std::uint32_t c = 0; c < width; ++c) {
+                    const float ur = wr * br[c] - wi * bi[c];
+                    const float ui = wr * bi[c] + wi * br[c];
+                    br[c] = ar[c] - ur;
+                    bi[c] = ai[c] - ui;
+                    ar[c] = ar[c] + ur;
+                    ai[c] = ai[c] + ui;
+                }
             }
         }
     }
@@ -240,13 +303,18 @@ void RunWaveSimulationCycle(WaveSimulationWorker* worker) {
         MirrorInitialSpectrumRows(tile, share);
     }
     EvolveSpectrumRows(tile, share);
-    const std::uint32_t logN = WaveLog2(n), logM = WaveLog2(m);
+    const std::uint32_t logN = WaveLog2(n);
     for (std::uint32_t r = share.rowBegin; r < share.rowEnd; ++r)
         for (int f = 0; f < 5; ++f) TransformInPlace(tile, tile.m_fieldReal[f] + r * n, tile.m_fieldImag[f] + r * n, n, logN, 1);
     tile.ArriveTransformX();
     WaitWaveWorkerEvent(worker);
-    for (std::uint32_t c = share.columnBegin; c < share.columnEnd; ++c)
-        for (int f = 0; f < 5; ++f) TransformInPlace(tile, tile.m_fieldReal[f] + c, tile.m_fieldImag[f] + c, m, logM, n);
+    // Columns side by side, a cache line's worth at a time: a lone column touches a line
+    // per element, at a stride that maps many of them onto the same cache set.
+    for (std::uint32_t c = share.columnBegin; c < share.columnEnd; c += kWaveColumnBlock) {
+        const std::uint32_t width = share.columnEnd - c < kWaveColumnBlock ? share.columnEnd - c : kWaveColumnBlock;
+        for (int f = 0; f < 5; ++f)
+            TransformColumnsInPlace(tile, tile.m_fieldReal[f] + c, tile.m_fieldImag[f] + c, m, n, width);
+    }
     tile.ArriveTransformZ();
     WaitWaveWorkerEvent(worker);
     WriteImageRows(worker, tile, share);

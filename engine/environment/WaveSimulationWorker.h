@@ -42,4 +42,10 @@ void RunWaveSimulationCycle(WaveSimulationWorker* worker);
 void TransformInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n,
                       std::uint32_t log2n, std::uint32_t stride);
 
+// The same transform over `width` adjacent columns at once (at most kWaveColumnBlock),
+// each column's arithmetic exactly that of TransformInPlace.
+inline constexpr std::uint32_t kWaveColumnBlock = 16;
+void TransformColumnsInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n,
+                             std::uint32_t stride, std::uint32_t width);
+
 } // namespace fzgl

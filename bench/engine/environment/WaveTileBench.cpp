@@ -136,7 +136,9 @@ void TransformWaveFields(const fzgl::CDX11ChoppyWaterTile& tile, WaveTransformFi
     while ((1u << log) < n) ++log;
     for (int f = 0; f < 5; ++f) {
         for (std::uint32_t r = 0; r < n; ++r) fzgl::TransformInPlace(tile, fields.re[f].data() + r * n, fields.im[f].data() + r * n, n, log, 1);
-        for (std::uint32_t c = 0; c < n; ++c) fzgl::TransformInPlace(tile, fields.re[f].data() + c, fields.im[f].data() + c, n, log, n);
+        for (std::uint32_t c = 0; c < n; c += fzgl::kWaveColumnBlock)
+            fzgl::TransformColumnsInPlace(tile, fields.re[f].data() + c, fields.im[f].data() + c, n, n,
+                                          n - c < fzgl::kWaveColumnBlock ? n - c : fzgl::kWaveColumnBlock);
     }
 }
 

@@ -249,6 +249,15 @@ TEST_F(WaterTileTest, TransformOfASingleWaveIsItsSpike) {
         EXPECT_FLOAT_EQ(column[0][k * 16], 1.0f);
         EXPECT_FLOAT_EQ(column[1][k * 16], 0.0f);
     }
+    // Columns side by side give each column exactly what it gets alone.
+    float one[2][8 * 16], block[2][8 * 16];
+    for (int i = 0; i < 8 * 16; ++i) {
+        one[0][i] = block[0][i] = std::sin(0.7f * i);
+        one[1][i] = block[1][i] = std::cos(1.3f * i);
+    }
+    for (int c = 2; c < 5; ++c) fzgl::TransformInPlace(*tile, one[0] + c, one[1] + c, 8, 3, 16);
+    fzgl::TransformColumnsInPlace(*tile, block[0] + 2, block[1] + 2, 8, 16, 3);
+    EXPECT_EQ(std::memcmp(one, block, sizeof one), 0);
 }
 
 TEST_F(WaterTileTest, CreateRefusesWhatTheWorkersCannotCover) {
