@@ -51,7 +51,8 @@ CDX11ChoppyWaterTile* CDX11ChoppyWaterTile::Create(IMemoryAllocator* allocator, 
     const std::uint32_t coarsest = 1u << (lodCount - 1);
     if (n % coarsest != 0 || m % coarsest != 0) return nullptr;
     if (!(cycleTime > 0.0f) || !(sizeX > 0.0f) || !(sizeZ > 0.0f)) return nullptr;
-    if (indexMemory == nullptr || totalIndexCount != CountAllPatchIndices(n, m, lodCount, maxLodDifference, false))
+    if (indexMemory == nullptr || totalIndexCount == kWaterTooManyIndices ||
+        totalIndexCount != CountAllPatchIndices(n, m, lodCount, maxLodDifference, false))
         return nullptr;
     if (!allocator) {
         CDX11System* system = GetSystem();

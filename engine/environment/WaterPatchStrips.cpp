@@ -183,12 +183,16 @@ std::uint32_t CountPatchIndices(std::uint32_t n, std::uint32_t m, std::uint32_t 
 }
 
 std::uint32_t CountAllPatchIndices(std::uint32_t n, std::uint32_t m, std::uint32_t lodCount, std::uint32_t e, bool mode1) {
-    std::uint32_t total = 0;
+    std::uint64_t total = 0;
     for (std::uint32_t a = 0; a < lodCount; ++a)
         for (std::uint32_t b = 0; b < lodCount; ++b)
             for (std::uint32_t c = 0; c < lodCount; ++c)
-                if (StripDiff(a, b) <= e && StripDiff(a, c) <= e) total += CountPatchIndices(n, m, a, b, c, mode1);
-    return total;
+                if (StripDiff(a, b) <= e && StripDiff(a, c) <= e) {
+                    // One list alone stays far below 2^32 for the sizes a tile takes.
+                    total += CountPatchIndices(n, m, a, b, c, mode1);
+                    if (total >= kWaterTooManyIndices) return kWaterTooManyIndices;
+                }
+    return static_cast<std::uint32_t>(total);
 }
 
 void BuildPatchStripsWithWidth(CChoppyWaterTileCommon* tile, void* indexMemory, std::uint32_t e, bool shortIndices) {

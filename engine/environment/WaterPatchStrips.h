@@ -18,7 +18,9 @@ inline bool UsesShortWaterIndices(std::uint32_t n, std::uint32_t m) {
 // Indices of combination (a, b, c); mode 1 leaves out the row skirts.
 std::uint32_t CountPatchIndices(std::uint32_t n, std::uint32_t m, std::uint32_t a, std::uint32_t b, std::uint32_t c,
                                 bool mode1);
-// The sum over every combination whose neighbours differ from a by at most e.
+// The sum over every combination whose neighbours differ from a by at most e, or
+// kWaterTooManyIndices when the lists would not fit 32-bit offsets.
+inline constexpr std::uint32_t kWaterTooManyIndices = 0xFFFFFFFFu;
 std::uint32_t CountAllPatchIndices(std::uint32_t n, std::uint32_t m, std::uint32_t lodCount, std::uint32_t e, bool mode1);
 
 // Fills the tile's range table and writes every strip into indexMemory (16- or 32-bit

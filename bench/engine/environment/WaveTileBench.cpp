@@ -174,14 +174,18 @@ void BM_WaveTransformBesideFftw(benchmark::State& state) {
         fftwf_destroy_plan(plan);
         return;
     }
+    // Each step starts both sides from the same fields (a copy each, inside the timing on
+    // both sides), so that repeated transforms never run into infinities.
     benchside::RunPair(
         state, "fftw", 5.0,
         [&] {
+            ours.Reset();
             TransformWaveFields(*bench.tile, ours);
             benchmark::DoNotOptimize(ours.re[0].data());
             return true;
         },
         [&] {
+            peer.Reset();
             for (int f = 0; f < 5; ++f)
                 fftwf_execute_split_dft(plan, peer.re[f].data(), peer.im[f].data(), peer.re[f].data(), peer.im[f].data());
             benchmark::DoNotOptimize(peer.re[0].data());

@@ -279,6 +279,11 @@ TEST_F(WaterTileTest, CreateRefusesWhatTheWorkersCannotCover) {
     const fzgl::OceanSimulationOptions options{3, 1, 0};
     EXPECT_EQ(fzgl::CDX11ChoppyWaterTile::Create(nullptr, indices, 16, 16, 1000, 1000, 20, 1, 0, 4, options), nullptr)
         << "an index count that is not the strips' own";
+    // Strips past 32-bit offsets are counted as too many, never wrapped round.
+    EXPECT_EQ(fzgl::CountAllPatchIndices(4096, 4096, 12, 11, false), fzgl::kWaterTooManyIndices);
+    EXPECT_EQ(fzgl::CDX11ChoppyWaterTile::Create(nullptr, indices, 4096, 4096, 1000, 1000, 20, 12, 11,
+                                                 fzgl::kWaterTooManyIndices, options),
+              nullptr);
 }
 
 } // namespace
