@@ -153,7 +153,8 @@ void CDX11ChoppyWaterTile::KickWorkers() {
 }
 
 void CDX11ChoppyWaterTile::WaitAndSwapBuffers() {
-    OVT_ASSERT(m_cycleInFlight);
+    // The compute path has no workers to wait for: its image is read back instead.
+    OVT_ASSERT(m_cycleInFlight || m_gpuSimulation);
     if (m_cycleInFlight) plat::WaitEvent(m_finishedEvent, plat::kInfinite);
     m_cycleInFlight = false;
     m_spectrumDirty[m_currentBuffer] = 0;
