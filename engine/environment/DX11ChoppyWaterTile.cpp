@@ -129,6 +129,14 @@ void CDX11ChoppyWaterTile::ResetBounds(S_WATER_BOUNDS* bounds) {
     bounds->minimum = Vector4{FLT_MAX, FLT_MAX, FLT_MAX, 0.0f};
 }
 
+void CDX11ChoppyWaterTile::MoveBounds(S_WATER_BOUNDS* bounds, const Vector4& centre) {
+    const float shiftX = centre.x - (bounds->maximum.x + bounds->minimum.x) * 0.5f;
+    const float shiftY = centre.y - (bounds->maximum.y + bounds->minimum.y) * 0.5f;
+    const float shiftZ = centre.z - (bounds->maximum.z + bounds->minimum.z) * 0.5f;
+    bounds->maximum = Vector4{bounds->maximum.x + shiftX, bounds->maximum.y + shiftY, bounds->maximum.z + shiftZ, 0.0f};
+    bounds->minimum = Vector4{bounds->minimum.x + shiftX, bounds->minimum.y + shiftY, bounds->minimum.z + shiftZ, 0.0f};
+}
+
 void CDX11ChoppyWaterTile::SetTime(float t) {
     m_fTime = t;
     // The compute path never grows its bounds again: emptied here they would stay empty.

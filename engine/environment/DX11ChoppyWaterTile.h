@@ -88,6 +88,8 @@ public:
     void ReportWorkerReady();
 
     static void ResetBounds(S_WATER_BOUNDS* bounds);
+    // Shifts the box so that its centre lies on `centre` (x, y, z), its size kept.
+    static void MoveBounds(S_WATER_BOUNDS* bounds, const Vector4& centre);
 
     IMemoryAllocator* m_allocator = nullptr;
     std::uint8_t m_gpuSimulation = 0;

@@ -174,6 +174,13 @@ TEST_F(WaterTileTest, ZeroWindGivesAFlatGridWithSkirtsBelow) {
     Vector4 p{123.0f, 5.0f, -77.0f, 0.0f};
     tile->GetHeight(&p);
     EXPECT_EQ(p.y, 0.0f);
+    // The patch's box carried to where an instance of it stands, its size kept.
+    fzgl::S_WATER_BOUNDS moved = b;
+    fzgl::CDX11ChoppyWaterTile::MoveBounds(&moved, Vector4{1000.0f, 50.0f, -2000.0f, 0.0f});
+    EXPECT_FLOAT_EQ(moved.maximum.x, 1400.0f);
+    EXPECT_FLOAT_EQ(moved.minimum.x, 600.0f);
+    EXPECT_FLOAT_EQ(moved.maximum.y, 50.0f);
+    EXPECT_FLOAT_EQ(moved.minimum.z, -2400.0f);
 }
 
 TEST_F(WaterTileTest, ImageIsAPureFunctionOfTimeAndOfNothingElse) {
