@@ -10,7 +10,10 @@ std::uint32_t StripDiff(std::uint32_t a, std::uint32_t b) { return a > b ? a - b
 
 // Every piece of a list (a band, a skirt, one triangle) starts with its first index
 // repeated and ends with its last repeated, so pieces join in any order without a
-// stray triangle between them; a lone triangle is p p q r r.
+// stray triangle between them. Every piece has an even length, so each starts on an
+// even place of its list and its triangles are wound alike: as drawn (a strip turns
+// every second triangle round), each has a negative turn in grid (i, j), which faces
+// the surface up and the skirts outward. A lone triangle is p p q r r r.
 template <typename Index>
 struct PatchStripWriter {
     Index* out;
@@ -30,10 +33,18 @@ struct PatchStripWriter {
         ++written;
     }
     void Triangle(std::int32_t i0, std::int32_t j0, std::int32_t i1, std::int32_t j1, std::int32_t i2, std::int32_t j2) {
+        // p q r lands on an odd place and is drawn q p r: p q r itself turns positive.
+        const std::int64_t turn = std::int64_t{i1 - i0} * (j2 - j0) - std::int64_t{j1 - j0} * (i2 - i0);
         StartPiece();
         Put(i0, j0);
-        Put(i1, j1);
-        Put(i2, j2);
+        if (turn >= 0) {
+            Put(i1, j1);
+            Put(i2, j2);
+        } else {
+            Put(i2, j2);
+            Put(i1, j1);
+        }
+        EndPiece();
         EndPiece();
     }
 };
@@ -100,9 +111,10 @@ void WriteSkirt(PatchStripWriter<Index>& w, bool alongX, std::int32_t line, std:
                 std::int32_t step) {
     w.StartPiece();
     for (std::int32_t u = 0; u <= length; u += step) {
+        // Along x the higher row comes first, along z the lower column: both wind negative.
         if (alongX) {
-            w.Put(u, ring < line ? ring : line);
             w.Put(u, ring < line ? line : ring);
+            w.Put(u, ring < line ? ring : line);
         } else {
             w.Put(ring < line ? ring : line, u);
             w.Put(ring < line ? line : ring, u);
@@ -122,8 +134,8 @@ void WritePatchList(PatchStripWriter<Index>& w, std::int32_t n, std::int32_t m, 
         for (std::int32_t r = 0; r < endZ; r += own) {
             w.StartPiece();
             for (std::int32_t x = 0; x <= endX; x += own) {
-                w.Put(x, r);
                 w.Put(x, r + own);
+                w.Put(x, r);
             }
             w.EndPiece();
         }
@@ -173,10 +185,10 @@ std::uint32_t CountPatchIndices(std::uint32_t n, std::uint32_t m, std::uint32_t 
     if (endX > 0 && endZ > 0) count += endZ / own * (2 * (endX / own + 1) + 2);
     const std::uint32_t spanZ = own > stepZ ? own : stepZ, fineZ = own > stepZ ? stepZ : own;
     const std::uint32_t spanX = own > stepX ? own : stepX, fineX = own > stepX ? stepX : own;
-    // Five indices a lone triangle; a segment has span / fine fan triangles and its closer.
-    if (zDiffers) count += 5 * ((xDiffers ? n - spanZ : n) / spanZ) * (spanZ / fineZ + 1);
-    if (xDiffers) count += 5 * ((zDiffers ? m - spanX : m) / spanX) * (spanX / fineX + 1);
-    if (xDiffers && zDiffers) count += 5 * (spanZ / stepZ + spanX / stepX + (spanZ - own) / own + (spanX - own) / own);
+    // Six indices a lone triangle; a segment has span / fine fan triangles and its closer.
+    if (zDiffers) count += 6 * ((xDiffers ? n - spanZ : n) / spanZ) * (spanZ / fineZ + 1);
+    if (xDiffers) count += 6 * ((zDiffers ? m - spanX : m) / spanX) * (spanX / fineX + 1);
+    if (xDiffers && zDiffers) count += 6 * (spanZ / stepZ + spanX / stepX + (spanZ - own) / own + (spanX - own) / own);
     if (!mode1) count += CountSkirtIndices(n, own) + CountSkirtIndices(n, stepZ);
     count += CountSkirtIndices(m, own) + CountSkirtIndices(m, stepX);
     return count;

@@ -16,14 +16,16 @@ struct StripTriangle {
     StripPoint p[3];
 };
 
-// The strip's triangles, index-degenerate ones dropped.
+// The strip's triangles as drawn (every second one turned round), index-degenerate
+// ones dropped.
 std::vector<StripTriangle> DecodeStrip(const std::uint32_t* indices, std::uint32_t count, std::uint32_t n) {
     std::vector<StripTriangle> out;
     for (std::uint32_t k = 2; k < count; ++k) {
         const std::uint32_t a = indices[k - 2], b = indices[k - 1], c = indices[k];
         if (a == b || b == c || a == c) continue;
         StripTriangle t;
-        const std::uint32_t v[3] = {a, b, c};
+        const bool odd = ((k - 2) & 1u) != 0;
+        const std::uint32_t v[3] = {odd ? b : a, odd ? a : b, c};
         for (int q = 0; q < 3; ++q)
             t.p[q] = StripPoint{static_cast<int>(v[q] % (n + 3)) - 1, static_cast<int>(v[q] / (n + 3)) - 1};
         out.push_back(t);
@@ -73,6 +75,8 @@ TEST_F(WaterStrips, EveryListCoversItsPatchOnceAndMeetsItsNeighbours) {
                         std::vector<StripTriangle> surface;
                         std::set<int> edgeNear, edgeFar, edgeLeft, edgeRight;
                         for (const StripTriangle& t : triangles) {
+                            // Surface up, skirts outward: one winding for every triangle.
+                            ASSERT_LT(StripCross(t.p[0], t.p[1], t.p[2].i, t.p[2].j), 0.0) << "wound the other way";
                             bool ring = false;
                             for (const StripPoint& p : t.p) ring |= p.i < 0 || p.j < 0 || p.i > int(n) || p.j > int(m);
                             if (ring) continue;
