@@ -211,6 +211,10 @@ void CDX11ChoppyWaterTile::RecordStreamOutput(CDX11SynergisticGraphicsContext* c
     hair::PutStreamOutput(context, 0, nullptr);
     UnbindVertexSource(context);
     context->SetGeometryShader(nullptr);
+    // Nothing of the tile's stays bound or cached: a program made later at the same
+    // address would otherwise be taken for one already bound.
+    hair::PutProgram(context, kGfxSetVertexShader, nullptr);
+    context->m_vertexShader = nullptr;
 }
 
 bool CDX11ChoppyWaterTile::ReadBackVertices() {
