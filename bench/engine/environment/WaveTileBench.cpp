@@ -106,6 +106,7 @@ void BM_WaveTileFourWorkersBesideOne(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveTileFourWorkersBesideOne)->Arg(16)->Arg(64)->Arg(128)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#if OVT_HAVE_FFTW3F
 // The five fields' row then column transforms on one thread, as one worker runs them.
 struct WaveTransformFields {
     std::uint32_t n;
@@ -142,7 +143,6 @@ void TransformWaveFields(const fzgl::CDX11ChoppyWaterTile& tile, WaveTransformFi
     }
 }
 
-#if OVT_HAVE_FFTW3F
 void BM_WaveTransformBesideFftw(benchmark::State& state) {
     const std::uint32_t n = static_cast<std::uint32_t>(state.range(0));
     WaveBenchTile bench(n, 1);
