@@ -45,9 +45,10 @@ protected:
 };
 
 TEST_F(WaterTileGl, ComputeImageMatchesTheWorkers) {
-    for (std::uint32_t size : {16u, 32u}) {
+    // 256 x 256 has 67,081 records, more than one pass of 65,536 threads covers.
+    for (std::uint32_t size : {16u, 32u, 256u}) {
         SCOPED_TRACE(size);
-        const std::uint32_t n = size, m = size / 2;
+        const std::uint32_t n = size, m = size == 256 ? size : size / 2;
         CDX11ChoppyWaterTile* workers = Make(n, m, false);
         CDX11ChoppyWaterTile* gpu = Make(n, m, true);
         ASSERT_NE(workers, nullptr);
