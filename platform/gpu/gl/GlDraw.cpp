@@ -396,8 +396,10 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
     GpuUnorderedView* const* unordered = compute ? s.computeUnordered : s.outputUnordered;
     for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(cache, slot, unordered[slot]);
     if (compute) {
-        // Buffer views of the compute program are storage blocks at their slot.
-        for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
+        // Buffer views of the compute program are storage blocks at their slot; the
+        // slots of the unordered bindings (24 + slot) are theirs alone.
+        for (int slot = 0; slot < kMaxShaderViews; ++slot) {
+            if (slot == kGlDrawFirstBufferUnordered) slot += kMaxUnorderedViews;
             const GpuShaderView* view = s.stages[static_cast<int>(ShaderStage::kCompute)].views[slot];
             if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
         }

@@ -53,7 +53,7 @@ GlDrawPacket* GlDrawPack(const GpuCall& call, const GpuPipelineState& from) {
             }
         }
         if (compute) {
-            for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
+            for (int slot = 0; slot < kMaxShaderViews; ++slot) {
                 out.views[slot] = in.views[slot];
                 p->Hold(in.views[slot]);
             }

@@ -1,0 +1,27 @@
+#pragma once
+// The wave tile's six compute programs, in the order they run, and the pass-through and
+// stream-output programs that hand its records on, generated into the build from shaders/. Without a shader compiler at build time they are empty and the
+// tile's compute resources cannot be made.
+#include <cstddef>
+#include <cstdint>
+
+namespace fzgl {
+
+extern const std::uint8_t kWaterInitialSpectrumProgram[];
+extern const std::size_t kWaterInitialSpectrumProgramSize;
+extern const std::uint8_t kWaterMirrorSpectrumProgram[];
+extern const std::size_t kWaterMirrorSpectrumProgramSize;
+extern const std::uint8_t kWaterEvolveProgram[];
+extern const std::size_t kWaterEvolveProgramSize;
+extern const std::uint8_t kWaterTransformRowsProgram[];
+extern const std::size_t kWaterTransformRowsProgramSize;
+extern const std::uint8_t kWaterTransformColumnsProgram[];
+extern const std::size_t kWaterTransformColumnsProgramSize;
+extern const std::uint8_t kWaterVertexOutputProgram[];
+extern const std::size_t kWaterVertexOutputProgramSize;
+extern const std::uint8_t kWaterPassThroughProgram[];
+extern const std::size_t kWaterPassThroughProgramSize;
+extern const std::uint8_t kWaterStreamOutProgram[];
+extern const std::size_t kWaterStreamOutProgramSize;
+
+} // namespace fzgl
