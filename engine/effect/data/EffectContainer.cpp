@@ -4,6 +4,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectParam.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/math/MathMatrix.h"
 #include "platform/Assert.h"
 
