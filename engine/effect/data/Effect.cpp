@@ -32,19 +32,33 @@ void DropEffectGpuReference(Object*& object) {
     object = nullptr;
 }
 
-// One allocation for the object and a block of `blockSize` bytes behind it; the object
-// is copy-built from the temporary.
+// One allocation (or arena piece) for the object and a block of `blockSize` bytes
+// behind it; the object is copy-built from the temporary.
 CParticleEffect* PlaceParticleEffect(const CParticleEffect& from, IMemoryAllocator* allocator,
-                                     std::uint32_t blockSize) {
-    void* memory = AllocEffectBlock(allocator, kParticleEffectObjectBytes + blockSize);
+                                     std::uint32_t blockSize, S_EFFECT_ARENA* arena) {
+    const std::uint64_t bytes = ParticleEffectArenaBytes(blockSize);
+    void* memory = arena ? TakeEffectArena(arena, bytes) : AllocEffectBlock(allocator, bytes);
     if (!memory) return nullptr;
     auto* effect = new (memory) CParticleEffect(from);
     effect->m_allocator = allocator;
+    effect->m_inArena = arena != nullptr;
     effect->m_block = static_cast<std::uint8_t*>(memory) + kParticleEffectObjectBytes;
     return effect;
 }
 
 } // namespace
+
+void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes) {
+    const std::uint64_t rounded = (bytes + 15) & ~std::uint64_t{15};
+    if (rounded > static_cast<std::uint64_t>(arena->end - arena->next)) return nullptr;
+    void* at = arena->next;
+    arena->next += rounded;
+    return at;
+}
+
+std::uint64_t ParticleEffectArenaBytes(std::uint32_t blockSize) {
+    return kParticleEffectObjectBytes + ((std::uint64_t{blockSize} + 15) & ~std::uint64_t{15});
+}
 
 bool ReadEffectState16(IInputStream* stream, S_EFFECT_TIME_RECORD* destination) {
     std::uint8_t bytes[16];
@@ -119,8 +133,9 @@ void CParticleEffect::SetMeshContainer(CEffectMeshContainer* meshes) { SetBlockM
 
 void CParticleEffect::Release() {
     IMemoryAllocator* allocator = m_allocator;
+    const bool inArena = m_inArena;
     this->~CParticleEffect();
-    allocator->Free(this);
+    if (!inArena) allocator->Free(this);
 }
 
 void CParticleEffect::Update(float dt) { StepParticleBlock(m_block, dt); }
@@ -167,10 +182,15 @@ std::uint32_t CParticleEffect::GetGpuParticleCapacityA() { return BlockGpuCapaci
 std::uint32_t CParticleEffect::GetGpuParticleCapacityB() { return BlockGpuCapacityOfKind(m_block, 11); }
 
 CEffect* CParticleEffect::Clone(CEffectContainer* newOwner, IMemoryAllocator* allocator, void* particleAllocator) {
+    return CloneInto(newOwner, allocator, particleAllocator, nullptr);
+}
+
+CParticleEffect* CParticleEffect::CloneInto(CEffectContainer* newOwner, IMemoryAllocator* allocator,
+                                            void* particleAllocator, S_EFFECT_ARENA* arena) {
     CParticleEffect temporary(newOwner);
     std::memcpy(temporary.m_header, m_header, 64);
     temporary.m_state = m_state;
-    CParticleEffect* effect = PlaceParticleEffect(temporary, allocator, BlockSize());
+    CParticleEffect* effect = PlaceParticleEffect(temporary, allocator, BlockSize(), arena);
     if (!effect) return nullptr;
     CopyParticleBlock(effect->m_block, m_block, effect);
     if (!CreateBlockElementResources(effect->m_block, allocator, particleAllocator)) {
@@ -181,19 +201,20 @@ CEffect* CParticleEffect::Clone(CEffectContainer* newOwner, IMemoryAllocator* al
 }
 
 CEffect* CreateEffectFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator, CEffectContainer* owner,
-                                void* particleAllocator) {
+                                void* particleAllocator, S_EFFECT_ARENA* arena) {
     const std::int32_t type = EffectI32(*cursor);
     *cursor += 4;
     if (type != static_cast<std::int32_t>(kParticleEffectType)) return nullptr;
-    return CreateParticleEffectFromMemory(cursor, allocator, owner, particleAllocator);
+    return CreateParticleEffectFromMemory(cursor, allocator, owner, particleAllocator, arena);
 }
 
 CParticleEffect* CreateParticleEffectFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                                                CEffectContainer* owner, void* particleAllocator) {
+                                                CEffectContainer* owner, void* particleAllocator,
+                                                S_EFFECT_ARENA* arena) {
     CParticleEffect temporary(owner);
     const std::uint8_t* at = temporary.LoadFromMemory(*cursor, allocator, particleAllocator);
     const std::uint32_t blockSize = EffectU32(at);
-    CParticleEffect* effect = PlaceParticleEffect(temporary, allocator, blockSize);
+    CParticleEffect* effect = PlaceParticleEffect(temporary, allocator, blockSize, arena);
     if (!effect) return nullptr;
     std::memcpy(effect->m_block, at, blockSize);
     *cursor = at + blockSize;

@@ -29,6 +29,18 @@ bool ReadEffectState16(IInputStream* stream, S_EFFECT_TIME_RECORD* destination);
 const std::uint8_t* CopyEffectState16(S_EFFECT_TIME_RECORD* destination, const std::uint8_t* cursor);
 
 constexpr std::uint32_t kParticleEffectType = 1;
+
+// Memory carved in order from one zero-filled block that its owner frees: an effect
+// object places all its children in its own allocation, so that making and releasing
+// one costs one allocation rather than one per child.
+struct S_EFFECT_ARENA {
+    std::uint8_t* next;
+    std::uint8_t* end;
+};
+// 16-byte aligned bytes from the arena, or null when it is exhausted.
+void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes);
+// What a particle effect of this block size takes from an arena.
+std::uint64_t ParticleEffectArenaBytes(std::uint32_t blockSize);
 // Type word, 64-byte header and 16-byte state in front of every stored block.
 constexpr std::uint32_t kStoredEffectHeadBytes = 84;
 
@@ -108,6 +120,9 @@ public:
     std::uint32_t GetGpuParticleCapacityA() override;
     std::uint32_t GetGpuParticleCapacityB() override;
     CEffect* Clone(CEffectContainer* newOwner, IMemoryAllocator* allocator, void* particleAllocator) override;
+    // Clone placed in the arena when one is given.
+    CParticleEffect* CloneInto(CEffectContainer* newOwner, IMemoryAllocator* allocator, void* particleAllocator,
+                               S_EFFECT_ARENA* arena);
 
     std::uint32_t BlockSize() const;
 
@@ -120,12 +135,16 @@ public:
     // count read back two frames late.
     std::int32_t m_gpuParticleCount = -3;
     std::uint8_t m_bufferIndex = 0;
+    // Placed in its effect object's allocation: Release frees nothing.
+    bool m_inArena = false;
 };
 
 // Reads the type word (advancing past it in every case); anything but 1 gives null.
+// With an arena the effect is placed in it instead of its own allocation.
 CEffect* CreateEffectFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator, CEffectContainer* owner,
-                                void* particleAllocator);
+                                void* particleAllocator, S_EFFECT_ARENA* arena = nullptr);
 CParticleEffect* CreateParticleEffectFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                                                CEffectContainer* owner, void* particleAllocator);
+                                                CEffectContainer* owner, void* particleAllocator,
+                                                S_EFFECT_ARENA* arena = nullptr);
 
 } // namespace fzgl

@@ -56,10 +56,12 @@ void CEffectContainer::GetAttachPointMatrix(std::uint32_t, Matrix44* out) { GetB
 
 Matrix44* CEffectContainer::GetBoneMatrixPointer(std::uint32_t) { return m_parent ? nullptr : &m_localMatrix; }
 
-bool CEffectContainer::AllocateChildren(std::uint32_t count) {
+bool CEffectContainer::AllocateChildren(std::uint32_t count, S_EFFECT_ARENA* arena) {
     m_childCount = 0;
     if (count == 0) return true;
-    m_children = static_cast<CEffect**>(AllocEffectBlock(m_allocator, std::uint64_t{count} * sizeof(CEffect*)));
+    const std::uint64_t bytes = std::uint64_t{count} * sizeof(CEffect*);
+    m_children = static_cast<CEffect**>(arena ? TakeEffectArena(arena, bytes) : AllocEffectBlock(m_allocator, bytes));
+    m_childrenInArena = arena != nullptr;
     return m_children != nullptr;
 }
 
@@ -71,7 +73,7 @@ void CEffectContainer::SetTimeRecord(const S_EFFECT_TIME_RECORD& record) {
 }
 
 const std::uint8_t* CEffectContainer::LoadFromMemory(const std::uint8_t* record, IMemoryAllocator* allocator,
-                                                     void* particleAllocator) {
+                                                     void* particleAllocator, S_EFFECT_ARENA* arena) {
     m_allocator = allocator;
     m_userSlots[0] = this;
     std::memcpy(&m_localMatrix, record, 64);
@@ -80,16 +82,17 @@ const std::uint8_t* CEffectContainer::LoadFromMemory(const std::uint8_t* record,
     SetTimeRecord(time);
     const std::uint32_t count = EffectU32(cursor);
     cursor += 4;
-    if (!AllocateChildren(count)) return nullptr;
+    if (!AllocateChildren(count, arena)) return nullptr;
     for (std::uint32_t c = 0; c < count; ++c) {
-        CEffect* child = CreateEffectFromMemory(&cursor, allocator, this, particleAllocator);
+        CEffect* child = CreateEffectFromMemory(&cursor, allocator, this, particleAllocator, arena);
         if (!child) return nullptr;
         m_children[m_childCount++] = child;
     }
     return cursor;
 }
 
-bool CEffectContainer::Clone(const CEffectContainer& source, IMemoryAllocator* allocator, void* particleAllocator) {
+bool CEffectContainer::Clone(const CEffectContainer& source, IMemoryAllocator* allocator, void* particleAllocator,
+                             S_EFFECT_ARENA* arena) {
     m_allocator = allocator;
     m_userSlots[0] = this;
     m_localMatrix = source.m_localMatrix;
@@ -97,9 +100,12 @@ bool CEffectContainer::Clone(const CEffectContainer& source, IMemoryAllocator* a
     m_startDelay = source.m_startDelay;
     m_endTime = source.m_endTime;
     m_flags = source.m_flags;
-    if (!AllocateChildren(source.m_childCount)) return false;
+    if (!AllocateChildren(source.m_childCount, arena)) return false;
     for (std::uint32_t c = 0; c < source.m_childCount; ++c) {
-        CEffect* child = source.m_children[c]->Clone(this, allocator, particleAllocator);
+        CEffect* from = source.m_children[c];
+        CEffect* child = arena && from->m_type == kParticleEffectType
+                             ? static_cast<CParticleEffect*>(from)->CloneInto(this, allocator, particleAllocator, arena)
+                             : from->Clone(this, allocator, particleAllocator);
         if (!child) return false;
         m_children[m_childCount++] = child;
     }
@@ -108,7 +114,7 @@ bool CEffectContainer::Clone(const CEffectContainer& source, IMemoryAllocator* a
 
 void CEffectContainer::DestroyChildren() {
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->Release();
-    if (m_children) m_allocator->Free(m_children);
+    if (m_children && !m_childrenInArena) m_allocator->Free(m_children);
     m_children = nullptr;
     m_childCount = 0;
 }

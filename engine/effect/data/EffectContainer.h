@@ -32,8 +32,11 @@ public:
 
     // From a record of a verified image; the position behind the record, or null with
     // the children made so far kept (the owner releases them).
-    const std::uint8_t* LoadFromMemory(const std::uint8_t* record, IMemoryAllocator* allocator, void* particleAllocator);
-    bool Clone(const CEffectContainer& source, IMemoryAllocator* allocator, void* particleAllocator);
+    // With an arena, the child array and the children are placed in it.
+    const std::uint8_t* LoadFromMemory(const std::uint8_t* record, IMemoryAllocator* allocator, void* particleAllocator,
+                                       S_EFFECT_ARENA* arena = nullptr);
+    bool Clone(const CEffectContainer& source, IMemoryAllocator* allocator, void* particleAllocator,
+               S_EFFECT_ARENA* arena = nullptr);
     void DestroyChildren();
 
     void SendCommand(std::uint32_t command, const void* argument);
@@ -92,7 +95,8 @@ public:
     void* m_userSlots[kUserSlotCount] = {};
 
 private:
-    bool AllocateChildren(std::uint32_t count);
+    bool AllocateChildren(std::uint32_t count, S_EFFECT_ARENA* arena);
+    bool m_childrenInArena = false;
     void SetTimeRecord(const S_EFFECT_TIME_RECORD& record);
 };
 

@@ -42,11 +42,44 @@ std::uint32_t ReleaseEffectRef(CEffectSafeResource* object) {
     return left;
 }
 
-CEffectObject* CEffectObject::Allocate(std::uint32_t containerCount, IMemoryAllocator* allocator) {
+namespace {
+
+// Arena bytes of one container's children: the pointer array, then each effect with
+// its block. The image was verified, so its records may be walked as they stand.
+std::uint64_t ChildArenaBytesOfRecord(const std::uint8_t* record) {
+    const std::uint32_t count = EffectU32(record + 80);
+    std::uint64_t bytes = (std::uint64_t{count} * sizeof(CEffect*) + 15) & ~std::uint64_t{15};
+    const std::uint8_t* cursor = record + kEffectContainerRecordBytes;
+    for (std::uint32_t c = 0; c < count; ++c) {
+        const std::uint32_t blockSize = EffectU32(cursor + kStoredEffectHeadBytes);
+        bytes += ParticleEffectArenaBytes(blockSize);
+        cursor += kStoredEffectHeadBytes + blockSize;
+    }
+    return bytes;
+}
+
+std::uint64_t ChildArenaBytesOfContainer(const CEffectContainer& container) {
+    std::uint64_t bytes = (std::uint64_t{container.m_childCount} * sizeof(CEffect*) + 15) & ~std::uint64_t{15};
+    for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
+        const CEffect* child = container.GetChild(c);
+        if (child->m_type == kParticleEffectType)
+            bytes += ParticleEffectArenaBytes(static_cast<const CParticleEffect*>(child)->BlockSize());
+    }
+    return bytes;
+}
+
+} // namespace
+
+CEffectObject* CEffectObject::Allocate(std::uint32_t containerCount, IMemoryAllocator* allocator,
+                                       std::uint64_t childBytes, S_EFFECT_ARENA* arena) {
     if (containerCount == 0 || !allocator) return nullptr;
-    const std::uint64_t bytes = kEffectObjectBytes + std::uint64_t{containerCount} * sizeof(CEffectContainer);
+    const std::uint64_t containerBytes =
+        (std::uint64_t{containerCount} * sizeof(CEffectContainer) + 15) & ~std::uint64_t{15};
+    const std::uint64_t bytes = kEffectObjectBytes + containerBytes + childBytes;
     void* memory = AllocEffectBlock(allocator, bytes);
     if (!memory) return nullptr;
+    arena->next = static_cast<std::uint8_t*>(memory) + kEffectObjectBytes + containerBytes;
+    arena->end = static_cast<std::uint8_t*>(memory) + bytes;
     auto* object = new (memory) CEffectObject;
     object->m_allocator = allocator;
     object->m_containerCount = containerCount;
@@ -58,11 +91,15 @@ CEffectObject* CEffectObject::Allocate(std::uint32_t containerCount, IMemoryAllo
 CEffectObject* CEffectObject::BuildFromImage(const std::uint8_t* image, IMemoryAllocator* allocator,
                                              void* particleAllocator) {
     const S_EFFECT_DATA_HEADER header = ReadEffectDataHeader(image);
-    CEffectObject* object = Allocate(header.containerCount, allocator);
+    std::uint64_t childBytes = 0;
+    for (std::uint32_t i = 0; i < header.containerCount; ++i)
+        childBytes += ChildArenaBytesOfRecord(image + EffectU32(image + kEffectDataHeaderBytes + 4 * i));
+    S_EFFECT_ARENA arena{};
+    CEffectObject* object = Allocate(header.containerCount, allocator, childBytes, &arena);
     if (!object) return nullptr;
     for (std::uint32_t i = 0; i < header.containerCount; ++i) {
         const std::uint8_t* record = image + EffectU32(image + kEffectDataHeaderBytes + 4 * i);
-        if (!object->m_containers[i].LoadFromMemory(record, allocator, particleAllocator)) {
+        if (!object->m_containers[i].LoadFromMemory(record, allocator, particleAllocator, &arena)) {
             object->Destroy();
             return nullptr;
         }
@@ -105,10 +142,14 @@ CEffectObject* CEffectObject::CreateFromStream(IInputStream* stream, IMemoryAllo
 
 CEffectObject* CEffectObject::Clone(const CEffectObject& source, IMemoryAllocator* allocator, void* particleAllocator) {
     allocator = EffectAllocatorOrSystem(allocator);
-    CEffectObject* object = Allocate(source.m_containerCount, allocator);
+    std::uint64_t childBytes = 0;
+    for (std::uint32_t i = 0; i < source.m_containerCount; ++i)
+        childBytes += ChildArenaBytesOfContainer(source.m_containers[i]);
+    S_EFFECT_ARENA arena{};
+    CEffectObject* object = Allocate(source.m_containerCount, allocator, childBytes, &arena);
     if (!object) return nullptr;
     for (std::uint32_t i = 0; i < source.m_containerCount; ++i) {
-        if (!object->m_containers[i].Clone(source.m_containers[i], allocator, particleAllocator)) {
+        if (!object->m_containers[i].Clone(source.m_containers[i], allocator, particleAllocator, &arena)) {
             object->Destroy();
             return nullptr;
         }

@@ -91,7 +91,9 @@ public:
     CEffectContainer* m_containers = nullptr;
 
 private:
-    static CEffectObject* Allocate(std::uint32_t containerCount, IMemoryAllocator* allocator);
+    // Room for the containers and `childBytes` of arena behind them, for the children.
+    static CEffectObject* Allocate(std::uint32_t containerCount, IMemoryAllocator* allocator, std::uint64_t childBytes,
+                                   S_EFFECT_ARENA* arena);
     static CEffectObject* BuildFromImage(const std::uint8_t* image, IMemoryAllocator* allocator, void* particleAllocator);
     void LockQueue();
     void UnlockQueue();
