@@ -245,6 +245,19 @@ std::int32_t CEffectObject::GetElementKind(std::uint32_t container, std::uint32_
     return EffectI32(BlockItem(block, kElementTable, element) + 4);
 }
 
+std::uint8_t* CEffectObject::GetGroupElement(std::uint32_t container, std::uint32_t child, std::uint32_t element) {
+    const std::int32_t kind = GetElementKind(container, child, element);
+    if (kind != 3 && kind != 8) return nullptr;
+    std::uint8_t* block = static_cast<CParticleEffect*>(m_containers[container].GetChild(child))->m_block;
+    return BlockItem(block, kElementTable, element);
+}
+
+std::uint32_t CEffectObject::GetLiveParticleCount() {
+    std::uint32_t live = 0, capacity = 0;
+    for (std::uint32_t i = 0; i < m_containerCount; ++i) m_containers[i].GetParticleCounts(&live, &capacity);
+    return live;
+}
+
 std::uint32_t CEffectObject::GetGpuParticleCount() {
     std::uint32_t total = 0;
     for (std::uint32_t i = 0; i < m_containerCount; ++i) total += m_containers[i].GetGpuParticleCount();

@@ -56,6 +56,10 @@ public:
     void LinkAfter(CEffectObject* object);
     void LinkBefore(CEffectObject* object);
     std::int32_t GetElementKind(std::uint32_t container, std::uint32_t child, std::uint32_t element);
+    // The element record when it is a group element (kind 3 or 8), else null (also for
+    // an index out of range).
+    std::uint8_t* GetGroupElement(std::uint32_t container, std::uint32_t child, std::uint32_t element);
+    std::uint32_t GetLiveParticleCount();
     std::uint32_t GetGpuParticleCount();
     std::uint32_t GetGpuParticleCapacityA();
     std::uint32_t GetGpuParticleCapacityB();
