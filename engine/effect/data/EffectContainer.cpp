@@ -7,6 +7,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/math/MathMatrix.h"
 #include "platform/Assert.h"
+#include "platform/Thread.h"
 
 #include <cstring>
 
@@ -23,6 +24,19 @@ std::uint64_t ParamRecordArgument(const S_EFFECT_PARAM_VALUE* record) {
     return reinterpret_cast<std::uintptr_t>(record);
 }
 } // namespace
+
+CEffectUseCheck::CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth)
+    : m_user(user), m_depth(depth) {
+    const std::uint32_t self = plat::GetCurrentThreadId() + 1;
+    std::uint32_t expected = 0;
+    if (!m_user.compare_exchange_strong(expected, self, std::memory_order_acquire))
+        OVT_ASSERT(expected == self && "an effect container is stepped or commanded by two threads at once");
+    ++m_depth;
+}
+
+CEffectUseCheck::~CEffectUseCheck() {
+    if (--m_depth == 0) m_user.store(0, std::memory_order_release);
+}
 
 CEffectContainer::CEffectContainer() {
     Matrix44Identity(&m_localMatrix);
@@ -120,6 +134,7 @@ void CEffectContainer::DestroyChildren() {
 }
 
 void CEffectContainer::SendCommand(std::uint32_t command, const void* argument) {
+    const CEffectUseCheck use(m_user, m_useDepth);
     std::uint64_t slot;
     std::memcpy(&slot, argument, 8);
     if (((command >> 8) & 0xFF) == 0) {
@@ -176,6 +191,7 @@ void CEffectContainer::Start(float value) {
 }
 
 void CEffectContainer::Step(float dt) {
+    const CEffectUseCheck use(m_user, m_useDepth);
     if ((m_flags & kContainerActive) == 0) return;
     m_time += dt;
     if (m_time >= m_startDelay) m_flags |= kContainerStarted;
@@ -194,6 +210,7 @@ bool IsEffectInstanceFinished(const CEffectContainer& container) {
 }
 
 void CEffectContainer::Cull(IEffectEngine* engine, CEffectCamera* camera) {
+    const CEffectUseCheck use(m_user, m_useDepth);
     if ((m_flags & kContainerStarted) != 0 && (m_drawMask & 1u) != 0) CullChildren(engine, camera);
 }
 
@@ -299,12 +316,14 @@ void CEffectContainer::SetGpuParticleShaderManager(CGpuParticleShaderManager* ma
 }
 
 void CEffectContainer::SendToAllChildren(std::uint32_t command, std::uint64_t argument) {
+    const CEffectUseCheck use(m_user, m_useDepth);
     const std::uint32_t word = kAllChildrenWord | (command & 0xFFFF);
     for (std::uint32_t c = 0; c < m_childCount; ++c) m_children[c]->HandleCommand(word, &argument);
 }
 
 void CEffectContainer::SendToChild(std::uint32_t command, std::uint32_t child, std::uint8_t item,
                                    std::uint64_t argument) {
+    const CEffectUseCheck use(m_user, m_useDepth);
     OVT_ASSERT(child < m_childCount);
     const std::uint32_t word = std::uint32_t{item} << 24 | (child & 0xFF) << 16 | (command & 0xFFFF);
     m_children[child]->HandleCommand(word, &argument);

@@ -10,9 +10,27 @@
 #include "engine/math/MathTypes.h"
 #include "engine/model/ModelObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
+
+// The container has no lock: its steps and its commands must come from one thread at a
+// time (the effect channel's job boundaries keep them apart). Each entry point holds
+// this for its call; a second thread entering meanwhile is a caller's fault, which
+// debug builds stop at. The same thread may enter again (an item commanding its own
+// effect during a step).
+class CEffectUseCheck {
+public:
+    explicit CEffectUseCheck(std::atomic<std::uint32_t>& user, std::uint32_t& depth);
+    ~CEffectUseCheck();
+    CEffectUseCheck(const CEffectUseCheck&) = delete;
+    CEffectUseCheck& operator=(const CEffectUseCheck&) = delete;
+
+private:
+    std::atomic<std::uint32_t>& m_user;
+    std::uint32_t& m_depth;
+};
 
 class CEffectContainer final : public IModelAttachment {
 public:
@@ -97,6 +115,8 @@ public:
 private:
     bool AllocateChildren(std::uint32_t count, S_EFFECT_ARENA* arena);
     bool m_childrenInArena = false;
+    std::atomic<std::uint32_t> m_user{0}; // thread id + 1 of the current caller, 0 none
+    std::uint32_t m_useDepth = 0;
     void SetTimeRecord(const S_EFFECT_TIME_RECORD& record);
 };
 

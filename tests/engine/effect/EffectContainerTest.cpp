@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -191,6 +192,52 @@ TEST(EffectContainer, AnswersForItsWorldMatrixUnderAParent) {
     EXPECT_TRUE(object->DetachFromParent(&parent));
     EXPECT_EQ(child.m_parent, nullptr);
     ReleaseEffectRef(object);
+}
+
+// Steps and commands of one container come from one thread at a time; the same thread
+// may command it from inside a step, another thread may not.
+CEffectContainer* g_contestedContainer = nullptr;
+bool g_commandFromAnotherThread = false;
+
+void CommandContestedContainer() {
+    const std::uint64_t off = 0;
+    g_contestedContainer->SendCommand(0x00FF8000u, &off);
+}
+
+const S_PARTICLE_ITEM_FAMILY& ContestingFamily() {
+    static const S_PARTICLE_ITEM_FAMILY family = [] {
+        S_PARTICLE_ITEM_FAMILY f{};
+        f.minRecordSize = probe::kBytes;
+        f.kindCount = 1;
+        f.step = [](std::uint8_t*, float) {
+            if (!g_commandFromAnotherThread) return CommandContestedContainer();
+            std::thread other(CommandContestedContainer);
+            other.join();
+        };
+        return f;
+    }();
+    return family;
+}
+
+void StepContestedEffect(bool fromAnotherThread) {
+    InstallParticleItemFamily(kElementTable, &ContestingFamily());
+    EffectHeap heap;
+    fixtures::EffectContainerDesc desc = fixtures::MakeEffectContainer(1);
+    desc.children[0].block.items[kElementTable] = {ProbeItem()};
+    CEffectObject* object = OneContainer(heap, desc);
+    g_contestedContainer = &object->Container(0);
+    g_commandFromAnotherThread = fromAnotherThread;
+    object->Container(0).Step(0.5f);
+    InstallParticleItemFamily(kElementTable, nullptr);
+    ReleaseEffectRef(object);
+}
+
+TEST(EffectContainerDeathTest, ASecondThreadInsideAStepIsStopped) {
+    StepContestedEffect(false);
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(StepContestedEffect(true), "two threads at once");
+#endif
 }
 
 } // namespace
