@@ -14,7 +14,7 @@
 namespace {
 
 struct SEffectObjectBench {
-    SEffectObjectBench() : memory(16u << 20) {
+    explicit SEffectObjectBench(std::uint32_t blockBytes) : memory(16u << 20) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
         fixtures::EffectDataDesc desc;
         // The spawn point's shape: two containers of two particle effects each.
@@ -23,6 +23,7 @@ struct SEffectObjectBench {
             for (auto& child : desc.containers.back().children) {
                 child.block.fadeMode = 1;
                 child.block.fadeDuration = 1.0f;
+                child.block.trailingBytes = blockBytes;
             }
         }
         const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
@@ -38,8 +39,10 @@ struct SEffectObjectBench {
     fzgl::CEffectData* data = nullptr;
 };
 
+// range(0): bytes each block carries beyond its header, standing for the item records
+// of a real effect (a few kilobytes); 0 times the object's fixed cost alone.
 void BM_EffectObjectCreateRelease(benchmark::State& state) {
-    SEffectObjectBench bench;
+    SEffectObjectBench bench(static_cast<std::uint32_t>(state.range(0)));
     if (!bench.data) {
         state.SkipWithError("the data did not load");
         return;
@@ -63,6 +66,6 @@ void BM_EffectObjectCreateRelease(benchmark::State& state) {
             return same;
         });
 }
-BENCHMARK(BM_EffectObjectCreateRelease);
+BENCHMARK(BM_EffectObjectCreateRelease)->Arg(0)->Arg(4096);
 
 } // namespace

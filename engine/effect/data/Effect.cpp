@@ -36,8 +36,10 @@ void DropEffectGpuReference(Object*& object) {
 // behind it; the object is copy-built from the temporary.
 CParticleEffect* PlaceParticleEffect(const CParticleEffect& from, IMemoryAllocator* allocator,
                                      std::uint32_t blockSize, S_EFFECT_ARENA* arena) {
-    const std::uint64_t bytes = ParticleEffectArenaBytes(blockSize);
-    void* memory = arena ? TakeEffectArena(arena, bytes) : AllocEffectBlock(allocator, bytes);
+    // In an arena only the object part is cleared: the caller copies the block over
+    // the rest.
+    const std::uint64_t bytes = kParticleEffectObjectBytes + blockSize;
+    void* memory = arena ? TakeEffectArena(arena, bytes, kParticleEffectObjectBytes) : AllocEffectBlock(allocator, bytes);
     if (!memory) return nullptr;
     auto* effect = new (memory) CParticleEffect(from);
     effect->m_allocator = allocator;
@@ -48,11 +50,14 @@ CParticleEffect* PlaceParticleEffect(const CParticleEffect& from, IMemoryAllocat
 
 } // namespace
 
-void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes) {
+void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes, std::uint64_t cleared) {
     const std::uint64_t rounded = (bytes + 15) & ~std::uint64_t{15};
     if (rounded > static_cast<std::uint64_t>(arena->end - arena->next)) return nullptr;
-    void* at = arena->next;
+    std::uint8_t* at = arena->next;
     arena->next += rounded;
+    std::memset(at, 0, cleared);
+    // The rounding tail too: nothing in the block is left uncleared or unwritten.
+    std::memset(at + bytes, 0, rounded - bytes);
     return at;
 }
 

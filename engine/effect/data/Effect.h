@@ -30,15 +30,17 @@ const std::uint8_t* CopyEffectState16(S_EFFECT_TIME_RECORD* destination, const s
 
 constexpr std::uint32_t kParticleEffectType = 1;
 
-// Memory carved in order from one zero-filled block that its owner frees: an effect
-// object places all its children in its own allocation, so that making and releasing
-// one costs one allocation rather than one per child.
+// Memory carved in order from one block that its owner frees: an effect object places
+// all its children in its own allocation, so that making and releasing one costs one
+// allocation rather than one per child. Pieces are cleared as they are taken, except
+// what the taker overwrites whole (a particle block, which is always a copy).
 struct S_EFFECT_ARENA {
     std::uint8_t* next;
     std::uint8_t* end;
 };
-// 16-byte aligned bytes from the arena, or null when it is exhausted.
-void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes);
+// 16-byte aligned bytes from the arena, the first `cleared` of them zero, or null when
+// it is exhausted.
+void* TakeEffectArena(S_EFFECT_ARENA* arena, std::uint64_t bytes, std::uint64_t cleared);
 // What a particle effect of this block size takes from an arena.
 std::uint64_t ParticleEffectArenaBytes(std::uint32_t blockSize);
 // Type word, 64-byte header and 16-byte state in front of every stored block.

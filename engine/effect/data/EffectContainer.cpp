@@ -74,7 +74,7 @@ bool CEffectContainer::AllocateChildren(std::uint32_t count, S_EFFECT_ARENA* are
     m_childCount = 0;
     if (count == 0) return true;
     const std::uint64_t bytes = std::uint64_t{count} * sizeof(CEffect*);
-    m_children = static_cast<CEffect**>(arena ? TakeEffectArena(arena, bytes) : AllocEffectBlock(m_allocator, bytes));
+    m_children = static_cast<CEffect**>(arena ? TakeEffectArena(arena, bytes, bytes) : AllocEffectBlock(m_allocator, bytes));
     m_childrenInArena = arena != nullptr;
     return m_children != nullptr;
 }

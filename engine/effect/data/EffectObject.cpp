@@ -10,6 +10,7 @@
 #include "platform/Thread.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 namespace fzgl {
@@ -76,8 +77,11 @@ CEffectObject* CEffectObject::Allocate(std::uint32_t containerCount, IMemoryAllo
     const std::uint64_t containerBytes =
         (std::uint64_t{containerCount} * sizeof(CEffectContainer) + 15) & ~std::uint64_t{15};
     const std::uint64_t bytes = kEffectObjectBytes + containerBytes + childBytes;
-    void* memory = AllocEffectBlock(allocator, bytes);
+    // Not cleared whole: the children's part is written through as they are placed
+    // (each block is a copy), so clearing it first would only double the traffic.
+    void* memory = allocator->AllocAligned(bytes, 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0});
     if (!memory) return nullptr;
+    std::memset(memory, 0, kEffectObjectBytes + containerBytes);
     arena->next = static_cast<std::uint8_t*>(memory) + kEffectObjectBytes + containerBytes;
     arena->end = static_cast<std::uint8_t*>(memory) + bytes;
     auto* object = new (memory) CEffectObject;
