@@ -17,6 +17,7 @@
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffectFileTrial.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleSetting.h"
 #include "game/battle/BattleRewards.h"
@@ -205,6 +206,12 @@ bool StepCreateBattlePhysics() {
     if (CreateBattlePhysics()) RunBattlePhysicsTrial();
     return true;
 }
+bool StepCreateEffectSystem() {
+    Effect::CreateActionEffectManager();
+    // The effect files are proven once: a damaged one shows in the log at start-up.
+    Effect::RunEffectFileTrial();
+    return true;
+}
 bool StepCreateActionSystem() {
     CreateActionSystem();
     InstallAppActionPresentation();
@@ -334,7 +341,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"SoundManagersSecond", StepLoadSoundData, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
-    {"EffectSystem", Always<Effect::CreateActionEffectManager>, false},
+    {"EffectSystem", StepCreateEffectSystem, false},
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
     {"CTownManager", Always<CTownManager::Create>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},

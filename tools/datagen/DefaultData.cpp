@@ -3,6 +3,7 @@
 #include "tools/datagen/BehaviourFileWriter.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/CollisionDataWriter.h"
+#include "tools/datagen/EffectFileWriter.h"
 #include "tools/datagen/MotionCartridges.h"
 #include "tools/datagen/MotionPacks.h"
 #include "tools/datagen/PlayThroughWriter.h"
@@ -67,7 +68,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
-           WritePersonalData(sourceFolder, sink) &&
+           WritePersonalData(sourceFolder, sink) && WriteEffectFiles(sourceFolder, sink) &&
            sink.CheckComplete();
 }
 

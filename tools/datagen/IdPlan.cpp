@@ -53,6 +53,7 @@ const char* WriterName(Writer writer) {
     case Writer::NameLists: return "name lists";
     case Writer::NameCandidates: return "name candidates";
     case Writer::PersonalData: return "personal data";
+    case Writer::EffectFiles: return "effect files";
     }
     return "?";
 }

@@ -49,6 +49,7 @@ enum class Writer : std::uint8_t {
     NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
     PersonalData,     // 6790, 6791, 6925, 6936: personal containers 0 and 1, family containers 0 and 11
+    EffectFiles,      // 136..140, 4369, 4370, 4386, 4387: effect tables, effect data and effect meshes
 };
 
 struct IdRange {
@@ -130,6 +131,9 @@ inline constexpr IdRange kIdPlan[] = {
     {6790, 6791, Writer::PersonalData},
     {6925, 6925, Writer::PersonalData},
     {6936, 6936, Writer::PersonalData},
+    {136, 140, Writer::EffectFiles},
+    {4369, 4370, Writer::EffectFiles},
+    {4386, 4387, Writer::EffectFiles},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -18,6 +18,7 @@
 #include "engine/physics/CollisionWorld.h"
 #include "game/app/AppCollisionWorld.h"
 #include "game/main/ArchiveCollisionData.h"
+#include "game/effect/EffectFileTrial.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -374,6 +375,16 @@ TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
               std::string::npos)
         << LogText();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// Every described effect verifies and plays; no device exists here, so the mesh file
+// waits for the program's own start-up.
+TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
+    const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
+    EXPECT_EQ(counts.effectData, 11u);
+    EXPECT_EQ(counts.refused, 0u);
+    EXPECT_TRUE(TakeDatagenReads().count(4369));
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused"), std::string::npos) << LogText();
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

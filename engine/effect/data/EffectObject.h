@@ -1,0 +1,108 @@
+#pragma once
+// One playable effect: every container of one effect data file in one allocation, and
+// the step queue, the only state the updating thread and the render thread share. The
+// updating thread pushes each update step; the registering thread commits what was
+// pushed; the render thread takes the committed steps once per frame. The queue holds
+// four steps: a fifth merges the two oldest so that no time is lost, and a committed
+// step is never merged with a pending one.
+#include "engine/core/Resource.h"
+#include "engine/effect/data/EffectContainer.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+class CEffectData;
+class IInputStream;
+class IMemoryAllocator;
+
+// A resource whose count any thread may change: atomic, without the resource lock.
+class CEffectSafeResource : public CResource {
+public:
+    bool IsThreadSafe() override { return true; }
+};
+std::uint32_t AddEffectRef(CEffectSafeResource* object);
+// Destroys the object when the count reaches zero; answers the new count.
+std::uint32_t ReleaseEffectRef(CEffectSafeResource* object);
+
+class CEffectObject final : public CEffectSafeResource {
+public:
+    static constexpr std::uint32_t kFlagParticleManagers = 0x20;
+    static constexpr std::uint32_t kFlagGpuElements = 0x40;
+    static constexpr std::uint32_t kFlagLightOutputA = 0x80;
+    static constexpr std::uint32_t kFlagLightOutputB = 0x100;
+    static constexpr std::uint32_t kFlagCommitted = 0x10000;
+    static constexpr std::uint32_t kStepCapacity = 4;
+
+    // Null for null data, a container count of 0, no memory or a failing container.
+    static CEffectObject* CreateFromData(const CEffectData* data, IMemoryAllocator* allocator, void* particleAllocator);
+    // Reads a whole effect data file, verifies it as the data resource does and builds
+    // from it; the file's bytes are let go before returning.
+    static CEffectObject* CreateFromStream(IInputStream* stream, IMemoryAllocator* allocator, void* particleAllocator);
+    static CEffectObject* Clone(const CEffectObject& source, IMemoryAllocator* allocator, void* particleAllocator);
+
+    // Tears down containers and children, drops the resource, frees the block.
+    void Destroy() override;
+
+    CEffectContainer& Container(std::uint32_t i);
+    std::uint32_t GetContainerCount() const { return m_containerCount; }
+
+    void SetResource(CResource* resource);
+    void SetVisible(bool on);
+    void SetContainerDrawMask(std::uint32_t container, std::uint32_t mask);
+    void SetMeshContainer(CEffectMeshContainer* meshes);
+    bool DetachFromParent(IModelAttachment* parent);
+    void Unlink();
+    void LinkAfter(CEffectObject* object);
+    void LinkBefore(CEffectObject* object);
+    std::int32_t GetElementKind(std::uint32_t container, std::uint32_t child, std::uint32_t element);
+    // The element record when it is a group element (kind 3 or 8), else null (also for
+    // an index out of range).
+    std::uint8_t* GetGroupElement(std::uint32_t container, std::uint32_t child, std::uint32_t element);
+    std::uint32_t GetLiveParticleCount();
+    std::uint32_t GetGpuParticleCount();
+    std::uint32_t GetGpuParticleCapacityA();
+    std::uint32_t GetGpuParticleCapacityB();
+    bool HasGpuLightOutputA() const { return (m_flags & kFlagLightOutputA) != 0; }
+    bool HasGpuLightOutputB() const { return (m_flags & kFlagLightOutputB) != 0; }
+    void SetFlag4(bool on);
+    void SetFileFlags(std::uint32_t bits);
+    void UpdateFlags(std::uint16_t effectFlags);
+
+    std::uint32_t PushStep(float dt);
+    std::uint32_t CommitSteps();
+    void ConsumeSteps();
+    std::uint32_t GetStepCount() const { return m_stepCount; }
+    float GetStep(std::uint32_t i) const;
+    void ClearStepCount() { m_stepCount = 0; }
+    void ResetSteps();
+    bool HasCommittedSteps();
+    void ClearCommitted();
+
+    CEffectObject* m_prev = nullptr;
+    CEffectObject* m_next = nullptr;
+    IMemoryAllocator* m_allocator = nullptr;
+    CResource* m_resource = nullptr;
+    float m_stepRing[kStepCapacity] = {};
+    std::uint32_t m_pendingCount = 0;
+    std::uint32_t m_readPos = 0;
+    std::uint32_t m_writePos = 0;
+    std::uint32_t m_stepCount = 0;
+    float m_steps[kStepCapacity] = {};
+    std::uint32_t m_queueLock = 0;
+    std::uint32_t m_containerCount = 0;
+    std::uint32_t m_flags = 0;
+    CEffectContainer* m_containers = nullptr;
+
+private:
+    // Room for the containers and `childBytes` of arena behind them, for the children.
+    static CEffectObject* Allocate(std::uint32_t containerCount, IMemoryAllocator* allocator, std::uint64_t childBytes,
+                                   S_EFFECT_ARENA* arena);
+    static CEffectObject* BuildFromImage(const std::uint8_t* image, IMemoryAllocator* allocator, void* particleAllocator);
+    void LockQueue();
+    void UnlockQueue();
+    std::uint32_t CommitStepsLocked();
+    void ResetStepsLocked();
+};
+
+} // namespace fzgl

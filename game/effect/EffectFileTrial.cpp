@@ -1,0 +1,108 @@
+#include "game/effect/EffectFileTrial.h"
+
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/MemoryAllocator.h"
+#include "engine/effect/data/EffectData.h"
+#include "engine/effect/data/EffectMesh.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "game/main/ChunkedZlib.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
+#include "source/system/LogFile.h"
+
+namespace Effect {
+
+namespace {
+
+// The variants without GPU particles: the trial builds no GPU element.
+constexpr std::int32_t kTrialEffectDataFileId = 4369;
+constexpr std::int32_t kTrialEffectMeshFileId = 4386;
+constexpr int kTrialSteps = 10;
+
+// Builds, steps and releases one object of the data: a file that verified must play.
+bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator) {
+    fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, allocator, nullptr);
+    if (object == nullptr) return data->GetContainerCount() == 0;
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        for (int step = 0; step < kTrialSteps; ++step) object->Container(c).Step(1.0f / 60.0f);
+    }
+    fzgl::ReleaseEffectRef(object);
+    return true;
+}
+
+// One item: inflate, load, play. False when the item is refused.
+bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemoryAllocator* allocator) {
+    CChunkedZlibBlob blob;
+    blob.Attach(item, size);
+    const std::uint32_t plain = blob.GetSize();
+    if (plain == 0) return false;
+    void* bytes = allocator->AllocAligned(plain, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
+    if (bytes == nullptr) return false;
+    bool ok = blob.DecodeInto(bytes);
+    if (ok) {
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes, 0, plain);
+        fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, allocator);
+        ok = data != nullptr && PlayTrialEffect(data, allocator);
+        if (data != nullptr) data->Destroy();
+    }
+    allocator->Free(bytes);
+    return ok;
+}
+
+void TrialEffectData(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* allocator) {
+    CPackedContainer container;
+    if (!container.LoadFile(0, kTrialEffectDataFileId)) {
+        LogPrintf(GetLog(), "Effect Data Refused : %d\n", kTrialEffectDataFileId);
+        ++counts.refused;
+        return;
+    }
+    for (std::uint32_t i = 0; i < container.GetCountHeld(); ++i) {
+        const std::uint32_t size = container.GetItemSize(i);
+        const std::uint8_t* item = container.GetItem(i);
+        if (size == 0 || item == nullptr) continue;
+        if (TrialEffectItem(item, size, allocator)) {
+            ++counts.effectData;
+        } else {
+            LogPrintf(GetLog(), "Effect Data Refused : %u\n", i);
+            ++counts.refused;
+        }
+    }
+}
+
+void TrialEffectMeshes(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* allocator) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const std::uint32_t size = GetArchiveFileSize(kTrialEffectMeshFileId);
+    if (device == nullptr || size == 0) return;
+    void* bytes = ReadArchiveFile(kTrialEffectMeshFileId, nullptr, 0, 0, allocator);
+    fzgl::CEffectMeshContainer* meshes = nullptr;
+    if (bytes != nullptr) {
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes, 0, size);
+        meshes = fzgl::CEffectMeshContainer::CreateEffectMeshContainer(device, &stream, allocator, nullptr);
+        allocator->Free(bytes);
+    }
+    if (meshes == nullptr) {
+        LogPrintf(GetLog(), "Effect Meshes Refused : %d\n", kTrialEffectMeshFileId);
+        ++counts.refused;
+        return;
+    }
+    counts.meshes += meshes->m_meshCount;
+    fzgl::ReleaseRefLocked(meshes);
+}
+
+} // namespace
+
+SEffectFileTrialCounts RunEffectFileTrial() {
+    SEffectFileTrialCounts counts;
+    fzgl::IMemoryAllocator* allocator = fzgl::EffectAllocatorOrSystem(nullptr);
+    if (allocator == nullptr) return counts;
+    TrialEffectData(counts, allocator);
+    TrialEffectMeshes(counts, allocator);
+    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused\n", counts.effectData, counts.meshes,
+              counts.refused);
+    return counts;
+}
+
+} // namespace Effect

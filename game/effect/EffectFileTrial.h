@@ -1,0 +1,18 @@
+#pragma once
+// Start-up proof of the effect files: every effect data item of the archive's effect
+// container loads and verifies, and the effect mesh file loads onto the device; an
+// effect object is built from each loaded item, stepped and released. One log line
+// tells how it ended. Nothing is kept: the effect system loads its own at battle load.
+#include <cstdint>
+
+namespace Effect {
+
+struct SEffectFileTrialCounts {
+    std::uint32_t effectData = 0;
+    std::uint32_t meshes = 0;
+    std::uint32_t refused = 0;
+};
+
+SEffectFileTrialCounts RunEffectFileTrial();
+
+} // namespace Effect

@@ -1,0 +1,117 @@
+// The effect files of the default archive: every effect data item of both containers
+// loads, verifies and plays as an effect object, exactly the described ids hold one and
+// are marked needed in a combat battle, and the mesh file loads onto a device.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "engine/collision/CollisionData.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/effect/data/EffectData.h"
+#include "engine/effect/data/EffectMesh.h"
+#include "engine/effect/data/EffectObject.h"
+#include "game/main/ChunkedZlib.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/datagen/EffectFileWriter.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+using fzgl::ReadImageU32;
+
+struct ArchiveEntry {
+    const std::uint8_t* bytes;
+    std::uint32_t size;
+};
+
+ArchiveEntry RawEntry(const datagentest::GeneratedArchive& archive, std::uint32_t id) {
+    const std::uint8_t* record = archive.index.data() + 32u * id;
+    EXPECT_EQ(ReadImageU32(record + 24), 0u) << id << " stored raw";
+    return {archive.body.data() + ReadImageU32(record), ReadImageU32(record + 8)};
+}
+
+// The decoder is the archive's pipeline: an archive is opened for it.
+class DefaultEffectFiles : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        WriteArchive(fixtures::LinkDataWriter{});
+        ASSERT_TRUE(OpenDataArchive());
+    }
+};
+
+TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<datagen::EffectSource> sources;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    std::set<std::uint32_t> described;
+    for (const datagen::EffectSource& s : sources) described.insert(s.id);
+    for (std::uint32_t id : {1u, 740u, 741u, 742u, 743u, 744u, 746u, 2434u, 2435u, 2438u, 2439u})
+        EXPECT_TRUE(described.count(id)) << "the story battle asks for effect " << id;
+
+    std::vector<std::uint8_t> memory(8u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    for (std::uint32_t file : {4369u, 4370u}) {
+        const ArchiveEntry entry = RawEntry(*archive, file);
+        ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
+        std::set<std::uint32_t> loaded;
+        for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id) {
+            const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * id);
+            const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * id);
+            if (size == 0) continue;
+            ASSERT_LE(std::uint64_t{offset} + size, entry.size);
+            const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
+            std::vector<std::uint8_t> bytes(plain);
+            ASSERT_TRUE(DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain)) << id;
+            fzgl::CByteArrayInputStream stream;
+            stream.Attach(bytes.data(), 0, bytes.size());
+            fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
+            ASSERT_NE(data, nullptr) << id;
+            fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
+            ASSERT_NE(object, nullptr) << id;
+            for (int step = 0; step < 60; ++step) object->Container(0).Step(1.0f / 60.0f);
+            fzgl::ReleaseEffectRef(object);
+            data->Destroy();
+            loaded.insert(id);
+        }
+        EXPECT_EQ(loaded, described) << file;
+    }
+    EXPECT_EQ(heap.CountUsedBlocks(), 0u);
+
+    const ArchiveEntry needs = RawEntry(*archive, 137);
+    ASSERT_EQ(needs.size, datagen::kEffectIdCount * 160u);
+    for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id)
+        EXPECT_EQ((needs.bytes[160u * id] & 1u) != 0, described.count(id) != 0) << id;
+    EXPECT_EQ(RawEntry(*archive, 136).size, datagen::kEffectIdCount * 4u);
+    EXPECT_EQ(ReadImageU32(RawEntry(*archive, 140).bytes), 2u) << "two sections";
+}
+
+// Without the archive fixture: the device brings a system of its own.
+TEST(DefaultEffectMeshes, BothMeshFilesLoadOntoADevice) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<std::uint8_t> memory(1u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fixtures::NullGraphics device(64ull << 20);
+    for (std::uint32_t file : {4386u, 4387u}) {
+        const ArchiveEntry entry = RawEntry(*archive, file);
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(entry.bytes, 0, entry.size);
+        fzgl::CEffectMeshContainer* meshes =
+            fzgl::CEffectMeshContainer::CreateEffectMeshContainer(device.gfx, &stream, &heap, nullptr);
+        ASSERT_NE(meshes, nullptr) << file;
+        EXPECT_EQ(meshes->m_meshCount, 1u);
+        meshes->Destroy();
+    }
+    EXPECT_EQ(heap.CountUsedBlocks(), 0u);
+}
+
+} // namespace

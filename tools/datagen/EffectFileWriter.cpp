@@ -1,0 +1,150 @@
+#include "tools/datagen/EffectFileWriter.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/IdPlan.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
+#include "tools/fixtures/EffectMeshWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace datagen {
+
+namespace {
+
+constexpr std::uint32_t kEffectAttributeTableId = 136;
+constexpr std::uint32_t kEffectNeedTableId = 137;
+constexpr std::uint32_t kEffectNeedRecordBytes = 160;
+constexpr std::uint32_t kEffectTextureUseIds[2] = {138, 139};
+constexpr std::uint32_t kStageEffectTableId = 140;
+constexpr std::uint32_t kStageEffectNumbers = 512;
+constexpr std::uint32_t kEffectDataIds[2] = {4369, 4370};
+constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
+
+bool ParseEffectSeconds(const std::string& text, float* out) {
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != 0 || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// "none", "linear <s>" or "decay <s>".
+bool ParseEffectFade(const std::string& text, fixtures::ParticleBlockDesc* block) {
+    if (text == "none") return true;
+    std::istringstream in(text);
+    std::string mode, seconds;
+    in >> mode >> seconds;
+    float duration = 0;
+    if ((mode != "linear" && mode != "decay") || !ParseEffectSeconds(seconds, &duration) || !(duration > 0)) return false;
+    block->fadeMode = mode == "linear" ? 1 : 2;
+    block->fadeDuration = duration;
+    return true;
+}
+
+bool ParseEffectWarmUp(const std::string& text, fixtures::ParticleBlockDesc* block) {
+    if (text == "none") return true;
+    std::istringstream in(text);
+    std::string steps, seconds;
+    in >> steps >> seconds;
+    std::int64_t count = 0;
+    float stepTime = 0;
+    if (!ParseSourceNumber(steps, 1, 600, &count) || !ParseEffectSeconds(seconds, &stepTime) || stepTime < 0) return false;
+    block->warmUpSteps = static_cast<std::uint32_t>(count);
+    block->warmUpStepTime = stepTime;
+    return true;
+}
+
+fixtures::Bytes EffectIdWords(const std::vector<std::uint32_t>& words) {
+    fixtures::ByteWriter w;
+    for (std::uint32_t v : words) w.U32(v);
+    return w.Take();
+}
+
+fixtures::Bytes StageEffectTables() {
+    fixtures::ByteWriter w;
+    const std::uint32_t effects = 12, lights = effects + kStageEffectNumbers * 8;
+    w.U32(2).U32(effects).U32(lights);
+    // No stage effect yet: no effect, no sound, and light presets no light is made of.
+    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) w.I16(-1).U8(255).U8(0).U8(0).Fill(3);
+    for (std::uint32_t n = 0; n < kStageEffectNumbers; ++n) w.U8(255).U8(255).U8(0).U8(0);
+    return w.Take();
+}
+
+} // namespace
+
+bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error) {
+    std::vector<SourceLine> lines;
+    if (!ReadSourceLines(sourceFolder + "/effects/effects.txt", lines, error)) return false;
+    for (const SourceLine& line : lines) {
+        const auto fail = [&](const char* what) {
+            error = line.where + ": " + what;
+            return false;
+        };
+        if (line.fields.size() != 7) return fail("expected 7 fields");
+        std::int64_t id = 0, children = 0;
+        float endTime = 0, startDelay = 0;
+        fixtures::ParticleBlockDesc block;
+        if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
+        if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
+            return fail("bad time");
+        if (!ParseSourceNumber(line.fields[3], 1, 8, &children)) return fail("bad particle effect count");
+        if (!ParseEffectFade(line.fields[4], &block)) return fail("bad fade");
+        if (!ParseEffectWarmUp(line.fields[5], &block)) return fail("bad warm-up");
+        for (const EffectSource& e : effects)
+            if (e.id == id) return fail("effect id twice");
+        EffectSource effect;
+        effect.id = static_cast<std::uint32_t>(id);
+        fixtures::EffectContainerDesc container =
+            fixtures::MakeEffectContainer(static_cast<std::uint32_t>(children), {0.0f, startDelay, endTime, 1});
+        for (fixtures::EffectChildDesc& child : container.children) child.block = block;
+        effect.desc.containers.push_back(container);
+        effects.push_back(effect);
+    }
+    return true;
+}
+
+fixtures::Bytes DefaultEffectMeshFile() {
+    fixtures::EffectMeshDesc desc;
+    desc.geometries.resize(1);
+    fixtures::EffectMeshGeometryDesc& quad = desc.geometries[0];
+    quad.vertexCount = 4;
+    fixtures::ByteWriter corners;
+    for (float c : {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, -0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f}) corners.F32(c);
+    quad.vertices = corners.Take();
+    quad.indices = {0, 1, 2, 2, 1, 3};
+    desc.parts = {{0, 4, 0, 0, 0, 6}};
+    return fixtures::WriteEffectMesh(desc);
+}
+
+bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
+    std::vector<EffectSource> effects;
+    std::string error;
+    if (!ReadEffectSources(sourceFolder, effects, error)) return sink.Fail(error);
+    std::vector<fixtures::Bytes> items(kEffectIdCount);
+    std::vector<std::uint32_t> attributes(kEffectIdCount, 0);
+    fixtures::Bytes needs(std::size_t{kEffectIdCount} * kEffectNeedRecordBytes, 0);
+    for (const EffectSource& effect : effects) {
+        const fixtures::Bytes data = fixtures::WriteEffectData(effect.desc);
+        items[effect.id] = fixtures::BuildChunkedZlib(data.data(), data.size(), kEntryChunkSize);
+        needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 1; // needed in a combat battle
+    }
+    fixtures::PackedContainerWriter container(0);
+    for (fixtures::Bytes& item : items) container.Add(std::move(item));
+    const fixtures::Bytes packed = container.Build();
+    bool ok = sink.PutRaw(Writer::EffectFiles, kEffectAttributeTableId, EffectIdWords(attributes)) &&
+              sink.PutRaw(Writer::EffectFiles, kEffectNeedTableId, needs) &&
+              sink.PutRaw(Writer::EffectFiles, kStageEffectTableId, StageEffectTables());
+    // Both variants alike: nothing here simulates on the GPU yet.
+    for (int variant = 0; ok && variant < 2; ++variant) {
+        ok = sink.PutRaw(Writer::EffectFiles, kEffectTextureUseIds[variant], {}) &&
+             sink.PutRaw(Writer::EffectFiles, kEffectDataIds[variant], packed) &&
+             sink.PutRaw(Writer::EffectFiles, kEffectMeshIds[variant], DefaultEffectMeshFile());
+    }
+    return ok;
+}
+
+} // namespace datagen

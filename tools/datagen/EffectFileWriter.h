@@ -1,0 +1,29 @@
+#pragma once
+// The effect files of the default data: the effect data containers 4369/4370 (item i
+// is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387 and
+// the effect tables 136-140, from the descriptions in data/effects/.
+#include "tools/fixtures/EffectDataWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+class EntrySink;
+
+constexpr std::uint32_t kEffectIdCount = 2860;
+
+struct EffectSource {
+    std::uint32_t id = 0;
+    fixtures::EffectDataDesc desc;
+};
+
+// False, with the reason in error, on a missing file or a bad line.
+bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error);
+// The mesh file the mesh particles draw from: one quad.
+fixtures::Bytes DefaultEffectMeshFile();
+
+bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink);
+
+} // namespace datagen
