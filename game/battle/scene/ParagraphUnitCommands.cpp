@@ -150,7 +150,7 @@ void StopGroup(std::int32_t group) {
     S_SPAWN_WAVE* wave = static_cast<std::uint32_t>(group) <= 63 ? GetSpawnWave(static_cast<std::uint32_t>(group)) : nullptr;
     if (wave == nullptr || !wave->IsRunning()) return;
     wave->StopWave();
-    if (wave->defeated >= wave->placed) wave->flags |= S_SPAWN_WAVE::kFinished;
+    wave->UpdateWaveFinished();
 }
 
 void SetArmsUnit(std::int32_t index, bool enabled) {
