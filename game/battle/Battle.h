@@ -340,6 +340,8 @@ public:
     void CompleteRevival();
     // Adds to HP or MP; the amount gained. A unit without HP gains none.
     std::int32_t ShowHpChange(std::int32_t amount, bool isMp, bool healStyle, bool display);
+    // HP raised with the heal number shown and the heal sound; the HP gained.
+    std::int32_t Heal(std::int32_t amount) { return ShowHpChange(amount, false, true, true); }
     // One battle step of the unit's rules (the battle world runs it on every slot).
     void Update();
 
@@ -1091,6 +1093,9 @@ public:
     CBattleActorEntry* GetCurrentPlayerActorEntry() { return GetPlayerActorEntry(0); }
     // A slot below 536 joins the shared-HP list while it has room.
     bool AddSharedHpUnit(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
+    // A held-back unit takes part: its held bit 1 off, on its side's list and in the unit
+    // grid, its AI started when it is not running.
+    void ActivateUnit(std::uint32_t slot);
     // The first shared-HP unit; null for an empty list.
     CArmy* GetFirstSharedHpArmy() { return GetArmyOrNull(m_sharedHp.Get(0)); }
     // The 32 signed counters (reads past 31 answer 0) and the 100-entry table.

@@ -182,14 +182,6 @@ void StopUnit(CArmy& army, bool stop) {
     }
 }
 
-void ActivateHeldUnit(CArmy& army) {
-    army.ClearFlags(1ull << 1);
-    if (CBattle* world = CBattle::GetInstance()) {
-        (void)S_BATTLE_SIDE::AddUniqueUnit(world->GetSide(static_cast<std::uint32_t>(army.GetSide()))->units, army.GetSlot());
-    }
-    if (CAlgArmy* record = CommandAiRecord(army.GetSlot()); record != nullptr && !record->IsRunning()) (void)InitUnitAi(&army, false);
-}
-
 // A guardian called off its point: at the player side's leader (w2 0) or held by its
 // flag 12 (w2 1); either way the point closes.
 void ReleaseGuardian(S_SPAWN_POINT& point, std::int32_t mode) {
@@ -280,7 +272,7 @@ bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) 
         if (const std::uint32_t slot = ResolveUnitOperand(u(1)); slot < kNoCommandUnit) RedeployUnit(slot, w[2], w[3]);
         return true;
     case 390:
-        if (IsCommandUnitAlive(army) && (army->GetFlags() & kHeldBackMask) != 0) ActivateHeldUnit(*army);
+        if (IsCommandUnitAlive(army) && (army->GetFlags() & kHeldBackMask) != 0 && world != nullptr) world->ActivateUnit(army->GetSlot());
         return true;
     case 420:
         if (IsCommandUnitAlive(army)) RemoveArmyUnit(army->GetSlot());
