@@ -132,7 +132,7 @@ TEST(FzslStreamPlayerTable, UpdatesPlayAndRetireStreams) {
 } // namespace
 
 namespace {
-TEST(FzslStreamPlayerCalls, PerHandleCallsReachTheirStreamAndRefuseStaleHandlesAndNoTable) {
+TEST(FzslStreamPlayerTable, TheFlatPerHandleCallsReachTheirStreamAndRefuseStaleHandlesAndNoTable) {
     fzsl_test::MemoryStreamFile file(PlayerWav());
     PlayerRig rig(1);
     CFzslStreamPlayerTable* t = &rig.table;
