@@ -87,6 +87,22 @@ std::int32_t CArmy::GetBreakThreshold() const {
     return type != nullptr ? type->GetValueG() : -1;
 }
 
+void CArmy::EndCategory6Mode() {
+    ClearFlags((1ull << 30) | (1ull << 48));
+    SetFlags((1ull << 42) | (1ull << 43) | (1ull << 44));
+    ResetHitCounters();
+}
+
+void CArmy::EndCategory14Mode() {
+    SetFlags(1ull << 30);
+    ClearFlags((1ull << 42) | (1ull << 43) | (1ull << 44));
+}
+
+void CArmy::ResetHitCounters() {
+    for (std::int32_t& counter : m_hitCounters) counter = 0;
+    m_lastHitTime = 0x7FFFFFFF;
+}
+
 void CArmy::ResetBreak() {
     const std::int32_t threshold = GetBreakThreshold();
     m_breakCount = 0;

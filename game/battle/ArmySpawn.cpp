@@ -350,6 +350,21 @@ std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key) {
     return slot;
 }
 
+void CBattle::ActivateUnit(std::uint32_t slot) {
+    CArmy* army = GetArmyOrNull(slot);
+    if (army == nullptr) return;
+    // A held unit was out of the grid (bit 1); the grid moves only units it holds.
+    const bool wasHeld = (army->GetFlags() & (1ull << 1)) != 0;
+    army->ClearFlags(1ull << 1);
+    if (S_BATTLE_SIDE* side = army->IsOnSide() ? GetSide(static_cast<std::uint32_t>(army->GetSide())) : nullptr) {
+        (void)S_BATTLE_SIDE::AddUniqueUnit(side->units, slot);
+        if (wasHeld) (void)m_unitGrid.Insert(static_cast<std::uint32_t>(army->GetSide()), slot, m_unitGrid.GetCellIndex(army->GetPosition()));
+    }
+    CAlgManager* ai = CAlgManager::GetInstance();
+    CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+    if (record != nullptr && !record->IsRunning()) (void)InitUnitAi(army, false);
+}
+
 void RemoveArmyUnit(std::uint32_t slot) {
     CBattle* world = SpawnWorld();
     CArmy* army = world != nullptr ? world->GetArmyOrNull(slot) : nullptr;

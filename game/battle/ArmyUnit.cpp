@@ -87,6 +87,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_warpPoint = -1;
     m_comboCount = 0;
     m_comboPause = m_reengageTimer = 0;
+    ResetHitCounters();
     m_breakCount = 0;
     m_breakMax = 0x7FFFFFFF;
     m_breakRatio = m_previousBreakRatio = 0.0f;

@@ -340,6 +340,8 @@ public:
     void CompleteRevival();
     // Adds to HP or MP; the amount gained. A unit without HP gains none.
     std::int32_t ShowHpChange(std::int32_t amount, bool isMp, bool healStyle, bool display);
+    // HP raised with the heal number shown and the heal sound; the HP gained.
+    std::int32_t Heal(std::int32_t amount) { return ShowHpChange(amount, false, true, true); }
     // One battle step of the unit's rules (the battle world runs it on every slot).
     void Update();
 
@@ -378,6 +380,14 @@ public:
     float GetDelayedKillProgress() const { return TimerProgress(m_timers[10]); }
     float GetReloadProgress() const { return TimerProgress(m_timers[3]); }
     void LeaveSides() { m_side = 2; }
+    // Leaving a category-6 node ends its mode (flags 30 and 48 off, 42 to 44 on, the
+    // hit counters reset); leaving a category-14 node ends that one (30 on, 42 to 44 off).
+    void EndCategory6Mode();
+    void EndCategory14Mode();
+    // The three hit counters of a node's run to 0; no hit yet.
+    void ResetHitCounters();
+    std::int32_t GetHitCounter(std::uint32_t which) const { return which < 3 ? m_hitCounters[which] : 0; }
+    std::int32_t GetLastHitTime() const { return m_lastHitTime; }
     void StartIdleCounterB() {
         SetFlags(1ull << 31);
         m_idle[1] = 0;
@@ -653,6 +663,8 @@ private:
     std::uint32_t m_attackPhaseFlags = 0;
     std::int16_t m_bonusWords[kBonusWords] = {};
     std::int32_t m_warpPoint = -1;
+    std::int32_t m_hitCounters[3] = {};
+    std::int32_t m_lastHitTime = 0x7FFFFFFF;
     std::int32_t m_comboCount = 0;
     std::uint16_t m_comboPause = 0;
     std::uint16_t m_reengageTimer = 0;
@@ -905,6 +917,9 @@ public:
     const CMob* GetMob(std::uint32_t index) const { return index < CMob::kCount ? &m_mobs[index] : nullptr; }
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
+    // Every wave back to its reset values with its own index, or stopped where it runs.
+    void ResetAllWaves();
+    void StopAllWaves();
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
     // The 32 battle objects and the records of the stage's 32 event gimmicks; null
     // past them.
@@ -1078,6 +1093,9 @@ public:
     CBattleActorEntry* GetCurrentPlayerActorEntry() { return GetPlayerActorEntry(0); }
     // A slot below 536 joins the shared-HP list while it has room.
     bool AddSharedHpUnit(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
+    // A held-back unit takes part: its held bit 1 off, on its side's list and in the unit
+    // grid, its AI started when it is not running.
+    void ActivateUnit(std::uint32_t slot);
     // The first shared-HP unit; null for an empty list.
     CArmy* GetFirstSharedHpArmy() { return GetArmyOrNull(m_sharedHp.Get(0)); }
     // The 32 signed counters (reads past 31 answer 0) and the 100-entry table.

@@ -45,6 +45,10 @@ public:
     void ApplyConditionRequest(std::uint32_t actorIndex, const SPendingCondition& request) override;
 
     bool GetArmyFlags(std::uint32_t armySlot, std::uint64_t* flags) const override;
+    void EndArmyCategory6Mode(std::uint32_t armySlot) override;
+    void EndArmyCategory14Mode(std::uint32_t armySlot) override;
+    void SetArmyFlag31AndClearCounter(std::uint32_t armySlot) override;
+    void ResetArmyHitCounters(std::uint32_t armySlot) override;
     void SetArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;
     void ClearArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;
     bool TakeArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;

@@ -25,6 +25,19 @@ CArmy* BattleWorldArmyMutable(std::uint32_t slot) {
 
 } // namespace
 
+void CBattleActionWorld::EndArmyCategory6Mode(std::uint32_t armySlot) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->EndCategory6Mode();
+}
+void CBattleActionWorld::EndArmyCategory14Mode(std::uint32_t armySlot) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->EndCategory14Mode();
+}
+void CBattleActionWorld::SetArmyFlag31AndClearCounter(std::uint32_t armySlot) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->StartIdleCounterB();
+}
+void CBattleActionWorld::ResetArmyHitCounters(std::uint32_t armySlot) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->ResetHitCounters();
+}
+
 void CBattleActionWorld::ApplyConditionRequest(std::uint32_t actorIndex, const SPendingCondition& request) {
     // The entry names its target unit; the holder is the actor whose list held it.
     CBattle* battle = CBattle::GetInstance();

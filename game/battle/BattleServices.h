@@ -84,6 +84,24 @@ public:
     // The gimmick the gimmick manager finds below a point dropped from high above; 999
     // for none.
     virtual std::uint32_t FindGimmickBelow(const Vector4& /*point*/, std::uint8_t /*option*/) const { return 999; }
+    // Where a stage gimmick stands and how it is turned; false for a gimmick the
+    // manager does not hold (and without a stage).
+    virtual bool GetGimmickTransform(std::uint32_t /*gimmick*/, Vector4* /*position*/, Vector4* /*rotation*/) const {
+        return false;
+    }
+    // A downward ray from above the position against the stage models: the hit height,
+    // its normal and the model slot; below 0 when nothing is hit (and without a stage).
+    virtual float CastGroundRay(const Vector4& /*position*/, Vector4* normal, std::int32_t* modelSlot) const {
+        if (normal != nullptr) *normal = {0.0f, 1.0f, 0.0f, 0.0f};
+        if (modelSlot != nullptr) *modelSlot = -1;
+        return -1.0f;
+    }
+    // The stage attribute code (0..15) at the position is one of the closed codes 3, 7,
+    // 13 and 15; nothing is closed without a stage.
+    virtual bool IsStageAttributeBlocked(const Vector4& /*position*/) const { return false; }
+    // The stage's placement test: a unit may stand there (on the stage, an open
+    // attribute, no raised stage object); everywhere without a stage.
+    virtual bool CanPlaceUnitAt(const Vector4& /*position*/) const { return true; }
     // The stage's 640 x 640 blocking grid of 100-unit squares; nothing blocked without
     // a stage.
     virtual bool IsAreaBitSet(std::uint32_t /*cellX*/, std::uint32_t /*cellZ*/) const { return false; }

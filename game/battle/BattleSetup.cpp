@@ -34,7 +34,7 @@ void CBattle::Setup() {
     BuildAreaCellLists();
     if (IsSetupAbandoned()) return;
     PlaceStartingUnits();
-    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].ResetWave(static_cast<std::int32_t>(i));
+    ResetAllWaves();
     SetUpRespawnPoints();
     PlaceStoneMarkers();
     PlaceWarpGates();
@@ -99,7 +99,7 @@ void CBattle::Restart() {
     SetUpSpawnPoints();
     ResetAllCellAreaValues();
     PlaceStartingUnits();
-    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].ResetWave(static_cast<std::int32_t>(i));
+    ResetAllWaves();
     SetUpRespawnPoints();
     // The markers and gates stand again as the scenario places them; the seats keep
     // the stones they activated.
@@ -114,4 +114,12 @@ void CBattle::Restart() {
     // The party the retry placed.
     if (CAlgManager* ai = GetAlgManager()) ai->SetupParty();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);
+}
+
+void CBattle::ResetAllWaves() {
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].ResetWave(static_cast<std::int32_t>(i));
+}
+
+void CBattle::StopAllWaves() {
+    for (S_SPAWN_WAVE& wave : m_waves) wave.StopWave();
 }

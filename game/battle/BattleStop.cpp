@@ -19,9 +19,7 @@ void StopBattleForEvent(bool keepInput) {
         env->RequestSetFlags(1ull << 8);
         env->SetFlags(env->GetFlags() & ~(1ull << 16));
     }
-    if (CBattle* world = CBattle::GetInstance()) {
-        for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) world->GetWave(i)->StopWave();
-    }
+    if (CBattle* world = CBattle::GetInstance()) world->StopAllWaves();
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         for (std::uint32_t p = 0; p < CPlayerManager::kPlayers; ++p) (void)players->GetPlayer(p)->ClearTarget();
     }

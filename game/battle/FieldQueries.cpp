@@ -1,5 +1,6 @@
 #include "game/battle/FieldQueries.h"
 
+#include "engine/math/MathScalar.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -452,4 +453,66 @@ std::uint32_t FindGimmickUnder(const Vector4& point, std::uint8_t option) {
     // A local probe: the AI worker and the stepping thread may ask at once.
     const Vector4 probe = {point.x, 30000.0f, point.z, 1.0f};
     return GetBattleServices().FindGimmickBelow(probe, option);
+}
+
+std::uint32_t FindGimmickUnderAlways(const Vector4& point) { return FindGimmickUnder(point, 1); }
+
+void GetGimmickPlacement(float* yaw, Vector4* position, std::uint32_t* area, std::uint32_t gimmick) {
+    *yaw = 0.0f;
+    *position = {0.0f, 0.0f, 0.0f, 1.0f};
+    *area = 160;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr || !env->IsBattleFlagSet(50)) return;
+    Vector4 at{}, rotation{};
+    if (!GetBattleServices().GetGimmickTransform(gimmick, &at, &rotation)) return;
+    ClampToBattleField(&at);
+    *position = at;
+    *yaw = rotation.y;
+    const CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || battle->GetCells() == nullptr) return;
+    const SFieldCellPos c = PositionToFieldCell(at.x, at.z);
+    const SFieldCell& cell = battle->GetCells()[FieldRecordIndex(c.x, c.z)];
+    // A split cell's second area, unless it names none (0 counts as none here).
+    const std::uint8_t second = cell.AreaB();
+    *area = second != 0 && second < 160 ? second : cell.AreaA();
+}
+
+float GetFieldModelGroundHeight(const Vector4& p) {
+    if (!IsInsideBattleField(p)) return 0.0f;
+    const float h = GetBattleServices().GetModelGroundHeight(p);
+    return h > 0.0f ? h : 0.0f;
+}
+
+float GetFieldWaterHeight(const Vector4& p) {
+    if (!IsInsideBattleField(p)) return 0.0f;
+    float water = 0.0f;
+    return GetBattleServices().GetWaterHeight(p, &water) && water > 0.0f ? water : 0.0f;
+}
+
+bool IsModelGroundOnTop(const Vector4& p) {
+    const float ground = GetFieldModelGroundHeight(p);
+    if (GetFieldTerrainHeight(p) > ground || GetFieldWaterHeight(p) > ground) return false;
+    return !GetBattleServices().CanPlaceUnitAt(p);
+}
+
+bool IsWaterOnTop(const Vector4& point) {
+    const Vector4 high = {point.x, 30000.0f, point.z, 1.0f};
+    const float water = GetFieldWaterHeight(high);
+    return water > GetFieldTerrainHeight(high) && water > GetFieldModelGroundHeight(high);
+}
+
+bool IsWaterOnTopToward(const Vector4& position, float yaw, float distance) {
+    float s = 0.0f, c = 0.0f;
+    SinCos(yaw, &s, &c);
+    // A local probe: the AI worker and the stepping thread may ask at once.
+    return IsWaterOnTop({position.x + s * distance, position.y, position.z + c * distance, 1.0f});
+}
+
+bool TestStageCellAttribute(std::uint32_t cellX, std::uint32_t cellZ, std::int8_t requireBoth) {
+    const float cx = static_cast<float>(cellX) * 250.0f + 125.0f;
+    const float cz = static_cast<float>(cellZ) * 250.0f + 125.0f;
+    const IBattleServices& stage = GetBattleServices();
+    const bool a = stage.IsStageAttributeBlocked({cx - 62.0f, 0.0f, cz, 1.0f});
+    const bool b = stage.IsStageAttributeBlocked({cx + 62.0f, 0.0f, cz, 1.0f});
+    return requireBoth != 0 ? a && b : a || b;
 }

@@ -83,3 +83,21 @@ bool IsAreaState5(std::uint32_t area);
 // 999 without an environment, while battle flag 50 is clear, or when no gimmick lies
 // below.
 std::uint32_t FindGimmickUnder(const Vector4& point, std::uint8_t option);
+std::uint32_t FindGimmickUnderAlways(const Vector4& point);
+// Where gimmick `gimmick` stands, clamped to the field, with the area under it and
+// its yaw; (0, 0, 0, 1), area 160 and yaw 0 while battle flag 50 is clear or the
+// gimmick is not there.
+void GetGimmickPlacement(float* yaw, Vector4* position, std::uint32_t* area, std::uint32_t gimmick);
+
+// The single height sources, each 0 outside the field and where they are not above 0.
+float GetFieldModelGroundHeight(const Vector4& position);
+float GetFieldWaterHeight(const Vector4& position);
+// The stage models' ground is the top surface where neither the terrain nor water
+// rises above it and the stage will not let a unit be placed there.
+bool IsModelGroundOnTop(const Vector4& position);
+// Water above both the terrain and the model ground at the point's x and z.
+bool IsWaterOnTop(const Vector4& point);
+bool IsWaterOnTopToward(const Vector4& position, float yaw, float distance);
+// The two probes 62 either side of stage cell (x, z)'s centre along x tested for a
+// closed stage attribute: both of them with requireBoth, else either.
+bool TestStageCellAttribute(std::uint32_t cellX, std::uint32_t cellZ, std::int8_t requireBoth);

@@ -185,7 +185,7 @@ void S_SPAWN_POINT::SetState(std::int32_t newState) {
         S_SPAWN_WAVE* record = wave >= 0 ? GetSpawnWave(static_cast<std::uint32_t>(wave)) : nullptr;
         if (record == nullptr || !record->IsRunning()) continue;
         record->StopWave();
-        if (record->defeated >= record->placed) record->flags |= S_SPAWN_WAVE::kFinished;
+        record->UpdateWaveFinished();
     }
 }
 
@@ -330,6 +330,10 @@ void S_SPAWN_WAVE::StopWave() {
 
 void S_SPAWN_WAVE::AddWaveDefeat() {
     ++defeated;
+    UpdateWaveFinished();
+}
+
+void S_SPAWN_WAVE::UpdateWaveFinished() {
     if ((flags & kStopped) != 0 && defeated >= placed) flags |= kFinished;
 }
 

@@ -98,6 +98,8 @@ struct S_SPAWN_WAVE {
     void RestartWave();
     void StopWave();
     void AddWaveDefeat();
+    // Finished once stopped with every placed unit defeated.
+    void UpdateWaveFinished();
     void UpdateWave(float seconds);
     bool IsRunning() const { return (flags & (kWaiting | kSpawning)) != 0; }
     bool IsComplete() const { return released == listCount; }

@@ -4,6 +4,15 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/RandomBattleFixData.h"
+#include "game/data/UnitType.h"
+
+CUnitType* FindUnitTypeByCode(std::int32_t code) {
+    CUnitKey key{};
+    DecodeUnitTypeCode(&key, static_cast<std::uint32_t>(code));
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0 || types == nullptr) return nullptr;
+    return types->FindUnitType(key);
+}
 
 void DecodeUnitTypeCode(CUnitKey* key, std::uint32_t code) {
     *key = CUnitKey{};

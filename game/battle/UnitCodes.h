@@ -6,8 +6,13 @@
 
 #include <cstdint>
 
+class CUnitType;
+
 // The none key for a code above 49999 or an index outside its category's range.
 void DecodeUnitTypeCode(CUnitKey* key, std::uint32_t code);
+// The unit type a code names; null for a code that names none, a type the battle does
+// not hold, or without the unit-type manager.
+CUnitType* FindUnitTypeByCode(std::int32_t code);
 // 0..99 a family member, 100..299 a monster (allied with the flag); else none.
 void MakeUnitKey(CUnitKey* key, std::int32_t number, bool allied, std::uint8_t partySlot);
 // The family id of a unit code 0..99, the monster index of one 100..299; -1 else.

@@ -57,6 +57,8 @@ const char* GetFamilyName(std::int32_t familyId);
 const char* GetPersonalName(std::int32_t personalId);
 const char* GetLocalPersonalName(std::int32_t personalId);
 inline const char* GetSkillName(std::int32_t id) { return GetNameText(NameKind::kSkill, id, kNameColumn); }
+// The message a battle paragraph or event shows (ids 0..199); empty past them.
+inline const char* GetBattleMessageText(std::int32_t id) { return GetNameText(NameKind::kBattleEvent, id, kNameColumn); }
 inline const char* GetSkillDescription(std::int32_t id) {
     return GetNameText(NameKind::kSkill, id, kDescriptionColumn);
 }

@@ -368,7 +368,8 @@ std::int32_t CVeskModuleActionAAD::AdjustDamage(std::int32_t value, bool withCou
     const std::int32_t kind = owner != nullptr ? owner->GetStatusModule()->GetKind() : -1;
     // A counter of 0 counts as not set.
     if (withCounter && kind >= 0 && kind <= 23) {
-        v += static_cast<const CVeskModuleStatusUnitCommon*>(owner->GetStatusModule())->GetCounterA();
+        const auto* unit = static_cast<const CVeskModuleStatusUnitCommon*>(owner->GetStatusModule());
+        if (unit->IsCounterASet()) v += unit->GetCounterA();
     }
     if (kind == 29 || kind == 30) v = static_cast<std::int32_t>(static_cast<float>(AttackCommonWord(272)) / 100.0f * v);
     return v;

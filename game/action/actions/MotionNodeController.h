@@ -407,6 +407,7 @@ public:
     void PrepareDraw(CVeskModulePositionBase* position) override;
     void UpdateModel(CVeskModuleModelBase* model) override;
     void UpdateCollision(CVeskModuleCollisionBase* collision) override;
+    void FinishDraw(CVeskModuleStatusBase* status) override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void ApplyMotionSpeed(CVeskModuleMotionBase* motion);
     // The body's secondary-motion slot the current node plays as the sub-motion (-1:

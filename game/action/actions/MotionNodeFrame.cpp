@@ -242,6 +242,15 @@ void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collisi
     setFlag(6, false);
 }
 
+void CVeskModuleActionMotNode::FinishDraw(CVeskModuleStatusBase* status) {
+    // Units (kinds up to 23; kind 24 is never made) keep the heightfield under where
+    // the frame left them.
+    if (status == nullptr || status->GetKind() < 0 || status->GetKind() > 23) return;
+    const CVeskModulePositionBase* position = GetActivePositionModule();
+    if (position == nullptr) return;
+    static_cast<CVeskModuleStatusUnitCommon*>(status)->StoreHeightfieldHeight(position->GetPosition());
+}
+
 void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     if (motion != nullptr) {
         if (motion->Advance(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;

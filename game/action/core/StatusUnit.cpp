@@ -1,12 +1,18 @@
 #include "game/action/core/StatusUnit.h"
 
 #include "game/action/actions/ModuleBases.h"
+#include "engine/math/MathScalar.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/AttachPoints.h"
+#include "game/data/PersonalData.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/StateBits.h"
 #include "game/data/ModelResourceFixData.h"
 #include "source/system/FrameStep.h"
+
+#include <cmath>
 
 namespace {
 bool IsUnitKeyValid(const CUnitKey& key) {
@@ -226,6 +232,76 @@ float CVeskModuleStatusUnitCommon::GetHpRatio() const {
     return max != 0 ? static_cast<float>(GetHp()) / static_cast<float>(max) : 0.0f;
 }
 bool CVeskModuleStatusUnitCommon::IsHpAtMost20Percent() const { return GetHpRatio() <= 0.2f; }
+bool CVeskModuleStatusUnitCommon::IsHpBetween20And40Percent() const {
+    const float ratio = GetHpRatio();
+    return ratio > 0.2f && ratio <= 0.4f;
+}
+float CVeskModuleStatusUnitCommon::GetSecondHpRatio() const {
+    // A unit without a maximum (none in the battle) has no ratio rather than a NaN.
+    const std::int32_t max = GetMaxHp();
+    return max != 0 ? static_cast<float>(GetSecondHp()) / static_cast<float>(max) : 0.0f;
+}
+
+void CVeskModuleStatusUnitCommon::StoreHeightfieldHeight(const Vector4& position) {
+    m_storedHeightfieldHeight = GetActionStage().GetTerrainHeight(position);
+}
+
+namespace {
+const SPersonalBodyPoint* FindUnitBodyPoint(std::int32_t unitId, std::int32_t index) {
+    const CPersonalData* data = GetUnitPersonalRecord(unitId);
+    return data != nullptr ? data->bodyPoints.At(index) : nullptr;
+}
+} // namespace
+
+std::int32_t CVeskModuleStatusUnitCommon::GetTargetPointKind(std::int32_t index) const {
+    const SPersonalBodyPoint* point = FindUnitBodyPoint(m_id, index);
+    if (point == nullptr) return 3;
+    switch (point->kind) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 4;
+    case 3:
+    case 4: return 3;
+    default: return 0;
+    }
+}
+
+float CVeskModuleStatusUnitCommon::GetTargetPointHeight(std::int32_t index) const {
+    const SPersonalBodyPoint* point = FindUnitBodyPoint(m_id, index);
+    return point != nullptr ? static_cast<float>(point->height) : static_cast<float>(m_scalePercent) * 0.01f * 50.0f;
+}
+
+float CVeskModuleStatusUnitCommon::GetTargetPointRadius(std::int32_t index) const {
+    const SPersonalBodyPoint* point = FindUnitBodyPoint(m_id, index);
+    if (point == nullptr) return static_cast<float>(m_scalePercent) * 0.01f * 200.0f;
+    if ((point->flags & 1u) == 0) return static_cast<float>(point->radius);
+    if (point->kind != 3) return 0.0f;
+    // A flagged long point spans its two attachment ends; a short span still reaches
+    // out by the height leaned at 38 degrees.
+    Vector4 ends[2] = {};
+    float span = 0.0f;
+    if (GetAttachPointWorldPositions(m_id, index, ends, 2) == 2) {
+        const float dx = ends[1].x - ends[0].x, dy = ends[1].y - ends[0].y, dz = ends[1].z - ends[0].z;
+        span = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    const float k = 1.0f / CosApprox(0.6632251f) + 1.0f;
+    const float reach = GetTargetPointHeight(index) * k;
+    return reach > span ? reach + 1.0f : span;
+}
+
+void CVeskModuleStatusUnitCommon::RefreshUnitState() {
+    using namespace actorstate;
+    if (!TestState(kPlayerControlled | kSecondPriority)) return;
+    // Every found unit type has a class byte; the world answers -1 without the type.
+    const bool found = IsUnitKeyValid(m_unitKey) && GetActionWorld().GetUnitTypeClass(m_unitKey) >= 0;
+    if (!IsPartsKind(m_kind) && found) SetModelResourceId(GetActionWorld().GetCostumeValue(m_unitKey));
+    ResetModelVariant();
+    ResetGaugeA();
+    ResetScalePercent();
+    if (IsUnitKeyValid(m_unitKey) && !GetActionWorld().IsModelResourceAvailable(m_unitKey, m_modelVariant)) {
+        SetState(kModelMissingMask);
+    }
+}
 
 void CVeskModuleStatusUnitCommon::AdvanceGauges(float step, bool growA, bool growB) {
     if (growA) {

@@ -60,6 +60,9 @@ public:
     virtual void GrowGaugeB(float step) { m_gaugeB = Grow(m_gaugeB, step); }
     virtual float GetStoredFloatA() const { return m_storedFloatA; }
     virtual float GetStoredFloatB() const { return m_storedFloatB; }
+    // The stored floats are kept until set again: clearing them is asked for but
+    // leaves them as they are.
+    virtual void ClearStoredFloats() {}
     // Ten byte counters. The increments of 0..5 and 7 wrap in 8 bits; 8 stops at 255;
     // 6 has no read of its value, only a test and a count down to 0; 9 adds an amount.
     virtual void SetByteCounter0(std::uint8_t value) { m_byteCounters[0] = value; }
@@ -101,6 +104,16 @@ public:
     virtual std::uint16_t GetCounterA() const { return m_counterA; }
     virtual void SetCounterB(std::uint16_t value) { m_counterB = value; }
     virtual std::uint16_t GetCounterB() const { return m_counterB; }
+    virtual bool IsCounterASet() const { return GetCounterA() != 0; }
+    virtual bool IsCounterBSet() const { return GetCounterB() != 0; }
+    // One 64-bit word a unit's actions keep between frames; 0 counts as not set.
+    virtual void SetStoredWord(std::uint64_t value) { m_storedWord = value; }
+    virtual std::uint64_t GetStoredWord() const { return m_storedWord; }
+    virtual bool IsStoredWordSet() const { return GetStoredWord() != 0; }
+    // The stage heightfield under the position, kept for the frame's later questions.
+    virtual void StoreHeightfieldHeight(const Vector4& position);
+    virtual float GetStoredHeightfieldHeight() const { return m_storedHeightfieldHeight; }
+    virtual void NoOperation() {}
     virtual std::int32_t IsNotUnit() const { return m_id > 315 ? -1 : 0; }
     // Unit stat A through the template's parameter object; 0 for modules without one.
     virtual float GetStatA() const { return 0.0f; }
@@ -108,6 +121,20 @@ public:
     // carries them yet, so a unit answers 0 as it does without a unit.
     virtual float GetStatFigureA() const { return 0.0f; }
     virtual float GetStatFigureE() const { return 0.0f; }
+    virtual float GetStatFigureB() const { return 0.0f; }
+    virtual float GetStatFigureC() const { return 0.0f; }
+    virtual float GetStatFigureD() const { return 0.0f; }
+    virtual float GetStatFigureB2() const { return GetStatFigureB(); }
+    virtual float GetStatFigureC2() const { return GetStatFigureC(); }
+    virtual float GetStatFigureD2() const { return GetStatFigureD(); }
+    // The unit's weapon as its actions ask for it: a unit's weapon is always shown and
+    // usable, and the two setters keep nothing.
+    virtual void SetStatusValueB(std::int32_t /*value*/) {}
+    virtual void SetWeaponValue(std::int32_t /*index*/, std::int32_t /*value*/) {}
+    virtual bool IsWeaponHidden() const { return false; }
+    virtual bool IsWeaponUsable() const { return true; }
+    // A unit is never in a talk of its own; the talking statuses answer this.
+    virtual bool IsTalking() const { return false; }
 
     // --- model resources: the template forwards them to its model object ---
     virtual void SetPartResourceId(std::int32_t /*index*/, std::int32_t /*id*/) {}
@@ -120,7 +147,18 @@ public:
 
     // --- non-virtual members other work uses ---
     float GetHpRatio() const;
+    float GetSecondHpRatio() const;
+    bool IsHpChanged() const { return GetHp() != GetSecondHp(); }
     bool IsHpAtMost20Percent() const;
+    bool IsHpBetween20And40Percent() const;
+    // The body points of the unit's personal record: a point's kind (1, 3 or 4; 3
+    // without the point), its height and its radius (both from the scale without it).
+    std::int32_t GetTargetPointKind(std::int32_t index) const;
+    float GetTargetPointHeight(std::int32_t index) const;
+    float GetTargetPointRadius(std::int32_t index) const;
+    // A player unit takes up its type's costume again, with the variant, gauge A and
+    // scale reset, and hides itself when that costume's model is not there.
+    void RefreshUnitState();
     bool TryConsumeHp(std::int32_t amount, bool keepAlive);
     bool AddPendingCondition(const SPendingCondition& entry);
     std::uint32_t GetPendingConditions(SPendingCondition* out) const;
@@ -138,6 +176,8 @@ public:
     float m_gaugeB = 0.0f;
     float m_storedFloatA = 0.0f;
     float m_storedFloatB = 0.0f;
+    std::uint64_t m_storedWord = 0;
+    float m_storedHeightfieldHeight = 0.0f;
     std::uint8_t m_byteCounters[10] = {};
     float m_floatTimer = 0.0f;
     std::uint16_t m_counterA = 0;

@@ -134,13 +134,29 @@ float CVeskModuleStatusCloneUnit::GetShapeDepth() const {
     const CVeskModuleStatusBase* source = ResolveSource();
     return source != nullptr ? source->GetShapeDepth() : 0.0f;
 }
-std::int32_t CVeskModuleStatusCloneUnit::GetSide() const {
-    if (m_sideOverride >= 0 && m_sideOverride < 2) return m_sideOverride;
+const CVeskModuleStatusUnitCommon* CVeskModuleStatusCloneUnit::ResolveUnitSource() const {
     const CVeskModuleStatusBase* source = ResolveSource();
     // Units and clones (kinds 0..33 but 24) all carry the unit status.
     const std::int32_t kind = source != nullptr ? source->GetKind() : -1;
-    if (kind < 0 || kind > 33 || kind == 24) return 2;
-    return static_cast<const CVeskModuleStatusUnitCommon*>(source)->GetSide();
+    if (kind < 0 || kind > 33 || kind == 24) return nullptr;
+    return static_cast<const CVeskModuleStatusUnitCommon*>(source);
+}
+std::int32_t CVeskModuleStatusCloneUnit::GetSide() const {
+    if (m_sideOverride >= 0 && m_sideOverride < 2) return m_sideOverride;
+    const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
+    return source != nullptr ? source->GetSide() : 2;
+}
+bool CVeskModuleStatusCloneUnit::IsWeaponHidden() const {
+    const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
+    return source != nullptr && source->IsWeaponHidden();
+}
+bool CVeskModuleStatusCloneUnit::IsTalking() const {
+    const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
+    return source != nullptr && source->IsTalking();
+}
+float CVeskModuleStatusCloneUnit::GetStoredHeightfieldHeight() const {
+    const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
+    return source != nullptr ? source->GetStoredHeightfieldHeight() : 0.0f;
 }
 
 void CVeskModuleStatusCloneUnitMotionPair::Init() {

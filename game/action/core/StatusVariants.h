@@ -140,10 +140,17 @@ public:
     std::uint16_t GetCounterA() const override { return 0; }
     void SetCounterB(std::uint16_t) override {}
     std::uint16_t GetCounterB() const override { return 0; }
+    void SetStoredWord(std::uint64_t) override {}
+    std::uint64_t GetStoredWord() const override { return 0; }
+    bool IsWeaponHidden() const override;
+    bool IsTalking() const override;
+    float GetStoredHeightfieldHeight() const override;
 
     // The creation step of clone kinds fills these from its request.
     void SetCloneValues(std::uint64_t source, std::int32_t a, std::int32_t b, float c, std::int32_t side);
     CVeskModuleStatusBase* ResolveSource() const;
+    // The source's unit status; null when the source is gone or is no unit.
+    const CVeskModuleStatusUnitCommon* ResolveUnitSource() const;
 
     float m_cloneGaugeA = -1.0f;
     ActorHandle m_source = kNoActorHandle;

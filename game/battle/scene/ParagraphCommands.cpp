@@ -48,7 +48,7 @@ float CellCentre(std::int32_t cell) { return static_cast<float>(cell) * kCellSiz
 // The battle message of id with a subject's name: Latin-script texts carry their name
 // tags, which the panel's tag pass resolves; the other languages format the name in.
 void ShowSubjectMessage(CParagraphManager& manager, std::int32_t messageId, const char* name) {
-    const char* text = GetNameText(NameKind::kBattleEvent, messageId, kNameColumn);
+    const char* text = GetBattleMessageText(messageId);
     char buffer[kMessageBytes];
     if (IsLatinScriptLanguage() || name == nullptr) {
         std::strncpy(buffer, text, kMessageBytes - 1);
@@ -356,9 +356,7 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         if (!IsAliveUnit(army) || u(2) > 100) break;
         const auto target = static_cast<std::int32_t>(static_cast<std::int64_t>(army->GetMaxHp()) * w[2] / 100);
         if (w[3] != 0 && army->GetHp() < target) {
-            const std::int32_t gain = target - army->GetHp();
-            (void)army->AddHp(gain);
-            GetBattleServices().ShowDamagePopup(army->GetSlot(), gain, army->GetPosition(), false, true);
+            (void)army->Heal(target - army->GetHp());
         } else {
             (void)army->SetHp(target);
         }

@@ -24,12 +24,7 @@ constexpr std::uint32_t kNoPartyUnit = 536;
 
 bool IsPartyCommandUnitAlive(const CArmy* army) { return army != nullptr && army->IsActive() && army->IsOnSide(); }
 
-CBattleUnitType* CommandUnitType(std::int32_t code) {
-    const CUnitKey key = DecodeCommandUnitKey(code);
-    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
-    if (key.kind == CUnitKey::kNone || types == nullptr) return nullptr;
-    return dynamic_cast<CBattleUnitType*>(types->FindUnitType(key));
-}
+CBattleUnitType* CommandUnitType(std::int32_t code) { return dynamic_cast<CBattleUnitType*>(FindUnitTypeByCode(code)); }
 
 void SetUnitTypeFlag(std::int32_t code, std::uint32_t bit, bool on) {
     if (CBattleUnitType* type = CommandUnitType(code)) {

@@ -150,7 +150,7 @@ void StopGroup(std::int32_t group) {
     S_SPAWN_WAVE* wave = static_cast<std::uint32_t>(group) <= 63 ? GetSpawnWave(static_cast<std::uint32_t>(group)) : nullptr;
     if (wave == nullptr || !wave->IsRunning()) return;
     wave->StopWave();
-    if (wave->defeated >= wave->placed) wave->flags |= S_SPAWN_WAVE::kFinished;
+    wave->UpdateWaveFinished();
 }
 
 void SetArmsUnit(std::int32_t index, bool enabled) {
@@ -180,14 +180,6 @@ void StopUnit(CArmy& army, bool stop) {
         army.ClearFlags(kUnitStoppedBits);
         if (record != nullptr && !record->IsRunning()) (void)InitUnitAi(&army, false);
     }
-}
-
-void ActivateHeldUnit(CArmy& army) {
-    army.ClearFlags(1ull << 1);
-    if (CBattle* world = CBattle::GetInstance()) {
-        (void)S_BATTLE_SIDE::AddUniqueUnit(world->GetSide(static_cast<std::uint32_t>(army.GetSide()))->units, army.GetSlot());
-    }
-    if (CAlgArmy* record = CommandAiRecord(army.GetSlot()); record != nullptr && !record->IsRunning()) (void)InitUnitAi(&army, false);
 }
 
 // A guardian called off its point: at the player side's leader (w2 0) or held by its
@@ -280,7 +272,7 @@ bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) 
         if (const std::uint32_t slot = ResolveUnitOperand(u(1)); slot < kNoCommandUnit) RedeployUnit(slot, w[2], w[3]);
         return true;
     case 390:
-        if (IsCommandUnitAlive(army) && (army->GetFlags() & kHeldBackMask) != 0) ActivateHeldUnit(*army);
+        if (IsCommandUnitAlive(army) && (army->GetFlags() & kHeldBackMask) != 0 && world != nullptr) world->ActivateUnit(army->GetSlot());
         return true;
     case 420:
         if (IsCommandUnitAlive(army)) RemoveArmyUnit(army->GetSlot());

@@ -5,6 +5,7 @@
 #include "game/ui/HeapInstance.h"
 #include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/hud/BannerPattern.h"
+#include "game/ui/hud/HudParty.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/PictureLibrary.h"
@@ -142,6 +143,21 @@ void SetBattle2D(CBattle2D* hud) { g_published = hud; }
 CBattle2D* GetBattle2D() { return g_published; }
 
 void CBattle2D::SetScene(IBattle2DScene* scene) { g_scene = scene; }
+
+COperationGuide::SHintState CBattle2D::GatherHintState() const {
+    COperationGuide::SHintState state;
+    state.monsterCardsUsable = monsterCards.IsMonsterCardListUsable();
+    state.commandCardsUsable = commandCards.IsCommandCardListUsable();
+    state.armsOperated = armsOperate.shown != 0;
+    // Full in its burst, or full to the highest level the story has unlocked.
+    SHudUnitValues v;
+    const IHudParty* party = GetHudParty();
+    if (party && party->GetUnitValues(party->GetControlledUnit(), v)) {
+        const std::int32_t maxLevel = party->GetMaxGaugeLevel();
+        state.gaugeFull = v.gaugeFullInBurst || (maxLevel > 0 && v.gaugeLevel >= maxLevel);
+    }
+    return state;
+}
 void CBattle2D::SetTrace(SHudTrace* trace) { g_trace = trace; }
 CBattle2D* CBattle2D::GetInstance() { return g_instance; }
 
@@ -398,8 +414,8 @@ void CBattle2D::RecordScreen() {
         if (part == EHudPart::MonsterCards) monsterCards.Draw();
         if (part == EHudPart::ObjectiveAnnouncement) objectiveAnnouncement.Draw(messageBoxShown);
         if (part == EHudPart::CommandCards) commandCards.Draw();
-        // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
+        if (part == EHudPart::OperationGuide && combat) guide.DrawHintRow(GatherHintState());
     };
     auto countDown = [this] {
         const std::uint32_t step = GetFrameStep();

@@ -239,6 +239,8 @@ public:
     void StepMembers();
     void RecordWorld(std::uint32_t view);
     void RecordScreen();
+    // The battle hint row's inputs: the usable strips, player 0's gauge, the arms view.
+    COperationGuide::SHintState GatherHintState() const;
     bool MessageBoxShown() const;
 };
 

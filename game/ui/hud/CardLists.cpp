@@ -26,6 +26,12 @@ bool CardInputOff() {
     return env && env->IsBattleFlagSet(kCardInputOffBit);
 }
 
+// Neither the battle nor player 0's record blocks the strips' input.
+bool CardStripUsable() {
+    const IHudParty* party = GetHudParty();
+    return !CardInputOff() && party && !party->IsCardInputBlocked();
+}
+
 bool OptionSet(std::uint32_t bit) {
     const IHudParty* party = GetHudParty();
     return party && (party->GetDisplayOptionFlags() & bit) != 0;
@@ -108,9 +114,11 @@ void CMonsterCardList::Step(std::uint32_t repeat, std::uint32_t pressed) {
     frameCounter += GetFrameStep();
 }
 
+bool CMonsterCardList::IsMonsterCardListUsable() const { return shown && CardStripUsable(); }
+
 void CMonsterCardList::HandleMonsterCardInput(std::uint32_t repeat, std::uint32_t pressed) {
+    if (!IsMonsterCardListUsable()) return;
     IHudParty* party = GetHudParty();
-    if (CardInputOff() || !shown || !party || party->IsCardInputBlocked()) return;
     const std::int32_t count = static_cast<std::int32_t>(std::min(party->GetMonsterCardCount(), kCards));
     if (count < 1 || keepAlive <= 0) return;
     keepAlive -= CardStep();
@@ -268,9 +276,11 @@ void CCommandCardList::Step(std::uint32_t repeat, std::uint32_t pressed) {
     frameCounter += GetFrameStep();
 }
 
+bool CCommandCardList::IsCommandCardListUsable() const { return shown && CardStripUsable(); }
+
 void CCommandCardList::HandleCommandCardInput(std::uint32_t repeat, std::uint32_t pressed) {
+    if (!IsCommandCardListUsable()) return;
     IHudParty* party = GetHudParty();
-    if (CardInputOff() || !shown || !party || party->IsCardInputBlocked()) return;
     const std::int32_t count = static_cast<std::int32_t>(CountUsable());
     if (count < 1 || keepAlive <= 0) return;
     keepAlive -= CardStep();

@@ -32,6 +32,8 @@ public:
     void Init();
     void AddDefeatedUnit(std::uint32_t unit);
     void SetAllowed(bool flag) { allowed = flag ? 1 : 0; }
+    // Shown, and neither the battle nor the player's record blocks its input.
+    bool IsMonsterCardListUsable() const;
     void Update();
     // One update with pad 0's repeating and newly pressed buttons.
     void Step(std::uint32_t repeat, std::uint32_t pressed);
@@ -69,6 +71,7 @@ public:
 
     void Init();
     void SetAllowed(bool flag) { allowed = flag ? 1 : 0; }
+    bool IsCommandCardListUsable() const;
     void Update();
     void Step(std::uint32_t repeat, std::uint32_t pressed);
     void Draw();

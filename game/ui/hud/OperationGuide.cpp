@@ -1,6 +1,8 @@
 #include "game/ui/hud/OperationGuide.h"
 
+#include "game/data/GameOptions.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/hud/HudText.h"
@@ -17,8 +19,72 @@ constexpr std::int32_t kBarSprite = 30;
 constexpr std::uint32_t kBarStyle = 8;
 constexpr std::int32_t kTextColour = 14, kTextOutline = 15;
 constexpr float kBarTop = 968.0f, kLineY = 980.0f, kGuideScreenWidth = 1920.0f, kGuideGlyph = 32.0f;
+// The hint rows of the game text, and the colours of a lit gauge hint.
+constexpr std::uint32_t kMonsterCardHintRow = 4390, kCommandCardHintRow = 4391, kGaugeHintRow = 4392,
+                        kArmsHintRow = 4393;
+constexpr std::int32_t kLitColour = 41, kLitOutline = 42;
+constexpr std::uint32_t kHideHintRowOption = 26;
+
+// A frame 32 wider than its text at either end, its top 12 above the anchor's line.
+void LayoutGuideHint(SGuideHint& hint, const float anchor[2], std::uint32_t row, std::int32_t colour,
+                     std::int32_t outline) {
+    const char* text = GetGameText(row);
+    float extent[2] = {0.0f, kGuideGlyph};
+    const float textWidth = text && MeasureText(text, kGuideGlyph, extent) ? extent[0] : 0.0f;
+    hint.width = textWidth + 64.0f;
+    hint.at[0] = anchor[0];
+    hint.at[1] = anchor[1];
+    const float frameAt[2] = {anchor[0], anchor[1] - 12.0f};
+    hint.frame.SetFrame(frameAt, hint.width, kBarSprite, kBarStyle, 1.0f);
+    QueueBlock(hint.frame);
+    hint.glyphCount = 0;
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (!text || !drawer) return;
+    const float at[2] = {anchor[0] + 32.0f, anchor[1]};
+    const float size[2] = {kGuideGlyph, kGuideGlyph};
+    drawer->Begin(at, size, colour, outline);
+    hint.glyphCount = drawer->Draw(hint.glyphs, text, SGuideHint::kGlyphs);
+    QueueSprites(hint.glyphs, hint.glyphCount);
+}
 
 } // namespace
+
+void DrawMonsterCardHint(SGuideHint& hint, const float anchor[2]) {
+    LayoutGuideHint(hint, anchor, kMonsterCardHintRow, kTextColour, kTextOutline);
+}
+void DrawCommandCardHint(SGuideHint& hint, const float anchor[2]) {
+    LayoutGuideHint(hint, anchor, kCommandCardHintRow, kTextColour, kTextOutline);
+}
+void DrawGaugeHint(SGuideHint& hint, const float anchor[2], bool gaugeFull) {
+    LayoutGuideHint(hint, anchor, kGaugeHintRow, gaugeFull ? kLitColour : kTextColour,
+                    gaugeFull ? kLitOutline : kTextOutline);
+}
+void DrawArmsHint(SGuideHint& hint, const float anchor[2]) {
+    LayoutGuideHint(hint, anchor, kArmsHintRow, kTextColour, kTextOutline);
+}
+
+void COperationGuide::DrawHintRow(const SHintState& state) {
+    hintsDrawn = 0;
+    const CGameOptions* options = GetOptionSettings();
+    if (options && options->GetFlagOption(kHideHintRowOption) != 0) return;
+    // While an arms unit is operated its hint stands alone.
+    if (state.armsOperated) {
+        DrawArmsHint(hints[3], anchor);
+        hintsDrawn = 1;
+        return;
+    }
+    if (state.monsterCardsUsable) {
+        DrawMonsterCardHint(hints[0], anchor);
+        ++hintsDrawn;
+    }
+    if (state.commandCardsUsable) {
+        DrawCommandCardHint(hints[1], anchor);
+        ++hintsDrawn;
+    }
+    const float gaugeAt[2] = {hintsDrawn > 0 ? anchor[0] + kGaugeHintOffset : anchor[0], anchor[1]};
+    DrawGaugeHint(hints[2], gaugeAt, state.gaugeFull);
+    ++hintsDrawn;
+}
 
 void COperationGuide::Clear() {
     for (const char*& line : lines) line = nullptr;

@@ -7,8 +7,36 @@
 
 #include <cstdint>
 
+// One hint of the battle row: a frame around one line of game text.
+struct SGuideHint {
+    static constexpr std::uint32_t kGlyphs = 48;
+    CPrimStretch3 frame;
+    CPrimSprt glyphs[kGlyphs];
+    std::uint32_t glyphCount = 0;
+    float at[2] = {0.0f, 0.0f};
+    float width = 0.0f;
+};
+
+// The hint pieces, each laid out with its left end at the anchor and queued. The gauge
+// hint lights while the gauge can be released.
+void DrawMonsterCardHint(SGuideHint& hint, const float anchor[2]);
+void DrawCommandCardHint(SGuideHint& hint, const float anchor[2]);
+void DrawGaugeHint(SGuideHint& hint, const float anchor[2], bool gaugeFull);
+void DrawArmsHint(SGuideHint& hint, const float anchor[2]);
+
 class COperationGuide {
 public:
+    // What the battle row shows this frame; the HUD gathers it from the card strips,
+    // player 0's unit and the arms display.
+    struct SHintState {
+        bool monsterCardsUsable = false;
+        bool commandCardsUsable = false;
+        bool gaugeFull = false;
+        bool armsOperated = false;
+    };
+    // The card hints move the gauge hint this far right of the anchor.
+    static constexpr float kGaugeHintOffset = 836.0f;
+
     static constexpr std::uint32_t kLines = 8;
     static constexpr std::uint32_t kLineGlyphs = 144;
     static constexpr std::uint32_t kComposedBytes = 64;
@@ -19,6 +47,9 @@ public:
     void Clear();
     // The bar of guide texts, however many lines it holds (none: an empty bar).
     void DrawBar();
+    // The battle's row of button hints from the anchor; nothing while the game options
+    // hide it (option 26).
+    void DrawHintRow(const SHintState& state);
     // The hint row's anchor, renewed by every HUD update.
     void SetAnchor(float x, float y) {
         anchor[0] = x;
@@ -35,6 +66,9 @@ public:
     std::uint32_t glyphCounts[kLines] = {};
     CPrimStretch3 bar;
     float barWidth = 0.0f;
+    // The hint row: the monster-card, command-card, gauge and arms hints.
+    SGuideHint hints[4];
+    std::uint32_t hintsDrawn = 0;
 
 private:
     void Add(const char* text);

@@ -117,6 +117,9 @@ std::int32_t FzslStreamGetStatus(CFzslStreamManager* m, SStreamChannelStatus* ou
     return m && out ? m->GetStatus(out) : kFzslBadArgument;
 }
 std::int32_t FzslStreamGetDeviceSlot(CFzslStreamManager* m) { return m ? m->GetDeviceSlot() : -1; }
+std::int32_t FzslStreamGetFileInfo(CFzslStrFile* file, std::uint32_t argument, SStreamInfo* out) {
+    return CStreamChannel::ProbeSource(file, argument, out);
+}
 
 std::uint32_t FzslPlayerGetWorkSize(const SStreamSlotConfig* config) {
     return config ? FlatPlayerTableBytes() + CFzslStreamPlayerTable::GetWorkSize(*config) : 0;
@@ -181,6 +184,55 @@ std::int32_t FzslPlayerPauseMask(CFzslStreamPlayerTable* t, std::uint32_t mask, 
 std::int32_t FzslPlayerGetInfoByIndex(CFzslStreamPlayerTable* t, std::uint32_t slot, SStreamChannelStatus* out,
                                       float* level) {
     return t ? t->GetInfoByIndex(slot, out, level) : kFzslBadArgument;
+}
+
+std::int32_t FzslPlayerStop(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t fadeMs, std::uint32_t curve) {
+    return t ? t->Stop(handle, fadeMs, curve) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerPause(CFzslStreamPlayerTable* t, std::uint32_t handle, bool pause, std::uint32_t fadeMs) {
+    return t ? t->Pause(handle, pause, fadeMs) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetVolume(CFzslStreamPlayerTable* t, std::uint32_t handle, float value, std::uint32_t fadeMs) {
+    return t ? t->SetVolume(handle, value, fadeMs) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetPan(CFzslStreamPlayerTable* t, std::uint32_t handle, float value) {
+    return t ? t->SetPan(handle, value) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetPitch(CFzslStreamPlayerTable* t, std::uint32_t handle, float value, std::uint32_t fadeMs) {
+    return t ? t->SetPitch(handle, value, fadeMs) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSet3D(CFzslStreamPlayerTable* t, std::uint32_t handle, const SStream3DBlock* where,
+                             std::uint32_t parts) {
+    return t && where ? t->Set3D(handle, *where, parts) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetFilter(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t index,
+                                 const SFzslFilterParams* description) {
+    return t && description ? t->SetFilter(handle, index, *description) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetFilters(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t count,
+                                  const SFzslFilterParams* descriptions) {
+    return t ? t->SetFilters(handle, count, descriptions) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetLowPass(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t hz) {
+    return t ? t->SetLowPass(handle, hz) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetHighPass(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t hz) {
+    return t ? t->SetHighPass(handle, hz) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetFloatParam(CFzslStreamPlayerTable* t, std::uint32_t handle, float value) {
+    return t ? t->SetFloatParam(handle, value) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerGetInfo(CFzslStreamPlayerTable* t, std::uint32_t handle, SStreamChannelStatus* out,
+                               float* level) {
+    return t ? t->GetInfo(handle, out, level) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetMasterFade(CFzslStreamPlayerTable* t, float volume, std::uint32_t fadeMs) {
+    return t ? t->SetMasterFade(volume, fadeMs) : kFzslBadArgument;
+}
+std::int32_t FzslPlayerSetMute(CFzslStreamPlayerTable* t, bool on) { return t ? t->SetMute(on) : kFzslBadArgument; }
+std::int32_t FzslPlayerGetDeviceSlot(CFzslStreamPlayerTable* t) { return t ? t->GetDeviceSlot() : -1; }
+std::int32_t FzslPlayerGetFileInfo(CFzslStrFile* file, std::uint32_t argument, SStreamInfo* out) {
+    return FzslStreamGetFileInfo(file, argument, out);
 }
 
 } // namespace fzsl

@@ -54,6 +54,8 @@ std::int32_t FzslStreamReleaseHold(CFzslStreamManager* m, std::int32_t step);
 std::uint32_t FzslStreamGetState(CFzslStreamManager* m);
 std::int32_t FzslStreamGetStatus(CFzslStreamManager* m, SStreamChannelStatus* out);
 std::int32_t FzslStreamGetDeviceSlot(CFzslStreamManager* m);
+// The format of a stream file, read without a channel.
+std::int32_t FzslStreamGetFileInfo(CFzslStrFile* file, std::uint32_t argument, SStreamInfo* out);
 
 std::uint32_t FzslPlayerGetWorkSize(const SStreamSlotConfig* config);
 std::int32_t FzslPlayerCreate(CFzslStreamPlayerTable** outObject, CFzslDeviceCore* device,
@@ -75,5 +77,28 @@ std::int32_t FzslPlayerSet3DMask(CFzslStreamPlayerTable* t, std::uint32_t mask, 
 std::int32_t FzslPlayerPauseMask(CFzslStreamPlayerTable* t, std::uint32_t mask, bool pause, std::uint32_t fadeMs);
 std::int32_t FzslPlayerGetInfoByIndex(CFzslStreamPlayerTable* t, std::uint32_t slot, SStreamChannelStatus* out,
                                       float* level);
+
+// The same calls for one stream by its handle; a stale handle answers -5.
+std::int32_t FzslPlayerStop(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t fadeMs, std::uint32_t curve);
+std::int32_t FzslPlayerPause(CFzslStreamPlayerTable* t, std::uint32_t handle, bool pause, std::uint32_t fadeMs);
+std::int32_t FzslPlayerSetVolume(CFzslStreamPlayerTable* t, std::uint32_t handle, float value, std::uint32_t fadeMs);
+std::int32_t FzslPlayerSetPan(CFzslStreamPlayerTable* t, std::uint32_t handle, float value);
+std::int32_t FzslPlayerSetPitch(CFzslStreamPlayerTable* t, std::uint32_t handle, float value, std::uint32_t fadeMs);
+std::int32_t FzslPlayerSet3D(CFzslStreamPlayerTable* t, std::uint32_t handle, const SStream3DBlock* where,
+                             std::uint32_t parts);
+std::int32_t FzslPlayerSetFilter(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t index,
+                                 const SFzslFilterParams* description);
+std::int32_t FzslPlayerSetFilters(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t count,
+                                  const SFzslFilterParams* descriptions);
+std::int32_t FzslPlayerSetLowPass(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t hz);
+std::int32_t FzslPlayerSetHighPass(CFzslStreamPlayerTable* t, std::uint32_t handle, std::uint32_t hz);
+std::int32_t FzslPlayerSetFloatParam(CFzslStreamPlayerTable* t, std::uint32_t handle, float value);
+std::int32_t FzslPlayerGetInfo(CFzslStreamPlayerTable* t, std::uint32_t handle, SStreamChannelStatus* out,
+                               float* level);
+// The whole table: its master volume fade and its mute.
+std::int32_t FzslPlayerSetMasterFade(CFzslStreamPlayerTable* t, float volume, std::uint32_t fadeMs);
+std::int32_t FzslPlayerSetMute(CFzslStreamPlayerTable* t, bool on);
+std::int32_t FzslPlayerGetDeviceSlot(CFzslStreamPlayerTable* t);
+std::int32_t FzslPlayerGetFileInfo(CFzslStrFile* file, std::uint32_t argument, SStreamInfo* out);
 
 } // namespace fzsl

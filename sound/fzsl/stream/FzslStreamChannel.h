@@ -69,7 +69,8 @@ public:
     std::int32_t SetMuted(bool on);
     std::int32_t GetStatus(SStreamChannelStatus* out, float* level);
     std::uint32_t GetStatusWord();
-    std::int32_t ProbeSource(CFzslStrFile* source, std::uint32_t argument, SStreamInfo* out);
+    // Reads a stream file's format without playing it; needs no channel state.
+    static std::int32_t ProbeSource(CFzslStrFile* source, std::uint32_t argument, SStreamInfo* out);
     float GetVolume() const;
     std::int32_t OnHold() { return 0; }
     std::int32_t OnRelease() { return 0; }

@@ -2,6 +2,7 @@
 // sound cue and pending conditions, and the function objects' answers.
 #include "tests/game/action/ActorFixture.h"
 
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/StateBits.h"
@@ -20,7 +21,8 @@ public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t index) const override { return index == 3 ? 20 : 536; }
     std::int32_t GetSideOfUnit(std::uint32_t index) const override { return index == 3 ? 1 : 2; }
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index == 3 ? hp : 0; }
-    std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index == 3 ? 40 : 0; }
+    std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index == 3 ? maxHp : 0; }
+    float GetSecondHpByActorIndex(std::uint32_t index) const override { return index == 3 ? secondHp : 0.0f; }
     void AddHpByActorIndex(std::uint32_t index, std::int32_t amount) override {
         if (index == 3 && !hpBlocked) hp += amount;
     }
@@ -30,6 +32,8 @@ public:
     bool IsPlayerControlledUnitKey(const CUnitKey& key) const override { return key.partySlot == 0; }
     bool IsModelResourceAvailable(const CUnitKey& key, std::int32_t) const override { return key.id != 99; }
     std::int32_t GetCostumeValue(const CUnitKey& key) const override { return 500 + key.id; }
+    // Only key 8's unit type is found.
+    std::int32_t GetUnitTypeClass(const CUnitKey& key) const override { return key.id == 8 ? 0 : -1; }
     std::int32_t GetKeyPartId(const CUnitKey&, std::uint32_t index) const override {
         return 600 + static_cast<std::int32_t>(index);
     }
@@ -42,6 +46,8 @@ public:
     }
 
     std::int32_t hp = 5;
+    std::int32_t maxHp = 40;
+    float secondHp = 0.0f;
     bool hpBlocked = false;
     std::vector<std::pair<std::int32_t, std::int32_t>> sounds;
     std::vector<std::pair<std::int32_t, std::int32_t>> conditions;
@@ -129,6 +135,101 @@ TEST_F(StatusModuleTest, HpChangesGoThroughTheBattle) {
     EXPECT_FALSE(unit->ConsumeHp(50, false));
     EXPECT_FALSE(unit->ConsumeHp(50, true));
     EXPECT_EQ(m_world.hp, 30);
+}
+
+TEST_F(StatusModuleTest, HpBandsMeetAtTwentyAndFortyPercent) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    struct {
+        std::int32_t hp;
+        bool atMost20, between20And40;
+    } const cases[] = {{0, true, false}, {8, true, false}, {9, false, true}, {16, false, true}, {17, false, false}};
+    for (const auto& c : cases) {
+        m_world.hp = c.hp;
+        EXPECT_EQ(unit->IsHpAtMost20Percent(), c.atMost20) << c.hp;
+        EXPECT_EQ(unit->IsHpBetween20And40Percent(), c.between20And40) << c.hp;
+    }
+    // The second figure is truncated, and differs from the HP until it catches up.
+    m_world.hp = 10;
+    m_world.secondHp = 10.75f;
+    EXPECT_FLOAT_EQ(unit->GetSecondHpRatio(), 0.25f);
+    EXPECT_FALSE(unit->IsHpChanged());
+    m_world.secondHp = 20.0f;
+    EXPECT_TRUE(unit->IsHpChanged());
+    // A unit without a maximum has no ratio, not a NaN.
+    m_world.maxHp = 0;
+    EXPECT_EQ(unit->GetSecondHpRatio(), 0.0f);
+    EXPECT_EQ(unit->GetHpRatio(), 0.0f);
+}
+
+namespace {
+class SlopeStage final : public IActionStage {
+public:
+    float GetTerrainHeight(const Vector4& position) const override { return position.x * 0.5f; }
+};
+} // namespace
+
+TEST_F(StatusModuleTest, StoredWordAndHeightfieldHeightReadBackAndCloneTakesTheSources) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    EXPECT_FALSE(unit->IsStoredWordSet());
+    unit->SetStoredWord(0x8000000000000001ull);
+    EXPECT_EQ(unit->GetStoredWord(), 0x8000000000000001ull);
+    EXPECT_TRUE(unit->IsStoredWordSet());
+    EXPECT_FALSE(unit->IsCounterASet());
+    unit->SetCounterA(2);
+    EXPECT_TRUE(unit->IsCounterASet());
+    EXPECT_FALSE(unit->IsCounterBSet());
+    unit->m_storedFloatA = 3.0f;
+    unit->ClearStoredFloats(); // kept on purpose
+    EXPECT_EQ(unit->GetStoredFloatA(), 3.0f);
+    EXPECT_FALSE(unit->IsWeaponHidden());
+    EXPECT_TRUE(unit->IsWeaponUsable());
+    EXPECT_FALSE(unit->IsTalking());
+
+    SlopeStage stage;
+    SetActionStage(&stage);
+    unit->StoreHeightfieldHeight({300.0f, 0.0f, 0.0f, 1.0f});
+    SetActionStage(nullptr);
+    EXPECT_EQ(unit->GetStoredHeightfieldHeight(), 150.0f);
+
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 26;
+    request.id = Actors().AllocateCloneId();
+    request.cloneSource = MakeActorHandle(unit->GetActor());
+    auto* clone = static_cast<CVeskModuleStatusCloneUnit*>(Actors().CreateFromRequest(request)->GetStatusModule());
+    EXPECT_EQ(clone->GetStoredHeightfieldHeight(), 150.0f);
+    clone->SetStoredWord(5);
+    EXPECT_FALSE(clone->IsStoredWordSet());
+    Actors().DeleteActor(unit->GetActor());
+    EXPECT_EQ(clone->GetStoredHeightfieldHeight(), 0.0f);
+}
+
+TEST_F(StatusModuleTest, RefreshUnitStateRestoresAPlayersCostumeAndHidesAMissingModel) {
+    CVeskModuleStatusUnitCommon* enemy = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    enemy->m_scalePercent = 150;
+    enemy->RefreshUnitState(); // no player bit: untouched
+    EXPECT_EQ(enemy->m_scalePercent, 150);
+
+    struct {
+        std::uint16_t keyId;
+        std::int32_t model;
+        bool hidden;
+    } const cases[] = {{8, 508, false}, {7, 1, false}, {99, 1, true}}; // 7 and 99: no unit type
+    std::int32_t id = 4;
+    for (const auto& c : cases) {
+        CVeskModuleStatusUnitCommon* player = Unit(0, id++, CUnitKey::Make(c.keyId, CUnitKey::kFamilyMember, 0));
+        ASSERT_TRUE(player->TestState(actorstate::kPlayerControlled));
+        player->ClearState(actorstate::kModelMissingMask);
+        player->m_scalePercent = 150;
+        player->m_modelVariant = 2;
+        player->m_gaugeA = 9.0f;
+        player->SetModelResourceId(1);
+        player->RefreshUnitState();
+        EXPECT_EQ(player->m_scalePercent, 100) << c.keyId;
+        EXPECT_EQ(player->GetModelVariant(), 0) << c.keyId;
+        EXPECT_EQ(player->m_gaugeA, 0.0f) << c.keyId;
+        EXPECT_EQ(player->GetModelResourceId(), c.model) << c.keyId;
+        EXPECT_EQ(player->TestState(actorstate::kModelMissingMask), c.hidden) << c.keyId;
+    }
 }
 
 TEST_F(StatusModuleTest, TheSoundCuePlaysOnceOnTheFifthFrameEnd) {

@@ -9,6 +9,8 @@
 #include "game/action/core/BodyContacts.h"
 #include "game/action/core/Compositions.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/math/MathScalar.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
@@ -386,4 +388,34 @@ TEST_F(AttachPointsTest, FreeToLaunchOnTheGroundUnlessTheNodeHoldsTheActor) {
     }
     EXPECT_TRUE(IsActorFreeToLaunch(40)); // no such actor
     EXPECT_TRUE(IsActorFreeToLaunch(-1));
+}
+
+TEST_F(AttachPointsTest, TargetPointsTakeKindHeightAndRadiusFromTheBodyPoints) {
+    auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_unit->GetStatusModule());
+    m_data->bodyPoints.Add({0, 0, 30, 70});
+    m_data->bodyPoints.Add({2, 0, 31, 71});
+    m_data->bodyPoints.Add({3, 1, 0, 10}); // flagged long point: its span is longer
+    m_data->bodyPoints.Add({3, 1, 0, 40}); // flagged long point: its leaned height is longer
+    m_data->bodyPoints.Add({4, 1, 55, 0}); // flagged, not long
+    m_data->bodyPoints.Add({9, 0, 5, 5});
+    // Entries 2 and 3 span joints 1 and 7: (10, 5, 0) to (70, 5, 0).
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0));
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0));
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0, 1, 7));
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0, 1, 7));
+    ModelOf(m_unit).valid = true;
+
+    const float k = 2.2690196f; // 1 / cos(38 degrees) + 1
+    struct {
+        std::int32_t index, kind;
+        float height, radius;
+    } const cases[] = {{0, 1, 70.0f, 30.0f},        {1, 4, 71.0f, 31.0f},  {2, 3, 10.0f, 60.0f},
+                       {3, 3, 40.0f, 40.0f * k + 1.0f}, {4, 3, 0.0f, 0.0f}, {5, 0, 5.0f, 5.0f},
+                       {9, 3, 50.0f, 200.0f}}; // 9: no such point
+    for (const auto& c : cases) {
+        EXPECT_EQ(status->GetTargetPointKind(c.index), c.kind) << c.index;
+        EXPECT_FLOAT_EQ(status->GetTargetPointHeight(c.index), c.height) << c.index;
+        EXPECT_FLOAT_EQ(status->GetTargetPointRadius(c.index), c.radius) << c.index;
+    }
+    EXPECT_FLOAT_EQ(1.0f / CosApprox(0.6632251f) + 1.0f, k);
 }

@@ -214,3 +214,123 @@ TEST(FieldQueries, DropsFollowTheLinksTheCellsOpenThenTheHeight) {
         CBattle::SetInstance(nullptr);
     }
 }
+
+namespace {
+// A stage whose heights, water, closed attributes, placement test and gimmick 3 the
+// test sets.
+class SurfaceStage final : public IBattleServices {
+public:
+    float GetTerrainHeight(float, float) const override { return terrain; }
+    float GetModelGroundHeight(const Vector4&) const override { return model; }
+    bool GetWaterHeight(const Vector4& p, float* height) const override {
+        if (water < 0.0f || p.z < waterFromZ) return false;
+        *height = water;
+        return true;
+    }
+    bool IsStageAttributeBlocked(const Vector4& p) const override { return p.x < blockedBelowX; }
+    bool CanPlaceUnitAt(const Vector4&) const override { return placeable; }
+    bool GetGimmickTransform(std::uint32_t gimmick, Vector4* position, Vector4* rotation) const override {
+        if (gimmick != 3) return false;
+        *position = gimmickAt;
+        *rotation = {0.0f, 1.25f, 0.0f, 0.0f};
+        return true;
+    }
+    float terrain = 10.0f, model = 20.0f, water = -1.0f, waterFromZ = 0.0f;
+    float blockedBelowX = -1.0f;
+    bool placeable = false;
+    Vector4 gimmickAt = {600.0f, 0.0f, 600.0f, 1.0f};
+};
+} // namespace
+
+TEST(FieldQueries, WaterAndModelGroundOnTopWithAndWithoutWater) {
+    const Vector4 p = {500.0f, 0.0f, 500.0f, 1.0f};
+    // The neutral stage: no water, no model ground on top.
+    EXPECT_FALSE(IsWaterOnTop(p));
+    EXPECT_FALSE(IsModelGroundOnTop(p));
+    EXPECT_EQ(GetFieldWaterHeight(p), 0.0f);
+    EXPECT_FALSE(TestStageCellAttribute(3, 3, 1));
+    EXPECT_EQ(FindGimmickUnderAlways(p), 999u);
+
+    SurfaceStage stage;
+    SetBattleServices(&stage);
+    struct {
+        float terrain, model, water;
+        bool placeable, waterOnTop, modelOnTop;
+    } const cases[] = {
+        {10.0f, 20.0f, -1.0f, false, false, true},  // no water: the model ground is on top
+        {10.0f, 20.0f, -1.0f, true, false, false},  // ... unless a unit may be placed there
+        {10.0f, 20.0f, 35.0f, false, true, false},  // water above both
+        {10.0f, 20.0f, 15.0f, false, false, true},  // water under the model ground
+        {30.0f, 20.0f, -1.0f, false, false, false}, // terrain above the model ground
+        {10.0f, 20.0f, 20.0f, false, false, true},  // water level with the model ground
+    };
+    for (const auto& c : cases) {
+        stage.terrain = c.terrain;
+        stage.model = c.model;
+        stage.water = c.water;
+        stage.placeable = c.placeable;
+        EXPECT_EQ(IsWaterOnTop(p), c.waterOnTop) << c.water;
+        EXPECT_EQ(IsModelGroundOnTop(p), c.modelOnTop) << c.terrain << " " << c.water << " " << c.placeable;
+    }
+    EXPECT_EQ(GetFieldWaterHeight(p), 20.0f);
+    EXPECT_EQ(GetFieldWaterHeight({64000.0f, 0.0f, 5.0f, 1.0f}), 0.0f);
+    EXPECT_EQ(GetFieldModelGroundHeight(p), 20.0f);
+    stage.model = -5.0f;
+    EXPECT_EQ(GetFieldModelGroundHeight(p), 0.0f);
+
+    // Water only from z 1000 on: looking 600 ahead along +z (yaw 0) finds it, along +x not.
+    stage.model = 20.0f;
+    stage.water = 35.0f;
+    stage.waterFromZ = 1000.0f;
+    EXPECT_FALSE(IsWaterOnTop(p));
+    EXPECT_TRUE(IsWaterOnTopToward(p, 0.0f, 600.0f));
+    EXPECT_FALSE(IsWaterOnTopToward(p, 1.5707964f, 600.0f));
+
+    // Stage cell 3 centres on x 875: probe A at 813, probe B at 937.
+    const struct {
+        float blockedBelowX;
+        bool either, both;
+    } attrs[] = {{813.0f, false, false}, {814.0f, true, false}, {938.0f, true, true}};
+    for (const auto& a : attrs) {
+        stage.blockedBelowX = a.blockedBelowX;
+        EXPECT_EQ(TestStageCellAttribute(3, 2, 0), a.either) << a.blockedBelowX;
+        EXPECT_EQ(TestStageCellAttribute(3, 2, 1), a.both) << a.blockedBelowX;
+    }
+    SetBattleServices(nullptr);
+}
+
+TEST(FieldQueries, AGimmicksPlacementIsClampedAndTakesTheCellsFirstAreaWhenTheSecondIsNone) {
+    fixtures::StageWriter writer;
+    writer.Area(4, 0, 1, 1).Area(5, 0, 1, 1);
+    writer.Cells(0, 0, 1, 1, 4, 0, 1).Cells(2, 0, 3, 1, 4, 5, 1);
+    const fixtures::Bytes bytes = writer.Build();
+    auto world = std::make_unique<CBattle>();
+    ASSERT_TRUE(world->LoadStageBytes(bytes.data(), bytes.size()));
+    CBattle::SetInstance(world.get());
+    SurfaceStage stage;
+    SetBattleServices(&stage);
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+
+    float yaw = 9.0f;
+    Vector4 at{};
+    std::uint32_t area = 0;
+    GetGimmickPlacement(&yaw, &at, &area, 3); // flag 50 clear
+    EXPECT_EQ(area, 160u);
+    EXPECT_EQ(yaw, 0.0f);
+    env.SetFlags(1ull << 50);
+    GetGimmickPlacement(&yaw, &at, &area, 3);
+    EXPECT_EQ(area, 4u); // second area 0: the first
+    EXPECT_EQ(yaw, 1.25f);
+    stage.gimmickAt = {1100.0f, -20.0f, 600.0f, 1.0f};
+    GetGimmickPlacement(&yaw, &at, &area, 3);
+    EXPECT_EQ(area, 5u);
+    EXPECT_EQ(at.y, 0.0f); // clamped into the field
+    GetGimmickPlacement(&yaw, &at, &area, 8); // no such gimmick
+    EXPECT_EQ(area, 160u);
+    EXPECT_EQ(at.x, 0.0f);
+
+    CBattleEnv::SetInstance(nullptr);
+    SetBattleServices(nullptr);
+    CBattle::SetInstance(nullptr);
+}

@@ -167,3 +167,34 @@ TEST_F(SpawnPointCues, TheBattlesEndStopsThePointsLoopingEffect) {
     m_world->Term();
     EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::int32_t, bool>>{{2435, true}}));
 }
+
+namespace {
+using SpawnWaveEnds = UnitLifeTest;
+
+TEST_F(SpawnWaveEnds, AStoppedWaveIsFinishedOnlyOnceEveryPlacedUnitIsDefeated) {
+    struct {
+        std::int32_t placed, defeated;
+        bool finishedAtStop, finishedAfterOneDefeat;
+    } const cases[] = {{2, 2, true, true}, {3, 2, false, true}, {4, 2, false, false}, {0, 0, true, true}};
+    for (const auto& c : cases) {
+        S_SPAWN_WAVE& wave = *m_world->GetWave(5);
+        wave.ResetWave(5);
+        wave.flags = S_SPAWN_WAVE::kSpawning;
+        wave.placed = c.placed;
+        wave.defeated = c.defeated;
+        wave.UpdateWaveFinished(); // still spawning: never finished
+        EXPECT_EQ(wave.flags & S_SPAWN_WAVE::kFinished, 0) << c.placed;
+        m_world->StopAllWaves();
+        EXPECT_EQ(wave.flags & S_SPAWN_WAVE::kFinished, 0) << c.placed; // the stop alone does not
+        wave.UpdateWaveFinished();
+        EXPECT_EQ((wave.flags & S_SPAWN_WAVE::kFinished) != 0, c.finishedAtStop) << c.placed;
+        if (!c.finishedAtStop) wave.AddWaveDefeat();
+        EXPECT_EQ((wave.flags & S_SPAWN_WAVE::kFinished) != 0, c.finishedAfterOneDefeat) << c.placed;
+    }
+    m_world->ResetAllWaves();
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) {
+        EXPECT_EQ(m_world->GetWave(i)->index, static_cast<std::int32_t>(i));
+        EXPECT_EQ(m_world->GetWave(i)->flags, 0);
+    }
+}
+} // namespace

@@ -162,6 +162,28 @@ TEST_F(UnitCounters, AComboEndsAfterItsPauseAndAHitRestartsThePause) {
     EXPECT_EQ(slime.GetComboCount(), 0x7FFFFFFF);
 }
 
+TEST_F(UnitCounters, LeavingANodeCategoryEndsItsModeOnTheArmyThroughTheActionWorld) {
+    AddType(kSlime, 100);
+    CArmy& slime = Place(100, kSlime, 1);
+    CBattleActionWorld world;
+    const auto bit = [](unsigned b) { return std::uint64_t{1} << b; };
+    const std::uint64_t mode42to44 = bit(42) | bit(43) | bit(44);
+    slime.SetFlags(bit(30) | bit(48));
+    world.EndArmyCategory6Mode(100);
+    EXPECT_EQ(slime.GetFlags() & (bit(30) | bit(48) | mode42to44), mode42to44);
+    EXPECT_EQ(slime.GetLastHitTime(), 0x7FFFFFFF);
+    world.EndArmyCategory14Mode(100);
+    EXPECT_EQ(slime.GetFlags() & (bit(30) | mode42to44), bit(30));
+    world.SetArmyFlag31AndClearCounter(100);
+    EXPECT_TRUE((slime.GetFlags() & bit(31)) != 0);
+    EXPECT_EQ(slime.GetIdleCounter(1), 0);
+    world.ResetArmyHitCounters(100);
+    EXPECT_EQ(slime.GetHitCounter(2), 0);
+    // An army slot past the battle's changes nothing and does not fault.
+    world.EndArmyCategory6Mode(536);
+    world.EndArmyCategory14Mode(9999);
+}
+
 TEST_F(UnitCounters, TheBreakRatioIsStoredEachStepAndRemembersThePreviousOne) {
     LifeUnitType& type = AddType(kSlime, 100);
     type.breakThreshold = 4;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,40 @@ TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWhol
     EXPECT_EQ(std::strlen(out), 5u + 1u + 2u * 28u) << "63 bytes would split a character";
     JoinWholeCharacters(out, sizeof out, "ab", "cd", false);
     EXPECT_STREQ(out, "abcd");
+}
+
+TEST_F(OperationGuideTest, TheCardHintsPushTheGaugeHintRightAndTheArmsHintStandsAlone) {
+    auto guide = std::make_unique<COperationGuide>();
+    using S = COperationGuide::SHintState;
+    const struct {
+        S state;
+        std::uint32_t drawn;
+        float gaugeX;
+    } rows[] = {
+        {{false, false, false, false}, 1, 60.0f},   {{true, false, false, false}, 2, 896.0f},
+        {{false, true, true, false}, 2, 896.0f},    {{true, true, false, false}, 3, 896.0f},
+        {{true, true, true, true}, 1, -1.0f}, // operating arms: its hint alone
+    };
+    for (const auto& row : rows) {
+        guide->hints[2].at[0] = -1.0f;
+        list->ResetQueue();
+        guide->DrawHintRow(row.state);
+        EXPECT_EQ(guide->hintsDrawn, row.drawn) << row.drawn;
+        EXPECT_EQ(guide->hints[2].at[0], row.gaugeX) << row.drawn;
+        EXPECT_EQ(list->Count(), row.drawn) << "one frame per hint without text";
+    }
+    EXPECT_EQ(guide->hints[3].at[0], 60.0f);
+    EXPECT_EQ(guide->hints[3].at[1], 980.0f);
+
+    // A battle's screen pass draws the row (the gauge hint alone here), a camp's the bar.
+    UseScene(1, 0, kActive);
+    Hud().startDelay = 0;
+    Screen();
+    EXPECT_EQ(Hud().guide.hintsDrawn, 1u);
+    Hud().guide.hintsDrawn = 0;
+    UseScene(0, 0, kActive);
+    Screen();
+    EXPECT_EQ(Hud().guide.hintsDrawn, 0u);
 }
 
 } // namespace

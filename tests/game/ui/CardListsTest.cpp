@@ -1,4 +1,6 @@
 #include "game/ui/hud/CardLists.h"
+
+#include "game/battle/BattleEnv.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "tests/game/ui/HudPartyStandIn.h"
@@ -166,6 +168,32 @@ TEST_F(CardStripCapacityTest, NineCommandSlotsAndTheCardsTheFrameHoldsAreDrawn) 
     EXPECT_EQ(list->Count(), 1u + 14u + 14u + 1u);
     list->ResetQueue();
     SetHudParty(nullptr);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(CardListsTest, AStripIsUsableOnlyShownAndWhileNothingBlocksItsInput) {
+    EXPECT_FALSE(monsters->IsMonsterCardListUsable()) << "not shown before its first update";
+    monsters->Update();
+    commands->Update();
+    EXPECT_TRUE(monsters->IsMonsterCardListUsable());
+    EXPECT_TRUE(commands->IsCommandCardListUsable());
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    env.SetFlags(1ull << 8); // the battle switches card input off
+    EXPECT_FALSE(monsters->IsMonsterCardListUsable());
+    EXPECT_FALSE(commands->IsCommandCardListUsable());
+    CBattleEnv::SetInstance(nullptr);
+    party.options = 1u << 9; // the display option shows the command strip alone
+    monsters->Update();
+    commands->Update();
+    EXPECT_FALSE(monsters->IsMonsterCardListUsable());
+    EXPECT_TRUE(commands->IsCommandCardListUsable());
+    SetHudParty(nullptr);
+    EXPECT_FALSE(commands->IsCommandCardListUsable()) << "no player record";
 }
 
 } // namespace

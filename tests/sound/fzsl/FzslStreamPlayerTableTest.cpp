@@ -1,5 +1,6 @@
 #include "FzslStreamDeviceRig.h"
 #include "FzslStreamTestSupport.h"
+#include "sound/fzsl/stream/FzslStream.h"
 #include "sound/fzsl/stream/FzslStreamPlayerTable.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,67 @@ TEST(FzslStreamPlayerTable, UpdatesPlayAndRetireStreams) {
     EXPECT_EQ(rig.table.SetVolume(handle, 0.5f, 0), 0);  // inactive: nothing to do
 }
 
+} // namespace
+
+namespace {
+TEST(FzslStreamPlayerTable, TheFlatPerHandleCallsReachTheirStreamAndRefuseStaleHandlesAndNoTable) {
+    fzsl_test::MemoryStreamFile file(PlayerWav());
+    PlayerRig rig(1);
+    CFzslStreamPlayerTable* t = &rig.table;
+    const std::uint32_t first = rig.Play(0, &file.file);
+    const std::uint32_t handle = rig.Play(0, &file.file); // takes the one slot: first is stale
+    SFzslFilterParams filter{};
+    SStream3DBlock where;
+    SStreamChannelStatus out;
+    using Call = std::int32_t (*)(CFzslStreamPlayerTable*, std::uint32_t, SFzslFilterParams*, SStream3DBlock*,
+                                  SStreamChannelStatus*);
+    const Call calls[] = {
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetVolume(p, h, 0.5f, 0);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetPitch(p, h, 0.5f, 0);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetPan(p, h, -0.5f);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetFloatParam(p, h, 0.5f);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetLowPass(p, h, 8000);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetHighPass(p, h, 100);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerPause(p, h, true, 0);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams* f, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerSetFilters(p, h, 1, f);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus* o) {
+            return FzslPlayerGetInfo(p, h, o, nullptr);
+        },
+        [](CFzslStreamPlayerTable* p, std::uint32_t h, SFzslFilterParams*, SStream3DBlock*, SStreamChannelStatus*) {
+            return FzslPlayerStop(p, h, 0, 0);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        EXPECT_EQ(calls[i](nullptr, handle, &filter, &where, &out), -5) << i;
+        EXPECT_EQ(calls[i](t, first, &filter, &where, &out), -5) << i;
+        EXPECT_EQ(calls[i](t, handle, &filter, &where, &out), 0) << i;
+    }
+    // A plain stream takes no position; the table-wide calls and the file's format.
+    EXPECT_EQ(FzslPlayerSet3D(t, handle, &where, SStreamRequest::kPosition), -5);
+    EXPECT_EQ(FzslPlayerSetFilter(t, handle, 2, &filter), -5);
+    EXPECT_EQ(FzslPlayerSetMasterFade(t, 2.0f, 0), -5);
+    EXPECT_EQ(FzslPlayerSetMasterFade(t, 0.5f, 100), 0);
+    EXPECT_EQ(FzslPlayerSetMute(t, true), 0);
+    EXPECT_EQ(FzslPlayerGetDeviceSlot(t), t->GetDeviceSlot());
+    EXPECT_EQ(FzslPlayerGetDeviceSlot(nullptr), -1);
+    SStreamInfo info{};
+    EXPECT_EQ(FzslPlayerGetFileInfo(&file.file, 0, &info), 0);
+    EXPECT_NE(FzslStreamGetFileInfo(nullptr, 0, &info), 0);
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/action/core/ActionScriptRequests.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
+#include "game/battle/UnitCodes.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/data/GameSaveData.h"
@@ -31,6 +32,8 @@
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <climits>
 #include <memory>
@@ -94,15 +97,23 @@ protected:
 };
 
 TEST_F(ParagraphWorldCommands, UnitsAreActivatedRemovedPlacedAndStopped) {
-    // 390 wakes only a held-back unit, and starts its AI.
+    // 390 wakes only a held-back unit, starts its AI and puts it in the unit grid
+    // (a held unit stands outside it), where nearby searches find it.
     CArmy& held = Unit(12, 1);
     held.SetFlags(1ull << 1);
+    CUnitGrid& grid = World().GetUnitGrid();
+    (void)grid.Remove(1, 12, grid.GetCellIndex(held.GetPosition()));
     CArmy& awake = Unit(13, 1);
+    const std::uint32_t before = grid.GetCount(1);
     Run({390, 12});
     Run({390, 13});
     EXPECT_EQ(held.GetFlags() & 2u, 0u);
     EXPECT_TRUE(Record(12).IsRunning());
     EXPECT_FALSE(Record(13).IsRunning()) << "a unit not held back is left alone";
+    EXPECT_EQ(grid.GetCount(1), before + 1) << "only the held unit joins the grid";
+    std::uint32_t found[CUnitGrid::kSlots];
+    const std::uint32_t n = grid.CollectUnits(1, held.GetPosition(), 100.0f, found, CUnitGrid::kSlots);
+    EXPECT_NE(std::find(found, found + n, 12u), found + n);
     (void)awake;
 
     // 420 takes an alive unit out of play; slot 5 is no unit operand.
@@ -663,6 +674,11 @@ TEST_F(ParagraphWorldCommands, UnitTypesMarkedUnitsSpawnsAndRedeploys) {
     EXPECT_EQ(type->GetTypeFlags() & 3u, 2u);
     Run({480, 20008, 1});
     Run({480, 50000, 1});
+    struct {
+        std::int32_t code;
+        bool found;
+    } const codes[] = {{20007, true}, {20008, false}, {50000, false}, {-1, false}, {10007, false}};
+    for (const auto& c : codes) EXPECT_EQ(FindUnitTypeByCode(c.code) == type, c.found) << c.code;
 
     // 265 clears a monster's mark at 100 + id; mark 9 is out of range.
     CParagraphState& marks = manager().GetState();

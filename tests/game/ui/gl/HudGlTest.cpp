@@ -545,4 +545,42 @@ TEST_F(DestinationGlTest, TheChoiceShowsTheChoosablePointsWithTheirPlatesAndTheC
     if (HasFailure()) WritePpm("destination_choice.ppm");
 }
 
+// The battle's hint row with the monster strip usable and a full gauge: the card hint's
+// bar and text at the anchor (60, 980), the lit gauge hint 836 to its right, nothing
+// between them.
+class HintRowGlTest : public uigltest::GeneratedTextGlFixture {};
+
+TEST_F(HintRowGlTest, TheCardHintStandsAtTheAnchorAndTheLitGaugeHintPastIt) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    PointSampleSheet();
+    UseLanguage(kLanguageEnglish);
+    auto guide = std::make_unique<COperationGuide>();
+    COperationGuide::SHintState state;
+    state.monsterCardsUsable = true;
+    state.gaugeFull = true;
+    DrawDefaultLayer([&] { guide->DrawHintRow(state); });
+    ASSERT_EQ(guide->hintsDrawn, 2u);
+    ASSERT_GT(guide->hints[0].glyphCount, 0u) << "the hint's text is generated";
+    ASSERT_LT(60.0f + guide->hints[0].width, 896.0f) << "the card hint ends before the gauge hint";
+
+    // Output pixels are three virtual units: the bars' tops at virtual 968 are row 322.
+    auto ink = [&](int x0, int x1) {
+        std::uint32_t lit = 0;
+        for (int y = 324; y < 338; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const UiRgb c = Pixel(x, y);
+                lit += c.r + c.g + c.b > 60 ? 1u : 0u;
+            }
+        }
+        return lit;
+    };
+    const int cardEnd = static_cast<int>((60.0f + guide->hints[0].width) / 3.0f);
+    EXPECT_GT(ink(22, 40), 100u) << "the card hint shows at the anchor";
+    EXPECT_GT(ink(300, 318), 100u) << "the gauge hint shows 836 past it";
+    EXPECT_EQ(ink(cardEnd + 2, 296), 0u) << "nothing between the hints";
+    // Glyph edges may move a pixel here and there: at most 64 pixels beyond the tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "operation_guide_hint_row", 64u);
+    if (HasFailure()) WritePpm("operation_guide_hint_row.ppm");
+}
+
 } // namespace
