@@ -17,6 +17,7 @@
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/SSSTransmitAccessory.h"
 #include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -27,6 +28,7 @@
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
+#include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 
 namespace {
@@ -89,6 +91,9 @@ bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
     RegisterShaderAccessories();
+    // Libraries whose programs are made at once keep their bodies in the sub-heap once
+    // the heap has one; until then (and without one) the system allocator serves.
+    fzgl::SetShaderBodyAllocatorSource(&SystemHeap::GetSubHeapAllocator);
     LogPrintf(GetLog(), "Shader Accessories : %u kinds\n", CountShaderAccessoryKinds());
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
@@ -106,6 +111,7 @@ void ReleaseDevices() {
     if (!g_engineSystem) return;
     DestroyGraphicsLock();
     ReleaseGameGraphicsDevice();
+    fzgl::SetShaderBodyAllocatorSource(nullptr);
     fzgl::ReleaseRefLocked(g_engineSystem);
     g_engineSystem = nullptr;
 }
