@@ -39,6 +39,7 @@ constexpr std::uint64_t kLargeMemoryBytes = 0xC0000000ull;
 const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0}, nullptr};
 
 fzgl::CDX11System* g_engineSystem = nullptr;
+void (*g_gameShaderAccessoryRegistration)() = nullptr;
 
 // Every accessory kind a shader library record may name, before the first shader is
 // built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
@@ -65,6 +66,7 @@ void RegisterShaderAccessories() {
     fzgl::RegisterMaterialScalerCreator();
     fzgl::RegisterPrecomputedPixelLightCreator();
     fzgl::RegisterHeightFogCreator();
+    if (g_gameShaderAccessoryRegistration) g_gameShaderAccessoryRegistration();
 }
 
 std::uint32_t CountShaderAccessoryKinds() {
@@ -86,6 +88,8 @@ void DetectLargeMemory() {
     const std::uint64_t bytes = plat::PhysicalMemoryBytes();
     SetLargeMemoryFlag(bytes == 0 || bytes >= kLargeMemoryBytes);
 }
+
+void SetGameShaderAccessoryRegistration(void (*registration)()) { g_gameShaderAccessoryRegistration = registration; }
 
 bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
