@@ -3,6 +3,7 @@
 // the renderer, the grass, tree and hair shaders and the shadow-map shaders are made
 // by. The library must be a current "_S2G" one; the older form is refused here.
 #include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShadowMapShader.h"
 
 #include <concepts>
