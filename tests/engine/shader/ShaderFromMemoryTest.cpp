@@ -174,6 +174,61 @@ TEST(ShaderFromMemory, TheShadowMapFormAddsTheMappersBlockAndKeepsTheMapper) {
     EXPECT_EQ(mapper.m_refCount, 1u) << "a refused shader leaves the mapper alone";
 }
 
+// Counts its applies; the first one switches the shader's parameter set, as an
+// accessory selecting a variant from inside the decorator's Apply does.
+class MemorySwitchingAccessory : public CShaderAccessory {
+public:
+    void Apply(CShader* shader) override {
+        ++applies;
+        if (switchOnce) {
+            switchOnce = false;
+            EXPECT_TRUE(shader->SetParameterSet(1));
+        }
+    }
+    static int applies;
+    static bool switchOnce;
+};
+int MemorySwitchingAccessory::applies = 0;
+bool MemorySwitchingAccessory::switchOnce = false;
+
+class MemorySwitchingCreator : public CShaderAccessoryCreator {
+public:
+    MemorySwitchingCreator() : CShaderAccessoryCreator("MemSwitch") {}
+    std::uint32_t GetAccessorySize(const std::uint8_t*) override { return sizeof(MemorySwitchingAccessory); }
+    CShaderAccessory* Construct(void* memory, const std::uint8_t*) override {
+        return new (memory) MemorySwitchingAccessory;
+    }
+};
+
+TEST(ShaderFromMemory, ASetSwitchInsideApplyRunsTheChainAgainOnlyForAShaderThatRebuildsAtOnce) {
+    ShaderRig rig;
+    MemorySwitchingCreator creator;
+    // A pass for each of the two parameter sets.
+    fixtures::ShaderLibrary lib = shadertest::StandardProgramLibrary(2);
+    lib.accessories = {{"MemSwitch", 0, {}}};
+    lib.parameterSetSize = 4;
+    lib.parameterSets = {fixtures::Bytes(4, 0), fixtures::Bytes(4, 1)};
+    const fixtures::Bytes bytes = fixtures::WriteShaderLibrary(lib);
+    const struct {
+        bool rebuildsAtOnce;
+        int applies;
+    } cases[] = {{true, 2}, {false, 1}};
+    for (const auto& c : cases) {
+        ShaderHandle shader = MakeFromBytes(bytes);
+        ASSERT_NE(shader, nullptr);
+        if (c.rebuildsAtOnce) shader->m_flags |= kShaderFlagResolveAtOnce;
+        else shader->m_flags &= ~kShaderFlagResolveAtOnce;
+        MemorySwitchingAccessory::applies = 0;
+        MemorySwitchingAccessory::switchOnce = true;
+        shader->Apply();
+        EXPECT_EQ(MemorySwitchingAccessory::applies, c.applies) << c.rebuildsAtOnce;
+        EXPECT_EQ(shader->m_flags & kShaderFlagInApply, 0u) << "the mark is cleared on the way out";
+        MemorySwitchingAccessory::applies = 0;
+        EXPECT_TRUE(shader->SetParameterSet(0));
+        EXPECT_EQ(MemorySwitchingAccessory::applies, 0) << "outside Apply the chain is not run";
+    }
+}
+
 TEST(ShaderFromMemory, ACreatorThatIsGoneIsNoLongerFound) {
     ShaderRig rig;
     const fixtures::Bytes required = MemoryLibrary({"MemGone"}, accessory_record::kRequired);
