@@ -5,6 +5,7 @@
 // shaders' util class for fur); its constants follow the class's own from the first
 // index it is given.
 #include "engine/core/Resource.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderFile.h"
@@ -135,6 +136,23 @@ protected:
     // Index of "vAmbParam" in the class's table.
     virtual std::uint32_t FirstPbConstant() const { return 0; }
 };
+
+// An environment-map entry (the texture set a view samples) bound into a physically
+// based shader: its second texture, when it holds more than two, as the ambient map
+// (resource 26, through the shader's own operation so accessories hear it too), and its
+// first as ambient specular map 0 with the weights normalised. The entry is the owner
+// handed along; nothing without a shader or an entry.
+inline void BindStageEnvMapTexture(const CDX11TexContext* entry, CShader* shader) {
+    if (!shader || !entry) return;
+    shader->SetResource(kPbAmbientMapResource, entry->m_count > 2 ? entry->Slot(1) : nullptr,
+                        const_cast<CDX11TexContext*>(entry));
+}
+template <class TBase>
+void BindStageEnvMapSpecular(const CDX11TexContext* entry, CPhysicallyBasedShaderBase<TBase>* shader) {
+    if (!shader || !entry) return;
+    shader->SetTexture(0, entry->m_count >= 1 ? entry->Slot(0) : nullptr, const_cast<CDX11TexContext*>(entry), 1.0f);
+    shader->NormalizeAmbientSpecularWeights();
+}
 
 class CPhysicallyBasedStandardShader : public CPhysicallyBasedShaderBase<CShader> {
 public:

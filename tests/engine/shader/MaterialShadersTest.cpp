@@ -202,6 +202,43 @@ TEST(PhysicallyBasedShader, ADecoratedShadersAccessoriesHearTheAmbientMapGoAtRel
     EXPECT_EQ(g_pbHeardResources[0].second, nullptr);
 }
 
+TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsSecondTextureAsAmbientAndItsFirstAsSpecular) {
+    ShaderRig rig;
+    AccessoryShader a = MakeShader<CPhysicallyBasedStandardShader>(
+        rig, PbLibrary({{"MultiAmbientSpecularMap", 0, {{"Count", 2}}}}));
+    ASSERT_NE(a.shader, nullptr);
+    auto* pb = static_cast<CPhysicallyBasedStandardShader*>(a.shader);
+    S_TEXTURE_BINDING textures[3] = {FakeTexture(1, 64, 3), FakeTexture(2, 32, 1), FakeTexture(3, 16, 1)};
+    S_TEXTURE_BINDING* slots[3] = {&textures[0], &textures[1], &textures[2]};
+    CDX11TexContext entry;
+    entry.m_refCount = 1;
+    entry.m_slots = slots;
+
+    const struct {
+        std::uint32_t count;
+        const S_TEXTURE_BINDING* ambient;
+        const S_TEXTURE_BINDING* specular;
+    } cases[] = {{3, &textures[1], &textures[0]}, {2, nullptr, &textures[0]}, {0, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        entry.m_count = c.count;
+        pb->SetTexture(1, nullptr, nullptr, 3.0f);
+        BindStageEnvMapTexture(&entry, pb);
+        BindStageEnvMapSpecular(&entry, pb);
+        EXPECT_EQ(pb->m_pb.ambientMap, c.ambient) << c.count;
+        EXPECT_EQ(pb->m_pb.specularMaps[0], c.specular) << c.count;
+        EXPECT_EQ(pb->m_pb.weights[0], 0.25f) << "1 and 3 normalised over the two maps";
+        EXPECT_EQ(pb->m_pb.weights[1], 0.75f);
+    }
+    entry.m_count = 3;
+    BindStageEnvMapTexture(&entry, pb);
+    BindStageEnvMapTexture(nullptr, pb);
+    EXPECT_EQ(pb->m_pb.ambientMap, &textures[1]) << "no entry: nothing bound, the last one kept";
+    rig.shaders.clear();
+    pb->Release();
+    EXPECT_EQ(entry.m_refCount, 1u) << "the entry's references given back with the shader";
+    entry.m_slots = nullptr;
+}
+
 TEST(PhysicallyBasedShader, TextureWeightsNormaliseOverTheMapCountAndAZeroSumStays) {
     struct Case {
         std::int32_t count;
