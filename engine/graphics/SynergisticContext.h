@@ -131,6 +131,11 @@ public:
     void SetHullShader(CDX11HLHullShader* shader);
     void SetDomainShader(CDX11HLDomainShader* shader);
     void SetConstantBuffer(std::uint32_t stage, std::uint32_t slot, CDX11ConstantBuffer* buffer);
+    // Compute work: the program is recorded only when it is not the one last recorded
+    // here; a dispatch counts toward the kick, so long compute runs reach the
+    // dispatcher thread as draws do.
+    void SetComputeProgram(CDX11HLComputeShader* program);
+    void RecordDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z);
     bool UnbindAllShaders();
     void SetDefaultRenderStates();
     // Records what puts back each state SetDefaultRenderStates sets, where `saved`

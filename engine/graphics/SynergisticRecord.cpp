@@ -343,6 +343,19 @@ void CDX11SynergisticGraphicsContext::SetDomainShader(CDX11HLDomainShader* shade
     if (shader != m_domainShader && RecordPointer(kGfxSetDomainShader, 0, shader)) m_domainShader = shader;
 }
 
+void CDX11SynergisticGraphicsContext::SetComputeProgram(CDX11HLComputeShader* program) {
+    if (program != m_computeShader && RecordPointer(kGfxSetComputeShader, 0, program)) m_computeShader = program;
+}
+
+void CDX11SynergisticGraphicsContext::RecordDispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    if (std::uint32_t* p = Reserve(4)) {
+        p[0] = kGfxDispatch;
+        p[1] = x, p[2] = y, p[3] = z;
+        Commit(p + 4);
+    }
+    EndCommand();
+}
+
 void CDX11SynergisticGraphicsContext::SetConstantBuffer(std::uint32_t stage, std::uint32_t slot,
                                                         CDX11ConstantBuffer* buffer) {
     const bool withData = buffer && buffer->m_lockCount != buffer->m_uploadedCount;

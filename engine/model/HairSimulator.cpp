@@ -93,10 +93,7 @@ void CHairSimulator::Simulate(CDX11SynergisticGraphicsContext* context, float ti
     hair::PutWord(context, kGfxSetPassFlag);
     context->m_passFlag = 1;
     const bool bound = context->m_computeShader != m_program;
-    if (bound) {
-        hair::PutProgram(context, kGfxSetComputeShader, m_program);
-        context->m_computeShader = m_program;
-    }
+    context->SetComputeProgram(m_program);
     hair::PutConstant(context, kGfxSetCsConstants, m_constants[kCurrentTransform], current.m, 16);
     hair::PutConstant(context, kGfxSetCsConstants, m_constants[kPreviousTransform], previous.m, 16);
     PutHairInt(context, m_constants[kIterations], static_cast<std::int32_t>(iterations ? iterations : m_iterations));
@@ -138,17 +135,9 @@ void CHairSimulator::Simulate(CDX11SynergisticGraphicsContext* context, float ti
     CDX11Buffer* outputs[3] = {hair->m_positions, hair->m_previousPositions, hair->m_frames};
     for (std::uint32_t slot = 0; slot < 5; ++slot) hair::PutBufferView(context, hair::kComputeStage, slot, inputs[slot]);
     for (std::uint32_t slot = 0; slot < 3; ++slot) hair::PutComputeUav(context, slot, outputs[slot]);
-    if (std::uint32_t* p = context->Reserve(4)) {
-        p[0] = kGfxDispatch;
-        p[1] = header.dispatchGroups, p[2] = 1, p[3] = 1;
-        context->Commit(p + 4);
-    }
-    context->EndCommand();
+    context->RecordDispatch(header.dispatchGroups, 1, 1);
 
-    if (bound) {
-        hair::PutProgram(context, kGfxSetComputeShader, nullptr);
-        context->m_computeShader = nullptr;
-    }
+    if (bound) context->SetComputeProgram(nullptr);
     for (std::uint32_t slot = 0; slot < 3; ++slot) hair::PutComputeUav(context, slot, nullptr);
     for (std::uint32_t slot = 0; slot < 5; ++slot) hair::PutBufferView(context, hair::kComputeStage, slot, nullptr);
     hair::PutWord(context, kGfxClearPassFlag);

@@ -86,6 +86,12 @@ public:
     std::uint8_t* Array(std::uint32_t kind) const;
     const Vector4* AmbientSlot() const;
     float* ExtraFloats() const;
+    // The one word per directional light the render manager writes behind the records
+    // (the same place as the extra floats); null without them or without room for
+    // directional lights.
+    std::uint32_t* GetLightWordArray() const {
+        return Capacity(0) ? reinterpret_cast<std::uint32_t*>(ExtraFloats()) : nullptr;
+    }
     static std::uint64_t DataSize(std::uint32_t descriptor);
 
     void FillViewBlock(S_SCENE_VIEW_BLOCK* block) const;

@@ -17,7 +17,7 @@ const S_SHADER_CONSTANT_DESC kCalm2Names[2] = {{"cwTrs", 3, kShaderFloat4, 0, 0}
 const CShaderConstantTable kCalm2Table{&CWaterShaderBase::ConstantTable(), CWaterShaderBase::kWaterConstantCount, 2,
                                        kCalm2Names};
 
-constexpr float kTiny = 1.1920929e-5f;
+constexpr float kCalmWaterTiny = 1.1920929e-5f;
 
 std::uint32_t TextureKind(const CDX11Texture* texture) {
     return texture ? static_cast<std::uint32_t>(GetTextureWaterKind(&texture->m_binding)) : 0u;
@@ -108,9 +108,9 @@ void CCalmWaterShader2::Apply() {
     if (set && set->IsDirty(kCyc)) {
         const S_FLOAT4 cycle = SlotFloat4(set, kCyc);
         const S_FLOAT4 t = EngineTimer(this);
-        const float a = std::fabs(cycle.y) > kTiny ? 1.0f / cycle.y : 0.0f;
+        const float a = std::fabs(cycle.y) > kCalmWaterTiny ? 1.0f / cycle.y : 0.0f;
         const float p = SignedFrac(a * t.x + SignedFrac(a * t.z) * t.y);
-        const float x = std::fabs(cycle.x) > kTiny ? 1.0f / cycle.x : 0.001f;
+        const float x = std::fabs(cycle.x) > kCalmWaterTiny ? 1.0f / cycle.x : 0.001f;
         const float trs[4] = {x, p, -p, 0};
         SetConstantVectorCached(set, kTrs, trs);
     }

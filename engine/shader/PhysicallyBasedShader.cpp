@@ -50,7 +50,11 @@ void CPhysicallyBasedShaderParameter::Destroy() { DestroyParameterObject(this); 
 
 void S_PB_AMBIENT_STATE::Setup(CShader* shader, std::uint32_t firstConstant) {
     first = firstConstant;
-    if (const std::uint8_t* record = FindAccessoryRecordByName(shader->m_shaderFile, "MultiAmbientSpecularMap")) {
+    if (shader->m_constantSet) shader->m_constantSet->BindExternal(first + kPbAmbSpcWgt, weights, sizeof weights);
+}
+
+void S_PB_AMBIENT_STATE::ParseMultiAmbientSpecularMap(const CShaderFile* file) {
+    if (const std::uint8_t* record = FindAccessoryRecordByName(file, "MultiAmbientSpecularMap")) {
         std::uint32_t count = 0, on = 0;
         // The count indexes eight maps and a 32-byte weight binding: kept to 0-8.
         if (AccessoryKey(record, "Count", &count)) {
@@ -59,7 +63,6 @@ void S_PB_AMBIENT_STATE::Setup(CShader* shader, std::uint32_t firstConstant) {
         }
         if (AccessoryKey(record, "Branch", &on)) branch = on != 0;
     }
-    if (shader->m_constantSet) shader->m_constantSet->BindExternal(first + kPbAmbSpcWgt, weights, sizeof weights);
 }
 
 void S_PB_AMBIENT_STATE::Update(CShader* shader) {
@@ -121,7 +124,7 @@ void S_PB_AMBIENT_STATE::SetAmbientMap(const S_TEXTURE_BINDING* texture, CResour
     source[0] = texture ? 1.0f : 0.0f;
 }
 
-void S_PB_AMBIENT_STATE::NormalizeTextureWeights() {
+void S_PB_AMBIENT_STATE::NormalizeAmbientSpecularWeights() {
     const std::int32_t count = std::clamp<std::int32_t>(specularCount, 0, kPbMaxSpecularMaps);
     float sum = 0.0f;
     for (std::int32_t i = 0; i < count; ++i) sum += weights[i];

@@ -5,6 +5,7 @@
 // shaders' util class for fur); its constants follow the class's own from the first
 // index it is given.
 #include "engine/core/Resource.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderFile.h"
@@ -58,15 +59,18 @@ struct S_PB_AMBIENT_STATE {
     std::uint8_t weightsChanged = 0;
     CPhysicallyBasedShaderParameter* parameter = nullptr;
 
-    // Reads "MultiAmbientSpecularMap" (its "Count" clamped to 0-8) and binds the weights.
+    // Takes the first constant and binds the weights to it.
     void Setup(CShader* shader, std::uint32_t firstConstant);
+    // The library's "MultiAmbientSpecularMap" record: "Count" (kept to 0-8: the maps and
+    // weights are eight) and "Branch"; a missing key or record leaves its fields.
+    void ParseMultiAmbientSpecularMap(const CShaderFile* file);
     void Update(CShader* shader);
     // 1 when the weight changed.
     std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight);
     void SetAmbientMap(const S_TEXTURE_BINDING* texture, CResource* holder);
     // The first map-count weights divided by their sum, so a view's maps blend to one;
     // a zero sum leaves them.
-    void NormalizeTextureWeights();
+    void NormalizeAmbientSpecularWeights();
     void SetParameter(CPhysicallyBasedShaderParameter* p);
     void Clear();
 };
@@ -79,11 +83,22 @@ class CPhysicallyBasedShaderBase : public TBase {
 public:
     ~CPhysicallyBasedShaderBase() override { m_pb.Clear(); }
 
+    // The last reference: every texture and the material are given back through the
+    // shader's own operations first, so a decorated shader's accessories hear of the
+    // ambient map going too.
+    void Destroy() override {
+        this->SetResource(kPbAmbientMapResource, nullptr, nullptr);
+        for (std::uint32_t i = 0; i < kPbMaxSpecularMaps; ++i) SetTexture(i, nullptr, nullptr, 0.0f);
+        SetParameter(nullptr);
+        TBase::Destroy();
+    }
     bool Setup() override {
         if (!TBase::Setup()) return false;
+        ParseMultiAmbientSpecularMap();
         m_pb.Setup(this, FirstPbConstant());
         return true;
     }
+    void ParseMultiAmbientSpecularMap() { m_pb.ParseMultiAmbientSpecularMap(this->m_shaderFile); }
     void Apply() override {
         if (this->m_flags & kShaderFlagResolveParameters) this->ResolveParameterSet();
         this->RebuildShaderIfDirty();
@@ -112,7 +127,7 @@ public:
     std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight) {
         return m_pb.SetTexture(index, texture, holder, weight);
     }
-    void NormalizeTextureWeights() { m_pb.NormalizeTextureWeights(); }
+    void NormalizeAmbientSpecularWeights() { m_pb.NormalizeAmbientSpecularWeights(); }
     void SetParameter(CPhysicallyBasedShaderParameter* parameter) { m_pb.SetParameter(parameter); }
 
     S_PB_AMBIENT_STATE m_pb;
@@ -121,6 +136,23 @@ protected:
     // Index of "vAmbParam" in the class's table.
     virtual std::uint32_t FirstPbConstant() const { return 0; }
 };
+
+// An environment-map entry (the texture set a view samples) bound into a physically
+// based shader: its second texture, when it holds more than two, as the ambient map
+// (resource 26, through the shader's own operation so accessories hear it too), and its
+// first as ambient specular map 0 with the weights normalised. The entry is the owner
+// handed along; nothing without a shader or an entry.
+inline void BindStageEnvMapTexture(const CDX11TexContext* entry, CShader* shader) {
+    if (!shader || !entry) return;
+    shader->SetResource(kPbAmbientMapResource, entry->m_count > 2 ? entry->Slot(1) : nullptr,
+                        const_cast<CDX11TexContext*>(entry));
+}
+template <class TBase>
+void BindStageEnvMapSpecular(const CDX11TexContext* entry, CPhysicallyBasedShaderBase<TBase>* shader) {
+    if (!shader || !entry) return;
+    shader->SetTexture(0, entry->m_count >= 1 ? entry->Slot(0) : nullptr, const_cast<CDX11TexContext*>(entry), 1.0f);
+    shader->NormalizeAmbientSpecularWeights();
+}
 
 class CPhysicallyBasedStandardShader : public CPhysicallyBasedShaderBase<CShader> {
 public:

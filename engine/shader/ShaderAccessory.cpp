@@ -85,8 +85,9 @@ bool IsAccessoryRecordSupported(const CShaderFile* file, std::uint32_t* size, st
     return true;
 }
 
-bool CreateAccessoriesFromShaderFile(void* area, const CShaderFile* file, std::uint32_t extraCount,
-                                     const std::uint8_t* const* extraRecords, CShaderAccessory** first) {
+bool CShaderAccessoryChain::CreateFromShaderFile(void* area, const CShaderFile* file, std::uint32_t extraCount,
+                                                 const std::uint8_t* const* extraRecords) {
+    CShaderAccessory** first = &m_first;
     auto* place = static_cast<std::uint8_t*>(area);
     CShaderAccessory* last = nullptr;
     *first = nullptr;
@@ -113,14 +114,14 @@ bool CreateAccessoriesFromShaderFile(void* area, const CShaderFile* file, std::u
     return *first != nullptr;
 }
 
-const CShaderConstantTable* ReserveAccessoryConstants(CShaderAccessory* chain, const CShaderConstantTable* table) {
-    ForEachAccessory(chain, [&](CShaderAccessory* a) { table = a->ReserveConstants(table); });
+const CShaderConstantTable* CShaderAccessoryChain::ReserveConstants(const CShaderConstantTable* table) {
+    ForEachAccessory(m_first, [&](CShaderAccessory* a) { table = a->ReserveConstants(table); });
     return table;
 }
 
-std::uint32_t CollectSharedResources(CShaderAccessory* chain, CShaderConstantSet* out[4], IMemoryAllocator* allocator) {
+std::uint32_t CShaderAccessoryChain::CollectSharedResources(CShaderConstantSet* out[4], IMemoryAllocator* allocator) {
     std::uint32_t n = 0;
-    for (CShaderAccessory* a = chain; a; a = a->m_next) {
+    for (CShaderAccessory* a = m_first; a; a = a->m_next) {
         CShaderConstantSet* set = a->GetSharedResource(allocator);
         if (!set) continue;
         // A fifth set is not taken, and the walk ends with it.
@@ -130,52 +131,53 @@ std::uint32_t CollectSharedResources(CShaderAccessory* chain, CShaderConstantSet
     return n;
 }
 
-bool InitializeAccessories(CShaderAccessory* chain, CShader* shader) {
-    for (CShaderAccessory* a = chain; a; a = a->m_next) {
+bool CShaderAccessoryChain::InitializeAll(CShader* shader) {
+    for (CShaderAccessory* a = m_first; a; a = a->m_next) {
         if (!a->Initialize(shader)) return false;
     }
     return true;
 }
 
-bool PrepareAccessories(CShaderAccessory* chain, CShader* shader) {
-    for (CShaderAccessory* a = chain; a; a = a->m_next) {
+bool CShaderAccessoryChain::PrepareAll(CShader* shader) {
+    for (CShaderAccessory* a = m_first; a; a = a->m_next) {
         if (!a->OnBegin(shader)) return false;
     }
     return true;
 }
 
-void ApplyAccessories(CShaderAccessory* chain, CShader* shader) {
-    ForEachAccessory(chain, [&](CShaderAccessory* a) { a->Apply(shader); });
+void CShaderAccessoryChain::ApplyAll(CShader* shader) {
+    ForEachAccessory(m_first, [&](CShaderAccessory* a) { a->Apply(shader); });
 }
 
-void EndAccessories(CShaderAccessory* chain, CShader* shader) {
-    ForEachAccessory(chain, [&](CShaderAccessory* a) { a->OnEnd(shader); });
+void CShaderAccessoryChain::BindAll(CShader* shader) {
+    ForEachAccessory(m_first, [&](CShaderAccessory* a) { a->OnEnd(shader); });
 }
 
-std::uint32_t ResolveAccessorySamplers(CShaderAccessory* chain, CShader* shader) {
+std::uint32_t CShaderAccessoryChain::ResolveSamplersAll(CShader* shader) {
     std::uint32_t result = 0;
-    ForEachAccessory(chain, [&](CShaderAccessory* a) { result = a->ResolveSamplerSlots(shader); });
+    ForEachAccessory(m_first, [&](CShaderAccessory* a) { result = a->ResolveSamplerSlots(shader); });
     return result;
 }
 
-std::uint32_t SetAccessoryResources(CShaderAccessory* chain, std::uint32_t id, const S_TEXTURE_BINDING* texture,
-                                    CResource* owner, CShader* shader) {
+std::uint32_t CShaderAccessoryChain::SetResourceAll(std::uint32_t id, const S_TEXTURE_BINDING* texture,
+                                                    CResource* owner, CShader* shader) {
     std::uint32_t result = 0;
-    ForEachAccessory(chain, [&](CShaderAccessory* a) { result = a->SetResource(id, texture, owner, shader); });
+    ForEachAccessory(m_first, [&](CShaderAccessory* a) { result = a->SetResource(id, texture, owner, shader); });
     return result;
 }
 
-CShaderAccessory* FindAccessoryInChain(CShaderAccessory* chain, const char* name) {
+CShaderAccessory* CShaderAccessoryChain::Find(const char* name) const {
     if (!name) return nullptr;
     const std::uint32_t hash = ShaderNameHash(name);
-    for (CShaderAccessory* a = chain; a; a = a->m_next) {
+    for (CShaderAccessory* a = m_first; a; a = a->m_next) {
         if (a->MatchesRecord(name, hash)) return a;
     }
     return nullptr;
 }
 
-void DestroyAccessories(CShaderAccessory* chain) {
-    ForEachAccessory(chain, [](CShaderAccessory* a) { a->~CShaderAccessory(); });
+void CShaderAccessoryChain::Destroy() {
+    ForEachAccessory(m_first, [](CShaderAccessory* a) { a->~CShaderAccessory(); });
+    m_first = nullptr;
 }
 
 // ---- the factory's block --------------------------------------------------------------
@@ -212,7 +214,7 @@ void* AllocateShaderBlock(IMemoryAllocator** allocator, std::uint64_t bytes) {
     return block;
 }
 
-CShader* FinishShaderBlock(CShader* shader, CShaderAccessory** chain, void* block, const S_SHADER_BLOCK_PLAN& plan,
+CShader* FinishShaderBlock(CShader* shader, CShaderAccessoryChain* chain, void* block, const S_SHADER_BLOCK_PLAN& plan,
                            const S_SHADER_FACTORY_ARGS& args, IMemoryAllocator* allocator) {
     auto* base = static_cast<std::uint8_t*>(block);
     shader->m_refCount = 1;
@@ -222,12 +224,12 @@ CShader* FinishShaderBlock(CShader* shader, CShaderAccessory** chain, void* bloc
     CShaderConstantSet* extras[8] = {};
     std::uint32_t extraCount = 0;
     if (chain) {
-        if (!CreateAccessoriesFromShaderFile(base + plan.accessoryArea, args.file, 0, nullptr, chain)) {
+        if (!chain->CreateFromShaderFile(base + plan.accessoryArea, args.file, 0, nullptr)) {
             shader->Release();
             return nullptr;
         }
-        table = ReserveAccessoryConstants(*chain, table);
-        extraCount = CollectSharedResources(*chain, extras, allocator);
+        table = chain->ReserveConstants(table);
+        extraCount = chain->CollectSharedResources(extras, allocator);
     }
     if (extraCount + args.extraSetCount > 4) {
         shader->Release();

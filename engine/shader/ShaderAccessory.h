@@ -97,59 +97,72 @@ public:
 // when a record without a creator is required.
 bool IsAccessoryRecordSupported(const CShaderFile* file, std::uint32_t* size, std::uint32_t* count);
 
-// Chain operations over the first accessory of a chain.
-bool CreateAccessoriesFromShaderFile(void* area, const CShaderFile* file, std::uint32_t extraCount,
-                                     const std::uint8_t* const* extraRecords, CShaderAccessory** first);
-const CShaderConstantTable* ReserveAccessoryConstants(CShaderAccessory* chain, const CShaderConstantTable* table);
-std::uint32_t CollectSharedResources(CShaderAccessory* chain, CShaderConstantSet* out[4], IMemoryAllocator* allocator);
-bool InitializeAccessories(CShaderAccessory* chain, CShader* shader);
-bool PrepareAccessories(CShaderAccessory* chain, CShader* shader);
-void ApplyAccessories(CShaderAccessory* chain, CShader* shader);
-void EndAccessories(CShaderAccessory* chain, CShader* shader);
-std::uint32_t ResolveAccessorySamplers(CShaderAccessory* chain, CShader* shader);
-std::uint32_t SetAccessoryResources(CShaderAccessory* chain, std::uint32_t id, const S_TEXTURE_BINDING* texture,
-                                    CResource* owner, CShader* shader);
-CShaderAccessory* FindAccessoryInChain(CShaderAccessory* chain, const char* name);
-void DestroyAccessories(CShaderAccessory* chain);
+// The accessories of one shader, linked in library-record order. Their storage is the
+// shader's block, so the chain only ever destroys in place.
+class CShaderAccessoryChain {
+public:
+    // One accessory per record (then per extra record) that has a creator, each at the
+    // next 16-byte place of `area`; false when a creator refuses or nothing was built.
+    bool CreateFromShaderFile(void* area, const CShaderFile* file, std::uint32_t extraCount,
+                              const std::uint8_t* const* extraRecords);
+    const CShaderConstantTable* ReserveConstants(const CShaderConstantTable* table);
+    // At most four non-null answers, in chain order.
+    std::uint32_t CollectSharedResources(CShaderConstantSet* out[4], IMemoryAllocator* allocator);
+    // Set-up and begin stop at the first accessory that fails.
+    bool InitializeAll(CShader* shader);
+    bool PrepareAll(CShader* shader);
+    void ApplyAll(CShader* shader);
+    void BindAll(CShader* shader);
+    // Every accessory runs; the last one's answer is returned.
+    std::uint32_t ResolveSamplersAll(CShader* shader);
+    std::uint32_t SetResourceAll(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner, CShader* shader);
+    CShaderAccessory* Find(const char* name) const;
+    void Destroy();
+
+    CShaderAccessory* m_first = nullptr;
+};
 
 // A shader class that drives an accessory chain.
 template <class TShader>
 class CShaderDecorator final : public TShader {
 public:
-    CShaderAccessory* m_accessories = nullptr;
+    CShaderAccessoryChain m_chain;
 
-    ~CShaderDecorator() override { DestroyAccessories(m_accessories); }
-    bool Setup() override { return TShader::Setup() && InitializeAccessories(m_accessories, this); }
-    bool Begin() override { return TShader::Begin() && PrepareAccessories(m_accessories, this); }
+    CShaderDecorator() { this->m_flags &= ~kShaderFlagInApply; }
+    ~CShaderDecorator() override { m_chain.Destroy(); }
+    CShaderAccessoryChain* GetAccessoryChain() { return &m_chain; }
+    bool Setup() override { return TShader::Setup() && m_chain.InitializeAll(this); }
+    bool Begin() override { return TShader::Begin() && m_chain.PrepareAll(this); }
     void Apply() override {
         if (this->m_flags & kShaderFlagResolveParameters) this->ResolveParameterSet();
         this->m_flags |= kShaderFlagInApply;
         this->RebuildShaderIfDirty();
-        ApplyAccessories(m_accessories, this);
+        m_chain.ApplyAll(this);
         TShader::Apply();
         this->m_flags &= ~kShaderFlagInApply;
     }
     void End() override {
-        EndAccessories(m_accessories, this);
+        m_chain.BindAll(this);
         TShader::End();
     }
     void SetupSamplers(S_SAMPLER_BLOCK* block) override {
         TShader::SetupSamplers(block);
-        ResolveAccessorySamplers(m_accessories, this);
+        m_chain.ResolveSamplersAll(this);
     }
     void SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner) override {
         TShader::SetResource(id, texture, owner);
-        SetAccessoryResources(m_accessories, id, texture, owner, this);
+        m_chain.SetResourceAll(id, texture, owner, this);
     }
     bool SetParameterSet(std::uint32_t index) override {
         const bool set = TShader::SetParameterSet(index);
         if (set && (this->m_flags & kShaderFlagInApply) && (this->m_flags & kShaderFlagResolveAtOnce)) {
-            ApplyAccessories(m_accessories, this);
+            m_chain.ApplyAll(this);
         }
         return set;
     }
-    CShaderAccessory* FindAccessory(const char* name) override { return FindAccessoryInChain(m_accessories, name); }
+    CShaderAccessory* FindAccessory(const char* name) override { return m_chain.Find(name); }
 };
+
 
 // What a factory needs beyond the file: the shader class's constant table (null: none)
 // and the caller's own extra sets.
@@ -173,7 +186,7 @@ struct S_SHADER_BLOCK_PLAN {
     std::uint32_t accessorySize, accessoryConstants;
 };
 bool PlanShaderBlock(const S_SHADER_FACTORY_ARGS& args, std::uint64_t objectBytes, S_SHADER_BLOCK_PLAN* plan);
-CShader* FinishShaderBlock(CShader* shader, CShaderAccessory** chain, void* block, const S_SHADER_BLOCK_PLAN& plan,
+CShader* FinishShaderBlock(CShader* shader, CShaderAccessoryChain* chain, void* block, const S_SHADER_BLOCK_PLAN& plan,
                            const S_SHADER_FACTORY_ARGS& args, IMemoryAllocator* allocator);
 void* AllocateShaderBlock(IMemoryAllocator** allocator, std::uint64_t bytes);
 
@@ -188,7 +201,7 @@ CShader* CreateShaderFromFile(const S_SHADER_FACTORY_ARGS& args) {
     if (!block) return nullptr;
     if (plan.accessorySize) {
         auto* shader = new (block) CShaderDecorator<TShader>();
-        return FinishShaderBlock(shader, &shader->m_accessories, block, plan, args, allocator);
+        return FinishShaderBlock(shader, &shader->m_chain, block, plan, args, allocator);
     }
     auto* shader = new (block) TShader();
     return FinishShaderBlock(shader, nullptr, block, plan, args, allocator);

@@ -568,6 +568,34 @@ void SetShaderParamMatrixArray(CShaderConstantSet* s, std::uint32_t i, std::uint
 void SetShaderParamIntArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const std::int32_t* v) { SetWordArray(s, i, f, n, v); }
 void SetShaderParamBoolArray(CShaderConstantSet* s, std::uint32_t i, std::uint32_t f, std::uint32_t n, const std::uint32_t* v) { SetWordArray(s, i, f, n, v); }
 
+void SetShaderParamDwords(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
+                          const std::uint32_t* values) {
+    S_SHADER_CONSTANT_SLOT* slot = set->Slot(index);
+    if (set->GetDescriptor(index)->count > 4) {
+        // Long parameters live outside the block and are copied without comparing;
+        // the write is cut at what the storage holds.
+        const std::uint32_t capacity = slot->storage == kStorageSlot ? 0 : SlotCapacity(*slot, 4);
+        if (capacity == 0) {
+            LogUnbound(set, index);
+            return;
+        }
+        if (first >= capacity) return;
+        const std::uint32_t n = std::min(count, capacity - first);
+        if (n) std::memcpy(static_cast<std::uint8_t*>(slot->value.bound.pointer) + 4ull * first, values, 4ull * n);
+        set->MarkDirty(index);
+        set->WidenDirty(index, first, n);
+        return;
+    }
+    slot->storage = kStorageSlot;
+    if (first >= 4) return;
+    const std::uint32_t n = std::min(count, 4 - first);
+    std::uint8_t* at = slot->value.bytes + 4 * first;
+    if (n == 0 || std::memcmp(at, values, 4u * n) == 0) return;
+    std::memcpy(at, values, 4u * n);
+    set->MarkDirty(index);
+    set->WidenDirty(index, first, n);
+}
+
 void CShaderConstantSet::SetArray(std::uint32_t index, std::int32_t type, std::uint32_t first, std::uint32_t count,
                                   const void* values) {
     if (type < kShaderFloat || type > kShaderMatrix) return;

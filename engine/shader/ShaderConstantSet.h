@@ -256,6 +256,13 @@ void SetShaderParamIntArray(CShaderConstantSet* set, std::uint32_t index, std::u
 void SetShaderParamBoolArray(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
                              const std::uint32_t* values);
 
+// `count` 32-bit words at element `first`. A parameter of more than four elements is
+// copied into its bound storage unconditionally (cut at its end; nothing when unbound);
+// a shorter one lives in its slot, takes state 1 even for an empty write, and is flagged
+// only when a word differs. Either way the dirty range grows to cover the write.
+void SetShaderParamDwords(CShaderConstantSet* set, std::uint32_t index, std::uint32_t first, std::uint32_t count,
+                          const std::uint32_t* values);
+
 // Index of a named constant, trying the hint first; the hint when no name is given;
 // -1 when absent.
 std::int32_t FindShaderParameterByName(const CShaderConstantSet* set, std::int32_t hint, const char* name);

@@ -27,7 +27,7 @@ const float kQuad[20] = {-1, 1, 0.5f, 0, 0, 1, 1, 0.5f, 1, 0, -1, -1, 0.5f, 0, 1
 constexpr std::uint32_t kTriangleStrip = 4;
 constexpr std::uint32_t kSecondSkinPass = 3;
 constexpr std::uint32_t kBlurTargetCode = 128;
-constexpr float kTiny = 0.0011920929f;
+constexpr float kSkinTiny = 0.0011920929f;
 
 const S_TEXTURE_BINDING* View(const CDX11Texture* t) { return t ? &t->m_binding : nullptr; }
 
@@ -230,7 +230,7 @@ void CSkinShader::SetChannelWeights(float variance, std::uint32_t c) {
     const std::uint32_t n = ActiveTapWord() + 1;
     // The programs always read eight taps: those past the count weigh nothing.
     for (std::uint32_t k = n; k < kTaps; ++k) m_weights[k][c] = 0.0f;
-    if (std::fabs(variance) <= kTiny) {
+    if (std::fabs(variance) <= kSkinTiny) {
         for (std::uint32_t k = 0; k < n; ++k) m_weights[k][c] = k == 0 ? 1.0f : 0.0f;
         return;
     }
@@ -242,7 +242,7 @@ void CSkinShader::SetChannelWeights(float variance, std::uint32_t c) {
         m_weights[k][c] = std::exp(-0.5f * x * x / variance);
         sum += 2.0f * m_weights[k][c];
     }
-    if (std::fabs(sum) > kTiny) {
+    if (std::fabs(sum) > kSkinTiny) {
         for (std::uint32_t k = 0; k < n; ++k) m_weights[k][c] /= sum;
     }
 }

@@ -9,7 +9,7 @@ namespace fzgl {
 
 namespace {
 
-constexpr float kTiny = 1.1920929e-5f;
+constexpr float kWavingTiny = 1.1920929e-5f;
 constexpr std::uint8_t kWaveVertex = 1;
 
 const S_SHADER_CONSTANT_DESC kWavingNames[kWavingConstantCount] = {
@@ -91,11 +91,11 @@ void UpdateWavePhase(CShaderConstantSet* wave, const S_FLOAT4& timer) {
     if (!wave) return;
     std::memcpy(WaveSetStorage(wave) + kWaveSetTimerOffset, &timer, sizeof timer);
     const float c = SlotFloat4(wave, kWaCycle).x;
-    if (std::fabs(c) > kTiny) SetShaderParamFloat(wave, kWaPhs, Frac(timer.z / c) * timer.y + timer.x / c);
+    if (std::fabs(c) > kWavingTiny) SetShaderParamFloat(wave, kWaPhs, Frac(timer.z / c) * timer.y + timer.x / c);
 }
 
 float WavePeriodPhase(const CShaderConstantSet* wave, float period) {
-    if (!(std::fabs(period) > kTiny)) return period;
+    if (!(std::fabs(period) > kWavingTiny)) return period;
     const S_FLOAT4 s = WaveSetTimer(wave);
     return Frac(s.z / period) * s.y + s.x / period;
 }
@@ -109,7 +109,7 @@ void UpdateWavingConstants(CShaderConstantSet* own, CShaderConstantSet* wave, st
         const float c = SlotFloat4(wave, kWaCycle).x;
         const S_FLOAT4 w = SlotFloat4(wave, kWaWind);
         const float length = w.x * w.x + w.y * w.y + w.z * w.z;
-        if (std::fabs(c) > kTiny && std::fabs(length) > kTiny) {
+        if (std::fabs(c) > kWavingTiny && std::fabs(length) > kWavingTiny) {
             const float k = 1.0f / (length * c);
             r[0] = w.x * k, r[1] = w.y * k, r[2] = w.z * k, r[3] = w.w * k;
         }
@@ -120,7 +120,7 @@ void UpdateWavingConstants(CShaderConstantSet* own, CShaderConstantSet* wave, st
             const S_FLOAT4 t = SlotFloat4(own, f + kWaTex);
             const float dx = t.z - t.x, dy = t.w - t.y;
             float uv[4] = {t.x, t.y, 0, 0};
-            if (std::fabs(dx) > kTiny || std::fabs(dy) > kTiny) {
+            if (std::fabs(dx) > kWavingTiny || std::fabs(dy) > kWavingTiny) {
                 const float n = 1.0f / std::sqrt(dx * dx + dy * dy);
                 uv[2] = dx * n, uv[3] = dy * n;
             }
@@ -135,7 +135,7 @@ void UpdateWavingConstants(CShaderConstantSet* own, CShaderConstantSet* wave, st
     if (mode != 1 && wasDirty(f + kWaTrnk)) {
         const S_FLOAT4 k = SlotFloat4(own, f + kWaTrnk);
         float trunk[4] = {WavePeriodPhase(wave, k.x), k.y, 0, k.w};
-        if (std::fabs(k.w) > kTiny) {
+        if (std::fabs(k.w) > kWavingTiny) {
             trunk[2] = k.z / (2 * k.w * k.w);
             trunk[3] = k.z / (6 * k.w * k.w * k.w);
         }

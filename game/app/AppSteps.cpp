@@ -39,6 +39,7 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
+#include "game/render/GameShaderAccessories.h"
 #include "game/sound/SEManager.h"
 #include "game/ui/flow/BattleResultCtrl.h"
 #include "game/sound/VoiceManager.h"
@@ -285,6 +286,12 @@ void DestroyBattleEnv() {
     CBattleEnv::Destroy();
 }
 
+// The device set-up registers the game's accessory kinds with the engine's.
+bool StepInitDevices() {
+    SetGameShaderAccessoryRegistration(&RegisterGameShaderAccessories);
+    return InitDevices();
+}
+
 const AppStep kInitSteps[] = {
     {"PrepareDevices", PrepareDevices, false},
     {"PlatformSystemInit", StepPlatformSystemInit, false},
@@ -293,7 +300,7 @@ const AppStep kInitSteps[] = {
     // allocated, so a failure ends start-up here.
     {"SystemMemoryBlocks", SystemMemoryBlocks, false},
     {"SystemHeap::Initialize", SystemHeap::Initialize, false},
-    {"InitDevices", InitDevices, false},
+    {"InitDevices", StepInitDevices, false},
     {"CreateSoundDevice", CreateSoundDevice, false},
     {"InitSubsystems", StepInitSubsystems, false},
     {"CreateSingletons", StepCreateSingletons, false},

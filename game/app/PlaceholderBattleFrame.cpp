@@ -9,6 +9,7 @@
 #include "game/battle/scene/BattleScene.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 #include "game/ui/flow/LoadingDisplay.h"
 
@@ -36,6 +37,9 @@ void CStandInBattleWorld::Begin(bool ownLoading) {
     // Installed once the set-up is done: the character shaders stay unmade, since
     // nothing draws the stand-in's 3D yet and their memory is the model workers'.
     m_renderManager = std::make_unique<CRenderManager>();
+    // The scene's named slots: a shader registered with the manager is bound where the
+    // materials naming its slot find it.
+    if (const CViewManager* views = CViewManager::Get()) m_renderManager->GetShaderTable().Initialize(views->GetScene());
     m_lightManager = std::make_unique<CLightManager>();
     m_lightManager->Init();
     m_lightPresetsRead = m_lightManager->LoadPresets();
@@ -121,7 +125,7 @@ void CStandInBattleWorld::ReportActorDrawLists() {
     m_drawListsReported = true;
     std::uint32_t shaders = 0;
     for (std::uint32_t s = 0; s < CGlobalTextureTable::kEntries; ++s) {
-        shaders += m_renderManager->GetShaderTable().GetShader(s) != nullptr;
+        shaders += m_renderManager->GetShaderTable().Get(s) != nullptr;
     }
     const SShadowCasterRecord* casters = m_renderManager->GetShadowRecord(0, 0);
     LogPrintf(GetLog(),

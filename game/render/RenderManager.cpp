@@ -15,6 +15,18 @@ CRenderManager::CRenderManager() : m_drawListBytes(new (std::nothrow) SDrawListC
 CRenderManager::~CRenderManager() {
     // A manager going away while the draw list still asks it would leave a dangling seam.
     if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
+    m_shaderTable.Terminate();
+}
+
+std::uint32_t CRenderManager::RegisterShader(std::uint32_t id, fzgl::CShader* shader) {
+    if (shader != nullptr) fzgl::AddRefLocked(shader);
+    const std::uint32_t entry = m_shaderTable.Register(id, shader);
+    if (entry >= CGlobalTextureTable::kEntries) {
+        if (shader != nullptr) fzgl::ReleaseRefLocked(shader);
+        return entry;
+    }
+    m_shaderTable.Bind(entry);
+    return entry;
 }
 
 bool CRenderManager::BeginUpdateFrame() {

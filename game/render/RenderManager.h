@@ -98,10 +98,10 @@ public:
                            std::uint32_t count) override;
     bool DrawViewLists(std::uint32_t view, EListOperation operation, std::uint32_t first,
                        std::uint32_t second) override;
-    std::uint32_t RegisterShader(std::uint32_t id, fzgl::CShader* shader) override {
-        return m_shaderTable.Register(id, shader);
-    }
-    void UnregisterShader(std::uint32_t slot) override { m_shaderTable.Unregister(slot); }
+    // The table keeps a reference of its own, so a caller's shader stays the caller's;
+    // a registered shader is bound into its slot at once when the table has a scene.
+    std::uint32_t RegisterShader(std::uint32_t id, fzgl::CShader* shader) override;
+    void UnregisterShader(std::uint32_t slot) override { m_shaderTable.Unregister(slot, true); }
     fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return m_context; }
     // Kept for the deferred renderer and written into the indexed rim parameter the
     // forward materials share, when one is installed.

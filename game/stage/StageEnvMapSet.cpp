@@ -2,6 +2,7 @@
 
 #include "engine/core/Resource.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
 #include "game/action/model/ModelRscManagers.h"
 
@@ -67,10 +68,7 @@ void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader) {
 }
 
 void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) {
-    const fzgl::CDX11TexContext* map = SelectedEnvMap(g_stageEnvMaps, view);
-    if (shader == nullptr || map == nullptr) return;
-    const fzgl::S_TEXTURE_BINDING* texture = map->m_count > 2 ? map->Slot(1) : nullptr;
-    shader->SetResource(CStageEnvMapSet::kAmbientMapResource, texture, const_cast<fzgl::CDX11TexContext*>(map));
+    fzgl::BindStageEnvMapTexture(SelectedEnvMap(g_stageEnvMaps, view), shader);
 }
 
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap) {

@@ -17,6 +17,7 @@
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/SSSTransmitAccessory.h"
 #include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -27,6 +28,7 @@
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
+#include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 
 namespace {
@@ -37,6 +39,7 @@ constexpr std::uint64_t kLargeMemoryBytes = 0xC0000000ull;
 const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0}, nullptr};
 
 fzgl::CDX11System* g_engineSystem = nullptr;
+void (*g_gameShaderAccessoryRegistration)() = nullptr;
 
 // Every accessory kind a shader library record may name, before the first shader is
 // built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
@@ -63,6 +66,7 @@ void RegisterShaderAccessories() {
     fzgl::RegisterMaterialScalerCreator();
     fzgl::RegisterPrecomputedPixelLightCreator();
     fzgl::RegisterHeightFogCreator();
+    if (g_gameShaderAccessoryRegistration) g_gameShaderAccessoryRegistration();
 }
 
 std::uint32_t CountShaderAccessoryKinds() {
@@ -85,10 +89,15 @@ void DetectLargeMemory() {
     SetLargeMemoryFlag(bytes == 0 || bytes >= kLargeMemoryBytes);
 }
 
+void SetGameShaderAccessoryRegistration(void (*registration)()) { g_gameShaderAccessoryRegistration = registration; }
+
 bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
     RegisterShaderAccessories();
+    // Libraries whose programs are made at once keep their bodies in the sub-heap once
+    // the heap has one; until then (and without one) the system allocator serves.
+    fzgl::SetShaderBodyAllocatorSource(&SystemHeap::GetSubHeapAllocator);
     LogPrintf(GetLog(), "Shader Accessories : %u kinds\n", CountShaderAccessoryKinds());
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
@@ -106,6 +115,7 @@ void ReleaseDevices() {
     if (!g_engineSystem) return;
     DestroyGraphicsLock();
     ReleaseGameGraphicsDevice();
+    fzgl::SetShaderBodyAllocatorSource(nullptr);
     fzgl::ReleaseRefLocked(g_engineSystem);
     g_engineSystem = nullptr;
 }

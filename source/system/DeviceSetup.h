@@ -8,6 +8,9 @@
 bool PrepareDevices();
 // Large memory: 3 GB or more of physical memory, or a machine that cannot say.
 void DetectLargeMemory();
+// The game's own accessory kinds, registered by InitDevices beside the engine's before
+// any shader library is read (the game installs it; null: none).
+void SetGameShaderAccessoryRegistration(void (*registration)());
 // False when the engine system object cannot be made.
 bool InitDevices();
 // Only while the engine system object exists: the graphics lock, then the object.

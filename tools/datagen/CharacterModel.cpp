@@ -275,7 +275,9 @@ fixtures::G1mModel CharacterModel() {
         g.submeshes.push_back(submesh);
     }
     G1mMeshGroup group;
-    group.meshesA = {G1mMesh{"body", 0, 0, 0, 0, {0}}, G1mMesh{"head", 0, 0, 1, 0, {1}}};
+    // Each mesh names the scene slot of the character shader meant for it: both parts
+    // draw with the physically based shader of the character table's first row.
+    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
     model.collisionPresent = true;

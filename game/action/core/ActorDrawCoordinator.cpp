@@ -12,6 +12,7 @@
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderFile.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionServices.h"
@@ -63,40 +64,27 @@ constexpr SCharacterShaderTable MakeCharacterShaderTable() {
 constexpr SCharacterShaderTable kCharacterShaders = MakeCharacterShaderTable();
 
 template <class T>
-fzgl::CShader* MakeCharacterShader(fzgl::CShaderFile* file, fzgl::CDX11SynergisticGraphicsContext* context,
-                                   const fzgl::CShaderConstantTable* table = nullptr) {
-    fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = context;
-    args.file = file;
-    args.table = table;
-    args.createPrograms = true;
-    return fzgl::CreateShaderFromFile<T>(args);
+fzgl::CShader* MakeCharacterShader(const std::uint8_t* data, std::uint32_t size) {
+    return fzgl::CreateShaderFromMemory<T>(data, size, true, 0, nullptr);
 }
 
 // The loader of each material shader type; the dirt type draws as its physically based
-// base until its dirt samplers exist.
-fzgl::CShader* CreateCharacterShader(std::uint32_t type, fzgl::CShaderFile* file,
-                                     fzgl::CDX11SynergisticGraphicsContext* context) {
+// base until its dirt samplers exist. Each class brings its own constant table: the
+// physically based materials' ambient constants lie there, and a set built from the
+// file's alone would be shorter than the slots they write.
+fzgl::CShader* CreateCharacterShader(std::uint32_t type, const std::uint8_t* data, std::uint32_t size) {
     switch (type) {
     case 0:
     case 6:
-    case 8: return MakeCharacterShader<fzgl::CStandardShader>(file, context);
-    case 1: return MakeCharacterShader<CVeskOcShader>(file, context, CVeskOcShader::ConstantTable());
-    case 2: return MakeCharacterShader<fzgl::CTwinkleEyeShader>(file, context, fzgl::CTwinkleEyeShader::ConstantTable());
-    case 3:
-        return MakeCharacterShader<fzgl::CTwinkleEyeTranslucenceShader>(
-            file, context, fzgl::CTwinkleEyeTranslucenceShader::ConstantTable());
+    case 8: return MakeCharacterShader<fzgl::CStandardShader>(data, size);
+    case 1: return MakeCharacterShader<CVeskOcShader>(data, size);
+    case 2: return MakeCharacterShader<fzgl::CTwinkleEyeShader>(data, size);
+    case 3: return MakeCharacterShader<fzgl::CTwinkleEyeTranslucenceShader>(data, size);
     case 4:
-    // The physically based materials' ambient constants lie in their own table: a set
-    // built from the file's alone would be shorter than the slots they write.
-    case 7:
-        return MakeCharacterShader<fzgl::CPhysicallyBasedStandardShader>(
-            file, context, fzgl::CPhysicallyBasedStandardShader::ConstantTable());
-    case 5:
-        return MakeCharacterShader<fzgl::CPhysicallyBasedAnisotropicShader>(
-            file, context, fzgl::CPhysicallyBasedAnisotropicShader::ConstantTable());
-    case 10: return MakeCharacterShader<fzgl::CPhysicallyBasedFurShader>(file, context);
-    case 11: return MakeCharacterShader<fzgl::CFurUtilShader>(file, context);
+    case 7: return MakeCharacterShader<fzgl::CPhysicallyBasedStandardShader>(data, size);
+    case 5: return MakeCharacterShader<fzgl::CPhysicallyBasedAnisotropicShader>(data, size);
+    case 10: return MakeCharacterShader<fzgl::CPhysicallyBasedFurShader>(data, size);
+    case 11: return MakeCharacterShader<fzgl::CFurUtilShader>(data, size);
     default: return nullptr;
     }
 }
@@ -127,16 +115,8 @@ void CVeskCharacterShaderEntry::Create(const std::uint8_t* data, std::uint32_t s
     m_type = type;
     m_id = id;
     m_flags = flags;
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (device == nullptr || type > 11) return;
-    fzgl::CByteArrayInputStream stream;
-    if (!stream.Attach(data, 0, size)) return;
-    fzgl::IMemoryAllocator* heap = fzgl::GetSystem()->m_allocator;
-    fzgl::CShaderFile* file = fzgl::CShaderFile::CreateFromStream(&stream, heap, heap);
-    if (file == nullptr) return;
-    m_shader = CreateCharacterShader(type, file, device);
-    // The shader keeps its own reference to the file.
-    file->Release();
+    if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr || type > 11) return;
+    m_shader = CreateCharacterShader(type, data, size);
     if (m_shader != nullptr) BindParameters(technique);
 }
 

@@ -64,6 +64,31 @@ TEST_F(InlineRecorders, CountdownKicksOnlyWhenItReachesZero) {
     EXPECT_EQ(gfx->m_kickCountdown, 32) << "reloaded from the kick interval";
 }
 
+TEST_F(InlineRecorders, ComputeProgramOnChangeAndADispatchCountsTowardTheKick) {
+    auto* program = reinterpret_cast<CDX11HLComputeShader*>(std::uintptr_t{0x123456789A0});
+    const std::uint32_t* from = gfx->m_write;
+    gfx->SetComputeProgram(program);
+    gfx->SetComputeProgram(program);
+    std::vector<DecodedCommand> words = RecordedSince(from);
+    ASSERT_EQ(words.size(), 1u) << "the same program twice records once";
+    EXPECT_EQ(words[0].words[0], 0x12u);
+    EXPECT_EQ(words[0].Operand64(1), std::uint64_t{0x123456789A0});
+    EXPECT_EQ(words[0].words[1], 0x456789A0u) << "low half first";
+
+    gfx->m_kickCountdown = 2;
+    from = gfx->m_write;
+    gfx->RecordDispatch(3, 4, 5);
+    words = RecordedSince(from);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].words, (std::vector<std::uint32_t>{0x37u, 3u, 4u, 5u}));
+    EXPECT_EQ(gfx->m_kickCountdown, 1);
+    EXPECT_EQ(gfx->m_ringHead.load(), 0u);
+    gfx->m_kickCountdown = 1;
+    gfx->RecordDispatch(1, 1, 1);
+    EXPECT_EQ(gfx->m_ringHead.load(), 1u) << "a countdown of 1 hands the segment over at once";
+    EXPECT_EQ(gfx->m_kickCountdown, 32);
+}
+
 TEST_F(InlineRecorders, VertexStreamWordsAndTheirCache) {
     CDX11VertexStream vertices, instances;
     instances.m_perVertex = 0;

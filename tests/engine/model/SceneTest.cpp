@@ -51,6 +51,12 @@ TEST(SceneLights, ContextLayoutCapacitiesAndExtraFloats) {
     EXPECT_EQ(CSceneContext::DataSize(0x01008115), 368u);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(context->ExtraFloats()[i], 1.0f) << i;
     EXPECT_EQ(context->m_state, 0u);
+    // The light words lie just after the ambient record: 160 + 64 + 96 + 16.
+    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(context->GetLightWordArray()), context->m_data + 336);
+    CSceneContext* noDirectional = CSceneContext::Create(0x01008110, nullptr);
+    ASSERT_NE(noDirectional, nullptr);
+    EXPECT_EQ(noDirectional->GetLightWordArray(), nullptr) << "no directional capacity";
+    noDirectional->Release();
 
     std::vector<S_DIRECTIONAL_LIGHT> many(20);
     for (std::size_t i = 0; i < many.size(); ++i) many[i].color = {float(i), 0, 0, 1};
@@ -70,6 +76,7 @@ TEST(SceneLights, ContextLayoutCapacitiesAndExtraFloats) {
     bare->SetAmbient({1, 2, 3, 4});
     EXPECT_FALSE(bare->HasAmbient()) << "no ambient slot";
     EXPECT_EQ(bare->ExtraFloats(), nullptr);
+    EXPECT_EQ(bare->GetLightWordArray(), nullptr) << "no extra words";
     bare->Release();
 }
 

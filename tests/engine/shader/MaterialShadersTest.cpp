@@ -134,6 +134,111 @@ TEST(PhysicallyBasedShader, TheFirstSpecularMapSetsMipAndWidthTermsOnlyWhenItCha
     EXPECT_EQ(pb->SetTexture(8, &small, nullptr, 1.0f), 0u) << "only eight maps";
 }
 
+// A texture owner whose references a test counts; the test keeps the first.
+struct PbCountedOwner : CResource {
+    PbCountedOwner() { m_refCount = 1; }
+    void Destroy() override {}
+};
+
+TEST(PhysicallyBasedShader, ReleaseGivesBackEveryReferenceAndId6ReachesMapZeroOnlyThroughSetResourceEx) {
+    ShaderRig rig;
+    AccessoryShader a = MakeShader<CPhysicallyBasedStandardShader>(rig, PbLibrary());
+    ASSERT_NE(a.shader, nullptr);
+    auto* pb = static_cast<CPhysicallyBasedStandardShader*>(a.shader);
+    PbCountedOwner owners[4];
+    S_TEXTURE_BINDING first = FakeTexture(1, 64, 1), second = FakeTexture(2, 32, 1);
+    pb->SetResource(26, &first, &owners[0]);
+    pb->SetTexture(0, &first, &owners[1], 1.0f);
+    pb->SetTexture(7, &first, &owners[2], 1.0f);
+    CPhysicallyBasedShaderParameter* material = CPhysicallyBasedShaderParameter::Create(nullptr);
+    ASSERT_NE(material, nullptr);
+    pb->SetParameter(material);
+    EXPECT_EQ(material->m_refCount, 2u);
+
+    pb->SetResource(6, &second, &owners[3]);
+    EXPECT_EQ(pb->m_pb.specularMaps[0], &first) << "id 6 through SetResource is the class's own";
+    pb->SetResourceEx(6, &second, &owners[3], 0);
+    EXPECT_EQ(pb->m_pb.specularMaps[0], &second);
+    EXPECT_EQ(owners[1].m_refCount, 1u) << "the map it replaced was given back";
+    EXPECT_EQ(owners[3].m_refCount, 2u);
+
+    rig.shaders.clear();
+    pb->Release();
+    for (const PbCountedOwner& owner : owners) EXPECT_EQ(owner.m_refCount, 1u);
+    EXPECT_EQ(material->m_refCount, 1u);
+    ReleaseRefLocked(material);
+}
+
+std::vector<std::pair<std::uint32_t, const S_TEXTURE_BINDING*>> g_pbHeardResources;
+
+class PbHearingAccessory : public CShaderAccessory {
+public:
+    std::uint32_t SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource*, CShader*) override {
+        g_pbHeardResources.push_back({id, texture});
+        return 0;
+    }
+};
+
+class PbHearingCreator : public CShaderAccessoryCreator {
+public:
+    PbHearingCreator() : CShaderAccessoryCreator("PbHearing") {}
+    std::uint32_t GetAccessorySize(const std::uint8_t*) override { return sizeof(PbHearingAccessory); }
+    CShaderAccessory* Construct(void* memory, const std::uint8_t*) override { return new (memory) PbHearingAccessory; }
+};
+
+TEST(PhysicallyBasedShader, ADecoratedShadersAccessoriesHearTheAmbientMapGoAtRelease) {
+    ShaderRig rig;
+    PbHearingCreator creator;
+    AccessoryShader a = MakeShader<CPhysicallyBasedStandardShader>(rig, PbLibrary({{"PbHearing", 0, {}}}));
+    ASSERT_NE(a.shader, nullptr);
+    ASSERT_NE(a.shader->FindAccessory("PbHearing"), nullptr);
+    S_TEXTURE_BINDING ambient = FakeTexture(1, 64, 1);
+    a.shader->SetResource(26, &ambient, nullptr);
+    g_pbHeardResources.clear();
+    rig.shaders.clear();
+    a.shader->Release();
+    ASSERT_EQ(g_pbHeardResources.size(), 1u);
+    EXPECT_EQ(g_pbHeardResources[0].first, 26u);
+    EXPECT_EQ(g_pbHeardResources[0].second, nullptr);
+}
+
+TEST(PhysicallyBasedShader, AnEnvironmentEntryBindsItsSecondTextureAsAmbientAndItsFirstAsSpecular) {
+    ShaderRig rig;
+    AccessoryShader a = MakeShader<CPhysicallyBasedStandardShader>(
+        rig, PbLibrary({{"MultiAmbientSpecularMap", 0, {{"Count", 2}}}}));
+    ASSERT_NE(a.shader, nullptr);
+    auto* pb = static_cast<CPhysicallyBasedStandardShader*>(a.shader);
+    S_TEXTURE_BINDING textures[3] = {FakeTexture(1, 64, 3), FakeTexture(2, 32, 1), FakeTexture(3, 16, 1)};
+    S_TEXTURE_BINDING* slots[3] = {&textures[0], &textures[1], &textures[2]};
+    CDX11TexContext entry;
+    entry.m_refCount = 1;
+    entry.m_slots = slots;
+
+    const struct {
+        std::uint32_t count;
+        const S_TEXTURE_BINDING* ambient;
+        const S_TEXTURE_BINDING* specular;
+    } cases[] = {{3, &textures[1], &textures[0]}, {2, nullptr, &textures[0]}, {0, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        entry.m_count = c.count;
+        pb->SetTexture(1, nullptr, nullptr, 3.0f);
+        BindStageEnvMapTexture(&entry, pb);
+        BindStageEnvMapSpecular(&entry, pb);
+        EXPECT_EQ(pb->m_pb.ambientMap, c.ambient) << c.count;
+        EXPECT_EQ(pb->m_pb.specularMaps[0], c.specular) << c.count;
+        EXPECT_EQ(pb->m_pb.weights[0], 0.25f) << "1 and 3 normalised over the two maps";
+        EXPECT_EQ(pb->m_pb.weights[1], 0.75f);
+    }
+    entry.m_count = 3;
+    BindStageEnvMapTexture(&entry, pb);
+    BindStageEnvMapTexture(nullptr, pb);
+    EXPECT_EQ(pb->m_pb.ambientMap, &textures[1]) << "no entry: nothing bound, the last one kept";
+    rig.shaders.clear();
+    pb->Release();
+    EXPECT_EQ(entry.m_refCount, 1u) << "the entry's references given back with the shader";
+    entry.m_slots = nullptr;
+}
+
 TEST(PhysicallyBasedShader, TextureWeightsNormaliseOverTheMapCountAndAZeroSumStays) {
     struct Case {
         std::int32_t count;
@@ -151,7 +256,7 @@ TEST(PhysicallyBasedShader, TextureWeightsNormaliseOverTheMapCountAndAZeroSumSta
         S_PB_AMBIENT_STATE state;
         state.specularCount = c.count;
         for (int i = 0; i < 4; ++i) state.weights[i] = c.in[i];
-        state.NormalizeTextureWeights();
+        state.NormalizeAmbientSpecularWeights();
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(state.weights[i], c.out[i]) << c.count << " " << i;
         EXPECT_EQ(state.weightsChanged != 0, c.changed) << c.count;
     }

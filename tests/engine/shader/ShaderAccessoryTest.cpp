@@ -140,20 +140,21 @@ TEST(ShaderAccessory, SizesAlignTo16AndRecordsWithoutCreatorsAreLeftOutUnlessReq
     ASSERT_NE(built, nullptr);
     rig.files.push_back(built);
     alignas(16) std::uint8_t area[96];
-    CShaderAccessory* first = nullptr;
-    ASSERT_TRUE(CreateAccessoriesFromShaderFile(area, built, 0, nullptr, &first));
+    CShaderAccessoryChain chain;
+    ASSERT_TRUE(chain.CreateFromShaderFile(area, built, 0, nullptr));
+    CShaderAccessory* first = chain.m_first;
     EXPECT_EQ(static_cast<void*>(first), static_cast<void*>(area));
     ASSERT_NE(first->m_next, nullptr);
     EXPECT_EQ(static_cast<void*>(first->m_next), static_cast<void*>(area + 48));
     EXPECT_EQ(first->m_next->m_next, nullptr);
-    EXPECT_NE(FindAccessoryInChain(first, "Other"), nullptr);
-    EXPECT_EQ(FindAccessoryInChain(first, "Unknown"), nullptr);
-    DestroyAccessories(first);
+    EXPECT_NE(chain.Find("Other"), nullptr);
+    EXPECT_EQ(chain.Find("Unknown"), nullptr);
+    chain.Destroy();
 
     CShaderFile* unknown = shadertest::ReadShaderFile(fixtures::WriteShaderLibrary(AccessoryLibrary({"Unknown"})));
     ASSERT_NE(unknown, nullptr);
     rig.files.push_back(unknown);
-    EXPECT_FALSE(CreateAccessoriesFromShaderFile(area, unknown, 0, nullptr, &first)) << "no accessory made";
+    EXPECT_FALSE(chain.CreateFromShaderFile(area, unknown, 0, nullptr)) << "no accessory made";
     CShaderFile* required =
         shadertest::ReadShaderFile(fixtures::WriteShaderLibrary(AccessoryLibrary({"Twenty", "Unknown"}, 2)));
     ASSERT_NE(required, nullptr);
@@ -169,22 +170,22 @@ TEST(ShaderAccessory, SixSharingAccessoriesGiveFourSetsAndTheSixthIsNotAsked) {
     alignas(16) std::uint8_t storage[6][ShaderConstantSetBytes(1)];
     alignas(16) std::uint8_t area[6][sizeof(LoggingAccessory) + 16];
     static const char* const kNames[6] = {"S0", "S1", "S2", "S3", "S4", "S5"};
-    CShaderAccessory* chain = nullptr;
+    CShaderAccessoryChain chain;
     CShaderAccessory* last = nullptr;
     CShaderConstantSet* sets[6];
     for (int i = 0; i < 6; ++i) {
         sets[i] = CShaderConstantSet::Attach(storage[i], &kSharedTable);
         auto* a = new (area[i]) LoggingAccessory(kNames[i], sets[i]);
         if (last) last->m_next = a;
-        else chain = a;
+        else chain.m_first = a;
         last = a;
     }
     g_accessoryLog.clear();
     CShaderConstantSet* out[4] = {};
-    EXPECT_EQ(CollectSharedResources(chain, out, nullptr), 4u);
+    EXPECT_EQ(chain.CollectSharedResources(out, nullptr), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], sets[i]);
     EXPECT_EQ(g_accessoryLog, (std::vector<std::string>{"S0.shared", "S1.shared", "S2.shared", "S3.shared", "S4.shared"}));
-    DestroyAccessories(chain);
+    chain.Destroy();
 }
 
 TEST(ShaderAccessory, ADecoratedShaderRunsItsChainAroundTheClassOperations) {

@@ -157,6 +157,57 @@ TEST(ShaderConstantSet, WritersMarkOnlyChangesAndWidenOneRange) {
     EXPECT_EQ(SetShaderParamMatrix(&s, 0, m), 1u);
 }
 
+TEST(ShaderConstantSet, DwordsCopyLongParametersWithoutComparingAndShortOnesOnChange) {
+    TestSet t;
+    CShaderConstantSet& s = *t.set;
+    // nLights: five integers, bound to eight words of storage.
+    std::uint32_t storage[8] = {};
+    ASSERT_TRUE(s.BindExternal(3, storage, sizeof storage));
+    S_SHADER_CONSTANT_SLOT* bound = s.Slot(3);
+    bound->dirtyFirst = 5, bound->dirtyCount = 1;
+    const std::uint32_t words[5] = {7, 8, 9, 10, 11};
+    SetShaderParamDwords(&s, 3, 2, 2, words);
+    EXPECT_TRUE(s.IsDirty(3));
+    EXPECT_EQ(bound->dirtyFirst, 2u);
+    EXPECT_EQ(bound->dirtyCount, 4u);
+    EXPECT_EQ(storage[2], 7u);
+    EXPECT_EQ(storage[3], 8u);
+    s.m_dirtyMask = 0;
+    SetShaderParamDwords(&s, 3, 2, 2, words);
+    EXPECT_TRUE(s.IsDirty(3)) << "the same words again: no comparison";
+    // Cut at the storage's end: words 6 and 7 only, nothing past.
+    SetShaderParamDwords(&s, 3, 6, 5, words);
+    EXPECT_EQ(storage[6], 7u);
+    EXPECT_EQ(storage[7], 8u);
+    EXPECT_EQ(bound->dirtyFirst + bound->dirtyCount, 8u);
+    ASSERT_TRUE(s.BindExternal(3, nullptr, 0));
+    s.m_dirtyMask = 0;
+    SetShaderParamDwords(&s, 3, 0, 2, words);
+    EXPECT_FALSE(s.IsDirty(3)) << "unbound storage takes nothing";
+
+    // nDirLit: four integers in the slot.
+    S_SHADER_CONSTANT_SLOT* inline4 = s.Slot(2);
+    inline4->storage = kStorageUnbound;
+    SetShaderParamDwords(&s, 2, 1, 0, words);
+    EXPECT_EQ(inline4->storage, kStorageSlot) << "an empty write still takes the slot";
+    EXPECT_FALSE(s.IsDirty(2));
+    EXPECT_EQ(inline4->dirtyCount, 0u);
+    SetShaderParamDwords(&s, 2, 1, 2, words);
+    EXPECT_TRUE(s.IsDirty(2));
+    EXPECT_EQ(inline4->dirtyFirst, 0u);
+    EXPECT_EQ(inline4->dirtyCount, 3u);
+    s.m_dirtyMask = 0;
+    SetShaderParamDwords(&s, 2, 1, 2, words);
+    EXPECT_FALSE(s.IsDirty(2)) << "unchanged";
+    SetShaderParamDwords(&s, 2, 3, 3, words + 2);
+    EXPECT_TRUE(s.IsDirty(2));
+    std::uint32_t inSlot[4];
+    std::memcpy(inSlot, inline4->value.bytes, sizeof inSlot);
+    EXPECT_EQ(inSlot[1], 7u);
+    EXPECT_EQ(inSlot[2], 8u);
+    EXPECT_EQ(inSlot[3], 9u) << "cut at the fourth element";
+}
+
 TEST(ShaderConstantSet, ProgramBindingMarksOnlyTheNewRegisters) {
     TestSet t;
     CShaderConstantSet& s = *t.set;

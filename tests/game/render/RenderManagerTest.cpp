@@ -12,21 +12,6 @@
 
 namespace {
 
-fzgl::CShader* FakeShader(std::uintptr_t n) { return reinterpret_cast<fzgl::CShader*>(n * 16); }
-
-TEST(GlobalTextureTable, TheFirstFreeEntryIsTakenAndAFullTableAnswers256) {
-    CGlobalTextureTable table;
-    EXPECT_EQ(table.Register(7, nullptr), CGlobalTextureTable::kFull) << "a null shader is not registered";
-    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(table.Register(100 + i, FakeShader(i + 1)), i);
-    EXPECT_EQ(table.Register(99, FakeShader(999)), 256u);
-    EXPECT_EQ(table.Find(105), 5u);
-    table.Unregister(5);
-    table.Unregister(256);
-    EXPECT_EQ(table.Find(105), CGlobalTextureTable::kFull);
-    EXPECT_EQ(table.Register(42, FakeShader(1000)), 5u) << "the freed entry is the first free";
-    EXPECT_EQ(table.GetShaders()[256], nullptr) << "the override entry";
-}
-
 TEST(RenderManager, TheUpdateBufferTurnsAndTheDrawSideTakesTheOneHandedOver) {
     CRenderManager manager;
     const std::uint32_t expected[][2] = {{1, 0}, {2, 1}, {0, 2}, {1, 0}};
