@@ -1,0 +1,54 @@
+#pragma once
+// The mapper base's operations (the class itself is declared with the shaders, which
+// read its receiver side), the fit records every mapper carries, and the begin/end
+// protocol the model draw contexts use around a pass.
+#include <cstdint>
+
+#include "engine/shader/SceneInputs.h"
+#include "engine/shadow/ShadowFit.h"
+
+namespace fzgl {
+
+class CDX11GraphicsDevice;
+
+// The single-map fit records, laid beside the mapper by whoever creates it.
+struct ShadowMapperFits {
+    ShadowSetup setup;
+    Matrix44 lightView;
+    DirectionalShadowFit directionalFit;
+    SpotShadowFit spotFit;
+    PointShadowFit pointFit;
+    float casterDepth[8];
+};
+// The constructor's defaults: empty boxes and extents, no receivers or casters.
+void ResetShadowMapperFits(ShadowMapperFits* fits);
+
+// Kind of a texture format code: 5 depth, 0x7FFFFFFF a format no map is drawn into.
+std::uint32_t GetMapKind(std::uint32_t formatCode);
+// A target's sampling word: clamped addressing and, for depth or forced comparison, the
+// comparison bits.
+std::uint64_t ShadowTargetSamplerWord(std::uint64_t word, bool compare);
+
+// Multi-map, extra-target and light-size operations of the base.
+bool SetShadowMapperTargets(CShadowMapper* mapper, CDX11Texture* const* textures, CDX11Surface* const* partners,
+                            std::uint32_t count);
+// False for 8 or more; the current count keeps the old textures.
+bool SetShadowMapperExtraTargets(CShadowMapper* mapper, CDX11Texture* const* textures, std::uint32_t count);
+// The two light axes scaled by size, around the set-up's light direction (straight down
+// for point lights).
+void SetShadowMapperLightSize(CShadowMapper* mapper, float size);
+// The renderer's bias: "sbias" x = constantBias / 2, y = minSlopeBias (both negated with
+// negateBias), w = the alpha reference as a fraction of 255.
+void SetShadowMapperBias(CShadowMapper* mapper, float constantBias, float minSlopeBias, float alphaReference);
+Vector4 GetShadowBias(const CShadowMapper& mapper);
+
+// The draw contexts' protocol: only the outermost begin and end touch the context; the
+// slot the mapper names holds it exactly while a pass is open. False when the pass
+// could not begin (the count is then unchanged).
+bool BeginShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t pass);
+void EndShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context);
+
+// Records a depth bias only when the context's mirrored pair differs.
+void SetDepthBiasCached(CDX11SynergisticGraphicsContext* context, float constant, float slope);
+
+}  // namespace fzgl
