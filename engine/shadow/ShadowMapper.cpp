@@ -415,7 +415,6 @@ void CShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
     context->PopRenderTargets(m_popFlags | flags);
 }
 
-void CShadowMapper::ApplyToReceiver(CShader* shader) { (void)shader; }
 
 bool SetShadowMapperTargets(CShadowMapper* mapper, CDX11Texture* const* textures, CDX11Surface* const* partners,
                             std::uint32_t count) {
