@@ -21,7 +21,7 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kDepthKind = 5;
-constexpr std::uint32_t kCopyDepthOnPop = 0x40000000u;
+constexpr std::uint32_t kCopyDepthOnPop = kShadowCopyDepthOnPop;
 
 std::uint32_t AllPasses(std::uint32_t passCount) {
     return passCount >= 32 ? 0xFFFFFFFFu : (1u << passCount) - 1u;
@@ -63,7 +63,9 @@ void TakeMapKind(CShadowMapper* mapper, std::uint32_t kind) {
     }
 }
 
-CDX11Surface* MapperPassSurface(const CShadowMapper& mapper) {
+}  // namespace
+
+CDX11Surface* ShadowMapperPassSurface(const CShadowMapper& mapper) {
     const CDX11Texture* target = mapper.m_targets[0];
     if (!target || !target->m_surfaces) return nullptr;
     if (mapper.m_arraySlice < 0) return &target->m_surfaces[0];
@@ -72,6 +74,8 @@ CDX11Surface* MapperPassSurface(const CShadowMapper& mapper) {
         target->m_binding.MipCount() * (static_cast<std::uint32_t>(mapper.m_arraySlice) + 1u);
     return index < target->m_surfaceCount ? &target->m_surfaces[index] : nullptr;
 }
+
+namespace {
 
 // Saves the colour-write bits of `count` targets (at least target 0) into the two bytes.
 void SaveColorWrites(CShadowMapper* mapper, const CDX11SynergisticGraphicsContext* context, std::uint32_t count) {
@@ -304,10 +308,56 @@ void SetDepthBiasCached(CDX11SynergisticGraphicsContext* context, float constant
     context->m_states.SetDepthBias(slope, constant);
 }
 
+Vector4 ApplyDerivedSlopeBias(CShadowMapper* mapper, float depthTerm) {
+    Vector4 bias = GetShadowBias(*mapper);
+    if (mapper->m_slopeBiasScale > 0.0f && std::fabs(depthTerm) > 1.1920929e-5f && mapper->m_constantSet) {
+        bias.y = std::max(-(mapper->m_slopeBiasScale / depthTerm), mapper->m_minSlopeBias);
+        SetConstantVectorCached(mapper->m_constantSet, 0, &bias.x);
+    }
+    return bias;
+}
+
+void SetCasterPassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, const Vector4& bias) {
+    mapper->m_savedDepthBias[0] = context->m_states.depthBias;
+    mapper->m_savedDepthBias[1] = context->m_states.slopeBias;
+    mapper->m_savedAlphaFunc[0] = context->m_states.alphaFunc;
+    mapper->m_savedAlphaFunc[1] = context->m_states.alphaRef;
+    mapper->m_savedDepthBiasEnable = context->m_states.depthBiasEnable;
+    RecordMapperDepthBiasEnable(context, true);
+    SetDepthBiasCached(context, 2.0f * bias.x, bias.y);
+    RecordAlphaFunc(context, 4, static_cast<std::uint32_t>(255.0f * bias.w));
+}
+
+void SetPassColorWrites(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t colors,
+                        std::uint32_t extras) {
+    if (extras) {
+        SaveColorWrites(mapper, context, colors);
+        for (std::uint32_t i = 0; i < colors; ++i) RecordColorWrite(context, i, 7, true);
+        return;
+    }
+    SaveColorWrites(mapper, context, 1);
+    // A depth map writes depth only; a colour map's only target is what it draws.
+    if (mapper->m_depthMap) RecordColorWrite(context, 0, 0, false);
+    else RecordColorWrite(context, 0, 7, true);
+}
+
+std::uint32_t RestorePassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context) {
+    const S_RENDER_TARGET_ENTRY* entry = context->CurrentEntry();
+    const std::uint32_t bound = entry && entry->count ? std::min<std::uint32_t>(entry->count, 8) : 1u;
+    const std::uint8_t* saved = mapper->m_savedColorWrites;
+    for (std::uint32_t i = 0; i < bound; ++i)
+        RecordColorWrite(context, i, (saved[0] >> i) & 1u ? 7u : 0u, (saved[1] >> i) & 1u);
+    if (!mapper->m_depthMap) return 1;
+    SetDepthBiasCached(context, mapper->m_savedDepthBias[0], mapper->m_savedDepthBias[1]);
+    RecordMapperDepthBiasEnable(context, mapper->m_savedDepthBiasEnable != 0);
+    RecordAlphaFunc(context, mapper->m_savedAlphaFunc[0], mapper->m_savedAlphaFunc[1]);
+    return kCopyDepthOnPop;
+}
+
 bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
     CShaderStateManager* state = CShaderStateManager::GetInstance();
     if (!context || pass >= m_passCount || !m_targets[0] || !state) return false;
-    CDX11Surface* surface = MapperPassSurface(*this);
+    CDX11Surface* surface = ShadowMapperPassSurface(*this);
     if (!surface) return false;
     const std::uint32_t bit = 1u << pass;
     const bool mustClear = (m_clearMask & bit) != 0;
@@ -330,12 +380,7 @@ bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uin
     for (std::uint32_t e = 0; e < m_extraTargetCount && n < 8; ++e)
         if (m_extraTargets[e] && m_extraTargets[e]->m_surfaces) colors[n++] = &m_extraTargets[e]->m_surfaces[0];
 
-    Vector4 bias = GetShadowBias(*this);
-    if (m_slopeBiasScale > 0.0f && std::fabs(m_depthParams[0].z) > 1.1920929e-5f && m_constantSet) {
-        const float slope = std::max(-(m_slopeBiasScale / m_depthParams[0].z), m_minSlopeBias);
-        bias.y = slope;
-        SetConstantVectorCached(m_constantSet, 0, &bias.x);
-    }
+    const Vector4 bias = ApplyDerivedSlopeBias(this, m_depthParams[0].z);
 
     std::uint32_t clear = mustClear ? m_clearFlags : 0u;
     const std::uint32_t colorBits = (1u << n) - 1u;
@@ -350,14 +395,7 @@ bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uin
             context->PopRenderTargets(colorBits | m_popFlags | kCopyDepthOnPop);
             return false;
         }
-        m_savedDepthBias[0] = context->m_states.depthBias;
-        m_savedDepthBias[1] = context->m_states.slopeBias;
-        m_savedAlphaFunc[0] = context->m_states.alphaFunc;
-        m_savedAlphaFunc[1] = context->m_states.alphaRef;
-        m_savedDepthBiasEnable = context->m_states.depthBiasEnable;
-        RecordMapperDepthBiasEnable(context, true);
-        SetDepthBiasCached(context, 2.0f * bias.x, bias.y);
-        RecordAlphaFunc(context, 4, static_cast<std::uint32_t>(255.0f * bias.w));
+        SetCasterPassStates(this, context, bias);
     } else {
         if (n > 1 && (clear & 15u)) {
             // Each colour target cleared alone: the first to white, the extra targets to 0.
@@ -376,16 +414,7 @@ bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uin
             return false;
         }
     }
-    const std::uint32_t extras = n - (m_depthMap ? (m_partnerTargets[0] ? 1u : 0u) : 1u);
-    if (extras) {
-        SaveColorWrites(this, context, n);
-        for (std::uint32_t i = 0; i < n; ++i) RecordColorWrite(context, i, 7, true);
-    } else {
-        SaveColorWrites(this, context, 1);
-        // A depth map writes depth only; a colour map's only target is what it draws.
-        if (m_depthMap) RecordColorWrite(context, 0, 0, false);
-        else RecordColorWrite(context, 0, 7, true);
-    }
+    SetPassColorWrites(this, context, n, n - (m_depthMap ? (m_partnerTargets[0] ? 1u : 0u) : 1u));
 
     RecordScissorEnable(context, true);
     const std::int32_t w = m_targets[0]->m_binding.m_width, h = m_targets[0]->m_binding.m_height;
@@ -399,17 +428,7 @@ void CShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
     if (!context) return;
     CShaderStateManager* state = CShaderStateManager::GetInstance();
     if (state && m_fits) SetConstantMatrixIfChanged(state->Set(kSetTransform), kW2P, m_fits->setup.cameraViewProjection);
-    const S_RENDER_TARGET_ENTRY* entry = context->CurrentEntry();
-    const std::uint32_t bound = entry && entry->count ? std::min<std::uint32_t>(entry->count, 8) : 1u;
-    for (std::uint32_t i = 0; i < bound; ++i)
-        RecordColorWrite(context, i, (m_savedColorWrites[0] >> i) & 1u ? 7u : 0u, (m_savedColorWrites[1] >> i) & 1u);
-    std::uint32_t flags = 1;
-    if (m_depthMap) {
-        SetDepthBiasCached(context, m_savedDepthBias[0], m_savedDepthBias[1]);
-        RecordMapperDepthBiasEnable(context, m_savedDepthBiasEnable != 0);
-        RecordAlphaFunc(context, m_savedAlphaFunc[0], m_savedAlphaFunc[1]);
-        flags = kCopyDepthOnPop;
-    }
+    std::uint32_t flags = RestorePassStates(this, context);
     if (m_extraTargetCount) flags |= (1u << std::min<std::uint32_t>(m_extraTargetCount + (flags & 1u), 8u)) - 1u;
     RecordScissorEnable(context, false);
     context->PopRenderTargets(m_popFlags | flags);

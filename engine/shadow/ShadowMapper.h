@@ -48,6 +48,21 @@ Vector4 GetShadowBias(const CShadowMapper& mapper);
 bool BeginShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t pass);
 void EndShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context);
 
+// Pass pieces the mapper kinds share. The derived slope bias ("sbias".y) from a fit's
+// depth-range term when slopeBiasScale is positive; the bias to draw with.
+Vector4 ApplyDerivedSlopeBias(CShadowMapper* mapper, float depthTerm);
+// Depth maps: saves depth bias, its enable and the alpha function, then sets the casters'.
+void SetCasterPassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, const Vector4& bias);
+// Saves the colour writes of the pass's targets and sets them: all on with extra targets,
+// else target 0 off for depth maps and on for colour maps.
+void SetPassColorWrites(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t colors,
+                        std::uint32_t extras);
+// Puts back what the two above changed; the pop flags of the map (0x40000000 depth, 1 colour).
+std::uint32_t RestorePassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context);
+// The pass's surface of target 0 (or of an array slice); null when there is none.
+CDX11Surface* ShadowMapperPassSurface(const CShadowMapper& mapper);
+inline constexpr std::uint32_t kShadowCopyDepthOnPop = 0x40000000u;
+
 // Records a depth bias only when the context's mirrored pair differs.
 void SetDepthBiasCached(CDX11SynergisticGraphicsContext* context, float constant, float slope);
 
