@@ -11,13 +11,12 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shadow/ShadowBounds.h"
+#include "engine/shadow/CascadeCells.h"
 #include "engine/shadow/ShadowReceiver.h"
 
 namespace fzgl {
 
 namespace {
-
-constexpr Matrix44 kUndrawnCascadeMatrix{{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}};
 
 std::uint32_t CascadeMaskOf(std::uint32_t count) { return (1u << count) - 1u; }
 
@@ -25,19 +24,6 @@ void ResetCascadeRecord(DirectionalShadowFit* record) {
     record->receiverBounds = record->casterBounds = kEmptyBoundingBox;
     record->hasReceivers = record->hasCasters = 0;
     record->depthRange = kShadowFloatMax;
-}
-
-// Columns x rows of an atlas of `count` cells.
-void CascadeGrid(std::uint32_t count, std::uint32_t w, std::uint32_t h, std::uint32_t* columns, std::uint32_t* rows) {
-    *columns = *rows = 1;
-    if (count == 2 || count == 3) {
-        (w > h ? *columns : *rows) = count;
-    } else if (count == 4) {
-        const std::uint32_t a = std::min(w / 4, h), b = std::min(h / 4, w), c = std::min(w / 2, h / 2);
-        if (a < b && b > c) *rows = 4;
-        else if (a <= b || a <= c) *columns = *rows = 2;
-        else *columns = 4;
-    }
 }
 
 }  // namespace
@@ -60,39 +46,14 @@ CCascadeShadowMapper::CCascadeShadowMapper(CShaderConstantSet* biasConstants, Sh
     m_clearMask = CascadeMaskOf(m_passCount);
 }
 
-void CCascadeShadowMapper::CascadeTargetSize(std::uint32_t i, std::uint32_t* w, std::uint32_t* h) const {
-    const CDX11Texture* t = m_targets[m_perCascadeTextures ? i : 0];
-    *w = t ? t->m_binding.m_width : m_defaultWidth;
-    *h = t ? t->m_binding.m_height : m_defaultHeight;
-}
-
 bool CCascadeShadowMapper::LayoutCascadeRects(std::uint32_t count, CascadeRect* rects) const {
-    if (m_perCascadeTextures) {
-        std::uint32_t k = 0;
-        for (std::uint32_t i = 0; i < m_passCount && k < count; ++i) {
-            if (count != m_passCount && !(m_renderMask & (1u << i))) continue;
-            std::uint32_t w, h;
-            CascadeTargetSize(i, &w, &h);
-            rects[k++] = CascadeRect{1, 1, w - 2, h - 2};
-        }
-        return true;
-    }
-    std::uint32_t w, h;
-    CascadeTargetSize(0, &w, &h);
-    if (w < 2 || h < 2) return false;
-    std::uint32_t columns, rows;
-    CascadeGrid(count, w, h, &columns, &rows);
-    const std::uint32_t cw = w / columns, ch = h / rows;
-    for (std::uint32_t r = 0; r < rows; ++r)
-        for (std::uint32_t k = 0; k < columns; ++k)
-            rects[r * columns + k] = CascadeRect{1 + k * cw, 1 + r * ch, cw - 2, ch - 2};
-    return true;
+    return LayoutCascadeCells(*this, count, rects);
 }
 
 void CCascadeShadowMapper::UpdateCascadeAtlasOffsets() {
     for (std::uint32_t i = 0; i < m_passCount; ++i) {
         std::uint32_t w, h;
-        CascadeTargetSize(i, &w, &h);
+        CascadeTargetSize(*this, i, &w, &h);
         if (m_perCascadeTextures && !m_targets[i]) w = h = 1;
         if (w == 0 || h == 0) return;
         const CascadeRect& c = m_cascadeRects[i];
@@ -119,13 +80,7 @@ void CCascadeShadowMapper::CompactCascadeRects() {
     if (!m_manualLayout) {
         const std::uint32_t all = CascadeMaskOf(m_passCount);
         if ((m_renderMask & all) == (m_clearMask & all)) return;
-        std::uint32_t k = 0;
-        for (std::uint32_t i = 0; i < m_passCount; ++i) k += (m_renderMask >> i) & 1u;
-        CascadeRect packed[kMaxCascades] = {};
-        // Per-cascade textures lay out only the drawn cascades when k is below the count.
-        if (!LayoutCascadeRects(k ? k : 1, packed)) return;
-        for (std::uint32_t i = 0, n = 0; i < m_passCount; ++i)
-            m_cascadeRects[i] = (m_renderMask >> i) & 1u ? packed[n++] : CascadeRect{0, 0, 1, 1};
+        if (!PackDrawnCascades(this)) return;
     }
     for (std::uint32_t i = 0; i < m_cascadeFit.cascadeCount; ++i) {
         m_cascadeFit.cascadeRecords[i].resolutionX = static_cast<std::int32_t>(m_cascadeRects[i].width + 2);
@@ -307,63 +262,7 @@ void CCascadeShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
 }
 
 void CCascadeShadowMapper::ApplyCascadeReceiver(const ShadowReceiverTarget& target) {
-    CShaderStateManager* state = target.state;
-    if (!state) return;
-    CShaderConstantSet* set = state->Set(kSetGlobal);
-    const std::uint32_t n = m_passCount;
-    if (m_perCascadeTextures) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const CDX11Texture* t = m_targets[i];
-            const float w = t ? t->m_binding.m_width : 0.0f, h = t ? t->m_binding.m_height : 0.0f;
-            m_cascadeTexelSizes[i] = t ? Vector4{1.0f / w, 1.0f / h, w, h} : Vector4{0, 0, 0, 0};
-            m_cascadeTexelSteps[i] = t ? Vector4{-1.5f / w, -1.5f / h, 2.0f / w, 2.0f / h} : Vector4{0, 0, 0, 0};
-        }
-        BindReceiverArray(state, kScSMD, m_cascadeTexelSizes, 64, n);
-        BindReceiverArray(state, kScSM2D, m_cascadeTexelSteps, 64, n);
-    } else if (const CDX11Texture* atlas = m_boundTargets[0]) {
-        WriteShadowMapSize(state, atlas->m_binding.m_width, atlas->m_binding.m_height);
-    }
-    Matrix44 textures[kMaxCascades];
-    for (std::uint32_t i = 0; i < n; ++i)
-        textures[i] = i > 0 && !((m_renderMask >> i) & 1u) ? kUndrawnCascadeMatrix
-                                                           : MakeShadowTextureMatrix(m_cascadeMatrices[i]);
-    WriteShadowMatrices(state, textures, n);
-    SetConstantVectorCached(set, kS2VZ, &m_selectConstants.value[0]);
-    const ShadowReceiveRecord* record = target.record;
-    if (!record) return;
-    const std::uint32_t c = CascadeCountOfVariant(record->cascadeVariant);
-    if (c > 2) SetConstantVectorCached(set, kSMDF, &m_selectConstants.value[4]);
-    BindReceiverArray(state, kSMOf, m_atlasOffsets, 64, n);
-    const std::int32_t technique = record->shadowTechnique;
-    if (technique == 9) {
-        BindReceiverArray(state, kS2LZ, m_cascadeDepthParams, 128, 2 * n);
-        SetShaderParamFloat(set, kLSize, m_lightSize * 0.003f);
-    } else if (technique >= 4) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Vector4Transform(&m_cascadePlanes[2 * i], &textures[i], &m_lightAxisU);
-            Vector4Transform(&m_cascadePlanes[2 * i + 1], &textures[i], &m_lightAxisV);
-        }
-        BindReceiverArray(state, kLPlane, m_cascadePlanes, 192, 2 * c);
-        if (technique & 4) {
-            Vector4 jitter;
-            std::memcpy(&jitter, set->Slot(kJitter)->value.bytes, sizeof jitter);
-            jitter = Vector4{m_jitterScale / 32.0f, m_jitterScale / 32.0f, jitter.z, 1.0f};
-            SetConstantVectorCached(set, kJitter, &jitter.x);
-        } else if (technique == 8) {
-            // Only as many planes as both the shader and the mapper have cascades, so the
-            // planes never run into the axes of a cascade the shader does not read; an
-            // undrawn cascade's matrix has no inverse and gets no plane.
-            for (std::uint32_t i = 0; i < std::min(c, n); ++i) {
-                const bool drawn = i == 0 || (m_renderMask >> i) & 1u;
-                m_cascadePlanes[2 * c + i] =
-                    drawn ? ShadowPlaneOfTexture(m_lightVector, textures[i], m_planeDistance) : Vector4{0, 0, 0, 0};
-            }
-            set->WidenDirty(kLPlane, 2 * c, c);
-            SetSampleLoopConstant(state, m_sampleLoopCount);
-            if (record->shadowSampling == 2) BindAuxiliaryTexture(*this, target.context);
-        }
-    }
-    if (record->receiveFlags & kReceiveFadePlane) state->ComputeShadowFadePlane();
+    ApplyCascadeReceiverForm(this, target, false);
 }
 
 void CCascadeShadowMapper::ApplyToReceiver(CShader* shader) {

@@ -6,15 +6,11 @@
 // matrices, cell offsets and selection data to the receivers.
 #include <cstdint>
 
-#include "engine/shadow/CascadeShadow.h"
+#include "engine/shadow/CascadeCells.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "engine/shadow/ShadowReceiver.h"
 
 namespace fzgl {
-
-struct CascadeRect {
-    std::uint32_t x, y, width, height;
-};
 
 class CCascadeShadowMapper : public CShadowMapper {
 public:
@@ -64,7 +60,6 @@ public:
 
 private:
     void ResetLayout();
-    void CascadeTargetSize(std::uint32_t i, std::uint32_t* w, std::uint32_t* h) const;
     bool TestCascade(std::uint32_t i, const OrientedBox& box, BoundingBox* bounds) const;
 };
 
