@@ -215,3 +215,36 @@ TEST_F(BaseMapper, LightSizeScalesTheAxesAroundTheLightDirection) {
 }
 
 }  // namespace
+
+#include "engine/core/System.h"
+#include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
+#include "engine/shadow/ShadowMapperFactory.h"
+
+namespace {
+
+TEST(ShadowMapperFactory, KindsMakeTheirMappersInOneBlockFreedThroughTheAllocator) {
+    shadowtest::MapperRig r;
+    IMemoryAllocator* heap = GetSystem()->m_allocator;
+    for (std::uint32_t kind : {4u, 5u, 9u, 200u}) EXPECT_EQ(CreateShadowMapper(kind, heap), nullptr) << kind;
+    EXPECT_EQ(CreateShadowMapper(0, nullptr), nullptr);
+    for (std::uint32_t kind : {0u, 1u, 2u, 3u, 6u, 7u, 8u}) {
+        CShadowMapper* m = CreateShadowMapper(kind, heap);
+        ASSERT_NE(m, nullptr) << kind;
+        EXPECT_EQ(m->m_refCount, 1u);
+        ASSERT_NE(m->m_constantSet, nullptr);
+        const Vector4 bias = GetShadowBias(*m);
+        EXPECT_FLOAT_EQ(bias.x, 0.5f);
+        EXPECT_FLOAT_EQ(bias.w, 0.8f);
+        EXPECT_EQ(m->m_constantSet->GetConstantCount(), kind == 2 || kind == 3 ? 2u : 1u);
+        EXPECT_EQ(m->m_passCount, kind == 2 || kind == 3 ? 6u : kind >= 6 ? 2u : 1u);
+        ReleaseRefLocked(m);
+    }
+    CCascadeShadowMapper* c = CreateCascadeShadowMapper(heap);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->SetTarget(r.Target(256, 128, 78), nullptr, 0));
+    EXPECT_EQ(c->m_cascadeRects[1].x, 129u);
+    ReleaseRefLocked(c);
+}
+
+}  // namespace
