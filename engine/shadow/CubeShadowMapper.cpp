@@ -1,6 +1,7 @@
 #include "engine/shadow/CubeShadowMapper.h"
 
 #include "engine/graphics/CubeVolumeTexture.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/ShaderConstantSet.h"
