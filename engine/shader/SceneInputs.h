@@ -6,6 +6,7 @@
 #include "engine/core/Resource.h"
 #include "engine/math/Math.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -208,6 +209,10 @@ public:
     std::uint8_t m_forceCompare = 0;
     std::uint32_t m_defaultWidth = 0;
     std::uint32_t m_defaultHeight = 0;
+    // The thread inside the mapper's operations, and how deeply (the debug check that
+    // the update and draw sides never use one mapper at once).
+    std::atomic<std::uintptr_t> m_insideThread{0};
+    std::uint32_t m_insideDepth = 0;
 };
 
 } // namespace fzgl

@@ -36,7 +36,10 @@ public:
     // Masks of the cascades that take (grown into hitMask) or would take the caster.
     std::uint32_t AcceptCaster(const OrientedBox& box);
     std::uint32_t ProbeCaster(const OrientedBox& box) const;
-    void ApplyCascadeReceiver(const ShadowReceiverTarget& target) { ApplyCascadeReceiverForm(this, target, true); }
+    void ApplyCascadeReceiver(const ShadowReceiverTarget& target) {
+        const ShadowMapperThreadCheck check(this);
+        ApplyCascadeReceiverForm(this, target, true);
+    }
 
     Matrix44 m_cascadeMatrices[kMaxCascades];
     CascadeSelectConstants m_selectConstants{};

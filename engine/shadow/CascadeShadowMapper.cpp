@@ -262,6 +262,7 @@ void CCascadeShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
 }
 
 void CCascadeShadowMapper::ApplyCascadeReceiver(const ShadowReceiverTarget& target) {
+    const ShadowMapperThreadCheck check(this);
     ApplyCascadeReceiverForm(this, target, false);
 }
 

@@ -194,6 +194,7 @@ void CCubeShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
 }
 
 void CCubeShadowMapper::ApplyCubeReceiver(const ShadowReceiverTarget& target) {
+    const ShadowMapperThreadCheck check(this);
     CShaderStateManager* state = target.state;
     if (!state) return;
     if (m_cubeTexture) {

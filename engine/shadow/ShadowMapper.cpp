@@ -15,6 +15,7 @@
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "platform/Assert.h"
 
 namespace fzgl {
 
@@ -489,7 +490,41 @@ void SetShadowMapperLightSize(CShadowMapper* mapper, float size) {
     mapper->m_lightVector = d;
 }
 
+namespace {
+thread_local std::uint8_t t_shadowMapperThreadToken = 0;
+}  // namespace
+
+bool TryEnterShadowMapper(CShadowMapper* mapper) {
+    const auto self = reinterpret_cast<std::uintptr_t>(&t_shadowMapperThreadToken);
+    std::uintptr_t expected = 0;
+    if (mapper->m_insideThread.compare_exchange_strong(expected, self, std::memory_order_acquire)) {
+        mapper->m_insideDepth = 1;
+        return true;
+    }
+    if (expected != self) return false;
+    ++mapper->m_insideDepth;
+    return true;
+}
+
+void LeaveShadowMapper(CShadowMapper* mapper) {
+    if (mapper->m_insideDepth == 0 || --mapper->m_insideDepth > 0) return;
+    mapper->m_insideThread.store(0, std::memory_order_release);
+}
+
+#ifndef NDEBUG
+ShadowMapperThreadCheck::ShadowMapperThreadCheck(CShadowMapper* mapper) : m_mapper(mapper) {
+    const bool entered = TryEnterShadowMapper(mapper);
+    OVT_ASSERT(entered && "two threads inside one shadow mapper");
+    if (!entered) m_mapper = nullptr;
+}
+
+ShadowMapperThreadCheck::~ShadowMapperThreadCheck() {
+    if (m_mapper) LeaveShadowMapper(m_mapper);
+}
+#endif
+
 bool BeginShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
+    const ShadowMapperThreadCheck check(mapper);
     if (mapper->m_beginCount == 0 && !mapper->BeginPass(context, pass)) return false;
     ++mapper->m_beginCount;
     if (mapper->m_activeMapper) *mapper->m_activeMapper = mapper;
@@ -498,6 +533,7 @@ bool BeginShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContex
 }
 
 void EndShadowMapperPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context) {
+    const ShadowMapperThreadCheck check(mapper);
     if (mapper->m_beginCount == 0) return;
     if (--mapper->m_beginCount == 0) {
         mapper->EndPass(context);

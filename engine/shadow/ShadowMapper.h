@@ -63,6 +63,27 @@ std::uint32_t RestorePassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsC
 CDX11Surface* ShadowMapperPassSurface(const CShadowMapper& mapper);
 inline constexpr std::uint32_t kShadowCopyDepthOnPop = 0x40000000u;
 
+// One thread at a time inside a mapper: a mapper belongs to one render buffer, bound and
+// applied on the update side and drawn on the draw side, never both at once. Entering is
+// refused (false) while another thread is inside; the same thread may nest.
+bool TryEnterShadowMapper(CShadowMapper* mapper);
+void LeaveShadowMapper(CShadowMapper* mapper);
+// Debug builds assert the rule around every pass and receiver operation.
+class ShadowMapperThreadCheck {
+public:
+#ifdef NDEBUG
+    explicit ShadowMapperThreadCheck(CShadowMapper*) {}
+#else
+    explicit ShadowMapperThreadCheck(CShadowMapper* mapper);
+    ~ShadowMapperThreadCheck();
+    ShadowMapperThreadCheck(const ShadowMapperThreadCheck&) = delete;
+    ShadowMapperThreadCheck& operator=(const ShadowMapperThreadCheck&) = delete;
+
+private:
+    CShadowMapper* m_mapper;
+#endif
+};
+
 // Records a depth bias only when the context's mirrored pair differs.
 void SetDepthBiasCached(CDX11SynergisticGraphicsContext* context, float constant, float slope);
 

@@ -123,6 +123,7 @@ Vector4 ShadowPlaneOfTexture(const Vector4& lightVector, const Matrix44& texture
 }
 
 void ApplyShadowReceiver(CShadowMapper* mapper, const ShadowReceiverTarget& target) {
+    const ShadowMapperThreadCheck check(mapper);
     CShaderStateManager* state = target.state;
     if (!state) return;
     if (const CDX11Texture* map = mapper->m_boundTargets[0])

@@ -248,3 +248,27 @@ TEST(ShadowMapperFactory, KindsMakeTheirMappersInOneBlockFreedThroughTheAllocato
 }
 
 }  // namespace
+
+#include <thread>
+
+namespace {
+
+TEST(ShadowMapperThreads, AnotherThreadIsRefusedWhileOneIsInsideAndTheSameThreadNests) {
+    CShadowMapper m;
+    ASSERT_TRUE(TryEnterShadowMapper(&m));
+    ASSERT_TRUE(TryEnterShadowMapper(&m)) << "nested on the same thread";
+    bool other = true;
+    std::thread([&] { other = TryEnterShadowMapper(&m); }).join();
+    EXPECT_FALSE(other);
+    LeaveShadowMapper(&m);
+    std::thread([&] { other = TryEnterShadowMapper(&m); }).join();
+    EXPECT_FALSE(other) << "still inside once";
+    LeaveShadowMapper(&m);
+    std::thread([&] {
+        other = TryEnterShadowMapper(&m);
+        if (other) LeaveShadowMapper(&m);
+    }).join();
+    EXPECT_TRUE(other);
+}
+
+}  // namespace
