@@ -38,11 +38,11 @@ constexpr S_SHADER_CONSTANT_DESC kGlobalDesc[] = {
     {"vDithAlp", 2, kShaderFloat4, 0, 0},   {"nDirLit", 3, kShaderInt, 0, 0},      {"nPtLit", 3, kShaderInt, 0, 0},
     {"nSpotLit", 3, kShaderInt, 0, 0},      {"nHemiLit", 3, kShaderInt, 0, 0},     {"nSSLoop", 2, kShaderInt, 0, 0},
     {"jitter", 2, kShaderFloat4, 0, 0},     {"Scat", 3, kShaderFloat4, 4, 0},      {"sdplane", 3, kShaderFloat4, 0, 0},
-    {"scSM", 2, kShaderFloat4, 0, 0},       {"scSM2", 2, kShaderFloat4, 0, 0},     {"vLPlane", 3, kShaderFloat4, 0, 0},
+    {"scSM", 2, kShaderFloat4, 0, 0},       {"scSM2", 2, kShaderFloat4, 0, 0},     {"vLPlane", 3, kShaderFloat4, 12, 0},
     {"vTimer", 3, kShaderFloat4, 0, 0},     {"vS2VZ", 3, kShaderFloat4, 0, 0},     {"vSMDF", 2, kShaderFloat4, 0, 0},
-    {"vSMOf", 2, kShaderFloat4, 0, 0},      {"vCbW2S", 3, kShaderFloat4, 0, 0},    {"mWV", 3, kShaderMatrix, 0, 0},
-    {"vATest", 2, kShaderFloat4, 0, 0},     {"vS2LZ", 3, kShaderFloat4, 0, 0},     {"fLSize", 3, kShaderFloat, 0, 0},
-    {"scSMD", 2, kShaderFloat4, 0, 0},      {"scSM2D", 2, kShaderFloat4, 0, 0},    {"nSFilter", 2, kShaderInt, 0, 0},
+    {"vSMOf", 2, kShaderFloat4, 4, 0},      {"vCbW2S", 3, kShaderFloat4, 2, 0},    {"mWV", 3, kShaderMatrix, 0, 0},
+    {"vATest", 2, kShaderFloat4, 0, 0},     {"vS2LZ", 3, kShaderFloat4, 8, 0},     {"fLSize", 3, kShaderFloat, 0, 0},
+    {"scSMD", 2, kShaderFloat4, 4, 0},      {"scSM2D", 2, kShaderFloat4, 4, 0},    {"nSFilter", 2, kShaderInt, 0, 0},
     {"fogParam1For3PL", 3, kShaderFloat4, 0, 0}, {"fogParam2For3PL", 3, kShaderFloat4, 0, 0},
 };
 static_assert(sizeof kGlobalDesc / sizeof kGlobalDesc[0] == kGlobalCount);

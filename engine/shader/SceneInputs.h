@@ -6,6 +6,7 @@
 #include "engine/core/Resource.h"
 #include "engine/math/Math.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -112,20 +113,106 @@ public:
     std::uint32_t m_refCount = 0;
 };
 
-// The receiver side of a shadow mapper: its kind, its per-light constants, its maps and
-// jitter texture, and the constants it writes for a receiving shader.
+class CDX11SynergisticGraphicsContext;
+class CDX11Surface;
+class CDX11Texture;
+class CDX11VolumeTexture;
+class IMemoryAllocator;
+struct OrientedBox;
+struct ShadowMapperFits;
+
+// One shadow-map set-up: its targets, the per-pass render-state protocol used while
+// casters are drawn, and the constants casting and receiving shaders read. It is the
+// base of every mapper kind; used alone it draws one map. The class is declared here,
+// below the model and shadow folders, because the shaders read its receiver side; its
+// operations live with the shadow code, and the fit records (typed there) are reached
+// through m_fits, laid in the same block by whoever creates the mapper.
 class CShadowMapper : public CResource {
 public:
     static constexpr std::uint32_t kMaxMaps = 4;
-    void Destroy() override {}
-    // Writes the shadow constants of the state manager for the receiving shader.
-    virtual void ApplyToReceiver(CShader* shader) { (void)shader; }
+    static constexpr std::uint32_t kMaxExtraTargets = 8;
+    static constexpr std::uint32_t kNoMapKind = 0x7FFFFFFFu;
 
-    std::uint32_t m_kind = 0;
+    CShadowMapper() = default;
+    // The mapper's own constant set (constant 0 "sbias") and fit records.
+    CShadowMapper(CShaderConstantSet* biasConstants, ShadowMapperFits* fits, IMemoryAllocator* allocator);
+    ~CShadowMapper() override;
+    // Frees through the allocator it was made from (nothing for one made in place).
+    void Destroy() override;
+
+    virtual bool SetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag);
+    virtual bool SetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner);
+    virtual bool SetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner, std::uint32_t flag);
+    virtual bool SetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
+                                         std::uint32_t flag);
+    virtual void SetCompareSampling(bool enable);
+    virtual bool Focus();
+    virtual void Fit();
+    // True when casters are to be drawn in the pass.
+    virtual bool BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass);
+    virtual void EndPass(CDX11SynergisticGraphicsContext* context);
+    virtual bool ResetFit();
+    virtual void SelectAlternateViews();
+    virtual void RestoreDefaultViews();
+    // Writes the shadow constants of the state manager for the receiving shader.
+    virtual void ApplyToReceiver(CShader* shader);
+
+    // Receiver side, read by the shaders: the kind of the map format (5 depth), the
+    // "sbias" set, the slot naming the mapper whose pass is open, the maps' sampling
+    // records and the jitter volume's.
+    std::uint32_t m_kind = kNoMapKind;
     CShaderConstantSet* m_constantSet = nullptr;
     CShadowMapper** m_activeMapper = nullptr;
     const S_TEXTURE_BINDING* m_maps[kMaxMaps] = {};
     const S_TEXTURE_BINDING* m_jitter = nullptr;
+
+    // Passes and targets.
+    std::uint32_t m_clearFlags = 63;
+    std::uint32_t m_beginCount = 0;
+    std::uint32_t m_passCount = 1;
+    std::uint32_t m_popFlags = 0;
+    Matrix44 m_viewProjection{{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}};
+    Vector4 m_lightPlanes[3] = {};
+    Vector4 m_lightAxisU{1, 0, 0, 0};
+    Vector4 m_lightAxisV{0, 0, 1, 0};
+    Vector4 m_lightVector{0, 1, 0, 0};
+    float m_lightSize = 1.0f;
+    float m_jitterScale = 1.0f;
+    float m_planeDistance = 1000.0f;
+    std::uint32_t m_sampleLoopCount = 12;
+    // Depth reconstruction rows ("vS2LZ"), rewritten by the fit.
+    Vector4 m_depthParams[2] = {{0, 0, -1, 0}, {0, 0, 0, 1}};
+    std::uint8_t m_depthParamsDirty = 0;
+    const OrientedBox* m_pendingReceivers = nullptr;
+    CDX11VolumeTexture* m_jitterVolume = nullptr;
+    IMemoryAllocator* m_allocator = nullptr;
+    CDX11Texture* m_auxiliaryTexture = nullptr;
+    CDX11Surface* m_partnerTargets[kMaxMaps] = {};
+    CDX11Texture* m_targets[kMaxMaps] = {};
+    std::int32_t m_arraySlice = -1;
+    CDX11Texture* m_boundTargets[kMaxMaps] = {};
+    CDX11Texture* m_extraTargets[kMaxExtraTargets] = {};
+    std::uint32_t m_extraTargetCount = 0;
+    std::uint32_t m_clearMask = 1;
+    std::uint32_t m_renderMask = 0;
+    ShadowMapperFits* m_fits = nullptr;
+    // What BeginPass changed and EndPass puts back.
+    float m_savedDepthBias[2] = {};
+    std::uint32_t m_savedAlphaFunc[2] = {};
+    std::uint8_t m_savedDepthBiasEnable = 0;
+    std::uint8_t m_savedColorWrites[2] = {};
+    std::uint8_t m_depthMap = 0;
+    float m_constantBias = 1.0f;
+    float m_minSlopeBias = 0.0f;
+    float m_slopeBiasScale = -1.0f;
+    std::uint8_t m_negateBias = 0;
+    std::uint8_t m_forceCompare = 0;
+    std::uint32_t m_defaultWidth = 0;
+    std::uint32_t m_defaultHeight = 0;
+    // The thread inside the mapper's operations, and how deeply (the debug check that
+    // the update and draw sides never use one mapper at once).
+    std::atomic<std::uintptr_t> m_insideThread{0};
+    std::uint32_t m_insideDepth = 0;
 };
 
 } // namespace fzgl

@@ -5,6 +5,7 @@
 
 #include "engine/shadow/Hexahedron.h"
 #include "engine/shadow/ShadowBounds.h"
+#include "engine/shadow/ShadowMath.h"
 #include "tests/engine/shadow/ShadowOracle.h"
 #include "tests/engine/shadow/ShadowTestSetup.h"
 

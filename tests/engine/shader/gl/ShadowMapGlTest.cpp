@@ -39,6 +39,7 @@ protected:
         mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
         mapper.m_activeMapper = &active;
         mapper.m_refCount = 1;
+        mapper.m_kind = 0;
         CShaderConstantSet* extra[2] = {mapper.m_constantSet, wave};
         fixtures::Bytes library = shaderlib::BuildShadowMapLibrary("ShadowMap");
         if (wave) {
