@@ -43,10 +43,12 @@ std::uint8_t TestBattleByte(std::int64_t v) { return static_cast<std::uint8_t>(v
 std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     fixtures::ParagraphFileWriter w;
     const fixtures::Words always = w.Node(40, {});
-    // Start-up: timer 0 runs from the field's set-up; the info menu shows note 1.
+    // Start-up: timer 0 runs from the field's set-up; the info menu shows note 1; area
+    // set 0 (the field's three areas) opens, so the units placed on it stand on the field.
     fixtures::Words setUp;
     w.Append(setUp, w.Command(190, {0}));
     w.Append(setUp, w.Command(40, {1}));
+    w.Append(setUp, w.Command(320, {0}));
     w.Add(10000, always, always, setUp);
     // Opening: the first talk of the battle's conversation.
     w.Add(9000, always, always, w.Command(50, {0}));
@@ -67,6 +69,10 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(win, w.Command(300, {0}));
     w.Append(win, w.Command(310, {0}));
     w.Add(500, w.Node(500, {}), always, win);
+    // The time limit: a field held for 10 seconds of battle steps is won too, so a battle
+    // nobody decides ends by its own rule. A rule of the range that runs on, so a
+    // message holding the sequential rules does not hold it.
+    w.Add(6050, w.Node(20, {0, kTestBattleTimeLimitSteps, 3}), always, win);
     return w.Build();
 }
 

@@ -2,7 +2,9 @@
 // update and exit. The change runs on whichever thread steps the frame.
 #include "game/battle/scene/BattleMain.h"
 
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
@@ -121,9 +123,9 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         Call(EBattleCall::kSceneBgm, env != nullptr ? env->GetSetup().musicId : -1);
         break;
     case kOpening:
-        Call(EBattleCall::kHudOpening);
+        OpenHud();
         BindSceneRenderers();
-        Call(EBattleCall::kBattleStartHook);
+        RunBattleStartHook();
         m_scriptsPending = ScriptsFinished() ? 0 : 1;
         m_openingEvent = Ask(EBattleQuery::kTownTriggerKind4) ? 1 : 0;
         if (m_preBattleEvent != 0 && IsCombat() && m_openingEvent == 0 && Camera() != nullptr)
@@ -322,7 +324,9 @@ void CBattleMain::UpdatePrepare() {
             }
         }
     }
-    Call(EBattleCall::kAreaPathCaches);
+    // The area tables go on being worked out while the scene waits; the AI worker is idle.
+    TraceBattleStep(EBattleStep::kAreaPathCaches);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
     if (m_preBattleEvent != 0) StepBattle(true);
 }
 
@@ -376,7 +380,8 @@ void CBattleMain::EnterIntro(std::int32_t from) {
     SetBattleInputEnabled(false);
     const CBattleEnv* env = CBattleEnv::GetInstance();
     Call(EBattleCall::kSceneBgm, env != nullptr ? env->GetSetup().musicId : -1);
-    Call(EBattleCall::kOpeningParagraphs);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance(); paragraphs != nullptr && IsCombat())
+        paragraphs->RunOpeningParagraphs();
     if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->m_sceneBusy = 1;
     // Without an intro script the battle follows at once, without a fade.
     if (ScriptsFinished()) RequestState(kBattle);

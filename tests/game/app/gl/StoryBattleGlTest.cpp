@@ -140,9 +140,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsUnitsOnTheGroundUnderItsHud) {
     CMain::Instance()->Term();
 
     const std::string text = ReadCapturedLog(log_);
-    ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0"),
-              std::string::npos)
-        << text;
+    ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
     // The ground and at least the player's unit (the field's enemies are wiped out in

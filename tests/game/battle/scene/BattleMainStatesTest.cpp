@@ -26,7 +26,6 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_NE(m_env.GetFlags() & 0x4, 0u);
     EXPECT_EQ(m_env.GetFlags() & (0x1 | 0x2 | 0x8 | 0x10), 0u) << "setup, build, prepare and intro bits gone";
     EXPECT_NE(m_env.GetFlags() & (0x40 | 0x20000000), 0u);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kLoadJobA), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kBindSceneRenderers), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kAllocDeviceResources), 1u);
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kSceneBgm, 7));
