@@ -221,6 +221,7 @@ private:
     void EnterBattle();
     void EnterPause();
     void LeaveIntro();
+    void SetPartyUnitsHidden(bool hidden);
     void RunNoticeChecks();
     void SetEndState(std::int32_t state);
     std::int32_t GetFrameEndState() const;

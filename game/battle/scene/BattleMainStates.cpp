@@ -24,6 +24,10 @@
 using namespace battle_main;
 
 namespace {
+constexpr std::uint64_t kHiddenUnitFlag = 0x4000;
+} // namespace
+
+namespace {
 
 bool IsThreadedState(std::int32_t state) {
     return state == CBattleMain::kIntro || state == CBattleMain::kBattle || state == CBattleMain::kEnd;
@@ -377,6 +381,7 @@ void CBattleMain::EnterIntro(std::int32_t from) {
     }
     if (from != kOpening && from != kRetry) return;
     SetFlagNow(0x10);
+    SetPartyUnitsHidden(true);
     SetBattleInputEnabled(false);
     const CBattleEnv* env = CBattleEnv::GetInstance();
     Call(EBattleCall::kSceneBgm, env != nullptr ? env->GetSetup().musicId : -1);
@@ -398,9 +403,24 @@ void CBattleMain::UpdateIntro() {
     StartFadeA(CScreenFade::kFadeOut, 0.0f, CScreenFade::kBlackPreset);
 }
 
+// A scenario whose record sets its marker byte (battle flag 0x20) keeps the party's units
+// standing on the field hidden through the intro. Leaving it shows every party unit
+// again, also one that left the field meanwhile, so none stays hidden for the battle.
+void CBattleMain::SetPartyUnitsHidden(bool hidden) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || !AnyFlag(0x20)) return;
+    for (std::uint32_t i = 0; i < CBattle::kPartySize; ++i) {
+        CArmy* unit = battle->GetArmyOrNull(battle->GetPartyUnitSlot(i));
+        if (unit == nullptr) continue;
+        if (!hidden) unit->ClearFlags(kHiddenUnitFlag);
+        else if (unit->IsAlive() && unit->IsOnSide()) unit->SetFlags(kHiddenUnitFlag);
+    }
+}
+
 void CBattleMain::LeaveIntro() {
     const std::uint64_t flags = Flags();
     if (m_preBattleEvent == 0 && (flags & 0x20) != 0 && Camera() != nullptr) Camera()->PlaceViewAtStart(0);
+    SetPartyUnitsHidden(false);
     Call(EBattleCall::kPlaceUnitsOnLeave);
     CScreenFade* fade = GetScreenFade();
     if (fade != nullptr && (!IsCombat() || m_preBattleEvent == 0 || m_openingEvent != 0 || m_scriptsPending != 0)) {
