@@ -4,7 +4,6 @@
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/app/OpeningFrames.h"
-#include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
 #include "game/app/StoryGossipFrame.h"
 #include "game/app/TitleFrame.h"

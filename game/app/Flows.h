@@ -24,8 +24,6 @@ enum : std::int32_t {
     kFlowEnd = 5,
 };
 
-// How long a placeholder frame stays, in frame steps.
-constexpr std::uint32_t kPlaceholderFrameSteps = 30;
 // The program sets a story battle no frame limit: the battle's own rules end it (its
 // time limit, the party down), and a headless run is ended by its frame count.
 constexpr std::uint32_t kStoryBattleStepLimit = 0xFFFFFFFFu;

@@ -43,7 +43,6 @@ struct SSceneSystems {
     bool ownsCollisionWorld = false;
     bool ownsPhysics = false;
     bool ownsActionSystem = false;
-    bool ownsAi = false;
     bool battleMade = false;
     bool hudMade = false;
     bool soundBegun = false;
@@ -73,7 +72,6 @@ void BeginSceneAi() {
     if (CAlgManager::GetInstance() == nullptr) {
         s.ai = std::make_unique<CAlgManager>();
         CAlgManager::SetInstance(s.ai.get());
-        s.ownsAi = true;
     }
 }
 
@@ -83,7 +81,6 @@ void EndSceneAi() {
     s.ai->TermBattle();
     if (CAlgManager::GetInstance() == s.ai.get()) CAlgManager::SetInstance(nullptr);
     s.ai.reset();
-    s.ownsAi = false;
 }
 
 // What the set-up placed: the line the program's scripts wait for before they play.

@@ -79,9 +79,6 @@ protected:
     std::FILE* log_ = nullptr;
 };
 
-// Nobody plays: the stand-in's side fells the test battle's enemies one by one, the two
-// reinforcements among them, and once the enemy side has none left standing the test
-// battle's rule ends play as won, long before the step limit.
 // Nobody plays the story battle: it runs on the program's runner, which sets no frame
 // limit, until its own time limit wins it.
 TEST_F(GeneratedBattle, TheStoryBattleNobodyPlaysRunsToItsTimeLimitAndIsWon) {

@@ -111,7 +111,7 @@ std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     return 4;
 }
 
-// The camp's stand-in world plays long enough for the visit (its departure ends it
+// The camp's world plays long enough for the visit (its departure ends it
 // after about 130 steps).
 std::int32_t LongCamp(std::int32_t scenario) { return RunStoryCamp(scenario, 1200); }
 

@@ -105,3 +105,45 @@ TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsWonAtItsTimeLimit) {
     env_.ApplyFlagMasks();
     EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended before the result";
 }
+
+// Each scenario the story reaches fights a battle of its own: its file holds its own
+// monsters and sides (the leader's placement, unit code 0, is the saved party's and
+// reads as no unit without a save), the field's respawn point and the rules.
+namespace {
+
+class DefaultScenarioBattles : public SystemHeapTest {};
+
+} // namespace
+
+TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
+    CBattle::Create();
+    ASSERT_NE(CBattle::GetInstance(), nullptr);
+    CBattle& world = *CBattle::GetInstance();
+    world.Init();
+    const struct {
+        std::uint32_t file;
+        std::uint32_t monsters;
+        std::uint32_t monstersOfSideZero;
+    } cases[] = {{1, 2, 0}, {2, 4, 1}, {3, 4, 0}, {53, 5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, c.file, &bytes, error)) << error;
+        ASSERT_TRUE(world.LoadScenarioBytes(bytes.data(), bytes.size()));
+        std::uint32_t monsters = 0, sideZero = 0;
+        for (const S_PLACEMENT_RECORD& record : world.GetScenarioObjects().placements) {
+            if (record.key.kind != CUnitKey::kEnemyMonster) continue;
+            ++monsters;
+            sideZero += record.side == 0 ? 1u : 0u;
+        }
+        EXPECT_EQ(monsters, c.monsters);
+        EXPECT_EQ(sideZero, c.monstersOfSideZero);
+    }
+    std::vector<std::uint8_t> none;
+    std::string error;
+    EXPECT_FALSE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, 7, &none, error)) << "no battle for file 7";
+    EXPECT_NE(error.find("places no unit"), std::string::npos) << error;
+    world.Term();
+    CBattle::Destroy();
+}
