@@ -136,26 +136,59 @@ public:
     CShadowMapper() = default;
     // The mapper's own constant set (constant 0 "sbias") and fit records.
     CShadowMapper(CShaderConstantSet* biasConstants, ShadowMapperFits* fits, IMemoryAllocator* allocator);
-    ~CShadowMapper() override;
+    // Every virtual operation is defined here and forwards to its body in the shadow
+    // library, so the class has no key function: its table and type record are made where
+    // a mapper is made (the shadow library), and the shaders below, which only read the
+    // receiver side and call through the table, link without the library above them.
+    ~CShadowMapper() override { BaseRelease(); }
     // Frees through the allocator it was made from (nothing for one made in place).
-    void Destroy() override;
+    void Destroy() override { BaseDestroy(); }
 
-    virtual bool SetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag);
-    virtual bool SetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner);
-    virtual bool SetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner, std::uint32_t flag);
+    virtual bool SetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag) {
+        return BaseSetTarget(texture, partner, flag);
+    }
+    virtual bool SetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner) {
+        return BaseSetTargetKeepMasks(texture, partner);
+    }
+    virtual bool SetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner, std::uint32_t flag) {
+        return BaseSetTargetSlice(texture, slice, partner, flag);
+    }
     virtual bool SetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
-                                         std::uint32_t flag);
-    virtual void SetCompareSampling(bool enable);
-    virtual bool Focus();
-    virtual void Fit();
+                                         std::uint32_t flag) {
+        return BaseSetTargetSliceKeepMasks(texture, slice, partner, flag);
+    }
+    virtual void SetCompareSampling(bool enable) { BaseSetCompareSampling(enable); }
+    virtual bool Focus() { return BaseFocus(); }
+    virtual void Fit() { BaseFit(); }
     // True when casters are to be drawn in the pass.
-    virtual bool BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass);
-    virtual void EndPass(CDX11SynergisticGraphicsContext* context);
-    virtual bool ResetFit();
-    virtual void SelectAlternateViews();
-    virtual void RestoreDefaultViews();
+    virtual bool BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
+        return BaseBeginPass(context, pass);
+    }
+    virtual void EndPass(CDX11SynergisticGraphicsContext* context) { BaseEndPass(context); }
+    virtual bool ResetFit() { return BaseResetFit(); }
+    virtual void SelectAlternateViews() { BaseSelectAlternateViews(); }
+    virtual void RestoreDefaultViews() { BaseRestoreDefaultViews(); }
     // Writes the shadow constants of the state manager for the receiving shader.
-    virtual void ApplyToReceiver(CShader* shader);
+    virtual void ApplyToReceiver(CShader* shader) { BaseApplyToReceiver(shader); }
+
+    // The base mapper's bodies (engine/shadow), which the kinds also call for their own
+    // single-map steps.
+    void BaseRelease();
+    void BaseDestroy();
+    bool BaseSetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag);
+    bool BaseSetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner);
+    bool BaseSetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner, std::uint32_t flag);
+    bool BaseSetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
+                                     std::uint32_t flag);
+    void BaseSetCompareSampling(bool enable);
+    bool BaseFocus();
+    void BaseFit();
+    bool BaseBeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass);
+    void BaseEndPass(CDX11SynergisticGraphicsContext* context);
+    bool BaseResetFit();
+    void BaseSelectAlternateViews();
+    void BaseRestoreDefaultViews();
+    void BaseApplyToReceiver(CShader* shader);
 
     // Receiver side, read by the shaders: the kind of the map format (5 depth), the
     // "sbias" set, the slot naming the mapper whose pass is open, the maps' sampling

@@ -90,7 +90,7 @@ void CCascadeShadowMapper::CompactCascadeRects() {
 }
 
 bool CCascadeShadowMapper::SetTarget(CDX11Texture* atlas, CDX11Surface* partner, std::uint32_t flag) {
-    const bool ok = CShadowMapper::SetTarget(atlas, partner, flag);
+    const bool ok = CShadowMapper::BaseSetTarget(atlas, partner, flag);
     m_perCascadeTextures = 0;
     m_keepTargetPushed = 0;
     ResetLayout();

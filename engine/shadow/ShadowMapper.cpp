@@ -149,7 +149,7 @@ CShadowMapper::CShadowMapper(CShaderConstantSet* biasConstants, ShadowMapperFits
     }
 }
 
-CShadowMapper::~CShadowMapper() {
+void CShadowMapper::BaseRelease() {
     auto drop = [](auto*& p) {
         if (p) ReleaseRefLocked(p);
         p = nullptr;
@@ -162,14 +162,14 @@ CShadowMapper::~CShadowMapper() {
     drop(m_auxiliaryTexture);
 }
 
-void CShadowMapper::Destroy() {
+void CShadowMapper::BaseDestroy() {
     IMemoryAllocator* allocator = m_allocator;
     if (!allocator) return;
     this->~CShadowMapper();
     allocator->Free(this);
 }
 
-bool CShadowMapper::SetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag) {
+bool CShadowMapper::BaseSetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag) {
     (void)flag;
     if (texture) {
         TakeMapKind(this, GetMapKind(texture->GetFormatKind()));
@@ -190,22 +190,22 @@ bool CShadowMapper::SetTarget(CDX11Texture* texture, CDX11Surface* partner, std:
     return true;
 }
 
-bool CShadowMapper::SetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner) {
+bool CShadowMapper::BaseSetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner) {
     const std::uint32_t clear = m_clearMask, render = m_renderMask;
-    const bool ok = CShadowMapper::SetTarget(texture, partner, 0);
+    const bool ok = CShadowMapper::BaseSetTarget(texture, partner, 0);
     m_clearMask = clear;
     m_renderMask = render;
     return ok;
 }
 
-bool CShadowMapper::SetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
+bool CShadowMapper::BaseSetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
                                    std::uint32_t flag) {
     const bool ok = SetTarget(texture, partner, flag);
     if (texture) m_arraySlice = slice;
     return ok;
 }
 
-bool CShadowMapper::SetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
+bool CShadowMapper::BaseSetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
                                             std::uint32_t flag) {
     const std::uint32_t clear = m_clearMask, render = m_renderMask;
     const bool ok = SetTargetSlice(texture, slice, partner, flag);
@@ -214,7 +214,7 @@ bool CShadowMapper::SetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t 
     return ok;
 }
 
-void CShadowMapper::SetCompareSampling(bool enable) {
+void CShadowMapper::BaseSetCompareSampling(bool enable) {
     m_forceCompare = enable ? 1 : 0;
     const std::uint64_t c = (m_depthMap || enable) ? 1u : 0u;
     for (CDX11Texture* t : m_targets) {
@@ -224,7 +224,7 @@ void CShadowMapper::SetCompareSampling(bool enable) {
     }
 }
 
-bool CShadowMapper::Focus() {
+bool CShadowMapper::BaseFocus() {
     if (!m_fits) return false;
     ShadowMapperFits& f = *m_fits;
     bool found = false;
@@ -243,7 +243,7 @@ bool CShadowMapper::Focus() {
     return found;
 }
 
-void CShadowMapper::Fit() {
+void CShadowMapper::BaseFit() {
     if (!m_fits) return;
     ShadowMapperFits& f = *m_fits;
     auto* depth = reinterpret_cast<ShadowDepthParams*>(m_depthParams);
@@ -264,7 +264,7 @@ void CShadowMapper::Fit() {
     }
 }
 
-bool CShadowMapper::ResetFit() {
+bool CShadowMapper::BaseResetFit() {
     if (!m_fits) return false;
     ShadowMapperFits& f = *m_fits;
     switch (f.setup.lightKind) {
@@ -286,14 +286,14 @@ bool CShadowMapper::ResetFit() {
     }
 }
 
-void CShadowMapper::SelectAlternateViews() {
+void CShadowMapper::BaseSelectAlternateViews() {
     const std::uint64_t bit = (m_depthMap || m_forceCompare) ? 1ull << 31 : 0;
     for (CDX11Texture* t : m_targets)
         if (t && (t->m_binding.m_samplerWord & (1ull << 31)) != bit)
             t->m_binding.m_samplerWord = (t->m_binding.m_samplerWord & ~(1ull << 31)) | bit;
 }
 
-void CShadowMapper::RestoreDefaultViews() {
+void CShadowMapper::BaseRestoreDefaultViews() {
     for (CDX11Texture* t : m_targets)
         if (t) t->m_binding.m_samplerWord &= ~(1ull << 31);
 }
@@ -355,7 +355,7 @@ std::uint32_t RestorePassStates(CShadowMapper* mapper, CDX11SynergisticGraphicsC
     return kCopyDepthOnPop;
 }
 
-bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
+bool CShadowMapper::BaseBeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
     CShaderStateManager* state = CShaderStateManager::GetInstance();
     if (!context || pass >= m_passCount || !m_targets[0] || !state) return false;
     CDX11Surface* surface = ShadowMapperPassSurface(*this);
@@ -425,7 +425,7 @@ bool CShadowMapper::BeginPass(CDX11SynergisticGraphicsContext* context, std::uin
     return true;
 }
 
-void CShadowMapper::EndPass(CDX11SynergisticGraphicsContext* context) {
+void CShadowMapper::BaseEndPass(CDX11SynergisticGraphicsContext* context) {
     if (!context) return;
     CShaderStateManager* state = CShaderStateManager::GetInstance();
     if (state && m_fits) SetConstantMatrixIfChanged(state->Set(kSetTransform), kW2P, m_fits->setup.cameraViewProjection);

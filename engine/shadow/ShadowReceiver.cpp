@@ -164,7 +164,7 @@ void ApplyShadowReceiver(CShadowMapper* mapper, const ShadowReceiverTarget& targ
     if (record->receiveFlags & kReceiveFadePlane) state->ComputeShadowFadePlane();
 }
 
-void CShadowMapper::ApplyToReceiver(CShader* shader) {
+void CShadowMapper::BaseApplyToReceiver(CShader* shader) {
     if (!shader) return;
     ShadowReceiveRecord record;
     ApplyShadowReceiver(this, ShadowReceiverOf(shader, &record));

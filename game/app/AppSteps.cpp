@@ -4,7 +4,7 @@
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/AppPadHooks.h"
-#include "game/app/BattleSoundWorld.h"
+#include "game/battle/scene/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/WorldMapGameScene.h"
 #include "game/app/exhibition/ExhibitionHost.h"

@@ -1,9 +1,8 @@
 #include "game/app/BattleMainFrame.h"
 
-#include "game/action/core/ActionSystem.h"
+#include "game/app/StandInHair.h"
+
 #include "game/battle/BattleEnv.h"
-#include "game/battle/BattlePlayer.h"
-#include "game/battle/PlayerManager.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
@@ -12,7 +11,6 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
-#include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
@@ -36,8 +34,8 @@ void CBattleMainFrame::PostUpdate() {
     g_screenView.store(view, std::memory_order_release);
 }
 
-CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldStepCap)
-    : m_setup(setup), m_scene(this), m_worldStepCap(worldStepCap) {
+CBattleMainFrame::CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t frameLimit)
+    : m_setup(setup), m_scene(this), m_frameLimit(frameLimit) {
     m_calls.context = this;
     m_calls.call = &CBattleMainFrame::OnBattleCall;
     m_calls.query = &CBattleMainFrame::OnBattleQuery;
@@ -80,51 +78,31 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
     switch (call) {
-    case EBattleCall::kBattleUpdate: {
-        // The stand-in world plays the battle state's steps (its rules do not run in the
-        // intro), made at the first of them so its scripted input meets the battle's,
-        // until the battle's rules give a result: the test battle's is won once the enemy
-        // side has no unit left, lost once the party is down; the frame's end sequence
-        // plays it out. A battle nobody decides within the cap ends with player 0 wiping
-        // out the field in the last step, so the rules still give the outcome; one still
-        // undecided then (no player seat) ends the frame at once.
-        const CBattleEnv* env = CBattleEnv::GetInstance();
-        if (self->m_scene.GetState() == CBattleMain::kBattle && self->IsCamp()) {
-            self->StepCampWorld();
-            // The camp's own counters show their pieces and wearers through the showcase,
-            // which the camp steps as the pause does.
-            if (CExhibitionManager::IsActive()) {
-                CExhibitionManager* showcase = CExhibitionManager::GetInstance();
-                showcase->Update();
-                showcase->RecordViews();
-            }
-            break;
+    case EBattleCall::kCampWorldStep:
+        if (!self->IsCamp()) break;
+        self->StepCampWorld();
+        // The camp's own counters show their pieces and wearers through the showcase,
+        // which the camp steps as the pause does.
+        if (CExhibitionManager::IsActive()) {
+            CExhibitionManager* showcase = CExhibitionManager::GetInstance();
+            showcase->Update();
+            showcase->RecordViews();
         }
-        if (self->m_scene.GetState() != CBattleMain::kBattle || self->m_worldStepsRun.load() >= self->m_worldStepCap) break;
-        if (env != nullptr && env->HasResult()) break;
-        if (!self->m_worldBegun) {
-            self->m_worldBegun = true;
-            self->m_world.Begin(false);
-            self->m_hudDrawable.store(true, std::memory_order_release);
-        }
-        const bool last = self->m_worldStepsRun.load() + 1 == self->m_worldStepCap;
-        if (last) {
-            if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, CBattlePlayer::kWipeOut, true);
-        }
-        const std::uint64_t stepStart = FrameFigureNowMicroseconds();
-        self->m_world.StepWorld();
-        const CVeskActionSystem* actions = GetActionSystem();
-        MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
-                                  FrameFigureNowMicroseconds() - stepStart);
-        self->m_draw.Record();
-        self->m_worldStepsRun.fetch_add(1);
-        if (last && (env == nullptr || !env->HasResult())) self->CFrame::SetEndState(kFinished);
         break;
-    }
-    // The HUD steps and queues its world and screen passes in every step once the world
-    // has made it (so its panels go on through the end sequence); the record step hands
-    // them to the render buffer, and the draw replays them on the main thread: the world
-    // layer inside each view's overlay, the screen layer after the views.
+    // The units' models, recorded with the actors' view record and drawn with the
+    // stage's opaque pass. A battle its rules have not decided ends its frame at the
+    // frame limit, without a result.
+    case EBattleCall::kActorViewRecord:
+        if (args.view != 0 || self->IsCamp() || self->m_scene.GetState() != CBattleMain::kBattle) break;
+        self->m_worldBegun = true;
+        self->m_draw.Record();
+        if (self->m_hair == nullptr) self->m_hair = std::make_unique<CStandInHair>();
+        self->m_hair->Step(1.0f / GetFrameRate());
+        if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_frameLimit) {
+            const CBattleEnv* env = CBattleEnv::GetInstance();
+            if (env == nullptr || !env->HasResult()) self->CFrame::SetEndState(kFinished);
+        }
+        break;
     // The showcase (the models the pause screen's menus and the camp's counters show) is
     // stepped by the pause state and the camp's step, and its in-scene work by the
     // battle step: a menu leaving through the showcase's end waits for these. Its draw
@@ -137,18 +115,18 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             showcase->RecordViews();
         }
         break;
-    case EBattleCall::kExhibitionView:
-        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Draw();
-        break;
     case EBattleCall::kExhibitionActorRequest:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->StepInScene();
+        break;
+    case EBattleCall::kExhibitionView:
+        if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Draw();
         break;
     case EBattleCall::kHudOpening:
         if (self->IsCamp()) self->BeginCampWorld();
         break;
+    // The camp's HUD, and the frame's own message window over either kind.
     case EBattleCall::kHudUpdate:
         if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
-        else if (self->m_worldBegun) self->m_world.StepHud();
         if (self->m_worldBegun) self->StepStoryMessage();
         break;
     case EBattleCall::kStageOpaque:
@@ -160,12 +138,8 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kUiRenderState:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
         break;
-    // The pause screen: made with the scene's systems (its variant from the scene
-    // type), attached and opened by the pause state, and closed at once when a battle
-    // flag of its mask rises.
-    case EBattleCall::kCreateSystems:
-        if (args.number == static_cast<std::int32_t>(EBattleSystem::kInfoMenu)) CInfoMenuWin::Create();
-        break;
+    // The pause screen: made with the scene's systems, attached and opened by the pause
+    // state, and closed at once when a battle flag of its mask rises.
     case EBattleCall::kOpenPauseMenu:
         if (CInfoMenuWin::Attach(self)) CInfoMenuWin::OpenMenu();
         break;
@@ -176,12 +150,11 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
             self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_draw.Clear();
+            self->m_hair.reset();
             if (self->IsCamp()) {
                 // The actors' part goes first: the world it asks goes after it.
                 self->m_campActions.End();
                 self->m_campWorld.End();
-            } else {
-                self->m_world.End();
             }
             self->m_worldBegun = false;
         }

@@ -1,16 +1,12 @@
 #pragma once
 // The battle scene as the flows run it: the frame loop's operations handed to the battle
-// frame (CBattleMain), which this frame answers as its host, with the stand-in battle
-// world in place of the battle world's systems (the camp's world in a scene without
-// combat): made when the battle state begins, stepped by the battle step's world
-// update until the battle has a result (at most the frame's cap of world steps; a
-// camp's for as long as it stays), its HUD
-// queued by that step and drawn from the render buffers, and taken down with the
-// battle world.
+// frame (CBattleMain), which this frame answers as its host and whose slots it fills
+// with what lives above the scene: the camp's world in a scene without combat, the
+// showcase, the pause screen, the results written into the save data, the music, the
+// story's messages, and the units' models drawn until the renderer does.
 #include "game/app/Frame.h"
 #include "game/app/CampActionScene.h"
 #include "game/app/CampSceneWorld.h"
-#include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/StandInBattleDraw.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -19,11 +15,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+class CStandInHair;
 
 class CBattleMainFrame final : public CFrame, private IBattleFrameHost {
 public:
-    // `worldStepCap`: the most world steps the battle plays before its end is forced.
-    CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t worldStepCap);
+    // `frameLimit`: the battle steps after which a battle its rules have not decided
+    // ends its frame without a result (a headless run's frame count); the program
+    // gives none.
+    CBattleMainFrame(const S_BATTLE_SCENARIO_SETUP& setup, std::uint32_t frameLimit);
     ~CBattleMainFrame() override;
 
     void Update() override { m_scene.Update(); }
@@ -59,7 +60,7 @@ public:
     static std::uint32_t GetScreenView();
 
     const CBattleMain& GetScene() const { return m_scene; }
-    // The world steps the battle step ran.
+    // The battle state's steps the scene ran.
     std::uint32_t GetWorldSteps() const { return m_worldStepsRun.load(); }
     // The battle's result as the frame ended (the scene's teardown resets the
     // environment's), -1 before then or for a battle without one.
@@ -96,16 +97,19 @@ private:
 
     S_BATTLE_SCENARIO_SETUP m_setup;
     CBattleMain m_scene;
-    CStandInBattleWorld m_world;
     CStandInBattleDraw m_draw;
+    // The generated character's hair, simulated with the battle's steps until the
+    // model objects own it.
+    std::unique_ptr<CStandInHair> m_hair;
     CCampSceneWorld m_campWorld;
     CCampActionScene m_campActions;
     SBattleCallTable m_calls;
-    std::uint32_t m_worldStepCap;
+    std::uint32_t m_frameLimit;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     std::int32_t m_battleResult = -1;
+    // The camp's world, begun when the scene opens its HUD.
     bool m_worldBegun = false;
     CTalkWindow m_message;
-    // The HUD exists for the main thread's draw: set by the step that made it.
+    // The camp's HUD exists for the main thread's draw: set by the step that made it.
     std::atomic<bool> m_hudDrawable{false};
 };

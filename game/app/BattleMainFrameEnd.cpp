@@ -183,17 +183,9 @@ void CBattleMainFrame::RecordBattleResult(std::int32_t outcome) {
     CPlayerManager* players = CPlayerManager::GetInstance();
     CBattlePlayer* player = players != nullptr ? players->GetPlayer(0) : nullptr;
     CBattleEnv* env = CBattleEnv::GetInstance();
-    if (!IsCamp() && player != nullptr && env != nullptr) {
-        // The stand-in world fights its test battle under that battle's own scenario;
-        // the gains are the story scenario's, which the commit reads from the
-        // environment.
-        const S_BATTLE_SCENARIO_SETUP fought = env->GetSetup();
-        S_BATTLE_SCENARIO_SETUP story = fought;
-        story.scenarioId = scenario;
-        env->SetScenarioSetupUnchecked(story);
-        player->CommitToSaveData();
-        env->SetScenarioSetupUnchecked(fought);
-    }
+    // The battle was fought under the story's own scenario: the commit reads its gains
+    // from the environment.
+    if (!IsCamp() && player != nullptr && env != nullptr) player->CommitToSaveData();
     const bool cleared = outcome == 0 || IsCamp();
     if (CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance())
         story->SetScenarioResult(static_cast<std::uint32_t>(scenario), cleared);

@@ -4,8 +4,6 @@
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/app/OpeningFrames.h"
-#include "game/app/PlaceholderBattleFrame.h"
-#include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
 #include "game/app/StoryGossipFrame.h"
 #include "game/app/TitleFrame.h"
@@ -54,7 +52,7 @@ constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
 
 } // namespace
 
-std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t worldStepCap) {
+std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t frameLimit) {
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
     if (!setup.SetupFromScenario(scenario, 0)) {
@@ -63,7 +61,7 @@ std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t
         setup.stageId = 0;
         setup.sceneType = 1;
     }
-    auto* frame = new CBattleMainFrame(setup, worldStepCap);
+    auto* frame = new CBattleMainFrame(setup, frameLimit);
     const std::int32_t state = CMain::Instance()->RunFrame(frame);
     // Read from the frame: the scene's teardown has reset the environment's result.
     const std::int32_t result = frame->GetBattleResult();

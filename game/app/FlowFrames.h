@@ -27,8 +27,8 @@ struct SFlowFrameRunners {
 };
 
 // The camp scene of story mode after the battle of `scenario`: camp scenario 0 on its
-// field stage with the leader, no combat, its stand-in world playing `worldSteps`
-// steps at most; the default plays as many as the stand-in battle.
+// field stage with the leader, no combat, its world playing `worldSteps` steps at most;
+// the default has no limit.
 std::int32_t RunStoryCamp(std::int32_t scenario, std::uint32_t worldSteps);
 std::int32_t RunStoryCampDefault(std::int32_t scenario);
 
@@ -37,8 +37,8 @@ const SFlowFrameRunners& GetFlowFrameRunners();
 void SetFlowFrameRunners(const SFlowFrameRunners* runners);
 const SFlowFrameRunners& DefaultFlowFrameRunners();
 
-// The story's battle scene as the program runs it: the battle goes on until a side has
-// won, or its world has played `worldStepCap` steps (the program's runner gives
-// kStoryBattleStepLimit; a test that needs a short battle installs a runner with a
-// smaller cap).
-std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t worldStepCap);
+// The story's battle scene as the program runs it: the battle goes on until its rules
+// end it; a battle still undecided after `frameLimit` battle steps ends its frame
+// without a result (the program's runner gives kStoryBattleStepLimit, no limit; a test
+// that needs a short run installs a runner with a smaller one).
+std::int32_t RunStoryBattleScene(std::int32_t scenario, bool& won, std::uint32_t frameLimit);

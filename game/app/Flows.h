@@ -24,12 +24,9 @@ enum : std::int32_t {
     kFlowEnd = 5,
 };
 
-// How long a placeholder frame stays, in frame steps.
-constexpr std::uint32_t kPlaceholderFrameSteps = 30;
-// The last resort of a story battle nobody decides: three minutes of battle steps at
-// 60 a second. A player clears the test battle's field in well under one; the scenario
-// sets no time limit of its own.
-constexpr std::uint32_t kStoryBattleStepLimit = 3 * 60 * 60;
+// The program sets a story battle no frame limit: the battle's own rules end it (its
+// time limit, the party down), and a headless run is ended by its frame count.
+constexpr std::uint32_t kStoryBattleStepLimit = 0xFFFFFFFFu;
 // The camp between battles ends at its departure or when the player quits; its step
 // count never runs out in play (over two years of steps at 60 a second).
 constexpr std::uint32_t kCampStepLimit = 0xFFFFFFFFu;

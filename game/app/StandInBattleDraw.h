@@ -1,5 +1,5 @@
 #pragma once
-// The stand-in battle's 3D: the battle's posed models on the stand-in stage's ground,
+// The battle's 3D until the renderer draws it: the battle's posed models on the stage's ground,
 // seen by one fixed camera over the field and drawn on the main thread through the
 // posed-model hand-over (its own coordinator, render manager and character shader).
 #include "game/app/PosedModelDraw.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The stand-in battle's hair: until the game-side model object owns the hair of each
-// actor's body, the stand-in makes the generated character's hair from its model
+// The battle's hair: until the game-side model object owns the hair of each actor's
+// body, the battle frame makes the generated character's hair from its model
 // package (body-model resource 0) on the graphics device and simulates and tessellates
 // it every battle step. Nothing draws it yet.
 #include <cstdint>

@@ -140,19 +140,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     }
     // The steps in order: the script read, the opening, the title shown and left, the
     // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
-    // story mode's town event, the first scenario's battle loaded, the player's run and
-    // swings in the field, the battle won and ended, the AI's walks of the units without
-    // actors in its closing lines, then the camp opening on the battle's result pages, its
+    // story mode's town event, the first scenario's battle scene (its AI worker, its two
+    // load jobs on "BackRead", the story's own scenario 2 set up), the battle won by its
+    // time limit and ended, then the camp opening on the battle's result pages, its
     // field, and the church keeper's save written before the field comes back.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
                                      "Input Script : captured title", "Adventure Diary : shown",
                                      "Input Script : captured diary", "Input Script : captured new_slot",
                                      "Input Script : captured twins", "Input Script : captured name_entry",
-                                     "Save Data : written", "Gossip Frame : ended", "Battle World : scenario 0 loaded",
-                                     "Input Script : captured battle_start", "Stand-in player : player 0 moved",
-                                     "Stand-in player : player 0 attacked",
-                                     "Battle End : scenario 0 (main) finished",
-                                     "Battle Frame : ended in state 13 (end state 1)", "Unit Worker : ",
+                                     "Save Data : written", "Gossip Frame : ended",
+                                     "Battle Scene : AI worker ThreadUpdateAlgo started", "Battle Scene : load job A done",
+                                     "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
+                                     "Input Script : captured battle_start", "Battle End : scenario 2 (main) finished",
+                                     "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
                                      "Camp World : begun", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Camp Main : mode 0", "Camp Main : mode 1",
                                      "Church : state 13", "Save Data : written", "Church : state 14",
@@ -160,26 +160,38 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
               "")
         << log;
     // The message rule fires while the battle's first frames are drawn.
-    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 0 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
-    // The keys ran the player's unit a real distance, not a push or a knock-back's.
-    std::smatch moved;
-    ASSERT_TRUE(std::regex_search(log, moved, std::regex("Stand-in player : player 0 moved ([0-9]+) units under the stick")))
-        << log;
-    EXPECT_GE(std::stoi(moved[1].str()), 200);
-    std::smatch made;
-    ASSERT_TRUE(std::regex_search(log, made, std::regex("Attack Objects : ([0-9]+) made"))) << log;
-    EXPECT_GT(std::stoi(made[1].str()), 0) << "the player's swings made no attack object";
-    std::smatch walked;
-    ASSERT_TRUE(std::regex_search(log, walked, std::regex("Unit Worker : [0-9]+ runs, ([0-9]+) steps of units"))) << log;
-    EXPECT_GT(std::stoi(walked[1].str()), 0) << "the AI moved no unit";
+    EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    // The new adventure's party leader takes the field with an actor of its own.
+    EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
+    std::smatch actors;
+    ASSERT_TRUE(std::regex_search(log, actors, std::regex("Frame Time : battle [0-9]+ updates, ([0-9]+) actors at most"))) << log;
+    EXPECT_GE(std::stoi(actors[1].str()), 1) << log;
+    // Each scene (the battle, then the camp) starts one "ThreadUpdateAlgo", the scene's
+    // own, which runs once beside each of the scene's full steps.
+    std::size_t workers = 0, scenes = 0;
+    for (std::size_t at = log.find("AI worker ThreadUpdateAlgo started"); at != std::string::npos;
+         at = log.find("AI worker ThreadUpdateAlgo started", at + 1))
+        ++workers;
+    for (std::size_t at = log.find("Battle Scene : load job A done"); at != std::string::npos;
+         at = log.find("Battle Scene : load job A done", at + 1))
+        ++scenes;
+    EXPECT_EQ(workers, 2u) << log;
+    EXPECT_EQ(scenes, 2u) << log;
+    std::smatch runs;
+    ASSERT_TRUE(std::regex_search(log, runs, std::regex("AI worker ran ([0-9]+) times beside ([0-9]+) full steps"))) << log;
+    EXPECT_GT(std::stoi(runs[1].str()), 0);
+    EXPECT_EQ(runs[1].str(), runs[2].str()) << "the worker runs once a full step";
+    // A battle nobody decides runs until its own rule ends it: the test battle's time
+    // limit of 600 battle steps.
     std::smatch result;
-    ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after [0-9]+ world steps, result ([-0-9]+)"))) << log;
-    EXPECT_EQ(result[1].str(), "0") << "the first battle was not won";
+    ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
+    EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
+    EXPECT_GE(std::stoi(result[1].str()), 600);
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The
-    // battle ends within a few hundred frames, which one reading a 300 frames cannot
-    // follow, so the readings are the camp's, the scene the run rests in, once the
+    // battle ends after its time limit, which readings 300 frames apart follow too
+    // coarsely, so the readings are the camp's, the scene the run rests in, once the
     // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
     // the save's music and loading display are the visit's).
     std::vector<long long> resident;
@@ -231,7 +243,7 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(again, 0) << next;
     EXPECT_EQ(FirstStepMissing(next, {"Input Script : ", "Save Data : read", "Title : shown",
                                       "Adventure Diary : slot 0 continued into story mode", "Gossip Frame : ended",
-                                      "Battle World : scenario 0 loaded"}),
+                                      "Battle World : scenario "}),
               "")
         << next;
     EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;

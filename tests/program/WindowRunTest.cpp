@@ -178,7 +178,7 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
                         "Music : title plays", "Input Script : captured diary (640 x 360)",
                         "Input Script : captured new_slot (640 x 360)", "Input Script : captured twins (640 x 360)",
                         "Input Script : captured name_entry (640 x 360)", "Save Data : written", "Gossip Frame : ended",
-                        "Battle World : scenario 0 loaded", "Input Script : captured battle_start (640 x 360)",
+                        "Battle World : scenario 2 loaded", "Input Script : captured battle_start (640 x 360)",
                         "Battle Frame : ended in state 13 (end state 1)", "Battle Result : page 0 shown",
                         "Input Script : captured result (640 x 360)", "Frame Time : ", "Memory : peak "});
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;

@@ -25,7 +25,8 @@ enum class Writer : std::uint8_t {
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
-    TestBattle,       // 4644, 4844, 5144, 206, 4994: scenario file 0, stage 0, its area groups, area package and gimmick packs
+    TestBattle,       // 4644, 4844, 5144, 206, 4994: scenario file 0, stage 0, its area groups, area package and gimmick packs;
+                      // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
     StageOccluders,   // 6448: the stand-in stage's occluder file
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
@@ -80,7 +81,8 @@ inline constexpr IdRange kIdPlan[] = {
     {7006, 7006, Writer::ShaderLibraries},
     {7008, 7008, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
-    {4644, 4644, Writer::TestBattle},
+    {4644, 4647, Writer::TestBattle},
+    {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
     {206, 206, Writer::TestBattle},

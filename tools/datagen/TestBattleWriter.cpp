@@ -43,10 +43,12 @@ std::uint8_t TestBattleByte(std::int64_t v) { return static_cast<std::uint8_t>(v
 std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     fixtures::ParagraphFileWriter w;
     const fixtures::Words always = w.Node(40, {});
-    // Start-up: timer 0 runs from the field's set-up; the info menu shows note 1.
+    // Start-up: timer 0 runs from the field's set-up; the info menu shows note 1; area
+    // set 0 (the field's three areas) opens, so the units placed on it stand on the field.
     fixtures::Words setUp;
     w.Append(setUp, w.Command(190, {0}));
     w.Append(setUp, w.Command(40, {1}));
+    w.Append(setUp, w.Command(320, {0}));
     w.Add(10000, always, always, setUp);
     // Opening: the first talk of the battle's conversation.
     w.Add(9000, always, always, w.Command(50, {0}));
@@ -67,6 +69,10 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(win, w.Command(300, {0}));
     w.Append(win, w.Command(310, {0}));
     w.Add(500, w.Node(500, {}), always, win);
+    // The time limit: a field held for 10 seconds of battle steps is won too, so a battle
+    // nobody decides ends by its own rule. A rule of the range that runs on, so a
+    // message holding the sequential rules does not hold it.
+    w.Add(6050, w.Node(20, {0, kTestBattleTimeLimitSteps, 3}), always, win);
     return w.Build();
 }
 
@@ -150,10 +156,54 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     return true;
 }
 
+bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumber, std::vector<std::uint8_t>* out,
+                         std::string& error) {
+    std::vector<SourceLine> lines, field;
+    if (!ReadSourceLines(sourceFolder + "/battle/scenarios.txt", lines, error)) return false;
+    if (!ReadSourceLines(sourceFolder + "/battle/test_battle.txt", field, error)) return false;
+    fixtures::ScenarioWriter scenario;
+    std::vector<std::int64_t> v;
+    std::uint32_t placed = 0;
+    for (const SourceLine& line : lines) {
+        if (line.fields.empty()) continue;
+        if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
+        if (line.fields[0] != "placement" || v.size() != 7) {
+            error = line.where + ": a scenario's line is a placement: file, slot, unit code, side, x, z, direction";
+            return false;
+        }
+        if (v[0] != static_cast<std::int64_t>(fileNumber)) continue;
+        scenario.Placement(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3]),
+                           static_cast<std::int32_t>(v[4]), static_cast<std::int32_t>(v[5]), static_cast<std::int32_t>(v[6]));
+        ++placed;
+    }
+    if (placed == 0) {
+        error = "battle/scenarios.txt places no unit for scenario file " + std::to_string(fileNumber);
+        return false;
+    }
+    // The field's respawn points are listed by every battle fought on it.
+    for (const SourceLine& line : field) {
+        if (line.fields.empty() || line.fields[0] != "respawn") continue;
+        if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
+        if (v.empty() || v[0] < 0 || v[0] > 31) {
+            error = line.where + ": a respawn point is an index 0..31";
+            return false;
+        }
+        scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
+    }
+    scenario.RawItem(8, BuildTestBattleParagraphs());
+    *out = scenario.Build();
+    return true;
+}
+
 bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     STestBattleFiles files;
     std::string error;
     if (!BuildTestBattle(sourceFolder, &files, error)) return sink.Fail(error);
+    for (const std::uint32_t number : kScenarioBattleFiles) {
+        std::vector<std::uint8_t> scenario;
+        if (!BuildScenarioBattle(sourceFolder, number, &scenario, error)) return sink.Fail(error);
+        if (!sink.PutRaw(Writer::TestBattle, kTestScenarioEntry + number, std::move(scenario))) return false;
+    }
     return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
            sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
            sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups)) &&

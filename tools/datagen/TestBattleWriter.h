@@ -14,6 +14,8 @@ namespace datagen {
 class EntrySink;
 
 inline constexpr std::uint32_t kTestScenarioEntry = 4644;
+// The test battle's time limit in battle steps (60 a second).
+inline constexpr std::int32_t kTestBattleTimeLimitSteps = 10 * 60;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
 inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
 inline constexpr std::uint32_t kTestAreaPackageEntry = 206;
@@ -27,14 +29,21 @@ struct STestBattleFiles {
     std::vector<std::uint8_t> gimmickPacks;
 };
 
-// The scenario's paragraphs (its item 8): the start-up timer and note, the opening
-// talk, a step counter, a message after ten steps, gimmick pack 0 after twenty and the
-// win when no enemy is left.
+// The scenario's paragraphs (its item 8): the start-up timer, note and field, the
+// opening talk, a step counter, a message after ten steps, gimmick pack 0 after twenty,
+// the win when no enemy is left and the win at the time limit.
 std::vector<std::uint8_t> BuildTestBattleParagraphs();
 
 // False, with the reason in error, for a source it cannot read or a record it does
 // not know.
 bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error);
 bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink);
+
+// The battles of the story's scenarios on the test battle's field (battle/scenarios.txt):
+// each scenario file (entry 4644 + its number) its own units and sides under the test
+// battle's rules, with the field's respawn point.
+inline constexpr std::uint32_t kScenarioBattleFiles[] = {1, 2, 3, 53};
+bool BuildScenarioBattle(const std::string& sourceFolder, std::uint32_t fileNumber, std::vector<std::uint8_t>* scenario,
+                         std::string& error);
 
 } // namespace datagen

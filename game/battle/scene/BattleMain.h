@@ -43,6 +43,43 @@ void SetBattleInputEnabled(bool enabled);
 float GetGameTimeScale();
 void SetGameTimeScale(float scale);
 
+// The battle step's operations and the AI worker's, in the order they may run: a trace
+// installed by a test (or a profile) hears each as it begins, on the thread that runs
+// it. Null (the default) hears nothing.
+enum class EBattleStep : std::uint8_t {
+    kAiPreUpdate,
+    kBattleUpdate,
+    kEventScripts,
+    kApplySorterResults,
+    kBeginActionFrame,
+    kLightUpdate,
+    kConditionOwnerSet,
+    kMotionPhase,
+    kModelPhase,
+    kCollisionPhase,
+    kWaitAiWorker,
+    kConditionOwnerClear,
+    kCollisionWorldUpdate,
+    kPhysicsStep,
+    kPostCollisionPhase,
+    kEnvironmentStep,
+    kActionFrameEnd,
+    kSorterKick,
+    kHudUpdate,
+    kSoundUpdate,
+    kAiUpdate,
+    kAreaPathCaches,
+    kUnitSimulation,
+    kResetActionRenderSlot,
+    kSorterWait,
+    kActionBackground,
+    kCount
+};
+using BattleStepTrace = void (*)(EBattleStep step);
+void SetBattleStepTrace(BattleStepTrace trace);
+void TraceBattleStep(EBattleStep step);
+const char* GetBattleStepName(EBattleStep step);
+
 // What the battle state's notice checks read of the battle and the save.
 struct SBattleNoticeInputs {
     bool combat = true;
@@ -138,6 +175,8 @@ public:
     void RecordLightsAndShadows();
     void RecordFrame(bool reduced);
     void DrawViews(bool reduced);
+    // The HUD's screen layer and the UI render state before the frame's 2D layers.
+    void DrawUiLayers();
     void CheckPauseRequest();
     bool TakePauseRequest();
     static std::uint32_t ThreadUpdateAlgoEntry(void* argument);
@@ -182,6 +221,7 @@ private:
     void EnterBattle();
     void EnterPause();
     void LeaveIntro();
+    void SetPartyUnitsHidden(bool hidden);
     void RunNoticeChecks();
     void SetEndState(std::int32_t state);
     std::int32_t GetFrameEndState() const;
@@ -204,6 +244,9 @@ private:
     void DestroyRenderSystems();
     void BindSceneRenderers();
     void ResetForRetry();
+    // The HUD's opening preparation (state 6 and the retry) and the battle's start hook.
+    void OpenHud();
+    void RunBattleStartHook();
     void RunJobB();
     std::uint32_t GetLoadProgressTotal(std::uint32_t step) const;
     void ShowJobBProgress();
@@ -237,6 +280,8 @@ private:
     std::uint8_t m_movieStepping = 0;
     std::int32_t m_countdown = -1;
 
+    // Full steps since state 0: the teardown's log sets the worker's runs beside them.
+    std::uint32_t m_fullSteps = 0;
     std::uint8_t m_shadowRefresh = 1;
     std::int32_t m_shadowCounter = 0;
 

@@ -1,46 +1,27 @@
 #pragma once
-// What the battle frame asks of the systems around it that have no body here yet: each
-// call and each question is a named slot of one table the program fills (tests install
-// a recording one). An empty slot does nothing, and an empty question gives the answer
+// What the battle frame asks of the systems around it that it cannot call itself: the
+// systems of later work (stage, renderer, the cameras' view modules, effects, the scene
+// director, post effects) and what lives above the scene (the camp's world, the flows'
+// results, the music, the frame's windows). Each call and each question is a named
+// slot of one table the program fills (tests install a recording one). An empty slot does nothing, and an empty question gives the answer
 // that lets the frame go on (nothing busy, every wait over), so no state waits for ever
 // on a system that does not exist.
 #include <cstdint>
 
 enum class EBattleCall : std::uint8_t {
     // The battle step, in its order.
-    kAiPreUpdate,
-    kBattleUpdate,
+    kCampWorldStep,
     kExhibitionActorRequest,
-    kApplySorterResults,
-    kBeginActionFrame,
     kSceneDirectorEvents,
     kPostEffectResetFrame,
     kSceneDirectorStep,
-    kLightUpdate,
-    kConditionOwnerSet,
     kWaitEffectJobs,
-    kMotionPhase,
-    kModelPhase,
     kStageUpdate,
-    kCollisionPhase,
-    kConditionOwnerClear,
-    kCollisionWorldUpdate,
-    kPhysicsStep,
-    kPostCollisionPhase,
     kStageLateUpdates,
     kStagePreRecord,
-    kActionFrameEnd,
-    kSorterKick,
     kHudUpdate,
-    kSoundUpdate,
-    // The AI worker's run.
-    kAiUpdate,
-    kAreaPathCaches,
-    kUnitSimulation,
     // The record step.
     kEffectRecordBegin,
-    kResetActionRenderSlot,
-    kSorterWait,
     kStageViewBegin,
     kDirectorViewRecord,
     kShadowDeferredViewSetup,
@@ -54,7 +35,6 @@ enum class EBattleCall : std::uint8_t {
     kHud2D,
     kActorShadowRecord,
     kStageViewLateRecords,
-    kActionBackground,
     // The 3D draw of one view, in its order.
     kStepModelReleases,
     kShadowPass,
@@ -95,8 +75,6 @@ enum class EBattleCall : std::uint8_t {
     kReleaseDeviceResources,
     kSceneBgm,
     kHudOpening,
-    kBattleStartHook,
-    kOpeningParagraphs,
     kRegisterCampFlags,
     kFrameEndHooks,
     kSoundPause,
@@ -140,7 +118,6 @@ enum class EBattleCall : std::uint8_t {
     kDestroySystems,
     kBuildRenderSystems,
     kDestroyRenderSystems,
-    kLoadJobA,
     kLoadJobBStep,
     kBindSceneRenderers,
     kUnbindSceneRenderers,

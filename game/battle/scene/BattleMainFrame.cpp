@@ -65,7 +65,7 @@ void CBattleMain::Draw() {
         break;
     case kEventMovie:
         if (m_movieStepping != 0) DrawViews(false);
-        else Call(EBattleCall::kUiRenderState);
+        else DrawUiLayers();
         break;
     case kRetry:
         break;

@@ -5,7 +5,9 @@
 
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
+#include "game/battle/Battle.h"
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/BattleMainSystems.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/CampOnline.h"
 #include "game/main/BackReadScheduler.h"
@@ -16,6 +18,7 @@
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 #include <atomic>
 #include <new>
@@ -125,7 +128,10 @@ void CBattleMain::StartInit() {
     g_battleStageLock.store(m_stageLock, std::memory_order_release);
     m_stepThreadDone.store(0);
     m_aiWorker.SetArgument(this);
-    (void)m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000);
+    g_aiWorkerRuns.store(0);
+    m_fullSteps = 0;
+    if (m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000))
+        LogPrintf(GetLog(), "Battle Scene : AI worker ThreadUpdateAlgo started\n");
     SetRightStickAsDpad(true);
     StartFadeA(CScreenFade::kFadeIn, 1.0f, CScreenFade::kBlackPreset);
     TakeStartSnapshot();
@@ -151,6 +157,7 @@ void CBattleMain::CreateBattleSystems() {
         default:
             break;
         }
+        CreateSceneSystem(system);
         SystemCall(EBattleCall::kCreateSystems, system);
     }
     // A story event at battle start shortens the loading and hides its bar.
@@ -170,6 +177,7 @@ void CBattleMain::DestroyBattleSystems() {
     };
     for (const EBattleSystem system : kOrder) {
         SystemCall(EBattleCall::kDestroySystems, system);
+        DestroySceneSystem(system);
         switch (system) {
         case EBattleSystem::kBattleWorld:
             EndBattleSceneManagers();
@@ -193,13 +201,18 @@ void CBattleMain::DestroyBattleSystems() {
 }
 
 void CBattleMain::BuildRenderSystems() {
-    if (CViewManager* views = CViewManager::Get()) views->Init();
+    CViewManager* views = CViewManager::Get();
+    if (views != nullptr) views->Init();
     if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
         if (auto* manager = new (std::nothrow) CRenderManager) {
             manager->InitFrameData();
+            // The scene's named slots: a shader registered with the manager is bound where
+            // the materials naming its slot find it.
+            if (views != nullptr) manager->GetShaderTable().Initialize(views->GetScene());
             m_builtRenderManager.store(manager, std::memory_order_release);
         }
     }
+    BuildSceneLights();
     Call(EBattleCall::kBuildRenderSystems);
 }
 
@@ -207,12 +220,15 @@ void CBattleMain::TakeBuiltRenderSystems() {
     CRenderManager* built = m_builtRenderManager.exchange(nullptr, std::memory_order_acq_rel);
     if (built == nullptr) return;
     m_renderManager = built;
+    BindSceneRenderManager(m_renderManager);
     // From here on the 2D the steps queue reaches the draw through the render buffers.
     SetDrawListSnapshots(m_renderManager);
 }
 
 void CBattleMain::DestroyRenderSystems() {
     Call(EBattleCall::kDestroyRenderSystems);
+    BindSceneRenderManager(nullptr);
+    DestroySceneLights();
     // A job that was cancelled after its first step leaves its manager unclaimed.
     delete m_builtRenderManager.exchange(nullptr);
     if (m_renderManager != nullptr && GetDrawListSnapshots() == m_renderManager) SetDrawListSnapshots(nullptr);
@@ -222,7 +238,8 @@ void CBattleMain::DestroyRenderSystems() {
 
 void CBattleMain::BattleLoadJobA() {
     if (GetCurrent() == nullptr) return;
-    Call(EBattleCall::kLoadJobA);
+    RunLoadJobA();
+    LogPrintf(GetLog(), "Battle Scene : load job A done\n");
 }
 
 void CBattleMain::BattleLoadJobB() {
@@ -236,10 +253,12 @@ void CBattleMain::RunJobB() {
     g_jobBProgress.store(0);
     for (std::uint32_t step = 1; step <= kSteps; ++step) {
         if (step == 1) BuildRenderSystems();
+        RunLoadJobBStep(step);
         Call(EBattleCall::kLoadJobBStep, static_cast<std::int32_t>(step));
         if (step == 7) PostSet(0x4);
         g_jobBProgress.store(step);
     }
+    LogPrintf(GetLog(), "Battle Scene : load job B done in %u steps\n", kSteps);
 }
 
 std::uint32_t CBattleMain::GetLoadProgressTotal(std::uint32_t step) const { return step <= 10 ? m_loadSteps : 17; }
@@ -265,15 +284,25 @@ void CBattleMain::ResetForRetry() {
     m_defeat = 0;
     m_waitStarted = 0;
     m_waitTimer = m_waitLimit = 0;
-    Call(EBattleCall::kHudOpening);
+    OpenHud();
     Call(EBattleCall::kRetryReset, 0);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->BeginBattle();
     SetFlagNow(0x1 | 0x40000);
     Call(EBattleCall::kRetryReset, 1);
+    ResetSceneForRetry();
     if (CCameraManager* camera = CCameraManager::Get()) camera->ResetToNormalView(0);
     ClearFlagNow(0x1);
-    Call(EBattleCall::kBattleStartHook);
+    RunBattleStartHook();
     PostClear(0x40000);
+}
+
+void CBattleMain::OpenHud() {
+    OpenSceneHud();
+    Call(EBattleCall::kHudOpening);
+}
+
+void CBattleMain::RunBattleStartHook() {
+    if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && IsCombatSceneSystems()) battle->OnBattleStart();
 }
 
 void CBattleMain::Finish() {
@@ -297,6 +326,7 @@ void CBattleMain::Finish() {
     }
     Call(EBattleCall::kWaitEffectJobs);
     Call(EBattleCall::kReleaseSceneResources, 1);
+    ReleaseSceneModelWork();
     if (m_deviceBuffersAllocated != 0) {
         Call(EBattleCall::kReleaseDeviceResources);
         m_deviceBuffersAllocated = 0;
@@ -304,6 +334,8 @@ void CBattleMain::Finish() {
     DestroyBattleSystems();
     Call(EBattleCall::kSaveTemporaryOff);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->Term();
+    if (m_aiWorker.HasThread())
+        LogPrintf(GetLog(), "Battle Scene : AI worker ran %u times beside %u full steps\n", g_aiWorkerRuns.load(), m_fullSteps);
     m_aiWorker.Stop();
     g_battleStageLock.store(nullptr, std::memory_order_release);
     ReleaseLock(m_stageLock);

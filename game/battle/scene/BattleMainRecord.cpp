@@ -2,8 +2,12 @@
 // 3D draw of the buffer the render manager hands the main thread.
 #include "game/battle/scene/BattleMain.h"
 
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/BattleMainSystems.h"
 #include "game/render/RenderManager.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/prim/PrimDrawList.h"
 
@@ -79,6 +83,7 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
     if (AskBattleQuery(EBattleQuery::kOverlayPushed, viewArgs)) {
         if (!reduced) ViewCall(EBattleCall::kActorOverlay, view);
         ViewCall(EBattleCall::kEffectOverlay, view);
+        if (!reduced && IsSceneHudOpen()) CBattle2D::DrawWorldLayer(view);
         if (!reduced) ViewCall(EBattleCall::kHud3D, view);
         ViewCall(EBattleCall::kOverlayPop, view);
     }
@@ -100,8 +105,12 @@ void CBattleMain::RecordFrame(bool reduced) {
     const bool movie = AnyFlag(kEventMovieFlag);
     Call(EBattleCall::kEffectRecordBegin);
     if (full) {
-        Call(EBattleCall::kResetActionRenderSlot);
-        if (!AnyFlag(kRecordSorterStopMask)) Call(EBattleCall::kSorterWait);
+        TraceBattleStep(EBattleStep::kResetActionRenderSlot);
+        if (GetActionSystem() != nullptr && IsCombatSceneSystems()) ResetActionRenderSlot();
+        if (!AnyFlag(kRecordSorterStopMask)) {
+            TraceBattleStep(EBattleStep::kSorterWait);
+            WaitSorter();
+        }
     }
     for (std::uint32_t view = 0; view < CViewManager::kViews; ++view) {
         if (!ViewEnabled(view)) continue;
@@ -153,7 +162,15 @@ void CBattleMain::RecordFrame(bool reduced) {
     if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && frame != nullptr && GetDrawListSnapshots() != nullptr)
         list->Snapshot();
     if (m_renderManager != nullptr) m_renderManager->EndUpdateFrame();
-    if (full) Call(EBattleCall::kActionBackground);
+    if (full) {
+        TraceBattleStep(EBattleStep::kActionBackground);
+        if (IsCombatSceneSystems()) UpdateActionBackground();
+    }
+}
+
+void CBattleMain::DrawUiLayers() {
+    if (IsSceneHudOpen()) CBattle2D::DrawScreenLayer();
+    Call(EBattleCall::kUiRenderState);
 }
 
 void CBattleMain::DrawViews(bool reduced) {
@@ -169,7 +186,7 @@ void CBattleMain::DrawViews(bool reduced) {
         }
         drew = true;
     }
-    Call(EBattleCall::kUiRenderState);
+    DrawUiLayers();
     if (!drew) return;
     for (std::uint32_t view = 0; view < SRenderFrameData::kViews; ++view) {
         if (frame->viewEnabled[view] != 0) ViewCall(EBattleCall::kScreenEffects, view);

@@ -2,7 +2,9 @@
 // update and exit. The change runs on whichever thread steps the frame.
 #include "game/battle/scene/BattleMain.h"
 
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
@@ -20,6 +22,10 @@
 #include "source/system/RealTimeUpdater.h"
 
 using namespace battle_main;
+
+namespace {
+constexpr std::uint64_t kHiddenUnitFlag = 0x4000;
+} // namespace
 
 namespace {
 
@@ -121,9 +127,9 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         Call(EBattleCall::kSceneBgm, env != nullptr ? env->GetSetup().musicId : -1);
         break;
     case kOpening:
-        Call(EBattleCall::kHudOpening);
+        OpenHud();
         BindSceneRenderers();
-        Call(EBattleCall::kBattleStartHook);
+        RunBattleStartHook();
         m_scriptsPending = ScriptsFinished() ? 0 : 1;
         m_openingEvent = Ask(EBattleQuery::kTownTriggerKind4) ? 1 : 0;
         if (m_preBattleEvent != 0 && IsCombat() && m_openingEvent == 0 && Camera() != nullptr)
@@ -322,7 +328,9 @@ void CBattleMain::UpdatePrepare() {
             }
         }
     }
-    Call(EBattleCall::kAreaPathCaches);
+    // The area tables go on being worked out while the scene waits; the AI worker is idle.
+    TraceBattleStep(EBattleStep::kAreaPathCaches);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
     if (m_preBattleEvent != 0) StepBattle(true);
 }
 
@@ -373,10 +381,12 @@ void CBattleMain::EnterIntro(std::int32_t from) {
     }
     if (from != kOpening && from != kRetry) return;
     SetFlagNow(0x10);
+    SetPartyUnitsHidden(true);
     SetBattleInputEnabled(false);
     const CBattleEnv* env = CBattleEnv::GetInstance();
     Call(EBattleCall::kSceneBgm, env != nullptr ? env->GetSetup().musicId : -1);
-    Call(EBattleCall::kOpeningParagraphs);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance(); paragraphs != nullptr && IsCombat())
+        paragraphs->RunOpeningParagraphs();
     if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->m_sceneBusy = 1;
     // Without an intro script the battle follows at once, without a fade.
     if (ScriptsFinished()) RequestState(kBattle);
@@ -393,9 +403,24 @@ void CBattleMain::UpdateIntro() {
     StartFadeA(CScreenFade::kFadeOut, 0.0f, CScreenFade::kBlackPreset);
 }
 
+// A scenario whose record sets its marker byte (battle flag 0x20) keeps the party's units
+// standing on the field hidden through the intro. Leaving it shows every party unit
+// again, also one that left the field meanwhile, so none stays hidden for the battle.
+void CBattleMain::SetPartyUnitsHidden(bool hidden) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || !AnyFlag(0x20)) return;
+    for (std::uint32_t i = 0; i < CBattle::kPartySize; ++i) {
+        CArmy* unit = battle->GetArmyOrNull(battle->GetPartyUnitSlot(i));
+        if (unit == nullptr) continue;
+        if (!hidden) unit->ClearFlags(kHiddenUnitFlag);
+        else if (unit->IsAlive() && unit->IsOnSide()) unit->SetFlags(kHiddenUnitFlag);
+    }
+}
+
 void CBattleMain::LeaveIntro() {
     const std::uint64_t flags = Flags();
     if (m_preBattleEvent == 0 && (flags & 0x20) != 0 && Camera() != nullptr) Camera()->PlaceViewAtStart(0);
+    SetPartyUnitsHidden(false);
     Call(EBattleCall::kPlaceUnitsOnLeave);
     CScreenFade* fade = GetScreenFade();
     if (fade != nullptr && (!IsCombat() || m_preBattleEvent == 0 || m_openingEvent != 0 || m_scriptsPending != 0)) {

@@ -2,15 +2,28 @@
 // taken at its end.
 #include "game/battle/scene/BattleMain.h"
 
+#include "game/action/core/ActionSystem.h"
+#include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
+#include "game/battle/BattleUnitSimulation.h"
+#include "game/battle/BattleUnitWorker.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/BattleMainSystems.h"
+#include "game/battle/scene/BattleSoundWorld.h"
 #include "game/main/Main.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 
 #include <atomic>
+#include <cstddef>
 
 using namespace battle_main;
 
@@ -24,6 +37,19 @@ constexpr std::uint64_t kPauseRequestFlag = 0x10000;
 constexpr std::uint64_t kNoPauseBitsMask = (1ull << 42) | 0x1C00000ull;
 
 std::atomic<float> g_gameTimeScale{1.0f};
+std::atomic<BattleStepTrace> g_battleStepTrace{nullptr};
+
+constexpr const char* kBattleStepNames[] = {
+    "AiPreUpdate",      "BattleUpdate",         "EventScripts",
+    "ApplySorterResults", "BeginActionFrame",   "LightUpdate",            "ConditionOwnerSet",
+    "MotionPhase",      "ModelPhase",           "CollisionPhase",         "WaitAiWorker",
+    "ConditionOwnerClear",
+    "CollisionWorldUpdate", "PhysicsStep",      "PostCollisionPhase",     "EnvironmentStep",
+    "ActionFrameEnd",   "SorterKick",           "HudUpdate",              "SoundUpdate",
+    "AiUpdate",         "AreaPathCaches",       "UnitSimulation",         "ResetActionRenderSlot",
+    "SorterWait",       "ActionBackground",
+};
+static_assert(sizeof(kBattleStepNames) / sizeof(kBattleStepNames[0]) == static_cast<std::size_t>(EBattleStep::kCount));
 
 void CallStep(EBattleCall call, float seconds) {
     SBattleCallArgs args;
@@ -38,6 +64,17 @@ bool FadeChannelActive(bool channelB) {
 
 } // namespace
 
+void SetBattleStepTrace(BattleStepTrace trace) { g_battleStepTrace.store(trace, std::memory_order_release); }
+
+void TraceBattleStep(EBattleStep step) {
+    if (BattleStepTrace trace = g_battleStepTrace.load(std::memory_order_acquire)) trace(step);
+}
+
+const char* GetBattleStepName(EBattleStep step) {
+    const auto index = static_cast<std::size_t>(step);
+    return index < static_cast<std::size_t>(EBattleStep::kCount) ? kBattleStepNames[index] : "?";
+}
+
 float GetGameTimeScale() { return g_gameTimeScale.load(std::memory_order_relaxed); }
 void SetGameTimeScale(float scale) { g_gameTimeScale.store(scale, std::memory_order_relaxed); }
 
@@ -46,29 +83,47 @@ void CBattleMain::StepBattle(bool reduced) {
     const bool full = !reduced;
     const std::int32_t frameStep = static_cast<std::int32_t>(GetFrameStep());
     const float t = static_cast<float>(frameStep) / 60.0f;
+    const bool combat = IsCombatSceneSystems();
+    // The action system's phases are the battle's: the camp's world runs its own.
+    const bool actions = combat && GetActionSystem() != nullptr;
+    const std::uint64_t stepStart = FrameFigureNowMicroseconds();
     if (full) {
         UpdateEndSequence();
-        if (!AnyFlag(kAiPreUpdateStopMask)) CallStep(EBattleCall::kAiPreUpdate, t * GetGameTimeScale());
+        if (!AnyFlag(kAiPreUpdateStopMask)) {
+            TraceBattleStep(EBattleStep::kAiPreUpdate);
+            if (CAlgManager* ai = CAlgManager::GetInstance()) ai->PreUpdate(t * GetGameTimeScale());
+        }
     }
     if (CCameraManager* camera = CCameraManager::Get()) camera->PreStep();
     if (full) {
-        Call(EBattleCall::kBattleUpdate);
+        // The battle's update runs its paragraphs on this thread; a scene without combat
+        // steps its own world instead.
+        TraceBattleStep(EBattleStep::kBattleUpdate);
+        if (!combat) Call(EBattleCall::kCampWorldStep);
+        else if (CBattle* battle = CBattle::GetInstance()) battle->Update();
+        // The showcase's in-scene work is the program's (its body lives above the scene).
         Call(EBattleCall::kExhibitionActorRequest);
     }
+    TraceBattleStep(EBattleStep::kEventScripts);
     if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->Update();
     if (full) {
-        Call(EBattleCall::kApplySorterResults);
-        Call(EBattleCall::kBeginActionFrame);
+        TraceBattleStep(EBattleStep::kApplySorterResults);
+        ApplySorterResults();
+        TraceBattleStep(EBattleStep::kBeginActionFrame);
+        if (actions) BeginActionFrame();
     }
     Call(EBattleCall::kSceneDirectorEvents);
     Call(EBattleCall::kPostEffectResetFrame);
     Call(EBattleCall::kSceneDirectorStep);
-    Call(EBattleCall::kLightUpdate);
+    TraceBattleStep(EBattleStep::kLightUpdate);
+    UpdateSceneLights();
     // From here to the collision work the AI and the units without actors run beside
     // the step; conditions may then be added only from the worker.
     const bool workerRuns = full && m_aiWorker.HasThread();
     if (full) {
-        Call(EBattleCall::kConditionOwnerSet);
+        ++m_fullSteps;
+        TraceBattleStep(EBattleStep::kConditionOwnerSet);
+        if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->BeginAlgoPhase();
         if (workerRuns) m_aiWorker.Kick();
     }
     if (m_renderManager != nullptr && m_renderManager->GetWriteFrame() == nullptr) {
@@ -76,29 +131,56 @@ void CBattleMain::StepBattle(bool reduced) {
     }
     Call(EBattleCall::kWaitEffectJobs);
     if (full) {
-        Call(EBattleCall::kMotionPhase);
-        Call(EBattleCall::kModelPhase);
+        TraceBattleStep(EBattleStep::kMotionPhase);
+        if (actions) RunActionMotionPhase();
+        TraceBattleStep(EBattleStep::kModelPhase);
+        if (actions) RunActionModelPhase();
     }
     CallStep(EBattleCall::kStageUpdate, t);
     if (full) {
-        Call(EBattleCall::kCollisionPhase);
-        if (workerRuns) m_aiWorker.WaitIdle();
-        Call(EBattleCall::kConditionOwnerClear);
+        TraceBattleStep(EBattleStep::kCollisionPhase);
+        if (actions) RunActionCollisionPhase();
+        if (workerRuns) {
+            TraceBattleStep(EBattleStep::kWaitAiWorker);
+            m_aiWorker.WaitIdle();
+        }
+        TraceBattleStep(EBattleStep::kConditionOwnerClear);
+        if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->EndAlgoPhase();
     }
-    Call(EBattleCall::kCollisionWorldUpdate);
-    CallStep(EBattleCall::kPhysicsStep, t);
-    if (full) Call(EBattleCall::kPostCollisionPhase);
+    TraceBattleStep(EBattleStep::kCollisionWorldUpdate);
+    UpdateBattleCollisionWorld();
+    TraceBattleStep(EBattleStep::kPhysicsStep);
+    StepBattlePhysics(t);
+    if (full) {
+        // The damage collision runs here: the hits' numbers go to the HUD from it.
+        TraceBattleStep(EBattleStep::kPostCollisionPhase);
+        if (actions) RunActionPostCollisionPhase();
+    }
     UpdateCameraManager(frameStep);
     Call(EBattleCall::kStageLateUpdates);
     RecordLightsAndShadows();
+    TraceBattleStep(EBattleStep::kEnvironmentStep);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->CountFrame(frameStep, true);
     if (full) {
-        Call(EBattleCall::kActionFrameEnd);
-        if (!AnyFlag(kSorterStopMask)) Call(EBattleCall::kSorterKick);
+        TraceBattleStep(EBattleStep::kActionFrameEnd);
+        if (actions) EndActionFrame();
+        if (!AnyFlag(kSorterStopMask)) {
+            TraceBattleStep(EBattleStep::kSorterKick);
+            KickSorter();
+        }
     }
+    TraceBattleStep(EBattleStep::kHudUpdate);
+    StepSceneHud();
     Call(EBattleCall::kHudUpdate);
     if (full) CheckPauseRequest();
-    Call(EBattleCall::kSoundUpdate);
+    TraceBattleStep(EBattleStep::kSoundUpdate);
+    StepBattleSceneSound();
+    // The battle state's steps are the program's battle update figure.
+    if (full && combat && GetState() == kBattle) {
+        const CVeskActionSystem* actions = GetActionSystem();
+        MarkFrameFigureBattleStep(actions != nullptr ? actions->m_actors.CountActors() : 0u,
+                                  FrameFigureNowMicroseconds() - stepStart);
+    }
     // The deferred renderer's shadows are refreshed once in every 8 sixtieths.
     m_shadowCounter += frameStep;
     if (m_shadowCounter > 7) {
@@ -111,13 +193,15 @@ void CBattleMain::StepBattle(bool reduced) {
 
 std::uint32_t CBattleMain::ThreadUpdateAlgoEntry(void* /*argument*/) {
     RegisterAlgoUpdateThread();
+    g_aiWorkerRuns.fetch_add(1, std::memory_order_relaxed);
     if (AnyFlag(kEventRunningFlag)) return 0;
     const float aiTime = static_cast<float>(GetFrameStep()) * GetGameTimeScale() / 60.0f;
-    SBattleCallArgs args;
-    args.seconds = aiTime;
-    RunBattleCall(EBattleCall::kAiUpdate, args);
-    RunBattleCall(EBattleCall::kAreaPathCaches, args);
-    RunBattleCall(EBattleCall::kUnitSimulation, args);
+    TraceBattleStep(EBattleStep::kAiUpdate);
+    RunAlgUpdate(aiTime);
+    TraceBattleStep(EBattleStep::kAreaPathCaches);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
+    TraceBattleStep(EBattleStep::kUnitSimulation);
+    UpdateBattleUnits(aiTime, GetSceneSorter());
     return 0;
 }
 

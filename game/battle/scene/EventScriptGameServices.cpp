@@ -2,6 +2,7 @@
 
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/scene/EventScriptServices.h"
@@ -12,9 +13,12 @@
 #include "game/data/TalkFixData.h"
 #include "game/data/UnitKey.h"
 #include "game/sound/BGMPlay.h"
+#include "sound/MusicRequests.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundPlay.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/WorldMapShow.h"
@@ -158,6 +162,34 @@ public:
         paragraphs->GetState().valueTable[entry] = value;
         return true;
     }
+
+    // Conditions through the battle's condition manager, on a unit of the battle.
+    bool HasConditionManager() const override { return CArmyConditionMgr::GetInstance() != nullptr; }
+    void AddCondition(std::uint32_t slot, std::int32_t conditionId) override {
+        CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+        CBattle* battle = CBattle::GetInstance();
+        CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+        if (conditions == nullptr || unit == nullptr) return;
+        ConditionRequest request;
+        request.conditionId = conditionId;
+        (void)conditions->AddCondition(unit, request, nullptr, nullptr);
+    }
+    void RemoveCondition(std::uint32_t slot, std::int32_t conditionId) override {
+        CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+        CBattle* battle = CBattle::GetInstance();
+        CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+        if (conditions != nullptr && unit != nullptr) (void)conditions->RemoveConditionsById(unit, conditionId);
+    }
+    // The battle HUD's notice panel: a notice posted waits there until the pause shows it.
+    void PostNotice(std::int32_t kind, std::int32_t id) override {
+        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); notices != nullptr && kind >= 0)
+            notices->Enqueue(static_cast<std::uint32_t>(kind), id);
+    }
+    bool IsNoticeIdle() const override {
+        const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+        return notices == nullptr || (notices->shown == 0 && !notices->IsPending());
+    }
+    void StopBGM(std::uint32_t fadeMs) override { ::StopBGM(fadeMs); }
 };
 
 } // namespace

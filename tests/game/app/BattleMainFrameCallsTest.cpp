@@ -89,8 +89,9 @@ TEST_F(BattleMainFrameCalls, ALostBattlesResultPanelIsTheDefeatPanel) {
 
 namespace {
 
-// The pause screen through the battle frame's slots: made with the scene's systems in
-// the variant of the scene type, opened by the pause state, answering the scene's
+// The pause screen through the battle frame's slots: made with the scene's systems (as
+// the scene's state 0 makes it) in the variant of the scene type, opened by the pause
+// state, answering the scene's
 // question, and closed at once by the scene's check when a flag of the mask rises.
 TEST_F(BattleMainFrameCalls, ThePauseStateOpensThePauseScreenOfTheSceneType) {
     CBattleEnv env;
@@ -100,9 +101,7 @@ TEST_F(BattleMainFrameCalls, ThePauseStateOpensThePauseScreenOfTheSceneType) {
         S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
         setup.sceneType = sceneType;
         env.SetScenarioSetupUnchecked(setup);
-        SBattleCallArgs create;
-        create.number = static_cast<std::int32_t>(EBattleSystem::kInfoMenu);
-        RunBattleCall(EBattleCall::kCreateSystems, create);
+        CInfoMenuWin::Create();
         CInfoMenuWin* win = CInfoMenuWin::GetInstance();
         ASSERT_NE(win, nullptr);
         EXPECT_EQ(win->pauseMenu.sceneMode, sceneType == 0 ? 1 : 0);

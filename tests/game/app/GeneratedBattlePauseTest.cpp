@@ -79,10 +79,9 @@ protected:
     std::FILE* log_ = nullptr;
 };
 
-// Nobody plays: the stand-in's side fells the test battle's enemies one by one, the two
-// reinforcements among them, and once the enemy side has none left standing the test
-// battle's rule ends play as won, long before the step limit.
-TEST_F(GeneratedBattle, TheStoryBattleLastsUntilTheEnemySideIsClearedAndIsWon) {
+// Nobody plays the story battle: it runs on the program's runner, which sets no frame
+// limit, until its own time limit wins it.
+TEST_F(GeneratedBattle, TheStoryBattleNobodyPlaysRunsToItsTimeLimitAndIsWon) {
     SetRandomState(0);
     ASSERT_TRUE(CMain::Instance()->Init());
     SetFlowFrameRunners(&ProgramBattleRunners());
@@ -96,13 +95,13 @@ TEST_F(GeneratedBattle, TheStoryBattleLastsUntilTheEnemySideIsClearedAndIsWon) {
     ASSERT_TRUE(std::regex_search(text, frame, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
         << text;
     const int steps = std::stoi(frame[1].str());
-    EXPECT_GT(steps, 30);
-    EXPECT_LT(steps, static_cast<int>(kStoryBattleStepLimit));
+    EXPECT_GE(steps, static_cast<int>(datagen::kTestBattleTimeLimitSteps));
+    EXPECT_LT(steps, static_cast<int>(datagen::kTestBattleTimeLimitSteps) + 60);
 }
 
 // The story battle with a cap that leaves the world time to play on after the pause:
 // world steps do not run while the battle is paused.
-constexpr std::uint32_t kPauseBattleSteps = 400;
+constexpr std::uint32_t kPauseBattleSteps = kStoryBattleTestLimit;
 std::int32_t RunPauseBattle(std::int32_t scenario, bool& won) { return RunStoryBattleScene(scenario, won, kPauseBattleSteps); }
 const SFlowFrameRunners& PauseBattleRunners() {
     static const SFlowFrameRunners runners = [] {
@@ -272,13 +271,14 @@ protected:
         EXPECT_EQ(g_walk.questions, 2);
         const std::size_t resumed = text.find("Pause Screen : closed by cancel", at);
         ASSERT_NE(resumed, std::string::npos) << text.substr(opened);
-        // The battle played on to its end, won by its rule once the enemy side was
-        // cleared, before the cap (world steps do not run while paused), and the pause
-        // screen left nothing in the frame's window slots.
+        // The battle played on to its end, won by its time limit (battle steps do not
+        // run while paused), and the pause screen left nothing in the frame's window
+        // slots.
         std::smatch frame;
         const std::string after = text.substr(resumed);
         ASSERT_TRUE(std::regex_search(after, frame, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
             << after;
+        EXPECT_GE(std::stoi(frame[1].str()), static_cast<int>(datagen::kTestBattleTimeLimitSteps));
         EXPECT_LT(std::stoi(frame[1].str()), static_cast<int>(kPauseBattleSteps));
         EXPECT_NE(text.find("Battle Frame : 0 windows left registered", resumed), std::string::npos) << text.substr(resumed);
         EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text.substr(resumed);
@@ -299,7 +299,7 @@ TEST_F(GeneratedBattlePause, TheHelpReadAsTheShortBattleEndsClosesAndLeavesTheDe
         }
     });
     const std::string text = Log();
-    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps"), std::string::npos) << text;
+    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
     // Closed (state -1), not finished and still shown (state 3), nor waiting on a page (4).
     EXPECT_NE(text.find("help notice at state -1"), std::string::npos) << text;
 }

@@ -115,7 +115,7 @@ TEST_F(GeneratedBattleResult, AWonSideBattleIsSavedClearedWithWhatItGave) {
     EXPECT_EQ(progress.snapshots[0].experience[0], experienceBefore);
     EXPECT_EQ(progress.snapshots[1].gold, saved.gold) << "the settled snapshot";
     EXPECT_EQ(progress.snapshots[1].experience[0], saved.characters[0].experience);
-    // The gold the battle gave (the stand-in's units carry none today) is kept.
+    // The gold the battle gave (its units carry none today) is kept.
     const char* const recorded = "Battle Frame : scenario 1 recorded with result 0, saved state 3, ";
     const std::size_t at = text.find(recorded);
     ASSERT_NE(at, std::string::npos);

@@ -102,7 +102,7 @@ void DriveTheCamp(int frame) {
 std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     g_drive.battles.push_back(scenario);
     if (g_drive.battles.size() == 1) {
-        const std::int32_t state = RunStoryBattleScene(scenario, won, kPlaceholderFrameSteps);
+        const std::int32_t state = RunStoryBattleScene(scenario, won, kStoryBattleTestLimit);
         g_drive.firstWon = won;
         return state;
     }
@@ -111,7 +111,7 @@ std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     return 4;
 }
 
-// The camp's stand-in world plays long enough for the visit (its departure ends it
+// The camp's world plays long enough for the visit (its departure ends it
 // after about 130 steps).
 std::int32_t LongCamp(std::int32_t scenario) { return RunStoryCamp(scenario, 1200); }
 
@@ -190,7 +190,7 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     std::string modes;
     for (std::int32_t m : g_drive.modes) modes += std::to_string(m) + " ";
     const std::size_t gossip = text.find("Gossip Frame : ended with result 1");
-    const std::size_t end = text.find("Battle End : scenario 0 (main) finished, next scenario -1");
+    const std::size_t end = text.find("Battle End : scenario 2 (main) finished, next scenario -1");
     const std::size_t camp = text.find("Story Mode : the camp after scenario 2 ended with result 1, next scenario 2");
     ASSERT_NE(gossip, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;

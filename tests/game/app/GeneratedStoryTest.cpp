@@ -3,11 +3,9 @@
 // story and town tables, the story battle plays on them, and the camp field runs
 // through the battle HUD.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
-#include "game/app/BattleSceneStandIn.h"
 #include "StoryThenQuit.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
-#include "game/app/StandInPlayerPad.h"
 #include "game/app/Frame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/WorldMapGameScene.h"
@@ -188,8 +186,9 @@ TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
 // The AI's tuning words come from the archive: none the AI reads is left 0, and the
 // ranges and times keep their order (near inside far, a hold shorter than a give-up).
 // A new game's first scenario on the generated data: its town event (script 3, a wait
-// of 45 sixtieths) in the gossip frame, then the test battle in its place, then the end
-// controller, which as after a main scenario leaves the next scenario to the story.
+// of 45 sixtieths) in the gossip frame, then its own battle (scenario 2), which nobody
+// plays and its time limit ends as won, then the end controller, which as after a main
+// scenario leaves the next scenario to the story.
 TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattlesEnd) {
     ASSERT_TRUE(CMain::Instance()->Init());
     SetGameflowFactory(StoryThenQuit);
@@ -201,14 +200,19 @@ TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattl
     ASSERT_NE(gossip, std::string::npos) << text;
     EXPECT_GE(std::atoi(text.c_str() + gossip + std::strlen("Gossip Frame : ended with result 1 after ")), 45);
     const std::size_t battle = text.find("Battle Frame : ended in state 13 (end state 1)");
-    const std::size_t end = text.find("Battle End : scenario 0 (main) finished, next scenario -1");
+    const std::size_t end = text.find("Battle End : scenario 2 (main) finished, next scenario -1");
     ASSERT_NE(battle, std::string::npos) << text;
     ASSERT_NE(end, std::string::npos) << text;
     EXPECT_LT(gossip, end);
     EXPECT_LT(end, battle) << "the controller finished inside the battle frame";
     EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "one battle";
-    // The stage's gimmick manager and environment stand beside the battle's rules.
-    EXPECT_NE(text.find("Stage Gimmicks : manager up with 0 gimmicks, time of day -1"), std::string::npos) << text;
+    // The story's scenario itself was loaded, not the test battle's number in its place,
+    // and the battle ran its own steps up to its time limit.
+    EXPECT_NE(text.find("Battle World : scenario 2 loaded, 4 units placed"), std::string::npos) << text;
+    std::smatch steps;
+    ASSERT_TRUE(std::regex_search(text, steps, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
+        << text;
+    EXPECT_GE(std::stoi(steps[1].str()), static_cast<int>(datagen::kTestBattleTimeLimitSteps));
 }
 
 TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
@@ -248,121 +252,6 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
     CMain::Instance()->Term();
 }
 
-TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
-    // An enemy's first think waits a random part of a second, drawn from the program's
-    // one sequence: it starts where a fresh program's does, so the 30 steps see the same
-    // thinks whichever tests ran before in this process.
-    SetRandomState(0);
-    ASSERT_TRUE(CMain::Instance()->Init());
-    CUIPlayLog* log = CUIPlayLog::Get();
-    ASSERT_NE(log, nullptr);
-    log->menuCursor[8] = 4;
-    SetGameflowFactory(StoryThenQuit);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    EXPECT_EQ(log->menuCursor[8], -1) << "the battle scene's set-up forgets the menus' cursors";
-    const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
-    EXPECT_EQ(life.spawned, 2); // at steps 0 and 15 of 30
-    EXPECT_EQ(life.hits, 15);
-    // 900 points in 60-point hits fell the test battle's first enemy (300 or 800 HP).
-    EXPECT_GE(life.defeated, 1);
-    EXPECT_GT(life.removed, 0);
-    // The spawn point beside the enemies shows its effect; the crowd made at step 3
-    // stands by the player's side and breaks up.
-    EXPECT_EQ(life.pointLevel, 0);
-    EXPECT_TRUE(life.pointEffectShown);
-    EXPECT_EQ(life.crowds, 1);
-    EXPECT_EQ(life.crowdsBrokenUp, 1);
-    // The hits on standing targets poison them and renew the attacker's recovery; the
-    // wipe-out that ends the play leaves none of them standing under one.
-    EXPECT_GT(life.conditions, 0);
-    EXPECT_EQ(life.underCondition, 0);
-    // The stand-in's new tiers are routed again within the steps.
-    EXPECT_GE(life.routesCompleteAt, 0);
-    EXPECT_GE(life.areasReachingFirst, 1);
-    // The sorter's worker chose the units near the player for full treatment.
-    EXPECT_GE(life.fullUnits, 1);
-    // The AI worker ran once a step, and the enemies without actors walked on it
-    // towards the player.
-    EXPECT_EQ(life.workerRuns, 30);
-    EXPECT_GE(life.unitsWalked, 1);
-    // The second enemy warps to the stone marker; hits run up combos.
-    EXPECT_EQ(life.warps, 1);
-    EXPECT_GE(life.longestCombo, 1);
-    // The cursor made at step 5 glides a quarter of the way a step to its point; the
-    // flight to player 0's unit (0.4 seconds) arrives and leaves.
-    const CStandInFieldActions fields = GetLastStandInFieldActions();
-    EXPECT_GE(fields.GetCursorDistance(), 0.0f);
-    EXPECT_LT(fields.GetCursorDistance(), 10.0f);
-    EXPECT_EQ(fields.GetFlightsSeen(), 1);
-    EXPECT_EQ(fields.GetFlightsArrived(), 1);
-    // The reward dropped at step 7 beside the enemies is thrown and never sinks below
-    // its drop height of 60 over the ground.
-    EXPECT_EQ(fields.GetDropsSeen(), 1);
-    EXPECT_GE(fields.GetDropLift(), 60.0f);
-    // Player 0's unit takes up the weapon set its default hold record names.
-    EXPECT_EQ(GetLastStandInAttackLife().weaponsCarried, 1);
-    // One seat takes part: player 0 plays the first unit on side 0 through the steps.
-    EXPECT_EQ(life.playersTakingPart, 1);
-    EXPECT_EQ(life.playerSide, 0);
-    EXPECT_EQ(life.playerUnit, 0);
-    // The test battle's rules: start-up and opening ran when play began, the step
-    // counter ticked once in each step until player 0 wiped out the field in the 30th,
-    // which stopped the paragraphs for the battle's end and won it; the message came
-    // once and the HUD shows it as the headline, which holds the sequential rules, so
-    // gimmick pack 0 behind it has not set gimmick flag 3; the AI took its script
-    // parameter after fifteen steps by a rule that runs on under the headline.
-    const std::string text = Log();
-    EXPECT_NE(text.find("Battle Paragraphs : 7 read, 2 run at set-up and opening, 5 waiting"), std::string::npos) << text;
-    EXPECT_NE(text.find("Battle Paragraphs : 33 finished, 63 commands run, step counter 29, timer 0 at 29 frames, gimmick flags 0x0, "
-                        "result 0"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Battle Paragraphs : AI script parameter 0 = 15"), std::string::npos) << text;
-    // An enemy's think scanned the player's side within the AI's scan radius.
-    const std::size_t scanned = text.find(" foes scanned");
-    ASSERT_NE(scanned, std::string::npos) << text;
-    EXPECT_EQ(text.find(", 0 foes scanned"), std::string::npos) << text;
-    // The scene's lights come from the archive's presets; no actor asked for one.
-    EXPECT_NE(text.find("Light Manager : presets read from file 167, 0 point lights alive at the end"),
-              std::string::npos)
-        << text;
-    // The HUD shows the hits' losses as damage numbers over the enemies.
-    EXPECT_NE(text.find("Battle HUD : "), std::string::npos) << text;
-    EXPECT_EQ(text.find(", 0 damage numbers posted"), std::string::npos) << text;
-    EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
-    // The enemies carry name plates with gauges.
-    EXPECT_EQ(text.find(", 0 plate gauges"), std::string::npos) << text;
-    // The controlled member's panel follows the battle's unit in every step of the HUD,
-    // which goes on through the victory after the world's 30 steps.
-    std::smatch panel;
-    ASSERT_TRUE(std::regex_search(text, panel, std::regex("party panel for ([0-9]+) steps \\(0 switches\\)"))) << text;
-    EXPECT_GT(std::stoi(panel[1].str()), 30);
-    // The battle world's defeats reach the HUD's monster card strip.
-    EXPECT_NE(text.find("defeated units on the card strip"), std::string::npos) << text;
-    EXPECT_EQ(text.find(", 0 defeated units on the card strip"), std::string::npos) << text;
-    // The battle opens under its name card.
-    EXPECT_EQ(text.find("title card for 0 steps"), std::string::npos) << text;
-    // The stone marker beside the field is a destination point named by the generated
-    // name table. (The win's objective paragraph waits behind the headline with the
-    // other sequential rules, so the wipe-out, not it, ends this battle: no objective
-    // announcement.)
-    EXPECT_NE(text.find("Battle HUD : objective announcement for 0 steps (hidden at the end)"), std::string::npos) << text;
-    EXPECT_NE(text.find("('Hillside Stone')"), std::string::npos) << text;
-    EXPECT_EQ(text.find("a named destination point for 0 steps"), std::string::npos) << text;
-    // Without a device no sheet loads, so init stops before the stage maps: the
-    // mini-map stays off (its picture is checked on the OpenGL device).
-    EXPECT_NE(text.find("Battle HUD : mini-map -1 inactive, drawn 0 times"), std::string::npos) << text;
-    // The hero speaks a line before the end; the help's pictures were read on the
-    // loading thread and its first page waits for the player.
-    EXPECT_EQ(text.find("speaker box for 0 steps"), std::string::npos) << text;
-    EXPECT_NE(text.find("help notice at state 4"), std::string::npos) << text;
-    // The battle frame loaded the scene, stepped the world through its battle state and
-    // played the victory out to the end state, which ended the frame.
-    EXPECT_NE(text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0"), std::string::npos) << text;
-    CMain::Instance()->Term();
-}
-
 // The story battle over the recording device, headless: the HUD's sheets load, the 2D
 // its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
 // buffers, and the battle is played to its result.
@@ -371,8 +260,10 @@ TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilIts
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
-    const std::size_t frameLine = text.find("Battle Frame : ended in state 13 (end state 1) after 30 world steps, result 0");
-    ASSERT_NE(frameLine, std::string::npos) << text;
+    std::smatch ended;
+    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after [0-9]+ world steps, result 0")))
+        << text;
+    const std::size_t frameLine = static_cast<std::size_t>(ended.position(0));
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);
 }
 
@@ -391,37 +282,6 @@ protected:
     }
     std::unique_ptr<HeadlessNullGpuWindow> window_;
 };
-
-// A player who turned the attack assist off: the pad's attack button runs the idle
-// node's link to the first hit, whose stone the damage collision judges against the
-// units it meets, in areas of the state that lets owned attacks hit.
-TEST_F(GeneratedStoryOnPad, ThePadsAttackInAStoryBattleReachesTheDamageCollision) {
-    ASSERT_TRUE(CMain::Instance()->Init());
-    ASSERT_NE(GetCurrentGameData(), nullptr);
-    GetCurrentGameData()->options.SetFlagOption(24, 0);
-    SetGameflowFactory(StoryThenQuit);
-    CMain::Instance()->RunFlows();
-    SetGameflowFactory(nullptr);
-    const SStandInPlayerReport& pad = GetLastStandInPlayerReport();
-    const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
-    CMain::Instance()->Term();
-    EXPECT_TRUE(pad.padScripted);
-    EXPECT_EQ(pad.motionSet, 1);
-    EXPECT_EQ(pad.assistTurns, 0u); // the assist is off: no press turns the unit
-    EXPECT_GE(pad.vibrationLines, 1u);
-    EXPECT_EQ(attacks.made, 1);
-    // The one stone came of the pad's press, and the log says the player attacked.
-    EXPECT_EQ(pad.attacksMade, 1u);
-    EXPECT_NE(Log().find("Stand-in player : player 0 attacked"), std::string::npos);
-    EXPECT_GE(attacks.judgedHits, 1);
-    // The fighting areas let an owned stone hit: it lands on the enemy and the damage
-    // calculation takes HP.
-    EXPECT_GE(attacks.landedHits, 1);
-    EXPECT_GT(attacks.damageDealt, 0);
-    // The player's landed hit asks the battle world for its number and hit sound.
-    EXPECT_GE(attacks.damagePopups, 1);
-    EXPECT_GE(attacks.hitSounds, 1);
-}
 
 // The flows the program runs, until the diary ends it.
 std::vector<std::int32_t> g_titleFlows;
@@ -1119,7 +979,7 @@ std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
 }
 SFlowFrameRunners g_choiceRunners;
 
-// The battle's own pad (the stand-in player's, the menus' pad 0); A decides by default.
+// The player's pad (the menus' pad 0), connected as the run starts; A decides by default.
 constexpr std::int64_t kChoicePad = 4173;
 void PadPress(int frame, std::uint16_t buttons) {
     plat::PadState state{};
@@ -1173,6 +1033,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         std::fseek(log_, 0, SEEK_END);
         const long from = std::ftell(log_);
         SetFlowFrameRunners(&g_choiceRunners);
+        plat::HeadlessInputPadConnect(plat::HeadlessInputFrame() + 1, kChoicePad, true);
         SetFrameRenderHooks(&kChoiceWatchingRender);
         SetGameflowFactory(SideScenarioThenQuit);
         CMain::Instance()->RunFlows();
@@ -1186,7 +1047,7 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         const std::string text = Log().substr(static_cast<std::size_t>(from));
         EXPECT_NE(text.find("Battle End : the player chooses between main scenario 2 and side scenario 3"), std::string::npos)
             << text;
-        const std::string finished = "Battle End : scenario 0 (side) finished, next scenario ";
+        const std::string finished = "Battle End : scenario 1 (side) finished, next scenario ";
         if (c.next >= 0) EXPECT_NE(text.find(finished + std::to_string(c.next)), std::string::npos) << text;
         else EXPECT_EQ(text.find(finished), std::string::npos) << "the frame ended before a pick: " << text;
         const std::vector<std::int32_t> battles =

@@ -144,7 +144,7 @@ CGameflow* StoryBattleThenQuit(std::int32_t number) {
     return CreateGameflow(kFlowStoryMode);
 }
 
-// Nobody plays: the stand-in's side fights the battle out. The count starts once the
+// Nobody plays: the battle runs to its time limit. The count starts once the
 // world has run a second with the head-up display up and stops when play ends (or
 // after 600 steps more). The end sequence's controller is made on first use, once for
 // the program, by the step that ends play: the test makes it first, so that the

@@ -1,17 +1,20 @@
 #pragma once
-// A flow factory for tests of the battle stand-in: story mode with one scenario
-// waiting in the play log (made when missing; the test destroys it), then the end. Its
-// story battle is the short one: the world plays kPlaceholderFrameSteps steps and
-// player 0 then wipes out the field, so the tests see a fixed number of steps; the camp
-// after it stays out, so what the tests read of the last stand-in world is the battle's
-// (the runners stay installed: a fixture that needs the program's own puts them back).
+// A flow factory for tests of the story battle: story mode with one scenario waiting in
+// the play log (made when missing; the test destroys it), then the end. Nobody plays
+// its battle, so the generated battle's time limit ends it as won; a frame limit a
+// little beyond that keeps a fault from running the test for ever. The camp after it
+// stays out (the runners stay installed: a fixture that needs the program's own puts
+// them back).
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
+#include "tools/datagen/TestBattleWriter.h"
+
+inline constexpr std::uint32_t kStoryBattleTestLimit = datagen::kTestBattleTimeLimitSteps + 600;
 
 inline std::int32_t RunShortStoryBattle(std::int32_t scenario, bool& won) {
-    return RunStoryBattleScene(scenario, won, kPlaceholderFrameSteps);
+    return RunStoryBattleScene(scenario, won, kStoryBattleTestLimit);
 }
 
 inline const SFlowFrameRunners& ShortBattleRunners() {

@@ -4,9 +4,10 @@
 // read in the log.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "game/action/actions/FieldActionSteps.h"
-#include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/UnitType.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/AppData.h"
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
@@ -52,6 +53,7 @@
 #include <cstring>
 
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -407,74 +409,61 @@ TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
     EXPECT_NE(LogText().find("Collision World : 120 frames"), std::string::npos) << LogText();
 }
 
-// The story mode's stand-in battle loads the test battle's scenario and stage from the
-// archive, with the scenario's unit types, and places its units.
-TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
+// The battle world loads the test battle's scenario and stage from the archive, with
+// the scenario's unit types, and its set-up places the units, as the battle scene's
+// load jobs run them.
+TEST_P(DefaultDataStartUp, TheBattleWorldLoadsAndSetsUpTheTestBattle) {
     CAppData::GetInstance()->Initialize();
     CBattleEnv::Create();
-    {
-        CBattleSceneStandIn standIn;
-        EXPECT_EQ(GetLastStandInPlacedUnits(), 4);
-        EXPECT_EQ(CBattleEnv::GetInstance()->GetStageId(), 0);
-        ASSERT_TRUE(CBattle::Exists());
-        const CBattle& world = *CBattle::GetInstance();
-        const CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-        EXPECT_EQ(types.GetCount(), 2u);
-        ASSERT_NE(types.FindUnitType(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), nullptr);
-        EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
-        EXPECT_EQ(world.GetAreaCellCount(2), 27u);
-        EXPECT_EQ(world.GetAreaGroupTable()[0], 1);
-        const CArmy& placed = *world.GetArmyOrNull(11);
-        EXPECT_EQ(placed.GetMaxHp(), 800);
-        EXPECT_EQ(placed.GetAreaIndex(), 3u); // x 33400: column 66, area 3
-        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
-        // Stage 150 is refused after the scenario itself was read; 501 has no record.
-        CBattle& loader = *CBattle::GetInstance();
-        EXPECT_FALSE(loader.LoadScenarioData(0, 150));
-        EXPECT_EQ(loader.GetScenarioObjects().placements[11].key.id, 1);
-        EXPECT_FALSE(loader.LoadScenarioData(501, 0));
-        EXPECT_FALSE(loader.LoadAreaGroupTable(150));
-        // A marked unit is taken off the field by its regular call within ten steps.
-        CBattle::GetInstance()->GetArmy(11).SetFlags(1ull << 6);
-        const std::uint32_t sideCount = world.GetUnitGrid().GetCount(1);
-        for (int step = 0; step < 10; ++step) standIn.Step();
-        // The stand-in's own spawns and hits change the side's count too: the marked unit
-        // is the one that must be gone.
-        EXPECT_FALSE(CBattle::GetInstance()->GetArmy(11).IsActive());
-        EXPECT_LE(world.GetUnitGrid().GetCount(1), sideCount);
-        EXPECT_GE(CBattleEnv::GetInstance()->GetFrameCount(), 10u);
-    }
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    ASSERT_TRUE(setup.SetupFromScenario(0, 0));
+    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
+    // The AI manager the scene makes beside the battle world: the load hands it the
+    // unit types' behaviour files.
+    auto ai = std::make_unique<CAlgManager>();
+    CAlgManager::SetInstance(ai.get());
+    CBattle::Create();
+    ASSERT_TRUE(CBattle::Exists());
+    CBattle& world = *CBattle::GetInstance();
+    world.Init();
+    ASSERT_TRUE(world.Load());
+    world.Setup();
+    EXPECT_EQ(CBattleEnv::GetInstance()->GetStageId(), 0);
+    const CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    EXPECT_EQ(types.GetCount(), 2u);
+    ASSERT_NE(types.FindUnitType(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), nullptr);
+    EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
+    EXPECT_EQ(world.GetAreaCellCount(2), 27u);
+    EXPECT_EQ(world.GetAreaGroupTable()[0], 1);
+    std::uint32_t placed = 0;
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) placed += world.GetArmy(slot).IsActive() ? 1u : 0u;
+    EXPECT_EQ(placed, 4u);
+    const CArmy& unit = *world.GetArmyOrNull(11);
+    EXPECT_EQ(unit.GetMaxHp(), 800);
+    EXPECT_EQ(unit.GetAreaIndex(), 3u); // x 33400: column 66, area 3
+    EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
+    // Stage 150 is refused after the scenario itself was read; 501 has no record.
+    EXPECT_FALSE(world.LoadScenarioData(0, 150));
+    EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
+    EXPECT_FALSE(world.LoadScenarioData(501, 0));
+    EXPECT_FALSE(world.LoadAreaGroupTable(150));
+    // A marked unit is taken off the field by its regular call within ten steps.
+    world.GetArmy(11).SetFlags(1ull << 6);
+    const std::uint32_t sideCount = world.GetUnitGrid().GetCount(1);
+    for (int step = 0; step < 10; ++step) world.Update();
+    EXPECT_FALSE(world.GetArmy(11).IsActive());
+    EXPECT_LE(world.GetUnitGrid().GetCount(1), sideCount);
+    world.Term();
+    CBattle::Destroy();
     EXPECT_FALSE(CBattle::Exists());
-    EXPECT_FALSE(CUnitTypeManager::Exists());
+    CAlgManager::SetInstance(nullptr);
+    ai.reset();
     CBattleEnv::Destroy();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
-    EXPECT_NE(LogText().find("Battle World : scenario 0 loaded, 4 units placed"), std::string::npos) << LogText();
-    // The set-up placed the test battle's units itself and opened its respawn point on
-    // held ground; the battle places no party leader.
-    EXPECT_NE(LogText().find("4 units placed, 0 in the party, 0 spawn points, 1 respawn points open"), std::string::npos) << LogText();
-    // The AI's navigation of the test battle: from unit 13 (area 1) towards unit 10
-    // (area 3) through area 2, first to area 1's border with it at column 62, in its
-    // own row; the walled hill in area 3 raises one coarse cell. No battle point is
-    // set up when the layers are built.
-    EXPECT_NE(LogText().find("AI Navigation : area package loaded, raised cells 1, next area 2, reachable, route cell "
-                             "(62, 64) area 1, battle points active 0"),
-              std::string::npos)
-        << LogText();
     // The battle's load took the five fixed behaviour files and the programs of the test
     // battle's two AI types.
     EXPECT_NE(LogText().find("AI Manager : 7 behaviour files held"), std::string::npos) << LogText();
-    // The AI ran its two phases each step: the stand-in's spawned enemy runs an army AI,
-    // its crowd has a mover (with no running party army to chase), and the worker's ten
-    // updates advanced the stamp by the frame step of 1.
-    EXPECT_NE(LogText().find("AI Manager : running armies 1, crowd movers 1 (0 chasing), update stamp 10, pre-updates 10, "
-                             "crowd pressure 0.00"),
-              std::string::npos)
-        << LogText();
-    // The worker's updates walked the trees of the armies whose think came due (when that
-    // is depends on the random phase each army starts with).
-    EXPECT_NE(LogText().find(" tree walks over 10 updates, "), std::string::npos) << LogText();
-    // The battle starts without a party.
-    EXPECT_NE(LogText().find("AI Manager : party of 0, party bonus 0.00"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -43,42 +43,107 @@ TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
 
 namespace {
 
-class DefaultTestBattleRules : public SystemHeapTest {};
+// The test battle's rules over a battle world holding one enemy on side 1.
+class DefaultTestBattleRules : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        CBattleEnv::SetInstance(&env_);
+        CBattle::Create();
+        ASSERT_NE(CBattle::GetInstance(), nullptr);
+        CBattle& world = *CBattle::GetInstance();
+        world.Init();
+        CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+        CArmy& enemy = world.GetArmy(10);
+        enemy.SetFlags(1);
+        enemy.SetSide(1);
+        ASSERT_TRUE(world.GetSide(1)->units.Add(10));
+        CParagraphManager::Create();
+        const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
+        words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 8u);
+        Rules().RunStartupParagraphs();
+        Rules().RunOpeningParagraphs();
+    }
+    void TearDown() override {
+        CParagraphManager::Destroy();
+        CBattle::Destroy();
+        CBattleEnv::SetInstance(nullptr);
+        SystemHeapTest::TearDown();
+    }
+    static CParagraphManager& Rules() { return *CParagraphManager::GetInstance(); }
+    CBattleEnv env_;
+    std::vector<std::int32_t> words_;
+};
 
 } // namespace
 
 TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
-    const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
-    std::vector<std::int32_t> words = fixtures::ParagraphFileWriter::ToWords(bytes);
-    CBattleEnv env;
-    CBattleEnv::SetInstance(&env);
+    CParagraphManager& rules = Rules();
+    EXPECT_EQ(rules.GetState().timerRunning[0], 1);
+    EXPECT_EQ(rules.GetState().infoTextId, 1);
+    for (int step = 0; step < 12; ++step) rules.Update();
+    EXPECT_EQ(env_.GetResult(), -1);
+    EXPECT_EQ(rules.GetState().counters[0].value, 12u);
+    EXPECT_TRUE(rules.GetState().IsRan(3)) << "the message after ten steps";
+    CBattle::GetInstance()->GetArmy(10).SetFlags(1ull << 6); // defeated and processed: no longer countable
+    rules.Update();
+    EXPECT_EQ(env_.GetResult(), 0);
+    env_.ApplyFlagMasks();
+    EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended before the result";
+    EXPECT_EQ(rules.GetObjectiveKind(), 0);
+}
+
+// Nobody defeats the enemy: the time limit wins the battle at its step, not before,
+// though the message after ten steps holds the sequential rules meanwhile.
+TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsWonAtItsTimeLimit) {
+    CParagraphManager& rules = Rules();
+    for (std::int32_t step = 1; step < datagen::kTestBattleTimeLimitSteps; ++step) rules.Update();
+    EXPECT_EQ(env_.GetResult(), -1);
+    rules.Update();
+    EXPECT_EQ(env_.GetResult(), 0);
+    env_.ApplyFlagMasks();
+    EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended before the result";
+}
+
+// Each scenario the story reaches fights a battle of its own: its file holds its own
+// monsters and sides (the leader's placement, unit code 0, is the saved party's and
+// reads as no unit without a save), the field's respawn point and the rules.
+namespace {
+
+class DefaultScenarioBattles : public SystemHeapTest {};
+
+} // namespace
+
+TEST_F(DefaultScenarioBattles, EachStoryScenarioHasItsOwnUnitsAndSides) {
     CBattle::Create();
     ASSERT_NE(CBattle::GetInstance(), nullptr);
     CBattle& world = *CBattle::GetInstance();
     world.Init();
-    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
-    CArmy& enemy = world.GetArmy(10);
-    enemy.SetFlags(1);
-    enemy.SetSide(1);
-    ASSERT_TRUE(world.GetSide(1)->units.Add(10));
-    CParagraphManager::Create();
-    CParagraphManager& rules = *CParagraphManager::GetInstance();
-    EXPECT_EQ(rules.LoadParagraphs(words.data(), bytes.size()), 7u);
-    rules.RunStartupParagraphs();
-    rules.RunOpeningParagraphs();
-    EXPECT_EQ(rules.GetState().timerRunning[0], 1);
-    EXPECT_EQ(rules.GetState().infoTextId, 1);
-    for (int step = 0; step < 12; ++step) rules.Update();
-    EXPECT_EQ(env.GetResult(), -1);
-    EXPECT_EQ(rules.GetState().counters[0].value, 12u);
-    EXPECT_TRUE(rules.GetState().IsRan(3)) << "the message after ten steps";
-    enemy.SetFlags(1ull << 6); // defeated and processed: no longer countable
-    rules.Update();
-    EXPECT_EQ(env.GetResult(), 0);
-    env.ApplyFlagMasks();
-    EXPECT_TRUE(env.IsBattleFlagSet(8)) << "play ended before the result";
-    EXPECT_EQ(rules.GetObjectiveKind(), 0);
-    CParagraphManager::Destroy();
+    const struct {
+        std::uint32_t file;
+        std::uint32_t monsters;
+        std::uint32_t monstersOfSideZero;
+    } cases[] = {{1, 2, 0}, {2, 4, 1}, {3, 4, 0}, {53, 5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, c.file, &bytes, error)) << error;
+        ASSERT_TRUE(world.LoadScenarioBytes(bytes.data(), bytes.size()));
+        std::uint32_t monsters = 0, sideZero = 0;
+        for (const S_PLACEMENT_RECORD& record : world.GetScenarioObjects().placements) {
+            if (record.key.kind != CUnitKey::kEnemyMonster) continue;
+            ++monsters;
+            sideZero += record.side == 0 ? 1u : 0u;
+        }
+        EXPECT_EQ(monsters, c.monsters);
+        EXPECT_EQ(sideZero, c.monstersOfSideZero);
+    }
+    std::vector<std::uint8_t> none;
+    std::string error;
+    EXPECT_FALSE(datagen::BuildScenarioBattle(OVT_DATAGEN_SOURCES, 7, &none, error)) << "no battle for file 7";
+    EXPECT_NE(error.find("places no unit"), std::string::npos) << error;
+    world.Term();
     CBattle::Destroy();
-    CBattleEnv::SetInstance(nullptr);
 }

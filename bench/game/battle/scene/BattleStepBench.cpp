@@ -1,5 +1,5 @@
-// One battle step plus its record through the battle frame, over phases that stand in
-// for the systems with fixed busy work (the battle world's own phases are measured by
+// One battle step plus its record through the battle frame, with fixed busy work added
+// to its phases (heard through the step trace and the slots) (the battle world's own phases are measured by
 // their own benchmarks): the frame's own share of the step (the step minus the phases it
 // calls, against the same phases called one after the other), and how much of the AI
 // worker's run hides behind the step's phases between its kick and its wait. A phase
@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -25,26 +27,17 @@ namespace {
 
 using benchside::Clock;
 
-// Microseconds of work per call of the phases that carry the step.
-std::int32_t PhaseMicros(EBattleCall call) {
-    switch (call) {
-    case EBattleCall::kBattleUpdate: return 900;
-    case EBattleCall::kMotionPhase: return 1500;
-    case EBattleCall::kModelPhase: return 700;
-    case EBattleCall::kStageUpdate: return 300;
-    case EBattleCall::kCollisionPhase: return 600;
-    case EBattleCall::kCollisionWorldUpdate: return 400;
-    case EBattleCall::kPhysicsStep: return 400;
-    case EBattleCall::kPostCollisionPhase: return 400;
-    case EBattleCall::kHudUpdate: return 200;
-    case EBattleCall::kActorViewRecord: return 300;
-    case EBattleCall::kStageViewRecords: return 150;
-    case EBattleCall::kEffectViewRecord: return 100;
-    case EBattleCall::kActionBackground: return 100;
-    case EBattleCall::kAiUpdate: return 2500;
-    case EBattleCall::kUnitSimulation: return 500;
-    default: return 0;
-    }
+// Microseconds of work per phase that carries the step, by the phase's name: the frame's
+// own operations (heard through its step trace) and the slots of later systems.
+std::int32_t PhaseMicros(const std::string& name) {
+    static const std::map<std::string, std::int32_t> kMicros = {
+        {"BattleUpdate", 900},      {"MotionPhase", 1500},  {"ModelPhase", 700},         {"StageUpdate", 300},
+        {"CollisionPhase", 600},    {"CollisionWorldUpdate", 400}, {"PhysicsStep", 400}, {"PostCollisionPhase", 400},
+        {"HudUpdate", 200},         {"ActorViewRecord", 300}, {"StageViewRecords", 150}, {"EffectViewRecord", 100},
+        {"ActionBackground", 100},  {"AiUpdate", 2500},     {"UnitSimulation", 500},
+    };
+    const auto it = kMicros.find(name);
+    return it != kMicros.end() ? it->second : 0;
 }
 
 void Spin(std::int32_t micros) {
@@ -56,7 +49,7 @@ void Spin(std::int32_t micros) {
 
 struct SPhaseClock {
     std::mutex lock;
-    std::array<std::vector<double>, static_cast<std::size_t>(EBattleCall::kCount)> samples;
+    std::map<std::string, std::vector<double>> samples;
     bool timing = false;
     bool aiWork = true;
     std::uint64_t calls = 0;
@@ -65,17 +58,24 @@ struct SPhaseClock {
 
 SPhaseClock g_phaseClock;
 
-void BenchPhase(void*, EBattleCall call, const SBattleCallArgs&) {
-    const bool ai = call == EBattleCall::kAiUpdate || call == EBattleCall::kUnitSimulation;
-    if (call == EBattleCall::kBattleUpdate) g_phaseClock.battleUpdates.fetch_add(1);
+void BenchPhaseNamed(const std::string& name) {
+    const bool ai = name == "AiUpdate" || name == "UnitSimulation";
+    if (name == "BattleUpdate") g_phaseClock.battleUpdates.fetch_add(1);
     const auto t0 = Clock::now();
-    if (!ai || g_phaseClock.aiWork) Spin(PhaseMicros(call));
+    if (!ai || g_phaseClock.aiWork) Spin(PhaseMicros(name));
     if (!g_phaseClock.timing) return;
     const double us = benchside::Seconds(t0, Clock::now()) * 1e6;
     std::lock_guard<std::mutex> guard(g_phaseClock.lock);
-    g_phaseClock.samples[static_cast<std::size_t>(call)].push_back(us);
+    g_phaseClock.samples[name].push_back(us);
     ++g_phaseClock.calls;
 }
+
+// The frame's own HUD step is heard through the trace; the slot of the same name (the
+// program's part of the HUD) carries no work here.
+void BenchPhase(void*, EBattleCall call, const SBattleCallArgs&) {
+    if (call != EBattleCall::kHudUpdate) BenchPhaseNamed(GetBattleCallName(call));
+}
+void BenchStep(EBattleStep step) { BenchPhaseNamed(GetBattleStepName(step)); }
 
 bool BenchAnswer(void*, EBattleQuery query, const SBattleCallArgs&) { return GetNeutralBattleAnswer(query); }
 
@@ -83,15 +83,13 @@ const SBattleCallTable kBenchCalls{nullptr, &BenchPhase, &BenchAnswer};
 
 // The step's phases called one after the other, without the frame: the floor.
 void PeerStep(bool withAi) {
-    for (const EBattleCall c : {EBattleCall::kBattleUpdate, EBattleCall::kMotionPhase, EBattleCall::kModelPhase,
-                                EBattleCall::kStageUpdate, EBattleCall::kCollisionPhase, EBattleCall::kCollisionWorldUpdate,
-                                EBattleCall::kPhysicsStep, EBattleCall::kPostCollisionPhase, EBattleCall::kHudUpdate,
-                                EBattleCall::kActorViewRecord, EBattleCall::kStageViewRecords,
-                                EBattleCall::kEffectViewRecord, EBattleCall::kActionBackground})
+    for (const char* c : {"BattleUpdate", "MotionPhase", "ModelPhase", "StageUpdate", "CollisionPhase",
+                          "CollisionWorldUpdate", "PhysicsStep", "PostCollisionPhase", "HudUpdate", "ActorViewRecord",
+                          "StageViewRecords", "EffectViewRecord", "ActionBackground"})
         Spin(PhaseMicros(c));
     if (withAi) {
-        Spin(PhaseMicros(EBattleCall::kAiUpdate));
-        Spin(PhaseMicros(EBattleCall::kUnitSimulation));
+        Spin(PhaseMicros("AiUpdate"));
+        Spin(PhaseMicros("UnitSimulation"));
     }
 }
 
@@ -111,6 +109,7 @@ SBenchScene& BenchScene() {
     if (!StartBattleBenchSystem()) return scene;
     CBattleEnv::SetInstance(&scene.env);
     SetBattleCallTable(&kBenchCalls);
+    SetBattleStepTrace(&BenchStep);
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
     setup.scenarioId = 3;
@@ -128,11 +127,9 @@ void PrintPhaseTable() {
     printed = true;
     std::lock_guard<std::mutex> guard(g_phaseClock.lock);
     std::fprintf(stderr, "phase table (%d cores): phase p50 p99 (us)\n", benchside::CoreCount());
-    for (std::size_t i = 0; i < g_phaseClock.samples.size(); ++i) {
-        const std::vector<double>& v = g_phaseClock.samples[i];
-        if (v.empty() || PhaseMicros(static_cast<EBattleCall>(i)) == 0) continue;
-        std::fprintf(stderr, "  %-22s %8.1f %8.1f\n", GetBattleCallName(static_cast<EBattleCall>(i)), BenchPercentile(v, 0.5),
-                     BenchPercentile(v, 0.99));
+    for (const auto& [name, v] : g_phaseClock.samples) {
+        if (v.empty() || PhaseMicros(name) == 0) continue;
+        std::fprintf(stderr, "  %-22s %8.1f %8.1f\n", name.c_str(), BenchPercentile(v, 0.5), BenchPercentile(v, 0.99));
     }
 }
 
@@ -194,7 +191,7 @@ void BM_BattleStepAiHidden(benchmark::State& state) {
         return;
     }
     benchside::ReportPair(state, times, "serial", 1.0);
-    const double ai = static_cast<double>(PhaseMicros(EBattleCall::kAiUpdate) + PhaseMicros(EBattleCall::kUnitSimulation));
+    const double ai = static_cast<double>(PhaseMicros("AiUpdate") + PhaseMicros("UnitSimulation"));
     const double n = static_cast<double>(state.iterations());
     state.counters["ai_hidden_pct"] = (times.peer - times.ours) / n * 1e6 / ai * 100.0;
     state.counters["step_p50_us"] = BenchPercentile(steps, 0.5);

@@ -2,13 +2,14 @@
 // battle's scenario (its rules), stage, area groups and tuning blocks, every one of the
 // 536 unit slots placed on the stage's areas, 316 of them with a unit actor, their AIs
 // walking the fighter tree, 256 crowds and the collision world's 1,024 objects. The
-// frame calls the battle world's own work at its places in the step (the AI's
-// pre-update, the world's update, the actor layer's phases with their jobs on the
-// workers, the collision world, the condition owner around the worker), and the AI
-// worker, on the frame's own "ThreadUpdateAlgo" thread between its kick and its wait,
-// runs the AI's update, the route caches and the units without actors. Each step is
-// split into its phases, the wait for the worker and the frame's own rest; the peer is
-// the same work called one after the other on one thread, without the frame.
+// frame's step calls the battle world's own work itself (the AI's pre-update, the
+// world's update, the actor layer's phases with their jobs on the workers, the
+// collision world, the condition owner around the worker), and its AI worker, on the
+// frame's own "ThreadUpdateAlgo" thread between its kick and its wait, runs the AI's
+// update, the route caches and the units without actors. Each step is split into its
+// phases (heard through the step trace), the wait for the worker and the frame's own
+// rest; the peer is the same work called one after the other on one thread, without
+// the frame.
 #include "bench/SideBySide.h"
 #include "bench/game/battle/scene/BattleBenchSystem.h"
 
@@ -66,7 +67,7 @@ using benchside::Clock;
 constexpr std::uint32_t kUnits = CBattle::kArmyCount;
 constexpr std::uint32_t kActors = 316;
 constexpr std::uint32_t kPlayerSlot = kUnits - 1;
-constexpr std::size_t kCalls = static_cast<std::size_t>(EBattleCall::kCount);
+constexpr std::size_t kSteps = static_cast<std::size_t>(EBattleStep::kCount);
 constexpr std::int64_t kWarmUpSteps = 30;
 constexpr std::int64_t kTimedSteps = 600;
 
@@ -89,19 +90,10 @@ private:
     const CAlgoFixData* m_algo;
 };
 
-// The phases the battle step calls here and where each runs.
-bool IsWorkerCall(EBattleCall call) {
-    return call == EBattleCall::kAiUpdate || call == EBattleCall::kAreaPathCaches || call == EBattleCall::kUnitSimulation;
+// The operations the worker runs.
+bool IsWorkerStep(EBattleStep step) {
+    return step == EBattleStep::kAiUpdate || step == EBattleStep::kAreaPathCaches || step == EBattleStep::kUnitSimulation;
 }
-
-constexpr EBattleCall kFilledCalls[] = {EBattleCall::kAiPreUpdate,     EBattleCall::kBattleUpdate,
-                                       EBattleCall::kBeginActionFrame, EBattleCall::kMotionPhase,
-                                       EBattleCall::kModelPhase,       EBattleCall::kCollisionPhase,
-                                       EBattleCall::kCollisionWorldUpdate, EBattleCall::kPostCollisionPhase,
-                                       EBattleCall::kActionFrameEnd,
-                                       EBattleCall::kConditionOwnerSet, EBattleCall::kConditionOwnerClear,
-                                       EBattleCall::kAiUpdate,        EBattleCall::kAreaPathCaches,
-                                       EBattleCall::kUnitSimulation};
 
 struct SRealBattle {
     CBattleEnv env;
@@ -112,19 +104,22 @@ struct SRealBattle {
     CAlgoFixData algo{};
     std::unique_ptr<CRealBattleUnitType> foe, friendly;
     SBattleStepProfile profile;
-    CBattleActionWorld actionWorld;
     bool workers = false;
-    bool actionSystem = false;
     std::uint64_t updaterStamp = 0;
     bool updater = false;
-    SBattleCallTable calls;
 
     // One step's split, written by the thread that runs each part; the worker's are
-    // read after the frame's wait for it.
+    // read after the frame's wait for it. An operation lasts from its mark to the next
+    // mark on its thread (the step's last, to the step's end).
     bool timing = false;
-    Clock::time_point ownerSetEnd, collisionEnd;
     double mainUs = 0.0, workerUs = 0.0, waitUs = 0.0, kickUs = 0.0;
-    std::array<std::vector<double>, kCalls> samples;
+    std::array<std::vector<double>, kSteps> samples;
+    struct SOpenMark {
+        EBattleStep step = EBattleStep::kCount;
+        Clock::time_point at;
+    };
+    SOpenMark mainMark, workerMark;
+    void Close(SOpenMark& mark, Clock::time_point now);
 
     ~SRealBattle();
     bool Build();
@@ -181,89 +176,32 @@ SBattleCollision& BattleCollision() {
     return collision;
 }
 
-// The collision world's step: each actor's capsule where its unit stands, then the
-// update.
-void StepCollisionWorld(const CBattle* world) {
-    SBattleCollision& collision = BattleCollision();
-    for (std::uint32_t i = 0; i < kActors && world != nullptr; ++i) {
-        const Vector4 at = world->GetArmyOrNull(i)->GetPosition();
-        SetObjectPosition(collision.capsules[i], {at.x, at.y + 90.0f, at.z, 0.0f});
-    }
-    UpdateBattleCollisionWorld();
+SRealBattle* g_tracedBattle = nullptr;
+
+void SRealBattle::Close(SOpenMark& mark, Clock::time_point now) {
+    if (mark.step == EBattleStep::kCount) return;
+    const double us = benchside::Seconds(mark.at, now) * 1e6;
+    const EBattleStep step = mark.step;
+    mark.step = EBattleStep::kCount;
+    if (!timing) return;
+    if (step == EBattleStep::kWaitAiWorker) waitUs += us;
+    else if (step == EBattleStep::kConditionOwnerSet) kickUs += us;
+    else if (IsWorkerStep(step)) workerUs += us;
+    else mainUs += us;
+    samples[static_cast<std::size_t>(step)].push_back(us);
 }
 
-// The battle world's work in the slot the frame calls; false for a slot nothing fills.
-bool RunBattleWork(SRealBattle& battle, EBattleCall call, const SBattleCallArgs& args) {
-    CBattle* world = CBattle::GetInstance();
-    switch (call) {
-    case EBattleCall::kAiPreUpdate:
-        battle.ai->PreUpdate(args.seconds);
-        return true;
-    case EBattleCall::kBattleUpdate:
-        // The frame loop advances the real-time timers before the battle step.
-        if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->Update(1.0f / 60.0f, ++battle.updaterStamp);
-        if (world != nullptr) world->Update();
-        return true;
-    // The actor layer's phases over the units' actors.
-    case EBattleCall::kBeginActionFrame:
-        BeginActionFrame();
-        return true;
-    case EBattleCall::kMotionPhase:
-        RunActionMotionPhase();
-        return true;
-    case EBattleCall::kModelPhase:
-        RunActionModelPhase();
-        return true;
-    case EBattleCall::kCollisionPhase:
-        RunActionCollisionPhase();
-        return true;
-    case EBattleCall::kPostCollisionPhase:
-        RunActionPostCollisionPhase();
-        return true;
-    case EBattleCall::kActionFrameEnd:
-        EndActionFrame();
-        return true;
-    case EBattleCall::kCollisionWorldUpdate:
-        StepCollisionWorld(world);
-        return true;
-    case EBattleCall::kConditionOwnerSet:
-        battle.conditions->BeginAlgoPhase();
-        return true;
-    case EBattleCall::kConditionOwnerClear:
-        battle.conditions->EndAlgoPhase();
-        return true;
-    case EBattleCall::kAiUpdate:
-        RunAlgUpdate(args.seconds);
-        return true;
-    case EBattleCall::kAreaPathCaches:
-        if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
-        return true;
-    case EBattleCall::kUnitSimulation:
-        UpdateBattleUnits(args.seconds, nullptr);
-        return true;
-    default:
-        return false;
-    }
+// The frame's step trace: each mark closes the one before it on its thread.
+void RealBattleStep(EBattleStep step) {
+    SRealBattle* battle = g_tracedBattle;
+    if (battle == nullptr) return;
+    const auto now = Clock::now();
+    SRealBattle::SOpenMark& mark = IsWorkerStep(step) ? battle->workerMark : battle->mainMark;
+    battle->Close(mark, now);
+    mark.step = step;
+    mark.at = now;
 }
 
-void RealBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
-    SRealBattle& battle = *static_cast<SRealBattle*>(context);
-    const auto t0 = Clock::now();
-    // The frame waits for the worker between the collision phase and the owner's clear.
-    if (call == EBattleCall::kConditionOwnerClear) battle.waitUs = benchside::Seconds(battle.collisionEnd, t0) * 1e6;
-    // The kick of the worker (and the render buffer's claim) lies between these two.
-    if (call == EBattleCall::kWaitEffectJobs) battle.kickUs = benchside::Seconds(battle.ownerSetEnd, t0) * 1e6;
-    (void)RunBattleWork(battle, call, args);
-    const auto t1 = Clock::now();
-    if (call == EBattleCall::kCollisionPhase) battle.collisionEnd = t1;
-    if (call == EBattleCall::kConditionOwnerSet) battle.ownerSetEnd = t1;
-    // A slot nothing fills is timed too: the table shows every call of the step.
-    const double us = benchside::Seconds(t0, t1) * 1e6;
-    (IsWorkerCall(call) ? battle.workerUs : battle.mainUs) += us;
-    if (battle.timing) battle.samples[static_cast<std::size_t>(call)].push_back(us);
-}
-
-bool RealBattleAnswer(void*, EBattleQuery query, const SBattleCallArgs&) { return GetNeutralBattleAnswer(query); }
 
 // The generated tuning blocks, read from the generator's entries as the game reads
 // them from the archive.
@@ -333,8 +271,8 @@ bool SRealBattle::Build() {
     if (!LoadGeneratedParameters() || !BattleCollision().ready) return false;
     previousEnv = CBattleEnv::GetInstance();
     CBattleEnv::SetInstance(&env);
-    calls = {this, &RealBattleCall, &RealBattleAnswer};
-    SetBattleCallTable(&calls);
+    g_tracedBattle = this;
+    SetBattleStepTrace(&RealBattleStep);
     updater = CreateRealTimeUpdater();
     if (!updater) return false;
     CRealTimeUpdater::GetInstance()->SetBattleTimeRuns(true);
@@ -346,13 +284,13 @@ bool SRealBattle::Build() {
     setup.scenarioId = 2;
     setup.stageId = 0;
     setup.sceneType = 1;
+    // The frame's state 0 makes the battle world, the action system and its world; the
+    // battle here is put together over them rather than loaded by the frame's jobs.
     frame = std::make_unique<CBattleMain>(&g_noFrameHost);
     frame->Setup(setup);
     if (!frame->HasAiWorker()) return false;
-    CBattle::Create();
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return false;
-    world->Init();
     CAlgManager::SetInstance(ai.get());
     CArmyConditionMgr::SetInstance(conditions.get());
     if (!world->LoadScenarioBytes(files.scenario.data(), files.scenario.size()) ||
@@ -400,10 +338,7 @@ bool SRealBattle::Build() {
         workers = CreateWorkerThreadMgr();
         if (!workers) return false;
     }
-    SetActionWorld(&actionWorld);
-    CreateActionSystem();
-    actionSystem = GetActionSystem() != nullptr;
-    if (!actionSystem) return false;
+    if (GetActionSystem() == nullptr) return false;
     InitActionSystem();
     CVeskActorManager& actors = GetActionSystem()->m_actors;
     for (std::uint32_t slot = 0; slot < kActors; ++slot) {
@@ -423,39 +358,49 @@ bool SRealBattle::Build() {
 }
 
 SRealBattle::~SRealBattle() {
-    // The frame stops its worker before the world it steps goes.
+    if (CBattle* world = CBattle::GetInstance()) world->SetStepProfile(nullptr);
+    // The frame stops its worker and releases what its state 0 made.
     if (frame != nullptr) frame->Finish();
     frame.reset();
-    if (actionSystem) {
-        ClearAllActors();
-        ResetActionSystem();
-        DestroyActionSystem();
-    }
-    SetActionWorld(nullptr);
+    SetBattleStepTrace(nullptr);
+    g_tracedBattle = nullptr;
     if (workers) ShutdownWorkerThreadMgr();
-    if (CBattle* world = CBattle::GetInstance()) {
-        world->SetStepProfile(nullptr);
-        world->Term();
-    }
-    CBattle::Destroy();
     ai->FreeBehaviourFiles();
     CArmyConditionMgr::SetInstance(nullptr);
     CAlgManager::SetInstance(nullptr);
     if (updater) DestroyRealTimeUpdater();
-    SetBattleCallTable(nullptr);
     GameParameterBlocks::Destroy();
     CBattleEnv::SetInstance(previousEnv);
 }
 
+// Before each battle step: the frame loop advances the real-time timers, and each
+// actor's capsule is put where its unit stands (the collision world tests what moved).
+void AdvanceTimers(SRealBattle& battle) {
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->Update(1.0f / 60.0f, ++battle.updaterStamp);
+    SBattleCollision& collision = BattleCollision();
+    const CBattle* world = CBattle::GetInstance();
+    for (std::uint32_t i = 0; i < kActors && world != nullptr; ++i) {
+        const Vector4 at = world->GetArmyOrNull(i)->GetPosition();
+        SetObjectPosition(collision.capsules[i], {at.x, at.y + 90.0f, at.z, 0.0f});
+    }
+}
+
 // The same work one after the other on this thread, without the frame or its worker.
 void SerialStep(SRealBattle& battle) {
-    SBattleCallArgs args;
-    args.seconds = static_cast<float>(GetFrameStep()) / 60.0f;
-    for (const EBattleCall call : {EBattleCall::kAiPreUpdate, EBattleCall::kBattleUpdate, EBattleCall::kBeginActionFrame,
-                                   EBattleCall::kMotionPhase, EBattleCall::kModelPhase, EBattleCall::kCollisionPhase,
-                                   EBattleCall::kCollisionWorldUpdate, EBattleCall::kPostCollisionPhase, EBattleCall::kActionFrameEnd, EBattleCall::kAiUpdate,
-                                   EBattleCall::kAreaPathCaches, EBattleCall::kUnitSimulation})
-        (void)RunBattleWork(battle, call, args);
+    const float t = static_cast<float>(GetFrameStep()) / 60.0f;
+    AdvanceTimers(battle);
+    battle.ai->PreUpdate(t);
+    if (CBattle* world = CBattle::GetInstance()) world->Update();
+    BeginActionFrame();
+    RunActionMotionPhase();
+    RunActionModelPhase();
+    RunActionCollisionPhase();
+    UpdateBattleCollisionWorld();
+    RunActionPostCollisionPhase();
+    EndActionFrame();
+    RunAlgUpdate(t);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
+    UpdateBattleUnits(t, nullptr);
 }
 
 void PrintRow(const char* name, const std::vector<double>& v) {
@@ -476,6 +421,7 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
     CBattleMain& frame = *battle.frame;
     CBattle& world = *CBattle::GetInstance();
     for (std::int64_t i = 0; i < kWarmUpSteps; ++i) {
+        AdvanceTimers(battle);
         frame.StepBattle(false);
         frame.RecordFrame(false);
     }
@@ -489,15 +435,20 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
     battle.timing = true;
     for (auto _ : state) {
         battle.mainUs = battle.workerUs = battle.waitUs = battle.kickUs = 0.0;
+        AdvanceTimers(battle);
         const auto t0 = Clock::now();
         frame.StepBattle(false);
         const auto t1 = Clock::now();
+        battle.Close(battle.mainMark, t1);
+        const double stepMainUs = battle.mainUs;
         frame.RecordFrame(false);
         const auto t2 = Clock::now();
+        battle.Close(battle.mainMark, t2);
+        battle.Close(battle.workerMark, t2);
         SerialStep(battle);
         const auto t3 = Clock::now();
         const double stepUs = benchside::Seconds(t0, t1) * 1e6;
-        const double ownUs = stepUs - battle.mainUs - battle.waitUs;
+        const double ownUs = stepUs - stepMainUs - battle.waitUs;
         own.push_back(ownUs);
         wait.push_back(battle.waitUs);
         kick.push_back(battle.kickUs);
@@ -523,7 +474,7 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
     std::uint32_t standing = 0;
     for (std::uint32_t slot = 0; slot < kUnits; ++slot) standing += world.GetArmy(slot).IsAlive() ? 1u : 0u;
     const auto steps = static_cast<std::uint32_t>(state.iterations());
-    if (worldSteps != 2 * steps || stamps != 2 * steps || actionFrames != 2u * steps || battle.samples[static_cast<std::size_t>(EBattleCall::kAiUpdate)].size() != steps) {
+    if (worldSteps != 2 * steps || stamps != 2 * steps || actionFrames != 2u * steps || battle.samples[static_cast<std::size_t>(EBattleStep::kAiUpdate)].size() != steps) {
         state.SkipWithError("the step did not run the battle world and its AI whole");
         return;
     }
@@ -555,13 +506,11 @@ void BM_RealBattleStepPhases(benchmark::State& state) {
     std::fprintf(stderr, "real battle phase table (%d cores, load %.1f, %u steps, %u units, %u actors, %.1f thinks a step): phase p50 p99 (us)\n",
                  benchside::CoreCount(), benchside::LoadAverage(), steps, standing, actors.CountActors(),
                  static_cast<double>(thinks) / static_cast<double>(2 * steps));
-    // The calls in the order the step and the record make them; those marked "-" have
-    // no body in this battle (the systems behind them are not built yet).
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(EBattleCall::kActionBackground); ++i) {
-        const auto call = static_cast<EBattleCall>(i);
+    // The frame's own operations in the order the step and the record make them, each
+    // with the slots of later systems that follow it up to the next.
+    for (std::size_t i = 0; i < kSteps; ++i) {
         if (battle.samples[i].empty()) continue;
-        const bool filled = std::find(std::begin(kFilledCalls), std::end(kFilledCalls), call) != std::end(kFilledCalls);
-        PrintRow((std::string(filled ? "  " : "- ") + GetBattleCallName(call)).c_str(), battle.samples[i]);
+        PrintRow(GetBattleStepName(static_cast<EBattleStep>(i)), battle.samples[i]);
     }
     PrintRow("wait for the AI worker", wait);
     PrintRow("kick of the worker", kick);

@@ -1,4 +1,7 @@
 #include "game/battle/scene/EventManagers.h"
+#include "game/battle/Battle.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/render/RenderManager.h"
 #include "tests/game/battle/scene/BattleMainFixture.h"
 
 namespace {
@@ -60,6 +63,12 @@ TEST_F(BattleMainEndTest, ADefeatGivenUpContinuesOnTheVictoryPathWithoutItsPrese
 TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksAlike) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
+    // The systems state 0 made stay through the retries: nothing is made or loaded again.
+    const CBattle* world = CBattle::GetInstance();
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CRenderManager* render = frame.GetRenderManager();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(ai, nullptr);
     m_recorder.Answer(EBattleQuery::kResultPanelRetry, true);
     for (int round = 0; round < 2; ++round) {
         m_env.SetBattleResult(1);
@@ -74,6 +83,10 @@ TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksA
         EXPECT_NE(m_env.GetFlags() & 0x20000000, 0u);
     }
     EXPECT_EQ(m_recorder.Count(EBattleCall::kRetryReset), 4u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kLoadJobBStep), 0u) << "no load job runs again";
+    EXPECT_EQ(CBattle::GetInstance(), world);
+    EXPECT_EQ(CAlgManager::GetInstance(), ai);
+    EXPECT_EQ(frame.GetRenderManager(), render);
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kRunning);
     frame.Finish();
 }

@@ -24,10 +24,12 @@
 #include <string>
 #include <vector>
 
+// A slot's call, or (call kCount) a step the frame ran itself, heard through the trace.
 struct SBattleCallRecord {
     EBattleCall call;
     std::int32_t number;
     std::uint32_t view;
+    EBattleStep step = EBattleStep::kCount;
 };
 
 class CBattleCallRecorder {
@@ -36,6 +38,11 @@ public:
         m_table.context = this;
         m_table.call = &CBattleCallRecorder::OnCall;
         m_table.query = &CBattleCallRecorder::OnQuery;
+    }
+    // The frame's own steps go into the same log, in the order they ran.
+    void HearSteps(bool on) {
+        Active() = on ? this : nullptr;
+        SetBattleStepTrace(on ? &CBattleCallRecorder::OnStep : nullptr);
     }
     const SBattleCallTable* Table() const { return &m_table; }
 
@@ -53,8 +60,14 @@ public:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const SBattleCallRecord& r : Log()) names.emplace_back(GetBattleCallName(r.call));
+        for (const SBattleCallRecord& r : Log())
+            names.emplace_back(r.step != EBattleStep::kCount ? GetBattleStepName(r.step) : GetBattleCallName(r.call));
         return names;
+    }
+    std::size_t Count(EBattleStep step) const {
+        const std::vector<SBattleCallRecord> log = Log();
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [step](const SBattleCallRecord& r) { return r.step == step; }));
     }
     std::size_t Count(EBattleCall call) const {
         const std::vector<SBattleCallRecord> log = Log();
@@ -78,6 +91,16 @@ public:
     void (*onCall)(EBattleCall call) = nullptr;
 
 private:
+    static CBattleCallRecorder*& Active() {
+        static CBattleCallRecorder* active = nullptr;
+        return active;
+    }
+    static void OnStep(EBattleStep step) {
+        CBattleCallRecorder* self = Active();
+        if (self == nullptr) return;
+        std::lock_guard<std::mutex> lock(self->m_lock);
+        self->m_log.push_back({EBattleCall::kCount, 0, 0, step});
+    }
     static void OnCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
         auto* self = static_cast<CBattleCallRecorder*>(context);
         if (self->onCall != nullptr) self->onCall(call);
@@ -121,10 +144,12 @@ protected:
         ASSERT_TRUE(CBackReadScheduler::Initialize());
         CBattleEnv::SetInstance(&m_env);
         SetBattleCallTable(m_recorder.Table());
+        m_recorder.HearSteps(true);
         SetFrameStep(1);
         CMain::Instance()->SetQuitFlag(0);
     }
     void TearDown() override {
+        m_recorder.HearSteps(false);
         SetBattleCallTable(nullptr);
         CBattleEnv::SetInstance(nullptr);
         CBackReadScheduler::Terminate();

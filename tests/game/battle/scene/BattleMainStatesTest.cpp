@@ -1,3 +1,4 @@
+#include "game/battle/Battle.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
@@ -26,7 +27,6 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_NE(m_env.GetFlags() & 0x4, 0u);
     EXPECT_EQ(m_env.GetFlags() & (0x1 | 0x2 | 0x8 | 0x10), 0u) << "setup, build, prepare and intro bits gone";
     EXPECT_NE(m_env.GetFlags() & (0x40 | 0x20000000), 0u);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kLoadJobA), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kBindSceneRenderers), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kAllocDeviceResources), 1u);
     EXPECT_TRUE(m_recorder.Has(EBattleCall::kSceneBgm, 7));
@@ -38,6 +38,45 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_FALSE(frame.HasBattleLock());
     EXPECT_FALSE(frame.HasAiWorker());
     EXPECT_EQ(GetBattleStageLock(), nullptr);
+}
+
+// A scenario whose marker byte is set (battle flag 0x20) hides the party's standing
+// units through the intro: set on entering it (a party slot whose unit is not on the
+// field is left alone), cleared on leaving it for the battle.
+TEST_F(BattleMainTest, TheMarkedScenariosIntroHidesThePartysStandingUnitsUntilTheBattle) {
+    constexpr std::uint64_t kHidden = 0x4000;
+    for (const bool introScript : {true, false}) {
+        SCOPED_TRACE(introScript ? "an intro script runs" : "no intro script");
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kOpening));
+        CBattle* battle = CBattle::GetInstance();
+        ASSERT_NE(battle, nullptr) << "the scene's state 0 made the battle world";
+        CArmy& standing = battle->GetArmy(5);
+        standing.SetSide(0);
+        standing.SetFlags(1);
+        CArmy& absent = battle->GetArmy(6);
+        absent.SetSide(0);
+        battle->SetPartyUnitSlot(0, 5);
+        battle->SetPartyUnitSlot(1, 6);
+        m_env.MergeFlags(0x20);
+        CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
+        ASSERT_NE(gossip, nullptr);
+        if (introScript) {
+            gossip->m_held = 1;
+            gossip->m_runState = CGossipEventMgr::kRunning;
+            ASSERT_TRUE(StepUntil(frame, S::kIntro));
+            EXPECT_NE(standing.GetFlags() & kHidden, 0u);
+            EXPECT_EQ(absent.GetFlags() & kHidden, 0u) << "not on the field";
+        } else {
+            // The intro asks for the battle at once, and leaving it shows the unit.
+            ASSERT_TRUE(StepUntil(frame, S::kBattle));
+            EXPECT_EQ(standing.GetFlags() & kHidden, 0u);
+        }
+        gossip->m_held = 0;
+        gossip->m_runState = CGossipEventMgr::kIdle;
+        frame.Finish();
+    }
 }
 
 TEST_F(BattleMainTest, TheIntroLastsWhileItsScriptRunsAndAPauseReturnsToTheStateItLeft) {

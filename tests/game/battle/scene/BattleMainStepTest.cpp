@@ -11,14 +11,6 @@ namespace {
 using S = CBattleMain::State;
 using C = EBattleCall;
 
-std::vector<C> StepCalls(const std::vector<SBattleCallRecord>& log, std::initializer_list<C> keep) {
-    std::vector<C> calls;
-    for (const SBattleCallRecord& r : log) {
-        if (std::find(keep.begin(), keep.end(), r.call) != keep.end()) calls.push_back(r.call);
-    }
-    return calls;
-}
-
 class BattleMainStepTest : public BattleMainTest {
 protected:
     void ToBattle(CBattleMain& frame) {
@@ -32,29 +24,37 @@ TEST_F(BattleMainStepTest, AFullStepRunsInItsOrderWithTheAiWorkerBetweenItsKickA
     CBattleMain frame(&m_host);
     ToBattle(frame);
     Step(frame);
-    const std::vector<C> expected = {
-        C::kAiPreUpdate,      C::kBattleUpdate,      C::kExhibitionActorRequest, C::kApplySorterResults,
-        C::kBeginActionFrame, C::kSceneDirectorEvents, C::kPostEffectResetFrame, C::kSceneDirectorStep,
-        C::kLightUpdate,      C::kConditionOwnerSet, C::kAiUpdate,           C::kAreaPathCaches,
-        C::kUnitSimulation,   C::kConditionOwnerClear, C::kCollisionWorldUpdate, C::kPhysicsStep,
-        C::kPostCollisionPhase, C::kStageLateUpdates, C::kStagePreRecord,     C::kActionFrameEnd,
-        C::kSorterKick,       C::kHudUpdate,         C::kSoundUpdate,        C::kEffectRecordBegin,
-        C::kResetActionRenderSlot, C::kSorterWait,    C::kActionBackground,
+    // The frame's own operations and the slots of later systems, as one sequence.
+    const std::vector<std::string> expected = {
+        "AiPreUpdate",        "BattleUpdate",         "ExhibitionActorRequest", "EventScripts",
+        "ApplySorterResults", "BeginActionFrame",     "SceneDirectorEvents",    "PostEffectResetFrame",
+        "SceneDirectorStep",  "LightUpdate",          "ConditionOwnerSet",      "WaitEffectJobs",
+        "MotionPhase",        "ModelPhase",           "StageUpdate",            "CollisionPhase",
+        "WaitAiWorker",       "ConditionOwnerClear",  "CollisionWorldUpdate",   "PhysicsStep",
+        "PostCollisionPhase",
+        "StageLateUpdates",   "StagePreRecord",       "EnvironmentStep",        "ActionFrameEnd",
+        "SorterKick",         "HudUpdate",            "HudUpdate",              "SoundUpdate",
+        "EffectRecordBegin",  "ResetActionRenderSlot", "SorterWait",            "ActionBackground",
     };
-    const std::vector<C> got = StepCalls(m_recorder.Log(), {C::kAiPreUpdate, C::kBattleUpdate, C::kExhibitionActorRequest,
-        C::kApplySorterResults, C::kBeginActionFrame, C::kSceneDirectorEvents, C::kPostEffectResetFrame,
-        C::kSceneDirectorStep, C::kLightUpdate, C::kConditionOwnerSet, C::kAiUpdate, C::kAreaPathCaches,
-        C::kUnitSimulation, C::kConditionOwnerClear, C::kCollisionWorldUpdate, C::kPhysicsStep,
-        C::kPostCollisionPhase, C::kStageLateUpdates, C::kStagePreRecord, C::kActionFrameEnd, C::kSorterKick,
-        C::kHudUpdate, C::kSoundUpdate, C::kEffectRecordBegin, C::kResetActionRenderSlot, C::kSorterWait,
-        C::kActionBackground});
+    std::vector<std::string> got;
+    for (const std::string& name : m_recorder.Names()) {
+        if (name == "AiUpdate" || name == "AreaPathCaches" || name == "UnitSimulation") continue;
+        if (std::find(expected.begin(), expected.end(), name) != expected.end()) got.push_back(name);
+    }
     EXPECT_EQ(got, expected);
-    // The motion and collision phases stand between the kick and the wait, beside the worker.
+    // The worker's run stands between the kick (step 8) and the wait (step 13), in its
+    // own order, and never reaches the collision world or the physics.
     const std::vector<std::string> names = m_recorder.Names();
     const auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(at("ConditionOwnerSet"), at("AiUpdate"));
+    EXPECT_LT(at("AiUpdate"), at("AreaPathCaches"));
+    EXPECT_LT(at("AreaPathCaches"), at("UnitSimulation"));
+    EXPECT_LT(at("UnitSimulation"), at("ConditionOwnerClear"));
+    EXPECT_LT(at("WaitAiWorker"), at("ConditionOwnerClear"));
     EXPECT_LT(at("ConditionOwnerSet"), at("MotionPhase"));
     EXPECT_LT(at("CollisionPhase"), at("ConditionOwnerClear"));
     EXPECT_LT(at("StageUpdate"), at("CollisionPhase"));
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kAiUpdate), 1u);
     frame.Finish();
 }
 
@@ -66,11 +66,16 @@ TEST_F(BattleMainStepTest, TheReducedStepOfAPreBattleEventLeavesOutTheWorldActor
     m_recorder.Clear();
     Step(frame);
     EXPECT_EQ(frame.GetState(), S::kPrepare);
-    for (const C c : {C::kAiPreUpdate, C::kBattleUpdate, C::kBeginActionFrame, C::kAiUpdate, C::kMotionPhase,
-                      C::kCollisionPhase, C::kActorViewRecord, C::kActorGBuffer, C::kHud3D, C::kSorterKick})
+    for (const EBattleStep c : {EBattleStep::kAiPreUpdate, EBattleStep::kBattleUpdate, EBattleStep::kBeginActionFrame,
+                                EBattleStep::kAiUpdate, EBattleStep::kMotionPhase, EBattleStep::kCollisionPhase,
+                                EBattleStep::kSorterKick})
+        EXPECT_EQ(m_recorder.Count(c), 0u) << GetBattleStepName(c);
+    for (const C c : {C::kActorViewRecord, C::kActorGBuffer, C::kHud3D})
         EXPECT_EQ(m_recorder.Count(c), 0u) << GetBattleCallName(c);
-    for (const C c : {C::kSceneDirectorEvents, C::kStageUpdate, C::kCollisionWorldUpdate, C::kPhysicsStep,
-                      C::kHudUpdate, C::kSoundUpdate, C::kStageViewRecords, C::kStageOpaque})
+    for (const EBattleStep c : {EBattleStep::kCollisionWorldUpdate, EBattleStep::kPhysicsStep, EBattleStep::kHudUpdate,
+                                EBattleStep::kSoundUpdate})
+        EXPECT_GT(m_recorder.Count(c), 0u) << GetBattleStepName(c);
+    for (const C c : {C::kSceneDirectorEvents, C::kStageUpdate, C::kStageViewRecords, C::kStageOpaque})
         EXPECT_GT(m_recorder.Count(c), 0u) << GetBattleCallName(c);
     frame.Finish();
 }
@@ -98,9 +103,9 @@ TEST_F(BattleMainStepTest, WhileAnEventRunsTheWorkerIsKickedButDoesNothing) {
     Step(frame);
     m_recorder.Clear();
     Step(frame);
-    EXPECT_EQ(m_recorder.Count(C::kConditionOwnerSet), 1u);
-    EXPECT_EQ(m_recorder.Count(C::kAiUpdate), 0u);
-    EXPECT_EQ(m_recorder.Count(C::kUnitSimulation), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kConditionOwnerSet), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kAiUpdate), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kUnitSimulation), 0u);
     frame.Finish();
 }
 
@@ -111,10 +116,10 @@ TEST_F(BattleMainStepTest, TheSorterMaskStopsThePreUpdateTheSorterAndTheRecordsW
     Step(frame);
     m_recorder.Clear();
     Step(frame);
-    EXPECT_EQ(m_recorder.Count(C::kAiPreUpdate), 0u);
-    EXPECT_EQ(m_recorder.Count(C::kSorterKick), 0u);
-    EXPECT_EQ(m_recorder.Count(C::kSorterWait), 0u);
-    EXPECT_EQ(m_recorder.Count(C::kAiUpdate), 1u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kAiPreUpdate), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kSorterKick), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kSorterWait), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleStep::kAiUpdate), 1u);
     frame.Finish();
 }
 
@@ -148,8 +153,8 @@ std::atomic<std::uint64_t> g_flagsAtStepStart{0};
 std::atomic<int> g_changedInsideStep{0};
 
 void CheckFlagsStandStill(EBattleCall call) {
-    if (call == C::kBattleUpdate) g_flagsAtStepStart.store(g_handOverEnv->GetFlags());
-    if (call == C::kSoundUpdate && g_handOverEnv->GetFlags() != g_flagsAtStepStart.load()) g_changedInsideStep.fetch_add(1);
+    if (call == C::kSceneDirectorEvents) g_flagsAtStepStart.store(g_handOverEnv->GetFlags());
+    if (call == C::kHudUpdate && g_handOverEnv->GetFlags() != g_flagsAtStepStart.load()) g_changedInsideStep.fetch_add(1);
 }
 
 TEST_F(BattleMainStepTest, ThreadedStepsHandOverBetweenStepsAndFlagsChangeOnlyBetweenThem) {

@@ -3,12 +3,15 @@
 // marks go to the mini-map.
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/EventScriptGameServices.h"
+#include "game/battle/scene/EventScriptServices.h"
 #include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/battle/scene/TalkQueue.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
 #include "game/ui/hud/RewardLog.h"
@@ -109,6 +112,25 @@ TEST_F(HudPresenterTest, TheSceneServicesPostRewardsAndDefeatsIntoTheHud) {
     EXPECT_EQ(cards.defeats[at].unit, 12u);
     services.AddDefeatedUnit(536);
     EXPECT_EQ(cards.defeatIndex, (at + 1) % CMonsterCardList::kCards) << "no unit, no record";
+}
+
+} // namespace
+
+namespace {
+
+// The event scripts' notices go to the HUD's notice panel, where one waits until shown;
+// without a condition manager a condition asked for changes nothing.
+TEST_F(HudPresenterTest, TheGameEventServicesPostNoticesToTheHud) {
+    IEventScriptServices& services = GetGameEventScriptServices();
+    EXPECT_TRUE(services.IsNoticeIdle());
+    services.PostNotice(1, 4);
+    EXPECT_FALSE(services.IsNoticeIdle()) << "pending";
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(notices->IsPending());
+    EXPECT_FALSE(services.HasConditionManager());
+    services.AddCondition(0, 1);
+    services.RemoveCondition(0, 1);
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #pragma once
-// The battle HUD run as the battle scene will run it, over the stand-in battle: created
-// and initialised with the scene, stepped and recorded each step (world pass, then
-// screen pass), its two layers drawn in the frame, terminated and destroyed at the end.
-// It answers the HUD's unit questions from the battle's units and stands in for the
-// scene's camera with a fixed view over the field; a unit losing hit points shows the
-// loss as a damage number. Its party panels show the battle's party and the money
-// earned; a change of the controlled member starts the panels' swap. The hero speaks
-// one line early on. The paragraphs and their talk queue show through the HUD while it
-// runs. The field's stone markers are its destination points: their names stand over
-// them and the destination choice offers the activated ones.
+// What the battle HUD asks of the scene, answered from the battle's units: the HUD
+// (CBattle2D) is created, loaded, stepped and drawn by the battle frame, and these
+// services are installed for it while the scene stands. Its party panels show the
+// battle's party and the money earned; a change of the controlled member starts the
+// panels' swap. The paragraphs and their talk queue show through the HUD. The field's
+// stone markers are its destination points. Until the camera's view modules answer the
+// HUD's view question, a fixed overview of the field answers it. The damage numbers
+// come from the damage collision (the battle action world), not from here.
 #include "game/battle/scene/HudParagraphPresenter.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/DestinationSelect.h"
@@ -18,16 +16,17 @@
 
 #include <cstdint>
 
-class CStandInHud final : public IHudUnits,
-                          public IHudPlateWorld,
-                          public IHudParty,
-                          public IHudMiniMapWorld,
-                          public IHudDestinationWorld {
+class CBattleHudServices final : public IHudUnits,
+                                 public IHudPlateWorld,
+                                 public IHudParty,
+                                 public IHudMiniMapWorld,
+                                 public IHudDestinationWorld {
 public:
-    void Begin();
+    // Installs the services and readies the panels over a HUD the frame has loaded.
+    void Begin(bool sheetsLoaded);
     void Step();
-    void Draw();
-    void End();
+    // `damageNumbers`: the numbers the damage collision asked the HUD for.
+    void End(std::uint32_t damageNumbers);
 
     bool IsPresent(std::uint32_t slot) const override;
     bool IsDisplayable(std::uint32_t slot) const override;
@@ -38,10 +37,10 @@ public:
     std::uint32_t GetPlayerUnit() const override { return 0; }
     std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;
     bool GetPosition(std::uint32_t slot, float out[3]) const override;
-    // No camera locks on and no party switch is offered in the stand-in.
+    // No camera locks on and no party switch is offered yet.
     std::uint32_t GetLockOnUnit() const override { return CDamagePopupLayer::kNoUnit; }
     bool IsSwitchable(std::uint32_t) const override { return false; }
-    // The stand-in stage is a flat floor at height 0.
+    // The battle collision world answers no ground query yet: the field's base height.
     float GetGroundHeight(float, float) const override { return 0.0f; }
 
     std::uint32_t GetPlayer0Unit() const override;
@@ -62,7 +61,7 @@ public:
     bool IsPlayerSide(std::uint32_t side) const override { return side == GetPlayer0Side(); }
     bool GetUnit(std::uint32_t slot, SUnit& out) const override;
     std::uint32_t GetSideMember(std::uint32_t index) const override;
-    // The stand-in field has no hidden parts: every tile shows.
+    // No part of the field is hidden yet: every tile shows.
     std::uint32_t GetMapRevealMask() const override { return 0xFFFFFFFFu; }
     float GetEngagementRadius() const override;
     // The destination choice's questions, over the battle's stone markers and party.
@@ -72,17 +71,15 @@ public:
     void MarkPointUsed(std::uint32_t index) override;
     void HoldMovingUnits() override;
     void MovePartyToPoint(std::int32_t point, const float position[4]) override;
-    // The placed stones: the stand-in stage has no points of its own.
+    // The placed stones: the stage has no points of its own yet.
     std::uint32_t GetStagePointCount() const override;
     void SetParagraphStateBits(std::uint32_t bits) override;
 
 private:
-    void PostLostHitPoints();
     void FollowControlledUnit();
 
     bool m_running = false;
     bool m_initialised = false;
-    std::uint32_t m_numbersPosted = 0;
     std::uint32_t m_mostDrawn = 0;
     std::uint32_t m_mostPlateGauges = 0;
     std::uint32_t m_titleCardSteps = 0;
@@ -96,11 +93,6 @@ private:
     std::uint32_t m_announcementSteps = 0;
     std::uint32_t m_namedPointSteps = 0;
     char m_firstPointName[32] = {};
-    // The opening help this HUD showed itself: no pause state runs it, so the HUD closes
-    // it once read, or its shown panel would hold off every pause request.
-    bool m_ownsNotice = false;
-    std::uint32_t m_steps = 0;
-    std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
     // The paragraphs' and the talk queue's talks, messages and map marks into the HUD.
     CHudParagraphPresenter m_presenter;
 };

@@ -1,4 +1,4 @@
-#include "game/app/StandInHud.h"
+#include "game/battle/scene/BattleHudServices.h"
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
@@ -10,8 +10,6 @@
 #include "game/battle/StoneMarkers.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
-#include "game/main/BackReadScheduler.h"
-#include "game/ui/camp/WorldMapShow.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/CardLists.h"
 #include "game/ui/hud/MiniMap.h"
@@ -21,23 +19,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
 constexpr std::uint64_t kHudActiveFlag = 1ull << 29;
-// The stand-in camera: over the field's middle, looking along +z, 1 screen pixel for 2
+// The overview: over the field's middle, looking along +z, 1 screen pixel for 2
 // world units across, depth spread over 10,000 units in front of it.
 constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
 constexpr float kJointHeight = 120.0f;
 constexpr float kPlateAnchorRise = 100.0f;
 constexpr std::uint32_t kGaugePlateFlag = 1u << 2;
-constexpr std::uint32_t kSpeakerStep = 20;
 
-bool StandInView(UIViewInfo* out) {
+bool OverviewView(UIViewInfo* out) {
     std::memset(out, 0, sizeof(*out));
     float* m = out->worldToScreen;
     m[0] = 0.5f;
@@ -70,42 +65,20 @@ bool IsLiveOpponent(const CArmy& self, std::uint32_t target) {
            other->GetSide() != self.GetSide();
 }
 
-std::atomic<bool> g_hudInitialised{false};
-void InitHudJob() { g_hudInitialised.store(CBattle2D::Init()); }
-
-// The HUD's init as the battle scene runs it: a background-read request on the
-// "BackRead" thread, the main thread pumping the scheduler until it ends (bounded, so a
-// stuck read ends the wait rather than the program). Without that thread it runs here.
-bool InitOnBackRead() {
-    if (!CBackReadScheduler::HasThread()) return CBattle2D::Init();
-    g_hudInitialised.store(false);
-    CBackReadScheduler::AddRequest(InitHudJob, nullptr, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        CBackReadScheduler::Update();
-        const std::uint32_t state = CBackReadScheduler::GetRequestState(InitHudJob);
-        if (state != CBackReadScheduler::kQueued && state != CBackReadScheduler::kRunning) break;
-        if (std::chrono::steady_clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CBackReadScheduler::RemoveRequest(InitHudJob);
-    return g_hudInitialised.load();
-}
-
 } // namespace
 
-std::uint32_t CStandInHud::GetPlayer0Unit() const {
+std::uint32_t CBattleHudServices::GetPlayer0Unit() const {
     const CArmy* army = GetPlayer0Army();
     return army ? army->GetSlot() : CDamagePopupLayer::kNoUnit;
 }
 
-std::uint32_t CStandInHud::GetPlayer0Side() const {
+std::uint32_t CBattleHudServices::GetPlayer0Side() const {
     const CArmy* army = GetPlayer0Army();
     return army ? static_cast<std::uint32_t>(army->GetSide()) : 2u;
 }
 
 // Engaged: the unit's AI runs and its group leader's target is a live unit of another side.
-bool CStandInHud::GetUnit(std::uint32_t slot, SUnit& out) const {
+bool CBattleHudServices::GetUnit(std::uint32_t slot, SUnit& out) const {
     const CArmy* army = ArmyAt(slot);
     if (!army) return false;
     out = SUnit{};
@@ -137,33 +110,33 @@ bool CStandInHud::GetUnit(std::uint32_t slot, SUnit& out) const {
     return true;
 }
 
-std::uint32_t CStandInHud::GetSideMember(std::uint32_t index) const {
+std::uint32_t CBattleHudServices::GetSideMember(std::uint32_t index) const {
     const CBattle* battle = CBattle::GetInstance();
     const S_BATTLE_SIDE* side = battle ? battle->GetSide(GetPlayer0Side()) : nullptr;
     return side ? side->units.Get(static_cast<std::int32_t>(index)) : CDamagePopupLayer::kNoUnit;
 }
 
-float CStandInHud::GetEngagementRadius() const {
+float CBattleHudServices::GetEngagementRadius() const {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     return blocks ? static_cast<float>(blocks->Get(61, 37)) : 0.0f;
 }
 
-bool CStandInHud::IsPresent(std::uint32_t slot) const {
+bool CBattleHudServices::IsPresent(std::uint32_t slot) const {
     const CArmy* army = ArmyAt(slot);
     return army && army->IsActive() && army->IsOnSide();
 }
 
-bool CStandInHud::IsDisplayable(std::uint32_t slot) const {
+bool CBattleHudServices::IsDisplayable(std::uint32_t slot) const {
     const CArmy* army = ArmyAt(slot);
     return army && army->IsAlive();
 }
 
-std::uint32_t CStandInHud::GetSide(std::uint32_t slot) const {
+std::uint32_t CBattleHudServices::GetSide(std::uint32_t slot) const {
     const CArmy* army = ArmyAt(slot);
     return army ? static_cast<std::uint32_t>(army->GetSide()) : 2u;
 }
 
-bool CStandInHud::GetReferenceJoint(std::uint32_t slot, float out[3]) const {
+bool CBattleHudServices::GetReferenceJoint(std::uint32_t slot, float out[3]) const {
     const CArmy* army = ArmyAt(slot);
     if (!army || !army->IsActive()) return false;
     const Vector4& at = army->GetPosition();
@@ -173,7 +146,7 @@ bool CStandInHud::GetReferenceJoint(std::uint32_t slot, float out[3]) const {
     return true;
 }
 
-std::uint32_t CStandInHud::GetPartyUnit(std::uint32_t partySlot) const {
+std::uint32_t CBattleHudServices::GetPartyUnit(std::uint32_t partySlot) const {
     const CBattle* battle = CBattle::GetInstance();
     return battle ? battle->GetPartyUnitSlot(partySlot) : CDamagePopupLayer::kNoUnit;
 }
@@ -186,7 +159,7 @@ const CStoneMarker* PlacedStone(std::uint32_t index) {
 }
 } // namespace
 
-bool CStandInHud::GetDestinationPoint(std::uint32_t index, float position[3], const char** name) const {
+bool CBattleHudServices::GetDestinationPoint(std::uint32_t index, float position[3], const char** name) const {
     const CStoneMarker* stone = PlacedStone(index);
     if (stone == nullptr || (stone->state != CStoneMarker::kAvailable && stone->state != CStoneMarker::kActivated)) return false;
     position[0] = stone->position.x, position[1] = stone->position.y, position[2] = stone->position.z;
@@ -194,7 +167,7 @@ bool CStandInHud::GetDestinationPoint(std::uint32_t index, float position[3], co
     return true;
 }
 
-bool CStandInHud::GetPlayerPosition(float out[3]) const {
+bool CBattleHudServices::GetPlayerPosition(float out[3]) const {
     const CArmy* army = GetPlayer0Army();
     if (army == nullptr || !army->IsActive()) return false;
     const Vector4 at = army->GetPosition();
@@ -202,7 +175,7 @@ bool CStandInHud::GetPlayerPosition(float out[3]) const {
     return true;
 }
 
-bool CStandInHud::GetPoint(std::uint32_t index, SPoint& out) const {
+bool CBattleHudServices::GetPoint(std::uint32_t index, SPoint& out) const {
     const CStoneMarker* stone = PlacedStone(index);
     if (stone == nullptr) return false;
     out.id = stone->index;
@@ -212,46 +185,46 @@ bool CStandInHud::GetPoint(std::uint32_t index, SPoint& out) const {
     return true;
 }
 
-const char* CStandInHud::GetPointName(std::uint32_t index) const { return GetDestinationName(index); }
+const char* CBattleHudServices::GetPointName(std::uint32_t index) const { return GetDestinationName(index); }
 
-void CStandInHud::MarkPointUsed(std::uint32_t index) {
+void CBattleHudServices::MarkPointUsed(std::uint32_t index) {
     CBattle* battle = CBattle::GetInstance();
     if (CStoneMarker* stone = battle != nullptr ? battle->GetStoneMarker(index) : nullptr; stone && stone->IsPlaced())
         stone->used = 1;
 }
 
-void CStandInHud::HoldMovingUnits() {
+void CBattleHudServices::HoldMovingUnits() {
     if (CBattle* battle = CBattle::GetInstance()) battle->HoldMoveListUnits();
 }
 
-void CStandInHud::MovePartyToPoint(std::int32_t point, const float position[4]) {
+void CBattleHudServices::MovePartyToPoint(std::int32_t point, const float position[4]) {
     if (CBattle* battle = CBattle::GetInstance())
         battle->MovePartyToPoint(point, Vector4{position[0], position[1], position[2], position[3]});
 }
 
-std::uint32_t CStandInHud::GetStagePointCount() const {
+std::uint32_t CBattleHudServices::GetStagePointCount() const {
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < CStoneMarker::kCount; ++i) count += PlacedStone(i) != nullptr ? 1u : 0u;
     return count;
 }
 
-void CStandInHud::SetParagraphStateBits(std::uint32_t bits) {
+void CBattleHudServices::SetParagraphStateBits(std::uint32_t bits) {
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetFlag(bits, true);
 }
 
-bool CStandInHud::GetPosition(std::uint32_t slot, float out[3]) const {
+bool CBattleHudServices::GetPosition(std::uint32_t slot, float out[3]) const {
     if (!GetReferenceJoint(slot, out)) return false;
     out[1] -= kJointHeight;
     return true;
 }
 
-std::uint32_t CStandInHud::GetSideUnit(std::uint32_t side, std::uint32_t index) const {
+std::uint32_t CBattleHudServices::GetSideUnit(std::uint32_t side, std::uint32_t index) const {
     return IsPresent(index) && GetSide(index) == side ? index : CDamagePopupLayer::kNoUnit;
 }
 
-// The stand-in's enemies carry the display flag of units shown with a gauge, so its
-// field shows plates as a scenario's marked enemies would.
-bool CStandInHud::GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const {
+// The enemy side's units carry the display flag of units shown with a gauge, as a
+// scenario's marked enemies do.
+bool CBattleHudServices::GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const {
     const CArmy* army = ArmyAt(slot);
     if (!IsPresent(slot)) return false;
     out = SPlateUnit{};
@@ -267,20 +240,20 @@ bool CStandInHud::GetPlateUnit(std::uint32_t slot, SPlateUnit& out) const {
 }
 
 // The party place player 0 controls: the place of the unit its record follows.
-std::uint32_t CStandInHud::GetControlledPartyIndex() const {
+std::uint32_t CBattleHudServices::GetControlledPartyIndex() const {
     const std::uint32_t unit = GetControlledUnit();
     for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p)
         if (GetPartyUnit(p) == unit) return p;
     return 0;
 }
 
-std::uint32_t CStandInHud::GetControlledUnit() const {
+std::uint32_t CBattleHudServices::GetControlledUnit() const {
     const CBattle* battle = CBattle::GetInstance();
     const std::uint32_t slot = battle ? battle->GetControlledUnitSlot() : CDamagePopupLayer::kNoUnit;
     return slot < CDamagePopupLayer::kUnits ? slot : GetPlayerUnit();
 }
 
-bool CStandInHud::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
+bool CBattleHudServices::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
     const CArmy* army = ArmyAt(unit);
     if (!army || !army->IsActive()) return false;
     out = SHudUnitValues{};
@@ -300,18 +273,18 @@ bool CStandInHud::GetUnitValues(std::uint32_t unit, SHudUnitValues& out) const {
     return true;
 }
 
-std::uint32_t CStandInHud::GetPlayerCounter() const {
+std::uint32_t CBattleHudServices::GetPlayerCounter() const {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players ? players->GetConditionCounter(0) : 0;
 }
 
-std::int64_t CStandInHud::GetSavedGold() const {
+std::int64_t CBattleHudServices::GetSavedGold() const {
     const CGameSaveData* data = GetCurrentGameData();
     return data ? static_cast<std::int64_t>(data->GetGold()) : 0;
 }
 
 // The battle changes its controlled member; the panels swap after it.
-void CStandInHud::FollowControlledUnit() {
+void CBattleHudServices::FollowControlledUnit() {
     const std::uint32_t unit = GetControlledUnit();
     if (unit == m_controlled) return;
     const bool first = m_controlled == CDamagePopupLayer::kNoUnit;
@@ -323,13 +296,11 @@ void CStandInHud::FollowControlledUnit() {
     }
 }
 
-void CStandInHud::Begin() {
-    CBattle2D::Create();
+void CBattleHudServices::Begin(bool sheetsLoaded) {
+    if (m_running) return;
     m_running = CBattle2D::GetInstance() != nullptr;
     if (!m_running) return;
-    m_initialised = InitOnBackRead();
-    // The world map is reset with the HUD and released with it.
-    if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Init();
+    m_initialised = sheetsLoaded;
     CBattle2D::Reset();
     SetHudUnits(this);
     SetHudPlateWorld(this);
@@ -345,55 +316,20 @@ void CStandInHud::Begin() {
     // pictures, or its name card when it has none loaded.
     if (CTitleCard* card = CBattle2D::GetTitleCard(); card && !card->ShowScenarioTitleCard()) card->ShowNameTitleCard();
     if (COnlineNoticePanel* notice = CBattle2D::GetOnlineNoticePanel()) notice->Start();
-    // A help the player has not seen waits for the card, its pictures read meanwhile.
-    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) {
-        notices->Enqueue(1, 0);
-        notices->Open();
-        m_ownsNotice = true;
-    }
-    SetUIViewQuery(StandInView);
+    SetUIViewQuery(OverviewView);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->SetPresenter(&m_presenter);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
-    std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
 }
 
-// Hit points lost since the last step, shown at once: the stand-in's hits come every
-// other step, so a summed number would wait out the whole short battle.
-void CStandInHud::PostLostHitPoints() {
-    CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer();
-    if (!numbers || !CBattle::GetInstance()) return;
-    for (std::uint32_t slot = 0; slot < CDamagePopupLayer::kUnits; ++slot) {
-        const CArmy* army = ArmyAt(slot);
-        const std::int32_t hp = army && army->IsActive() ? army->GetHp() : -1;
-        if (hp >= 0 && m_lastHp[slot] > hp) {
-            float at[3];
-            if (GetReferenceJoint(slot, at)) {
-                numbers->AddDamage(m_lastHp[slot] - hp, at, 0.0f, slot, 0, 0, 0, 0, 1);
-                ++m_numbersPosted;
-            }
-        }
-        m_lastHp[slot] = hp;
-    }
-}
-
-void CStandInHud::Step() {
+void CBattleHudServices::Step() {
     if (!m_running) return;
-    PostLostHitPoints();
     FollowControlledUnit();
     CBattle2D::Update();
-    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); m_ownsNotice && notices && notices->IsFinished()) {
-        notices->Close();
-        m_ownsNotice = false;
-    }
     CBattle2D::DrawWorld(0);
     CBattle2D::DrawScreen();
     if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
         m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
     if (const CTitleCard* card = CBattle2D::GetTitleCard(); card && card->shown) ++m_titleCardSteps;
-    // The hero's battle cry a third of a second in, as a scenario's first talk line
-    // comes; the card waits under it.
-    if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && ++m_steps == kSpeakerStep)
-        panel->ShowSpeaker(0, GameTextSet().GetExtraText(0, 0), false, false, 0);
     if (const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel(); panel && panel->speaker.state != 0)
         ++m_speakerSteps;
     if (const CWorldPlateLayer* plates = CBattle2D::GetWorldPlateLayer())
@@ -417,18 +353,12 @@ void CStandInHud::Step() {
     }
 }
 
-void CStandInHud::Draw() {
-    if (!m_running) return;
-    CBattle2D::DrawWorldLayer(0);
-    CBattle2D::DrawScreenLayer();
-}
-
-void CStandInHud::End() {
+void CBattleHudServices::End(std::uint32_t damageNumbers) {
     if (!m_running) return;
     const CMoneyDisplay* money = CBattle2D::GetMoneyDisplay();
     const CBattleNoticePanel* notice = CBattle2D::GetNoticePanel();
     LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once, %u plate gauges, title card for %u steps, party panel for %u steps (%u switches), money %d, speaker box for %u steps, help notice at state %d\n",
-              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
+              m_initialised ? "loaded" : "missing", damageNumbers, m_mostDrawn, m_mostPlateGauges, m_titleCardSteps,
               m_panelSteps, m_switches, money ? money->shownMoney : -1, m_speakerSteps, notice ? notice->state : -1);
     // What the battle world told the HUD: rewards still in the log, defeats on the
     // monster card strip.
@@ -455,9 +385,5 @@ void CStandInHud::End() {
     SetHudParty(nullptr);
     SetHudMiniMapWorld(nullptr);
     SetHudDestinationWorld(nullptr);
-    CBattle2D::Term();
-    if (CUIWorldMapShow* worldMap = CUIWorldMapShow::GetInstance()) worldMap->Term();
-    CBattle2D::Destroy();
     m_running = false;
-    m_ownsNotice = false;
 }

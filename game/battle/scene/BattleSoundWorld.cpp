@@ -1,4 +1,4 @@
-#include "game/app/BattleSoundWorld.h"
+#include "game/battle/scene/BattleSoundWorld.h"
 
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorLookup.h"

@@ -1,0 +1,330 @@
+// The battle-time systems the frame owns: made in state 0 in their order, loaded by
+// the "BackRead" jobs, stepped by the battle step and its AI worker, released by the
+// teardown in the reverse order. A scene without combat (the camp) makes only what its
+// own world does not bring: no battle to load, no HUD of the battle's.
+#include "game/battle/scene/BattleMainSystems.h"
+
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActionLightManager.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyUnitSorter.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePhysics.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/scene/BattleHudServices.h"
+#include "game/battle/scene/BattleSoundWorld.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/menu/InfoMenuWin.h"
+#include "source/system/LogFile.h"
+
+#include <atomic>
+#include <memory>
+
+namespace battle_main {
+
+std::atomic<std::uint32_t> g_aiWorkerRuns{0};
+
+namespace {
+
+// What the frame made, so that it releases only that: start-up keeps the action
+// system and the battle physics for the whole run.
+struct SSceneSystems {
+    bool combat = true;
+    bool ownsCollisionWorld = false;
+    bool ownsPhysics = false;
+    bool ownsActionSystem = false;
+    bool battleMade = false;
+    bool hudMade = false;
+    bool soundBegun = false;
+    std::unique_ptr<CBattleActionWorld> actionWorld;
+    std::unique_ptr<CArmyUnitSorter> sorter;
+    std::unique_ptr<CAlgManager> ai;
+    std::unique_ptr<CLightManager> lights;
+    CBattleHudServices hud;
+    // Set on "BackRead" by job A, read by the frame's threads once the job is done.
+    std::atomic<bool> hudLoaded{false};
+    std::atomic<bool> scenarioLoaded{false};
+    // Set by the step, read by the main thread's draw.
+    std::atomic<bool> hudOpen{false};
+};
+
+SSceneSystems& Systems() {
+    static SSceneSystems systems;
+    return systems;
+}
+
+// The crowd manager answers what full treatment means for actors; until then the
+// sorter's requests give no actor and release none (the hooks' neutral answers).
+IArmyUnitSorterHooks g_sceneSorterHooks;
+
+void BeginSceneAi() {
+    SSceneSystems& s = Systems();
+    if (CAlgManager::GetInstance() == nullptr) {
+        s.ai = std::make_unique<CAlgManager>();
+        CAlgManager::SetInstance(s.ai.get());
+    }
+}
+
+void EndSceneAi() {
+    SSceneSystems& s = Systems();
+    if (s.ai == nullptr) return;
+    s.ai->TermBattle();
+    if (CAlgManager::GetInstance() == s.ai.get()) CAlgManager::SetInstance(nullptr);
+    s.ai.reset();
+}
+
+// What the set-up placed: the line the program's scripts wait for before they play.
+void LogLoadedBattle() {
+    const SSceneSystems& s = Systems();
+    CBattle* battle = CBattle::GetInstance();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    std::uint32_t placed = 0, spawnPoints = 0, respawnPoints = 0, party = 0;
+    if (battle != nullptr) {
+        for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) placed += battle->GetArmy(slot).IsActive() ? 1u : 0u;
+        for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) spawnPoints += battle->GetSpawnPointRecord(i)->index >= 0 ? 1u : 0u;
+        for (std::uint32_t i = 0; i < CBattle::kRespawnPoints; ++i) respawnPoints += battle->GetRespawnPoint(i)->enabled;
+        party = battle->GetPartyMemberCount();
+    }
+    LogPrintf(GetLog(), "Battle World : scenario %d %s, %u units placed, %u in the party, %u spawn points, %u respawn points open\n",
+              env != nullptr ? env->GetScenarioId() : -1, s.scenarioLoaded.load() ? "loaded" : "not loaded", placed, party,
+              spawnPoints, respawnPoints);
+}
+
+} // namespace
+
+void CreateSceneSystem(EBattleSystem system) {
+    SSceneSystems& s = Systems();
+    switch (system) {
+    case EBattleSystem::kViewManager:
+        s.combat = IsCombat();
+        s.scenarioLoaded.store(false);
+        s.hudLoaded.store(false);
+        s.hudOpen.store(false);
+        break;
+    case EBattleSystem::kCollisionWorld:
+        s.ownsCollisionWorld = GetBattleCollisionWorld() == nullptr;
+        if (s.ownsCollisionWorld) CreateBattleCollisionWorld();
+        break;
+    case EBattleSystem::kPhysics:
+        s.ownsPhysics = GetBattlePhysicsScene() == nullptr && CreateBattlePhysics();
+        break;
+    case EBattleSystem::kActionSystem:
+        if (!s.combat) break;
+        if (GetActionSystem() == nullptr) {
+            CreateActionSystem();
+            s.ownsActionSystem = GetActionSystem() != nullptr;
+        }
+        s.actionWorld = std::make_unique<CBattleActionWorld>();
+        SetActionWorld(s.actionWorld.get());
+        break;
+    case EBattleSystem::kBattleSound:
+        if (!s.combat) break;
+        BeginBattleSceneSound();
+        s.soundBegun = true;
+        break;
+    case EBattleSystem::kInfoMenu:
+        CInfoMenuWin::Create();
+        break;
+    case EBattleSystem::kBattleHud:
+        if (!s.combat) break;
+        s.hudMade = CBattle2D::GetInstance() == nullptr;
+        if (s.hudMade) CBattle2D::Create();
+        break;
+    case EBattleSystem::kBattleWorld:
+        if (!s.combat) break;
+        s.battleMade = !CBattle::Exists();
+        if (s.battleMade) CBattle::Create();
+        if (CBattle* battle = CBattle::GetInstance()) battle->Init();
+        BeginSceneAi();
+        break;
+    case EBattleSystem::kArmySorter:
+        if (!s.combat) break;
+        s.sorter = std::make_unique<CArmyUnitSorter>();
+        (void)s.sorter->Start();
+        break;
+    default:
+        break;
+    }
+}
+
+void DestroySceneSystem(EBattleSystem system) {
+    SSceneSystems& s = Systems();
+    switch (system) {
+    case EBattleSystem::kArmySorter:
+        if (s.sorter != nullptr) s.sorter->Stop();
+        s.sorter.reset();
+        break;
+    case EBattleSystem::kBattleWorld:
+        EndSceneAi();
+        if (s.battleMade) {
+            if (CBattle* battle = CBattle::GetInstance()) battle->Term();
+            CBattle::Destroy();
+        }
+        s.battleMade = false;
+        break;
+    case EBattleSystem::kBattleHud:
+        if (s.hudOpen) {
+            const std::uint32_t numbers = s.actionWorld != nullptr ? s.actionWorld->GetDamagePopupCount() : 0u;
+            s.hudOpen.store(false);
+            s.hud.End(numbers);
+        }
+        if (s.hudMade) {
+            CBattle2D::Term();
+            CBattle2D::Destroy();
+        }
+        s.hudMade = false;
+        break;
+    case EBattleSystem::kBattleSound:
+        if (s.soundBegun) EndBattleSceneSound();
+        s.soundBegun = false;
+        break;
+    case EBattleSystem::kActionSystem:
+        if (s.actionWorld != nullptr) {
+            // The actors may still ask the world while they are cleared.
+            ClearAllActors();
+            ResetActionSystem();
+            SetActionWorld(nullptr);
+            s.actionWorld.reset();
+        }
+        if (s.ownsActionSystem) DestroyActionSystem();
+        s.ownsActionSystem = false;
+        break;
+    case EBattleSystem::kPhysics:
+        if (s.ownsPhysics) DestroyBattlePhysics();
+        s.ownsPhysics = false;
+        break;
+    case EBattleSystem::kCollisionWorld:
+        if (s.ownsCollisionWorld) DestroyBattleCollisionWorld();
+        s.ownsCollisionWorld = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void BuildSceneLights() {
+    SSceneSystems& s = Systems();
+    if (s.lights != nullptr) return;
+    s.lights = std::make_unique<CLightManager>();
+    s.lights->Init();
+    (void)s.lights->LoadPresets();
+    SetActionLightManager(s.lights.get());
+}
+
+void DestroySceneLights() {
+    SSceneSystems& s = Systems();
+    if (s.lights == nullptr) return;
+    SetActionLightManager(nullptr);
+    s.lights->Reset();
+    s.lights.reset();
+}
+
+void UpdateSceneLights() {
+    if (CLightManager* lights = Systems().lights.get()) lights->UpdateFrame();
+}
+
+void RunLoadJobA() {
+    SSceneSystems& s = Systems();
+    if (!s.combat) return;
+    CBattle* battle = CBattle::GetInstance();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    // The setup's scenario on the setup's area, with the tables that depend on it.
+    const bool loaded = battle != nullptr && env != nullptr && battle->Load();
+    s.scenarioLoaded.store(loaded);
+    // The seats are ready before the set-up, whose starting units give the leader's seat
+    // its unit.
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Prepare();
+    // The HUD's per-battle loading: its sheets and texts.
+    if (CBattle2D::GetInstance() != nullptr) s.hudLoaded.store(CBattle2D::Init());
+}
+
+void RunLoadJobBStep(std::uint32_t step) {
+    SSceneSystems& s = Systems();
+    if (!s.combat) return;
+    CBattle* battle = CBattle::GetInstance();
+    switch (step) {
+    case 9:
+        // The scene's set-up: the sides, the spawn points, the area cells, the starting
+        // units, the respawn points, the markers and the unit grid.
+        if (battle != nullptr && s.scenarioLoaded.load()) battle->Setup();
+        LogLoadedBattle();
+        break;
+    case 10:
+        InitActionSystem();
+        BeginBattleActorResources();
+        RequestBattleActorResources();
+        break;
+    case 11:
+        // The second step: the AI takes the field and the party the set-up placed, and
+        // the area tables are worked out again from the set-up's levels.
+        if (CAlgManager* ai = CAlgManager::GetInstance()) {
+            ai->m_pathHelper.Build();
+            ai->m_pathSearch.Init();
+            ai->SetupParty();
+        }
+        if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
+        break;
+    case 12:
+        PrepareActionModelWork();
+        break;
+    default:
+        break;
+    }
+}
+
+void BindSceneRenderManager(CRenderManager* manager) { SetActionRenderManager(manager); }
+
+void ReleaseSceneModelWork() {
+    if (Systems().actionWorld != nullptr) ReleaseActionModelWork();
+}
+
+void OpenSceneHud() {
+    SSceneSystems& s = Systems();
+    if (!s.combat || s.hudOpen.load() || CBattle2D::GetInstance() == nullptr) return;
+    s.hud.Begin(s.hudLoaded.load());
+    s.hudOpen.store(true);
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
+        LogPrintf(GetLog(), "Battle Paragraphs : %u read, %u talks queued\n", paragraphs->GetCount(),
+                  paragraphs->GetTalks().GetCount());
+}
+
+void StepSceneHud() {
+    SSceneSystems& s = Systems();
+    if (s.hudOpen.load()) s.hud.Step();
+}
+
+bool IsSceneHudOpen() { return Systems().hudOpen.load(); }
+bool IsCombatSceneSystems() { return Systems().combat; }
+
+void ApplySorterResults() {
+    if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->ApplyResults(g_sceneSorterHooks);
+}
+
+void KickSorter() {
+    if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->Kick();
+}
+
+void WaitSorter() {
+    if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->WaitIdle();
+}
+
+CArmyUnitSorter* GetSceneSorter() { return Systems().sorter.get(); }
+
+void ResetSceneForRetry() {
+    if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && Systems().combat) {
+        RebuildBattleCollisionBroadPhase();
+        battle->Restart();
+    }
+}
+
+} // namespace battle_main
