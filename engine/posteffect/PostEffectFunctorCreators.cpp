@@ -1,0 +1,31 @@
+// The engine's functor creators, in the order the system links them: a package names
+// its passes' functors by these strings.
+#include "engine/posteffect/PostEffectColorFunctors.h"
+#include "engine/posteffect/PostEffectFunctor.h"
+#include "engine/posteffect/PostEffectFunctorDefault.h"
+
+namespace fzgl {
+
+namespace {
+CPostEffectFunctorCreator<CPostEffectFunctorDefault> g_creatorDefault("PostEffectFunctorDefault");
+CPostEffectFunctorCreator<CPostEffectFunctorOnce> g_creatorOnce("PostEffectFunctorOnce");
+CPostEffectFunctorCreator<CPostEffectFunctorSwitchTex> g_creatorSwitchTex("PostEffectFunctorSwitchTex");
+CPostEffectFunctorCreator<CBrightnessAndContrastFunctor> g_creatorBrightness("BrightnessAndContrast");
+// The name is the one packages carry, spelling and all.
+CPostEffectFunctorCreator<CImageBasedColorCorrectFunctor> g_creatorColorCorrect("ImabeBasedColorCorrect");
+CPostEffectFunctorCreator<CPostEffectFunctorMRT> g_creatorMrt("PostEffectFunctorMRT");
+
+// Depth-of-field merge, multi-level blur, star, lens-flare, anamorphic-star and
+// hexagon creators take their places in this order as those classes land.
+IPostEffectFunctorCreator* const g_engineCreators[] = {
+    &g_creatorDefault, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorBrightness, &g_creatorColorCorrect,
+    &g_creatorMrt,
+};
+} // namespace
+
+IPostEffectFunctorCreator* const* EngineFunctorCreators(std::uint32_t* count) {
+    *count = static_cast<std::uint32_t>(sizeof g_engineCreators / sizeof g_engineCreators[0]);
+    return g_engineCreators;
+}
+
+} // namespace fzgl

@@ -1,0 +1,249 @@
+// The engine's functors on recorded words: draws per run, once until reset, private
+// targets exchanged, several targets with their write masks, the colour derivations.
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/Texture.h"
+#include "engine/posteffect/PostEffectColorFunctors.h"
+#include "engine/posteffect/PostEffectFunctorDefault.h"
+#include "engine/posteffect/PostEffectParamContainer.h"
+#include "engine/posteffect/PostEffectRef.h"
+#include "engine/posteffect/PostEffectTechnique.h"
+#include "engine/posteffect/PostEffectVertexShader.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "tests/engine/posteffect/PostEffectRig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace posteffecttest;
+using gfxtest::DecodedCommand;
+
+// One pass of `functor` into "texOut" (128 x 64, id 1) and "texOut2" (id 2).
+fixtures::PostEffectPackage FunctorPackage(const char* functor) {
+    fixtures::PostEffectPackage p = SimplePackage(1, functor);
+    p.textures.push_back({"texOut", "", 3, 1});
+    p.textures.push_back({"texOut2", "", 3, 1});
+    p.textureSizes.push_back({1, 128, 64});
+    p.techniques[0].passes[0].targetId = 1;
+    return p;
+}
+
+std::size_t FunctorCount(const std::vector<DecodedCommand>& words, std::uint32_t op) {
+    std::size_t n = 0;
+    for (const DecodedCommand& c : words) n += c.op == op ? 1 : 0;
+    return n;
+}
+
+struct FunctorRig {
+    PostEffectRig rig;
+    fzgl::CPostEffect* effect = nullptr;
+    fzgl::CPostEffectParamContainer* container = nullptr;
+
+    explicit FunctorRig(const fixtures::PostEffectPackage& p) {
+        effect = rig.Make(fixtures::WritePostEffectPackage(p));
+        if (effect) container = effect->CreateParamContainer(0);
+    }
+    ~FunctorRig() {
+        fzgl::PostEffectDrop(container);
+        fzgl::PostEffectDrop(effect);
+    }
+    // Draws of one render of technique 0.
+    std::vector<DecodedCommand> Run() {
+        const std::uint32_t* from = rig.gfx->m_write;
+        effect->Render(nullptr, 0, container);
+        return gfxtest::DecodeWords(from, rig.gfx->m_write);
+    }
+};
+
+TEST(PostEffectFunctors, DefaultDrawsTheQuadIntoItsOutput) {
+    FunctorRig r(FunctorPackage("PostEffectFunctorDefault"));
+    ASSERT_NE(r.container, nullptr);
+    const std::vector<DecodedCommand> words = r.Run();
+    ASSERT_EQ(FunctorCount(words, fzgl::kGfxDraw), 1u);
+    for (const DecodedCommand& c : words) {
+        if (c.op != fzgl::kGfxDraw) continue;
+        EXPECT_EQ(c.words[0], 0x0004002Du);
+        EXPECT_EQ(c.words[2], 4u);
+    }
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxPushRenderTargets), 1u);
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxPopRenderTargets), 1u);
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxSetPsConstantArray), 1u) << "fThreshold";
+    EXPECT_EQ(r.effect->Shader()->m_currentPass, 0xFFFFFFFFu);
+}
+
+TEST(PostEffectFunctors, OnceRendersUntilReset) {
+    FunctorRig r(FunctorPackage("PostEffectFunctorOnce"));
+    ASSERT_NE(r.container, nullptr);
+    fzgl::CPostEffectFunctor* once = r.effect->GetFunctor(0, 0);
+    EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 1u);
+    EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 0u);
+    once->Reset();
+    EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 1u);
+}
+
+TEST(PostEffectFunctors, SwitchTexExchangesThePrivateTargetsAfterEachRun) {
+    fixtures::PostEffectPackage p = FunctorPackage("PostEffectFunctorSwitchTex");
+    p.textures.push_back({"texHistoryA", "", 4, 1}); // id 3
+    p.textures.push_back({"texHistoryB", "", 4, 1}); // id 4
+    p.techniques[0].passes[0].arguments[0] = 3.0f;
+    p.techniques[0].passes[0].arguments[1] = 4.0f;
+    FunctorRig r(p);
+    ASSERT_NE(r.container, nullptr);
+    ASSERT_EQ(r.container->PrivateCount(), 2u);
+    fzgl::CDX11Texture* a = r.container->PrivateRecord(0)->texture;
+    fzgl::CDX11Texture* b = r.container->PrivateRecord(1)->texture;
+    std::vector<fzgl::CDX11Texture*> underA;
+    for (int run = 0; run < 3; ++run) {
+        r.Run();
+        underA.push_back(r.effect->TextureList()->Find(3));
+    }
+    EXPECT_EQ(underA, (std::vector<fzgl::CDX11Texture*>{a, b, a}));
+    EXPECT_EQ(r.effect->TextureList()->Find(4), b);
+}
+
+std::vector<std::uint32_t> FunctorColorWrites(const std::vector<DecodedCommand>& words) {
+    std::vector<std::uint32_t> out;
+    for (const DecodedCommand& c : words)
+        if (c.op == fzgl::kGfxSetColorWriteMask) out.push_back(c.words[0]);
+    return out;
+}
+
+TEST(PostEffectFunctors, MrtGivesTheExtraTargetsTargetZerosMaskForThePass) {
+    struct Case {
+        float count;
+        std::uint32_t target0Bits;
+        std::size_t targets;
+        std::vector<std::uint32_t> writes;
+    };
+    const std::uint32_t t1Off = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(1, 0, true);
+    const std::uint32_t t1On = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(1, 7, true);
+    const Case cases[] = {
+        {1.0f, 7, 1, {}},
+        {2.0f, 7, 2, {}},
+        {2.0f, 0, 2, {t1Off, t1On}},
+        {5.0f, 7, 0, {}}, // more than the four it holds: refused
+    };
+    for (const Case& k : cases) {
+        fixtures::PostEffectPackage p = FunctorPackage("PostEffectFunctorMRT");
+        p.techniques[0].passes[0].arguments[0] = k.count;
+        p.techniques[0].passes[0].arguments[1] = 2.0f;
+        FunctorRig r(p);
+        ASSERT_NE(r.container, nullptr);
+        fzgl::RecordColorWrite(r.rig.gfx, 0, k.target0Bits, true);
+        const std::vector<DecodedCommand> words = r.Run();
+        EXPECT_EQ(FunctorColorWrites(words), k.writes) << k.count << " " << k.target0Bits;
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), k.targets ? 1u : 0u) << k.count;
+        std::size_t pushed = 0;
+        for (const DecodedCommand& c : words)
+            if (c.op == fzgl::kGfxPushRenderTargets) pushed = c.words[1] & 0xFFu;
+        EXPECT_EQ(pushed, k.targets) << k.count;
+        EXPECT_EQ(r.rig.gfx->m_states.colorWrite[1], 7u) << "target 1's own mask is back";
+    }
+}
+
+TEST(PostEffectFunctors, WithoutAnOutputOffsetsScaleByTheOverrideSize) {
+    fixtures::PostEffectPackage p = FunctorPackage("PostEffectFunctorDefault");
+    fixtures::PostEffectConstant offsets;
+    offsets.name = "vOffsets";
+    offsets.type = 25;
+    offsets.isParameter = 0;
+    offsets.size = 16;
+    const float values[4] = {100, 50, 25, 5};
+    offsets.value.resize(16);
+    std::memcpy(offsets.value.data(), values, 16);
+    p.constants.push_back(offsets);
+    p.techniques[0].passes[0].targetId = 9; // no such entry
+    p.techniques[0].passes[0].samplingConstant = 1;
+    p.vertexPrograms = {{4, 1, EngineProgram("PostEffectSampling4.vs.cso")}};
+    const fzgl::S_POSTEFFECT_SIZE size{200, 100};
+    PostEffectRig rig;
+    fzgl::CPostEffect* effect = rig.Make(fixtures::WritePostEffectPackage(p), &size);
+    ASSERT_NE(effect, nullptr);
+    fzgl::CDX11Texture* target = rig.gfx->CreateRenderTexture(32, 16, 1, 1, 0, 0);
+    ASSERT_TRUE(rig.gfx->PushRenderTargets(&target->m_surfaces, 1, 1, 0, 0));
+    effect->Render(nullptr, 0, nullptr);
+    auto* vs = static_cast<fzgl::CPostEffectVertexShaderSampling_4*>(effect->Shader()->RuntimePass(0)->vertexShader);
+    EXPECT_FLOAT_EQ(vs->m_offsets[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(vs->m_offsets[0][1], 0.5f);
+    EXPECT_FLOAT_EQ(vs->m_offsets[0][2], 0.125f);
+    EXPECT_FLOAT_EQ(vs->m_offsets[0][3], 0.05f);
+    rig.gfx->PopRenderTargets(0);
+    fzgl::PostEffectDropShared(target);
+    fzgl::PostEffectDrop(effect);
+}
+
+TEST(PostEffectFunctors, PackagesNameTheColourCorrectionAsTheySpellIt) {
+    PostEffectRig rig;
+    for (const char* name : {"ImabeBasedColorCorrect", "BrightnessAndContrast", "PostEffectFunctorMRT"}) {
+        fzgl::CPostEffect* effect = rig.Make(fixtures::WritePostEffectPackage(SimplePackage(1, name)));
+        EXPECT_NE(effect, nullptr) << name;
+        fzgl::PostEffectDrop(effect);
+    }
+    EXPECT_EQ(rig.Make(fixtures::WritePostEffectPackage(SimplePackage(1, "ImageBasedColorCorrect"))), nullptr);
+}
+
+TEST(PostEffectFunctors, BrightnessAndContrastPerChannel) {
+    const float b[3] = {0.1f, 0.2f, 0.3f}, a[3] = {0.5f, 0.4f, 0.2f};
+    struct Case {
+        float k;
+        float scale[3], offset[3];
+    };
+    const Case cases[] = {
+        {0.0f, {1, 1, 1}, {0.1f, 0.2f, 0.3f}},
+        {0.5f, {2, 2, 2}, {2 * (0.1f - 0.25f), 2 * (0.2f - 0.2f), 2 * (0.3f - 0.1f)}},
+        {-0.5f, {1.5f, 1.5f, 1.5f}, {0.1f - 0.25f, 0.2f - 0.2f, 0.3f - 0.1f}},
+        {1.0f, {1000, 1000, 1000}, {(0.1f - 0.999f * 0.5f) * 1000, (0.2f - 0.999f * 0.4f) * 1000,
+                                    (0.3f - 0.999f * 0.2f) * 1000}},
+    };
+    for (const Case& c : cases) {
+        const float k[3] = {c.k, c.k, c.k};
+        float scale[3], offset[3];
+        fzgl::CBrightnessAndContrastFunctor::Derive(b, k, a, scale, offset);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(scale[i], c.scale[i], 1e-4f * c.scale[i]) << c.k;
+            EXPECT_NEAR(offset[i], c.offset[i], 1e-3f * std::max(1.0f, std::fabs(c.offset[i]))) << c.k;
+        }
+    }
+    float z2w[4];
+    fzgl::CImageBasedColorCorrectFunctor::Derive(1.0f, 101.0f, z2w);
+    EXPECT_FLOAT_EQ(z2w[0], 101.0f);
+    EXPECT_FLOAT_EQ(z2w[1], 1.01f);
+    EXPECT_FLOAT_EQ(z2w[2], -100.0f);
+    EXPECT_FLOAT_EQ(z2w[3], -0.01f);
+}
+
+fixtures::PostEffectConstant FunctorFloat3(const char* name, float x, float y, float z) {
+    fixtures::PostEffectConstant c;
+    c.name = name;
+    c.type = 24;
+    c.size = 12;
+    const float v[3] = {x, y, z};
+    c.value.resize(12);
+    std::memcpy(c.value.data(), v, 12);
+    return c;
+}
+
+TEST(PostEffectFunctors, DerivedColourValuesReachTheShaderOneRunLater) {
+    fixtures::PostEffectPackage p = FunctorPackage("BrightnessAndContrast");
+    p.constants.push_back(FunctorFloat3("cBrightness", 0.1f, 0.1f, 0.1f));
+    p.constants.push_back(FunctorFloat3("cContrast", 0.5f, 0.5f, 0.5f));
+    p.constants.push_back(FunctorFloat3("cAverage", 0.2f, 0.2f, 0.2f));
+    p.constants.push_back(FunctorFloat3("ccSc", 9.0f, 9.0f, 9.0f));
+    p.constants.push_back(FunctorFloat3("ccOff", 0.0f, 0.0f, 0.0f));
+    FunctorRig r(p);
+    ASSERT_NE(r.container, nullptr);
+    const float* sc = reinterpret_cast<const float*>(r.effect->Shader()->GetConstantDataByName("ccSc", nullptr));
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 1u);
+    EXPECT_EQ(sc[0], 9.0f) << "the first run copies what the parameter held";
+    const float* held = static_cast<const float*>(r.container->GetValueByName("ccSc", nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(held[0], 2.0f);
+    r.Run();
+    EXPECT_FLOAT_EQ(sc[0], 2.0f);
+    const float* off = reinterpret_cast<const float*>(r.effect->Shader()->GetConstantDataByName("ccOff", nullptr));
+    EXPECT_FLOAT_EQ(off[2], 2.0f * (0.1f - 0.5f * 0.2f));
+}
+
+} // namespace
