@@ -3,11 +3,13 @@
 #include "engine/posteffect/PostEffectColorFunctors.h"
 #include "engine/posteffect/PostEffectFunctor.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
+#include "engine/posteffect/PostEffectFunctorMGF.h"
 
 namespace fzgl {
 
 namespace {
 CPostEffectFunctorCreator<CPostEffectFunctorDefault> g_creatorDefault("PostEffectFunctorDefault");
+CPostEffectFunctorCreator<CPostEffectFunctorMGF> g_creatorMgf("PostEffectFunctorMGF");
 CPostEffectFunctorCreator<CPostEffectFunctorOnce> g_creatorOnce("PostEffectFunctorOnce");
 CPostEffectFunctorCreator<CPostEffectFunctorSwitchTex> g_creatorSwitchTex("PostEffectFunctorSwitchTex");
 CPostEffectFunctorCreator<CBrightnessAndContrastFunctor> g_creatorBrightness("BrightnessAndContrast");
@@ -15,10 +17,10 @@ CPostEffectFunctorCreator<CBrightnessAndContrastFunctor> g_creatorBrightness("Br
 CPostEffectFunctorCreator<CImageBasedColorCorrectFunctor> g_creatorColorCorrect("ImabeBasedColorCorrect");
 CPostEffectFunctorCreator<CPostEffectFunctorMRT> g_creatorMrt("PostEffectFunctorMRT");
 
-// Depth-of-field merge, multi-level blur, star, lens-flare, anamorphic-star and
+// Depth-of-field merge, star, lens-flare, anamorphic-star and
 // hexagon creators take their places in this order as those classes land.
 IPostEffectFunctorCreator* const g_engineCreators[] = {
-    &g_creatorDefault, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorBrightness, &g_creatorColorCorrect,
+    &g_creatorDefault, &g_creatorMgf, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorBrightness, &g_creatorColorCorrect,
     &g_creatorMrt,
 };
 } // namespace

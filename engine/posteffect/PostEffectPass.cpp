@@ -91,6 +91,14 @@ std::uint32_t CPostEffectShader::GetPassOutputId(std::uint32_t technique, std::u
     return desc ? desc->targetId : 0xFFFFFFFFu;
 }
 
+std::uint32_t CPostEffectShader::GetPassTextureId(std::uint32_t i, std::uint32_t technique, std::uint32_t pass) const {
+    const S_POSTEFFECT_TECHNIQUE* t = Technique(technique);
+    const S_POSTEFFECT_RUNTIME_PASS* runtime = t && pass < t->passCount ? RuntimePass(t->firstPass + pass) : nullptr;
+    if (!runtime || i >= runtime->samplerBindingCount) return 0xFFFFFFFFu;
+    const S_POSTEFFECT_SAMPLER_STATE* state = SamplerState(runtime->samplerBindings[i].samplerIndex);
+    return state && state->textureIndex < TextureCount() ? state->textureIndex : 0xFFFFFFFFu;
+}
+
 bool CPostEffectShader::BeginPassToOutput(CPostEffectFunctor* functor, std::uint32_t technique, std::uint32_t pass) {
     const std::uint32_t id = GetPassOutputId(technique, pass);
     CDX11Texture* output = nullptr;
@@ -305,8 +313,7 @@ void CPostEffectShader::ApplyPassResources() {
     for (std::uint32_t j = 0; j < runtime->samplerBindingCount; ++j) {
         const S_POSTEFFECT_SAMPLER_BINDING& binding = runtime->samplerBindings[j];
         if (!binding.found) continue;
-        const S_POSTEFFECT_SAMPLER* sampler = Sampler(binding.samplerIndex);
-        const S_POSTEFFECT_SAMPLER_STATE* state = sampler ? SamplerState(sampler->stateIndex) : nullptr;
+        const S_POSTEFFECT_SAMPLER_STATE* state = SamplerState(binding.samplerIndex);
         if (!state || state->textureIndex >= TextureCount()) continue;
         S_TEXTURE_BINDING* texture = m_textureSlots[state->textureIndex];
         if (!texture) continue;

@@ -137,6 +137,9 @@ public:
     // The target id of the pass's output description (0xFFFF: it names none), all bits
     // set when the pass has no description.
     std::uint32_t GetPassOutputId(std::uint32_t technique, std::uint32_t pass) const;
+    // The package texture that the pass's sampler `i` (in the pass's binding order) reads,
+    // all bits set when it has no such sampler.
+    std::uint32_t GetPassTextureId(std::uint32_t i, std::uint32_t technique, std::uint32_t pass) const;
     // The output description and run-time pass of the current pass, null without one.
     S_POSTEFFECT_PASS_DESC* CurrentPassDesc() const;
     S_POSTEFFECT_RUNTIME_PASS* CurrentRuntimePass() const;

@@ -4,6 +4,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffectColorFunctors.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
+#include "engine/posteffect/PostEffectFunctorMGF.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectTechnique.h"
@@ -244,6 +245,104 @@ TEST(PostEffectFunctors, DerivedColourValuesReachTheShaderOneRunLater) {
     EXPECT_FLOAT_EQ(sc[0], 2.0f);
     const float* off = reinterpret_cast<const float*>(r.effect->Shader()->GetConstantDataByName("ccOff", nullptr));
     EXPECT_FLOAT_EQ(off[2], 2.0f * (0.1f - 0.5f * 0.2f));
+}
+
+// The blur's downsample pass reads the scene into "texBase" (id 1); sub-passes 0-2
+// go base -> work (id 2) -> base -> "texMerge" (id 3), which the levels are added into.
+fixtures::PostEffectPackage MgfPackage(std::uint32_t baseWidth, std::uint32_t baseHeight) {
+    fixtures::PostEffectPackage p = SimplePackage(4, "PostEffectFunctorMGF");
+    p.textures.push_back({"texBase", "", 3, 1});
+    p.textures.push_back({"texWork", "", 3, 1});
+    p.textures.push_back({"texMerge", "", 3, 2});
+    p.textureSizes.push_back({1, baseWidth, baseHeight});
+    p.textureSizes.push_back({1, 64, 32});
+    p.samplers.push_back({"smpBase", "", 1, {1, 1, 1, 1}});
+    p.samplers.push_back({"smpWork", "", 2, {1, 1, 1, 1}});
+    std::vector<fixtures::PostEffectPass>& passes = p.techniques[0].passes;
+    const std::uint16_t outputs[4] = {1, 2, 1, 3};
+    const std::uint32_t reads[4] = {0, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        passes[i].targetId = outputs[i];
+        passes[i].samplers = {reads[i]};
+        if (i > 0) passes[i].functor.clear();
+    }
+    for (int k = 0; k < 3; ++k) passes[0].functorOptions[k] = static_cast<std::uint8_t>(k + 1);
+    return p;
+}
+
+TEST(PostEffectFunctors, MgfHalvesFiveLevelsAndAddsThemUp) {
+    struct Case {
+        std::uint32_t height;
+        std::size_t levels;
+    };
+    for (const Case& k : {Case{130, 5}, Case{4, 2}, Case{3, 1}}) {
+        FunctorRig r(MgfPackage(258, k.height));
+        ASSERT_NE(r.container, nullptr) << k.height;
+        auto* mgf = static_cast<fzgl::CPostEffectFunctorMGF*>(r.effect->GetFunctor(0, 0));
+        if (k.height == 130) {
+            const std::uint32_t sizes[4][3] = {{4, 130, 66}, {7, 128, 64}, {8, 66, 34}, {11, 64, 32}};
+            for (const auto& s : sizes) {
+                const fzgl::CDX11Texture* t = mgf->m_records[s[0]].textureB;
+                ASSERT_NE(t, nullptr) << s[0];
+                EXPECT_EQ(t->m_binding.m_width, s[1]) << s[0];
+                EXPECT_EQ(t->m_binding.m_height, s[2]) << s[0];
+            }
+        }
+        if (k.height == 4) {
+            EXPECT_EQ(mgf->m_records[4].textureB->m_binding.m_height, 3u);
+            EXPECT_EQ(mgf->m_records[7].textureB->m_binding.m_height, 1u);
+            EXPECT_EQ(mgf->m_records[8].textureB, nullptr) << "the chain stops";
+        }
+        fzgl::CDX11Texture* base = r.effect->TextureList()->Find(1);
+        const std::vector<DecodedCommand> words = r.Run();
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 4 * k.levels) << k.height;
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxDrawRect2D), k.levels) << k.height;
+        EXPECT_EQ(r.effect->TextureList()->Find(1), base) << "the package's texture is back";
+        // The merge clears its target, then adds with the 2D copy program.
+        bool cleared = false, additive = false, copy = false;
+        for (const DecodedCommand& c : words) {
+            if (c.op == fzgl::kGfxPushRenderTargets && ((c.words[1] >> 16) & 0xFFu) == 15) cleared = true;
+            if (c.op == fzgl::kGfxSetBlendFunc && c.words.size() > 1 && c.words[1] == 0x111100u) additive = true;
+            if (c.op == fzgl::kGfxSet2DPixelShader && c.words[0] == 0x00030046u) copy = true;
+        }
+        EXPECT_TRUE(cleared && additive && copy) << k.height;
+    }
+}
+
+TEST(PostEffectFunctors, MgfFailuresRecordNothingOrPutEverythingBack) {
+    // No merge target: refused before any word.
+    fixtures::PostEffectPackage p = MgfPackage(66, 34);
+    p.techniques[0].passes[3].targetId = 0xFFFF;
+    {
+        FunctorRig r(p);
+        ASSERT_NE(r.container, nullptr);
+        EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 0u);
+    }
+    // A sub-pass that names no pass has no output either: refused the same way.
+    p = MgfPackage(66, 34);
+    p.techniques[0].passes[0].functorOptions[1] = 9;
+    {
+        FunctorRig r(p);
+        ASSERT_NE(r.container, nullptr);
+        EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 0u);
+    }
+    // A render that fails (the target stack is full): the list's textures and the pass
+    // index are put back.
+    FunctorRig r(MgfPackage(66, 34));
+    ASSERT_NE(r.container, nullptr);
+    fzgl::CDX11Texture* base = r.effect->TextureList()->Find(1);
+    fzgl::CDX11Texture* scene = r.rig.scene;
+    std::uint32_t pushed = 0;
+    while (pushed < 64 && r.rig.gfx->PushRenderTargets(&scene->m_surfaces, 1, 1, 0, 0)) ++pushed;
+    ASSERT_LT(pushed, 64u);
+    auto* mgf = static_cast<fzgl::CPostEffectFunctorMGF*>(r.effect->GetFunctor(0, 0));
+    const std::uint32_t* from = r.rig.gfx->m_write;
+    EXPECT_FALSE(mgf->Execute(r.container, r.rig.gfx, r.effect->Shader()));
+    EXPECT_EQ(FunctorCount(gfxtest::DecodeWords(from, r.rig.gfx->m_write), fzgl::kGfxDraw), 0u);
+    EXPECT_EQ(r.effect->TextureList()->Find(1), base);
+    EXPECT_EQ(r.effect->TextureList()->Find(0), scene);
+    EXPECT_EQ(mgf->m_pass, 0u);
+    for (std::uint32_t i = 0; i < pushed; ++i) r.rig.gfx->PopRenderTargets(0);
 }
 
 } // namespace
