@@ -3,6 +3,7 @@
 #include "engine/posteffect/PostEffectColorFunctors.h"
 #include "engine/posteffect/PostEffectFunctor.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
+#include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
 
 namespace fzgl {
@@ -16,12 +17,13 @@ CPostEffectFunctorCreator<CBrightnessAndContrastFunctor> g_creatorBrightness("Br
 // The name is the one packages carry, spelling and all.
 CPostEffectFunctorCreator<CImageBasedColorCorrectFunctor> g_creatorColorCorrect("ImabeBasedColorCorrect");
 CPostEffectFunctorCreator<CPostEffectFunctorMRT> g_creatorMrt("PostEffectFunctorMRT");
+CPostEffectFunctorCreator<CPostEffectFunctorRenderLensFlare> g_creatorLensFlare("PostEffectFunctorRenderLensFlare");
 
-// Depth-of-field merge, star, lens-flare, anamorphic-star and
+// Depth-of-field merge, star, anamorphic-star and
 // hexagon creators take their places in this order as those classes land.
 IPostEffectFunctorCreator* const g_engineCreators[] = {
     &g_creatorDefault, &g_creatorMgf, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorBrightness, &g_creatorColorCorrect,
-    &g_creatorMrt,
+    &g_creatorMrt, &g_creatorLensFlare,
 };
 } // namespace
 

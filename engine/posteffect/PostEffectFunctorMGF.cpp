@@ -1,22 +1,20 @@
 #include "engine/posteffect/PostEffectFunctorMGF.h"
 
-#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
+#include "engine/posteffect/PostEffect2D.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectShader.h"
 #include "engine/posteffect/PostEffectTechnique.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
-#include "engine/shader/ShaderStateCommands.h"
 
 namespace fzgl {
 
 namespace {
 
 constexpr std::uint32_t kMgfAdditiveBlend = 0x111100u;
-constexpr std::uint32_t kMgf2DCopyShader = 3;
 
 void MgfHold(CDX11Texture*& slot, CDX11Texture* texture) { PostEffectHoldShared(slot, texture); }
 
@@ -123,23 +121,7 @@ bool CPostEffectFunctorMGF::RenderRecord(const S_LEVEL_RECORD& record, std::uint
 
 bool CPostEffectFunctorMGF::Merge(CDX11SynergisticGraphicsContext* context) {
     CDX11Texture* target = m_records[kMergeRecord].textureB;
-    if (!context->PushRenderTargets(&target->m_surfaces, 1, 1, 15, 0)) return false;
-    if (!context->Begin2D()) {
-        context->PopRenderTargets(1);
-        return false;
-    }
-    RecordBlendEnable(context, 0, true);
-    SetBlendStateAllTargetsCached(context, kMgfAdditiveBlend);
-    RecordAlphaTest(context, false);
-    if (context->m_states.pixelShader2DIndex != kMgf2DCopyShader || context->m_customPixelShader2D) {
-        if (std::uint32_t* p = context->Reserve(3)) {
-            p[0] = GfxWord(kGfxSet2DPixelShader, kMgf2DCopyShader);
-            GfxPut64(p + 1, 0);
-            context->Commit(p + 3);
-            context->m_states.pixelShader2DIndex = kMgf2DCopyShader;
-            context->m_customPixelShader2D = nullptr;
-        }
-    }
+    if (!PostEffectBegin2DOnTarget(context, target, kMgfAdditiveBlend)) return false;
     const std::int32_t screen[4] = {0, 0, static_cast<std::int32_t>(target->m_binding.m_width),
                                     static_cast<std::int32_t>(target->m_binding.m_height)};
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -149,8 +131,7 @@ bool CPostEffectFunctorMGF::Merge(CDX11SynergisticGraphicsContext* context) {
         context->BindTextureCached(kGfxPixelStage, 0, &level->m_binding);
         context->DrawRect2DInt(screen, uv, 0xFFFFFFFFu, 0.0f);
     }
-    context->End2D();
-    context->PopRenderTargets(1);
+    PostEffectEnd2DOnTarget(context);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffectColorFunctors.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
+#include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectRef.h"
@@ -343,6 +344,39 @@ TEST(PostEffectFunctors, MgfFailuresRecordNothingOrPutEverythingBack) {
     EXPECT_EQ(r.effect->TextureList()->Find(0), scene);
     EXPECT_EQ(mgf->m_pass, 0u);
     for (std::uint32_t i = 0; i < pushed; ++i) r.rig.gfx->PopRenderTargets(0);
+}
+
+TEST(PostEffectFunctors, LensFlareAddsThirteenGhostsAboutTheCentre) {
+    fixtures::PostEffectPackage p = SimplePackage(1, "PostEffectFunctorRenderLensFlare");
+    p.textures.push_back({"texFlare", "", 3, 1});
+    p.textureSizes.push_back({1, 1280, 720});
+    p.techniques[0].passes[0].targetId = 1;
+    {
+        fixtures::PostEffectPackage missing = p;
+        missing.techniques[0].passes[0].arguments[0] = 7.0f; // no texture of id 7
+        FunctorRig r(missing);
+        ASSERT_NE(r.container, nullptr);
+        const std::vector<DecodedCommand> words = r.Run();
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxPushRenderTargets) + FunctorCount(words, fzgl::kGfxDrawRect2D), 0u)
+            << "nothing recorded without a source";
+    }
+    FunctorRig r(p);
+    ASSERT_NE(r.container, nullptr);
+    const std::vector<DecodedCommand> words = r.Run();
+    std::vector<DecodedCommand> ghosts;
+    for (const DecodedCommand& c : words)
+        if (c.op == fzgl::kGfxDrawRect2D) ghosts.push_back(c);
+    ASSERT_EQ(ghosts.size(), 13u);
+    const float first[4] = {192, 108, 1088, 612}, halo[4] = {4480, 2520, -3200, -1800};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(fzgl::GfxBitsFloat(ghosts[0].words[1 + i]), first[i]) << i;
+        EXPECT_FLOAT_EQ(fzgl::GfxBitsFloat(ghosts[12].words[1 + i]), halo[i]) << i;
+    }
+    EXPECT_EQ(r.rig.scene->m_binding.m_samplerWord & 0xFFu, 0x33u) << "border addressing stays";
+    bool cleared = false;
+    for (const DecodedCommand& c : words)
+        if (c.op == fzgl::kGfxPushRenderTargets && ((c.words[1] >> 16) & 0xFFu) == 15) cleared = true;
+    EXPECT_TRUE(cleared);
 }
 
 } // namespace
