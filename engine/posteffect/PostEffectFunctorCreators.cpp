@@ -5,6 +5,7 @@
 #include "engine/posteffect/PostEffectFunctorDefault.h"
 #include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
+#include "engine/posteffect/PostEffectFunctorStar.h"
 
 namespace fzgl {
 
@@ -13,17 +14,20 @@ CPostEffectFunctorCreator<CPostEffectFunctorDefault> g_creatorDefault("PostEffec
 CPostEffectFunctorCreator<CPostEffectFunctorMGF> g_creatorMgf("PostEffectFunctorMGF");
 CPostEffectFunctorCreator<CPostEffectFunctorOnce> g_creatorOnce("PostEffectFunctorOnce");
 CPostEffectFunctorCreator<CPostEffectFunctorSwitchTex> g_creatorSwitchTex("PostEffectFunctorSwitchTex");
+CPostEffectFunctorCreator<CPostEffectFunctorRenderStarBase> g_creatorStar("PostEffectFunctorRenderStar");
 CPostEffectFunctorCreator<CBrightnessAndContrastFunctor> g_creatorBrightness("BrightnessAndContrast");
 // The name is the one packages carry, spelling and all.
 CPostEffectFunctorCreator<CImageBasedColorCorrectFunctor> g_creatorColorCorrect("ImabeBasedColorCorrect");
 CPostEffectFunctorCreator<CPostEffectFunctorMRT> g_creatorMrt("PostEffectFunctorMRT");
 CPostEffectFunctorCreator<CPostEffectFunctorRenderLensFlare> g_creatorLensFlare("PostEffectFunctorRenderLensFlare");
+CPostEffectFunctorCreator<CPostEffectFunctorRenderAnamorphicStarBase> g_creatorAnamorphic(
+    "PostEffectFunctorRenderAnamorphicStar");
 
-// Depth-of-field merge, star, anamorphic-star and
-// hexagon creators take their places in this order as those classes land.
+// The depth-of-field merge (after the default) and hexagon (last) creators take their
+// places as those classes land.
 IPostEffectFunctorCreator* const g_engineCreators[] = {
-    &g_creatorDefault, &g_creatorMgf, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorBrightness, &g_creatorColorCorrect,
-    &g_creatorMrt, &g_creatorLensFlare,
+    &g_creatorDefault, &g_creatorMgf, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorStar, &g_creatorBrightness, &g_creatorColorCorrect,
+    &g_creatorMrt, &g_creatorLensFlare, &g_creatorAnamorphic,
 };
 } // namespace
 

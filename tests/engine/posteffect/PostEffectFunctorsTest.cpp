@@ -6,6 +6,7 @@
 #include "engine/posteffect/PostEffectFunctorDefault.h"
 #include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
+#include "engine/posteffect/PostEffectFunctorStar.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectTechnique.h"
@@ -36,6 +37,14 @@ std::size_t FunctorCount(const std::vector<DecodedCommand>& words, std::uint32_t
     std::size_t n = 0;
     for (const DecodedCommand& c : words) n += c.op == op ? 1 : 0;
     return n;
+}
+
+// Float `i` of a constant's value (the package's data need not be aligned).
+float FunctorConstantFloat(fzgl::CPostEffectShader* shader, const char* name, std::uint32_t i) {
+    const std::uint8_t* data = shader->GetConstantDataByName(name, nullptr);
+    float value = 0.0f;
+    if (data) std::memcpy(&value, data + 4 * i, 4);
+    return value;
 }
 
 struct FunctorRig {
@@ -236,16 +245,14 @@ TEST(PostEffectFunctors, DerivedColourValuesReachTheShaderOneRunLater) {
     p.constants.push_back(FunctorFloat3("ccOff", 0.0f, 0.0f, 0.0f));
     FunctorRig r(p);
     ASSERT_NE(r.container, nullptr);
-    const float* sc = reinterpret_cast<const float*>(r.effect->Shader()->GetConstantDataByName("ccSc", nullptr));
-    ASSERT_NE(sc, nullptr);
+    fzgl::CPostEffectShader* shader = r.effect->Shader();
     EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 1u);
-    EXPECT_EQ(sc[0], 9.0f) << "the first run copies what the parameter held";
+    EXPECT_EQ(FunctorConstantFloat(shader, "ccSc", 0), 9.0f) << "the first run copies what the parameter held";
     const float* held = static_cast<const float*>(r.container->GetValueByName("ccSc", nullptr, nullptr, nullptr));
     EXPECT_FLOAT_EQ(held[0], 2.0f);
     r.Run();
-    EXPECT_FLOAT_EQ(sc[0], 2.0f);
-    const float* off = reinterpret_cast<const float*>(r.effect->Shader()->GetConstantDataByName("ccOff", nullptr));
-    EXPECT_FLOAT_EQ(off[2], 2.0f * (0.1f - 0.5f * 0.2f));
+    EXPECT_FLOAT_EQ(FunctorConstantFloat(shader, "ccSc", 0), 2.0f);
+    EXPECT_FLOAT_EQ(FunctorConstantFloat(shader, "ccOff", 2), 2.0f * (0.1f - 0.5f * 0.2f));
 }
 
 // The blur's downsample pass reads the scene into "texBase" (id 1); sub-passes 0-2
@@ -377,6 +384,105 @@ TEST(PostEffectFunctors, LensFlareAddsThirteenGhostsAboutTheCentre) {
     for (const DecodedCommand& c : words)
         if (c.op == fzgl::kGfxPushRenderTargets && ((c.words[1] >> 16) & 0xFFu) == 15) cleared = true;
     EXPECT_TRUE(cleared);
+}
+
+// A star pass on the 8-tap program over the 64 x 32 scene into "texStar" (id 1), with
+// the two weight constants and a line-count parameter of type `lineType`.
+fixtures::PostEffectPackage StarPackage(const char* functor, std::uint32_t lineType) {
+    fixtures::PostEffectPackage p = SimplePackage(1, functor);
+    p.textures.push_back({"texStar", "", 3, 1});
+    p.textureSizes.push_back({1, 64, 32});
+    fixtures::PostEffectConstant weights;
+    weights.name = "g_vStarWeight";
+    weights.type = 25;
+    weights.elementCount = 8;
+    weights.isParameter = 0;
+    weights.size = 128;
+    weights.value.assign(128, 0);
+    fixtures::PostEffectConstant merge = weights;
+    merge.name = "g_fStarMergeWeight";
+    merge.type = 21;
+    merge.elementCount = 1;
+    merge.size = 4;
+    merge.value.assign(4, 0);
+    fixtures::PostEffectConstant lines;
+    lines.name = "iLines";
+    lines.semantic = "STAR_PARAM_LINE_NUM";
+    lines.type = lineType;
+    lines.value = {4, 0, 0, 0};
+    p.constants.push_back(weights);
+    p.constants.push_back(merge);
+    p.constants.push_back(lines);
+    p.techniques[0].passes[0].targetId = 1;
+    p.techniques[0].passes[0].arguments[0] = 4.0f;
+    p.vertexPrograms = {{4, 2, EngineProgram("PostEffectSampling8.vs.cso")}};
+    return p;
+}
+
+TEST(PostEffectFunctors, StarDrawsThreeBlursALineAtItsAngles) {
+    FunctorRig r(StarPackage("PostEffectFunctorRenderStar", 42));
+    ASSERT_NE(r.container, nullptr);
+    const std::vector<DecodedCommand> words = r.Run();
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 12u);
+    std::vector<DecodedCommand> taps;
+    for (const DecodedCommand& c : words)
+        if (c.op == fzgl::kGfxSetVsConstantArray && (c.words[2] >> 16) == 4) taps.push_back(c);
+    ASSERT_EQ(taps.size(), 12u);
+    const float angles[4] = {25, 115, 205, 295};
+    for (int line = 0; line < 4; ++line) {
+        // Tap 1 of the first blur is one step: (sin, cos) x 0.3 / size.
+        const float u = fzgl::GfxBitsFloat(taps[3 * line].words[3 + 2]) * 64.0f;
+        const float v = fzgl::GfxBitsFloat(taps[3 * line].words[3 + 3]) * 32.0f;
+        float degrees = std::atan2(u, v) * 57.29578f;
+        if (degrees < 0) degrees += 360.0f;
+        EXPECT_NEAR(degrees, angles[line], 0.01f) << line;
+        EXPECT_NEAR(std::sqrt(u * u + v * v), 0.3f, 1e-5f);
+    }
+    fzgl::CPostEffectShader* shader = r.effect->Shader();
+    EXPECT_FLOAT_EQ(FunctorConstantFloat(shader, "g_fStarMergeWeight", 0), 0.25f);
+    // The last blur (295 degrees, 64 steps a tap): taps 4.. reach 0.9 and weigh nothing.
+    EXPECT_GT(FunctorConstantFloat(shader, "g_vStarWeight", 3 * 4), 0.0f);
+    for (std::uint32_t s = 4; s < 8; ++s) EXPECT_EQ(FunctorConstantFloat(shader, "g_vStarWeight", s * 4), 0.0f) << s;
+    EXPECT_EQ(shader->m_blendOverride, 0u) << "the override lasted one pass";
+}
+
+TEST(PostEffectFunctors, StarRefusesBadParametersBeforeAnyDraw) {
+    {
+        FunctorRig r(StarPackage("PostEffectFunctorRenderStar", 21));
+        ASSERT_NE(r.container, nullptr);
+        EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 0u) << "a float line count";
+    }
+    FunctorRig r(StarPackage("PostEffectFunctorRenderStar", 42));
+    ASSERT_NE(r.container, nullptr);
+    const std::int32_t five = 5;
+    ASSERT_TRUE(r.container->SetValueBySemantic("STAR_PARAM_LINE_NUM", &five, 4));
+    EXPECT_EQ(FunctorCount(r.Run(), fzgl::kGfxDraw), 0u) << "above the package's four";
+    fzgl::CPostEffectFunctorRenderStarBase star;
+    const float huge[4] = {1e9f, 0, 0, 0}, none[4] = {0, 3, 0, 0};
+    star.Configure(huge);
+    EXPECT_EQ(star.m_maxLines, 64u);
+    fzgl::CPostEffectFunctorRenderStarBase kept;
+    kept.Configure(none);
+    EXPECT_EQ(kept.m_lineCount, 4u);
+    EXPECT_EQ(kept.m_sourceId, 3u);
+}
+
+TEST(PostEffectFunctors, AnamorphicStarStreaksBothWays) {
+    fixtures::PostEffectPackage p = StarPackage("PostEffectFunctorRenderAnamorphicStar", 42);
+    p.techniques[0].passes[0].arguments[0] = 0.0f; // the scene is the source
+    FunctorRig r(p);
+    ASSERT_NE(r.container, nullptr);
+    const std::vector<DecodedCommand> words = r.Run();
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 6u);
+    std::vector<float> steps;
+    for (const DecodedCommand& c : words)
+        if (c.op == fzgl::kGfxSetVsConstantArray && (c.words[2] >> 16) == 4)
+            steps.push_back(fzgl::GfxBitsFloat(c.words[3 + 2]) * 64.0f);
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_NEAR(steps[0], 0.3f, 1e-6f);
+    EXPECT_NEAR(steps[1], 2.4f, 1e-5f) << "eight steps";
+    EXPECT_NEAR(steps[3], -0.3f, 1e-6f) << "the other way";
+    EXPECT_FLOAT_EQ(FunctorConstantFloat(r.effect->Shader(), "g_fStarMergeWeight", 0), 0.5f);
 }
 
 } // namespace
