@@ -2,6 +2,7 @@
 // its passes' functors by these strings.
 #include "engine/posteffect/PostEffectColorFunctors.h"
 #include "engine/posteffect/PostEffectFunctor.h"
+#include "engine/posteffect/PostEffectFunctorDOF.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
 #include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
@@ -11,6 +12,7 @@ namespace fzgl {
 
 namespace {
 CPostEffectFunctorCreator<CPostEffectFunctorDefault> g_creatorDefault("PostEffectFunctorDefault");
+CPostEffectFunctorCreator<CPostEffectFunctorDOFMerge> g_creatorDofMerge("PostEffectFunctorDOFMerge");
 CPostEffectFunctorCreator<CPostEffectFunctorMGF> g_creatorMgf("PostEffectFunctorMGF");
 CPostEffectFunctorCreator<CPostEffectFunctorOnce> g_creatorOnce("PostEffectFunctorOnce");
 CPostEffectFunctorCreator<CPostEffectFunctorSwitchTex> g_creatorSwitchTex("PostEffectFunctorSwitchTex");
@@ -22,12 +24,12 @@ CPostEffectFunctorCreator<CPostEffectFunctorMRT> g_creatorMrt("PostEffectFunctor
 CPostEffectFunctorCreator<CPostEffectFunctorRenderLensFlare> g_creatorLensFlare("PostEffectFunctorRenderLensFlare");
 CPostEffectFunctorCreator<CPostEffectFunctorRenderAnamorphicStarBase> g_creatorAnamorphic(
     "PostEffectFunctorRenderAnamorphicStar");
+CPostEffectFunctorCreator<CPostEffectFunctorRenderHexDOFBase> g_creatorHexDof("PostEffectFunctorRenderHexDOF");
 
-// The depth-of-field merge (after the default) and hexagon (last) creators take their
-// places as those classes land.
 IPostEffectFunctorCreator* const g_engineCreators[] = {
-    &g_creatorDefault, &g_creatorMgf, &g_creatorOnce, &g_creatorSwitchTex, &g_creatorStar, &g_creatorBrightness, &g_creatorColorCorrect,
-    &g_creatorMrt, &g_creatorLensFlare, &g_creatorAnamorphic,
+    &g_creatorDefault,    &g_creatorDofMerge,    &g_creatorMgf,        &g_creatorOnce,
+    &g_creatorSwitchTex,  &g_creatorStar,        &g_creatorBrightness, &g_creatorColorCorrect,
+    &g_creatorMrt,        &g_creatorLensFlare,   &g_creatorAnamorphic, &g_creatorHexDof,
 };
 } // namespace
 

@@ -4,9 +4,12 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/posteffect/PostEffect.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
+#include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectShader.h"
 #include "engine/posteffect/PostEffectTechnique.h"
+#include "engine/posteffect/PostEffectTextureCreator.h"
 #include "engine/shader/ShaderStateCommands.h"
 
 #include <cmath>
@@ -16,6 +19,28 @@ namespace fzgl {
 std::uint32_t PostEffectArgumentWord(float value) {
     if (!(value >= 0.0f) || !(value < 2147483648.0f)) return kPostEffectNone;
     return static_cast<std::uint32_t>(value);
+}
+
+void PostEffectSetPassBlend(CPostEffectShader* shader, bool enable, std::uint32_t word) {
+    shader->m_blendOverride = 1;
+    shader->m_blendOverrideEnable = enable ? 1 : 0;
+    shader->m_blendOverrideWord = word;
+}
+
+bool PostEffectCreateWorkTargets(CPostEffect* postEffect, IPostEffectTextureCreator* creator, std::uint32_t sourceId,
+                                 CDX11Texture** work, std::uint32_t count) {
+    const CDX11Texture* source =
+        postEffect && postEffect->TextureList() ? postEffect->TextureList()->Find(sourceId) : nullptr;
+    if (!source || !creator) return false;
+    const std::uint32_t flag = source->m_surfaces ? source->m_surfaces->m_flags : 1u;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CDX11Texture* made = creator->CreateTexture(source->m_binding.m_width, source->m_binding.m_height,
+                                                    source->GetFormatKind(), flag, 1, 0, 3);
+        PostEffectDropShared(work[i]);
+        work[i] = made;
+        if (!made) return false;
+    }
+    return true;
 }
 
 bool CPostEffectFunctorDefault::Execute(CPostEffectParamContainer* container, CDX11SynergisticGraphicsContext* context,

@@ -8,6 +8,15 @@
 
 namespace fzgl {
 
+class CDX11Texture;
+
+// The blend override for the next pass begun (it lasts that one pass).
+void PostEffectSetPassBlend(CPostEffectShader* shader, bool enable, std::uint32_t word);
+// `count` pooled work targets of the size, format and creation flag of the list's
+// texture `sourceId`, each dropping the one held before; false when one cannot be had.
+bool PostEffectCreateWorkTargets(CPostEffect* postEffect, IPostEffectTextureCreator* creator, std::uint32_t sourceId,
+                                 CDX11Texture** work, std::uint32_t count);
+
 // A pass argument as an id or count: truncated; negative, non-finite or huge: none.
 std::uint32_t PostEffectArgumentWord(float value);
 

@@ -55,7 +55,8 @@ bool CPostEffectFunctorMGF::Prepare(CPostEffect* postEffect, CPostEffectShader* 
     CPostEffectTextureList* list = postEffect ? postEffect->TextureList() : nullptr;
     if (!shader || !list) return true;
     const std::uint32_t own = m_pass;
-    std::uint32_t ids[4][2] = {{shader->GetPassTextureId(0, m_technique, own), shader->GetPassOutputId(m_technique, own)}};
+    std::uint32_t ids[4][2] = {
+        {shader->GetPassTextureId(0, m_technique, own), shader->GetPassOutputId(m_technique, own)}};
     for (std::uint32_t k = 0; k < 3; ++k) {
         ids[k + 1][0] = shader->GetPassTextureId(0, m_technique, m_options[k]);
         ids[k + 1][1] = shader->GetPassOutputId(m_technique, m_options[k]);

@@ -1,15 +1,12 @@
 #include "engine/posteffect/PostEffectFunctorStar.h"
 
-#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/math/MathScalar.h"
-#include "engine/posteffect/PostEffect.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectShader.h"
 #include "engine/posteffect/PostEffectTechnique.h"
-#include "engine/posteffect/PostEffectTextureCreator.h"
 #include "engine/posteffect/PostEffectVertexShader.h"
 
 #include <algorithm>
@@ -83,22 +80,6 @@ bool StarReadValue(CPostEffectParamContainer* container, const char* semantic, s
     return true;
 }
 
-bool StarPrepareWork(CPostEffect* postEffect, IPostEffectTextureCreator* creator, std::uint32_t sourceId,
-                     CDX11Texture** work, std::uint32_t count) {
-    const CDX11Texture* source = postEffect && postEffect->TextureList() ? postEffect->TextureList()->Find(sourceId)
-                                                                         : nullptr;
-    if (!source || !creator) return false;
-    const std::uint32_t flag = source->m_surfaces ? source->m_surfaces->m_flags : 1u;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        CDX11Texture* made = creator->CreateTexture(source->m_binding.m_width, source->m_binding.m_height,
-                                                    source->GetFormatKind(), flag, 1, 0, 3);
-        PostEffectDropShared(work[i]);
-        work[i] = made;
-        if (!made) return false;
-    }
-    return true;
-}
-
 CDX11Texture* StarOutput(const CPostEffectFunctor& functor, CPostEffectShader* shader) {
     return functor.m_textureList && shader ? functor.m_textureList->Find(shader->GetPassOutputId(functor.m_technique,
                                                                                                   functor.m_pass))
@@ -109,11 +90,6 @@ bool StarInRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 float StarScale0() { return std::atan(0.3926991f) + 0.1f; }
 
-void StarSetPassBlend(CPostEffectShader* shader, bool enable, std::uint32_t word) {
-    shader->m_blendOverride = 1;
-    shader->m_blendOverrideEnable = enable ? 1 : 0;
-    shader->m_blendOverrideWord = word;
-}
 
 } // namespace
 
@@ -131,7 +107,7 @@ void CPostEffectFunctorRenderStarBase::Configure(const float* arguments) {
 
 bool CPostEffectFunctorRenderStarBase::Prepare(CPostEffect* postEffect, CPostEffectShader*,
                                                IPostEffectTextureCreator* creator, CDX11GraphicsDevice*) {
-    return StarPrepareWork(postEffect, creator, m_sourceId, m_work, GetWorkTextureCount());
+    return PostEffectCreateWorkTargets(postEffect, creator, m_sourceId, m_work, GetWorkTextureCount());
 }
 
 CDX11Texture* CPostEffectFunctorRenderStarBase::GetOutputTexture(std::uint32_t, CPostEffectShader* shader) {
@@ -139,7 +115,7 @@ CDX11Texture* CPostEffectFunctorRenderStarBase::GetOutputTexture(std::uint32_t, 
 }
 
 void CPostEffectFunctorRenderStarBase::SetPassBlend(CPostEffectShader* shader, bool enable, std::uint32_t word) {
-    StarSetPassBlend(shader, enable, word);
+    PostEffectSetPassBlend(shader, enable, word);
 }
 
 bool CPostEffectFunctorRenderStarBase::ReadStarParameters(CPostEffectParamContainer* container) {
@@ -213,7 +189,7 @@ void CPostEffectFunctorRenderAnamorphicStarBase::Configure(const float* argument
 
 bool CPostEffectFunctorRenderAnamorphicStarBase::Prepare(CPostEffect* postEffect, CPostEffectShader*,
                                                          IPostEffectTextureCreator* creator, CDX11GraphicsDevice*) {
-    return StarPrepareWork(postEffect, creator, m_sourceId, m_work, GetWorkTextureCount());
+    return PostEffectCreateWorkTargets(postEffect, creator, m_sourceId, m_work, GetWorkTextureCount());
 }
 
 CDX11Texture* CPostEffectFunctorRenderAnamorphicStarBase::GetOutputTexture(std::uint32_t, CPostEffectShader* shader) {
@@ -222,7 +198,7 @@ CDX11Texture* CPostEffectFunctorRenderAnamorphicStarBase::GetOutputTexture(std::
 
 void CPostEffectFunctorRenderAnamorphicStarBase::SetPassBlend(CPostEffectShader* shader, bool enable,
                                                               std::uint32_t word) {
-    StarSetPassBlend(shader, enable, word);
+    PostEffectSetPassBlend(shader, enable, word);
 }
 
 bool CPostEffectFunctorRenderAnamorphicStarBase::ReadAnamorphicParameters(CPostEffectParamContainer* container) {

@@ -3,6 +3,7 @@
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffectColorFunctors.h"
+#include "engine/posteffect/PostEffectFunctorDOF.h"
 #include "engine/posteffect/PostEffectFunctorDefault.h"
 #include "engine/posteffect/PostEffectFunctorLensFlare.h"
 #include "engine/posteffect/PostEffectFunctorMGF.h"
@@ -483,6 +484,133 @@ TEST(PostEffectFunctors, AnamorphicStarStreaksBothWays) {
     EXPECT_NEAR(steps[1], 2.4f, 1e-5f) << "eight steps";
     EXPECT_NEAR(steps[3], -0.3f, 1e-6f) << "the other way";
     EXPECT_FLOAT_EQ(FunctorConstantFloat(r.effect->Shader(), "g_fStarMergeWeight", 0), 0.5f);
+}
+
+fixtures::PostEffectConstant FunctorFloatBySemantic(const char* name, const char* semantic, float value) {
+    fixtures::PostEffectConstant c;
+    c.name = name;
+    c.semantic = semantic;
+    c.value.resize(4);
+    std::memcpy(c.value.data(), &value, 4);
+    return c;
+}
+
+TEST(PostEffectFunctors, DofTablesMapDepthToSignedBlur) {
+    struct Case {
+        fzgl::S_DOF_CAMERA camera;
+        std::uint32_t count;
+        std::vector<std::uint8_t> texels;
+        float z1 = 1.0f;
+    };
+    // Focus 10, near 1, far 100, height 100, tan(fov / 2) = 0.5: at z = 0 the distance is
+    // 1 (blur 90: far in front), at z = 1 it is 100 (blur 9 behind: 240).
+    const float fov = 2.0f * std::atan(0.5f);
+    const Case cases[] = {
+        {{10, fov, 1, 1, 100}, 2, {1, 240}},
+        {{1, fov, 1, 1, 100}, 1, {127}},           // one texel, at the focus distance
+        {{10, fov, 1, 0, 100}, 2, {127, 127}},     // near at 0: nothing finite
+        {{10, fov, 1, 50, 50}, 2, {239, 239}},     // near = far: every depth at 50, blur 8 behind
+        {{10, fov, 1, 1, 100}, 2, {127, 127}, 0.0f}, // no depth range
+    };
+    for (const Case& c : cases) {
+        std::uint8_t texels[8] = {};
+        fzgl::CPostEffectFunctorDOFMerge::FillWeightTable(texels, c.count, 4, c.camera, 100.0f, 0.0f, c.z1);
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(texels[4 * i], c.texels[i]) << c.camera.focus << " " << c.camera.nearZ << " " << i;
+            EXPECT_EQ(texels[4 * i + 3], c.texels[i]) << "every byte";
+        }
+    }
+}
+
+fixtures::PostEffectPackage DofMergePackage() {
+    fixtures::PostEffectPackage p = SimplePackage(1, "PostEffectFunctorDOFMerge");
+    p.textures.push_back({"texWeight", "", 5, 1});
+    p.textureSizes.push_back({1, 16, 1});
+    p.constants.push_back(FunctorFloatBySemantic("fFocus", "CAMERA_PARAM_EYE_TO_AT_LENGTH", 10));
+    p.constants.push_back(FunctorFloatBySemantic("fFov", "CAMERA_PARAM_FOV", 0.9f));
+    p.constants.push_back(FunctorFloatBySemantic("fAperture", "CAMERA_PARAM_APERTURE", 1));
+    p.constants.push_back(FunctorFloatBySemantic("fNear", "CAMERA_PARAM_NEAR", 1));
+    p.constants.push_back(FunctorFloatBySemantic("fFar", "CAMERA_PARAM_FAR", 100));
+    return p;
+}
+
+TEST(PostEffectFunctors, DofMergeWritesOnlyTheScenesAlphaAndAlternatesTables) {
+    {
+        FunctorRig r(DofMergePackage());
+        ASSERT_NE(r.container, nullptr);
+        auto* merge = static_cast<fzgl::CPostEffectFunctorDOFMerge*>(r.effect->GetFunctor(0, 0));
+        ASSERT_NE(merge->m_tables[0], nullptr);
+        ASSERT_NE(merge->m_tables[1], nullptr);
+        const std::uint32_t alphaOnly = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(0, 0, true);
+        const std::uint32_t back = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(0, 7, true);
+        for (std::uint32_t run = 0; run < 2; ++run) {
+            const std::vector<DecodedCommand> words = r.Run();
+            EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 1u);
+            EXPECT_EQ(FunctorColorWrites(words), (std::vector<std::uint32_t>{alphaOnly, back}));
+            EXPECT_EQ(alphaOnly, 0x10000007u);
+            std::size_t pushes = 0;
+            for (const DecodedCommand& c : words) {
+                if (c.op != fzgl::kGfxPushRenderTargets) continue;
+                ++pushes;
+                EXPECT_EQ((c.words[1] >> 16) & 0xFFu, 0u) << "the scene is never cleared";
+            }
+            EXPECT_EQ(pushes, 1u);
+            const std::uint32_t entry = r.container->FindIndex("texWeight");
+            EXPECT_EQ(r.container->GetTextureByIndex(entry), &merge->m_tables[run]->m_binding) << run;
+            EXPECT_EQ(merge->m_currentTable, 1 - run);
+        }
+    }
+    // Without its camera the merge refuses before any state changes.
+    fixtures::PostEffectPackage p = DofMergePackage();
+    p.constants.pop_back();
+    FunctorRig bare(p);
+    ASSERT_NE(bare.container, nullptr);
+    const std::vector<DecodedCommand> words = bare.Run();
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw) + FunctorColorWrites(words).size(), 0u);
+}
+
+fixtures::PostEffectPackage HexPackage() {
+    fixtures::PostEffectPackage p = SimplePackage(1, "PostEffectFunctorRenderHexDOF");
+    p.textures.push_back({"texHexA", "", 3, 1}); // id 1
+    p.textures.push_back({"texHexB", "", 3, 1}); // id 2
+    p.textureSizes.push_back({1, 64, 32});
+    fixtures::PostEffectConstant weight = FunctorFloatBySemantic("fWeight", "HEX_DOF_PARAM_RENDER_WEIGHT", 0);
+    weight.isParameter = 0;
+    p.constants.push_back(weight);
+    p.constants.push_back(FunctorFloatBySemantic("fScale", "HEX_DOF_PARAM_SCALE", 2.0f));
+    p.techniques[0].passes[0].targetId = 1;
+    p.techniques[0].passes[0].arguments[0] = 2.0f; // second output
+    p.techniques[0].passes[0].arguments[1] = 0.0f; // source A: the scene
+    p.techniques[0].passes[0].arguments[2] = 2.0f; // source B
+    p.vertexPrograms = {{4, 2, EngineProgram("PostEffectSampling8.vs.cso")}};
+    return p;
+}
+
+TEST(PostEffectFunctors, HexDofDrawsThreeGroupsOfTwoIntoTwoTargets) {
+    FunctorRig r(HexPackage());
+    ASSERT_NE(r.container, nullptr);
+    fzgl::RecordColorWrite(r.rig.gfx, 0, 0, true);
+    const std::vector<DecodedCommand> words = r.Run();
+    EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 6u);
+    std::vector<std::uint32_t> clears;
+    std::vector<DecodedCommand> taps;
+    for (const DecodedCommand& c : words) {
+        if (c.op == fzgl::kGfxPushRenderTargets) {
+            EXPECT_EQ(c.words[1] & 0xFFu, 2u) << "two targets";
+        }
+        if (c.op == fzgl::kGfxSetVsConstantArray && (c.words[2] >> 16) == 4) taps.push_back(c);
+    }
+    ASSERT_EQ(taps.size(), 6u);
+    // Tap 0 of the first blur sits half a texel along 0 degrees, doubled by the scale.
+    EXPECT_NEAR(fzgl::GfxBitsFloat(taps[0].words[3]) * 64.0f, 0.0f, 1e-5f);
+    EXPECT_NEAR(fzgl::GfxBitsFloat(taps[0].words[4]) * 32.0f, 1.0f, 1e-5f);
+    // The group's second blur turns by 120 degrees.
+    const float u = fzgl::GfxBitsFloat(taps[1].words[3]) * 64.0f, v = fzgl::GfxBitsFloat(taps[1].words[4]) * 32.0f;
+    EXPECT_NEAR(std::atan2(u, v) * 57.29578f, 120.0f, 0.01f);
+    const std::uint32_t t1Off = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(1, 0, true);
+    const std::uint32_t t1On = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(1, 7, true);
+    EXPECT_EQ(FunctorColorWrites(words), (std::vector<std::uint32_t>{t1Off, t1On}));
+    EXPECT_FLOAT_EQ(FunctorConstantFloat(r.effect->Shader(), "fWeight", 0), 1.0f / 3.0f);
 }
 
 } // namespace
