@@ -35,6 +35,8 @@ bool PostEffectBegin2DOnTarget(CDX11SynergisticGraphicsContext* context, CDX11Te
 }
 
 void PostEffectEnd2DOnTarget(CDX11SynergisticGraphicsContext* context) {
+    // The images added are work targets that may go before the slot is bound again.
+    context->BindTextureCached(kGfxPixelStage, 0, nullptr);
     context->End2D();
     context->PopRenderTargets(1);
 }

@@ -11,6 +11,7 @@ class CDX11Texture;
 // False, with the target popped again when 2D could not begin, when either fails.
 bool PostEffectBegin2DOnTarget(CDX11SynergisticGraphicsContext* context, CDX11Texture* target,
                                std::uint32_t blendWord);
+// Leaves 2D and the target, pixel slot 0 unbound.
 void PostEffectEnd2DOnTarget(CDX11SynergisticGraphicsContext* context);
 
 } // namespace fzgl

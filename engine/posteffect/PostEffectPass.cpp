@@ -75,6 +75,32 @@ bool WriteVertexConstants(CDX11SynergisticGraphicsContext* context, std::uint32_
     return PassRecordConstants(context, kGfxSetVsConstantArray, location, data, type, count);
 }
 
+namespace {
+void PassRecordNoProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t op) {
+    if (std::uint32_t* p = context->Reserve(3)) {
+        p[0] = op;
+        GfxPut64(p + 1, 0);
+        context->Commit(p + 3);
+    }
+}
+} // namespace
+
+bool ForgetBoundPrograms(CDX11SynergisticGraphicsContext* context, const S_POSTEFFECT_RUNTIME_PASS& pass) {
+    bool recorded = false;
+    if (pass.pixelShader && context->m_pixelShader == pass.pixelShader) {
+        PassRecordNoProgram(context, kGfxSetPixelShader);
+        context->m_pixelShader = nullptr;
+        recorded = true;
+    }
+    const CDX11HLVertexShader* vertex = pass.vertexShader ? pass.vertexShader->m_program : nullptr;
+    if (vertex && context->m_vertexShader == vertex) {
+        PassRecordNoProgram(context, kGfxSetVertexShader);
+        context->m_vertexShader = nullptr;
+        recorded = true;
+    }
+    return recorded;
+}
+
 CDX11SynergisticGraphicsContext* CPostEffectShader::Context() const { return m_device; }
 
 S_POSTEFFECT_PASS_DESC* CPostEffectShader::CurrentPassDesc() const {

@@ -213,6 +213,10 @@ public:
     std::uint32_t m_alphaOverrideFunction = 0;
 };
 
+// Unbinds the pass's pixel and vertex programs where the context's cache names them;
+// true when a command was recorded.
+bool ForgetBoundPrograms(CDX11SynergisticGraphicsContext* context, const S_POSTEFFECT_RUNTIME_PASS& pass);
+
 // One constant write of a type's shape (0x3F pixel, 0x3E vertex); false, with nothing
 // recorded, for a type without a shape or no data.
 bool WritePixelConstants(CDX11SynergisticGraphicsContext* context, std::uint32_t location, const void* data,

@@ -182,8 +182,9 @@ TEST(PostEffectFunctors, WithoutAnOutputOffsetsScaleByTheOverrideSize) {
     EXPECT_FLOAT_EQ(vs->m_offsets[0][2], 0.125f);
     EXPECT_FLOAT_EQ(vs->m_offsets[0][3], 0.05f);
     rig.gfx->PopRenderTargets(0);
-    fzgl::PostEffectDropShared(target);
+    // The effect's release waits for replay, which still names the target.
     fzgl::PostEffectDrop(effect);
+    fzgl::PostEffectDropShared(target);
 }
 
 TEST(PostEffectFunctors, PackagesNameTheColourCorrectionAsTheySpellIt) {

@@ -253,6 +253,8 @@ TEST(PostEffectPass, SamplerStatesRewriteTheWordExceptOfKindFive) {
         EXPECT_EQ(unbinds[0].Operand64(1), ~0ull);
         EXPECT_EQ(r.rig.gfx->m_views[fzgl::kGfxPixelStage][binding.slot], nullptr);
         r.shader->SetTextureSlot(0, nullptr);
+        // The effect's release waits for replay, which still names the texture.
+        fzgl::PostEffectDrop(r.effect);
         fzgl::PostEffectDropShared(texture);
     }
 }
