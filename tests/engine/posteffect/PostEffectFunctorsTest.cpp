@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -612,6 +615,83 @@ TEST(PostEffectFunctors, HexDofDrawsThreeGroupsOfTwoIntoTwoTargets) {
     const std::uint32_t t1On = fzgl::S_RENDER_STATE_MIRROR::ColorWriteWord(1, 7, true);
     EXPECT_EQ(FunctorColorWrites(words), (std::vector<std::uint32_t>{t1Off, t1On}));
     EXPECT_FLOAT_EQ(FunctorConstantFloat(r.effect->Shader(), "fWeight", 0), 1.0f / 3.0f);
+}
+
+// One technique of every kind of functor, as a frame's chain runs them: bright pass,
+// blur (with its three sub-passes), star, flare, colour, depth-of-field merge, hexagon.
+fixtures::PostEffectPackage ChainPackage() {
+    fixtures::PostEffectPackage p = SimplePackage(10, "PostEffectFunctorDefault");
+    const char* names[] = {"texBright", "texBase", "texWork", "texMerge", "texStar",
+                           "texFlare",  "texColour", "texHexA", "texHexB"};
+    for (const char* name : names) p.textures.push_back({name, "", 3, 1}); // ids 1-9
+    p.textures.push_back({"texWeight", "", 5, 2});                            // id 10
+    p.textureSizes.push_back({1, 64, 32});
+    p.textureSizes.push_back({1, 16, 1});
+    for (std::uint32_t t = 1; t <= 3; ++t) p.samplers.push_back({"smp" + std::to_string(t), "", t, {1, 1, 1, 1}});
+    fixtures::PostEffectConstant weights;
+    weights.name = "g_vStarWeight";
+    weights.type = 25;
+    weights.elementCount = 8;
+    weights.isParameter = 0;
+    weights.size = 128;
+    weights.value.assign(128, 0);
+    fixtures::PostEffectConstant merge = FunctorFloatBySemantic("g_fStarMergeWeight", "", 0);
+    merge.isParameter = 0;
+    fixtures::PostEffectConstant hexWeight = FunctorFloatBySemantic("fHexWeight", "HEX_DOF_PARAM_RENDER_WEIGHT", 0);
+    hexWeight.isParameter = 0;
+    p.constants.insert(p.constants.end(), {weights, merge, hexWeight});
+    for (const auto& [name, semantic, value] :
+         std::initializer_list<std::tuple<const char*, const char*, float>>{
+             {"fFocus", "CAMERA_PARAM_EYE_TO_AT_LENGTH", 10}, {"fFov", "CAMERA_PARAM_FOV", 0.9f},
+             {"fAperture", "CAMERA_PARAM_APERTURE", 1}, {"fNear", "CAMERA_PARAM_NEAR", 1},
+             {"fFar", "CAMERA_PARAM_FAR", 100}}) {
+        p.constants.push_back(FunctorFloatBySemantic(name, semantic, value));
+    }
+    p.constants.push_back(FunctorFloat3("cBrightness", 0, 0, 0));
+    p.constants.push_back(FunctorFloat3("cContrast", 0, 0, 0));
+    p.constants.push_back(FunctorFloat3("cAverage", 0, 0, 0));
+    std::vector<fixtures::PostEffectPass>& passes = p.techniques[0].passes;
+    struct Step {
+        const char* functor;
+        std::uint16_t target;
+        std::uint32_t sampler;
+        float arguments[3];
+    };
+    const Step steps[10] = {
+        {"PostEffectFunctorDefault", 1, 0, {}},           {"PostEffectFunctorMGF", 2, 1, {}},
+        {"", 3, 2, {}},                                   {"", 2, 3, {}},
+        {"", 4, 2, {}},                                   {"PostEffectFunctorRenderStar", 5, 0, {4, 4}},
+        {"PostEffectFunctorRenderLensFlare", 6, 0, {5}},  {"BrightnessAndContrast", 7, 0, {}},
+        {"PostEffectFunctorDOFMerge", 0xFFFF, 0, {}},     {"PostEffectFunctorRenderHexDOF", 8, 0, {9, 0, 7}},
+    };
+    for (int i = 0; i < 10; ++i) {
+        passes[i].functor = steps[i].functor;
+        passes[i].targetId = steps[i].target;
+        passes[i].samplers = {steps[i].sampler};
+        for (int a = 0; a < 3; ++a) passes[i].arguments[a] = steps[i].arguments[a];
+    }
+    for (int k = 0; k < 3; ++k) passes[1].functorOptions[k] = static_cast<std::uint8_t>(k + 2);
+    return p;
+}
+
+TEST(PostEffectFunctors, AChainOfEveryFunctorDrawsEachOnesShare) {
+    FunctorRig r(ChainPackage());
+    ASSERT_NE(r.container, nullptr);
+    std::vector<fzgl::CDX11Texture*> before;
+    for (std::uint32_t id = 0; id <= 9; ++id) before.push_back(r.effect->TextureList()->Find(id));
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::vector<DecodedCommand> words = r.Run();
+        // Bright 1, blur 5 + 15, star 12, colour 1, merge 1, hexagon 6; the blur's five
+        // levels and the flare's thirteen ghosts are rectangles.
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxDraw), 41u) << frame;
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxDrawRect2D), 18u) << frame;
+        EXPECT_EQ(FunctorCount(words, fzgl::kGfxPushRenderTargets), FunctorCount(words, fzgl::kGfxPopRenderTargets));
+        for (std::uint32_t id = 0; id <= 9; ++id) EXPECT_EQ(r.effect->TextureList()->Find(id), before[id]) << id;
+        EXPECT_EQ(r.effect->Shader()->m_blendOverride, 0u);
+        EXPECT_EQ(r.effect->Shader()->m_currentPass, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(static_cast<fzgl::CPostEffectFunctorDOFMerge*>(r.effect->GetFunctor(0, 8))->m_currentTable, 0u)
+        << "two frames, two tables";
 }
 
 } // namespace
