@@ -196,6 +196,12 @@ void CPostEffectFunctorRenderHexDOFBase::RestoreTarget1(CDX11SynergisticGraphics
     DofGiveColorWrite(context, 1, m_savedWrites[2], m_savedWrites[3]);
 }
 
+void CPostEffectFunctorRenderHexDOFBase::RestoreSources(CPostEffectShader* shader, CDX11Texture* a, CDX11Texture* b) {
+    // The slots pointed at work targets during the blurs: the list's textures again.
+    if (m_sourceA < shader->TextureCount()) shader->SetTextureSlot(m_sourceA, &a->m_binding);
+    if (b && m_sourceB < shader->TextureCount()) shader->SetTextureSlot(m_sourceB, &b->m_binding);
+}
+
 bool CPostEffectFunctorRenderHexDOFBase::AfterRun(CPostEffectParamContainer*, CDX11SynergisticGraphicsContext* context,
                                                   CPostEffectShader*) {
     RestoreTarget1(context);
@@ -232,6 +238,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
             if (!shader->BeginPass(this, m_technique, m_pass, targets, 2, !(k == 1 && g > 0))) {
                 shader->m_blendOverride = 0;
                 RestoreTarget1(context);
+                RestoreSources(shader, a, b);
                 return false;
             }
             if (S_POSTEFFECT_RUNTIME_PASS* runtime = shader->CurrentRuntimePass(); runtime && runtime->vertexShader)
@@ -240,6 +247,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
             if (!shader->SetConstantBySemantic("HEX_DOF_PARAM_RENDER_WEIGHT", &weight, 4)) {
                 shader->EndPass();
                 RestoreTarget1(context);
+                RestoreSources(shader, a, b);
                 return false;
             }
             shader->CopyParameters(container);
@@ -254,6 +262,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
             inputs[1] = targets[1];
         }
     }
+    RestoreSources(shader, a, b);
     return Finish(context, shader);
 }
 

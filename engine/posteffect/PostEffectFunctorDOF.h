@@ -74,6 +74,7 @@ public:
 
 private:
     void RestoreTarget1(CDX11SynergisticGraphicsContext* context);
+    void RestoreSources(CPostEffectShader* shader, CDX11Texture* a, CDX11Texture* b);
 };
 
 } // namespace fzgl

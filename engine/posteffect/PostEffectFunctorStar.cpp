@@ -86,6 +86,11 @@ CDX11Texture* StarOutput(const CPostEffectFunctor& functor, CPostEffectShader* s
                                            : nullptr;
 }
 
+// The source's slot pointed at work targets during the blurs: the list's texture again.
+void StarRestoreSource(CPostEffectShader* shader, std::uint32_t sourceId, CDX11Texture* source) {
+    if (sourceId < shader->TextureCount()) shader->SetTextureSlot(sourceId, &source->m_binding);
+}
+
 bool StarInRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 float StarScale0() { return std::atan(0.3926991f) + 0.1f; }
@@ -166,7 +171,10 @@ bool CPostEffectFunctorRenderStarBase::Execute(CPostEffectParamContainer* contai
                 StarSetTap(blur, s, static_cast<float>(s) * du, static_cast<float>(s) * dv, weight);
             }
             SetPassBlend(shader, true, kStarAdditiveBlend);
-            if (!StarDrawBlur(this, container, shader, m_sourceId, blur)) return false;
+            if (!StarDrawBlur(this, container, shader, m_sourceId, blur)) {
+                StarRestoreSource(shader, m_sourceId, source);
+                return false;
+            }
             blur.source = blur.target;
             du *= 8.0f;
             dv *= 8.0f;
@@ -174,6 +182,7 @@ bool CPostEffectFunctorRenderStarBase::Execute(CPostEffectParamContainer* contai
             m_pingPong = 1 - m_pingPong;
         }
     }
+    StarRestoreSource(shader, m_sourceId, source);
     return Finish(context, shader);
 }
 
@@ -235,13 +244,17 @@ bool CPostEffectFunctorRenderAnamorphicStarBase::Execute(CPostEffectParamContain
                 StarSetTap(blur, s, static_cast<float>(s) * du, 0.0f, weight);
             }
             SetPassBlend(shader, true, kStarAdditiveBlend);
-            if (!StarDrawBlur(this, container, shader, m_sourceId, blur)) return false;
+            if (!StarDrawBlur(this, container, shader, m_sourceId, blur)) {
+                StarRestoreSource(shader, m_sourceId, source);
+                return false;
+            }
             blur.source = blur.target;
             du *= 8.0f;
             scale *= 8.0f;
             m_pingPong = 1 - m_pingPong;
         }
     }
+    StarRestoreSource(shader, m_sourceId, source);
     return Finish(context, shader);
 }
 

@@ -449,6 +449,7 @@ TEST(PostEffectFunctors, StarDrawsThreeBlursALineAtItsAngles) {
     EXPECT_GT(FunctorConstantFloat(shader, "g_vStarWeight", 3 * 4), 0.0f);
     for (std::uint32_t s = 4; s < 8; ++s) EXPECT_EQ(FunctorConstantFloat(shader, "g_vStarWeight", s * 4), 0.0f) << s;
     EXPECT_EQ(shader->m_blendOverride, 0u) << "the override lasted one pass";
+    EXPECT_EQ(shader->GetTextureSlot(0), &r.rig.scene->m_binding) << "the source's slot holds the source again";
 }
 
 TEST(PostEffectFunctors, StarRefusesBadParametersBeforeAnyDraw) {
