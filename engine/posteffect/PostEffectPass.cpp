@@ -224,24 +224,32 @@ void CPostEffectShader::SetSamplingOffsets(std::uint32_t width, std::uint32_t he
 
 void CPostEffectShader::CopyParameters(CPostEffectParamContainer* container) {
     if (!container) return;
-    for (std::uint32_t c = 0; c < ConstantCount(); ++c) {
-        S_POSTEFFECT_PARAM* e = container->Entries();
-        while (e && !(e->index == c && e->type != kPostEffectTextureParamType)) e = e->next;
-        if (!e || !e->dirty) continue;
-        std::uint32_t size = 0;
-        std::uint8_t* data = GetConstantData(c, &size);
-        const std::uint32_t want = ElementSize(e->type) * std::max<std::uint32_t>(e->count, 1);
-        const std::uint32_t bytes = std::min({want, m_constants[c].size, size, e->valueSize});
-        if (data && bytes) std::memcpy(data, e->Value(), bytes);
-        e->dirty = 0;
-    }
-    for (std::uint32_t t = 0; t < TextureCount(); ++t) {
-        S_POSTEFFECT_PARAM* e = container->Entries();
-        while (e && !(e->index == t && e->type == kPostEffectTextureParamType)) e = e->next;
-        if (!e || !e->dirty) continue;
-        S_TEXTURE_BINDING* texture = nullptr;
-        std::memcpy(&texture, e->Value(), sizeof texture);
-        m_textureSlots[t] = texture;
+    // One walk of the list in its order: the first entry of an index is the one that
+    // counts, later ones of the same index are passed over, as a search per index would.
+    std::uint64_t seenConstants[1024], seenTextures[1024];
+    const std::uint32_t constantWords = (ConstantCount() + 63) / 64, textureWords = (TextureCount() + 63) / 64;
+    std::memset(seenConstants, 0, constantWords * 8);
+    std::memset(seenTextures, 0, textureWords * 8);
+    for (S_POSTEFFECT_PARAM* e = container->Entries(); e; e = e->next) {
+        const bool texture = e->type == kPostEffectTextureParamType;
+        const std::uint32_t i = e->index;
+        if (i >= (texture ? TextureCount() : ConstantCount())) continue;
+        std::uint64_t& seen = (texture ? seenTextures : seenConstants)[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (seen & bit) continue;
+        seen |= bit;
+        if (!e->dirty) continue;
+        if (texture) {
+            S_TEXTURE_BINDING* binding = nullptr;
+            std::memcpy(&binding, e->Value(), sizeof binding);
+            m_textureSlots[i] = binding;
+        } else {
+            std::uint32_t size = 0;
+            std::uint8_t* data = GetConstantData(i, &size);
+            const std::uint32_t want = ElementSize(e->type) * std::max<std::uint32_t>(e->count, 1);
+            const std::uint32_t bytes = std::min({want, m_constants[i].size, size, e->valueSize});
+            if (data && bytes) std::memcpy(data, e->Value(), bytes);
+        }
         e->dirty = 0;
     }
 }
@@ -323,6 +331,7 @@ void CPostEffectShader::ApplyPassResources() {
     if (runtime->vertexShader) runtime->vertexShader->UploadConstants(context);
     for (std::uint32_t j = 0; j < runtime->constantBindingCount; ++j) {
         const S_POSTEFFECT_CONSTANT_BINDING& binding = runtime->constantBindings[j];
+        if (!binding.pixelLocation && !binding.vertexLocation) continue;
         const S_POSTEFFECT_CONSTANT* c = Constant(binding.constantIndex);
         std::uint32_t size = 0;
         const std::uint8_t* data = GetConstantData(binding.constantIndex, &size);

@@ -1,6 +1,7 @@
 // Untrusted bytes as a post-effect package: whatever the system builds gets a
 // parameter container, its values set by name and position, one render of each
-// technique (through the engine's functors where the package names them) and its release; every post-effect block (tag 25) must be back. The
+// technique (through the engine's functors where the package names them) and its
+// release; every post-effect block (tag 25) must be back. The
 // device's own tables grow with the programs an input brings and are not counted.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
