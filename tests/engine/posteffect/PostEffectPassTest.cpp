@@ -151,7 +151,7 @@ TEST(PostEffectPass, DirtyParametersCopyAtLeastOneElementAndAtMostTheConstant) {
     p.constants.push_back(count);
     PassRig r(p);
     ASSERT_NE(r.effect, nullptr);
-    fzgl::CPostEffectParamContainer* c = r.effect->CreateParamContainer(64);
+    fzgl::CPostEffectParamContainer* c = r.effect->CreateParamContainer(160);
     ASSERT_NE(c, nullptr);
     // An entry of count 0 (one element) whose value is wider than the constant.
     fzgl::S_POSTEFFECT_PARAM* e = c->AddEntry(8, "iCount", nullptr, 1, 0, 0);
@@ -166,6 +166,17 @@ TEST(PostEffectPass, DirtyParametersCopyAtLeastOneElementAndAtMostTheConstant) {
     std::memcpy(&copied, data, 4);
     EXPECT_EQ(copied, 7);
     EXPECT_EQ(e->dirty, 0u);
+    // Only the first entry of an index counts: a later one of constant 0 is passed over.
+    fzgl::S_POSTEFFECT_PARAM* later = c->AddEntry(4, "fLater", nullptr, 0, 21, 1);
+    ASSERT_NE(later, nullptr);
+    const float five = 5.0f;
+    std::memcpy(later->Value(), &five, 4);
+    later->dirty = 1;
+    r.shader->CopyParameters(c);
+    float threshold = 0.0f;
+    std::memcpy(&threshold, r.shader->GetConstantData(0, nullptr), 4);
+    EXPECT_EQ(threshold, 1.0f);
+    EXPECT_EQ(later->dirty, 1u);
     fzgl::PostEffectDrop(c);
 }
 
