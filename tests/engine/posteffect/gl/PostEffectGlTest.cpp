@@ -1,6 +1,7 @@
 // Post-effect techniques through recording, the dispatcher and replay onto the OpenGL
 // backend: the default functor's copy pass onto the back buffer, and the lens flare's
-// ghosts copied out of their target by a second pass, checked at named probes.
+// ghosts copied out of their target by a second pass, and the five-level blur's merge,
+// checked at named probes.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
@@ -137,6 +138,35 @@ TEST_F(PostEffectGl, LensFlareGhostsAreAddedAboutTheCentre) {
         {"halo, top left", 1, 1, {0, 0, 255, 255}, 2},
         {"ghosts, left", 16, 32, {255, 0, 255, 255}, 2},
         {"ghosts, right", 47, 32, {255, 0, 255, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, BlurLevelsAddUpIntoTheMergeTarget) {
+    // Every pass copies: the merge adds five ever smaller copies of the scene, each
+    // stretched over the target, so both halves saturate in their own colour.
+    fixtures::PostEffectPackage p = BasePackage();
+    for (const char* name : {"texBase", "texWork", "texMerge"}) p.textures.push_back({name, "", 3, 1});
+    p.textureSizes.push_back({0, width, height});
+    for (std::uint32_t t = 1; t <= 3; ++t) p.samplers.push_back({"smpInput", "", t, {1, 1, 1, 1}});
+    fixtures::PostEffectPass down = PostEffectGlCopyPass("PostEffectFunctorMGF", 0);
+    down.targetId = 1;
+    for (int k = 0; k < 3; ++k) down.functorOptions[k] = static_cast<std::uint8_t>(k + 1);
+    std::vector<fixtures::PostEffectPass> passes = {down};
+    const std::uint16_t outputs[3] = {2, 1, 3};
+    const std::uint32_t reads[3] = {1, 2, 1};
+    for (int k = 0; k < 3; ++k) {
+        fixtures::PostEffectPass sub = PostEffectGlCopyPass("", reads[k]);
+        sub.targetId = outputs[k];
+        passes.push_back(sub);
+    }
+    passes.push_back(PostEffectGlCopyPass("PostEffectFunctorDefault", 3));
+    p.techniques = {{"Blur", passes}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const gltest::GlFrameProbe probes[] = {
+        {"left", 8, 32, {255, 0, 0, 255}, 2},
+        {"right", 56, 32, {0, 0, 255, 255}, 2},
     };
     ExpectProbes(image, probes, std::size(probes));
 }
