@@ -15,9 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
+
+fixtures::Bytes PostEffectGlTestProgram(const char* name) {
+    std::ifstream in(std::string(OVT_POSTEFFECT_TEST_PROGRAMS) + "/" + name, std::ios::binary);
+    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 fixtures::Bytes PostEffectGlProgram(const char* name) {
     const fzgl::S_EMBEDDED_FILE* f = fzgl::FindPostEffectProgram(name);
@@ -169,6 +178,58 @@ TEST_F(PostEffectGl, BlurLevelsAddUpIntoTheMergeTarget) {
         {"right", 56, 32, {0, 0, 255, 255}, 2},
     };
     ExpectProbes(image, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, StarStreaksRunAlongItsFourLines) {
+    // One white texel at the centre of a black scene.
+    void* bits = nullptr;
+    const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+    ASSERT_NE(bits, nullptr);
+    for (std::uint32_t y = 0; y < height; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, 0, 4 * width);
+    std::memset(static_cast<std::uint8_t*>(bits) + 32 * pitch + 4 * 32, 255, 4);
+    scene->UnlockRect(0);
+    fixtures::PostEffectPackage p = BasePackage();
+    p.textures.push_back({"texStar", "", 3, 1});
+    p.textureSizes.push_back({0, width, height});
+    p.samplers.push_back({"smpInput", "", 1, {1, 1, 1, 1}});
+    fixtures::PostEffectConstant weights;
+    weights.name = "g_vStarWeight";
+    weights.type = 25;
+    weights.elementCount = 8;
+    weights.isParameter = 0;
+    weights.size = 128;
+    weights.value.assign(128, 0);
+    fixtures::PostEffectConstant merge;
+    merge.name = "g_fStarMergeWeight";
+    merge.isParameter = 0;
+    merge.value.assign(4, 0);
+    p.constants = {weights, merge};
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("StarBlur.ps.cso"));
+    ASSERT_FALSE(p.pixelPrograms.back().empty()) << "no star program";
+    p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
+    fixtures::PostEffectPass star = PostEffectGlCopyPass("PostEffectFunctorRenderStar", 0);
+    star.name = "Star";
+    star.pixelShader = 1;
+    star.vertexShader = 1;
+    star.targetId = 1;
+    star.arguments[0] = 4.0f;
+    star.constants = {0, 1};
+    p.techniques = {{"Star", {star, PostEffectGlCopyPass("PostEffectFunctorDefault", 1)}}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const auto red = [&](float degrees, float distance) {
+        const float a = degrees * 0.017453292f;
+        const int x = static_cast<int>(std::lround(32.0f + std::sin(a) * distance));
+        const int y = static_cast<int>(std::lround(32.0f + std::cos(a) * distance));
+        return static_cast<int>(image[(std::size_t{width} * y + x) * 4]);
+    };
+    // Taps reach back along each line, so the streaks run both ways along 25, 115,
+    // 205 and 295 degrees (u along x, v along y) and stay dark half-way between.
+    for (float line : {25.0f, 115.0f, 205.0f, 295.0f}) {
+        for (float d : {4.0f, 8.0f}) {
+            EXPECT_GT(red(line, d), red(line + 45.0f, d) + 8) << line << " at " << d;
+        }
+    }
 }
 
 } // namespace
