@@ -1,7 +1,7 @@
 // Post-effect techniques through recording, the dispatcher and replay onto the OpenGL
-// backend: the default functor's copy pass onto the back buffer, and the lens flare's
-// ghosts copied out of their target by a second pass, and the five-level blur's merge,
-// checked at named probes.
+// backend: the default functor's copy pass onto the back buffer, the lens flare's
+// ghosts copied out of their target by a second pass, the five-level blur's merge and
+// the star's streaks, checked at named probes.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
