@@ -19,11 +19,4 @@ void CPostEffectFunctor::SetTextureList(CPostEffectTextureList* list) {
     m_textureList = list;
 }
 
-IPostEffectFunctorCreator* const* EngineFunctorCreators(std::uint32_t* count) {
-    // The default, once, switch-texture, MRT, colour, blur, glare, flare and
-    // depth-of-field classes join here, in that table's order, as each lands.
-    *count = 0;
-    return nullptr;
-}
-
 } // namespace fzgl

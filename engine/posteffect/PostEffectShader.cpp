@@ -110,6 +110,12 @@ CPostEffectShader* CPostEffectShader::Create(IMemoryAllocator* allocator, CDX11G
 CPostEffectShader::~CPostEffectShader() = default;
 
 void CPostEffectShader::Destroy() {
+    // The context's cache must not name a program that is about to go, and replay
+    // reads the program it unbinds: the unbinding is replayed before the release.
+    bool unbound = false;
+    for (std::uint32_t i = 0; m_device && m_runtimePasses && i < m_header.passCount; ++i)
+        unbound = ForgetBoundPrograms(m_device, m_runtimePasses[i]) || unbound;
+    if (unbound) m_device->WaitFence(m_device->InsertFence());
     for (std::uint32_t i = 0; m_runtimePasses && i < m_header.passCount; ++i) {
         PostEffectDropShared(m_runtimePasses[i].pixelShader);
         PostEffectDrop(m_runtimePasses[i].vertexShader);

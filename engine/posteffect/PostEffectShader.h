@@ -11,12 +11,20 @@ namespace fzgl {
 
 class CDX11GraphicsDevice;
 class CDX11HLPixelShader;
+class CDX11SynergisticGraphicsContext;
 class CPostEffectFunctor;
+class CPostEffectParamContainer;
+class CPostEffectTextureList;
 class CPostEffectVertexShader;
 class CDX11Texture;
 class IInputStream;
 class IMemoryAllocator;
 struct S_TEXTURE_BINDING;
+
+// {x0, y0, x1, y1} in texels; borders may push it past the texture on any side.
+struct S_POSTEFFECT_RECT {
+    std::int32_t x0, y0, x1, y1;
+};
 
 struct S_POSTEFFECT_CONSTANT_BINDING {
     std::uint16_t constantIndex;
@@ -104,6 +112,40 @@ public:
     // A string of the pool, null for an offset not below its size.
     const char* GetString(std::uint32_t offset) const;
 
+    // --- pass steps: a functor's render calls them in this order ---
+    // The output of the pass's description from the functor's list (none when it names
+    // none or the list lacks it), clearing as the description asks.
+    bool BeginPassToOutput(CPostEffectFunctor* functor, std::uint32_t technique, std::uint32_t pass);
+    bool BeginPassOnTarget(CPostEffectFunctor* functor, std::uint32_t technique, std::uint32_t pass,
+                           CDX11Texture* target, bool clearAllowed);
+    // Up to four targets (count 0: the set already bound); false changes nothing but
+    // the held targets when the push itself fails.
+    bool BeginPass(CPostEffectFunctor* functor, std::uint32_t technique, std::uint32_t pass,
+                   CDX11Texture* const* targets, std::uint32_t count, bool clearAllowed);
+    // The pass's sampling constant divided by the size, handed to its vertex program.
+    void SetSamplingOffsets(std::uint32_t width, std::uint32_t height);
+    void CopyParameters(CPostEffectParamContainer* container);
+    bool BindTextureList(CPostEffectTextureList* list);
+    // Null rectangles: the reference's and the first target's, grown by their borders.
+    void SetPassRects(const S_POSTEFFECT_RECT* source, const S_POSTEFFECT_RECT* target);
+    // Offset (x0, y0) and scale (x1 - x0, y1 - y0) of the texture coordinate.
+    void SetTexRect(const float rect[4]);
+    void ApplyPassResources();
+    // The full-screen strip of the current pass's vertex program.
+    void DrawPassQuad();
+    bool EndPass();
+    // The target id of the pass's output description (0xFFFF: it names none), all bits
+    // set when the pass has no description.
+    std::uint32_t GetPassOutputId(std::uint32_t technique, std::uint32_t pass) const;
+    // The package texture that the pass's sampler `i` (in the pass's binding order) reads,
+    // all bits set when it has no such sampler.
+    std::uint32_t GetPassTextureId(std::uint32_t i, std::uint32_t technique, std::uint32_t pass) const;
+    // The output description and run-time pass of the current pass, null without one.
+    S_POSTEFFECT_PASS_DESC* CurrentPassDesc() const;
+    S_POSTEFFECT_RUNTIME_PASS* CurrentRuntimePass() const;
+    CDX11SynergisticGraphicsContext* Context() const;
+    CDX11Texture* HeldTarget(std::uint32_t i) const { return i < m_heldTargetCount ? m_heldTargets[i] : nullptr; }
+
     // Records, null when out of range.
     const S_POSTEFFECT_HEADER& Header() const { return m_header; }
     const S_POSTEFFECT_CONSTANT* Constant(std::uint32_t i) const;
@@ -170,5 +212,16 @@ public:
     std::uint8_t m_alphaOverride = 0, m_alphaOverrideEnable = 0, m_alphaOverrideReference = 0;
     std::uint32_t m_alphaOverrideFunction = 0;
 };
+
+// Unbinds the pass's pixel and vertex programs where the context's cache names them;
+// true when a command was recorded.
+bool ForgetBoundPrograms(CDX11SynergisticGraphicsContext* context, const S_POSTEFFECT_RUNTIME_PASS& pass);
+
+// One constant write of a type's shape (0x3F pixel, 0x3E vertex); false, with nothing
+// recorded, for a type without a shape or no data.
+bool WritePixelConstants(CDX11SynergisticGraphicsContext* context, std::uint32_t location, const void* data,
+                         std::uint32_t type, std::uint32_t count);
+bool WriteVertexConstants(CDX11SynergisticGraphicsContext* context, std::uint32_t location, const void* data,
+                          std::uint32_t type, std::uint32_t count);
 
 } // namespace fzgl

@@ -1,6 +1,8 @@
 // Setting a frame's parameters on a container by name, beside storing the same values
-// into a plain array; and building a large post effect on the null backend, beside
-// only reading its bytes from the stream. Both sides are checked to have done the work.
+// into a plain array; building a large post effect on the null backend, beside only
+// reading its bytes from the stream; and recording a technique of default passes,
+// beside a hand-written list of the same targets, states, constants, textures and
+// draws. Both sides are checked to have done the work.
 #include "bench/SideBySide.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
@@ -10,6 +12,10 @@
 #include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectPrograms.h"
 #include "engine/posteffect/PostEffectRef.h"
+#include "engine/posteffect/PostEffectShader.h"
+#include "engine/posteffect/PostEffectTechnique.h"
+#include "engine/posteffect/PostEffectVertexShader.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "engine/posteffect/PostEffectSystem.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -31,7 +37,7 @@ fixtures::Bytes PostEffectBenchProgram(const char* name) {
 
 // 40 float4 parameters, `techniques` techniques of 12 passes each using all of them,
 // pooled, private and caller textures.
-fixtures::Bytes PostEffectBenchPackage(int techniques) {
+fixtures::Bytes PostEffectBenchPackage(int techniques, const char* functor = "") {
     fixtures::PostEffectPackage p;
     for (int i = 0; i < 40; ++i) {
         fixtures::PostEffectConstant c;
@@ -49,6 +55,8 @@ fixtures::Bytes PostEffectBenchPackage(int techniques) {
         fixtures::PostEffectTechnique technique{"T" + std::to_string(t), {}};
         for (int k = 0; k < 12; ++k) {
             fixtures::PostEffectPass pass;
+            pass.functor = functor;
+            pass.targetId = *functor ? 1 : 0xFFFF;
             pass.vertexShader = static_cast<std::uint32_t>(k % 2);
             for (std::uint32_t c = 0; c < 40; ++c) pass.constants.push_back(c);
             pass.samplers = {0};
@@ -145,5 +153,101 @@ void BM_CreateLargePackage(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_CreateLargePackage);
+
+// The words one pass of the default functor records, written out by hand: its target,
+// the record's states, the programs, the vertex program's constants, the package's
+// constants, the sampled texture, the strip, and the ends.
+void PostEffectBenchHandPass(CDX11GraphicsDevice* gfx, CPostEffectShader* shader, std::uint32_t pass,
+                             CDX11Texture* output, CDX11Texture* input) {
+    S_POSTEFFECT_RUNTIME_PASS* runtime = shader->RuntimePass(pass);
+    const S_POSTEFFECT_RENDER_STATE* state = shader->RenderState(pass);
+    gfx->PushRenderTargets(&output->m_surfaces, 1, 1, 0, 0);
+    for (std::uint32_t t = 0; t < 8; ++t) RecordBlendEnable(gfx, t, state->blendEnable != 0);
+    SetBlendStateAllTargetsCached(gfx, state->blendWord);
+    RecordAlphaTest(gfx, state->alphaTest != 0);
+    RecordAlphaFunc(gfx, state->alphaFunction, state->alphaReference);
+    if (gfx->m_pixelShader != runtime->pixelShader) {
+        std::uint32_t* p = gfx->Reserve(3);
+        p[0] = kGfxSetPixelShader;
+        GfxPutPointer(p + 1, runtime->pixelShader);
+        gfx->Commit(p + 3);
+        gfx->m_pixelShader = runtime->pixelShader;
+    }
+    runtime->vertexShader->Bind(gfx);
+    runtime->vertexShader->UploadConstants(gfx);
+    for (std::uint32_t j = 0; j < runtime->constantBindingCount; ++j) {
+        const S_POSTEFFECT_CONSTANT_BINDING& b = runtime->constantBindings[j];
+        const std::uint8_t* data = shader->GetConstantData(b.constantIndex, nullptr);
+        if (b.pixelLocation) WritePixelConstants(gfx, b.pixelLocation, data, b.type, b.elementCount);
+        if (b.vertexLocation) WriteVertexConstants(gfx, b.vertexLocation, data, b.type, b.elementCount);
+    }
+    for (std::uint32_t j = 0; j < runtime->samplerBindingCount; ++j)
+        if (runtime->samplerBindings[j].found)
+            gfx->BindTextureCached(kGfxPixelStage, runtime->samplerBindings[j].slot, &input->m_binding);
+    std::uint32_t* p = gfx->Reserve(3);
+    p[0] = 0x0004002Du;
+    p[1] = 0;
+    p[2] = runtime->vertexShader->m_vertexCount;
+    gfx->Commit(p + 3);
+    gfx->EndCommand();
+    gfx->PopRenderTargets(1);
+    for (std::uint32_t j = 0; j < runtime->samplerBindingCount; ++j)
+        if (runtime->samplerBindings[j].found)
+            gfx->BindTextureCached(kGfxPixelStage, runtime->samplerBindings[j].slot, nullptr);
+}
+
+void BM_RecordDefaultTechnique(benchmark::State& state) {
+    PostEffectBenchRig bench;
+    CPostEffect* effect = bench.Make(PostEffectBenchPackage(1, "PostEffectFunctorDefault"));
+    CPostEffectParamContainer* container = effect ? effect->CreateParamContainer(0) : nullptr;
+    if (!container) {
+        state.SkipWithError("no post effect");
+        if (effect) PostEffectDrop(effect);
+        return;
+    }
+    CDX11GraphicsDevice* gfx = bench.rig.gfx;
+    CPostEffectShader* shader = effect->Shader();
+    CDX11Texture* output = effect->TextureList()->Find(1);
+    std::uint64_t oursWords = 0, peerWords = 0;
+    std::uint32_t oursDraws = 0, peerDraws = 0;
+    const auto draws = [](const std::uint32_t* from, const std::uint32_t* to) {
+        std::uint32_t n = 0;
+        while (from < to) {
+            const std::uint32_t length = GfxCommandLength(from, static_cast<std::uint64_t>(to - from));
+            if (length == 0) break;
+            n += GfxOpOf(*from) == kGfxDraw ? 1u : 0u;
+            from += length;
+        }
+        return n;
+    };
+    benchside::PairTimes times;
+    for (auto _ : state) {
+        const std::uint32_t* from = gfx->m_write;
+        const auto t0 = benchside::Clock::now();
+        effect->Render(nullptr, 0, container);
+        const auto t1 = benchside::Clock::now();
+        oursWords += static_cast<std::uint64_t>(gfx->m_write - from);
+        oursDraws += draws(from, gfx->m_write);
+        gfx->SubmitFrame(nullptr);
+        from = gfx->m_write;
+        const auto t2 = benchside::Clock::now();
+        for (std::uint32_t k = 0; k < 12; ++k) PostEffectBenchHandPass(gfx, shader, k, output, bench.scene);
+        const auto t3 = benchside::Clock::now();
+        peerWords += static_cast<std::uint64_t>(gfx->m_write - from);
+        peerDraws += draws(from, gfx->m_write);
+        gfx->SubmitFrame(nullptr);
+        times.ours += benchside::Seconds(t0, t1);
+        times.peer += benchside::Seconds(t2, t3);
+    }
+    if (oursDraws != peerDraws || oursDraws != 12 * state.iterations()) state.SkipWithError("the draws differ");
+    benchside::ReportPair(state, times, "hand_list", 12);
+    if (state.iterations() > 0) {
+        state.counters["ours_ms"] = times.ours * 1e3 / static_cast<double>(state.iterations());
+        state.counters["words_ratio"] = static_cast<double>(oursWords) / static_cast<double>(peerWords ? peerWords : 1);
+    }
+    PostEffectDrop(container);
+    PostEffectDrop(effect);
+}
+BENCHMARK(BM_RecordDefaultTechnique);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Untrusted bytes as a post-effect package: whatever the system builds gets a
 // parameter container, its values set by name and position, one render of each
-// technique and its release; every post-effect block (tag 25) must be back. The
+// technique (through the engine's functors where the package names them) and its
+// release; every post-effect block (tag 25) must be back. The
 // device's own tables grow with the programs an input brings and are not counted.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
@@ -18,6 +19,8 @@
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/PostEffectPackageWriter.h"
+
+#include <thread>
 
 namespace {
 
@@ -80,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             container->SwapPrivateTextures(0, 1);
             for (std::uint32_t t = 0; t <= effect->TechniqueCount(); ++t) effect->Render(scene, t, container);
             system->Reprepare(effect, container);
+            // The recorded passes name the effect's programs and targets: replayed
+            // before they go (a fence could be dropped with a full buffer).
+            d.gfx->Kick(false);
+            while (!d.gfx->IsDispatcherIdle()) std::this_thread::yield();
             PostEffectDrop(container);
         }
         PostEffectDrop(effect);
@@ -136,4 +143,21 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     }
     p.vertexPrograms[1].kind = 256;
     seeds.push_back(fixtures::WritePostEffectPackage(p));
+    // The first pass on each engine functor: arguments name the scene and the work
+    // target, options the other passes.
+    p.vertexPrograms[1].kind = 2;
+    std::uint32_t count = 0;
+    fzgl::IPostEffectFunctorCreator* const* engine = fzgl::EngineFunctorCreators(&count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        fixtures::PostEffectPackage named = p;
+        fixtures::PostEffectPass& first = named.techniques[0].passes[0];
+        first.functor = engine[i]->Name();
+        first.arguments[0] = 2.0f;
+        first.arguments[1] = 0.0f;
+        first.arguments[2] = 1.0f;
+        first.functorOptions[0] = 1;
+        first.functorOptions[1] = 2;
+        first.functorOptions[2] = 0;
+        seeds.push_back(fixtures::WritePostEffectPackage(named));
+    }
 }

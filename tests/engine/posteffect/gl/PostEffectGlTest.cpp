@@ -1,0 +1,235 @@
+// Post-effect techniques through recording, the dispatcher and replay onto the OpenGL
+// backend: the default functor's copy pass onto the back buffer, the lens flare's
+// ghosts copied out of their target by a second pass, the five-level blur's merge and
+// the star's streaks, checked at named probes.
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "engine/posteffect/PostEffect.h"
+#include "engine/posteffect/PostEffectPrograms.h"
+#include "engine/posteffect/PostEffectRef.h"
+#include "engine/posteffect/PostEffectSystem.h"
+#include "engine/posteffect/PostEffectTextureCreator.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tools/fixtures/PostEffectPackageWriter.h"
+#include "engine/core/ByteArrayInputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+fixtures::Bytes PostEffectGlTestProgram(const char* name) {
+    std::ifstream in(std::string(OVT_POSTEFFECT_TEST_PROGRAMS) + "/" + name, std::ios::binary);
+    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fixtures::Bytes PostEffectGlProgram(const char* name) {
+    const fzgl::S_EMBEDDED_FILE* f = fzgl::FindPostEffectProgram(name);
+    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
+}
+
+// A pass of the copy program reading package texture `texture` through "smpInput".
+fixtures::PostEffectPass PostEffectGlCopyPass(const char* functor, std::uint32_t sampler) {
+    fixtures::PostEffectPass pass;
+    pass.name = "Copy";
+    pass.functor = functor;
+    pass.samplers = {sampler};
+    return pass;
+}
+
+class PostEffectGl : public gltest::ReplayGlFrame {
+protected:
+    void SetUp() override {
+        ReplayGlFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        heap = system->m_allocator;
+        effects = fzgl::CPostEffectSystem::Create(heap, gfx);
+        creator = fzgl::CPostEffectTextureCreator::Create(heap, gfx, 4);
+        ASSERT_NE(effects, nullptr);
+        ASSERT_NE(creator, nullptr);
+        effects->SetTextureCreator(creator);
+        // Left half red, right half blue.
+        scene = gfx->CreateShaderTexture(width, height, 1, 0, 0);
+        ASSERT_NE(scene, nullptr);
+        void* bits = nullptr;
+        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint8_t texel[4] = {static_cast<std::uint8_t>(x < width / 2 ? 255 : 0), 0,
+                                               static_cast<std::uint8_t>(x < width / 2 ? 0 : 255), 255};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+            }
+        }
+        scene->UnlockRect(0);
+        creator->SetTexture(scene, 0);
+    }
+    void TearDown() override {
+        fzgl::PostEffectDrop(effect);
+        fzgl::PostEffectDropShared(scene);
+        fzgl::PostEffectDrop(creator);
+        fzgl::PostEffectDrop(effects);
+        ReplayGlFrame::TearDown();
+    }
+
+    fixtures::PostEffectPackage BasePackage() const {
+        fixtures::PostEffectPackage p;
+        p.textures = {{"texInput", "INPUT_SCENE", 0, 0}};
+        p.textureSizes = {{0}};
+        p.samplers = {{"smpInput", "", 0, {1, 1, 1, 1}}};
+        p.pixelPrograms = {PostEffectGlProgram("PostEffectCopy.ps.cso")};
+        p.vertexPrograms = {{4, 0, PostEffectGlProgram("PostEffectSampling1.vs.cso")}};
+        EXPECT_FALSE(p.pixelPrograms[0].empty() || p.vertexPrograms[0].code.empty()) << "programs missing";
+        return p;
+    }
+
+    // The technique drawn onto the cleared back buffer and read back.
+    std::vector<std::uint8_t> Draw(const fixtures::PostEffectPackage& p) {
+        const fixtures::Bytes bytes = fixtures::WritePostEffectPackage(p);
+        fzgl::CByteArrayInputStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
+        effect = effects->CreatePostEffect(&stream, nullptr);
+        EXPECT_NE(effect, nullptr);
+        if (!effect) return {};
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        EXPECT_TRUE(effect->Render(scene, 0, nullptr));
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBackBuffer();
+    }
+
+    fzgl::IMemoryAllocator* heap = nullptr;
+    fzgl::CPostEffectSystem* effects = nullptr;
+    fzgl::CPostEffectTextureCreator* creator = nullptr;
+    fzgl::CPostEffect* effect = nullptr;
+    fzgl::CDX11Texture* scene = nullptr;
+};
+
+TEST_F(PostEffectGl, DefaultPassCopiesTheSceneOntoTheBackBuffer) {
+    fixtures::PostEffectPackage p = BasePackage();
+    p.techniques = {{"Copy", {PostEffectGlCopyPass("PostEffectFunctorDefault", 0)}}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const gltest::GlFrameProbe probes[] = {
+        {"left", 8, 32, {255, 0, 0, 255}, 2},
+        {"right", 56, 32, {0, 0, 255, 255}, 2},
+        {"left of the seam", 31, 5, {255, 0, 0, 255}, 2},
+        {"right of the seam", 32, 60, {0, 0, 255, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, LensFlareGhostsAreAddedAboutTheCentre) {
+    fixtures::PostEffectPackage p = BasePackage();
+    p.textures.push_back({"texFlare", "", 3, 1});
+    p.textureSizes.push_back({0, width, height});
+    p.samplers.push_back({"smpInput", "", 1, {1, 1, 1, 1}});
+    fixtures::PostEffectPass flare = PostEffectGlCopyPass("PostEffectFunctorRenderLensFlare", 0);
+    flare.name = "Flare";
+    flare.targetId = 1;
+    p.techniques = {{"Flare", {flare, PostEffectGlCopyPass("PostEffectFunctorDefault", 1)}}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    // The 2D copy program adds every ghost as it is. Outside ghost 0 only the halo
+    // (-6: turned by half a turn, six times the size) is seen: blue left, red right.
+    // Inside ghost 0 (0.7) its mirror (-0.7) adds the other half: magenta on both sides.
+    const gltest::GlFrameProbe probes[] = {
+        {"halo, left", 4, 32, {0, 0, 255, 255}, 2},
+        {"halo, right", 59, 32, {255, 0, 0, 255}, 2},
+        {"halo, top left", 1, 1, {0, 0, 255, 255}, 2},
+        {"ghosts, left", 16, 32, {255, 0, 255, 255}, 2},
+        {"ghosts, right", 47, 32, {255, 0, 255, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, BlurLevelsAddUpIntoTheMergeTarget) {
+    // Every pass copies: the merge adds five ever smaller copies of the scene, each
+    // stretched over the target, so both halves saturate in their own colour.
+    fixtures::PostEffectPackage p = BasePackage();
+    for (const char* name : {"texBase", "texWork", "texMerge"}) p.textures.push_back({name, "", 3, 1});
+    p.textureSizes.push_back({0, width, height});
+    for (std::uint32_t t = 1; t <= 3; ++t) p.samplers.push_back({"smpInput", "", t, {1, 1, 1, 1}});
+    fixtures::PostEffectPass down = PostEffectGlCopyPass("PostEffectFunctorMGF", 0);
+    down.targetId = 1;
+    for (int k = 0; k < 3; ++k) down.functorOptions[k] = static_cast<std::uint8_t>(k + 1);
+    std::vector<fixtures::PostEffectPass> passes = {down};
+    const std::uint16_t outputs[3] = {2, 1, 3};
+    const std::uint32_t reads[3] = {1, 2, 1};
+    for (int k = 0; k < 3; ++k) {
+        fixtures::PostEffectPass sub = PostEffectGlCopyPass("", reads[k]);
+        sub.targetId = outputs[k];
+        passes.push_back(sub);
+    }
+    passes.push_back(PostEffectGlCopyPass("PostEffectFunctorDefault", 3));
+    p.techniques = {{"Blur", passes}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const gltest::GlFrameProbe probes[] = {
+        {"left", 8, 32, {255, 0, 0, 255}, 2},
+        {"right", 56, 32, {0, 0, 255, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, StarStreaksRunAlongItsFourLines) {
+    // One white texel at the centre of a black scene.
+    void* bits = nullptr;
+    const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+    ASSERT_NE(bits, nullptr);
+    for (std::uint32_t y = 0; y < height; ++y) std::memset(static_cast<std::uint8_t*>(bits) + y * pitch, 0, 4 * width);
+    std::memset(static_cast<std::uint8_t*>(bits) + 32 * pitch + 4 * 32, 255, 4);
+    scene->UnlockRect(0);
+    fixtures::PostEffectPackage p = BasePackage();
+    p.textures.push_back({"texStar", "", 3, 1});
+    p.textureSizes.push_back({0, width, height});
+    p.samplers.push_back({"smpInput", "", 1, {1, 1, 1, 1}});
+    fixtures::PostEffectConstant weights;
+    weights.name = "g_vStarWeight";
+    weights.type = 25;
+    weights.elementCount = 8;
+    weights.isParameter = 0;
+    weights.size = 128;
+    weights.value.assign(128, 0);
+    fixtures::PostEffectConstant merge;
+    merge.name = "g_fStarMergeWeight";
+    merge.isParameter = 0;
+    merge.value.assign(4, 0);
+    p.constants = {weights, merge};
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("StarBlur.ps.cso"));
+    ASSERT_FALSE(p.pixelPrograms.back().empty()) << "no star program";
+    p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
+    fixtures::PostEffectPass star = PostEffectGlCopyPass("PostEffectFunctorRenderStar", 0);
+    star.name = "Star";
+    star.pixelShader = 1;
+    star.vertexShader = 1;
+    star.targetId = 1;
+    star.arguments[0] = 4.0f;
+    star.constants = {0, 1};
+    p.techniques = {{"Star", {star, PostEffectGlCopyPass("PostEffectFunctorDefault", 1)}}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const auto red = [&](float degrees, float distance) {
+        const float a = degrees * 0.017453292f;
+        const int x = static_cast<int>(std::lround(32.0f + std::sin(a) * distance));
+        const int y = static_cast<int>(std::lround(32.0f + std::cos(a) * distance));
+        return static_cast<int>(image[(std::size_t{width} * y + x) * 4]);
+    };
+    // Taps reach back along each line, so the streaks run both ways along 25, 115,
+    // 205 and 295 degrees (u along x, v along y) and stay dark half-way between.
+    for (float line : {25.0f, 115.0f, 205.0f, 295.0f}) {
+        for (float d : {4.0f, 8.0f}) {
+            EXPECT_GT(red(line, d), red(line + 45.0f, d) + 8) << line << " at " << d;
+        }
+    }
+}
+
+} // namespace
