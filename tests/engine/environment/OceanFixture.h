@@ -17,6 +17,9 @@ class OceanTest : public ::testing::Test {
 protected:
     void SetUp() override { m_graphics = std::make_unique<fixtures::NullGraphics>(192ull << 20); }
     void TearDown() override {
+        // Everything recorded is replayed before the buffers it names go.
+        fzgl::CDX11GraphicsDevice* gfx = m_graphics->gfx;
+        gfx->WaitDisplayList(gfx->CloseDisplayList());
         for (fzgl::CStatisticalOcean* ocean : m_oceans) fzgl::ReleaseRefLocked(ocean);
         m_oceans.clear();
         m_graphics.reset();
