@@ -15,7 +15,7 @@
 namespace fzgl {
 
 class CDX11GraphicsDevice;
-class CShader;
+class COceanShader;
 class IMemoryAllocator;
 
 // Counted replacement: the new object is counted before the old one is dropped, so
@@ -41,7 +41,7 @@ public:
     // Advances the simulation by dt seconds (the time field grows by it).
     virtual bool Update(float dt) = 0;
     // Records the sea's GPU work and draws the surface for the view with the shader.
-    virtual bool Draw(CShader* shader, const S_CAMERA& view) = 0;
+    virtual bool Draw(COceanShader* shader, const S_CAMERA& view) = 0;
     // x and z read, y written: the undisplaced surface plus the water level.
     virtual void GetHeight(Vector4* position) const = 0;
     virtual void GetHeightAndNormal(Vector4* position, Vector4* normal) const = 0;

@@ -63,7 +63,7 @@ public:
     void Destroy() override;
 
     bool Update(float dt) override;
-    bool Draw(CShader* shader, const S_CAMERA& view) override;
+    bool Draw(COceanShader* shader, const S_CAMERA& view) override;
     void GetHeight(Vector4* position) const override;
     void GetHeightAndNormal(Vector4* position, Vector4* normal) const override;
     bool GetSurfaceHeight(Vector4* position, const S_CAMERA* view) const override;
@@ -193,9 +193,9 @@ private:
     void RunTransitions(float dt);
     // A patch's level of detail from its depth along the view direction.
     std::uint32_t SelectLevel(const Vector4& point, const Vector4& eye, const Vector4& direction) const;
-    void DrawPass(CShader* shader, const S_CAMERA& view);
+    void DrawPass(COceanShader* shader, const S_CAMERA& view);
     void DrawPatches(CDX11SynergisticGraphicsContext* context, std::uint32_t count, CDX11VertexStream* instances);
-    void DrawFarQuad(CShader* shader, CDX11SynergisticGraphicsContext* context, const S_WATER_RECT& rect,
+    void DrawFarQuad(COceanShader* shader, CDX11SynergisticGraphicsContext* context, const S_WATER_RECT& rect,
                      float zFar, bool reversed, std::uint32_t count, CDX11VertexStream* instances);
     void RecordGpuSimulation(CDX11SynergisticGraphicsContext* context);
 };

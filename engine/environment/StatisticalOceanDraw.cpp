@@ -9,7 +9,7 @@
 #include "engine/graphics/IndexStream.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/model/HairCommands.h"
-#include "engine/shader/Shader.h"
+#include "engine/environment/OceanShader.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,7 +75,7 @@ bool IsBoxOutsideFrustum(const S_FRUSTUM& frustum, const S_WATER_BOUNDS& box, co
 
 } // namespace
 
-bool CStatisticalOcean::Draw(CShader* shader, const S_CAMERA& view) {
+bool CStatisticalOcean::Draw(COceanShader* shader, const S_CAMERA& view) {
     CDX11SynergisticGraphicsContext* context = m_device;
     const bool blend = context->m_states.blendEnable[0] != 0;
     const bool alphaTest = context->m_states.alphaTest != 0;
@@ -146,9 +146,11 @@ std::uint32_t CStatisticalOcean::SelectLevel(const Vector4& point, const Vector4
     return level;
 }
 
-void CStatisticalOcean::DrawPass(CShader* shader, const S_CAMERA& view) {
+void CStatisticalOcean::DrawPass(COceanShader* shader, const S_CAMERA& view) {
     S_WATER_RECT rect;
     if (!GetVisibleWaterRect(&rect, view)) return;
+    COceanShader::SetupForOcean(shader, *this, view);
+    shader->SetWaveConstants(*this);
     CDX11SynergisticGraphicsContext* context = m_device;
     context->SetIndexStream(m_patchIndices);
     context->SetVertexDeclaration(m_gridTexcoords && m_patchDeclarationUv ? m_patchDeclarationUv : m_patchDeclaration);
@@ -260,7 +262,7 @@ void CStatisticalOcean::DrawPatches(CDX11SynergisticGraphicsContext* context, st
     }
 }
 
-void CStatisticalOcean::DrawFarQuad(CShader* shader, CDX11SynergisticGraphicsContext* context, const S_WATER_RECT& rect,
+void CStatisticalOcean::DrawFarQuad(COceanShader* shader, CDX11SynergisticGraphicsContext* context, const S_WATER_RECT& rect,
                                     float zFar, bool reversed, std::uint32_t count, CDX11VertexStream* instances) {
     const float plane[4] = {0.0f, 0.0f, reversed ? -1.0f : 1.0f, reversed ? zFar : -zFar};
     RecordOceanClipPlane(context, plane);

@@ -1,7 +1,7 @@
 // The statistical ocean's drawing as recorded command words: which patches, in which
 // order, with which strips and instance offsets, and the clip planes around the far quad.
 #include "engine/graphics/GraphicsCommand.h"
-#include "engine/shader/Shader.h"
+#include "engine/environment/OceanShader.h"
 #include "tests/engine/environment/OceanFixture.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 
@@ -14,7 +14,7 @@ using oceantest::OceanTest;
 namespace {
 
 // One pass that always begins; applies are counted.
-class OnePassShader : public CShader {
+class OnePassShader : public COceanShader {
 public:
     bool Begin() override { return begins; }
     void End() override {}
