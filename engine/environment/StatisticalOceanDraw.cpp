@@ -9,6 +9,7 @@
 #include "engine/graphics/IndexStream.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/model/HairCommands.h"
+#include "engine/environment/OceanAccessories.h"
 #include "engine/environment/OceanShader.h"
 
 #include <cmath>
@@ -235,7 +236,10 @@ void CStatisticalOcean::DrawPass(COceanShader* shader, const S_CAMERA& view) {
         instances->Unlock();
     }
     m_lastPatchCount = count;
+    if (m_caustics) shader->SetResource(kOceanCausticsResource, &m_caustics->m_binding, nullptr);
     if (m_waveNoiseTextures) {
+        // Only the "OcWave" creator makes an accessory of that name.
+        if (CShaderAccessory* wave = shader->FindAccessory("OcWave")) static_cast<CTextureWaveAccessory*>(wave)->m_ocean = this;
         m_viewTarget = view.target;
         m_viewEye = view.eye;
     }
