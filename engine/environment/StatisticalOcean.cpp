@@ -34,7 +34,7 @@ constexpr S_VERTEX_ELEMENT kOceanPatchElements[4] = {
 float OceanLength3(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 std::uint64_t OceanBlockSize(std::uint32_t ring, std::uint32_t capacity, std::uint32_t lodCount) {
-    return sizeof(CStatisticalOcean) + std::uint64_t{ring} * 8 * 4 + std::uint64_t{capacity} * 8 +
+    return sizeof(CStatisticalOcean) + std::uint64_t{ring} * 8 * 5 + std::uint64_t{capacity} * 8 +
            std::uint64_t{lodCount} * 4;
 }
 
@@ -82,6 +82,7 @@ CStatisticalOcean* CStatisticalOcean::Create(CDX11GraphicsDevice* device, IMemor
     };
     ocean->m_vertexBuffers = reinterpret_cast<CDX11VertexStream**>(take(8ull * ringSize));
     ocean->m_drawFences = reinterpret_cast<std::uint64_t*>(take(8ull * ringSize));
+    ocean->m_drawFenceFrames = reinterpret_cast<std::uint64_t*>(take(8ull * ringSize));
     ocean->m_quadBuffers = reinterpret_cast<CDX11VertexStream**>(take(8ull * ringSize));
     ocean->m_instanceBuffers = reinterpret_cast<CDX11VertexStream**>(take(8ull * ringSize));
     ocean->m_drawRanges = reinterpret_cast<const S_PATCH_RANGE**>(take(8ull * capacity));
@@ -221,49 +222,60 @@ bool CStatisticalOcean::EnableSurfaceTexcoords(bool enable, IMemoryAllocator* te
     return true;
 }
 
+enum : std::uint32_t {
+    kPendingWind = 1, kPendingWaveHeight = 2, kPendingChoppiness = 4, kPendingGravity = 8, kPendingSmallWave = 16,
+    kPendingExponent = 32
+};
+
 void CStatisticalOcean::SetWaveHeight(float value, bool immediate) {
     if (value == m_waveHeightTarget) return;
     m_waveHeightTarget = value;
-    if (immediate) m_tile->SetWaveAmplitude(value);
-    else m_waveHeightStep = value - m_tile->m_waveAmplitude;
+    if (!immediate) m_waveHeightStep = value - m_tile->m_waveAmplitude;
+    else if (m_tile->IsCycleInFlight()) m_pending.waveHeight = value, m_pending.mask |= kPendingWaveHeight;
+    else m_tile->SetWaveAmplitude(value);
 }
 
 void CStatisticalOcean::SetChoppiness(float value, bool immediate) {
     if (value == m_choppinessTarget) return;
     m_choppinessTarget = value;
-    if (immediate) m_tile->SetChoppyFactor(value);
-    else m_choppinessStep = value - m_tile->m_fChoppyFactor;
+    if (!immediate) m_choppinessStep = value - m_tile->m_fChoppyFactor;
+    else if (m_tile->IsCycleInFlight()) m_pending.choppiness = value, m_pending.mask |= kPendingChoppiness;
+    else m_tile->SetChoppyFactor(value);
 }
 
 void CStatisticalOcean::SetGravity(float value, bool immediate) {
     if (value == m_gravityTarget) return;
     m_gravityTarget = value;
-    if (immediate) m_tile->SetGravity(value);
-    else m_gravityStep = value - m_tile->m_fGravity;
+    if (!immediate) m_gravityStep = value - m_tile->m_fGravity;
+    else if (m_tile->IsCycleInFlight()) m_pending.gravity = value, m_pending.mask |= kPendingGravity;
+    else m_tile->SetGravity(value);
 }
 
 void CStatisticalOcean::SetSmallWaveLength(float value, bool immediate) {
     if (value == m_smallWaveTarget) return;
     m_smallWaveTarget = value;
-    if (immediate) m_tile->SetSmallWavesSupressLength(value);
-    else m_smallWaveStep = value - m_tile->m_fSmallWavesSupressLength;
+    if (!immediate) m_smallWaveStep = value - m_tile->m_fSmallWavesSupressLength;
+    else if (m_tile->IsCycleInFlight()) m_pending.smallWaveLength = value, m_pending.mask |= kPendingSmallWave;
+    else m_tile->SetSmallWavesSupressLength(value);
 }
 
 void CStatisticalOcean::SetDirectionalExponent(float value, bool immediate) {
     if (value == m_exponentTarget) return;
     m_exponentTarget = value;
-    if (immediate) m_tile->SetDirectionalDependence(value);
-    else m_exponentStep = value - m_tile->m_fDirectionalDependence;
+    if (!immediate) m_exponentStep = value - m_tile->m_fDirectionalDependence;
+    else if (m_tile->IsCycleInFlight()) m_pending.exponent = value, m_pending.mask |= kPendingExponent;
+    else m_tile->SetDirectionalDependence(value);
 }
 
 void CStatisticalOcean::SetWind(const Vector4& wind, bool immediate) {
-    const Vector4 target{wind.x, 0.0f, wind.z, wind.w};
     if (wind.x == m_windTarget.x && wind.y == m_windTarget.y && wind.z == m_windTarget.z && wind.w == m_windTarget.w)
         return;
+    const Vector4 target{wind.x, 0.0f, wind.z, wind.w};
     m_windTarget = target;
     m_windSpeedTarget = OceanLength3(target);
     if (immediate) {
-        m_tile->SetWind(target);
+        if (m_tile->IsCycleInFlight()) m_pending.wind = target, m_pending.mask |= kPendingWind;
+        else m_tile->SetWind(target);
         return;
     }
     const Vector4& current = m_tile->m_vWind;
@@ -277,6 +289,22 @@ void CStatisticalOcean::SetWind(const Vector4& wind, bool immediate) {
     }
     if (cross == 0.0f) m_windTurnStep = cosine < 0.0f ? mathconst::kPi : 0.0f;
     else m_windTurnStep = cross > 0.0f ? std::acos(cosine) : -std::acos(cosine);
+}
+
+void CStatisticalOcean::ApplyPendingImmediate() {
+    const std::uint32_t mask = m_pending.mask;
+    if (!mask) return;
+    CDX11ChoppyWaterTile& tile = *m_tile;
+    if (mask & kPendingWind) tile.SetWind(m_pending.wind);
+    if (mask & kPendingWaveHeight) tile.SetWaveAmplitude(m_pending.waveHeight);
+    if (mask & kPendingChoppiness) tile.SetChoppyFactor(m_pending.choppiness);
+    if (mask & kPendingGravity) tile.SetGravity(m_pending.gravity);
+    if (mask & kPendingSmallWave) tile.SetSmallWavesSupressLength(m_pending.smallWaveLength);
+    if (mask & kPendingExponent) tile.SetDirectionalDependence(m_pending.exponent);
+    // Set during the cycle just collected, they were meant for the image it left idle,
+    // which the coming kick computes.
+    if (mask & ~kPendingChoppiness) tile.m_spectrumDirty[tile.m_currentBuffer] = 1;
+    m_pending.mask = 0;
 }
 
 void CStatisticalOcean::SetWindAndWaves(const Vector4& wind, float waveHeight, float choppiness, float smallWaveLength,
@@ -305,7 +333,7 @@ void CStatisticalOcean::SetBubbleSpawnPoints(const S_BUBBLE_SPAWN_POINT* records
 bool CStatisticalOcean::Update(float dt) {
     m_vertexRing = (m_vertexRing + 1) % m_ringSize;
     if (m_drawFences[m_vertexRing] != 0) {
-        m_device->WaitDisplayList(m_drawFences[m_vertexRing]);
+        if (m_drawFenceFrames[m_vertexRing] == m_device->m_frameCounter) m_device->WaitDisplayList(m_drawFences[m_vertexRing]);
         m_drawFences[m_vertexRing] = 0;
     }
     if (m_gpuSimulation) {
@@ -320,6 +348,7 @@ bool CStatisticalOcean::Update(float dt) {
             buffer->Unlock();
         }
     }
+    ApplyPendingImmediate();
     m_time += dt;
     RunTransitions(dt);
     const double t = std::fmod(m_time, static_cast<double>(m_period));

@@ -163,6 +163,9 @@ public:
     CDX11VertexStream** m_instanceBuffers = nullptr;
     const S_PATCH_RANGE** m_drawRanges = nullptr;
     std::uint64_t* m_drawFences = nullptr;
+    // The device frame each fence was taken in: a display-list handle names a list of
+    // its own frame only, and a list of a frame since presented is no longer waited on.
+    std::uint64_t* m_drawFenceFrames = nullptr;
     OceanPatchFilter m_patchFilter = nullptr;
     void* m_patchFilterData = nullptr;
     float m_shoalingScalePlusOne = 1.0f, m_bubbleShoalingScalePlusOne = 1.0f;
@@ -183,6 +186,14 @@ public:
     std::uint8_t m_farQuad = 0;
     // Patches stored by the last pass, for the draw loop and the tests.
     std::uint32_t m_lastPatchCount = 0;
+    // Values set at once while the workers run: the workers read the tile's parameters
+    // during their cycle, so these reach the tile at the next collect, before the kick
+    // that computes the image they mark.
+    struct S_PENDING_IMMEDIATE {
+        std::uint32_t mask;
+        Vector4 wind;
+        float waveHeight, choppiness, gravity, smallWaveLength, exponent;
+    } m_pending{};
 
 private:
     CStatisticalOcean() = default;
@@ -191,6 +202,7 @@ private:
                     float period, std::uint32_t lodCount, float drawDistance, std::uint32_t ringSize,
                     std::uint32_t capacity, const OceanSimulationOptions& options, IMemoryAllocator* temporary);
     void RunTransitions(float dt);
+    void ApplyPendingImmediate();
     // A patch's level of detail from its depth along the view direction.
     std::uint32_t SelectLevel(const Vector4& point, const Vector4& eye, const Vector4& direction) const;
     void DrawPass(COceanShader* shader, const S_CAMERA& view);

@@ -247,6 +247,7 @@ void CStatisticalOcean::DrawPass(COceanShader* shader, const S_CAMERA& view) {
     m_instanceRing = (m_instanceRing + 1) % m_ringSize;
     DrawPatches(context, count, instances);
     m_drawFences[m_vertexRing] = m_device->CloseDisplayList();
+    m_drawFenceFrames[m_vertexRing] = m_device->m_frameCounter;
     DrawFarQuad(shader, context, rect, zFar, reversed, count, instances);
 
     RecordOceanClipMask(context, 0);

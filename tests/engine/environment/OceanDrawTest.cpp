@@ -201,3 +201,20 @@ TEST_F(OceanDrawTest, DrawRestoresBlendAndAlphaTestEvenWhenTheShaderRefuses) {
     EXPECT_EQ(commands.front().op, kGfxSetBlendEnable);
     EXPECT_EQ(commands.back().op, kGfxSetBlendEnable);
 }
+
+TEST_F(OceanDrawTest, UpdatesAcrossPresentedFramesDoNotWaitOnOldFences) {
+    // A display-list handle names a list of its own frame: waiting on it frames later
+    // would wait for ever.
+    CStatisticalOcean* ocean = MakeOcean(1000.0f, 1);
+    ASSERT_NE(ocean, nullptr);
+    CDX11GraphicsDevice* gfx = m_graphics->gfx;
+    for (int frame = 0; frame < 4; ++frame) {
+        ocean->Update(1.0f / 60.0f);
+        DrawAndDecode(ocean, DownCamera(1000.0f));
+        EXPECT_NE(ocean->m_drawFences[ocean->m_vertexRing], 0u);
+        gfx->SubmitFrame(nullptr);
+    }
+    ocean->Update(1.0f / 60.0f);
+    // The box of a simulated image reaches into more patches than the fresh point did.
+    EXPECT_GE(ocean->m_lastPatchCount, 4u);
+}

@@ -68,20 +68,29 @@ TEST_F(OceanTest, ASetterWithTheStoredTargetChangesNothing) {
     EXPECT_EQ(ocean->GetTile()->m_fGravity, 500.0f);
 }
 
-TEST_F(OceanTest, ImmediateValuesReachTheTileAndMarkTheIdleImage) {
+TEST_F(OceanTest, ImmediateValuesReachTheImageAfterTheOneBeingComputed) {
     CStatisticalOcean* ocean = MakeOcean(1000.0f);
     ASSERT_NE(ocean, nullptr);
     CDX11ChoppyWaterTile* tile = ocean->GetTile();
+    ocean->Update(0.0f);
+    ocean->Update(0.0f);
+    // The workers are computing image c; the values are meant for the idle image.
+    ASSERT_TRUE(tile->IsCycleInFlight());
     const std::uint32_t idle = tile->m_currentBuffer ^ 1u;
     tile->m_spectrumDirty[idle] = 0;
     ocean->SetWind(Vector4{3.0f, 7.0f, 4.0f, 1.0f}, true);
+    ocean->SetWaveHeight(2000.0f, true);
     // y is stored as 0; the length is the target speed.
     EXPECT_EQ(ocean->m_windTarget.y, 0.0f);
     EXPECT_EQ(ocean->m_windSpeedTarget, 5.0f);
+    // The workers read the tile's values during their cycle: nothing reaches it yet.
+    ExpectWind(ocean, 0.0f, 0.0f, 0.0f, 0.0f);
+    ocean->Update(0.0f);
     ExpectWind(ocean, 3.0f, 0.0f, 4.0f, 1.0f);
+    // The idle image is now the one being computed, with its spectrum made again.
+    EXPECT_EQ(tile->m_currentBuffer, idle);
     EXPECT_EQ(tile->m_spectrumDirty[idle], 1);
     // A = (h / L^2)^2 with L the mean size.
-    ocean->SetWaveHeight(2000.0f, true);
     EXPECT_EQ(tile->m_waveAmplitude, 2000.0f);
     EXPECT_FLOAT_EQ(tile->m_fPhillipsConst, 4.0e-6f);
 }
