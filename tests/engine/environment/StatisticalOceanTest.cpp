@@ -58,14 +58,15 @@ TEST_F(OceanTest, ASetterWithTheStoredTargetChangesNothing) {
     ASSERT_NE(ocean, nullptr);
     ocean->SetChoppiness(0.5f, false);
     EXPECT_EQ(ocean->m_choppinessStep, 0.5f);
-    // The transition is under way: the same target again keeps its step.
-    ocean->GetTile()->m_fChoppyFactor = 0.2f;
+    // The transition is under way: the same target again keeps its step (from the
+    // tile's 0.125 it would be 0.375).
+    ocean->Update(0.25f);
+    EXPECT_FLOAT_EQ(ocean->GetTile()->m_fChoppyFactor, 0.125f);
     ocean->SetChoppiness(0.5f, false);
     EXPECT_EQ(ocean->m_choppinessStep, 0.5f);
-    // The gravity target starts at 980: setting it is no change at all.
-    ocean->GetTile()->m_fGravity = 500.0f;
+    // The gravity target starts at 980: setting it at once is no change at all.
     ocean->SetGravity(980.0f, true);
-    EXPECT_EQ(ocean->GetTile()->m_fGravity, 500.0f);
+    EXPECT_EQ(ocean->m_pending.mask, 0u);
 }
 
 TEST_F(OceanTest, ImmediateValuesReachTheImageAfterTheOneBeingComputed) {
