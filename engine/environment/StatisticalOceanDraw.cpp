@@ -11,6 +11,8 @@
 #include "engine/model/HairCommands.h"
 #include "engine/environment/OceanAccessories.h"
 #include "engine/environment/OceanShader.h"
+#include "engine/shader/GlobalConstants.h"
+#include "engine/shader/ShaderStateManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,6 +74,21 @@ bool IsBoxOutsideFrustum(const S_FRUSTUM& frustum, const S_WATER_BOUNDS& box, co
     const S_AABB shifted{Vector4{box.maximum.x + centre.x, box.maximum.y + centre.y, box.maximum.z + centre.z, 1.0f},
                          Vector4{box.minimum.x + centre.x, box.minimum.y + centre.y, box.minimum.z + centre.z, 1.0f}};
     return !IsAabbInFrustum(frustum, shifted);
+}
+
+// The patches carry their world offsets themselves: the world matrix, palette entry 0 of
+// the transform set (three rows), is the identity.
+void BindOceanWorldIdentity(COceanShader* shader) {
+    CShaderStateManager* manager = shader->m_stateManager;
+    CShaderConstantSet* set = manager ? manager->Set(kSetTransform) : nullptr;
+    Vector4* rows = manager ? manager->PaletteRows() : nullptr;
+    if (!set || !rows) return;
+    const Vector4 identity[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    // The palette reads the state manager's rows, as every library shader's does.
+    set->BindExternal(kL2W, rows, kPaletteRegisters * 16);
+    if (std::memcmp(rows, identity, sizeof identity) == 0) return;
+    std::memcpy(rows, identity, sizeof identity);
+    set->MarkDirty(kL2W);
 }
 
 } // namespace
@@ -236,6 +253,7 @@ void CStatisticalOcean::DrawPass(COceanShader* shader, const S_CAMERA& view) {
         instances->Unlock();
     }
     m_lastPatchCount = count;
+    BindOceanWorldIdentity(shader);
     if (m_caustics) shader->SetResource(kOceanCausticsResource, &m_caustics->m_binding, nullptr);
     if (m_waveNoiseTextures) {
         // Only the "OcWave" creator makes an accessory of that name.
