@@ -1,6 +1,6 @@
 #pragma once
-// The wave tile's six compute programs, in the order they run, and the pass-through and
-// stream-output programs that hand its records on, generated into the build from shaders/. Without a shader compiler at build time they are empty and the
+// The wave tile's six compute programs, in the order they run, the pass-through and
+// stream-output programs that hand its records on, and the sea's surface programs, generated into the build from shaders/. Without a shader compiler at build time they are empty and the
 // tile's compute resources cannot be made.
 #include <cstddef>
 #include <cstdint>
@@ -23,5 +23,10 @@ extern const std::uint8_t kWaterPassThroughProgram[];
 extern const std::size_t kWaterPassThroughProgramSize;
 extern const std::uint8_t kWaterStreamOutProgram[];
 extern const std::size_t kWaterStreamOutProgramSize;
+// The sea's surface: patch vertices with their instance offsets, and its colour.
+extern const std::uint8_t kOceanSurfaceVertexProgram[];
+extern const std::size_t kOceanSurfaceVertexProgramSize;
+extern const std::uint8_t kOceanSurfacePixelProgram[];
+extern const std::size_t kOceanSurfacePixelProgramSize;
 
 } // namespace fzgl

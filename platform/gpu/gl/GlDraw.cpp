@@ -266,6 +266,9 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
         for (const ShaderSignatureElement& e : reflection.inputs)
             if (e.systemValue == kShaderSvUndefined)
                 backing->inputs.push_back({GlDrawUpper(e.semanticName), e.semanticIndex, e.reg});
+    for (const ShaderSignatureElement& e : reflection.outputs)
+        if (e.systemValue == kShaderSvClipDistance)
+            for (std::uint32_t bit = 0; bit < 4; ++bit) backing->clipDistances += (e.mask >> bit) & 1u;
     auto varyings = std::make_shared<std::vector<std::string>>();
     if (shader.HasStreamOut()) {
         if (!GlDrawCaptureNames(shader.StreamOut(), reflection, *varyings, backing->captureStrides))
@@ -369,6 +372,23 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
             program = b && b->program ? b->program->value : 0;
         }
         if (GlDrawCache::Differs(cache.programs[g], program)) glUseProgramStages(pipeline, kGlDrawStageBits[g], program);
+    }
+    // GL clips only by the distances enabled: those the last stage before raster writes.
+    if (!compute) {
+        std::uint32_t distances = 0;
+        for (ShaderStage stage : {ShaderStage::kGeometry, ShaderStage::kDomain, ShaderStage::kVertex}) {
+            const GpuShader* shader = s.stages[static_cast<int>(stage)].shader;
+            if (!shader) continue;
+            const auto* b = static_cast<const GlShaderBacking*>(shader->Backing());
+            distances = b ? std::min<std::uint32_t>(b->clipDistances, 8) : 0;
+            break;
+        }
+        const std::uint32_t before = cache.clipDistances == GlDrawCache::kUnknown ? 8 : cache.clipDistances;
+        if (GlDrawCache::Differs(cache.clipDistances, distances))
+            for (std::uint32_t i = 0; i < std::max(before, distances); ++i) {
+                if (i < distances) glEnable(GL_CLIP_DISTANCE0 + i);
+                else glDisable(GL_CLIP_DISTANCE0 + i);
+            }
     }
     // Constant buffers at stage x 14 + slot; textures and samplers by the programs' pairs.
     for (int g = 0; g < kShaderStageCount; ++g) {

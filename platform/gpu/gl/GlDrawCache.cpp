@@ -8,6 +8,7 @@ namespace plat {
 void GlDrawCache::Forget() {
     pipelineBound = framebufferBound = vertexArrayBound = false;
     std::fill(std::begin(programs), std::end(programs), kUnknown);
+    clipDistances = kUnknown;
     std::fill(std::begin(uniforms), std::end(uniforms), kUnknown);
     std::fill(std::begin(unitTextures), std::end(unitTextures), kUnknown);
     std::fill(std::begin(unitSamplers), std::end(unitSamplers), kUnknown);

@@ -132,6 +132,8 @@ struct GlDrawCache {
     std::uint32_t divisors[kVertexSlots];
     GlVertexBufferValues vertexBuffers[kVertexSlots];
     std::uint32_t elements = kUnknown;
+    // GL clip distances enabled, 0 .. this count - 1 (kUnknown: not known).
+    std::uint32_t clipDistances = kUnknown;
     std::int32_t patchVertices = 0;
 };
 

@@ -58,6 +58,9 @@ struct GlShaderBacking final : GpuBacking {
     std::uint32_t capturePrimitive = 0; // GL_POINTS is 0 too: the shader says whether it captures
     bool rasterizes = true;
     std::uint32_t captureStrides[4] = {}; // bytes of one vertex in each output buffer
+    // Clip distances the program writes (its SV_ClipDistance outputs' components): the
+    // draws enable that many GL clip planes while it is the last stage before raster.
+    std::uint32_t clipDistances = 0;
 };
 
 // An input layout's elements as the draws match them to a vertex program's inputs:

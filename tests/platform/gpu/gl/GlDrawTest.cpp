@@ -91,6 +91,24 @@ TEST_F(GlDrawTest, ATriangleLandsWithRowZeroAtTheTop) {
     EXPECT_EQ(Pixel(image, 40, 40), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(GlDrawTest, AClipDistanceTheVertexProgramWritesClipsAndGoesWithIt) {
+    // The whole target in two triangles; the clipped program cuts off its left half.
+    const std::vector<FlatVertex> quad = {{{1, 0, 0, 1}, {-1, 1, 0}}, {{1, 0, 0, 1}, {1, 1, 0}}, {{1, 0, 0, 1}, {-1, -1, 0}},
+                                          {{1, 0, 0, 1}, {1, 1, 0}},  {{1, 0, 0, 1}, {1, -1, 0}}, {{1, 0, 0, 1}, {-1, -1, 0}}};
+    GpuShader* flat = Program(ShaderStage::kPixel, "flat.ps.cso");
+    Prepare(flat, quad);
+    immediate->SetShader(ShaderStage::kVertex, Program(ShaderStage::kVertex, "clipped.vs.cso"));
+    immediate->Draw(6, 0);
+    std::vector<std::uint8_t> image = ReadBack(target);
+    EXPECT_EQ(Pixel(image, 10, 32), (Rgba{0, 0, 0, 255})) << "clipped";
+    EXPECT_EQ(Pixel(image, 54, 32), (Rgba{255, 0, 0, 255})) << "kept";
+    // A program without clip distances clips nothing afterwards.
+    Prepare(flat, quad);
+    immediate->Draw(6, 0);
+    image = ReadBack(target);
+    EXPECT_EQ(Pixel(image, 10, 32), (Rgba{255, 0, 0, 255}));
+}
+
 TEST_F(GlDrawTest, PixelProgramsReadStructuredBuffersAtTheirSlots) {
     const auto structured = [this](const std::vector<float>& values) {
         const std::uint32_t bytes = static_cast<std::uint32_t>(values.size() * sizeof(float));
