@@ -18,6 +18,8 @@ class CDX11IndexStream;
 class CDX11VertexDeclaration;
 class CDX11TexContext;
 class CHeightField;
+class CTerrainDisplayList;
+struct S_CAMERA;
 
 inline constexpr std::uint32_t kTerrainAllocTag = 21;
 inline constexpr std::uint32_t kBlendMapTerrainMagic = 0x465A4646u;  // "FFZF"
@@ -120,6 +122,14 @@ public:
     virtual std::uint32_t IsCoverKind() const = 0;
 
     std::uint32_t GetLeafCount() const { return m_counts.leafCount; }
+    // The level-of-detail parameter of a view: morph ratio x detail factor / tan(fov / 2).
+    float GetLodParameter(const CTerrainDisplayList& list, float fieldOfView) const;
+    // The finest patch's range for the parameter (largest float for a non-positive one).
+    float GetFinestRange(float fieldOfView, float parameter) const;
+    // Clears the list and records the view's patches front to back: the largest float
+    // as parameter selects the root alone, a non-positive one leaves only.
+    void SelectPatches(CTerrainDisplayList* list, const S_CAMERA& camera, const Matrix44& world,
+                       float parameter) const;
     const S_TERRAIN_NODE* Root() const { return m_counts.nodeCount ? m_nodes : nullptr; }
     bool IsDepthBiasEnabled() const { return (m_flags & 1u) != 0; }
     void SetDepthBias(float bias) { m_depthBias = bias; }

@@ -1,8 +1,13 @@
 // Untrusted bytes as a terrain file, read onto a device over the null backend from a heap
-// of its own. An accepted terrain is released again: nothing may stay allocated.
+// of its own. An accepted terrain selects its patches for a few views (every node and
+// patch reached through checked indices, the walk bounded by the tree's depth) and is
+// released again: nothing may stay allocated.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/environment/Terrain.h"
+#include "engine/environment/TerrainDisplayList.h"
+#include "engine/math/Math.h"
+#include "engine/model/Camera.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -34,7 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fzgl::CByteArrayInputStream stream;
     stream.Attach(data, 0, size);
     fzgl::CTerrain* terrain = fzgl::CTerrain::Load(&stream, rig.device.gfx, &rig.heap, nullptr);
-    if (terrain != nullptr) terrain->Release();
+    if (terrain != nullptr) {
+        fzgl::CTerrainDisplayList* list = fzgl::CTerrainDisplayList::Create(terrain->GetLeafCount(), &rig.heap);
+        if (list != nullptr) {
+            Matrix44 identity;
+            Matrix44Identity(&identity);
+            fzgl::CCamera camera;
+            camera.Set({50, 40, -60, 1}, {150, 0, 200, 1}, {0, 1, 0, 0}, 0, 1.0f, 1, 5000, 1.5f, 0);
+            camera.Update(true, true);
+            for (float parameter : {0.5f, 0.0f, 3.4028235e38f}) {
+                terrain->SelectPatches(list, camera, identity, parameter);
+                Vector4 constants;
+                for (std::uint32_t i = 0; i < list->m_count; ++i) list->GetMorphConstants(i, &constants);
+            }
+            list->Release();
+        }
+        terrain->Release();
+    }
     if (rig.heap.GetUsedBytes() != 0) __builtin_trap();
     return 0;
 }
