@@ -46,6 +46,12 @@ Vector4 TerrainPlaneThrough(const Matrix44& m, const Vector4& p) {
     return Vector4{out[0], out[1], out[2], out[3]};
 }
 
+Vector4 TerrainTransformPoint(const Matrix44& m, const Vector4& p) {
+    return Vector4{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+                   p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+                   p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2], 1.0f};
+}
+
 bool IsTerrainIdentity(const Matrix44& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -120,10 +126,7 @@ void CTerrain::SelectPatches(CTerrainDisplayList* list, const S_CAMERA& camera, 
         Matrix44 inverse;
         Vector4 determinant;
         Matrix44Inverse(&inverse, &determinant, &world);
-        const Vector4 e = camera.eye;
-        eye = Vector4{e.x * inverse.m[0][0] + e.y * inverse.m[1][0] + e.z * inverse.m[2][0] + inverse.m[3][0],
-                      e.x * inverse.m[0][1] + e.y * inverse.m[1][1] + e.z * inverse.m[2][1] + inverse.m[3][1],
-                      e.x * inverse.m[0][2] + e.y * inverse.m[1][2] + e.z * inverse.m[2][2] + inverse.m[3][2], 1};
+        eye = TerrainTransformPoint(inverse, camera.eye);
     }
     const Vector4& n = w.planes[5];
     Vector4 dir{n.x, 0, n.z, 0};
@@ -217,10 +220,8 @@ bool CTerrainDisplayList::CullOccluded(const COccluder* occluders) {
         if (std::fabs(half.y) < kTerrainTinyLength) half.y = kTerrainTinyLength;
         Vector4 centre{node.centre.x, node.centre.y, node.centre.z, 0};
         if (moved) {
-            const Matrix44& m = m_world;
-            centre = Vector4{centre.x * m.m[0][0] + centre.y * m.m[1][0] + centre.z * m.m[2][0] + m.m[3][0],
-                             centre.x * m.m[0][1] + centre.y * m.m[1][1] + centre.z * m.m[2][1] + m.m[3][1],
-                             centre.x * m.m[0][2] + centre.y * m.m[1][2] + centre.z * m.m[2][2] + m.m[3][2], 0};
+            centre = TerrainTransformPoint(m_world, centre);
+            centre.w = 0.0f;
             half = Vector4{half.x * scale[0], half.y * scale[1], half.z * scale[2], 0};
         }
         S_ORIENTED_BOX box;

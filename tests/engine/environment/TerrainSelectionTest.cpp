@@ -7,6 +7,7 @@
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
 #include "engine/math/Math.h"
+#include "engine/math/VectorOperators.h"
 #include "engine/model/Camera.h"
 #include "engine/model/Occluder.h"
 #include "tools/fixtures/CofWriter.h"
@@ -108,6 +109,17 @@ TEST_F(TerrainSelection, LevelsFollowTheRangeFrontToBack) {
     EXPECT_FLOAT_EQ(l->GetMaxDepth(8), 500.0f);
     EXPECT_EQ(l->GetEntryPatch(8), &t->m_patches[3]);
 
+    // The field moved by (1000, 0, 500) and seen from as far moved picks the same patches,
+    // the depths taken in terrain space.
+    Matrix44 moved = m_identity;
+    moved.m[3][0] = 1000;
+    moved.m[3][2] = 500;
+    const Vector4 shift{1000, 0, 500, 0};
+    t->SelectPatches(l, Camera(kEye + shift, kAhead + shift), moved, 0.5f);
+    EXPECT_EQ(Picked(*t, *l), (Nodes{5, 6, 9, 10, 7, 8, 11, 12, 3, 4}));
+    EXPECT_EQ(l->m_flags & 1u, 1u);
+    EXPECT_NEAR(l->GetMinDepth(8), 300.0f, 1e-3f);
+
     // Looking towards -x and -z the children go 3, 2, 1, 0 at every level.
     t->SelectPatches(l, Camera({450, 50, 500, 1}, {-50, 50, 0, 1}), m_identity, 0.0f);
     EXPECT_EQ(l->GetQuadrant(), 3u);
@@ -198,6 +210,24 @@ TEST_F(TerrainSelection, OccludedEntriesAreDroppedInOrder) {
     ASSERT_TRUE(wall->Build(c));
     EXPECT_TRUE(l->CullOccluded(wall));
     EXPECT_EQ(Picked(*t, *l), (Nodes{5, 6, 9, 10, 7, 8, 11, 12}));
+
+    // The same wall moved with the field hides the same entries: boxes go through the matrix.
+    Matrix44 moved = m_identity;
+    moved.m[3][0] = 1000;
+    const Vector4 shift{1000, 0, 0, 0};
+    const fzgl::CCamera movedCamera = Camera(kEye + shift, kAhead + shift);
+    t->SelectPatches(l, movedCamera, moved, 0.5f);
+    fzgl::COccluder* movedWall = fzgl::COccluder::Create(2, &m_heap);
+    ASSERT_NE(movedWall, nullptr);
+    const float m0[3] = {-1000, 2000, 150}, m1[3] = {-1000, -2000, 150}, m2[3] = {3000, -2000, 150},
+                m3[3] = {3000, 2000, 150};
+    const fixtures::Bytes movedCof = fixtures::WriteCof(fixtures::CofFile{{fixtures::MakeCofQuad(m0, m1, m2, m3)}});
+    stream.Attach(movedCof.data(), 0, movedCof.size());
+    ASSERT_GE(movedWall->Load(&stream), 0);
+    ASSERT_TRUE(movedWall->Build(movedCamera));
+    l->CullOccluded(movedWall);
+    EXPECT_EQ(Picked(*t, *l), (Nodes{5, 6, 9, 10, 7, 8, 11, 12}));
+    movedWall->Release();
     wall->Release();
 }
 
