@@ -120,6 +120,9 @@ public:
     virtual bool IsBlendMapKind() const = 0;
     virtual bool UsesMorphing() const = 0;
     virtual std::uint32_t IsCoverKind() const = 0;
+    // The program keys the terrain's items need, for the shader system to load, in at
+    // most byteCapacity / 4 words; answers the count written.
+    virtual std::uint32_t CollectProgramKeys(std::uint32_t* keys, std::uint32_t byteCapacity) const = 0;
 
     std::uint32_t GetLeafCount() const { return m_counts.leafCount; }
     // The level-of-detail parameter of a view: morph ratio x detail factor / tan(fov / 2).
@@ -172,6 +175,8 @@ public:
     bool IsBlendMapKind() const override { return true; }
     bool UsesMorphing() const override { return true; }
     std::uint32_t IsCoverKind() const override { return 0; }
+    // The two pass programs, then the items' keys in ascending order, each once.
+    std::uint32_t CollectProgramKeys(std::uint32_t* keys, std::uint32_t byteCapacity) const override;
 
     CDX11TexContext* m_blendMapPack = nullptr;
     CDX11TexContext* m_chunkTexturePack = nullptr;
@@ -185,6 +190,9 @@ public:
     bool IsBlendMapKind() const override { return false; }
     bool UsesMorphing() const override { return false; }
     std::uint32_t IsCoverKind() const override { return 1; }
+    // The cover program alone, or with the two pass programs when three fit; room for
+    // exactly two answers 0.
+    std::uint32_t CollectProgramKeys(std::uint32_t* keys, std::uint32_t byteCapacity) const override;
 
     ~CCoverTerrain() override = default;
 };

@@ -195,4 +195,44 @@ TEST_F(TerrainFile, DamagedBytesAreRefusedWithNothingLeft) {
     EXPECT_EQ(m_heap.GetUsedBytes(), 0u);
 }
 
+TEST_F(TerrainFile, ProgramKeysAreCollectedInOrderOnce) {
+    fzgl::CTerrain* t = Load(fixtures::WriteTerrain(TerrainDesc{}));
+    ASSERT_NE(t, nullptr);
+    // Keys 0x310, 0x120, 0x310 again and 0 (the normal program itself) among the items.
+    const std::uint16_t stored[] = {0x310, 0x120, 0x310, 0};
+    for (std::uint32_t i = 0; i < 4; ++i) t->m_items[i].program = stored[i];
+    for (std::uint32_t i = 4; i < t->m_counts.itemCount; ++i) t->m_items[i].program = 0x120;
+    struct Case {
+        std::uint32_t bytes;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {7, {0x10000000u}},
+        {8, {0x10000000u, 0x30000000u}},
+        {12, {0x10000000u, 0x30000000u, 0x310}},
+        {64, {0x10000000u, 0x30000000u, 0x120, 0x310}},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t keys[16] = {};
+        const std::uint32_t count = t->CollectProgramKeys(keys, c.bytes);
+        EXPECT_EQ(std::vector<std::uint32_t>(keys, keys + count), c.expected) << c.bytes;
+    }
+    t->Release();
+
+    TerrainDesc coverDesc;
+    coverDesc.cover = true;
+    std::memcpy(coverDesc.version, "0200", 5);
+    fzgl::CTerrain* cover = Load(fixtures::WriteTerrain(coverDesc));
+    ASSERT_NE(cover, nullptr);
+    std::uint32_t keys[4] = {};
+    EXPECT_EQ(cover->CollectProgramKeys(keys, 4), 1u);
+    EXPECT_EQ(keys[0], 0x70000000u);
+    EXPECT_EQ(cover->CollectProgramKeys(keys, 8), 0u);
+    EXPECT_EQ(cover->CollectProgramKeys(keys, 16), 3u);
+    EXPECT_EQ(keys[1], 0x10000000u);
+    EXPECT_EQ(keys[2], 0x30000000u);
+    cover->Release();
+}
+
 }  // namespace
