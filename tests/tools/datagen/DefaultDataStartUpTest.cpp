@@ -383,8 +383,13 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
     EXPECT_EQ(counts.effectData, 11u);
     EXPECT_EQ(counts.refused, 0u);
+    // 13 particle effects, each with one 16-slot sprite built with its pool.
+    EXPECT_EQ(counts.elements, 13u);
+    EXPECT_EQ(counts.poolSlots, 208u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 208 pool slots"),
+              std::string::npos)
+        << LogText();
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
