@@ -27,7 +27,8 @@ struct SParticlePoolBench {
         const fixtures::ParticleItemDesc item = fixtures::MakeParticleElement(desc);
         record.resize(8 + item.body.size());
         fzgl::SetEffectU32(record.data(), static_cast<std::uint32_t>(record.size()));
-        std::memcpy(record.data() + 4, item.body.data(), item.body.size());
+        fzgl::SetEffectU32(record.data() + 4, static_cast<std::uint32_t>(item.kind));
+        std::memcpy(record.data() + 8, item.body.data(), item.body.size());
         fzgl::ResetElement(record.data());
         ok = fzgl::ElementOps(record.data()).createResources(record.data(), &heap) != 0;
         peerRecords.resize(burst);

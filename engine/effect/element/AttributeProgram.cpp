@@ -135,9 +135,14 @@ void ScaleColorBytes(std::uint8_t* to, const std::uint8_t* from, const Context& 
                             SourceValue(c, EmissionSourceParam::kColorScaleG),
                             SourceValue(c, EmissionSourceParam::kColorScaleR),
                             SourceValue(c, EmissionSourceParam::kColorScaleA)};
+    if (scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && scale[3] == 1.0f) {
+        std::memcpy(to, from, 4); // the common unscaled spawn
+        return;
+    }
+    // Plain comparisons: every spawn passes here, and a NaN scale falls to 0.
     for (int k = 0; k < 4; ++k) {
-        const float v = std::fmin(std::fmax(static_cast<float>(from[k]) * scale[k], 0.0f), 255.0f);
-        to[k] = static_cast<std::uint8_t>(FloatToInt32Clamped(v));
+        const float v = static_cast<float>(from[k]) * scale[k];
+        to[k] = v >= 255.0f ? std::uint8_t{255} : v > 0.0f ? static_cast<std::uint8_t>(v) : std::uint8_t{0};
     }
 }
 
