@@ -19,6 +19,7 @@
 #include "game/app/AppCollisionWorld.h"
 #include "game/main/ArchiveCollisionData.h"
 #include "game/effect/EffectFileTrial.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -380,6 +381,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
 // Every described effect verifies and plays; no device exists here, so the mesh file
 // waits for the program's own start-up.
 TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
+    // The trial installs the element family itself, as the program's start-up needs.
+    fzgl::InstallParticleItemFamily(fzgl::kElementTable, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
     EXPECT_EQ(counts.effectData, 11u);
     EXPECT_EQ(counts.refused, 0u);
