@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace fzgl {
 namespace {
@@ -79,6 +80,71 @@ TEST(AttributeProgram, EmptyProgramAndSpriteHeader) {
     EXPECT_EQ(std::memcmp(particle + 34, sprite.Template() + 34, 18), 0);
     EXPECT_EQ(std::memcmp(particle + 60, sprite.Template() + 60, 4), 0);
     EXPECT_EQ(EffectU32(particle + 52), 0u);
+}
+
+// Spawn frame M: a quarter turn about z, then 10 along x. Parent W: x doubled, then 5 up.
+constexpr float kSpawnMatrix[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+constexpr float kSpawnPosition[4] = {1, 2, 3, 1};
+
+std::vector<float> ReadFloats(const std::uint8_t* at, int count) {
+    std::vector<float> v(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) v[static_cast<std::size_t>(k)] = EffectF32(at + 4 * k);
+    return v;
+}
+
+TEST(AttributeProgram, SpawnTransformsAndDerivedAttributes) {
+    std::uint8_t parentLink[80] = {};
+    const float w[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+    for (int k = 0; k < 16; ++k) SetEffectF32(parentLink + 16 + 4 * k, w[k]);
+    struct Case {
+        std::uint16_t member;
+        bool parent;
+        std::vector<float> world, local, frameRow0, frameRow3;
+    } const cases[] = {
+        {1, true, {2, 2, 8, 1}, {1, 2, 3, 1}, {}, {}},
+        {5, false, {1, 2, 3, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, {1, 2, 3, 1}},
+        {6, false, {1, 2, 3, 1}, {2, 9, 3, 1}, {0, 1, 0, 0}, {10, 0, 0, 1}},
+        {7, false, {1, 2, 3, 1}, {2, -1, 3, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+        {2, true, {2, 2, 8, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, {2, 2, 8, 1}},
+    };
+    for (const Case& c : cases) {
+        auto image = MakeElement(0, 256, {{6, 64}, {9, 80}, {12, 96}}, {{1, c.member}});
+        std::uint8_t particle[256] = {};
+        InitParticleAttributes(image.Program(), image.Element(), particle, nullptr, kSpawnMatrix, kSpawnPosition,
+                               c.parent ? parentLink : nullptr);
+        EXPECT_EQ(ReadFloats(particle + 64, 4), c.world) << c.member;
+        EXPECT_EQ(ReadFloats(particle + 80, 4), c.local) << c.member;
+        if (!c.frameRow0.empty()) {
+            EXPECT_EQ(ReadFloats(particle + 96, 4), c.frameRow0) << c.member;
+            EXPECT_EQ(ReadFloats(particle + 144, 4), c.frameRow3) << c.member;
+        }
+    }
+
+    // Sizes inherited through the parent's axis lengths, then copied from the scaled sizes.
+    auto sizes = MakeElement(0, 256, {{61, 64}, {62, 68}, {33, 72}, {34, 76}}, {{18, 1}});
+    std::uint8_t particle[256] = {};
+    SetEffectF32(particle + 64, 3.0f);
+    SetEffectF32(particle + 68, 3.0f);
+    SetEffectF32(particle + 72, 7.0f);
+    SetEffectF32(particle + 76, 8.0f);
+    InitParticleAttributes(sizes.Program(), sizes.Element(), particle, nullptr, kSpawnMatrix, kSpawnPosition,
+                           parentLink);
+    EXPECT_EQ(ReadFloats(particle + 64, 2), (std::vector<float>{6, 3}));
+    SetEffectU16(sizes.Program() + 6, 3);
+    InitParticleAttributes(sizes.Program(), sizes.Element(), particle, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ReadFloats(particle + 64, 2), (std::vector<float>{7, 8}));
+
+    // The rigid inverse of the twin frame, and the restart markers of operation 16.
+    auto inverse = MakeElement(0, 400, {{7, 176}, {8, 300}}, {{12, 8}, {16, 0}, {16, 1}});
+    std::uint8_t big[400] = {};
+    for (int k = 0; k < 16; ++k) SetEffectF32(big + 176 + 4 * k, kSpawnMatrix[k]);
+    SetEffectU16(big + 80, 9);
+    InitParticleAttributes(inverse.Program(), inverse.Element(), big, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ReadFloats(big + 300, 16),
+              (std::vector<float>{0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 10, 0, 1}));
+    EXPECT_EQ(EffectU16(big + 80), 0u);
+    EXPECT_EQ(EffectF32(big + 160), -1.0f);
+    EXPECT_EQ(EffectF32(big + 272), -1.0f);
 }
 
 TEST(AttributeProgram, LoadRefusesWhatCannotRun) {
