@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace fzgl {
 namespace {
@@ -107,6 +109,22 @@ TEST(EffectRandom, NoiseReadsTheLattice) {
     float y = -1.25f;
     EXPECT_EQ(SplitFloor(&y), -2);
     EXPECT_EQ(y, 0.75f);
+}
+
+// Draws from several threads interleave but never lose a step: the shared state ends
+// where the same number of draws in a row would leave it.
+TEST(EffectRandom, ThreadsShareOneLockedSequence) {
+    SeedEffectRandom(99);
+    constexpr int kThreads = 4, kDraws = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([] {
+            for (int k = 0; k < kDraws; ++k) (void)EffectRandom01();
+        });
+    for (std::thread& t : threads) t.join();
+    std::uint32_t expected = 99;
+    for (int k = 0; k < kThreads * kDraws; ++k) (void)EffectRandomStep(&expected);
+    EXPECT_EQ(EffectRandomStateForTest(), expected);
 }
 
 } // namespace
