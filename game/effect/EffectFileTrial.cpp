@@ -5,6 +5,8 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ParticleElement.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
@@ -21,10 +23,21 @@ constexpr std::int32_t kTrialEffectMeshFileId = 4386;
 constexpr int kTrialSteps = 10;
 
 // Builds, steps and releases one object of the data: a file that verified must play.
-bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator) {
+// Counts the elements and the pool slots they were built with.
+bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator, SEffectFileTrialCounts& counts) {
     fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, allocator, nullptr);
     if (object == nullptr) return data->GetContainerCount() == 0;
     for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        fzgl::CEffectContainer& container = object->Container(c);
+        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+            fzgl::CEffect* child = container.GetChild(k);
+            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+            std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
+            counts.elements += fzgl::BlockItemCount(block, fzgl::kElementTable);
+            std::uint32_t live = 0, capacity = 0;
+            fzgl::CountBlockParticles(block, &live, &capacity);
+            counts.poolSlots += capacity;
+        }
         for (int step = 0; step < kTrialSteps; ++step) object->Container(c).Step(1.0f / 60.0f);
     }
     fzgl::ReleaseEffectRef(object);
@@ -32,7 +45,8 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
 }
 
 // One item: inflate, load, play. False when the item is refused.
-bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemoryAllocator* allocator) {
+bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemoryAllocator* allocator,
+                     SEffectFileTrialCounts& counts) {
     CChunkedZlibBlob blob;
     blob.Attach(item, size);
     const std::uint32_t plain = blob.GetSize();
@@ -44,7 +58,7 @@ bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemory
         fzgl::CByteArrayInputStream stream;
         stream.Attach(bytes, 0, plain);
         fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, allocator);
-        ok = data != nullptr && PlayTrialEffect(data, allocator);
+        ok = data != nullptr && PlayTrialEffect(data, allocator, counts);
         if (data != nullptr) data->Destroy();
     }
     allocator->Free(bytes);
@@ -62,7 +76,7 @@ void TrialEffectData(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* all
         const std::uint32_t size = container.GetItemSize(i);
         const std::uint8_t* item = container.GetItem(i);
         if (size == 0 || item == nullptr) continue;
-        if (TrialEffectItem(item, size, allocator)) {
+        if (TrialEffectItem(item, size, allocator, counts)) {
             ++counts.effectData;
         } else {
             LogPrintf(GetLog(), "Effect Data Refused : %u\n", i);
@@ -98,10 +112,11 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     SEffectFileTrialCounts counts;
     fzgl::IMemoryAllocator* allocator = fzgl::EffectAllocatorOrSystem(nullptr);
     if (allocator == nullptr) return counts;
+    fzgl::InstallParticleElementFamily();
     TrialEffectData(counts, allocator);
     TrialEffectMeshes(counts, allocator);
-    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused\n", counts.effectData, counts.meshes,
-              counts.refused);
+    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots\n",
+              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots);
     return counts;
 }
 

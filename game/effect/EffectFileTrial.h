@@ -11,6 +11,8 @@ struct SEffectFileTrialCounts {
     std::uint32_t effectData = 0;
     std::uint32_t meshes = 0;
     std::uint32_t refused = 0;
+    std::uint32_t elements = 0;  // particle elements of the objects built
+    std::uint32_t poolSlots = 0; // the pool slots those elements were given
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

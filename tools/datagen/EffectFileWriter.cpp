@@ -4,6 +4,7 @@
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
+#include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -23,6 +24,8 @@ constexpr std::uint32_t kStageEffectTableId = 140;
 constexpr std::uint32_t kStageEffectNumbers = 512;
 constexpr std::uint32_t kEffectDataIds[2] = {4369, 4370};
 constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
+// Every particle effect carries one atlas sprite; emission arrives with the emitters.
+constexpr std::uint32_t kEffectSpriteCapacity = 16;
 
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
@@ -88,6 +91,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
+        block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(kEffectSpriteCapacity)));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");

@@ -224,7 +224,7 @@ CParticleEffect* CreateParticleEffectFromMemory(const std::uint8_t** cursor, IMe
     std::memcpy(effect->m_block, at, blockSize);
     *cursor = at + blockSize;
     SetEffectU64(effect->m_block + particleblock::kOwner, reinterpret_cast<std::uintptr_t>(effect));
-    ResetParticleBlock(effect->m_block);
+    ResetLoadedParticleBlock(effect->m_block);
     if (!CreateBlockElementResources(effect->m_block, allocator, particleAllocator)) {
         effect->Release();
         return nullptr;

@@ -128,6 +128,11 @@ void ResetParticleBlock(std::uint8_t* block) {
     InitBlockItems(block, false);
 }
 
+void ResetLoadedParticleBlock(std::uint8_t* block) {
+    if (EffectU32(block + pb::kStateWord) == 0) SetEffectU32(block + pb::kStateWord, 1);
+    InitBlockItems(block, true);
+}
+
 void CopyParticleBlock(std::uint8_t* destination, const std::uint8_t* source, void* newOwner) {
     std::memcpy(destination, source, EffectU32(source + pb::kSize));
     SetEffectU64(destination + pb::kOwner, reinterpret_cast<std::uintptr_t>(newOwner));

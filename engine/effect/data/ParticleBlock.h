@@ -93,6 +93,9 @@ std::uint8_t* BlockItemEntry(std::uint8_t* block, std::uint32_t table, std::uint
 std::uint8_t* BlockItem(std::uint8_t* block, std::uint32_t table, std::uint32_t index);
 
 void ResetParticleBlock(std::uint8_t* block);
+// As reset, for bytes fresh from a file: the elements' run-time fields (pool pointers
+// among them) hold whatever the file held, so they are cleared first.
+void ResetLoadedParticleBlock(std::uint8_t* block);
 void CopyParticleBlock(std::uint8_t* destination, const std::uint8_t* source, void* newOwner);
 bool CreateBlockElementResources(std::uint8_t* block, IMemoryAllocator* allocator, void* particleAllocator);
 void ReleaseBlockElementResources(std::uint8_t* block, IMemoryAllocator* allocator);

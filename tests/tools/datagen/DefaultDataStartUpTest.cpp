@@ -20,6 +20,7 @@
 #include "game/app/AppCollisionWorld.h"
 #include "game/main/ArchiveCollisionData.h"
 #include "game/effect/EffectFileTrial.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -382,11 +383,18 @@ TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
 // Every described effect verifies and plays; no device exists here, so the mesh file
 // waits for the program's own start-up.
 TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
+    // The trial installs the element family itself, as the program's start-up needs.
+    fzgl::InstallParticleItemFamily(fzgl::kElementTable, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
     EXPECT_EQ(counts.effectData, 11u);
     EXPECT_EQ(counts.refused, 0u);
+    // 13 particle effects, each with one 16-slot sprite built with its pool.
+    EXPECT_EQ(counts.elements, 13u);
+    EXPECT_EQ(counts.poolSlots, 208u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 208 pool slots"),
+              std::string::npos)
+        << LogText();
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

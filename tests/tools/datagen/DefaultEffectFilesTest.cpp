@@ -8,12 +8,15 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/element/ParticleElement.h"
 #include "game/main/ChunkedZlib.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/effect/element/ParticleElement.h"
 
 #include <set>
 #include <vector>
@@ -57,6 +60,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    // The generated particle effects carry sprite elements, which load once their family is in.
+    fzgl::InstallParticleElementFamily();
     for (std::uint32_t file : {4369u, 4370u}) {
         const ArchiveEntry entry = RawEntry(*archive, file);
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);

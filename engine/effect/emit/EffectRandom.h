@@ -1,0 +1,56 @@
+#pragma once
+// The effect engine's own random numbers (separate from the game's) and the lattice
+// noise filled from them. One generator serves the whole process; every draw on it
+// happens inside one lock, so the sequence a caller sees depends on who else draws.
+#include <cstdint>
+
+namespace fzgl {
+
+class CDX11CriticalSection;
+
+// state = state x 69069 + 1, value (state >> 16) / 65535: both 0 and 1 can occur.
+float EffectRandomStep(std::uint32_t* state);
+float EffectRandom01();
+// One locked draw mapped to [-1, 1].
+float EffectRandomSigned();
+void SeedEffectRandom(std::uint32_t seed);
+std::uint32_t EffectRandomStateForTest();
+
+// The shared lock object: made on first acquisition, one reference per effect system.
+// Answers the reference count after the change; null context gives 0 on release.
+std::uint32_t AcquireEffectRandomContext();
+std::int32_t ReleaseEffectRandomContext();
+
+extern const std::uint32_t NoisePermutation[256];
+extern float NoiseValueTable[256];
+extern float NoiseVectorTable[256][4];
+
+// Each table is filled at most once per process; a later seeding changes nothing.
+void BuildNoiseValueTable();
+void SeedNoiseValueTable(std::uint32_t seed);
+void BuildNoiseVectorTable();
+void SeedNoiseVectorTable(std::uint32_t seed);
+bool IsNoiseValueTableBuilt();
+bool IsNoiseVectorTableBuilt();
+
+std::uint32_t NoiseHash1(std::uint32_t a);
+std::uint32_t NoiseHash2(std::uint32_t a, std::uint32_t b);
+std::uint32_t NoiseHash3(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+std::uint32_t NoiseHashN(const std::uint32_t* indices, std::uint32_t n);
+float SmoothLerp(float a, float b, float t);
+// Answers floor(x) and leaves the fraction in x (saturated for values past int range).
+std::int32_t SplitFloor(float* x);
+
+// The lattice has 16 cells per unit; the tables must have been built.
+float Noise1D(float x);
+float SignedNoise1D(float x);
+void VectorNoise1D(float* out, float x, std::uint32_t offset);
+void FractalVectorNoise1D(float* out, float x, std::uint32_t octaves, std::uint32_t offset);
+// dims 1..4; corners blended with linear weights.
+void VectorNoiseND(float* out, const float* coords, std::uint32_t dims);
+void FractalVectorNoiseND(float* out, const float* coords, float amplitude, std::uint32_t octaves, std::uint32_t dims);
+
+float CubeRootPolynomial(float m);
+float CubeRoot(float x);
+
+} // namespace fzgl

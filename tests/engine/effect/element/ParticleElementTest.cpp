@@ -1,0 +1,245 @@
+#include "engine/effect/element/ParticleElement.h"
+
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/BlockRegion.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/effect/element/ElementTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace fzgl {
+namespace {
+
+using elementtest::ElementImage;
+using elementtest::MakeElement;
+
+constexpr std::uint32_t kSize = 128;
+
+struct PoolRig {
+    effecttest::EffectHeap heap;
+    SBlockHeader* source = CreateLockedRegion(&heap.heap, 1u << 16);
+    ~PoolRig() { ReleaseRegion(source); }
+
+    static void Configure(ElementImage& image, std::uint32_t flags, std::uint32_t capacity, std::uint32_t count) {
+        SetEffectU32(image.Element() + element::kFlags, flags);
+        SetEffectU32(image.Element() + element::kBlockCapacity, capacity);
+        SetEffectU32(image.Element() + element::kBlockCount, count);
+    }
+    void Attach(ElementImage& image, SBlockHeader* memory) {
+        SetElementPointer(image.Element(), element::kMemorySource, memory);
+    }
+};
+
+std::uint32_t BlockCount(std::uint8_t* element) {
+    std::uint32_t n = 0;
+    for (SPoolBlock* b = ElementFirstBlock(element); b; b = b->next) ++n;
+    return n;
+}
+
+void KillParticle(std::uint8_t* particle) { ParticleLinks(particle)->state &= static_cast<std::uint16_t>(~4u); }
+
+TEST(ParticleElement, ResourcesAndFirstUse) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, element::kFlagNoPool, 10, 2);
+    EXPECT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    EXPECT_EQ(ElementFirstBlock(e), nullptr);
+    EXPECT_EQ(AllocateParticle(e), nullptr); // no memory source yet
+    rig.Attach(image, rig.source);
+    std::uint8_t* p = AllocateParticle(e);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ElementFirstBlock(e)->capacity, 20u); // exactly block count x capacity
+    EXPECT_EQ(ParticleLinks(p)->state, 7u);
+    ReleaseElementResources(e, &rig.heap.heap);
+    EXPECT_EQ(ElementFirstBlock(e), nullptr);
+    EXPECT_EQ(rig.source->freeBytes, 1u << 16);
+
+    // Without the flag the pool is one pinned block made for all particles at once.
+    auto pinned = MakeElement(0, kSize, {}, {});
+    PoolRig::Configure(pinned, 0, 10, 2);
+    EXPECT_EQ(ParticleElementOpTable[0].createResources(pinned.Element(), &rig.heap.heap), 1);
+    SPoolBlock* block = ElementFirstBlock(pinned.Element());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->block.flags, 7u);
+    EXPECT_EQ(block->capacity, 20u);
+    const std::uint32_t used = rig.heap.Used();
+    ReleaseElementResources(pinned.Element(), &rig.heap.heap);
+    EXPECT_EQ(rig.heap.Used(), used - 1);
+}
+
+TEST(ParticleElement, GrowthAppendsOneBlockAndTheShrinkRuleTakesItBack) {
+    struct Case {
+        std::uint32_t flag;
+        bool growsWithoutSource; // 0x80 grows from the first block's own region
+    } const cases[] = {{element::kFlagGrowFromSource, false}, {element::kFlagGrowFromOwner, true}};
+    for (const Case& c : cases) {
+        PoolRig rig;
+        auto image = MakeElement(0, kSize, {}, {});
+        std::uint8_t* e = image.Element();
+        PoolRig::Configure(image, c.flag | element::kFlagPlaying, 7, 1); // 7 x 128 + 48 fills 1,024
+        rig.Attach(image, rig.source);
+        std::uint8_t* particles[8] = {};
+        for (int k = 0; k < 7; ++k) particles[k] = AllocateParticle(e);
+        ASSERT_EQ(BlockCount(e), 1u);
+        EXPECT_EQ(ElementFirstBlock(e)->capacity, 7u);
+        rig.Attach(image, nullptr);
+        particles[7] = AllocateParticle(e);
+        EXPECT_EQ(particles[7] != nullptr, c.growsWithoutSource) << c.flag;
+        rig.Attach(image, rig.source);
+        if (!particles[7]) particles[7] = AllocateParticle(e);
+        ASSERT_NE(particles[7], nullptr);
+        ASSERT_EQ(BlockCount(e), 2u) << c.flag;
+
+        // A frame that leaves the grown block empty and the first one mostly free.
+        for (int k = 1; k < 8; ++k) KillParticle(particles[k]);
+        UpdateElement(e, 0.0f, false);
+        EXPECT_EQ(BlockCount(e), 1u) << c.flag;
+        EXPECT_EQ(ElementFirstBlock(e)->live, 1u);
+        // The last particle gone, the only block goes too.
+        KillParticle(particles[0]);
+        UpdateElement(e, 0.0f, false);
+        EXPECT_EQ(ElementFirstBlock(e), nullptr);
+        EXPECT_EQ(rig.source->freeBytes, 1u << 16);
+        EXPECT_TRUE(CheckBlockTree(rig.source));
+    }
+}
+
+TEST(ParticleElement, ResetKeepsPinnedBlocksAndKillOrphansFollowsParents) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {{27, 112}}, {{4, 0}});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, element::kFlagGrowFromSource, 2, 1);
+    rig.Attach(image, rig.source);
+    ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    std::uint8_t living[80] = {}, dead[80] = {};
+    SetEffectU16(living + 4, 1);
+    SetEffectU32(living + 8, 1);
+    SetEffectU16(dead + 4, 2);
+    SetEffectU32(dead + 8, 1);
+    ASSERT_NE(SpawnParticle(e, nullptr, nullptr, nullptr, living, 0.0f), nullptr);
+    ASSERT_NE(SpawnParticle(e, nullptr, nullptr, nullptr, dead, 0.0f), nullptr);
+    ASSERT_NE(SpawnParticle(e, nullptr, nullptr, nullptr, dead, 0.0f), nullptr); // grows
+    EXPECT_EQ(BlockCount(e), 2u);
+    EXPECT_EQ(EffectU32(dead + 8), 3u);
+    ParticleElementOpTable[0].killOrphans(e, 0);
+    EXPECT_EQ(CountLiveParticles(e), 1u);
+    EXPECT_EQ(EffectU32(dead + 8), 1u);
+    EXPECT_EQ(EffectU32(living + 8), 2u);
+
+    ResetElement(e);
+    EXPECT_EQ(BlockCount(e), 1u);
+    EXPECT_EQ(ElementFirstBlock(e)->block.flags, 7u);
+    EXPECT_EQ(ElementFirstBlock(e)->live, 0u);
+    EXPECT_NE(ElementFlags(e) & element::kFlagArmed, 0u);
+    ReleaseElementResources(e, &rig.heap.heap);
+}
+
+TEST(ParticleElement, IndexAttributeIsThePermutedSlotNumber) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {{57, 120}}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, 0, 300, 1);
+    ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    std::uint8_t* p = nullptr;
+    for (int k = 0; k < 258; ++k) {
+        p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+        ASSERT_NE(p, nullptr);
+        if (k < 3) {
+            EXPECT_EQ(EffectU32(p + 120), NoisePermutation[k]);
+        }
+    }
+    EXPECT_EQ(EffectU32(p + 120), NoisePermutation[1]); // slot 257
+    ReleaseElementResources(e, &rig.heap.heap);
+}
+
+TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
+    struct Case {
+        float age;
+        bool alive;
+    } const cases[] = {{0.99998f, true}, {0.99999f, false}, {1.5f, false}};
+    for (const Case& c : cases) {
+        PoolRig rig;
+        auto image = MakeElement(0, kSize, {}, {});
+        std::uint8_t* e = image.Element();
+        PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
+        ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+        std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+        ASSERT_NE(p, nullptr);
+        SetEffectF32(p + 104, 1.0f); // the life the program would have given
+        e[element::kLifeFlags] = 1;
+        UpdateElement(e, c.age, false);
+        EXPECT_EQ(CountLiveParticles(e), c.alive ? 1u : 0u) << c.age;
+        ReleaseElementResources(e, &rig.heap.heap);
+    }
+
+    // A spawn whose life ends within the rest of its frame yields no particle.
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
+    e[element::kLifeFlags] = 1;
+    ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    EXPECT_EQ(SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.5f), nullptr); // life 0
+    EXPECT_EQ(CountLiveParticles(e), 0u);
+
+    // Stepped pattern, two updates a frame: the rectangle follows the position.
+    std::vector<std::uint8_t> bytes = image.bytes;
+    const std::uint32_t patternAt = static_cast<std::uint32_t>(bytes.size());
+    bytes.resize(patternAt + 16 + 3 * 16, 0);
+    SetEffectU32(bytes.data() + patternAt, 3);
+    SetEffectF32(bytes.data() + patternAt + 8, 2.0f);
+    SetEffectU32(bytes.data() + patternAt + 12, 3);
+    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + patternAt + 16 + 16 * k, static_cast<float>(k + 1));
+    SetEffectU32(bytes.data() + 512, patternAt - 512);
+    e = bytes.data();
+    e[element::kLifeFlags] = 0;
+    std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    ASSERT_NE(p, nullptr);
+    // The spawn itself stepped once (position 1); the updates run 2..5, 0, 1.
+    const float expectedU[] = {2, 2, 3, 3, 1, 1};
+    for (float u : expectedU) {
+        UpdateElement(e, 0.1f, false);
+        EXPECT_EQ(EffectF32(p + 64), u);
+    }
+    EXPECT_TRUE(VerifyParticleElement(e, e, e + bytes.size()));
+    ReleaseElementResources(e, &rig.heap.heap);
+}
+
+TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
+    auto check = [](ElementImage image, const char* name, bool valid, void (*edit)(ElementImage&)) {
+        if (edit) edit(image);
+        std::uint8_t* e = image.Element();
+        EXPECT_EQ(VerifyParticleElement(e, e, e + image.bytes.size()), valid) << name;
+    };
+    const auto base = [] {
+        auto image = MakeElement(0, kSize, {{57, 120}}, {{0, 0}});
+        PoolRig::Configure(image, 0, 10, 2);
+        return image;
+    };
+    check(base(), "sprite", true, nullptr);
+    check(base(), "kind 1 not built", false, [](ElementImage& i) { SetEffectU32(i.Element() + 4, 1); });
+    check(base(), "GPU particles", false, [](ElementImage& i) { SetEffectU32(i.Element() + 8, element::kFlagGpu); });
+    check(base(), "capacity past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x10000, 1); });
+    check(base(), "first block past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x8000, 2); });
+    check(base(), "motion object", false, [](ElementImage& i) { SetEffectU32(i.Element() + 516, 4); });
+    check(base(), "value operators", false, [](ElementImage& i) { SetEffectU32(i.Element() + 520, 1); });
+    check(base(), "attribute in the links", false,
+          [](ElementImage& i) { SetEffectU32(i.Element() + element::kAttributeOffsets + 4 * 9, 16); });
+    check(base(), "attribute past the particle", false,
+          [](ElementImage& i) { SetEffectU32(i.Element() + element::kAttributeOffsets + 4 * 57, 126); });
+    check(MakeElement(0, 108, {}, {}), "particle shorter than the sprite fields", false, nullptr);
+    check(base(), "template past the block", false, [](ElementImage& i) { i.bytes.resize(i.templateAt + 64); });
+    check(base(), "program layout 2", false, [](ElementImage& i) { SetEffectU16(i.Program() + 6, 2); });
+    check(base(), "pattern without frames", false, [](ElementImage& i) {
+        const std::uint32_t at = static_cast<std::uint32_t>(i.bytes.size());
+        i.bytes.resize(at + 16, 0);
+        SetEffectU32(i.bytes.data() + 512, at - 512);
+    });
+}
+
+} // namespace
+} // namespace fzgl
