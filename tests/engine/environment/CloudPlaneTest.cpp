@@ -13,27 +13,24 @@ using namespace fzgl;
 
 namespace {
 
-fixtures::NullGraphics& CloudTestDevice() {
-    static fixtures::NullGraphics device(16ull << 20);
-    return device;
-}
-
 class CloudPlaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory_.resize(1u << 20);
         heap_.Initialize(memory_.data(), memory_.size(), 4, 4, 20);
-        liveBefore_ = CloudTestDevice().gpu->LiveObjects();
+        liveBefore_ = device_.gpu->LiveObjects();
     }
     void TearDown() override {
         EXPECT_EQ(heap_.CountUsedBlocks(), 0u);
-        EXPECT_EQ(CloudTestDevice().gpu->LiveObjects(), liveBefore_);
+        EXPECT_EQ(device_.gpu->LiveObjects(), liveBefore_);
     }
     CCloudPlane* Make(std::uint32_t cx, std::uint32_t cz, std::uint32_t layers) {
         const S_CLOUD_PLANE_RECORD r{cx, cz, layers, 80000.0f, 0.0f, 0.0f, 4000.0f, 4000.0f};
-        return CCloudPlane::Create(r, nullptr, CloudTestDevice().gfx, &heap_);
+        return CCloudPlane::Create(r, nullptr, device_.gfx, &heap_);
     }
 
+    // One device at a time: each test makes its own, as the shader rig does.
+    fixtures::NullGraphics device_{16ull << 20};
     std::vector<std::uint8_t> memory_;
     CSafeMemoryAllocator heap_;
     int liveBefore_ = 0;

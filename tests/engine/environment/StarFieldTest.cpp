@@ -17,26 +17,21 @@ using namespace fzgl;
 
 namespace {
 
-fixtures::NullGraphics& StarTestDevice() {
-    static fixtures::NullGraphics device(16ull << 20);
-    return device;
-}
-
 class StarFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory_.resize(1u << 20);
         heap_.Initialize(memory_.data(), memory_.size(), 4, 4, 20);
-        liveBefore_ = StarTestDevice().gpu->LiveObjects();
+        liveBefore_ = device_.gpu->LiveObjects();
     }
     void TearDown() override {
         EXPECT_EQ(heap_.CountUsedBlocks(), 0u);
-        EXPECT_EQ(StarTestDevice().gpu->LiveObjects(), liveBefore_);
+        EXPECT_EQ(device_.gpu->LiveObjects(), liveBefore_);
     }
     CStarField* Load(const fixtures::Bytes& bytes) {
         CByteArrayInputStream stream;
         stream.Attach(bytes.data(), 0, bytes.size());
-        return CStarField::Create(&stream, bytes.size(), nullptr, StarTestDevice().gfx, &heap_);
+        return CStarField::Create(&stream, bytes.size(), nullptr, device_.gfx, &heap_);
     }
     static fixtures::StarFile ThreeStars() {
         fixtures::StarFile file;
@@ -45,6 +40,8 @@ protected:
         return file;
     }
 
+    // One device at a time: each test makes its own, as the shader rig does.
+    fixtures::NullGraphics device_{16ull << 20};
     std::vector<std::uint8_t> memory_;
     CSafeMemoryAllocator heap_;
     int liveBefore_ = 0;
@@ -102,11 +99,11 @@ TEST_F(StarFieldTest, RefusesDamagedFilesAndLeavesNothingBehind) {
 
     CByteArrayInputStream stream;
     stream.Attach(good.data(), 0, good.size());
-    EXPECT_EQ(CStarField::Create(nullptr, good.size(), nullptr, StarTestDevice().gfx, &heap_), nullptr);
+    EXPECT_EQ(CStarField::Create(nullptr, good.size(), nullptr, device_.gfx, &heap_), nullptr);
     EXPECT_EQ(CStarField::Create(&stream, good.size(), nullptr, nullptr, &heap_), nullptr);
-    EXPECT_EQ(CStarField::Create(&stream, good.size(), nullptr, StarTestDevice().gfx, nullptr), nullptr);
+    EXPECT_EQ(CStarField::Create(&stream, good.size(), nullptr, device_.gfx, nullptr), nullptr);
     // The stream may hold less than the file claims: the size given is what bounds the body.
-    EXPECT_EQ(CStarField::Create(&stream, good.size() - 20, nullptr, StarTestDevice().gfx, &heap_), nullptr);
+    EXPECT_EQ(CStarField::Create(&stream, good.size() - 20, nullptr, device_.gfx, &heap_), nullptr);
 }
 
 TEST_F(StarFieldTest, PhaseWrapsOnceWhenItReachesOne) {
