@@ -65,7 +65,7 @@ void CCloudHeightShader::Draw(const S_TEXTURE_BINDING* texture, const std::uint8
     if (!texture || !context || !m_constantSet) return;
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
     const S_RENDER_STATE_MIRROR saved = context->m_states;
-    const std::uint32_t slot = m_samplerBlock.banks[0][SamplerPlace(kCloudTextureSampler)].textureSlot;
+    const std::uint32_t slot = PendingSlotOfResource(this, kCloudTextureSampler);
     if (slot < kShaderTextureSlots) m_pendingTextures[slot] = texture;
 
     float a[4] = {}, b[4] = {};

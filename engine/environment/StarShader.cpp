@@ -93,7 +93,7 @@ void CStarShader::Draw(const CStarField& field) {
     SetConstantVectorCached(m_constantSet, kTwinkle, twinkle);
 
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
-    const std::uint32_t slot = m_samplerBlock.banks[0][SamplerPlace(kStarTextureSampler)].textureSlot;
+    const std::uint32_t slot = PendingSlotOfResource(this, kStarTextureSampler);
     if (slot < kShaderTextureSlots && field.m_texture) m_pendingTextures[slot] = field.m_texture->Slot(0);
 
     Vector4 planet;
