@@ -59,6 +59,9 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
+    // the letter under it shows.
+    if (art == "ring") return edge ? 2 : 0;
     return edge ? 2 : 1; // frame: a plate with its slice border
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
         ++files;
     }
     EXPECT_GE(files, 20u);
+}
+
+// The name keyboard's cell cursor (common sprite 142) is drawn over the letter it is on:
+// a plate there hid the letter, so only its rim is painted.
+TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 1);
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 142; });
+    ASSERT_NE(cell, layout.cells.end());
+    ASSERT_EQ(cell->texture, 1u);
+    const auto alpha = [&](std::uint32_t u, std::uint32_t v) {
+        return pixels[(std::size_t{cell->y + v} * layout.width[1] + cell->x + u) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(cell->w / 2, cell->h / 2), 0) << "the middle";
+    EXPECT_EQ(alpha(cell->w / 4, cell->h / 2), 0) << "inside the rim";
+    EXPECT_EQ(alpha(2, cell->h / 2), 255) << "the rim";
+    EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
 }
 
 struct Rect {
