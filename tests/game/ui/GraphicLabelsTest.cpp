@@ -1,0 +1,37 @@
+// The graphics page's choice labels read what the stored value means: a value of 0 is
+// the highest quality (the presets' first, the settings tool's first radio), the window
+// mode's 0 the full screen and a light shaft's 0 on.
+#include "tests/game/ui/GeneratedTextFixture.h"
+
+#include "game/ui/settings/OptionPlates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using GraphicLabelsTest = GeneratedTextFixture;
+
+TEST_F(GraphicLabelsTest, EachStoredValueIsLabelledWithItsMeaning) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t value;
+        const char* label;
+    };
+    // Kind 0: the window mode and light shafts; 1 the frame rate; 2 textures and the
+    // like; 3 shadows and the like (with off); 4 the quality preset (with custom).
+    const Case cases[] = {
+        {0, 0, "On"},   {0, 1, "Off"},    {1, 0, "60 fps"}, {1, 2, "20 fps"}, {2, 0, "High"},
+        {2, 1, "Medium"}, {2, 2, "Low"},  {3, 0, "High"},   {3, 2, "Low"},    {3, 3, "Off"},
+        {4, 0, "High"}, {4, 3, "Custom"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(GetGameText(CGraphicConfigPlate::LabelRow(c.kind, c.value))), c.label)
+            << "kind " << c.kind << " value " << c.value;
+    }
+    // The window mode's row asks for the full screen, which its value 0 turns on.
+    EXPECT_EQ(std::string(GetGameText(3214)), "Full Screen");
+}
+
+} // namespace
