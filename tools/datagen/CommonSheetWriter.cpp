@@ -115,7 +115,8 @@ bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, s
         }
         SheetCell cell{static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(n[1]),
                        static_cast<std::uint32_t>(n[2]), static_cast<std::uint32_t>(n[3]),
-                       static_cast<std::uint32_t>(n[4]), static_cast<std::uint32_t>(n[5]), f[7]};
+                       static_cast<std::uint32_t>(n[4]), static_cast<std::uint32_t>(n[5]), f[7],
+                       f.size() >= 9 && f[8] != "latin" && f[8] != "asian" ? f[8] : std::string()};
         if (cell.x + cell.w > layout->width[cell.texture] || cell.y + cell.h > layout->height[cell.texture]) {
             error = line.where + ": the cell lies outside its texture";
             return false;

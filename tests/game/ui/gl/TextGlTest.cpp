@@ -620,10 +620,15 @@ TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
         for (int i = 0; i < CMenuBtlResult::kTransitionLength; ++i) menu->Update();
         DrawAndCompare([&] { menu->Draw(); }, names[page], windowBox);
         if (HasFatalFailure()) break;
-        // The page's own header cell, at the middle of its place.
+        // The page's own header cell, its plate beside the lettered name, and the name's
+        // light ink at the middle of its place.
         std::uint8_t header[4];
         datagen::MenuSheetColour(4, 2 + page, header);
-        EXPECT_TRUE(Near(Pixel((450 + 354 + 180) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
+        EXPECT_TRUE(Near(Pixel((450 + 354 + 12) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
+        std::uint32_t lettered = 0;
+        for (int x = (450 + 354 + 60) / 3; x < (450 + 354 + 300) / 3; ++x)
+            lettered += Near(Pixel(x, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]}) ? 0u : 1u;
+        EXPECT_GT(lettered, 4u) << page;
     }
     // The background shows the light page the names and figures are written on.
     const std::uint8_t* background = datagen::kMenuSheetPaper;
