@@ -13,6 +13,7 @@
 #include "game/ui/settings/BtlConfigMenu.h"
 #include "game/ui/flow/NameEntryKeyboard.h"
 #include "game/ui/flow/NewDiaryPanel.h"
+#include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/menu/ActionTypeMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
@@ -325,7 +326,9 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     static CNewDiaryPanel panel;
     panel.state = 5;
     panel.chosen = 1;
-    const int cardBox[4] = {413, 186, 173, 54};
+    // The second card, in 640 x 360 pixels.
+    const int cardBox[4] = {static_cast<int>(CProtagonistCard::kX / 3.0f), static_cast<int>(CProtagonistCard::kY[1] / 3.0f),
+                            static_cast<int>(CProtagonistCard::kWidth / 3.0f), static_cast<int>(CProtagonistCard::kHeight / 3.0f)};
     DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox);
 
     // The names shown: the chosen (second) twin's label and name on the left, the other's
