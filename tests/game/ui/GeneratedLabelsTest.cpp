@@ -11,9 +11,9 @@
 
 namespace {
 
-using GraphicLabelsTest = GeneratedTextFixture;
+using GeneratedLabelsTest = GeneratedTextFixture;
 
-TEST_F(GraphicLabelsTest, EachStoredValueIsLabelledWithItsMeaning) {
+TEST_F(GeneratedLabelsTest, EachStoredValueIsLabelledWithItsMeaning) {
     struct Case {
         std::int32_t kind;
         std::uint32_t value;
@@ -32,6 +32,27 @@ TEST_F(GraphicLabelsTest, EachStoredValueIsLabelledWithItsMeaning) {
     }
     // The window mode's row asks for the full screen, which its value 0 turns on.
     EXPECT_EQ(std::string(GetGameText(3214)), "Full Screen");
+}
+
+} // namespace
+
+namespace {
+
+// The controls help and the diary's help line tell the keys in the reader's language:
+// Backspace leaves a menu that Escape opened, and the diary's Start hint is no English
+// word in Korean or Traditional Chinese.
+TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
+    EXPECT_NE(std::string(GetGameText(3055)).find("Backspace leaves"), std::string::npos);
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        EXPECT_NE(std::string(GetGameText(3065)).find("Backspace"), std::string::npos) << language;
+        if (language != kLanguageEnglish) {
+            EXPECT_EQ(std::string(GetGameText(4337)).find("Start"), std::string::npos) << language;
+        }
+    }
 }
 
 } // namespace
