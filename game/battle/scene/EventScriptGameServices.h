@@ -2,9 +2,9 @@
 // The event-script services over the running game: the actor layer, the battle world's
 // event slots and spawn points, the gimmick packs, the screen fade, sound, voices and
 // music, the pad, the real-time updater, talk and game texts and the paragraph
-// manager's value table. What has no owner yet
-// (cameras beyond the normal view, effects, the battle HUD's parts, the story progress)
-// keeps the neutral answers.
+// manager's value table, the HUD message panel's headline. What has no owner yet
+// (cameras beyond the normal view, effects, the battle HUD's other parts, the story
+// progress) keeps the neutral answers.
 class IEventScriptServices;
 
 IEventScriptServices& GetGameEventScriptServices();
