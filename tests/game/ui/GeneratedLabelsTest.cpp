@@ -40,7 +40,8 @@ namespace {
 
 // The controls help and the diary's help line tell the keys in the reader's language:
 // Backspace leaves a menu that Escape opened, and the diary's Start hint and the
-// result's guide line are no English words in Korean or Traditional Chinese.
+// result's guide line and the test battle's monster names are no English words in
+// Korean or Traditional Chinese.
 TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
     EXPECT_NE(std::string(GetGameText(3055)).find("Backspace leaves"), std::string::npos);
     for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
@@ -51,9 +52,12 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
         EXPECT_NE(std::string(GetGameText(3065)).find("Backspace"), std::string::npos) << language;
         if (language != kLanguageEnglish) {
             EXPECT_EQ(std::string(GetGameText(4337)).find("Start"), std::string::npos) << language;
-            // The result's guide line in the reader's words: no Latin letter past its icon tag.
-            const std::string next = GetGameText(4317);
-            EXPECT_EQ(next.find_first_of("abcdefghijklmnopqrstuvwxyz", 3), std::string::npos) << language << " " << next;
+            // The result's guide line in the reader's words (a Big5 trail byte may be a
+            // Latin letter: the English words are looked for).
+            EXPECT_EQ(std::string(GetGameText(4317)).find("Next"), std::string::npos) << language;
+            // The test battle's monsters, whose names the battle's plates show.
+            EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
+            EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
         }
     }
 }
