@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,10 +41,16 @@ namespace {
 
 // The controls help and the diary's help line tell the keys in the reader's language:
 // Backspace leaves a menu that Escape opened, and the diary's Start hint and the
-// result's guide line and the test battle's monster names are no English words in
-// Korean or Traditional Chinese.
+// result's guide line, the test battle's monster names and the graphics page are no
+// English words in Korean or Traditional Chinese.
 TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
     EXPECT_NE(std::string(GetGameText(3055)).find("Backspace leaves"), std::string::npos);
+    // The graphics page's rows, help lines and values, in English first.
+    std::vector<std::uint32_t> graphicsRows = {2802, 3038};
+    for (std::uint32_t row = 3214; row <= 3226; ++row) graphicsRows.push_back(row);
+    for (std::uint32_t row = 3230; row <= 3235; ++row) graphicsRows.push_back(row);
+    std::vector<std::string> english;
+    for (std::uint32_t row : graphicsRows) english.push_back(GetGameText(row));
     for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
         SetTextLanguage(language);
         GameTextSet().Unload();
@@ -58,6 +65,8 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
             // The test battle's monsters, whose names the battle's plates show.
             EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
             EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
+            for (std::size_t i = 0; i < graphicsRows.size(); ++i)
+                EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
         }
     }
 }
