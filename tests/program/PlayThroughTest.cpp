@@ -187,6 +187,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
     EXPECT_GE(std::stoi(result[1].str()), 600);
+    // The result page shows, as numbers, the gold and experience the battle recorded (a
+    // picture's allowance is wider than a digit).
+    std::smatch won, shown;
+    ASSERT_TRUE(std::regex_search(log, won, std::regex("recorded with result [-0-9]+, saved state [-0-9]+, ([0-9]+) gold and ([0-9]+) experience won")))
+        << log;
+    ASSERT_TRUE(std::regex_search(log, shown, std::regex("Battle Result : page 0 shown \\(([0-9]+) gold and ([0-9]+) experience\\)")))
+        << log;
+    EXPECT_EQ(shown[1].str(), won[1].str()) << "the page's gold";
+    EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

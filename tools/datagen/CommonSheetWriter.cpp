@@ -59,6 +59,9 @@ int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std:
         return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
     }
     if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    // A cursor drawn over what it picks (the name keyboard's cell): only its rim, so
+    // the letter under it shows.
+    if (art == "ring") return edge ? 2 : 0;
     return edge ? 2 : 1; // frame: a plate with its slice border
 }
 
@@ -112,7 +115,8 @@ bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, s
         }
         SheetCell cell{static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(n[1]),
                        static_cast<std::uint32_t>(n[2]), static_cast<std::uint32_t>(n[3]),
-                       static_cast<std::uint32_t>(n[4]), static_cast<std::uint32_t>(n[5]), f[7]};
+                       static_cast<std::uint32_t>(n[4]), static_cast<std::uint32_t>(n[5]), f[7],
+                       f.size() >= 9 && f[8] != "latin" && f[8] != "asian" ? f[8] : std::string()};
         if (cell.x + cell.w > layout->width[cell.texture] || cell.y + cell.h > layout->height[cell.texture]) {
             error = line.where + ": the cell lies outside its texture";
             return false;

@@ -17,6 +17,7 @@ constexpr std::uint32_t kCommonSheetLanguages = 7;
 struct SheetCell {
     std::uint32_t number, texture, x, y, w, h;
     std::string art;
+    std::string words; // lettering written over the art (menu sheets), empty for none
 };
 struct SheetLayout {
     std::uint32_t width[7] = {}, height[7] = {};

@@ -65,6 +65,14 @@ fixtures::Bytes BuildSkippableScript() {
 fixtures::Bytes BuildStoryGossipScript() {
     fixtures::EventScriptWriter w;
     w.WaitTime(45);
+    // The town's news as two headlines (battle messages 2 and 3), each read to its end:
+    // the screen tells what happens while the town event runs.
+    for (std::int32_t message : {kStoryGossipFirstMessage, kStoryGossipFirstMessage + 1}) {
+        const std::int32_t shown = w.Count();
+        w.Command(121, {message});
+        w.WaitFor(shown);
+        w.WaitTime(20);
+    }
     return w.Build();
 }
 

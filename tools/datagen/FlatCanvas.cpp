@@ -2,6 +2,8 @@
 
 #include "tools/fixtures/G1tWriter.h"
 
+#include <algorithm>
+
 namespace datagen {
 
 namespace {
@@ -28,6 +30,20 @@ void FlatCanvas::Put(std::uint32_t x, std::uint32_t y, const std::uint8_t c[4]) 
 void FlatCanvas::Fill(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch, const std::uint8_t c[4]) {
     for (std::uint32_t v = 0; v < ch; ++v)
         for (std::uint32_t u = 0; u < cw; ++u) Put(x + u, y + v, c);
+}
+
+void FlatCanvas::Ink(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch,
+                     const std::vector<std::uint8_t>& alpha, const std::uint8_t c[4]) {
+    for (std::uint32_t v = 0; v < ch; ++v) {
+        for (std::uint32_t u = 0; u < cw; ++u) {
+            const std::size_t k = std::size_t{v} * cw + u;
+            if (k >= alpha.size() || x + u >= w || y + v >= h) continue;
+            const std::uint32_t a = alpha[k];
+            std::uint8_t* p = &rgba[(std::size_t{y + v} * w + x + u) * 4];
+            for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>((c[i] * a + p[i] * (255 - a)) / 255);
+            p[3] = static_cast<std::uint8_t>(std::max<std::uint32_t>(p[3], a * c[3] / 255));
+        }
+    }
 }
 
 void FlatCanvas::Disc(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch, float r,

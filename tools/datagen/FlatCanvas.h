@@ -13,6 +13,9 @@ struct FlatCanvas {
     void Put(std::uint32_t x, std::uint32_t y, const std::uint8_t c[4]);
     void Fill(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch, const std::uint8_t c[4]);
     // A disc of radius r (texels) centred in the box.
+    // Colour c laid over the box with the coverage of `alpha` (cw x ch, rows from the top).
+    void Ink(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch, const std::vector<std::uint8_t>& alpha,
+             const std::uint8_t c[4]);
     void Disc(std::uint32_t x, std::uint32_t y, std::uint32_t cw, std::uint32_t ch, float r, const std::uint8_t c[4]);
 };
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -370,6 +371,78 @@ bool LatinGlyphTile(std::uint32_t cp, std::uint32_t pixels, std::uint32_t w, std
             (*alpha)[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
                 bitmap.buffer[row * bitmap.pitch + col];
         }
+    }
+    return true;
+}
+
+namespace {
+
+// The next code point of a UTF-8 string, or 0 at its end or at a broken sequence.
+std::uint32_t NextLetteringCodePoint(const char*& p) {
+    const auto b = static_cast<std::uint8_t>(*p);
+    if (b == 0) return 0;
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return 0;
+    std::uint32_t cp = extra == 0 ? b : b & (0x3Fu >> extra);
+    ++p;
+    for (int i = 0; i < extra; ++i, ++p) {
+        const auto c = static_cast<std::uint8_t>(*p);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3Fu);
+    }
+    return cp;
+}
+
+} // namespace
+
+bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                   std::vector<std::uint8_t>* alpha, std::string& error) {
+    FtLibrary ft;
+    FtFace face;
+    if (FT_Init_FreeType(&ft.library) != 0) {
+        error = "FreeType does not start";
+        return false;
+    }
+    if (!OpenFontFace(ft.library, kDejaVuPath, "", &face, error)) return false;
+    if (FT_Set_Pixel_Sizes(face.face, 0, pixels) != 0) {
+        error = "the Latin face does not take the lettering's size";
+        return false;
+    }
+    // Two passes: the first measures the ink's box on the baseline, the second paints
+    // it shifted so that box is centred in the tile.
+    std::int32_t ink[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    alpha->assign(std::size_t{w} * h, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::int32_t dx = pass == 0 ? 0 : (static_cast<std::int32_t>(w) - (ink[2] - ink[0])) / 2 - ink[0];
+        const std::int32_t dy = pass == 0 ? 0 : (static_cast<std::int32_t>(h) - (ink[3] - ink[1])) / 2 - ink[1];
+        std::int32_t pen = 0;
+        for (const char* p = utf8; *p != '\0';) {
+            const std::uint32_t cp = NextLetteringCodePoint(p);
+            const FT_UInt index = cp != 0 ? FT_Get_Char_Index(face.face, cp) : 0;
+            if (index == 0 || FT_Load_Glyph(face.face, index, FT_LOAD_RENDER) != 0) {
+                error = "the Latin face has no glyph for a character of the lettering";
+                return false;
+            }
+            const FT_GlyphSlot g = face.face->glyph;
+            const std::int32_t left = pen + g->bitmap_left, top = -g->bitmap_top;
+            const auto bw = static_cast<std::int32_t>(g->bitmap.width), bh = static_cast<std::int32_t>(g->bitmap.rows);
+            if (pass == 0 && bw > 0 && bh > 0) {
+                ink[0] = std::min(ink[0], left);
+                ink[1] = std::min(ink[1], top);
+                ink[2] = std::max(ink[2], left + bw);
+                ink[3] = std::max(ink[3], top + bh);
+            }
+            for (std::int32_t row = 0; pass == 1 && row < bh; ++row) {
+                for (std::int32_t col = 0; col < bw; ++col) {
+                    const std::int32_t x = left + col + dx, y = top + row + dy;
+                    if (x < 0 || y < 0 || x >= static_cast<std::int32_t>(w) || y >= static_cast<std::int32_t>(h)) continue;
+                    std::uint8_t& a = (*alpha)[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)];
+                    a = std::max(a, g->bitmap.buffer[row * g->bitmap.pitch + col]);
+                }
+            }
+            pen += static_cast<std::int32_t>(g->advance.x >> 6);
+        }
+        if (ink[0] > ink[2]) return true; // no ink at all: an empty tile
     }
     return true;
 }

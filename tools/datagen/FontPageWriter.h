@@ -30,4 +30,10 @@ bool WriteFontPages(EntrySink& sink);
 bool LatinGlyphTile(std::uint32_t cp, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
                     std::vector<std::uint8_t>* alpha, std::string& error);
 
+// A line of Latin text (UTF-8) set on one baseline with the Latin face at `pixels`,
+// its ink centred in a w x h tile (alpha, rows from the top), cut at the tile's edge;
+// false with a message when the face or a glyph is missing.
+bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                   std::vector<std::uint8_t>* alpha, std::string& error);
+
 } // namespace datagen

@@ -2,6 +2,7 @@
 
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FontPageWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
 #include <algorithm>
@@ -18,6 +19,26 @@ void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out
     out[3] = 255;
 }
 
+namespace {
+
+// Light lettering centred on a cell, for the pictures that name a page. The Latin face
+// is the one the font pages are drawn from, so a generator run that gets here has it;
+// without it the plate stays plain.
+void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    std::vector<std::uint8_t> alpha;
+    std::string error;
+    if (!LatinTextTile(cell.words.c_str(), cell.h * 5 / 8, cell.w, cell.h, &alpha, error)) return;
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            const std::uint32_t a = alpha[std::size_t{v} * cell.w + u];
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>((kMenuSheetLettering[i] * a + p[i] * (255 - a)) / 255);
+        }
+    }
+}
+
+} // namespace
+
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index) {
     const std::uint32_t width = layout.width[index];
     std::vector<std::uint8_t> rgba(std::size_t{width} * layout.height[index] * 4, 0);
@@ -32,6 +53,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
                 for (int i = 0; i < 4; ++i) p[i] = c[i];
             }
         }
+        if (!cell.words.empty()) LetterMenuCell(rgba, width, cell);
     }
     return rgba;
 }

@@ -46,8 +46,10 @@ void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out
 // The colour of a cell drawn as "paper": a light page that the dark texts written on
 // it read against.
 inline constexpr std::uint8_t kMenuSheetPaper[4] = {236, 226, 198, 255};
+// The colour of a cell's words (a layout's ninth field), over its dark plate.
+inline constexpr std::uint8_t kMenuSheetLettering[4] = {250, 246, 232, 255};
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
-// "paper" cell takes kMenuSheetPaper.
+// "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
 std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index);
 
 bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink);

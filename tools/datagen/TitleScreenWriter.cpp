@@ -3,13 +3,44 @@
 #include "game/ui/flow/TitleScreenArt.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FlatCanvas.h"
+#include "tools/datagen/FontPageWriter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace datagen {
 
-std::vector<std::uint8_t> TitleSheetFile(bool latin) {
+namespace {
+
+constexpr const char* kTitleGameName = "Orvanthe";
+
+// Lettering of `pixels` centred on a cell; false with the message when it cannot be drawn.
+bool LetterTitleCell(FlatCanvas& canvas, const SpriteDef& cell, const char* words, std::uint32_t pixels,
+                     std::string* error) {
+    std::vector<std::uint8_t> alpha;
+    std::string message;
+    if (!LatinTextTile(words, pixels, cell.w, cell.h, &alpha, message)) {
+        if (error) *error = "title sheet: " + message;
+        return false;
+    }
+    canvas.Ink(cell.x, cell.y, cell.w, cell.h, alpha, kTitleLetteringColor);
+    return true;
+}
+
+} // namespace
+
+const char* TitlePromptWords(std::uint32_t language) {
+    switch (language) {
+    case 1: return "Appuyez sur Start";
+    case 2: return "Start dr\u00fccken";
+    case 3: return "Premi Start";
+    case 5: return "Pulsa Start";
+    default: return "Press Start";
+    }
+}
+
+std::vector<std::uint8_t> TitleSheetFile(std::uint32_t language, std::string* error) {
+    const bool latin = language != 4 && language != 6;
     FlatCanvas canvas(kTitleSheetSize, kTitleSheetSize);
     const SpriteDef* cells = TitleCellTable(latin);
     const SpriteDef& back = cells[kTitleBackgroundCell];
@@ -19,6 +50,9 @@ std::vector<std::uint8_t> TitleSheetFile(bool latin) {
     canvas.Fill(logo.x, logo.y, logo.w, logo.h, kTitleLogoColor);
     const SpriteDef& prompt = cells[kTitlePromptCell];
     canvas.Fill(prompt.x, prompt.y, prompt.w, prompt.h, kTitlePromptColor);
+    if (!LetterTitleCell(canvas, logo, kTitleGameName, logo.h * 11 / 20, error) ||
+        !LetterTitleCell(canvas, prompt, TitlePromptWords(language), prompt.h * 5 / 8, error))
+        return {};
     const std::uint8_t white[4] = {255, 255, 255, 255};
     for (std::uint32_t frame = 0; frame < kTitleTwinkleFrames; ++frame) {
         // Grows over the first half of the animation and shrinks over the second.
@@ -53,10 +87,11 @@ std::vector<std::uint8_t> TitlePictureFile(std::uint32_t index) {
 }
 
 bool WriteTitleScreen(EntrySink& sink) {
-    const std::vector<std::uint8_t> sheets[2] = {TitleSheetFile(true), TitleSheetFile(false)};
     for (std::uint32_t language = 0; language < kTitleSheetLanguages; ++language) {
-        const bool asian = language == 4 || language == 6;
-        if (!sink.PutCompressed(Writer::TitleScreen, kTitleSheetFileId + language, sheets[asian ? 1 : 0])) return false;
+        std::string error;
+        const std::vector<std::uint8_t> sheet = TitleSheetFile(language, &error);
+        if (sheet.empty()) return sink.Fail(error);
+        if (!sink.PutCompressed(Writer::TitleScreen, kTitleSheetFileId + language, sheet)) return false;
     }
     for (std::uint32_t i = 0; i < kTitlePictures; ++i) {
         if (!sink.PutCompressed(Writer::TitleScreen, kTitleFirstPictureId + i, TitlePictureFile(i))) return false;

@@ -4,10 +4,13 @@
 // Korean and Traditional Chinese table by language) and the four pictures (163 the
 // drift layer, 164 the pulse layer, 165 and 166 the 1024 x 512 cross-fade layers).
 // Art: flat-coloured shapes, one colour per element, so a picture shows which part
-// is which: a night-blue background with a lighter horizon band, a gold logo plate,
-// a white prompt bar, twinkles as white discs growing and shrinking over their sixteen
+// is which: a night-blue background with a lighter horizon band, a gold logo plate
+// lettered with the game's name, a white prompt bar lettered with the language's call
+// to press Start (the Latin face has no Korean or Chinese glyphs: those two read it in
+// English), twinkles as white discs growing and shrinking over their sixteen
 // cells; a pale blue drift band, a violet veil, a teal and an amber disc.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace datagen {
@@ -21,9 +24,13 @@ constexpr std::uint8_t kTitleBackgroundColor[4] = {20, 32, 88, 255};
 constexpr std::uint8_t kTitleHorizonColor[4] = {56, 88, 160, 255};
 constexpr std::uint8_t kTitleLogoColor[4] = {232, 184, 48, 255};
 constexpr std::uint8_t kTitlePromptColor[4] = {240, 240, 240, 255};
+constexpr std::uint8_t kTitleLetteringColor[4] = {24, 24, 48, 255};
 
-// The sheet file of one script class (latin or Korean and Traditional Chinese).
-std::vector<std::uint8_t> TitleSheetFile(bool latin);
+// The prompt's words for a language index (0..6).
+const char* TitlePromptWords(std::uint32_t language);
+// The sheet file of one language; empty, with the message in `error`, when its
+// lettering cannot be drawn.
+std::vector<std::uint8_t> TitleSheetFile(std::uint32_t language, std::string* error = nullptr);
 // Picture 0..3 (files 163..166).
 std::vector<std::uint8_t> TitlePictureFile(std::uint32_t index);
 

@@ -18,6 +18,7 @@
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -155,6 +156,19 @@ public:
         return kind >= 0 ? GameTextSet().GetExtraText(static_cast<std::uint32_t>(kind), id) : "";
     }
     const char* GetGameText(std::int32_t row) const override { return GameTextSet().GetGameText(row); }
+
+    // The scripts' messages are the HUD message panel's headline, as the paragraphs' are.
+    bool HasMessagePanel() const override { return CBattle2D::GetMessagePanel() != nullptr; }
+    void SetMessagePanelText(const char* text) override {
+        if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->ShowHeadline(text != nullptr ? text : "");
+    }
+    bool IsMessagePanelIdle() const override {
+        const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+        return panel == nullptr || panel->headlineState == 0;
+    }
+    void ResetMessagePanel() override {
+        if (CBattleMessagePanel* panel = CBattle2D::GetMessagePanel()) panel->Reset();
+    }
 
     bool SetParagraphValue(std::uint32_t entry, std::int32_t value) override {
         CParagraphManager* paragraphs = CParagraphManager::GetInstance();

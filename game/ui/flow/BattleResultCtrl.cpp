@@ -183,8 +183,22 @@ void CUIBattleResultCtrl::ApplyStateChange() {
         break;
     default: break;
     }
-    if (state >= kExpPage && state <= kGoodsPage)
+    if (state == kExpPage) {
+        // The first page's figures as numbers, for runs that check them against the
+        // battle's own record: the gold and the experience of the first member who
+        // took part.
+        const S_BATTLE_RESULT& r = menu.m_result;
+        std::uint32_t experience = 0;
+        for (std::uint32_t i = 0; i < S_BATTLE_RESULT::kCharacters; ++i) {
+            if (r.tookPart[i] != 0) {
+                experience = r.exp[i];
+                break;
+            }
+        }
+        LogPrintf(GetLog(), "Battle Result : page 0 shown (%u gold and %u experience)\n", r.gold, experience);
+    } else if (state > kExpPage && state <= kGoodsPage) {
         LogPrintf(GetLog(), "Battle Result : page %d shown\n", static_cast<int>(state - kExpPage));
+    }
     if (state >= kBagMessage && state <= kCleanUp) HideMenu();
     if (state == kLoading) CBackReadScheduler::AddRequest(LoadBattleResultSheet, nullptr, kSheetPriority);
     if (state == kCleanUp) result = kNormalEnd;

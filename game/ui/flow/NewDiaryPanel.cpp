@@ -496,6 +496,11 @@ namespace {
 constexpr float kGuideGlyph[2] = {32.0f, 32.0f};
 constexpr float kGuideY = 968.0f, kGuideTextY = 980.0f;
 constexpr float kScreenWidth = 1920.0f;
+// Common style 8 (the plate under a guide line, 72 high: the text at 12 below its top
+// sits inside it) in three-slice variant 4; the title plate is common style 7 in
+// variant 2. Each variant's caps and middle add up to its sprite's width.
+constexpr std::int32_t kGuideBarSprite = 8, kTitleBarSprite = 7;
+constexpr std::uint32_t kGuideBarSlices = 4, kTitleBarSlices = 2;
 
 float MeasureGuideText(std::uint32_t row) {
     CTextDrawer* drawer = CTextDrawer::Get();
@@ -510,7 +515,7 @@ float MeasureGuideText(std::uint32_t row) {
 
 void CNewDiaryPanel::QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, const float* textX, std::uint32_t texts) {
     const float at[2] = {bar.x, kGuideY};
-    bar.bar.SetFrame(at, bar.width, 4, 8, 1.0f);
+    bar.bar.SetFrame(at, bar.width, kGuideBarSprite, kGuideBarSlices, 1.0f);
     CTextDrawer* drawer = CTextDrawer::Get();
     CPrimDrawList* list = CPrimDrawList::Get();
     if (list != nullptr) list->Add(bar.bar);
@@ -528,7 +533,7 @@ void CNewDiaryPanel::QueueGuideBar(SGuideBar& bar, const std::uint32_t* rows, co
 
 void CNewDiaryPanel::DrawChoiceBars() {
     const float titleAt[2] = {-60.0f, 72.0f};
-    titleBar.SetFrame(titleAt, 880.0f, 2, 7, 1.0f);
+    titleBar.SetFrame(titleAt, 880.0f, kTitleBarSprite, kTitleBarSlices, 1.0f);
     CPrimDrawList* list = CPrimDrawList::Get();
     if (list != nullptr) list->Add(titleBar);
     titleCount = 0;

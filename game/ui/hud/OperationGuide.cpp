@@ -15,8 +15,10 @@ namespace {
 constexpr std::uint32_t kJoinedRow = 4314, kCloseRow = 4311;
 // Kinds 5-13: the row joined after 4314.
 constexpr std::uint32_t kJoinedKindRows[9] = {3957, 3952, 3950, 3954, 3953, 3955, 3949, 3956, 3951};
-constexpr std::int32_t kBarSprite = 30;
-constexpr std::uint32_t kBarStyle = 8;
+// Common style 8 in three-slice variant 4, the plate the new adventure's guide bar at
+// the same place uses: 72 high, so the line drawn 12 below its top lies on it.
+constexpr std::int32_t kBarSprite = 8;
+constexpr std::uint32_t kBarStyle = 4;
 constexpr std::int32_t kTextColour = 14, kTextOutline = 15;
 constexpr float kBarTop = 968.0f, kLineY = 980.0f, kGuideScreenWidth = 1920.0f, kGuideGlyph = 32.0f;
 // The hint rows of the game text, and the colours of a lit gauge hint.

@@ -10,8 +10,9 @@ constexpr std::int32_t kCardSprite = 41;
 constexpr std::uint32_t kCardStyle = 1;
 constexpr std::int32_t kLabelSprite = 57;
 constexpr std::uint32_t kLabelStyle = 5;
-constexpr float kCardSize[2] = {520.0f, 160.0f};
-constexpr float kCardX = 1240.0f, kCardY[2] = {360.0f, 560.0f};
+constexpr float kCardSize[2] = {CProtagonistCard::kWidth, CProtagonistCard::kHeight};
+constexpr float kCardX = CProtagonistCard::kX;
+constexpr const float (&kCardY)[2] = CProtagonistCard::kY;
 constexpr float kLabelX[2] = {158.0f, 722.0f}, kLabelY = 860.0f, kLabelWidth = 400.0f;
 constexpr float kCardGlyph[2] = {40.0f, 40.0f}, kLabelGlyph[2] = {32.0f, 32.0f};
 

@@ -10,6 +10,9 @@
 
 struct CProtagonistCard {
     static constexpr std::uint32_t kGlyphs = 30;
+    // The cards' place on the 1920 x 1080 screen, one above the other on the left: the
+    // chosen twin stands right of the middle of its picture.
+    static constexpr float kX = 200.0f, kY[2] = {360.0f, 560.0f}, kWidth = 520.0f, kHeight = 160.0f;
     CPrimStretch9 frame;
     CPrimSprt glyphs[kGlyphs];
     std::uint32_t glyphCount = 0;

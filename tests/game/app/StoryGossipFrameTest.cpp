@@ -11,6 +11,7 @@
 #include "game/sound/BattleSoundManager.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "platform/Thread.h"
 #include "source/system/SystemHeap.h"
@@ -81,6 +82,9 @@ protected:
     void AttachScript(std::int32_t frames) {
         fixtures::EventScriptWriter w;
         w.WaitTime(frames);
+        AttachScript(w);
+    }
+    void AttachScript(const fixtures::EventScriptWriter& w) {
         std::vector<fixtures::Bytes> scripts(kScript, fixtures::EventScriptWriter().WaitTime(1).Build());
         scripts.push_back(w.Build());
         m_scripts = fixtures::BuildEventScriptContainer(scripts);
@@ -152,6 +156,37 @@ TEST_F(StoryGossipFrameTest, TheDisplayShowsTheSceneLoadsTheDisplayHidesAloneAnd
     EXPECT_EQ(CGossipEventMgr::GetInstance(), nullptr);
     EXPECT_EQ(CBattle2D::GetInstance(), nullptr);
     EXPECT_FALSE(CBattle::Exists());
+}
+
+// A script's battle message (opcode 121) is the HUD message panel's headline, and the
+// wait on it holds the event until the headline has closed: the town event shows what
+// it tells instead of a black screen.
+TEST_F(StoryGossipFrameTest, AScriptsMessageShowsAsTheHeadlineAndItsWaitHoldsUntilItCloses) {
+    CStoryGossipFrame frame;
+    frame.OnBegin();
+    fixtures::EventScriptWriter w;
+    const std::int32_t shown = w.Count();
+    w.Command(121, {2});
+    w.WaitFor(shown);
+    AttachScript(w);
+    frame.Update();
+    frame.Update();
+    PumpUntilLoaded();
+    frame.Update();
+    frame.Update();
+    ASSERT_EQ(frame.GetMode(), CStoryGossipFrame::kRunningEvent);
+    const CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
+    ASSERT_NE(panel, nullptr);
+    int steps = 0, headlineSteps = 0;
+    while (!frame.IsFinished() && steps < 600) {
+        frame.Update();
+        headlineSteps += panel->headlineState != 0 ? 1 : 0;
+        ++steps;
+    }
+    EXPECT_EQ(frame.GetEndState(), CFrame::kFinished);
+    EXPECT_GT(headlineSteps, 30) << "the headline showed";
+    EXPECT_GE(steps, headlineSteps) << "the event ended after the headline closed";
+    frame.OnEnd();
 }
 
 TEST_F(StoryGossipFrameTest, ALoadRequestRemovedWhileQueuedSendsTheStoryBackToTheTitle) {

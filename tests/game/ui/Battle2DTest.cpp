@@ -334,6 +334,10 @@ TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWhol
     guide.DrawBar();
     EXPECT_FLOAT_EQ(guide.barWidth, 112.0f);
     EXPECT_EQ(list->Count(), 1u) << "the bar alone";
+    // A horizontal plate the line drawn 12 below its top (glyphs 32 high) lies on.
+    EXPECT_EQ(guide.bar.horizontal, 1);
+    EXPECT_FLOAT_EQ(guide.bar.rect[1], 968.0f);
+    EXPECT_GE(guide.bar.rect[3], 980.0f + 32.0f);
     // The camp's screen pass draws the bar form; a battle's does not.
     UseScene(0, 0, kActive);
     Hud().startDelay = 0;

@@ -524,6 +524,13 @@ TEST_F(NewDiaryPanelTest, TheDrawingFollowsTheState) {
     EXPECT_EQ(panel->cards[1].highlighted, 1);
     EXPECT_FLOAT_EQ(panel->guideBars[0].x + panel->guideBars[0].width, 1920.0f);
     EXPECT_GE(panel->guideBars[0].width, 148.0f);
+    // Both plates lie along their texts: the title's from (96, 84) and the guide's from
+    // y 980, 32 high each.
+    for (const CPrimStretch3* plate : {&panel->titleBar, &panel->guideBars[0].bar}) {
+        EXPECT_EQ(plate->horizontal, 1);
+        EXPECT_LE(plate->rect[1], plate == &panel->titleBar ? 84.0f : 980.0f);
+        EXPECT_GE(plate->rect[3], (plate == &panel->titleBar ? 84.0f : 980.0f) + 32.0f);
+    }
     Press(kReturn);
     ASSERT_TRUE(RunUntil(7));
     EnterName("Kael");

@@ -5,10 +5,12 @@
 #include "game/main/PackedContainer.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +44,49 @@ TEST(DefaultSheetLayouts, EveryCellIsInsideItsTextureAndNotEmpty) {
         ++files;
     }
     EXPECT_GE(files, 20u);
+}
+
+// The name keyboard's cell cursor (common sprite 142) is drawn over the letter it is on:
+// a plate there hid the letter, so only its rim is painted.
+TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, 1);
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 142; });
+    ASSERT_NE(cell, layout.cells.end());
+    ASSERT_EQ(cell->texture, 1u);
+    const auto alpha = [&](std::uint32_t u, std::uint32_t v) {
+        return pixels[(std::size_t{cell->y + v} * layout.width[1] + cell->x + u) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(cell->w / 2, cell->h / 2), 0) << "the middle";
+    EXPECT_EQ(alpha(cell->w / 4, cell->h / 2), 0) << "inside the rim";
+    EXPECT_EQ(alpha(2, cell->h / 2), 255) << "the rim";
+    EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
+}
+
+// The result pages' headers (cells 2..5) name their page: light words over the plate,
+// not a plate alone.
+TEST(DefaultSheetLayouts, TheResultPageHeadersAreLetteredWithTheirPagesNames) {
+    const datagen::SheetLayout layout = Layout("result.txt");
+    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0);
+    std::uint32_t previous = 0;
+    for (std::uint32_t number = 2; number <= 5; ++number) {
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& c) { return c.number == number; });
+        ASSERT_NE(cell, layout.cells.end());
+        EXPECT_FALSE(cell->words.empty()) << number;
+        std::uint32_t light = 0;
+        for (std::uint32_t v = 0; v < cell->h; ++v) {
+            for (std::uint32_t u = 0; u < cell->w; ++u) {
+                const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
+                if (p[0] > 200 && p[1] > 200) ++light;
+            }
+        }
+        EXPECT_GT(light, 150u) << "header " << number << " (" << cell->words << ")";
+        EXPECT_LT(light, cell->w * cell->h / 3) << number;
+        EXPECT_NE(light, previous) << "each page its own words";
+        previous = light;
+    }
 }
 
 struct Rect {

@@ -83,3 +83,41 @@ TEST(FontPageWriter, AccentedCapitalsAndDescendersKeepTheirWholeHeightInTheirCel
 }
 
 } // namespace
+
+// The title's logo and prompt are lettered with a whole line on one baseline: the ink
+// is centred in its cell, an "i" and a "p" share the line (no glyph centred on its
+// own), and a broken UTF-8 sequence is refused rather than drawn.
+TEST(FontPageWriter, ALetteredLineIsCentredOnOneBaseline) {
+    std::vector<std::uint8_t> tile;
+    std::string error;
+    constexpr std::uint32_t w = 640, h = 64;
+    ASSERT_TRUE(datagen::LatinTextTile("Press Start", 32, w, h, &tile, error)) << error;
+    std::uint32_t box[4] = {w, h, 0, 0};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (tile[y * w + x] < 128) continue;
+            box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x + 1), box[3] = std::max(box[3], y + 1);
+        }
+    }
+    ASSERT_LT(box[0], box[2]);
+    EXPECT_NEAR((box[0] + box[2]) / 2.0, w / 2.0, 3.0);
+    EXPECT_NEAR((box[1] + box[3]) / 2.0, h / 2.0, 3.0);
+    EXPECT_GT(box[2] - box[0], 150u) << "eleven letters side by side";
+    EXPECT_LT(box[3] - box[1], 32u) << "one line";
+    // "ip": the dot of the i sits above the p's bowl, the p's tail below the i's foot.
+    std::vector<std::uint8_t> ip;
+    ASSERT_TRUE(datagen::LatinTextTile("ip", 32, 64, 64, &ip, error)) << error;
+    std::uint32_t top[2] = {64, 64}, bottom[2] = {0, 0};
+    for (std::uint32_t y = 0; y < 64; ++y) {
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            if (ip[y * 64 + x] < 128) continue;
+            const int side = x < 26 ? 0 : 1;
+            top[side] = std::min(top[side], y);
+            bottom[side] = std::max(bottom[side], y);
+        }
+    }
+    EXPECT_LT(top[0], top[1]);
+    EXPECT_GT(bottom[1], bottom[0]);
+    EXPECT_FALSE(datagen::LatinTextTile("Pr\xC3", 32, w, h, &tile, error));
+}

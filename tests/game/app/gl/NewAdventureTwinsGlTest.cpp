@@ -11,6 +11,7 @@
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/ui/flow/NewDiaryPanel.h"
+#include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/menu/AdventureDiaryMenu.h"
 #include "platform/InputHeadless.h"
 #include "platform/Message.h"
@@ -208,6 +209,20 @@ TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) 
             o[0] = p[2], o[1] = p[1], o[2] = p[0];
         }
     }
+    // The twin's grey body stands clear of both cards: drawn over them it hid their names.
+    std::uint32_t bodyOnCards = 0;
+    const float scale = static_cast<float>(kWidth) / 1920.0f;
+    constexpr float cardX = CProtagonistCard::kX, cardW = CProtagonistCard::kWidth, cardH = CProtagonistCard::kHeight;
+    for (float cardY : CProtagonistCard::kY) {
+        for (auto y = static_cast<std::uint32_t>(cardY * scale); y < static_cast<std::uint32_t>((cardY + cardH) * scale); ++y) {
+            for (auto x = static_cast<std::uint32_t>(cardX * scale); x < static_cast<std::uint32_t>((cardX + cardW) * scale); ++x) {
+                const std::uint8_t* o = &frame.rgb[(std::size_t{y} * kWidth + x) * 3];
+                const bool grey = std::abs(o[0] - o[1]) < 10 && std::abs(o[1] - o[2]) < 14 && o[0] > 90 && o[0] < 170;
+                bodyOnCards += grey ? 1u : 0u;
+            }
+        }
+    }
+    EXPECT_EQ(bodyOnCards, 0u);
     const std::string path = std::string(OVT_GOLDEN_DIR) + "/new_adventure_twins.rgbz";
     if (gltest::UpdatingGoldenImages()) {
         ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));

@@ -17,7 +17,7 @@ using uigltest::UiRgb;
 
 TextureList* GlTitleLoad(std::uint32_t fileId) {
     std::vector<std::uint8_t> bytes;
-    if (fileId == kTitleSheetFileId) bytes = datagen::TitleSheetFile(true);
+    if (fileId == kTitleSheetFileId) bytes = datagen::TitleSheetFile(0);
     else if (fileId >= kTitleFirstPictureId && fileId < kTitleFirstPictureId + kTitlePictures)
         bytes = datagen::TitlePictureFile(fileId - kTitleFirstPictureId);
     return bytes.empty() ? nullptr : CreateTexContextFromMemory(bytes.data(), bytes.size());
@@ -83,9 +83,9 @@ TEST_F(TitleScreenGl, TheTitleWithFixedClocks) {
     DrawNoLayer();
     uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "title", 64u);
     // The logo (960 x 200, centred at y 96) and the prompt (640 x 64 around y 918) are
-    // drawn last, opaque, in their flat colours.
-    Probe("logo", 320, 60, ShownColour(datagen::kTitleLogoColor));
-    Probe("prompt", 320, 316, ShownColour(datagen::kTitlePromptColor));
+    // drawn last, opaque, their plates in their flat colours beside the lettering.
+    Probe("logo", 170, 40, ShownColour(datagen::kTitleLogoColor));
+    Probe("prompt", 218, 306, ShownColour(datagen::kTitlePromptColor));
     if (HasFailure()) WritePpm("title.ppm");
 }
 

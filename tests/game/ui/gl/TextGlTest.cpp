@@ -13,6 +13,7 @@
 #include "game/ui/settings/BtlConfigMenu.h"
 #include "game/ui/flow/NameEntryKeyboard.h"
 #include "game/ui/flow/NewDiaryPanel.h"
+#include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/menu/ActionTypeMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
@@ -325,7 +326,9 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     static CNewDiaryPanel panel;
     panel.state = 5;
     panel.chosen = 1;
-    const int cardBox[4] = {413, 186, 173, 54};
+    // The second card, in 640 x 360 pixels.
+    const int cardBox[4] = {static_cast<int>(CProtagonistCard::kX / 3.0f), static_cast<int>(CProtagonistCard::kY[1] / 3.0f),
+                            static_cast<int>(CProtagonistCard::kWidth / 3.0f), static_cast<int>(CProtagonistCard::kHeight / 3.0f)};
     DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox);
 
     // The names shown: the chosen (second) twin's label and name on the left, the other's
@@ -620,10 +623,15 @@ TEST_F(TextGlTest, TheBattleResultPagesAndTheBagMessage) {
         for (int i = 0; i < CMenuBtlResult::kTransitionLength; ++i) menu->Update();
         DrawAndCompare([&] { menu->Draw(); }, names[page], windowBox);
         if (HasFatalFailure()) break;
-        // The page's own header cell, at the middle of its place.
+        // The page's own header cell, its plate beside the lettered name, and the name's
+        // light ink at the middle of its place.
         std::uint8_t header[4];
         datagen::MenuSheetColour(4, 2 + page, header);
-        EXPECT_TRUE(Near(Pixel((450 + 354 + 180) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
+        EXPECT_TRUE(Near(Pixel((450 + 354 + 12) / 3, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]})) << page;
+        std::uint32_t lettered = 0;
+        for (int x = (450 + 354 + 60) / 3; x < (450 + 354 + 300) / 3; ++x)
+            lettered += Near(Pixel(x, (132 + 78 + 36) / 3), UiRgb{header[0], header[1], header[2]}) ? 0u : 1u;
+        EXPECT_GT(lettered, 4u) << page;
     }
     // The background shows the light page the names and figures are written on.
     const std::uint8_t* background = datagen::kMenuSheetPaper;

@@ -1,0 +1,74 @@
+// The graphics page's choice labels read what the stored value means: a value of 0 is
+// the highest quality (the presets' first, the settings tool's first radio), the window
+// mode's 0 the full screen and a light shaft's 0 on.
+#include "tests/game/ui/GeneratedTextFixture.h"
+
+#include "game/ui/settings/OptionPlates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using GeneratedLabelsTest = GeneratedTextFixture;
+
+TEST_F(GeneratedLabelsTest, EachStoredValueIsLabelledWithItsMeaning) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t value;
+        const char* label;
+    };
+    // Kind 0: the window mode and light shafts; 1 the frame rate; 2 textures and the
+    // like; 3 shadows and the like (with off); 4 the quality preset (with custom).
+    const Case cases[] = {
+        {0, 0, "On"},   {0, 1, "Off"},    {1, 0, "60 fps"}, {1, 2, "20 fps"}, {2, 0, "High"},
+        {2, 1, "Medium"}, {2, 2, "Low"},  {3, 0, "High"},   {3, 2, "Low"},    {3, 3, "Off"},
+        {4, 0, "High"}, {4, 3, "Custom"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(GetGameText(CGraphicConfigPlate::LabelRow(c.kind, c.value))), c.label)
+            << "kind " << c.kind << " value " << c.value;
+    }
+    // The window mode's row asks for the full screen, which its value 0 turns on.
+    EXPECT_EQ(std::string(GetGameText(3214)), "Full Screen");
+}
+
+} // namespace
+
+namespace {
+
+// The controls help and the diary's help line tell the keys in the reader's language:
+// Backspace leaves a menu that Escape opened, and the diary's Start hint and the
+// result's guide line, the test battle's monster names and the graphics page are no
+// English words in Korean or Traditional Chinese.
+TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
+    EXPECT_NE(std::string(GetGameText(3055)).find("Backspace leaves"), std::string::npos);
+    // The graphics page's rows, help lines and values, in English first.
+    std::vector<std::uint32_t> graphicsRows = {2802, 3038};
+    for (std::uint32_t row = 3214; row <= 3226; ++row) graphicsRows.push_back(row);
+    for (std::uint32_t row = 3230; row <= 3235; ++row) graphicsRows.push_back(row);
+    std::vector<std::string> english;
+    for (std::uint32_t row : graphicsRows) english.push_back(GetGameText(row));
+    for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        EXPECT_NE(std::string(GetGameText(3065)).find("Backspace"), std::string::npos) << language;
+        if (language != kLanguageEnglish) {
+            EXPECT_EQ(std::string(GetGameText(4337)).find("Start"), std::string::npos) << language;
+            // The result's guide line in the reader's words (a Big5 trail byte may be a
+            // Latin letter: the English words are looked for).
+            EXPECT_EQ(std::string(GetGameText(4317)).find("Next"), std::string::npos) << language;
+            // The test battle's monsters, whose names the battle's plates show.
+            EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
+            EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
+            for (std::size_t i = 0; i < graphicsRows.size(); ++i)
+                EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
+        }
+    }
+}
+
+} // namespace
