@@ -50,7 +50,7 @@ constexpr std::int32_t kGraphicsReturnRow = 16, kKeysReturnRow = 26, kMouseRetur
 } // namespace
 
 void LoadDiaryResources() {
-    LoadDiarySheet();
+    LoadCandidateSheet();
     LoadMemberPictureSheet();
     LoadNameCheckerLists();
 }
@@ -142,7 +142,7 @@ void CAdventureDiaryFrame::OnEnd() {
     }
     SetDiaryFrameParts(nullptr);
     if (CUINameChecker* checker = CUINameChecker::Get()) checker->Clear();
-    ReleaseDiarySheet();
+    ReleaseCandidateSheet();
     ReleaseMemberPictureSheet();
     if (g_diaryOwnsLoadingDisplay) DestroyLoadingDisplay();
     g_diaryOwnsLoadingDisplay = false;

@@ -1092,7 +1092,7 @@ public:
     CBattleActorEntry* GetPlayerActorEntry(std::uint32_t player);
     CBattleActorEntry* GetCurrentPlayerActorEntry() { return GetPlayerActorEntry(0); }
     // A slot below 536 joins the shared-HP list while it has room.
-    bool AddSharedHpUnit(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
+    bool AddToSharedHp(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
     // A held-back unit takes part: its held bit 1 off, on its side's list and in the unit
     // grid, its AI started when it is not running.
     void ActivateUnit(std::uint32_t slot);

@@ -24,7 +24,7 @@ constexpr SettingId kCustomValues[] = {
     SettingId::RLR,       SettingId::HBAO, SettingId::PARTICLE,
 };
 
-bool KeyPath(const char* subkey, char* out) {
+bool FormatSettingsKeyPath(const char* subkey, char* out) {
     const int n = std::snprintf(out, kPathChars, "Software\\Brenmoor\\Orvanthe\\%s", subkey);
     return n > 0 && static_cast<std::uint32_t>(n) < kPathChars;
 }
@@ -36,7 +36,7 @@ ReadResult QueryValue(const char* name, const char* subkey, std::uint32_t* value
     *value = 0;
     char path[kPathChars];
     plat::RegKey* key = nullptr;
-    if (!KeyPath(subkey, path) || plat::RegOpenKey(path, &key) != plat::RegStatus::Ok) return ReadResult::NoKey;
+    if (!FormatSettingsKeyPath(subkey, path) || plat::RegOpenKey(path, &key) != plat::RegStatus::Ok) return ReadResult::NoKey;
     const bool ok = plat::RegQueryDword(key, name, value) == plat::RegStatus::Ok;
     if (!ok) *value = 0;
     plat::RegCloseKey(key);
@@ -90,7 +90,7 @@ void WriteSettingValue(SettingId id, std::uint32_t value) {
 
 bool WriteRegistryValue(const char* valueName, const char* subkey, std::uint32_t value) {
     char path[kPathChars];
-    if (!valueName || !subkey || !KeyPath(subkey, path)) return false;
+    if (!valueName || !subkey || !FormatSettingsKeyPath(subkey, path)) return false;
     plat::RegKey* key = nullptr;
     plat::RegDisposition disposition;
     if (plat::RegCreateKey(path, &key, &disposition) != plat::RegStatus::Ok) return NoteStoreWrite(false);

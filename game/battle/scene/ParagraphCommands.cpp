@@ -298,7 +298,7 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
     case 770: {
         CBattle* battle = CBattle::GetInstance();
         CArmy* army = GetUnitOperandArmy(u(1));
-        if (battle != nullptr && IsFreeUnit(army)) (void)battle->AddSharedHpUnit(army->GetSlot());
+        if (battle != nullptr && IsFreeUnit(army)) (void)battle->AddToSharedHp(army->GetSlot());
         break;
     }
     case 800:

@@ -195,7 +195,7 @@ void LoadFaceSheet() { LoadSharedUiHandle(&PortraitSheet, kHandlePortraitSheet);
 void ReleaseFaceSheet() { ReleaseTexture(&PortraitSheet); }
 void LoadMonsterIconSheetC() { LoadSharedUiHandle(&CommendationIconSheet, kHandleCommendationIconSheet); }
 void ReleaseMonsterIconSheetC() { ReleaseTexture(&CommendationIconSheet); }
-void LoadDiarySheet() { LoadSharedUiHandle(&DiarySheet, kHandleDiarySheet); }
-void ReleaseDiarySheet() { ReleaseTexture(&DiarySheet); }
+void LoadCandidateSheet() { LoadSharedUiHandle(&DiarySheet, kHandleDiarySheet); }
+void ReleaseCandidateSheet() { ReleaseTexture(&DiarySheet); }
 void LoadLanguagePicture() { LoadSharedUiHandle(&ResultSheet, kHandleResultSheet); }
 void ReleaseLanguagePicture() { ReleaseTexture(&ResultSheet); }

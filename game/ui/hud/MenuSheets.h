@@ -71,7 +71,8 @@ void ReleaseFaceSheet();
 const SpriteDef* GetMonsterIconSpriteC(std::int32_t monsterId);
 void LoadMonsterIconSheetC();
 void ReleaseMonsterIconSheetC();
-void LoadDiarySheet();
-void ReleaseDiarySheet();
+// The diary sheet: the adventure diary and the two-candidate panels both draw from it.
+void LoadCandidateSheet();
+void ReleaseCandidateSheet();
 void LoadLanguagePicture();
 void ReleaseLanguagePicture();

@@ -23,7 +23,7 @@ struct SCandidateCaption {
     CPrimSprt text[kTextGlyphs];
 };
 
-// The panels are cut from the diary sheet (LoadDiarySheet, game/ui/hud/MenuSheets.h).
+// The panels are cut from the diary sheet (LoadCandidateSheet, game/ui/hud/MenuSheets.h).
 
 // Candidate `index` (0 or 1) on its row; `first` picks the first candidate's labels
 // and text, else the second's.

@@ -189,9 +189,9 @@ TEST_F(ArmyInterfaces, ForwardersAndLookupsAnswerNoneWithoutATypeOrInRange) {
 TEST_F(ArmyInterfaces, TheBattlesListsCountersAndPlayerRecordsKeepTheirBounds) {
     // The shared-HP list refuses slot 536 and a full list, unchanged.
     EXPECT_EQ(m_world->GetFirstSharedHpArmy(), nullptr);
-    EXPECT_FALSE(m_world->AddSharedHpUnit(536));
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(CBattle::kSharedHpUnits); ++i) EXPECT_TRUE(m_world->AddSharedHpUnit(i));
-    EXPECT_FALSE(m_world->AddSharedHpUnit(100));
+    EXPECT_FALSE(m_world->AddToSharedHp(536));
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(CBattle::kSharedHpUnits); ++i) EXPECT_TRUE(m_world->AddToSharedHp(i));
+    EXPECT_FALSE(m_world->AddToSharedHp(100));
     EXPECT_EQ(m_world->GetSharedHpUnits().GetCount(), CBattle::kSharedHpUnits);
     EXPECT_EQ(m_world->GetSharedHpUnits().Get(CBattle::kSharedHpUnits), 536u);
     EXPECT_EQ(m_world->GetFirstSharedHpArmy(), &m_world->GetArmy(0));

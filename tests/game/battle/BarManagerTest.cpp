@@ -186,7 +186,7 @@ TEST_F(BarTest, TheSeatingOrderFollowsTheSeedAndSkipsMembersAlreadyOnTheField) {
 
     // Family 7 already fights on the field among the shared-HP units.
     CArmy& onField = Place(300, Family(7), 0);
-    ASSERT_TRUE(m_world->AddSharedHpUnit(onField.GetSlot()));
+    ASSERT_TRUE(m_world->AddToSharedHp(onField.GetSlot()));
     Bar().Init();
     ASSERT_TRUE(Bar().Begin());
     Bar().Step();

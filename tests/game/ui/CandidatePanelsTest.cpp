@@ -24,28 +24,28 @@ protected:
         ASSERT_TRUE(OpenDataArchive());
     }
     void TearDown() override {
-        ReleaseDiarySheet();
+        ReleaseCandidateSheet();
         Flush();
         PrimFixture::TearDown();
     }
 };
 
 TEST_F(CandidatePanelsTest, TheSheetLoadsOnceAndAReleaseWithoutItDoesNothing) {
-    ReleaseDiarySheet();
+    ReleaseCandidateSheet();
     EXPECT_EQ(DiarySheet, nullptr);
-    LoadDiarySheet();
+    LoadCandidateSheet();
     TextureList* first = DiarySheet;
     ASSERT_NE(first, nullptr);
-    LoadDiarySheet();
+    LoadCandidateSheet();
     EXPECT_EQ(DiarySheet, first) << "the first texture stays";
-    ReleaseDiarySheet();
+    ReleaseCandidateSheet();
     EXPECT_EQ(DiarySheet, nullptr);
-    ReleaseDiarySheet();
+    ReleaseCandidateSheet();
     EXPECT_EQ(DiarySheet, nullptr);
 }
 
 TEST_F(CandidatePanelsTest, ThePanelsSitOnTheirRowsAndTheCaptionOnItsSide) {
-    LoadDiarySheet();
+    LoadCandidateSheet();
     static SCandidatePanel panel;
     DrawCandidatePanel(panel, 1, false, false);
     // Row 1: y = 216 + 272.

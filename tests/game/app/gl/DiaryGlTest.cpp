@@ -48,7 +48,7 @@ protected:
         CTextDrawer::Destroy();
         GameTextSet().Unload();
         ReleaseTexture(&font);
-        ReleaseDiarySheet();
+        ReleaseCandidateSheet();
         ReleaseMemberPictureSheet();
         CommonSheet = nullptr;
         SetTextLanguage(kLanguageEnglish);
@@ -67,7 +67,7 @@ protected:
         for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t)
             pixels[t] = datagen::MenuSheetPixels(layout, kDiarySheetIndex, t);
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
-        ReleaseDiarySheet();
+        ReleaseCandidateSheet();
         DiarySheet = CreateTexContextFromMemory(file.data(), file.size());
         ASSERT_NE(DiarySheet, nullptr);
         // The member pictures as the generator paints them; the frame's loading job keeps
