@@ -121,6 +121,34 @@ class IMemoryAllocator;
 struct OrientedBox;
 struct ShadowMapperFits;
 
+class CShadowMapper;
+
+// The base mapper's bodies, one operation each, as the shadow library installs them.
+class IShadowMapperBodies {
+public:
+    virtual void Release(CShadowMapper* mapper) = 0;
+    virtual void Destroy(CShadowMapper* mapper) = 0;
+    virtual bool SetTarget(CShadowMapper* mapper, CDX11Texture* texture, CDX11Surface* partner,
+                           std::uint32_t flag) = 0;
+    virtual bool SetTargetKeepMasks(CShadowMapper* mapper, CDX11Texture* texture, CDX11Surface* partner) = 0;
+    virtual bool SetTargetSlice(CShadowMapper* mapper, CDX11Texture* texture, std::int32_t slice,
+                                CDX11Surface* partner, std::uint32_t flag) = 0;
+    virtual bool SetTargetSliceKeepMasks(CShadowMapper* mapper, CDX11Texture* texture, std::int32_t slice,
+                                         CDX11Surface* partner, std::uint32_t flag) = 0;
+    virtual void SetCompareSampling(CShadowMapper* mapper, bool enable) = 0;
+    virtual bool Focus(CShadowMapper* mapper) = 0;
+    virtual void Fit(CShadowMapper* mapper) = 0;
+    virtual bool BeginPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context, std::uint32_t pass) = 0;
+    virtual void EndPass(CShadowMapper* mapper, CDX11SynergisticGraphicsContext* context) = 0;
+    virtual bool ResetFit(CShadowMapper* mapper) = 0;
+    virtual void SelectAlternateViews(CShadowMapper* mapper) = 0;
+    virtual void RestoreDefaultViews(CShadowMapper* mapper) = 0;
+    virtual void ApplyToReceiver(CShadowMapper* mapper, CShader* shader) = 0;
+
+protected:
+    ~IShadowMapperBodies() = default;
+};
+
 // One shadow-map set-up: its targets, the per-pass render-state protocol used while
 // casters are drawn, and the constants casting and receiving shaders read. It is the
 // base of every mapper kind; used alone it draws one map. The class is declared here,
@@ -133,43 +161,43 @@ public:
     static constexpr std::uint32_t kMaxExtraTargets = 8;
     static constexpr std::uint32_t kNoMapKind = 0x7FFFFFFFu;
 
-    CShadowMapper() = default;
+    CShadowMapper();
     // The mapper's own constant set (constant 0 "sbias") and fit records.
     CShadowMapper(CShaderConstantSet* biasConstants, ShadowMapperFits* fits, IMemoryAllocator* allocator);
-    // Every virtual operation is defined here and forwards to its body in the shadow
-    // library, so the class has no key function: its table and type record are made where
-    // a mapper is made (the shadow library), and the shaders below, which only read the
-    // receiver side and call through the table, link without the library above them.
-    ~CShadowMapper() override { BaseRelease(); }
+    // Every virtual operation is defined here and reaches its body in the shadow library
+    // through the bodies that library installs when it makes a mapper (every constructor
+    // is its), so the class has no key function and nothing below the shadow library
+    // links against it: the shaders read the receiver side and call through the table.
+    ~CShadowMapper() override { s_bodies->Release(this); }
     // Frees through the allocator it was made from (nothing for one made in place).
-    void Destroy() override { BaseDestroy(); }
+    void Destroy() override { s_bodies->Destroy(this); }
 
     virtual bool SetTarget(CDX11Texture* texture, CDX11Surface* partner, std::uint32_t flag) {
-        return BaseSetTarget(texture, partner, flag);
+        return s_bodies->SetTarget(this, texture, partner, flag);
     }
     virtual bool SetTargetKeepMasks(CDX11Texture* texture, CDX11Surface* partner) {
-        return BaseSetTargetKeepMasks(texture, partner);
+        return s_bodies->SetTargetKeepMasks(this, texture, partner);
     }
     virtual bool SetTargetSlice(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner, std::uint32_t flag) {
-        return BaseSetTargetSlice(texture, slice, partner, flag);
+        return s_bodies->SetTargetSlice(this, texture, slice, partner, flag);
     }
     virtual bool SetTargetSliceKeepMasks(CDX11Texture* texture, std::int32_t slice, CDX11Surface* partner,
                                          std::uint32_t flag) {
-        return BaseSetTargetSliceKeepMasks(texture, slice, partner, flag);
+        return s_bodies->SetTargetSliceKeepMasks(this, texture, slice, partner, flag);
     }
-    virtual void SetCompareSampling(bool enable) { BaseSetCompareSampling(enable); }
-    virtual bool Focus() { return BaseFocus(); }
-    virtual void Fit() { BaseFit(); }
+    virtual void SetCompareSampling(bool enable) { s_bodies->SetCompareSampling(this, enable); }
+    virtual bool Focus() { return s_bodies->Focus(this); }
+    virtual void Fit() { s_bodies->Fit(this); }
     // True when casters are to be drawn in the pass.
     virtual bool BeginPass(CDX11SynergisticGraphicsContext* context, std::uint32_t pass) {
-        return BaseBeginPass(context, pass);
+        return s_bodies->BeginPass(this, context, pass);
     }
-    virtual void EndPass(CDX11SynergisticGraphicsContext* context) { BaseEndPass(context); }
-    virtual bool ResetFit() { return BaseResetFit(); }
-    virtual void SelectAlternateViews() { BaseSelectAlternateViews(); }
-    virtual void RestoreDefaultViews() { BaseRestoreDefaultViews(); }
+    virtual void EndPass(CDX11SynergisticGraphicsContext* context) { s_bodies->EndPass(this, context); }
+    virtual bool ResetFit() { return s_bodies->ResetFit(this); }
+    virtual void SelectAlternateViews() { s_bodies->SelectAlternateViews(this); }
+    virtual void RestoreDefaultViews() { s_bodies->RestoreDefaultViews(this); }
     // Writes the shadow constants of the state manager for the receiving shader.
-    virtual void ApplyToReceiver(CShader* shader) { BaseApplyToReceiver(shader); }
+    virtual void ApplyToReceiver(CShader* shader) { s_bodies->ApplyToReceiver(this, shader); }
 
     // The base mapper's bodies (engine/shadow), which the kinds also call for their own
     // single-map steps.
@@ -189,6 +217,8 @@ public:
     void BaseSelectAlternateViews();
     void BaseRestoreDefaultViews();
     void BaseApplyToReceiver(CShader* shader);
+    // Set by the shadow library's constructors before the first mapper exists.
+    static IShadowMapperBodies* s_bodies;
 
     // Receiver side, read by the shaders: the kind of the map format (5 depth), the
     // "sbias" set, the slot naming the mapper whose pass is open, the maps' sampling

@@ -14,6 +14,9 @@
 
 namespace fzgl {
 
+// The shadow library sets it when it makes its first mapper.
+IShadowMapperBodies* CShadowMapper::s_bodies = nullptr;
+
 namespace {
 
 constexpr std::uint32_t kMaxStages = 8;

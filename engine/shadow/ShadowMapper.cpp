@@ -137,8 +137,50 @@ void SetShadowMapperBias(CShadowMapper* mapper, float constantBias, float minSlo
     WriteBiasXY(mapper);
 }
 
+namespace {
+
+// The base mapper's bodies behind the class's operations (see SceneInputs.h).
+class CBaseShadowMapperBodies final : public IShadowMapperBodies {
+public:
+    void Release(CShadowMapper* m) override { m->BaseRelease(); }
+    void Destroy(CShadowMapper* m) override { m->BaseDestroy(); }
+    bool SetTarget(CShadowMapper* m, CDX11Texture* t, CDX11Surface* p, std::uint32_t f) override {
+        return m->BaseSetTarget(t, p, f);
+    }
+    bool SetTargetKeepMasks(CShadowMapper* m, CDX11Texture* t, CDX11Surface* p) override {
+        return m->BaseSetTargetKeepMasks(t, p);
+    }
+    bool SetTargetSlice(CShadowMapper* m, CDX11Texture* t, std::int32_t s, CDX11Surface* p, std::uint32_t f) override {
+        return m->BaseSetTargetSlice(t, s, p, f);
+    }
+    bool SetTargetSliceKeepMasks(CShadowMapper* m, CDX11Texture* t, std::int32_t s, CDX11Surface* p,
+                                 std::uint32_t f) override {
+        return m->BaseSetTargetSliceKeepMasks(t, s, p, f);
+    }
+    void SetCompareSampling(CShadowMapper* m, bool enable) override { m->BaseSetCompareSampling(enable); }
+    bool Focus(CShadowMapper* m) override { return m->BaseFocus(); }
+    void Fit(CShadowMapper* m) override { m->BaseFit(); }
+    bool BeginPass(CShadowMapper* m, CDX11SynergisticGraphicsContext* c, std::uint32_t pass) override {
+        return m->BaseBeginPass(c, pass);
+    }
+    void EndPass(CShadowMapper* m, CDX11SynergisticGraphicsContext* c) override { m->BaseEndPass(c); }
+    bool ResetFit(CShadowMapper* m) override { return m->BaseResetFit(); }
+    void SelectAlternateViews(CShadowMapper* m) override { m->BaseSelectAlternateViews(); }
+    void RestoreDefaultViews(CShadowMapper* m) override { m->BaseRestoreDefaultViews(); }
+    void ApplyToReceiver(CShadowMapper* m, CShader* shader) override { m->BaseApplyToReceiver(shader); }
+};
+
+CBaseShadowMapperBodies g_baseShadowMapperBodies;
+
+} // namespace
+
+CShadowMapper::CShadowMapper() {
+    s_bodies = &g_baseShadowMapperBodies;
+}
+
 CShadowMapper::CShadowMapper(CShaderConstantSet* biasConstants, ShadowMapperFits* fits, IMemoryAllocator* allocator)
     : m_constantSet(biasConstants), m_allocator(allocator), m_fits(fits) {
+    s_bodies = &g_baseShadowMapperBodies;
     if (m_fits) {
         ResetShadowMapperFits(m_fits);
         m_fits->setup.lightKind = kShadowLightDirectional;
