@@ -269,11 +269,13 @@ VerifyResult VfObject(VerifyWalk* w, std::uint32_t op, const ExpressionInputShap
     std::uint32_t o = 0;
     switch (op) {
     case ObjectPointerField:
+    case ObjectOffsetField: {
         OVT_VX_TRY(VfWord(w, &o));
-        return VfFindLink(in.pointerLinks, in.pointerLinkCount, o) != nullptr ? VerifyResult::Ok : VerifyResult::BadLink;
-    case ObjectOffsetField:
-        OVT_VX_TRY(VfWord(w, &o));
-        return VfFindLink(in.offsetLinks, in.offsetLinkCount, o) != nullptr ? VerifyResult::Ok : VerifyResult::BadLink;
+        const ExpressionInputShape* target = op == ObjectPointerField
+                                                 ? VfFindLink(in.pointerLinks, in.pointerLinkCount, o)
+                                                 : VfFindLink(in.offsetLinks, in.offsetLinkCount, o);
+        return target != nullptr && target->isObject ? VerifyResult::Ok : VerifyResult::BadLink;
+    }
     case ObjectEmbedded:
         OVT_VX_TRY(VfWord(w, &o));
         for (std::uint32_t i = 0; i < in.objectOffsetCount; ++i)

@@ -34,6 +34,8 @@ struct ExpressionInputShape {
     // Offsets where an engine object (with its table) is embedded in the input.
     const std::uint32_t* objectOffsets = nullptr;
     std::uint32_t objectOffsetCount = 0;
+    // The record is an engine object whose table an object node may call through.
+    bool isObject = false;
 };
 
 enum class ExpressionVerifyResult : std::uint32_t {

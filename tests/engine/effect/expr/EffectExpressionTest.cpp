@@ -501,6 +501,8 @@ TEST(EffectExpressionVerify, DeclaredLinksAreFollowed) {
     // The input holds an engine pointer at 0 to a record whose float 0 is read, and an
     // offset link at 8 into the same kind of record.
     const ExpressionInputShape target{8};
+    ExpressionInputShape objectShape{16};
+    objectShape.isObject = true;
     const ExpressionInputLink pointerLinks[] = {{0, &target}};
     const ExpressionInputLink offsetLinks[] = {{8, &target}};
     ExpressionInputShape shape{16, pointerLinks, 1, offsetLinks, 1};
@@ -535,6 +537,13 @@ TEST(EffectExpressionVerify, DeclaredLinksAreFollowed) {
                                      shape, tooFar.data() + tooFar.size(), nullptr),
               ExpressionVerifyResult::BadField);
 
+    // A pointer to a plain record is no object: calling through its bytes is refused.
+    const auto notObject = Stream({VectorFromObject, ObjectPointerField, 0});
+    EXPECT_EQ(VerifyEffectExpression(notObject.data(), static_cast<std::uint32_t>(notObject.size()),
+                                     ExpressionType::Vector, shape, notObject.data() + notObject.size(), nullptr),
+              ExpressionVerifyResult::BadLink);
+    const ExpressionInputLink objectLinks[] = {{0, &objectShape}};
+    shape.pointerLinks = objectLinks;
     Input objectInput{&object, 0, 0};
     const auto fromObject = Stream({VectorFromObject, ObjectPointerField, 0});
     EXPECT_EQ(VerifyEffectExpression(fromObject.data(), static_cast<std::uint32_t>(fromObject.size()),
