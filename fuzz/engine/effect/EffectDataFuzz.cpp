@@ -16,6 +16,7 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
+#include "engine/effect/expr/ScalarCurve.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
@@ -156,12 +157,30 @@ void FuzzEffectExpression(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The bytes as a curve record: what verifies runs every operation of its kind.
+void FuzzScalarCurve(const std::uint8_t* data, std::size_t size) {
+    alignas(16) std::uint8_t curve[fzgl::kScalarCurveRecordSize] = {};
+    const std::size_t count = size < sizeof curve ? size : sizeof curve;
+    if (count) std::memcpy(curve, data, count);
+    if (!fzgl::VerifyScalarCurve(curve, static_cast<std::uint32_t>(count))) return;
+    fzgl::CurveBegin(curve);
+    float value = 1.0f;
+    for (int step = 0; step < 8; ++step) {
+        const float t = 0.25f * static_cast<float>(step) - 0.5f;
+        value = fzgl::CurveEvaluate(curve, value, t, 0.25f);
+        value = fzgl::CurveEvaluateScaled(curve, value, t, 2.0f, 0.25f);
+        (void)fzgl::CurveIsActive(curve, t);
+    }
+    fzgl::CurveEnd(curve);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SEffectFuzzRig& rig = EffectFuzzRig();
     const std::uint8_t* bytes = data ? data : reinterpret_cast<const std::uint8_t*>("");
     FuzzEffectExpression(bytes, size);
+    FuzzScalarCurve(bytes, size);
     fzgl::CByteArrayInputStream stream;
     stream.Attach(bytes, 0, size);
     fzgl::CEffectData* effect = fzgl::CEffectData::CreateEffectData(&stream, &rig.heap);
@@ -216,6 +235,8 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     };
     words({fzgl::ScalarMultiply, fzgl::ScalarLinearCurve, fzgl::ScalarViaOffsetLink, 8, fzgl::ScalarField, 40, 2,
            0, 0x41200000u, 0x3F800000u, 0x41A00000u, fzgl::ScalarRandomRange, 0x3F800000u, 0x3F000000u});
+    // A damped-then-damped curve record.
+    words({44, 7, 0, 0, 0, 0x3F800000u, 0x40000000u, 0x3F800000u, 0x41200000u, 0x40800000u, 0});
     words({fzgl::VectorAfterStore, fzgl::StoreVectorRegister0, fzgl::VectorCopy, fzgl::VectorConstant, 24,
            fzgl::VectorAdd, fzgl::VectorFromObject, fzgl::ObjectEmbedded, 16, fzgl::VectorRegister0, 0x3F800000u,
            0, 0, 0x3F800000u});
