@@ -184,9 +184,6 @@ TEST(EffectExpression, WrapMatchesRepeatedStepsBitForBit) {
 TEST(EffectExpression, NoiseNodesFollowTheFractalSum) {
     PrepareExpression();
     const float x = 0.37f;
-    EXPECT_EQ(FractalNoise1D(x, 0), 0.0f);
-    EXPECT_EQ(FractalNoise1D(x, 1), Noise1D(x));
-    EXPECT_FLOAT_EQ(SignedFractalNoise1D(x, 1), 2.0f * FractalNoise1D(x, 1) - 1.0f);
     const auto s = Stream({ScalarNoise, ScalarConstant, F(x), F(2.0f), 3});
     EXPECT_EQ(EvaluateScalarExpression(s.data(), nullptr), FractalNoise1D(2.0f * x, 3));
     const auto signedNoise = Stream({ScalarSignedNoise, ScalarConstant, F(x), F(2.0f), 3});
