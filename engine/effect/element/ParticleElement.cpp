@@ -375,6 +375,8 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     const std::uint32_t particleSize = EffectU32(tpl);
     const std::int32_t gap = EffectI32(e + el::kAttributeShift);
     if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < kSpriteFixedBytes) return false;
+    // Slots lie at multiples of the size and begin with 8-byte links.
+    if (particleSize % 8u != 0) return false;
     if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - kSpriteFixedBytes) return false;
     if (!inside(tpl, particleSize - static_cast<std::uint32_t>(gap))) return false;
     for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {

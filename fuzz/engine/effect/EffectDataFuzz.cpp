@@ -2,7 +2,9 @@
 // element table and a stand-in family in the others, so that the verifier's item links
 // and the element checks are explored too; every element that loads spawns particles. Whatever loads is
 // built into an effect object by both paths, cloned, stepped, commanded and released;
-// nothing may stay allocated.
+// nothing may stay allocated. The same bytes are also read as an expression stream of
+// each root type over a fixed input record: what the verifier accepts must evaluate
+// without reading outside the stream, the record or the image.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/effect/data/EffectBytes.h"
@@ -12,10 +14,14 @@
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/expr/EffectExpression.h"
+#include "engine/effect/expr/EffectExpressionVerify.h"
+#include "engine/effect/expr/ScalarCurve.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -90,11 +96,91 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
     if (object->GetStepCount() > 4) __builtin_trap();
 }
 
+// Two records of 256 bytes: the first holds an engine pointer to the second at byte 0,
+// an offset link to it at byte 8 and an embedded object at byte 16 (its table at 24).
+struct alignas(16) SExpressionFuzzInput {
+    std::uint8_t first[256];
+    std::uint8_t second[256];
+};
+
+void FuzzObjectVector(const void*, float* out) {
+    for (int i = 0; i < 4; ++i) out[i] = 0.25f * static_cast<float>(i);
+}
+
+void FuzzEffectExpression(const std::uint8_t* data, std::size_t size) {
+    static const fzgl::ObjectVectorOp objectTable[3] = {nullptr, nullptr, FuzzObjectVector};
+    static const fzgl::ExpressionInputShape second{256};
+    static const fzgl::ExpressionInputLink pointerLinks[] = {{0, &second}};
+    static const fzgl::ExpressionInputLink offsetLinks[] = {{8, &second}};
+    static const std::uint32_t objects[] = {16};
+    static const fzgl::ExpressionInputShape first{256, pointerLinks, 1, offsetLinks, 1, objects, 1};
+    static SExpressionFuzzInput input = [] {
+        SExpressionFuzzInput in{};
+        for (int i = 0; i < 64; ++i) {
+            const float v = 0.5f * static_cast<float>(i) - 3.0f;
+            std::memcpy(in.first + 4 * i, &v, 4);
+            std::memcpy(in.second + 4 * i, &v, 4);
+        }
+        const void* p = in.second;
+        std::memcpy(in.first, &p, sizeof p);
+        fzgl::StoreRelativeLink(in.first + 8, in.second);
+        const void* table = objectTable;
+        std::memcpy(in.first + 24, &table, sizeof table);
+        return in;
+    }();
+    static std::vector<std::uint32_t> words;
+    const std::size_t count = size / 4 < 4096 ? size / 4 : 4096;
+    words.assign(count, 0);
+    if (count) std::memcpy(words.data(), data, count * 4);
+    const std::uint32_t* code = words.data();
+    const void* end = code + count;
+    fzgl::PrepareExpression();
+    alignas(16) float out[16];
+    float cosine = 0.0f, sine = 0.0f;
+    for (std::uint32_t t = 0; t <= static_cast<std::uint32_t>(fzgl::ExpressionType::Object); ++t) {
+        const auto type = static_cast<fzgl::ExpressionType>(t);
+        std::uint32_t used = 0;
+        if (fzgl::VerifyEffectExpression(code, static_cast<std::uint32_t>(count), type, first, end, &used) !=
+            fzgl::ExpressionVerifyResult::Ok)
+            continue;
+        fzgl::ExpressionCursor cursor = code;
+        switch (type) {
+        case fzgl::ExpressionType::Scalar: (void)fzgl::EvaluateScalarNode(&cursor, &input); break;
+        case fzgl::ExpressionType::Vector: (void)fzgl::EvaluateVectorNode(&cursor, &input, out); break;
+        case fzgl::ExpressionType::Matrix: (void)fzgl::EvaluateMatrixNode(&cursor, &input, out); break;
+        case fzgl::ExpressionType::AnglePair: fzgl::EvaluateAnglePairNode(&cursor, &input, &cosine, &sine); break;
+        case fzgl::ExpressionType::RegisterStore: (void)fzgl::EvaluateRegisterStoreNode(&cursor, &input); break;
+        case fzgl::ExpressionType::Object: (void)fzgl::EvaluateObjectNode(&cursor, &input); break;
+        }
+        // The evaluator walks exactly what the verifier parsed.
+        if (cursor != code + used) __builtin_trap();
+    }
+}
+
+// The bytes as a curve record: what verifies runs every operation of its kind.
+void FuzzScalarCurve(const std::uint8_t* data, std::size_t size) {
+    alignas(16) std::uint8_t curve[fzgl::kScalarCurveRecordSize] = {};
+    const std::size_t count = size < sizeof curve ? size : sizeof curve;
+    if (count) std::memcpy(curve, data, count);
+    if (!fzgl::VerifyScalarCurve(curve, static_cast<std::uint32_t>(count))) return;
+    fzgl::CurveBegin(curve);
+    float value = 1.0f;
+    for (int step = 0; step < 8; ++step) {
+        const float t = 0.25f * static_cast<float>(step) - 0.5f;
+        value = fzgl::CurveEvaluate(curve, value, t, 0.25f);
+        value = fzgl::CurveEvaluateScaled(curve, value, t, 2.0f, 0.25f);
+        (void)fzgl::CurveIsActive(curve, t);
+    }
+    fzgl::CurveEnd(curve);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SEffectFuzzRig& rig = EffectFuzzRig();
     const std::uint8_t* bytes = data ? data : reinterpret_cast<const std::uint8_t*>("");
+    FuzzEffectExpression(bytes, size);
+    FuzzScalarCurve(bytes, size);
     fzgl::CByteArrayInputStream stream;
     stream.Attach(bytes, 0, size);
     fzgl::CEffectData* effect = fzgl::CEffectData::CreateEffectData(&stream, &rig.heap);
@@ -139,6 +225,21 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     seeds.push_back(fixtures::WriteEffectData(desc));
     seeds.push_back(fixtures::WriteEffectData({0x30303235u, 0, {fixtures::MakeEffectContainer(1)}}));
     seeds.push_back(fixtures::WriteEffectData({}));
+
+    // Expression streams: a curve over a linked field times a random range, and a vector
+    // built from an object, a constant and a register store.
+    auto words = [&seeds](std::initializer_list<std::uint32_t> list) {
+        fixtures::ByteWriter w;
+        for (const std::uint32_t v : list) w.U32(v);
+        seeds.push_back(w.View());
+    };
+    words({fzgl::ScalarMultiply, fzgl::ScalarLinearCurve, fzgl::ScalarViaOffsetLink, 8, fzgl::ScalarField, 40, 2,
+           0, 0x41200000u, 0x3F800000u, 0x41A00000u, fzgl::ScalarRandomRange, 0x3F800000u, 0x3F000000u});
+    // A damped-then-damped curve record.
+    words({44, 7, 0, 0, 0, 0x3F800000u, 0x40000000u, 0x3F800000u, 0x41200000u, 0x40800000u, 0});
+    words({fzgl::VectorAfterStore, fzgl::StoreVectorRegister0, fzgl::VectorCopy, fzgl::VectorConstant, 24,
+           fzgl::VectorAdd, fzgl::VectorFromObject, fzgl::ObjectEmbedded, 16, fzgl::VectorRegister0, 0x3F800000u,
+           0, 0, 0x3F800000u});
 
     // Sprite elements that load, and one seed for each refusal of the element checks.
     auto spriteFile = [](const fixtures::ParticleElementDesc& sprite) {

@@ -232,6 +232,13 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     check(base(), "attribute past the particle", false,
           [](ElementImage& i) { SetEffectU32(i.Element() + element::kAttributeOffsets + 4 * 57, 126); });
     check(MakeElement(0, 108, {}, {}), "particle shorter than the sprite fields", false, nullptr);
+    const auto sized = [](std::uint32_t size) {
+        auto image = MakeElement(0, size, {{57, 120}}, {{0, 0}});
+        PoolRig::Configure(image, 0, 10, 2);
+        return image;
+    };
+    check(sized(kSize + 8), "particle size a multiple of 8", true, nullptr);
+    check(sized(kSize + 4), "particle size off the links' alignment", false, nullptr);
     check(base(), "template past the block", false, [](ElementImage& i) { i.bytes.resize(i.templateAt + 64); });
     check(base(), "program layout 2", false, [](ElementImage& i) { SetEffectU16(i.Program() + 6, 2); });
     check(base(), "pattern without frames", false, [](ElementImage& i) {
