@@ -159,6 +159,6 @@ void CLightManager::UpdateFrame() {
         if (views != nullptr) eye = views->GetView(v)->eye;
         else if (const IActionRenderManager* render = GetActionRenderManager()) (void)render->GetViewCameraPosition(v, &eye.x);
         (void)m_points.BuildVisibleList(v, eye, m_viewTests);
-        (void)m_spots.BuildVisibleList(v);
+        (void)m_spots.BuildVisibleList(v, eye, m_viewTests);
     }
 }
