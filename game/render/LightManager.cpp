@@ -154,10 +154,11 @@ void CLightManager::UpdateFrame() {
     for (std::uint32_t v = 0; v < kViews; ++v) {
         if (v != 0 && (views == nullptr || !views->IsViewEnabled(v))) continue;
         (void)m_directional.Publish(v);
-        // Distances are from the view's camera once the render manager has one.
+        // Distances are from the view's eye; without views, from the render manager's camera.
         Vector4 eye{0, 0, 0, 1};
-        if (const IActionRenderManager* render = GetActionRenderManager()) (void)render->GetViewCameraPosition(v, &eye.x);
+        if (views != nullptr) eye = views->GetView(v)->eye;
+        else if (const IActionRenderManager* render = GetActionRenderManager()) (void)render->GetViewCameraPosition(v, &eye.x);
         (void)m_points.BuildVisibleList(v, eye, m_viewTests);
-        (void)m_spots.BuildVisibleList(v);
+        (void)m_spots.BuildVisibleList(v, eye, m_viewTests);
     }
 }

@@ -1,6 +1,7 @@
 #include "game/render/SpotLightPool.h"
 
 #include "game/render/LightColour.h"
+#include "game/render/PointLightPool.h"
 
 #include <cmath>
 
@@ -88,7 +89,7 @@ void CSpotLightPool::SetParameters(std::uint32_t index, std::uint32_t p, std::ui
     record->parametersSet = 1;
 }
 
-std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view) {
+std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view, const Vector4& eye, const ILightViewTests* tests) {
     if (view >= kViews) return 0;
     ClearVisible(view, false);
     std::uint32_t& count = m_visibleCount[view];
@@ -98,6 +99,15 @@ std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view) {
         record.visible = 0;
         record.visibleIndex = -1;
         if (IsBlackLightColour(record.light.colour)) continue;
+        if (tests != nullptr) {
+            const Vector4& at = record.light.position;
+            const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d >= CPointLightPool::kFarDistance &&
+                (tests->IsOutsideStageBounds(view, at, record.range) || tests->IsAreaHidden(view, at)))
+                continue;
+            if (tests->IsOutsideFrustum(view, at, record.range)) continue;
+        }
         m_visible[view][count] = record.light;
         for (std::uint32_t w = 0; w < 3; ++w) m_visibleParameters[view][count][w] = record.parameters[w];
         m_visibleParameters[view][count][3] = record.parametersSet != 0 ? 1u : 0u;

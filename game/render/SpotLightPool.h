@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ILightViewTests;
+
 // What a spot light is added with, as its record's first six vectors hold it.
 struct SSpotLightDescription {
     Vector4 position = {0, 0, 0, 1};
@@ -51,10 +53,12 @@ public:
     const SSpotLight* GetRecord(std::uint32_t index) const { return index < kLights ? &m_records[index] : nullptr; }
     // Parameter words (p, r, q) in field order, marked set.
     void SetParameters(std::uint32_t index, std::uint32_t p, std::uint32_t q, std::uint32_t r);
-    // The alive lights that are not black, in index order, as while no stage world is
-    // active: the view's frustum and hidden-area tests are the stage world's, not built
-    // yet. Answers the count.
-    std::uint32_t BuildVisibleList(std::uint32_t view);
+    // The alive lights that are not black, in index order. With the stage world's tests
+    // (null while no stage world is active) a light outside the view's frustum goes, and
+    // one 5000 units or more from `eye` also goes when outside the stage bounds or in a
+    // hidden area. Answers the count.
+    std::uint32_t BuildVisibleList(std::uint32_t view, const Vector4& eye = {0, 0, 0, 1},
+                                   const ILightViewTests* tests = nullptr);
 
     std::uint32_t GetLiveCount() const { return m_live; }
     std::uint32_t GetFreeCount() const { return m_free; }

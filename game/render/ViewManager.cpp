@@ -17,7 +17,7 @@ void CViewManager::Create() {
         g_viewManager->m_sceneContext = fzgl::CSceneContext::Create(0, nullptr);
     }
     g_viewManager->Init();
-    PublishCameraViews(g_viewManager->m_views, g_viewManager->m_scene);
+    PublishCameraViews(&g_viewManager->m_views[0].m_state, &g_viewManager->m_views[1].m_state, g_viewManager->m_scene);
 }
 
 void CViewManager::Destroy() {
@@ -41,7 +41,17 @@ void CViewManager::Init() {
     m_update[0] = m_update[1] = true;
     m_selective = false;
     m_cameraUpdates = 0;
-    for (SCameraViewState& view : m_views) Matrix44Identity(&view.rotation);
+    for (CView& view : m_views) view.Setup(nullptr);
+}
+
+void CViewManager::ChangeResolution(float width, float height, float fogFactor) {
+    for (CView& view : m_views) {
+        view.SetViewport(0.0f, 0.0f, width, height);
+        view.aspect = height != 0.0f ? width / height : 1.0f;
+        view.Update(true);
+        view.SetNearFar(view.nearDistance, GetDefaultViewFar(fogFactor));
+        view.CCamera::Update(false, false);
+    }
 }
 
 void CViewManager::SetViewEnabled(std::uint32_t view, bool on) {
@@ -53,7 +63,17 @@ void CViewManager::SetViewUpdate(std::uint32_t view, bool on) {
     if (view < kViews) m_update[view] = on;
 }
 
-void CViewManager::UpdateCameras() { ++m_cameraUpdates; }
+void CViewManager::UpdateCameras() {
+    ++m_cameraUpdates;
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        if (!IsViewEnabled(v)) continue;
+        // The engine part only: the camera's own attachment base stays the camera's.
+        static_cast<fzgl::S_CAMERA&>(m_cameras[v]) = static_cast<const fzgl::S_CAMERA&>(m_views[v]);
+        m_cameras[v].m_viewDirty = m_views[v].m_viewDirty;
+        m_cameras[v].m_projectionDirty = m_views[v].m_projectionDirty;
+        m_cameras[v].Update(true, true);
+    }
+}
 
 fzgl::CSceneContext* GetViewSceneContext() {
     return g_viewManager != nullptr ? g_viewManager->GetSceneContext() : nullptr;

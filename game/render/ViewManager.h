@@ -4,7 +4,9 @@
 // keeps last frame's record. The battle frame updates the views' cameras at the end of
 // each threaded step. The two view states and the scene made with the manager are what
 // the game below the renderer reads (`GetCameraViewState`, `GetViewScene`).
+#include "engine/model/Camera.h"
 #include "game/action/core/CameraViews.h"
+#include "game/render/View.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
@@ -24,8 +26,8 @@ public:
     static void Destroy();
     static CViewManager* Get();
 
-    // Views reset: only view 0 on, every update byte set, selective mode off, the views
-    // unturned.
+    // Views reset: only view 0 on, every update byte set, selective mode off, both views
+    // set up over the whole screen with the default description.
     void Init();
     bool IsViewEnabled(std::uint32_t view) const { return view < kViews && m_enabled[view]; }
     void SetViewEnabled(std::uint32_t view, bool on);
@@ -33,10 +35,18 @@ public:
     void SetSelectiveMode(bool on) { m_selective = on; }
     bool GetViewUpdate(std::uint32_t view) const { return view < kViews && m_update[view]; }
     void SetViewUpdate(std::uint32_t view, bool on);
+    // Each enabled view's engine part into its scene camera, matrices rebuilt.
     void UpdateCameras();
+    bool IsAnyViewFlagged() const { return m_views[0].m_setUp != 0 || m_views[1].m_setUp != 0; }
+    // Every view over the new screen, its target kept at its distance, the far plane
+    // rebuilt for the "Fog" factor.
+    void ChangeResolution(float width, float height, float fogFactor);
+    CView* GetView(std::uint32_t view) { return view < kViews ? &m_views[view] : nullptr; }
+    const CView* GetView(std::uint32_t view) const { return view < kViews ? &m_views[view] : nullptr; }
+    const fzgl::CCamera* GetCamera(std::uint32_t view) const { return view < kViews ? &m_cameras[view] : nullptr; }
     std::uint32_t GetCameraUpdates() const { return m_cameraUpdates; }
 
-    SCameraViewState* GetViewState(std::uint32_t view) { return view < kViews ? &m_views[view] : nullptr; }
+    SCameraViewState* GetViewState(std::uint32_t view) { return view < kViews ? &m_views[view].m_state : nullptr; }
     fzgl::CScene* GetScene() const { return m_scene; }
     fzgl::CSceneContext* GetSceneContext() const { return m_sceneContext; }
 
@@ -46,7 +56,8 @@ public:
     CViewManager& operator=(const CViewManager&) = delete;
 
 private:
-    SCameraViewState m_views[kViews];
+    CView m_views[kViews];
+    fzgl::CCamera m_cameras[kViews];
     fzgl::CScene* m_scene = nullptr;
     fzgl::CSceneContext* m_sceneContext = nullptr;
     bool m_enabled[kViews] = {true, false};

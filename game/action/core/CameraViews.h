@@ -15,8 +15,10 @@ struct SCameraViewState {
     Matrix44 rotation{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 };
 
-// The view manager's two states (null withdraws them) and its scene.
+// The view manager's two states (null withdraws them) and its scene; the array form
+// publishes `views` and `views + 1`.
 void PublishCameraViews(SCameraViewState* views, fzgl::CScene* scene);
+void PublishCameraViews(SCameraViewState* view0, SCameraViewState* view1, fzgl::CScene* scene);
 
 // View 0 or 1; null without a view manager or for any other index.
 SCameraViewState* GetCameraViewState(std::uint32_t view);

@@ -191,6 +191,14 @@ void CBattleMain::DestroyBattleSystems() {
             CCameraManager::Destroy();
             break;
         case EBattleSystem::kViewManager:
+            // Where the lights measured their distances from this battle, for the run log.
+            if (const CViewManager* views = CViewManager::Get()) {
+                const fzgl::CCamera* camera = views->GetCamera(0);
+                LogPrintf(GetLog(), "Battle Scene : view 0 eye (%.1f, %.1f, %.1f) far %.1f after %u camera updates\n",
+                          static_cast<double>(camera->eye.x), static_cast<double>(camera->eye.y),
+                          static_cast<double>(camera->eye.z), static_cast<double>(camera->farDistance),
+                          views->GetCameraUpdates());
+            }
             CViewManager::Destroy();
             break;
         default:

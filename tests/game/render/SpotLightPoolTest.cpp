@@ -86,3 +86,46 @@ TEST(SpotLightPool, TheLightManagerListsViewZerosSpotsEachStep) {
 }
 
 } // namespace
+
+namespace {
+
+// A stage world's answers by position: frustum behind y = 0, bounds past x = 6000,
+// hidden areas past z = 9000.
+class SpotStageTests final : public ILightViewTests {
+public:
+    bool IsOutsideStageBounds(std::uint32_t, const Vector4& p, float) const override { return p.x > 6000.0f; }
+    bool IsAreaHidden(std::uint32_t, const Vector4& p) const override { return p.z > 9000.0f; }
+    bool IsOutsideFrustum(std::uint32_t, const Vector4& p, float) const override { return p.y < 0.0f; }
+};
+
+TEST(SpotLightPool, TheStageWorldsTestsDropLightsOutsideTheFrustumAndFarOnesOutsideTheStage) {
+    auto pool = std::make_unique<CSpotLightPool>();
+    pool->Init();
+    struct Case {
+        const char* what;
+        Vector4 position;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"near, inside", {100, 10, 100, 1}, true},
+        {"behind the frustum", {100, -10, 100, 1}, false},
+        {"far, inside the stage", {0, 10, 5500, 1}, true},
+        {"far, outside the bounds", {6500, 10, 0, 1}, false},
+        {"far, in a hidden area", {0, 10, 9500, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SSpotLightDescription d = SpotOf(1, 300);
+        d.position = c.position;
+        (void)pool->Add(d, 0);
+    }
+    // The bounds test only counts 5000 units or more from the eye: an eye beside the
+    // out-of-bounds light keeps it.
+    const SpotStageTests tests;
+    EXPECT_EQ(pool->BuildVisibleList(0, Vector4{0, 0, 0, 1}, &tests), 2u);
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(pool->GetRecord(i)->visible != 0, cases[i].listed) << cases[i].what;
+    EXPECT_EQ(pool->BuildVisibleList(1, Vector4{6000, 0, 0, 1}, &tests), 3u) << "the eye is beside it";
+    EXPECT_EQ(pool->GetRecord(3)->visible, 1);
+    EXPECT_EQ(pool->BuildVisibleList(0), 5u) << "without a stage world every lit light is listed";
+}
+
+} // namespace
