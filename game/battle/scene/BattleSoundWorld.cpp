@@ -9,14 +9,21 @@
 #include "game/sound/BattleSoundManager.h"
 #include "source/system/LogFile.h"
 
+#include <atomic>
+
 namespace {
 
 CBattleSoundWorld g_battleSoundWorld;
 std::uint32_t g_battleSoundSteps = 0;
+// The listener asks for the players from the main thread every frame, while the battle's
+// load job fills the player manager on the loading thread: the players are answered only
+// once the battle's step has run, which is after its loads, and not after the sound ends.
+std::atomic<bool> g_battleSoundPlayersLive{false};
 
 } // namespace
 
 std::int32_t CBattleSoundWorld::GetPlayerActor(std::uint32_t player) {
+    if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return -1;
     const CPlayerManager* players = CPlayerManager::GetInstance();
     if (!players || player >= players->GetPlayerCount()) return -1;
     const std::uint32_t unit = players->GetPlayerUnitId(player);
@@ -48,11 +55,13 @@ bool CBattleSoundWorld::GetActorPosition(std::uint32_t actor, Vector4* position)
 }
 
 std::uint32_t CBattleSoundWorld::GetPlayerCount() {
+    if (!g_battleSoundPlayersLive.load(std::memory_order_acquire)) return 1;
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players ? players->GetPlayerCount() : 1;
 }
 
 void BeginBattleSceneSound() {
+    g_battleSoundPlayersLive.store(false, std::memory_order_release);
     SetSoundWorld(&g_battleSoundWorld);
     g_battleSoundSteps = 0;
     if (!CreateBattleSoundManager()) return;
@@ -66,6 +75,7 @@ void BeginBattleSceneSound() {
 }
 
 void StepBattleSceneSound() {
+    g_battleSoundPlayersLive.store(true, std::memory_order_release);
     if (!GetBattleSoundManager()) return;
     UpdateBattleSound();
     ++g_battleSoundSteps;
@@ -78,6 +88,7 @@ void EndBattleSceneSound() {
                   sound->GetReverbPresetInUse(),
                   sound->IsVoiceLine0Busy() || sound->IsVoiceLine1Busy() ? "busy" : "free");
     }
+    g_battleSoundPlayersLive.store(false, std::memory_order_release);
     DestroyBattleSoundManager();
     SetSoundWorld(nullptr);
 }
