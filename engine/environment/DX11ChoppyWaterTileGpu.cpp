@@ -47,8 +47,8 @@ bool CDX11ChoppyWaterTile::CreateGpuResources(CDX11GraphicsDevice* device) {
     if (!m_gpuSimulation) return true;
     if (!device) return false;
     const WaterProgramBytes programs[kWaterProgramCount] = {
-        {kWaterInitialSpectrumProgram, kWaterInitialSpectrumProgramSize},
-        {kWaterMirrorSpectrumProgram, kWaterMirrorSpectrumProgramSize},
+        {kWaterInitialWaveFieldProgram, kWaterInitialWaveFieldProgramSize},
+        {kWaterMirrorWaveFieldProgram, kWaterMirrorWaveFieldProgramSize},
         {kWaterEvolveProgram, kWaterEvolveProgramSize},
         {kWaterTransformRowsProgram, kWaterTransformRowsProgramSize},
         {kWaterTransformColumnsProgram, kWaterTransformColumnsProgramSize},

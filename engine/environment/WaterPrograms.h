@@ -7,10 +7,10 @@
 
 namespace fzgl {
 
-extern const std::uint8_t kWaterInitialSpectrumProgram[];
-extern const std::size_t kWaterInitialSpectrumProgramSize;
-extern const std::uint8_t kWaterMirrorSpectrumProgram[];
-extern const std::size_t kWaterMirrorSpectrumProgramSize;
+extern const std::uint8_t kWaterInitialWaveFieldProgram[];
+extern const std::size_t kWaterInitialWaveFieldProgramSize;
+extern const std::uint8_t kWaterMirrorWaveFieldProgram[];
+extern const std::size_t kWaterMirrorWaveFieldProgramSize;
 extern const std::uint8_t kWaterEvolveProgram[];
 extern const std::size_t kWaterEvolveProgramSize;
 extern const std::uint8_t kWaterTransformRowsProgram[];
