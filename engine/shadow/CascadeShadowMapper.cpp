@@ -69,6 +69,12 @@ void CCascadeShadowMapper::ResetLayout() {
     m_renderMask = 0;
     m_clearMask = 0xFFFFFFFFu;
     if (!m_manualLayout) LayoutCascadeRects(m_passCount, m_cascadeRects);
+    ApplyCascadeLayout();
+}
+
+// Each cascade snaps at the resolution of its own cell (its border texels included),
+// then the receivers' atlas offsets follow the layout.
+void CCascadeShadowMapper::ApplyCascadeLayout() {
     for (std::uint32_t i = 0; i < m_cascadeFit.cascadeCount; ++i) {
         m_cascadeFit.cascadeRecords[i].resolutionX = static_cast<std::int32_t>(m_cascadeRects[i].width + 2);
         m_cascadeFit.cascadeRecords[i].resolutionY = static_cast<std::int32_t>(m_cascadeRects[i].height + 2);
@@ -82,11 +88,7 @@ void CCascadeShadowMapper::CompactCascadeRects() {
         if ((m_renderMask & all) == (m_clearMask & all)) return;
         if (!PackDrawnCascades(this)) return;
     }
-    for (std::uint32_t i = 0; i < m_cascadeFit.cascadeCount; ++i) {
-        m_cascadeFit.cascadeRecords[i].resolutionX = static_cast<std::int32_t>(m_cascadeRects[i].width + 2);
-        m_cascadeFit.cascadeRecords[i].resolutionY = static_cast<std::int32_t>(m_cascadeRects[i].height + 2);
-    }
-    UpdateCascadeAtlasOffsets();
+    ApplyCascadeLayout();
 }
 
 bool CCascadeShadowMapper::SetTarget(CDX11Texture* atlas, CDX11Surface* partner, std::uint32_t flag) {

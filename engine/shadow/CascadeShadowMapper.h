@@ -33,6 +33,7 @@ public:
     bool LayoutCascadeRects(std::uint32_t count, CascadeRect* rects) const;
     // Re-packs the cells of the drawn cascades when that set changed since the last frame.
     void CompactCascadeRects();
+    void ApplyCascadeLayout();
     void UpdateCascadeAtlasOffsets();
     const Matrix44& GetCascadeMatrix(std::uint32_t i) const;
     // The caster test bound to this mapper: the mask of cascades that take the caster
