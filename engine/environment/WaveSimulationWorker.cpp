@@ -194,15 +194,55 @@ void WriteImageRows(WaveSimulationWorker* worker, CDX11ChoppyWaterTile& tile, co
 void TransformInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n, std::uint32_t log2n,
                       std::uint32_t stride) {
     (void)log2n;
-    // One line is a block of one column: the same steps and arithmetic.
-    TransformColumnsInPlace(tile, real, imag, n, stride, 1);
+    // The one-line form of TransformColumnsInPlace below, kept apart on purpose: run as a
+    // block of one column the rows' transform measured about 15 % slower.
+    // The bit-reversed partner counted along (each step adds one at the top bit and
+    // carries downwards), rather than reversed afresh for every element.
+    std::uint32_t j = 0;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        if (i < j) {
+            const std::size_t a = std::size_t{i} * stride, b = std::size_t{j} * stride;
+            const float tr = real[a], ti = imag[a];
+            real[a] = real[b];
+            imag[a] = imag[b];
+            real[b] = tr;
+            imag[b] = ti;
+        }
+        std::uint32_t bit = n >> 1;
+        while (bit != 0 && j >= bit) {
+            j -= bit;
+            bit >>= 1;
+        }
+        j += bit;
+    }
+    const bool alongZ = n == tile.m_nResolutionZ;
+    const float* cosTable = alongZ ? tile.m_twiddleCosZ : tile.m_twiddleCosX;
+    const float* sinTable = alongZ ? tile.m_twiddleSinZ : tile.m_twiddleSinX;
+    // Each pair of a stage is independent: the twiddle outside, the groups inside.
+    for (std::uint32_t half = 1; half < n; half *= 2) {
+        const std::uint32_t step = n / (2 * half);
+        const std::size_t pairStride = std::size_t{half} * stride, groupStride = 2 * pairStride;
+        for (std::uint32_t k = 0; k < half; ++k) {
+            const float wr = cosTable[k * step], wi = sinTable[k * step];
+            float* ar = real + std::size_t{k} * stride;
+            float* ai = imag + std::size_t{k} * stride;
+            for (std::uint32_t group = 0; group < step; ++group, ar += groupStride, ai += groupStride) {
+                float* br = ar + pairStride;
+                float* bi = ai + pairStride;
+                const float ur = wr * *br - wi * *bi;
+                const float ui = wr * *bi + wi * *br;
+                *br = *ar - ur;
+                *bi = *ai - ui;
+                *ar = *ar + ur;
+                *ai = *ai + ui;
+            }
+        }
+    }
 }
 
 void TransformColumnsInPlace(const CDX11ChoppyWaterTile& tile, float* real, float* imag, std::uint32_t n,
                              std::uint32_t stride, std::uint32_t width) {
     OVT_ASSERT(width <= kWaveColumnBlock);
-    // The bit-reversed partner counted along (each step adds one at the top bit and
-    // carries downwards), rather than reversed afresh for every element.
     std::uint32_t j = 0;
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         if (i < j) {
