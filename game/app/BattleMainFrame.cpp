@@ -24,7 +24,10 @@ std::uint32_t CBattleMainFrame::GetScreenView() { return g_screenView.load(std::
 void CBattleMainFrame::PostUpdate() {
     m_scene.PostUpdate();
     std::uint32_t view = m_worldBegun ? kViewWorldBegun : 0u;
-    if (const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); notices != nullptr && notices->shown != 0)
+    // Load job A sets the HUD's panels up on the loading thread: they are read here only
+    // once the scene has moved past the state that waits for it.
+    const bool hudLoaded = m_scene.GetState() >= CBattleMain::kWaitScripts;
+    if (const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel(); hudLoaded && notices != nullptr && notices->shown != 0)
         view |= kViewNoticeShown;
     if (CInfoMenuWin::IsOpen()) view |= kViewPauseOpen;
     if (const CInfoMenuWin* menu = CInfoMenuWin::GetInstance()) {
