@@ -27,9 +27,18 @@ struct S_TREE_VALUES {
     float scale;
 };
 
+// Whether a set's constants begin with the tree parameters (the plain table or one chained
+// onto it).
+bool HoldsTreeParameters(const CShaderConstantSet* set) {
+    if (!set) return false;
+    const CShaderConstantTable* t = set->m_table;
+    while (t && t->base) t = t->base;
+    return t == &kTreeTable;
+}
+
 void WriteTreeValues(CShader* shader, const S_TREE_VALUES& v) {
     CShaderConstantSet* set = shader ? shader->m_constantSet : nullptr;
-    if (!set || set->m_table != &kTreeTable) return;
+    if (!HoldsTreeParameters(set)) return;
     SetConstantVectorCached(set, kTreeWindDir, &v.direction.x);
     SetShaderParamFloat(set, kTreeWindPower, v.power);
     SetShaderParamFloat(set, kTreeBoxOffset, v.boxOffset);
@@ -115,7 +124,7 @@ void BindTreeWindRecord(CShader* shader, const S_TREE_WIND& wind) {
 
 void CopyTreeParameters(CShader* shader, const CShader& source) {
     const CShaderConstantSet* from = source.m_constantSet;
-    if (!from || from->m_table != &kTreeTable) return;
+    if (!HoldsTreeParameters(from)) return;
     const auto v = [from](std::uint32_t i) {
         const S_FLOAT4 f = SlotFloat4(from, i);
         return Vector4{f.x, f.y, f.z, f.w};

@@ -2,6 +2,7 @@
 // scale's clamps, the wind caches from a wind and from a queued record, the held atlas's
 // references, the detail-enable vector and the tree library's version.
 #include "engine/environment/GrassShader.h"
+#include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/environment/TreeWind.h"
 #include "tests/engine/shader/AccessoryRig.h"
@@ -152,6 +153,24 @@ TEST(TreeShader, DetailEnableNeedsTheFirstTextureAndOldLibrariesFailSetup) {
     BindTreeWindRecord(trees, record);
     EXPECT_EQ(trees->GetParameter(kTreeScale).x, 100.0f) << "the record's scale is fixed";
     EXPECT_EQ(trees->GetParameter(kTreeWindPower).x, 4.0f);
+}
+
+TEST(PhysicallyBasedVegetation, AmbientConstantsFollowTheUserParametersAndTheWindStillBinds) {
+    ShaderRig rig;
+    auto* grass = static_cast<CPhysicallyBasedGrassShader*>(rig.Make<CPhysicallyBasedGrassShader>(
+        fixtures::WriteShaderLibrary(AccessoryShader::Library({})), &CPhysicallyBasedGrassShader::ConstantTable()));
+    ASSERT_NE(grass, nullptr);
+    EXPECT_EQ(CShaderConstantTable::FindIndex(&CPhysicallyBasedGrassShader::ConstantTable(), "vAmbParam"), 18u);
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipBegin).x, 10000.0f) << "the grass defaults";
+    auto* trees = static_cast<CPhysicallyBasedTreeShader*>(rig.Make<CPhysicallyBasedTreeShader>(
+        fixtures::WriteShaderLibrary(AccessoryShader::Library({})), &CPhysicallyBasedTreeShader::ConstantTable()));
+    ASSERT_NE(trees, nullptr);
+    tree::CWind wind;
+    wind.m_strength = 2.5f;
+    BindTreeWind(trees, wind);
+    EXPECT_EQ(trees->GetParameter(kTreeWindPower).x, 2.5f) << "a chained table still holds the tree parameters";
+    shadertest::ApplyPassZero(trees);
+    shadertest::ApplyPassZero(grass);
 }
 
 } // namespace
