@@ -1,5 +1,5 @@
 #pragma once
-// The grass blades' vertex and pixel programs, generated into the build from shaders/.
+// The grass blades' and the trees' vertex and pixel programs, generated into the build from shaders/.
 // Without a shader compiler at build time they are empty.
 #include <cstddef>
 #include <cstdint>
@@ -10,5 +10,9 @@ extern const std::uint8_t kGrassVertexProgram[];
 extern const std::size_t kGrassVertexProgramSize;
 extern const std::uint8_t kGrassPixelProgram[];
 extern const std::size_t kGrassPixelProgramSize;
+extern const std::uint8_t kTreeVertexProgram[];
+extern const std::size_t kTreeVertexProgramSize;
+extern const std::uint8_t kTreePixelProgram[];
+extern const std::size_t kTreePixelProgramSize;
 
 } // namespace fzgl

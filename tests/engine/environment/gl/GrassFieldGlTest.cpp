@@ -9,12 +9,8 @@
 #include "engine/environment/VegetationPrograms.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
-#include "engine/model/Camera.h"
-#include "engine/shader/GlobalConstants.h"
 #include "engine/shader/ShaderStateCommands.h"
-#include "engine/shader/ShaderStateManager.h"
-#include "tests/engine/graphics/gl/GoldenImage.h"
-#include "tests/engine/shader/gl/ShaderGlFrame.h"
+#include "tests/engine/environment/gl/VegetationGlFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +22,10 @@ namespace {
 using namespace fzgl;
 
 constexpr std::uint32_t kFieldWidth = 320, kFieldHeight = 180;
-constexpr int kFieldTolerance = 2;
 constexpr std::uint32_t kSky = 0xFFE0B070u; // a pale blue clear (A, B, G, R from the top byte)
 
-class GrassFieldGl : public gltest::ShaderGlFrame {
+class GrassFieldGl : public gltest::VegetationGlFrame {
 protected:
-    GrassFieldGl() {
-        width = kFieldWidth;
-        height = kFieldHeight;
-    }
-
     void TearDown() override {
         if (scene) scene->Release();
         if (atlas) ReleaseRefLocked(atlas);
@@ -93,9 +83,7 @@ protected:
     }
 
     std::vector<std::uint8_t> DrawField(CGrassShader* grassShader, const grass::CWind& wind, std::uint32_t* draws) {
-        // The world-to-projection matrix a view's scene would hand the state manager.
-        static_cast<S_CAMERA&>(grassShader->m_stateManager->m_defaultCamera) = camera;
-        SetConstantMatrixIfChanged(grassShader->m_stateManager->Set(kSetTransform), kW2P, camera.viewProjection);
+        UseCamera(grassShader, camera);
         EXPECT_TRUE(gfx->BeginScene(0x31, kSky, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         RecordDepthTest(gfx, true);
@@ -166,17 +154,7 @@ TEST_F(GrassFieldGl, ThreeKindsOfGrassFromAFixedCameraMatchTheGoldenImageAndMove
     EXPECT_EQ(draws, built) << "one draw per block, never per blade";
     EXPECT_GT(draws, 10u);
 
-    const gltest::GoldenImage frame = gltest::GoldenFromRgba(rgba, kFieldWidth, kFieldHeight);
-    const std::string path = std::string(OVT_GOLDEN_DIR) + "/grass_field.rgbz";
-    if (gltest::UpdatingGoldenImages()) {
-        ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
-    } else {
-        gltest::GoldenImage golden;
-        ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-        const std::uint32_t differing = gltest::CountGoldenDifferences(frame, golden, kFieldTolerance);
-        if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "grass_field.rgbz", frame);
-        EXPECT_EQ(differing, 0u) << "pixels off the golden image by more than " << kFieldTolerance;
-    }
+    ExpectGolden(rgba, "grass_field");
 
     // 30 steps later the gust has risen: the blades stand elsewhere, the sky is as it was.
     for (int i = 0; i < 30; ++i) {
@@ -184,17 +162,8 @@ TEST_F(GrassFieldGl, ThreeKindsOfGrassFromAFixedCameraMatchTheGoldenImageAndMove
         wind->UpdateFromGust(*gust);
     }
     const std::vector<std::uint8_t> later = DrawField(grassShader, *wind, &draws);
-    std::uint32_t moved = 0, skyMoved = 0;
-    for (std::uint32_t y = 0; y < kFieldHeight; ++y) {
-        for (std::uint32_t x = 0; x < kFieldWidth; ++x) {
-            const std::size_t i = (std::size_t{y} * kFieldWidth + x) * 4;
-            const bool differs = std::abs(rgba[i] - later[i]) + std::abs(rgba[i + 1] - later[i + 1]) > 24;
-            moved += differs;
-            skyMoved += differs && y < 8;
-        }
-    }
-    EXPECT_GT(moved, 300u) << "the wind moved the grass";
-    EXPECT_EQ(skyMoved, 0u) << "the top rows are sky in both frames";
+    EXPECT_GT(CountMoved(rgba, later, 0, kFieldHeight), 300u) << "the wind moved the grass";
+    EXPECT_EQ(CountMoved(rgba, later, 0, 8), 0u) << "the top rows are sky in both frames";
     gust->Release();
     wind->Release();
 }
