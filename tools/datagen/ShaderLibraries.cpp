@@ -65,6 +65,7 @@ bool WriteEngineFile(EntrySink& sink, std::uint32_t id, const char* prefix, std:
 }
 
 bool HasGrassPrograms() { return fzgl::kGrassVertexProgramSize != 0 && fzgl::kGrassPixelProgramSize != 0; }
+bool HasTreePrograms() { return fzgl::kTreeVertexProgramSize != 0 && fzgl::kTreePixelProgramSize != 0; }
 
 } // namespace
 
@@ -75,6 +76,10 @@ shaderlib::ProgramSource PassShaderPrograms() {
             return fixtures::Bytes(fzgl::kGrassVertexProgram, fzgl::kGrassVertexProgram + fzgl::kGrassVertexProgramSize);
         if (name == "Grass.ps.hlsl")
             return fixtures::Bytes(fzgl::kGrassPixelProgram, fzgl::kGrassPixelProgram + fzgl::kGrassPixelProgramSize);
+        if (name == "Tree.vs.hlsl")
+            return fixtures::Bytes(fzgl::kTreeVertexProgram, fzgl::kTreeVertexProgram + fzgl::kTreeVertexProgramSize);
+        if (name == "Tree.ps.hlsl")
+            return fixtures::Bytes(fzgl::kTreePixelProgram, fzgl::kTreePixelProgram + fzgl::kTreePixelProgramSize);
         return standard(name, stage);
     };
 }
@@ -84,6 +89,13 @@ std::string GrassShaderDescription(const std::string& name) {
     return "library " + name +
            "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 24\nblock 0 1 0 0 0 0\n"
            "pass vs=Grass.vs.hlsl ps=Grass.ps.hlsl tex=tGrassAtlas:128:0\n";
+}
+
+std::string TreeShaderDescription(const std::string& name) {
+    // Selector words 0-3 of the physically based form; the tree shader compares word 0.
+    return "library " + name +
+           "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 16\nblock 0 0 0 0\n"
+           "pass vs=Tree.vs.hlsl ps=Tree.ps.hlsl\n";
 }
 
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
@@ -149,6 +161,7 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
+    case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
     case 13: return HasGrassPrograms() ? GrassShaderDescription(name) : std::string();
     default: return {};
     }

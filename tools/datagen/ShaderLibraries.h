@@ -57,12 +57,14 @@ std::uint32_t CharacterShaderType(std::uint32_t index);
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
-// The programs the pass-shader libraries are built from: the grass programs, then the
+// The programs the pass-shader libraries are built from: the grass and tree programs, then the
 // standard material's.
 shaderlib::ProgramSource PassShaderPrograms();
 // The physically based grass library of rows 54, 55 and 77: the grass programs with the
 // blade atlas at resource 128.
 std::string GrassShaderDescription(const std::string& name);
+// The physically based tree library of rows 48-53: the tree programs.
+std::string TreeShaderDescription(const std::string& name);
 
 bool WriteShaderLibraries(EntrySink& sink);
 
