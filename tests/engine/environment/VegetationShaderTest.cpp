@@ -91,6 +91,29 @@ TEST(GrassShader, WindFillsItsCachesDirectlyOrQueuedUntilApply) {
     EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipBegin).x, 10000.0f);
 }
 
+TEST(GrassShader, CameraCopyFlagsTakeTheViewsEyeAndClipDistances) {
+    ShaderRig rig;
+    CGrassShader* grass = MakeGrass(rig);
+    ASSERT_NE(grass, nullptr);
+    S_CAMERA camera;
+    camera.eye = Vector4{5, 6, 7, 1};
+    camera.nearDistance = 20.0f;
+    camera.farDistance = 9000.0f;
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_camera = &camera;
+    grass->m_stateManager->SetSceneContext(&scene);
+    grass->SetCameraCopyFlags(true, false, true);
+    shadertest::ApplyPassZero(grass);
+    ExpectNear4(Get(grass, CGrassShader::kEyePosition), {5, 6, 7, 1}, 0, "eye");
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kNearClip).x, 20.0f);
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipEnd).x, 20000.0f) << "far copy off";
+    grass->SetCameraCopyFlags(true);
+    shadertest::ApplyPassZero(grass);
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipBegin).x, 9000.0f);
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipEnd).x, 9000.0f);
+    grass->m_stateManager->SetSceneContext(nullptr);
+}
+
 TEST(GrassShader, AtlasOwnerIsHeldUntilReplacedOrReleased) {
     ShaderRig rig;
     CGrassShader* grass = MakeGrass(rig);
