@@ -137,7 +137,7 @@ void CScene::CreateVisibleBlocks() {
                                     GetNeighbourMask(row, column),
                                     m_edgeSoftness,
                                     m_slots,
-                                    m_cpuMode ? 0u : m_maxBlocks,
+                                    (m_cpuMode || !m_slots) ? 0u : m_maxBlocks,
                                     m_normalTemplate,
                                     m_edgeTreatment};
         CBlock* block = CBlock::Create(m_blockAllocator, p);

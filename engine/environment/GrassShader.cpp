@@ -80,13 +80,18 @@ void CGrassShader::UpdateWindCaches() {
     SetScalar(kAttCache1, a.w);
 }
 
-void CGrassShader::SetWind(const grass::CWind& wind) {
-    SetScalar(kWindPower, wind.m_strength);
-    SetVector(kWindDir, &wind.m_direction.x);
-    SetVector(kAttribute, &wind.m_attribute.x);
+void CGrassShader::WriteWind(float power, const Vector4& direction, const Vector4& attribute, float phase,
+                             float oscillationPhase) {
+    SetScalar(kWindPower, power);
+    SetVector(kWindDir, &direction.x);
+    SetVector(kAttribute, &attribute.x);
     UpdateWindCaches();
-    SetScalar(kPhase, wind.m_phase);
-    SetScalar(kOscPhase, wind.m_phase);
+    SetScalar(kPhase, phase);
+    SetScalar(kOscPhase, oscillationPhase);
+}
+
+void CGrassShader::SetWind(const grass::CWind& wind) {
+    WriteWind(wind.m_strength, wind.m_direction, wind.m_attribute, wind.m_phase, wind.m_phase);
 }
 
 void CGrassShader::QueueWind(const S_GRASS_WIND& wind) {
@@ -98,12 +103,7 @@ void CGrassShader::QueueWind(const S_GRASS_WIND& wind) {
 
 void CGrassShader::ApplyQueuedWind() {
     const S_GRASS_WIND& w = m_queuedWind;
-    SetScalar(kWindPower, w.power);
-    SetVector(kWindDir, &w.direction.x);
-    SetVector(kAttribute, &w.attribute.x);
-    UpdateWindCaches();
-    SetScalar(kPhase, w.phase);
-    SetScalar(kOscPhase, w.oscillationPhase);
+    WriteWind(w.power, w.direction, w.attribute, w.phase, w.oscillationPhase);
 }
 
 void CGrassShader::SetWindDirection(const Vector4& direction) {

@@ -75,6 +75,9 @@ private:
     void SetVector(std::uint32_t i, const float v[4]);
     void SetScalar(std::uint32_t i, float v);
     void ApplyQueuedWind();
+    // Power, direction and attribute, the caches from them, then both phases.
+    void WriteWind(float power, const Vector4& direction, const Vector4& attribute, float phase,
+                   float oscillationPhase);
 };
 
 } // namespace fzgl
