@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <thread>
 
 namespace {
 
@@ -89,6 +90,32 @@ TEST(GrassShader, WindFillsItsCachesDirectlyOrQueuedUntilApply) {
     // Without a copy flag Apply leaves the eye and clip values alone.
     ExpectNear4(Get(grass, CGrassShader::kEyePosition), {1, 2, 3, 1}, 0, "eye");
     EXPECT_EQ(grass->GetParameter(CGrassShader::kFarClipBegin).x, 10000.0f);
+}
+
+TEST(GrassShaderThreads, WindQueuedFromAnotherThreadArrivesWhole) {
+    ShaderRig rig;
+    CGrassShader* grass = MakeGrass(rig);
+    ASSERT_NE(grass, nullptr);
+    // Every record's power equals its phase, as the values before the first: a torn
+    // hand-over would show them apart.
+    grass->SetPhase(1.0f);
+    std::thread producer([grass] {
+        for (int i = 1; i <= 2000; ++i) {
+            S_GRASS_WIND w{};
+            w.power = w.phase = static_cast<float>(i);
+            w.direction = Vector4{1, 0, 0, 0};
+            grass->QueueWind(w);
+        }
+    });
+    int torn = 0;
+    for (int i = 0; i < 200; ++i) {
+        shadertest::ApplyPassZero(grass);
+        torn += grass->GetParameter(CGrassShader::kWindPower).x != grass->GetParameter(CGrassShader::kPhase).x;
+    }
+    producer.join();
+    EXPECT_EQ(torn, 0);
+    shadertest::ApplyPassZero(grass);
+    EXPECT_EQ(grass->GetParameter(CGrassShader::kPhase).x, 2000.0f) << "the last record";
 }
 
 TEST(GrassShader, CameraCopyFlagsTakeTheViewsEyeAndClipDistances) {
