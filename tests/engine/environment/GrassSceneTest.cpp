@@ -237,6 +237,32 @@ TEST_F(GrassSceneTest, ReleasedBuffersRetireForTwoUpdates) {
     EXPECT_EQ(slot.state, kGrassSlotInUse);
 }
 
+TEST_F(GrassSceneTest, ChangedKindsAndCellsRebuildTheirBlocks) {
+    ASSERT_NE(Make(true), nullptr);
+    const std::uint8_t a = AddKind(), b = AddKind();
+    Fill(a);
+    scene_->SetCellKind(3, 3, b);
+    Step(LookDownAt(200.0f, 200.0f));
+    ASSERT_EQ(scene_->FindBlock(0, 0)->m_bladeCount, 10u);
+    // A setter of kind a marks it: the next update rebuilds a's blocks, not b's.
+    CGrassElement* element = scene_->GetResource(a)->GetElement(0);
+    EXPECT_FALSE(element->SetDensity(-1.0f));
+    EXPECT_TRUE(element->SetDensity(30.0f));
+    scene_->Update(device_.gfx);
+    EXPECT_EQ(scene_->FindBlock(0, 0)->m_bladeCount, 30u);
+    EXPECT_EQ(scene_->FindBlock(3, 3)->m_bladeCount, 10u);
+    // A cell changed with its rebuild grows the new kind at once.
+    EXPECT_TRUE(scene_->SetCellKindAndRebuild(device_.gfx, 0, 0, b));
+    EXPECT_EQ(scene_->FindBlock(0, 0)->m_resource, scene_->GetResource(b));
+    EXPECT_EQ(scene_->FindBlock(0, 0)->m_bladeCount, 10u);
+    EXPECT_FALSE(scene_->SetCellKindAndRebuild(device_.gfx, 9, 0, b));
+    // Removing a kind bares its cells and drops its blocks.
+    EXPECT_TRUE(scene_->RemoveResource(a));
+    EXPECT_EQ(scene_->GetCellKind(1, 1), 0);
+    EXPECT_EQ(scene_->FindBlock(1, 1), nullptr);
+    EXPECT_NE(scene_->FindBlock(3, 3), nullptr);
+}
+
 float FlatGround(float, float, void*) { return 0.0f; }
 float LowGround(float, float, void*) { return -150.0f; }
 
