@@ -243,6 +243,7 @@ CShaderFile* CShaderFile::ReadImage(bool (*read)(void*, void*, std::uint64_t), v
     file->m_image = static_cast<std::uint8_t*>(block) + kObjectBytes;
     file->m_imageSize = static_cast<std::uint32_t>(imageSize);
     file->m_passRecordCount = passRecords;
+    if (!legacy) file->m_fileVersion = Get32(header + 4);
     std::memcpy(file->m_image, header, kHeaderSize);
     const bool ok = read(source, file->m_image + kHeaderSize, residentSize - kHeaderSize) &&
                     (!shift || ConvertImage(file->m_image, imageSize, passRecords, shift, legacy, header[4] == '1')) &&

@@ -142,6 +142,9 @@ public:
     // Plain reads of the image.
     const std::uint8_t* Image() const { return m_image; }
     std::uint32_t ImageSize() const { return m_imageSize; }
+    // The four version characters as the file carried them (before any conversion of an
+    // older layout), read as a little-endian u32; 0 for the legacy magic.
+    std::uint32_t GetFileVersion() const { return m_fileVersion; }
     std::uint32_t U32(std::uint32_t offset) const;
     std::uint16_t U16(std::uint32_t offset) const;
     std::uint64_t GetGlobalMask() const;
@@ -215,6 +218,7 @@ private:
     // Counted once from the header as read, before the conversion to the current layout
     // may rewrite the counts; the image was checked for this many records.
     std::uint64_t m_passRecordCount = 0;
+    std::uint32_t m_fileVersion = 0;
 };
 
 // The first {u32 hash, u32 value} key pair of an accessory record whose hash is the

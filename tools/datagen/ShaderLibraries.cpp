@@ -1,5 +1,6 @@
 #include "tools/datagen/ShaderLibraries.h"
 
+#include "engine/environment/VegetationPrograms.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 
 #include "tools/datagen/DataGenPrograms.h"
@@ -36,7 +37,7 @@ bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint3
                                    : id == kPassShaderFileId          ? PassShaderDescription(i, name)
                                                                       : CharacterShaderDescription(i, name);
         shaderlib::BuildResult built =
-            !engine.empty() ? shaderlib::BuildShaderLibrary(engine, shaderlib::StandardMaterialPrograms())
+            !engine.empty() ? shaderlib::BuildShaderLibrary(engine, PassShaderPrograms())
             : standard      ? shaderlib::BuildShaderLibrary(shaderlib::StandardMaterialDescription(name),
                                                             shaderlib::StandardMaterialPrograms())
                             : shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
@@ -63,7 +64,39 @@ bool WriteEngineFile(EntrySink& sink, std::uint32_t id, const char* prefix, std:
     return sink.PutRaw(Writer::ShaderLibraries, id, container.Build());
 }
 
+bool HasGrassPrograms() { return fzgl::kGrassVertexProgramSize != 0 && fzgl::kGrassPixelProgramSize != 0; }
+bool HasTreePrograms() { return fzgl::kTreeVertexProgramSize != 0 && fzgl::kTreePixelProgramSize != 0; }
+
 } // namespace
+
+shaderlib::ProgramSource PassShaderPrograms() {
+    const shaderlib::ProgramSource standard = shaderlib::StandardMaterialPrograms();
+    return [standard](const std::string& name, std::uint32_t stage) {
+        if (name == "Grass.vs.hlsl")
+            return fixtures::Bytes(fzgl::kGrassVertexProgram, fzgl::kGrassVertexProgram + fzgl::kGrassVertexProgramSize);
+        if (name == "Grass.ps.hlsl")
+            return fixtures::Bytes(fzgl::kGrassPixelProgram, fzgl::kGrassPixelProgram + fzgl::kGrassPixelProgramSize);
+        if (name == "Tree.vs.hlsl")
+            return fixtures::Bytes(fzgl::kTreeVertexProgram, fzgl::kTreeVertexProgram + fzgl::kTreeVertexProgramSize);
+        if (name == "Tree.ps.hlsl")
+            return fixtures::Bytes(fzgl::kTreePixelProgram, fzgl::kTreePixelProgram + fzgl::kTreePixelProgramSize);
+        return standard(name, stage);
+    };
+}
+
+std::string GrassShaderDescription(const std::string& name) {
+    // Selector words 0-5 of the physically based form; the stage sets word 1 to 1.
+    return "library " + name +
+           "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 24\nblock 0 1 0 0 0 0\n"
+           "pass vs=Grass.vs.hlsl ps=Grass.ps.hlsl tex=tGrassAtlas:128:0\n";
+}
+
+std::string TreeShaderDescription(const std::string& name) {
+    // Selector words 0-3 of the physically based form; the tree shader compares word 0.
+    return "library " + name +
+           "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 16\nblock 0 0 0 0\n"
+           "pass vs=Tree.vs.hlsl ps=Tree.ps.hlsl\n";
+}
 
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
@@ -128,6 +161,8 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
+    case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
+    case 13: return HasGrassPrograms() ? GrassShaderDescription(name) : std::string();
     default: return {};
     }
 }

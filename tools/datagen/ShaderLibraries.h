@@ -8,6 +8,8 @@
 // 7008 (the scene files' engine shaders: the motion pass, calm water, the light saber, normal and
 // environment maps, skin, multi-BRDF, hair, NDF, shell fur) hold the libraries their readers will take by
 // row; nothing reads them yet.
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +56,15 @@ std::uint32_t CharacterShaderType(std::uint32_t index);
 // shaders); empty for the items that stay test libraries or the standard material.
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
+
+// The programs the pass-shader libraries are built from: the grass and tree programs, then the
+// standard material's.
+shaderlib::ProgramSource PassShaderPrograms();
+// The physically based grass library of rows 54, 55 and 77: the grass programs with the
+// blade atlas at resource 128.
+std::string GrassShaderDescription(const std::string& name);
+// The physically based tree library of rows 48-53: the tree programs.
+std::string TreeShaderDescription(const std::string& name);
 
 bool WriteShaderLibraries(EntrySink& sink);
 

@@ -5,6 +5,7 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryHeap.h"
 #include "engine/core/System.h"
+#include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/AmbientOcclusionShader.h"
 #include "engine/shader/CalmWaterShader.h"
@@ -135,7 +136,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
     fixtures::NullGraphics rig{96ull << 20};
     ASSERT_TRUE(ResetGBufferOptions(8));
     const auto build = [&](const std::string& description, auto make) {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, datagen::PassShaderPrograms());
         if (!built.ok) return false;
         CByteArrayInputStream stream;
         stream.Attach(built.file.data(), 0, built.file.size());
@@ -160,6 +161,8 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             case 5: args.table = CTwinkleEyeTranslucenceShader::ConstantTable(); return CreateShaderFromFile<CTwinkleEyeTranslucenceShader>(args);
             case 8: args.table = CPhysicallyBasedStandardShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
             case 9: args.table = CPhysicallyBasedAnisotropicShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
+            case 12: args.table = &CPhysicallyBasedTreeShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedTreeShader>(args);
+            case 13: args.table = &CPhysicallyBasedGrassShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGrassShader>(args);
             case 16: args.table = CPhysicallyBasedDeferredShadingShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredShadingShader>(args);
             case 19: args.table = CPhysicallyBasedDeferredDecalShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredDecalShader>(args);
             case 20: args.table = CPhysicallyBasedGBufferEditShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGBufferEditShader>(args);
@@ -173,8 +176,9 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         };
         EXPECT_TRUE(build(d, make)) << "pass shader " << i << " of kind " << datagen::PassShaderKind(i);
     }
-    // Kind 8: 38 rows, 9: 8, 16: 4, 19, 20, 22, 23, 24, 27, 28 and 5: one each.
-    EXPECT_EQ(built, 58u);
+    // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass): 3, 19, 20, 22, 23, 24, 27, 28 and 5:
+    // one each.
+    EXPECT_EQ(built, 67u);
     std::uint32_t characters = 0;
     for (std::uint32_t i = 0; i < datagen::kCharacterShaderCount; ++i) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));

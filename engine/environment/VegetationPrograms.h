@@ -1,0 +1,18 @@
+#pragma once
+// The grass blades' and the trees' vertex and pixel programs, generated into the build from shaders/.
+// Without a shader compiler at build time they are empty.
+#include <cstddef>
+#include <cstdint>
+
+namespace fzgl {
+
+extern const std::uint8_t kGrassVertexProgram[];
+extern const std::size_t kGrassVertexProgramSize;
+extern const std::uint8_t kGrassPixelProgram[];
+extern const std::size_t kGrassPixelProgramSize;
+extern const std::uint8_t kTreeVertexProgram[];
+extern const std::size_t kTreeVertexProgramSize;
+extern const std::uint8_t kTreePixelProgram[];
+extern const std::size_t kTreePixelProgramSize;
+
+} // namespace fzgl
