@@ -1,0 +1,221 @@
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/EffectParam.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/ParticleEmitter.h"
+#include "tests/engine/effect/EffectTestRig.h"
+#include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using namespace fzgl;
+using effecttest::EffectHeap;
+
+fixtures::EmissionSourceDesc RateSource(float rate) {
+    fixtures::EmissionSourceDesc s;
+    s.rate = fixtures::ScalarConstantCode(rate);
+    return s;
+}
+
+fixtures::ParticleEmitterDesc OneSourceEmitter(float perSecond, float sourceRate = 1.0f) {
+    fixtures::ParticleEmitterDesc e;
+    e.rate = perSecond;
+    e.sources.push_back(RateSource(sourceRate));
+    return e;
+}
+
+std::vector<std::uint8_t> EmitterEffect(const fixtures::ParticleEmitterDesc& emitter, std::uint32_t capacity = 64,
+                                        const std::vector<fixtures::EmissionSourceDesc>& bursts = {}) {
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    for (const auto& b : bursts) block.items[1].push_back(fixtures::MakeBurstItem(b));
+    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(capacity)));
+    return fixtures::WriteEffectData(desc);
+}
+
+struct Played {
+    EffectHeap heap;
+    CEffectObject* object = nullptr;
+    explicit Played(const std::vector<std::uint8_t>& bytes) {
+        InstallParticleElementFamily();
+        InstallParticleEmitterFamilies();
+        object = effecttest::LoadEffectObject(bytes, &heap.heap);
+    }
+    ~Played() {
+        if (object) ReleaseEffectRef(object);
+    }
+    std::uint8_t* Block() { return static_cast<CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
+    std::uint8_t* Emitter() { return BlockItem(Block(), kEmitterTable, 0); }
+    std::uint32_t Live() {
+        std::uint32_t live = 0, capacity = 0;
+        CountBlockParticles(Block(), &live, &capacity);
+        return live;
+    }
+};
+
+TEST(ParticleEmitter, CarriesTheFractionBetweenSteps) {
+    Played p(EmitterEffect(OneSourceEmitter(30.0f)));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    // Rate 30 at 60 steps a second: 0.5 a step, alternating 0 and 1 emissions.
+    const std::uint32_t expected[] = {0, 1, 0, 1, 0, 1};
+    for (std::uint32_t n : expected) EXPECT_EQ(EmissionStep(e, 30.0f / 60.0f, 1.0f / 60.0f), n);
+    ResetEmitter(e);
+    EXPECT_EQ(EmissionStep(e, 2.7f, 0.0f), 2u);
+    EXPECT_NEAR(EffectF32(e + emitter::kFraction), 0.7f, 1e-5f);
+    EXPECT_EQ(EmissionStep(e, 0.4f, 0.0f), 1u);
+    EXPECT_NEAR(EffectF32(e + emitter::kFraction), 0.1f, 1e-5f);
+}
+
+TEST(ParticleEmitter, SteppedEffectSpawnsThroughItsSource) {
+    Played p(EmitterEffect(OneSourceEmitter(60.0f)));
+    ASSERT_NE(p.object, nullptr);
+    for (int i = 0; i < 30; ++i) p.object->Container(0).Step(1.0f / 60.0f);
+    // One emission a step, one particle each; the sprite's life outlasts the run.
+    EXPECT_EQ(p.Live(), 30u);
+}
+
+TEST(ParticleEmitter, AliveUntilFirstPostUpdateAndDisabledKeepsItsClock) {
+    Played p(EmitterEffect(OneSourceEmitter(0.0f)));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    EXPECT_TRUE(IsEmitterAlive(e));
+    SetEmitterEnabled(e, false);
+    PostUpdateEmitter(e, 0.1f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+    SetEmitterEnabled(e, true);
+    PostUpdateEmitter(e, 0.1f);
+    EXPECT_FALSE(IsEmitterAlive(e));
+
+    // Command 12 keeps the low 3 bits of the mode and sets both rates.
+    std::uint8_t pair[8];
+    SetEffectU32(pair, 9);
+    SetEffectF32(pair + 4, 5.0f);
+    std::uint8_t record[16] = {};
+    const std::uint8_t* pairPointer = pair;
+    std::memcpy(record + 8, &pairPointer, 8);
+    void* slot = record;
+    EmitterCommand(e, 12, &slot);
+    EXPECT_EQ(GetEmissionMode(e), 1u);
+    EXPECT_EQ(EffectF32(e + emitter::kAuthoredRate), 5.0f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+}
+
+TEST(EmissionSource, RatesGiveWholeCountsAndTheirFraction) {
+    struct Case {
+        float rate;
+        std::uint32_t fewest, most;
+    };
+    const Case cases[] = {{0.0f, 0, 0}, {1.0f, 100, 100}, {-3.0f, 0, 0}, {0.999f, 95, 100}, {2.3f, 200, 300}};
+    for (const Case& c : cases) {
+        Played p(EmitterEffect(OneSourceEmitter(0.0f, c.rate), 4096));
+        ASSERT_NE(p.object, nullptr);
+        SeedEffectRandom(11);
+        std::uint8_t* s = GetEmitterSource(p.Emitter(), 0);
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, zero[4] = {};
+        std::uint32_t total = 0;
+        for (int i = 0; i < 100; ++i) total += EmitFromSource(s, m, m + 12, zero, p.Emitter(), nullptr, 0.0f);
+        EXPECT_GE(total, c.fewest) << c.rate;
+        EXPECT_LE(total, c.most) << c.rate;
+    }
+}
+
+TEST(EmissionSource, HugeRateStopsAtTheFullPool) {
+    Played p(EmitterEffect(OneSourceEmitter(0.0f, 1e30f), 16));
+    ASSERT_NE(p.object, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EmissionStep(p.Emitter(), 1e30f, 0.0f);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(p.Live(), 16u);
+    EXPECT_LT(took, std::chrono::seconds(5)); // a hang guard, not a speed goal
+}
+
+TEST(EmissionSource, BurstCommandFiveNeedsAMode) {
+    fixtures::ParticleEmitterDesc quiet = OneSourceEmitter(0.0f);
+    Played p(EmitterEffect(quiet, 64, {RateSource(1.0f)}));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* burst = BlockItem(p.Block(), kBurstItemTable, 0);
+    const float at[4] = {1, 2, 3, 1};
+    std::uint8_t request[24] = {};
+    SetEffectU32(request, 5);
+    const float* atPointer = at;
+    std::memcpy(request + 8, &atPointer, 8);
+    void* slot = request;
+    HandleBurstCommand(burst, 5, &slot);
+    EXPECT_EQ(p.Live(), 0u);
+    request[4] = 1;
+    HandleBurstCommand(burst, 5, &slot);
+    EXPECT_EQ(p.Live(), 5u);
+}
+
+TEST(ParticleEmitter, SeededEffectSpawnsTheSameTwice) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(90.0f);
+    e.shape.kind = 0;
+    e.flags |= emitter::kFlagSpread;
+    e.sources[0].rate = fixtures::ScalarRandomRangeCode(1.0f, 1.0f);
+    const auto bytes = EmitterEffect(e);
+    std::uint32_t live[2], state[2];
+    for (int run = 0; run < 2; ++run) {
+        SeedEffectRandom(99);
+        Played p(bytes);
+        ASSERT_NE(p.object, nullptr);
+        for (int i = 0; i < 20; ++i) p.object->Container(0).Step(1.0f / 60.0f);
+        live[run] = p.Live();
+        state[run] = EffectRandomStateForTest();
+    }
+    EXPECT_EQ(live[0], live[1]);
+    EXPECT_EQ(state[0], state[1]);
+    EXPECT_GT(live[0], 0u);
+}
+
+TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
+    // Damage one word of the emitter as loaded in the file and expect a refusal.
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block.items[0].push_back(fixtures::MakeParticleEmitter(OneSourceEmitter(1.0f)));
+    desc.containers[0].children[0].block.items[2].push_back(
+        fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(8)));
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::size_t block = file.blockAt[0];
+    const std::size_t table = block + 24 + static_cast<std::size_t>(EffectI32(file.bytes.data() + block + 24));
+    const std::size_t item = table + static_cast<std::size_t>(EffectI32(file.bytes.data() + table));
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    EffectHeap heap;
+    CEffectData* good = effecttest::LoadEffectData(file.bytes, &heap.heap);
+    ASSERT_NE(good, nullptr);
+    good->Destroy();
+    struct Damage {
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const std::size_t sourceAt = item + 416 + 128 + 4; // behind the emitter, its sphere and its table
+    const Damage damages[] = {
+        {item + emitter::kOperatorCount, 1},           // value operators are not built
+        {item + emitter::kShape, 0},                   // no shape
+        {item + emitter::kTransformSource, 8},         // not the block's start
+        {item + emitter::kTracker + 224, 12},          // slot 12 of 12
+        {item + emitter::kSourceCount, 1000},          // past the source cap
+        {sourceAt + source::kElement, 4},              // not an element
+        {sourceAt + source::kOwner, 4},                // not the block
+    };
+    for (const Damage& d : damages) {
+        std::vector<std::uint8_t> bytes = file.bytes;
+        SetEffectU32(bytes.data() + d.at, d.value);
+        CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
+        EXPECT_EQ(data, nullptr) << d.at - item;
+        if (data) data->Destroy();
+    }
+}
+
+} // namespace
