@@ -263,10 +263,18 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     // The element: one of the block's own elements.
     if (EffectI32(s + so::kElement) == 0) return false;
     const std::uint8_t* element = target(so::kElement);
-    auto* block = const_cast<std::uint8_t*>(begin);
+    // The element table is checked after the emitters: its links are followed here only
+    // where they stay inside the block.
+    const std::uint32_t elements = BlockItemCount(begin, kElementTable);
+    const std::int64_t arrayAt = std::int64_t{particleblock::kTables + 4 * kElementTable} +
+                                 EffectI32(begin + particleblock::kTables + 4 * kElementTable);
+    const std::int64_t blockBytes = end - begin;
+    if (arrayAt < 0 || arrayAt > blockBytes || std::int64_t{elements} * 4 > blockBytes - arrayAt) return false;
     bool found = false;
-    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable) && !found; ++k)
-        found = BlockItem(block, kElementTable, k) == element;
+    for (std::uint32_t k = 0; k < elements && !found; ++k) {
+        const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
+        found = begin + entryAt + EffectI32(begin + entryAt) == element;
+    }
     if (!found) return false;
     for (std::uint32_t field : kGeneratorFields)
         if (EffectI32(s + field) != 0 && !VerifyEmitterShape(target(field), begin, end)) return false;
