@@ -6,8 +6,10 @@
 #include "bench/SideBySide.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -97,9 +99,10 @@ void BM_SphereEmitterBurst(benchmark::State& state) {
         return;
     }
     benchside::PairTimes times;
+    auto ours = [&] { return OurSphereBurst(bench); };
+    auto peer = [&] { return PlainSphereBurst(bench); };
     for (auto _ : state) {
-        if (!benchside::TimeStep(state, times, [&] { return OurSphereBurst(bench); }, [&] { return PlainSphereBurst(bench); }))
-            break;
+        if (!benchside::TimeStep(state, times, ours, peer)) break;
     }
     benchside::ReportPair(state, times, "plain_loop", kBurstParticles);
     if (state.error_occurred() || state.iterations() == 0) return;

@@ -166,7 +166,9 @@ std::uint32_t EmitFromSource(std::uint8_t* s, const float* spawnMatrix, const fl
         if (transform) {
             SetEffectF32(s + so::kCallIndex, static_cast<float>(i));
             alignas(16) float scratch[16];
-            const float* t = EvaluateMatrixExpression(transform, context, scratch);
+            // The transform reads the source itself (its count and index); the call's
+            // context is reachable through the source's link to it.
+            const float* t = EvaluateMatrixExpression(transform, s, scratch);
             SourceMatrixProduct(product, t, spawnMatrix);
             const float* m = spawnMatrix;
             for (int j = 0; j < 3; ++j)
@@ -283,6 +285,8 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     // Expressions are read as words in the block's copy, which is allocated aligned:
     // their records must be aligned within the block.
     static const ExpressionInputShape kEmitterInput{kDefaultEmitterBytes};
+    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kEmitterInput}};
+    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
     for (std::uint32_t field : kExpressionFields) {
         if (EffectI32(s + field) == 0) continue;
         const std::uint8_t* record = target(field);
@@ -292,8 +296,9 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
         if (EffectU32(record + 4) != static_cast<std::uint32_t>(type)) return false;
         const auto* code = reinterpret_cast<const std::uint32_t*>(record + kExpressionRecordCodeOffset);
         const std::uint64_t words = static_cast<std::uint64_t>(end - record - kExpressionRecordCodeOffset) / 4;
+        const ExpressionInputShape& input = field == so::kTransform ? kSourceInput : kEmitterInput;
         if (VerifyEffectExpression(code, static_cast<std::uint32_t>(words < 0xFFFFFFFFu ? words : 0xFFFFFFFFu), type,
-                                   kEmitterInput, end, nullptr) != ExpressionVerifyResult::Ok)
+                                   input, end, nullptr) != ExpressionVerifyResult::Ok)
             return false;
     }
     return true;

@@ -72,7 +72,9 @@ std::uint32_t SourceRandomValue(const std::uint8_t* source);
 
 // Load check of a source lying in the block [blockBegin, blockEnd) without writing it:
 // its element is one of the block's elements, its generators are shapes, its
-// expressions parse against an emitter record as input, its owner link is the block.
+// expressions parse against an emitter record as input (the per-particle transform
+// against the source, whose context link leads to the emitter), its owner link is the
+// block.
 bool VerifyEmissionSource(const std::uint8_t* source, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);
 void ClearEmissionSourceRuntime(std::uint8_t* source);
 

@@ -9,6 +9,7 @@
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/TransformTracker.h"
+#include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/math/MathAffineInverse.h"
 #include "engine/math/MathMatrix.h"

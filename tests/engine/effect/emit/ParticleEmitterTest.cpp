@@ -5,6 +5,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/expr/EffectExpression.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
@@ -128,6 +129,20 @@ TEST(EmissionSource, RatesGiveWholeCountsAndTheirFraction) {
         EXPECT_GE(total, c.fewest) << c.rate;
         EXPECT_LE(total, c.most) << c.rate;
     }
+}
+
+TEST(EmissionSource, PerParticleTransformSeesCountAndIndex) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f, 3.0f);
+    // Translate by (index, count, 0): the source's own fields at +156 and +152.
+    e.sources[0].transform = {MatrixTranslate, MatrixIdentity, VectorFromScalars, ScalarField, 156, ScalarField, 152,
+                              ScalarConstant, 0, 0x3F800000u};
+    Played p(EmitterEffect(e));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* s = GetEmitterSource(p.Emitter(), 0);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, zero[4] = {};
+    EXPECT_EQ(EmitFromSource(s, m, m + 12, zero, p.Emitter(), nullptr, 0.0f), 3u);
+    EXPECT_EQ(EffectF32(s + source::kCallCount), 3.0f);
+    EXPECT_EQ(EffectF32(s + source::kCallIndex), 2.0f);
 }
 
 TEST(EmissionSource, HugeRateStopsAtTheFullPool) {
