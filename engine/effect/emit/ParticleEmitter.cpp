@@ -131,7 +131,7 @@ std::uint32_t SpawnFrame(std::uint8_t* source, const float* position, const floa
         const float k = EffectF32(source + source::kInheritFactor);
         v[0] *= k, v[1] *= k, v[2] *= k;
     }
-    SetEffectF32(source + source::kSpeed, EF(e, em::kLiveParams + em::kSpeedParam - 12));
+    SetEffectF32(source + source::kSpeed, EF(e, em::kSpeedParam));
     return EmitFromSource(source, f, position, v, e, e + em::kTracker, time);
 }
 

@@ -37,7 +37,7 @@ constexpr std::uint32_t kFlagScaleByTransform = 0x20;
 constexpr std::uint32_t kFlagSpread = 0x40;
 constexpr std::uint32_t kFlagShapeAxes = 0x80;
 constexpr std::uint32_t kFlagAddStepTime = 0x100;
-// The live parameter handed to every source as its speed multiplier.
+// The live parameter (record offset) handed to every source as its speed multiplier.
 constexpr std::uint32_t kSpeedParam = 32;
 // An element with this flag takes neither the motion spreading nor the velocity.
 constexpr std::uint32_t kElementStill = 0x2;

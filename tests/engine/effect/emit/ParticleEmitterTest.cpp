@@ -1,6 +1,7 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectParam.h"
+#include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -33,15 +36,35 @@ fixtures::ParticleEmitterDesc OneSourceEmitter(float perSecond, float sourceRate
     return e;
 }
 
+// A sprite that also keeps its world spawn position (attribute 6 at 128) and its
+// spawn matrix (attribute 12 at 144).
+constexpr std::int32_t kWorldAt = 128, kFrameAt = 144;
+fixtures::ParticleElementDesc PlacedSprite(std::uint32_t capacity) {
+    fixtures::ParticleElementDesc d = fixtures::MakeAtlasSpriteDesc(capacity);
+    d.particleSize = 256;
+    d.attributes.push_back({6, kWorldAt});
+    d.attributes.push_back({12, kFrameAt});
+    d.program.push_back({1, 5});
+    return d;
+}
+
 std::vector<std::uint8_t> EmitterEffect(const fixtures::ParticleEmitterDesc& emitter, std::uint32_t capacity = 64,
-                                        const std::vector<fixtures::EmissionSourceDesc>& bursts = {}) {
+                                        const std::vector<fixtures::EmissionSourceDesc>& bursts = {},
+                                        bool placed = false) {
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(1));
     fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
     block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
     for (const auto& b : bursts) block.items[1].push_back(fixtures::MakeBurstItem(b));
-    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(capacity)));
+    block.items[2].push_back(
+        fixtures::MakeParticleElement(placed ? PlacedSprite(capacity) : fixtures::MakeAtlasSpriteDesc(capacity)));
     return fixtures::WriteEffectData(desc);
+}
+
+template <typename Visit>
+void ForEachParticle(std::uint8_t* element, Visit visit) {
+    for (SPoolBlock* b = ElementFirstBlock(element); b; b = b->next)
+        for (std::uint8_t* q = b->firstLive; q; q = ParticleLinks(q)->next) visit(q);
 }
 
 struct Played {
@@ -84,6 +107,56 @@ TEST(ParticleEmitter, SteppedEffectSpawnsThroughItsSource) {
     for (int i = 0; i < 30; ++i) p.object->Container(0).Step(1.0f / 60.0f);
     // One emission a step, one particle each; the sprite's life outlasts the run.
     EXPECT_EQ(p.Live(), 30u);
+}
+
+// A point emitter on a container that moves 1 in a step of 0.1 s at 30 a second: the
+// step's three particles lie back along the path by 2/30 and 1/30 s of its velocity
+// (10 a second), the first spawned farthest back: world x 1/3, 2/3 and 1.
+TEST(ParticleEmitter, SpreadingLaysAStepsParticlesAlongTheMotion) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(30.0f);
+    e.shape.kind = 10;
+    e.slotA = 0;
+    e.flags |= emitter::kFlagSpread;
+    Played p(EmitterEffect(e, 64, {}, true));
+    ASSERT_NE(p.object, nullptr);
+    CEffectContainer& c = p.object->Container(0);
+    c.Step(0.1f);
+    c.m_localMatrix.m[3][0] = 1.0f;
+    std::vector<float> before;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) { before.push_back(EffectF32(q + kWorldAt)); });
+    c.Step(0.1f);
+    std::vector<float> xs;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) { xs.push_back(EffectF32(q + kWorldAt)); });
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(xs.size(), 6u);
+    std::sort(xs.begin(), xs.end());
+    const float expected[] = {0, 0, 0, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(xs[static_cast<std::size_t>(i)], expected[i], 1e-4f) << i;
+}
+
+// Orientation mode 1 turns the frame's Z axis away from the shape's centre; a sample at
+// the centre keeps the basis.
+TEST(ParticleEmitter, RadialSourcesFaceAwayFromTheCentre) {
+    for (std::int32_t kind : {3, 10}) {
+        fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+        e.shape.kind = kind;
+        e.sources[0].flags = 1;
+        Played p(EmitterEffect(e, 64, {}, true));
+        ASSERT_NE(p.object, nullptr);
+        EmissionStep(p.Emitter(), 20.0f, 0.0f);
+        std::uint32_t seen = 0;
+        ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+            float at[3], z[3];
+            for (int j = 0; j < 3; ++j) at[j] = EffectF32(q + kWorldAt + 4 * j), z[j] = EffectF32(q + kFrameAt + 32 + 4 * j);
+            const float r = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+            for (int j = 0; j < 3; ++j) {
+                const float want = kind == 10 ? (j == 2 ? 1.0f : 0.0f) : at[j] / r;
+                EXPECT_NEAR(z[j], want, 1e-4f) << kind;
+            }
+            ++seen;
+        });
+        EXPECT_EQ(seen, 20u);
+    }
 }
 
 TEST(ParticleEmitter, AliveUntilFirstPostUpdateAndDisabledKeepsItsClock) {
