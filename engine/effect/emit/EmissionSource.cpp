@@ -212,6 +212,43 @@ std::uint32_t EmitInDirection(std::uint8_t* s, const float* spawnMatrix, const f
     return spawned;
 }
 
+namespace {
+
+// The six simple expressions of the set and get records, in record order.
+constexpr std::uint32_t kSetRecordFields[6] = {so::kRate, so::kAngle, so::kRotationRate, so::kParam4, so::kScale, so::kParam29};
+
+void HandleSourceSetRecord(std::uint8_t* s, bool set, std::uint8_t* record) {
+    if (!record) return;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::uint8_t* transform = EffectI32(s + so::kTransform) ? EffectLinkTarget(s + so::kTransform) : nullptr;
+    const bool constant = transform && IsCopiedMatrixConstant(transform);
+    if (set) {
+        SetEffectU32(s + so::kFlags, (EffectU32(s + so::kFlags) & ~0xFu) | (EffectU32(record) & 0xFu));
+        if (constant) std::memcpy(GetCopiedMatrixConstant(transform), record[4] ? record + 16 : reinterpret_cast<const std::uint8_t*>(kIdentity), 64);
+    } else {
+        SetEffectU32(record, EffectU32(s + so::kFlags) & 0xFu);
+        record[4] = constant ? 1 : 0;
+        std::memcpy(record + 16, constant ? reinterpret_cast<const std::uint8_t*>(GetCopiedMatrixConstant(transform)) : reinterpret_cast<const std::uint8_t*>(kIdentity), 64);
+    }
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        std::uint8_t* entry = record + 80 + 12 * k;
+        std::uint8_t* expression = EffectI32(s + kSetRecordFields[k]) ? EffectLinkTarget(s + kSetRecordFields[k]) : nullptr;
+        if (set) {
+            if (entry[0] && expression) SetSimpleScalarExpression(expression, EffectF32(entry + 4), EffectF32(entry + 8));
+            continue;
+        }
+        float base = 0.0f, spread = 0.0f;
+        std::int32_t field = -1;
+        const bool recognised = expression && GetSimpleScalarExpression(expression, &base, &spread, &field);
+        entry[0] = recognised ? 1 : 0;
+        entry[1] = recognised && field >= 0 ? 1 : 0;
+        SetEffectF32(entry + 4, recognised ? base : 0.0f);
+        SetEffectF32(entry + 8, recognised ? spread : 0.0f);
+    }
+}
+
+} // namespace
+
 void HandleBurstCommand(std::uint8_t* s, std::uint32_t command, void* argument) {
     switch (command & 0xFFu) {
     case 1: InitEmissionSource(s); break;
@@ -250,6 +287,8 @@ void HandleBurstCommand(std::uint8_t* s, std::uint32_t command, void* argument) 
         }
         break;
     }
+    case 14:
+    case 15: HandleSourceSetRecord(s, (command & 0xFFu) == 14, static_cast<std::uint8_t*>(*static_cast<void**>(argument))); break;
     default: break;
     }
 }
@@ -302,6 +341,31 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
             return false;
     }
     return true;
+}
+
+void ForEachSourceSpan(const std::uint8_t* s, const std::uint8_t* end, SourceSpanVisit visit, void* context) {
+    auto target = [&](std::uint32_t field) { return s + field + EffectI32(s + field); };
+    visit(context, s, so::kBytes);
+    const std::uint8_t* element = target(so::kElement);
+    visit(context, element, EffectU32(element));
+    for (std::uint32_t field : kGeneratorFields)
+        if (EffectI32(s + field)) visit(context, target(field), EffectU32(target(field)));
+    static const ExpressionInputShape kAnyInput{kDefaultEmitterBytes};
+    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kAnyInput}};
+    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
+    for (std::uint32_t field : kExpressionFields) {
+        if (EffectI32(s + field) == 0) continue;
+        const std::uint8_t* record = target(field);
+        const auto* code = reinterpret_cast<const std::uint32_t*>(record + kExpressionRecordCodeOffset);
+        const std::uint64_t words = static_cast<std::uint64_t>(end - record - kExpressionRecordCodeOffset) / 4;
+        std::uint32_t used = 0;
+        const ExpressionType type = field == so::kTransform ? ExpressionType::Matrix : ExpressionType::Scalar;
+        (void)VerifyEffectExpression(code, static_cast<std::uint32_t>(words < 0xFFFFFFFFu ? words : 0xFFFFFFFFu), type,
+                                     field == so::kTransform ? kSourceInput : kAnyInput, end, &used);
+        visit(context, record, kExpressionRecordCodeOffset + 4ull * used);
+        if (field == so::kTransform && IsCopiedMatrixConstant(record))
+            visit(context, reinterpret_cast<const std::uint8_t*>(GetCopiedMatrixConstant(const_cast<std::uint8_t*>(record))), 64);
+    }
 }
 
 void ClearEmissionSourceRuntime(std::uint8_t* s) {

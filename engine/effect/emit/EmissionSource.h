@@ -77,5 +77,10 @@ std::uint32_t SourceRandomValue(const std::uint8_t* source);
 // block.
 bool VerifyEmissionSource(const std::uint8_t* source, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);
 void ClearEmissionSourceRuntime(std::uint8_t* source);
+// The byte ranges of a verified source that emission writes or trusts: the source, its
+// element, its generators, its expressions (base and spread are rewritten by command
+// 14) and a copied matrix constant. An owner keeps them apart from what else it writes.
+using SourceSpanVisit = void (*)(void* context, const std::uint8_t* at, std::uint64_t bytes);
+void ForEachSourceSpan(const std::uint8_t* source, const std::uint8_t* blockEnd, SourceSpanVisit visit, void* context);
 
 } // namespace fzgl

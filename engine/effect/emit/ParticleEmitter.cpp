@@ -443,7 +443,7 @@ namespace {
 // generators) must not overlap each other or what they read: a write into a verified
 // link or expression would undo the check. The same record reached twice is fine.
 struct SEmitterSpans {
-    static constexpr std::uint32_t kMax = 4 + emitter::kMaxSources * 20;
+    static constexpr std::uint32_t kMax = 4 + emitter::kMaxSources * 24;
     const std::uint8_t* begin[kMax];
     std::uint64_t bytes[kMax];
     std::uint32_t count = 0;
@@ -469,20 +469,11 @@ bool EmitterSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::u
     return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
 }
 
-void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s) {
-    spans.Add(s, source::kBytes);
-    const std::uint8_t* element = s + source::kElement + EffectI32(s + source::kElement);
-    spans.Add(element, EffectU32(element));
-    for (std::uint32_t field : {source::kVelocityGenerator, source::kAxisGenerator, source::kSpinGenerator})
-        if (EffectI32(s + field)) {
-            const std::uint8_t* g = s + field + EffectI32(s + field);
-            spans.Add(g, EffectU32(g));
-        }
-    for (std::uint32_t field = source::kRate; field <= source::kColorScaleR + 12; field += 4) {
-        if (field == source::kVelocityGenerator || field == source::kAxisGenerator || field == source::kSpinGenerator)
-            continue;
-        if (EffectI32(s + field)) spans.Add(s + field + EffectI32(s + field), kExpressionRecordCodeOffset);
-    }
+void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint8_t* end) {
+    ForEachSourceSpan(
+        s, end,
+        [](void* context, const std::uint8_t* at, std::uint64_t bytes) { static_cast<SEmitterSpans*>(context)->Add(at, bytes); },
+        &spans);
 }
 
 } // namespace
@@ -517,7 +508,7 @@ bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, con
             const std::uint8_t* entry = table + 4 * k;
             const std::uint8_t* s = entry + EffectI32(entry);
             if (!VerifyEmissionSource(s, begin, end)) return false;
-            AddSourceSpans(spans, s);
+            AddSourceSpans(spans, s, end);
         }
         spans.Add(table, 4ull * sources);
     }
@@ -555,7 +546,7 @@ const S_PARTICLE_ITEM_FAMILY kParticleEmitterFamily = {
 bool FamilyVerifyBurst(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
     if (!VerifyEmissionSource(item, begin, end)) return false;
     SEmitterSpans spans;
-    AddSourceSpans(spans, item);
+    AddSourceSpans(spans, item, end);
     return spans.ok;
 }
 void FamilyInitBurst(std::uint8_t* s, std::uint8_t*) { InitEmissionSource(s); }

@@ -42,7 +42,7 @@ constexpr std::uint32_t kSpeedParam = 32;
 // An element with this flag takes neither the motion spreading nor the velocity.
 constexpr std::uint32_t kElementStill = 0x2;
 // At most this many sources per emitter: each costs a spawn frame per emission.
-constexpr std::uint32_t kMaxSources = 64;
+constexpr std::uint32_t kMaxSources = 16;
 } // namespace emitter
 
 inline constexpr std::uint32_t kDefaultEmitterBytes = emitter::kBytes;

@@ -246,6 +246,32 @@ TEST(EmissionSource, BurstCommandFiveNeedsAMode) {
     EXPECT_EQ(p.Live(), 5u);
 }
 
+TEST(EmissionSource, SetAndGetRecordsRewriteSimpleExpressions) {
+    fixtures::EmissionSourceDesc burst = RateSource(0.0f);
+    burst.rate = fixtures::ScalarRandomRangeCode(2.0f, 1.0f);
+    Played p(EmitterEffect(OneSourceEmitter(0.0f), 64, {burst}));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* item = BlockItem(p.Block(), kBurstItemTable, 0);
+    alignas(16) std::uint8_t record[152] = {};
+    void* slot = record;
+    HandleBurstCommand(item, 15, &slot);
+    EXPECT_EQ(record[80], 1);   // the rate is recognised
+    EXPECT_EQ(record[80 + 12], 0); // no angle expression
+    EXPECT_EQ(EffectF32(record + 84), 2.0f);
+    EXPECT_EQ(EffectF32(record + 88), 1.0f);
+    EXPECT_EQ(record[4], 0); // no constant transform
+    std::memset(record, 0, sizeof(record));
+    SetEffectU32(record, 2);
+    record[80] = 1;
+    SetEffectF32(record + 84, 5.0f);
+    HandleBurstCommand(item, 14, &slot);
+    std::memset(record, 0, sizeof(record));
+    HandleBurstCommand(item, 15, &slot);
+    EXPECT_EQ(EffectU32(record), 2u);
+    EXPECT_EQ(EffectF32(record + 84), 5.0f);
+    EXPECT_EQ(EffectF32(record + 88), 0.0f);
+}
+
 TEST(ParticleEmitter, SeededEffectSpawnsTheSameTwice) {
     fixtures::ParticleEmitterDesc e = OneSourceEmitter(90.0f);
     e.shape.kind = 0;
