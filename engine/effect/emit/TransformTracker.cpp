@@ -140,21 +140,18 @@ void CombineSourceMatrices(std::uint8_t* t, Matrix44* out) {
     const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     switch (r) {
     case 1:
-        if (s == 1) {
-            for (int i = 0; i < 3; ++i) std::memcpy(o.m[i], a.m[i], 16);
+    case 2: {
+        // The rotation of one source; with the scale taken from the same one its rows
+        // are used as they stand.
+        const Matrix44& from = r == 1 ? a : b;
+        if (s == r) {
+            for (int i = 0; i < 3; ++i) std::memcpy(o.m[i], from.m[i], 16);
             scaleRows = false;
         } else {
-            NormaliseRowsOf(o, a);
+            NormaliseRowsOf(o, from);
         }
         break;
-    case 2:
-        if (s == 2) {
-            for (int i = 0; i < 3; ++i) std::memcpy(o.m[i], b.m[i], 16);
-            scaleRows = false;
-        } else {
-            NormaliseRowsOf(o, b);
-        }
-        break;
+    }
     case 3: {
         if (sameSource) {
             distance = 0.0f;
