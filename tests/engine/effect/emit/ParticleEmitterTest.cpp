@@ -159,6 +159,30 @@ TEST(ParticleEmitter, RadialSourcesFaceAwayFromTheCentre) {
     }
 }
 
+// Requests at a transform: without flags a plain burst; flag 1 places the spawns at a
+// world point brought into the emitter's frame (here the container stands at x = 2).
+TEST(ParticleEmitter, RequestsEmitAtAWorldPoint) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+    e.slotA = 0;
+    Played p(EmitterEffect(e, 64, {}, true));
+    ASSERT_NE(p.object, nullptr);
+    CEffectContainer& c = p.object->Container(0);
+    c.m_localMatrix.m[3][0] = 2.0f;
+    c.Step(0.1f);
+    const float world[4] = {5, 1, 0, 1};
+    EmitAtTransform(p.Emitter(), S_EMISSION_REQUEST{4, 1u, world, nullptr});
+    std::uint32_t placed = 0;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+        // The spawn frame is the emitter's; the world position goes back through W.
+        EXPECT_NEAR(EffectF32(q + kWorldAt), 5.0f, 1e-5f);
+        EXPECT_NEAR(EffectF32(q + kWorldAt + 4), 1.0f, 1e-5f);
+        ++placed;
+    });
+    EXPECT_EQ(placed, 4u);
+    EmitAtTransform(p.Emitter(), S_EMISSION_REQUEST{-3, 1u, world, nullptr});
+    EXPECT_EQ(p.Live(), 4u); // a negative count emits nothing
+}
+
 TEST(ParticleEmitter, AliveUntilFirstPostUpdateAndDisabledKeepsItsClock) {
     Played p(EmitterEffect(OneSourceEmitter(0.0f)));
     ASSERT_NE(p.object, nullptr);
