@@ -7,11 +7,14 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/LogFile.h"
+
+#include <cstring>
 
 namespace Effect {
 
@@ -20,10 +23,11 @@ namespace {
 // The variants without GPU particles: the trial builds no GPU element.
 constexpr std::int32_t kTrialEffectDataFileId = 4369;
 constexpr std::int32_t kTrialEffectMeshFileId = 4386;
-constexpr int kTrialSteps = 10;
+constexpr int kTrialSteps = 120;
 
 // Builds, steps and releases one object of the data: a file that verified must play.
-// Counts the elements and the pool slots they were built with.
+// Counts the elements, the pool slots they were built with and, after the bursts the
+// game fires when it plays an effect and two seconds of steps, the live particles.
 bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator, SEffectFileTrialCounts& counts) {
     fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, allocator, nullptr);
     if (object == nullptr) return data->GetContainerCount() == 0;
@@ -38,7 +42,22 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             fzgl::CountBlockParticles(block, &live, &capacity);
             counts.poolSlots += capacity;
         }
-        for (int step = 0; step < kTrialSteps; ++step) object->Container(c).Step(1.0f / 60.0f);
+        // One burst at the container's origin, as playing the effect fires it.
+        const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::uint8_t burst[24] = {};
+        burst[0] = 1;
+        burst[4] = 1; // a point, no direction
+        const float* at = origin;
+        std::memcpy(burst + 8, &at, sizeof(at));
+        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+            fzgl::CEffect* child = container.GetChild(k);
+            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+            fzgl::BlockEmitAt(static_cast<fzgl::CParticleEffect*>(child)->m_block, reinterpret_cast<std::uintptr_t>(burst));
+        }
+        for (int step = 0; step < kTrialSteps; ++step) container.Step(1.0f / 60.0f);
+        std::uint32_t live = 0, capacity = 0;
+        container.GetParticleCounts(&live, &capacity);
+        counts.liveParticles += live;
     }
     fzgl::ReleaseEffectRef(object);
     return true;
@@ -113,10 +132,11 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     fzgl::IMemoryAllocator* allocator = fzgl::EffectAllocatorOrSystem(nullptr);
     if (allocator == nullptr) return counts;
     fzgl::InstallParticleElementFamily();
+    fzgl::InstallParticleEmitterFamilies();
     TrialEffectData(counts, allocator);
     TrialEffectMeshes(counts, allocator);
-    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots\n",
-              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots);
+    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u\n",
+              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
     return counts;
 }
 

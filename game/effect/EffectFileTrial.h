@@ -1,7 +1,7 @@
 #pragma once
 // Start-up proof of the effect files: every effect data item of the archive's effect
 // container loads and verifies, and the effect mesh file loads onto the device; an
-// effect object is built from each loaded item, stepped and released. One log line
+// effect object is built from each loaded item, its bursts fired, stepped and released. One log line
 // tells how it ended. Nothing is kept: the effect system loads its own at battle load.
 #include <cstdint>
 
@@ -13,6 +13,9 @@ struct SEffectFileTrialCounts {
     std::uint32_t refused = 0;
     std::uint32_t elements = 0;  // particle elements of the objects built
     std::uint32_t poolSlots = 0; // the pool slots those elements were given
+    // Particles alive when the objects are released: after their bursts were fired and
+    // 120 steps of 1/60 s.
+    std::uint32_t liveParticles = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

@@ -5,6 +5,7 @@
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -24,8 +25,10 @@ constexpr std::uint32_t kStageEffectTableId = 140;
 constexpr std::uint32_t kStageEffectNumbers = 512;
 constexpr std::uint32_t kEffectDataIds[2] = {4369, 4370};
 constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
-// Every particle effect carries one atlas sprite; emission arrives with the emitters.
-constexpr std::uint32_t kEffectSpriteCapacity = 16;
+// Every particle effect carries one atlas sprite that its emitters feed.
+constexpr std::uint32_t kEffectSpriteCapacity = 64;
+constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
+constexpr std::int32_t kEffectContainerSlot = 0;
 
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
@@ -34,6 +37,69 @@ bool ParseEffectSeconds(const std::string& text, float* out) {
     *out = v;
     return true;
 }
+
+// The shapes by the names the descriptions use, in kind order (the texture source
+// needs a screen to read and is not described).
+constexpr const char* kEffectShapeNames[] = {"sphere", "box",  "cylinder", "sphere-surface", "disc", "rectangle",
+                                             "cylinder-surface", "cone", "arc",  "line",           "point"};
+
+bool ParseEffectShape(const std::string& name, std::int32_t* kind) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(std::size(kEffectShapeNames)); ++k)
+        if (name == kEffectShapeNames[k]) {
+            *kind = k;
+            return true;
+        }
+    return false;
+}
+
+// One emission: "burst <count> <life>" (a burst item the game fires when it plays the
+// effect) or "<shape> <per second> <life> [spread] [follow]" (a continuous emitter;
+// spread places one step's particles along its motion, follow hangs it on the
+// container).
+bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* block) {
+    std::istringstream in(text);
+    std::string head, rate, life, option;
+    in >> head >> rate >> life;
+    float perSecond = 0, seconds = 0;
+    if (!ParseEffectSeconds(rate, &perSecond) || !ParseEffectSeconds(life, &seconds) || perSecond < 0 || seconds <= 0)
+        return false;
+    fixtures::EmissionSourceDesc source;
+    source.param4 = fixtures::ScalarConstantCode(seconds);
+    if (head == "burst") {
+        source.rate = fixtures::ScalarConstantCode(perSecond);
+        block->items[1].push_back(fixtures::MakeBurstItem(source));
+        return in.eof() || (in >> std::ws).eof();
+    }
+    fixtures::ParticleEmitterDesc emitter;
+    if (!ParseEffectShape(head, &emitter.shape.kind)) return false;
+    // The shapes are authored at a tenth of their unit size: effects are a metre or so.
+    for (int axis = 0; axis < 3; ++axis) emitter.shape.matrix[5 * axis] = 0.1f;
+    emitter.rate = perSecond;
+    source.rate = fixtures::ScalarRandomRangeCode(1.0f, 0.5f);
+    source.flags = 1; // particles face away from the shape's centre
+    while (in >> option) {
+        if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
+        else if (option == "follow") emitter.slotA = kEffectContainerSlot;
+        else return false;
+    }
+    emitter.sources.push_back(source);
+    block->items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    return true;
+}
+
+bool ParseEffectEmissions(const std::string& text, fixtures::ParticleBlockDesc* block) {
+    if (text == "none") return true;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t plus = text.find(" + ", begin);
+        const std::string one = text.substr(begin, plus == std::string::npos ? std::string::npos : plus - begin);
+        if (!ParseEffectEmission(one, block)) return false;
+        if (plus == std::string::npos) break;
+        begin = plus + 3;
+    }
+    return true;
+}
+
 
 // "none", "linear <s>" or "decay <s>".
 bool ParseEffectFade(const std::string& text, fixtures::ParticleBlockDesc* block) {
@@ -87,17 +153,18 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             error = line.where + ": " + what;
             return false;
         };
-        if (line.fields.size() != 7) return fail("expected 7 fields");
+        if (line.fields.size() != 8) return fail("expected 8 fields");
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
-        block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(kEffectSpriteCapacity)));
+        block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity)));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");
         if (!ParseSourceNumber(line.fields[3], 1, 8, &children)) return fail("bad particle effect count");
         if (!ParseEffectFade(line.fields[4], &block)) return fail("bad fade");
         if (!ParseEffectWarmUp(line.fields[5], &block)) return fail("bad warm-up");
+        if (!ParseEffectEmissions(line.fields[6], &block)) return fail("bad emission");
         for (const EffectSource& e : effects)
             if (e.id == id) return fail("effect id twice");
         EffectSource effect;

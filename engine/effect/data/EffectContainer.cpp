@@ -40,7 +40,7 @@ CEffectUseCheck::~CEffectUseCheck() {
 
 CEffectContainer::CEffectContainer() {
     Matrix44Identity(&m_localMatrix);
-    m_userSlots[0] = this;
+    SetUserSlot(0, this);
 }
 
 CEffectContainer::~CEffectContainer() { DestroyChildren(); }
@@ -89,7 +89,7 @@ void CEffectContainer::SetTimeRecord(const S_EFFECT_TIME_RECORD& record) {
 const std::uint8_t* CEffectContainer::LoadFromMemory(const std::uint8_t* record, IMemoryAllocator* allocator,
                                                      void* particleAllocator, S_EFFECT_ARENA* arena) {
     m_allocator = allocator;
-    m_userSlots[0] = this;
+    SetUserSlot(0, this);
     std::memcpy(&m_localMatrix, record, 64);
     S_EFFECT_TIME_RECORD time;
     const std::uint8_t* cursor = CopyEffectState16(&time, record + 64);
@@ -108,7 +108,7 @@ const std::uint8_t* CEffectContainer::LoadFromMemory(const std::uint8_t* record,
 bool CEffectContainer::Clone(const CEffectContainer& source, IMemoryAllocator* allocator, void* particleAllocator,
                              S_EFFECT_ARENA* arena) {
     m_allocator = allocator;
-    m_userSlots[0] = this;
+    SetUserSlot(0, this);
     m_localMatrix = source.m_localMatrix;
     m_time = source.m_time;
     m_startDelay = source.m_startDelay;
@@ -237,9 +237,26 @@ void* CEffectContainer::GetUserSlot(std::uint32_t i) const {
     return m_userSlots[i];
 }
 
-void CEffectContainer::SetUserSlot(std::uint32_t i, void* value) {
+void CEffectContainer::SetUserSlot(std::uint32_t i, IModelAttachment* object) {
     OVT_ASSERT(i < kUserSlotCount);
-    m_userSlots[i] = value;
+    m_userSlots[i] = object;
+    m_userSlotKinds[i] = object ? EffectUserSlotKind::kAttachment : EffectUserSlotKind::kNone;
+}
+
+void CEffectContainer::SetUserSlotMatrix(std::uint32_t i, const Matrix44* matrix) {
+    OVT_ASSERT(i < kUserSlotCount);
+    m_userSlots[i] = const_cast<Matrix44*>(matrix);
+    m_userSlotKinds[i] = matrix ? EffectUserSlotKind::kMatrix : EffectUserSlotKind::kNone;
+}
+
+IModelAttachment* CEffectContainer::GetUserSlotAttachment(std::uint32_t i) const {
+    if (i >= kUserSlotCount || m_userSlotKinds[i] != EffectUserSlotKind::kAttachment) return nullptr;
+    return static_cast<IModelAttachment*>(m_userSlots[i]);
+}
+
+const Matrix44* CEffectContainer::GetUserSlotMatrix(std::uint32_t i) const {
+    if (i >= kUserSlotCount || m_userSlotKinds[i] != EffectUserSlotKind::kMatrix) return nullptr;
+    return static_cast<const Matrix44*>(m_userSlots[i]);
 }
 
 bool CEffectContainer::HasParticleManagerElement() const {

@@ -32,6 +32,8 @@ private:
     std::uint32_t& m_depth;
 };
 
+enum class EffectUserSlotKind : std::uint8_t { kNone, kAttachment, kMatrix };
+
 class CEffectContainer final : public IModelAttachment {
 public:
     static constexpr std::uint32_t kUserSlotCount = 12;
@@ -68,8 +70,14 @@ public:
     bool RunGpuStage(float dt, std::uint32_t step, std::uint32_t stage);
     void SetTranslation(const Vector4& t);
     CEffect* GetChild(std::uint32_t index) const { return m_children[index]; }
+    // A slot holds an attachment (joint matrices) or a plain matrix, as the game stored
+    // it; a reader asking for the other kind gets none, so data never decides how a
+    // stored pointer is used.
     void* GetUserSlot(std::uint32_t i) const;
-    void SetUserSlot(std::uint32_t i, void* value);
+    void SetUserSlot(std::uint32_t i, IModelAttachment* object);
+    void SetUserSlotMatrix(std::uint32_t i, const Matrix44* matrix);
+    IModelAttachment* GetUserSlotAttachment(std::uint32_t i) const;
+    const Matrix44* GetUserSlotMatrix(std::uint32_t i) const;
 
     bool HasParticleManagerElement() const;
     bool HasGpuElement() const;
@@ -111,6 +119,7 @@ public:
     CEffect** m_children = nullptr;
     std::uint32_t m_childCount = 0;
     void* m_userSlots[kUserSlotCount] = {};
+    EffectUserSlotKind m_userSlotKinds[kUserSlotCount] = {};
 
 private:
     bool AllocateChildren(std::uint32_t count, S_EFFECT_ARENA* arena);

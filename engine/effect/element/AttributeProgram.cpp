@@ -16,19 +16,6 @@ const std::int32_t AttributeTwinMap[kAttributeIdCount] = {
     37, 38, 39, 40, 41, -1, -1, -1, -1, 48, 49, 68, 69, 70, 71, 72, 63, 64, 65, 66, 67, -1, -1, -1,
 };
 
-float EmissionSourceValue(const std::uint8_t* source, EmissionSourceParam param) {
-    (void)source;
-    switch (param) {
-    case EmissionSourceParam::kScale:
-    case EmissionSourceParam::kMass:
-    case EmissionSourceParam::kColorScaleR:
-    case EmissionSourceParam::kColorScaleG:
-    case EmissionSourceParam::kColorScaleB:
-    case EmissionSourceParam::kColorScaleA: return 1.0f;
-    default: return 0.0f;
-    }
-}
-
 namespace {
 
 using Context = S_PARTICLE_SPAWN_CONTEXT;

@@ -39,8 +39,8 @@ enum class EmissionSourceParam : std::uint32_t {
     kBirthFrame,
     kRandomStart,
 };
-// Named slot: emission sources are not built yet, so every parameter reads as its
-// neutral value (scales and mass 1, the rest 0). The emission code fills it.
+// The source's parameter expressions, evaluated in its emission's context; without a
+// source (or an expression) the neutral value: scales and mass 1, the rest 0.
 float EmissionSourceValue(const std::uint8_t* source, EmissionSourceParam param);
 
 // Null for an absent attribute; the template leaves out the gap bytes after the split.

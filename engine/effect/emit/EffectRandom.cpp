@@ -67,6 +67,12 @@ float EffectRandom01() {
     return EffectRandomStep(&g_effectRandomState);
 }
 
+std::uint32_t EffectRandomInteger() {
+    plat::Lock lock(EffectRandomLock());
+    g_effectRandomState = g_effectRandomState * 69069u + 1u;
+    return g_effectRandomState >> 16;
+}
+
 float EffectRandomSigned() { return (EffectRandom01() - 0.5f) * 2.0f; }
 
 void SeedEffectRandom(std::uint32_t seed) {

@@ -11,6 +11,8 @@ class CDX11CriticalSection;
 // state = state x 69069 + 1, value (state >> 16) / 65535: both 0 and 1 can occur.
 float EffectRandomStep(std::uint32_t* state);
 float EffectRandom01();
+// One locked draw as the integer state >> 16 (0..65535).
+std::uint32_t EffectRandomInteger();
 // One locked draw mapped to [-1, 1].
 float EffectRandomSigned();
 void SeedEffectRandom(std::uint32_t seed);

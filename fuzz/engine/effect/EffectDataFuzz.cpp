@@ -1,7 +1,9 @@
 // Untrusted bytes as an effect data file, with the particle element family in the
-// element table and a stand-in family in the others, so that the verifier's item links
+// element table, the emitter and burst item families in theirs and a stand-in family
+// in the force field table, so that the verifier's item links
 // and the element checks are explored too; every element that loads spawns particles. Whatever loads is
-// built into an effect object by both paths, cloned, stepped, commanded and released;
+// built into an effect object by both paths, cloned, stepped, commanded (bursts,
+// requests at a transform, parameters) and released;
 // nothing may stay allocated. The same bytes are also read as an expression stream of
 // each root type over a fixed input record: what the verifier accepts must evaluate
 // without reading outside the stream, the record or the image.
@@ -13,13 +15,16 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/effect/expr/ScalarCurve.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -47,6 +52,7 @@ struct SEffectFuzzRig {
         for (std::uint32_t t = 0; t < fzgl::kParticleItemTableCount; ++t)
             fzgl::InstallParticleItemFamily(t, &FuzzItemFamily());
         fzgl::InstallParticleElementFamily();
+        fzgl::InstallParticleEmitterFamilies();
     }
     std::vector<std::uint8_t> memory;
     fzgl::CSafeMemoryAllocator heap;
@@ -71,11 +77,46 @@ void SpawnFuzzedParticles(fzgl::CEffectContainer& c) {
     }
 }
 
+// What the game sends emitters and burst items: a burst, a rate, joint slots that
+// change the trackers' sources, requests at a point, a matrix and in a direction.
+void CommandFuzzedEmitters(fzgl::CEffectContainer& c) {
+    static Matrix44 slotMatrix{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}};
+    c.SetUserSlotMatrix(3, &slotMatrix);
+    c.SetUserSlot(4, &c);
+    const float amount = 3.5f;
+    std::uint64_t slot = 0;
+    std::memcpy(&slot, &amount, 4);
+    c.SendCommand(0xFFFF9104u, &slot);
+    fzgl::S_EFFECT_PARAM_VALUE rate = fzgl::MakeEffectParamF32(2, 40.0f);
+    const std::uint64_t rateAt = reinterpret_cast<std::uintptr_t>(&rate);
+    c.SendCommand(0xFFFF9106u, &rateAt);
+    fzgl::S_EFFECT_PARAM_VALUE joint = fzgl::MakeEffectParamF32(17, 0.0f);
+    const std::uint64_t jointAt = reinterpret_cast<std::uintptr_t>(&joint);
+    c.SendCommand(0xFFFF9106u, &jointAt);
+    static const float point[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 1, 1};
+    for (std::uint32_t flags : {0u, 1u, 2u, 5u, 10u}) {
+        fzgl::S_EMISSION_REQUEST request{3, flags, point, point};
+        const std::uint64_t at = reinterpret_cast<std::uintptr_t>(&request);
+        c.SendCommand(0xFFFF9105u, &at);
+    }
+    for (std::uint8_t mode : {1, 2, 5, 9}) {
+        std::uint8_t burst[24] = {};
+        burst[0] = 2;
+        burst[4] = mode;
+        const float* matrix = point;
+        std::memcpy(burst + 8, &matrix, 8);
+        std::memcpy(burst + 16, &matrix, 8);
+        const std::uint64_t at = reinterpret_cast<std::uintptr_t>(burst);
+        c.SendCommand(0xFFFF9205u, &at);
+    }
+}
+
 void PlayFuzzedObject(fzgl::CEffectObject* object) {
     const std::uint64_t on = 1;
     for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) {
         fzgl::CEffectContainer& c = object->Container(i);
         SpawnFuzzedParticles(c);
+        CommandFuzzedEmitters(c);
         c.SendCommand(0x00000004u, &on);
         c.SendCommand(0xFFFF9401u, &on);
         c.SendCommand(0x00FF8000u, &on);
@@ -240,6 +281,31 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     words({fzgl::VectorAfterStore, fzgl::StoreVectorRegister0, fzgl::VectorCopy, fzgl::VectorConstant, 24,
            fzgl::VectorAdd, fzgl::VectorFromObject, fzgl::ObjectEmbedded, 16, fzgl::VectorRegister0, 0x3F800000u,
            0, 0, 0x3F800000u});
+
+    // Emitters of every shape, spreading and following the container, and a burst item.
+    for (std::int32_t kind = 0; kind < 11; ++kind) {
+        fixtures::EffectDataDesc file;
+        file.containers.push_back(fixtures::MakeEffectContainer(1));
+        auto& items = file.containers[0].children[0].block.items;
+        fixtures::ParticleEmitterDesc emitter;
+        emitter.shape.kind = kind;
+        emitter.rate = 20.0f + static_cast<float>(kind);
+        emitter.flags = 0x11u | (kind % 2 ? 0x40u : 0x80u) | (kind % 3 == 0 ? 0x100u : 0u);
+        emitter.backupShape = kind % 4 == 0;
+        emitter.slotA = kind % 3 == 1 ? 0 : -1;
+        fixtures::EmissionSourceDesc source;
+        source.flags = static_cast<std::uint32_t>(kind % 3) | 0x10u;
+        source.rate = fixtures::ScalarRandomRangeCode(1.0f, 0.5f);
+        source.param4 = fixtures::ScalarConstantCode(0.1f);
+        source.inheritFactor = 0.5f;
+        source.hasVelocityGenerator = kind % 2 == 0;
+        source.velocityGenerator.kind = (kind + 3) % 11;
+        emitter.sources.push_back(source);
+        items[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+        items[fzgl::kBurstItemTable].push_back(fixtures::MakeBurstItem(source));
+        items[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(fixtures::MakeMortalSpriteDesc(32)));
+        seeds.push_back(fixtures::WriteEffectData(file));
+    }
 
     // Sprite elements that load, and one seed for each refusal of the element checks.
     auto spriteFile = [](const fixtures::ParticleElementDesc& sprite) {

@@ -383,16 +383,23 @@ TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
 // Every described effect verifies and plays; no device exists here, so the mesh file
 // waits for the program's own start-up.
 TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
-    // The trial installs the element family itself, as the program's start-up needs.
-    fzgl::InstallParticleItemFamily(fzgl::kElementTable, nullptr);
+    // The trial installs the element and emitter families itself, as the program's
+    // start-up needs.
+    for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
+        fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
     EXPECT_EQ(counts.effectData, 11u);
     EXPECT_EQ(counts.refused, 0u);
-    // 13 particle effects, each with one 16-slot sprite built with its pool.
+    // 13 particle effects, each with one 64-slot sprite built with its pool.
     EXPECT_EQ(counts.elements, 13u);
-    EXPECT_EQ(counts.poolSlots, 208u);
+    EXPECT_EQ(counts.poolSlots, 832u);
+    // After two seconds the bursts (life 1 s) are gone and each continuous emitter holds
+    // about rate x life particles (its source emits 1.0 on average): 15 + 8 + 10 + 4.5
+    // + 2 x 20 + 2 x 30 + 15 + 15 = 167.5.
+    EXPECT_GE(counts.liveParticles, 120u);
+    EXPECT_LE(counts.liveParticles, 220u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 208 pool slots"),
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 832 pool slots, live particles "),
               std::string::npos)
         << LogText();
 }

@@ -9,6 +9,7 @@
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ParticleEmitter.h"
 #include "game/main/ChunkedZlib.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
@@ -60,8 +61,10 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-    // The generated particle effects carry sprite elements, which load once their family is in.
+    // The generated particle effects carry sprite elements fed by emitters and burst
+    // items, which load once their families are in.
     fzgl::InstallParticleElementFamily();
+    fzgl::InstallParticleEmitterFamilies();
     for (std::uint32_t file : {4369u, 4370u}) {
         const ArchiveEntry entry = RawEntry(*archive, file);
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
@@ -81,6 +84,12 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
             ASSERT_NE(object, nullptr) << id;
             for (int step = 0; step < 60; ++step) object->Container(0).Step(1.0f / 60.0f);
+            std::uint32_t live = 0, capacity = 0;
+            object->Container(0).GetParticleCounts(&live, &capacity);
+            // Every effect but the bursts (fired by the game) emits on its own.
+            if (id < 742 || id > 744) {
+                EXPECT_GT(live, 0u) << id;
+            }
             fzgl::ReleaseEffectRef(object);
             data->Destroy();
             loaded.insert(id);

@@ -1,0 +1,576 @@
+#include "engine/effect/emit/ParticleEmitter.h"
+
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/EffectParam.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/TransformTracker.h"
+#include "engine/effect/expr/EffectExpression.h"
+#include "engine/effect/expr/EffectExpressionVerify.h"
+#include "engine/math/MathAffineInverse.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathScalar.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace fzgl {
+
+namespace em = emitter;
+
+namespace {
+
+constexpr float kAliveRateMode1 = 0.0011920929f;
+constexpr float kAliveRateOther = 1.1920929e-5f;
+constexpr float kNearCentre = 1.1920929e-5f;
+constexpr float kAlongAxis = 0.9988079f;
+constexpr std::uint32_t kElementTrackerLink = 496;
+
+float EF(const std::uint8_t* e, std::uint32_t at) { return EffectF32(e + at); }
+void SetEF(std::uint8_t* e, std::uint32_t at, float v) { SetEffectF32(e + at, v); }
+
+std::uint8_t* EmitterLinkOrNull(std::uint8_t* e, std::uint32_t field) {
+    return EffectI32(e + field) ? EffectLinkTarget(e + field) : nullptr;
+}
+
+bool IsGpuSource(std::uint8_t* source) { return (ElementFlags(GetSourceElement(source)) & element::kFlagGpu) != 0; }
+
+// Named slot: GPU elements are refused at load until their passes exist, so no source
+// reaches here with one; the GPU emission fills this.
+void AddGpuEmission(std::uint8_t*, std::uint8_t*, std::uint8_t*, float) {}
+
+// Hands GPU sources their count; true when every source is one (nothing left for the CPU).
+bool HandGpuSources(std::uint8_t* e, float amount) {
+    const std::uint32_t count = EffectU32(e + em::kSourceCount);
+    bool allGpu = count > 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint8_t* s = GetEmitterSource(e, k);
+        if (IsGpuSource(s)) AddGpuEmission(GetSourceElement(s), e, s, amount);
+        else allGpu = false;
+    }
+    return allGpu;
+}
+
+float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void Cross3(float* out, const float* a, const float* b) {
+    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
+void Normalise3(float* v) {
+    const float l = std::sqrt(Dot3(v, v));
+    if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
+}
+
+// p (all four components) times a 4x4 row-major matrix.
+void RowTimes(float* out, const float* p, const float* m) {
+    float r[4];
+    for (int j = 0; j < 4; ++j) r[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
+    std::memcpy(out, r, sizeof(r));
+}
+
+void LoadTrackerField(std::uint8_t* e, std::uint32_t field, float* out) { std::memcpy(out, e + em::kTracker + field, 64); }
+
+void EmitterSpawnBasis(std::uint8_t* e, float* b) {
+    const std::uint8_t* s = GetEmitterShape(e);
+    std::memcpy(b, s + shape::kMatrix, 64);
+    if (EffectU32(e + em::kFlags) & em::kFlagShapeAxes) {
+        for (int i = 0; i < 3; ++i) Normalise3(b + 4 * i);
+    } else {
+        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        std::memcpy(b, identity, sizeof(identity));
+    }
+}
+
+std::uint32_t SpawnFrame(std::uint8_t* source, const float* position, const float* p, std::uint8_t* e, const float* b,
+                         float time) {
+    const std::uint32_t mode = EffectU32(source + source::kFlags) & 0xFu;
+    const std::uint8_t* sh = GetEmitterShape(e);
+    float d[4];
+    for (int j = 0; j < 4; ++j) d[j] = p[j] - EffectF32(sh + shape::kTranslation + 4 * j);
+    alignas(16) float f[16];
+    std::memcpy(f, b, sizeof(f));
+    if (mode != 0 && Dot3(d, d) >= kNearCentre) {
+        if (mode == 1) {
+            float n[3] = {d[0], d[1], d[2]};
+            Normalise3(n);
+            float r0[3], r1[3];
+            if (std::fabs(Dot3(n, b + 4)) > kAlongAxis) {
+                if (Dot3(n, b + 8) >= 0.0f) Cross3(r1, n, b);
+                else Cross3(r1, b, n);
+                Normalise3(r1);
+                Cross3(r0, r1, n);
+            } else {
+                Cross3(r0, b + 4, n);
+                Normalise3(r0);
+                Cross3(r1, n, r0);
+            }
+            const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
+            std::memcpy(f, frame, sizeof(frame));
+        } else {
+            const float* u = b + 4;
+            const float along = Dot3(u, d);
+            float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
+            if (Dot3(r2, r2) < kNearCentre) std::memcpy(r2, b + 8, 12);
+            else Normalise3(r2);
+            float r0[3];
+            Cross3(r0, u, r2);
+            const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], b[11]};
+            std::memcpy(f, frame, sizeof(frame));
+        }
+    }
+    float v[4] = {0, 0, 0, 0};
+    if (!(ElementFlags(GetSourceElement(source)) & em::kElementStill) &&
+        (EffectU32(source + source::kFlags) & source::kFlagInheritVelocity)) {
+        float vm[16];
+        LoadTrackerField(e, tracker::kVelocity, vm);
+        RowTimes(v, p, vm);
+        const float k = EffectF32(source + source::kInheritFactor);
+        v[0] *= k, v[1] *= k, v[2] *= k;
+    }
+    SetEffectF32(source + source::kSpeed, EF(e, em::kSpeedParam));
+    return EmitFromSource(source, f, position, v, e, e + em::kTracker, time);
+}
+
+template <typename Visit>
+void ForEachCpuSource(std::uint8_t* e, Visit visit) {
+    const std::uint32_t count = EffectU32(e + em::kSourceCount);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint8_t* s = GetEmitterSource(e, k);
+        if (!IsGpuSource(s)) visit(s);
+    }
+}
+
+void RestoreEmitterShape(std::uint8_t* sh, std::uint8_t* backup) {
+    if (IsEmitterShapeBound(sh)) ShapeOps(sh).releaseReferences(sh);
+    std::memmove(sh, backup, EffectU32(backup + shape::kSize));
+    BindEmitterShapeOps(sh);
+    ShapeOps(sh).addReferences(sh);
+    BindEmitterShapeOps(backup);
+}
+
+void SetEmitterParameter(std::uint8_t* e, S_EFFECT_PARAM_VALUE* record) {
+    const std::uint32_t id = record->id;
+    float value = 0.0f;
+    std::uint8_t* sh = GetEmitterShape(e);
+    if (id == 0) {
+        Vector4 v;
+        if (GetParamVector(record, &v)) std::memcpy(sh + shape::kTranslation, &v, 16);
+        return;
+    }
+    if (id == 1) {
+        Matrix44 m;
+        if (GetParamMatrix(record, &m)) std::memcpy(sh + shape::kMatrix, &m, 64);
+        return;
+    }
+    if (id >= 17 && id <= 20) {
+        std::int32_t v = 0;
+        if (GetParamI32(record, &v)) SetEffectU32(e + em::kAttachmentIds + 4 * (id - 17), static_cast<std::uint32_t>(v));
+        if (EffectI32(e + em::kTransformSource)) ResolveTrackerSources(e + em::kTracker, GetEmitterContainer(e));
+        return;
+    }
+    if (id == 15 || id == 16 || id > 33 || !GetParamF32(record, &value)) return;
+    static constexpr std::uint32_t kLiveOfId[15] = {0, 0, em::kLiveRate, 24, 16, 12, 20, 28, 32, 36, 40, 44, 48, 52, 56};
+    if (id <= 14) {
+        SetEF(e, kLiveOfId[id], value);
+    } else if (id == 21) {
+        SetEF(e, em::kAuthoredRate, value);
+    } else {
+        SetEF(e, kLiveOfId[id - 19] + 48, value);
+    }
+}
+
+} // namespace
+
+std::uint8_t* GetEmitterShape(std::uint8_t* e) { return EffectLinkTarget(e + em::kShape); }
+std::uint8_t* GetEmitterSource(std::uint8_t* e, std::uint32_t index) {
+    return EffectLinkTarget(EffectLinkTarget(e + em::kSourceTable) + 4 * std::uint64_t{index});
+}
+std::uint8_t* GetEmitterTracker(std::uint8_t* e) { return e + em::kTracker; }
+
+CEffectContainer* GetEmitterContainer(const std::uint8_t* e) {
+    if (EffectI32(e + em::kTransformSource) == 0) return nullptr;
+    const std::uint8_t* block = EffectLinkTarget(const_cast<std::uint8_t*>(e) + em::kTransformSource);
+    auto* owner = reinterpret_cast<CParticleEffect*>(static_cast<std::uintptr_t>(EffectU64(block + particleblock::kOwner)));
+    return owner ? owner->m_owner : nullptr;
+}
+
+void SetElementTracker(std::uint8_t* element, const std::uint8_t* t) {
+    SetEffectU32(element + kElementTrackerLink,
+                 t ? static_cast<std::uint32_t>(static_cast<std::int32_t>(t - (element + kElementTrackerLink))) : 0u);
+}
+
+bool IsEmitterEnabled(const std::uint8_t* e) { return (EffectU32(e + em::kFlags) & em::kFlagEnabled) != 0; }
+void SetEmitterEnabled(std::uint8_t* e, bool on) {
+    const std::uint32_t f = EffectU32(e + em::kFlags);
+    SetEffectU32(e + em::kFlags, on ? (f | em::kFlagEnabled) : (f & ~em::kFlagEnabled));
+}
+std::uint32_t GetEmissionMode(const std::uint8_t* e) { return EffectU32(e + em::kFlags) & em::kModeMask; }
+void SetEmissionMode(std::uint8_t* e, std::uint32_t mode) {
+    SetEffectU32(e + em::kFlags, (EffectU32(e + em::kFlags) & ~em::kModeMask) | (mode & em::kModeMask));
+}
+
+void InitDefaultEmitter(std::uint8_t* e) {
+    std::memset(e, 0, em::kBytes);
+    SetEffectU32(e, em::kBytes);
+    SetEffectU32(e + em::kFlags, 25);
+    for (std::uint32_t at = em::kLiveParams; at < em::kAuthoredParams; at += 4) SetEF(e, at, 1.0f);
+    for (std::uint32_t at = em::kAuthoredParams; at <= 88; at += 4) SetEF(e, at, 1.0f);
+    SetEF(e, 104, 1.0f);
+}
+
+void ResetEmitter(std::uint8_t* e) {
+    std::uint8_t* t = e + em::kTracker;
+    ResetTracker(t);
+    SetEffectU32(e + em::kFlags, EffectU32(e + em::kFlags) | em::kFlagInitialised);
+    std::uint8_t* sh = GetEmitterShape(e);
+    std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup);
+    if (backup && backup != sh) RestoreEmitterShape(sh, backup);
+    BindEmitterShapeOps(sh);
+    SetEF(e, em::kElapsed, 0.0f);
+    std::memmove(e + em::kLiveParams, e + em::kAuthoredParams, 48);
+    SetEF(e, em::kFraction, 0.0f);
+    SetEF(e, em::kLiveRate, EF(e, em::kAuthoredRate));
+    if (EffectI32(e + em::kTransformSource)) ResolveTrackerSources(t, GetEmitterContainer(e));
+    const std::uint32_t count = EffectU32(e + em::kSourceCount);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint8_t* s = GetEmitterSource(e, k);
+        InitEmissionSource(s);
+        SetElementTracker(GetSourceElement(s), t);
+    }
+}
+
+void PreUpdateEmitter(std::uint8_t* e, float dt) {
+    std::uint8_t* t = e + em::kTracker;
+    const CEffectContainer* container = GetEmitterContainer(e);
+    if (!ResolveTrackerSources(t, container)) UpdateTracker(t, dt);
+}
+
+void PostUpdateEmitter(std::uint8_t* e, float dt) {
+    if (!IsEmitterEnabled(e)) return;
+    const float rate = EF(e, em::kLiveRate);
+    float amount = rate;
+    switch (GetEmissionMode(e)) {
+    case 1: amount = rate * dt; break;
+    case 2: {
+        const std::uint8_t* sh = GetEmitterShape(e);
+        amount = rate * dt * ShapeOps(sh).getMeasure(sh);
+        break;
+    }
+    default: break;
+    }
+    if ((EffectU32(e + em::kFlags) & em::kFlagScaleByTransform) && EffectI32(e + em::kTransformSource))
+        amount *= EffectF32(EffectLinkTarget(e + em::kTransformSource) + particleblock::kFadeFactor);
+    EmissionStep(e, amount, dt);
+    SetEF(e, em::kElapsed, EF(e, em::kElapsed) + dt);
+}
+
+bool IsEmitterAlive(const std::uint8_t* e) {
+    const float rate = EF(e, em::kLiveRate);
+    if (rate > (GetEmissionMode(e) == 1 ? kAliveRateMode1 : kAliveRateOther)) return true;
+    return EF(e, em::kElapsed) == 0.0f; // value operators on the rate are refused at load
+}
+
+std::uint32_t EmissionStep(std::uint8_t* e, float amount, float dt) {
+    const float total = amount + EF(e, em::kFraction);
+    if (!std::isfinite(total)) {
+        SetEF(e, em::kFraction, 0.0f);
+        return 0;
+    }
+    const float whole = std::trunc(total);
+    SetEF(e, em::kFraction, total - whole);
+    if (whole < 1.0f) {
+        // A screen-texture shape would hand GPU sources the fraction here.
+        return 0;
+    }
+    const std::uint32_t n = whole >= static_cast<float>(source::kMaxEmissionCount)
+                                ? source::kMaxEmissionCount
+                                : static_cast<std::uint32_t>(whole);
+    if (HandGpuSources(e, static_cast<float>(n))) return n;
+    alignas(16) float b[16];
+    EmitterSpawnBasis(e, b);
+    const std::uint8_t* sh = GetEmitterShape(e);
+    const S_EMITTER_SHAPE_OPS& ops = ShapeOps(sh);
+    const std::uint32_t flags = EffectU32(e + em::kFlags);
+    const float stepTime = (flags & em::kFlagAddStepTime) ? dt : 0.0f;
+    const float fraction = EF(e, em::kFraction);
+    alignas(16) float p[4];
+    if ((flags & em::kFlagSpread) && dt > 0.0f) {
+        const float interval = dt / amount;
+        float vm[16];
+        LoadTrackerField(e, tracker::kVelocity, vm);
+        for (std::uint32_t k = n; k-- > 0;) {
+            const float t = (static_cast<float>(k) + fraction) * interval;
+            ops.samplePoint(sh, p);
+            ForEachCpuSource(e, [&](std::uint8_t* s) {
+                alignas(16) float q[4];
+                std::memcpy(q, p, sizeof(q));
+                if (!(ElementFlags(GetSourceElement(s)) & em::kElementStill)) {
+                    float moved[4];
+                    RowTimes(moved, p, vm);
+                    for (int j = 0; j < 4; ++j) q[j] = p[j] - moved[j] * t;
+                }
+                SpawnFrame(s, q, p, e, b, t + stepTime);
+            });
+        }
+    } else {
+        for (std::uint32_t k = 0; k < n; ++k) {
+            ops.samplePoint(sh, p);
+            ForEachCpuSource(e, [&](std::uint8_t* s) { SpawnFrame(s, p, p, e, b, stepTime); });
+        }
+    }
+    return n;
+}
+
+void EmitAtTransform(std::uint8_t* e, const S_EMISSION_REQUEST& r) {
+    const std::int32_t asked = r.count > 0 ? r.count : 0;
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(asked) < source::kMaxEmissionCount ? static_cast<std::uint32_t>(asked) : source::kMaxEmissionCount;
+    if ((r.flags & 0xFu) == 0) {
+        EmissionStep(e, static_cast<float>(count), 0.0f);
+        return;
+    }
+    if (HandGpuSources(e, static_cast<float>(count))) return;
+    Matrix44 inverseW;
+    LoadTrackerField(e, tracker::kInverse, &inverseW.m[0][0]);
+    Matrix44 g;
+    Matrix44Identity(&g);
+    if ((r.flags & 2u) && r.a) {
+        Matrix44 a;
+        std::memcpy(&a, r.a, 64);
+        Matrix44Multiply(&g, &inverseW, &a); // A first, then the inverse of W
+    } else if ((r.flags & 1u) && r.a) {
+        RowTimes(g.m[3], r.a, &inverseW.m[0][0]);
+    }
+    const float* gf = &g.m[0][0];
+    float vm[16];
+    LoadTrackerField(e, tracker::kVelocity, vm);
+    float velocityAtG[4];
+    RowTimes(velocityAtG, gf + 12, vm);
+    if ((r.flags & 4u) && r.b) {
+        Matrix44 gi = g;
+        MatrixInverse4x4(&gi, &g);
+        float t[4];
+        for (int j = 0; j < 3; ++j) t[j] = r.b[0] * gi.m[0][j] + r.b[1] * gi.m[1][j] + r.b[2] * gi.m[2][j];
+        t[3] = r.b[3];
+        for (std::uint32_t i = 0; i < count; ++i)
+            ForEachCpuSource(e, [&](std::uint8_t* s) { EmitInDirection(s, gf, t, e, velocityAtG); });
+        return;
+    }
+    if ((r.flags & 8u) && r.b) {
+        Matrix44 gi = g, bm, k;
+        MatrixInverse4x4(&gi, &g);
+        std::memcpy(&bm, r.b, 64);
+        Matrix44Multiply(&k, &gi, &bm); // B first, then the inverse of G
+        for (std::uint32_t i = 0; i < count; ++i)
+            ForEachCpuSource(e, [&](std::uint8_t* s) { EmitInDirection(s, gf, k.m[3], e, velocityAtG); });
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ForEachCpuSource(e, [&](std::uint8_t* s) {
+            if (!(r.flags & 2u)) {
+                SpawnFrame(s, gf + 12, gf + 12, e, gf, 0.0f);
+                return;
+            }
+            float v[4] = {0, 0, 0, 0};
+            if (!(ElementFlags(GetSourceElement(s)) & em::kElementStill) &&
+                (EffectU32(s + source::kFlags) & source::kFlagInheritVelocity)) {
+                const float k = EffectF32(s + source::kInheritFactor);
+                for (int j = 0; j < 3; ++j) v[j] = velocityAtG[j] * k;
+            }
+            EmitFromSource(s, gf, gf + 12, v, e, e + em::kTracker, 0.0f);
+        });
+    }
+}
+
+void EmitterCommand(std::uint8_t* e, std::uint32_t command, void* argument) {
+    void* slot;
+    std::memcpy(&slot, argument, sizeof(slot));
+    std::uint8_t* sh = GetEmitterShape(e);
+    switch (command & 0xFFu) {
+    case 0: {
+        std::int32_t on;
+        std::memcpy(&on, argument, 4);
+        SetEmitterEnabled(e, on != 0);
+        break;
+    }
+    case 1: ResetEmitter(e); break;
+    case 2:
+        if (slot) std::memcpy(sh + shape::kTranslation, slot, 16);
+        break;
+    case 3:
+        if (slot) std::memcpy(sh + shape::kMatrix, slot, 64);
+        break;
+    case 4: {
+        float amount;
+        std::memcpy(&amount, argument, 4);
+        EmissionStep(e, amount, 0.0f);
+        break;
+    }
+    case 5:
+        if (slot) EmitAtTransform(e, *static_cast<const S_EMISSION_REQUEST*>(slot));
+        break;
+    case 6:
+        if (slot) SetEmitterParameter(e, static_cast<S_EFFECT_PARAM_VALUE*>(slot));
+        break;
+    // 11 sets the screen-texture source: the screen emission that reads it is not built.
+    case 12:
+    case 13: {
+        if (!slot) break;
+        std::uint8_t* pair;
+        std::memcpy(&pair, static_cast<std::uint8_t*>(slot) + 8, sizeof(pair));
+        if (!pair) break;
+        if ((command & 0xFFu) == 12) {
+            SetEmissionMode(e, static_cast<std::uint32_t>(EffectI32(pair)));
+            SetEF(e, em::kLiveRate, EffectF32(pair + 4));
+            SetEF(e, em::kAuthoredRate, EffectF32(pair + 4));
+        } else {
+            SetEffectU32(pair, GetEmissionMode(e));
+            SetEffectF32(pair + 4, EF(e, em::kAuthoredRate));
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+namespace {
+
+// Records an emitter writes at run time (itself, its shapes, its sources and their
+// generators) must not overlap each other or what they read: a write into a verified
+// link or expression would undo the check. The same record reached twice is fine.
+struct SEmitterSpans {
+    static constexpr std::uint32_t kMax = 4 + emitter::kMaxSources * 24;
+    const std::uint8_t* begin[kMax];
+    std::uint64_t bytes[kMax];
+    std::uint32_t count = 0;
+    bool ok = true;
+    void Add(const std::uint8_t* at, std::uint64_t n) {
+        if (!ok) return;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (begin[k] == at && bytes[k] == n) return;
+            if (at < begin[k] + bytes[k] && begin[k] < at + n) {
+                ok = false;
+                return;
+            }
+        }
+        if (count == kMax) {
+            ok = false;
+            return;
+        }
+        begin[count] = at, bytes[count] = n, ++count;
+    }
+};
+
+bool EmitterSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::uint8_t* begin, const std::uint8_t* end) {
+    return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
+}
+
+void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint8_t* end) {
+    ForEachSourceSpan(
+        s, end,
+        [](void* context, const std::uint8_t* at, std::uint64_t bytes) { static_cast<SEmitterSpans*>(context)->Add(at, bytes); },
+        &spans);
+}
+
+} // namespace
+
+bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end) {
+    if (!EmitterSpanInside(e, em::kBytes, begin, end) || EffectU32(e) < em::kBytes) return false;
+    for (std::uint32_t at = em::kElapsed; at < em::kSourceCount; at += 4)
+        if (!std::isfinite(EffectF32(e + at))) return false;
+    // Value operators belong to code not built yet.
+    if (EffectU32(e + em::kOperatorCount) != 0) return false;
+    auto target = [&](std::uint32_t field) { return e + field + EffectI32(e + field); };
+    if (EffectI32(e + em::kShape) == 0 || !VerifyEmitterShape(target(em::kShape), begin, end)) return false;
+    const std::uint8_t* sh = target(em::kShape);
+    SEmitterSpans spans;
+    spans.Add(e, em::kBytes);
+    spans.Add(sh, EffectU32(sh));
+    if (EffectI32(e + em::kShapeBackup) != 0) {
+        const std::uint8_t* backup = target(em::kShapeBackup);
+        // The backup is copied over the shape: the same kind, so the same size.
+        if (!VerifyEmitterShape(backup, begin, end) || EffectI32(backup + shape::kKind) != EffectI32(sh + shape::kKind))
+            return false;
+        spans.Add(backup, EffectU32(backup));
+    }
+    if (EffectI32(e + em::kTransformSource) != 0 && target(em::kTransformSource) != begin) return false;
+    if (!VerifyTransformTracker(e + em::kTracker)) return false;
+    const std::uint32_t sources = EffectU32(e + em::kSourceCount);
+    if (sources > em::kMaxSources) return false;
+    if (sources > 0) {
+        const std::uint8_t* table = target(em::kSourceTable);
+        if (!EmitterSpanInside(table, 4ull * sources, begin, end)) return false;
+        for (std::uint32_t k = 0; k < sources; ++k) {
+            const std::uint8_t* entry = table + 4 * k;
+            const std::uint8_t* s = entry + EffectI32(entry);
+            if (!VerifyEmissionSource(s, begin, end)) return false;
+            AddSourceSpans(spans, s, end);
+        }
+        spans.Add(table, 4ull * sources);
+    }
+    return spans.ok;
+}
+
+namespace {
+
+bool FamilyVerifyEmitter(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
+    return VerifyParticleEmitter(item, begin, end);
+}
+void FamilyClearEmitter(std::uint8_t* e) {
+    std::memset(e + em::kTracker + tracker::kSourceA, 0, 16);
+    ClearEmitterShapeRuntime(GetEmitterShape(e));
+    if (std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup)) ClearEmitterShapeRuntime(backup);
+    const std::uint32_t count = EffectU32(e + em::kSourceCount);
+    for (std::uint32_t k = 0; k < count; ++k) ClearEmissionSourceRuntime(GetEmitterSource(e, k));
+}
+void FamilyInitEmitter(std::uint8_t* e, std::uint8_t*) {
+    if (!(EffectU32(e + em::kFlags) & em::kFlagInitialised)) FamilyClearEmitter(e);
+    ResetEmitter(e);
+}
+void FamilyEmitterCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
+    EmitterCommand(item, word, argument);
+}
+bool FamilyEmitterAlive(std::uint8_t* item, std::uint32_t) { return IsEmitterAlive(item); }
+void FamilyEmitCount(std::uint8_t* item, float count, float time) { EmissionStep(item, count, time); }
+
+const S_PARTICLE_ITEM_FAMILY kParticleEmitterFamily = {
+    em::kBytes, 0x200, FamilyVerifyEmitter, FamilyInitEmitter, FamilyClearEmitter, FamilyEmitterCommand,
+    FamilyEmitterAlive, PreUpdateEmitter, nullptr, PostUpdateEmitter, FamilyEmitCount, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+bool FamilyVerifyBurst(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
+    if (!VerifyEmissionSource(item, begin, end)) return false;
+    SEmitterSpans spans;
+    AddSourceSpans(spans, item, end);
+    return spans.ok;
+}
+void FamilyInitBurst(std::uint8_t* s, std::uint8_t*) { InitEmissionSource(s); }
+void FamilyBurstCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
+    HandleBurstCommand(item, word, argument);
+}
+void FamilyBurstEmitAt(std::uint8_t* item, std::uint64_t request) {
+    std::uint8_t slot[8];
+    std::memcpy(slot, &request, 8);
+    HandleBurstCommand(item, 5, slot);
+}
+
+// Burst items are sources: the word behind the size is their flags, any of 6 bits.
+const S_PARTICLE_ITEM_FAMILY kBurstItemFamily = {
+    source::kBytes, 0x40, FamilyVerifyBurst, FamilyInitBurst, ClearEmissionSourceRuntime, FamilyBurstCommand,
+    nullptr, nullptr, nullptr, nullptr, nullptr, FamilyBurstEmitAt, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
+};
+
+} // namespace
+
+void InstallParticleEmitterFamilies() {
+    InstallParticleItemFamily(kEmitterTable, &kParticleEmitterFamily);
+    InstallParticleItemFamily(kBurstItemTable, &kBurstItemFamily);
+}
+
+} // namespace fzgl

@@ -1,0 +1,359 @@
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/EffectParam.h"
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/expr/EffectExpression.h"
+#include "tests/engine/effect/EffectTestRig.h"
+#include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectEmitterWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace fzgl;
+using effecttest::EffectHeap;
+
+fixtures::EmissionSourceDesc RateSource(float rate) {
+    fixtures::EmissionSourceDesc s;
+    s.rate = fixtures::ScalarConstantCode(rate);
+    return s;
+}
+
+fixtures::ParticleEmitterDesc OneSourceEmitter(float perSecond, float sourceRate = 1.0f) {
+    fixtures::ParticleEmitterDesc e;
+    e.rate = perSecond;
+    e.sources.push_back(RateSource(sourceRate));
+    return e;
+}
+
+// A sprite that also keeps its world spawn position (attribute 6 at 128) and its
+// spawn matrix (attribute 12 at 144).
+constexpr std::int32_t kWorldAt = 128, kFrameAt = 144;
+fixtures::ParticleElementDesc PlacedSprite(std::uint32_t capacity) {
+    fixtures::ParticleElementDesc d = fixtures::MakeAtlasSpriteDesc(capacity);
+    d.particleSize = 256;
+    d.attributes.push_back({6, kWorldAt});
+    d.attributes.push_back({12, kFrameAt});
+    d.program.push_back({1, 5});
+    return d;
+}
+
+std::vector<std::uint8_t> EmitterEffect(const fixtures::ParticleEmitterDesc& emitter, std::uint32_t capacity = 64,
+                                        const std::vector<fixtures::EmissionSourceDesc>& bursts = {},
+                                        bool placed = false) {
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    for (const auto& b : bursts) block.items[1].push_back(fixtures::MakeBurstItem(b));
+    block.items[2].push_back(
+        fixtures::MakeParticleElement(placed ? PlacedSprite(capacity) : fixtures::MakeAtlasSpriteDesc(capacity)));
+    return fixtures::WriteEffectData(desc);
+}
+
+template <typename Visit>
+void ForEachParticle(std::uint8_t* element, Visit visit) {
+    for (SPoolBlock* b = ElementFirstBlock(element); b; b = b->next)
+        for (std::uint8_t* q = b->firstLive; q; q = ParticleLinks(q)->next) visit(q);
+}
+
+struct Played {
+    EffectHeap heap;
+    CEffectObject* object = nullptr;
+    explicit Played(const std::vector<std::uint8_t>& bytes) {
+        InstallParticleElementFamily();
+        InstallParticleEmitterFamilies();
+        object = effecttest::LoadEffectObject(bytes, &heap.heap);
+    }
+    ~Played() {
+        if (object) ReleaseEffectRef(object);
+    }
+    std::uint8_t* Block() { return static_cast<CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
+    std::uint8_t* Emitter() { return BlockItem(Block(), kEmitterTable, 0); }
+    std::uint32_t Live() {
+        std::uint32_t live = 0, capacity = 0;
+        CountBlockParticles(Block(), &live, &capacity);
+        return live;
+    }
+};
+
+TEST(ParticleEmitter, CarriesTheFractionBetweenSteps) {
+    Played p(EmitterEffect(OneSourceEmitter(30.0f)));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    // Rate 30 at 60 steps a second: 0.5 a step, alternating 0 and 1 emissions.
+    const std::uint32_t expected[] = {0, 1, 0, 1, 0, 1};
+    for (std::uint32_t n : expected) EXPECT_EQ(EmissionStep(e, 30.0f / 60.0f, 1.0f / 60.0f), n);
+    ResetEmitter(e);
+    EXPECT_EQ(EmissionStep(e, 2.7f, 0.0f), 2u);
+    EXPECT_NEAR(EffectF32(e + emitter::kFraction), 0.7f, 1e-5f);
+    EXPECT_EQ(EmissionStep(e, 0.4f, 0.0f), 1u);
+    EXPECT_NEAR(EffectF32(e + emitter::kFraction), 0.1f, 1e-5f);
+}
+
+TEST(ParticleEmitter, SteppedEffectSpawnsThroughItsSource) {
+    Played p(EmitterEffect(OneSourceEmitter(60.0f)));
+    ASSERT_NE(p.object, nullptr);
+    for (int i = 0; i < 30; ++i) p.object->Container(0).Step(1.0f / 60.0f);
+    // One emission a step, one particle each; the sprite's life outlasts the run.
+    EXPECT_EQ(p.Live(), 30u);
+}
+
+// A point emitter on a container that moves 1 in a step of 0.1 s at 30 a second: the
+// step's three particles lie back along the path by 2/30 and 1/30 s of its velocity
+// (10 a second), the first spawned farthest back: world x 1/3, 2/3 and 1.
+TEST(ParticleEmitter, SpreadingLaysAStepsParticlesAlongTheMotion) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(30.0f);
+    e.shape.kind = 10;
+    e.slotA = 0;
+    e.flags |= emitter::kFlagSpread;
+    Played p(EmitterEffect(e, 64, {}, true));
+    ASSERT_NE(p.object, nullptr);
+    CEffectContainer& c = p.object->Container(0);
+    c.Step(0.1f);
+    c.m_localMatrix.m[3][0] = 1.0f;
+    std::vector<float> before;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) { before.push_back(EffectF32(q + kWorldAt)); });
+    c.Step(0.1f);
+    std::vector<float> xs;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) { xs.push_back(EffectF32(q + kWorldAt)); });
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(xs.size(), 6u);
+    std::sort(xs.begin(), xs.end());
+    const float expected[] = {0, 0, 0, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(xs[static_cast<std::size_t>(i)], expected[i], 1e-4f) << i;
+}
+
+// Orientation mode 1 turns the frame's Z axis away from the shape's centre; a sample at
+// the centre keeps the basis.
+TEST(ParticleEmitter, RadialSourcesFaceAwayFromTheCentre) {
+    for (std::int32_t kind : {3, 10}) {
+        fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+        e.shape.kind = kind;
+        e.sources[0].flags = 1;
+        Played p(EmitterEffect(e, 64, {}, true));
+        ASSERT_NE(p.object, nullptr);
+        EmissionStep(p.Emitter(), 20.0f, 0.0f);
+        std::uint32_t seen = 0;
+        ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+            float at[3], z[3];
+            for (int j = 0; j < 3; ++j) at[j] = EffectF32(q + kWorldAt + 4 * j), z[j] = EffectF32(q + kFrameAt + 32 + 4 * j);
+            const float r = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+            for (int j = 0; j < 3; ++j) {
+                const float want = kind == 10 ? (j == 2 ? 1.0f : 0.0f) : at[j] / r;
+                EXPECT_NEAR(z[j], want, 1e-4f) << kind;
+            }
+            ++seen;
+        });
+        EXPECT_EQ(seen, 20u);
+    }
+}
+
+// Requests at a transform: without flags a plain burst; flag 1 places the spawns at a
+// world point brought into the emitter's frame (here the container stands at x = 2).
+TEST(ParticleEmitter, RequestsEmitAtAWorldPoint) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+    e.slotA = 0;
+    Played p(EmitterEffect(e, 64, {}, true));
+    ASSERT_NE(p.object, nullptr);
+    CEffectContainer& c = p.object->Container(0);
+    c.m_localMatrix.m[3][0] = 2.0f;
+    c.Step(0.1f);
+    const float world[4] = {5, 1, 0, 1};
+    EmitAtTransform(p.Emitter(), S_EMISSION_REQUEST{4, 1u, world, nullptr});
+    std::uint32_t placed = 0;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+        // The spawn frame is the emitter's; the world position goes back through W.
+        EXPECT_NEAR(EffectF32(q + kWorldAt), 5.0f, 1e-5f);
+        EXPECT_NEAR(EffectF32(q + kWorldAt + 4), 1.0f, 1e-5f);
+        ++placed;
+    });
+    EXPECT_EQ(placed, 4u);
+    EmitAtTransform(p.Emitter(), S_EMISSION_REQUEST{-3, 1u, world, nullptr});
+    EXPECT_EQ(p.Live(), 4u); // a negative count emits nothing
+}
+
+TEST(ParticleEmitter, AliveUntilFirstPostUpdateAndDisabledKeepsItsClock) {
+    Played p(EmitterEffect(OneSourceEmitter(0.0f)));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    EXPECT_TRUE(IsEmitterAlive(e));
+    SetEmitterEnabled(e, false);
+    PostUpdateEmitter(e, 0.1f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+    SetEmitterEnabled(e, true);
+    PostUpdateEmitter(e, 0.1f);
+    EXPECT_FALSE(IsEmitterAlive(e));
+
+    // Command 12 keeps the low 3 bits of the mode and sets both rates.
+    std::uint8_t pair[8];
+    SetEffectU32(pair, 9);
+    SetEffectF32(pair + 4, 5.0f);
+    std::uint8_t record[16] = {};
+    const std::uint8_t* pairPointer = pair;
+    std::memcpy(record + 8, &pairPointer, 8);
+    void* slot = record;
+    EmitterCommand(e, 12, &slot);
+    EXPECT_EQ(GetEmissionMode(e), 1u);
+    EXPECT_EQ(EffectF32(e + emitter::kAuthoredRate), 5.0f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+}
+
+TEST(EmissionSource, RatesGiveWholeCountsAndTheirFraction) {
+    struct Case {
+        float rate;
+        std::uint32_t fewest, most;
+    };
+    const Case cases[] = {{0.0f, 0, 0}, {1.0f, 100, 100}, {-3.0f, 0, 0}, {0.999f, 95, 100}, {2.3f, 200, 300}};
+    for (const Case& c : cases) {
+        Played p(EmitterEffect(OneSourceEmitter(0.0f, c.rate), 4096));
+        ASSERT_NE(p.object, nullptr);
+        SeedEffectRandom(11);
+        std::uint8_t* s = GetEmitterSource(p.Emitter(), 0);
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, zero[4] = {};
+        std::uint32_t total = 0;
+        for (int i = 0; i < 100; ++i) total += EmitFromSource(s, m, m + 12, zero, p.Emitter(), nullptr, 0.0f);
+        EXPECT_GE(total, c.fewest) << c.rate;
+        EXPECT_LE(total, c.most) << c.rate;
+    }
+}
+
+TEST(EmissionSource, PerParticleTransformSeesCountAndIndex) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f, 3.0f);
+    // Translate by (index, count, 0): the source's own fields at +156 and +152.
+    e.sources[0].transform = {MatrixTranslate, MatrixIdentity, VectorFromScalars, ScalarField, 156, ScalarField, 152,
+                              ScalarConstant, 0, 0x3F800000u};
+    Played p(EmitterEffect(e));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* s = GetEmitterSource(p.Emitter(), 0);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, zero[4] = {};
+    EXPECT_EQ(EmitFromSource(s, m, m + 12, zero, p.Emitter(), nullptr, 0.0f), 3u);
+    EXPECT_EQ(EffectF32(s + source::kCallCount), 3.0f);
+    EXPECT_EQ(EffectF32(s + source::kCallIndex), 2.0f);
+}
+
+TEST(EmissionSource, HugeRateStopsAtTheFullPool) {
+    Played p(EmitterEffect(OneSourceEmitter(0.0f, 1e30f), 16));
+    ASSERT_NE(p.object, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EmissionStep(p.Emitter(), 1e30f, 0.0f);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(p.Live(), 16u);
+    EXPECT_LT(took, std::chrono::seconds(5)); // a hang guard, not a speed goal
+}
+
+TEST(EmissionSource, BurstCommandFiveNeedsAMode) {
+    fixtures::ParticleEmitterDesc quiet = OneSourceEmitter(0.0f);
+    Played p(EmitterEffect(quiet, 64, {RateSource(1.0f)}));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* burst = BlockItem(p.Block(), kBurstItemTable, 0);
+    const float at[4] = {1, 2, 3, 1};
+    std::uint8_t request[24] = {};
+    SetEffectU32(request, 5);
+    const float* atPointer = at;
+    std::memcpy(request + 8, &atPointer, 8);
+    void* slot = request;
+    HandleBurstCommand(burst, 5, &slot);
+    EXPECT_EQ(p.Live(), 0u);
+    request[4] = 1;
+    HandleBurstCommand(burst, 5, &slot);
+    EXPECT_EQ(p.Live(), 5u);
+}
+
+TEST(EmissionSource, SetAndGetRecordsRewriteSimpleExpressions) {
+    fixtures::EmissionSourceDesc burst = RateSource(0.0f);
+    burst.rate = fixtures::ScalarRandomRangeCode(2.0f, 1.0f);
+    Played p(EmitterEffect(OneSourceEmitter(0.0f), 64, {burst}));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* item = BlockItem(p.Block(), kBurstItemTable, 0);
+    alignas(16) std::uint8_t record[152] = {};
+    void* slot = record;
+    HandleBurstCommand(item, 15, &slot);
+    EXPECT_EQ(record[80], 1);   // the rate is recognised
+    EXPECT_EQ(record[80 + 12], 0); // no angle expression
+    EXPECT_EQ(EffectF32(record + 84), 2.0f);
+    EXPECT_EQ(EffectF32(record + 88), 1.0f);
+    EXPECT_EQ(record[4], 0); // no constant transform
+    std::memset(record, 0, sizeof(record));
+    SetEffectU32(record, 2);
+    record[80] = 1;
+    SetEffectF32(record + 84, 5.0f);
+    HandleBurstCommand(item, 14, &slot);
+    std::memset(record, 0, sizeof(record));
+    HandleBurstCommand(item, 15, &slot);
+    EXPECT_EQ(EffectU32(record), 2u);
+    EXPECT_EQ(EffectF32(record + 84), 5.0f);
+    EXPECT_EQ(EffectF32(record + 88), 0.0f);
+}
+
+TEST(ParticleEmitter, SeededEffectSpawnsTheSameTwice) {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(90.0f);
+    e.shape.kind = 0;
+    e.flags |= emitter::kFlagSpread;
+    e.sources[0].rate = fixtures::ScalarRandomRangeCode(1.0f, 1.0f);
+    const auto bytes = EmitterEffect(e);
+    std::uint32_t live[2], state[2];
+    for (int run = 0; run < 2; ++run) {
+        SeedEffectRandom(99);
+        Played p(bytes);
+        ASSERT_NE(p.object, nullptr);
+        for (int i = 0; i < 20; ++i) p.object->Container(0).Step(1.0f / 60.0f);
+        live[run] = p.Live();
+        state[run] = EffectRandomStateForTest();
+    }
+    EXPECT_EQ(live[0], live[1]);
+    EXPECT_EQ(state[0], state[1]);
+    EXPECT_GT(live[0], 0u);
+}
+
+TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
+    // Damage one word of the emitter as loaded in the file and expect a refusal.
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block.items[0].push_back(fixtures::MakeParticleEmitter(OneSourceEmitter(1.0f)));
+    desc.containers[0].children[0].block.items[2].push_back(
+        fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(8)));
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::size_t block = file.blockAt[0];
+    const std::size_t table = block + 24 + static_cast<std::size_t>(EffectI32(file.bytes.data() + block + 24));
+    const std::size_t item = table + static_cast<std::size_t>(EffectI32(file.bytes.data() + table));
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    EffectHeap heap;
+    CEffectData* good = effecttest::LoadEffectData(file.bytes, &heap.heap);
+    ASSERT_NE(good, nullptr);
+    good->Destroy();
+    struct Damage {
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const std::size_t sourceAt = item + 416 + 128 + 4; // behind the emitter, its sphere and its table
+    const Damage damages[] = {
+        {item + emitter::kOperatorCount, 1},           // value operators are not built
+        {item + emitter::kShape, 0},                   // no shape
+        {item + emitter::kTransformSource, 8},         // not the block's start
+        {item + emitter::kTracker + 224, 12},          // slot 12 of 12
+        {item + emitter::kSourceCount, 1000},          // past the source cap
+        {sourceAt + source::kElement, 4},              // not an element
+        {sourceAt + source::kOwner, 4},                // not the block
+    };
+    for (const Damage& d : damages) {
+        std::vector<std::uint8_t> bytes = file.bytes;
+        SetEffectU32(bytes.data() + d.at, d.value);
+        CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
+        EXPECT_EQ(data, nullptr) << d.at - item;
+        if (data) data->Destroy();
+    }
+}
+
+} // namespace
