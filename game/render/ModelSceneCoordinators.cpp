@@ -2,28 +2,6 @@
 
 #include "engine/model/MeshDraw.h"
 
-namespace {
-
-const Vector4 kCoordinatorWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
-} // namespace
-
-void PrepareCoordinatorDraw(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
-                            const SCoordinatorDrawState& state, std::uint32_t passKind) {
-    if (!scene.noColourChange && shader != nullptr) {
-        const Vector4 colours[4] = {state.colour != nullptr ? *state.colour : kCoordinatorWhite, kCoordinatorWhite,
-                                    kCoordinatorWhite, kCoordinatorWhite};
-        shader->SetMaterialColors(0x0001, colours);
-    }
-    std::uint32_t cull = mesh.value;
-    if ((passKind == 0 && (state.flags & 0x20u) != 0) || (passKind == 1 && (state.flags & 0x40u) != 0)) {
-        cull = 1;
-    } else if (cull == 0) {
-        cull = scene.savedCullMode;
-    }
-    fzgl::RecordCullMode(scene.context, cull);
-}
-
 void DrawCoordinatorMesh(fzgl::S_MODEL_OBJECT& object, const fzgl::S_MODEL_MESH& mesh,
                          const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
                          fzgl::CShader* shader, bool rigid) {

@@ -69,14 +69,10 @@ fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const TCoordinatorEnt
     return index >= 0 && index < std::int64_t{SPrimSetScene::kShaderEntries} ? scene.shaders[index] : nullptr;
 }
 
-// The material colour (white without one) and the entry's cull mode: 1 for the pass
-// kind's two-sided flag, else the mesh's, else the one the list began with.
-void PrepareCoordinatorDraw(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
-                            const SCoordinatorDrawState& state, std::uint32_t passKind);
-
 template <class T>
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const TCoordinatorEntry<T>& entry, SCoordinatorDrawWork& work) {
-    PrepareCoordinatorDraw(scene, PrimSetShaderOf(scene, entry), *entry.primSet, *entry.drawState, work.passKind);
+    PreparePrimSetStates(scene, PrimSetShaderOf(scene, entry), *entry.primSet, entry.drawState->colour,
+                         entry.drawState->flags, work.passKind);
 }
 
 // Per kind, `DrawPrimSetMesh(T&, mesh, state, context, shader)` draws one mesh by its

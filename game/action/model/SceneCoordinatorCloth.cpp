@@ -38,15 +38,19 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 }
 
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work) {
-    fzgl::CShader* shader = PrimSetShaderOf(scene, entry);
-    const SPrimSetDrawState& state = *entry.state;
+    PreparePrimSetStates(scene, PrimSetShaderOf(scene, entry), *entry.mesh, entry.state->colour, entry.state->flags,
+                         work.passKind);
+}
+
+void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
+                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind) {
     if (!scene.noColourChange && shader != nullptr) {
-        const Vector4 colours[4] = {state.colour != nullptr ? *state.colour : kPrimSetWhite, kPrimSetWhite,
-                                    kPrimSetWhite, kPrimSetWhite};
+        const Vector4 colours[4] = {colour != nullptr ? *colour : kPrimSetWhite, kPrimSetWhite, kPrimSetWhite,
+                                    kPrimSetWhite};
         shader->SetMaterialColors(0x0001, colours);
     }
-    std::uint32_t cull = entry.mesh->value;
-    if ((work.passKind == 0 && (state.flags & 0x20u) != 0) || (work.passKind == 1 && (state.flags & 0x40u) != 0)) {
+    std::uint32_t cull = mesh.value;
+    if ((passKind == 0 && (flags & 0x20u) != 0) || (passKind == 1 && (flags & 0x40u) != 0)) {
         cull = 1;
     } else if (cull == 0) {
         cull = scene.savedCullMode;

@@ -51,6 +51,11 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);
 void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::CDX11SynergisticGraphicsContext* context,
                       fzgl::CShader* shader);
+// Every kind's per-entry states: the material colour (white without one) and the cull
+// mode, 1 for the pass kind's two-sided flag (0x20 opaque, 0x40 translucent), else the
+// mesh's, else the one the list began with.
+void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
+                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind);
 inline const SPrimSetDrawState* PrimSetDrawStateOf(const SPrimSetEntry& entry) { return entry.state; }
 
 // The one list-drawing algorithm for every model kind: entries without a draw state
