@@ -8,6 +8,7 @@
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/MaterialAccessors.h"
+#include "source/system/LogFile.h"
 
 #include <cstring>
 #include <new>
@@ -21,6 +22,14 @@ CRenderManager::CRenderManager()
 }
 
 CRenderManager::~CRenderManager() {
+    if (m_published.load() != 0) {
+        LogPrintf(GetLog(),
+                  "Render Manager : %llu update frames handed over, %llu actor list entries published, "
+                  "%llu lists past their buffer\n",
+                  static_cast<unsigned long long>(m_published.load()),
+                  static_cast<unsigned long long>(m_publishedEntries),
+                  static_cast<unsigned long long>(m_failedPublications));
+    }
     // A manager going away while the draw list still asks it would leave a dangling seam.
     if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
     m_shaderTable.Terminate();
@@ -78,6 +87,7 @@ void CRenderManager::PublishViewLists(std::uint32_t b) {
             published.Clear(b);
             if (m_lists[view][list] == nullptr) continue;
             if (!PublishDisplayListEntries(b, *m_lists[view][list], m_linear[b], published)) ++m_failedPublications;
+            m_publishedEntries += published.opaqueCount[b] + published.blendCount[b];
         }
     }
 }

@@ -147,6 +147,8 @@ public:
     }
     // Publications of a list that found the linear buffer full (the list drew nothing).
     std::uint64_t GetFailedPublications() const { return m_failedPublications; }
+    // Entries of the actors' lists published since the manager was made.
+    std::uint64_t GetPublishedEntries() const { return m_publishedEntries; }
     // Bytes of each frame buffer's linear buffer.
     static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
@@ -185,6 +187,7 @@ private:
     SFrameLinearBuffer m_linear[kBuffers];
     std::int32_t m_lastPublished = -1;
     std::uint64_t m_failedPublications = 0;
+    std::uint64_t m_publishedEntries = 0;
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
     fzgl::CCamera m_cameras[kViews];
     bool m_hasCamera[kViews] = {};
