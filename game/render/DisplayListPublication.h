@@ -109,6 +109,18 @@ Entry* CopyEntries(SFrameLinearBuffer& buffer, const Entry* from, std::uint32_t 
 
 } // namespace publication_detail
 
+// The drawable ranges of a coordinator: nA opaque entries from the opaque draw start,
+// nB blended ones from the blended draw start after the opaque group.
+template <class Entry, class DrawState>
+void DrawableRanges(const SPublishSource<Entry, DrawState>& source, std::uint32_t* nA, std::uint32_t* nB) {
+    *nA = source.opaqueTotal > source.opaqueDrawStart
+              ? std::min(source.opaqueTotal - source.opaqueDrawStart, source.opaqueDrawCount)
+              : 0u;
+    *nB = source.blendTotal > source.blendDrawStart
+              ? std::min(source.blendTotal - source.blendDrawStart, source.blendDrawCount)
+              : 0u;
+}
+
 // Publishes the coordinator's drawable ranges in buffer b of the list. False when the
 // linear buffer ran out (the list's buffer b is then empty).
 template <class Coordinator, class T>
@@ -118,12 +130,8 @@ bool PublishDisplayListEntries(std::uint32_t b, const Coordinator& coordinator, 
     using DrawState = typename CDisplayListMgr::SDisplayList<T>::DrawState;
     OVT_ASSERT(b < CDisplayListMgr::kBuffers);
     const SPublishSource<Entry, DrawState> source = PublishSourceOf(coordinator);
-    const std::uint32_t nA = source.opaqueTotal > source.opaqueDrawStart
-                                 ? std::min(source.opaqueTotal - source.opaqueDrawStart, source.opaqueDrawCount)
-                                 : 0u;
-    const std::uint32_t nB = source.blendTotal > source.blendDrawStart
-                                 ? std::min(source.blendTotal - source.blendDrawStart, source.blendDrawCount)
-                                 : 0u;
+    std::uint32_t nA = 0, nB = 0;
+    DrawableRanges(source, &nA, &nB);
     bool failed = false;
     Entry* opaque = publication_detail::CopyEntries(buffer, source.entries + source.opaqueDrawStart, nA, &failed);
     Entry* blend = publication_detail::CopyEntries(
@@ -179,4 +187,16 @@ void SnapshotJointPalettes(const Entry* entries, std::uint32_t count, SFrameLine
         *record = {rows, palette->rowCount, &object, mesh, *head};
         *head = record;
     }
+}
+
+// A coordinator with joint-bound meshes: the palettes of its opaque, then its blended
+// drawable range, before its entries are published.
+template <class Coordinator>
+void SnapshotCoordinatorPalettes(const Coordinator& coordinator, SFrameLinearBuffer& buffer, JointPaletteCopy** head) {
+    const auto source = PublishSourceOf(coordinator);
+    std::uint32_t nA = 0, nB = 0;
+    DrawableRanges(source, &nA, &nB);
+    if (source.entries == nullptr) return;
+    SnapshotJointPalettes(source.entries + source.opaqueDrawStart, nA, buffer, head);
+    SnapshotJointPalettes(source.entries + source.opaqueTotal + source.blendDrawStart, nB, buffer, head);
 }

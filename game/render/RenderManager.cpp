@@ -62,6 +62,7 @@ bool CRenderManager::BeginUpdateFrame() {
         m_drawListCopies[i].usedBytes = 0;
         // The buffer's copies of the lists are remade by this frame's publication.
         m_linear[i].Reset();
+        m_palettes[i] = nullptr;
         for (auto& lists : m_publishedLists) {
             for (auto& list : lists) list.Clear(i);
         }
@@ -86,6 +87,8 @@ void CRenderManager::PublishViewLists(std::uint32_t b) {
             CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = m_publishedLists[view][list];
             published.Clear(b);
             if (m_lists[view][list] == nullptr) continue;
+            // The actors' cloth meshes are bound to one joint each.
+            SnapshotCoordinatorPalettes(*m_lists[view][list], m_linear[b], &m_palettes[b]);
             if (!PublishDisplayListEntries(b, *m_lists[view][list], m_linear[b], published)) ++m_failedPublications;
             m_publishedEntries += published.opaqueCount[b] + published.blendCount[b];
         }
@@ -161,6 +164,7 @@ void CRenderManager::InitFrameData() {
         m_drawListCopies[i].usedBytes = 0;
         m_bufferStates[i] = kFreeBuffer;
         m_linear[i].Reset();
+        m_palettes[i] = nullptr;
     }
     for (auto& lists : m_publishedLists) {
         for (auto& list : lists) list.ClearAll();

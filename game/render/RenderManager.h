@@ -7,6 +7,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ShadowCasters.h"
 #include "game/render/DisplayListMgr.h"
+#include "game/render/DisplayListPublication.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "game/render/GlobalTextureTable.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -149,6 +150,8 @@ public:
     std::uint64_t GetFailedPublications() const { return m_failedPublications; }
     // Entries of the actors' lists published since the manager was made.
     std::uint64_t GetPublishedEntries() const { return m_publishedEntries; }
+    // The joint palettes buffer b's update frame copied, newest first.
+    const JointPaletteCopy* GetJointPaletteCopies(std::uint32_t b) const { return b < kBuffers ? m_palettes[b] : nullptr; }
     // Bytes of each frame buffer's linear buffer.
     static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<SLinearBytes[]> m_linearBytes;
     SFrameLinearBuffer m_linear[kBuffers];
     std::int32_t m_lastPublished = -1;
+    JointPaletteCopy* m_palettes[kBuffers] = {};
     std::uint64_t m_failedPublications = 0;
     std::uint64_t m_publishedEntries = 0;
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
