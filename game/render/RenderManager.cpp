@@ -283,6 +283,9 @@ void CRenderManager::SetViewLighting(std::uint32_t view, const Vector4& ambient,
 std::int32_t CRenderManager::ListDrawBuffer() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_drawing >= 0) return m_drawing;
+    // An owner that never runs update frames (a preview drawn on the thread that fills
+    // its lists) has nothing published: its lists draw as they stand.
+    if (m_lastPublished < 0 && m_writing < 0) return kLiveLists;
     return m_lastPublished >= 0 && m_lastPublished != m_writing ? m_lastPublished : -1;
 }
 
@@ -312,7 +315,9 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     for (std::uint32_t k = 0; k < 2; ++k) {
         if (k == 1 && second == first) break;
         if (lists[k] >= kViewLists || m_lists[view][lists[k]] == nullptr) continue;
-        if (b >= 0) {
+        if (b == kLiveLists) {
+            m_lists[view][lists[k]]->Draw(drawScene);
+        } else if (b >= 0) {
             const auto& published = m_publishedLists[view][lists[k]];
             m_lists[view][lists[k]]->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
                                                 published.blendEntries[b], published.blendCount[b]);

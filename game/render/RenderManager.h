@@ -160,7 +160,9 @@ private:
     // Copies every registered actor list into the write buffer b (its linear buffer).
     void PublishViewLists(std::uint32_t b);
     // The buffer whose copies the draw reads: the one it holds, else (a draw outside a
-    // draw frame, drawn inline after the step) the newest published; -1 for none.
+    // draw frame, drawn inline after the step) the newest published; -1 for none, and
+    // kLiveLists when no update frame ever published (the lists are drawn themselves).
+    static constexpr std::int32_t kLiveLists = -2;
     std::int32_t ListDrawBuffer() const;
 
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
