@@ -4,15 +4,32 @@
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
+#include "game/render/DisplayListPublication.h"
 #include "game/render/MaterialAccessors.h"
+#include "source/system/LogFile.h"
 
 #include <cstring>
 #include <new>
 
-CRenderManager::CRenderManager() : m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]) {}
+CRenderManager::CRenderManager()
+    : m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
+      m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]) {
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
+    }
+}
 
 CRenderManager::~CRenderManager() {
+    if (m_published.load() != 0) {
+        LogPrintf(GetLog(),
+                  "Render Manager : %llu update frames handed over, %llu actor list entries published, "
+                  "%llu lists past their buffer\n",
+                  static_cast<unsigned long long>(m_published.load()),
+                  static_cast<unsigned long long>(m_publishedEntries),
+                  static_cast<unsigned long long>(m_failedPublications));
+    }
     // A manager going away while the draw list still asks it would leave a dangling seam.
     if (GetDrawListSnapshots() == this) SetDrawListSnapshots(nullptr);
     m_shaderTable.Terminate();
@@ -43,6 +60,12 @@ bool CRenderManager::BeginUpdateFrame() {
         m_frames[i].serial = serial;
         m_drawListCopies[i].count = 0;
         m_drawListCopies[i].usedBytes = 0;
+        // The buffer's copies of the lists are remade by this frame's publication.
+        m_linear[i].Reset();
+        m_palettes[i] = nullptr;
+        for (auto& lists : m_publishedLists) {
+            for (auto& list : lists) list.Clear(i);
+        }
         // Each update frame collects its shadow casters afresh.
         m_mainShadow.Clear();
         for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
@@ -58,9 +81,31 @@ SRenderFrameData* CRenderManager::GetWriteFrame() {
     return m_writing >= 0 ? &m_frames[m_writing] : nullptr;
 }
 
+void CRenderManager::PublishViewLists(std::uint32_t b) {
+    for (std::uint32_t view = 0; view < kViews; ++view) {
+        for (std::uint32_t list = 0; list < kViewLists; ++list) {
+            CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = m_publishedLists[view][list];
+            published.Clear(b);
+            if (m_lists[view][list] == nullptr) continue;
+            // The actors' cloth meshes are bound to one joint each.
+            SnapshotCoordinatorPalettes(*m_lists[view][list], m_linear[b], &m_palettes[b]);
+            if (!PublishDisplayListEntries(b, *m_lists[view][list], m_linear[b], published)) ++m_failedPublications;
+            m_publishedEntries += published.opaqueCount[b] + published.blendCount[b];
+        }
+    }
+}
+
 void CRenderManager::EndUpdateFrame() {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    // The write buffer is the step's alone until it is published: copied without the lock.
+    if (writing >= 0) PublishViewLists(static_cast<std::uint32_t>(writing));
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing < 0) return;
+    m_lastPublished = m_writing;
     // The older undrawn buffer is overtaken: the draw only ever wants the newest.
     for (EBufferState& state : m_bufferStates) {
         if (state == kNewest) state = kFreeBuffer;
@@ -118,8 +163,14 @@ void CRenderManager::InitFrameData() {
         m_drawListCopies[i].count = 0;
         m_drawListCopies[i].usedBytes = 0;
         m_bufferStates[i] = kFreeBuffer;
+        m_linear[i].Reset();
+        m_palettes[i] = nullptr;
+    }
+    for (auto& lists : m_publishedLists) {
+        for (auto& list : lists) list.ClearAll();
     }
     m_writing = m_drawing = -1;
+    m_lastPublished = -1;
     m_lastWritten = 0;
     NoteUndrawnLocked();
 }
@@ -229,6 +280,15 @@ void CRenderManager::SetViewLighting(std::uint32_t view, const Vector4& ambient,
     m_hasSun[view] = true;
 }
 
+std::int32_t CRenderManager::ListDrawBuffer() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_drawing >= 0) return m_drawing;
+    // An owner that never runs update frames (a preview drawn on the thread that fills
+    // its lists) has nothing published: its lists draw as they stand.
+    if (m_lastPublished < 0 && m_writing < 0) return kLiveLists;
+    return m_lastPublished >= 0 && m_lastPublished != m_writing ? m_lastPublished : -1;
+}
+
 bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operation*/, std::uint32_t first,
                                    std::uint32_t second) {
     if (view >= kViews || m_context == nullptr || !m_hasCamera[view]) return false;
@@ -248,11 +308,20 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     SPrimSetScene drawScene;
     drawScene.context = m_context;
     drawScene.shaders = m_shaderTable.GetShaders();
+    // The lists draw the copies their update frame published, never the coordinators,
+    // which the step is already refilling for the next frame.
+    const std::int32_t b = ListDrawBuffer();
     const std::uint32_t lists[2] = {first, second};
     for (std::uint32_t k = 0; k < 2; ++k) {
         if (k == 1 && second == first) break;
         if (lists[k] >= kViewLists || m_lists[view][lists[k]] == nullptr) continue;
-        m_lists[view][lists[k]]->Draw(drawScene);
+        if (b == kLiveLists) {
+            m_lists[view][lists[k]]->Draw(drawScene);
+        } else if (b >= 0) {
+            const auto& published = m_publishedLists[view][lists[k]];
+            m_lists[view][lists[k]]->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
+                                                published.blendEntries[b], published.blendCount[b]);
+        }
         ++m_drawnLists;
     }
     if (drawScene.current != nullptr) drawScene.current->End();

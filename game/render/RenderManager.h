@@ -6,6 +6,9 @@
 #include "engine/model/Camera.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ShadowCasters.h"
+#include "game/render/DisplayListMgr.h"
+#include "game/render/DisplayListPublication.h"
+#include "game/render/FrameLinearBuffer.h"
 #include "game/render/GlobalTextureTable.h"
 #include "game/ui/prim/PrimDrawList.h"
 
@@ -137,9 +140,30 @@ public:
     const CViewManager* GetLinkedViews() const { return m_linkedViews; }
     // Operations run and lists drawn since the manager was made.
     std::uint32_t GetDrawnListCount() const { return m_drawnLists; }
+    // The actors' list of the view as buffer b holds it: the copy the update frame that
+    // wrote b published (its entries and draw states in b's linear buffer).
+    const CDisplayListMgr::SDisplayList<CVeskMainModelObject>* GetPublishedViewList(std::uint32_t view,
+                                                                                    std::uint32_t list) const {
+        return view < kViews && list < kViewLists ? &m_publishedLists[view][list] : nullptr;
+    }
+    // Publications of a list that found the linear buffer full (the list drew nothing).
+    std::uint64_t GetFailedPublications() const { return m_failedPublications; }
+    // Entries of the actors' lists published since the manager was made.
+    std::uint64_t GetPublishedEntries() const { return m_publishedEntries; }
+    // The joint palettes buffer b's update frame copied, newest first.
+    const JointPaletteCopy* GetJointPaletteCopies(std::uint32_t b) const { return b < kBuffers ? m_palettes[b] : nullptr; }
+    // Bytes of each frame buffer's linear buffer.
+    static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
 private:
     void NoteUndrawnLocked();
+    // Copies every registered actor list into the write buffer b (its linear buffer).
+    void PublishViewLists(std::uint32_t b);
+    // The buffer whose copies the draw reads: the one it holds, else (a draw outside a
+    // draw frame, drawn inline after the step) the newest published; -1 for none, and
+    // kLiveLists when no update frame ever published (the lists are drawn themselves).
+    static constexpr std::int32_t kLiveLists = -2;
+    std::int32_t ListDrawBuffer() const;
 
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
     enum EBufferState : std::uint8_t { kFreeBuffer, kWriting, kNewest, kDrawing };
@@ -159,6 +183,17 @@ private:
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
+    CDisplayListMgr::SDisplayList<CVeskMainModelObject> m_publishedLists[kViews][kViewLists];
+    struct alignas(16) SLinearBytes {
+        std::uint8_t bytes[kLinearBytes];
+    };
+    // Allocated once with the manager; null (nothing published) when memory ran out.
+    std::unique_ptr<SLinearBytes[]> m_linearBytes;
+    SFrameLinearBuffer m_linear[kBuffers];
+    std::int32_t m_lastPublished = -1;
+    JointPaletteCopy* m_palettes[kBuffers] = {};
+    std::uint64_t m_failedPublications = 0;
+    std::uint64_t m_publishedEntries = 0;
     const char* m_techniques[kViews][kViewLists][kTechniques] = {};
     fzgl::CCamera m_cameras[kViews];
     bool m_hasCamera[kViews] = {};

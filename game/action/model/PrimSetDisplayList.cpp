@@ -42,10 +42,11 @@ bool CPrimSetDisplayList::Create(std::uint32_t buckets, std::uint32_t entries, s
     if (buckets < 2 || entries == 0 || states == 0) return false;
     m_entries.reset(new (std::nothrow) SPrimSetEntry[entries]);
     m_items.reset(new (std::nothrow) SItem[states]);
+    m_states.reset(new (std::nothrow) SPrimSetDrawState[states]);
     m_buckets.reset(new (std::nothrow) std::int32_t[buckets]);
     // At most one section entry a copied model, so never more than the items.
     m_instanceEntries.reset(new (std::nothrow) fzgl::S_INSTANCE_SECTION_ENTRY[states]);
-    if (!m_entries || !m_items || !m_buckets || !m_instanceEntries) {
+    if (!m_entries || !m_items || !m_states || !m_buckets || !m_instanceEntries) {
         Destroy();
         return false;
     }
@@ -70,6 +71,7 @@ void CPrimSetDisplayList::Destroy() {
     m_instanceEntries.reset();
     m_entries.reset();
     m_items.reset();
+    m_states.reset();
     m_buckets.reset();
     m_bucketCount = m_entryCapacity = m_itemCapacity = m_itemCount = 0;
     m_opaqueTotal = m_translucentTotal = 0;
@@ -94,12 +96,13 @@ bool CPrimSetDisplayList::Begin() {
 
 void CPrimSetDisplayList::CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent) {
     *opaque = *translucent = 0;
-    const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(item.state.object);
+    const SPrimSetDrawState& state = StateOf(item);
+    const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(state.object);
     if (group == nullptr) return;
     const std::uint32_t count = group->MeshCount();
     for (std::uint32_t m = 0; m < count; ++m) {
         const bool isTranslucent = PrimSetIsTranslucent(item.kind, m, *group);
-        const std::uint32_t slot = PrimSetSlotOf(group->Meshes()[m], item.state.slotBase);
+        const std::uint32_t slot = PrimSetSlotOf(group->Meshes()[m], state.slotBase);
         if (isTranslucent) {
             ++*translucent;
             if (add) ++m_translucentCounts[slot];
@@ -115,7 +118,7 @@ CPrimSetDisplayList::SItem* CPrimSetDisplayList::TakeItem(CVeskMainModelObject* 
     if (!m_open || m_itemCount >= m_itemCapacity || object == nullptr || slotBase >= kSlots) return nullptr;
     SItem& item = m_items[m_itemCount];
     item = SItem{};
-    item.state = SPrimSetDrawState{colour, flags, slotBase, object};
+    StateOf(item) = SPrimSetDrawState{colour, flags, slotBase, object};
     item.kind = kind;
     std::uint32_t opaque = 0, translucent = 0;
     CountEntries(item, false, &opaque, &translucent);
@@ -130,7 +133,7 @@ CPrimSetDisplayList::SItem* CPrimSetDisplayList::TakeItem(CVeskMainModelObject* 
 }
 
 void CPrimSetDisplayList::CountInstance(SItem& item) {
-    CVeskMainModelObject* object = item.state.object;
+    CVeskMainModelObject* object = StateOf(item).object;
     fzgl::CModelInstanceContext* context = object->instanceContext;
     // The list draws the main model (number 0); its section is the posed group's.
     const std::uint32_t section = object->skeletonIndex;
@@ -205,7 +208,7 @@ void CPrimSetDisplayList::SpreadPending(bool sorted) {
 }
 
 void CPrimSetDisplayList::DrawInstances(SItem& item, bool chain, bool* draws, bool* keeps) {
-    SPrimSetDrawState& state = item.state;
+    SPrimSetDrawState& state = StateOf(item);
     state.instanceCount = state.firstInstance = state.instancing = state.instanceSlot = 0;
     fzgl::S_INSTANCE_SECTION_ENTRY* entry = item.instance;
     if (entry == nullptr) {
@@ -240,22 +243,23 @@ void CPrimSetDisplayList::DrawInstances(SItem& item, bool chain, bool* draws, bo
 
 void CPrimSetDisplayList::PlaceEntries(SItem& item, bool single, bool draws, bool keeps, std::uint32_t* opaqueCursor,
                                        std::uint32_t* translucentCursor) {
-    const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(item.state.object);
+    SPrimSetDrawState& state = StateOf(item);
+    const fzgl::S_MODEL_MESH_GROUP* group = PrimSetGroupOf(state.object);
     if (group == nullptr) return;
     const std::uint32_t count = group->MeshCount();
     // An entry without a state holds its place and the drawer skips it.
-    SPrimSetDrawState* opaqueState = draws ? &item.state : nullptr;
-    SPrimSetDrawState* translucentState = keeps ? &item.state : nullptr;
+    SPrimSetDrawState* opaqueState = draws ? &state : nullptr;
+    SPrimSetDrawState* translucentState = keeps ? &state : nullptr;
     for (std::uint32_t m = 0; m < count; ++m) {
         if (PrimSetIsTranslucent(item.kind, m, *group)) continue;
         const fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
-        m_entries[opaqueCursor[PrimSetSlotOf(mesh, item.state.slotBase)]++] = {mesh, opaqueState};
+        m_entries[opaqueCursor[PrimSetSlotOf(mesh, state.slotBase)]++] = {mesh, opaqueState};
     }
     // Translucent meshes in reverse record order, each run filled from its end.
     for (std::uint32_t m = count; m-- > 0;) {
         if (!PrimSetIsTranslucent(item.kind, m, *group)) continue;
         const fzgl::S_MODEL_MESH* mesh = group->Meshes()[m];
-        const std::uint32_t slot = single ? kSlots - 1 : PrimSetSlotOf(mesh, item.state.slotBase);
+        const std::uint32_t slot = single ? kSlots - 1 : PrimSetSlotOf(mesh, state.slotBase);
         m_entries[--translucentCursor[slot]] = {mesh, translucentState};
     }
 }

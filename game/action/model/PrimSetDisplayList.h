@@ -86,12 +86,15 @@ public:
     std::uint32_t GetEntryCapacity() const { return m_entryCapacity; }
     std::uint32_t GetPendingCount() const { return m_pendingCount; }
     const SPrimSetEntry* GetEntries() const { return m_entries.get(); }
+    // One draw state per item capacity, in one array: the entries' states point into it,
+    // so a copy of the array and the entries stays consistent after moving the pointers.
+    const SPrimSetDrawState* GetDrawStates() const { return m_states.get(); }
+    std::uint32_t GetDrawStateCapacity() const { return m_itemCapacity; }
     // Whether the last build holds anything to draw.
     bool HoldsEntries() const { return m_opaqueTotal + m_translucentTotal != 0; }
 
 private:
     struct SItem {
-        SPrimSetDrawState state;
         std::uint16_t kind = 0;
         std::int32_t next = -1;
         float key = 0.0f;
@@ -103,6 +106,7 @@ private:
     };
     SItem* TakeItem(CVeskMainModelObject* object, EKind kind, std::uint16_t flags, std::uint16_t slotBase,
                     const Vector4* colour);
+    SPrimSetDrawState& StateOf(const SItem& item) const { return m_states[&item - m_items.get()]; }
     void CountInstance(SItem& item);
     void SpreadPending(bool sorted);
     // Whether the item's opaque meshes draw (its translucent ones draw when `keeps`).
@@ -114,6 +118,8 @@ private:
 
     std::unique_ptr<SPrimSetEntry[]> m_entries;
     std::unique_ptr<SItem[]> m_items;
+    // The draw state of item i.
+    std::unique_ptr<SPrimSetDrawState[]> m_states;
     std::unique_ptr<std::int32_t[]> m_buckets;
     std::unique_ptr<fzgl::S_INSTANCE_SECTION_ENTRY[]> m_instanceEntries;
     std::uint32_t m_instanceEntryCount = 0;

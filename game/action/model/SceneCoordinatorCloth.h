@@ -25,16 +25,20 @@ struct SPrimSetScene {
     std::uint32_t savedCullMode = 0;
     // Set by a begin with an override shader: the draw state's colour stays untouched.
     bool noColourChange = false;
+    // The table the alternate passes read in place of `shaders` (null: they draw nothing).
+    fzgl::CShader* const* alternateShaders = nullptr;
 };
 
-// Filled while a list draws.
-struct SPrimSetDrawWork {
+// Filled while a list draws; State is the draw state of the entries' model kind.
+template <class State>
+struct SPrimSetDrawWorkOf {
     const fzgl::S_MODEL_MESH* mesh = nullptr;
-    const SPrimSetDrawState* state = nullptr;
-    const SPrimSetDrawState* previousState = nullptr;
+    const State* state = nullptr;
+    const State* previousState = nullptr;
     // 0 opaque, 1 translucent.
     std::uint32_t passKind = 0;
 };
+using SPrimSetDrawWork = SPrimSetDrawWorkOf<SPrimSetDrawState>;
 
 // The shader an entry draws with: null past the table or for an empty slot.
 fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const SPrimSetEntry& entry);
@@ -47,6 +51,21 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);
 void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::CDX11SynergisticGraphicsContext* context,
                       fzgl::CShader* shader);
+// Every kind's per-entry states: the material colour (white without one) and the cull
+// mode, 1 for the pass kind's two-sided flag (0x20 opaque, 0x40 translucent), else the
+// mesh's, else the one the list began with.
+void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
+                          const Vector4* colour, std::uint16_t flags, std::uint32_t passKind);
+inline const SPrimSetDrawState* PrimSetDrawStateOf(const SPrimSetEntry& entry) { return entry.state; }
+
+// The one list-drawing algorithm for every model kind: entries without a draw state
+// skipped; a shader begun once per run of entries that share it and left current for
+// the next list; its passes over the whole run, or per entry when the shader asks
+// (option bit 0); the cull mode current at the start restored at the end. A kind gives
+// PrimSetDrawStateOf, PrimSetShaderOf, SetupPrimitiveSetDraw and DrawPrimitiveSet for
+// its entries. The body: game/action/model/PrimSetListDrawer.h.
+template <class Entry, class Work>
+void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const Entry* entries, Work& work, bool reversed);
 
 // One view's display list with the way its two ranges draw.
 class CSceneCoordinatorCloth {
@@ -56,6 +75,9 @@ public:
     const CPrimSetDisplayList& GetList() const { return m_list; }
     // Opaque then translucent range; an empty range records nothing.
     void Draw(SPrimSetScene& scene);
+    // The same over ranges copied out of the list (a frame's published copy).
+    void DrawRanges(SPrimSetScene& scene, const SPrimSetEntry* opaque, std::uint32_t opaqueCount,
+                    const SPrimSetEntry* translucent, std::uint32_t translucentCount) const;
 
     bool m_alphaReference = true;
     bool m_translucentKeepsCulling = false;

@@ -56,8 +56,8 @@ protected:
         CharacterGlFrame::TearDown();
     }
 
-    // One frame: the model in view 0's first list, the coordinator's main pass drawing
-    // the view's lists 0 and 3 through the render manager.
+    // One frame: the model in view 0's first list, published by the update frame, the
+    // coordinator's main pass drawing the view's lists 0 and 3 through the render manager.
     std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
@@ -67,16 +67,23 @@ protected:
         object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
         object.jointMatrices = joints.data();
         CPrimSetDisplayList& list = coordinator->GetList(0, 0).GetList();
+        EXPECT_TRUE(manager.BeginUpdateFrame());
         EXPECT_TRUE(list.Begin());
         EXPECT_TRUE(list.Add(&object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
         list.Build(false);
         coordinator->SubmitViewLists(0);
+        manager.EndUpdateFrame();
+        // The step's list is refilled before the draw: the draw reads the published copy.
+        EXPECT_TRUE(list.Begin());
+        list.Build(false);
+        EXPECT_TRUE(manager.BeginDrawFrame());
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         const std::uint32_t drawnBefore = manager.GetDrawnListCount();
         coordinator->DrawMainPass(0, false);
         EXPECT_EQ(manager.GetDrawnListCount(), drawnBefore + 2) << "the main pass draws lists 0 and 3";
         gfx->EndScene(0);
+        manager.EndDrawFrame();
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
         EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);

@@ -1,0 +1,123 @@
+#pragma once
+// Display lists per model kind: for each of the render manager's three frame buffers a
+// list points at the frame's copied opaque and blended entries (and the draw states they
+// point into), and draws a group with the blend and alpha-test states its pass needs
+// through the kind's list drawer. The actors' main models draw through their own drawer,
+// every other kind through the coordinators' entries. Entry arrays live in the frame's
+// linear buffer; the list only points at them.
+#include "game/action/model/SceneCoordinatorCloth.h"
+#include "platform/Assert.h"
+#include "game/render/SceneCoordinatorTemplate.h"
+
+#include <cstdint>
+
+class CVeskMainModelObject;
+
+// Entry and draw state of a kind's lists.
+template <class T>
+struct SDisplayListKind {
+    using Entry = TCoordinatorEntry<T>;
+    using DrawState = SCoordinatorDrawState;
+};
+template <>
+struct SDisplayListKind<CVeskMainModelObject> {
+    using Entry = SPrimSetEntry;
+    using DrawState = SPrimSetDrawState;
+};
+
+class CDisplayListMgr {
+public:
+    static constexpr std::uint32_t kBuffers = 3;
+
+    struct SDisplayListBase {
+        virtual ~SDisplayListBase() = default;
+        virtual void Clear(std::uint32_t b) = 0;
+        virtual void ClearAll() = 0;
+        virtual void DrawOpaque(std::uint32_t b) = 0;
+        virtual void DrawOpaqueAlphaTest(std::uint32_t b) = 0;
+        virtual void DrawBlended(std::uint32_t b) = 0;
+        virtual void DrawBlendedNoBlend(std::uint32_t b) = 0;
+        virtual void DrawOpaqueAlternate(std::uint32_t b) = 0;
+        virtual void DrawExtraAlternate(std::uint32_t b) = 0;
+        virtual void DrawOpaqueThenBlended(std::uint32_t b) = 0;
+        virtual bool HasEntries(std::uint32_t b) const = 0;
+
+        // The scene the draw operations draw into (the view manager's current one);
+        // null: they draw nothing.
+        SPrimSetScene* scene = nullptr;
+    };
+
+    template <class T>
+    struct SDisplayList final : SDisplayListBase {
+        using Entry = typename SDisplayListKind<T>::Entry;
+        using DrawState = typename SDisplayListKind<T>::DrawState;
+
+        const Entry* opaqueEntries[kBuffers] = {};
+        const Entry* blendEntries[kBuffers] = {};
+        const DrawState* drawStateCopy[kBuffers] = {};
+        std::uint32_t opaqueCount[kBuffers] = {};
+        std::uint32_t blendCount[kBuffers] = {};
+        const Entry* extraEntries[kBuffers] = {};
+        std::uint32_t extraCount[kBuffers] = {};
+
+        void Clear(std::uint32_t b) override {
+            OVT_ASSERT(b < kBuffers);
+            opaqueEntries[b] = blendEntries[b] = extraEntries[b] = nullptr;
+            drawStateCopy[b] = nullptr;
+            opaqueCount[b] = blendCount[b] = extraCount[b] = 0;
+        }
+        void ClearAll() override {
+            for (std::uint32_t b = 0; b < kBuffers; ++b) Clear(b);
+        }
+        void DrawOpaque(std::uint32_t b) override {
+            DrawGroup(opaqueEntries[b], opaqueCount[b], kAlphaOff, false, 0, false);
+        }
+        void DrawOpaqueAlphaTest(std::uint32_t b) override {
+            DrawGroup(opaqueEntries[b], opaqueCount[b], 100, false, 0, false);
+        }
+        void DrawBlended(std::uint32_t b) override {
+            DrawGroup(blendEntries[b], blendCount[b], kAlphaKept, true, 1, false);
+        }
+        void DrawBlendedNoBlend(std::uint32_t b) override {
+            DrawGroup(blendEntries[b], blendCount[b], kAlphaKept, false, 1, false);
+        }
+        void DrawOpaqueAlternate(std::uint32_t b) override {
+            DrawGroup(opaqueEntries[b], opaqueCount[b], 128, false, 0, true);
+        }
+        void DrawExtraAlternate(std::uint32_t b) override {
+            // The comparison is set for the alternate shaders, the test itself stays off.
+            DrawGroup(extraEntries[b], extraCount[b], kAlphaOffWith128, false, 0, true);
+        }
+        void DrawOpaqueThenBlended(std::uint32_t b) override {
+            DrawOpaque(b);
+            DrawBlended(b);
+        }
+        bool HasEntries(std::uint32_t b) const override {
+            OVT_ASSERT(b < kBuffers);
+            return opaqueCount[b] > 0 || blendCount[b] > 0;
+        }
+
+    private:
+        static constexpr std::int32_t kAlphaOff = -1;
+        static constexpr std::int32_t kAlphaKept = -2;
+        static constexpr std::int32_t kAlphaOffWith128 = -3;
+
+        // alpha: a reference (test on, comparison 4), off, on with the comparison kept,
+        // or off with comparison 4 and 128 set.
+        void DrawGroup(const Entry* entries, std::uint32_t count, std::int32_t alpha, bool blend,
+                       std::uint32_t passKind, bool alternate) {
+            if (count == 0 || entries == nullptr || scene == nullptr || scene->context == nullptr) return;
+            fzgl::CDX11SynergisticGraphicsContext* context = scene->context;
+            fzgl::RecordAlphaTest(context, alpha >= 0 || alpha == kAlphaKept);
+            if (alpha >= 0) fzgl::RecordAlphaFunc(context, 4, static_cast<std::uint32_t>(alpha));
+            if (alpha == kAlphaOffWith128) fzgl::RecordAlphaFunc(context, 4, 128);
+            fzgl::RecordBlendEnable(context, 0, blend);
+            SPrimSetDrawWorkOf<DrawState> work;
+            work.passKind = passKind;
+            fzgl::CShader* const* main = scene->shaders;
+            if (alternate) scene->shaders = scene->alternateShaders;
+            DrawPrimitiveSetList(*scene, count, entries, work, false);
+            scene->shaders = main;
+        }
+    };
+};

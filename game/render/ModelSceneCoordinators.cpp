@@ -1,0 +1,50 @@
+#include "game/render/ModelSceneCoordinators.h"
+
+#include "engine/model/MeshDraw.h"
+
+void DrawCoordinatorMesh(fzgl::S_MODEL_OBJECT& object, const fzgl::S_MODEL_MESH& mesh,
+                         const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
+                         fzgl::CShader* shader, bool rigid) {
+    if (object.jointMatrices == nullptr) return;
+    fzgl::S_SG_PRIMSET_RECORD primset{};
+    primset.joints = object.jointMatrices;
+    primset.jointCount = object.PosedCount();
+    primset.instanceCount0 = primset.instanceCount1 = state.instanceCount;
+    primset.firstInstance0 = primset.firstInstance1 = state.firstInstance;
+    fzgl::S_SG_PRIMSET_DRAW_STATE draw;
+    draw.mesh = &mesh;
+    draw.object = &object;
+    draw.primset = &primset;
+    if (rigid) {
+        draw.DrawRigidMesh(context, shader);
+    } else {
+        draw.DrawSkinnedMesh(context, shader);
+    }
+}
+
+const fzgl::S_JOINT_PALETTE_TABLES* JointPaletteTablesOf(const fzgl::CClothHairModelObject& /*object*/,
+                                                         bool /*external*/) {
+    return nullptr;
+}
+
+bool BindClothHairJointMatrix(const fzgl::CClothHairModelObject& object, fzgl::CShader* shader,
+                              const fzgl::S_MODEL_MESH& mesh) {
+    if (shader == nullptr) return false;
+    const fzgl::S_JOINT_PALETTE_TABLES* own = JointPaletteTablesOf(object, false);
+    const fzgl::S_JOINT_PALETTE_TABLES* external = object.external != nullptr ? JointPaletteTablesOf(object, true) : nullptr;
+    return fzgl::BindPrimitiveJointPalette(own, external, shader->m_constantSet, mesh);
+}
+
+void DrawPrimSetMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_MESH& mesh,
+                     const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
+                     fzgl::CShader* shader) {
+    switch (mesh.kind) {
+    case 0:
+    case 2: DrawCoordinatorMesh(object, mesh, state, context, shader, false); break;
+    case 1:
+        (void)BindClothHairJointMatrix(object, shader, mesh);
+        DrawCoordinatorMesh(object, mesh, state, context, shader, true);
+        break;
+    default: break;
+    }
+}
