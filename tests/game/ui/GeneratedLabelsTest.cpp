@@ -71,4 +71,31 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
     }
 }
 
+// The church keeper's name, talk, top menu, questions and help lines are read in the
+// reader's own words: Korean and Traditional Chinese had none of them, so the keeper
+// spoke English there, its lines running past the message box.
+TEST_F(GeneratedLabelsTest, TheChurchSpeaksTheReadersLanguage) {
+    std::vector<std::uint32_t> rows = {141, 3807, 3809, 3853, 3854};
+    for (const auto& [first, last] : {std::pair{3785u, 3792u}, std::pair{3795u, 3804u}, std::pair{3812u, 3833u},
+                                      std::pair{3835u, 3838u}, std::pair{3841u, 3850u}, std::pair{3856u, 3869u}}) {
+        for (std::uint32_t row = first; row <= last; ++row) rows.push_back(row);
+    }
+    std::vector<std::string> english;
+    for (std::uint32_t row : rows) {
+        english.push_back(GetGameText(row));
+        EXPECT_FALSE(english.back().empty()) << "row " << row;
+    }
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string text = GetGameText(rows[i]);
+            EXPECT_FALSE(text.empty()) << language << " row " << rows[i];
+            EXPECT_NE(text, english[i]) << language << " row " << rows[i];
+        }
+    }
+}
+
 } // namespace

@@ -65,27 +65,50 @@ TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
 }
 
 // The result pages' headers (cells 2..5) name their page: light words over the plate,
-// not a plate alone.
-TEST(DefaultSheetLayouts, TheResultPageHeadersAreLetteredWithTheirPagesNames) {
+// not a plate alone, in the words of the file's language (Korean and Traditional
+// Chinese in their own script, not the English words).
+TEST(DefaultSheetLayouts, TheResultPageHeadersAreLetteredWithTheirPagesNamesInEachLanguage) {
     const datagen::SheetLayout layout = Layout("result.txt");
-    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0);
-    std::uint32_t previous = 0;
-    for (std::uint32_t number = 2; number <= 5; ++number) {
-        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
-                                       [&](const datagen::SheetCell& c) { return c.number == number; });
-        ASSERT_NE(cell, layout.cells.end());
-        EXPECT_FALSE(cell->words.empty()) << number;
-        std::uint32_t light = 0;
-        for (std::uint32_t v = 0; v < cell->h; ++v) {
-            for (std::uint32_t u = 0; u < cell->w; ++u) {
-                const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
-                if (p[0] > 200 && p[1] > 200) ++light;
+    std::uint32_t english[6] = {};
+    for (const std::uint32_t language : {0u, 4u, 6u}) {
+        SCOPED_TRACE(language);
+        const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0, language);
+        std::uint32_t previous = 0;
+        for (std::uint32_t number = 2; number <= 5; ++number) {
+            const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                           [&](const datagen::SheetCell& c) { return c.number == number; });
+            ASSERT_NE(cell, layout.cells.end());
+            const std::string words = datagen::MenuCellWords(cell->words, language);
+            EXPECT_FALSE(words.empty()) << number;
+            std::uint32_t light = 0;
+            for (std::uint32_t v = 0; v < cell->h; ++v) {
+                for (std::uint32_t u = 0; u < cell->w; ++u) {
+                    const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
+                    if (p[0] > 200 && p[1] > 200) ++light;
+                }
             }
+            EXPECT_GT(light, 150u) << "header " << number << " (" << words << ")";
+            EXPECT_LT(light, cell->w * cell->h / 3) << number;
+            EXPECT_NE(light, previous) << "each page its own words";
+            previous = light;
+            if (language == 0) english[number] = light;
+            else EXPECT_NE(light, english[number]) << "header " << number << " kept the English words";
         }
-        EXPECT_GT(light, 150u) << "header " << number << " (" << cell->words << ")";
-        EXPECT_LT(light, cell->w * cell->h / 3) << number;
-        EXPECT_NE(light, previous) << "each page its own words";
-        previous = light;
+    }
+}
+
+// The words field holds the languages' words apart by '|'; a missing or empty one
+// reads the first.
+TEST(DefaultSheetLayouts, ACellsWordsInALanguage) {
+    struct Case {
+        const char* words;
+        std::uint32_t language;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Gold", 4, "Gold"}, Case{"Gold||||G4||G6", 0, "Gold"}, Case{"Gold||||G4||G6", 4, "G4"},
+                          Case{"Gold||||G4||G6", 6, "G6"}, Case{"Gold||||G4||G6", 1, "Gold"},
+                          Case{"Gold||||G4", 6, "Gold"}, Case{"", 3, ""}}) {
+        EXPECT_EQ(datagen::MenuCellWords(c.words, c.language), c.expected) << c.words << " " << c.language;
     }
 }
 
