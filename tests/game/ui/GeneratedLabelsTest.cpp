@@ -105,7 +105,10 @@ TEST_F(GeneratedLabelsTest, TheChurchSpeaksTheReadersLanguage) {
                 const std::string line = text.substr(begin, end - begin);
                 float extent[2] = {0.0f, 0.0f};
                 EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
-                EXPECT_LE(extent[0], 736.0f) << language << " row " << rows[i] << ": " << line;
+                // The top menu's help lines, in the 272 units of the help box the
+                // menu's narrower window leaves them.
+                const bool help = rows[i] == 3822 || rows[i] == 3860 || rows[i] == 3830 || rows[i] == 3795;
+                EXPECT_LE(extent[0], help ? 272.0f : 736.0f) << language << " row " << rows[i] << ": " << line;
                 begin = end + 1;
             }
         }
