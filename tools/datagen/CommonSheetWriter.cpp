@@ -70,6 +70,14 @@ void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
     std::uint8_t base[4], light[4];
     SheetHue(cell.number, base);
     for (int i = 0; i < 3; ++i) light[i] = static_cast<std::uint8_t>(std::min(255, base[i] + 64));
+    // A plate light text is written on: its hue darkened, the edge too, so the words
+    // read against it.
+    if (cell.art == "dark") {
+        for (int i = 0; i < 3; ++i) {
+            light[i] = static_cast<std::uint8_t>(base[i] / 3);
+            base[i] = static_cast<std::uint8_t>(base[i] / 4);
+        }
+    }
     light[3] = 255;
     const std::uint32_t w = cell.w - 2, h = cell.h - 2;
     for (std::uint32_t v = 0; v < h; ++v) {

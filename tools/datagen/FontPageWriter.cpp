@@ -395,17 +395,20 @@ std::uint32_t NextLetteringCodePoint(const char*& p) {
 
 } // namespace
 
-bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
-                   std::vector<std::uint8_t>* alpha, std::string& error) {
+namespace {
+
+// A line set on one baseline with the face of `path` whose family holds `family`.
+bool FaceTextTile(const char* path, const char* family, const char* utf8, std::uint32_t pixels, std::uint32_t w,
+                  std::uint32_t h, std::vector<std::uint8_t>* alpha, std::string& error) {
     FtLibrary ft;
     FtFace face;
     if (FT_Init_FreeType(&ft.library) != 0) {
         error = "FreeType does not start";
         return false;
     }
-    if (!OpenFontFace(ft.library, kDejaVuPath, "", &face, error)) return false;
+    if (!OpenFontFace(ft.library, path, family, &face, error)) return false;
     if (FT_Set_Pixel_Sizes(face.face, 0, pixels) != 0) {
-        error = "the Latin face does not take the lettering's size";
+        error = "the face does not take the lettering's size";
         return false;
     }
     // Two passes: the first measures the ink's box on the baseline, the second paints
@@ -420,7 +423,7 @@ bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std:
             const std::uint32_t cp = NextLetteringCodePoint(p);
             const FT_UInt index = cp != 0 ? FT_Get_Char_Index(face.face, cp) : 0;
             if (index == 0 || FT_Load_Glyph(face.face, index, FT_LOAD_RENDER) != 0) {
-                error = "the Latin face has no glyph for a character of the lettering";
+                error = "the face has no glyph for a character of the lettering";
                 return false;
             }
             const FT_GlyphSlot g = face.face->glyph;
@@ -445,6 +448,20 @@ bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std:
         if (ink[0] > ink[2]) return true; // no ink at all: an empty tile
     }
     return true;
+}
+
+} // namespace
+
+bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                   std::vector<std::uint8_t>* alpha, std::string& error) {
+    return FaceTextTile(kDejaVuPath, "", utf8, pixels, w, h, alpha, error);
+}
+
+bool LanguageTextTile(std::uint32_t language, const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                      std::vector<std::uint8_t>* alpha, std::string& error) {
+    if (language == 4) return FaceTextTile(kCjkRegularPath, "CJK KR", utf8, pixels, w, h, alpha, error);
+    if (language == 6) return FaceTextTile(kCjkRegularPath, "CJK TC", utf8, pixels, w, h, alpha, error);
+    return LatinTextTile(utf8, pixels, w, h, alpha, error);
 }
 
 bool WriteFontPages(EntrySink& sink) {

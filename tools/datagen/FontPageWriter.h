@@ -35,5 +35,10 @@ bool LatinGlyphTile(std::uint32_t cp, std::uint32_t pixels, std::uint32_t w, std
 // false with a message when the face or a glyph is missing.
 bool LatinTextTile(const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
                    std::vector<std::uint8_t>* alpha, std::string& error);
+// The same in the face of the language's script: the Korean (4) and Traditional Chinese
+// (6) faces of the CJK collection, which hold the Latin letters too; the Latin face
+// for every other language.
+bool LanguageTextTile(std::uint32_t language, const char* utf8, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                      std::vector<std::uint8_t>* alpha, std::string& error);
 
 } // namespace datagen

@@ -19,15 +19,39 @@ void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out
     out[3] = 255;
 }
 
+std::string MenuCellWords(const std::string& words, std::uint32_t language) {
+    std::size_t begin = 0;
+    std::string first;
+    for (std::uint32_t i = 0;; ++i) {
+        const std::size_t end = words.find('|', begin);
+        const std::string part = words.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (i == 0) first = part;
+        if (i == language) return part.empty() ? first : part;
+        if (end == std::string::npos) return first;
+        begin = end + 1;
+    }
+}
+
 namespace {
+
+// The words of every lettered cell in a language: two languages whose keys match share
+// one painted file.
+std::string MenuSheetWordsKey(const SheetLayout& layout, std::uint32_t language) {
+    std::string key;
+    for (const SheetCell& cell : layout.cells) {
+        if (!cell.words.empty()) key += MenuCellWords(cell.words, language) + '\n';
+    }
+    return key;
+}
 
 // Light lettering centred on a cell, for the pictures that name a page. The Latin face
 // is the one the font pages are drawn from, so a generator run that gets here has it;
 // without it the plate stays plain.
-void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, std::uint32_t language) {
     std::vector<std::uint8_t> alpha;
     std::string error;
-    if (!LatinTextTile(cell.words.c_str(), cell.h * 5 / 8, cell.w, cell.h, &alpha, error)) return;
+    const std::string words = MenuCellWords(cell.words, language);
+    if (!LanguageTextTile(language, words.c_str(), cell.h * 5 / 8, cell.w, cell.h, &alpha, error)) return;
     for (std::uint32_t v = 0; v < cell.h; ++v) {
         for (std::uint32_t u = 0; u < cell.w; ++u) {
             const std::uint32_t a = alpha[std::size_t{v} * cell.w + u];
@@ -39,7 +63,8 @@ void LetterMenuCell(std::vector<std::uint8_t>& rgba, std::uint32_t width, const 
 
 } // namespace
 
-std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index) {
+std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index,
+                                          std::uint32_t language) {
     const std::uint32_t width = layout.width[index];
     std::vector<std::uint8_t> rgba(std::size_t{width} * layout.height[index] * 4, 0);
     for (const SheetCell& cell : layout.cells) {
@@ -53,7 +78,7 @@ std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32
                 for (int i = 0; i < 4; ++i) p[i] = c[i];
             }
         }
-        if (!cell.words.empty()) LetterMenuCell(rgba, width, cell);
+        if (!cell.words.empty()) LetterMenuCell(rgba, width, cell, language);
     }
     return rgba;
 }
@@ -63,35 +88,52 @@ bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink) {
     // the portrait and result textures are large.
     struct Stored {
         std::string folder;
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t size = 0;
+        std::string keys[7];
+        std::vector<std::uint8_t> bytes[7];
+        std::uint32_t size[7] = {};
     };
     static std::mutex lock;
     static Stored stored[std::size(kMenuSheetFiles)];
     for (std::uint32_t k = 0; k < std::size(kMenuSheetFiles); ++k) {
         const MenuSheetFile& sheet = kMenuSheetFiles[k];
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t size = 0;
+        // A file per language holds that language's words; a shared file the first.
+        const std::uint32_t languages = sheet.files == 7 ? 7 : 1;
+        std::vector<std::uint8_t> bytes[7];
+        std::uint32_t size[7] = {};
         {
             std::lock_guard<std::mutex> guard(lock);
             Stored& entry = stored[k];
-            if (entry.folder != sourceFolder || entry.bytes.empty()) {
+            if (entry.folder != sourceFolder || entry.bytes[0].empty()) {
                 SheetLayout layout;
                 std::string error;
                 if (!ReadSheetLayout(sourceFolder + "/sheets/" + sheet.layout, false, &layout, error))
                     return sink.Fail(error);
-                std::vector<std::uint8_t> pixels[7];
-                for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = MenuSheetPixels(layout, k, t);
-                const std::vector<std::uint8_t> file = SheetFileOf(layout, pixels, true);
+                for (std::uint32_t language = 0; language < languages; ++language) {
+                    entry.keys[language] = MenuSheetWordsKey(layout, language);
+                    std::uint32_t same = 0;
+                    while (same < language && entry.keys[same] != entry.keys[language]) ++same;
+                    if (same < language) {
+                        entry.bytes[language] = entry.bytes[same];
+                        entry.size[language] = entry.size[same];
+                        continue;
+                    }
+                    std::vector<std::uint8_t> pixels[7];
+                    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t)
+                        pixels[t] = MenuSheetPixels(layout, k, t, language);
+                    const std::vector<std::uint8_t> file = SheetFileOf(layout, pixels, true);
+                    entry.size[language] = static_cast<std::uint32_t>(file.size());
+                    entry.bytes[language] = fixtures::BuildChunkedZlib(file.data(), file.size(), kEntryChunkSize);
+                }
                 entry.folder = sourceFolder;
-                entry.size = static_cast<std::uint32_t>(file.size());
-                entry.bytes = fixtures::BuildChunkedZlib(file.data(), file.size(), kEntryChunkSize);
             }
-            bytes = entry.bytes;
-            size = entry.size;
+            for (std::uint32_t language = 0; language < languages; ++language) {
+                bytes[language] = entry.bytes[language];
+                size[language] = entry.size[language];
+            }
         }
         for (std::uint32_t f = 0; f < sheet.files; ++f) {
-            if (!sink.PutStored(Writer::MenuSheets, sheet.firstId + f, bytes, size)) return false;
+            const std::uint32_t language = f < languages ? f : 0;
+            if (!sink.PutStored(Writer::MenuSheets, sheet.firstId + f, bytes[language], size[language])) return false;
         }
     }
     return true;

@@ -50,7 +50,12 @@ inline constexpr std::uint8_t kMenuSheetPaper[4] = {236, 226, 198, 255};
 inline constexpr std::uint8_t kMenuSheetLettering[4] = {250, 246, 232, 255};
 // The RGBA8 pixels of texture `index` of a layout; outside the cells transparent; a
 // "paper" cell takes kMenuSheetPaper; a cell with words has them lettered over it.
-std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index);
+// Words lettered in the language's script face (`LanguageTextTile`).
+std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index,
+                                          std::uint32_t language = 0);
+// A cell's words in a language (0..6): the words field holds the languages' words
+// apart by '|', in language order; a missing or empty one reads the first.
+std::string MenuCellWords(const std::string& words, std::uint32_t language);
 
 bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink);
 

@@ -15,11 +15,11 @@ namespace {
 constexpr const char* kTitleGameName = "Orvanthe";
 
 // Lettering of `pixels` centred on a cell; false with the message when it cannot be drawn.
-bool LetterTitleCell(FlatCanvas& canvas, const SpriteDef& cell, const char* words, std::uint32_t pixels,
-                     std::string* error) {
+bool LetterTitleCell(FlatCanvas& canvas, const SpriteDef& cell, std::uint32_t language, const char* words,
+                     std::uint32_t pixels, std::string* error) {
     std::vector<std::uint8_t> alpha;
     std::string message;
-    if (!LatinTextTile(words, pixels, cell.w, cell.h, &alpha, message)) {
+    if (!LanguageTextTile(language, words, pixels, cell.w, cell.h, &alpha, message)) {
         if (error) *error = "title sheet: " + message;
         return false;
     }
@@ -34,7 +34,9 @@ const char* TitlePromptWords(std::uint32_t language) {
     case 1: return "Appuyez sur Start";
     case 2: return "Start dr\u00fccken";
     case 3: return "Premi Start";
+    case 4: return "Start \uBC84\uD2BC\uC744 \uB204\uB974\uC138\uC694";
     case 5: return "Pulsa Start";
+    case 6: return "\u8ACB\u6309 Start";
     default: return "Press Start";
     }
 }
@@ -50,8 +52,8 @@ std::vector<std::uint8_t> TitleSheetFile(std::uint32_t language, std::string* er
     canvas.Fill(logo.x, logo.y, logo.w, logo.h, kTitleLogoColor);
     const SpriteDef& prompt = cells[kTitlePromptCell];
     canvas.Fill(prompt.x, prompt.y, prompt.w, prompt.h, kTitlePromptColor);
-    if (!LetterTitleCell(canvas, logo, kTitleGameName, logo.h * 11 / 20, error) ||
-        !LetterTitleCell(canvas, prompt, TitlePromptWords(language), prompt.h * 5 / 8, error))
+    if (!LetterTitleCell(canvas, logo, 0, kTitleGameName, logo.h * 11 / 20, error) ||
+        !LetterTitleCell(canvas, prompt, language, TitlePromptWords(language), prompt.h * 5 / 8, error))
         return {};
     const std::uint8_t white[4] = {255, 255, 255, 255};
     for (std::uint32_t frame = 0; frame < kTitleTwinkleFrames; ++frame) {

@@ -7,6 +7,7 @@
 // The frame the flows run (game/app's CFrame) forwards its operations here and answers
 // what the scene needs of it through IBattleFrameHost; the systems without a body yet
 // are reached through the named slots of BattleMainCalls.h.
+#include "game/ui/prim/Prim.h"
 #include "source/system/ThreadObject.h"
 
 #include <atomic>
@@ -169,6 +170,10 @@ public:
     CRenderManager* GetRenderManager() const { return m_renderManager; }
     std::int32_t GetPauseRequestCount() const { return m_pauseRequestCount; }
     bool GetCameraPause() const { return m_cameraPause != 0; }
+    // The pause's still of the scene, copied as the pause begins, and its two sprites.
+    bool HasPauseStill() const { return m_pauseStill != 0; }
+    const CPrimSprt& GetDimSprite() const { return m_dimSprite; }
+    const CPrimSprt& GetPauseSprite() const { return m_pauseSprite; }
 
     // The step and record (BattleMainStep.cpp, BattleMainRecord.cpp).
     void StepBattle(bool reduced);
@@ -185,6 +190,11 @@ public:
     void UpdateEndSequence();
     void UpdateEndState();
     void DrawDimOverlay();
+    // The pause (BattleMainPause.cpp): the still taken on the main thread as the steps
+    // turn inline for it, and the blinking sprite of a camera pause.
+    void CapturePauseStill();
+    void SetPauseSprite();
+    void DrawPauseSprite();
     void RecordBattleResult();
     void TakeStartSnapshot();
     // The overlay's colour for a dim counter: 0xAARRGGBB.
@@ -264,6 +274,11 @@ private:
     std::int32_t m_dimCounter = 0;
     std::int32_t m_pauseFrames = 0;
     std::uint8_t m_cameraPause = 0;
+    // Full screen over the still of the scene (pause) and common sprite 241 (a camera
+    // pause); the still byte is set while the capture texture holds this scene.
+    CPrimSprt m_dimSprite;
+    CPrimSprt m_pauseSprite;
+    std::uint8_t m_pauseStill = 0;
     std::int32_t m_pauseRequestCount = 0;
     std::uint8_t m_hold2D = 0;
 

@@ -392,10 +392,6 @@ std::uint8_t CBattleMain::PauseSpriteAlpha(std::int32_t pauseFrames) {
     return static_cast<std::uint8_t>(((t + 1.0) * 0.5 * 0.7 + 0.3) * 255.0);
 }
 
-void CBattleMain::DrawDimOverlay() {
-    Call(EBattleCall::kDrawDimOverlay, static_cast<std::int32_t>(DimOverlayColour(m_dimCounter)));
-}
-
 void CBattleMain::RecordBattleResult() {
     if (m_resultRecorded != 0) return;
     m_resultRecorded = 1;

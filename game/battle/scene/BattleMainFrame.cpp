@@ -26,7 +26,7 @@ void CBattleMain::PostUpdate() {
         break;
     case kPause:
         DrawDimOverlay();
-        if (m_cameraPause != 0) Call(EBattleCall::kDrawPauseSprite, PauseSpriteAlpha(m_pauseFrames));
+        if (m_cameraPause != 0) DrawPauseSprite();
         QueueFrame2D();
         break;
     case kEventMovie:
@@ -96,7 +96,12 @@ void CBattleMain::OnAfterDraw() {
 
 void CBattleMain::OnFrameEnd(bool drawn) { Call(EBattleCall::kFrameEndHooks, drawn ? 1 : 0); }
 
-void CBattleMain::OnEnterInline() { Call(EBattleCall::kWaitEffectJobs); }
+void CBattleMain::OnEnterInline() {
+    Call(EBattleCall::kWaitEffectJobs);
+    // The pause draws no views: it shows the scene as the threaded draw left it, which
+    // only lasts until the first inline frame clears the main target.
+    if (GetRequestedState() == kPause) CapturePauseStill();
+}
 
 void CBattleMain::OnEnterThreaded() {
     if (m_renderManager != nullptr) m_renderManager->ResyncDrawIndex();

@@ -198,6 +198,7 @@ void CBattleMain::LeaveState(std::int32_t state) {
         m_dimCounter = 0;
         m_pauseFrames = 0;
         m_cameraPause = 0;
+        m_pauseStill = 0;
         SetTemporaryFrameStep(GetBaseFrameStep());
         break;
     case kEventMovie:
@@ -500,6 +501,7 @@ void CBattleMain::RunNoticeChecks() {
 void CBattleMain::EnterPause() {
     m_dimCounter = 8;
     m_pauseFrames = 0;
+    SetPauseSprite();
     SetTemporaryFrameStep(1);
     SetRightStickAsDpad(true);
     StopVibrationBothPads();

@@ -121,6 +121,11 @@ void CMenuChurchTop::OnOpen() {
     SetLinePitch(48.0f);
     helpBoard.position[0] = list.frameX + 32.0f;
     helpBoard.position[1] = list.frameY + rows * 48.0f + 26.0f;
+    // The help line wraps inside the window's room under the rows (a box of no width
+    // set it one letter a line down the screen).
+    const float helpOffset[2] = {0.0f, 0.0f};
+    const float helpSize[2] = {list.frameWidth - 64.0f, 168.0f};
+    helpBoard.SetRect(helpOffset, helpSize, helpSize[0] - 48.0f, 3);
     list.layoutPending = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/TextureContext.h"
@@ -296,6 +297,24 @@ void CapturePictureTexCoords(std::uint32_t width, std::uint32_t height, float uv
     uv[3] = height <= 1024 ? 720.0f / h : 1080.0f / h;
 }
 
+namespace {
+
+// Draws the sprite over the whole capture texture inside a scene already begun.
+void DrawSpriteIntoCaptureTexture(const CPrimSprt& sprite, fzgl::CDX11GraphicsDevice* device, CPrimDrawList* list,
+                                  fzgl::CDX11Texture* capture) {
+    if (!PushRenderTargets(&capture->m_surfaces, nullptr, 1, 0, 0, 0, 1.0f, 0)) return;
+    if (device->Begin2D()) {
+        list->ApplyDefault2DStates(device);
+        sprite.Draw(device, list);
+        list->UnbindVertexShader(device);
+        device->End2D();
+        list->ResetStateCache();
+    }
+    PopRenderTargets(0);
+}
+
+} // namespace
+
 void DrawPictureToCaptureTexture(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool withScene) {
     if (!texture) return;
     CPrimSprt sprite;
@@ -308,17 +327,49 @@ void DrawPictureToCaptureTexture(TextureHandle texture, std::uint32_t width, std
     const WorkTexManager* work = WorkTexManager::Get();
     fzgl::CDX11Texture* capture = work ? work->FixedTarget() : nullptr;
     if (!device || !list || !capture || !BeginImmediate(withScene)) return;
-    if (PushRenderTargets(&capture->m_surfaces, nullptr, 1, 0, 0, 0, 1.0f, 0)) {
-        if (device->Begin2D()) {
-            list->ApplyDefault2DStates(device);
-            sprite.Draw(device, list);
-            list->UnbindVertexShader(device);
-            device->End2D();
-            list->ResetStateCache();
-        }
-        PopRenderTargets(0);
-    }
+    DrawSpriteIntoCaptureTexture(sprite, device, list, capture);
     EndImmediate(withScene);
+}
+
+bool CaptureLastFrame() {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* main = work ? work->MainTarget() : nullptr;
+    fzgl::CDX11Texture* capture = work ? work->FixedTarget() : nullptr;
+    if (!device || !main || !main->m_surfaces || !capture || !capture->m_surfaces) return false;
+    // Its own scene, which clears nothing: a frame scene would clear the main target
+    // before the copy reads it. The copy draws as the main target's copy to the back
+    // buffer does, replacing the capture's pixels.
+    constexpr std::uint32_t kCapturePixelStage = 4;
+    LockGraphics();
+    bool copied = false;
+    if (device->BeginScene(0, 0xFF000000u, 1.0f, 0)) {
+        if (device->PushRenderTargetsWithDepth(&capture->m_surfaces, nullptr, 1, 1, 0, 0xFF000000u, 1.0f, 0)) {
+            device->SetDefaultRenderStates();
+            if (device->Begin2D()) {
+                device->SetTexture(kCapturePixelStage, 1, nullptr, 0);
+                device->SetTexture(kCapturePixelStage, 0, &main->m_binding, 0);
+                const std::int32_t rect[4] = {0, 0, static_cast<std::int32_t>(capture->m_surfaces->m_width),
+                                              static_cast<std::int32_t>(capture->m_surfaces->m_height)};
+                const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+                device->DrawRect2DInt(rect, uv, 0xFFFFFFFFu, 0.0f);
+                device->End2D();
+                copied = true;
+            }
+            device->PopRenderTargets(1);
+        }
+        device->EndScene(1);
+        device->WaitDisplayList(device->CloseDisplayList());
+    }
+    UnlockGraphics();
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetStateCache();
+    return copied;
+}
+
+TextureHandle GetCaptureTexture() {
+    const WorkTexManager* work = WorkTexManager::Get();
+    fzgl::CDX11Texture* capture = work ? work->FixedTarget() : nullptr;
+    return capture != nullptr ? &capture->m_binding : nullptr;
 }
 
 void ShowPictureNow(std::uint32_t fileId, bool inScene) {

@@ -66,6 +66,13 @@ float GetDeltaFrames();
 // The picture's part of its texture: (0, 0) to its image's size over the texture's.
 void CapturePictureTexCoords(std::uint32_t width, std::uint32_t height, float uv[4]);
 void DrawPictureToCaptureTexture(TextureHandle texture, std::uint32_t width, std::uint32_t height, bool withScene);
+// Copies the frame drawn last (the main target, which holds it until the next frame's
+// scene clears it) over the whole capture texture and waits until the GPU has it; takes
+// the graphics lock and begins a scene of its own. False without a device, a main
+// target or a capture texture.
+bool CaptureLastFrame();
+// The capture texture as a sprite's texture, or null.
+TextureHandle GetCaptureTexture();
 // Loads the picture file, draws it into the capture texture and lets it go.
 void ShowPictureNow(std::uint32_t fileId, bool inScene);
 // Clears the screen at once to UI colour `preset` (88 and above: opaque black).

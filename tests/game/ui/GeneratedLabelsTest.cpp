@@ -4,9 +4,11 @@
 #include "tests/game/ui/GeneratedTextFixture.h"
 
 #include "game/ui/settings/OptionPlates.h"
+#include "game/ui/window/TextSteps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,49 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
                 EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
         }
     }
+}
+
+// The church keeper's name, talk, top menu, questions and help lines are read in the
+// reader's own words: Korean and Traditional Chinese had none of them, so the keeper
+// spoke English there, its lines running past the message box.
+TEST_F(GeneratedLabelsTest, TheChurchSpeaksTheReadersLanguage) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    std::vector<std::uint32_t> rows = {141, 3807, 3809, 3853, 3854, 4004};
+    for (const auto& [first, last] : {std::pair{3785u, 3792u}, std::pair{3795u, 3804u}, std::pair{3812u, 3833u},
+                                      std::pair{3835u, 3838u}, std::pair{3841u, 3850u}, std::pair{3856u, 3869u}}) {
+        for (std::uint32_t row = first; row <= last; ++row) rows.push_back(row);
+    }
+    std::vector<std::string> english;
+    for (std::uint32_t row : rows) {
+        english.push_back(GetGameText(row));
+        EXPECT_FALSE(english.back().empty()) << "row " << row;
+    }
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string text = GetGameText(rows[i]);
+            EXPECT_FALSE(text.empty()) << language << " row " << rows[i];
+            EXPECT_NE(text, english[i]) << language << " row " << rows[i];
+            // Outside the Latin-script languages the talk box does not wrap (its wrap
+            // width is the screen's): each line of a row fits the box's 736 inner units.
+            std::size_t begin = 0;
+            while (begin <= text.size()) {
+                const std::size_t end = std::min(text.find('\n', begin), text.size());
+                const std::string line = text.substr(begin, end - begin);
+                float extent[2] = {0.0f, 0.0f};
+                EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
+                // The top menu's help lines, in the 272 units of the help box the
+                // menu's narrower window leaves them.
+                const bool help = rows[i] == 3822 || rows[i] == 3860 || rows[i] == 3830 || rows[i] == 3795;
+                EXPECT_LE(extent[0], help ? 272.0f : 736.0f) << language << " row " << rows[i] << ": " << line;
+                begin = end + 1;
+            }
+        }
+    }
+    CTextDrawer::Destroy();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/main/ChunkedZlib.h"
 #include "game/main/PackedContainer.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "game/ui/prim/UIColor.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
 #include "tools/datagen/ScenarioPictureWriter.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,28 +66,81 @@ TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
     EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
 }
 
-// The result pages' headers (cells 2..5) name their page: light words over the plate,
-// not a plate alone.
-TEST(DefaultSheetLayouts, TheResultPageHeadersAreLetteredWithTheirPagesNames) {
-    const datagen::SheetLayout layout = Layout("result.txt");
-    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0);
-    std::uint32_t previous = 0;
-    for (std::uint32_t number = 2; number <= 5; ++number) {
-        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
-                                       [&](const datagen::SheetCell& c) { return c.number == number; });
-        ASSERT_NE(cell, layout.cells.end());
-        EXPECT_FALSE(cell->words.empty()) << number;
-        std::uint32_t light = 0;
-        for (std::uint32_t v = 0; v < cell->h; ++v) {
-            for (std::uint32_t u = 0; u < cell->w; ++u) {
-                const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
-                if (p[0] > 200 && p[1] > 200) ++light;
-            }
+// The guide bars (common sprite 8, whatever slices of it a bar stretches) are dark under
+// their light words (text colour 14): light words on the light plate hardly read.
+TEST(DefaultSheetLayouts, TheGuideBarIsDarkUnderItsLightWords) {
+    const datagen::SheetLayout layout = Layout("common.txt");
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& c) { return c.number == 8; });
+    ASSERT_NE(cell, layout.cells.end());
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+    // Relative luminance: the text colour is stored linear, the texels as painted (sRGB).
+    const auto decode = [](std::uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const Rgba8& words = GetTextColor(14);
+    const double text = 0.2126 * words.r / 255.0 + 0.7152 * words.g / 255.0 + 0.0722 * words.b / 255.0;
+    std::uint32_t painted = 0;
+    double worst = 100.0;
+    for (std::uint32_t v = 1; v + 1 < cell->h; ++v) {
+        for (std::uint32_t u = 1; u + 1 < cell->w; ++u) {
+            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+            if (p[3] == 0) continue;
+            ++painted;
+            const double plate = 0.2126 * decode(p[0]) + 0.7152 * decode(p[1]) + 0.0722 * decode(p[2]);
+            worst = std::min(worst, (text + 0.05) / (plate + 0.05));
         }
-        EXPECT_GT(light, 150u) << "header " << number << " (" << cell->words << ")";
-        EXPECT_LT(light, cell->w * cell->h / 3) << number;
-        EXPECT_NE(light, previous) << "each page its own words";
-        previous = light;
+    }
+    EXPECT_GT(painted, (cell->w - 2) * (cell->h - 2) / 2);
+    EXPECT_GE(worst, 4.5) << "the light words' contrast against the plate";
+}
+
+// The result pages' headers (cells 2..5) name their page: light words over the plate,
+// not a plate alone, in the words of the file's language (Korean and Traditional
+// Chinese in their own script, not the English words).
+TEST(DefaultSheetLayouts, TheResultPageHeadersAreLetteredWithTheirPagesNamesInEachLanguage) {
+    const datagen::SheetLayout layout = Layout("result.txt");
+    std::uint32_t english[6] = {};
+    for (const std::uint32_t language : {0u, 4u, 6u}) {
+        SCOPED_TRACE(language);
+        const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 4, 0, language);
+        std::uint32_t previous = 0;
+        for (std::uint32_t number = 2; number <= 5; ++number) {
+            const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                           [&](const datagen::SheetCell& c) { return c.number == number; });
+            ASSERT_NE(cell, layout.cells.end());
+            const std::string words = datagen::MenuCellWords(cell->words, language);
+            EXPECT_FALSE(words.empty()) << number;
+            std::uint32_t light = 0;
+            for (std::uint32_t v = 0; v < cell->h; ++v) {
+                for (std::uint32_t u = 0; u < cell->w; ++u) {
+                    const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[0] + cell->x + u) * 4];
+                    if (p[0] > 200 && p[1] > 200) ++light;
+                }
+            }
+            EXPECT_GT(light, 150u) << "header " << number << " (" << words << ")";
+            EXPECT_LT(light, cell->w * cell->h / 3) << number;
+            EXPECT_NE(light, previous) << "each page its own words";
+            previous = light;
+            if (language == 0) english[number] = light;
+            else EXPECT_NE(light, english[number]) << "header " << number << " kept the English words";
+        }
+    }
+}
+
+// The words field holds the languages' words apart by '|'; a missing or empty one
+// reads the first.
+TEST(DefaultSheetLayouts, ACellsWordsInALanguage) {
+    struct Case {
+        const char* words;
+        std::uint32_t language;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Gold", 4, "Gold"}, Case{"Gold||||G4||G6", 0, "Gold"}, Case{"Gold||||G4||G6", 4, "G4"},
+                          Case{"Gold||||G4||G6", 6, "G6"}, Case{"Gold||||G4||G6", 1, "Gold"},
+                          Case{"Gold||||G4", 6, "Gold"}, Case{"", 3, ""}}) {
+        EXPECT_EQ(datagen::MenuCellWords(c.words, c.language), c.expected) << c.words << " " << c.language;
     }
 }
 

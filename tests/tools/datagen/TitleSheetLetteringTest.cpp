@@ -1,6 +1,6 @@
 // The title sheet's logo and prompt cells carry lettering (the title told the player
 // nothing when they were flat plates): dark ink inside each plate, the prompt in the
-// words of its language.
+// words of its language and its script's face.
 #include "game/ui/flow/TitleScreenArt.h"
 #include "tools/datagen/TitleScreenWriter.h"
 
@@ -41,9 +41,18 @@ TEST(TitleSheetLettering, TheLogoAndThePromptAreLetteredInTheirLanguage) {
     const std::vector<std::uint8_t> french = datagen::TitleSheetFile(1, &error);
     ASSERT_FALSE(french.empty()) << error;
     EXPECT_NE(InkedTexels(french, latin[kTitlePromptCell]), prompt) << datagen::TitlePromptWords(1);
-    const std::vector<std::uint8_t> korean = datagen::TitleSheetFile(4, &error);
-    ASSERT_FALSE(korean.empty()) << error;
-    EXPECT_GT(InkedTexels(korean, TitleCellTable(false)[kTitlePromptCell]), 300u);
+    // Korean and Traditional Chinese read their own words in their own script's face
+    // (the Latin face has none of their glyphs, so a sheet lettered with it is empty).
+    for (const std::uint32_t language : {4u, 6u}) {
+        SCOPED_TRACE(language);
+        EXPECT_STRNE(datagen::TitlePromptWords(language), datagen::TitlePromptWords(0));
+        const std::vector<std::uint8_t> asian = datagen::TitleSheetFile(language, &error);
+        ASSERT_FALSE(asian.empty()) << error;
+        const SpriteDef& cell = TitleCellTable(false)[kTitlePromptCell];
+        const std::uint32_t inked = InkedTexels(asian, cell);
+        EXPECT_GT(inked, 300u);
+        EXPECT_LT(inked, cell.w * cell.h / 3);
+    }
 }
 
 } // namespace

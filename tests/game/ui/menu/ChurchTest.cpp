@@ -763,7 +763,8 @@ namespace shoprig {
 
 // On the generated English rows every line the keeper speaks in a visit says something
 // under the keeper's name, and the top menu's entries and help lines are labelled: the
-// introduction of a first visit, the greeting and the menu.
+// introduction of a first visit, the greeting and the menu, whose help line wraps in a
+// box of the window's width.
 TEST_F(ChurchTest, TheKeepersLinesAndTheMenuReadGeneratedRows) {
     GameTextSet().Load(kLanguageEnglish, LoadGeneratedTextContainer);
     ASSERT_TRUE(GameTextSet().IsLoaded());
@@ -793,6 +794,13 @@ TEST_F(ChurchTest, TheKeepersLinesAndTheMenuReadGeneratedRows) {
         EXPECT_STRNE(Church().topMenu.GetHelpText(item), "") << "entry " << i;
     }
     Church().topMenu.list.cursor = 0;
+    // The help line's box lies under the rows inside the menu's window, as wide as it.
+    const CMenuChurchTop& top = Church().topMenu;
+    const ListHelpBoard& help = top.helpBoard;
+    EXPECT_GE(help.size[0], top.list.frameWidth - 64.0f);
+    EXPECT_GE(help.textMaxLines, 2u);
+    EXPECT_LE(help.position[0] + help.offset[0] + help.size[0], top.list.frameX + top.list.frameWidth);
+    EXPECT_LE(help.position[1] + help.offset[1] + help.size[1], top.list.frameY + top.list.frameHeight);
     EXPECT_TRUE(silent.empty()) << "a line without text or name, first in state " << *silent.begin();
     EXPECT_EQ(spoken, (std::set<std::int32_t>{89, 90, 91, 0}));
     Shop().LeaveModule();
