@@ -120,8 +120,7 @@ bool IsAreaCellValueAbove(std::uint32_t column, std::uint32_t row, std::uint32_t
 
 float GetAreaCellValueInterpolated(const Vector4& position) {
     if (!IsStageWorldActive() || GetStageAreaGrids() == nullptr) return 0.0f;
-    const auto column = static_cast<std::uint32_t>(static_cast<std::int64_t>(position.x)) / 250u;
-    const auto row = static_cast<std::uint32_t>(static_cast<std::int64_t>(position.z)) / 250u;
+    const std::uint32_t column = StageCoordinateWord(position.x) / 250u, row = StageCoordinateWord(position.z) / 250u;
     const auto v = static_cast<float>(GetAreaCellValueAt(column, row));
     const float centreX = 250.0f * static_cast<float>(column) + 125.0f, centreZ = 250.0f * static_cast<float>(row) + 125.0f;
     const std::uint32_t nx = position.x >= centreX ? column + 1 : column - 1;

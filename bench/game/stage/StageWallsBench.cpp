@@ -29,29 +29,32 @@ struct SWallBenchField {
 };
 
 // 128 x 128 cells with closed cells scattered until the table is full.
+bool BuildWallBenchField(SWallBenchField& f) {
+    f.heap.Initialize(f.memory.data(), f.memory.size(), 4, 4, 20);
+    if (!f.area->Setup(&f.heap)) return false;
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    w->Size(128, 128);
+    std::mt19937 random(6144);
+    fixtures::StageAreaWriter::SCell closed;
+    closed.wallCodes = 1;
+    for (int i = 0; i < 1700; ++i) {
+        const auto c = static_cast<std::uint32_t>(random() % 128), r = static_cast<std::uint32_t>(random() % 128);
+        w->Cells(c, r, c, r, closed);
+    }
+    const fixtures::Bytes bytes = w->Build();
+    f.ready = f.area->LoadPackage(0, bytes.data(), bytes.size()) && f.area->GetWalls().GetCount() > 5000;
+    std::uniform_real_distribution<float> place(100.0f, 63900.0f), step(-400.0f, 400.0f);
+    for (int i = 0; i < 4096; ++i) {
+        const Vector4 from{place(random), 0, place(random), 1};
+        f.moves.push_back({from, {from.x + step(random), 0, from.z + step(random), 1}});
+    }
+    return f.ready;
+}
+
 SWallBenchField& WallBenchField() {
-    static SWallBenchField field = [] {
-        SWallBenchField f;
-        f.heap.Initialize(f.memory.data(), f.memory.size(), 4, 4, 20);
-        if (!f.area->Setup(&f.heap)) return f;
-        auto w = std::make_unique<fixtures::StageAreaWriter>();
-        w->Size(128, 128);
-        std::mt19937 random(6144);
-        fixtures::StageAreaWriter::SCell closed;
-        closed.wallCodes = 1;
-        for (int i = 0; i < 1700; ++i) {
-            const auto c = static_cast<std::uint32_t>(random() % 128), r = static_cast<std::uint32_t>(random() % 128);
-            w->Cells(c, r, c, r, closed);
-        }
-        const fixtures::Bytes bytes = w->Build();
-        f.ready = f.area->LoadPackage(0, bytes.data(), bytes.size()) && f.area->GetWalls().GetCount() > 5000;
-        std::uniform_real_distribution<float> place(100.0f, 63900.0f), step(-400.0f, 400.0f);
-        for (int i = 0; i < 4096; ++i) {
-            const Vector4 from{place(random), 0, place(random), 1};
-            f.moves.push_back({from, {from.x + step(random), 0, from.z + step(random), 1}});
-        }
-        return f;
-    }();
+    static SWallBenchField field;
+    static const bool built = BuildWallBenchField(field);
+    (void)built;
     return field;
 }
 

@@ -35,14 +35,6 @@ std::uint32_t StageGridIndex(std::uint32_t column, std::uint32_t row, std::uint3
     return i < count ? static_cast<std::uint32_t>(i) : count - 1;
 }
 
-// A coordinate truncated and taken as unsigned 32-bit (a negative one gives a huge
-// index), saturating where the conversion would be undefined; NaN reads the last entry.
-std::uint32_t StageCoordinateWord(float v) {
-    if (!(v == v) || v >= 4294967295.0f) return 0xFFFFFFFFu;
-    if (v <= -2147483648.0f) return 0x80000000u;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
-}
-
 bool TestStageBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
     const std::uint32_t i = StageGridIndex(x, z, StageAreaGrids::kSquares, StageAreaGrids::kBitCount);
     return (layer[i >> 3] & (1u << (i & 7))) != 0;
@@ -87,6 +79,12 @@ bool IsInWaypointBox(const CStageConnection::SWaypoint& w, const Vector4& p) {
 }
 
 } // namespace
+
+std::uint32_t StageCoordinateWord(float v) {
+    if (!(v == v) || v >= 4294967295.0f) return 0xFFFFFFFFu;
+    if (v <= -2147483648.0f) return 0x80000000u;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
 
 void ResetStageAreaGrids(StageAreaGrids* data) {
     std::memset(data->heights, 0, sizeof data->heights);

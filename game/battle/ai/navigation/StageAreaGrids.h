@@ -83,6 +83,11 @@ bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::
 inline constexpr std::uint32_t kStageAreaPackageBase = 206;
 inline constexpr std::uint32_t kStageAreaPackageLast = 149;
 
+// A coordinate truncated and taken as unsigned 32-bit, as the grid lookups index (a
+// negative one gives a huge index), saturating where the conversion is undefined; NaN
+// gives the largest word, so it reads a grid's last entry.
+std::uint32_t StageCoordinateWord(float v);
+
 // --- the stage queries, 0 / false / none without installed data ---
 // The height grid at the position's 250-unit cell (column trunc(x) / 250, row
 // trunc(z) / 250, coordinates taken as unsigned 32-bit: a negative one reads the last
