@@ -9,6 +9,7 @@
 #include "game/battle/UnitTypes.h"
 #include "game/data/UnitType.h"
 #include "game/main/Main.h"
+#include "game/stage/StageQueries.h"
 #include "game/ui/hud/Battle2D.h"
 #include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
@@ -51,8 +52,8 @@ void CampSetTownNpcUnit(std::uint32_t npcSlot, std::uint32_t unitSlot) {
     if (CBattle* battle = CBattle::GetInstance()) battle->SetFamilyUnitSlot(npcSlot, unitSlot);
 }
 
-// The camp field is level ground.
-float CampFieldHeight(float, float) { return 0.0f; }
+// The camp's ground is its stage's (stage 52, loaded by the scene's stage lifecycle).
+float CampFieldHeight(float x, float z) { return GetGroundHeight({x, 0.0f, z, 1.0f}, nullptr, nullptr); }
 
 STownServices MakeCampPlacementServices() {
     STownServices s{};

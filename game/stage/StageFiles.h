@@ -2,8 +2,6 @@
 // Archive entries of the stand-in stage, until the stage packages carry them.
 #include <cstdint>
 
-// The occluder file: one quad hidden behind a larger one across the field's centre.
-inline constexpr std::int32_t kStandInOccluderFileId = 6448;
 // The ground and rock models (the rock drawn over instance streams).
 inline constexpr std::int32_t kStandInGroundModelId = 6449;
 inline constexpr std::int32_t kStandInRockModelId = 6450;

@@ -4,8 +4,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
-#include "engine/model/Occluder.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/DataArchive.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvMapSet.h"
@@ -19,11 +18,11 @@ CStageManager* g_stageManager = nullptr;
 constexpr Vector4 kStageDefaultNormal = {0.0f, 1.0f, 0.0f, 0.0f};
 } // namespace
 
-CStageManager::CStageManager() : m_areaData(std::make_unique<CStageAreaData>()) {
-    ResetStageAreaData(m_areaData.get());
+CStageManager::CStageManager() : m_areaData(std::make_unique<StageAreaGrids>()) {
+    ResetStageAreaGrids(m_areaData.get());
     g_stageManager = this;
     SetActionStage(this);
-    SetStageAreaData(m_areaData.get());
+    SetStageAreaGrids(m_areaData.get());
     (void)CreateStageEnvMapSet();
     // The stage's gimmicks and environment live as long as it does.
     (void)CreateGimmickManager();
@@ -36,11 +35,7 @@ void CStageManager::UpdateGimmicks() {
 
 CStageManager::~CStageManager() {
     ReleaseStageModels();
-    for (fzgl::COccluder*& set : m_occluders) {
-        if (set) set->Release();
-        set = nullptr;
-    }
-    if (GetStageAreaData() == m_areaData.get()) SetStageAreaData(nullptr);
+    if (GetStageAreaGrids() == m_areaData.get()) SetStageAreaGrids(nullptr);
     if (g_stageManager == this) {
         g_stageManager = nullptr;
         SetActionStage(nullptr);
@@ -69,26 +64,6 @@ void CStageManager::SetWorldMapEnvironment(std::uint32_t view, bool on, bool als
         m_environmentMode[view] = m_previousEnvironmentMode[view];
     }
     m_environmentFollows[view] = alsoEnvironment;
-}
-
-bool CStageManager::LoadOccluders(std::int32_t fileId) {
-    for (fzgl::COccluder*& set : m_occluders) {
-        if (!set) set = fzgl::COccluder::Create(kOccluderCapacity, nullptr);
-        if (!set) return false;
-    }
-    const std::uint32_t size = GetArchiveFileSize(fileId);
-    if (size == 0) return true;
-    std::vector<std::uint8_t> bytes(size);
-    if (!ReadArchiveFile(fileId, bytes.data(), 0, size, nullptr)) return false;
-    // A header of no quads whose size says so is an empty stage, not a damaged file.
-    if (size == 16 && bytes[12] == 0 && bytes[13] == 0 && bytes[14] == 0 && bytes[15] == 0) return true;
-    bool loaded = true;
-    for (fzgl::COccluder* set : m_occluders) {
-        fzgl::CByteArrayInputStream stream;
-        stream.Attach(bytes.data(), 0, bytes.size());
-        loaded = set->Load(&stream) >= 0 && loaded;
-    }
-    return loaded;
 }
 
 namespace {
@@ -206,10 +181,6 @@ float CStageManager::GetGroundHeight(const Vector4& position, Vector4* normal, s
     const float height = GetTerrainHeight(position, normal);
     if (!(height > 0.0f)) return 0.0f;
     return height < kMaxHeight ? height : kMaxHeight;
-}
-
-float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) {
-    return GetActionStage().GetGroundHeight(position, normal, surfaceKind);
 }
 
 bool CStageManager::AddWall(float minX, float minZ, float maxX, float maxZ) {

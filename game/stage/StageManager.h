@@ -2,7 +2,7 @@
 // The stage as the actors read it so far: whether it is ready, the terrain of the
 // field (a flat plane or a small height grid), the stage's area data (the 256 x 256
 // grid of 250-unit cells with heights, kinds and links, the bit layers and the
-// connections, game/battle/ai/navigation/StageAreaData.h) and the shown state of the
+// connections, game/battle/ai/navigation/StageAreaGrids.h) and the shown state of the
 // stage models. While it exists it answers the actor layer's stage queries and its
 // area data is the one the battle and its AI read.
 #include "engine/math/MathTypes.h"
@@ -14,9 +14,8 @@
 
 namespace fzgl {
 class CModelData;
-class COccluder;
 } // namespace fzgl
-struct CStageAreaData;
+struct StageAreaGrids;
 
 class CStageManager final : public IActionStage {
 public:
@@ -33,13 +32,7 @@ public:
     CStageManager& operator=(const CStageManager&) = delete;
     static CStageManager* GetInstance();
 
-    // One occluder set a view; the stand-in stage's occluder file is loaded into both.
     static constexpr std::uint32_t kViews = 2;
-    static constexpr std::uint32_t kOccluderCapacity = 256;
-    // False when the sets cannot be made or the file is refused; an absent file or one
-    // of no quads is an empty, successful load.
-    bool LoadOccluders(std::int32_t fileId);
-    fzgl::COccluder* GetOccluders(std::uint32_t view) const { return view < kViews ? m_occluders[view] : nullptr; }
 
     // The ground and rock models through the graphics device; the rock is set up for
     // kRockInstances copies over one instance stream (slot 31, three world rows).
@@ -61,7 +54,7 @@ public:
     // The area package of the stage into the area data; false (the data as it was) when
     // the package is absent or refused.
     bool LoadAreaData(std::uint32_t stageId);
-    const CStageAreaData& GetAreaData() const { return *m_areaData; }
+    const StageAreaGrids& GetAreaData() const { return *m_areaData; }
     void SetStageModelShown(std::uint32_t model, std::int8_t shown);
     void SetStageModelCount(std::uint32_t count) { m_modelCount = count < kMaxStageModels ? count : kMaxStageModels; }
 
@@ -128,7 +121,7 @@ private:
     std::uint32_t m_countX = 0;
     std::uint32_t m_countZ = 0;
     float m_cellSize = 0.0f;
-    std::unique_ptr<CStageAreaData> m_areaData;
+    std::unique_ptr<StageAreaGrids> m_areaData;
     void PublishTerrain();
     std::uint32_t m_modelCount = 0;
     std::int8_t m_modelShown[kMaxStageModels] = {};
@@ -137,11 +130,7 @@ private:
     };
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
-    fzgl::COccluder* m_occluders[kViews] = {};
     fzgl::CModelData* m_ground = nullptr;
     fzgl::CModelData* m_rock = nullptr;
     void ReleaseStageModels();
 };
-
-// The ground height at a position: 0 while no stage is ready (see CStageManager).
-float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind);

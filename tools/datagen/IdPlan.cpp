@@ -32,7 +32,7 @@ const char* WriterName(Writer writer) {
     case Writer::ActorModels: return "actor models";
     case Writer::DirectorData: return "director data";
     case Writer::TestBattle: return "test battle";
-    case Writer::StageOccluders: return "stage occluders";
+    case Writer::StageAreas: return "stage areas";
     case Writer::StageModels: return "stage models";
     case Writer::UiShaders: return "UI shaders";
     case Writer::CommonSheet: return "common sheet";

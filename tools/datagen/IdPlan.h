@@ -25,9 +25,9 @@ enum class Writer : std::uint8_t {
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
-    TestBattle,       // 4644, 4844, 5144, 206, 4994: scenario file 0, stage 0, its area groups, area package and gimmick packs;
+    TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
                       // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
-    StageOccluders,   // 6448: the stand-in stage's occluder file
+    StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp)
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
@@ -85,9 +85,9 @@ inline constexpr IdRange kIdPlan[] = {
     {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
-    {206, 206, Writer::TestBattle},
+    {206, 206, Writer::StageAreas},
+    {258, 258, Writer::StageAreas},
     {4994, 4994, Writer::TestBattle},
-    {6448, 6448, Writer::StageOccluders},
     {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},
     {65, 71, Writer::CommonSheet},

@@ -5,9 +5,6 @@
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/GimmickPackWriter.h"
 #include "tools/fixtures/ParagraphFileWriter.h"
-#include "tools/fixtures/StageAreaWriter.h"
-
-#include <memory>
 
 
 namespace datagen {
@@ -20,7 +17,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"wall", 4}, {"connection", 9}, {"respawn", 4},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"respawn", 4},
 };
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
@@ -82,7 +79,6 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     fixtures::ScenarioWriter scenario;
     fixtures::StageWriter stage;
     fixtures::AreaGroupWriter groups;
-    auto areaData = std::make_unique<fixtures::StageAreaWriter>();
     std::vector<std::int64_t> v;
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
@@ -119,12 +115,6 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
                             static_cast<std::uint32_t>(v[3]),
                             {TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]), TestBattleByte(v[7])},
                             {TestBattleByte(v[8]), TestBattleByte(v[9]), TestBattleByte(v[10]), TestBattleByte(v[11])});
-        } else if (kind == "heights") {
-            areaData->Heights(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
-                              static_cast<std::uint32_t>(v[3]), static_cast<std::uint16_t>(v[4]));
-        } else if (kind == "wall") {
-            areaData->Wall(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
-                           static_cast<std::uint32_t>(v[3]));
         } else if (kind == "respawn") {
             // The stage's anchor and the scenario's table-9 record that lists it.
             if (v[0] < 0 || v[0] > 31) {
@@ -134,12 +124,6 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
             groups.RespawnAnchor(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), 0, static_cast<std::int32_t>(v[2]),
                                  static_cast<std::int32_t>(v[3]));
             scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
-        } else if (kind == "bit") {
-            areaData->Bit(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]));
-        } else if (kind == "connection") {
-            areaData->Connection(TestBattleByte(v[0]), TestBattleByte(v[1]), v[2] != 0, TestBattleByte(v[3]),
-                                 static_cast<float>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6]),
-                                 static_cast<float>(v[7]), static_cast<float>(v[8]));
         } else {
             stage.Cells(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
                         static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));
@@ -149,7 +133,6 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     files->scenario = scenario.Build();
     files->stage = stage.Build();
     files->areaGroups = groups.Build();
-    files->areaPackage = areaData->Build();
     fixtures::GimmickPackWriter packs;
     packs.Pack(200, 3, 1, {{2, 3, 0, 0}});
     files->gimmickPacks = packs.Build();
@@ -207,7 +190,6 @@ bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
            sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
            sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups)) &&
-           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage)) &&
            sink.PutRaw(Writer::TestBattle, kTestGimmickPackEntry, std::move(files.gimmickPacks));
 }
 

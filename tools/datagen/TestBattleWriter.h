@@ -1,9 +1,7 @@
 #pragma once
 // The test battle of the default data, from its readable source (battle/test_battle.txt):
 // scenario file 0 (entry 4644) with its placements and paragraphs, stage 0 (entry 4844) with linked
-// areas and their cells, the stage's area groups (entry 5144) and its area package
-// (entry 206: fine-cell heights, block bits, a connection between areas) and its gimmick
-// packs (entry 4994: pack 0, no stage gimmick, sets gimmick flag 3 and keeps the link
+// areas and their cells, the stage's area groups (entry 5144) and its gimmick packs (entry 4994: pack 0, no stage gimmick, sets gimmick flag 3 and keeps the link
 // between areas 2 and 3 open).
 #include <cstdint>
 #include <string>
@@ -18,14 +16,12 @@ inline constexpr std::uint32_t kTestScenarioEntry = 4644;
 inline constexpr std::int32_t kTestBattleTimeLimitSteps = 10 * 60;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
 inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
-inline constexpr std::uint32_t kTestAreaPackageEntry = 206;
 inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;
     std::vector<std::uint8_t> stage;
     std::vector<std::uint8_t> areaGroups;
-    std::vector<std::uint8_t> areaPackage;
     std::vector<std::uint8_t> gimmickPacks;
 };
 

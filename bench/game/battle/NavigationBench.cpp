@@ -9,7 +9,7 @@
 #include "game/battle/ai/navigation/AreaRouting.h"
 #include "game/battle/ai/navigation/CoarseCells.h"
 #include "game/battle/ai/navigation/RouteCells.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -44,7 +44,7 @@ bool NavBenchHasTie(std::int64_t ax, std::int64_t az, std::int64_t bx, std::int6
 
 // The plain traversal: from cell to cell along the segment, each step's link bit from
 // the cell left towards the cell entered; at a corner (never taken here) either way.
-bool PlainLinkWalk(const CStageAreaData& data, const SNavBenchSegment& s) {
+bool PlainLinkWalk(const StageAreaGrids& data, const SNavBenchSegment& s) {
     const double dx = static_cast<double>(s.bx) - s.ax, dz = static_cast<double>(s.bz) - s.az;
     std::int64_t x = s.ax, z = s.az;
     const std::int64_t stepX = dx > 0 ? 1 : -1, stepZ = dz > 0 ? 1 : -1;
@@ -61,7 +61,7 @@ bool PlainLinkWalk(const CStageAreaData& data, const SNavBenchSegment& s) {
             nextZ += deltaZ;
         }
         const std::int8_t bit = kBits[nx - x + 1][nz - z + 1];
-        if ((data.links[z * CStageAreaData::kCells + x] & (1u << bit)) == 0) return false;
+        if ((data.links[z * StageAreaGrids::kCells + x] & (1u << bit)) == 0) return false;
         x = nx;
         z = nz;
     }
@@ -69,10 +69,10 @@ bool PlainLinkWalk(const CStageAreaData& data, const SNavBenchSegment& s) {
 }
 
 struct NavBenchStage {
-    std::unique_ptr<CStageAreaData> data = std::make_unique<CStageAreaData>();
+    std::unique_ptr<StageAreaGrids> data = std::make_unique<StageAreaGrids>();
     std::vector<SNavBenchSegment> segments;
     NavBenchStage() {
-        ResetStageAreaData(data.get());
+        ResetStageAreaGrids(data.get());
         std::mt19937 random(92);
         // Closed cells: every link into them cut.
         for (int i = 0; i < 2000; ++i) {
@@ -81,7 +81,7 @@ struct NavBenchStage {
             for (int ddz = -1; ddz <= 1; ++ddz)
                 for (int ddx = -1; ddx <= 1; ++ddx)
                     if (ddx != 0 || ddz != 0)
-                        data->links[(cz + ddz) * CStageAreaData::kCells + cx + ddx] &= static_cast<std::uint8_t>(~(1u << kBits[1 - ddx][1 - ddz]));
+                        data->links[(cz + ddz) * StageAreaGrids::kCells + cx + ddx] &= static_cast<std::uint8_t>(~(1u << kBits[1 - ddx][1 - ddz]));
         }
         while (segments.size() < 4096) {
             const std::uint32_t ax = random() % 256, az = random() % 256;
@@ -93,7 +93,7 @@ struct NavBenchStage {
 
 void BM_StageCellLineWalk(benchmark::State& state) {
     NavBenchStage stage;
-    SetStageAreaData(stage.data.get());
+    SetStageAreaGrids(stage.data.get());
     std::uint32_t oursClear = 0, peerClear = 0;
     benchside::RunPair(
         state, "plain_traversal", static_cast<double>(stage.segments.size()),
@@ -111,7 +111,7 @@ void BM_StageCellLineWalk(benchmark::State& state) {
             return clear == oursClear;
         });
     state.counters["clear_segments"] = static_cast<double>(peerClear);
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
 }
 BENCHMARK(BM_StageCellLineWalk);
 
@@ -122,14 +122,14 @@ struct NavBenchField {
     void* heap = plat::AllocateProcessBlock(kHeap);
     std::unique_ptr<CBattle> battle;
     std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
-    std::unique_ptr<CStageAreaData> stage = std::make_unique<CStageAreaData>();
+    std::unique_ptr<StageAreaGrids> stage = std::make_unique<StageAreaGrids>();
     NavBenchField() {
         SystemHeap::Instance().InitializeOverZeroedMemory(heap, kHeap);
         battle = std::make_unique<CBattle>();
         CBattle::SetInstance(battle.get());
         CAlgManager::SetInstance(ai.get());
-        ResetStageAreaData(stage.get());
-        SetStageAreaData(stage.get());
+        ResetStageAreaGrids(stage.get());
+        SetStageAreaGrids(stage.get());
         fixtures::StageWriter writer;
         const std::array<std::uint8_t, 4> open = {2, 2, 2, 2};
         auto areaAt = [](std::uint32_t column, std::uint32_t row) { return row * 16 + column; };
@@ -175,7 +175,7 @@ struct NavBenchField {
     }
     ~NavBenchField() {
         DestroyAreaRouteTable();
-        SetStageAreaData(nullptr);
+        SetStageAreaGrids(nullptr);
         CAlgManager::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
         battle.reset();

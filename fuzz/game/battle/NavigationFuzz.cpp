@@ -12,7 +12,7 @@
 #include "game/battle/ai/navigation/CoarseCells.h"
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/RouteCells.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
@@ -27,7 +27,7 @@ volatile std::uint32_t g_navFuzzSink;
 struct SNavFuzzWorld {
     CBattle* battle = nullptr;
     CAlgManager* ai = nullptr;
-    CStageAreaData* stage = nullptr;
+    StageAreaGrids* stage = nullptr;
     // The layers as last built. A refused file changes nothing the build reads, so the
     // layers are copied back instead of built again: building them is most of a run.
     CAlgNavGrid* built = nullptr;
@@ -41,9 +41,9 @@ SNavFuzzWorld& NavFuzzWorld() {
         made.battle->Init();
         made.ai = new CAlgManager;
         CAlgManager::SetInstance(made.ai);
-        made.stage = new CStageAreaData;
-        ResetStageAreaData(made.stage);
-        SetStageAreaData(made.stage);
+        made.stage = new StageAreaGrids;
+        ResetStageAreaGrids(made.stage);
+        SetStageAreaGrids(made.stage);
         made.built = new CAlgNavGrid;
         made.ai->m_pathHelper.Build();
         *made.built = made.ai->m_pathHelper;

@@ -19,7 +19,7 @@
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
-#include "game/stage/StageEnvironment.h"
+#include "game/stage/StageSystem.h"
 #include "source/system/WorkTexManager.h"
 
 namespace {
@@ -80,7 +80,7 @@ void CAppProtagonistPreviewWorld::Build() {
     m_ownsPersonalData = CAllPersonalData::GetInstance() == nullptr;
     if (m_ownsPersonalData) CAllPersonalData::Create();
     Log("CAllPersonalData");
-    SetupStageEnvironment();
+    SetupStandaloneEnvironment();
     Log("stage environment");
     m_ownsActionSystem = GetActionSystem() == nullptr;
     if (m_ownsActionSystem) CreateActionSystem();
@@ -153,7 +153,7 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     m_actionWorld.reset();
     m_ownsActionWorld = false;
     Log("action system");
-    ReleaseStageEnvironment();
+    TeardownStandaloneEnvironment();
     Log("stage environment");
     if (m_ownsPersonalData) CAllPersonalData::Destroy();
     Log("CAllPersonalData");

@@ -7,6 +7,7 @@
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/battle/scene/BattleMainSystems.h"
 #include "game/render/RenderManager.h"
+#include "game/stage/StageSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -44,6 +45,8 @@ void DrawViewPasses(std::uint32_t view, bool movie, bool reduced, bool shadowRef
     ViewCall(EBattleCall::kStageOpaquePrePass, view);
     if (!movie) {
         if (shadowRefresh) ViewCall(EBattleCall::kShadowRefreshSecond, view);
+        // The stage's hooks, then what the program still draws at this point itself.
+        DrawStageOpaque(view);
         ViewCall(EBattleCall::kStageOpaque, view);
     }
     SBattleCallArgs viewArgs;

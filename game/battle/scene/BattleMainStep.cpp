@@ -17,6 +17,7 @@
 #include "game/main/Main.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
+#include "game/stage/StageSystem.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
@@ -136,6 +137,7 @@ void CBattleMain::StepBattle(bool reduced) {
         TraceBattleStep(EBattleStep::kModelPhase);
         if (actions) RunActionModelPhase();
     }
+    StepStage(t);
     CallStep(EBattleCall::kStageUpdate, t);
     if (full) {
         TraceBattleStep(EBattleStep::kCollisionPhase);
@@ -157,6 +159,8 @@ void CBattleMain::StepBattle(bool reduced) {
         if (actions) RunActionPostCollisionPhase();
     }
     UpdateCameraManager(frameStep);
+    StepStageViews();
+    DeliverStageObjectHits();
     Call(EBattleCall::kStageLateUpdates);
     RecordLightsAndShadows();
     TraceBattleStep(EBattleStep::kEnvironmentStep);

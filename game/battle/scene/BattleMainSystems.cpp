@@ -23,6 +23,7 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
+#include "game/stage/StageSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/LogFile.h"
@@ -118,6 +119,10 @@ void CreateSceneSystem(EBattleSystem system) {
     case EBattleSystem::kPhysics:
         s.ownsPhysics = GetBattlePhysicsScene() == nullptr && CreateBattlePhysics();
         break;
+    case EBattleSystem::kStageSystems:
+        // The camp's scene makes and loads its stage as a battle does.
+        CreateStageSystem();
+        break;
     case EBattleSystem::kActionSystem:
         if (!s.combat) break;
         if (GetActionSystem() == nullptr) {
@@ -199,6 +204,13 @@ void DestroySceneSystem(EBattleSystem system) {
         if (s.ownsActionSystem) DestroyActionSystem();
         s.ownsActionSystem = false;
         break;
+    case EBattleSystem::kStageSystems:
+        EndStageViews();
+        DetachDynamicModelTexture();
+        DetachDynamicModelTexture();
+        UnloadStage();
+        DestroyStageSystem();
+        break;
     case EBattleSystem::kPhysics:
         if (s.ownsPhysics) DestroyBattlePhysics();
         s.ownsPhysics = false;
@@ -248,8 +260,36 @@ void RunLoadJobA() {
     if (CBattle2D::GetInstance() != nullptr) s.hudLoaded.store(CBattle2D::Init());
 }
 
+// The stage's steps of job B, for the battle and the camp alike: the stage's load (its
+// failure is logged by the stage and does not stop the job), the object load's end,
+// the gimmicks' start, the texture bindings and both views.
+void RunStageLoadStep(std::uint32_t step) {
+    switch (step) {
+    case 2:
+        if (const CBattleEnv* env = CBattleEnv::GetInstance()) (void)LoadStage(env->GetStageId());
+        break;
+    case 4:
+        (void)FinishStageObjectLoad();
+        break;
+    case 7:
+        (void)StartStageGimmicks();
+        break;
+    case 8:
+        RefreshStageTextureBindings();
+        BeginStageView(0);
+        BeginStageView(1);
+        break;
+    case 16:
+        StartStage();
+        break;
+    default:
+        break;
+    }
+}
+
 void RunLoadJobBStep(std::uint32_t step) {
     SSceneSystems& s = Systems();
+    RunStageLoadStep(step);
     if (!s.combat) return;
     CBattle* battle = CBattle::GetInstance();
     switch (step) {
@@ -321,6 +361,7 @@ void WaitSorter() {
 CArmyUnitSorter* GetSceneSorter() { return Systems().sorter.get(); }
 
 void ResetSceneForRetry() {
+    StartStage();
     if (CBattle* battle = CBattle::GetInstance(); battle != nullptr && Systems().combat) {
         RebuildBattleCollisionBroadPhase();
         battle->Restart();

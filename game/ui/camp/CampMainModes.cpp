@@ -12,7 +12,7 @@
 #include "game/battle/BattlePlayer.h"
 #include "game/data/BattleFixData.h"
 #include "game/render/CameraManager.h"
-#include "game/stage/StageManager.h"
+#include "game/action/core/ActionStage.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/ui/UIPlayLog.h"
@@ -175,7 +175,7 @@ void CUICampMain::UpdateBarDoor() {
         if (actor >= 0 && actor < 316 && env != nullptr && env->GetStageId() == 52 && env->GetSetup().sceneType == 0) {
             const float x = entering ? 10700.0f : 11700.0f, z = 12750.0f;
             const Vector4 ground = {x, 0.0f, z, 1.0f};
-            const Vector4 spot = {x, GetGroundHeight(ground, nullptr, nullptr), z, 1.0f};
+            const Vector4 spot = {x, GetActionStage().GetGroundHeight(ground, nullptr, nullptr), z, 1.0f};
             SetActorLocation(actor, spot, entering ? -kCampHalfPi : kCampHalfPi);
             if (CCameraManager* camera = CCameraManager::Get()) camera->ResetToNormalView(0);
         }

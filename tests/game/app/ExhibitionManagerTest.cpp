@@ -10,7 +10,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
-#include "game/stage/StageEnvironment.h"
+#include "game/stage/StageSystem.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/QuestFixData.h"
 #include "game/main/ExhibitionManager.h"
@@ -401,7 +401,7 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_NE(CCameraManager::Get(), nullptr);
     EXPECT_NE(CUnitTypeManager::GetInstance(), nullptr);
     EXPECT_NE(CAllPersonalData::GetInstance(), nullptr);
-    EXPECT_TRUE(IsStageEnvironmentSetUp());
+    EXPECT_TRUE(IsStandaloneEnvironmentSetUp());
     EXPECT_TRUE(IsActionSystemSceneReady());
     EXPECT_TRUE(GetScreenTargetSet().IsReady());
     EXPECT_EQ(GetDeferredRendererState().prepared, 1);
@@ -431,7 +431,7 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_EQ(CCameraManager::Get(), nullptr);
     EXPECT_EQ(CUnitTypeManager::GetInstance(), nullptr);
     EXPECT_EQ(CAllPersonalData::GetInstance(), nullptr);
-    EXPECT_FALSE(IsStageEnvironmentSetUp());
+    EXPECT_FALSE(IsStandaloneEnvironmentSetUp());
     EXPECT_FALSE(IsActionSystemSceneReady());
     EXPECT_EQ(GetDeferredRendererState().prepared, -1);
     EXPECT_NE(GetActionSystem(), nullptr) << "the program's own action system stays";

@@ -13,16 +13,16 @@ namespace {
 TEST(StageManager, GroundHeightIsZeroUntilTheStageIsReady) {
     Vector4 normal = {9.0f, 9.0f, 9.0f, 9.0f};
     std::int32_t kind = 5;
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, &normal, &kind), 0.0f); // no stage at all
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, &normal, &kind), 0.0f); // no stage at all
     EXPECT_EQ(normal.y, 1.0f);
     EXPECT_EQ(kind, -1);
     auto stage = std::make_unique<CStageManager>();
     stage->SetPlane(120.0f);
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
     stage->SetReady(true);
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 120.0f);
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 120.0f);
     stage.reset();
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
 }
 
 TEST(StageManager, OutsideTheFieldAndOnKind14CellsTheGroundIsZero) {
@@ -38,14 +38,14 @@ TEST(StageManager, OutsideTheFieldAndOnKind14CellsTheGroundIsZero) {
         {{NAN, 0.0f, 10.0f, 1.0f}, 0.0f},      {{600.0f, 0.0f, 800.0f, 1.0f}, 0.0f}, // cell (2, 3)
         {{499.0f, 0.0f, 800.0f, 1.0f}, 120.0f}, {{63999.0f, 0.0f, 0.0f, 1.0f}, 120.0f},
     };
-    for (const auto& c : kCases) EXPECT_EQ(GetGroundHeight(c.at, nullptr, nullptr), c.height) << c.at.x << " " << c.at.z;
+    for (const auto& c : kCases) EXPECT_EQ(GetActionStage().GetGroundHeight(c.at, nullptr, nullptr), c.height) << c.at.x << " " << c.at.z;
     EXPECT_TRUE(stage->IsAreaKind14({600.0f, 0.0f, 800.0f, 1.0f}));
     EXPECT_TRUE(stage->IsAreaKind14({-5.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_FALSE(stage->IsAreaKind14({5.0f, 0.0f, 0.0f, 1.0f}));
     stage->SetPlane(40000.0f);
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 30000.0f);
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 30000.0f);
     stage->SetPlane(-10.0f);
-    EXPECT_EQ(GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
+    EXPECT_EQ(GetActionStage().GetGroundHeight({10.0f, 0.0f, 10.0f, 1.0f}, nullptr, nullptr), 0.0f);
 }
 
 TEST(StageManager, AHeightGridIsInterpolatedWithItsSlopeAsNormal) {
@@ -57,10 +57,10 @@ TEST(StageManager, AHeightGridIsInterpolatedWithItsSlopeAsNormal) {
     EXPECT_FALSE(stage->SetHeightGrid(heights, 3, 2, 0.0f));
     ASSERT_TRUE(stage->SetHeightGrid(heights, 3, 2, 100.0f));
     Vector4 normal;
-    EXPECT_FLOAT_EQ(GetGroundHeight({150.0f, 0.0f, 50.0f, 1.0f}, &normal, nullptr), 150.0f);
+    EXPECT_FLOAT_EQ(GetActionStage().GetGroundHeight({150.0f, 0.0f, 50.0f, 1.0f}, &normal, nullptr), 150.0f);
     EXPECT_NEAR(normal.x, -0.70710677f, 1e-6f);
     EXPECT_NEAR(normal.y, 0.70710677f, 1e-6f);
-    EXPECT_EQ(GetGroundHeight({5000.0f, 0.0f, 5000.0f, 1.0f}, nullptr, nullptr), 200.0f); // past the grid: its edge
+    EXPECT_EQ(GetActionStage().GetGroundHeight({5000.0f, 0.0f, 5000.0f, 1.0f}, nullptr, nullptr), 200.0f); // past the grid: its edge
     stage->SetStageModelCount(3);
     stage->SetStageModelShown(1, 1);
     stage->SetStageModelShown(2, -1);

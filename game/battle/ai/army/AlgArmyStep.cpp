@@ -14,7 +14,7 @@
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/data/BonusValues.h"
 #include "game/data/AlgoFixData.h"
 

@@ -6,7 +6,7 @@
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/GameParameterBlocks.h"
 

@@ -7,7 +7,7 @@
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -127,15 +127,15 @@ bool CAlgGroup::IsSlotAcceptable(const CAlgArmy& member, const Vector4& candidat
     if (battle == nullptr) return true;
     const Vector4& p = *member.GetPosition();
     const std::uint32_t cls = static_cast<std::uint32_t>(member.GetMoveClass()) & 3u;
-    if (GetStageAreaData() != nullptr) {
+    if (GetStageAreaGrids() != nullptr) {
         const std::int64_t u = std::llabs(static_cast<std::int64_t>(std::trunc(p.x)) / 250 -
                                           static_cast<std::int64_t>(std::trunc(candidate.x)) / 250);
         const std::int64_t v = std::llabs(static_cast<std::int64_t>(std::trunc(p.z)) / 250 -
                                           static_cast<std::int64_t>(std::trunc(candidate.z)) / 250);
-        const bool clear = (u + v <= 1 || (u == 1 && v == 1)) ? IsAreaLineClear(p, candidate) : IsCellLineWalkableAt(p, candidate);
+        const bool clear = (u + v <= 1 || (u == 1 && v == 1)) ? AreAreaCellsLinked(p, candidate) : IsCellLineWalkableAt(p, candidate);
         const std::int32_t g = GetAreaCellValue(candidate);
         const bool above = (cls == 1 || cls == 2) && static_cast<std::int32_t>(p.y) >= g;
-        if (!(clear || above) || g >= CStageAreaData::kNoGround) return false;
+        if (!(clear || above) || g >= StageAreaGrids::kNoGround) return false;
         const IBattleServices& services = GetBattleServices();
         if (cls == 3 && !services.IsAreaKind12(p) && services.IsAreaKind12(candidate)) return false;
     }

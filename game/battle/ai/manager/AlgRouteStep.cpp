@@ -12,7 +12,7 @@
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/NavField.h"
 #include "game/battle/ai/navigation/RouteCells.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/AlgoFixData.h"
 #include "source/system/MathUtil.h"
@@ -348,7 +348,7 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
     }
     // A route over a stage connection is walked from its waypoint near the mover to the
     // other one.
-    if (const CStageAreaData* stage = GetStageAreaData(); stage != nullptr && connection < stage->connectionCount) {
+    if (const StageAreaGrids* stage = GetStageAreaGrids(); stage != nullptr && connection < stage->connectionCount) {
         const CStageConnection::SWaypoint& near = stage->connections[connection].waypoints[0];
         const bool atFirst = std::fabs(mover.GetPosition()->x - near.position.x) <= near.sizeX * 0.5f &&
                              std::fabs(mover.GetPosition()->z - near.position.z) <= near.sizeZ * 0.5f;
@@ -417,7 +417,7 @@ bool StartConnectionWalk(CAlgManager& ai, std::int32_t connection, std::int32_t 
     if (army->m_wanderTimer > 0.0f) return true;
     army->ResetWander();
     const CArmy* unit = alg::UnitAt(army->GetUnitSlot());
-    const CStageAreaData* stage = GetStageAreaData();
+    const StageAreaGrids* stage = GetStageAreaGrids();
     if (unit == nullptr || stage == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= stage->connectionCount ||
         entry < 0 || entry > 1)
         return false;
@@ -585,7 +585,7 @@ bool ProbeHop(CAlgManager& ai, const Vector4& position, float angle) {
     IAlgMover& mover = *ai.m_moveContext;
     if (mover.IsStalled()) return true;
     const Vector4 ahead = Ahead(position, angle, static_cast<float>(AlgParam(0)));
-    if (IsAreaLineClear(position, ahead)) return false;
+    if (AreAreaCellsLinked(position, ahead)) return false;
     const IBattleServices& stage = GetBattleServices();
     const float value = stage.GetAreaCellValue(ahead.x, ahead.z);
     if (value >= 30000.0f) return false;

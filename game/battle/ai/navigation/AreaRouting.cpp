@@ -6,7 +6,7 @@
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/LineWalk.h"
 #include "game/battle/ai/navigation/NavGrid.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "source/system/MathUtil.h"
 #include "source/system/Random.h"
 
@@ -200,7 +200,7 @@ bool IsRouteHeldByOtherSide(std::uint32_t a, std::uint32_t b, std::uint32_t side
 }
 
 bool IsCellLineWalkable(std::uint32_t ax, std::uint32_t az, std::uint32_t bx, std::uint32_t bz) {
-    const CStageAreaData* stage = GetStageAreaData();
+    const StageAreaGrids* stage = GetStageAreaGrids();
     if (stage == nullptr || !nav::InFine(ax, az) || !nav::InFine(bx, bz)) return false;
     // The data is read once for the walk rather than once a cell.
     auto clear = [stage](std::int64_t x0, std::int64_t z0, std::int64_t x1, std::int64_t z1) {

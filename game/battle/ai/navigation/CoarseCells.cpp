@@ -5,7 +5,7 @@
 #include "game/battle/ai/navigation/CellSweeps.h"
 #include "game/battle/ai/navigation/LineWalk.h"
 #include "game/battle/ai/navigation/NavGrid.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/data/GameParameterBlocks.h"
 
 #include <algorithm>
@@ -123,7 +123,7 @@ bool IsStepPassable(const CAlgNavGrid& grid, const SAlgCell& from, std::uint32_t
     if (!neighbours) return true;
     auto pairClear = [&](const std::int64_t* p) {
         return nav::InFine(p[0], p[1]) && nav::InFine(p[2], p[3]) &&
-               IsAreaLineClearCells(static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+               AreAreaCellsLinkedAt(static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
                                     static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3]));
     };
     const bool open = pairClear(pairs[0]) || pairClear(pairs[1]);

@@ -3,7 +3,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/ai/navigation/NavField.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/data/AlgoFixData.h"
 
 #include <cstring>
@@ -54,30 +54,30 @@ std::uint16_t CAlgNavGrid::ComputeObstacleHeight(std::uint32_t cx, std::uint32_t
     for (std::uint32_t i = 0; i < 4; ++i) {
         fx[i] = 2 * cx + (i & 1);
         fz[i] = 2 * cz + (i >> 1);
-        const std::uint32_t v = split == 5 ? 0 : GetAreaCellHeight(fx[i], fz[i]);
+        const std::uint32_t v = split == 5 ? 0 : GetAreaCellValueAt(fx[i], fz[i]);
         if (v > h) h = v;
     }
     if (split != 0 && split != 5) return static_cast<std::uint16_t>(h);
     for (std::uint32_t a = 0; a < 4; ++a)
         for (std::uint32_t b = 0; b < 4; ++b)
-            if (a != b && !IsAreaLineClearCells(fx[a], fz[a], fx[b], fz[b])) return static_cast<std::uint16_t>(h);
+            if (a != b && !AreAreaCellsLinkedAt(fx[a], fz[a], fx[b], fz[b])) return static_cast<std::uint16_t>(h);
     return 0;
 }
 
 void CAlgNavGrid::BuildAreaSummaries() {
     std::memset(m_coarseSummary, 0, sizeof m_coarseSummary);
     std::memset(m_fineSummary, 0, sizeof m_fineSummary);
-    const CStageAreaData* stage = GetStageAreaData();
+    const StageAreaGrids* stage = GetStageAreaGrids();
     if (stage == nullptr) return;
     // The cells whose squares never count, looked up once: the fine pass asks nine
     // squares of every one of its 65536 cells.
-    static_assert(CStageAreaData::kSquares == 5 * kCoarse);
+    static_assert(StageAreaGrids::kSquares == 5 * kCoarse);
     std::uint8_t decided[kCoarse * kCoarse];
     for (std::uint32_t cz = 0; cz < kCoarse; ++cz)
         for (std::uint32_t cx = 0; cx < kCoarse; ++cx) decided[cz * kCoarse + cx] = SplitOf(cx, cz) == 5 ? 1 : 0;
     auto square = [stage](std::uint32_t sx, std::uint32_t sz) {
-        const std::uint32_t i = sz * CStageAreaData::kSquares + sx;
-        return sx < CStageAreaData::kSquares && sz < CStageAreaData::kSquares && ((stage->blockBits[i >> 3] >> (i & 7)) & 1) != 0;
+        const std::uint32_t i = sz * StageAreaGrids::kSquares + sx;
+        return sx < StageAreaGrids::kSquares && sz < StageAreaGrids::kSquares && ((stage->blockBits[i >> 3] >> (i & 7)) & 1) != 0;
     };
     for (std::uint32_t cz = 0; cz < kCoarse; ++cz) {
         for (std::uint32_t cx = 0; cx < kCoarse; ++cx) {
@@ -96,7 +96,7 @@ void CAlgNavGrid::BuildAreaSummaries() {
             for (std::uint32_t j = 0; j < 3 && !flagged; ++j) {
                 for (std::uint32_t i = 0; i < 3 && !flagged; ++i) {
                     const std::uint32_t sx = sx0 + i, sz = sz0 + j;
-                    if (sx >= CStageAreaData::kSquares || sz >= CStageAreaData::kSquares) continue;
+                    if (sx >= StageAreaGrids::kSquares || sz >= StageAreaGrids::kSquares) continue;
                     if (decided[(sz / 5) * kCoarse + sx / 5] != 0) continue;
                     flagged = square(sx, sz);
                 }
@@ -146,7 +146,7 @@ std::uint32_t CAlgNavGrid::GetCellHeightOrTerrain(std::uint32_t cx, std::uint32_
 
 std::uint32_t CAlgNavGrid::GetFineGroundValue(std::uint32_t x, std::uint32_t z) {
     if (SplitOf(x / 2, z / 2) == 5) return 0;
-    return GetAreaCellHeight(x, z);
+    return GetAreaCellValueAt(x, z);
 }
 
 std::uint32_t CAlgNavGrid::GetFineHeight(std::uint32_t x, std::uint32_t z) {
@@ -157,15 +157,15 @@ std::uint32_t CAlgNavGrid::GetFineHeight(std::uint32_t x, std::uint32_t z) {
 }
 
 bool CAlgNavGrid::IsCliffCell(std::uint32_t x, std::uint32_t z, std::uint32_t limit) {
-    if (SplitOf(x / 2, z / 2) == 5 || GetAreaCellHeight(x, z) <= limit) return false;
+    if (SplitOf(x / 2, z / 2) == 5 || GetAreaCellValueAt(x, z) <= limit) return false;
     static constexpr std::int32_t kSides[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
     for (const auto& s : kSides) {
         const std::int64_t nx = static_cast<std::int64_t>(x) + s[0];
         const std::int64_t nz = static_cast<std::int64_t>(z) + s[1];
         if (!nav::InFine(nx, nz)) continue;
         const auto ux = static_cast<std::uint32_t>(nx), uz = static_cast<std::uint32_t>(nz);
-        const std::uint32_t v = GetAreaCellHeight(ux, uz);
-        if (v != nav::kNoGround && v >= limit && !IsAreaLineClearCells(ux, uz, x, z)) return true;
+        const std::uint32_t v = GetAreaCellValueAt(ux, uz);
+        if (v != nav::kNoGround && v >= limit && !AreAreaCellsLinkedAt(ux, uz, x, z)) return true;
     }
     return false;
 }
@@ -212,7 +212,7 @@ void CAlgNavGrid::StepDensity(const CAlgManager& ai) {
         const std::int32_t s = w < 2 ? 1 : w / 2;
         AddDensity(c.x, c.z, w);
         std::uint8_t open[4];
-        GetFineCellEdgeFlags(c.x, c.z, open);
+        GetAreaPassFlags(c.x, c.z, open);
         static constexpr std::int32_t kSpread[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
         for (std::uint32_t i = 0; i < 4; ++i) {
             const std::int64_t nx = static_cast<std::int64_t>(c.x) + kSpread[i][0];

@@ -5,7 +5,7 @@
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/NavGrid.h"
 #include "game/battle/ai/navigation/PathSearchPool.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void WriteRouteIndex(const S_ALG_CELL_RULES& rules, std::int32_t index) {
 
 // The connection the position stands on links the two areas for the class.
 bool ConnectionHereLinks(std::int32_t connection, std::uint32_t a, std::uint32_t b, std::uint32_t moveClass) {
-    const CStageAreaData* data = GetStageAreaData();
+    const StageAreaGrids* data = GetStageAreaGrids();
     if (data == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= data->connectionCount || moveClass > 7)
         return false;
     const CStageConnection& c = data->connections[connection];

@@ -143,8 +143,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
-    // Neither a stage nor a leader to draw: the units' draw holds no model.
-    EXPECT_EQ(g_capture.models, 0u);
+    // The stage's ground and no leader: the units' draw holds one model.
+    EXPECT_EQ(g_capture.models, 1u);
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);

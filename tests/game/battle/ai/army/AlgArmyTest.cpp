@@ -1,7 +1,7 @@
 // The army AI's record: its reset and start, the admission of attackers, the leader
 // chain, the hand-over at a stop, events, cooldowns and the input mask.
 #include "game/battle/ai/manager/AlgServices.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 #include "tests/game/battle/ai/SkillPanelServices.h"
 
@@ -471,12 +471,12 @@ TEST_F(AlgArmyTest, TheStatusUpdateSetsTheSpecialRuleBitsOfTheirAiKinds) {
 // Connection 3's waypoints: kind 2 side 1 east of the army, kind 5 side 0 north of it.
 TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAndDash) {
     LoadParameterWordsForTest({{{60, 10}, 100}});
-    auto stage = std::make_unique<CStageAreaData>();
-    ResetStageAreaData(stage.get());
+    auto stage = std::make_unique<StageAreaGrids>();
+    ResetStageAreaGrids(stage.get());
     stage->connectionCount = 4;
     stage->connections[3].waypoints[0] = {{2000.0f, 0.0f, 1000.0f, 1.0f}, 200.0f, 200.0f, 2, 1};
     stage->connections[3].waypoints[1] = {{1000.0f, 0.0f, 3000.0f, 1.0f}, 200.0f, 200.0f, 5, 0};
-    SetStageAreaData(stage.get());
+    SetStageAreaGrids(stage.get());
     CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     CArmy& unit = m_world->GetArmy(20);
     const std::int8_t goal[6] = {2, 1, 5, 0, 3, 0};
@@ -512,7 +512,7 @@ TEST_F(AlgArmyTest, AConnectionWalkHeadsForItsWaypointsAndRunsOnlyBetweenHoldAnd
     army.m_waypointGoal[4] = 9;
     army.ApplyOutput();
     EXPECT_FLOAT_EQ(army.m_facing, 0.7f);
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
 }
 
 TEST_F(AlgArmyTest, ACharactersPressedSkillButtonAsksForTheThinksSkillOncePerRow) {
@@ -694,12 +694,12 @@ TEST_F(AlgArmyTest, ATargetInAnotherAreaIsKeptOnlyOverAPassableLink) {
 TEST_F(AlgArmyTest, ATargetOutOfHeightReachIsKeptOnlyOnAStraightWay) {
     LoadParameterWordsForTest({{{60, 134}, 50}, {{60, 78}, 0}, {{60, 101}, 100}, {{60, 69}, 100}, {{60, 66}, 300}});
     m_record.distance1 = 10;
-    auto stage = std::make_unique<CStageAreaData>();
-    ResetStageAreaData(stage.get());
-    SetStageAreaData(stage.get());
+    auto stage = std::make_unique<StageAreaGrids>();
+    ResetStageAreaGrids(stage.get());
+    SetStageAreaGrids(stage.get());
     CAlgArmy& army = Army(20, 1, {1125.0f, 0.0f, 1125.0f, 1.0f}); // cell (4, 4)
     Army(30, 0, {1625.0f, 0.0f, 1125.0f, 1.0f});                  // cell (6, 4)
-    auto ground = [&](std::uint32_t x, std::uint16_t h) { stage->heights[4 * CStageAreaData::kCells + x] = h; };
+    auto ground = [&](std::uint32_t x, std::uint16_t h) { stage->heights[4 * StageAreaGrids::kCells + x] = h; };
     struct Case {
         std::uint16_t here, there;
         std::uint8_t climb; // the record's climb selector: 1 is word 66
@@ -715,11 +715,11 @@ TEST_F(AlgArmyTest, ATargetOutOfHeightReachIsKeptOnlyOnAStraightWay) {
         {401, 100, 1, true, false},
     };
     for (const Case& c : cases) {
-        std::memset(stage->links, c.open ? CStageAreaData::kAllLinks : 0, sizeof stage->links);
+        std::memset(stage->links, c.open ? StageAreaGrids::kAllLinks : 0, sizeof stage->links);
         for (std::uint32_t x = 4; x <= 5; ++x) ground(x, c.here);
         ground(6, c.there);
         m_record.queryValue = c.climb;
         EXPECT_EQ(army.ShouldDropTarget(30, false), c.drop) << c.here << " " << c.there << " " << c.open;
     }
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
 }

@@ -1,5 +1,5 @@
 // The AI groups: membership with its packing and heads, and the formation slots.
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <cmath>
@@ -105,16 +105,16 @@ TEST_F(AlgGroupTest, AFollowerTurnsTowardsItsSlotOnlyWhenFarFromIt) {
 // over a straight way (or from above it, for a flier) onto standing ground of a level
 // the member may enter; otherwise the member heads for the leader.
 TEST_F(AlgGroupTest, ASlotIsTakenOnlyOverAWayOntoGroundTheMemberMayEnter) {
-    auto stage = std::make_unique<CStageAreaData>();
-    ResetStageAreaData(stage.get());
-    SetStageAreaData(stage.get());
+    auto stage = std::make_unique<StageAreaGrids>();
+    ResetStageAreaGrids(stage.get());
+    SetStageAreaGrids(stage.get());
     CAlgArmy& leader = Army(20, 1, {10000.0f, 0.0f, 10000.0f, 1.0f});
     Army(21, 1, {10000.0f, 0.0f, 9700.0f, 1.0f}); // cell (40, 38); the slot lies in (40, 39)
     leader.m_direction = 0.0f;
     CAlgGroup& group = *m_ai->GetGroup(8);
     group.Form(20, 0, -1);
     ASSERT_TRUE(group.AddMember(21));
-    std::uint16_t& slotGround = stage->heights[39 * CStageAreaData::kCells + 40];
+    std::uint16_t& slotGround = stage->heights[39 * StageAreaGrids::kCells + 40];
     S_BATTLE_AREA& area = *m_world->GetArea(m_world->GetAreaIndexAt({10000.0f, 0.0f, 9825.0f, 1.0f}, true));
     const std::uint8_t level = area.kind;
     struct Case {
@@ -133,7 +133,7 @@ TEST_F(AlgGroupTest, ASlotIsTakenOnlyOverAWayOntoGroundTheMemberMayEnter) {
         {true, 0, 0, 0, false},           // a disabled level
     };
     for (const Case& c : cases) {
-        std::memset(stage->links, c.linked ? CStageAreaData::kAllLinks : 0, sizeof stage->links);
+        std::memset(stage->links, c.linked ? StageAreaGrids::kAllLinks : 0, sizeof stage->links);
         m_world->GetArmy(21).SetNavMode(c.moveClass);
         slotGround = c.ground;
         area.kind = c.level;
@@ -141,5 +141,5 @@ TEST_F(AlgGroupTest, ASlotIsTakenOnlyOverAWayOntoGroundTheMemberMayEnter) {
         EXPECT_NEAR(s.z, c.taken ? 9825.0f : 10000.0f, 0.05f) << c.linked << c.moveClass << c.ground << int(c.level);
     }
     area.kind = level;
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
 }

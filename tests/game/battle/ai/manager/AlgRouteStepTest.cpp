@@ -3,7 +3,7 @@
 #include "game/battle/ai/manager/AlgRouteStep.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/ai/navigation/NavField.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <cmath>
@@ -68,12 +68,12 @@ TEST_F(AlgRouteStepTest, ThreatCirclesAreCrossedBySegmentsThatComeWithinTheirRad
 // falling at 3600; waypoint A 200 ahead of the army, B 1000 beyond it, boxes of 400.
 TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     LoadParameterWordsForTest({{{2, 7}, 20}, {{2, 9}, 5}, {{2, 4}, 1}, {{2, 2}, 10}});
-    auto stage = std::make_unique<CStageAreaData>();
-    ResetStageAreaData(stage.get());
+    auto stage = std::make_unique<StageAreaGrids>();
+    ResetStageAreaGrids(stage.get());
     stage->connectionCount = 1;
     stage->connections[0].waypoints[0] = {{1000.0f, 0.0f, 1200.0f, 1.0f}, 400.0f, 400.0f, 2, 1};
     stage->connections[0].waypoints[1] = {{1000.0f, 0.0f, 2200.0f, 1.0f}, 400.0f, 400.0f, 5, 0};
-    SetStageAreaData(stage.get());
+    SetStageAreaGrids(stage.get());
     CAlgArmy& army = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
     m_ai->m_moveContext = &army;
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 1, 0)); // a unit that cannot walk
@@ -112,7 +112,7 @@ TEST_F(AlgRouteStepTest, AConnectionWalkTimesItsApproachRunAndJump) {
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 0, 2, 0));
     EXPECT_FALSE(StartConnectionWalk(*m_ai, 1, 1, 0));
     m_ai->m_moveContext = nullptr;
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
 }
 
 namespace {

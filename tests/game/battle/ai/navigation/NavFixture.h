@@ -6,7 +6,7 @@
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tests/source/system/EngineSystemFixture.h"
 #include "tools/fixtures/StageAreaWriter.h"
@@ -23,13 +23,13 @@ protected:
         CBattle::SetInstance(m_battle.get());
         CBattleEnv::SetInstance(&m_env);
         CAlgManager::SetInstance(m_ai.get());
-        ResetStageAreaData(m_stage.get());
-        SetStageAreaData(m_stage.get());
+        ResetStageAreaGrids(m_stage.get());
+        SetStageAreaGrids(m_stage.get());
         CreateAreaRouteTable(m_battle->GetArea(0));
     }
     void TearDown() override {
         DestroyAreaRouteTable();
-        SetStageAreaData(nullptr);
+        SetStageAreaGrids(nullptr);
         CAlgManager::SetInstance(nullptr);
         CBattleEnv::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
@@ -67,6 +67,6 @@ protected:
 
     std::unique_ptr<CBattle> m_battle = std::make_unique<CBattle>();
     std::unique_ptr<CAlgManager> m_ai = std::make_unique<CAlgManager>();
-    std::unique_ptr<CStageAreaData> m_stage = std::make_unique<CStageAreaData>();
+    std::unique_ptr<StageAreaGrids> m_stage = std::make_unique<StageAreaGrids>();
     CBattleEnv m_env;
 };

@@ -13,19 +13,19 @@ TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
     writer->Connection(1, 3, false, 1, 1000.0f, 1000.0f, 5000.0f, 1000.0f, 200.0f);
     writer->Connection(2, 4, true, 15, 9000.0f, 9000.0f, 9500.0f, 9000.0f, 200.0f);
     LoadStage(*writer);
-    EXPECT_EQ(GetAreaCellHeight(3, 4), 700);
+    EXPECT_EQ(GetAreaCellValueAt(3, 4), 700);
     EXPECT_EQ(GetAreaCellValue(NavAt(3 * 250 + 10, 4 * 250 + 240)), 700);
-    EXPECT_EQ(GetAreaCellHeight(256, 0), 0);
+    EXPECT_EQ(GetAreaCellValueAt(256, 0), 0);
     EXPECT_TRUE(IsAreaBitSet(10, 20));
     EXPECT_FALSE(IsAreaBitSet(11, 20));
     EXPECT_FALSE(IsAreaBitSet(640, 0));
     // Links are directed, both closed by the wall; cells two apart are never linked.
-    EXPECT_FALSE(IsAreaLineClearCells(5, 5, 6, 5));
-    EXPECT_FALSE(IsAreaLineClearCells(6, 5, 5, 5));
-    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 5, 6));
-    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 6, 6));
-    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 5, 5));
-    EXPECT_FALSE(IsAreaLineClearCells(5, 5, 7, 5));
+    EXPECT_FALSE(AreAreaCellsLinkedAt(5, 5, 6, 5));
+    EXPECT_FALSE(AreAreaCellsLinkedAt(6, 5, 5, 5));
+    EXPECT_TRUE(AreAreaCellsLinkedAt(5, 5, 5, 6));
+    EXPECT_TRUE(AreAreaCellsLinkedAt(5, 5, 6, 6));
+    EXPECT_TRUE(AreAreaCellsLinkedAt(5, 5, 5, 5));
+    EXPECT_FALSE(AreAreaCellsLinkedAt(5, 5, 7, 5));
     // The connection boxes are 200 wide around their ends.
     EXPECT_EQ(FindConnectionAt(NavAt(1090.0f, 1000.0f)), 0);
     EXPECT_EQ(FindConnectionAt(NavAt(1110.0f, 1000.0f)), -1);
@@ -48,7 +48,7 @@ TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
     for (const std::size_t keep : {std::size_t{0}, std::size_t{20}, bytes.size() / 2, bytes.size() - 200000}) {
         const fixtures::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
         EXPECT_FALSE(LoadStageAreaPackage(m_stage.get(), cut.data(), cut.size())) << keep;
-        EXPECT_EQ(GetAreaCellHeight(0, 0), 900) << keep;
+        EXPECT_EQ(GetAreaCellValueAt(0, 0), 900) << keep;
     }
     // A connection item claiming more records than it holds, or more than 32, is
     // refused alone: the grids still load.
@@ -57,21 +57,21 @@ TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
         damaged->Heights(0, 0, 0, 0, 400).Connection(1, 2, false, 1, 0.0f, 0.0f, 500.0f, 0.0f, 100.0f);
         const fixtures::Bytes over = damaged->ConnectionCountWord(count).Build();
         EXPECT_TRUE(LoadStageAreaPackage(m_stage.get(), over.data(), over.size()));
-        EXPECT_EQ(GetAreaCellHeight(0, 0), 400);
+        EXPECT_EQ(GetAreaCellValueAt(0, 0), 400);
         EXPECT_EQ(m_stage->connectionCount, 0u);
     }
 }
 
 TEST_F(NavTest, WithoutStageDataTheQueriesAnswerAsWithoutAStage) {
-    SetStageAreaData(nullptr);
+    SetStageAreaGrids(nullptr);
     std::uint8_t edges[4] = {9, 9, 9, 9};
-    GetFineCellEdgeFlags(3, 3, edges);
+    GetAreaPassFlags(3, 3, edges);
     EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 0);
-    EXPECT_FALSE(IsAreaLineClearCells(3, 3, 3, 3));
+    EXPECT_FALSE(AreAreaCellsLinkedAt(3, 3, 3, 3));
     EXPECT_EQ(GetAreaCellValue(NavAt(100.0f, 100.0f)), 0);
     EXPECT_EQ(FindConnectionAt(NavAt(100.0f, 100.0f)), -1);
-    SetStageAreaData(m_stage.get());
-    GetFineCellEdgeFlags(3, 3, edges);
+    SetStageAreaGrids(m_stage.get());
+    GetAreaPassFlags(3, 3, edges);
     EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 4);
 }
 

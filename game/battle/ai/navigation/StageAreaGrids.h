@@ -27,7 +27,7 @@ struct CStageConnection {
     SWaypoint waypoints[2];
 };
 
-struct CStageAreaData {
+struct StageAreaGrids {
     static constexpr std::uint32_t kCells = 256;
     static constexpr std::uint32_t kCellCount = kCells * kCells;
     static constexpr std::uint32_t kSquares = 640;
@@ -39,6 +39,9 @@ struct CStageAreaData {
 
     // Index row * 256 + column.
     std::uint16_t heights[kCellCount];
+    // Not a grid of the package: the stage's published cache of its area kinds for the
+    // battle's kind queries below the stage, each the kind at the 250-unit cell's centre
+    // (filled by the stage's area data at load).
     std::uint8_t kinds[kCellCount];
     // Bit 0 (column, row - 1), 1 (column, row + 1), 2 (column + 1, row), 3 (column - 1,
     // row), 4 (+1, -1), 5 (-1, -1), 6 (+1, +1), 7 (-1, +1).
@@ -48,6 +51,8 @@ struct CStageAreaData {
     std::uint8_t groundBits[kBitBytes];
     std::uint8_t obstacleBits[kBitBytes];
     std::uint8_t blockBits[kBitBytes];
+    // The second 256 x 256 grid of the package: loaded with the others, read by none.
+    std::uint16_t secondGrid[kCellCount];
     CStageConnection connections[kConnections];
     std::uint32_t connectionCount;
     // The terrain: a plane, or countX x countZ heights cellSize apart (the stage keeps
@@ -61,10 +66,10 @@ struct CStageAreaData {
 
 // Open flat ground: heights, kinds and bits 0, every link open, no connection, a
 // plane at 0.
-void ResetStageAreaData(CStageAreaData* data);
+void ResetStageAreaGrids(StageAreaGrids* data);
 // Null uninstalls: every query then answers as without a stage.
-void SetStageAreaData(const CStageAreaData* data);
-const CStageAreaData* GetStageAreaData();
+void SetStageAreaGrids(const StageAreaGrids* data);
+const StageAreaGrids* GetStageAreaGrids();
 
 // The area package of a stage: a packed container (kind 0) whose item 2 is an item
 // list of six grids (the height grid of 0x20000 bytes, the ground, obstacle and block
@@ -74,40 +79,47 @@ const CStageAreaData* GetStageAreaData();
 // class mask} and two waypoints of 32 bytes {x, y, z, size x, size z as f32, kind,
 // side, 10 bytes kept}. False, data untouched, for a container or grid item that is
 // short or damaged; a connection item that is short or over-counted is refused alone.
-bool LoadStageAreaPackage(CStageAreaData* data, const std::uint8_t* bytes, std::uint64_t size);
+bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::uint64_t size);
 inline constexpr std::uint32_t kStageAreaPackageBase = 206;
 inline constexpr std::uint32_t kStageAreaPackageLast = 149;
 
+// A coordinate truncated and taken as unsigned 32-bit, as the grid lookups index (a
+// negative one gives a huge index), saturating where the conversion is undefined; NaN
+// gives the largest word, so it reads a grid's last entry.
+std::uint32_t StageCoordinateWord(float v);
+
 // --- the stage queries, 0 / false / none without installed data ---
-// The height grid at the position's 250-unit cell; 0 outside the field.
+// The height grid at the position's 250-unit cell (column trunc(x) / 250, row
+// trunc(z) / 250, coordinates taken as unsigned 32-bit: a negative one reads the last
+// entry).
 std::uint16_t GetAreaCellValue(const Vector4& position);
-// The same at a cell; cells outside the grid read 0.
-std::uint16_t GetAreaCellHeight(std::uint32_t x, std::uint32_t z);
+// The same at a cell: the linear index row x 256 + column, limited to the last entry.
+std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z);
 std::uint8_t GetAreaCellKind(const Vector4& position);
-// The block bit of the 100-unit square; false outside 0-639.
+// The block bit of the 100-unit square (index row x 640 + column, limited to the last).
 bool IsAreaBitSet(std::uint32_t x, std::uint32_t z);
-bool IsStageTileFlagA(std::uint32_t x, std::uint32_t z);
-bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z);
+bool IsModelGroundCell(std::uint32_t x, std::uint32_t z);
+bool IsModelObstacleCell(std::uint32_t x, std::uint32_t z);
 // Between two 250-unit cells: true for the same cell, the first cell's link bit for
 // one of its eight neighbours, false for any other pair. Directed.
-bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1);
+bool AreAreaCellsLinkedAt(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1);
 // The same over given data, for walks that ask it cell after cell; both cells must lie
 // in the grid.
-inline bool AreStageCellsLinked(const CStageAreaData& data, std::uint32_t x0, std::uint32_t z0, std::uint32_t x1,
+inline bool AreStageCellsLinked(const StageAreaGrids& data, std::uint32_t x0, std::uint32_t z0, std::uint32_t x1,
                                 std::uint32_t z1) {
     // The link bit of each (dx + 1, dz + 1); -1 for a pair that is not neighbours.
     static constexpr std::int8_t kLinkBits[3][3] = {{5, 3, 7}, {0, -1, 1}, {4, 2, 6}};
     const std::int64_t dx = static_cast<std::int64_t>(x1) - x0, dz = static_cast<std::int64_t>(z1) - z0;
     if (dx == 0 && dz == 0) return true;
     if (dx < -1 || dx > 1 || dz < -1 || dz > 1) return false;
-    return (data.links[z0 * CStageAreaData::kCells + x0] & (1u << kLinkBits[dx + 1][dz + 1])) != 0;
+    return (data.links[z0 * StageAreaGrids::kCells + x0] & (1u << kLinkBits[dx + 1][dz + 1])) != 0;
 }
-bool IsAreaLineClear(const Vector4& from, const Vector4& to);
+bool AreAreaCellsLinked(const Vector4& from, const Vector4& to);
 // The terrain at (x, z); 0 outside the field or over area kind 14.
 float GetTerrainHeight(const Vector4& position);
 // The four edges of a fine cell towards z - 1, z + 1, x + 1 and x - 1: all open with a
 // stage, all closed without.
-void GetFineCellEdgeFlags(std::uint32_t x, std::uint32_t z, std::uint8_t flags[4]);
+void GetAreaPassFlags(std::uint32_t x, std::uint32_t z, std::uint8_t flags[4]);
 // The connection whose waypoint box holds the position (boxes of size x by size z
 // centred on the waypoint); -1 for none.
 std::int32_t FindConnectionAt(const Vector4& position);
@@ -123,4 +135,4 @@ std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std
 std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area);
 // The terrain of the record at (x, z), the plane or bilinear over its grid (the
 // border cells carry on flat beyond it); the normal when asked.
-float SampleStageTerrain(const CStageAreaData& data, float x, float z, Vector4* normal);
+float SampleStageTerrain(const StageAreaGrids& data, float x, float z, Vector4* normal);

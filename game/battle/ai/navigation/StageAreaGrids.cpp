@@ -1,4 +1,4 @@
-#include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
 
 #include "game/main/PackedContainer.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-const CStageAreaData* g_stageAreaData = nullptr;
+const StageAreaGrids* g_stageAreaGrids = nullptr;
 constexpr Vector4 kStageAreaUp = {0.0f, 1.0f, 0.0f, 0.0f};
 constexpr std::uint32_t kGridItems = 6;
 constexpr std::uint32_t kHeightGridBytes = 0x20000;
@@ -28,24 +28,30 @@ float StageF32(const std::uint8_t* p) {
 
 bool StageInsideField(float x, float z) { return x >= 0.0f && x < 64000.0f && z >= 0.0f && z < 64000.0f; }
 
+// A grid index of a column and a row: the linear index limited to the grid's last
+// entry (a column past the width reads the next row, as the stage's data expects).
+std::uint32_t StageGridIndex(std::uint32_t column, std::uint32_t row, std::uint32_t width, std::uint32_t count) {
+    const std::uint64_t i = static_cast<std::uint64_t>(row) * width + column;
+    return i < count ? static_cast<std::uint32_t>(i) : count - 1;
+}
+
 bool TestStageBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
-    if (x >= CStageAreaData::kSquares || z >= CStageAreaData::kSquares) return false;
-    const std::uint32_t i = z * CStageAreaData::kSquares + x;
+    const std::uint32_t i = StageGridIndex(x, z, StageAreaGrids::kSquares, StageAreaGrids::kBitCount);
     return (layer[i >> 3] & (1u << (i & 7))) != 0;
 }
 
 std::uint32_t StageCellOf(const Vector4& position) {
     const auto x = static_cast<std::uint32_t>(position.x / 250.0f);
     const auto z = static_cast<std::uint32_t>(position.z / 250.0f);
-    return z * CStageAreaData::kCells + x;
+    return z * StageAreaGrids::kCells + x;
 }
 
 // A connection item's records; false (nothing kept) when the item is short or claims
 // more than 32.
-bool ReadStageConnections(CStageAreaData* data, const std::uint8_t* item, std::uint32_t size) {
+bool ReadStageConnections(StageAreaGrids* data, const std::uint8_t* item, std::uint32_t size) {
     if (item == nullptr || size < 4) return false;
     const std::uint32_t count = StageU32(item);
-    if (count > CStageAreaData::kConnections || size < 4 + static_cast<std::uint64_t>(count) * kConnectionBytes) return false;
+    if (count > StageAreaGrids::kConnections || size < 4 + static_cast<std::uint64_t>(count) * kConnectionBytes) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* r = item + 4 + i * kConnectionBytes;
         CStageConnection& c = data->connections[i];
@@ -74,13 +80,20 @@ bool IsInWaypointBox(const CStageConnection::SWaypoint& w, const Vector4& p) {
 
 } // namespace
 
-void ResetStageAreaData(CStageAreaData* data) {
+std::uint32_t StageCoordinateWord(float v) {
+    if (!(v == v) || v >= 4294967295.0f) return 0xFFFFFFFFu;
+    if (v <= -2147483648.0f) return 0x80000000u;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
+
+void ResetStageAreaGrids(StageAreaGrids* data) {
     std::memset(data->heights, 0, sizeof data->heights);
     std::memset(data->kinds, 0, sizeof data->kinds);
-    std::memset(data->links, CStageAreaData::kAllLinks, sizeof data->links);
+    std::memset(data->links, StageAreaGrids::kAllLinks, sizeof data->links);
     std::memset(data->groundBits, 0, sizeof data->groundBits);
     std::memset(data->obstacleBits, 0, sizeof data->obstacleBits);
     std::memset(data->blockBits, 0, sizeof data->blockBits);
+    std::memset(data->secondGrid, 0, sizeof data->secondGrid);
     std::memset(data->connections, 0, sizeof data->connections);
     data->connectionCount = 0;
     data->planeHeight = 0.0f;
@@ -89,26 +102,26 @@ void ResetStageAreaData(CStageAreaData* data) {
     data->terrainCell = 0.0f;
 }
 
-void SetStageAreaData(const CStageAreaData* data) { g_stageAreaData = data; }
-const CStageAreaData* GetStageAreaData() { return g_stageAreaData; }
+void SetStageAreaGrids(const StageAreaGrids* data) { g_stageAreaGrids = data; }
+const StageAreaGrids* GetStageAreaGrids() { return g_stageAreaGrids; }
 
-bool LoadStageAreaPackage(CStageAreaData* data, const std::uint8_t* bytes, std::uint64_t size) {
+bool LoadStageAreaPackage(StageAreaGrids* data, const std::uint8_t* bytes, std::uint64_t size) {
     CPackedContainer package;
     (void)package.Attach(0, const_cast<std::uint8_t*>(bytes), size);
     if (bytes == nullptr || package.GetCountHeld() < 3) return false;
     CPackedContainer grids;
     (void)grids.Attach(0, package.GetItem(2), package.GetItemSize(2));
     if (package.GetItem(2) == nullptr || grids.GetCountHeld() < kGridItems) return false;
-    const std::uint32_t sizes[kGridItems] = {kHeightGridBytes, CStageAreaData::kBitBytes, CStageAreaData::kBitBytes,
-                                             CStageAreaData::kBitBytes, kLinkGridBytes, kHeightGridBytes};
+    const std::uint32_t sizes[kGridItems] = {kHeightGridBytes, StageAreaGrids::kBitBytes, StageAreaGrids::kBitBytes,
+                                             StageAreaGrids::kBitBytes, kLinkGridBytes, kHeightGridBytes};
     for (std::uint32_t i = 0; i < kGridItems; ++i)
         if (grids.GetItem(i) == nullptr || grids.GetItemSize(i) < sizes[i]) return false;
     const std::uint8_t* h = grids.GetItem(0);
-    for (std::uint32_t i = 0; i < CStageAreaData::kCellCount; ++i)
+    for (std::uint32_t i = 0; i < StageAreaGrids::kCellCount; ++i)
         data->heights[i] = static_cast<std::uint16_t>(h[2 * i] | h[2 * i + 1] << 8);
-    std::memcpy(data->groundBits, grids.GetItem(1), CStageAreaData::kBitBytes);
-    std::memcpy(data->obstacleBits, grids.GetItem(2), CStageAreaData::kBitBytes);
-    std::memcpy(data->blockBits, grids.GetItem(3), CStageAreaData::kBitBytes);
+    std::memcpy(data->groundBits, grids.GetItem(1), StageAreaGrids::kBitBytes);
+    std::memcpy(data->obstacleBits, grids.GetItem(2), StageAreaGrids::kBitBytes);
+    std::memcpy(data->blockBits, grids.GetItem(3), StageAreaGrids::kBitBytes);
     std::memcpy(data->links, grids.GetItem(4), kLinkGridBytes);
     data->connectionCount = 0;
     if (package.GetCountHeld() > 4) (void)ReadStageConnections(data, package.GetItem(4), package.GetItemSize(4));
@@ -116,46 +129,44 @@ bool LoadStageAreaPackage(CStageAreaData* data, const std::uint8_t* bytes, std::
 }
 
 std::uint16_t GetAreaCellValue(const Vector4& position) {
-    const CStageAreaData* d = g_stageAreaData;
-    if (d == nullptr || !StageInsideField(position.x, position.z)) return 0;
-    return d->heights[StageCellOf(position)];
+    return GetAreaCellValueAt(StageCoordinateWord(position.x) / 250u, StageCoordinateWord(position.z) / 250u);
 }
 
-std::uint16_t GetAreaCellHeight(std::uint32_t x, std::uint32_t z) {
-    const CStageAreaData* d = g_stageAreaData;
-    if (d == nullptr || x >= CStageAreaData::kCells || z >= CStageAreaData::kCells) return 0;
-    return d->heights[z * CStageAreaData::kCells + x];
+std::uint16_t GetAreaCellValueAt(std::uint32_t x, std::uint32_t z) {
+    const StageAreaGrids* d = g_stageAreaGrids;
+    if (d == nullptr) return 0;
+    return d->heights[StageGridIndex(x, z, StageAreaGrids::kCells, StageAreaGrids::kCellCount)];
 }
 
 std::uint8_t GetAreaCellKind(const Vector4& position) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     if (d == nullptr || !StageInsideField(position.x, position.z)) return 0;
     return d->kinds[StageCellOf(position)];
 }
 
 bool IsAreaBitSet(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->blockBits, x, z);
+    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->blockBits, x, z);
 }
-bool IsStageTileFlagA(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->groundBits, x, z);
+bool IsModelGroundCell(std::uint32_t x, std::uint32_t z) {
+    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->groundBits, x, z);
 }
-bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z) {
-    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->obstacleBits, x, z);
+bool IsModelObstacleCell(std::uint32_t x, std::uint32_t z) {
+    return g_stageAreaGrids != nullptr && TestStageBit(g_stageAreaGrids->obstacleBits, x, z);
 }
 
-bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
-    const CStageAreaData* d = g_stageAreaData;
-    if (d == nullptr || x0 >= CStageAreaData::kCells || z0 >= CStageAreaData::kCells) return false;
+bool AreAreaCellsLinkedAt(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
+    const StageAreaGrids* d = g_stageAreaGrids;
+    if (d == nullptr || x0 >= StageAreaGrids::kCells || z0 >= StageAreaGrids::kCells) return false;
     return AreStageCellsLinked(*d, x0, z0, x1, z1);
 }
 
-bool IsAreaLineClear(const Vector4& from, const Vector4& to) {
+bool AreAreaCellsLinked(const Vector4& from, const Vector4& to) {
     if (!StageInsideField(from.x, from.z) || !StageInsideField(to.x, to.z)) return false;
-    return IsAreaLineClearCells(static_cast<std::uint32_t>(from.x / 250.0f), static_cast<std::uint32_t>(from.z / 250.0f),
+    return AreAreaCellsLinkedAt(static_cast<std::uint32_t>(from.x / 250.0f), static_cast<std::uint32_t>(from.z / 250.0f),
                                 static_cast<std::uint32_t>(to.x / 250.0f), static_cast<std::uint32_t>(to.z / 250.0f));
 }
 
-float SampleStageTerrain(const CStageAreaData& d, float x, float z, Vector4* normal) {
+float SampleStageTerrain(const StageAreaGrids& d, float x, float z, Vector4* normal) {
     if (normal != nullptr) *normal = kStageAreaUp;
     if (d.terrain == nullptr || d.terrainX < 2 || d.terrainZ < 2 || !(d.terrainCell > 0.0f)) return d.planeHeight;
     const float gx = x / d.terrainCell;
@@ -186,7 +197,7 @@ float SampleStageTerrain(const CStageAreaData& d, float x, float z, Vector4* nor
 }
 
 float GetTerrainHeight(const Vector4& position) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     if (d == nullptr || !StageInsideField(position.x, position.z)) return 0.0f;
     if (d->kinds[StageCellOf(position)] == kStageKindVoid) return 0.0f;
     const float h = SampleStageTerrain(*d, position.x, position.z, nullptr);
@@ -194,13 +205,13 @@ float GetTerrainHeight(const Vector4& position) {
     return h < 30000.0f ? h : 30000.0f;
 }
 
-void GetFineCellEdgeFlags(std::uint32_t /*x*/, std::uint32_t /*z*/, std::uint8_t flags[4]) {
-    const std::uint8_t open = g_stageAreaData != nullptr ? 1 : 0;
+void GetAreaPassFlags(std::uint32_t /*x*/, std::uint32_t /*z*/, std::uint8_t flags[4]) {
+    const std::uint8_t open = g_stageAreaGrids != nullptr ? 1 : 0;
     for (std::uint32_t i = 0; i < 4; ++i) flags[i] = open;
 }
 
 std::int32_t FindConnectionAt(const Vector4& position) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     if (d == nullptr) return -1;
     for (std::uint32_t i = 0; i < d->connectionCount; ++i)
         for (const CStageConnection::SWaypoint& w : d->connections[i].waypoints)
@@ -209,8 +220,8 @@ std::int32_t FindConnectionAt(const Vector4& position) {
 }
 
 bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, Vector4* out) {
-    const CStageAreaData* d = g_stageAreaData;
-    if (d == nullptr || set >= d->connectionCount || set >= CStageAreaData::kConnections) return false;
+    const StageAreaGrids* d = g_stageAreaGrids;
+    if (d == nullptr || set >= d->connectionCount || set >= StageAreaGrids::kConnections) return false;
     for (const CStageConnection::SWaypoint& w : d->connections[set].waypoints) {
         if (w.kind != entry || w.side != kind) continue;
         *out = w.position;
@@ -220,7 +231,7 @@ bool GetStageWaypoint(std::uint32_t set, std::int32_t entry, std::int32_t kind, 
 }
 
 bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     if (d == nullptr || moveClass > 7) return false;
     for (std::uint32_t i = 0; i < d->connectionCount; ++i) {
         const CStageConnection& c = d->connections[i];
@@ -232,7 +243,7 @@ bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveCl
 }
 
 std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     const std::int32_t at = FindConnectionAt(from);
     if (d == nullptr || at < 0) return -1;
     const CStageConnection& c = d->connections[at];
@@ -241,7 +252,7 @@ std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std
 }
 
 std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area) {
-    const CStageAreaData* d = g_stageAreaData;
+    const StageAreaGrids* d = g_stageAreaGrids;
     if (d == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= d->connectionCount) return 160;
     const CStageConnection& c = d->connections[connection];
     for (std::uint32_t e = 0; e < 2; ++e) {

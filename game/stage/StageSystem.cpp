@@ -1,0 +1,152 @@
+// The order of the stage's singletons is the whole point of this file: creation and
+// load go down the table, teardown comes back up it, and each singleton that has not
+// been built yet (the common shader set, the resource, object and marker managers
+// come with their own work) is a null static whose steps are skipped.
+#include "game/stage/StageSystem.h"
+
+#include "game/action/core/ActionStage.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageActionAdapter.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageFiles.h"
+#include "game/stage/StageManager.h"
+#include "source/system/LogFile.h"
+
+#include <new>
+
+namespace {
+
+CStageManager* g_systemManager = nullptr;
+CStageActionAdapter g_stageActions;
+bool g_standaloneEnvironment = false;
+// Bit 30 of the battle environment's flags: a view draws characters only.
+constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
+
+bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
+
+} // namespace
+
+void CreateStageSystem() {
+    // 1. Area data.
+    if (CStageAreaData* area = CreateStageAreaData(); area != nullptr && !area->Setup())
+        LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
+    // 2. Environment system.
+    (void)CreateStageEnvSystem();
+    // 3. The common shader set comes with the stage shaders.
+    // 4. Stage manager (with its env-map set and gimmick manager).
+    if (g_systemManager == nullptr) g_systemManager = new (std::nothrow) CStageManager;
+    // The actors and the AI ask the stage's queries from here on.
+    SetActionStage(&g_stageActions);
+    if (const CStageAreaData* area = GetStageAreaData()) SetStageAreaGrids(area->GetGrids());
+    // 5.-7. The resource manager, the object manager and the marker list come with
+    // their own work.
+}
+
+void DestroyStageSystem() {
+    // Marker list, object manager, resource manager, common shader set: not built yet.
+    if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
+        SetStageAreaGrids(nullptr);
+    // The manager's destructor uninstalls the actor stage together with itself.
+    delete g_systemManager;
+    g_systemManager = nullptr;
+    SetActionStage(nullptr);
+    DestroyStageEnvSystem();
+    DestroyStageAreaData();
+}
+
+bool LoadStage(std::int32_t stageId) {
+    CStageAreaData* area = GetStageAreaData();
+    const char* failed = nullptr;
+    // 1. Area data; 2. common shader set (none yet); 3. environment system (its
+    // parameter sets come with it).
+    if (area == nullptr || !area->Load(stageId)) failed = "area data";
+    // 4. Stage manager: the stage's ground until the terrain package carries it.
+    if (failed == nullptr && g_systemManager != nullptr) {
+        g_systemManager->SetPlane(0.0f);
+        if (!g_systemManager->LoadStageModels(kStandInGroundModelId, kStandInRockModelId))
+            LogPrintf(GetLog(), "Stage : stage %d has no ground models\n", stageId);
+        g_systemManager->SetReady(true);
+    }
+    // 5.-8. Resource manager, object manager, dynamic models and markers come with
+    // their own work; 9. the preset row and 10. the other environment with the
+    // environment system's parameter sets.
+    if (failed != nullptr) {
+        LogPrintf(GetLog(), "Stage : stage %d not loaded: the %s failed\n", stageId, failed);
+        return false;
+    }
+    LogPrintf(GetLog(), "Stage : stage %d loaded: %u x %u cells, %u walls, %u zones\n", stageId, area->GetWidth(),
+              area->GetHeight(), area->GetWalls().GetCount(), area->GetZones().CountZones());
+    return true;
+}
+
+void UnloadStage() {
+    if (g_systemManager != nullptr) g_systemManager->SetReady(false);
+    if (CStageAreaData* area = GetStageAreaData()) area->Unload();
+}
+
+bool FinishStageObjectLoad() { return true; }
+
+bool StartStageGimmicks() {
+    // The object manager's stream pass comes with it. The first 64 gimmicks (the length
+    // of the manager's lookup table) are asked for state 0.
+    constexpr std::uint32_t kLookupEntries = 64;
+    if (CGimmickManager* gimmicks = GetGimmickManager())
+        for (std::uint32_t i = 0; i < kLookupEntries; ++i)
+            if (CGimmickBasic* gimmick = gimmicks->GetGimmick(i)) (void)gimmick->RequestState(0);
+    return true;
+}
+
+void RefreshStageTextureBindings() {}
+void BeginStageView(std::uint32_t /*view*/) {}
+void EndStageViews() {}
+void DetachDynamicModelTexture() {}
+void StartStagePlay() {}
+void StopStagePlay() {}
+void StartStage() {}
+
+void StepStage(float /*dt*/) {
+    if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
+}
+
+void StepStageViews() {}
+void DeliverStageObjectHits() {}
+void UpdateStageObjectView(std::uint32_t /*view*/) {}
+void UpdateStageTerrainView(std::uint32_t /*view*/) {}
+void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
+void WaitStageSkyIdle(std::uint32_t /*view*/) {}
+void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
+void ApplyStageEnvView(std::uint32_t /*view*/) {}
+
+// The draws wait for the terrain shaders, the sky, the objects, grass, ocean and fog.
+void PrepareStageEnvView(std::uint32_t /*view*/) {}
+void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
+void DrawStageTerrain(std::uint32_t /*view*/) {}
+void DrawStageTerrainShaderOnly(std::uint32_t /*view*/) {}
+void DrawStageTerrainPlain(std::uint32_t /*view*/) {}
+void DrawStageSkyBackground(std::uint32_t /*view*/) {}
+void DrawStageSkyClouds(std::uint32_t /*view*/) {}
+void DrawStageObjectsMain(std::uint32_t /*view*/) {}
+void DrawStageObjectsWater(std::uint32_t /*view*/) {}
+void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
+void DrawStageOcean(std::uint32_t /*view*/) {}
+void DrawStageHeightFog(std::uint32_t /*view*/) {}
+void DrawStageGrass(std::uint32_t /*view*/) {}
+void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
+void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
+
+void DrawStageOpaque(std::uint32_t view) {
+    PrepareStageEnvView(view);
+    if (!DrawsStage()) return;
+    DrawStageTerrainToWorkTarget(view);
+    DrawStageObjectsMain(view);
+    DrawStageTerrain(view);
+    DrawStageSkyBackground(view);
+    DrawStageSkyClouds(view);
+}
+
+void SetupStandaloneEnvironment() { g_standaloneEnvironment = true; }
+void TeardownStandaloneEnvironment() { g_standaloneEnvironment = false; }
+bool IsStandaloneEnvironmentSetUp() { return g_standaloneEnvironment; }

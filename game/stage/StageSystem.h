@@ -1,0 +1,60 @@
+#pragma once
+// The stage system lifecycle: the free functions through which a battle scene (and the
+// camp) creates, loads, starts, steps, draws, stops, unloads and destroys the stage's
+// singletons in one fixed order — the area data, the environment system, the common
+// shader set, the stage manager, the resource manager, the object manager and the
+// marker list. A singleton that does not exist (yet) skips its step. Creation, load,
+// unload and destruction run on the scene's loading and teardown paths, never while
+// the scene is stepped.
+#include <cstdint>
+
+void CreateStageSystem();
+void DestroyStageSystem();
+// False at the first part that fails (a log line names it); what the earlier parts
+// built stays until UnloadStage.
+bool LoadStage(std::int32_t stageId);
+void UnloadStage();
+bool FinishStageObjectLoad();
+bool StartStageGimmicks();
+void RefreshStageTextureBindings();
+void BeginStageView(std::uint32_t view);
+void EndStageViews();
+void DetachDynamicModelTexture();
+void StartStagePlay();
+void StopStagePlay();
+void StartStage();
+void StepStage(float dt);
+void StepStageViews();
+void DeliverStageObjectHits();
+void UpdateStageObjectView(std::uint32_t view);
+void UpdateStageTerrainView(std::uint32_t view);
+void UpdateStageTerrainLightView(std::uint32_t view);
+void WaitStageSkyIdle(std::uint32_t view);
+void RegisterStageDisplayLists(std::uint32_t view);
+void ApplyStageEnvView(std::uint32_t view);
+
+// Draw hooks of a view. While the battle environment's flag bit 30 is set a view draws
+// characters only: every hook but PrepareStageEnvView is skipped.
+void PrepareStageEnvView(std::uint32_t view);
+void DrawStageTerrainToWorkTarget(std::uint32_t view);
+void DrawStageTerrain(std::uint32_t view);
+void DrawStageTerrainShaderOnly(std::uint32_t view);
+void DrawStageTerrainPlain(std::uint32_t view);
+void DrawStageSkyBackground(std::uint32_t view);
+void DrawStageSkyClouds(std::uint32_t view);
+void DrawStageObjectsMain(std::uint32_t view);
+void DrawStageObjectsWater(std::uint32_t view);
+void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade);
+void DrawStageOcean(std::uint32_t view);
+void DrawStageHeightFog(std::uint32_t view);
+void DrawStageGrass(std::uint32_t view);
+void DrawStageGrassSecondPass(std::uint32_t view);
+void DrawStageGrassThirdPass(std::uint32_t view);
+// The main view's opaque point: the environment, the terrain to its work target, the
+// objects, the terrain, the sky and its clouds, in that order.
+void DrawStageOpaque(std::uint32_t view);
+
+// The graphics options screen's environment without a stage.
+void SetupStandaloneEnvironment();
+void TeardownStandaloneEnvironment();
+bool IsStandaloneEnvironmentSetUp();

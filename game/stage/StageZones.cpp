@@ -1,0 +1,128 @@
+#include "game/stage/StageZones.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::uint32_t ZoneU16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
+std::uint32_t ZoneU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Written so that a NaN coordinate lies outside; the boundary lies inside.
+bool ZoneBoxHolds(float cx, float cz, float halfX, float halfZ, const Vector4& p) {
+    return std::fabs(p.x - cx) <= halfX && std::fabs(p.z - cz) <= halfZ;
+}
+
+} // namespace
+
+void CStageZones::Clear() { std::memset(m_table, 0, sizeof m_table); }
+
+bool CStageZones::Read(const std::uint8_t* bytes, std::uint32_t size) {
+    if (bytes == nullptr || size != kTableBytes) return false;
+    std::memcpy(m_table, bytes, kTableBytes);
+    return true;
+}
+
+void CStageZones::GetSideCell(const std::uint8_t* r, std::int32_t part, std::uint32_t i, std::uint32_t* column,
+                              std::uint32_t* row) {
+    const std::uint8_t* cell = r + (part == kSideB ? 40 : 8) + 4 * i;
+    *column = ZoneU16(cell);
+    *row = ZoneU16(cell + 2);
+}
+
+CStageZones::SMarker CStageZones::GetMarker(const std::uint8_t* r, std::uint32_t i) {
+    const std::uint8_t* m = r + 72 + 24 * i;
+    return {static_cast<std::int32_t>(ZoneU32(m)),      static_cast<std::int32_t>(ZoneU32(m + 4)),
+            static_cast<std::int32_t>(ZoneU32(m + 8)),  static_cast<std::int32_t>(ZoneU32(m + 12)),
+            ZoneU32(m + 16), ZoneU32(m + 20)};
+}
+
+std::int32_t CStageZones::FindZone(std::int32_t areaFrom, std::int32_t areaTo, std::int32_t mode, bool* reversed,
+                                   bool includeKind2) const {
+    for (std::uint32_t z = 0; z < kZones; ++z) {
+        const std::uint8_t* r = GetRecord(z);
+        if (IsEmpty(r) || (!includeKind2 && Kind(r) == 2) || (Kind(r) == 0 && mode != 1)) continue;
+        if (AreaA(r) == areaFrom && AreaB(r) == areaTo) {
+            if (reversed != nullptr) *reversed = false;
+            return static_cast<std::int32_t>(z);
+        }
+        if (IsTwoWay(r) && AreaA(r) == areaTo && AreaB(r) == areaFrom) {
+            if (reversed != nullptr) *reversed = true;
+            return static_cast<std::int32_t>(z);
+        }
+    }
+    return -1;
+}
+
+const std::uint8_t* CStageZones::FindZoneRecord(std::int32_t areaFrom, std::int32_t areaTo, std::int32_t mode,
+                                                bool includeKind2) const {
+    const std::int32_t z = FindZone(areaFrom, areaTo, mode, nullptr, includeKind2);
+    return z < 0 ? nullptr : GetRecord(static_cast<std::uint32_t>(z));
+}
+
+bool CStageZones::LocateInZone(const Vector4& point, const std::uint8_t* record, bool markersOnly, std::int32_t* part,
+                               std::int32_t* index) {
+    if (record == nullptr || IsEmpty(record)) return false;
+    if (!markersOnly) {
+        for (const std::int32_t side : {static_cast<std::int32_t>(kSideA), static_cast<std::int32_t>(kSideB)}) {
+            const std::uint32_t count = side == kSideA ? SideACount(record) : SideBCount(record);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::uint32_t column = 0, row = 0;
+                GetSideCell(record, side, i, &column, &row);
+                if (!ZoneBoxHolds(static_cast<float>(column) * 500.0f + 250.0f, static_cast<float>(row) * 500.0f + 250.0f,
+                                  250.0f, 250.0f, point))
+                    continue;
+                if (part != nullptr) *part = side;
+                if (index != nullptr) *index = static_cast<std::int32_t>(i);
+                return true;
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < MarkerCount(record); ++i) {
+        const SMarker m = GetMarker(record, i);
+        if (!ZoneBoxHolds(static_cast<float>(m.x), static_cast<float>(m.z), static_cast<float>(m.width) * 0.5f,
+                          static_cast<float>(m.depth) * 0.5f, point))
+            continue;
+        if (part != nullptr) *part = kMarker;
+        if (index != nullptr) *index = static_cast<std::int32_t>(i);
+        return true;
+    }
+    return false;
+}
+
+std::int32_t CStageZones::FindZoneAt(const Vector4& point) const {
+    for (std::uint32_t z = 0; z < kZones; ++z)
+        if (LocateInZone(point, GetRecord(z), false, nullptr, nullptr)) return static_cast<std::int32_t>(z);
+    return -1;
+}
+
+std::int32_t CStageZones::FindZoneByMarker(const Vector4& point) const {
+    for (std::uint32_t z = 0; z < kZones; ++z)
+        if (LocateInZone(point, GetRecord(z), true, nullptr, nullptr)) return static_cast<std::int32_t>(z);
+    return -1;
+}
+
+std::int32_t CStageZones::FindZoneContaining(const Vector4& point, std::int32_t areaFrom, std::int32_t areaTo,
+                                             std::int32_t mode, bool* reversed, bool includeKind2) const {
+    const std::int32_t z = FindZone(areaFrom, areaTo, mode, reversed, includeKind2);
+    if (z < 0 || !LocateInZone(point, GetRecord(static_cast<std::uint32_t>(z)), false, nullptr, nullptr)) return -1;
+    return z;
+}
+
+std::int32_t CStageZones::GetOtherArea(const Vector4& point, std::int32_t area) const {
+    const std::int32_t z = FindZoneByMarker(point);
+    if (z < 0) return kNoArea;
+    const std::uint8_t* r = GetRecord(static_cast<std::uint32_t>(z));
+    if (area == AreaA(r)) return AreaB(r);
+    if (IsTwoWay(r) && area == AreaB(r)) return AreaA(r);
+    return kNoArea;
+}
+
+std::uint32_t CStageZones::CountZones() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t z = 0; z < kZones; ++z) count += IsEmpty(GetRecord(z)) ? 0u : 1u;
+    return count;
+}

@@ -1,0 +1,124 @@
+// The stage lifecycle over a real archive: creation makes the singletons that exist
+// and installs the stage's answers, a load reads the stage's area package (a missing
+// one fails at the area data and leaves nothing loaded), the actors' and the AI's
+// questions are answered from it, and destruction takes everything down.
+#include "game/action/core/ActionStage.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageQueries.h"
+#include "game/stage/StageSystem.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/CofWriter.h"
+#include "tools/fixtures/StageAreaWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::int32_t> g_reads;
+void RecordStageRead(std::int32_t id) { g_reads.push_back(id); }
+
+class StageSystemTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        // Stage 2's package (entry 208): 10 x 10 cells of open ground in a ring of void,
+        // one zone, the occluder file of one quad.
+        auto w = std::make_unique<fixtures::StageAreaWriter>();
+        w->Size(10, 10);
+        fixtures::StageAreaWriter::SCell voidCell;
+        voidCell.kindA = 14;
+        voidCell.wallCodes = 0x11;
+        w->Cells(0, 0, 9, 9, voidCell);
+        w->Cells(1, 1, 8, 8, fixtures::StageAreaWriter::SCell{});
+        w->Zone(0, 1, 2, true, 1).ZoneCell(0, 0, 2, 2).ZoneCell(0, 1, 6, 2);
+        w->Heights(0, 0, 255, 255, 0);
+        fixtures::CofFile occluders;
+        const float q[4][3] = {{1000, 500, 2000}, {1000, 0, 2000}, {2000, 0, 2000}, {2000, 500, 2000}};
+        occluders.quads.push_back(fixtures::MakeCofQuad(q[0], q[1], q[2], q[3]));
+        w->Occluders(fixtures::WriteCof(occluders));
+        fixtures::LinkDataWriter archive;
+        archive.SetRaw(208, w->Build());
+        WriteArchive(archive);
+        ASSERT_TRUE(OpenDataArchive());
+        g_reads.clear();
+        SetArchiveReadObserver(&RecordStageRead);
+    }
+    void TearDown() override {
+        SetArchiveReadObserver(nullptr);
+        DestroyStageSystem();
+        ArchiveFixture::TearDown();
+    }
+};
+
+TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
+    CreateStageSystem();
+    ASSERT_NE(GetStageAreaData(), nullptr);
+    EXPECT_NE(GetStageEnvSystem(), nullptr);
+    EXPECT_NE(CStageManager::GetInstance(), nullptr);
+    ASSERT_TRUE(LoadStage(2));
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208}));
+    EXPECT_TRUE(GetStageAreaData()->IsLoaded());
+    EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
+    // The actors' stage answers from the area data: void outside the ring, a wall at
+    // its inner border (x = 500), the zone between areas 1 and 2.
+    const IActionStage& stage = GetActionStage();
+    EXPECT_TRUE(stage.IsAreaKind14({250, 0, 2500, 1}));
+    EXPECT_FALSE(stage.IsAreaKind14({2500, 0, 2500, 1}));
+    Vector4 hit{}, normal{};
+    ASSERT_TRUE(stage.StageCollisionSweep({1000, 0, 2500, 1}, {300, 0, 2500, 1}, 30, &hit, &normal));
+    EXPECT_GE(hit.x, 530.0f - 1e-3f);
+    EXPECT_EQ(normal.x, 1.0f);
+    EXPECT_TRUE(HasZoneBetween(2, 1, 1, false));
+    Vector4 point{};
+    ASSERT_TRUE(GetZonePoint(0, 0, 2, &point, nullptr, nullptr, nullptr));
+    EXPECT_EQ(point.x, 3250.0f);
+    EXPECT_EQ(stage.GetGroundHeightWithModels({2500, 0, 2500, 1}), 0.0f) << "the cells' base height is their roof";
+    // A stage without a package fails at the area data; nothing stays loaded.
+    EXPECT_FALSE(LoadStage(3));
+    EXPECT_FALSE(GetStageAreaData()->IsLoaded());
+    EXPECT_EQ(GetGroundHeight({2500, 0, 2500, 1}, nullptr, nullptr), 0.0f);
+    UnloadStage();
+    DestroyStageSystem();
+    EXPECT_EQ(GetStageAreaData(), nullptr);
+    EXPECT_EQ(GetStageEnvSystem(), nullptr);
+    EXPECT_EQ(CStageManager::GetInstance(), nullptr);
+    EXPECT_EQ(GetStageAreaGrids(), nullptr);
+    EXPECT_TRUE(GetActionStage().IsAreaKind14({2500, 0, 2500, 1})) << "the neutral stage again";
+}
+
+TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    // The extent is the grid's, both ends inclusive.
+    EXPECT_TRUE(IsInsideStage({5000, 0, 5000, 1}));
+    EXPECT_FALSE(IsInsideStage({5000.5f, 0, 10, 1}));
+    // Over the void: no ground and an up normal, whatever lies there.
+    Vector4 normal{9, 9, 9, 9};
+    std::int32_t object = 7;
+    EXPECT_EQ(GetGroundHeight({100, 500, 100, 1}, &normal, &object), 0.0f);
+    EXPECT_EQ(normal.y, 1.0f);
+    EXPECT_EQ(object, 7) << "not written over the void";
+    EXPECT_TRUE(IsAreaKind14({100, 0, 100, 1}));
+    EXPECT_TRUE(IsAreaKind12({6000, 0, 100, 1})) << "outside the stage";
+    // The cell height grid: the interpolated value at a cell's centre is its own.
+    StageAreaGrids& grids = *GetStageAreaData()->GetGrids();
+    grids.heights[4 * 256 + 4] = 800;
+    grids.heights[4 * 256 + 5] = 400;
+    grids.heights[5 * 256 + 4] = 800; // level along z: only x weighs
+    grids.links[4 * 256 + 4] = 0xFF;
+    grids.links[4 * 256 + 5] = 0xFF;
+    EXPECT_EQ(GetAreaCellValueInterpolated({1125, 0, 1125, 1}), 800.0f);
+    EXPECT_EQ(GetAreaCellValueInterpolated({1187.5f, 0, 1125, 1}), 700.0f) << "a quarter of the way to the neighbour";
+    EXPECT_FALSE(AreAreaCellsLinkedAt(4, 4, 6, 4)) << "two columns apart";
+    grids.heights[65535] = 123;
+    EXPECT_EQ(GetAreaCellValue({-10, 0, 0, 1}), 123) << "a negative x reads the last entry";
+    EXPECT_EQ(GetAreaCellValueAt(256, 3), grids.heights[4 * 256]) << "a column past the width reads the next row";
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The default archive's area packages load through the stage's area data: stage 0, the
+// story battles' field, and stage 52, the camp; the field's occluders hide the small
+// quad behind its wall.
+#include "tests/tools/datagen/GeneratedDataOnce.h"
+#include "engine/collision/CollisionData.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/model/Camera.h"
+#include "engine/model/Occluder.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/StageAreaData.h"
+#include "tools/datagen/StageAreas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The occluder sets come from a heap of the test's own (no engine system runs here).
+struct SLoadedStage {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(1u << 20);
+    std::unique_ptr<fzgl::CSafeMemoryAllocator> heap = std::make_unique<fzgl::CSafeMemoryAllocator>();
+    std::unique_ptr<CStageAreaData> area = std::make_unique<CStageAreaData>();
+    bool loaded = false;
+};
+
+SLoadedStage LoadGeneratedStage(std::int32_t stage) {
+    SLoadedStage out;
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    EXPECT_NE(archive, nullptr) << error;
+    if (archive == nullptr) return out;
+    out.heap->Initialize(out.memory.data(), out.memory.size(), 4, 4, 20);
+    const bool setUp = out.area->Setup(out.heap.get());
+    EXPECT_TRUE(setUp);
+    if (!setUp) return out;
+    const std::uint8_t* record = archive->index.data() + 32u * (datagen::kStageAreaEntryBase + static_cast<std::uint32_t>(stage));
+    EXPECT_EQ(fzgl::ReadImageU32(record + 24), 0u); // stored raw
+    out.loaded = out.area->LoadPackage(stage, archive->body.data() + fzgl::ReadImageU32(record), fzgl::ReadImageU32(record + 8));
+    return out;
+}
+
+TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    const CStageAreaData& a = *s.area;
+    EXPECT_EQ(a.GetWidth(), 128u);
+    EXPECT_EQ(a.GetHeight(), 128u);
+    EXPECT_EQ(a.GetAreaKind({1000, 0, 1000, 1}), 14);
+    EXPECT_EQ(a.GetAreaKind({32000, 0, 32000, 1}), 0);
+    EXPECT_EQ(a.GetAreaKind({25250, 0, 25250, 1}), 3) << "a blocked patch";
+    EXPECT_EQ(a.GetBaseHeight({37000, 0, 36000, 1}), 2500.0f) << "under the hall's roof";
+    EXPECT_EQ(a.GetZones().CountZones(), 3u);
+    // The island's border walls of both codes, the patches' and both edge layers.
+    std::uint32_t masks[17] = {};
+    for (std::uint32_t i = 0; i < a.GetWalls().GetCount(); ++i)
+        if (const std::int32_t m = a.GetWalls().GetWall(i).mask; m >= 0 && m <= 16) ++masks[m];
+    EXPECT_GT(masks[6], 190u);
+    EXPECT_GT(masks[2], masks[6]) << "the patches close only the second code";
+    EXPECT_GT(masks[8], 0u);
+    EXPECT_GT(masks[16], 0u);
+    // The trailing point of kind 255 is dropped.
+    EXPECT_EQ(a.GetSoundPointCount(), 2u);
+    EXPECT_EQ(a.GetSoundSegmentCount(), 1u);
+    // The fine grids: no ground over the void, the story field's raised cells, the
+    // model ground under the bridge.
+    const StageAreaGrids& g = *a.GetGrids();
+    EXPECT_EQ(g.heights[10 * 256 + 10], 30000);
+    EXPECT_EQ(g.heights[126 * 256 + 134], 300);
+    EXPECT_EQ(g.kinds[10 * 256 + 10], 14);
+    EXPECT_NE(g.groundBits[(360 * 640 + 330) >> 3] & (1u << ((360 * 640 + 330) & 7)), 0);
+    EXPECT_EQ(g.connectionCount, 3u) << "the zones are the AI's connections";
+}
+
+TEST(DefaultStageAreas, TheFieldsWallHidesTheSmallQuadAndWhatStandsBehind) {
+    SLoadedStage s = LoadGeneratedStage(0);
+    ASSERT_TRUE(s.loaded);
+    fzgl::COccluder* set = s.area->GetOccluders(0);
+    ASSERT_NE(set, nullptr);
+    fzgl::CCamera camera;
+    camera.Set({32050, 900, 31000, 1}, {32050, 500, 34000, 1}, {0, 1, 0, 0}, 0, 1.0f, 10, 10000, 16.0f / 9.0f, 0);
+    set->Build(camera);
+    EXPECT_EQ(set->m_activeCount, 1u) << "the small quad is hidden behind the wall";
+    EXPECT_TRUE(set->IsSphereOccluded(fzgl::S_SPHERE{{32000, 200, 35000, 1}, 100}));
+    EXPECT_FALSE(set->IsSphereOccluded(fzgl::S_SPHERE{{32000, 200, 32000, 1}, 100})) << "in front of the wall";
+}
+
+TEST(DefaultStageAreas, TheCampIsAWalledPlateauWithOneZoneToTheSignpost) {
+    SLoadedStage s = LoadGeneratedStage(52);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.area->GetZones().CountZones(), 1u);
+    EXPECT_EQ(s.area->GetAreaKind({13000, 0, 11300, 1}), 0) << "where the leader enters";
+    EXPECT_EQ(s.area->GetAreaKind({5000, 0, 5000, 1}), 14);
+    // The plateau's rim: 17 x 17 cells, each side walled by both codes.
+    EXPECT_EQ(s.area->GetWalls().GetCount(), 2u * 4u * 17u);
+}
+
+} // namespace

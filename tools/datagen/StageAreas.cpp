@@ -1,0 +1,171 @@
+#include "tools/datagen/StageAreas.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/IdPlan.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/StageAreaWriter.h"
+
+#include <memory>
+
+namespace datagen {
+
+namespace {
+
+struct SStageAreaRecordKind {
+    const char* name;
+    std::size_t fields; // after the name
+};
+
+constexpr SStageAreaRecordKind kStageAreaKinds[] = {
+    {"size", 2},     {"cells", 9},    {"split", 9},   {"edge", 6},    {"region", 4}, {"sound", 3},
+    {"segment", 5},  {"zone", 5},     {"zonecell", 4}, {"marker", 7},  {"heights", 5}, {"wall", 4},
+    {"bit", 3},      {"occluders", 1}, {"header", 2},
+};
+
+std::uint8_t StageAreaByte(std::int64_t v) { return static_cast<std::uint8_t>(v); }
+std::uint32_t StageAreaU32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
+
+fixtures::StageAreaWriter::SCell StageAreaCell(const std::vector<std::int64_t>& v, std::size_t at, std::uint8_t split,
+                                               std::int64_t kindA, std::int64_t kindB) {
+    fixtures::StageAreaWriter::SCell cell;
+    cell.split = split;
+    cell.kindA = StageAreaByte(kindA);
+    cell.kindB = StageAreaByte(kindB);
+    cell.wallCodes = StageAreaByte(v[at]);
+    cell.baseHeight = static_cast<std::int16_t>(v[at + 1]);
+    cell.region = static_cast<std::int8_t>(v[at + 2]);
+    cell.eyeRegion = cell.region;
+    cell.groundKind = StageAreaByte(v[at + 3]);
+    return cell;
+}
+
+// Fine cells whose centre lies over void or a blocked kind have no ground.
+void MarkStageAreaNoGround(fixtures::StageAreaWriter& w) {
+    for (std::uint32_t row = 0; row < fixtures::StageAreaWriter::kCells; ++row) {
+        for (std::uint32_t column = 0; column < fixtures::StageAreaWriter::kCells; ++column) {
+            const std::int32_t kind = w.AreaKindAt(static_cast<float>(column) * 250.0f + 125.0f,
+                                                   static_cast<float>(row) * 250.0f + 125.0f);
+            if (kind == 3 || kind == 7 || kind == 13 || kind == 14 || kind == 15) w.Heights(column, row, column, row, 30000);
+        }
+    }
+}
+
+} // namespace
+
+fixtures::CofFile FieldOccluders() {
+    // The units stand at (32000, 0, 32000) and (32100, 0, 32000); the wall rises 1000
+    // units further along z, the small quad 1000 behind it.
+    const float wall[4][3] = {{31000, 1500, 33000}, {31000, 0, 33000}, {33000, 0, 33000}, {33000, 1500, 33000}};
+    const float hidden[4][3] = {{31800, 500, 34000}, {31800, 0, 34000}, {32200, 0, 34000}, {32200, 500, 34000}};
+    fixtures::CofFile file;
+    file.quads.push_back(fixtures::MakeCofQuad(wall[0], wall[1], wall[2], wall[3]));
+    file.quads.push_back(fixtures::MakeCofQuad(hidden[0], hidden[1], hidden[2], hidden[3]));
+    return file;
+}
+
+bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
+                    std::string& error) {
+    std::vector<SourceLine> lines;
+    if (!ReadSourceLines(sourceFolder + "/stages/stage_" + std::to_string(stage) + ".txt", lines, error)) return false;
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    std::vector<std::int64_t> v;
+    bool sized = false, fineHeights = false;
+    for (const SourceLine& line : lines) {
+        if (line.fields.empty()) continue;
+        const std::string& kind = line.fields[0];
+        const SStageAreaRecordKind* known = nullptr;
+        for (const SStageAreaRecordKind& k : kStageAreaKinds)
+            if (kind == k.name) known = &k;
+        v.clear();
+        for (std::size_t i = 1; i < line.fields.size(); ++i) {
+            std::int64_t value = 0;
+            if (!ParseSourceNumber(line.fields[i], -1000000, 1000000, &value)) {
+                error = line.where + ": field " + std::to_string(i + 1) + " is no number";
+                return false;
+            }
+            v.push_back(value);
+        }
+        if (known == nullptr || v.size() != known->fields) {
+            error = line.where + ": unknown record or wrong field count";
+            return false;
+        }
+        if (kind != "size" && kind != "header" && kind != "occluders" && kind != "bit" && !sized) {
+            error = line.where + ": the area's size comes first";
+            return false;
+        }
+        // The void and blocked cells lose their fine ground before the heights lines.
+        if ((kind == "heights" || kind == "wall" || kind == "bit") && !fineHeights) {
+            MarkStageAreaNoGround(*w);
+            fineHeights = true;
+        }
+        if (kind == "size") {
+            if (v[0] < 1 || v[0] > 128 || v[1] < 1 || v[1] > 128) {
+                error = line.where + ": an area is 1..128 cells a side";
+                return false;
+            }
+            w->Size(StageAreaU32(v[0]), StageAreaU32(v[1]));
+            sized = true;
+        } else if (kind == "cells") {
+            w->Cells(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]), StageAreaU32(v[3]),
+                     StageAreaCell(v, 5, 0, v[4], v[4]));
+        } else if (kind == "split") {
+            w->Cells(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[0]), StageAreaU32(v[1]),
+                     StageAreaCell(v, 5, StageAreaByte(v[2]), v[3], v[4]));
+        } else if (kind == "edge") {
+            w->Edge(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]), StageAreaU32(v[3]), StageAreaByte(v[4]),
+                    StageAreaU32(v[5]));
+        } else if (kind == "region") {
+            w->RegionB(StageAreaU32(v[0]), static_cast<std::int8_t>(v[1]), static_cast<std::int8_t>(v[2]), v[3] != 0);
+        } else if (kind == "sound") {
+            w->SoundPoint(StageAreaByte(v[0]), StageAreaByte(v[1]), StageAreaByte(v[2]));
+        } else if (kind == "segment") {
+            w->SoundSegment(StageAreaByte(v[0]), StageAreaByte(v[1]), StageAreaByte(v[2]), StageAreaByte(v[3]),
+                            StageAreaByte(v[4]));
+        } else if (kind == "zone") {
+            w->Zone(StageAreaU32(v[0]), static_cast<std::int8_t>(v[1]), static_cast<std::int8_t>(v[2]), v[3] != 0,
+                    StageAreaByte(v[4]));
+        } else if (kind == "zonecell") {
+            w->ZoneCell(StageAreaU32(v[0]), StageAreaU32(v[1]), static_cast<std::uint16_t>(v[2]),
+                        static_cast<std::uint16_t>(v[3]));
+        } else if (kind == "marker") {
+            w->ZoneMarker(StageAreaU32(v[0]), {static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                                               static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4]),
+                                               StageAreaU32(v[5]), StageAreaU32(v[6])});
+        } else if (kind == "heights") {
+            w->Heights(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]), StageAreaU32(v[3]),
+                       static_cast<std::uint16_t>(v[4]));
+        } else if (kind == "wall") {
+            w->Wall(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]), StageAreaU32(v[3]));
+        } else if (kind == "bit") {
+            w->Bit(StageAreaU32(v[0]), StageAreaU32(v[1]), StageAreaU32(v[2]));
+        } else if (kind == "header") {
+            w->HeaderU16(StageAreaU32(v[0]), static_cast<std::uint16_t>(v[1]));
+        } else {
+            if (v[0] != 0) {
+                error = line.where + ": the only occluder set is 0, the field's";
+                return false;
+            }
+            w->Occluders(fixtures::WriteCof(FieldOccluders()));
+        }
+    }
+    if (!sized) {
+        error = "stages/stage_" + std::to_string(stage) + ".txt gives no size";
+        return false;
+    }
+    if (!fineHeights) MarkStageAreaNoGround(*w);
+    *out = w->Build();
+    return true;
+}
+
+bool WriteStageAreas(const std::string& sourceFolder, EntrySink& sink) {
+    for (const std::int32_t stage : kDefaultStages) {
+        std::vector<std::uint8_t> package;
+        std::string error;
+        if (!BuildStageArea(sourceFolder, stage, &package, error)) return sink.Fail(error);
+        if (!sink.PutRaw(Writer::StageAreas, kStageAreaEntryBase + static_cast<std::uint32_t>(stage), std::move(package)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace datagen
