@@ -6,6 +6,7 @@
 // collision group and a ponytail hair record; and its walk cycle with root motion on joint 1, bound for the main
 // motion pack (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
+#include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 
@@ -32,6 +33,14 @@ constexpr std::uint32_t kPonytailParticles = 8;
 constexpr std::uint32_t kPonytailParameterSet = 2;
 fixtures::G1mContainer CharacterPonytail();
 fixtures::G2aMotion CharacterWalkCycle();
+// The spring-cloth sash on the hips: a 6 x 8 sheet (its top row sewn to the hips) in
+// the model's cloth container, colliding with collision group 1 (cylinders on the
+// thighs and shins, a sphere on the hips).
+constexpr std::uint32_t kSashRootJoint = 2;
+constexpr std::uint32_t kSashColumns = 6;
+constexpr std::uint32_t kSashRows = 8;
+fixtures::ClothSheet CharacterSash();
+fixtures::G1mCollGroup CharacterSashCollision();
 // The curve the walk cycle encodes: joint, track kind, frame -> value.
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);
 // The bind translation of a joint relative to its parent, and its parent.
