@@ -398,8 +398,10 @@ void CClothBaseObject::PrepareCollisionStep(std::uint32_t count, S_CLOTH_COLLISI
         S_CLOTH_COLLISION& entry = m_collisions[i];
         const Matrix44 local = ClothShapeLocal(*entry.shape);
         Matrix44 G = local;
+        // Both paths form local x bone with the same product, so a snapshot step and an
+        // immediate step of the same pose agree bit for bit.
         if (snapshot != nullptr) {
-            if (const Matrix44* bone = snapshot->entryBones[i]) G = ClothProduct(local, *bone);
+            if (const Matrix44* bone = snapshot->entryBones[i]) Matrix44Product(&G, &local, bone);
         } else if (entry.modelObject != nullptr) {
             entry.modelObject->TransformByBone(ClothShapeBone(*entry.shape), &G, &local);
         }
@@ -412,7 +414,7 @@ Matrix44 CClothBaseObject::TakeRoot(const S_CLOTH_FRAME_SNAPSHOT* snapshot) cons
     if (snapshot != nullptr && snapshot->rootBone != nullptr) return ClothRootFromBone(*snapshot->rootBone);
     Matrix44 m = ClothIdentity();
     if (m_modelObject != nullptr) m_modelObject->GetBoneMatrix(m_rootBone, &m);
-    return m;
+    return ClothRootFromBone(m);
 }
 
 void CClothBaseObject::SetRootMatrix(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {

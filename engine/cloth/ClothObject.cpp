@@ -8,6 +8,7 @@
 #include "engine/cloth/ClothWorkStack.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/math/MathAffineInverse.h"
+#include "engine/math/MathMatrix.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
@@ -305,13 +306,17 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
     S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
     auto* S = static_cast<Matrix44*>(ClothWorkPush(stack, std::uint64_t{list->count} * sizeof(Matrix44)));
     if (S == nullptr) return false;
+    // The root's inverse as the snapshot path forms it in both paths (the root bone's
+    // matrix, its affine inverse), so both give the same targets bit for bit.
     Matrix44 R = ClothIdentity();
+    Matrix44 root = ClothIdentity();
     if (snapshot != nullptr && snapshot->rootBone != nullptr) {
-        const Matrix44 root = ClothRootFromBone(*snapshot->rootBone);
-        MatrixInverse4x4(&R, &root);
+        root = *snapshot->rootBone;
     } else if (m_modelObject != nullptr) {
-        m_modelObject->GetBoneMatrixInverse(m_rootBone, &R);
+        m_modelObject->GetBoneMatrix(m_rootBone, &root);
     }
+    root = ClothRootFromBone(root);
+    MatrixInverse4x4(&R, &root);
     for (std::uint32_t e = 0; e < list->count; ++e) {
         const S_MODEL_PALETTE_ENTRY& entry = list->entries[e];
         const Matrix44* bindMatrix = BindMatrix(m_modelData, m_baseModelData, entry.matrix);
@@ -325,7 +330,7 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
             Matrix44* draw = base ? snapshot->baseDrawMatrices : snapshot->drawMatrices;
             const std::int32_t mapped = base ? snapshot->baseBoneCount : snapshot->boneCount;
             if (map != nullptr && draw != nullptr && id < static_cast<std::uint32_t>(mapped) && map[id] >= 0)
-                skinned = ClothProduct(bind, draw[map[id]]);
+                Matrix44Product(&skinned, &bind, &draw[map[id]]);
         } else if (m_modelObject != nullptr) {
             m_modelObject->TransformByBone(bone, &skinned, &bind);
         }
