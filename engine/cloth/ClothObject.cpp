@@ -508,7 +508,9 @@ void EachChain(S_CLOTH_CHAIN* chains, std::uint32_t count, S_CLOTH_WORK_STACK* s
             SolveChainPositions(chain, points, rows, ringStiffness);
         }
         ClothWorkPop(stack);
-        if (velocities) (void)LimitChainStretch(chain, positions, stretchLimit);
+        // Rings are relaxed, never snapped: a ring has no anchored first node, so a snap
+        // would drag every node after the first long link round the ring into the body.
+        if (velocities && !(chain->flags & kClothChainRing)) (void)LimitChainStretch(chain, positions, stretchLimit);
     }
 }
 

@@ -348,8 +348,9 @@ fixtures::G1mModel CharacterModel() {
     G1mMeshGroup group;
     // Each mesh names the scene slot of the character shader meant for it: both parts
     // draw with the physically based shader of the character table's first row.
-    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}},
-                     G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}}};
+    // The sash follows the body, whose palette it shares: counted once in the palette total.
+    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
+                     G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
     model.collisionPresent = true;
