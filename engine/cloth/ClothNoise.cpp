@@ -40,13 +40,20 @@ inline std::uint32_t ClothPerm(std::uint32_t i) { return kClothPermutation[i & 2
 
 using Noise = FzglUT::CGradientNoise;
 
+// The lattice coordinate modulo 256 of a floor value, for any float (a cloth blown up
+// to infinity samples cell 0 instead of overflowing a conversion).
+std::uint32_t ClothLattice(float floorValue) {
+    if (!std::isfinite(floorValue)) return 0;
+    double m = std::fmod(static_cast<double>(floorValue), 256.0);
+    if (m < 0.0) m += 256.0;
+    return static_cast<std::uint32_t>(m) & 255u;
+}
+
 } // namespace
 
 float ClothNoise3(float x, float y, float z) {
     const float fx0 = std::floor(x), fy0 = std::floor(y), fz0 = std::floor(z);
-    const std::uint32_t X = static_cast<std::uint32_t>(static_cast<std::int64_t>(fx0)) & 255u;
-    const std::uint32_t Y = static_cast<std::uint32_t>(static_cast<std::int64_t>(fy0)) & 255u;
-    const std::uint32_t Z = static_cast<std::uint32_t>(static_cast<std::int64_t>(fz0)) & 255u;
+    const std::uint32_t X = ClothLattice(fx0), Y = ClothLattice(fy0), Z = ClothLattice(fz0);
     const float fx = x - fx0, fy = y - fy0, fz = z - fz0;
     const std::uint32_t A = (ClothPerm(X) + Y) & 255u, AA = (ClothPerm(A) + Z) & 255u, AB = (ClothPerm(A + 1) + Z) & 255u;
     const std::uint32_t B = (ClothPerm(X + 1) + Y) & 255u, BA = (ClothPerm(B) + Z) & 255u,
@@ -67,7 +74,7 @@ float ClothNoise3(float x, float y, float z) {
 float ClothNoise4(float x, float y, float z, float w) {
     const float c0[4] = {std::floor(x), std::floor(y), std::floor(z), std::floor(w)};
     std::uint32_t L[4];
-    for (int i = 0; i < 4; ++i) L[i] = static_cast<std::uint32_t>(static_cast<std::int64_t>(c0[i])) & 255u;
+    for (int i = 0; i < 4; ++i) L[i] = ClothLattice(c0[i]);
     const float f[4] = {x - c0[0], y - c0[1], z - c0[2], w - c0[3]};
     const float s[4] = {Noise::Fade(f[0]), Noise::Fade(f[1]), Noise::Fade(f[2]), Noise::Fade(f[3])};
     // Sixteen corners: bit i of c offsets axis i by one.
