@@ -2,7 +2,14 @@
 // and the posting channel's pending count returns to zero only when all have run.
 #include "engine/model/ClothChannel.h"
 #include "engine/core/Resource.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelObject.h"
+#include "engine/model/ModelObjectChannel.h"
 #include "platform/Thread.h"
+#include "tests/engine/model/ModelRig.h"
+#include "tools/datagen/CharacterModel.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +48,77 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
     EXPECT_EQ(pending.load(), 0u) << "jobs left at the end still complete";
     EXPECT_EQ(g_steps.load(), 200u);
     fzgl::InstallClothStep(nullptr);
+}
+
+// What the test's cloth step writes: the draw matrix it moves, after a pause long
+// enough for a palette built beside it to have been built already.
+struct SDrawMatrixWriter {
+    Matrix44* joint;
+    std::atomic<std::uint32_t> steps{0};
+};
+
+void WriteDrawMatrix(fzgl::CClothObjectSet* set, std::uint32_t /*drawGroup*/, float /*timeStep*/,
+                     fzgl::S_CLOTH_WORKER_ARENA* arena) {
+    auto* writer = reinterpret_cast<SDrawMatrixWriter*>(set);
+    plat::SleepMs(20);
+    writer->joint->m[3][0] += 100.0f;
+    if (arena != nullptr && arena->memory != nullptr) writer->steps.fetch_add(1);
+}
+
+class ClothChannelPalette : public ModelRig {};
+
+// Opcode 14 through a model channel and a real cloth worker: the palette is built after
+// the cloth step, so it carries the draw matrix the step wrote; opcode 10 beside 13
+// still builds it at once on the model worker.
+TEST_F(ClothChannelPalette, TheWorkerBuildsThePaletteAfterTheClothStep) {
+    fzgl::CModelData* data = Load(datagen::CharacterModel());
+    ASSERT_NE(data, nullptr);
+    fzgl::InstallClothStep(&WriteDrawMatrix);
+    fzgl::CClothChannel* cloth = fzgl::CClothChannel::Create(4, 1, 3);
+    ASSERT_NE(cloth, nullptr);
+    fzgl::ModelChannelConfig config;
+    config.stackSize = 0x10000;
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), cloth, config, nullptr);
+    ASSERT_NE(models, nullptr);
+    Matrix44 joints[datagen::kCharacterJointCount];
+    for (Matrix44& m : joints) m = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    SDrawMatrixWriter writer{&joints[2]};
+    std::vector<float> palette(data->Group(0, 0)->paletteTotal * 12 + 4, -7.0f);
+    // A command head (model data, joints, draw group 0) and code 14's operand: the
+    // palette block (buffer, scaled joints, mode), then the cloth block (set, time step).
+    alignas(16) std::uint8_t command[fzgl::kModelCommandHeadBytes + 32] = {};
+    const std::uint64_t model = reinterpret_cast<std::uintptr_t>(data), matrices = reinterpret_cast<std::uintptr_t>(joints);
+    const std::uint64_t buffer = reinterpret_cast<std::uintptr_t>(palette.data()), set = reinterpret_cast<std::uintptr_t>(&writer);
+    const float step = 1.0f / 60.0f;
+    std::memcpy(command + 0, &model, 8);
+    std::memcpy(command + 16, &matrices, 8);
+    command[fzgl::kModelCommandCodeOffset] = 14;
+    std::uint8_t* operand = command + fzgl::kModelCommandHeadBytes;
+    std::memcpy(operand, &buffer, 8);
+    std::memcpy(operand + 16, &set, 8);
+    std::memcpy(operand + 24, &step, 4);
+    models->ExecuteCommand(command);
+    while (models->ClothPending().load() != 0) plat::YieldThread();
+    EXPECT_EQ(writer.steps.load(), 1u) << "stepped once, with the worker's arena";
+    // Entry 0 of the body palette is the hips (joint 2): its translation column holds
+    // the moved matrix times the inverse bind, so x is 100 on from the bind's.
+    const Matrix44& bind = data->m_matrices[2];
+    EXPECT_NEAR(palette[3], bind.m[3][0] + 100.0f, 1e-3f);
+    // Code 13 then 10: the palette is the model worker's, built before the step ends.
+    command[fzgl::kModelCommandCodeOffset] = 13;
+    command[fzgl::kModelCommandCodeOffset + 1] = 10;
+    std::memcpy(operand, &set, 8);
+    std::memcpy(operand + 8, &step, 4);
+    std::memset(operand + 16, 0, 16);
+    std::memcpy(operand + 16, &buffer, 8);
+    models->ExecuteCommand(command);
+    EXPECT_NEAR(palette[3], bind.m[3][0] + 100.0f, 1e-3f) << "built before this step moved the joint";
+    while (models->ClothPending().load() != 0) plat::YieldThread();
+    models->Destroy();
+    cloth->Release();
+    fzgl::InstallClothStep(nullptr);
+    fzgl::ReleaseRefLocked(data);
 }
 
 } // namespace
