@@ -153,7 +153,7 @@ void CClothBaseObject::MarkBoneMaps(std::uint32_t bone) {
     const std::uint32_t id = bone & ~kExternalBone;
     for (std::uint32_t g = 0; g < model->m_groupCount[0]; ++g) {
         const S_MODEL_SKELETON* skeleton = model->Group(0, g)->skeleton;
-        if (skeleton == nullptr || skeleton->JointOfId(id) < 0) m_boneMapMask |= 1u << (g & 31u);
+        if (skeleton == nullptr || skeleton->JointOfId(id) < 0) MarkDrawGroup(g);
     }
 }
 
@@ -336,22 +336,36 @@ bool CClothBaseObject::ReserveCollisions(std::uint32_t n) {
     return true;
 }
 
-void CClothBaseObject::ComputeEntryTransform(S_CLOTH_COLLISION* entry, const Matrix44& rootInverse) {
+void CClothBaseObject::ComputeEntryTransform(S_CLOTH_COLLISION* entry, const Matrix44& rootInverse,
+                                             const Matrix44* boneMatrix) {
     Matrix44 bone = ClothIdentity();
-    if (entry->modelObject != nullptr) entry->modelObject->GetAttachPointMatrix(ClothShapeBone(*entry->shape), &bone);
+    if (boneMatrix != nullptr) {
+        bone = *boneMatrix;
+    } else if (entry->modelObject != nullptr) {
+        entry->modelObject->GetAttachPointMatrix(ClothShapeBone(*entry->shape), &bone);
+    }
     Matrix44 t = ClothProduct(ClothProduct(ClothShapeLocal(*entry->shape), bone), rootInverse);
     if (ClothShapeType(*entry->shape) == 3) t = ClothOrthonormalFromZY(t);
     entry->transform = t;
 }
 
-void CClothBaseObject::UpdateCollisionTransforms() {
+void CClothBaseObject::UpdateCollisionTransforms(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     CClothObjectLock hold(*this);
     Matrix44 root = ClothIdentity();
-    if (m_modelObject != nullptr) m_modelObject->GetAttachPointMatrix(m_rootBone, &root);
+    if (snapshot != nullptr && snapshot->rootBone != nullptr) {
+        root = *snapshot->rootBone;
+    } else if (m_modelObject != nullptr) {
+        m_modelObject->GetAttachPointMatrix(m_rootBone, &root);
+    }
     Matrix44 inverse = ClothIdentity();
     MatrixInverse4x4(&inverse, &root);
-    for (std::uint32_t i = 0; i < m_collisionCount; ++i) ComputeEntryTransform(&m_collisions[i], inverse);
-    RefreshSnapshotPointers();
+    for (std::uint32_t i = 0; i < m_collisionCount; ++i) {
+        const Matrix44* bone = snapshot != nullptr ? snapshot->entryBones[i] : nullptr;
+        ComputeEntryTransform(&m_collisions[i], inverse, bone);
+    }
+    // The entries themselves did not change; only the caller's thread's own recompute
+    // rewrites the halves' pointers.
+    if (snapshot == nullptr) RefreshSnapshotPointers();
 }
 
 bool CClothBaseObject::HasActiveCollision() const {
@@ -428,14 +442,18 @@ void CClothBaseObject::SetRootMatrix(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
 void CClothBaseObject::ApplyPose(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     SetRootMatrix(snapshot);
     if (!IsPosed()) {
-        UpdateCollisionTransforms();
+        UpdateCollisionTransforms(snapshot);
         SetFlagBits(kClothNotPosed, false);
     }
 }
 
 void CClothBaseObject::SetFlagBits(std::uint32_t bits, bool on) {
     CClothObjectLock hold(*this);
-    m_flags = on ? (m_flags | bits) : (m_flags & ~bits);
+    if (on) {
+        m_flags.fetch_or(bits, std::memory_order_relaxed);
+    } else {
+        m_flags.fetch_and(~bits, std::memory_order_relaxed);
+    }
 }
 
 void CClothBaseObject::SetActive(bool active) {
@@ -450,7 +468,7 @@ void CClothBaseObject::SetActive(bool active) {
 
 void CClothBaseObject::RequestRootReset(float settleFactor) {
     CClothObjectLock hold(*this);
-    m_flags |= kClothResetRequested;
+    m_flags.fetch_or(kClothResetRequested, std::memory_order_relaxed);
     m_settleFactor = settleFactor;
 }
 
@@ -468,7 +486,12 @@ void CClothBaseObject::SetSoftLimitSquares(float linear2, float angular2) {
 }
 void CClothBaseObject::SetHardLimitEnabled(bool on) { SetFlagBits(kClothHardLimit, on); }
 void CClothBaseObject::SetSoftLimitEnabled(bool on) { SetFlagBits(kClothSoftLimit, on); }
-void CClothBaseObject::SetWind(const Vector4& wind) { m_wind = Vector4{wind.x, wind.y, wind.z, 0.0f}; }
+// Under the lock: the actor code sets the wind every frame while a cloth worker may be
+// reading it for the step.
+void CClothBaseObject::SetWind(const Vector4& wind) {
+    CClothObjectLock hold(*this);
+    m_wind = Vector4{wind.x, wind.y, wind.z, 0.0f};
+}
 
 void CClothBaseObject::SetBaseModel(CModelData* baseModelData) {
     if (baseModelData == m_baseModelData) return;

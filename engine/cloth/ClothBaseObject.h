@@ -9,6 +9,7 @@
 #include "engine/math/MathTypes.h"
 #include "platform/Sync.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace fzgl {
@@ -88,7 +89,9 @@ public:
     S_CLOTH_COLLISION* FindCollision(const S_MODEL_COLL_SHAPE* shape, const CModelObject* modelObject);
     void ClearCollisions();
     bool ReserveCollisions(std::uint32_t n);
-    void UpdateCollisionTransforms();
+    // With a snapshot the bones are the snapshot's (the cloth worker never reads the
+    // model object's live matrices, which the recording thread is filling).
+    void UpdateCollisionTransforms(const S_CLOTH_FRAME_SNAPSHOT* snapshot = nullptr);
     bool HasActiveCollision() const;
 
     // Fills one shape record for the coming step and stores the entry's new transform.
@@ -128,11 +131,13 @@ public:
     void RefreshSnapshotPointers();
 
     bool IsDoubleBuffered() const { return m_halfA != m_halfB; }
-    bool IsPosed() const { return (m_flags & kClothNotPosed) == 0; }
-    bool IsSuspended() const { return (m_flags & kClothSuspended) != 0; }
-    std::uint32_t GetFlags() const { return m_flags; }
-    std::uint32_t GetBoneMapMask() const { return m_boneMapMask; }
-    void MarkDrawGroup(std::uint32_t group) { m_boneMapMask |= 1u << (group & 31u); }
+    bool IsPosed() const { return (GetFlags() & kClothNotPosed) == 0; }
+    bool IsSuspended() const { return (GetFlags() & kClothSuspended) != 0; }
+    // Flags and mask are read by the recording thread and the cloth worker alike; they
+    // change only under the lock (flags) or by setting bits (mask).
+    std::uint32_t GetFlags() const { return m_flags.load(std::memory_order_relaxed); }
+    std::uint32_t GetBoneMapMask() const { return m_boneMapMask.load(std::memory_order_relaxed); }
+    void MarkDrawGroup(std::uint32_t group) { m_boneMapMask.fetch_or(1u << (group & 31u), std::memory_order_relaxed); }
     CModelObject* GetModelObject() const { return m_modelObject; }
     CModelData* GetModelData() const { return m_modelData; }
     CModelData* GetBaseModelData() const { return m_baseModelData; }
@@ -151,12 +156,12 @@ public:
     // Dispatches the kind's step (kind 0 only until the other kinds exist).
     std::uint32_t m_kind = 0;
     std::uint32_t m_blockSize = 0;
-    std::uint32_t m_boneMapMask = 0;
+    std::atomic<std::uint32_t> m_boneMapMask{0};
     Matrix44 m_rootMatrix;
     Matrix44 m_inverseRootMatrix;
     Vector4 m_rootLinearVelocity{0, 0, 0, 0};
     Vector4 m_rootAngularVelocity{0, 0, 0, 0};
-    std::uint32_t m_flags = kClothNotPosed | kClothHardLimit | kClothSoftLimit;
+    std::atomic<std::uint32_t> m_flags{kClothNotPosed | kClothHardLimit | kClothSoftLimit};
     std::uint32_t m_rootBone = 0;
     std::int32_t m_simulationMode = 2;
     std::int32_t m_collisionOn = 1;
@@ -190,7 +195,7 @@ protected:
 private:
     bool OwnsArray(const void* p) const;
     void MoveHalvesHome();
-    void ComputeEntryTransform(S_CLOTH_COLLISION* entry, const Matrix44& rootInverse);
+    void ComputeEntryTransform(S_CLOTH_COLLISION* entry, const Matrix44& rootInverse, const Matrix44* bone = nullptr);
     Matrix44 TakeRoot(const S_CLOTH_FRAME_SNAPSHOT* snapshot) const;
 
     S_CLOTH_COLLISION* m_ownCollisions = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/model/ExpressiveModelObject.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace fzgl {
 
@@ -26,13 +27,23 @@ public:
         m_clothSet = nullptr;
     }
     // New model data: the set goes, the resources are set, a new set is built. The same
-    // model data again keeps the set.
-    template <class... Resources>
-    void SetClothResources(IMemoryAllocator* allocator, CModelData* modelData, std::uint32_t extraCapacity,
-                           bool doubleBuffered, bool markBoneMaps, Resources*... resources) {
-        if (modelData == this->modelData && modelData != nullptr) return;
-        DestroyClothSet();
-        this->Base::SetResources(modelData, resources...);
+    // model data again keeps the set (and the resources).
+    using Base::SetResources;
+    void SetResources(IMemoryAllocator* allocator, CModelData* data, CResource* resource2, CResource* resource3,
+                      CResource* resource4, std::uint32_t extraCapacity, bool doubleBuffered, bool markBoneMaps)
+        requires(!std::is_base_of_v<CExpressiveModelObject, Base>)
+    {
+        if (!ChangesModel(data)) return;
+        this->Base::SetResources(data, resource2, resource3, resource4);
+        (void)CreateClothSet(allocator, extraCapacity, doubleBuffered, markBoneMaps);
+    }
+    void SetResources(IMemoryAllocator* allocator, CModelData* data, CResource* resource2, CResource* resource3,
+                      CResource* resource4, CResource* expression, std::uint32_t extraCapacity, bool doubleBuffered,
+                      bool markBoneMaps)
+        requires(std::is_base_of_v<CExpressiveModelObject, Base>)
+    {
+        if (!ChangesModel(data)) return;
+        this->Base::SetResources(data, resource2, resource3, resource4, expression);
         (void)CreateClothSet(allocator, extraCapacity, doubleBuffered, markBoneMaps);
     }
     void ReleaseResources() override {
@@ -42,6 +53,14 @@ public:
     CClothObjectSet* GetClothObjectSet() const { return m_clothSet; }
 
     CClothObjectSet* m_clothSet = nullptr;
+
+private:
+    // False when the object already holds this model data; else the old set is gone.
+    bool ChangesModel(CModelData* data) {
+        if (data == this->modelData && data != nullptr) return false;
+        DestroyClothSet();
+        return true;
+    }
 };
 
 class CClothModelObject : public CClothModelObjectTemplate<CModelObject> {};

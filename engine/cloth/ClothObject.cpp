@@ -368,8 +368,12 @@ void CClothObject::Step(float dt, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
         FollowRoot(dt, snapshot);
         return;
     }
-    std::swap(m_outputBuffers[0], m_outputBuffers[1]);
-    m_outputWord = 0;
+    {
+        // The recording thread exchanges the same pointers (the set's SwapOutputBuffers).
+        CClothObjectLock hold(*this);
+        std::swap(m_outputBuffers[0], m_outputBuffers[1]);
+        m_outputWord = 0;
+    }
     std::swap(m_positions, m_previous);
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
     S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();

@@ -154,6 +154,7 @@ void CClothObjectSet::WriteFrameSnapshots(const S_MODEL_OBJECT& state) {
 void CClothObjectSet::SwapOutputBuffers(std::uint32_t value) {
     for (std::uint32_t i = 0; i < m_counts[0]; ++i)
         if (auto* object = static_cast<CClothObject*>(m_lists[0][i])) {
+            CClothObjectLock hold(*object);
             object->m_outputWord = value;
             std::swap(object->m_outputBuffers[0], object->m_outputBuffers[1]);
         }

@@ -43,7 +43,13 @@ bool CClothBaseObject::ComputeRootMotion(S_CLOTH_ROOT_MOTION* out, float dt, flo
                                          const S_CLOTH_FRAME_SNAPSHOT* snapshot, std::uint8_t* reset) {
     const Matrix44 N = TakeRoot(snapshot);
     *reset = 0;
-    if (m_flags & kClothResetRequested) {
+    const std::uint32_t flags = GetFlags();
+    Vector4 wind;
+    {
+        CClothObjectLock hold(*this);
+        wind = m_wind;
+    }
+    if (flags & kClothResetRequested) {
         SetFlagBits(kClothResetRequested, false);
         m_rootMatrix = N;
         MatrixInverse4x4(&m_inverseRootMatrix, &N);
@@ -60,13 +66,13 @@ bool CClothBaseObject::ComputeRootMotion(S_CLOTH_ROOT_MOTION* out, float dt, flo
     const Vector4 vp = m_rootLinearVelocity, wp = m_rootAngularVelocity;
     m_rootLinearVelocity = ClothAdd(vp, ClothScale(a, dt));
     m_rootAngularVelocity = ClothAdd(wp, ClothScale(alpha, dt));
-    if (m_flags & kClothRootSet) {
+    if (flags & kClothRootSet) {
         SetFlagBits(kClothRootSet, false);
         a = alpha = Vector4{0, 0, 0, 0};
     } else {
         const float La = ClothLengthSq3(a), Lw = ClothLengthSq3(alpha);
-        if ((m_flags & kClothHardLimit) && (La > m_hardLinear2 || Lw > m_hardAngular2)) return false;
-        if (m_flags & kClothSoftLimit) {
+        if ((flags & kClothHardLimit) && (La > m_hardLinear2 || Lw > m_hardAngular2)) return false;
+        if (flags & kClothSoftLimit) {
             a = ClothScale(a, 1.0f / (1.0f + std::sqrt(La / m_softLinear2)));
             alpha = ClothScale(alpha, 1.0f / (1.0f + std::sqrt(Lw / m_softAngular2)));
         }
@@ -82,7 +88,7 @@ bool CClothBaseObject::ComputeRootMotion(S_CLOTH_ROOT_MOTION* out, float dt, flo
     out->angularVelocity = turn(wp);
     out->angularAcceleration = turn(alpha);
     out->gravity = turn(ClothSub(m_gravity, a));
-    out->wind = turn(m_wind);
+    out->wind = turn(wind);
     return true;
 }
 

@@ -17,8 +17,7 @@ void CVeskMainModelObject::Setup(fzgl::CModelData* modelData) {
     // The cloth set comes with the model data: no extra collision room, double-buffered
     // for the cloth workers, draw groups without the cloth marked; a root that jumps
     // (a cut, a warp) resets the cloth instead of flinging it.
-    SetClothResources<fzgl::CResource, fzgl::CResource, fzgl::CResource, fzgl::CResource>(
-        nullptr, modelData, 0, true, true, nullptr, nullptr, nullptr, nullptr);
+    SetResources(nullptr, modelData, nullptr, nullptr, nullptr, nullptr, 0, true, true);
     if (m_clothSet != nullptr) m_clothSet->SetHardLimitEnabled(true);
     OnResourcesChanged(0);
     m_modelData = modelData;

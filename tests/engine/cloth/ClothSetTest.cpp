@@ -71,8 +71,7 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashIsOne) {
     fzgl::CModelData* bare = Load(plain);
     ASSERT_NE(bare, nullptr);
     fzgl::CClothHairModelObject object;
-    object.SetClothResources<fzgl::CResource, fzgl::CResource, fzgl::CResource, fzgl::CResource>(
-        &heap_, bare, 0, true, true, nullptr, nullptr, nullptr, nullptr);
+    object.SetResources(&heap_, bare, nullptr, nullptr, nullptr, nullptr, 0, true, true);
     EXPECT_EQ(object.m_clothSet, nullptr) << "no cloth sections, no set";
     EXPECT_FALSE(object.CreateClothSet(&heap_, 0, true, true));
     object.ReleaseResources();
@@ -315,6 +314,9 @@ TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
     fzgl::S_CLOTH_WORKER_ARENA arena;
     ASSERT_TRUE(fzgl::GrowClothWorkerArena(&arena, fzgl::kClothWorkerArenaBytes));
     const fzgl::S_CLOTH_WORK_STACK* own = threaded->GetWorkStack();
+    // A gusty wind on both: the gust noise samples the same points either way.
+    immediate->SetWind(Vector4{40, 0, 10, 0});
+    threaded->SetWind(Vector4{40, 0, 10, 0});
     const std::uint32_t N = SpringCloth(immediate)->GetParticleCount();
     for (std::uint32_t k = 1; k <= 240; ++k) {
         const float t = static_cast<float>(k) / 60.0f;
@@ -360,6 +362,7 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
     std::vector<Vector4> expected(N);
     recorded[0].Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
     object.jointMatrices = recorded[0].joints;
+    stepped->SetWind(Vector4{40, 0, 10, 0});
     stepped->WriteFrameSnapshots(object);
     for (std::uint32_t k = 1; k <= 180; ++k) {
         channel->PostWork(fzgl::S_CLOTH_JOB{stepped, 1.0f / 60.0f, 0, nullptr, nullptr, &pending});
@@ -368,7 +371,13 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
         ClothMannequin& body = recorded[k & 1];
         body.Pose(next, ClothMannequin::Script::Walk);
         object.jointMatrices = body.joints;
+        // What the recording side does beside the worker's step every frame: the wind
+        // (the same each frame, so the step reads one value), the output exchange and
+        // the snapshots.
+        stepped->SetWind(Vector4{40, 0, 10, 0});
+        stepped->SwapOutputBuffers(1);
         stepped->WriteFrameSnapshots(object);
+        immediate->SetWind(Vector4{40, 0, 10, 0});
         reference.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
         immediate->Simulate(1.0f / 60.0f);
         std::memcpy(expected.data(), SpringCloth(immediate)->GetPositions(), N * 16);
