@@ -1,5 +1,6 @@
 #include "engine/model/ClothChannel.h"
 
+#include "engine/model/ModelObjectChannel.h"
 #include "platform/Thread.h"
 
 #include <new>
@@ -13,19 +14,33 @@ constexpr std::size_t kClothWorkerStack = 0x10000;
 
 void InstallClothStep(ClothStep step) { g_clothStep.store(step, std::memory_order_release); }
 
+bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size) {
+    if (arena->memory != nullptr && size <= arena->size) return true;
+    void* memory = ::operator new(size, std::align_val_t{16}, std::nothrow);
+    if (memory == nullptr) return false;
+    if (arena->memory != nullptr) ::operator delete(arena->memory, std::align_val_t{16});
+    arena->memory = memory;
+    arena->size = size;
+    return true;
+}
+
 CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t workers, std::uint32_t priorityIndex) {
     auto* channel = new (std::nothrow) CClothChannel;
     if (channel == nullptr) return nullptr;
-    channel->m_jobs = new (std::nothrow) SJob[capacity != 0 ? capacity : 1];
+    channel->m_jobs = new (std::nothrow) S_CLOTH_JOB[capacity != 0 ? capacity : 1];
     channel->m_capacity = capacity != 0 ? capacity : 1;
     channel->m_lock.Initialize();
     channel->m_wake.Initialize();
-    if (channel->m_jobs == nullptr) {
+    channel->m_inlineLock.Initialize();
+    bool ok = channel->m_jobs != nullptr;
+    for (std::uint32_t i = 0; ok && i <= kMaxWorkers; ++i) ok = GrowClothWorkerArena(&channel->m_arenas[i], kClothWorkerArenaBytes);
+    if (!ok) {
         channel->Destroy();
         return nullptr;
     }
     for (std::uint32_t i = 0; i < workers && i < kMaxWorkers; ++i) {
-        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, channel, kClothWorkerStack);
+        channel->m_starts[i] = SWorkerStart{channel, i};
+        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStack);
         if (thread == nullptr) {
             channel->Destroy();
             return nullptr;
@@ -52,16 +67,24 @@ void CClothChannel::Destroy() {
         plat::CloseThread(m_threads[i]);
     }
     // Jobs left in the queue still complete, so no pending counter stays raised.
-    for (; m_size != 0; --m_size, m_head = (m_head + 1) % m_capacity) Run(m_jobs[m_head]);
+    for (; m_size != 0; --m_size, m_head = (m_head + 1) % m_capacity) Run(m_jobs[m_head], &m_arenas[kMaxWorkers]);
+    for (S_CLOTH_WORKER_ARENA& arena : m_arenas)
+        if (arena.memory != nullptr) ::operator delete(arena.memory, std::align_val_t{16});
+    m_inlineLock.Delete();
     m_wake.Delete();
     m_lock.Delete();
     delete[] m_jobs;
     delete this;
 }
 
-void CClothChannel::PostWork(CClothObjectSet* set, float timeStep, void* palette, std::atomic<std::uint32_t>* pending) {
-    const SJob job{set, timeStep, palette, pending};
-    if (pending != nullptr) pending->fetch_add(1, std::memory_order_acq_rel);
+std::uint32_t CClothChannel::ArenaMisses() const {
+    std::uint32_t misses = 0;
+    for (const S_CLOTH_WORKER_ARENA& arena : m_arenas) misses += arena.misses;
+    return misses;
+}
+
+void CClothChannel::PostWork(const S_CLOTH_JOB& job) {
+    if (job.pending != nullptr) job.pending->fetch_add(1, std::memory_order_acq_rel);
     {
         plat::Lock hold(m_lock);
         if (m_size < m_capacity && m_workerCount != 0) {
@@ -71,22 +94,26 @@ void CClothChannel::PostWork(CClothObjectSet* set, float timeStep, void* palette
             return;
         }
     }
-    Run(job);
+    plat::Lock hold(m_inlineLock);
+    Run(job, &m_arenas[kMaxWorkers]);
 }
 
 // Counted complete before the pending count drops, so a poster that sees it at zero
 // sees every job counted.
-void CClothChannel::Run(const SJob& job) {
+void CClothChannel::Run(const S_CLOTH_JOB& job, S_CLOTH_WORKER_ARENA* arena) {
     if (ClothStep step = g_clothStep.load(std::memory_order_acquire); step != nullptr && job.set != nullptr)
-        step(job.set, job.timeStep, job.palette);
+        step(job.set, job.drawGroup, job.timeStep, arena);
+    if (job.palette != nullptr && job.command != nullptr) BuildCommandPalette(job.command, job.palette);
     m_completed.fetch_add(1, std::memory_order_acq_rel);
     if (job.pending != nullptr) job.pending->fetch_sub(1, std::memory_order_acq_rel);
 }
 
 std::uint32_t CClothChannel::WorkerMain(void* self) {
-    auto* channel = static_cast<CClothChannel*>(self);
+    const auto* start = static_cast<const SWorkerStart*>(self);
+    CClothChannel* channel = start->channel;
+    S_CLOTH_WORKER_ARENA* arena = &channel->m_arenas[start->index];
     for (;;) {
-        SJob job;
+        S_CLOTH_JOB job;
         {
             plat::Lock hold(channel->m_lock);
             while (channel->m_size == 0 && !channel->m_stopping) channel->m_wake.Sleep(channel->m_lock, plat::kInfinite);
@@ -95,7 +122,7 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
             channel->m_head = (channel->m_head + 1) % channel->m_capacity;
             --channel->m_size;
         }
-        channel->Run(job);
+        channel->Run(job, arena);
     }
 }
 

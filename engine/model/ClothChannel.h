@@ -1,9 +1,10 @@
 #pragma once
 // The cloth workers the model workers hand cloth sets to: a fixed queue of jobs and a
-// few threads taking them in order. Each job counts down the pending counter of the
-// channel that posted it, so a model channel's hand-over also waits for its cloth.
-// Cloth sets themselves come with the cloth simulation; until then a job runs the
-// installed step (none: the job only completes).
+// few threads taking them in order. Each worker owns a work arena it lends to the set
+// for the step and takes back; after the step a job that carries a palette output has
+// the model's matrix palette built there, so the palette holds what the cloth wrote.
+// Each job counts down the pending counter of the channel that posted it, so a model
+// channel's hand-over also waits for its cloth.
 #include "engine/core/Resource.h"
 #include "platform/ConditionVariable.h"
 #include "platform/Sync.h"
@@ -19,9 +20,31 @@ namespace fzgl {
 
 class CClothObjectSet;
 
-using ClothStep = void (*)(CClothObjectSet* set, float timeStep, void* palette);
+// One worker's scratch memory (grown by GrowClothWorkerArena, never shared).
+struct S_CLOTH_WORKER_ARENA {
+    void* memory = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t misses = 0; // pushes the steps could not fit
+};
+constexpr std::uint32_t kClothWorkerArenaBytes = 0x10000;
+// False (the arena unchanged) when the memory cannot be had.
+bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size);
+
+// The cloth simulation's step: the set, the draw group of the posting command, the
+// time step and the worker's arena.
+using ClothStep = void (*)(CClothObjectSet* set, std::uint32_t drawGroup, float timeStep, S_CLOTH_WORKER_ARENA* arena);
 // Installs the cloth simulation's step (null: none).
 void InstallClothStep(ClothStep step);
+
+struct S_CLOTH_JOB {
+    CClothObjectSet* set;
+    float timeStep;
+    std::uint32_t drawGroup;
+    // The posting command's head and its palette operand (null: no palette to build).
+    const std::uint8_t* command;
+    const std::uint8_t* palette;
+    std::atomic<std::uint32_t>* pending;
+};
 
 class CClothChannel final : public CResource {
 public:
@@ -34,27 +57,32 @@ public:
     void Release();
 
     // Queues a job and counts it in pending; a full queue runs the job at once.
-    void PostWork(CClothObjectSet* set, float timeStep, void* palette, std::atomic<std::uint32_t>* pending);
+    void PostWork(const S_CLOTH_JOB& job);
     std::uint64_t CompletedJobs() const { return m_completed.load(std::memory_order_acquire); }
+    // Arena bytes of worker i (the last slot is the posting threads' shared one).
+    std::uint32_t ArenaBytes(std::uint32_t i) const { return i <= kMaxWorkers ? m_arenas[i].size : 0; }
+    std::uint32_t ArenaMisses() const;
 
 private:
-    struct SJob {
-        CClothObjectSet* set;
-        float timeStep;
-        void* palette;
-        std::atomic<std::uint32_t>* pending;
+    struct SWorkerStart {
+        CClothChannel* channel;
+        std::uint32_t index;
     };
     CClothChannel() = default;
     ~CClothChannel() override = default;
     static std::uint32_t WorkerMain(void* self);
-    void Run(const SJob& job);
+    void Run(const S_CLOTH_JOB& job, S_CLOTH_WORKER_ARENA* arena);
 
     plat::CriticalSection m_lock;
     plat::ConditionVariable m_wake;
-    SJob* m_jobs = nullptr;
+    // Guards the arena of jobs run on a posting thread (queue full).
+    plat::CriticalSection m_inlineLock;
+    S_CLOTH_JOB* m_jobs = nullptr;
     std::uint32_t m_capacity = 0, m_head = 0, m_size = 0;
     bool m_stopping = false;
     plat::Thread* m_threads[kMaxWorkers] = {};
+    SWorkerStart m_starts[kMaxWorkers] = {};
+    S_CLOTH_WORKER_ARENA m_arenas[kMaxWorkers + 1] = {};
     std::uint32_t m_workerCount = 0;
     std::atomic<std::uint32_t> m_references{1};
     std::atomic<std::uint64_t> m_completed{0};

@@ -167,19 +167,32 @@ void CModelObjectChannel::RunHalf(ModelCommandHalf& half) {
     half.count.store(0, std::memory_order_release);
 }
 
-const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* command) {
-    SCommandView view;
-    CModelObject& object = view.object;
+namespace {
+void FillCommandView(SCommandView* view, const std::uint8_t* command) {
+    CModelObject& object = view->object;
     object.modelData = ReadPointer<CModelData>(command + 0);
     object.jointMatrices = ReadPointer<Matrix44>(command + 16);
     object.skeletonIndex = Read<std::uint16_t>(command + 32);
     if (CModelData* parentData = ReadPointer<CModelData>(command + 8)) {
-        view.parent.modelData = parentData;
-        view.parent.jointMatrices = ReadPointer<Matrix44>(command + 24);
-        view.parent.skeletonIndex = Read<std::uint16_t>(command + 34);
-        object.external = &view.parent;
+        view->parent.modelData = parentData;
+        view->parent.jointMatrices = ReadPointer<Matrix44>(command + 24);
+        view->parent.skeletonIndex = Read<std::uint16_t>(command + 34);
+        object.external = &view->parent;
         object.m_attachJoint = static_cast<std::int32_t>(Read<std::uint32_t>(command + 36));
     }
+}
+} // namespace
+
+void BuildCommandPalette(const std::uint8_t* command, const std::uint8_t* palette) {
+    SCommandView view;
+    FillCommandView(&view, command);
+    view.object.CalcDrawMatrixPalette(ReadPointer<void>(palette), palette[8], palette[9]);
+}
+
+const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* command) {
+    SCommandView view;
+    CModelObject& object = view.object;
+    FillCommandView(&view, command);
     CJointPose pose;
     CJointPose::Attach(&pose, &object, reinterpret_cast<S_JOINT_TRANSFORM*>(m_poseScratch));
     // A skeleton longer than the scratch is a writer's fault; its pose work is skipped.
@@ -205,12 +218,19 @@ const std::uint8_t* CModelObjectChannel::ExecuteCommand(const std::uint8_t* comm
             if (poseFits) object.ApplySkeleton(&pose);
             break;
         case 13:
-            if (m_cloth != nullptr) m_cloth->PostWork(ReadPointer<CClothObjectSet>(o), Read<float>(o + 8), nullptr, &m_clothPending);
+            if (m_cloth != nullptr)
+                m_cloth->PostWork(S_CLOTH_JOB{ReadPointer<CClothObjectSet>(o), Read<float>(o + 8), object.skeletonIndex,
+                                              command, nullptr, &m_clothPending});
             break;
         case 14:
-            if (m_cloth != nullptr)
-                m_cloth->PostWork(ReadPointer<CClothObjectSet>(o + 16), Read<float>(o + 24), nullptr, &m_clothPending);
-            object.CalcDrawMatrixPalette(ReadPointer<void>(o), o[8], o[9]);
+            // The cloth worker builds the palette after its step: the cloth writes draw
+            // matrices the palette must carry, and this worker must not read them meanwhile.
+            if (m_cloth != nullptr) {
+                m_cloth->PostWork(S_CLOTH_JOB{ReadPointer<CClothObjectSet>(o + 16), Read<float>(o + 24),
+                                              object.skeletonIndex, command, o, &m_clothPending});
+            } else {
+                object.CalcDrawMatrixPalette(ReadPointer<void>(o), o[8], o[9]);
+            }
             break;
         case 17: object.CalcDrawBlendingPalette(ReadPointer<Vector4>(o)); break;
         case 18:

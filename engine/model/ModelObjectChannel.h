@@ -31,6 +31,9 @@ constexpr std::uint32_t kModelChannelJointBytes = 48;
 
 // Operand bytes of operation code c (1-30); 0 for codes without operand and beyond 30.
 std::uint32_t ModelOperandBytes(std::uint8_t code);
+// Builds the draw-matrix palette a command's palette operand names, over the command
+// head's model data and joints (the cloth workers, after their step).
+void BuildCommandPalette(const std::uint8_t* command, const std::uint8_t* palette);
 
 struct ModelCommandHalf {
     std::uint8_t* buffer = nullptr;

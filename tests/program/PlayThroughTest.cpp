@@ -163,6 +163,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
+    // The party leader's body carries its cloth set (the sash), stepped on the cloth
+    // workers through the battle.
+    std::smatch cloth;
+    ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
+    EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
+    EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
     std::smatch actors;
     ASSERT_TRUE(std::regex_search(log, actors, std::regex("Frame Time : battle [0-9]+ updates, ([0-9]+) actors at most"))) << log;
     EXPECT_GE(std::stoi(actors[1].str()), 1) << log;

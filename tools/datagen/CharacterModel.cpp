@@ -3,6 +3,7 @@
 #include "engine/model/HairRecord.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -106,6 +107,35 @@ fixtures::G1mContainer CharacterPonytail() {
 
 std::int32_t CharacterParent(std::uint32_t joint) { return kCharacterJoints[joint].parent; }
 
+fixtures::ClothSheet CharacterSash() {
+    fixtures::ClothSheet sash;
+    sash.columns = kSashColumns;
+    sash.rows = kSashRows;
+    sash.spacingX = 3.0f;
+    sash.spacingY = 4.0f;
+    // In the hips' space: a flap over the front of the hips, its top row at the belt.
+    sash.origin[0] = -7.5f, sash.origin[1] = 0.0f, sash.origin[2] = 13.0f;
+    sash.rootBone = kSashRootJoint;
+    sash.bindingList = 2;
+    sash.collisionGroups = {1};
+    return sash;
+}
+
+fixtures::G1mCollGroup CharacterSashCollision() {
+    fixtures::G1mCollGroup group;
+    group.kind = 1; // the model's own shapes: every cloth section listing it collides
+    const float down[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+    const float upright[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // Thighs and shins as cylinders along their bones, the hips as a sphere.
+    const float thigh[3] = {21, 7, 7}, thighCentre[3] = {0, -21, 0};
+    const float shin[3] = {21.5f, 6, 6}, shinCentre[3] = {0, -21.5f, 0};
+    const float hips[3] = {11, 11, 11}, hipsCentre[3] = {0, -4, 0};
+    for (std::uint32_t leg : {3u, 4u}) group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, leg, thigh, down, thighCentre));
+    for (std::uint32_t leg : {5u, 6u}) group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, leg, shin, down, shinCentre));
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(0, kSashRootJoint, hips, upright, hipsCentre));
+    return group;
+}
+
 std::array<float, 3> CharacterBindTranslation(std::uint32_t joint) {
     return {kCharacterJoints[joint].x, kCharacterJoints[joint].y, kCharacterJoints[joint].z};
 }
@@ -199,7 +229,10 @@ fixtures::G1mModel CharacterModel() {
     std::vector<G1mPaletteEntry> body, head;
     for (std::uint32_t j = 2; j < kCharacterJointCount; ++j) body.push_back({j, 0, j});
     for (std::uint32_t j : {12u, 13u, 22u}) head.push_back({j, 0, j});
-    g.palettes = {body, head};
+    // The sash's binding list: the identity bind matrix (joint 0's, at the origin) on
+    // the hips, so its fixed row rides the hips exactly where the rest shape puts it.
+    const std::vector<G1mPaletteEntry> sashBinding = {{0, kSashRootJoint, kSashRootJoint}};
+    g.palettes = {body, head, sashBinding};
     auto slotOf = [](const std::vector<G1mPaletteEntry>& palette, std::uint32_t joint) {
         for (std::size_t i = 0; i < palette.size(); ++i) {
             if (palette[i].target == joint) return static_cast<std::uint8_t>(i);
@@ -249,6 +282,34 @@ fixtures::G1mModel CharacterModel() {
             }
         }
     }
+    // The sash: its rest grid in model space, skinned whole to the hips (body slot 0),
+    // drawn as the cloth mesh of section 0.
+    const fixtures::ClothSheet sash = CharacterSash();
+    const auto sashPoints = fixtures::ClothSheetPositions(sash);
+    const auto hips = WorldBind(kSashRootJoint);
+    const std::uint32_t sashBase = vertexCount;
+    for (const auto& p : sashPoints) {
+        AppendF32(vertices, p[0] + hips[0]);
+        AppendF32(vertices, p[1] + hips[1]);
+        AppendF32(vertices, p[2] + hips[2]);
+        AppendF32(vertices, 1.0f);
+        AppendF32(vertices, 0.0f);
+        vertices.push_back(slotOf(body, kSashRootJoint));
+        vertices.push_back(slotOf(body, kSashRootJoint));
+        vertices.push_back(0);
+        vertices.push_back(0);
+        AppendF32(vertices, 0.0f);
+        AppendF32(vertices, 0.0f);
+        AppendF32(vertices, 1.0f);
+        ++vertexCount;
+    }
+    std::vector<std::uint32_t> sashIndices;
+    for (std::uint32_t r = 0; r + 1 < sash.rows; ++r)
+        for (std::uint32_t c = 0; c + 1 < sash.columns; ++c) {
+            const std::uint32_t i0 = sashBase + r * sash.columns + c, i1 = i0 + 1;
+            for (std::uint32_t i : {i0, i1, i0 + sash.columns, i1, i1 + sash.columns, i0 + sash.columns})
+                sashIndices.push_back(i);
+        }
     G1mVertexBuffer buffer;
     buffer.stride = 36;
     buffer.data = vertices;
@@ -261,6 +322,8 @@ fixtures::G1mModel CharacterModel() {
     all.indices = indices[0];
     firstIndex[1] = static_cast<std::uint32_t>(all.indices.size());
     all.indices.insert(all.indices.end(), indices[1].begin(), indices[1].end());
+    const std::uint32_t sashFirst = static_cast<std::uint32_t>(all.indices.size());
+    all.indices.insert(all.indices.end(), sashIndices.begin(), sashIndices.end());
     g.indexBuffers.push_back(all);
     for (std::uint32_t part = 0; part < 2; ++part) {
         G1mSubmesh submesh;
@@ -274,10 +337,20 @@ fixtures::G1mModel CharacterModel() {
                                   static_cast<std::int32_t>(indices[part].size())});
         g.submeshes.push_back(submesh);
     }
+    G1mSubmesh sashSubmesh;
+    sashSubmesh.flags = 1;
+    sashSubmesh.palette = 0;
+    sashSubmesh.highestBone = static_cast<std::uint32_t>(body.size() - 1);
+    sashSubmesh.paramSet = 1;
+    sashSubmesh.material = 1;
+    sashSubmesh.ranges.push_back({3, static_cast<std::int32_t>(sashFirst), static_cast<std::int32_t>(sashIndices.size())});
+    g.submeshes.push_back(sashSubmesh);
     G1mMeshGroup group;
     // Each mesh names the scene slot of the character shader meant for it: both parts
     // draw with the physically based shader of the character table's first row.
-    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
+    // The sash follows the body, whose palette it shares: counted once in the palette total.
+    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
+                     G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
     model.collisionPresent = true;
@@ -288,6 +361,8 @@ fixtures::G1mModel CharacterModel() {
     capsule[20] = 0, capsule[21] = 20, capsule[22] = 0, capsule[23] = 1;
     coll.shapes.push_back(capsule);
     model.collision.push_back(coll);
+    model.collision.push_back(CharacterSashCollision());
+    model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash)});
     // Blend between chest and left hand: full within 10, none beyond 40.
     std::array<std::uint8_t, 48> item{};
     const std::int32_t joints[2] = {12, 20};

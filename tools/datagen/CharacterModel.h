@@ -2,10 +2,13 @@
 // The generated character of the default archive: a 25-joint skeleton numbered as the
 // actor code expects (joint 1 the motion root and joint 2 the hips under joint 0; legs
 // 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21), capsule limbs skinned to
-// two bones per vertex, two materials with their parameter sets, an extra record, a
-// collision group and a ponytail hair record; and its walk cycle with root motion on joint 1, bound for the main
-// motion pack (kMainMotionPackId).
+// two bones per vertex, two materials with their parameter sets, an extra record, two
+// collision groups (the hair's capsule; the legs' and hips' shapes the sash collides
+// with), a ponytail hair record and a spring-cloth sash on the hips drawn as its cloth
+// mesh; and its walk cycle with root motion on joint 1, bound for the main motion pack
+// (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
+#include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 
@@ -32,6 +35,14 @@ constexpr std::uint32_t kPonytailParticles = 8;
 constexpr std::uint32_t kPonytailParameterSet = 2;
 fixtures::G1mContainer CharacterPonytail();
 fixtures::G2aMotion CharacterWalkCycle();
+// The spring-cloth sash on the hips: a 6 x 8 sheet (its top row sewn to the hips) in
+// the model's cloth container, colliding with collision group 1 (cylinders on the
+// thighs and shins, a sphere on the hips).
+constexpr std::uint32_t kSashRootJoint = 2;
+constexpr std::uint32_t kSashColumns = 6;
+constexpr std::uint32_t kSashRows = 8;
+fixtures::ClothSheet CharacterSash();
+fixtures::G1mCollGroup CharacterSashCollision();
 // The curve the walk cycle encodes: joint, track kind, frame -> value.
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);
 // The bind translation of a joint relative to its parent, and its parent.

@@ -14,7 +14,11 @@ std::uint32_t UpdateIndex() { return GetActionWorld().GetRenderUpdateIndex() % C
 CVeskMainModelObject::CVeskMainModelObject() = default;
 
 void CVeskMainModelObject::Setup(fzgl::CModelData* modelData) {
-    SetResources(modelData, nullptr, nullptr, nullptr, nullptr);
+    // The cloth set comes with the model data: no extra collision room, double-buffered
+    // for the cloth workers, draw groups without the cloth marked; a root that jumps
+    // (a cut, a warp) resets the cloth instead of flinging it.
+    SetResources(nullptr, modelData, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    if (m_clothSet != nullptr) m_clothSet->SetHardLimitEnabled(true);
     OnResourcesChanged(0);
     m_modelData = modelData;
     // Dual-quaternion palettes take their second variant.
@@ -25,9 +29,8 @@ void CVeskMainModelObject::ReleaseResources() {
     m_modelData = nullptr;
     m_hairReset = 0;
     OnResourcesChanged(0);
-    m_hair = nullptr;
-    m_clothSet = nullptr;
-    CExpressiveModelObject::ReleaseResources();
+    // The cloth set goes with the resources (the cloth level destroys it).
+    fzgl::CClothHairModelObject::ReleaseResources();
     skeletonIndex = 0;
     modelData = nullptr;
     jointMatrices = nullptr;

@@ -4,7 +4,7 @@
 // update buffer and the draw side reads from the draw buffer's slot. Also the record
 // that captures a model's joint matrices and hair on the update side, so that the
 // drawing thread simulates the hair against the pose of the frame it draws.
-#include "engine/model/ClothHairModelObject.h"
+#include "engine/cloth/ClothHairModelObject.h"
 
 #include <cstdint>
 

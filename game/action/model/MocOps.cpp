@@ -1,7 +1,7 @@
 #include "game/action/model/MocOps.h"
 
+#include "engine/cloth/ClothObjectSet.h"
 #include "engine/model/ClothChannel.h"
-#include "engine/model/ClothObjectSet.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
@@ -57,16 +57,6 @@ Matrix44* MappedJointMatrix(const fzgl::S_MODEL_OBJECT& state, std::uint32_t joi
 void PutClothBlock(std::uint8_t* block, const fzgl::CClothObjectSet* set, float step) {
     Put64(block, set);
     Put(block + 8, step);
-}
-
-// Every object of the five lists registered with the set's channel; `all` skips the
-// mask test.
-void RegisterClothObjects(fzgl::CClothObjectSet* set, bool all) {
-    const std::uint32_t bit = 1u << set->GetChannelNumber();
-    for (std::uint32_t kind = 0; kind < fzgl::CClothObjectSet::kKinds; ++kind)
-        for (std::uint32_t i = 0; i < set->GetCount(kind); ++i)
-            if (fzgl::CClothObject* object = set->GetObject(kind, i); object != nullptr && (all || (object->channelMask & bit) == 0))
-                set->RegisterWithChannel(object);
 }
 
 bool EncodeHierarchyBlock(SMocOpWriter* writer, const Matrix44* matrix, const void* secondParent) {
@@ -167,9 +157,11 @@ bool EncodeCalcHierarchyWithParent(SMocOpWriter* writer, const Matrix44* matrix,
 
 bool EncodeSimulateCloth(SMocOpWriter* writer, fzgl::CClothObjectSet* set, float step) {
     if (!CanWriteModelCodes(writer, 1, 16)) return false;
+    // Snapshots only for the objects the step of this draw group takes, so each
+    // object's producer and consumer halves stay paired.
     if (set != nullptr) {
         set->SwapOutputBuffers(1);
-        RegisterClothObjects(set, false);
+        set->WriteFrameSnapshots(*writer->object);
     }
     PutClothBlock(WriteModelCode(writer, kCodeCloth, 16), set, step);
     return true;
@@ -186,7 +178,7 @@ bool EncodeSimulateClothAndCalcDrawMatrixPalette(SMocOpWriter* writer, fzgl::CCl
     std::uint8_t* block = WriteModelCode(writer, kCodeClothPalette, 32);
     if (block == nullptr) return false;
     set->SwapOutputBuffers(1);
-    RegisterClothObjects(set, true);
+    set->WriteFrameSnapshots(object);
     PutPalette(block, object);
     PutClothBlock(block + 16, set, step);
     return true;
@@ -333,6 +325,7 @@ bool CVeskMocOpRecorder::CreateChannels(std::uint32_t workers, std::uint32_t mod
     workers = std::min(workers, kMaxWorkers);
     if (workers == 0) return false;
     const std::uint32_t n = (models + workers - 1) / workers;
+    fzgl::InstallClothWorkerStep();
     m_cloth = fzgl::CClothChannel::Create(models, kClothWorkers, kClothPriority);
     fzgl::ModelChannelConfig config;
     config.stackSize = kWorkerStack;

@@ -2,6 +2,7 @@
 // makes, the load jobs on "BackRead", the one-time binding of the scene's render
 // inputs, the retry reset and the teardown in the reverse order of the making.
 #include "game/battle/scene/BattleMain.h"
+#include "engine/cloth/ClothObjectSet.h"
 
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
@@ -344,6 +345,9 @@ void CBattleMain::Finish() {
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->Term();
     if (m_aiWorker.HasThread())
         LogPrintf(GetLog(), "Battle Scene : AI worker ran %u times beside %u full steps\n", g_aiWorkerRuns.load(), m_fullSteps);
+    LogPrintf(GetLog(), "Cloth : %llu sets, %llu steps on the cloth workers\n",
+              static_cast<unsigned long long>(fzgl::ClothSetsCreated()),
+              static_cast<unsigned long long>(fzgl::ClothWorkerSteps()));
     m_aiWorker.Stop();
     g_battleStageLock.store(nullptr, std::memory_order_release);
     ReleaseLock(m_stageLock);

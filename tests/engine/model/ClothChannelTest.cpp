@@ -2,9 +2,14 @@
 // and the posting channel's pending count returns to zero only when all have run.
 #include "engine/model/ClothChannel.h"
 #include "engine/core/Resource.h"
-#include "engine/model/ClothHairModelObject.h"
-#include "engine/model/ClothObjectSet.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelObject.h"
+#include "engine/model/ModelObjectChannel.h"
 #include "platform/Thread.h"
+#include "tests/engine/model/ModelRig.h"
+#include "tools/datagen/CharacterModel.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +20,8 @@ namespace {
 std::atomic<std::uint32_t> g_steps{0};
 std::atomic<float> g_stepSum{0.0f};
 
-void CountStep(fzgl::CClothObjectSet* /*set*/, float timeStep, void* /*palette*/) {
+void CountStep(fzgl::CClothObjectSet* /*set*/, std::uint32_t /*drawGroup*/, float timeStep,
+               fzgl::S_CLOTH_WORKER_ARENA* /*arena*/) {
     g_steps.fetch_add(1);
     float sum = g_stepSum.load();
     while (!g_stepSum.compare_exchange_weak(sum, sum + timeStep)) {
@@ -31,56 +37,88 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
     auto* set = reinterpret_cast<fzgl::CClothObjectSet*>(std::uintptr_t{0x1000});
-    for (int i = 0; i < 200; ++i) channel->PostWork(set, 0.5f, nullptr, &pending);
+    for (int i = 0; i < 200; ++i) channel->PostWork(fzgl::S_CLOTH_JOB{set, 0.5f, 0, nullptr, nullptr, &pending});
     while (pending.load() != 0) plat::YieldThread();
     EXPECT_EQ(g_steps.load(), 200u);
     EXPECT_EQ(g_stepSum.load(), 100.0f);
     EXPECT_EQ(channel->CompletedJobs(), 200u);
     // A job without a set completes without a step.
-    channel->PostWork(nullptr, 1.0f, nullptr, &pending);
+    channel->PostWork(fzgl::S_CLOTH_JOB{nullptr, 1.0f, 0, nullptr, nullptr, &pending});
     channel->Release();
     EXPECT_EQ(pending.load(), 0u) << "jobs left at the end still complete";
     EXPECT_EQ(g_steps.load(), 200u);
     fzgl::InstallClothStep(nullptr);
 }
 
-class CountedPose final : public fzgl::CResource {
-public:
-    void Destroy() override { ++destroyed; }
-    int destroyed = 0;
+// What the test's cloth step writes: the draw matrix it moves, after a pause long
+// enough for a palette built beside it to have been built already.
+struct SDrawMatrixWriter {
+    Matrix44* joint;
+    std::atomic<std::uint32_t> steps{0};
 };
 
-// Unlinking a cloth model object from the skeleton it hung on lets its cloth go of the
-// driving pose: each object's reference dropped (the last one destroys), the objects kept.
-TEST(ClothChannel, UnlinkingTheModelObjectUnbindsItsClothFromTheDrivingPose) {
-    CountedPose pose;
-    pose.m_refCount = 3;
-    fzgl::CClothObject a, b;
-    a.driving = b.driving = &pose;
-    a.posed = b.posed = true;
-    fzgl::CClothObjectSet set;
-    ASSERT_TRUE(set.AddObject(0, &a));
-    ASSERT_TRUE(set.AddObject(1, nullptr));
-    ASSERT_TRUE(set.AddObject(4, &b));
-    fzgl::CClothHairModelObject object, parent;
-    const Matrix44 root{};
-    object.external = &parent;
-    object.m_rootMatrix = &root;
-    object.m_attachJoint = 7;
-    object.SetClothObjectSet(&set);
-    object.UnlinkClothModelObject();
-    EXPECT_EQ(object.external, nullptr);
-    EXPECT_EQ(object.m_rootMatrix, nullptr);
-    EXPECT_EQ(object.m_attachJoint, -1);
-    EXPECT_EQ(a.driving, nullptr);
-    EXPECT_EQ(b.driving, nullptr);
-    EXPECT_FALSE(a.posed || b.posed);
-    EXPECT_EQ(pose.m_refCount, 1u);
-    EXPECT_EQ(pose.destroyed, 0);
-    EXPECT_EQ(set.GetCount(0) + set.GetCount(1) + set.GetCount(4), 3u) << "the set keeps its objects";
-    object.UnlinkClothModelObject();
-    EXPECT_EQ(pose.m_refCount, 1u) << "nothing left to drop";
-    object.SetClothObjectSet(nullptr);
+void WriteDrawMatrix(fzgl::CClothObjectSet* set, std::uint32_t /*drawGroup*/, float /*timeStep*/,
+                     fzgl::S_CLOTH_WORKER_ARENA* arena) {
+    auto* writer = reinterpret_cast<SDrawMatrixWriter*>(set);
+    plat::SleepMs(20);
+    writer->joint->m[3][0] += 100.0f;
+    if (arena != nullptr && arena->memory != nullptr) writer->steps.fetch_add(1);
+}
+
+class ClothChannelPalette : public ModelRig {};
+
+// Opcode 14 through a model channel and a real cloth worker: the palette is built after
+// the cloth step, so it carries the draw matrix the step wrote; opcode 10 beside 13
+// still builds it at once on the model worker.
+TEST_F(ClothChannelPalette, TheWorkerBuildsThePaletteAfterTheClothStep) {
+    fzgl::CModelData* data = Load(datagen::CharacterModel());
+    ASSERT_NE(data, nullptr);
+    fzgl::InstallClothStep(&WriteDrawMatrix);
+    fzgl::CClothChannel* cloth = fzgl::CClothChannel::Create(4, 1, 3);
+    ASSERT_NE(cloth, nullptr);
+    fzgl::ModelChannelConfig config;
+    config.stackSize = 0x10000;
+    fzgl::CModelObjectChannel* models =
+        fzgl::CModelObjectChannel::Create(fzgl::ModelCommandBudget::ForModels(2), cloth, config, nullptr);
+    ASSERT_NE(models, nullptr);
+    Matrix44 joints[datagen::kCharacterJointCount];
+    for (Matrix44& m : joints) m = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    SDrawMatrixWriter writer{&joints[2]};
+    std::vector<float> palette(data->Group(0, 0)->paletteTotal * 12 + 4, -7.0f);
+    // A command head (model data, joints, draw group 0) and code 14's operand: the
+    // palette block (buffer, scaled joints, mode), then the cloth block (set, time step).
+    alignas(16) std::uint8_t command[fzgl::kModelCommandHeadBytes + 32] = {};
+    const std::uint64_t model = reinterpret_cast<std::uintptr_t>(data), matrices = reinterpret_cast<std::uintptr_t>(joints);
+    const std::uint64_t buffer = reinterpret_cast<std::uintptr_t>(palette.data()), set = reinterpret_cast<std::uintptr_t>(&writer);
+    const float step = 1.0f / 60.0f;
+    std::memcpy(command + 0, &model, 8);
+    std::memcpy(command + 16, &matrices, 8);
+    command[fzgl::kModelCommandCodeOffset] = 14;
+    std::uint8_t* operand = command + fzgl::kModelCommandHeadBytes;
+    std::memcpy(operand, &buffer, 8);
+    std::memcpy(operand + 16, &set, 8);
+    std::memcpy(operand + 24, &step, 4);
+    models->ExecuteCommand(command);
+    while (models->ClothPending().load() != 0) plat::YieldThread();
+    EXPECT_EQ(writer.steps.load(), 1u) << "stepped once, with the worker's arena";
+    // Entry 0 of the body palette is the hips (joint 2): its translation column holds
+    // the moved matrix times the inverse bind, so x is 100 on from the bind's.
+    const Matrix44& bind = data->m_matrices[2];
+    EXPECT_NEAR(palette[3], bind.m[3][0] + 100.0f, 1e-3f);
+    // Code 13 then 10: the palette is the model worker's, built before the step ends.
+    command[fzgl::kModelCommandCodeOffset] = 13;
+    command[fzgl::kModelCommandCodeOffset + 1] = 10;
+    std::memcpy(operand, &set, 8);
+    std::memcpy(operand + 8, &step, 4);
+    std::memset(operand + 16, 0, 16);
+    std::memcpy(operand + 16, &buffer, 8);
+    models->ExecuteCommand(command);
+    EXPECT_NEAR(palette[3], bind.m[3][0] + 100.0f, 1e-3f) << "built before this step moved the joint";
+    while (models->ClothPending().load() != 0) plat::YieldThread();
+    models->Destroy();
+    cloth->Release();
+    fzgl::InstallClothStep(nullptr);
+    fzgl::ReleaseRefLocked(data);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // layout: each code's bytes, the refusals that keep a command whole, the cloth pair
 // and the attach-joint root; and the model system's slot tables, arenas and bit scans.
 #include "engine/math/MathBits.h"
-#include "engine/model/ClothObjectSet.h"
+#include "engine/cloth/ClothBaseObject.h"
+#include "engine/cloth/ClothObjectSet.h"
 #include "engine/model/ModelObjectChannel.h"
 #include "engine/model/PoseTransfer.h"
 #include "game/action/model/MainModelObject.h"
@@ -11,6 +12,7 @@
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ModelSlotTables.h"
 #include "tests/game/action/WalkerModelRig.h"
+#include "tools/datagen/CharacterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +91,12 @@ TEST_F(ModelEncoders, EachEncoderWritesItsCodeAndBlock) {
 // A full head refuses a ninth code, a two-code operation at seven codes is refused
 // whole, and a block that would pass the half's end is never begun.
 TEST_F(ModelEncoders, ACommandThatCannotCompleteWritesNothing) {
-    fzgl::CClothObjectSet set;
+    fzgl::CClothObjectSet* set = nullptr;
     int buffer = 0;
     ASSERT_TRUE(BeginModelCommand(&writer_, &object_));
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(EncodeSkeletonLoad(&writer_, &buffer));
     const std::uint32_t used = half_.used.load();
-    EXPECT_FALSE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, &set, 0.5f)) << "13 and 10 need two codes";
+    EXPECT_FALSE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, set, 0.5f)) << "13 and 10 need two codes";
     EXPECT_EQ(half_.used.load(), used);
     EXPECT_EQ(writer_.codeCount, 7u);
     EXPECT_TRUE(EncodeSkeletonSave(&writer_, &buffer));
@@ -122,50 +124,51 @@ TEST_F(ModelEncoders, ACommandThatCannotCompleteWritesNothing) {
     EXPECT_EQ(half_.count.load(), 1u);
 }
 
-TEST_F(ModelEncoders, ClothWritesThirteenAndTenOrFourteenAndRegistersItsObjects) {
-    fzgl::CClothObject cloth, verlet, ponytail, skinned;
-    int bufferA = 1, bufferB = 2;
-    cloth.outputBuffers[0] = &bufferA;
-    cloth.outputBuffers[1] = &bufferB;
-    fzgl::CClothObjectSet set;
-    set.SetChannelNumber(3);
-    ASSERT_TRUE(set.AddObject(0, &cloth));
-    ASSERT_TRUE(set.AddObject(0, nullptr)); // a failed creation: skipped
-    ASSERT_TRUE(set.AddObject(2, &verlet));
-    verlet.channelMask = 1u << 3;           // registered already
-    ASSERT_TRUE(BeginModelCommand(&writer_, &object_));
-    ASSERT_TRUE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, &set, 0.25f));
-    EXPECT_EQ(Codes()[0], 13u);
-    EXPECT_EQ(Codes()[1], 10u);
-    EXPECT_EQ(half_.used.load(), 48u + 32);
-    EXPECT_EQ(ReadAt<std::uint64_t>(Block(0)), AddressOf(&set));
-    EXPECT_EQ(ReadAt<float>(Block(8)), 0.25f);
-    EXPECT_EQ(ReadAt<std::uint64_t>(Block(16)), AddressOf(&palette_));
-    EXPECT_EQ(Block(24)[0], 1u);
-    EXPECT_EQ(Block(25)[0], 1u);
-    EXPECT_EQ(cloth.outputWord, 1u);
-    EXPECT_EQ(cloth.outputBuffers[0], &bufferB) << "the double buffer swapped";
-    EXPECT_EQ(cloth.channelMask, 1u << 3);
-    EXPECT_EQ(verlet.channelMask, 1u << 3);
-    EndModelCommand(&writer_);
-
-    // A ponytail or skinned object: one code 14, the palette block, then the cloth block.
-    ASSERT_TRUE(set.AddObject(1, &ponytail));
-    ASSERT_TRUE(set.AddObject(4, &skinned));
+// The character's sash set (one spring cloth): codes 13 and 10, the output buffers
+// exchanged, and a frame snapshot written every frame for an object the step of the
+// current draw group takes, never for one whose mask has that group's bit.
+TEST_F(ModelEncoders, ClothWritesThirteenAndTenAndSnapshotsOnlyTheObjectsItsStepTakes) {
+    fzgl::CModelData* character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
+    ASSERT_NE(character, nullptr);
+    CVeskMainModelObject object;
+    object.Setup(character);
+    Matrix44 joints[datagen::kCharacterJointCount] = {};
+    object.jointMatrices = joints;
+    object.m_paletteBuffer = &palette_;
+    fzgl::CClothObjectSet* set = object.m_clothSet;
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetCount(0), 1u);
+    fzgl::CClothBaseObject* sash = set->GetObject(0, 0);
+    ASSERT_NE(sash, nullptr);
+    EXPECT_TRUE(sash->GetFlags() & fzgl::kClothHardLimit) << "the main model object turns the hard limit on";
+    EXPECT_EQ(sash->GetBoneMapMask(), 0u) << "the body's draw group shows the sash";
+    writer_.object = &object;
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        half_.used = 0;
+        half_.count = 0;
+        ASSERT_TRUE(BeginModelCommand(&writer_, &object));
+        ASSERT_TRUE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, set, 0.25f));
+        EXPECT_EQ(Codes()[0], 13u);
+        EXPECT_EQ(Codes()[1], 10u);
+        EXPECT_EQ(ReadAt<std::uint64_t>(Block(0)), AddressOf(set));
+        EXPECT_EQ(ReadAt<float>(Block(8)), 0.25f);
+        EXPECT_EQ(ReadAt<std::uint64_t>(Block(16)), AddressOf(&palette_));
+        EndModelCommand(&writer_);
+        EXPECT_EQ(sash->m_snapshotToggles & 1u, (frame + 1) & 1u) << "a snapshot every frame, frame " << frame;
+        EXPECT_EQ(sash->TakeFrameSnapshot()->drawMatrices, joints);
+    }
+    // Masked for draw group 0: no snapshot is written, so the halves stay paired.
+    sash->MarkDrawGroup(0);
+    const std::uint32_t toggles = sash->m_snapshotToggles;
     half_.used = 0;
     half_.count = 0;
-    ASSERT_TRUE(BeginModelCommand(&writer_, &object_));
-    ASSERT_TRUE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, &set, 0.5f));
-    EXPECT_EQ(Codes()[0], 14u);
-    EXPECT_EQ(Codes()[1], 0u);
-    EXPECT_EQ(half_.used.load(), 48u + 32);
-    EXPECT_EQ(ReadAt<std::uint64_t>(Block(0)), AddressOf(&palette_));
-    EXPECT_EQ(ReadAt<std::uint64_t>(Block(16)), AddressOf(&set));
-    EXPECT_EQ(ReadAt<float>(Block(24)), 0.5f);
-    EXPECT_EQ(cloth.outputBuffers[0], &bufferA) << "swapped back";
-    EXPECT_EQ(ponytail.channelMask, 1u << 3);
-    EXPECT_EQ(skinned.channelMask, 1u << 3);
-    EXPECT_EQ(ponytail.outputWord, 0u) << "only kinds 0 and 2 are double-buffered";
+    ASSERT_TRUE(BeginModelCommand(&writer_, &object));
+    ASSERT_TRUE(EncodeSimulateCloth(&writer_, set, 0.25f));
+    EndModelCommand(&writer_);
+    EXPECT_EQ(sash->m_snapshotToggles, toggles);
+    object.ReleaseResources();
+    EXPECT_EQ(object.m_clothSet, nullptr) << "the set goes with the resources";
+    fzgl::ReleaseRefLocked(character);
 }
 
 // The root a hierarchy starts from: the override, the parent's joint at a mapped attach

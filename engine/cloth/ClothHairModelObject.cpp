@@ -1,6 +1,4 @@
-#include "engine/model/ClothHairModelObject.h"
-
-#include "engine/model/ClothObjectSet.h"
+#include "engine/cloth/ClothHairModelObject.h"
 
 namespace fzgl {
 

@@ -1,0 +1,396 @@
+// Cloth sets over the generated character: made only for cloth sections, damaged
+// sections as null entries, collision entries, work stacks and marking; a 16 x 8 skirt
+// on a walking, turning and hopping mannequin for 600 steps at 1/60 s and 300 at
+// 1/30 s; immediate and snapshot steps bit for bit; and the snapshot step on a real
+// cloth worker while the recording thread fills the next frame.
+#include "engine/cloth/ClothHairModelObject.h"
+#include "engine/cloth/ClothObject.h"
+#include "engine/cloth/ClothObjectSet.h"
+#include "engine/cloth/ClothWorkStack.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathVector.h"
+#include "engine/model/ClothChannel.h"
+#include "engine/model/ModelRecords.h"
+#include "platform/Thread.h"
+#include "tests/engine/cloth/ClothRig.h"
+#include "tools/fixtures/ClothSheetWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using fzgl::CClothObject;
+using fzgl::CClothObjectSet;
+
+fixtures::ClothSheet Skirt() {
+    fixtures::ClothSheet skirt;
+    skirt.columns = 16;
+    skirt.rows = 8;
+    skirt.spacingX = 8.0f;
+    skirt.spacingY = 5.0f;
+    skirt.ring = true;
+    skirt.rootBone = datagen::kSashRootJoint;
+    skirt.bindingList = 2;
+    skirt.collisionGroups = {1};
+    // A skirt of heavier cloth than the sash: more air drag settles it sooner.
+    skirt.params.normalAirResistance = 0.2f;
+    skirt.params.tangentialAirResistance = 0.03f;
+    skirt.params.substepMultiplier = 4;
+    return skirt;
+}
+
+CClothObject* SpringCloth(CClothObjectSet* set, std::uint32_t i = 0) {
+    return static_cast<CClothObject*>(set->GetObject(0, i));
+}
+
+class ClothSet : public ClothRig {};
+
+TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashIsOne) {
+    fzgl::CModelData* character = Load(datagen::CharacterModel());
+    ASSERT_NE(character, nullptr);
+    ClothMannequin body;
+    body.Bind(character);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, true);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetCount(0), 1u);
+    EXPECT_EQ(set->GetCount(1) + set->GetCount(2) + set->GetCount(3) + set->GetCount(4), 0u);
+    CClothObject* sash = SpringCloth(set);
+    ASSERT_NE(sash, nullptr);
+    EXPECT_EQ(sash->GetParticleCount(), datagen::kSashColumns * datagen::kSashRows);
+    EXPECT_EQ(sash->GetCollisionCount(), 5u) << "thighs, shins and hips of group 1";
+    EXPECT_TRUE(sash->IsDoubleBuffered());
+    EXPECT_NE(sash->GetOutputBuffer(0), sash->GetOutputBuffer(1));
+    CClothObjectSet::Destroy(set);
+
+    fixtures::G1mModel plain = datagen::CharacterModel();
+    plain.nuno.reset();
+    auto& plainMeshes = plain.geometry[0].groups[0].meshesA;
+    plainMeshes.erase(plainMeshes.begin() + 1); // the sash mesh names section 0
+    fzgl::CModelData* bare = Load(plain);
+    ASSERT_NE(bare, nullptr);
+    fzgl::CClothHairModelObject object;
+    object.SetResources(&heap_, bare, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    EXPECT_EQ(object.m_clothSet, nullptr) << "no cloth sections, no set";
+    EXPECT_FALSE(object.CreateClothSet(&heap_, 0, true, true));
+    object.ReleaseResources();
+    // A single-buffered set: both output pointers and both position buffers are one.
+    ClothMannequin other;
+    other.Bind(character);
+    set = CClothObjectSet::Create(&other.object, &other.object, &heap_, 0, false, false);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SpringCloth(set)->GetOutputBuffer(0), SpringCloth(set)->GetOutputBuffer(1));
+    CClothObjectSet::Destroy(set);
+}
+
+// Damaged sections from the builder: each becomes a null entry the set skips.
+TEST_F(ClothSet, DamagedSectionsAreNullEntries) {
+    struct Damage {
+        const char* what;
+        void (*bend)(fixtures::G1mObject&);
+    } damages[] = {
+        {"neighbour past the particles", [](fixtures::G1mObject& o) { o.arrays[1][4] = 0xF0; }},
+        {"chain start past the particles", [](fixtures::G1mObject& o) { o.arrays[3][1] = 0x70; }},
+        {"sub-step rate 0", [](fixtures::G1mObject& o) { std::memset(&o.headerWords[17], 0, 4); }},
+        {"settle time without a step", [](fixtures::G1mObject& o) { std::memset(&o.headerWords[20], 0, 4); }},
+        {"binding slot past the list", [](fixtures::G1mObject& o) { o.arrays[2][36] = 9; }},
+        {"no weights", [](fixtures::G1mObject& o) { std::memset(&o.arrays[2][32], 0, 4); }},
+        {"rest position not finite", [](fixtures::G1mObject& o) { std::memset(&o.arrays[0][20], 0xFF, 4); }},
+        {"binding list past the palettes", [](fixtures::G1mObject& o) { o.headerWords[8] = 77; }},
+    };
+    for (const Damage& d : damages) {
+        fixtures::G1mModel model = datagen::CharacterModel();
+        fixtures::G1mObject good = fixtures::ClothSheetObject(datagen::CharacterSash());
+        fixtures::G1mObject bad = good;
+        d.bend(bad);
+        model.nuno = fixtures::ClothContainer({bad, good});
+        fzgl::CModelData* data = Load(model);
+        ASSERT_NE(data, nullptr) << d.what;
+        ClothMannequin body;
+        body.Bind(data);
+        CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+        ASSERT_NE(set, nullptr) << d.what;
+        EXPECT_EQ(set->GetCount(0), 2u) << d.what;
+        EXPECT_EQ(set->GetObject(0, 0), nullptr) << d.what;
+        EXPECT_NE(set->GetObject(0, 1), nullptr) << d.what;
+        set->Simulate(1.0f / 60.0f); // the null entry is skipped
+        set->SetWind(Vector4{1, 0, 0, 0});
+        CClothObjectSet::Destroy(set);
+    }
+}
+
+TEST_F(ClothSet, WorkStacksReserveAtLeastOnePageAndPushesCheckTheirBound) {
+    fzgl::S_CLOTH_WORK_STACK stack;
+    fzgl::ClothWorkStackAddRef(&stack);
+    fzgl::ClothWorkStackSetAllocator(&stack, &heap_, 0);
+    ASSERT_TRUE(fzgl::ClothWorkStackReserve(&stack, 1000));
+    EXPECT_EQ(stack.size, 65536u);
+    ASSERT_TRUE(fzgl::ClothWorkStackReserve(&stack, 70000));
+    EXPECT_EQ(stack.size, 70000u);
+    void* a = fzgl::ClothWorkPush(&stack, 100);
+    void* b = fzgl::ClothWorkPush(&stack, 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<std::uint8_t*>(b) - static_cast<std::uint8_t*>(a), 112) << "100 + 8 rounded to 16";
+    EXPECT_EQ(fzgl::ClothWorkPush(&stack, 70000), nullptr) << "past the end";
+    EXPECT_EQ(stack.misses, 1u);
+    fzgl::ClothWorkPop(&stack);
+    fzgl::ClothWorkPop(&stack);
+    EXPECT_EQ(stack.top, stack.base);
+    fzgl::ClothWorkStackRelease(&stack);
+    EXPECT_EQ(stack.base, nullptr);
+}
+
+TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
+    fzgl::CModelData* character = Load(datagen::CharacterModel());
+    ASSERT_NE(character, nullptr);
+    ClothMannequin body, other;
+    body.Bind(character);
+    other.Bind(character);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    ASSERT_NE(set, nullptr);
+    CClothObject* sash = SpringCloth(set);
+    const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    const fzgl::S_MODEL_COLL_SHAPE* thigh = &group->shapes[0];
+    EXPECT_EQ(sash->GetCollisionCapacity(), 5u) << "exactly the section's groups";
+    EXPECT_FALSE(sash->AddCollisionEntry(thigh, &body.object)) << "the pair exists";
+    EXPECT_TRUE(sash->AddCollisionEntry(thigh, &other.object));
+    EXPECT_EQ(sash->GetCollisionCapacity(), 16u) << "a full array of 8 or fewer grows to 16";
+    EXPECT_EQ(sash->GetCollisionCount(), 6u);
+    // The two thigh entries sit apart; removing the shape removes both.
+    sash->RemoveCollisionShape(thigh);
+    EXPECT_EQ(sash->GetCollisionCount(), 4u);
+    EXPECT_EQ(sash->FindCollision(thigh, &other.object), nullptr);
+    sash->ClearCollisions();
+    EXPECT_EQ(sash->GetCollisionCapacity(), 0u);
+    EXPECT_NE(sash->AddCollisionShape(thigh, &body.object), nullptr);
+    EXPECT_EQ(sash->GetCollisionCapacity(), 16u);
+    // Still steps with the grown array, and the halves moved with it.
+    body.Pose(0.1f, ClothMannequin::Script::Walk);
+    set->WriteFrameSnapshots(body.object);
+    set->SimulateFromSnapshots(0, 1.0f / 60.0f);
+    EXPECT_TRUE(sash->IsPosed());
+    CClothObjectSet::Destroy(set);
+}
+
+TEST_F(ClothSet, ASectionNoDrawGroupShowsIsNeverStepped) {
+    fixtures::G1mModel model = datagen::CharacterModel();
+    auto& meshes = model.geometry[0].groups[0].meshesA;
+    meshes.erase(meshes.begin() + 1); // the sash mesh
+    fzgl::CModelData* data = Load(model);
+    ASSERT_NE(data, nullptr);
+    ClothMannequin body;
+    body.Bind(data);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, true);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SpringCloth(set)->GetBoneMapMask() & 1u, 1u);
+    for (int i = 0; i < 5; ++i) set->Simulate(1.0f / 60.0f);
+    EXPECT_FALSE(SpringCloth(set)->IsPosed()) << "never stepped";
+    CClothObjectSet::Destroy(set);
+}
+
+struct SSkirtStats {
+    float worstStretch = 0.0f, worstDepth = 0.0f, fastest = 0.0f;
+    float walkingEnergy = 0.0f, stoppedEnergy = 0.0f;
+    bool finite = true;
+};
+
+float ClothKineticEnergy(const CClothObject& cloth) {
+    const fzgl::S_CLOTH_SECTION& s = *cloth.GetSection();
+    double e = 0.0;
+    for (std::uint32_t i = s.fixedCount; i < s.particleCount; ++i) {
+        const Vector4& v = cloth.GetVelocities()[i];
+        e += 0.5 * (v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+    return static_cast<float>(e);
+}
+
+// How far free particles lie inside the enabled shapes, in centimetres.
+float DeepestInside(CClothObject& cloth, const Matrix44* joints) {
+    float worst = 0.0f;
+    const Matrix44& root = cloth.GetRootMatrix();
+    for (std::uint32_t e = 0; e < cloth.GetCollisionCount(); ++e) {
+        const fzgl::S_CLOTH_COLLISION* entry = cloth.GetCollision(e);
+        const Matrix44 local = fzgl::ClothShapeLocal(*entry->shape);
+        Matrix44 world;
+        Matrix44Product(&world, &local, &joints[fzgl::ClothShapeBone(*entry->shape)]);
+        Matrix44 inverse;
+        Matrix44InverseCopy(&inverse, &world);
+        const std::uint32_t type = fzgl::ClothShapeType(*entry->shape);
+        const float radius = std::sqrt(world.m[1][0] * world.m[1][0] + world.m[1][1] * world.m[1][1] + world.m[1][2] * world.m[1][2]);
+        const float half = std::sqrt(world.m[0][0] * world.m[0][0] + world.m[0][1] * world.m[0][1] + world.m[0][2] * world.m[0][2]);
+        for (std::uint32_t i = cloth.GetSection()->fixedCount; i < cloth.GetParticleCount(); ++i) {
+            Vector4 p = cloth.GetPositions()[i], w, l;
+            Vector4Transform(&w, &root, &p);
+            Vector4Transform(&l, &inverse, &w);
+            float depth = 0.0f;
+            if (type == 0) depth = (1.0f - std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z)) * radius;
+            if (type == 1 && std::fabs(l.x) < 1.0f)
+                depth = std::fmin((1.0f - std::sqrt(l.y * l.y + l.z * l.z)) * radius, (1.0f - std::fabs(l.x)) * half);
+            worst = std::fmax(worst, depth);
+        }
+    }
+    return worst;
+}
+
+SSkirtStats RunSkirt(CClothObjectSet* set, ClothMannequin& body, float dt, std::uint32_t steps) {
+    SSkirtStats stats;
+    CClothObject& skirt = *SpringCloth(set);
+    const fzgl::S_CLOTH_SECTION& s = *skirt.GetSection();
+    double walking = 0.0;
+    std::uint32_t walkingSteps = 0, stoppedSteps = 0;
+    for (std::uint32_t k = 1; k <= steps; ++k) {
+        const float t = dt * static_cast<float>(k);
+        body.Pose(t, ClothMannequin::Script::Walk);
+        set->Simulate(dt);
+        const Vector4* p = skirt.GetPositions();
+        for (std::uint32_t i = 0; i < s.particleCount; ++i) {
+            stats.finite = stats.finite && std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z);
+            const fzgl::S_CLOTH_NEIGHBOURS& n = s.neighbours[i];
+            if (n.nextInColumn != fzgl::kClothNoNeighbour) {
+                const Vector4& q = p[n.nextInColumn];
+                const float l = std::sqrt((q.x - p[i].x) * (q.x - p[i].x) + (q.y - p[i].y) * (q.y - p[i].y) +
+                                          (q.z - p[i].z) * (q.z - p[i].z));
+                stats.worstStretch = std::fmax(stats.worstStretch, l / n.restToNextInColumn);
+            }
+            const Vector4& v = skirt.GetVelocities()[i];
+            stats.fastest = std::fmax(stats.fastest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        }
+        stats.worstDepth = std::fmax(stats.worstDepth, DeepestInside(skirt, body.joints));
+        float x, y, z, heading;
+        bool moving;
+        ClothMannequin::Root(t, ClothMannequin::Script::Walk, &x, &y, &z, &heading, &moving);
+        if (t > 0.5f && t < 2.0f) {
+            walking += ClothKineticEnergy(skirt);
+            ++walkingSteps;
+        }
+        // 120 sixtieths (2 s) after the stop at 3.9 s.
+        if (t >= 5.9f) {
+            stats.stoppedEnergy = std::fmax(stats.stoppedEnergy, ClothKineticEnergy(skirt));
+            ++stoppedSteps;
+        }
+    }
+    stats.walkingEnergy = walkingSteps != 0 ? static_cast<float>(walking / walkingSteps) : 0.0f;
+    EXPECT_GT(stoppedSteps, 0u);
+    return stats;
+}
+
+TEST_F(ClothSet, ASkirtOnAWalkingTurningHoppingBodyStaysSound) {
+    fzgl::CModelData* data = Load(WithSheets({Skirt()}));
+    ASSERT_NE(data, nullptr);
+    for (const auto& run : {std::pair<float, std::uint32_t>{1.0f / 60.0f, 600}, {1.0f / 30.0f, 300}}) {
+        ClothMannequin body;
+        body.Bind(data);
+        CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+        ASSERT_NE(set, nullptr);
+        ASSERT_NE(SpringCloth(set), nullptr);
+        set->SetHardLimitEnabled(true);
+        const std::uint64_t misses = fzgl::ClothWorkMisses();
+        const SSkirtStats stats = RunSkirt(set, body, run.first, run.second);
+        const float limit = SpringCloth(set)->GetSection()->maxStretchRatio;
+        EXPECT_TRUE(stats.finite) << "dt " << run.first;
+        EXPECT_LE(stats.worstStretch, limit * 1.001f) << "dt " << run.first;
+        EXPECT_LE(stats.worstDepth, 0.5f) << "dt " << run.first;
+        EXPECT_LT(stats.fastest, 3000.0f) << "dt " << run.first;
+        EXPECT_GT(stats.walkingEnergy, 0.0f);
+        EXPECT_LT(stats.stoppedEnergy, 0.01f * stats.walkingEnergy) << "dt " << run.first;
+        EXPECT_EQ(fzgl::ClothWorkMisses(), misses) << "every push fitted";
+        CClothObjectSet::Destroy(set);
+    }
+}
+
+// Two bodies on the same script: one set stepped immediately, the other from frame
+// snapshots through the worker's step with an arena of its own.
+TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
+    fzgl::CModelData* data = Load(WithSheets({Skirt()}));
+    ASSERT_NE(data, nullptr);
+    ClothMannequin a, b;
+    a.Bind(data);
+    b.Bind(data);
+    CClothObjectSet* immediate = CClothObjectSet::Create(&a.object, &a.object, &heap_, 0, true, false);
+    CClothObjectSet* threaded = CClothObjectSet::Create(&b.object, &b.object, &heap_, 0, true, false);
+    ASSERT_NE(immediate, nullptr);
+    ASSERT_NE(threaded, nullptr);
+    fzgl::S_CLOTH_WORKER_ARENA arena;
+    ASSERT_TRUE(fzgl::GrowClothWorkerArena(&arena, fzgl::kClothWorkerArenaBytes));
+    const fzgl::S_CLOTH_WORK_STACK* own = threaded->GetWorkStack();
+    // A gusty wind on both: the gust noise samples the same points either way.
+    immediate->SetWind(Vector4{40, 0, 10, 0});
+    threaded->SetWind(Vector4{40, 0, 10, 0});
+    const std::uint32_t N = SpringCloth(immediate)->GetParticleCount();
+    for (std::uint32_t k = 1; k <= 240; ++k) {
+        const float t = static_cast<float>(k) / 60.0f;
+        a.Pose(t, ClothMannequin::Script::Walk);
+        b.Pose(t, ClothMannequin::Script::Walk);
+        immediate->Simulate(1.0f / 60.0f);
+        threaded->WriteFrameSnapshots(b.object);
+        fzgl::SimulateClothOnWorker(threaded, 0, 1.0f / 60.0f, &arena);
+        ASSERT_EQ(std::memcmp(SpringCloth(immediate)->GetPositions(), SpringCloth(threaded)->GetPositions(), N * 16), 0)
+            << "step " << k;
+    }
+    EXPECT_EQ(threaded->GetWorkStack(), own) << "the arena was given back";
+    EXPECT_EQ(arena.misses, 0u);
+    ::operator delete(arena.memory, std::align_val_t{16});
+    CClothObjectSet::Destroy(immediate);
+    CClothObjectSet::Destroy(threaded);
+}
+
+class ClothThreaded : public ClothRig {};
+
+// The recording thread poses frame k + 1 into the other joint buffer and writes its
+// snapshots while a real cloth worker steps frame k; the result equals the immediate
+// run bit for bit.
+TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
+    fzgl::CModelData* data = Load(WithSheets({Skirt()}));
+    ASSERT_NE(data, nullptr);
+    ClothMannequin reference, recorded[2];
+    reference.Bind(data);
+    CClothObjectSet* immediate = CClothObjectSet::Create(&reference.object, &reference.object, &heap_, 0, true, false);
+    // The recorded body's object is reused; its joint matrices alternate between two
+    // buffers, as a model worker's halves do.
+    recorded[0].Bind(data);
+    recorded[1].Bind(data);
+    fzgl::CModelObject& object = recorded[0].object;
+    CClothObjectSet* stepped = CClothObjectSet::Create(&object, &object, &heap_, 0, true, false);
+    ASSERT_NE(immediate, nullptr);
+    ASSERT_NE(stepped, nullptr);
+    fzgl::InstallClothWorkerStep();
+    fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(4, 1, 3);
+    ASSERT_NE(channel, nullptr);
+    std::atomic<std::uint32_t> pending{0};
+    const std::uint32_t N = SpringCloth(immediate)->GetParticleCount();
+    std::vector<Vector4> expected(N);
+    recorded[0].Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
+    object.jointMatrices = recorded[0].joints;
+    stepped->SetWind(Vector4{40, 0, 10, 0});
+    stepped->WriteFrameSnapshots(object);
+    for (std::uint32_t k = 1; k <= 180; ++k) {
+        channel->PostWork(fzgl::S_CLOTH_JOB{stepped, 1.0f / 60.0f, 0, nullptr, nullptr, &pending});
+        // Meanwhile: the next frame into the other buffer, and its snapshots.
+        const float next = static_cast<float>(k + 1) / 60.0f;
+        ClothMannequin& body = recorded[k & 1];
+        body.Pose(next, ClothMannequin::Script::Walk);
+        object.jointMatrices = body.joints;
+        // What the recording side does beside the worker's step every frame: the wind
+        // (the same each frame, so the step reads one value), the output exchange and
+        // the snapshots.
+        stepped->SetWind(Vector4{40, 0, 10, 0});
+        stepped->SwapOutputBuffers(1);
+        stepped->WriteFrameSnapshots(object);
+        immediate->SetWind(Vector4{40, 0, 10, 0});
+        reference.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
+        immediate->Simulate(1.0f / 60.0f);
+        std::memcpy(expected.data(), SpringCloth(immediate)->GetPositions(), N * 16);
+        while (pending.load(std::memory_order_acquire) != 0) plat::YieldThread();
+        ASSERT_EQ(std::memcmp(SpringCloth(stepped)->GetPositions(), expected.data(), N * 16), 0) << "frame " << k;
+    }
+    EXPECT_EQ(channel->CompletedJobs(), 180u);
+    EXPECT_EQ(channel->ArenaMisses(), 0u);
+    EXPECT_GE(channel->ArenaBytes(0), fzgl::kClothWorkerArenaBytes);
+    channel->Release();
+    fzgl::InstallClothStep(nullptr);
+    CClothObjectSet::Destroy(immediate);
+    CClothObjectSet::Destroy(stepped);
+}
+
+} // namespace
