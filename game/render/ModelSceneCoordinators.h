@@ -3,7 +3,7 @@
 // actors' main lists) and the character shadow cascades' coordinator over it, with the
 // kind's mesh draw.
 #include "engine/model/BoneMatrixBinding.h"
-#include "engine/model/ClothHairModelObject.h"
+#include "engine/cloth/ClothHairModelObject.h"
 #include "game/render/SceneCoordinatorTemplate.h"
 
 using CClothHairSceneCoordinator = fzgl::CSceneCoordinatorTemplate<TCoordinatorEntry<fzgl::CClothHairModelObject>>;
