@@ -1,5 +1,6 @@
 #include "engine/model/ClothChannel.h"
 
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <new>
@@ -80,7 +81,9 @@ void CClothChannel::Run(const SJob& job) {
     if (ClothStep step = g_clothStep.load(std::memory_order_acquire); step != nullptr && job.set != nullptr)
         step(job.set, job.timeStep, job.palette);
     m_completed.fetch_add(1, std::memory_order_acq_rel);
-    if (job.pending != nullptr) job.pending->fetch_sub(1, std::memory_order_acq_rel);
+    // The last job of a poster wakes it where it waits for the count to drain.
+    if (job.pending != nullptr && job.pending->fetch_sub(1, std::memory_order_acq_rel) == 1)
+        plat::WakeAllOnWord(*job.pending);
 }
 
 std::uint32_t CClothChannel::WorkerMain(void* self) {
