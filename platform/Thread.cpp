@@ -169,6 +169,14 @@ std::uint32_t GetCurrentThreadId() {
 
 void YieldThread() { sched_yield(); }
 
+std::uint32_t UsableProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<std::uint32_t>(count) : 1u;
+}
+
 void SleepMs(std::uint32_t milliseconds) {
     timespec ts;
     ts.tv_sec = milliseconds / 1000;
