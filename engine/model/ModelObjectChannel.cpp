@@ -22,11 +22,10 @@ constexpr std::uint8_t kBudgetWeights[29] = {6, 2, 4, 5, 2, 3, 2, 2, 1, 0, 2, 0,
 constexpr std::uint8_t kOperandBytes[31] = {0,  40, 32, 32, 16, 16, 0,  16, 24, 16, 16, 0,  0,  16, 32, 8,
                                             16, 8,  16, 32, 24, 16, 24, 16, 16, 0,  16, 16, 16, 16, 0};
 constexpr std::uint32_t kDefaultStack = 16384;
-// A half of this many commands or fewer runs on the writer's thread: waking the
-// worker costs about 10 us on two loaded cores, and a command of an 80-joint walker
-// (motion, sub-motion, two bone operations, hierarchy, palette) about 15 us, so a
-// hand-over only pays from a few commands on, where the writer has more to record
-// beside it.
+// A half of this many commands or fewer runs on the writer's thread: a worker round
+// trip costs about 20 us on two loaded cores (BM_WorkerVsConditionVariableRoundTrip),
+// about what an 80-joint walker's pose work costs in a frame (BM_ModelChannels' direct
+// side: 2.04 ms for 100 walkers), so a hand-over only pays from a few commands on.
 constexpr std::uint32_t kModelHalfInlineCommands = 2;
 
 template <class T> T Read(const std::uint8_t* p) {

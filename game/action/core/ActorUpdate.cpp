@@ -17,9 +17,10 @@ namespace {
 constexpr std::uint32_t kUpdateWorkerId = 0;
 // A pass over fewer actors than this runs every job on the stepping thread: posting
 // to worker 0, waking it and waiting for it to go idle costs about 20 us on two
-// loaded cores (BM_WorkerVsConditionVariableRoundTrip), and the cheapest passes cost
-// about 0.5 us an actor (BM_ActorSplit's 0 us row), so below 64 actors the split
-// cannot win back its hand-over.
+// loaded cores (BM_WorkerVsConditionVariableRoundTrip, 51k round trips a second), and
+// with 0.5 us of work an actor a split of all 572 of group 0 only just pays on four
+// cores (BM_GroupZeroSplit/500: 1.15 of one thread; 0.86 on two), so 64 actors of such
+// work (about 30 us) cannot win back the hand-over.
 constexpr std::uint32_t kJobPassInlineActors = 64;
 thread_local std::int32_t t_runningJob = -1;
 
