@@ -10,6 +10,10 @@
 
 namespace plat {
 
+namespace detail {
+void NoteWaitableSignalled(); // WaitAny.cpp
+}
+
 static_assert(sizeof(pthread_mutex_t) <= 48, "CriticalSection storage too small");
 
 namespace {
@@ -96,6 +100,7 @@ bool SetEvent(Event* event) {
     else
         pthread_cond_signal(&event->cond);
     pthread_mutex_unlock(&event->mutex);
+    detail::NoteWaitableSignalled();
     return true;
 }
 
@@ -151,6 +156,7 @@ bool ReleaseSemaphore(Semaphore* s, std::int32_t count, std::int32_t* previous) 
         pthread_cond_broadcast(&s->cond);
     }
     pthread_mutex_unlock(&s->mutex);
+    if (ok) detail::NoteWaitableSignalled();
     return ok;
 }
 

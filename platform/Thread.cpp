@@ -1,4 +1,6 @@
 #include "platform/Thread.h"
+#include "platform/AddressWait.h"
+#include "platform/Sync.h"
 
 #include <atomic>
 #include <cstring>
@@ -58,6 +60,7 @@ void ApplyPriority(Thread* t) {
 void* Trampoline(void* raw) {
     Thread* t = static_cast<Thread*>(raw);
     t->tid.store(static_cast<std::uint32_t>(syscall(SYS_gettid)), std::memory_order_release);
+    WakeAllOnWord(t->tid);
     pthread_mutex_lock(&t->gateMutex);
     while (!t->resumed) pthread_cond_wait(&t->gateCond, &t->gateMutex);
     pthread_mutex_unlock(&t->gateMutex);
@@ -152,9 +155,10 @@ void CloseThread(Thread* t) {
 
 std::uint32_t GetThreadId(const Thread* t) {
     if (!t) return 0;
-    // The id is written by the new thread itself; wait the few cycles until it is.
+    // The id is written by the new thread itself as it starts; a thread still
+    // suspended (or not yet scheduled) is waited for, not spun on.
     std::uint32_t id;
-    while ((id = t->tid.load(std::memory_order_acquire)) == 0) sched_yield();
+    while ((id = t->tid.load(std::memory_order_acquire)) == 0) WaitWhileEquals(t->tid, 0, kInfinite);
     return id;
 }
 
@@ -164,6 +168,14 @@ std::uint32_t GetCurrentThreadId() {
 }
 
 void YieldThread() { sched_yield(); }
+
+std::uint32_t UsableProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<std::uint32_t>(count) : 1u;
+}
 
 void SleepMs(std::uint32_t milliseconds) {
     timespec ts;

@@ -43,4 +43,9 @@ std::uint32_t GetCurrentThreadId();
 void YieldThread();
 void SleepMs(std::uint32_t milliseconds);
 
+// The processors this process may run on (its affinity mask: a run under taskset or a
+// container's limit gets fewer than the machine has); at least 1. Worker counts follow
+// this, never the machine's count.
+std::uint32_t UsableProcessorCount();
+
 } // namespace plat

@@ -4,6 +4,8 @@
 #include "engine/core/SimpleThread.h"
 #include "engine/core/System.h"
 #include "engine/core/ZlibDecompressor.h"
+#include "platform/AddressWait.h"
+#include "platform/Sync.h"
 #include "platform/Thread.h"
 
 #include <cstring>
@@ -23,13 +25,19 @@ struct CZlibDecompressInputStream::Slot {
     std::uint32_t inputCapacity;
     std::uint32_t blockLength;
     std::uint32_t blockSize;
-    std::atomic<std::int32_t> state; // 0 idle, 1 block waiting, -1 quit
+    std::atomic<std::uint32_t> state; // kZlibSlotIdle, kZlibSlotBlock, kZlibSlotQuit
 };
 static_assert(sizeof(CZlibDecompressInputStream::Slot) <= 64, "slot records are 64 bytes");
 
 namespace {
 
 constexpr std::uint64_t kInflateFailed = ~0ull;
+constexpr std::uint32_t kZlibSlotIdle = 0;
+constexpr std::uint32_t kZlibSlotBlock = 1;
+constexpr std::uint32_t kZlibSlotQuit = 2;
+
+// The worker hands the slot back: the reader may sleep on the state.
+void ZlibSlotDone(CZlibDecompressInputStream::Slot* slot);
 
 std::uint64_t Round16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
@@ -48,19 +56,24 @@ std::uint32_t WorkerProc(CDX11SimpleThread* thread, void* argument) {
     auto* slot = static_cast<CZlibDecompressInputStream::Slot*>(argument);
     for (;;) {
         plat::WaitEvent(thread->m_startEvent, plat::kInfinite);
-        const std::int32_t state = slot->state.load(std::memory_order_acquire);
-        if (state == -1) {
-            slot->state.store(0, std::memory_order_release);
+        const std::uint32_t state = slot->state.load(std::memory_order_acquire);
+        if (state == kZlibSlotQuit) {
+            ZlibSlotDone(slot);
             return 0;
         }
-        if (state != 1) continue; // a spurious wake-up
+        if (state != kZlibSlotBlock) continue; // a start left over from a block already done
         alignas(16) unsigned char arena[kZlibInflateArenaBytes];
         std::uint64_t produced = 0;
         const bool ok = InflateZlibBlock(slot->input, slot->blockLength, slot->output, slot->blockSize, arena,
                                          sizeof arena, &produced);
         slot->outputSize = ok ? produced : kInflateFailed;
-        slot->state.store(0, std::memory_order_release);
+        ZlibSlotDone(slot);
     }
+}
+
+void ZlibSlotDone(CZlibDecompressInputStream::Slot* slot) {
+    slot->state.store(kZlibSlotIdle, std::memory_order_release);
+    plat::WakeAllOnWord(slot->state);
 }
 
 } // namespace
@@ -105,7 +118,7 @@ bool CZlibDecompressInputStream::Open(std::uint32_t maxBlockSize, std::int32_t t
         s->output = m_buffer + static_cast<std::uint64_t>(i) * m_stride;
         s->input = s->output + o;
         s->inputCapacity = static_cast<std::uint32_t>(in);
-        s->state.store(0);
+        s->state.store(kZlibSlotIdle);
         const std::uint32_t hint = params->processorHints ? params->processorHints[i] : params->processorHint;
         s->worker = system->CreateThread(WorkerProc, s, params->stackSize, params->priorityIndex, hint, nullptr);
         if (!s->worker) {
@@ -118,12 +131,10 @@ bool CZlibDecompressInputStream::Open(std::uint32_t maxBlockSize, std::int32_t t
 }
 
 void CZlibDecompressInputStream::WaitSlot(Slot& s) {
-    // The reader re-signals and yields instead of blocking: a wake-up that raced
-    // with the worker's own wait is never lost this way.
-    while (s.worker && s.state.load(std::memory_order_acquire) != 0) {
-        s.worker->Start();
-        plat::YieldThread();
-    }
+    // The start event is auto-reset and remembered, so the worker saw the block's
+    // start whether it was asleep or still busy; it wakes this reader when done.
+    if (!s.worker) return;
+    plat::WaitUntilEquals(s.state, kZlibSlotIdle);
 }
 
 std::uint32_t CZlibDecompressInputStream::Submit(Slot& s, std::uint32_t length) {
@@ -134,7 +145,7 @@ std::uint32_t CZlibDecompressInputStream::Submit(Slot& s, std::uint32_t length) 
     const std::uint64_t want = static_cast<std::uint64_t>(length) + 4;
     if (want > s.inputCapacity || s.source->Read(s.input, 0, want) != want) return 0;
     const std::uint32_t next = LittleEndian32(s.input + length);
-    s.state.store(1, std::memory_order_release);
+    s.state.store(kZlibSlotBlock, std::memory_order_release);
     s.worker->Start();
     return next;
 }
@@ -259,11 +270,9 @@ void CZlibDecompressInputStream::ReleaseWorkers() {
         Slot& s = m_slots[i];
         if (!s.worker) continue;
         WaitSlot(s);
-        s.state.store(-1, std::memory_order_release);
-        while (s.state.load(std::memory_order_acquire) != 0) {
-            s.worker->Start();
-            plat::YieldThread();
-        }
+        s.state.store(kZlibSlotQuit, std::memory_order_release);
+        s.worker->Start();
+        plat::WaitUntilEquals(s.state, kZlibSlotIdle);
         s.worker->Join();
         ReleaseRefLocked(s.worker);
         s.worker = nullptr;

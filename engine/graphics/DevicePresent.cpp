@@ -9,15 +9,10 @@ namespace fzgl {
 
 namespace {
 
-// Polls while the answer is not there yet. A query never issued answers an error,
+// Blocks while the answer is not there yet. A query never issued answers an error,
 // which ends the wait: the first sets of a run were never issued.
 plat::GpuResult PresentPollQuery(plat::GpuContext* context, plat::GpuQuery* query, void* data, std::uint32_t size) {
-    plat::GpuResult result = context->GetData(query, data, size, 0);
-    while (result == plat::kGpuFalse) {
-        plat::YieldThread();
-        result = context->GetData(query, data, size, 0);
-    }
-    return result;
+    return context->WaitData(query, data, size);
 }
 
 } // namespace

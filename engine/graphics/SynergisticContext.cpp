@@ -5,7 +5,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/GraphicsTags.h"
-#include "engine/graphics/PollBackoff.h"
+#include "platform/AddressWait.h"
 #include "engine/graphics/ReplayHandlers.h"
 #include "engine/graphics/ReplayState.h"
 #include "platform/Assert.h"
@@ -154,8 +154,7 @@ void CDX11SynergisticGraphicsContext::ReleaseDeviceObjects() {
     if (m_dispatcher) {
         // Replay every queued segment first: a release that found segments waiting
         // would otherwise be taken for one more segment and never stop the thread.
-        CPollBackoff backoff;
-        while (!IsDispatcherIdle()) backoff.Pause();
+        WaitDispatcherIdle();
         m_stopDispatcher.store(true, std::memory_order_release);
         plat::ReleaseSemaphore(m_workSemaphore, 1, nullptr);
         plat::JoinThread(m_dispatcher);
@@ -225,6 +224,10 @@ void CDX11SynergisticGraphicsContext::ReleaseRetiredViews() {
 
 bool CDX11SynergisticGraphicsContext::IsDispatcherIdle() const {
     return m_ringReplayed.load(std::memory_order_acquire) == m_ringHead.load(std::memory_order_relaxed);
+}
+
+void CDX11SynergisticGraphicsContext::WaitDispatcherIdle() {
+    plat::WaitOnWordUntil(m_ringReplayed, m_producerSleepers, [this] { return IsDispatcherIdle(); });
 }
 
 void CDX11SynergisticGraphicsContext::SetReplayHandlers(const GfxCommandHandler* table) {
@@ -366,10 +369,12 @@ void CDX11SynergisticGraphicsContext::KickInternal(bool withCommandList, bool cl
     }
     const std::uint32_t capacity = m_deviceParam.ringCapacity;
     const std::uint32_t head = m_ringHead.load(std::memory_order_relaxed);
-    CPollBackoff backoff;
-    while (head - m_ringTail.load(std::memory_order_acquire) >= capacity) {
+    if (head - m_ringTail.load(std::memory_order_acquire) >= capacity) {
         ++m_stats.fullRingWaits;
-        backoff.Pause();
+        // The dispatcher wakes this thread as it frees a slot.
+        plat::WaitOnWordUntil(m_ringTail, m_producerSleepers, [&] {
+            return head - m_ringTail.load(std::memory_order_acquire) < capacity;
+        });
     }
     if (m_segmentStart == m_lastRestore) ++m_stats.listsBegun;
     S_RING_ENTRY& entry = m_ring[head % capacity];
@@ -401,9 +406,11 @@ std::uint32_t CDX11SynergisticGraphicsContext::DispatcherThreadMain(void* argume
         const S_RING_ENTRY& slot = self->m_ring[tail % self->m_deviceParam.ringCapacity];
         const S_RING_ENTRY entry = {slot.first, slot.end, slot.replay, slot.listSlot};
         // The producer may reuse the slot from here on.
-        self->m_ringTail.store(tail + 1, std::memory_order_release);
+        self->m_ringTail.store(tail + 1, std::memory_order_seq_cst);
+        plat::WakeOnWordIfSleeping(self->m_ringTail, self->m_producerSleepers);
         self->ReplaySegment(entry);
-        self->m_ringReplayed.fetch_add(1, std::memory_order_acq_rel);
+        self->m_ringReplayed.fetch_add(1, std::memory_order_seq_cst);
+        plat::WakeOnWordIfSleeping(self->m_ringReplayed, self->m_producerSleepers);
     }
     return 0;
 }

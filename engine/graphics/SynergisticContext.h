@@ -98,6 +98,8 @@ public:
     bool WriteTimestamp(std::uint32_t index);
     // True when every kicked segment has been replayed.
     bool IsDispatcherIdle() const;
+    // Sleeps until the dispatcher has replayed every segment handed over.
+    void WaitDispatcherIdle();
 
     // --- scene and render targets ---
     bool BeginScene(std::uint8_t clearFlags, std::uint32_t clearColor, float clearDepth, std::uint8_t clearStencil);
@@ -219,6 +221,9 @@ public:
     std::atomic<std::uint32_t> m_ringHead{0};
     std::atomic<std::uint32_t> m_ringTail{0};
     std::atomic<std::uint32_t> m_ringReplayed{0};
+    // Recording threads asleep on the ring's tail or replay count: the dispatcher
+    // wakes them only while this is not zero.
+    std::atomic<std::uint32_t> m_producerSleepers{0};
     std::atomic<bool> m_stopDispatcher{false};
     const plat::GpuResource* m_boundTextures[kGfxStageCount][kGfxTextureSlots] = {};
     plat::GpuQuery** m_displayListQueries = nullptr; // frame slots x per frame

@@ -1,7 +1,7 @@
 #include "engine/core/CriticalSection.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsLog.h"
-#include "engine/graphics/PollBackoff.h"
+#include "platform/AddressWait.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "platform/Clock.h"
 #include "platform/gpu/GpuContext.h"
@@ -26,8 +26,6 @@ struct SubmitDeviceLock {
     CDX11CriticalSection* m_lock;
 };
 
-constexpr int kListWaitYields = 64;
-
 } // namespace
 
 void CDX11SynergisticGraphicsContext::SubmitEntries(std::uint32_t count, std::int64_t* waitTicks) {
@@ -39,13 +37,9 @@ void CDX11SynergisticGraphicsContext::SubmitEntries(std::uint32_t count, std::in
         case kSubmitCommandList: {
             const std::int64_t t0 = plat::QueryCounter();
             // A list is at most one kick interval of replay away (some tens of
-            // microseconds): after a few yields the wait parks on the slot until the
-            // dispatcher stores the list and wakes it, where sleeping whole
-            // milliseconds between looks waited hundreds of intervals.
+            // microseconds): the wait parks on the slot until the dispatcher stores
+            // the list and wakes it.
             std::uintptr_t value = 0;
-            for (int i = 0; i < kListWaitYields && (value = entry.value.load(std::memory_order_acquire)) == 0; ++i) {
-                plat::YieldThread();
-            }
             while ((value = entry.value.load(std::memory_order_acquire)) == 0) entry.value.wait(0, std::memory_order_acquire);
             *waitTicks += plat::QueryCounter() - t0;
             if (value != kFailedCommandList) {
@@ -106,8 +100,7 @@ void CDX11SynergisticGraphicsContext::SubmitFrame(std::int64_t* waitTicks) {
     m_stats.bytesUsed = used;
     if (used > m_stats.bytesPeak) m_stats.bytesPeak = used;
     // A plain kick after the last list (or none at all) may still be replaying.
-    CPollBackoff backoff;
-    while (!IsDispatcherIdle()) backoff.Pause();
+    WaitDispatcherIdle();
     StartFrame(0);
 }
 
@@ -166,12 +159,10 @@ void CDX11SynergisticGraphicsContext::WaitDisplayList(std::uint64_t handle) {
     const std::uint32_t index = (handle >> 8) & 0xFFu;
     const std::uint32_t entry = (handle >> 16) & 0x7FFFu;
     plat::GpuQuery* query = m_displayListQueries[slot * m_deviceParam.displayListsPerFrame + index];
-    CPollBackoff backoff;
-    while (slot == m_frameSlot) {
-        if (entry >= m_submissionDone && entry < m_submissionUsed) {
-            backoff.Pause();
-            continue;
-        }
+    // PollDisplayList submitted every entry up to the list's end, so what is left is
+    // the device's answer; the backend's wait blocks outside the device lock.
+    if (slot != m_frameSlot || (entry >= m_submissionDone && entry < m_submissionUsed)) return;
+    for (;;) {
         std::uint32_t data = 0;
         plat::GpuResult result;
         {
@@ -179,7 +170,7 @@ void CDX11SynergisticGraphicsContext::WaitDisplayList(std::uint64_t handle) {
             result = m_deviceContext->GetData(query, &data, sizeof(data), plat::kGetDataDoNotFlush);
         }
         if (result != plat::kGpuFalse) break;
-        backoff.Pause();
+        m_deviceContext->WaitQuery(query);
     }
 }
 
@@ -213,8 +204,9 @@ void CDX11SynergisticGraphicsContext::WaitFence(std::uint64_t handle) {
     if ((handle & 0x0FFFFFFFu) >= static_cast<std::uint64_t>(m_segmentStart - m_commandBuffer[0])) Kick(false);
     // An old handle can name a word that now holds data equal to the recorded mark:
     // once everything handed over has been replayed, nothing more can change it.
-    CPollBackoff backoff;
-    while (!IsFenceDone(handle) && !IsDispatcherIdle()) backoff.Pause();
+    // Each replayed segment moves the replay count, which is when the word can change.
+    plat::WaitOnWordUntil(m_ringReplayed, m_producerSleepers,
+                          [&] { return IsFenceDone(handle) || IsDispatcherIdle(); });
 }
 
 bool CDX11SynergisticGraphicsContext::WriteTimestamp(std::uint32_t index) {

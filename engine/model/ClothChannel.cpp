@@ -1,6 +1,7 @@
 #include "engine/model/ClothChannel.h"
 
 #include "engine/model/ModelObjectChannel.h"
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <new>
@@ -105,7 +106,9 @@ void CClothChannel::Run(const S_CLOTH_JOB& job, S_CLOTH_WORKER_ARENA* arena) {
         step(job.set, job.drawGroup, job.timeStep, arena);
     if (job.palette != nullptr && job.command != nullptr) BuildCommandPalette(job.command, job.palette);
     m_completed.fetch_add(1, std::memory_order_acq_rel);
-    if (job.pending != nullptr) job.pending->fetch_sub(1, std::memory_order_acq_rel);
+    // The last job of a poster wakes it where it waits for the count to drain.
+    if (job.pending != nullptr && job.pending->fetch_sub(1, std::memory_order_acq_rel) == 1)
+        plat::WakeAllOnWord(*job.pending);
 }
 
 std::uint32_t CClothChannel::WorkerMain(void* self) {

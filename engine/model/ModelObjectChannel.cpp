@@ -4,6 +4,7 @@
 #include "engine/core/System.h"
 #include "engine/model/ClothChannel.h"
 #include "engine/model/ModelObject.h"
+#include "platform/AddressWait.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
@@ -21,7 +22,11 @@ constexpr std::uint8_t kBudgetWeights[29] = {6, 2, 4, 5, 2, 3, 2, 2, 1, 0, 2, 0,
 constexpr std::uint8_t kOperandBytes[31] = {0,  40, 32, 32, 16, 16, 0,  16, 24, 16, 16, 0,  0,  16, 32, 8,
                                             16, 8,  16, 32, 24, 16, 24, 16, 16, 0,  16, 16, 16, 16, 0};
 constexpr std::uint32_t kDefaultStack = 16384;
-constexpr std::uint32_t kYieldEvery = 16;
+// A half of this many commands or fewer runs on the writer's thread: a worker round
+// trip costs about 20 us on two loaded cores (BM_WorkerVsConditionVariableRoundTrip),
+// about what an 80-joint walker's pose work costs in a frame (BM_ModelChannels' direct
+// side: 2.04 ms for 100 walkers), so a hand-over only pays from a few commands on.
+constexpr std::uint32_t kModelHalfInlineCommands = 2;
 
 template <class T> T Read(const std::uint8_t* p) {
     T value;
@@ -105,19 +110,22 @@ CModelObjectChannel* CModelObjectChannel::Create(const ModelCommandBudget& budge
         channel->m_cloth = cloth;
     }
     plat::ResumeThread(channel->m_thread);
-    plat::YieldThread();
-    while (channel->m_ready.load(std::memory_order_acquire) == 0) plat::SleepMs(1);
+    plat::WaitUntilEquals(channel->m_ready, 1);
     return channel;
 }
 
 void CModelObjectChannel::SwapAndSignal() {
     const std::uint32_t current = m_current.load(std::memory_order_relaxed);
-    while (m_halves[current].count.load(std::memory_order_acquire) != 0) plat::YieldThread();
-    while (m_clothPending.load(std::memory_order_acquire) != 0) plat::YieldThread();
+    // The worker and the cloth channel wake these words as they reach zero.
+    plat::WaitUntilEquals(m_halves[current].count, 0);
+    plat::WaitUntilEquals(m_clothPending, 0);
     const std::uint32_t next = 1 - current;
     m_writeHalf = &m_halves[current];
     m_current.store(next, std::memory_order_release);
-    if (m_halves[next].count.load(std::memory_order_relaxed) != 0) plat::SetEvent(m_event);
+    // The worker is asleep with its half empty, so the pose scratch is free here.
+    const std::uint32_t written = m_halves[next].count.load(std::memory_order_relaxed);
+    if (written > kModelHalfInlineCommands) plat::SetEvent(m_event);
+    else if (written != 0) RunHalf(m_halves[next]);
 }
 
 void CModelObjectChannel::Destroy() {
@@ -147,6 +155,7 @@ void CModelObjectChannel::Destroy() {
 std::uint32_t CModelObjectChannel::WorkerMain(void* self) {
     auto* channel = static_cast<CModelObjectChannel*>(self);
     channel->m_ready.exchange(1, std::memory_order_acq_rel);
+    plat::WakeAllOnWord(channel->m_ready);
     for (;;) {
         plat::WaitEvent(channel->m_event, plat::kInfinite);
         ModelCommandHalf& half = channel->m_halves[channel->m_current.load(std::memory_order_acquire)];
@@ -158,13 +167,11 @@ std::uint32_t CModelObjectChannel::WorkerMain(void* self) {
 void CModelObjectChannel::RunHalf(ModelCommandHalf& half) {
     const std::uint32_t n = half.count.load(std::memory_order_acquire);
     const std::uint8_t* command = half.buffer;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        command = ExecuteCommand(command);
-        if ((i + 1) % kYieldEvery == 0 && i + 1 < n) plat::YieldThread();
-    }
+    for (std::uint32_t i = 0; i < n; ++i) command = ExecuteCommand(command);
     m_executed.fetch_add(n, std::memory_order_release);
     half.used.store(0, std::memory_order_relaxed);
     half.count.store(0, std::memory_order_release);
+    plat::WakeAllOnWord(half.count);
 }
 
 namespace {

@@ -31,10 +31,15 @@ namespace {
 
 std::atomic<ThreadedPollWait> g_threadedPollWait{nullptr};
 
-void WaitBetweenPolls() {
+// A frame's worth: the step thread notes every step it records and its exit, so this
+// only bounds a wait for a change made outside the loop.
+constexpr std::uint32_t kFrameLoopWaitMs = 16;
+
+// Sleeps until the step thread notes a change after `seen` was read.
+void WaitBetweenPolls(std::uint32_t seen) {
     const ThreadedPollWait wait = g_threadedPollWait.load(std::memory_order_relaxed);
     if (wait) wait();
-    else YieldShort();
+    else WaitFrameLoopChange(seen, kFrameLoopWaitMs);
 }
 
 constexpr std::uint32_t kFrameLoopOpaqueBlack = 0xFF000000u;
@@ -115,6 +120,8 @@ void ThreadedDraw(CMain* main, CFrame* frame) {
     }
     UnlockGraphics();
     frame->OnAfterDraw();
+    // The step thread may wait for this draw of its last step.
+    NoteFrameLoopChange();
     frame->OnFrameEnd(true);
 }
 
@@ -165,7 +172,11 @@ void WaitForDrawOfLastStep(CMain* main) {
     if (!main->IsFixedFrameStep()) return;
     CFrame* frame = main->GetCurrentFrame();
     if (frame == nullptr) return;
-    while (frame->HoldsUndrawnStep() && !frame->StepsInline(false) && main->GetQuitFlag() == 0) YieldShort();
+    for (;;) {
+        const std::uint32_t seen = FrameLoopNoticeCount();
+        if (!frame->HoldsUndrawnStep() || frame->StepsInline(false) || main->GetQuitFlag() != 0) return;
+        WaitFrameLoopChange(seen, kFrameLoopWaitMs);
+    }
 }
 
 } // namespace
@@ -234,11 +245,12 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
 
         if (frame->IsThreadedStepDone()) break;
         for (;;) {
+            const std::uint32_t seen = FrameLoopNoticeCount();
             if (frame->DrawsWhileThreaded()) {
                 ThreadedDraw(this, frame);
                 break;
             }
-            WaitBetweenPolls();
+            WaitBetweenPolls(seen);
             if (frame->StepsInline(false)) {
                 m_stepThread.WaitIdle();
                 SetThreadedStepping(false);
@@ -327,9 +339,12 @@ std::uint32_t CMain::FrameStepLoop(void*) {
     FrameLimiterReset(&pacing);
     FrameLimiterStart(&pacing);
     while (!main->StepFrame(nullptr)) {
+        // The main thread waits for this step's render buffer.
+        NoteFrameLoopChange();
         FrameLimiter(&pacing, GetFrameStep());
         WaitForDrawOfLastStep(main);
     }
     if (CFrame* frame = main->GetCurrentFrame()) frame->OnStepThreadExit();
+    NoteFrameLoopChange();
     return 0;
 }

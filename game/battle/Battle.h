@@ -36,6 +36,7 @@
 #include "platform/Assert.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 
 struct CVeskMotionEntry;
@@ -1197,7 +1198,7 @@ private:
     std::uint32_t m_recallStorage[kRecallCandidates] = {};
     FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
     SSummonRequest m_summonStorage[kSummonRequests] = {};
-    std::atomic<bool> m_summonLock{false};
+    std::mutex m_summonLock;
     std::int32_t m_counters[kCounters] = {};
     std::int32_t m_tableEntries[kTableEntries] = {};
     std::uint32_t m_stateWord = 0;

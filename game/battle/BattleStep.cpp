@@ -20,10 +20,8 @@ constexpr std::uint64_t kSuspendedFlag = 1ull << 20;
 } // namespace
 
 bool CBattle::PushSummonRequest(const SSummonRequest& request) {
-    while (m_summonLock.exchange(true, std::memory_order_acquire)) plat::YieldThread();
-    const bool added = m_summonRequests.Add(request);
-    m_summonLock.store(false, std::memory_order_release);
-    return added;
+    const std::lock_guard<std::mutex> hold(m_summonLock);
+    return m_summonRequests.Add(request);
 }
 
 void CBattle::RunSummonRequests() {

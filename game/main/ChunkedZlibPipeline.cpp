@@ -68,15 +68,15 @@ std::uint32_t FileReaderMain(void* argument) {
         if (!plan->reader->Read(plan->buffers[r % 2], position, size)) {
             plan->failed.store(true, std::memory_order_release);
             plan->landed.fetch_add(1, std::memory_order_release);
-            plan->landed.notify_one();
+            plat::WakeAllOnWord(plan->landed);
             break;
         }
         position += PipelinePad128(size);
         plan->landed.fetch_add(1, std::memory_order_release);
-        plan->landed.notify_one();
+        plat::WakeAllOnWord(plan->landed);
     }
     plan->finished.store(1, std::memory_order_release);
-    plan->finished.notify_one();
+    plat::WakeAllOnWord(plan->finished);
     return 0;
 }
 
@@ -201,12 +201,12 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
         },
         [&plan](std::uint32_t g) {
             plan.decoded.store(g + 1, std::memory_order_release);
-            plan.decoded.notify_one();
+            plat::WakeAllOnWord(plan.decoded);
         });
     // The reader is done with the plan and the buffers before the next decode.
     plan.abandoned.store(true, std::memory_order_release);
     plan.decoded.fetch_add(1, std::memory_order_release);
-    plan.decoded.notify_one();
+    plat::WakeAllOnWord(plan.decoded);
     AwaitZlibWord(plan.finished, [](std::uint32_t finished) { return finished != 0; });
     return ok;
 }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
+#include "platform/Thread.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void CZlibDecoderTaskGroup::StopThreads() {
     m_stopping.store(true, std::memory_order_release);
     for (CZlibDecoderTask& task : m_tasks) {
         task.signal.fetch_add(1, std::memory_order_acq_rel);
-        task.signal.notify_one();
+        plat::WakeAllOnWord(task.signal);
     }
     for (CZlibDecoderTask& task : m_tasks) task.thread.Stop();
     m_stopping.store(false, std::memory_order_release);
@@ -119,7 +119,7 @@ void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
             m_failed = true;
         }
         m_done[bank].fetch_add(1, std::memory_order_release);
-        m_done[bank].notify_one();
+        plat::WakeAllOnWord(m_done[bank]);
     }
 }
 
@@ -146,11 +146,11 @@ std::uint32_t CZlibDecoderTaskGroup::Launch() {
                    std::memory_order_release);
     if (!m_threads || count < 2) return bank;
     // The driving thread uses the last slice of the group; the tasks the ones before.
-    const std::uint32_t others = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    const std::uint32_t others = plat::UsableProcessorCount() - 1;
     const std::uint32_t tasks = std::min({count - 1, m_chunksPerGroup - 1, others});
     for (std::uint32_t t = 0; t < tasks; ++t) {
         m_tasks[t].signal.store(generation, std::memory_order_release);
-        m_tasks[t].signal.notify_one();
+        plat::WakeAllOnWord(m_tasks[t].signal);
     }
     return bank;
 }

@@ -4,34 +4,26 @@
 // own slice of the work area. The thread that drives the decode inflates too instead
 // of waiting idle, so a busy machine never decodes slower than one thread would. A
 // task watches for the next group for a moment (a group is published soon after the
-// last, and a sleeping thread is slow to wake), then gives way a few times, then
-// parks until it is handed work: an idle decoder costs the machine nothing.
+// last, and a sleeping thread is slow to wake), then parks until it is handed work:
+// an idle decoder costs the machine nothing.
+#include "platform/AddressWait.h"
+#include "platform/Sync.h"
 #include "source/system/ThreadObject.h"
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 constexpr std::uint32_t kZlibDecoderTaskCount = 16;
 
-// Waits until `ready(word)` holds: a short watch, a few yields, then a sleep until the
-// word changes (its writers notify). Answers the word's value that was ready.
+// Waits until `ready(word)` holds: the platform's short watch, then a sleep until the
+// word changes (its writers wake it with plat::WakeAllOnWord). Answers the word's
+// value that was ready.
 template <typename Ready>
 std::uint32_t AwaitZlibWord(std::atomic<std::uint32_t>& word, Ready ready) {
-    constexpr std::uint32_t kWatchRounds = 256;
-    constexpr std::uint32_t kYieldRounds = 8;
-    for (std::uint32_t round = 0;; ++round) {
+    for (;;) {
         const std::uint32_t value = word.load(std::memory_order_acquire);
         if (ready(value)) return value;
-        if (round < kWatchRounds) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } else if (round < kWatchRounds + kYieldRounds) {
-            std::this_thread::yield();
-        } else {
-            word.wait(value, std::memory_order_acquire);
-        }
+        plat::WaitWhileEquals(word, value, plat::kInfinite);
     }
 }
 

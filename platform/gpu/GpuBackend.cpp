@@ -1,8 +1,12 @@
 #include "platform/gpu/GpuBackend.h"
 
+#include "platform/Thread.h"
+
 #include <cstring>
 
 namespace plat {
+
+void GpuBackend::WaitQuery(GpuQuery&) { SleepMs(1); }
 
 void GpuWriteQueryAnswer(GpuQueryType type, std::uint64_t value, void* data) {
     switch (type) {

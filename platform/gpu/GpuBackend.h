@@ -55,6 +55,9 @@ public:
     // kGpuOk with the answer in `data` when the query's End has completed, kGpuFalse
     // while it has not. The front end has checked that End was executed.
     virtual GpuResult QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) = 0;
+    // Blocks until the query's End has completed. A backend that cannot tell when
+    // that is sleeps a millisecond: the caller asks QueryData again.
+    virtual void WaitQuery(GpuQuery& query);
     // Whether finishing a command list is refused (device-removed conditions).
     virtual bool FinishRefused() { return false; }
 

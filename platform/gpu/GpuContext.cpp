@@ -850,6 +850,19 @@ GpuResult GpuContext::GetData(GpuQuery* query, void* data, std::uint32_t size, s
     return c.result;
 }
 
+void GpuContext::WaitQuery(GpuQuery* query) {
+    if (query && query->ended && !m_deferred) Device()->Backend().WaitQuery(*query);
+}
+
+GpuResult GpuContext::WaitData(GpuQuery* query, void* data, std::uint32_t size) {
+    GpuResult result = GetData(query, data, size, 0);
+    while (result == kGpuFalse) {
+        Device()->Backend().WaitQuery(*query);
+        result = GetData(query, data, size, 0);
+    }
+    return result;
+}
+
 void GpuContext::Flush() {
     Entry entry(*this);
     GpuCall c{GpuOp::Flush};

@@ -116,6 +116,11 @@ public:
     // Never blocks. kGpuFalse while the answer is not ready; an error for a query
     // that was never ended (or asked on a deferred context).
     GpuResult GetData(GpuQuery* query, void* data, std::uint32_t size, std::uint32_t flags);
+    // As GetData, but blocks while the answer is not ready (the backend's wait, not a
+    // poll); answers what GetData answers once it is not kGpuFalse.
+    GpuResult WaitData(GpuQuery* query, void* data, std::uint32_t size);
+    // Blocks until the ended query's answer is ready, without reading it.
+    void WaitQuery(GpuQuery* query);
     void Flush();
     void ClearState();
 

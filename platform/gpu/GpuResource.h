@@ -204,6 +204,7 @@ public:
     std::atomic<bool> begun{false};
     std::atomic<std::uint64_t> value{0};  // the backend's answer (a time, a count)
     std::atomic<std::uint64_t> serial{0}; // the backend's completion mark
+    std::atomic<std::uint64_t> workMark{0}; // the backend's own queue position of the End
 
 private:
     GpuQueryType m_type;

@@ -14,8 +14,15 @@
 
 namespace {
 
+// Fine buckets of 20 us up to 100 ms, where frame budgets are judged; then coarse
+// ones of 1 ms up to 2 s, so that a slow run still reads how slow it is. Longer
+// frames go to the last bucket (the worst frame is kept apart).
 constexpr std::uint32_t kBucketMicroseconds = 20;
-constexpr std::uint32_t kBuckets = 5000; // up to 100 ms; longer frames go to the last
+constexpr std::uint32_t kFineBuckets = 5000;
+constexpr std::uint32_t kFineEnd = kFineBuckets * kBucketMicroseconds;
+constexpr std::uint32_t kCoarseMicroseconds = 1000;
+constexpr std::uint32_t kCoarseBuckets = 1900;
+constexpr std::uint32_t kBuckets = kFineBuckets + kCoarseBuckets;
 constexpr std::uint64_t kMemoryEveryFrames = 300;
 constexpr int kMemoryReadings = 256;
 constexpr int kSeries = 3;
@@ -82,6 +89,18 @@ long long ReadStatusKilobytes(const char* key) {
     return kb;
 }
 
+std::uint32_t FigureBucketOf(std::uint64_t microseconds) {
+    if (microseconds < kFineEnd) return static_cast<std::uint32_t>(microseconds / kBucketMicroseconds);
+    const std::uint64_t coarse = (microseconds - kFineEnd) / kCoarseMicroseconds;
+    return kFineBuckets + static_cast<std::uint32_t>(std::min<std::uint64_t>(coarse, kCoarseBuckets - 1));
+}
+
+// The first microsecond past the bucket.
+std::uint32_t FigureBucketTop(std::uint32_t bucket) {
+    if (bucket < kFineBuckets) return (bucket + 1) * kBucketMicroseconds;
+    return kFineEnd + (bucket - kFineBuckets + 1) * kCoarseMicroseconds;
+}
+
 void FormatMs(char* out, std::size_t capacity, std::uint32_t microseconds) {
     std::snprintf(out, capacity, "%u.%02u ms", microseconds / 1000, (microseconds % 1000) / 10);
 }
@@ -109,7 +128,7 @@ std::uint64_t MillisecondsSinceProcessStart() {
 
 void AddFrameFigureSample(FrameFigure which, std::uint64_t microseconds) {
     Histogram& h = g_series[static_cast<int>(which)];
-    const std::uint64_t bucket = std::min<std::uint64_t>(microseconds / kBucketMicroseconds, kBuckets - 1);
+    const std::uint32_t bucket = FigureBucketOf(microseconds);
     h.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
     h.count.fetch_add(1, std::memory_order_relaxed);
     const std::uint32_t clipped = static_cast<std::uint32_t>(std::min<std::uint64_t>(microseconds, UINT32_MAX));
@@ -131,7 +150,7 @@ FrameFigurePercentiles GetFrameFigure(FrameFigure which) {
     bool have50 = false;
     for (std::uint32_t i = 0; i < kBuckets; ++i) {
         seen += h.buckets[i].load(std::memory_order_relaxed);
-        const std::uint32_t top = std::min(out.max, (i + 1) * kBucketMicroseconds);
+        const std::uint32_t top = std::min(out.max, FigureBucketTop(i));
         if (!have50 && seen >= rank50) {
             out.p50 = top;
             have50 = true;
@@ -194,19 +213,23 @@ void LogFrameFigures() {
     if (update.count == 0) {
         LogPrintf(GetLog(), "Frame Time : no battle frames in this run\n");
     } else {
-        char t[6][24];
+        char t[9][24];
         FormatMs(t[0], sizeof t[0], build.p50);
         FormatMs(t[1], sizeof t[1], build.p99);
-        FormatMs(t[2], sizeof t[2], total.p50);
-        FormatMs(t[3], sizeof t[3], total.p99);
-        FormatMs(t[4], sizeof t[4], update.p50);
-        FormatMs(t[5], sizeof t[5], update.p99);
+        FormatMs(t[2], sizeof t[2], build.max);
+        FormatMs(t[3], sizeof t[3], total.p50);
+        FormatMs(t[4], sizeof t[4], total.p99);
+        FormatMs(t[5], sizeof t[5], total.max);
+        FormatMs(t[6], sizeof t[6], update.p50);
+        FormatMs(t[7], sizeof t[7], update.p99);
+        FormatMs(t[8], sizeof t[8], update.max);
         LogPrintf(GetLog(),
-                  "Frame Time : battle %llu updates, %u actors at most; frame build p50 %s p99 %s (%llu frames), "
-                  "total p50 %s p99 %s (%llu frames), battle update p50 %s p99 %s; budget 16.7 ms\n",
-                  static_cast<unsigned long long>(g_battleUpdates.load()), g_mostActors.load(), t[0], t[1],
-                  static_cast<unsigned long long>(build.count), t[2], t[3],
-                  static_cast<unsigned long long>(total.count), t[4], t[5]);
+                  "Frame Time : battle %llu updates, %u actors at most; frame build p50 %s p99 %s worst %s (%llu "
+                  "frames), total p50 %s p99 %s worst %s (%llu frames), battle update p50 %s p99 %s worst %s; "
+                  "budget 16.7 ms\n",
+                  static_cast<unsigned long long>(g_battleUpdates.load()), g_mostActors.load(), t[0], t[1], t[2],
+                  static_cast<unsigned long long>(build.count), t[3], t[4], t[5],
+                  static_cast<unsigned long long>(total.count), t[6], t[7], t[8]);
     }
     // Steady: the median of the readings while the battle ran, else of them all.
     long long kept[kMemoryReadings];

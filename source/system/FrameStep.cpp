@@ -2,6 +2,7 @@
 
 #include "source/system/SysUtil.h"
 
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@ std::atomic<std::uint32_t> g_baseStep{1};
 std::atomic<std::uint32_t> g_step{1};
 std::atomic<std::uint32_t> g_baseRate{60};
 std::atomic<std::uint32_t> g_rate{60};
+std::atomic<std::uint32_t> g_frameLoopNotices{0};
 
 std::uint32_t SetCurrent(std::uint32_t step) {
     // A step of 0 would divide by zero here and stop game time everywhere else.
@@ -40,3 +42,14 @@ float GetFrameRate() { return static_cast<float>(g_rate.load(std::memory_order_r
 void YieldShort() { plat::YieldThread(); }
 void SleepMs(std::uint32_t milliseconds) { plat::SleepMs(milliseconds); }
 void WaitMicroseconds(std::uint32_t microseconds) { SleepMicroseconds(microseconds); }
+
+std::uint32_t FrameLoopNoticeCount() { return g_frameLoopNotices.load(std::memory_order_acquire); }
+
+void NoteFrameLoopChange() {
+    g_frameLoopNotices.fetch_add(1, std::memory_order_acq_rel);
+    plat::WakeAllOnWord(g_frameLoopNotices);
+}
+
+void WaitFrameLoopChange(std::uint32_t seen, std::uint32_t timeoutMs) {
+    plat::WaitWhileEquals(g_frameLoopNotices, seen, timeoutMs);
+}

@@ -19,3 +19,12 @@ float GetFrameRate();
 void YieldShort();
 void SleepMs(std::uint32_t milliseconds);
 void WaitMicroseconds(std::uint32_t microseconds);
+
+// The frame loop's hand-over between the main thread and the step thread: either side
+// notes a change the other may be waiting for (a step recorded, a frame drawn, the
+// step thread gone), and a waiter reads the count, tests its own condition and sleeps
+// until the count moves. The timeout bounds a wait whose waker is outside the loop
+// (a quit asked from elsewhere).
+std::uint32_t FrameLoopNoticeCount();
+void NoteFrameLoopChange();
+void WaitFrameLoopChange(std::uint32_t seen, std::uint32_t timeoutMs);

@@ -1,7 +1,6 @@
 #include "source/system/ThreadObject.h"
 
 #include "source/system/EngineLock.h"
-#include "source/system/SysUtil.h"
 
 #include "engine/core/CriticalSection.h"
 #include "engine/core/System.h"
@@ -31,8 +30,10 @@ bool CThreadObject::Start(Entry entry, const char* name, std::uint32_t processor
     // The lock first: the thread must never see the object without it.
     m_lock = system->CreateCriticalSection();
     if (!m_lock) return false;
+    m_idleWake.Initialize();
     m_thread = system->CreateThread(&WorkerThreadMain, this, stackSize, priorityIndex, processorHint, name);
     if (!m_thread) {
+        m_idleWake.Delete();
         ReleaseEngineLock(m_lock);
         return false;
     }
@@ -57,7 +58,9 @@ bool CThreadObject::IsIdle() {
 }
 
 void CThreadObject::WaitIdle() {
-    while (!IsIdle()) SleepMicroseconds(30);
+    if (!m_thread) return;
+    plat::Lock guard(Lock());
+    while (!m_idle) m_idleWake.Sleep(Lock(), plat::kInfinite);
 }
 
 bool CThreadObject::SetEntry(Entry entry) {
@@ -70,6 +73,7 @@ bool CThreadObject::SetEntry(Entry entry) {
 void CThreadObject::SetIdle(bool idle) {
     plat::Lock guard(Lock());
     m_idle = idle ? 1 : 0;
+    if (idle) m_idleWake.WakeAll();
 }
 
 void CThreadObject::Stop() {
@@ -80,6 +84,7 @@ void CThreadObject::Stop() {
         m_thread->Join();
         fzgl::ReleaseRefLocked(m_thread);
         m_thread = nullptr;
+        m_idleWake.Delete();
     }
     if (m_lock) ReleaseEngineLock(m_lock);
 }
@@ -87,7 +92,9 @@ void CThreadObject::Stop() {
 // After a run: idle only when no kick arrived since the run began.
 void CThreadObject::FinishRun() {
     plat::Lock guard(Lock());
-    if (!m_kickPending) m_idle = 1;
+    if (m_kickPending) return;
+    m_idle = 1;
+    m_idleWake.WakeAll();
 }
 
 std::uint32_t CThreadObject::WorkerThreadMain(fzgl::CDX11SimpleThread* thread, void* self) {

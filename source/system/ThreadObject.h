@@ -2,6 +2,8 @@
 // A long-lived service thread: it sleeps until kicked, runs its work function once,
 // reports itself idle and sleeps again. Its owner decides when to kick and when to
 // wait.
+#include "platform/ConditionVariable.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -28,7 +30,7 @@ public:
     // began after this kick has finished.
     void Kick();
     bool IsIdle();
-    // Polls the idle flag, yielding between looks.
+    // Sleeps until the object reads idle: the run that ends the last kick wakes it.
     void WaitIdle();
     // Waits until idle, lets the thread end and joins it; then drops the lock. An
     // object that was never started is left alone.
@@ -56,4 +58,6 @@ private:
     // missed the work it announces, so the object must not read idle until the next.
     std::uint8_t m_kickPending = 0;
     std::atomic<bool> m_quit{false};
+    // Woken (under the lock) whenever the object turns idle.
+    plat::ConditionVariable m_idleWake;
 };

@@ -1,3 +1,4 @@
+#include "platform/AddressWait.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "platform/Sync.h"
@@ -166,3 +167,50 @@ TEST(Memory, ProcessBlocksAreZeroAndPhysicalSizeIsOverridable) {
 }
 
 } // namespace
+
+namespace {
+
+struct AddressWaitShared {
+    std::atomic<std::uint32_t> pending{0};
+    std::atomic<std::uint32_t> ran{0};
+    int payload[64] = {};
+};
+
+// Fills its share of the payload (plain writes, published by the count), then counts
+// down and wakes on the last one.
+std::uint32_t AddressWaitCountDown(void* raw) {
+    auto* shared = static_cast<AddressWaitShared*>(raw);
+    const std::uint32_t me = shared->ran.fetch_add(1);
+    plat::SleepMs(5);
+    for (int i = 0; i < 16; ++i) shared->payload[me * 16 + i] = static_cast<int>(me + 1);
+    if (shared->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) plat::WakeAllOnWord(shared->pending);
+    return 0;
+}
+
+} // namespace
+
+TEST(AddressWait, WaiterBlocksUntilTheLastCountDownAndSeesItsWrites) {
+    AddressWaitShared shared;
+    shared.pending.store(4);
+    plat::Thread* threads[4];
+    for (plat::Thread*& thread : threads) {
+        thread = plat::CreateThreadSuspended(AddressWaitCountDown, &shared, 0);
+        plat::ResumeThread(thread);
+    }
+    plat::WaitUntilEquals(shared.pending, 0);
+    int sum = 0;
+    for (int value : shared.payload) sum += value;
+    EXPECT_EQ(sum, 16 * (1 + 2 + 3 + 4));
+    for (plat::Thread* thread : threads) {
+        plat::JoinThread(thread);
+        plat::CloseThread(thread);
+    }
+}
+
+TEST(AddressWait, AnUnchangedWordTimesOutAndAChangedOneAnswersAtOnce) {
+    std::atomic<std::uint32_t> word{7};
+    const std::uint32_t before = plat::MillisecondsSinceStart();
+    EXPECT_FALSE(plat::WaitWhileEquals(word, 7, 20));
+    EXPECT_GE(plat::MillisecondsSinceStart() - before, 15u);
+    EXPECT_TRUE(plat::WaitWhileEquals(word, 6, plat::kInfinite));
+}

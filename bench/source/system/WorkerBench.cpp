@@ -1,11 +1,15 @@
 // A worker's post -> run -> idle round trip side by side with a condition-variable
-// hand-off to a plain thread. The CPU column shows what the polling wait for idle burns.
+// hand-off to a plain thread; and the platform's word wait (a count drained to zero,
+// the waiter asleep on the word) beside the same hand-off through a mutex and a
+// condition variable. The round trip is what a job pass or a model half must win back
+// before splitting pays (the thresholds in the actor job pass and the model channel).
 #include "bench/SideBySide.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/WorkerThreadMgr.h"
 
 #include "engine/core/System.h"
+#include "platform/AddressWait.h"
 #include "platform/Memory.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -99,5 +104,56 @@ void BM_WorkerVsConditionVariableRoundTrip(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_WorkerVsConditionVariableRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A plain thread handed jobs through one word: the poster raises it, the thread runs
+// the job and drops it to zero, waking the poster asleep on it.
+struct WordHandOffThread {
+    std::atomic<std::uint32_t> word{0}; // 0 idle, 1 job, 2 quit
+    int runs = 0;
+    std::thread worker;
+
+    WordHandOffThread()
+        : worker([this] {
+              for (;;) {
+                  plat::WaitWhileEquals(word, 0, plat::kInfinite);
+                  const std::uint32_t v = word.load(std::memory_order_acquire);
+                  if (v == 2) return;
+                  if (v != 1) continue;
+                  Nop(&runs);
+                  word.store(0, std::memory_order_release);
+                  plat::WakeAllOnWord(word);
+              }
+          }) {}
+    ~WordHandOffThread() {
+        word.store(2, std::memory_order_release);
+        plat::WakeAllOnWord(word);
+        worker.join();
+    }
+    void RoundTrip() {
+        word.store(1, std::memory_order_release);
+        plat::WakeAllOnWord(word);
+        plat::WaitUntilEquals(word, 0);
+    }
+};
+
+// 100 round trips of each a step through the word and through the condition variable.
+void BM_WordWaitVsConditionVariableRoundTrip(benchmark::State& state) {
+    constexpr int kTrips = 100;
+    WordHandOffThread ours;
+    HandOffThread peerThread;
+    benchside::RunPair(
+        state, "condvar", kTrips,
+        [&] {
+            const int before = ours.runs;
+            for (int i = 0; i < kTrips; ++i) ours.RoundTrip();
+            return ours.runs == before + kTrips;
+        },
+        [&] {
+            const int before = peerThread.runs;
+            for (int i = 0; i < kTrips; ++i) peerThread.RoundTrip();
+            return peerThread.runs == before + kTrips;
+        });
+}
+BENCHMARK(BM_WordWaitVsConditionVariableRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -227,7 +227,11 @@ private:
         CVeskDataBase** list;
         std::int32_t index;
         ActorStep step;
+        // Taken by whichever thread starts the job first: the stepping thread takes
+        // the jobs worker 0 has not reached yet once its own is done.
+        std::atomic<std::uint32_t>* claim;
     } m_jobs[kJobListCount] = {};
+    std::atomic<std::uint32_t> m_jobClaims[kJobListCount] = {};
     fzgl::CDX11CriticalSection* m_lockA = nullptr;
     fzgl::CDX11CriticalSection* m_lockB = nullptr;
     const SActorFactory* m_factory = nullptr;

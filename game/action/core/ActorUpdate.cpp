@@ -15,6 +15,13 @@
 namespace {
 
 constexpr std::uint32_t kUpdateWorkerId = 0;
+// A pass over fewer actors than this runs every job on the stepping thread: posting
+// to worker 0, waking it and waiting for it to go idle costs about 20 us on two
+// loaded cores (BM_WorkerVsConditionVariableRoundTrip, 51k round trips a second), and
+// with 0.5 us of work an actor a split of all 572 of group 0 only just pays on four
+// cores (BM_GroupZeroSplit/500: 1.15 of one thread; 0.86 on two), so 64 actors of such
+// work (about 30 us) cannot win back the hand-over.
+constexpr std::uint32_t kJobPassInlineActors = 64;
 thread_local std::int32_t t_runningJob = -1;
 
 // The job a thread runs, for the notices its actors post (each job has its own queue).
@@ -60,6 +67,7 @@ void CVeskActorManager::ForEachInGroups45(ActorStep step) {
 
 void CVeskActorManager::RunJob(void* record) {
     const auto* job = static_cast<const SJob*>(record);
+    if (job->claim != nullptr && job->claim->exchange(1, std::memory_order_acq_rel) != 0) return;
     const CRunningJobScope scope(job->index);
     for (std::uint32_t i = 0; job->list[i] != nullptr; ++i) {
         CVeskDataBase* actor = job->list[i];
@@ -72,6 +80,7 @@ void CVeskActorManager::RunJobPass(CVeskDataBase* const* source, ActorStep step,
     CVeskDataBase* serial[kSerialCapacity];
     std::uint32_t serialCount = 0;
     std::uint32_t fill[kJobListCount] = {};
+    std::uint32_t split = 0;
     for (std::uint32_t p = 0; source[p] != nullptr; ++p) {
         CVeskDataBase* actor = source[p];
         if (actor->GetStatusModule()->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority) &&
@@ -81,6 +90,7 @@ void CVeskActorManager::RunJobPass(CVeskDataBase* const* source, ActorStep step,
         }
         const std::uint32_t list = p % kJobListCount;
         m_jobLists[list][fill[list]++] = actor;
+        ++split;
     }
     {
         const CRunningJobScope scope(0);
@@ -91,24 +101,29 @@ void CVeskActorManager::RunJobPass(CVeskDataBase* const* source, ActorStep step,
     }
     for (std::uint32_t i = 0; i < kJobListCount; ++i) {
         m_jobLists[i][fill[i]] = nullptr;
-        m_jobs[i] = {m_jobLists[i], static_cast<std::int32_t>(i), step};
+        m_jobClaims[i].store(0, std::memory_order_relaxed);
+        m_jobs[i] = {m_jobLists[i], static_cast<std::int32_t>(i), step, &m_jobClaims[i]};
     }
-    bool refused[kJobListCount] = {};
-    for (std::uint32_t i = 1; i < kJobListCount; ++i) {
-        refused[i] = !SubmitWorkerRequest(kUpdateWorkerId, &RunJob, name, &m_jobs[i]);
+    bool posted = false;
+    if (split >= kJobPassInlineActors) {
+        for (std::uint32_t i = 1; i < kJobListCount; ++i)
+            posted = SubmitWorkerRequest(kUpdateWorkerId, &RunJob, name, &m_jobs[i]) || posted;
     }
+    // Job 0 here, then every job worker 0 has not started: in list order when nothing
+    // went to it, else last first (the worker takes them from the front, so the two
+    // threads meet in the middle). A post the worker refused is run here that way too.
     RunJob(&m_jobs[0]);
-    // A post the worker refused (no manager, a full queue) runs here instead.
-    for (std::uint32_t i = 1; i < kJobListCount; ++i) {
-        if (refused[i]) RunJob(&m_jobs[i]);
+    if (!posted) {
+        for (std::uint32_t i = 1; i < kJobListCount; ++i) RunJob(&m_jobs[i]);
+    } else {
+        for (std::uint32_t i = kJobListCount - 1; i >= 1; --i) RunJob(&m_jobs[i]);
     }
-    // Only worker 0 runs jobs; a save on another worker need not be waited for. The
-    // jobs end within the frame step, so the stepping thread yields rather than
-    // sleeping in the blocking wait's 30 us steps.
-    while (!WaitWorkerIdle(kUpdateWorkerId, false)) YieldShort();
+    // Only worker 0 runs jobs; a save on another worker need not be waited for. Its
+    // requests name these jobs, so they stay until it has gone idle.
+    if (posted) WaitWorkerIdle(kUpdateWorkerId, true);
     for (std::uint32_t i = 0; i < kJobListCount; ++i) {
         std::memset(m_jobLists[i], 0, sizeof(CVeskDataBase*) * (fill[i] + 1));
-        m_jobs[i] = {nullptr, -1, nullptr};
+        m_jobs[i] = {nullptr, -1, nullptr, nullptr};
     }
 }
 

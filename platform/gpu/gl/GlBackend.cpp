@@ -301,7 +301,7 @@ void GlBackend::ExecuteQuery(const GpuCall& call) {
     query->serial = ticket;
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{query});
     std::atomic<std::uint64_t>* done = &m_queryDone;
-    m_thread->Post([held, query, name, ticket, done] {
+    const std::uint64_t place = m_thread->Post([held, query, name, ticket, done] {
         // The answer is waited for here, on the GL thread: the caller only ever asks
         // whether it has come.
         GLuint64 value = 0;
@@ -315,6 +315,7 @@ void GlBackend::ExecuteQuery(const GpuCall& call) {
         query->value = value;
         done->store(ticket, std::memory_order_release);
     });
+    query->workMark.store(place, std::memory_order_release);
 }
 
 GpuResult GlBackend::Map(GpuResource& resource, std::uint32_t subresource, GpuMap, std::uint32_t flags,
@@ -347,6 +348,10 @@ GpuResult GlBackend::QueryData(GpuQuery& query, void* data, std::uint32_t size, 
     GpuWriteQueryAnswer(query.Type(), query.value, data);
     return kGpuOk;
 }
+
+// The End's work is in the GL thread's queue: waiting for its place blocks until the
+// driver has answered, and nothing posted after it is waited for.
+void GlBackend::WaitQuery(GpuQuery& query) { m_thread->WaitFor(query.workMark.load(std::memory_order_acquire)); }
 
 std::uint32_t GlBackend::FormatSupport(GpuFormat format) {
     return GlFormatOf(format).internalFormat ? GpuFormatSupportOf(format) : 0;

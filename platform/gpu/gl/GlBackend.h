@@ -73,6 +73,7 @@ public:
                   GpuMapped* out) override;
     void Unmap(GpuResource& resource, std::uint32_t subresource) override;
     GpuResult QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) override;
+    void WaitQuery(GpuQuery& query) override;
     std::uint32_t FormatSupport(GpuFormat format) override;
     std::uint32_t MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) override;
     GpuResult Present(SwapChain& chain, std::uint32_t syncInterval, bool test) override;

@@ -226,26 +226,36 @@ void GlThread::SwapWindow(int interval) {
     eglSwapBuffers(m_display, m_surface);
 }
 
-void GlThread::Post(std::function<void()> work) {
+std::uint64_t GlThread::Post(std::function<void()> work) {
     if (OnThread()) {
         // Work made by work (a release on the GL thread) runs in place, in order.
         work();
-        return;
+        return 0;
     }
     bool wake = false;
+    std::uint64_t place = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(work));
-        ++m_posted;
+        place = ++m_posted;
         wake = m_sleeping;
     }
     if (wake) m_wake.notify_one();
+    return place;
 }
 
 void GlThread::Wait() {
+    std::uint64_t target = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        target = m_posted;
+    }
+    WaitFor(target);
+}
+
+void GlThread::WaitFor(std::uint64_t target) {
     if (OnThread()) return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    const std::uint64_t target = m_posted;
     while (m_completed.load() < target) {
         if (m_wakeAt.load() > target) m_wakeAt.store(target);
         // Checked again after registering: the GL thread may have passed the target

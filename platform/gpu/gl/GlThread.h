@@ -47,9 +47,13 @@ public:
     GlThread(const GlThread&) = delete;
     GlThread& operator=(const GlThread&) = delete;
 
-    void Post(std::function<void()> work);
+    // Answers the work's place in the queue (1 for the first), or 0 when it ran at
+    // once (posted from the GL thread itself).
+    std::uint64_t Post(std::function<void()> work);
     // Returns once everything posted before the call has run.
     void Wait();
+    // Returns once the work at queue place `place` (an answer of Post) has run.
+    void WaitFor(std::uint64_t place);
     // Whether everything posted so far has run.
     bool Idle();
     bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }

@@ -10,30 +10,41 @@ protected:
     void TearDown() override { ResetFrameFigures(); }
 };
 
-// Buckets are 20 us wide and a percentile answers its bucket's top, never above the
-// longest sample: 1000 us lies in [1000, 1020).
+// Buckets are 20 us wide up to 100 ms and 1 ms wide beyond, and a percentile answers
+// its bucket's top, never above the longest sample: 1000 us lies in [1000, 1020),
+// 350,500 us in [350,000, 351,000).
 TEST_F(FrameFiguresTest, PercentilesAreTheBucketsHoldingTheirRankedSamples) {
     struct Case {
         int shortOnes, longOnes;
-        std::uint32_t p50, p99, max;
+        std::uint32_t longAt, p50, p99, max;
     } cases[] = {
         // The 99th of 100 samples is still a short one.
-        {99, 1, 1020, 1020, 50000},
+        {99, 1, 50000, 1020, 1020, 50000},
         // Two long ones of 100: the 99th is long, its bucket's top capped at the longest.
-        {98, 2, 1020, 50000, 50000},
+        {98, 2, 50000, 1020, 50000, 50000},
         // Half long: the 50th is the last short one (ranks round up).
-        {50, 50, 1020, 50000, 50000},
+        {50, 50, 50000, 1020, 50000, 50000},
+        // Past 100 ms a frame still reads its own length, not the histogram's end.
+        {98, 2, 350500, 1020, 350500, 350500},
+        {0, 4, 1500000, 1500000, 1500000, 1500000},
     };
     for (const Case& c : cases) {
         ResetFrameFigures();
         for (int i = 0; i < c.shortOnes; ++i) AddFrameFigureSample(FrameFigure::Total, 1000);
-        for (int i = 0; i < c.longOnes; ++i) AddFrameFigureSample(FrameFigure::Total, 50000);
+        for (int i = 0; i < c.longOnes; ++i) AddFrameFigureSample(FrameFigure::Total, c.longAt);
         const FrameFigurePercentiles f = GetFrameFigure(FrameFigure::Total);
         EXPECT_EQ(f.count, static_cast<std::uint64_t>(c.shortOnes + c.longOnes));
-        EXPECT_EQ(f.p50, c.p50) << c.shortOnes;
-        EXPECT_EQ(f.p99, c.p99) << c.shortOnes;
-        EXPECT_EQ(f.max, c.max) << c.shortOnes;
+        EXPECT_EQ(f.p50, c.p50) << c.longAt;
+        EXPECT_EQ(f.p99, c.p99) << c.longAt;
+        EXPECT_EQ(f.max, c.max) << c.longAt;
     }
+    // A coarse bucket answers its own top when a longer frame caps nothing.
+    ResetFrameFigures();
+    for (int i = 0; i < 97; ++i) AddFrameFigureSample(FrameFigure::Total, 1000);
+    AddFrameFigureSample(FrameFigure::Total, 350500);
+    AddFrameFigureSample(FrameFigure::Total, 350500);
+    AddFrameFigureSample(FrameFigure::Total, 900000);
+    EXPECT_EQ(GetFrameFigure(FrameFigure::Total).p99, 351000u);
     EXPECT_EQ(GetFrameFigure(FrameFigure::Build).count, 0u) << "each figure keeps its own samples";
 }
 
