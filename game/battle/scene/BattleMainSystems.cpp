@@ -17,6 +17,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/SorterActorHooks.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/battle/scene/BattleSoundWorld.h"
@@ -63,9 +64,9 @@ SSceneSystems& Systems() {
     return systems;
 }
 
-// The crowd manager answers what full treatment means for actors; until then the
-// sorter's requests give no actor and release none (the hooks' neutral answers).
-IArmyUnitSorterHooks g_sceneSorterHooks;
+// Full treatment is an actor: the sorter's requests and releases go to the battle's
+// actor pool.
+CSorterActorHooks g_sceneSorterHooks;
 
 void BeginSceneAi() {
     SSceneSystems& s = Systems();
@@ -107,6 +108,7 @@ void CreateSceneSystem(EBattleSystem system) {
     switch (system) {
     case EBattleSystem::kViewManager:
         s.combat = IsCombat();
+        g_sceneSorterHooks.ResetCounts();
         s.scenarioLoaded.store(false);
         s.hudLoaded.store(false);
         s.hudOpen.store(false);
@@ -305,6 +307,28 @@ void StepSceneHud() {
 
 bool IsSceneHudOpen() { return Systems().hudOpen.load(); }
 bool IsCombatSceneSystems() { return Systems().combat; }
+
+void LogSceneCombat() {
+    const SSceneSystems& s = Systems();
+    if (!s.combat) return;
+    const CVeskActionSystem* actions = GetActionSystem();
+    const DamageContactList* contacts = actions != nullptr ? &actions->m_damage.GetDamageContacts() : nullptr;
+    LogPrintf(GetLog(), "Damage Collision : %u hits judged, %u landed, %lld damage dealt\n",
+              actions != nullptr ? actions->m_damage.GetJudgedHitCount() : 0u, contacts != nullptr ? contacts->GetLandedHitCount() : 0u,
+              static_cast<long long>(contacts != nullptr ? contacts->GetDamageDealt() : 0));
+    LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
+              g_sceneSorterHooks.GetReleasedCount());
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattle* battle = CBattle::GetInstance();
+    if (players == nullptr || battle == nullptr) return;
+    for (std::uint32_t p = 0; p < players->GetPlayerCount(); ++p) {
+        const CArmy* unit = battle->GetArmyOrNull(players->GetPlayerArmy(p, 0));
+        const Vector4 at = unit != nullptr ? unit->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+        LogPrintf(GetLog(), "Battle Players : player %u felled %u enemies, hit points %d of %d, %u deaths, at (%.0f, %.0f)\n", p,
+                  players->GetDefeatCount(p), unit != nullptr ? unit->GetHp() : 0, unit != nullptr ? unit->GetMaxHp() : 0,
+                  players->GetPlayerDeaths(p), at.x, at.z);
+    }
+}
 
 void ApplySorterResults() {
     if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->ApplyResults(g_sceneSorterHooks);
