@@ -163,9 +163,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
-    std::smatch actors;
+    // The army-unit sorter hands actors to the units near the leader: the three monsters
+    // and the side's other unit stand within its reach, so five actors take the field.
+    std::smatch actors, given;
     ASSERT_TRUE(std::regex_search(log, actors, std::regex("Frame Time : battle [0-9]+ updates, ([0-9]+) actors at most"))) << log;
-    EXPECT_GE(std::stoi(actors[1].str()), 1) << log;
+    EXPECT_GE(std::stoi(actors[1].str()), 5) << log;
+    ASSERT_TRUE(std::regex_search(log, given, std::regex("Unit Sorter : ([0-9]+) actors given to near units"))) << log;
+    EXPECT_GE(std::stoi(given[1].str()), 4) << log;
+    // The leader's unit type is loaded for its actor before the battle starts.
+    EXPECT_NE(log.find("Battle Scene : 3 unit types on the field"), std::string::npos) << log;
     // Each scene (the battle, then the camp) starts one "ThreadUpdateAlgo", the scene's
     // own, which runs once beside each of the scene's full steps.
     std::size_t workers = 0, scenes = 0;

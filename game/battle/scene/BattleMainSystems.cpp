@@ -9,6 +9,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/model/RscLoader.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/Battle.h"
@@ -51,6 +52,11 @@ struct SSceneSystems {
     std::unique_ptr<CArmyUnitSorter> sorter;
     std::unique_ptr<CAlgManager> ai;
     std::unique_ptr<CLightManager> lights;
+    // The unit types whose models, motions and node sets the scene asked the actor
+    // resource loader for, given back at the teardown.
+    static constexpr std::uint32_t kRequestedTypeCapacity = 64;
+    CUnitKey requestedTypes[kRequestedTypeCapacity];
+    std::uint32_t requestedTypeCount = 0;
     CBattleHudServices hud;
     // Set on "BackRead" by job A, read by the frame's threads once the job is done.
     std::atomic<bool> hudLoaded{false};
@@ -99,6 +105,39 @@ void LogLoadedBattle() {
     LogPrintf(GetLog(), "Battle World : scenario %d %s, %u units placed, %u in the party, %u spawn points, %u respawn points open\n",
               env != nullptr ? env->GetScenarioId() : -1, s.scenarioLoaded.load() ? "loaded" : "not loaded", placed, party,
               spawnPoints, respawnPoints);
+}
+
+constexpr std::uint32_t kAllUnitResources = 0x7FFFFFFFu;
+
+// Every unit type standing on the field is loaded before the battle starts: a unit
+// that gains an actor later finds its model, motions and node sets ready.
+void RequestFieldUnitResources() {
+    SSceneSystems& s = Systems();
+    CBattle* battle = CBattle::GetInstance();
+    CVeskRscLoader* loader = GetRscLoader();
+    if (battle == nullptr || loader == nullptr || !loader->IsInitialised()) return;
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& unit = battle->GetArmy(slot);
+        if (!unit.IsActive()) continue;
+        const CUnitKey key = unit.GetKey();
+        bool known = false;
+        for (std::uint32_t i = 0; i < s.requestedTypeCount && !known; ++i) known = s.requestedTypes[i] == key;
+        if (known || s.requestedTypeCount == SSceneSystems::kRequestedTypeCapacity) continue;
+        s.requestedTypes[s.requestedTypeCount++] = key;
+        (void)RequestUnitTypeResources(key, true, kAllUnitResources);
+    }
+    (void)loader->LoadQueuedNow();
+    // What is still missing: a unit type without generated resources of its own.
+    std::uint32_t ready = 0;
+    for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ready += (loader->GetMissingMask(s.requestedTypes[i]) & 0x3u) == 0 ? 1u : 0u;
+    LogPrintf(GetLog(), "Battle Scene : %u unit types on the field, %u with model and motions loaded\n", s.requestedTypeCount, ready);
+}
+
+void ReleaseFieldUnitResources() {
+    SSceneSystems& s = Systems();
+    if (GetRscLoader() != nullptr)
+        for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ReleaseUnitTypeResources(s.requestedTypes[i], kAllUnitResources);
+    s.requestedTypeCount = 0;
 }
 
 } // namespace
@@ -265,6 +304,7 @@ void RunLoadJobBStep(std::uint32_t step) {
         InitActionSystem();
         BeginBattleActorResources();
         RequestBattleActorResources();
+        RequestFieldUnitResources();
         break;
     case 11:
         // The second step: the AI takes the field and the party the set-up placed, and
@@ -287,6 +327,7 @@ void RunLoadJobBStep(std::uint32_t step) {
 void BindSceneRenderManager(CRenderManager* manager) { SetActionRenderManager(manager); }
 
 void ReleaseSceneModelWork() {
+    ReleaseFieldUnitResources();
     if (Systems().actionWorld != nullptr) ReleaseActionModelWork();
 }
 
