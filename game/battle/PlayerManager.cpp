@@ -4,6 +4,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/HeadingProbe.h"
+#include "game/data/UnitType.h"
 
 #include <cfloat>
 
@@ -12,6 +13,17 @@ void CPlayerManager::Prepare() {
     const std::int32_t started = env != nullptr ? env->GetSetup().started : 0;
     m_count = started < 0 ? 0u : (started > 2 ? 2u : static_cast<std::uint32_t>(started));
     for (std::uint32_t p = 0; p < m_count; ++p) m_players[p].Prepare(p);
+}
+
+std::int32_t CPlayerManager::GetControllingPlayer(std::uint8_t partySlot) const {
+    if (partySlot == kNoPartySlot) return -1;
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    for (std::uint32_t p = 0; p < m_count; ++p) {
+        std::int32_t slot = m_partySlots[p];
+        if (slot == kNoPartySlot && types != nullptr) slot = types->GetControlledPartySlot(p);
+        if (slot == partySlot) return static_cast<std::int32_t>(p);
+    }
+    return -1;
 }
 
 void CPlayerManager::Restart() {

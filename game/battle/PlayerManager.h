@@ -55,13 +55,9 @@ public:
         m_players[player].m_actorIndex = actorIndex;
         if (m_count < player + 1) m_count = player + 1;
     }
-    // The player 0 or 1 controlling the party slot, or -1.
-    std::int32_t GetControllingPlayer(std::uint8_t partySlot) const {
-        for (std::uint32_t p = 0; p < m_count; ++p) {
-            if (partySlot != kNoPartySlot && m_partySlots[p] == partySlot) return static_cast<std::int32_t>(p);
-        }
-        return -1;
-    }
+    // The player 0 or 1 controlling the party slot, or -1. A player given no slot of
+    // its own controls the one the unit-type table names for it (the party's switch).
+    std::int32_t GetControllingPlayer(std::uint8_t partySlot) const;
     std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_players[player].m_actorIndex : 316; }
     // The actor index the player's record keeps for its unit (316 none).
     void SetPlayerUnitId(std::uint32_t player, std::uint32_t actorIndex) {

@@ -169,9 +169,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
     EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
     EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
-    std::smatch actors;
+    // The army-unit sorter hands actors to the units near the leader: the three monsters
+    // and the side's other unit stand within its reach, so five actors take the field.
+    std::smatch actors, given;
     ASSERT_TRUE(std::regex_search(log, actors, std::regex("Frame Time : battle [0-9]+ updates, ([0-9]+) actors at most"))) << log;
-    EXPECT_GE(std::stoi(actors[1].str()), 1) << log;
+    EXPECT_GE(std::stoi(actors[1].str()), 5) << log;
+    ASSERT_TRUE(std::regex_search(log, given, std::regex("Unit Sorter : ([0-9]+) actors given to near units"))) << log;
+    EXPECT_GE(std::stoi(given[1].str()), 4) << log;
+    // The leader's unit type is loaded for its actor before the battle starts.
+    EXPECT_NE(log.find("Battle Scene : 3 unit types on the field"), std::string::npos) << log;
     // Each scene (the battle, then the camp) starts one "ThreadUpdateAlgo", the scene's
     // own, which runs once beside each of the scene's full steps.
     std::size_t workers = 0, scenes = 0;

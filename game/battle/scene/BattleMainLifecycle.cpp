@@ -340,6 +340,7 @@ void CBattleMain::Finish() {
         Call(EBattleCall::kReleaseDeviceResources);
         m_deviceBuffersAllocated = 0;
     }
+    LogSceneCombat();
     DestroyBattleSystems();
     Call(EBattleCall::kSaveTemporaryOff);
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->Term();

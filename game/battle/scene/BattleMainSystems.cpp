@@ -9,6 +9,7 @@
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/model/RscLoader.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/Battle.h"
@@ -17,6 +18,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/SorterActorHooks.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/battle/scene/BattleSoundWorld.h"
@@ -51,6 +53,11 @@ struct SSceneSystems {
     std::unique_ptr<CArmyUnitSorter> sorter;
     std::unique_ptr<CAlgManager> ai;
     std::unique_ptr<CLightManager> lights;
+    // The unit types whose models, motions and node sets the scene asked the actor
+    // resource loader for, given back at the teardown.
+    static constexpr std::uint32_t kRequestedTypeCapacity = 64;
+    CUnitKey requestedTypes[kRequestedTypeCapacity];
+    std::uint32_t requestedTypeCount = 0;
     CBattleHudServices hud;
     // Set on "BackRead" by job A, read by the frame's threads once the job is done.
     std::atomic<bool> hudLoaded{false};
@@ -64,9 +71,9 @@ SSceneSystems& Systems() {
     return systems;
 }
 
-// The crowd manager answers what full treatment means for actors; until then the
-// sorter's requests give no actor and release none (the hooks' neutral answers).
-IArmyUnitSorterHooks g_sceneSorterHooks;
+// Full treatment is an actor: the sorter's requests and releases go to the battle's
+// actor pool.
+CSorterActorHooks g_sceneSorterHooks;
 
 void BeginSceneAi() {
     SSceneSystems& s = Systems();
@@ -101,6 +108,39 @@ void LogLoadedBattle() {
               spawnPoints, respawnPoints);
 }
 
+constexpr std::uint32_t kAllUnitResources = 0x7FFFFFFFu;
+
+// Every unit type standing on the field is loaded before the battle starts: a unit
+// that gains an actor later finds its model, motions and node sets ready.
+void RequestFieldUnitResources() {
+    SSceneSystems& s = Systems();
+    CBattle* battle = CBattle::GetInstance();
+    CVeskRscLoader* loader = GetRscLoader();
+    if (battle == nullptr || loader == nullptr || !loader->IsInitialised()) return;
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& unit = battle->GetArmy(slot);
+        if (!unit.IsActive()) continue;
+        const CUnitKey key = unit.GetKey();
+        bool known = false;
+        for (std::uint32_t i = 0; i < s.requestedTypeCount && !known; ++i) known = s.requestedTypes[i] == key;
+        if (known || s.requestedTypeCount == SSceneSystems::kRequestedTypeCapacity) continue;
+        s.requestedTypes[s.requestedTypeCount++] = key;
+        (void)RequestUnitTypeResources(key, true, kAllUnitResources);
+    }
+    (void)loader->LoadQueuedNow();
+    // What is still missing: a unit type without generated resources of its own.
+    std::uint32_t ready = 0;
+    for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ready += (loader->GetMissingMask(s.requestedTypes[i]) & 0x3u) == 0 ? 1u : 0u;
+    LogPrintf(GetLog(), "Battle Scene : %u unit types on the field, %u with model and motions loaded\n", s.requestedTypeCount, ready);
+}
+
+void ReleaseFieldUnitResources() {
+    SSceneSystems& s = Systems();
+    if (GetRscLoader() != nullptr)
+        for (std::uint32_t i = 0; i < s.requestedTypeCount; ++i) ReleaseUnitTypeResources(s.requestedTypes[i], kAllUnitResources);
+    s.requestedTypeCount = 0;
+}
+
 } // namespace
 
 void CreateSceneSystem(EBattleSystem system) {
@@ -108,6 +148,7 @@ void CreateSceneSystem(EBattleSystem system) {
     switch (system) {
     case EBattleSystem::kViewManager:
         s.combat = IsCombat();
+        g_sceneSorterHooks.ResetCounts();
         s.scenarioLoaded.store(false);
         s.hudLoaded.store(false);
         s.hudOpen.store(false);
@@ -303,6 +344,7 @@ void RunLoadJobBStep(std::uint32_t step) {
         InitActionSystem();
         BeginBattleActorResources();
         RequestBattleActorResources();
+        RequestFieldUnitResources();
         break;
     case 11:
         // The second step: the AI takes the field and the party the set-up placed, and
@@ -325,6 +367,7 @@ void RunLoadJobBStep(std::uint32_t step) {
 void BindSceneRenderManager(CRenderManager* manager) { SetActionRenderManager(manager); }
 
 void ReleaseSceneModelWork() {
+    ReleaseFieldUnitResources();
     if (Systems().actionWorld != nullptr) ReleaseActionModelWork();
 }
 
@@ -345,6 +388,28 @@ void StepSceneHud() {
 
 bool IsSceneHudOpen() { return Systems().hudOpen.load(); }
 bool IsCombatSceneSystems() { return Systems().combat; }
+
+void LogSceneCombat() {
+    const SSceneSystems& s = Systems();
+    if (!s.combat) return;
+    const CVeskActionSystem* actions = GetActionSystem();
+    const DamageContactList* contacts = actions != nullptr ? &actions->m_damage.GetDamageContacts() : nullptr;
+    LogPrintf(GetLog(), "Damage Collision : %u hits judged, %u landed, %lld damage dealt\n",
+              actions != nullptr ? actions->m_damage.GetJudgedHitCount() : 0u, contacts != nullptr ? contacts->GetLandedHitCount() : 0u,
+              static_cast<long long>(contacts != nullptr ? contacts->GetDamageDealt() : 0));
+    LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
+              g_sceneSorterHooks.GetReleasedCount());
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattle* battle = CBattle::GetInstance();
+    if (players == nullptr || battle == nullptr) return;
+    for (std::uint32_t p = 0; p < players->GetPlayerCount(); ++p) {
+        const CArmy* unit = battle->GetArmyOrNull(players->GetPlayerArmy(p, 0));
+        const Vector4 at = unit != nullptr ? unit->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+        LogPrintf(GetLog(), "Battle Players : player %u felled %u enemies, hit points %d of %d, %u deaths, at (%.0f, %.0f)\n", p,
+                  players->GetDefeatCount(p), unit != nullptr ? unit->GetHp() : 0, unit != nullptr ? unit->GetMaxHp() : 0,
+                  players->GetPlayerDeaths(p), at.x, at.z);
+    }
+}
 
 void ApplySorterResults() {
     if (CArmyUnitSorter* sorter = Systems().sorter.get()) sorter->ApplyResults(g_sceneSorterHooks);

@@ -34,6 +34,9 @@ void StepSceneHud();
 bool IsSceneHudOpen();
 // Whether state 0 made the systems of a combat scene.
 bool IsCombatSceneSystems();
+// The battle's combat in figures: the hits, the actors the sorter handed out, each
+// player's defeats and hit points.
+void LogSceneCombat();
 void ApplySorterResults();
 void KickSorter();
 void WaitSorter();

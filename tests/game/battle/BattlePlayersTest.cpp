@@ -461,6 +461,24 @@ TEST_F(PartySwitchTest, ASwitchMovesControlAndPlaceToTheNextMember) {
     EXPECT_LT(m_players->GetPlayerUnitId(0), 316u);
 }
 
+// The pad reads for the actor of the party slot its player controls: a battle whose
+// players were never given a slot of their own asks the unit-type table, and follows
+// the party's switch.
+TEST_F(PartySwitchTest, ThePlayerControlsThePartySlotTheUnitTypeTableNames) {
+    MakeParty(2);
+    EXPECT_EQ(m_players->GetControllingPlayer(0), 0);
+    EXPECT_EQ(m_players->GetControllingPlayer(1), -1);
+    EXPECT_EQ(m_players->GetControllingPlayer(CPlayerManager::kNoPartySlot), -1);
+    ASSERT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
+    m_world->AutoSwitchParty();
+    EXPECT_EQ(m_players->GetControllingPlayer(0), -1);
+    EXPECT_EQ(m_players->GetControllingPlayer(1), 0);
+    // A slot given to the player's record wins over the table.
+    m_players->SetPlayer(0, 0, 316);
+    EXPECT_EQ(m_players->GetControllingPlayer(0), 0);
+    EXPECT_EQ(m_players->GetControllingPlayer(1), -1);
+}
+
 TEST_F(PartySwitchTest, AFailedSwitchStaysPendingAndOneMemberCannotSwitch) {
     MakeParty(2);
     ASSERT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
