@@ -55,13 +55,18 @@ std::uint32_t ReadLength(IInputStream* source, bool* ok) {
 std::uint32_t WorkerProc(CDX11SimpleThread* thread, void* argument) {
     auto* slot = static_cast<CZlibDecompressInputStream::Slot*>(argument);
     for (;;) {
-        plat::WaitEvent(thread->m_startEvent, plat::kInfinite);
+        // The state is looked at before sleeping: the thread's first start and a block's
+        // start may fold into one signal of the auto-reset event (the thread's own entry
+        // takes the first), so a block already waiting must not wait for another signal.
         const std::uint32_t state = slot->state.load(std::memory_order_acquire);
+        if (state == kZlibSlotIdle) {
+            plat::WaitEvent(thread->m_startEvent, plat::kInfinite);
+            continue;
+        }
         if (state == kZlibSlotQuit) {
             ZlibSlotDone(slot);
             return 0;
         }
-        if (state != kZlibSlotBlock) continue; // a start left over from a block already done
         alignas(16) unsigned char arena[kZlibInflateArenaBytes];
         std::uint64_t produced = 0;
         const bool ok = InflateZlibBlock(slot->input, slot->blockLength, slot->output, slot->blockSize, arena,
