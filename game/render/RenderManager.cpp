@@ -8,6 +8,7 @@
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/MaterialAccessors.h"
+#include "game/render/ModelSceneCoordinators.h"
 #include "source/system/LogFile.h"
 
 #include <cstring>

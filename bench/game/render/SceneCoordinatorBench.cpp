@@ -24,7 +24,7 @@ struct BenchKindObject : fzgl::CModelObject {};
 
 void DrawPrimSetMesh(BenchKindObject&, const fzgl::S_MODEL_MESH&, const SCoordinatorDrawState&,
                      fzgl::CDX11SynergisticGraphicsContext*, fzgl::CShader*) {}
-const fzgl::S_JOINT_PALETTE_TABLES* JointPaletteTablesOf(const BenchKindObject&, bool) { return nullptr; }
+[[maybe_unused]] const fzgl::S_JOINT_PALETTE_TABLES* JointPaletteTablesOf(const BenchKindObject&, bool) { return nullptr; }
 
 using BenchCoordinator = fzgl::CSceneCoordinatorTemplate<TCoordinatorEntry<BenchKindObject>>;
 
