@@ -5,10 +5,12 @@
 // draw states copied and re-pointed, against memcpy of the same bytes; goal: at most 1.5
 // times memcpy (ratio >= 0.67). Both sides' results are checked every step.
 #include "bench/SideBySide.h"
+#include "engine/core/System.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelRecords.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/SceneCoordinatorTemplate.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,10 +30,32 @@ void DrawPrimSetMesh(BenchKindObject&, const fzgl::S_MODEL_MESH&, const SCoordin
 
 using BenchCoordinator = fzgl::CSceneCoordinatorTemplate<TCoordinatorEntry<BenchKindObject>>;
 
+// The engine system whose allocator the models' data comes from, made once for the run.
+struct CoordinatorBenchEngine {
+    static constexpr std::uint64_t kBlock = 64ull << 20;
+    void* block = plat::AllocateProcessBlock(kBlock);
+    fzgl::CDX11System* system = nullptr;
+    CoordinatorBenchEngine() {
+        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+        if (block != nullptr) system = fzgl::CreateSystemInBlock(block, kBlock, &kNoFileSystem);
+    }
+    ~CoordinatorBenchEngine() {
+        if (system != nullptr) fzgl::ReleaseRefLocked(system);
+        if (block != nullptr) plat::FreeProcessBlock(block, kBlock);
+    }
+};
+
+bool CoordinatorBenchEngineReady() {
+    static CoordinatorBenchEngine engine;
+    return engine.system != nullptr;
+}
+
 // `objects` models of `meshes` meshes each, the first half of each model opaque, shader
 // slots spread over 64 layers.
 struct BenchModels {
     BenchModels(std::uint32_t objects, std::uint32_t meshes) : all(objects * meshes), groups(objects), models(objects) {
+        if (!CoordinatorBenchEngineReady()) return;
+        ok = true;
         std::mt19937 random(161);
         for (std::uint32_t o = 0; o < objects; ++o) {
             groups[o].resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + meshes * sizeof(void*));
@@ -47,6 +71,10 @@ struct BenchModels {
         }
         for (std::uint32_t o = 0; o < objects; ++o) {
             models[o] = fzgl::CModelData::CreateEmpty(nullptr);
+            if (models[o] == nullptr) {
+                ok = false;
+                return;
+            }
             models[o]->m_meshGroups = &groupPointers[o];
             models[o]->m_meshGroupCount = 1;
             models[o]->m_groupCount[0] = 1;
@@ -56,7 +84,8 @@ struct BenchModels {
     }
     ~BenchModels() {
         for (std::uint32_t o = 0; o < models.size(); ++o) {
-            objects_[o].modelData = nullptr;
+            if (models[o] == nullptr) continue;
+            if (o < objects_.size()) objects_[o].modelData = nullptr;
             models[o]->m_meshGroups = nullptr;
             models[o]->m_meshGroupCount = 0;
             models[o]->m_groupCount[0] = 0;
@@ -68,11 +97,13 @@ struct BenchModels {
     std::vector<fzgl::S_MODEL_MESH_GROUP*> groupPointers;
     std::vector<fzgl::CModelData*> models;
     std::deque<BenchKindObject> objects_;
+    bool ok = false;
 };
 
 void BM_CoordinatorEndBesideStableSort(benchmark::State& state) {
     constexpr std::uint32_t kObjects = 200, kMeshes = 25, kLevels = 255;
     BenchModels models(kObjects, kMeshes);
+    if (!models.ok) return state.SkipWithError("no model data");
     BenchCoordinator coordinator;
     if (!coordinator.Initialize(kLevels, kObjects * kMeshes, kObjects)) return state.SkipWithError("no storage");
     std::vector<std::uint8_t> bytes(1u << 20);
@@ -122,6 +153,7 @@ BENCHMARK(BM_CoordinatorEndBesideStableSort)->Unit(benchmark::kMicrosecond);
 void BM_PublicationBesideMemcpy(benchmark::State& state) {
     constexpr std::uint32_t kObjects = 500, kMeshes = 10;
     BenchModels models(kObjects, kMeshes);
+    if (!models.ok) return state.SkipWithError("no model data");
     BenchCoordinator coordinator;
     if (!coordinator.Initialize(16, kObjects * kMeshes, kObjects)) return state.SkipWithError("no storage");
     std::vector<std::uint8_t> recordBytes(1u << 20);
