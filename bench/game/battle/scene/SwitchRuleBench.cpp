@@ -30,16 +30,19 @@ std::uint32_t ReadRules(const CSwitchData* rules) {
     return sum;
 }
 
-// One battle world for the whole run: the benchmark body is entered several times.
+// The battle world the rules are read from. An earlier benchmark of the run may have
+// played a whole battle, whose end destroys the world it made: it is made again then.
 CBattle* BenchBattle() {
-    static CBattle* battle = [] {
+    static const bool memoryReady = [] {
         SetLargeMemoryFlag(false);
-        if (!SystemMemoryBlocks() || !SystemHeap::Initialize()) return static_cast<CBattle*>(nullptr);
+        return SystemMemoryBlocks() && SystemHeap::Initialize();
+    }();
+    if (!memoryReady) return nullptr;
+    if (CBattle::GetInstance() == nullptr) {
         CBattle::Create();
         if (CBattle* made = CBattle::GetInstance()) made->Init();
-        return CBattle::GetInstance();
-    }();
-    return battle;
+    }
+    return CBattle::GetInstance();
 }
 
 void BM_SwitchRules(benchmark::State& state) {
