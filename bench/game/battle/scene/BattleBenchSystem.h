@@ -25,6 +25,10 @@ inline bool StartBattleBenchSystem() {
     return started;
 }
 
+// Finishes the step benchmarks' battle frame if they made one: the benchmarks after them
+// make frames of their own, and two frames may not hold the battle's world at once.
+void FinishBattleStepBenchScene();
+
 class CBenchFrameHost final : public IBattleFrameHost {
 public:
     std::int32_t GetEndState() const override { return 0; }

@@ -121,6 +121,22 @@ SBenchScene& BenchScene() {
     return scene;
 }
 
+} // namespace
+
+void FinishBattleStepBenchScene() {
+    SBenchScene& scene = BenchScene();
+    if (scene.frame == nullptr) return;
+    scene.frame->Finish();
+    delete scene.frame;
+    scene.frame = nullptr;
+    scene.ready = false;
+    SetBattleStepTrace(nullptr);
+    SetBattleCallTable(nullptr);
+    if (CBattleEnv::GetInstance() == &scene.env) CBattleEnv::SetInstance(nullptr);
+}
+
+namespace {
+
 void PrintPhaseTable() {
     static bool printed = false;
     if (printed) return;

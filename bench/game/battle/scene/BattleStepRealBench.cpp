@@ -413,6 +413,7 @@ void PrintRow(const char* name, const std::vector<double>& v) {
 // step-plus-record p50 and p99 and the units' and AI's work counts; the phase table
 // (p50, p99, microseconds) goes to the error stream.
 void BM_RealBattleStepPhases(benchmark::State& state) {
+    FinishBattleStepBenchScene();
     SRealBattle battle;
     if (!battle.Build()) {
         state.SkipWithError("the battle did not build");
