@@ -51,16 +51,20 @@ TEST(ClothChannel, EveryPostedJobRunsOnceAndThePendingCountDrains) {
 }
 
 // What the test's cloth step writes: the draw matrix it moves, after a pause long
-// enough for a palette built beside it to have been built already.
+// enough for a palette built beside it to have been built already, and once the test
+// opens its gate (closed, the write waits until the test has read the palette, so the
+// test's reads and the step's write stay ordered).
 struct SDrawMatrixWriter {
     Matrix44* joint;
     std::atomic<std::uint32_t> steps{0};
+    std::atomic<std::uint32_t> gate{1};
 };
 
 void WriteDrawMatrix(fzgl::CClothObjectSet* set, std::uint32_t /*drawGroup*/, float /*timeStep*/,
                      fzgl::S_CLOTH_WORKER_ARENA* arena) {
     auto* writer = reinterpret_cast<SDrawMatrixWriter*>(set);
     plat::SleepMs(20);
+    while (writer->gate.load(std::memory_order_acquire) == 0) plat::SleepMs(1);
     writer->joint->m[3][0] += 100.0f;
     if (arena != nullptr && arena->memory != nullptr) writer->steps.fetch_add(1);
 }
@@ -112,8 +116,10 @@ TEST_F(ClothChannelPalette, TheWorkerBuildsThePaletteAfterTheClothStep) {
     std::memcpy(operand + 8, &step, 4);
     std::memset(operand + 16, 0, 16);
     std::memcpy(operand + 16, &buffer, 8);
+    writer.gate.store(0, std::memory_order_release);
     models->ExecuteCommand(command);
     EXPECT_NEAR(palette[3], bind.m[3][0] + 100.0f, 1e-3f) << "built before this step moved the joint";
+    writer.gate.store(1, std::memory_order_release);
     while (models->ClothPending().load() != 0) plat::YieldThread();
     models->Destroy();
     cloth->Release();
