@@ -365,4 +365,12 @@ void CStatisticalOceanShaderCommon::SetWaveConstants(const COcean& sea) {
     SetOceanFloat4(set, kWaveNoiseTextureParam, Vector4{noise.x, noise.y, noise.z, 0.0f});
 }
 
+const std::uint8_t* CDX11StatisticalOceanShader::GetAccessoryRecord(std::uint32_t index) const {
+    return m_shaderFile ? m_shaderFile->GetAccessoryRecord(index) : nullptr;
+}
+
+std::uint32_t CDX11StatisticalOceanShader::GetAccessoryCount() const {
+    return m_shaderFile ? m_shaderFile->GetAccessoryCount() : 0;
+}
+
 } // namespace fzgl

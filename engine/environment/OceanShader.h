@@ -109,7 +109,15 @@ public:
     std::int32_t m_surfaceTextureIndex = -1;
 };
 
-// The leaf the stage draws the sea with; it adds nothing to the common form.
-class CDX11StatisticalOceanShader final : public CStatisticalOceanShaderCommon {};
+// The leaf the stage draws the sea with (through the shader decorator); it adds no
+// fields, only two reads of its file's accessory records.
+class CDX11StatisticalOceanShader : public CStatisticalOceanShaderCommon {
+public:
+    // Record i of the file's accessory table (the table's place plus its i-th offset);
+    // null past the count or without a file.
+    virtual const std::uint8_t* GetAccessoryRecord(std::uint32_t index) const;
+    // The count the file's header holds for that table; 0 without a file.
+    virtual std::uint32_t GetAccessoryCount() const;
+};
 
 } // namespace fzgl
