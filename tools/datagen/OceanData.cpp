@@ -28,7 +28,7 @@ constexpr Wave kWaves[] = {{3, 1, 1, 0.35f}, {-2, 3, 2, 0.25f}, {5, -4, 3, 0.15f
 
 fixtures::G1tTexture OceanTexture(const fixtures::Bytes& rgba) {
     fixtures::G1tTexture t = fixtures::G1tPlainTexture(0, kOceanLog2Size, kOceanLog2Size, kOceanLog2Size + 1);
-    t.sampler = 0x02110111; // linear mips
+    t.sampler = 0x02110000; // linear mips, wrapped: the sea tiles them
     t.pixels = fixtures::G1tChainFromRgba(rgba, kOceanLog2Size, kOceanLog2Size, t.mips, 0);
     return t;
 }

@@ -40,10 +40,12 @@ float TilingNoise(float u, float v, std::uint32_t period, std::uint32_t seed) {
     return (a + (b - a) * fx) * (1.0f - fy) + (c + (d - c) * fx) * fy;
 }
 
-fixtures::G1tTexture FullChain(const fixtures::Bytes& rgba, std::uint32_t log2Width, std::uint32_t log2Height) {
+// Linear filters and mips; the address nibbles (u, v, w; 0 wraps, 1 clamps) as given.
+fixtures::G1tTexture FullChain(const fixtures::Bytes& rgba, std::uint32_t log2Width, std::uint32_t log2Height,
+                               std::uint32_t address) {
     fixtures::G1tTexture t =
         fixtures::G1tPlainTexture(0, log2Width, log2Height, std::max(log2Width, log2Height) + 1);
-    t.sampler = 0x02110111; // linear mips
+    t.sampler = 0x02110000u | address;
     t.pixels = fixtures::G1tChainFromRgba(rgba, log2Width, log2Height, t.mips, 0);
     return t;
 }
@@ -122,7 +124,9 @@ fixtures::Bytes BuildSkyTextures() {
         }
     }
     fixtures::G1tFile file;
-    file.textures = {FullChain(heading, kHeadingLog2, kHeadingRowsLog2), FullChain(height, kHeightColumnsLog2, kHeightLog2)};
+    // The heading wraps round the sky; the height clamps at zenith and horizon.
+    file.textures = {FullChain(heading, kHeadingLog2, kHeadingRowsLog2, 0x110u),
+                     FullChain(height, kHeightColumnsLog2, kHeightLog2, 0x111u)};
     return fixtures::WriteG1t(file);
 }
 
@@ -134,7 +138,7 @@ fixtures::Bytes BuildCloudTextures() {
         fixtures::Bytes rgba(std::size_t{size} * size * 4u);
         for (std::uint32_t y = 0; y < size; ++y)
             for (std::uint32_t x = 0; x < size; ++x) CloudTexel(&rgba[(std::size_t{y} * size + x) * 4u], x, y, log2Size, 101 + 7 * i);
-        file.textures.push_back(FullChain(rgba, log2Size, log2Size));
+        file.textures.push_back(FullChain(rgba, log2Size, log2Size, 0x000u));
     }
     return fixtures::WriteG1t(file);
 }
