@@ -1,6 +1,8 @@
 #include "tools/datagen/OceanData.h"
 
+#include "engine/core/ByteArrayInputStream.h"
 #include "engine/environment/WaterPrograms.h"
+#include "engine/shader/ShaderFile.h"
 
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/G1tTextures.h"
@@ -95,6 +97,14 @@ fixtures::Bytes OceanProgram(const std::string& name, std::uint32_t) {
 
 std::string OceanShaderDescription(const std::string& name) {
     return "library " + name + "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\npass vs=OceanSurface.vs.hlsl ps=OceanSurface.ps.hlsl\n";
+}
+
+fzgl::CShaderFile* BuildOceanShaderFile(fzgl::IMemoryAllocator* allocator) {
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(OceanShaderDescription("StatisticalOcean"), OceanProgram);
+    if (!built.ok) return nullptr;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    return fzgl::CShaderFile::CreateFromStream(&stream, allocator, allocator);
 }
 
 bool WriteOceanData(EntrySink& sink) {

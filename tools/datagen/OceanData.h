@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+namespace fzgl {
+class CShaderFile;
+class IMemoryAllocator;
+} // namespace fzgl
+
 namespace datagen {
 
 class EntrySink;
@@ -21,6 +26,8 @@ inline constexpr std::uint32_t kOceanNormalFrames = 8;
 // The ocean library: the surface programs, one pass.
 std::string OceanShaderDescription(const std::string& name);
 fixtures::Bytes OceanProgram(const std::string& name, std::uint32_t stage);
+// The library ("StatisticalOcean") built and read back, or null.
+fzgl::CShaderFile* BuildOceanShaderFile(fzgl::IMemoryAllocator* allocator);
 
 // Texel (x, y) of frame `frame` of the 64 x 64 normal map: the slopes of a few waves
 // whose whole numbers of crests across the tile keep it tiling and whose whole numbers

@@ -1,7 +1,12 @@
 #include "tools/datagen/SkyData.h"
 
+#include "engine/core/ByteArrayInputStream.h"
 #include "engine/environment/CloudHeightShader.h"
+#include "engine/environment/CloudPlaneShader.h"
+#include "engine/environment/SkyPlane.h"
 #include "engine/environment/SkyPrograms.h"
+#include "engine/environment/StarShader.h"
+#include "engine/shader/ShaderFile.h"
 
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/StarCatalogue.h"
@@ -76,6 +81,30 @@ fixtures::Bytes SkyProgram(const std::string& name, std::uint32_t) {
     if (name == "Star.vs.hlsl") return Program(kStarVertexProgram, kStarVertexProgramSize);
     if (name == "Star.ps.hlsl") return Program(kStarPixelProgram, kStarPixelProgramSize);
     return {};
+}
+
+fzgl::CShaderFile* BuildSkyShaderFile(std::uint32_t row, fzgl::IMemoryAllocator* allocator) {
+    const shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(SkyShaderDescription(row, "SkyShader" + std::to_string(row)), SkyProgram);
+    if (!built.ok) return nullptr;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    return fzgl::CShaderFile::CreateFromStream(&stream, allocator, allocator);
+}
+
+fzgl::CShader* CreateSkyShader(std::uint32_t row, fzgl::S_SHADER_FACTORY_ARGS args) {
+    using namespace fzgl;
+    switch (row) {
+    case kSkyPlaneRow: args.table = &CSkyPlane::ConstantTable(); return CreateShaderFromFile<CSkyPlane>(args);
+    case kCloudPlaneRow:
+        args.table = &CCloudPlaneShader::ConstantTable();
+        return CreateShaderFromFile<CCloudPlaneShader>(args);
+    case kCloudHeightRow:
+        args.table = &CCloudHeightShader::ConstantTable();
+        return CreateShaderFromFile<CCloudHeightShader>(args);
+    case kStarRow: args.table = &CStarShader::ConstantTable(); return CreateShaderFromFile<CStarShader>(args);
+    default: return nullptr;
+    }
 }
 
 std::string SkyShaderDescription(std::uint32_t row, const std::string& name) {

@@ -3,10 +3,17 @@
 // textures and the sky's four shader libraries (the sky plane, the cloud plane, the
 // cloud density pass and the stars). The stage's common environment package carries
 // them; until it is written they are entries of their own.
+#include "engine/shader/ShaderAccessory.h"
 #include "tools/fixtures/ByteWriter.h"
 
 #include <cstdint>
 #include <string>
+
+namespace fzgl {
+class CShader;
+class CShaderFile;
+class IMemoryAllocator;
+} // namespace fzgl
 
 namespace datagen {
 
@@ -29,6 +36,11 @@ enum E_SKY_SHADER_ROW : std::uint32_t { kSkyPlaneRow, kCloudPlaneRow, kCloudHeig
 std::string SkyShaderDescription(std::uint32_t row, const std::string& name);
 // The sky's programs by their file names.
 fixtures::Bytes SkyProgram(const std::string& name, std::uint32_t stage);
+// Row `row`'s library built and read back ("SkyShader<row>"), or null.
+fzgl::CShaderFile* BuildSkyShaderFile(std::uint32_t row, fzgl::IMemoryAllocator* allocator);
+// The shader of the row's class (the sky plane, the cloud plane, the density pass, the
+// stars) over `args`, its constant table set here; null past the rows or on failure.
+fzgl::CShader* CreateSkyShader(std::uint32_t row, fzgl::S_SHADER_FACTORY_ARGS args);
 
 // Texel (x, y) of a w x w RGBA8 image that tiles at its edges: channel k is cloud of
 // 2^(k + 2) cells a side, so the density pass's four thresholds see four sizes of cloud.

@@ -35,7 +35,6 @@
 #include "platform/gpu/gl/GlBackend.h"
 #include "tools/datagen/SkyData.h"
 #include "tools/datagen/StarCatalogue.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,29 +152,15 @@ public:
         m_gfx->SetBackBufferSurfaces(&m_back, &m_depth);
         if (!m_gfx->m_replay[0]->ReserveStageScratch(0, 0, 0, 16) || !m_gfx->m_replay[0]->ReserveStageScratch(4, 0, 0, 16))
             return;
-        const CShaderConstantTable* tables[datagen::kSkyShaderCount] = {
-            &CSkyPlane::ConstantTable(), &CCloudPlaneShader::ConstantTable(), &CCloudHeightShader::ConstantTable(),
-            &CStarShader::ConstantTable()};
         CDX11System* system = GetSystem();
         for (std::uint32_t row = 0; row < datagen::kSkyShaderCount; ++row) {
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::SkyShaderDescription(row, "SkyShader" + std::to_string(row)), datagen::SkyProgram);
-            if (!built.ok) return;
-            CByteArrayInputStream stream;
-            stream.Attach(built.file.data(), 0, built.file.size());
-            m_files[row] = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+            m_files[row] = datagen::BuildSkyShaderFile(row, system->m_allocator);
             if (!m_files[row]) return;
             S_SHADER_FACTORY_ARGS args;
             args.context = m_gfx;
             args.file = m_files[row];
-            args.table = tables[row];
             args.createPrograms = true;
-            switch (row) {
-            case datagen::kSkyPlaneRow: m_shaders[row] = CreateShaderFromFile<CSkyPlane>(args); break;
-            case datagen::kCloudPlaneRow: m_shaders[row] = CreateShaderFromFile<CCloudPlaneShader>(args); break;
-            case datagen::kCloudHeightRow: m_shaders[row] = CreateShaderFromFile<CCloudHeightShader>(args); break;
-            default: m_shaders[row] = CreateShaderFromFile<CStarShader>(args); break;
-            }
+            m_shaders[row] = datagen::CreateSkyShader(row, args);
             if (!m_shaders[row]) return;
         }
         m_skyTextures = Textures(datagen::BuildSkyTextures());

@@ -5,13 +5,9 @@
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
-#include "engine/environment/CloudHeightShader.h"
-#include "engine/environment/CloudPlaneShader.h"
 #include "engine/environment/OceanShader.h"
-#include "engine/environment/SkyPlane.h"
 #include "engine/environment/SkyPrograms.h"
 #include "engine/environment/StarField.h"
-#include "engine/environment/StarShader.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/shader/ShaderAccessory.h"
@@ -128,43 +124,21 @@ TEST_F(DefaultSkyOceanData, TheLibrariesBuildTheirShaders) {
     const Entry container = ArchiveEntry(*archive, datagen::kSkyShaderFileId);
     ASSERT_EQ(Word(container.bytes), datagen::kSkyShaderCount);
     const bool programs = kSkyPlaneVertexProgramSize != 0;
-    using W = S_SHADER_FACTORY_ARGS;
-    struct Row {
-        const char* name;
-        std::uint64_t passRecords;
-        CShader* (*make)(W);
-    };
-    const Row rows[] = {
-        {"SkyShader0", 4, [](W a) -> CShader* {
-             a.table = &CSkyPlane::ConstantTable();
-             return CreateShaderFromFile<CSkyPlane>(a);
-         }},
-        {"SkyShader1", 1, [](W a) -> CShader* {
-             a.table = &CCloudPlaneShader::ConstantTable();
-             return CreateShaderFromFile<CCloudPlaneShader>(a);
-         }},
-        {"SkyShader2", 1, [](W a) -> CShader* {
-             a.table = &CCloudHeightShader::ConstantTable();
-             return CreateShaderFromFile<CCloudHeightShader>(a);
-         }},
-        {"SkyShader3", 1, [](W a) -> CShader* {
-             a.table = &CStarShader::ConstantTable();
-             return CreateShaderFromFile<CStarShader>(a);
-         }},
-    };
+    // Four blocks of the sky plane's flags; one pass each for the others.
+    const std::uint64_t passRecords[datagen::kSkyShaderCount] = {4, 1, 1, 1};
     for (std::uint32_t row = 0; row < datagen::kSkyShaderCount; ++row) {
-        SCOPED_TRACE(rows[row].name);
+        SCOPED_TRACE(row);
         const std::uint32_t offset = Word(container.bytes + 4 + 8 * row), size = Word(container.bytes + 8 + 8 * row);
         ASSERT_LE(std::uint64_t{offset} + size, container.size);
         CShaderFile* lib = Library(container.bytes + offset, size);
         ASSERT_NE(lib, nullptr);
-        EXPECT_EQ(std::string(lib->GetName()), rows[row].name);
+        EXPECT_EQ(std::string(lib->GetName()), "SkyShader" + std::to_string(row));
         if (programs) {
-            EXPECT_EQ(lib->GetPassRecordCount(), rows[row].passRecords);
-            W args;
+            EXPECT_EQ(lib->GetPassRecordCount(), passRecords[row]);
+            S_SHADER_FACTORY_ARGS args;
             args.context = rig.gfx;
             args.file = lib;
-            CShader* shader = rows[row].make(args);
+            CShader* shader = datagen::CreateSkyShader(row, args);
             EXPECT_NE(shader, nullptr);
             if (shader) shader->Release();
         }
@@ -176,7 +150,7 @@ TEST_F(DefaultSkyOceanData, TheLibrariesBuildTheirShaders) {
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(std::string(lib->GetName()), "StatisticalOcean");
     if (programs) {
-        W args;
+        S_SHADER_FACTORY_ARGS args;
         args.context = rig.gfx;
         args.file = lib;
         args.table = &CStatisticalOceanShaderCommon::ConstantTable();

@@ -15,7 +15,6 @@
 #include "tests/engine/environment/gl/VegetationGlFrame.h"
 #include "tools/datagen/OceanData.h"
 #include "tools/datagen/SkyData.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +30,8 @@ protected:
         VegetationGlFrame::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         if (kOceanSurfaceVertexProgramSize == 0) GTEST_SKIP() << "no ocean programs in this build";
-        oceanFile = Library(datagen::OceanShaderDescription("StatisticalOcean"), datagen::OceanProgram);
-        skyFile = Library(datagen::SkyShaderDescription(datagen::kSkyPlaneRow, "SkyShader0"), datagen::SkyProgram);
+        oceanFile = datagen::BuildOceanShaderFile(system->m_allocator);
+        skyFile = datagen::BuildSkyShaderFile(datagen::kSkyPlaneRow, system->m_allocator);
         ASSERT_TRUE(oceanFile && skyFile);
         S_SHADER_FACTORY_ARGS args;
         args.context = gfx;
@@ -41,8 +40,7 @@ protected:
         args.table = &CStatisticalOceanShaderCommon::ConstantTable();
         oceanShader = static_cast<COceanShader*>(CreateShaderFromFile<CDX11StatisticalOceanShader>(args));
         args.file = skyFile;
-        args.table = &CSkyPlane::ConstantTable();
-        sky = static_cast<CSkyPlane*>(CreateShaderFromFile<CSkyPlane>(args));
+        sky = static_cast<CSkyPlane*>(datagen::CreateSkyShader(datagen::kSkyPlaneRow, args));
         ASSERT_TRUE(oceanShader && sky);
 
         normalMaps = Textures(datagen::BuildOceanNormalMaps());
@@ -92,13 +90,6 @@ protected:
         VegetationGlFrame::TearDown();
     }
 
-    CShaderFile* Library(const std::string& description, const shaderlib::ProgramSource& programs) {
-        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, programs);
-        EXPECT_TRUE(built.ok) << built.message;
-        CByteArrayInputStream stream;
-        stream.Attach(built.file.data(), 0, built.file.size());
-        return CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-    }
     CDX11TexContext* Textures(const fixtures::Bytes& bytes) {
         CByteArrayInputStream stream;
         stream.Attach(bytes.data(), 0, bytes.size());

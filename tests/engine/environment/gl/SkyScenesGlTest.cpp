@@ -18,7 +18,6 @@
 #include "tests/engine/environment/gl/VegetationGlFrame.h"
 #include "tools/datagen/SkyData.h"
 #include "tools/datagen/StarCatalogue.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,28 +43,14 @@ protected:
         VegetationGlFrame::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         if (kSkyPlaneVertexProgramSize == 0) GTEST_SKIP() << "no sky programs in this build";
-        const CShaderConstantTable* tables[datagen::kSkyShaderCount] = {
-            &CSkyPlane::ConstantTable(), &CCloudPlaneShader::ConstantTable(), &CCloudHeightShader::ConstantTable(),
-            &CStarShader::ConstantTable()};
         for (std::uint32_t row = 0; row < datagen::kSkyShaderCount; ++row) {
-            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::SkyShaderDescription(row, "SkyShader" + std::to_string(row)), datagen::SkyProgram);
-            ASSERT_TRUE(built.ok) << built.message;
-            CByteArrayInputStream stream;
-            stream.Attach(built.file.data(), 0, built.file.size());
-            files[row] = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-            ASSERT_NE(files[row], nullptr);
+            files[row] = datagen::BuildSkyShaderFile(row, system->m_allocator);
+            ASSERT_NE(files[row], nullptr) << row;
             S_SHADER_FACTORY_ARGS args;
             args.context = gfx;
             args.file = files[row];
-            args.table = tables[row];
             args.createPrograms = true;
-            switch (row) {
-            case datagen::kSkyPlaneRow: shaders[row] = CreateShaderFromFile<CSkyPlane>(args); break;
-            case datagen::kCloudPlaneRow: shaders[row] = CreateShaderFromFile<CCloudPlaneShader>(args); break;
-            case datagen::kCloudHeightRow: shaders[row] = CreateShaderFromFile<CCloudHeightShader>(args); break;
-            default: shaders[row] = CreateShaderFromFile<CStarShader>(args); break;
-            }
+            shaders[row] = datagen::CreateSkyShader(row, args);
             ASSERT_NE(shaders[row], nullptr) << row;
         }
         skyTextures = Textures(datagen::BuildSkyTextures());
