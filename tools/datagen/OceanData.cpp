@@ -75,7 +75,7 @@ fixtures::Bytes BuildOceanSurfaceTexture() {
         for (std::uint32_t x = 0; x < size; ++x) {
             std::uint8_t n[4];
             OceanNormalTexel(n, x, y, 0);
-            const float crest = std::clamp((static_cast<float>(n[1]) / 255.0f - 0.7f) * 3.0f, 0.0f, 1.0f);
+            const float crest = std::clamp((static_cast<float>(n[1]) / 255.0f - 0.6f) * 2.5f, 0.0f, 1.0f);
             std::uint8_t* t = &rgba[(std::size_t{y} * size + x) * 4u];
             t[0] = OceanByte(0.55f + 0.45f * crest), t[1] = OceanByte(0.75f + 0.25f * crest);
             t[2] = OceanByte(0.72f + 0.28f * crest), t[3] = OceanByte(crest);
