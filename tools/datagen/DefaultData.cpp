@@ -19,7 +19,9 @@
 #include "tools/datagen/NameCandidateWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/PersonalDataWriter.h"
+#include "tools/datagen/OceanData.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/SkyData.h"
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageAreas.h"
@@ -69,6 +71,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
            WritePersonalData(sourceFolder, sink) && WriteEffectFiles(sourceFolder, sink) &&
+           WriteSkyData(sink) && WriteOceanData(sink) &&
            sink.CheckComplete();
 }
 

@@ -51,6 +51,8 @@ enum class Writer : std::uint8_t {
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
     PersonalData,     // 6790, 6791, 6925, 6936: personal containers 0 and 1, family containers 0 and 11
     EffectFiles,      // 136..140, 4369, 4370, 4386, 4387: effect tables, effect data and effect meshes
+    SkyData,          // 6999..7002: the star catalogue, the sky and cloud textures, the sky's shader libraries
+    OceanData,        // 7003, 7004: the ocean's shader library; its normal-map animation and surface texture
 };
 
 struct IdRange {
@@ -136,6 +138,8 @@ inline constexpr IdRange kIdPlan[] = {
     {136, 140, Writer::EffectFiles},
     {4369, 4370, Writer::EffectFiles},
     {4386, 4387, Writer::EffectFiles},
+    {6999, 7002, Writer::SkyData},
+    {7003, 7004, Writer::OceanData},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.
