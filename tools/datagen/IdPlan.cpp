@@ -54,6 +54,7 @@ const char* WriterName(Writer writer) {
     case Writer::NameCandidates: return "name candidates";
     case Writer::PersonalData: return "personal data";
     case Writer::EffectFiles: return "effect files";
+    case Writer::StageTerrains: return "stage terrains";
     }
     return "?";
 }
