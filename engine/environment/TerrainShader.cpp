@@ -60,10 +60,26 @@ void BindRole(CShader* s, std::uint32_t role, const S_TEXTURE_BINDING* texture) 
 
 Vector4 ChunkVector(const S_TERRAIN_CHUNK* chunk, int i) { return chunk ? chunk->vectors[i] : Vector4{0, 0, 0, 0}; }
 
-// The world matrix as three transposed rows, as the palette holds a bone.
+// The world matrix as three transposed rows into palette entry 0: a library shader's
+// palette is the state manager's rows (the transform set's first constant), as every
+// library shader's is; a shader of the direct form keeps its own.
 void WriteTerrainPalette(CShader* s, const Matrix44& world) {
-    SetBonePaletteMatrix(s->GetSkinningPalette(), 0, world);
-    CommitBonePalette(s->GetSkinningPalette(), 0, 1);
+    CShaderStateManager* manager = s->m_stateManager;
+    CShaderConstantSet* set = manager ? manager->Set(kSetTransform) : nullptr;
+    Vector4* rows = manager ? manager->PaletteRows() : nullptr;
+    if (!set || !rows) {
+        SetBonePaletteMatrix(s->GetSkinningPalette(), 0, world);
+        CommitBonePalette(s->GetSkinningPalette(), 0, 1);
+        return;
+    }
+    const Vector4 placed[3] = {{world.m[0][0], world.m[1][0], world.m[2][0], world.m[3][0]},
+                               {world.m[0][1], world.m[1][1], world.m[2][1], world.m[3][1]},
+                               {world.m[0][2], world.m[1][2], world.m[2][2], world.m[3][2]}};
+    set->BindExternal(kL2W, rows, kPaletteRegisters * 16);
+    if (std::memcmp(rows, placed, sizeof placed) == 0) return;
+    std::memcpy(rows, placed, sizeof placed);
+    set->MarkDirty(kL2W);
+    set->WidenDirty(kL2W, 0, 3);
 }
 
 // A 1 x 1 texture of the packed colour (alpha in the top byte).
