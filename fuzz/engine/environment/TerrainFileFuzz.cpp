@@ -9,6 +9,7 @@
 #include "engine/core/System.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
+#include "engine/environment/TerrainPrograms.h"
 #include "engine/environment/TerrainShader.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/ShaderAccessory.h"
@@ -46,13 +47,18 @@ T* MakeTerrainFuzzShader(fzgl::CDX11GraphicsDevice* gfx, const fixtures::ShaderL
 struct STerrainFuzzRig {
     STerrainFuzzRig() : device(64ull << 20), memory(32u << 20) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-        const fixtures::Bytes fake{1, 2, 3};
-        const fixtures::ShaderLibrary lib = fixtures::TerrainShaderLibrary(fake, fake, fake);
-        blendMap = MakeTerrainFuzzShader<fzgl::CBlendMapTerrainShader>(device.gfx, lib);
-        fixtures::ShaderLibrary coverLib = lib;
-        coverLib.parameterSets[0] = fixtures::Bytes{0x00, 0x00, 0x00, 0x70};
-        coverLib.parameterSets[1] = fixtures::Bytes{0x00, 0x01, 0x00, 0x70};
-        cover = MakeTerrainFuzzShader<fzgl::CCoverTerrainShader>(device.gfx, coverLib);
+        // The engine's programs: a pass begins only when its programs can be made.
+        const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
+        blendMap = MakeTerrainFuzzShader<fzgl::CBlendMapTerrainShader>(
+            device.gfx, fixtures::TerrainShaderLibrary(
+                            program(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
+                            program(fzgl::kTerrainBasePixelProgram, fzgl::kTerrainBasePixelProgramSize),
+                            program(fzgl::kTerrainBlendPixelProgram, fzgl::kTerrainBlendPixelProgramSize)));
+        cover = MakeTerrainFuzzShader<fzgl::CCoverTerrainShader>(
+            device.gfx, fixtures::CoverTerrainShaderLibrary(
+                            program(fzgl::kCoverTerrainVertexProgram, fzgl::kCoverTerrainVertexProgramSize),
+                            program(fzgl::kCoverTerrainPixelProgram, fzgl::kCoverTerrainPixelProgramSize),
+                            program(fzgl::kCoverTerrainBlendPixelProgram, fzgl::kCoverTerrainBlendPixelProgramSize)));
     }
     ~STerrainFuzzRig() {
         if (blendMap) blendMap->Release();

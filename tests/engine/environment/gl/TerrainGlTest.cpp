@@ -12,9 +12,12 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "tests/engine/environment/gl/VegetationGlFrame.h"
 #include "tools/datagen/StageTerrains.h"
+#include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -127,6 +130,71 @@ TEST_F(TerrainGl, TheGeneratedFieldFromNearAndAfarMatchesItsGoldenImagesAndShows
     const Probe all = Look(farFrame, 0, 0, kFrameWidth, kFrameHeight);
     EXPECT_GT(all.grass, 5000u);
     EXPECT_GT(all.sand, 300u) << "the shore's sand";
+}
+
+}  // namespace
+
+namespace {
+
+// A cover terrain of one layer, its base texture a flat red, seen from above: the cover
+// programs link and draw the layer's texture where the field lies.
+TEST_F(TerrainGl, ACoverTerrainDrawsItsLayersBaseTexture) {
+    if (kCoverTerrainVertexProgramSize == 0) GTEST_SKIP() << "built without the shader tools";
+    fixtures::G1tFile pack;
+    fixtures::G1tTexture red = fixtures::G1tPlainTexture(0, 1, 1, 1);
+    red.pixels = fixtures::Bytes{200, 40, 30, 255, 200, 40, 30, 255, 200, 40, 30, 255, 200, 40, 30, 255};
+    pack.textures = {red};
+    fixtures::TerrainDesc d;
+    d.cover = true;
+    std::memcpy(d.version, "0200", 5);
+    d.lit = true;
+    d.basePack = fixtures::WriteG1t(pack);
+    const fixtures::Bytes bytes = fixtures::WriteTerrain(d);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    CTerrain* cover = CTerrain::Load(&stream, gfx, system->m_allocator, nullptr);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->IsCoverKind(), 1u);
+    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
+    auto* s = MakeShaderFrom<CCoverTerrainShader>(
+        fixtures::WriteShaderLibrary(fixtures::CoverTerrainShaderLibrary(
+            program(kCoverTerrainVertexProgram, kCoverTerrainVertexProgramSize),
+            program(kCoverTerrainPixelProgram, kCoverTerrainPixelProgramSize),
+            program(kCoverTerrainBlendPixelProgram, kCoverTerrainBlendPixelProgramSize))),
+        &CCoverTerrainShader::ConstantTable());
+    ASSERT_NE(s, nullptr);
+    cover->SetShaderUnchecked(s);
+    CTerrainDisplayList* coverList = CTerrainDisplayList::Create(cover->GetLeafCount(), system->m_allocator);
+    ASSERT_NE(coverList, nullptr);
+
+    CCamera camera;
+    camera.Set({200, 500, -100, 1}, {200, 0, 200, 1}, {0, 1, 0, 0}, 0.0f, 1.2f, 10.0f, 5000.0f,
+               static_cast<float>(kFrameWidth) / kFrameHeight, 0);
+    camera.Update(true, true);
+    UseCamera(shader, camera);
+    Matrix44 identity;
+    Matrix44Identity(&identity);
+    cover->SelectPatches(coverList, camera, identity, 0.0f);
+    ASSERT_EQ(coverList->m_count, 16u);
+    EXPECT_TRUE(gfx->BeginScene(0x31, kTerrainSky, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    RecordDepthTest(gfx, true);
+    RecordCullMode(gfx, 1);
+    // Items without their blend flag draw with the blending the scene had: none here.
+    RecordBlendEnable(gfx, 0, false);
+    cover->Draw(gfx, *coverList, nullptr, nullptr);
+    EXPECT_EQ(cover->GetLastDrawCalls(), 16u * 3u) << "every item past the base, each patch";
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    const std::vector<std::uint8_t> rgba = ReadBackBuffer();
+    std::uint32_t reds = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) reds += rgba[i] > 100 && rgba[i + 1] < 60 && rgba[i + 2] < 60;
+    EXPECT_GT(reds, 5000u) << "the field is the layer's red";
+    cover->SetShaderUnchecked(nullptr);
+    coverList->Release();
+    cover->Release();
 }
 
 }  // namespace
