@@ -199,6 +199,7 @@ bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixt
         for (std::uint32_t x = 0; x <= side; ++x)
             d.heights[std::size_t(z) * (side + 1) + x] = FeatureHeight(field, features, float(x) * cell, float(z) * cell);
     d.lit = true;
+    d.skirts = true;
     d.layerCount = 3;
     d.itemKey = 0x1000;
     d.blendMap = true;

@@ -121,6 +121,15 @@ TEST(TerrainShader, AttachingTurnsKeysIntoProgramIndicesAndRefusesWhatCannotDraw
     EXPECT_FALSE(terrain->SetShader(pb));
     EXPECT_EQ(t->GetShader(), nullptr);
 
+    // A physically based terrain takes only the physically based shader.
+    fixtures::TerrainDesc pbDesc = TerrainRig::Desc();
+    pbDesc.physicallyBased = true;
+    auto* pbTerrain = static_cast<CBlendMapTerrain*>(r.Load(pbDesc));
+    ASSERT_NE(pbTerrain, nullptr);
+    EXPECT_FALSE(pbTerrain->SetShader(shader));
+    EXPECT_TRUE(pbTerrain->SetShader(pb));
+    EXPECT_TRUE(pbTerrain->SetShader(nullptr));
+
     // A library without the blended program: refused, and every item keeps its key.
     fixtures::ShaderLibrary partial = r.Library();
     partial.parameterSets.pop_back();
