@@ -4,6 +4,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
+#include "engine/environment/TerrainPrograms.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -239,6 +240,22 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
             return false;
     }
     return true;
+}
+
+fixtures::Bytes TerrainShaderLibraryFile(const std::string& name) {
+    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
+    return fixtures::WriteShaderLibrary(fixtures::TerrainShaderLibrary(
+        program(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
+        program(fzgl::kTerrainBasePixelProgram, fzgl::kTerrainBasePixelProgramSize),
+        program(fzgl::kTerrainBlendPixelProgram, fzgl::kTerrainBlendPixelProgramSize), name));
+}
+
+fixtures::Bytes CoverTerrainShaderLibraryFile() {
+    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
+    return fixtures::WriteShaderLibrary(fixtures::CoverTerrainShaderLibrary(
+        program(fzgl::kCoverTerrainVertexProgram, fzgl::kCoverTerrainVertexProgramSize),
+        program(fzgl::kCoverTerrainPixelProgram, fzgl::kCoverTerrainPixelProgramSize),
+        program(fzgl::kCoverTerrainBlendPixelProgram, fzgl::kCoverTerrainBlendPixelProgramSize)));
 }
 
 }  // namespace datagen

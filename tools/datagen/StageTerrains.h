@@ -22,4 +22,9 @@ bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixt
 
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink);
 
+// The blend-map and the cover terrain shaders' library files over the engine's embedded
+// terrain programs (empty programs in a build without the shader tools).
+fixtures::Bytes TerrainShaderLibraryFile(const std::string& name = "Terrain");
+fixtures::Bytes CoverTerrainShaderLibraryFile();
+
 } // namespace datagen

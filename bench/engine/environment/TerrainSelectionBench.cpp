@@ -11,7 +11,6 @@
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
-#include "engine/environment/TerrainPrograms.h"
 #include "engine/environment/TerrainShader.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/ShaderAccessory.h"
@@ -134,11 +133,7 @@ void BM_TerrainRecordOneView(benchmark::State& state) {
     stream.Attach(bytes.data(), 0, bytes.size());
     fzgl::CBlendMapTerrain* terrain = fzgl::CBlendMapTerrain::Load(&stream, device.gfx, &heap, nullptr);
     // The null backend draws nothing: the recording is what is timed.
-    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
-    const fixtures::Bytes library = fixtures::WriteShaderLibrary(fixtures::TerrainShaderLibrary(
-        program(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
-        program(fzgl::kTerrainBasePixelProgram, fzgl::kTerrainBasePixelProgramSize),
-        program(fzgl::kTerrainBlendPixelProgram, fzgl::kTerrainBlendPixelProgramSize)));
+    const fixtures::Bytes library = datagen::TerrainShaderLibraryFile();
     fzgl::CByteArrayInputStream libraryStream;
     libraryStream.Attach(library.data(), 0, library.size());
     fzgl::CShaderFile* file = fzgl::CShaderFile::CreateFromStream(&libraryStream, &heap, &heap);

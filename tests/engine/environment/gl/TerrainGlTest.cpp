@@ -45,13 +45,8 @@ protected:
         terrain = CBlendMapTerrain::Load(&stream, gfx, system->m_allocator, nullptr);
         if (!terrain) return false;
         list = CTerrainDisplayList::Create(terrain->GetLeafCount(), system->m_allocator);
-        const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
-        auto* s = MakeShaderFrom<CBlendMapTerrainShader>(
-            fixtures::WriteShaderLibrary(fixtures::TerrainShaderLibrary(
-                program(kTerrainVertexProgram, kTerrainVertexProgramSize),
-                program(kTerrainBasePixelProgram, kTerrainBasePixelProgramSize),
-                program(kTerrainBlendPixelProgram, kTerrainBlendPixelProgramSize))),
-            &CBlendMapTerrainShader::ConstantTable());
+        auto* s = MakeShaderFrom<CBlendMapTerrainShader>(datagen::TerrainShaderLibraryFile(),
+                                                         &CBlendMapTerrainShader::ConstantTable());
         return list && s && terrain->SetShader(s);
     }
 
@@ -155,13 +150,8 @@ TEST_F(TerrainGl, ACoverTerrainDrawsItsLayersBaseTexture) {
     CTerrain* cover = CTerrain::Load(&stream, gfx, system->m_allocator, nullptr);
     ASSERT_NE(cover, nullptr);
     ASSERT_EQ(cover->IsCoverKind(), 1u);
-    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
-    auto* s = MakeShaderFrom<CCoverTerrainShader>(
-        fixtures::WriteShaderLibrary(fixtures::CoverTerrainShaderLibrary(
-            program(kCoverTerrainVertexProgram, kCoverTerrainVertexProgramSize),
-            program(kCoverTerrainPixelProgram, kCoverTerrainPixelProgramSize),
-            program(kCoverTerrainBlendPixelProgram, kCoverTerrainBlendPixelProgramSize))),
-        &CCoverTerrainShader::ConstantTable());
+    auto* s = MakeShaderFrom<CCoverTerrainShader>(datagen::CoverTerrainShaderLibraryFile(),
+                                                  &CCoverTerrainShader::ConstantTable());
     ASSERT_NE(s, nullptr);
     cover->SetShaderUnchecked(s);
     CTerrainDisplayList* coverList = CTerrainDisplayList::Create(cover->GetLeafCount(), system->m_allocator);
