@@ -171,6 +171,11 @@ bool CBlendMapTerrainShader::Begin() {
 }
 
 void CBlendMapTerrainShader::End() {
+    // The draw's layer, blend-map and chunk textures are let go of at every stage slot.
+    if (CDX11SynergisticGraphicsContext* c = m_context) {
+        for (std::uint32_t i = 0; i < kShaderTextureSlots; ++i)
+            if (c->m_boundTextures[kGfxPixelStage][i] != nullptr) c->BindTextureCached(kGfxPixelStage, i, nullptr);
+    }
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
     for (const S_TEXTURE_BINDING*& b : m_bindings) b = nullptr;
     if (m_stateManager) {

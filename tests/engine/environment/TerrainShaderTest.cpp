@@ -219,6 +219,8 @@ TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLaye
     CTerrainDisplayList* list = r.Leaves(*t, shader);
     t->Draw(r.rig.gfx, *list, nullptr, nullptr);
     shadertest::ExpectNear4(a.Own("vTerrainLayer01"), {1, 2, 4, 3}, 0, "layer 0 in order, layer 1 reversed");
+    for (std::uint32_t i = 0; i < kShaderTextureSlots; ++i)
+        EXPECT_EQ(r.rig.gfx->m_boundTextures[kGfxPixelStage][i], nullptr) << "End let go of slot " << i;
     shadertest::ExpectNear4(a.Own("vTerrainLayer2"), {5, 6, 0, 0}, 0, "layer 2");
 
     // An item of no layers leaves the textures and values of the item before.
