@@ -6,6 +6,7 @@
 #include "engine/environment/TerrainShader.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/SynergisticContext.h"
+#include "platform/Assert.h"
 
 namespace fzgl {
 
@@ -141,6 +142,8 @@ void CTerrain::DrawList(CDX11SynergisticGraphicsContext* context, const CTerrain
         shader->LendLayers(m_layers, m_basePack);
         for (std::uint32_t i = 0; i < list.m_count; ++i) {
             const S_TERRAIN_PATCH& patch = *list.m_entries[i].patch;
+            // A list is drawn by the terrain that chose it.
+            OVT_ASSERT(&patch >= m_patches && &patch < m_patches + m_counts.patchCount);
             std::uint32_t distanceClass = 1;
             if (UsesMorphing()) {
                 Vector4 constants;
