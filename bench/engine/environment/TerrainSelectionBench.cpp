@@ -161,9 +161,23 @@ void BM_TerrainRecordOneView(benchmark::State& state) {
             device.gfx->SubmitFrame(nullptr);
             state.ResumeTiming();
         }
-        if (terrain->GetLastDrawCalls() != list->m_count) state.SkipWithError("not one draw per visible patch");
+        if (terrain->GetLastDrawCalls() != list->m_count) state.SkipWithError("not one draw per chosen patch");
+        // The leaves whose boxes the view meets: what one draw per leaf would record.
+        fzgl::S_FRUSTUM frustum;
+        fzgl::BuildFrustum(&frustum, camera.viewProjection, false, fzgl::FRUSTUM_NEAR_Z_ZERO);
+        std::uint32_t visibleLeaves = 0;
+        for (std::uint32_t i = 0; i < terrain->m_counts.nodeCount; ++i) {
+            const fzgl::S_TERRAIN_NODE& n = terrain->m_nodes[i];
+            if (n.flags & fzgl::kTerrainNodeInner) continue;
+            fzgl::S_AABB box;
+            box.maximum = Vector4{n.centre.x + n.halfExtents.x, n.centre.y + n.halfExtents.y,
+                                  n.centre.z + n.halfExtents.z, 0};
+            box.minimum = Vector4{n.centre.x - n.halfExtents.x, n.centre.y - n.halfExtents.y,
+                                  n.centre.z - n.halfExtents.z, 0};
+            visibleLeaves += fzgl::IsAabbInFrustum(frustum, box);
+        }
         state.counters["draw_calls"] = double(terrain->GetLastDrawCalls());
-        state.counters["visible_leaves"] = double(list->m_count);
+        state.counters["visible_leaves"] = double(visibleLeaves);
         benchside::AddMachineCounters(state);
     }
     if (terrain) terrain->SetShader(nullptr);
