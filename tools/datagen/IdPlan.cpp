@@ -56,6 +56,7 @@ const char* WriterName(Writer writer) {
     case Writer::EffectFiles: return "effect files";
     case Writer::SkyData: return "sky data";
     case Writer::OceanData: return "ocean data";
+    case Writer::StageTerrains: return "stage terrains";
     }
     return "?";
 }
