@@ -19,16 +19,43 @@ namespace el = element;
 
 namespace {
 
-// Sprite particles keep these at fixed places: colour, frame rectangle, clock record
-// {u32 frame, f32 frame value, f32 life, f32 age}.
-constexpr std::uint32_t kSpriteColour = 48;
-constexpr std::uint32_t kSpriteRect = 64;
-constexpr std::uint32_t kSpriteClock = 96;
-constexpr std::uint32_t kSpriteLife = 104;
-constexpr std::uint32_t kSpriteAge = 108;
-constexpr std::uint32_t kSpriteFixedBytes = 112;
-constexpr std::uint32_t kMinParticleSize = 64;
+// Every CPU kind keeps its clock record {u32 frame, f32 frame value, f32 life, f32 age}
+// and its packed colour at places of its own; the quad and mesh kinds also keep the
+// frame rectangle the pattern writes.
+struct SKindPlaces {
+    std::uint32_t clock;         // 0: the kind has no particle step of its own
+    std::uint32_t colour;        // 0: no colour bytes
+    std::uint32_t firstSecondFrame; // kinds 4 and 6: u8 start and current second frame
+    std::uint32_t fixedBytes;    // the highest particle byte the kind's fixed fields reach
+    std::uint32_t recordBytes;   // the element record the kind's code reads
+    bool patternAdvance;         // kinds 5 and 9 never run a pattern frame
+    bool patternRect;
+};
+constexpr std::uint32_t kRectPlace = 64;
 constexpr std::uint32_t kStandardTailBytes = 548;
+constexpr std::uint32_t kTrailTailBytes = 580;
+constexpr std::uint32_t kMeshTailBytes = 600;
+constexpr SKindPlaces kKindPlaces[kElementKindCount] = {
+    {96, 48, 0, 112, kStandardTailBytes, true, true},    // sprite
+    {96, 48, 0, 112, kStandardTailBytes, true, true},    // free sprite
+    {144, 48, 0, 160, kStandardTailBytes, true, true},   // plane
+    {0, 0, 0, 0, 0, false, false},                       // group
+    {96, 84, 82, 144, kTrailTailBytes, true, false},     // ribbon trail
+    {96, 84, 0, 144, kTrailTailBytes, false, false},     // line trail
+    {160, 132, 130, 240, kTrailTailBytes, true, false},  // blade trail
+    {160, 48, 0, 176, kMeshTailBytes, true, true},       // mesh
+    {128, 48, 0, 0, 0, false, false},                    // emitter group
+    {208, 64, 0, 224, kStandardTailBytes, false, false}, // chain
+    {0, 0, 0, 0, 0, false, false},                       // GPU point light
+    {0, 0, 0, 0, 0, false, false},                       // GPU spot light
+};
+// Trail fields of kinds 4, 5 and 6.
+constexpr std::uint32_t kTrailFlags = 560;
+constexpr std::uint32_t kTrailCapacity = 562;
+constexpr std::uint32_t kSecondPatternLink = 576;
+constexpr std::uint32_t kTrailSampleBytes[kElementKindCount] = {0, 0, 0, 0, 32, 32, 48, 0, 0, 0, 0, 0};
+constexpr std::uint32_t kMeshContainer = 592;
+constexpr std::uint32_t kMinParticleSize = 64;
 constexpr std::uint32_t kPatternLink = 512;
 constexpr std::uint16_t kStateAlive = 4;
 // A particle dies once its life is at most its age times this (0x3F800064), so ages a
@@ -101,11 +128,56 @@ void ForEachLiveParticle(std::uint8_t* element, Visit visit) {
     }
 }
 
-void SharedUpdate(std::uint8_t* element, float dt, bool advanceHook) {
+// Named slots of the kinds' own history steps (trail and blade samples): the trail
+// issue (183) fills them; until then the particles age, animate and die without
+// leaving a history.
+void AdvanceTrailHistory(std::uint8_t*, std::uint8_t*, float) {}
+void AdvanceBladeHistory(std::uint8_t*, std::uint8_t*, float) {}
+
+template <std::int32_t Kind>
+void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
+    constexpr SKindPlaces places = kKindPlaces[Kind];
+    std::uint8_t* clock = particle + places.clock;
+    const float age = EffectF32(clock + 12) + dt;
+    SetEffectF32(clock + 12, age);
+    if ((element[el::kLifeFlags] & 1u) && EffectF32(clock + 8) <= age * kLifeReachedFactor) {
+        FreeParticle(element, particle, BlockCursor(element));
+        return;
+    }
+    if constexpr (places.patternAdvance) {
+        if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
+            PatternOps(p).advance(p, clock);
+            if constexpr (places.patternRect) {
+                // The frame shown is the running position's, as at spawn; the start
+                // frame alone would never animate.
+                const float position = EffectF32(clock + 4);
+                const std::int32_t frame = position > 0.0f ? FloatToInt32Clamped(position) : 0;
+                PatternOps(p).getRect(p, particle + kRectPlace, static_cast<std::uint32_t>(frame), age);
+            }
+        }
+    }
+    if constexpr (places.firstSecondFrame != 0) {
+        if (const std::uint8_t* p = ElementLinkOrNull(element, kSecondPatternLink)) {
+            std::uint8_t* frames = particle + places.firstSecondFrame;
+            const float next = PatternOps(p).nextPosition(p, static_cast<float>(frames[1]), frames[0], age,
+                                                          EffectF32(clock + 8));
+            const std::int32_t frame = FloatToInt32Clamped(next);
+            frames[1] = static_cast<std::uint8_t>(frame < 0 ? 0 : frame > 255 ? 255 : frame);
+        }
+    }
+    if constexpr (Kind == 4 || Kind == 5) AdvanceTrailHistory(element, particle, dt);
+    if constexpr (Kind == 6) AdvanceBladeHistory(element, particle, dt);
+}
+
+// One frame of an element: every live particle gets the kind's own step, called
+// directly; dead ones go back to their blocks. Kinds 0 to 2 leave GPU particles to
+// the GPU passes; the trail, mesh and chain kinds step whatever the flag says.
+template <std::int32_t Kind>
+void KindUpdate(std::uint8_t* element, float dt, bool advanceHook) {
     if (advanceHook && EffectI32(element + el::kHookLink) != 0) ElementOps(element).updateParticleHook(element, dt);
-    if (ElementFlags(element) & el::kFlagGpu) return;
+    if (Kind <= 2 && (ElementFlags(element) & el::kFlagGpu)) return;
     ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock* block) {
-        if (ParticleLinks(particle)->state & kStateAlive) SpriteParticleStep(element, particle, dt);
+        if (ParticleLinks(particle)->state & kStateAlive) KindParticleStep<Kind>(element, particle, dt);
         else FreeParticle(element, particle, block);
     });
 }
@@ -162,15 +234,53 @@ void SharedDeselect(std::uint8_t* element, std::uint8_t* particle) {
 
 void SharedSelect(std::uint8_t*, std::uint8_t* particle) { ParticleLinks(particle)->state |= 1u; }
 std::uint32_t QuadVertexCount(std::uint8_t*) { return 4; }
-std::uint8_t* SpriteColorBytes(std::uint8_t*, std::uint8_t* particle) { return particle + kSpriteColour; }
+std::uint32_t NoVertices(std::uint8_t*) { return 0; }
+std::uint32_t TwoVertices(std::uint8_t*) { return 2; }
+// Kinds 4 and 6: both edges of every sample and of the current position, and a head
+// sprite's quad when the trail flags ask for one.
+std::uint32_t BandVertexCount(std::uint8_t* element) {
+    return 2u * EffectU16(element + kTrailCapacity) + 2u + ((element[kTrailFlags] & 1u) ? 4u : 0u);
+}
+std::uint32_t LineVertexCount(std::uint8_t* element) { return EffectU16(element + kTrailCapacity) + 1u; }
+template <std::int32_t Kind>
+std::uint8_t* KindColorBytes(std::uint8_t*, std::uint8_t* particle) {
+    return particle + kKindPlaces[Kind].colour;
+}
+std::uint8_t* NoColorBytes(std::uint8_t*, std::uint8_t*) { return nullptr; }
 std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNull(element, el::kHookLink); }
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
 // Elements with proxy descriptions are refused until proxies exist.
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
 // Named slots: commands, culling and the callback belong to code not built yet.
+// Commands and parameter records: issue 172 (the shared handler), issue 175 (kinds 1
+// and 2), issue 183 (the trail, blade, mesh and chain kinds).
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void FreeSpriteHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void PlaneHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+// View culling: issue 175 (kinds 0 to 2), issue 183 (the others).
 void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void FreeSpriteCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void PlaneCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void ChainCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+// The kinds' own resets and draw-callback bindings: issue 183. They re-arm what the
+// shared reset does and then their own records.
+void TrailReset(std::uint8_t* element) { SharedReset(element); }
+void BladeReset(std::uint8_t* element) { SharedReset(element); }
+void ChainReset(std::uint8_t* element) { SharedReset(element); }
+void TrailRebindDrawCallback(std::uint8_t*) {}
+void BladeRebindDrawCallback(std::uint8_t*) {}
+void ChainRebindDrawCallback(std::uint8_t*) {}
+// Kind 7 keeps the mesh container it is handed (issue 183 counts the reference and
+// picks the meshes); its run-time fields include that pointer.
+void MeshSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedUpdateHook(std::uint8_t*, float) {}
 void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedSetParticleManager(std::uint8_t* element, void* manager) {
@@ -185,44 +295,109 @@ std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0
 std::uint8_t SharedGpuPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void SharedGpuDraw(std::uint8_t*, CEffectCamera*) {}
 
-constexpr S_PARTICLE_ELEMENT_OPS kSpriteElementOps = {
-    SpriteParticleStep,     SharedHandleCommand,   SharedReset,          SharedUpdate,
-    SharedCull,             SharedKillOrphans,     ElementDoesNothing,   SharedDeselect,
-    SharedSelect,           SharedIsAlive,         QuadVertexCount,      SpriteColorBytes,
-    SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
-    SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
-    SharedClearRuntime,     SharedSetParticleManager, SharedHasParticleManager, SharedSetProxyParamA,
-    SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
-    ElementDoesNothing,
-};
+void MeshClearRuntime(std::uint8_t* element, std::uint32_t childIndex) {
+    SharedClearRuntime(element, childIndex);
+    ZeroElementBytes(element, kMeshContainer, kMeshContainer + 8);
+}
+
+// A row as the shared implementation fills it; each kind then puts in its own.
+constexpr S_PARTICLE_ELEMENT_OPS SharedRow() {
+    return {
+        KindParticleStep<0>,    SharedHandleCommand,   SharedReset,          KindUpdate<0>,
+        SharedCull,             SharedKillOrphans,     ElementDoesNothing,   SharedDeselect,
+        SharedSelect,           SharedIsAlive,         QuadVertexCount,      KindColorBytes<0>,
+        SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
+        SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
+        SharedClearRuntime,     SharedSetParticleManager, SharedHasParticleManager, SharedSetProxyParamA,
+        SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
+        ElementDoesNothing,
+    };
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS FreeSpriteRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.handleCommand = FreeSpriteHandleCommand;
+    r.cull = FreeSpriteCull;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS PlaneRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<2>;
+    r.handleCommand = PlaneHandleCommand;
+    r.update = KindUpdate<2>;
+    r.cull = PlaneCull;
+    return r;
+}
+
+template <std::int32_t Kind>
+constexpr S_PARTICLE_ELEMENT_OPS HistoryRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<Kind>;
+    r.handleCommand = Kind == 6 ? BladeHandleCommand : TrailHandleCommand;
+    r.reset = Kind == 6 ? BladeReset : TrailReset;
+    r.update = KindUpdate<Kind>;
+    r.cull = Kind == 6 ? BladeCull : TrailCull;
+    r.getVertexCount = Kind == 5 ? LineVertexCount : BandVertexCount;
+    r.getColorBytes = KindColorBytes<Kind>;
+    r.rebindDrawCallback = Kind == 6 ? BladeRebindDrawCallback : TrailRebindDrawCallback;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS MeshRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<7>;
+    r.handleCommand = MeshHandleCommand;
+    r.update = KindUpdate<7>;
+    r.cull = MeshCull;
+    r.getVertexCount = TwoVertices;
+    r.setMeshContainer = MeshSetMeshContainer;
+    r.clearRuntime = MeshClearRuntime;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS ChainRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<9>;
+    r.handleCommand = ChainHandleCommand;
+    r.reset = ChainReset;
+    r.update = KindUpdate<9>;
+    r.cull = ChainCull;
+    r.getVertexCount = TwoVertices;
+    r.getColorBytes = KindColorBytes<9>;
+    r.rebindDrawCallback = ChainRebindDrawCallback;
+    return r;
+}
+
+// The group kinds (issue 167's group operations) and the GPU light kinds (issue 184)
+// keep the shared row's pool operations; the load check refuses them until their
+// operations exist, so no particle of theirs is ever stepped here.
+constexpr S_PARTICLE_ELEMENT_OPS CarrierRow(bool colour) {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.getVertexCount = NoVertices;
+    r.getColorBytes = colour ? KindColorBytes<8> : NoColorBytes;
+    return r;
+}
 
 } // namespace
 
-const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {kSpriteElementOps};
+const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {
+    SharedRow(),     FreeSpriteRow(), PlaneRow(),      CarrierRow(false), HistoryRow<4>(),   HistoryRow<5>(),
+    HistoryRow<6>(), MeshRow(),       CarrierRow(true), ChainRow(),       CarrierRow(false), CarrierRow(false),
+};
 
 const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
     return ParticleElementOpTable[ElementKind(element)];
 }
 
-bool IsElementKindBuilt(std::int32_t kind) { return kind == 0; }
+bool IsElementKindBuilt(std::int32_t kind) {
+    return kind >= 0 && kind < static_cast<std::int32_t>(kElementKindCount) && kKindPlaces[kind].fixedBytes != 0;
+}
 
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kFirstBlock); }
 
 void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
-    const float age = EffectF32(particle + kSpriteAge) + dt;
-    SetEffectF32(particle + kSpriteAge, age);
-    if ((element[el::kLifeFlags] & 1u) && EffectF32(particle + kSpriteLife) <= age * kLifeReachedFactor) {
-        FreeParticle(element, particle, BlockCursor(element));
-        return;
-    }
-    if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
-        PatternOps(p).advance(p, particle + kSpriteClock);
-        // The frame shown is the running position's, as at spawn; the start frame
-        // alone would never animate.
-        const float position = EffectF32(particle + kSpriteClock + 4);
-        const std::int32_t frame = position > 0.0f ? static_cast<std::int32_t>(position) : 0;
-        PatternOps(p).getRect(p, particle + kSpriteRect, static_cast<std::uint32_t>(frame), age);
-    }
+    KindParticleStep<0>(element, particle, dt);
 }
 
 std::uint8_t* AllocateParticle(std::uint8_t* element) {
@@ -339,6 +514,25 @@ void ReleaseUnpinnedBlocks(std::uint8_t* element) {
     FreeBlockChain(block);
 }
 
+void ForEachParticleCallback(std::uint8_t* element, float dt) {
+    auto callback = ElementPointer<void>(element, el::kCallback);
+    if (!callback) return;
+    ParticleElementCallback call;
+    std::memcpy(&call, element + el::kCallback, sizeof(call));
+    // Attribute 3 is read where the shorter particle copies keep it: above the split
+    // the shift is taken off.
+    std::int32_t time = ElementAttributeOffset(element, 3);
+    if (time > EffectI32(element + el::kAttributeSplit)) time -= EffectI32(element + el::kAttributeShift);
+    ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
+        float step = dt;
+        if (time >= 0) {
+            const float own = EffectF32(particle + time);
+            if (own < step) step = own;
+        }
+        call(element, particle, step);
+    });
+}
+
 void CountParticles(std::uint8_t* element, std::uint32_t* live, std::uint32_t* capacity) {
     for (SPoolBlock* block = ElementFirstBlock(element); block; block = block->next) {
         *live += block->live;
@@ -359,8 +553,12 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     };
     auto* element = const_cast<std::uint8_t*>(e); // links are only followed, never written
     if (EffectU32(e) < kStandardTailBytes || !inside(e, kStandardTailBytes)) return false;
-    if (!IsElementKindBuilt(ElementKind(e))) return false;
-    if (ElementFlags(e) & el::kFlagGpu) return false; // GPU passes are not built
+    const std::int32_t kind = ElementKind(e);
+    if (!IsElementKindBuilt(kind)) return false;
+    const SKindPlaces& places = kKindPlaces[kind];
+    if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
+    // GPU particles: the GPU passes and buffers are issue 184's.
+    if (ElementFlags(e) & el::kFlagGpu) return false;
     // Sub-records whose code does not exist yet.
     if (EffectI32(e + el::kMotionLink) || EffectU32(e + el::kOperatorCount) || EffectI32(e + el::kHookLink) ||
         EffectI32(e + el::kProxyLink))
@@ -374,10 +572,18 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (!inside(tpl, 4)) return false;
     const std::uint32_t particleSize = EffectU32(tpl);
     const std::int32_t gap = EffectI32(e + el::kAttributeShift);
-    if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < kSpriteFixedBytes) return false;
+    // The history kinds keep their sample ring after the fixed fields; a ring of 0
+    // samples would make its u8 indices wrap to 255.
+    std::uint64_t fixedBytes = places.fixedBytes;
+    if (kTrailSampleBytes[kind] != 0) {
+        const std::uint32_t samples = EffectU16(e + kTrailCapacity);
+        if (samples == 0 || samples > 255) return false;
+        fixedBytes += std::uint64_t{samples} * kTrailSampleBytes[kind];
+    }
+    if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < fixedBytes) return false;
     // Slots lie at multiples of the size and begin with 8-byte links.
     if (particleSize % 8u != 0) return false;
-    if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - kSpriteFixedBytes) return false;
+    if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - places.fixedBytes) return false;
     if (!inside(tpl, particleSize - static_cast<std::uint32_t>(gap))) return false;
     for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
         const std::int32_t offset = ElementAttributeOffset(e, a);
@@ -391,10 +597,14 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     }
     if (EffectI32(e + el::kProgramLink) != 0) {
         const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
-        if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockEnd, particleSize)) return false;
+        if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockBegin, blockEnd, particleSize)) return false;
     }
     if (EffectI32(e + kPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
+        if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+    }
+    if (places.firstSecondFrame != 0 && EffectI32(e + kSecondPatternLink) != 0) {
+        const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
     }
     return true;
