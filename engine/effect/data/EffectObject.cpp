@@ -256,6 +256,59 @@ std::uint8_t* CEffectObject::GetGroupElement(std::uint32_t container, std::uint3
     return BlockItem(block, kElementTable, element);
 }
 
+// Selector 5 has no sender.
+bool IsElementParameterSelector(std::uint32_t selector) { return selector <= 11 && selector != 5; }
+
+namespace {
+std::uint64_t ArgumentAddress(const void* record) { return reinterpret_cast<std::uintptr_t>(record); }
+} // namespace
+
+void CEffectObject::PutElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                                        std::uint32_t selector, std::uint64_t value) {
+    OVT_ASSERT(container < m_containerCount && element <= 0xFF && IsElementParameterSelector(selector));
+    const S_ELEMENT_PARAM_ARGUMENT record{selector, 0, value};
+    m_containers[container].SendToChild(0x9310, child, static_cast<std::uint8_t>(element), ArgumentAddress(&record));
+}
+
+void CEffectObject::GetElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                                        std::uint32_t selector, void* destination) {
+    OVT_ASSERT(container < m_containerCount && element <= 0xFF && IsElementParameterSelector(selector));
+    const S_ELEMENT_PARAM_ARGUMENT record{selector, 0, ArgumentAddress(destination)};
+    m_containers[container].SendToChild(0x9311, child, static_cast<std::uint8_t>(element), ArgumentAddress(&record));
+}
+
+void CEffectObject::SetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter,
+                                           std::int32_t mode, float rate) {
+    OVT_ASSERT(container < m_containerCount && emitter <= 0xFF);
+    std::uint8_t pair[8];
+    std::memcpy(pair, &mode, 4);
+    std::memcpy(pair + 4, &rate, 4);
+    const S_EMISSION_MODE_ARGUMENT record{0, 0, pair};
+    m_containers[container].SendToChild(0x910C, child, static_cast<std::uint8_t>(emitter), ArgumentAddress(&record));
+}
+
+void CEffectObject::GetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter,
+                                           std::int32_t* mode, float* rate) {
+    OVT_ASSERT(container < m_containerCount && emitter <= 0xFF);
+    std::uint8_t pair[8];
+    std::memcpy(pair, mode, 4);
+    std::memcpy(pair + 4, rate, 4);
+    const S_EMISSION_MODE_ARGUMENT record{0, 0, pair};
+    m_containers[container].SendToChild(0x910D, child, static_cast<std::uint8_t>(emitter), ArgumentAddress(&record));
+    std::memcpy(mode, pair, 4);
+    std::memcpy(rate, pair + 4, 4);
+}
+
+void CEffectObject::SetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record) {
+    OVT_ASSERT(container < m_containerCount && item <= 0xFF);
+    m_containers[container].SendToChild(0x920E, child, static_cast<std::uint8_t>(item), ArgumentAddress(record));
+}
+
+void CEffectObject::GetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record) {
+    OVT_ASSERT(container < m_containerCount && item <= 0xFF);
+    m_containers[container].SendToChild(0x920F, child, static_cast<std::uint8_t>(item), ArgumentAddress(record));
+}
+
 std::uint32_t CEffectObject::GetLiveParticleCount() {
     std::uint32_t live = 0, capacity = 0;
     for (std::uint32_t i = 0; i < m_containerCount; ++i) m_containers[i].GetParticleCounts(&live, &capacity);

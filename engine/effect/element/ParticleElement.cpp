@@ -1,6 +1,7 @@
 #include "engine/effect/element/ParticleElement.h"
 
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
@@ -8,6 +9,10 @@
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/EmissionSource.h"
+#include "engine/math/MathScalar.h"
+
+#include "platform/Assert.h"
 
 #include <bit>
 #include <cstring>
@@ -545,6 +550,82 @@ std::uint32_t CountLiveParticles(std::uint8_t* element) {
     std::uint32_t live = 0, capacity = 0;
     CountParticles(element, &live, &capacity);
     return live;
+}
+
+namespace {
+
+// Lists of the group tail: a count and the self-relative offset of an array of
+// self-relative offsets, one per item.
+constexpr std::uint32_t kGroupEmitterRecordCount = 536;
+constexpr std::uint32_t kGroupSourceCount = 540;
+constexpr std::uint32_t kGroupChildCount = 544;
+constexpr std::uint32_t kGroupEmitterRecords = 552;
+constexpr std::uint32_t kGroupSources = 556;
+constexpr std::uint32_t kGroupChildren = 560;
+
+std::uint8_t* GroupListItem(std::uint8_t* group, std::uint32_t countField, std::uint32_t listField, std::uint32_t i) {
+    if (i >= EffectU32(group + countField) || EffectI32(group + listField) == 0) return nullptr;
+    return EffectLinkTarget(EffectLinkTarget(group + listField) + 4 * i);
+}
+
+void SendGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t word,
+                               const S_ELEMENT_PARAM_ARGUMENT& record) {
+    std::uint8_t* child = GroupListItem(group, kGroupChildCount, kGroupChildren, i);
+    if (!child) return;
+    void* argument = const_cast<S_ELEMENT_PARAM_ARGUMENT*>(&record);
+    ElementOps(child).handleCommand(child, word, &argument);
+}
+
+// The emitter records' own command handler belongs to the group operations (issue
+// 167); until they exist a group record takes no mode.
+void HandleEmitterRecordCommand(std::uint8_t*, std::uint8_t, void*) {}
+
+} // namespace
+
+void PutGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, std::uint64_t value) {
+    OVT_ASSERT(IsElementParameterSelector(selector));
+    SendGroupElementParameter(group, i, 0xFFFF9310u, {selector, 0, value});
+}
+
+void GetGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, void* destination) {
+    OVT_ASSERT(IsElementParameterSelector(selector));
+    SendGroupElementParameter(group, i, 0xFFFF9311u, {selector, 0, reinterpret_cast<std::uintptr_t>(destination)});
+}
+
+void SetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t mode, float rate) {
+    std::uint8_t* record = GroupListItem(group, kGroupEmitterRecordCount, kGroupEmitterRecords, i);
+    if (!record) return;
+    std::uint8_t pair[8];
+    std::memcpy(pair, &mode, 4);
+    std::memcpy(pair + 4, &rate, 4);
+    S_EMISSION_MODE_ARGUMENT argument{0, 0, pair};
+    HandleEmitterRecordCommand(record, 12, &argument);
+}
+
+void GetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t* mode, float* rate) {
+    std::uint8_t* record = GroupListItem(group, kGroupEmitterRecordCount, kGroupEmitterRecords, i);
+    if (!record) return;
+    std::uint8_t pair[8];
+    std::memcpy(pair, mode, 4);
+    std::memcpy(pair + 4, rate, 4);
+    S_EMISSION_MODE_ARGUMENT argument{0, 0, pair};
+    HandleEmitterRecordCommand(record, 13, &argument);
+    std::memcpy(mode, pair, 4);
+    std::memcpy(rate, pair + 4, 4);
+}
+
+void SetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record) {
+    if (std::uint8_t* source = GroupListItem(group, kGroupSourceCount, kGroupSources, i)) {
+        void* argument = record;
+        HandleBurstCommand(source, 0xFFFF920Eu, &argument);
+    }
+}
+
+void GetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record) {
+    if (std::uint8_t* source = GroupListItem(group, kGroupSourceCount, kGroupSources, i)) {
+        void* argument = record;
+        HandleBurstCommand(source, 0xFFFF920Fu, &argument);
+    }
 }
 
 bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {

@@ -78,6 +78,16 @@ void ForEachParticleCallback(std::uint8_t* element, float dt);
 // update walk.
 void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt);
 
+// The group forms of the command senders: item i of a group element's child-element,
+// emitter-record or emission-source list gets the command straight from its handler.
+// An index past its list drops the command.
+void PutGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, std::uint64_t value);
+void GetGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, void* destination);
+void SetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t mode, float rate);
+void GetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t* mode, float* rate);
+void SetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record);
+void GetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record);
+
 // Load check of one element record lying in [blockBegin, blockEnd).
 bool VerifyParticleElement(const std::uint8_t* element, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);
 // Installs the element family into the particle block verifier and loops.
