@@ -6,6 +6,7 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectImageVerify.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
 #include "platform/Assert.h"
 #include "platform/Thread.h"
 
@@ -254,6 +255,64 @@ std::uint8_t* CEffectObject::GetGroupElement(std::uint32_t container, std::uint3
     if (kind != 3 && kind != 8) return nullptr;
     std::uint8_t* block = static_cast<CParticleEffect*>(m_containers[container].GetChild(child))->m_block;
     return BlockItem(block, kElementTable, element);
+}
+
+namespace {
+
+// Group element fields the pass walk reads: the child list's count and its offset
+// table. Groups nest at most this deep (the load check holds them to it).
+constexpr std::uint32_t kGroupChildCount = 544;
+constexpr std::uint32_t kGroupChildren = 560;
+constexpr std::uint32_t kGroupDepthLimit = 16;
+
+void CollectElementPass(const std::uint8_t* element, std::uint32_t mask[8], std::uint32_t depth) {
+    auto* e = const_cast<std::uint8_t*>(element); // links are only followed
+    if (EffectI32(e + 4) == 3) {
+        if (depth >= kGroupDepthLimit || EffectI32(e + kGroupChildren) == 0) return;
+        std::uint8_t* list = EffectLinkTarget(e + kGroupChildren);
+        for (std::uint32_t k = 0; k < EffectU32(e + kGroupChildCount); ++k)
+            CollectElementPass(EffectLinkTarget(list + 4 * k), mask, depth + 1);
+        return;
+    }
+    // The draw record's primitive type; types 61 to 69 have no pass.
+    const std::int32_t pass = PrimitiveProgramOfType(EffectU16(EffectLinkTarget(e + 20) + 42) & 0xFFu);
+    if (pass >= 0) mask[pass / 32] |= 1u << (pass % 32);
+}
+
+} // namespace
+
+bool PassMaskOverlaps(const std::uint32_t a[4], const std::uint32_t b[4]) {
+    return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+}
+
+void CEffectObject::CollectPassMask(std::uint32_t mask[8]) {
+    for (std::uint32_t i = 0; i < m_containerCount; ++i) {
+        const CEffectContainer& c = m_containers[i];
+        for (std::uint32_t k = 0; k < c.m_childCount; ++k) {
+            if (c.m_children[k]->m_type != kParticleEffectType) continue;
+            std::uint8_t* block = static_cast<CParticleEffect*>(c.m_children[k])->m_block;
+            for (std::uint32_t e = 0; e < BlockItemCount(block, kElementTable); ++e)
+                CollectElementPass(BlockItem(block, kElementTable, e), mask, 0);
+        }
+    }
+}
+
+bool CEffectObject::UsesDepthPasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kDepthPassSet);
+}
+
+bool CEffectObject::UsesScenePasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kScenePassSet);
+}
+
+bool CEffectObject::UsesThirdSetPasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kThirdPassSet);
 }
 
 // Selector 5 has no sender.

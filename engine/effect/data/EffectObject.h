@@ -26,6 +26,7 @@ struct S_EMISSION_MODE_ARGUMENT {
     void* modeAndRate; // {i32 mode, f32 rate}
 };
 bool IsElementParameterSelector(std::uint32_t selector);
+bool PassMaskOverlaps(const std::uint32_t a[4], const std::uint32_t b[4]);
 
 class CEffectData;
 class IInputStream;
@@ -88,6 +89,14 @@ public:
                                 std::int32_t* mode, float* rate);
     void SetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record);
     void GetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record);
+    // ORs the shader pass of every element (a kind-3 group's nested elements in its
+    // place) into a 256-bit mask, pass p at bit p mod 32 of word p / 32.
+    void CollectPassMask(std::uint32_t mask[8]);
+    // The pass-usage tests: does some element draw with a pass that samples the depth
+    // texture, the scene copy, or one of the third set.
+    bool UsesDepthPasses();
+    bool UsesScenePasses();
+    bool UsesThirdSetPasses();
     std::uint32_t GetLiveParticleCount();
     std::uint32_t GetGpuParticleCount();
     std::uint32_t GetGpuParticleCapacityA();

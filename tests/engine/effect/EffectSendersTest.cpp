@@ -3,6 +3,7 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "tests/engine/effect/EffectTestRig.h"
@@ -92,6 +93,45 @@ TEST(EffectSenders, ReachTheirItemWithTheirWord) {
     object->GetBurstItemRecord(0, 0, 0, record);
     EXPECT_EQ(EffectU32(record), 3u);
     ReleaseEffectRef(object);
+}
+
+TEST(EffectPassUsage, ElementsGiveThePassesOfTheirPrimitiveTypes) {
+    effecttest::EffectHeap heap;
+    InstallParticleElementFamily();
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(2));
+    // Type 1 draws with program 2, type 80 with 10, type 65 with none; the second
+    // child's type 17 with program 4.
+    for (std::uint8_t type : {1, 80, 65}) {
+        fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(4);
+        sprite.material[10] = type;
+        desc.containers[0].children[0].block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    }
+    fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(4);
+    sprite.material[10] = 17;
+    desc.containers[0].children[1].block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    CEffectObject* object = effecttest::LoadEffectObject(fixtures::WriteEffectData(desc), &heap.heap);
+    ASSERT_NE(object, nullptr);
+    std::uint32_t mask[8] = {};
+    object->CollectPassMask(mask);
+    EXPECT_EQ(mask[0], (1u << 2) | (1u << 4) | (1u << 10));
+    for (int w = 1; w < 8; ++w) EXPECT_EQ(mask[w], 0u) << w;
+    EXPECT_FALSE(object->UsesDepthPasses());
+    EXPECT_FALSE(object->UsesScenePasses());
+    EXPECT_FALSE(object->UsesThirdSetPasses());
+    ReleaseEffectRef(object);
+
+    // Type 27 is program 24 (depth), 48 is 31 (scene), 59 is 44 (both); 85 is 15 (third).
+    const std::uint32_t depth[4] = {1u << 24, 0, 0, 0}, scene[4] = {1u << 31, 0, 0, 0};
+    EXPECT_TRUE(PassMaskOverlaps(depth, kDepthPassSet));
+    EXPECT_FALSE(PassMaskOverlaps(depth, kScenePassSet));
+    EXPECT_TRUE(PassMaskOverlaps(scene, kScenePassSet));
+    EXPECT_EQ(PrimitiveProgramOfType(27), 24);
+    EXPECT_EQ(PrimitiveProgramOfType(59), 44);
+    EXPECT_EQ(PrimitiveProgramOfType(85), 15);
+    EXPECT_LT(PrimitiveProgramOfType(69), 0);
+    const std::uint32_t third[4] = {1u << 15, 0, 0, 0};
+    EXPECT_TRUE(PassMaskOverlaps(third, kThirdPassSet));
 }
 
 } // namespace
