@@ -10,6 +10,8 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/math/MathScalar.h"
 
 #include "platform/Assert.h"
@@ -208,8 +210,43 @@ std::uint8_t SharedIsAlive(std::uint8_t* element) {
     return 0;
 }
 
+// Particle buffer: every particle's words plus 20 bytes of counters, read and written by
+// the GPU passes (shader resource and unordered access, 136) and drawn indirectly. Work
+// buffer: 192 bytes a particle, vertices written by the passes (vertex buffer and
+// unordered access, 129).
+constexpr std::uint32_t kGpuCounterBytes = 20;
+constexpr std::uint32_t kGpuWorkBytesPerParticle = 192;
+constexpr std::uint32_t kGpuParticleBind = 136;
+constexpr std::uint32_t kGpuWorkBind = 129;
+constexpr std::uint32_t kGpuPending = 488;
+
+std::uint8_t CreateGpuBuffers(std::uint8_t* element) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (!device) return 1; // nothing to simulate on; the element stays empty
+    const std::uint64_t capacity = EffectU32(element + el::kBlockCapacity);
+    if (!ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer)) {
+        const std::uint64_t bytes = ElementParticleSize(element) * capacity + kGpuCounterBytes;
+        CDX11Buffer* buffer = device->CreateRawBuffer(nullptr, bytes, 0, kGpuParticleBind, true);
+        if (!buffer) {
+            ReleaseGpuBuffers(element);
+            return 0;
+        }
+        SetElementPointer(element, el::kGpuParticleBuffer, buffer);
+        SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
+        SetEffectU32(element + kGpuPending, 0);
+    }
+    if (ElementPointer<CDX11Buffer>(element, el::kGpuWorkBuffer)) return 1;
+    CDX11Buffer* work = device->CreateRawBuffer(nullptr, capacity * kGpuWorkBytesPerParticle, 0, kGpuWorkBind, false);
+    if (!work) {
+        ReleaseGpuBuffers(element);
+        return 0;
+    }
+    SetElementPointer(element, el::kGpuWorkBuffer, work);
+    return 1;
+}
+
 std::uint8_t SharedCreateResources(std::uint8_t* element, IMemoryAllocator* allocator) {
-    if (ElementFlags(element) & el::kFlagGpu) return 1; // no GPU passes yet: refused at load
+    if (ElementFlags(element) & el::kFlagGpu) return CreateGpuBuffers(element);
     if (ElementFirstBlock(element)) return 1;
     const std::uint64_t count = ElementParticleCount(element);
     if (count == 0 || (ElementFlags(element) & el::kFlagNoPool)) return 1;
@@ -223,6 +260,7 @@ void SharedReleaseResources(std::uint8_t* element) {
     SetFirstBlock(element, nullptr);
     SetBlockCursor(element, nullptr);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
+    ReleaseGpuBuffers(element);
 }
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
@@ -405,6 +443,13 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
     KindParticleStep<0>(element, particle, dt);
 }
 
+void ReleaseGpuBuffers(std::uint8_t* element) {
+    for (std::uint32_t field : {el::kGpuParticleBuffer, el::kGpuWorkBuffer}) {
+        if (CDX11Buffer* buffer = ElementPointer<CDX11Buffer>(element, field)) ReleaseRefLocked(buffer);
+        SetElementPointer<CDX11Buffer>(element, field, nullptr);
+    }
+}
+
 std::uint8_t* AllocateParticle(std::uint8_t* element) {
     const std::uint32_t flags = ElementFlags(element);
     if (flags & el::kFlagGpu) return nullptr;
@@ -498,6 +543,8 @@ void ResetElement(std::uint8_t* element) {
     }
     SetBlockCursor(element, nullptr);
     ZeroElementBytes(element, el::kResetWord, el::kResetWord + 8);
+    if (ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer))
+        SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
     ElementOps(element).reset(element);
     SetElementFlags(element, ElementFlags(element) | el::kFlagArmed);

@@ -68,6 +68,8 @@ void ReleaseUnpinnedBlocks(std::uint8_t* element);
 void CountParticles(std::uint8_t* element, std::uint32_t* live, std::uint32_t* capacity);
 std::uint32_t CountLiveParticles(std::uint8_t* element);
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element);
+// Releases the GPU particle and work buffers (counted references) and nulls them.
+void ReleaseGpuBuffers(std::uint8_t* element);
 // The element callback the game hangs on an element, called for every live particle.
 using ParticleElementCallback = void (*)(std::uint8_t* element, std::uint8_t* particle, float step);
 // Calls the element callback (when there is one) on every live particle with the

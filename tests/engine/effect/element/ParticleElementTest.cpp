@@ -5,6 +5,9 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +274,40 @@ TEST(ParticleElement, EachKindStepsItsOwnPlaces) {
     }
     for (std::int32_t kind : {3, 8, 10, 11}) EXPECT_EQ(ParticleElementOpTable[kind].getVertexCount(nullptr), 0u);
     EXPECT_EQ(ParticleElementOpTable[3].getColorBytes(nullptr, nullptr), nullptr);
+}
+
+TEST(ParticleElement, GpuElementsMakeTheirBuffersWhereThereIsADevice) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, element::kFlagGpu, 64, 1);
+    const S_PARTICLE_ELEMENT_OPS& ops = ParticleElementOpTable[0];
+    // Without a device there is nothing to simulate on: no buffers, and no failure.
+    if (!CDX11GraphicsDevice::GetInstance()) {
+        EXPECT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+        EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    }
+    fixtures::NullGraphics graphics{16ull << 20};
+    SetEffectU32(e + 488, 77); // a pending count from before
+    ASSERT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+    auto* particles = ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer);
+    auto* work = ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer);
+    ASSERT_TRUE(particles && work);
+    EXPECT_EQ(particles->m_size, 64u * kSize + 20u);
+    EXPECT_EQ(work->m_size, 64u * 192u);
+    EXPECT_NE(ElementFlags(e) & element::kFlagGpuReinit, 0u);
+    EXPECT_EQ(EffectU32(e + 488), 0u);
+    EXPECT_EQ(ElementFirstBlock(e), nullptr); // no CPU pool
+    EXPECT_EQ(AllocateParticle(e), nullptr);
+    // A second call keeps the buffers; a reset asks for the buffer to be set up again.
+    ASSERT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), particles);
+    SetElementFlags(e, ElementFlags(e) & ~element::kFlagGpuReinit);
+    ResetElement(e);
+    EXPECT_NE(ElementFlags(e) & element::kFlagGpuReinit, 0u);
+    ReleaseElementResources(e, &rig.heap.heap);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer), nullptr);
 }
 
 TEST(ParticleElement, CallbackStepAndChainOrder) {
