@@ -803,17 +803,13 @@ bool CheckProgramEntry(ProgramCheck& check, std::uint32_t op, std::uint32_t arg)
         }
         return true;
     case 2:
-        if (arg > 2) return false;
-        check.MayHave(10, 16);
-        return true;
     case 3:
-        if (arg > 2) return false;
-        check.MayHave(11, 16);
+    case 19: {
+        // Velocity, spin and orientation write one attribute each, when it is there.
+        if (arg > (op == 19 ? 1u : 2u)) return false;
+        check.MayHave(op == 2 ? 10 : op == 3 ? 11 : 18, op == 19 ? 64 : 16);
         return true;
-    case 19:
-        if (arg > 1) return false;
-        check.MayHave(18, 64);
-        return true;
+    }
     case 4: check.MayHave(27, 8); return true;
     case 5:
         if (arg >= 8) return false;

@@ -159,6 +159,18 @@ TEST(ParticleElement, IndexAttributeIsThePermutedSlotNumber) {
     ReleaseElementResources(e, &rig.heap.heap);
 }
 
+// A stepped pattern of three frames, two updates a frame, appended to the image and
+// linked from `field`.
+void AppendSteppedPattern(std::vector<std::uint8_t>& bytes, std::uint32_t field) {
+    const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+    bytes.resize(at + 16 + 3 * 16, 0);
+    SetEffectU32(bytes.data() + at, 3);
+    SetEffectF32(bytes.data() + at + 8, 2.0f);
+    SetEffectU32(bytes.data() + at + 12, 3);
+    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + at + 16 + 16 * k, static_cast<float>(k + 1));
+    SetEffectU32(bytes.data() + field, at - field);
+}
+
 TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
     struct Case {
         float age;
@@ -191,13 +203,7 @@ TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
 
     // Stepped pattern, two updates a frame: the rectangle follows the position.
     std::vector<std::uint8_t> bytes = image.bytes;
-    const std::uint32_t patternAt = static_cast<std::uint32_t>(bytes.size());
-    bytes.resize(patternAt + 16 + 3 * 16, 0);
-    SetEffectU32(bytes.data() + patternAt, 3);
-    SetEffectF32(bytes.data() + patternAt + 8, 2.0f);
-    SetEffectU32(bytes.data() + patternAt + 12, 3);
-    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + patternAt + 16 + 16 * k, static_cast<float>(k + 1));
-    SetEffectU32(bytes.data() + 512, patternAt - 512);
+    AppendSteppedPattern(bytes, 512);
     e = bytes.data();
     e[element::kLifeFlags] = 0;
     std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
@@ -210,18 +216,6 @@ TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
     }
     EXPECT_TRUE(VerifyParticleElement(e, e, e + bytes.size()));
     ReleaseElementResources(e, &rig.heap.heap);
-}
-
-// A stepped pattern of three frames, two updates a frame, appended to the image and
-// linked from `field`.
-void AppendSteppedPattern(std::vector<std::uint8_t>& bytes, std::uint32_t field) {
-    const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
-    bytes.resize(at + 16 + 3 * 16, 0);
-    SetEffectU32(bytes.data() + at, 3);
-    SetEffectF32(bytes.data() + at + 8, 2.0f);
-    SetEffectU32(bytes.data() + at + 12, 3);
-    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + at + 16 + 16 * k, static_cast<float>(k + 1));
-    SetEffectU32(bytes.data() + field, at - field);
 }
 
 TEST(ParticleElement, EachKindStepsItsOwnPlaces) {
