@@ -16,6 +16,7 @@
 
 #include "platform/Assert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -675,6 +676,68 @@ void GetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record) {
     }
 }
 
+namespace {
+
+// The records an element reads as they were checked (its template, program, pattern
+// records and the weights after the tail) must not lie in the header of any element
+// of the block: the headers' run-time fields are written once the elements run (the
+// first pool block at 360, the mesh container at 592), and a pointer written into a
+// checked program or pattern would undo the check.
+// `block` null: only the element's own header; else every element header of the block.
+bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* block, const std::uint8_t* blockBegin,
+                                    const std::uint8_t* blockEnd) {
+    const std::uint32_t templateBytes =
+        ElementParticleSize(element) - static_cast<std::uint32_t>(EffectI32(element + el::kAttributeShift));
+    struct Span {
+        std::uintptr_t at;
+        std::uint64_t bytes;
+    } spans[6];
+    std::uint32_t count = 0;
+    const auto add = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        spans[count++] = {reinterpret_cast<std::uintptr_t>(at), bytes};
+    };
+    add(ElementTemplate(element), templateBytes);
+    if (EffectI32(element + el::kProgramLink) != 0) {
+        const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
+        add(program, 4 + 4ull * EffectU32(program));
+    }
+    const auto addPattern = [&](std::uint32_t field) {
+        if (EffectU32(element) < field + 4 || EffectI32(element + field) == 0) return;
+        const std::uint8_t* p = EffectLinkTarget(element + field);
+        // Only a record the checks passed is counted; a weight list at 580 is as long
+        // as its count at 578.
+        if (field == 580 && ElementKind(element) == 7) {
+            add(p, 4ull * EffectU16(element + 578));
+            return;
+        }
+        if (p >= blockBegin && blockEnd - p >= 16) add(p, 16 + 16ull * EffectU32(p + 12));
+    };
+    addPattern(512);
+    addPattern(576);
+    addPattern(580);
+    const auto apart = [&](std::uintptr_t header, std::uint64_t bytes) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (spans[i].bytes && spans[i].at < header + bytes && header < spans[i].at + spans[i].bytes) return false;
+        return true;
+    };
+    const std::uint64_t ownBytes = std::min<std::uint64_t>(EffectU32(element), kMeshTailBytes);
+    if (!apart(reinterpret_cast<std::uintptr_t>(element), ownBytes)) return false;
+    if (!block) return true;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(blockBegin);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(blockEnd);
+    auto* table = const_cast<std::uint8_t*>(block);
+    for (std::uint32_t k = 0; k < BlockItemCount(table, kElementTable); ++k) {
+        const std::uint8_t* entry = BlockItemEntry(table, kElementTable, k);
+        const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(entry) + static_cast<std::intptr_t>(EffectI32(entry));
+        if (header < begin || header > end || end - header < 8) continue; // refused by its own check
+        if (!apart(header, std::min<std::uint64_t>(EffectU32(reinterpret_cast<const std::uint8_t*>(header)), kMeshTailBytes)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
@@ -735,13 +798,14 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
     }
-    return true;
+    return TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
 }
 
 namespace {
 
 bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleElement(item, begin, end);
+    return VerifyParticleElement(item, begin, end) &&
+           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end);
 }
 void FamilyInitElement(std::uint8_t* item, std::uint8_t*) { ResetElement(item); }
 void FamilyClearElement(std::uint8_t* item) { ElementOps(item).clearRuntime(item, 0); }

@@ -412,6 +412,9 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     check(sized(kSize + 8), "particle size a multiple of 8", true, nullptr);
     check(sized(kSize + 4), "particle size off the links' alignment", false, nullptr);
     check(base(), "template past the block", false, [](ElementImage& i) { i.bytes.resize(i.templateAt + 64); });
+    // The pool's first block is written at 360 once the element runs: a program read
+    // from there would change under the check (found by the fuzzer).
+    check(base(), "program in the run-time fields", false, [](ElementImage& i) { SetEffectU32(i.Element() + 28, 332); });
     check(base(), "program layout 2", false, [](ElementImage& i) { SetEffectU16(i.Program() + 6, 2); });
     check(base(), "pattern without frames", false, [](ElementImage& i) {
         const std::uint32_t at = static_cast<std::uint32_t>(i.bytes.size());
