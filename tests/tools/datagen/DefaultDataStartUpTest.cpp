@@ -390,16 +390,18 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
     EXPECT_EQ(counts.effectData, 11u);
     EXPECT_EQ(counts.refused, 0u);
-    // 13 particle effects, each with one 64-slot sprite built with its pool.
-    EXPECT_EQ(counts.elements, 13u);
-    EXPECT_EQ(counts.poolSlots, 832u);
+    // 13 particle effects, each with one 64-slot sprite built with its pool, and the
+    // elements the emissions feed besides: the stone's ribbon, three coin meshes, the
+    // spawn point's two chains and two planes, its closing blade and line; 64 slots each.
+    EXPECT_EQ(counts.elements, 23u);
+    EXPECT_EQ(counts.poolSlots, 1472u);
     // After two seconds the bursts (life 1 s) are gone and each continuous emitter holds
     // about rate x life particles (its source emits 1.0 on average): 15 + 8 + 10 + 4.5
-    // + 2 x 20 + 2 x 30 + 15 + 15 = 167.5.
+    // + 2 x 20 + 2 x 30 + 15 + 15 = 167.5, and 8 in the ribbon and 2 x 6 in the planes.
     EXPECT_GE(counts.liveParticles, 120u);
     EXPECT_LE(counts.liveParticles, 220u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 832 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 23 elements, 1472 pool slots, live particles "),
               std::string::npos)
         << LogText();
 }
