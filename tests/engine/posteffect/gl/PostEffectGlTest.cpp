@@ -1,10 +1,13 @@
 // Post-effect techniques through recording, the dispatcher and replay onto the OpenGL
 // backend: the default functor's copy pass onto the back buffer, the lens flare's
-// ghosts copied out of their target by a second pass, the five-level blur's merge and
-// the star's streaks, checked at named probes.
+// ghosts copied out of their target by a second pass, the five-level blur's merge, the
+// star's streaks, the brightness-and-contrast values arriving one frame later and the
+// depth-of-field merge writing only the scene's alpha, checked at named probes.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
+#include "engine/posteffect/PostEffectFunctorDOF.h"
+#include "engine/posteffect/PostEffectParamContainer.h"
 #include "engine/posteffect/PostEffectPrograms.h"
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectSystem.h"
@@ -18,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -70,6 +75,8 @@ protected:
         creator->SetTexture(scene, 0);
     }
     void TearDown() override {
+        if (input) fzgl::ReleaseRefLocked(input);
+        fzgl::PostEffectDrop(container);
         fzgl::PostEffectDrop(effect);
         fzgl::PostEffectDropShared(scene);
         fzgl::PostEffectDrop(creator);
@@ -96,9 +103,18 @@ protected:
         effect = effects->CreatePostEffect(&stream, nullptr);
         EXPECT_NE(effect, nullptr);
         if (!effect) return {};
+        container = effect->CreateParamContainer(0);
+        EXPECT_NE(container, nullptr);
+        if (!container) return {};
+        beforeEffect();
+        return Frame();
+    }
+    // One more frame of the technique made by Draw.
+    std::vector<std::uint8_t> Frame() {
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
-        EXPECT_TRUE(effect->Render(scene, 0, nullptr));
+        beforeRender();
+        EXPECT_TRUE(effect->Render(input ? input : scene, 0, container));
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
@@ -110,7 +126,13 @@ protected:
     fzgl::CPostEffectSystem* effects = nullptr;
     fzgl::CPostEffectTextureCreator* creator = nullptr;
     fzgl::CPostEffect* effect = nullptr;
+    fzgl::CPostEffectParamContainer* container = nullptr;
     fzgl::CDX11Texture* scene = nullptr;
+    // The technique's input when not the scene, and what a frame draws before it.
+    fzgl::CDX11Texture* input = nullptr;
+    std::function<void()> beforeRender = [] {};
+    // What the test gives the new container before the first frame.
+    std::function<void()> beforeEffect = [] {};
 };
 
 TEST_F(PostEffectGl, DefaultPassCopiesTheSceneOntoTheBackBuffer) {
@@ -125,6 +147,124 @@ TEST_F(PostEffectGl, DefaultPassCopiesTheSceneOntoTheBackBuffer) {
         {"right of the seam", 32, 60, {0, 0, 255, 255}, 2},
     };
     ExpectProbes(image, probes, std::size(probes));
+}
+
+// Left half grey `left`, right half grey `right`, alpha 255.
+void PostEffectGlFillHalves(fzgl::CDX11Texture* texture, std::uint32_t width, std::uint32_t height, std::uint8_t left,
+                            std::uint8_t right) {
+    void* bits = nullptr;
+    const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
+    ASSERT_NE(bits, nullptr);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t g = x < width / 2 ? left : right;
+            const std::uint8_t texel[4] = {g, g, g, 255};
+            std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+        }
+    }
+    texture->UnlockRect(0);
+}
+
+fixtures::PostEffectConstant PostEffectGlFloats(const char* name, const char* semantic, std::initializer_list<float> v) {
+    fixtures::PostEffectConstant c;
+    c.name = name;
+    c.semantic = semantic;
+    c.type = v.size() == 3 ? 24u : 21u;
+    c.size = static_cast<std::uint32_t>(4 * v.size());
+    c.value.resize(c.size);
+    std::memcpy(c.value.data(), v.begin(), c.size);
+    return c;
+}
+
+TEST_F(PostEffectGl, BrightnessAndContrastValuesShowFromTheSecondFrame) {
+    PostEffectGlFillHalves(scene, width, height, 64, 192);
+    fixtures::PostEffectPackage p = BasePackage();
+    p.pixelPrograms = {PostEffectGlTestProgram("ColourScale.ps.cso")};
+    ASSERT_FALSE(p.pixelPrograms[0].empty()) << "no colour program";
+    p.constants = {PostEffectGlFloats("ccSc", "", {1, 1, 1}), PostEffectGlFloats("ccOff", "", {0, 0, 0}),
+                   PostEffectGlFloats("cBrightness", "", {0.1f, 0.1f, 0.1f}),
+                   PostEffectGlFloats("cContrast", "", {-0.5f, -0.5f, -0.5f}),
+                   PostEffectGlFloats("cAverage", "", {0.5f, 0.5f, 0.5f})};
+    fixtures::PostEffectPass pass = PostEffectGlCopyPass("BrightnessAndContrast", 0);
+    pass.constants = {0, 1};
+    p.techniques = {{"Colour", {pass}}};
+    // Frame 1 draws with the package's scale 1 and offset 0: the scene as it is.
+    const std::vector<std::uint8_t> first = Draw(p);
+    ASSERT_FALSE(first.empty());
+    const gltest::GlFrameProbe copied[] = {
+        {"frame 1, left", 8, 32, {64, 64, 64, 255}, 2},
+        {"frame 1, right", 56, 32, {192, 192, 192, 255}, 2},
+    };
+    ExpectProbes(first, copied, std::size(copied));
+    // Contrast -0.5 about 0.5 with brightness 0.1: scale 1.5, offset -0.15, so 64 gives
+    // 255 x (1.5 x 64 / 255 - 0.15) = 57.75 and 192 gives 249.75.
+    const std::vector<std::uint8_t> second = Frame();
+    ASSERT_FALSE(second.empty());
+    const gltest::GlFrameProbe derived[] = {
+        {"frame 2, left", 8, 32, {58, 58, 58, 255}, 2},
+        {"frame 2, right", 56, 32, {250, 250, 250, 255}, 2},
+    };
+    ExpectProbes(second, derived, std::size(derived));
+}
+
+TEST_F(PostEffectGl, TheDepthOfFieldMergeWritesOnlyAlphaFromItsTable) {
+    // The merge draws into the scene itself, so the scene is a target here, painted each
+    // frame white on the left half and black on the right. The depth texture, a parameter,
+    // holds depth 1 on the left and 0 on the right. A second pass shows the scene's alpha
+    // in red and its red in green.
+    PostEffectGlFillHalves(scene, width, height, 255, 0);
+    input = gfx->CreateRenderTexture(width, height, 1, 0, 0, 0);
+    ASSERT_NE(input, nullptr);
+    beforeRender = [&] {
+        fzgl::CDX11Surface* surface = input->m_surfaces;
+        ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
+        ASSERT_TRUE(gfx->Begin2D());
+        Select2DPixelShader(0);
+        Rect(0, 0, width / 2.0f, static_cast<float>(height), 0xFFFFFFFFu);
+        Rect(width / 2.0f, 0, static_cast<float>(width), static_cast<float>(height), 0xFF000000u);
+        gfx->End2D();
+        gfx->PopRenderTargets(0);
+    };
+    fixtures::PostEffectPackage p = BasePackage();
+    p.textures.push_back({"texWeight", "", 5, 1});
+    p.textureSizes.push_back({1, 16, 1});
+    p.textures.push_back({"texDepth", "", 5, 0xFFFF});
+    p.samplers.push_back({"smpWeight", "", 1, {1, 1, 1, 1}});
+    p.samplers.push_back({"smpDepth", "", 2, {1, 1, 1, 1}});
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("DofAlpha.ps.cso"));
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("AlphaShown.ps.cso"));
+    ASSERT_FALSE(p.pixelPrograms[1].empty() || p.pixelPrograms[2].empty()) << "no merge programs";
+    const float fov = 2.0f * std::atan(0.5f);
+    p.constants = {PostEffectGlFloats("fFocus", "CAMERA_PARAM_EYE_TO_AT_LENGTH", {10}),
+                   PostEffectGlFloats("fFov", "CAMERA_PARAM_FOV", {fov}),
+                   PostEffectGlFloats("fAperture", "CAMERA_PARAM_APERTURE", {1}),
+                   PostEffectGlFloats("fNear", "CAMERA_PARAM_NEAR", {1}),
+                   PostEffectGlFloats("fFar", "CAMERA_PARAM_FAR", {100})};
+    fixtures::PostEffectPass merge = PostEffectGlCopyPass("PostEffectFunctorDOFMerge", 0);
+    merge.name = "Merge";
+    merge.samplers = {1, 2};
+    merge.pixelShader = 1;
+    fixtures::PostEffectPass shown = PostEffectGlCopyPass("PostEffectFunctorDefault", 0);
+    shown.name = "Shown";
+    shown.pixelShader = 2;
+    p.techniques = {{"Merge", {merge, shown}}};
+    beforeEffect = [&] { EXPECT_TRUE(container->SetTexture("texDepth", &scene->m_binding)); };
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    // The table's ends, worked out for this camera and the frame's height.
+    std::uint8_t table[16 * 4] = {};
+    fzgl::CPostEffectFunctorDOFMerge::FillWeightTable(table, 16, 4, {10, fov, 1, 1, 100},
+                                                       static_cast<float>(height), 0.0f, 1.0f);
+    ASSERT_NE(table[0], table[15 * 4]) << "the two depths must blur differently";
+    const gltest::GlFrameProbe probes[] = {
+        {"far side: the table's last texel, red kept", 8, 32, {table[15 * 4], 255, 0, 255}, 2},
+        {"near side: its first texel, the merge's white kept out", 56, 32, {table[0], 0, 0, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
+    // The next frame reads the other table, filled the same way.
+    const std::vector<std::uint8_t> next = Frame();
+    ASSERT_FALSE(next.empty());
+    ExpectProbes(next, probes, std::size(probes));
 }
 
 TEST_F(PostEffectGl, LensFlareGhostsAreAddedAboutTheCentre) {
