@@ -3,7 +3,8 @@
 // 1024 x 512 atlas and the receiver constants it writes, read by a receiver program of
 // our own (tests/engine/shadow/gl/shaders). The sun shines along (-0.4, -1, 0.3); the
 // cascades end at 1,500 and 6,000. When the box is gone, cascade 1 is re-packed over the
-// whole atlas and the next frame keeps that layout.
+// whole atlas and the next frame keeps that layout. A spot light over the box shadows the
+// ground through the plain mapper. OVT_GL_FRAMES names a folder for the frames as PPM.
 #include "engine/graphics/GfxOutputStream.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Surface.h"
@@ -95,6 +96,13 @@ protected:
         ASSERT_NE(caster, nullptr);
         casterFile = file;
         shader = nullptr, file = nullptr;
+        fixtures::ShaderLibrary single = OnePassLibrary(vs, ShadowGlProgram("MapReceiver.ps.cso"));
+        single.globalMask = kGlobalMaskBits;
+        single.techniques[0][8] = 1;  // receives shadows from one map
+        mapReceiver = MakeShaderFrom(fixtures::WriteShaderLibrary(single));
+        ASSERT_NE(mapReceiver, nullptr);
+        mapReceiverFile = file;
+        shader = nullptr, file = nullptr;
         fixtures::ShaderLibrary lib = OnePassLibrary(vs, ShadowGlProgram("CascadeReceiver.ps.cso"));
         lib.globalMask = kGlobalMaskBits;
         lib.techniques[0][8] = 1;  // receives shadows
@@ -108,6 +116,12 @@ protected:
         atlasDepth = gfx->CreateDepthSurface(kGoldenAtlasW, kGoldenAtlasH, 78, 0, 0);
         ASSERT_TRUE(atlas && atlasDepth);
         ASSERT_TRUE(mapper->SetTarget(atlas, atlasDepth, 0));
+        plain = CreateShadowMapper(0, system->m_allocator);
+        ASSERT_NE(plain, nullptr);
+        map = gfx->CreateRenderTexture(512, 512, 1, 2, 0, 0);
+        mapDepth = gfx->CreateDepthSurface(512, 512, 78, 0, 0);
+        ASSERT_TRUE(map && mapDepth);
+        ASSERT_TRUE(plain->SetTarget(map, mapDepth, 0));
         const S_VERTEX_ELEMENT elements[2] = {{0, 0, 3, 0, 0, 0}, {0, 16, 2, 0, 5, 0}};
         layout = gfx->CreateVertexDeclaration(elements, 2);
         ASSERT_NE(layout, nullptr);
@@ -125,6 +139,11 @@ protected:
         // The receiver is the frame's own shader and file: its tear-down releases them.
         if (caster) caster->Release();
         if (casterFile) casterFile->Release();
+        if (mapReceiver) mapReceiver->Release();
+        if (mapReceiverFile) mapReceiverFile->Release();
+        if (plain) ReleaseRefLocked(plain);
+        if (map) ReleaseRefLocked(map);
+        if (mapDepth) ReleaseRefLocked(mapDepth);
         if (mapper) ReleaseRefLocked(mapper);
         if (atlas) ReleaseRefLocked(atlas);
         if (atlasDepth) ReleaseRefLocked(atlasDepth);
@@ -142,12 +161,12 @@ protected:
         EXPECT_NE(s, nullptr);
         return s;
     }
-    void DrawWith(CShader* s, CDX11VertexStream* stream, std::uint32_t count, bool bindAtlas) {
+    void DrawWith(CShader* s, CDX11VertexStream* stream, std::uint32_t count, CDX11Texture* shadowMap) {
         gfx->SetVertexStream(0, stream, sizeof(ClipWorldVertex), 0);
         EXPECT_TRUE(s->Begin());
         EXPECT_TRUE(s->BeginPass(0));
         s->Apply();
-        if (bindAtlas) gfx->BindTextureCached(kGfxPixelStage, 0, &atlas->m_binding);
+        if (shadowMap) gfx->BindTextureCached(kGfxPixelStage, 0, &shadowMap->m_binding);
         Raw({GfxWord(kGfxDraw, 3), 0, count});
         s->ResetPass();
         s->EndPass();
@@ -190,13 +209,13 @@ protected:
         gfx->SetVertexDeclaration(layout);
         for (std::uint32_t c = 0; c < 2; ++c) {
             if (!mapper->BeginPass(gfx, c)) continue;
-            DrawWith(caster, cascadeStreams[c], static_cast<std::uint32_t>(casters.size()), false);
+            DrawWith(caster, cascadeStreams[c], static_cast<std::uint32_t>(casters.size()), nullptr);
             mapper->EndPass(gfx);
         }
         S_SCENE_VIEW_BLOCK view;
         view.m_shadowMapper = mapper;
         state->SetSceneContext(&view);
-        DrawWith(receiver, sceneStream, static_cast<std::uint32_t>(scene.size()), true);
+        DrawWith(receiver, sceneStream, static_cast<std::uint32_t>(scene.size()), atlas);
         state->SetSceneContext(nullptr);
         gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
         CDX11Surface* surface = atlas->m_surfaces;
@@ -214,6 +233,62 @@ protected:
         }
         atlasTexels.assign(sink.data.size() / 4, 0.0f);
         if (!sink.data.empty()) std::memcpy(atlasTexels.data(), sink.data.data(), sink.data.size());
+        return image;
+    }
+
+    // A spot light 900 above the box, pointing straight down with a 60 degree cone, through
+    // the plain mapper: its fit over the plane and box, the box's extent from the light
+    // given as the caster tests would give it, one pass, then the receivers.
+    std::vector<std::uint8_t> SpotFrame() {
+        const Vector4 boxCentre{0, 100, 400, 1}, light{0, 1000, 400, 1};
+        OrientedBox receivers[2] = {shadowtest::AxisBox({0, -1, 3750, 1}, 3000, 1, 4250),
+                                    shadowtest::AxisBox(boxCentre, 100, 100, 100)};
+        ShadowSetup& setup = plain->m_fits->setup;
+        setup = camera;
+        setup.lightKind = kShadowLightSpot;
+        setup.lightPosition = light;
+        setup.lightDirection = Vector4{0, -1, 0, 0};
+        setup.spotAngle = 1.0471976f;
+        setup.spotRangeSq = 2000.0f * 2000.0f;
+        setup.receiverCount = 2;
+        EXPECT_TRUE(plain->ResetFit());
+        plain->m_pendingReceivers = receivers;
+        EXPECT_TRUE(plain->Focus());
+        // The box's top is 800 below the light and its bottom 1,000; its half width 100
+        // subtends at most 100 / 800 either way.
+        SpotShadowFit& spot = plain->m_fits->spotFit;
+        spot.casterExtent = PerspectiveExtent{0.125f, 0.125f, 800.0f, 1000.0f};
+        spot.hasCasters = 1;
+        plain->Fit();
+        EXPECT_EQ(plain->m_renderMask, 1u);
+
+        std::vector<Vector4> casters;
+        AppendBox(casters, boxCentre, 100, 100, 100);
+        const Vector4 a{-3000, 0, -500, 1}, b{3000, 0, -500, 1}, c{3000, 0, 8000, 1}, d{-3000, 0, 8000, 1};
+        std::vector<Vector4> scene = {a, b, c, a, c, d, a, c, b, a, d, c};
+        scene.insert(scene.end(), casters.begin(), casters.end());
+        CDX11VertexStream* casterStream = Stream(casters, plain->m_viewProjection);
+        CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        gfx->SetVertexDeclaration(layout);
+        EXPECT_TRUE(plain->BeginPass(gfx, 0));
+        DrawWith(caster, casterStream, static_cast<std::uint32_t>(casters.size()), nullptr);
+        plain->EndPass(gfx);
+        S_SCENE_VIEW_BLOCK view;
+        view.m_shadowMapper = plain;
+        state->SetSceneContext(&view);
+        DrawWith(mapReceiver, sceneStream, static_cast<std::uint32_t>(scene.size()), map);
+        state->SetSceneContext(nullptr);
+        gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        for (CDX11VertexStream* s : {casterStream, sceneStream}) {
+            if (s) ReleaseRefLocked(s);
+        }
         return image;
     }
 
@@ -252,6 +327,11 @@ protected:
     CShader* caster = nullptr;
     CShaderFile* casterFile = nullptr;
     CShader* receiver = nullptr;
+    CShader* mapReceiver = nullptr;
+    CShaderFile* mapReceiverFile = nullptr;
+    CShadowMapper* plain = nullptr;
+    CDX11Texture* map = nullptr;
+    CDX11Surface* mapDepth = nullptr;
     CShaderStateManager* state = nullptr;
     CCascadeShadowMapper* mapper = nullptr;
     CDX11Texture* atlas = nullptr;
@@ -303,6 +383,19 @@ TEST_F(CascadeShadowGl, WithTheBoxGoneCascadeOneTakesTheWholeAtlasAndKeepsIt) {
     ASSERT_FALSE(fourth.empty());
     EXPECT_EQ(mapper->m_cascadeRects[1].width, kGoldenAtlasW - 2) << "the layout is kept";
     EXPECT_LE(RedAt(fourth, underPillar), 0.35 * 255);
+}
+
+// Straight down from 900 above it, the box's shadow is the box's footprint grown by the
+// light's spread: the ground right beside the box (inside 100 x 1000 / 800 = 125) is dark,
+// the ground further out is lit.
+TEST_F(CascadeShadowGl, ASpotLightThroughThePlainMapperShadowsTheGroundAroundTheBox) {
+    const std::vector<std::uint8_t> image = SpotFrame();
+    SaveImage(image, "spot");
+    ASSERT_FALSE(image.empty());
+    EXPECT_LE(RedAt(image, {-115, 0, 400, 1}), 0.35 * 255) << "left of the box, in its shadow";
+    EXPECT_LE(RedAt(image, {115, 0, 400, 1}), 0.35 * 255) << "right of the box, in its shadow";
+    EXPECT_NEAR(RedAt(image, {-200, 0, 400, 1}), 255, 2) << "lit ground, left";
+    EXPECT_NEAR(RedAt(image, {200, 0, 400, 1}), 255, 2) << "lit ground, right";
 }
 
 }  // namespace
