@@ -5,7 +5,6 @@
 // cascades end at 1,500 and 6,000. When the box is gone, cascade 1 is re-packed over the
 // whole atlas and the next frame keeps that layout. A spot light over the box shadows the
 // ground through the plain mapper. OVT_GL_FRAMES names a folder for the frames as PPM.
-#include "engine/graphics/GfxOutputStream.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Surface.h"
 #include "engine/shader/ShaderStateManager.h"
@@ -14,6 +13,7 @@
 #include "engine/shadow/ShadowMapperFactory.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
 #include "tests/engine/shadow/ShadowTestSetup.h"
+#include "tests/engine/shadow/gl/ReadBackSink.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +73,6 @@ void AppendBox(std::vector<Vector4>& out, const Vector4& c, float hx, float hy, 
     }
 }
 
-struct IntoSink : IGfxOutputStream {
-    bool Write(const void* bytes, std::uint64_t size) override {
-        const auto* b = static_cast<const std::uint8_t*>(bytes);
-        data.insert(data.end(), b, b + size);
-        return true;
-    }
-    std::vector<std::uint8_t> data;
-};
 
 class CascadeShadowGl : public gltest::ShaderGlFrame {
 protected:
@@ -173,6 +165,37 @@ protected:
         s->End();
     }
 
+    void BeginFrame() {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        gfx->SetVertexDeclaration(layout);
+    }
+    // The receivers drawn in the view of `shadows`, its map on slot 0.
+    void DrawReceivers(CShadowMapper* shadows, CShader* s, CDX11VertexStream* stream, std::uint32_t count,
+                       CDX11Texture* shadowMap) {
+        S_SCENE_VIEW_BLOCK view;
+        view.m_shadowMapper = shadows;
+        state->SetSceneContext(&view);
+        DrawWith(s, stream, count, shadowMap);
+        state->SetSceneContext(nullptr);
+        gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
+    }
+    // Ends the frame, waits for the GL thread and reads the back buffer.
+    std::vector<std::uint8_t> EndFrame() {
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBackBuffer();
+    }
+    // The ground (both windings) and then the casters' triangles.
+    static std::vector<Vector4> GroundAnd(const std::vector<Vector4>& casters) {
+        const Vector4 a{-3000, 0, -500, 1}, b{3000, 0, -500, 1}, c{3000, 0, 8000, 1}, d{-3000, 0, 8000, 1};
+        std::vector<Vector4> scene = {a, b, c, a, c, d, a, c, b, a, d, c};
+        scene.insert(scene.end(), casters.begin(), casters.end());
+        return scene;
+    }
+
     // One frame: the fit over the receivers (plane, box, pillar when there) and casters,
     // both cascade passes, then the receivers drawn; the back buffer, and the atlas read
     // back into `atlasTexels` (floats).
@@ -197,37 +220,24 @@ protected:
         mapper->Fit();
         if (withBox) AppendBox(casters, boxCentre, 100, 100, 100);
         if (withPillar) AppendBox(casters, pillarCentre, 60, 400, 60);
-        const Vector4 a{-3000, 0, -500, 1}, b{3000, 0, -500, 1}, c{3000, 0, 8000, 1}, d{-3000, 0, 8000, 1};
-        std::vector<Vector4> scene = {a, b, c, a, c, d, a, c, b, a, d, c};  // the ground, both windings
-        scene.insert(scene.end(), casters.begin(), casters.end());
+        const std::vector<Vector4> scene = GroundAnd(casters);
         CDX11VertexStream* cascadeStreams[2] = {Stream(casters, mapper->m_cascadeMatrices[0]),
                                                 Stream(casters, mapper->m_cascadeMatrices[1])};
         CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
 
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        gfx->SetVertexDeclaration(layout);
+        BeginFrame();
         for (std::uint32_t c = 0; c < 2; ++c) {
             if (!mapper->BeginPass(gfx, c)) continue;
             DrawWith(caster, cascadeStreams[c], static_cast<std::uint32_t>(casters.size()), nullptr);
             mapper->EndPass(gfx);
         }
-        S_SCENE_VIEW_BLOCK view;
-        view.m_shadowMapper = mapper;
-        state->SetSceneContext(&view);
-        DrawWith(receiver, sceneStream, static_cast<std::uint32_t>(scene.size()), atlas);
-        state->SetSceneContext(nullptr);
-        gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
+        DrawReceivers(mapper, receiver, sceneStream, static_cast<std::uint32_t>(scene.size()), atlas);
         CDX11Surface* surface = atlas->m_surfaces;
         EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
-        IntoSink sink;
+        shadowgltest::ReadBackSink sink;
         EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, kGoldenAtlasW * 4), std::uint64_t{kGoldenAtlasW} * 4 * kGoldenAtlasH);
         gfx->PopRenderTargets(0);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        EXPECT_TRUE(gfx->IsDispatcherIdle());
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-        std::vector<std::uint8_t> image = ReadBackBuffer();
+        std::vector<std::uint8_t> image = EndFrame();
         for (CDX11VertexStream* s : {cascadeStreams[0], cascadeStreams[1], sceneStream}) {
             if (s) ReleaseRefLocked(s);
         }
@@ -264,28 +274,15 @@ protected:
 
         std::vector<Vector4> casters;
         AppendBox(casters, boxCentre, 100, 100, 100);
-        const Vector4 a{-3000, 0, -500, 1}, b{3000, 0, -500, 1}, c{3000, 0, 8000, 1}, d{-3000, 0, 8000, 1};
-        std::vector<Vector4> scene = {a, b, c, a, c, d, a, c, b, a, d, c};
-        scene.insert(scene.end(), casters.begin(), casters.end());
+        const std::vector<Vector4> scene = GroundAnd(casters);
         CDX11VertexStream* casterStream = Stream(casters, plain->m_viewProjection);
         CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        gfx->SetVertexDeclaration(layout);
+        BeginFrame();
         EXPECT_TRUE(plain->BeginPass(gfx, 0));
         DrawWith(caster, casterStream, static_cast<std::uint32_t>(casters.size()), nullptr);
         plain->EndPass(gfx);
-        S_SCENE_VIEW_BLOCK view;
-        view.m_shadowMapper = plain;
-        state->SetSceneContext(&view);
-        DrawWith(mapReceiver, sceneStream, static_cast<std::uint32_t>(scene.size()), map);
-        state->SetSceneContext(nullptr);
-        gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        EXPECT_TRUE(gfx->IsDispatcherIdle());
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-        std::vector<std::uint8_t> image = ReadBackBuffer();
+        DrawReceivers(plain, mapReceiver, sceneStream, static_cast<std::uint32_t>(scene.size()), map);
+        std::vector<std::uint8_t> image = EndFrame();
         for (CDX11VertexStream* s : {casterStream, sceneStream}) {
             if (s) ReleaseRefLocked(s);
         }
