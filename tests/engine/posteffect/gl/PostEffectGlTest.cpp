@@ -54,7 +54,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         heap = system->m_allocator;
         effects = fzgl::CPostEffectSystem::Create(heap, gfx);
-        creator = fzgl::CPostEffectTextureCreator::Create(heap, gfx, 4);
+        creator = fzgl::CPostEffectTextureCreator::Create(heap, gfx, 16);
         ASSERT_NE(effects, nullptr);
         ASSERT_NE(creator, nullptr);
         effects->SetTextureCreator(creator);
@@ -369,6 +369,136 @@ TEST_F(PostEffectGl, StarStreaksRunAlongItsFourLines) {
         for (float d : {4.0f, 8.0f}) {
             EXPECT_GT(red(line, d), red(line + 45.0f, d) + 8) << line << " at " << d;
         }
+    }
+}
+
+// A chain at 320 x 180 over a dark gradient with two bright spots: a bright pass (the
+// brightness-and-contrast functor at contrast 0.8 about 0.9: scale 5, offset -3.6, so only
+// the spots survive), the four-line star and the lens flare from the bright image, and
+// the scene with both added onto the back buffer; two frames.
+class PostEffectChainGl : public PostEffectGl {
+protected:
+    PostEffectChainGl() {
+        width = 320;
+        height = 180;
+    }
+    static constexpr int kSpotA[2] = {80, 60}, kSpotB[2] = {220, 140};
+    static std::uint8_t Gradient(std::uint32_t x) { return static_cast<std::uint8_t>(8 + 24 * x / 320); }
+    void FillScene() {
+        void* bits = nullptr;
+        const std::uint32_t pitch = scene->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::uint8_t g = Gradient(x);
+                for (const int* spot : {kSpotA, kSpotB}) {
+                    if (std::abs(static_cast<int>(x) - spot[0]) <= 1 && std::abs(static_cast<int>(y) - spot[1]) <= 1) g = 255;
+                }
+                const std::uint8_t texel[4] = {g, g, g, 255};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+            }
+        }
+        scene->UnlockRect(0);
+    }
+    fixtures::PostEffectPackage ChainPackage() const {
+        fixtures::PostEffectPackage p = BasePackage();
+        for (const char* name : {"texBright", "texStar", "texFlare"}) p.textures.push_back({name, "", 3, 1});
+        p.textureSizes.push_back({0, width, height});
+        for (std::uint32_t t = 1; t <= 3; ++t) p.samplers.push_back({"smpInput", "", t, {1, 1, 1, 1}});
+        p.samplers.push_back({"smpStar", "", 2, {1, 1, 1, 1}});
+        p.samplers.push_back({"smpFlare", "", 3, {1, 1, 1, 1}});
+        fixtures::PostEffectConstant weights;
+        weights.name = "g_vStarWeight";
+        weights.type = 25;
+        weights.elementCount = 8;
+        weights.isParameter = 0;
+        weights.size = 128;
+        weights.value.assign(128, 0);
+        fixtures::PostEffectConstant merge;
+        merge.name = "g_fStarMergeWeight";
+        merge.isParameter = 0;
+        merge.value.assign(4, 0);
+        p.constants = {weights, merge, PostEffectGlFloats("ccSc", "", {5, 5, 5}), PostEffectGlFloats("ccOff", "", {-3.6f, -3.6f, -3.6f}),
+                       PostEffectGlFloats("cBrightness", "", {0, 0, 0}), PostEffectGlFloats("cContrast", "", {0.8f, 0.8f, 0.8f}),
+                       PostEffectGlFloats("cAverage", "", {0.9f, 0.9f, 0.9f})};
+        p.pixelPrograms.push_back(PostEffectGlTestProgram("ColourScale.ps.cso"));
+        p.pixelPrograms.push_back(PostEffectGlTestProgram("StarBlur.ps.cso"));
+        p.pixelPrograms.push_back(PostEffectGlTestProgram("Compose.ps.cso"));
+        p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
+        // Samplers: 0 the scene, 1 bright, 2 star, 3 flare (as "smpInput"), 4 star, 5 flare.
+        fixtures::PostEffectPass bright = PostEffectGlCopyPass("BrightnessAndContrast", 0);
+        bright.name = "Bright";
+        bright.pixelShader = 1;
+        bright.constants = {2, 3};
+        bright.targetId = 1;
+        fixtures::PostEffectPass star = PostEffectGlCopyPass("PostEffectFunctorRenderStar", 1);
+        star.name = "Star";
+        star.pixelShader = 2;
+        star.vertexShader = 1;
+        star.targetId = 2;
+        star.arguments[0] = 4.0f;
+        star.arguments[1] = 1.0f;  // the bright image
+        star.constants = {0, 1};
+        fixtures::PostEffectPass flare = PostEffectGlCopyPass("PostEffectFunctorRenderLensFlare", 1);
+        flare.name = "Flare";
+        flare.targetId = 3;
+        flare.arguments[0] = 1.0f;  // the bright image
+        fixtures::PostEffectPass compose = PostEffectGlCopyPass("PostEffectFunctorDefault", 0);
+        compose.name = "Compose";
+        compose.pixelShader = 3;
+        compose.samplers = {0, 4, 5};
+        p.techniques = {{"Chain", {bright, star, flare, compose}}};
+        for (const auto& program : p.pixelPrograms) EXPECT_FALSE(program.empty()) << "a chain program is missing";
+        return p;
+    }
+    // The brightest red in the 5 x 5 pixels around (x, y).
+    int BrightestAround(const std::vector<std::uint8_t>& image, int x, int y) const {
+        int best = -1;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px < 0 || py < 0 || px >= static_cast<int>(width) || py >= static_cast<int>(height)) continue;
+                best = std::max(best, static_cast<int>(image[(std::size_t{width} * py + px) * 4]));
+            }
+        }
+        return best;
+    }
+};
+
+TEST_F(PostEffectChainGl, TheBrightSpotsGrowStreaksAndGhostsOverTheUntouchedScene) {
+    FillScene();
+    const fixtures::PostEffectPackage p = ChainPackage();
+    std::vector<std::vector<std::uint8_t>> frames = {Draw(p)};
+    frames.push_back(Frame());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const std::vector<std::uint8_t>& image = frames[f];
+        ASSERT_FALSE(image.empty());
+        const auto red = [&](float degrees, float distance) {
+            const float a = degrees * 0.017453292f;
+            const int x = static_cast<int>(std::lround(static_cast<float>(kSpotA[0]) + std::sin(a) * distance));
+            const int y = static_cast<int>(std::lround(static_cast<float>(kSpotA[1]) + std::cos(a) * distance));
+            return static_cast<int>(image[(std::size_t{width} * y + x) * 4]);
+        };
+        // Four streaks through spot A at the star's angles, dark between them.
+        for (float line : {25.0f, 115.0f, 205.0f, 295.0f}) {
+            EXPECT_GT(red(line, 6.0f), red(line + 45.0f, 6.0f) + 8) << "frame " << f + 1 << ", line " << line;
+        }
+        // Ghosts of each spot mirrored about the centre (160, 90) at -0.7 and kept on its
+        // side at 0.7, well above the gradient there.
+        for (const int* spot : {kSpotA, kSpotB}) {
+            for (float scale : {0.7f, -0.7f}) {
+                const int x = static_cast<int>(std::lround(160 + scale * static_cast<float>(spot[0] - 160)));
+                const int y = static_cast<int>(std::lround(90 + scale * static_cast<float>(spot[1] - 90)));
+                EXPECT_GT(BrightestAround(image, x, y), Gradient(static_cast<std::uint32_t>(x)) + 24)
+                    << "frame " << f + 1 << ", ghost " << scale << " of the spot at " << spot[0] << ", " << spot[1];
+            }
+        }
+        // Away from the spots, their streaks and ghosts the scene is as it was.
+        const gltest::GlFrameProbe untouched[] = {
+            {"the gradient, lower left", 20, 170, {Gradient(20), Gradient(20), Gradient(20), 255}, 2},
+            {"the gradient, upper right", 300, 10, {Gradient(300), Gradient(300), Gradient(300), 255}, 2},
+        };
+        ExpectProbes(image, untouched, std::size(untouched));
     }
 }
 
