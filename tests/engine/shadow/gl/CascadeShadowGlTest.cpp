@@ -9,6 +9,7 @@
 #include "engine/graphics/Surface.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowBounds.h"
 #include "engine/shadow/ShadowMapperFactory.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
@@ -114,6 +115,9 @@ protected:
         mapDepth = gfx->CreateDepthSurface(512, 512, 78, 0, 0);
         ASSERT_TRUE(map && mapDepth);
         ASSERT_TRUE(plain->SetTarget(map, mapDepth, 0));
+        warped = static_cast<CLSPShadowMapper*>(CreateShadowMapper(1, system->m_allocator));
+        ASSERT_NE(warped, nullptr);
+        ASSERT_TRUE(warped->SetTarget(map, mapDepth, 0));
         const S_VERTEX_ELEMENT elements[2] = {{0, 0, 3, 0, 0, 0}, {0, 16, 2, 0, 5, 0}};
         layout = gfx->CreateVertexDeclaration(elements, 2);
         ASSERT_NE(layout, nullptr);
@@ -134,6 +138,7 @@ protected:
         if (mapReceiver) mapReceiver->Release();
         if (mapReceiverFile) mapReceiverFile->Release();
         if (plain) ReleaseRefLocked(plain);
+        if (warped) ReleaseRefLocked(warped);
         if (map) ReleaseRefLocked(map);
         if (mapDepth) ReleaseRefLocked(mapDepth);
         if (mapper) ReleaseRefLocked(mapper);
@@ -274,14 +279,47 @@ protected:
 
         std::vector<Vector4> casters;
         AppendBox(casters, boxCentre, 100, 100, 100);
+        return SingleMapFrame(plain, casters);
+    }
+
+    // A directional sun through the light-space-perspective mapper: its warped fit over
+    // the plane, box and pillar, the caster tests from the frame's scratch area, one pass.
+    std::vector<std::uint8_t> WarpedFrame() {
+        const Vector4 boxCentre{0, 100, 400, 1}, pillarCentre{600, 400, 3000, 1};
+        const OrientedBox receivers[3] = {shadowtest::AxisBox({0, -1, 3750, 1}, 3000, 1, 4250),
+                                          shadowtest::AxisBox(boxCentre, 100, 100, 100),
+                                          shadowtest::AxisBox(pillarCentre, 60, 400, 60)};
+        ShadowSetup& setup = warped->m_fits->setup;
+        setup = camera;
+        setup.lightKind = kShadowLightDirectional;
+        setup.lightDirection = sun;
+        setup.receiverCount = 3;
+        EXPECT_TRUE(warped->ResetFit());
+        warped->m_pendingReceivers = receivers;
+        EXPECT_TRUE(warped->Focus());
+        std::vector<std::uint32_t> words(4096);
+        ShadowScratchArea scratch{words.data(), 0, static_cast<std::uint32_t>(words.size())};
+        EXPECT_TRUE(warped->GetCasterTest(kShadowLightDirectional, &scratch, 2));
+        EXPECT_TRUE(warped->AcceptCaster(receivers[1]));
+        EXPECT_TRUE(warped->AcceptCaster(receivers[2]));
+        warped->Fit();
+        EXPECT_EQ(warped->m_renderMask, 1u);
+        std::vector<Vector4> casters;
+        AppendBox(casters, boxCentre, 100, 100, 100);
+        AppendBox(casters, pillarCentre, 60, 400, 60);
+        return SingleMapFrame(warped, casters);
+    }
+
+    // One pass of a single-map mapper's casters into `map`, then the receivers.
+    std::vector<std::uint8_t> SingleMapFrame(CShadowMapper* shadows, const std::vector<Vector4>& casters) {
         const std::vector<Vector4> scene = GroundAnd(casters);
-        CDX11VertexStream* casterStream = Stream(casters, plain->m_viewProjection);
+        CDX11VertexStream* casterStream = Stream(casters, shadows->m_viewProjection);
         CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
         BeginFrame();
-        EXPECT_TRUE(plain->BeginPass(gfx, 0));
+        EXPECT_TRUE(shadows->BeginPass(gfx, 0));
         DrawWith(caster, casterStream, static_cast<std::uint32_t>(casters.size()), nullptr);
-        plain->EndPass(gfx);
-        DrawReceivers(plain, mapReceiver, sceneStream, static_cast<std::uint32_t>(scene.size()), map);
+        shadows->EndPass(gfx);
+        DrawReceivers(shadows, mapReceiver, sceneStream, static_cast<std::uint32_t>(scene.size()), map);
         std::vector<std::uint8_t> image = EndFrame();
         for (CDX11VertexStream* s : {casterStream, sceneStream}) {
             if (s) ReleaseRefLocked(s);
@@ -327,6 +365,7 @@ protected:
     CShader* mapReceiver = nullptr;
     CShaderFile* mapReceiverFile = nullptr;
     CShadowMapper* plain = nullptr;
+    CLSPShadowMapper* warped = nullptr;
     CDX11Texture* map = nullptr;
     CDX11Surface* mapDepth = nullptr;
     CShaderStateManager* state = nullptr;
@@ -393,6 +432,23 @@ TEST_F(CascadeShadowGl, ASpotLightThroughThePlainMapperShadowsTheGroundAroundThe
     EXPECT_LE(RedAt(image, {115, 0, 400, 1}), 0.35 * 255) << "right of the box, in its shadow";
     EXPECT_NEAR(RedAt(image, {-200, 0, 400, 1}), 255, 2) << "lit ground, left";
     EXPECT_NEAR(RedAt(image, {200, 0, 400, 1}), 255, 2) << "lit ground, right";
+}
+
+// The warped map of the light-space-perspective mapper shadows the ground beside the box
+// and behind the pillar and nowhere else the probes look.
+TEST_F(CascadeShadowGl, AWarpedMapShadowsTheGroundByTheBoxAndThePillar) {
+    const std::vector<std::uint8_t> image = WarpedFrame();
+    SaveImage(image, "warped");
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(warped->m_lspParams.lspEnabled, 1) << "the sun is not along the view: the map is warped";
+    EXPECT_LE(RedAt(image, {-160, 0, 450, 1}), 0.35 * 255) << "the box's shadow";
+    EXPECT_NEAR(RedAt(image, {300, 0, 400, 1}), 255, 2) << "lit ground beside it";
+    EXPECT_LE(RedAt(image, {440, 0, 3120, 1}), 0.35 * 255) << "the pillar's shadow";
+    EXPECT_NEAR(RedAt(image, {900, 0, 3000, 1}), 255, 2) << "lit ground beside it";
+    // The sun reaches the faces turned to the camera: lit light blue, not striped by
+    // their own depths in the warped map.
+    for (const Vector4& face : {Vector4{0, 100, 300, 1}, Vector4{600, 300, 2940, 1}, Vector4{600, 600, 2940, 1}})
+        EXPECT_NEAR(RedAt(image, face), 191, 2) << face.x << ", " << face.y << ", " << face.z;
 }
 
 }  // namespace

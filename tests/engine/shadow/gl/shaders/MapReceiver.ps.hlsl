@@ -12,7 +12,10 @@ float4 main(float4 pos : SV_Position, float3 world : TEXCOORD0) : SV_Target {
     const float3 m = q.xyz / q.w;
     const float caster = sMap.SampleLevel(smpMap, m.xy, 0).x;
     const float inside = step(0.0, q.w) * step(0.0, m.x) * step(m.x, 1.0) * step(0.0, m.y) * step(m.y, 1.0);
-    const float lit = inside > 0.5 && min(m.z, 1.0) - 0.002 > caster ? 0.25 : 1.0;
+    // The depth step grows with how fast the map's depth changes across the pixel, so a
+    // surface steep to the (possibly warped) map does not shadow itself.
+    const float step = 0.002 + 4.0 * fwidth(m.z);
+    const float lit = inside > 0.5 && min(m.z, 1.0) - step > caster ? 0.25 : 1.0;
     const float3 base = world.y > 1.0 ? float3(0.75, 0.75, 1.0) : float3(1.0, 1.0, 1.0);
     return float4(base * lit, 1.0);
 }
