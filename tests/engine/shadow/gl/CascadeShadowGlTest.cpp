@@ -4,11 +4,15 @@
 // our own (tests/engine/shadow/gl/shaders). The sun shines along (-0.4, -1, 0.3); the
 // cascades end at 1,500 and 6,000. When the box is gone, cascade 1 is re-packed over the
 // whole atlas and the next frame keeps that layout. A spot light over the box shadows the
-// ground through the plain mapper. OVT_GL_FRAMES names a folder for the frames as PPM.
+// ground through the plain mapper, a point light through the cube mapper, and the sun
+// again through the light-space-perspective mapper's warped map. OVT_GL_FRAMES names a
+// folder for the frames as PPM.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Surface.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
 #include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowBounds.h"
 #include "engine/shadow/ShadowMapperFactory.h"
@@ -96,6 +100,17 @@ protected:
         ASSERT_NE(mapReceiver, nullptr);
         mapReceiverFile = file;
         shader = nullptr, file = nullptr;
+        distanceCaster = MakeShaderFrom(fixtures::WriteShaderLibrary(OnePassLibrary(vs, ShadowGlProgram("CasterDistance.ps.cso"))));
+        ASSERT_NE(distanceCaster, nullptr);
+        distanceCasterFile = file;
+        shader = nullptr, file = nullptr;
+        fixtures::ShaderLibrary cubeLib = OnePassLibrary(vs, ShadowGlProgram("CubeReceiver.ps.cso"));
+        cubeLib.globalMask = kGlobalMaskBits;
+        cubeLib.techniques[0][8] = 1;
+        cubeReceiver = MakeShaderFrom(fixtures::WriteShaderLibrary(cubeLib));
+        ASSERT_NE(cubeReceiver, nullptr);
+        cubeReceiverFile = file;
+        shader = nullptr, file = nullptr;
         fixtures::ShaderLibrary lib = OnePassLibrary(vs, ShadowGlProgram("CascadeReceiver.ps.cso"));
         lib.globalMask = kGlobalMaskBits;
         lib.techniques[0][8] = 1;  // receives shadows
@@ -115,6 +130,11 @@ protected:
         mapDepth = gfx->CreateDepthSurface(512, 512, 78, 0, 0);
         ASSERT_TRUE(map && mapDepth);
         ASSERT_TRUE(plain->SetTarget(map, mapDepth, 0));
+        cubeMapper = static_cast<CCubeShadowMapper*>(CreateShadowMapper(2, system->m_allocator));
+        cube = gfx->CreateCubeRenderTexture(256, 1, 2, 0, 0);
+        cubeDepth = gfx->CreateDepthSurface(256, 256, 78, 0, 0);
+        ASSERT_TRUE(cubeMapper && cube && cubeDepth);
+        ASSERT_TRUE(cubeMapper->SetCubeTarget(cube, cubeDepth));
         warped = static_cast<CLSPShadowMapper*>(CreateShadowMapper(1, system->m_allocator));
         ASSERT_NE(warped, nullptr);
         ASSERT_TRUE(warped->SetTarget(map, mapDepth, 0));
@@ -139,6 +159,15 @@ protected:
         if (mapReceiverFile) mapReceiverFile->Release();
         if (plain) ReleaseRefLocked(plain);
         if (warped) ReleaseRefLocked(warped);
+        if (cubeMapper) ReleaseRefLocked(cubeMapper);
+        if (cube) ReleaseRefLocked(cube);
+        if (cubeDepth) ReleaseRefLocked(cubeDepth);
+        for (CShader* s : {distanceCaster, cubeReceiver}) {
+            if (s) s->Release();
+        }
+        for (CShaderFile* f : {distanceCasterFile, cubeReceiverFile}) {
+            if (f) f->Release();
+        }
         if (map) ReleaseRefLocked(map);
         if (mapDepth) ReleaseRefLocked(mapDepth);
         if (mapper) ReleaseRefLocked(mapper);
@@ -310,6 +339,69 @@ protected:
         return SingleMapFrame(warped, casters);
     }
 
+    // A point light 600 above the ground over the box through the cube mapper: its fit
+    // over the plane and box, the box as the faces' caster, a pass per face, each drawing
+    // the box's distances from the light scaled as the mapper's "vLit" gives them.
+    std::vector<std::uint8_t> CubeFrame() {
+        const Vector4 boxCentre{0, 100, 400, 1}, light{0, 600, 400, 1};
+        const OrientedBox receivers[2] = {shadowtest::AxisBox({0, -1, 3750, 1}, 3000, 1, 4250),
+                                          shadowtest::AxisBox(boxCentre, 100, 100, 100)};
+        ShadowSetup& setup = cubeMapper->m_fits->setup;
+        setup = camera;
+        setup.lightKind = kShadowLightPoint;
+        setup.lightPosition = light;
+        setup.lightRangeSq = 3000.0f * 3000.0f;
+        setup.receiverCount = 2;
+        cubeMapper->ResetFit();
+        cubeMapper->m_pendingReceivers = receivers;
+        cubeMapper->Focus();
+        EXPECT_TRUE(cubeMapper->WantsCasterTest());
+        EXPECT_NE(cubeMapper->AcceptCaster(receivers[1]), 0u);
+        cubeMapper->Fit();
+        EXPECT_NE(cubeMapper->m_renderMask, 0u);
+        std::vector<Vector4> casters;
+        AppendBox(casters, boxCentre, 100, 100, 100);
+        const std::vector<Vector4> scene = GroundAnd(casters);
+        const Vector4 lit = cubeMapper->m_distanceParams[0];
+        std::vector<ClipWorldVertex> v(casters.size());
+        CDX11VertexStream* faceStreams[CCubeShadowMapper::kFaces] = {};
+        for (std::uint32_t f = 0; f < CCubeShadowMapper::kFaces; ++f) {
+            for (std::size_t i = 0; i < casters.size(); ++i) {
+                const Vector4 c = Transform(cubeMapper->m_faceMatrices[f], casters[i]);
+                v[i] = {{c.x, c.y, c.z, c.w},
+                        {(casters[i].x + lit.x) * lit.w, (casters[i].y + lit.y) * lit.w, (casters[i].z + lit.z) * lit.w}};
+            }
+            faceStreams[f] = gfx->CreateVertexStream(v.data(), static_cast<std::uint32_t>(v.size() * sizeof v[0]), 0);
+        }
+        CDX11VertexStream* sceneStream = Stream(scene, viewProjection);
+        BeginFrame();
+        for (std::uint32_t f = 0; f < CCubeShadowMapper::kFaces; ++f) {
+            if (!cubeMapper->BeginPass(gfx, f)) continue;
+            DrawWith(distanceCaster, faceStreams[f], static_cast<std::uint32_t>(casters.size()), nullptr);
+            cubeMapper->EndPass(gfx);
+        }
+        S_SCENE_VIEW_BLOCK view;
+        view.m_shadowMapper = cubeMapper;
+        state->SetSceneContext(&view);
+        gfx->SetVertexStream(0, sceneStream, sizeof(ClipWorldVertex), 0);
+        EXPECT_TRUE(cubeReceiver->Begin());
+        EXPECT_TRUE(cubeReceiver->BeginPass(0));
+        cubeReceiver->Apply();
+        gfx->BindTextureCached(kGfxPixelStage, 0, &cube->m_binding);
+        Raw({GfxWord(kGfxDraw, 3), 0, static_cast<std::uint32_t>(scene.size())});
+        cubeReceiver->ResetPass();
+        cubeReceiver->EndPass();
+        cubeReceiver->End();
+        state->SetSceneContext(nullptr);
+        gfx->BindTextureCached(kGfxPixelStage, 0, nullptr);
+        std::vector<std::uint8_t> image = EndFrame();
+        for (CDX11VertexStream* s : faceStreams) {
+            if (s) ReleaseRefLocked(s);
+        }
+        ReleaseRefLocked(sceneStream);
+        return image;
+    }
+
     // One pass of a single-map mapper's casters into `map`, then the receivers.
     std::vector<std::uint8_t> SingleMapFrame(CShadowMapper* shadows, const std::vector<Vector4>& casters) {
         const std::vector<Vector4> scene = GroundAnd(casters);
@@ -366,6 +458,13 @@ protected:
     CShaderFile* mapReceiverFile = nullptr;
     CShadowMapper* plain = nullptr;
     CLSPShadowMapper* warped = nullptr;
+    CCubeShadowMapper* cubeMapper = nullptr;
+    CDX11CubeTexture* cube = nullptr;
+    CDX11Surface* cubeDepth = nullptr;
+    CShader* distanceCaster = nullptr;
+    CShaderFile* distanceCasterFile = nullptr;
+    CShader* cubeReceiver = nullptr;
+    CShaderFile* cubeReceiverFile = nullptr;
     CDX11Texture* map = nullptr;
     CDX11Surface* mapDepth = nullptr;
     CShaderStateManager* state = nullptr;
@@ -449,6 +548,19 @@ TEST_F(CascadeShadowGl, AWarpedMapShadowsTheGroundByTheBoxAndThePillar) {
     // their own depths in the warped map.
     for (const Vector4& face : {Vector4{0, 100, 300, 1}, Vector4{600, 300, 2940, 1}, Vector4{600, 600, 2940, 1}})
         EXPECT_NEAR(RedAt(image, face), 191, 2) << face.x << ", " << face.y << ", " << face.z;
+}
+
+// From 600 above the ground and 400 above the box's top, the box's shadow reaches
+// 100 x 600 / 400 = 150 from its centre: the ground just beside it is dark, beyond lit.
+TEST_F(CascadeShadowGl, APointLightsCubeMapShadowsTheGroundAroundTheBox) {
+    const std::vector<std::uint8_t> image = CubeFrame();
+    SaveImage(image, "cube");
+    ASSERT_FALSE(image.empty());
+    EXPECT_LE(RedAt(image, {-125, 0, 400, 1}), 0.35 * 255) << "left of the box, in its shadow";
+    EXPECT_LE(RedAt(image, {125, 0, 400, 1}), 0.35 * 255) << "right of the box, in its shadow";
+    EXPECT_NEAR(RedAt(image, {-200, 0, 400, 1}), 255, 2) << "lit ground, left";
+    EXPECT_NEAR(RedAt(image, {200, 0, 400, 1}), 255, 2) << "lit ground, right";
+    EXPECT_NEAR(RedAt(image, {600, 0, 1200, 1}), 255, 2) << "lit ground further off";
 }
 
 }  // namespace
