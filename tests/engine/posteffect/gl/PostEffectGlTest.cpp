@@ -1,8 +1,9 @@
 // Post-effect techniques through recording, the dispatcher and replay onto the OpenGL
 // backend: the default functor's copy pass onto the back buffer, the lens flare's
 // ghosts copied out of their target by a second pass, the five-level blur's merge, the
-// star's streaks, the brightness-and-contrast values arriving one frame later and the
-// depth-of-field merge writing only the scene's alpha, checked at named probes.
+// star's streaks, the brightness-and-contrast values arriving one frame later, the
+// depth-of-field merge writing only the scene's alpha, the hexagonal blur's two targets
+// and a chain of functors, checked at named probes.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
@@ -265,6 +266,45 @@ TEST_F(PostEffectGl, TheDepthOfFieldMergeWritesOnlyAlphaFromItsTable) {
     const std::vector<std::uint8_t> next = Frame();
     ASSERT_FALSE(next.empty());
     ExpectProbes(next, probes, std::size(probes));
+}
+
+TEST_F(PostEffectGl, TheHexagonalBlurAddsThreeGroupsIntoBothOfItsTargets) {
+    // Every blur pass copies its source at the pass's weight: the three groups add up to
+    // the scene in each target (3 x 85 = 255), which a last pass shows side by side.
+    fixtures::PostEffectPackage p = BasePackage();
+    p.textures.push_back({"texHexA", "", 3, 1});  // id 1
+    p.textures.push_back({"texHexB", "", 3, 1});  // id 2
+    p.textureSizes.push_back({0, width, height});
+    p.samplers.push_back({"smpFirst", "", 1, {1, 1, 1, 1}});
+    p.samplers.push_back({"smpSecond", "", 2, {1, 1, 1, 1}});
+    fixtures::PostEffectConstant weight = PostEffectGlFloats("fWeight", "HEX_DOF_PARAM_RENDER_WEIGHT", {0});
+    weight.isParameter = 0;
+    p.constants = {weight, PostEffectGlFloats("fScale", "HEX_DOF_PARAM_SCALE", {2.0f})};
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("HexBlur.ps.cso"));
+    p.pixelPrograms.push_back(PostEffectGlTestProgram("TwoShown.ps.cso"));
+    ASSERT_FALSE(p.pixelPrograms[1].empty() || p.pixelPrograms[2].empty()) << "no hexagon programs";
+    p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
+    fixtures::PostEffectPass hex = PostEffectGlCopyPass("PostEffectFunctorRenderHexDOF", 0);
+    hex.name = "Hex";
+    hex.pixelShader = 1;
+    hex.vertexShader = 1;
+    hex.targetId = 1;
+    hex.constants = {0};
+    hex.arguments[0] = 2.0f;  // the second output
+    hex.arguments[1] = 0.0f;  // source A: the scene
+    hex.arguments[2] = 2.0f;  // source B
+    fixtures::PostEffectPass shown = PostEffectGlCopyPass("PostEffectFunctorDefault", 1);
+    shown.name = "Shown";
+    shown.pixelShader = 2;
+    shown.samplers = {1, 2};
+    p.techniques = {{"Hex", {hex, shown}}};
+    const std::vector<std::uint8_t> image = Draw(p);
+    ASSERT_FALSE(image.empty());
+    const gltest::GlFrameProbe probes[] = {
+        {"left: red in both targets", 8, 32, {255, 255, 0, 255}, 2},
+        {"right: blue in the first", 56, 32, {0, 0, 255, 255}, 2},
+    };
+    ExpectProbes(image, probes, std::size(probes));
 }
 
 TEST_F(PostEffectGl, LensFlareGhostsAreAddedAboutTheCentre) {
