@@ -156,17 +156,24 @@ void CascadePassVersusPlainDraws(benchmark::State& state) {
     PassScene scene;
     if (!scene.Ok()) return state.SkipWithError("our side failed: no GL device, mapper or atlas");
     double ours = 0.0, peer = 0.0;
-    for (auto _ : state) {
+    // The sides take turns to go first, so neither always follows the other's read-back.
+    bool oursFirst = true;
+    const auto timed = [](auto&& run, double* seconds) {
         const auto t0 = benchside::Clock::now();
-        const bool recorded = scene.Ours();
-        const auto t1 = benchside::Clock::now();
-        if (!recorded || !scene.Drawn()) return state.SkipWithError("our side failed: the pass did not reach the atlas");
-        const auto t2 = benchside::Clock::now();
-        const bool peerRecorded = scene.Peer();
-        const auto t3 = benchside::Clock::now();
-        if (!peerRecorded || !scene.Drawn()) return state.SkipWithError("the peer failed: the draws did not reach the atlas");
-        ours += benchside::Seconds(t0, t1);
-        peer += benchside::Seconds(t2, t3);
+        const bool ok = run();
+        *seconds += benchside::Seconds(t0, benchside::Clock::now());
+        return ok;
+    };
+    for (auto _ : state) {
+        for (const bool ourTurn : {oursFirst, !oursFirst}) {
+            if (ourTurn) {
+                if (!timed([&] { return scene.Ours(); }, &ours) || !scene.Drawn())
+                    return state.SkipWithError("our side failed: the pass did not reach the atlas");
+            } else if (!timed([&] { return scene.Peer(); }, &peer) || !scene.Drawn()) {
+                return state.SkipWithError("the peer failed: the draws did not reach the atlas");
+            }
+        }
+        oursFirst = !oursFirst;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["ms_per_cascade"] = ours / frames * 1e3;
