@@ -177,6 +177,22 @@ fixtures::PostEffectConstant PostEffectGlFloats(const char* name, const char* se
     return c;
 }
 
+// The star program's weights and merge weight, zero: the functor writes them per draw.
+std::vector<fixtures::PostEffectConstant> PostEffectGlStarConstants() {
+    fixtures::PostEffectConstant weights;
+    weights.name = "g_vStarWeight";
+    weights.type = 25;
+    weights.elementCount = 8;
+    weights.isParameter = 0;
+    weights.size = 128;
+    weights.value.assign(128, 0);
+    fixtures::PostEffectConstant merge;
+    merge.name = "g_fStarMergeWeight";
+    merge.isParameter = 0;
+    merge.value.assign(4, 0);
+    return {weights, merge};
+}
+
 TEST_F(PostEffectGl, BrightnessAndContrastValuesShowFromTheSecondFrame) {
     PostEffectGlFillHalves(scene, width, height, 64, 192);
     fixtures::PostEffectPackage p = BasePackage();
@@ -372,18 +388,7 @@ TEST_F(PostEffectGl, StarStreaksRunAlongItsFourLines) {
     p.textures.push_back({"texStar", "", 3, 1});
     p.textureSizes.push_back({0, width, height});
     p.samplers.push_back({"smpInput", "", 1, {1, 1, 1, 1}});
-    fixtures::PostEffectConstant weights;
-    weights.name = "g_vStarWeight";
-    weights.type = 25;
-    weights.elementCount = 8;
-    weights.isParameter = 0;
-    weights.size = 128;
-    weights.value.assign(128, 0);
-    fixtures::PostEffectConstant merge;
-    merge.name = "g_fStarMergeWeight";
-    merge.isParameter = 0;
-    merge.value.assign(4, 0);
-    p.constants = {weights, merge};
+    p.constants = PostEffectGlStarConstants();
     p.pixelPrograms.push_back(PostEffectGlTestProgram("StarBlur.ps.cso"));
     ASSERT_FALSE(p.pixelPrograms.back().empty()) << "no star program";
     p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
@@ -447,20 +452,10 @@ protected:
         for (std::uint32_t t = 1; t <= 3; ++t) p.samplers.push_back({"smpInput", "", t, {1, 1, 1, 1}});
         p.samplers.push_back({"smpStar", "", 2, {1, 1, 1, 1}});
         p.samplers.push_back({"smpFlare", "", 3, {1, 1, 1, 1}});
-        fixtures::PostEffectConstant weights;
-        weights.name = "g_vStarWeight";
-        weights.type = 25;
-        weights.elementCount = 8;
-        weights.isParameter = 0;
-        weights.size = 128;
-        weights.value.assign(128, 0);
-        fixtures::PostEffectConstant merge;
-        merge.name = "g_fStarMergeWeight";
-        merge.isParameter = 0;
-        merge.value.assign(4, 0);
-        p.constants = {weights, merge, PostEffectGlFloats("ccSc", "", {5, 5, 5}), PostEffectGlFloats("ccOff", "", {-3.6f, -3.6f, -3.6f}),
+        p.constants = PostEffectGlStarConstants();
+        p.constants.insert(p.constants.end(), {PostEffectGlFloats("ccSc", "", {5, 5, 5}), PostEffectGlFloats("ccOff", "", {-3.6f, -3.6f, -3.6f}),
                        PostEffectGlFloats("cBrightness", "", {0, 0, 0}), PostEffectGlFloats("cContrast", "", {0.8f, 0.8f, 0.8f}),
-                       PostEffectGlFloats("cAverage", "", {0.9f, 0.9f, 0.9f})};
+                       PostEffectGlFloats("cAverage", "", {0.9f, 0.9f, 0.9f})});
         p.pixelPrograms.push_back(PostEffectGlTestProgram("ColourScale.ps.cso"));
         p.pixelPrograms.push_back(PostEffectGlTestProgram("StarBlur.ps.cso"));
         p.pixelPrograms.push_back(PostEffectGlTestProgram("Compose.ps.cso"));
