@@ -1,8 +1,12 @@
+#include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/PonytailObject.h"
 #include "engine/cloth/VerletPonytailObject.h"
+#include "engine/math/MathAffineInverse.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelObject.h"
 #include "engine/model/ModelRecords.h"
 
 #include <cmath>
@@ -125,6 +129,40 @@ void InitVerletPonytailJoints(S_VERLET_PONYTAIL_NODE* nodes, const S_PONYTAIL_PA
         N.currentLength = N.restLength;
         N.invMass = 1.0f / (kChainPi * N.semiAxisA * N.semiAxisB);
     }
+}
+
+Matrix44 ClothChainTipOffset(CModelObject* modelObject, std::uint32_t rootBone, std::uint32_t tipBone,
+                             const Matrix44& last, float lastRestLength) {
+    Matrix44 offset = last;
+    if (tipBone != rootBone && modelObject != nullptr) {
+        Matrix44 A, B, Binv;
+        modelObject->GetAttachPointMatrix(rootBone, &A);
+        modelObject->GetAttachPointMatrix(tipBone, &B);
+        MatrixInverse4x4(&Binv, &B);
+        offset = ClothProduct(ClothProduct(last, A), Binv);
+    }
+    ClothSetRow(&offset, 3, ClothAdd(ClothRow(offset, 3), ClothScale(ClothRow(offset, 0), lastRestLength)));
+    return offset;
+}
+
+float AimClothChainFrame(Matrix44* frame, const Vector4& target) {
+    const Vector4 d = ClothSub(target, ClothRow(*frame, 3));
+    float l = std::sqrt(ClothLengthSq3(d));
+    if (l < 1e-6f) l = 1e-6f;
+    Vector4 x = ClothScale(d, 1.0f / l);
+    x.w = 0.0f;
+    const Vector4 oldX = ClothRow(*frame, 0), oldY = ClothRow(*frame, 1), oldZ = ClothRow(*frame, 2);
+    Quaternion q;
+    QuaternionFromTwoVectors(&q, &oldX, &x);
+    Vector4 y, z;
+    QuaternionRotateVector(&y, &q, &oldY);
+    QuaternionRotateVector(&z, &q, &oldZ);
+    y.w = z.w = 0.0f;
+    ClothSetRow(frame, 0, x);
+    ClothSetRow(frame, 1, y);
+    ClothSetRow(frame, 2, z);
+    frame->m[3][3] = 1.0f;
+    return l;
 }
 
 } // namespace fzgl

@@ -1,3 +1,4 @@
+#include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothNoise.h"
 #include "engine/cloth/ClothRootMotion.h"
@@ -257,24 +258,7 @@ void RecoverPonytailStretch(std::uint32_t n, S_PONYTAIL_JOINT* segments, float h
 }
 
 void AimPonytailJoint(S_PONYTAIL_JOINT* J, const Vector4& target) {
-    const Vector4 d = ClothSub(target, Start(*J));
-    float l = std::sqrt(ClothLengthSq3(d));
-    if (l < 1e-6f) l = 1e-6f;
-    Vector4 x = ClothScale(d, 1.0f / l);
-    x.w = 0.0f;
-    const Vector4 oldX = Axis(*J, 0);
-    Quaternion q;
-    QuaternionFromTwoVectors(&q, &oldX, &x);
-    const Vector4 oldY = Axis(*J, 1), oldZ = Axis(*J, 2);
-    Vector4 y, z;
-    QuaternionRotateVector(&y, &q, &oldY);
-    QuaternionRotateVector(&z, &q, &oldZ);
-    y.w = z.w = 0.0f;
-    J->currentLength = l;
-    ClothSetRow(&J->matrix, 0, x);
-    ClothSetRow(&J->matrix, 1, y);
-    ClothSetRow(&J->matrix, 2, z);
-    J->matrix.m[3][3] = 1.0f;
+    J->currentLength = AimClothChainFrame(&J->matrix, target);
 }
 
 void AimPonytailJointWithVelocity(S_PONYTAIL_JOINT* J, const Vector4& target, float t) {

@@ -1,5 +1,6 @@
 #include "engine/cloth/PonytailObject.h"
 
+#include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothCollisionShape.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothObjectSet.h"
@@ -201,20 +202,9 @@ CPonytailObject::CPonytailObject(std::uint64_t blockSize, std::uint64_t headerSi
         }
     }
     m_restInverse0 = m_joints[0].inverse;
-    if (m_tipOffset != nullptr) {
-        const S_PONYTAIL_JOINT& last = m_joints[n - 1];
-        Matrix44 offset = last.matrix;
-        if (static_cast<std::uint32_t>(p.tipBone) != m_rootBone && modelObject != nullptr) {
-            Matrix44 A, B, Binv;
-            modelObject->GetAttachPointMatrix(m_rootBone, &A);
-            A = ClothProduct(last.matrix, A);
-            modelObject->GetAttachPointMatrix(static_cast<std::uint32_t>(p.tipBone), &B);
-            MatrixInverse4x4(&Binv, &B);
-            offset = ClothProduct(A, Binv);
-        }
-        ClothSetRow(&offset, 3, ClothAdd(ClothRow(offset, 3), ClothScale(ClothRow(offset, 0), last.restLength)));
-        *m_tipOffset = offset;
-    }
+    if (m_tipOffset != nullptr)
+        *m_tipOffset = ClothChainTipOffset(modelObject, m_rootBone, static_cast<std::uint32_t>(p.tipBone),
+                                           m_joints[n - 1].matrix, m_joints[n - 1].restLength);
     const std::uint64_t need = ClothWorkFrameBytes(std::uint64_t{m_collisionCapacity} * sizeof(S_CLOTH_COLLISION_SHAPE)) +
                                ClothWorkFrameBytes(std::uint64_t{n} * sizeof(S_CLOTH_CONTACT)) +
                                2 * ClothWorkFrameBytes(std::uint64_t{n} * 16);
@@ -251,18 +241,7 @@ Vector4 CPonytailObject::TipTarget(const S_CLOTH_FRAME_SNAPSHOT* snapshot) const
 }
 
 void CPonytailObject::Update(float dt, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
-    if (dt > 0.0f && !IsSuspended()) {
-        if (!IsPosed()) {
-            Restart(snapshot, 0);
-            return;
-        }
-        if (m_simulationMode != 0) {
-            Simulate(dt, snapshot);
-            return;
-        }
-    }
-    FollowRoot(dt, snapshot);
-    if (HasMovingTip()) FollowTip(dt > 0.0f ? dt : 0.0f, snapshot);
+    UpdateClothChain(*this, dt, snapshot);
 }
 
 void CPonytailObject::StopMotion(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
@@ -355,13 +334,7 @@ void CPonytailObject::Restart(const S_CLOTH_FRAME_SNAPSHOT* snapshot, std::uint8
     }
     float T = m_settleTime;
     if (reset != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
-    if (T > 0.0f && m_settleStep > 0.0f) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kMaxSettleSteps && sum < T; ++i) {
-            Simulate(m_settleStep, snapshot);
-            sum += m_settleStep;
-        }
-    }
+    SettleClothChain(*this, T, m_settleStep, kMaxSettleSteps, snapshot);
     SetFlagBits(kClothRootSet, true);
     m_settling = false;
 }

@@ -1,5 +1,6 @@
 #include "engine/cloth/VerletPonytailObject.h"
 
+#include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothCollisionShape.h"
 #include "engine/cloth/ClothLinks.h"
 #include "engine/cloth/ClothMath.h"
@@ -117,19 +118,9 @@ CVerletPonytailObject::CVerletPonytailObject(std::uint64_t blockSize, std::uint6
     m_gravity = Vector4{up->x * g, up->y * g, up->z * g, 0.0f};
     InitVerletPonytailJoints(m_nodes, p, *modelData, 0.0f, 0);
     for (std::uint32_t i = 0; i < n; ++i) InitNode(&m_nodes[i], m_nodes[i].matrix, i > 0 ? &m_nodes[i - 1] : nullptr);
-    if (m_tipOffset != nullptr) {
-        const S_VERLET_PONYTAIL_NODE& last = m_nodes[n - 1];
-        Matrix44 offset = last.matrix;
-        if (static_cast<std::uint32_t>(p.tipBone) != m_rootBone && modelObject != nullptr) {
-            Matrix44 A, B, Binv;
-            modelObject->GetAttachPointMatrix(m_rootBone, &A);
-            modelObject->GetAttachPointMatrix(static_cast<std::uint32_t>(p.tipBone), &B);
-            MatrixInverse4x4(&Binv, &B);
-            offset = ClothProduct(ClothProduct(last.matrix, A), Binv);
-        }
-        ClothSetRow(&offset, 3, ClothAdd(ClothRow(offset, 3), ClothScale(ClothRow(offset, 0), last.restLength)));
-        *m_tipOffset = offset;
-    }
+    if (m_tipOffset != nullptr)
+        *m_tipOffset = ClothChainTipOffset(modelObject, m_rootBone, static_cast<std::uint32_t>(p.tipBone),
+                                           m_nodes[n - 1].matrix, m_nodes[n - 1].restLength);
     const std::uint64_t need = ClothWorkFrameBytes(std::uint64_t{m_collisionCapacity} * sizeof(S_CLOTH_COLLISION_SHAPE)) +
                                ClothWorkFrameBytes(std::uint64_t{n} * sizeof(S_CLOTH_CONTACT));
     m_reserved = set->ReserveWork(static_cast<std::uint32_t>(need));
@@ -160,24 +151,7 @@ void CVerletPonytailObject::InitNode(S_VERLET_PONYTAIL_NODE* node, const Matrix4
 }
 
 void CVerletPonytailObject::AimNode(S_VERLET_PONYTAIL_NODE* node, const Vector4& point) {
-    const Vector4 o = Origin(*node);
-    const Vector4 e = ClothSub(point, o);
-    float l = std::sqrt(ClothLengthSq3(e));
-    if (l < 1e-6f) l = 1e-6f;
-    Vector4 x = ClothScale(e, 1.0f / l);
-    x.w = 0.0f;
-    const Vector4 oldX = AxisX(*node), oldY = ClothRow(node->matrix, 1), oldZ = ClothRow(node->matrix, 2);
-    Quaternion q;
-    QuaternionFromTwoVectors(&q, &oldX, &x);
-    Vector4 y, z;
-    QuaternionRotateVector(&y, &q, &oldY);
-    QuaternionRotateVector(&z, &q, &oldZ);
-    y.w = z.w = 0.0f;
-    node->currentLength = l;
-    ClothSetRow(&node->matrix, 0, x);
-    ClothSetRow(&node->matrix, 1, y);
-    ClothSetRow(&node->matrix, 2, z);
-    node->matrix.m[3][3] = 1.0f;
+    node->currentLength = AimClothChainFrame(&node->matrix, point);
     Matrix44InverseOrthonormal(&node->inverse, &node->matrix);
 }
 
@@ -217,18 +191,7 @@ bool CVerletPonytailObject::TipTarget(const S_CLOTH_FRAME_SNAPSHOT* snapshot, Ve
 }
 
 void CVerletPonytailObject::Update(float dt, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
-    if (dt > 0.0f && !IsSuspended()) {
-        if (!IsPosed()) {
-            Restart(snapshot, 0);
-            return;
-        }
-        if (m_simulationMode != 0) {
-            Simulate(dt, snapshot);
-            return;
-        }
-    }
-    FollowRoot(dt, snapshot);
-    if (HasMovingTip()) FollowTip(dt > 0.0f ? dt : 0.0f, snapshot);
+    UpdateClothChain(*this, dt, snapshot);
 }
 
 void CVerletPonytailObject::ResetToModelPose(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
@@ -276,13 +239,7 @@ void CVerletPonytailObject::Restart(const S_CLOTH_FRAME_SNAPSHOT* snapshot, std:
     }
     float T = m_settings.settleTime;
     if (useSettleFactor != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
-    if (T > 0.0f && m_settings.settleStep > 0.0f) {
-        float sum = 0.0f;
-        for (std::uint32_t i = 0; i < kMaxSettleSteps && sum < T; ++i) {
-            Simulate(m_settings.settleStep, snapshot);
-            sum += m_settings.settleStep;
-        }
-    }
+    SettleClothChain(*this, T, m_settings.settleStep, kMaxSettleSteps, snapshot);
     SetFlagBits(kClothRootSet, true);
     m_settling = false;
 }

@@ -4,6 +4,7 @@
 // and the swept contacts cost). Rows: microseconds per chain per frame for both, and
 // the ratio (loop time / ours).
 #include "bench/SideBySide.h"
+#include "bench/engine/cloth/ClothBenchRig.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/cloth/PonytailObject.h"
@@ -26,12 +27,6 @@ constexpr std::uint32_t kChains = 200;
 constexpr std::uint32_t kSegments = 8;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct SChainBenchRig {
-    SChainBenchRig() : device(64ull << 20), memory(64u << 20) { heap.Initialize(memory.data(), memory.size(), 4, 4, 20); }
-    fixtures::NullGraphics device;
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-};
 
 // The character with its braid grown to eight segments (three more joints below it).
 fixtures::G1mModel BenchModel(std::uint32_t* jointCount) {
@@ -94,7 +89,7 @@ struct SPlainChains {
 };
 
 void BM_PonytailChains(benchmark::State& state) {
-    static SChainBenchRig rig;
+    static SClothBenchRig rig;
     std::uint32_t jointCount = 0;
     const fixtures::Bytes file = fixtures::WriteG1m(BenchModel(&jointCount));
     fzgl::CByteArrayInputStream stream;

@@ -14,6 +14,7 @@
 #include "engine/model/ModelObject.h"
 #include "engine/model/ModelRecords.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/engine/cloth/ClothFuzzRig.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -24,42 +25,20 @@
 
 namespace {
 
-struct SChainFuzzRig {
-    SChainFuzzRig() : device(64ull << 20), memory(32u << 20) { heap.Initialize(memory.data(), memory.size(), 4, 4, 20); }
-    fixtures::NullGraphics device;
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-};
-
-SChainFuzzRig& ChainFuzzRig() {
-    static SChainFuzzRig rig;
-    return rig;
-}
-
 bool ChainFromBytes(const std::uint8_t* data, std::size_t size, fixtures::G1mObject* object) {
     std::uint8_t header[80] = {};
     std::memcpy(header, data, size < 80 ? size : 80);
     std::uint32_t w[4];
     std::memcpy(w, header, sizeof w);
     if (w[2] > 512 || w[3] > 64) return false;
-    object->type = 2;
-    object->headerWords.resize(20);
-    std::memcpy(object->headerWords.data(), header, 80);
-    const std::uint64_t bytes[2] = {32ull * w[2], 4ull * w[3]};
-    std::size_t at = 80;
-    object->arrays.clear();
-    for (std::uint64_t n : bytes) {
-        fixtures::Bytes array(n, 0);
-        for (std::uint64_t i = 0; i < n && at < size; ++i) array[i] = data[at++];
-        object->arrays.push_back(array);
-    }
+    ClothFuzzObject(data, size, 2, 80, {32ull * w[2], 4ull * w[3]}, object);
     return true;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SChainFuzzRig& rig = ChainFuzzRig();
+    SClothFuzzRig& rig = ClothFuzzRig();
     fixtures::G1mObject record;
     if (data == nullptr || !ChainFromBytes(data, size, &record)) return 0;
     fixtures::G1mModel model = datagen::CharacterModel();

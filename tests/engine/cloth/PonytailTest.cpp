@@ -9,7 +9,10 @@
 #include "engine/cloth/PonytailObject.h"
 #include "engine/cloth/VerletPonytailObject.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/model/ClothChannel.h"
+#include "platform/Thread.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -581,6 +584,7 @@ TEST_F(Ponytail, ImmediateAndSnapshotStepsAgreeAndWriteOnlyMappedBones) {
     CClothObjectSet* threaded = MakeSet(&b, true);
     ASSERT_NE(immediate, nullptr);
     ASSERT_NE(threaded, nullptr);
+    int swung = 0;
     for (int f = 0; f < 120; ++f) {
         const float t = static_cast<float>(f) / 60.0f;
         a.Pose(t, ClothMannequin::Script::Walk);
@@ -599,12 +603,12 @@ TEST_F(Ponytail, ImmediateAndSnapshotStepsAgreeAndWriteOnlyMappedBones) {
             }
             ASSERT_EQ(std::memcmp(&a.joints[j], &b.joints[j], sizeof(Matrix44)), 0) << "frame " << f << " bone " << j;
         }
+        // The braid's tip bone swings off where the rigid pose carries it.
+        const std::uint32_t tip = datagen::kBraidFirstJoint + datagen::kBraidSegments - 1;
+        if (std::fabs(b.joints[tip].m[3][0] - before[tip].m[3][0]) + std::fabs(b.joints[tip].m[3][2] - before[tip].m[3][2]) > 0.05f)
+            ++swung;
     }
-    // The braid has moved off its bind pose in the walk.
-    Matrix44 bind;
-    a.Pose(2.0f, ClothMannequin::Script::Walk);
-    std::memcpy(&bind, &a.joints[datagen::kBraidFirstJoint + 4], sizeof bind);
-    EXPECT_NE(std::memcmp(&bind, &b.joints[datagen::kBraidFirstJoint + 4], sizeof bind), 0);
+    EXPECT_GT(swung, 60) << "frames of 120 whose braid was not where the rigid pose put it";
 }
 
 TEST_F(Ponytail, VerletPonytailSettingsAndPinnedEnd) {
@@ -647,6 +651,58 @@ TEST_F(Ponytail, VerletPonytailSettingsAndPinnedEnd) {
     EXPECT_NEAR(end.x, tip.x, 1e-2f);
     EXPECT_NEAR(end.y, tip.y, 1e-2f);
     EXPECT_NEAR(end.z, tip.z, 1e-2f);
+}
+
+} // namespace
+
+namespace {
+
+class PonytailThreaded : public ClothRig {};
+
+// A real cloth worker steps the character's braid and ribbon from frame k's snapshot
+// while the recording side poses frame k + 1 into the other joint buffer: the chain
+// bones the worker writes into frame k's buffer equal the immediate run's bit for bit.
+TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
+    fzgl::CModelData* data = Load(datagen::CharacterModel());
+    ASSERT_NE(data, nullptr);
+    ClothMannequin reference, recorded[2];
+    reference.Bind(data);
+    recorded[0].Bind(data);
+    recorded[1].Bind(data);
+    fzgl::CModelObject& object = recorded[0].object;
+    CClothObjectSet* immediate = CClothObjectSet::Create(&reference.object, &reference.object, &heap_, 0, true, false);
+    CClothObjectSet* stepped = CClothObjectSet::Create(&object, &object, &heap_, 0, true, false);
+    ASSERT_NE(immediate, nullptr);
+    ASSERT_NE(stepped, nullptr);
+    ASSERT_EQ(stepped->GetCount(1), 2u);
+    fzgl::InstallClothWorkerStep();
+    fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(4, 1, 3);
+    ASSERT_NE(channel, nullptr);
+    std::atomic<std::uint32_t> pending{0};
+    recorded[0].Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
+    object.jointMatrices = recorded[0].joints;
+    stepped->WriteFrameSnapshots(object);
+    const std::uint32_t first = datagen::kBraidFirstJoint;
+    const std::uint32_t bones = datagen::kCharacterJointCount - first;
+    for (std::uint32_t k = 1; k <= 120; ++k) {
+        channel->PostWork(fzgl::S_CLOTH_JOB{stepped, 1.0f / 60.0f, 0, nullptr, nullptr, &pending});
+        ClothMannequin& next = recorded[k & 1];
+        next.Pose(static_cast<float>(k + 1) / 60.0f, ClothMannequin::Script::Walk);
+        object.jointMatrices = next.joints;
+        stepped->SwapOutputBuffers(1);
+        stepped->WriteFrameSnapshots(object);
+        reference.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
+        immediate->Simulate(1.0f / 60.0f);
+        while (pending.load(std::memory_order_acquire) != 0) plat::YieldThread();
+        ASSERT_EQ(std::memcmp(&recorded[(k + 1) & 1].joints[first], &reference.joints[first], bones * sizeof(Matrix44)), 0)
+            << "frame " << k;
+    }
+    EXPECT_EQ(channel->CompletedJobs(), 120u);
+    EXPECT_EQ(channel->ArenaMisses(), 0u);
+    channel->Release();
+    fzgl::InstallClothStep(nullptr);
+    CClothObjectSet::Destroy(immediate);
+    CClothObjectSet::Destroy(stepped);
 }
 
 } // namespace
