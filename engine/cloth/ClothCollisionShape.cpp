@@ -178,7 +178,10 @@ bool SweptContact(std::uint32_t kind, S_CLOTH_CONTACT* contact, const Vector4& p
             if (c * s > e) s = std::max(e, 0.0f) / c;
         }
     }
-    contact->position = ClothAdd(Kc, ClothScale(D, s));
+    // Kc already moved with the surface: the rest of the sub-step adds only the kept
+    // slide. Adding the surface's motion S again put points behind a surface that
+    // turned away (a plane on a turning body) by up to its whole sub-step motion.
+    contact->position = ClothAdd(Kc, ClothScale(ClothSub(D, S), s));
     contact->normal = {n.x, n.y, n.z, t};
     contact->displacement = D;
     return true;

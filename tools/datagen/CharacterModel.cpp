@@ -22,8 +22,10 @@ struct SCharacterJoint {
     float qx = 0, qy = 0, qz = 0, qw = 1;
 };
 
-constexpr float kHalfSqrt2 = 0.70710678f;
-constexpr float kSin15 = 0.25881905f, kCos15 = 0.96592583f;
+// Half turns' sines and cosines picked one ulp or two off so that each quaternion has
+// length exactly 1 in float: normalising a bind rotation then changes no bit.
+constexpr float kHalfSqrt2 = 0.707106829f;
+constexpr float kSin15 = 0.258819044f, kCos15 = 0.965925872f;
 
 // Centimetres, arms out to the sides. The chains' segments point along their own x:
 // the braid's first turns x straight down behind the head, the ribbon's sags under the

@@ -66,6 +66,20 @@ fzgl::S_CLOTH_COLLISION_SHAPE StaticShape(std::uint32_t kind, const Matrix44& W)
     return shape;
 }
 
+// A shape moving from P to M in one sub-step.
+fzgl::S_CLOTH_COLLISION_SHAPE MovingShape(std::uint32_t kind, const Matrix44& P, const Matrix44& M) {
+    alignas(16) static std::uint8_t block[1024];
+    auto* owner = new (block) ChainShapeOwner(ChainShapeOwner::kHeader + fzgl::CClothBaseObject::CollisionMemorySize(0, false));
+    fzgl::S_CLOTH_COLLISION entry{};
+    entry.enabled = 1;
+    entry.transform = P;
+    fzgl::S_CLOTH_COLLISION_SHAPE shape;
+    std::memset(&shape, 0, sizeof shape);
+    owner->PrepareCollisionShape(&entry, 1, 1.0f, 1.0f, kChainIdentity, M, &shape, kind);
+    owner->~ChainShapeOwner();
+    return shape;
+}
+
 class Ponytail : public ClothRig {
 protected:
     fzgl::CModelData* Character() {
@@ -447,6 +461,18 @@ TEST(PonytailCollision, SweptPointsLandOnContactsAndPinnedEndsAreNotTested) {
         const float landed = E.y + h * J.velocity.y;
         EXPECT_NEAR(landed, 0.0f, 1e-3f);
     }
+    // A plane turning away under the point (20 degrees about x in the sub-step): the
+    // contact ends on the turned surface, not behind it by the surface's own motion.
+    {
+        const float c = std::cos(-0.35f), s = std::sin(-0.35f);
+        const Matrix44 turned{{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}};
+        fzgl::S_CLOTH_COLLISION_SHAPE plane = MovingShape(fzgl::kClothShapePlane, kChainIdentity, turned);
+        fzgl::AdvanceCollisionShapeFrame(&plane);
+        fzgl::S_CLOTH_CONTACT contact{};
+        ASSERT_TRUE(fzgl::SweptContactPlane(&contact, Vector4{0, 5, 0.1f, 1}, Vector4{0, 5, -2.5f, 1}, 0.0f, plane));
+        const Vector4 local = fzgl::ClothTransform4(contact.position, plane.inverse[plane.currentFrame]);
+        EXPECT_GE(local.z, -1e-4f);
+    }
     // No shapes: the predicted point is parked and nothing else changes.
     S_PONYTAIL_JOINT J[2] = {Segment(10, 10), Segment(10, 10)};
     J[1].matrix.m[3][0] = 10.0f;
@@ -524,12 +550,10 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
                 }
             };
             const std::uint32_t counts[2] = {datagen::kBraidSegments, datagen::kRibbonSegments};
-            float worst = 0.0f, worstHead = 0.0f, worstStretch = 0.0f;
+            float worst = 0.0f, worstHead = 0.0f, worstStretch = 0.0f, worstTwist = 0.0f;
             for (int f = 0; f < run.frames; ++f) {
                 const float t = static_cast<float>(f) * run.dt;
-                // Beyond 45 degrees the braid's root itself passes into the (infinite) back
-                // plane's half-space and no chain can keep its first point out.
-                body.headYaw = 0.7853982f * std::sin(2.0f * 3.14159265f * 2.0f * t);
+                body.headYaw = 1.5707964f * std::sin(2.0f * 3.14159265f * 2.0f * t);
                 body.offsetX = t > 0.7f * run.frames * run.dt ? 200.0f : 0.0f;
                 body.Pose(std::fmod(t, 4.5f), ClothMannequin::Script::Walk);
                 set->Simulate(run.dt);
@@ -544,6 +568,7 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
                             for (int col = 0; col < 4; ++col) ASSERT_TRUE(std::isfinite(m.m[r][col])) << f;
                         if (verlet) continue;
                         const float length = static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].currentLength;
+                        worstTwist = std::fmax(worstTwist, std::fabs(static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].twistRate));
                         worstStretch = std::fmax(worstStretch, length / rest);
                         if (c == 0 && i > 0) {
                             const Vector4 p = fzgl::ClothTransform4(fzgl::ClothRow(m, 3), root);
@@ -562,10 +587,8 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
             if (!verlet) {
                 EXPECT_LE(worstStretch, braidParam.stretchLimit + 1e-3f) << run.dt;
                 EXPECT_LE(worstHead, 0.5f) << run.dt;
-                // Known fault, open: when the body stops dead the braid's lower points end
-                // up to 1.4 cm behind the moving back plane at 60 and 90 sub-steps a
-                // second (none at 240). The goal is 0.5 cm.
-                EXPECT_LE(worst, 2.0f) << run.dt;
+                EXPECT_LT(worstTwist, 100.0f) << "radians a second about a segment's axis";
+                EXPECT_LE(worst, 0.5f) << run.dt;
             }
             // After the jump the braid hangs behind the moved body, not flung 200 units.
             Matrix44 m;
