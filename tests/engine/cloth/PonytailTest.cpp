@@ -372,6 +372,32 @@ TEST_F(Ponytail, AtRestNothingMovesAndRestBendsAreKeptOrStraightened) {
     }
 }
 
+// A tip bone equal to the root bone: the tip offset is the last segment's rest matrix
+// and the pinned end holds its rest point in the root's space through a walk.
+TEST_F(Ponytail, ATipOnTheRootBoneHoldsTheEndWhereTheRestPosePutsIt) {
+    ClothMannequin body;
+    CClothObjectSet* set = MakeSet(&body);
+    S_PONYTAIL_PARAM p = fixtures::ClothChain::DefaultParams();
+    p.rootBone = datagen::kRibbonRootJoint;
+    p.tipBone = static_cast<std::int32_t>(datagen::kRibbonRootJoint);
+    p.jointCount = datagen::kRibbonSegments;
+    p.joints = ribbonEntries_;
+    CPonytailObject* chain = Keep(CPonytailObject::Create(set, &p, Character(), &body.object, nullptr, 0, false));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FALSE(chain->HasMovingTip());
+    const S_PONYTAIL_JOINT& last = chain->GetJoints()[datagen::kRibbonSegments - 1];
+    const Vector4 rest = fzgl::PonytailJointEnd(last);
+    EXPECT_EQ(std::memcmp(&chain->GetTipOffset()->m[0], &last.matrix.m[0], 48), 0) << "the last segment's axes";
+    for (int f = 0; f < 120; ++f) {
+        body.Pose(static_cast<float>(f) / 60.0f, ClothMannequin::Script::Walk);
+        chain->Update(1.0f / 60.0f, nullptr);
+        const Vector4 end = fzgl::PonytailJointEnd(last);
+        ASSERT_NEAR(end.x, rest.x, 1e-3f) << f;
+        ASSERT_NEAR(end.y, rest.y, 1e-3f) << f;
+        ASSERT_NEAR(end.z, rest.z, 1e-3f) << f;
+    }
+}
+
 TEST(PonytailMechanics, LengthSolvesProjectionsMovesAndTwist) {
     const float h = 0.1f;
     fzgl::S_CLOTH_TRIDIAGONAL_ROW rows[4];
