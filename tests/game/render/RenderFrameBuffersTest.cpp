@@ -1,3 +1,4 @@
+#include "game/main/Main.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -107,12 +108,13 @@ TEST(ViewAndCameraManagers, TheViewStatesAreReadableExactlyWhileTheViewManagerEx
     EXPECT_EQ(GetCameraViewState(0), CViewManager::Get()->GetViewState(0));
     EXPECT_EQ(GetCameraViewState(1), CViewManager::Get()->GetViewState(1));
     EXPECT_EQ(GetCameraViewState(2), nullptr);
-    // No engine system object in this program: the views stand without a scene.
-    EXPECT_EQ(GetViewScene(), nullptr);
-    EXPECT_EQ(GetViewSceneContext(), nullptr);
+    // The scene comes from the manager's own heap: no engine system object is needed.
+    EXPECT_EQ(GetViewScene(), CViewManager::Get()->GetScene());
+    EXPECT_NE(GetViewSceneContext(), nullptr);
     EXPECT_EQ(GetCameraViewState(0)->rotation.m[2][2], 1.0f);
     CViewManager::Destroy();
     EXPECT_EQ(GetCameraViewState(0), nullptr);
+    EXPECT_EQ(GetViewScene(), nullptr);
     EXPECT_EQ(GetViewSceneContext(), nullptr);
     SystemHeap::Reset();
     std::free(heap);
@@ -123,11 +125,11 @@ TEST(ViewAndCameraManagers, ViewZeroAlwaysDrawsAndAFlyThroughEndsAfterItsPathTim
     views.Init();
     EXPECT_TRUE(views.IsViewEnabled(0));
     EXPECT_FALSE(views.IsViewEnabled(1));
-    views.SetViewEnabled(0, false);
-    views.SetViewEnabled(1, true);
+    CMain::Instance()->SetScreenFlags(CMain::kDiaryScreenFlag);
     EXPECT_TRUE(views.IsViewEnabled(0));
     EXPECT_TRUE(views.IsViewEnabled(1));
     EXPECT_FALSE(views.IsViewEnabled(2));
+    CMain::Instance()->SetScreenFlags(0);
 
     CCameraManager camera;
     EXPECT_TRUE(camera.IsNormalView(0));
