@@ -58,23 +58,41 @@ public:
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
-    // The triple buffer: the step takes a free buffer (the first after the one it wrote
-    // last), fills its frame data and publishes it as the newest; the draw takes the
-    // newest it has not drawn. A buffer is free when neither side holds it and it is not
-    // the newest, so with three buffers the step never waits for the draw. False: no
-    // buffer to take.
+    // The three frame buffers change hands by four indices under one lock: the write
+    // index (the update side's buffer), the draw index (the draw side's), the ready
+    // index (the newest complete buffer the draw may take) and the last-drawn index.
+    // The update side never writes the buffer being drawn nor the one drawn last, whose
+    // recorded commands the dispatcher may still replay: when the next buffer is one of
+    // them it writes its current buffer again and leaves the buffer before it ready.
+    // The draw side draws each complete buffer at most once, never one older than a
+    // buffer it drew. False from BeginUpdateFrame: no buffer to write now (a write
+    // buffer already open, or the next one held); from BeginDrawFrame: nothing new.
     bool BeginUpdateFrame();
     SRenderFrameData* GetWriteFrame();
     void EndUpdateFrame();
     bool BeginDrawFrame();
     const SRenderFrameData* GetDrawFrame() const;
     void EndDrawFrame();
-    // The newest buffer not yet drawn is dropped, so the draw starts behind the next
-    // one the step writes.
+    // The draw side's skip: the current write buffer is the next one drawn.
+    void PublishWriteFrame();
+    // The write index goes back to the draw index (nothing while a write buffer is open).
+    void RewindWriteFrame();
+    // Every buffer complete so far is dropped, so the draw starts behind the next one
+    // the step writes.
     void ResyncDrawIndex();
-    // Every buffer free and cleared.
+    // Every buffer free and cleared; the indices as at construction.
     void InitFrameData();
     std::uint64_t GetPublishedFrames() const { return m_published.load(); }
+    // Draw frames that drew a buffer, and those that found nothing new.
+    std::uint64_t GetDrawnFrames() const { return m_drawnFrames.load(); }
+    std::uint64_t GetSkippedDraws() const { return m_skippedDraws.load(); }
+    // The four indices as the lock holds them (kNoBuffer: no buffer drawn yet).
+    static constexpr std::uint32_t kNoBuffer = 0xFFFFFFFFu;
+    struct SFrameIndices {
+        std::uint32_t write, draw, ready, lastDrawn;
+        bool updating, drawing;
+    };
+    SFrameIndices GetFrameIndices() const;
     // True while a published buffer waits for the draw or is being drawn. The load is
     // relaxed on purpose: a headless run's step thread waits on this between steps, and
     // that wait must not order the two threads' accesses where the buffers themselves do
@@ -166,16 +184,33 @@ private:
     std::int32_t ListDrawBuffer() const;
 
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
-    enum EBufferState : std::uint8_t { kFreeBuffer, kWriting, kNewest, kDrawing };
-    std::atomic<std::uint32_t> m_updateIndex{0};
-    std::atomic<std::uint32_t> m_drawIndex{0};
+    // Under m_frameLock: the ready index may name buffer b only while b is complete and
+    // newer than every buffer the draw took.
+    bool MayBeReadyLocked(std::uint32_t b) const;
+    void SetReadyLocked(std::uint32_t b) {
+        if (MayBeReadyLocked(b)) m_readyIndex = b;
+    }
+    void ResetIndicesLocked();
+    // Mirrors of the write and draw index for the lock-free accessors.
+    std::atomic<std::uint32_t> m_updateIndex{2};
+    std::atomic<std::uint32_t> m_drawIndex{2};
     mutable std::mutex m_frameLock;
     SRenderFrameData m_frames[kBuffers];
-    EBufferState m_bufferStates[kBuffers] = {};
+    std::uint32_t m_writeIndex = 2;
+    std::uint32_t m_drawIndexLocked = 2;
+    std::uint32_t m_readyIndex = 2;
+    std::uint32_t m_lastDrawnIndex = kNoBuffer;
+    std::uint8_t m_inUse[kBuffers] = {};
+    // The buffer open on each side, -1 for none (the updating and drawing flags).
     std::int32_t m_writing = -1;
     std::int32_t m_drawing = -1;
-    std::uint32_t m_lastWritten = 0;
+    // Per buffer the serial its last complete frame carries, 0 while being written or
+    // never complete; and the newest serial the draw took (or dropped).
+    std::uint64_t m_completeSerial[kBuffers] = {};
+    std::uint64_t m_takenSerial = 0;
     std::atomic<std::uint64_t> m_published{0};
+    std::atomic<std::uint64_t> m_drawnFrames{0};
+    std::atomic<std::uint64_t> m_skippedDraws{0};
     // A buffer newest or drawing, set under m_frameLock as the states change.
     std::atomic<bool> m_undrawn{false};
     SDrawListCopy m_drawListCopies[kBuffers];
