@@ -7,18 +7,34 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/DisplayListPublication.h"
+#include "game/render/LightManager.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/ModelSceneCoordinators.h"
+#include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
 #include <cstring>
 #include <new>
 
 CRenderManager::CRenderManager()
-    : m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
+    : m_snapshots(new (std::nothrow) SFrameSnapshot[kBuffers]),
+      m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
       m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]) {
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
         if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
+    }
+    ResetFrameContent();
+}
+
+void CRenderManager::ResetFrameContent() {
+    if (m_snapshots == nullptr) return;
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        SFrameSnapshot& frame = m_snapshots[b];
+        for (Vector4& colour : frame.environment) colour = Vector4{0.4f, 0.47f, 0.55f, 1.0f};
+        frame.directional.Init();
+        frame.points.Init();
+        frame.spots.Init();
+        frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
     }
 }
 
@@ -230,8 +246,48 @@ void CRenderManager::InitFrameData() {
         for (auto& list : lists) list.ClearAll();
     }
     ResetIndicesLocked();
+    ResetFrameContent();
     m_lastPublished = -1;
     NoteUndrawnLocked();
+}
+
+void CRenderManager::CommitFrameSnapshot(const CLightManager* lights, bool battle) {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    // The write buffer is the step's alone until it is published: copied without the lock.
+    if (writing < 0 || m_snapshots == nullptr) return;
+    SFrameSnapshot& frame = m_snapshots[writing];
+    if (battle) frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
+    const CViewManager* views = CViewManager::Get();
+    for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) {
+        if (!CViewManager::IsViewEnabled(v)) continue;
+        if (views != nullptr) {
+            frame.cameras[v] = *views->GetCamera(v);
+            frame.cameras[v].Update(true, true);
+        }
+        if (lights != nullptr) {
+            for (std::uint32_t i = 0; i < SFrameSnapshot::kFogRecords; ++i) frame.fog[v][i] = lights->GetFogRecord(i, v);
+        }
+    }
+    if (lights == nullptr) return;
+    for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) frame.environment[v] = lights->GetEnvironmentColour(v);
+    frame.directional = lights->GetDirectionalLights();
+    frame.points = lights->GetPointLights();
+    frame.spots = lights->GetSpotLights();
+}
+
+const SFrameSnapshot* CRenderManager::GetFrameSnapshot(bool draw) const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    const std::int32_t b = draw ? m_drawing : m_writing;
+    return b >= 0 && m_snapshots != nullptr ? &m_snapshots[b] : nullptr;
+}
+
+const fzgl::CCamera* CRenderManager::GetDrawView(std::uint32_t view) const {
+    const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
+    return frame != nullptr ? &frame->cameras[view] : nullptr;
 }
 
 bool CRenderManager::IsInsideDrawFrame() const {

@@ -4,12 +4,16 @@
 // per view the five actor lists it is handed, each view's fixed camera, the pass
 // operations that draw two lists into the view, and the scene's shader slot table.
 #include "engine/model/Camera.h"
+#include "engine/shader/EngineFogRecord.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ShadowCasters.h"
+#include "game/render/DirectionalLightSet.h"
 #include "game/render/DisplayListMgr.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "game/render/GlobalTextureTable.h"
+#include "game/render/PointLightPool.h"
+#include "game/render/SpotLightPool.h"
 #include "game/ui/prim/PrimDrawList.h"
 
 #include <atomic>
@@ -17,7 +21,25 @@
 #include <memory>
 #include <mutex>
 
+class CLightManager;
 class CViewManager;
+
+// What a frame buffer holds of the views and the lights: the cameras, fog records and
+// environment colours of both views, and whole copies of the light manager's sets, as
+// the update frame that wrote the buffer committed them. The second view's camera and
+// fog stay as they were while that view is off.
+struct SFrameSnapshot {
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kFogRecords = 3;
+    static constexpr float kOcclusionScale = 0.7f;
+    fzgl::CCamera cameras[kViews];
+    EngineFogRecord fog[kViews][kFogRecords] = {};
+    Vector4 environment[kViews] = {{0.4f, 0.47f, 0.55f, 1.0f}, {0.4f, 0.47f, 0.55f, 1.0f}};
+    CDirectionalLightSet directional;
+    CPointLightPool points;
+    CSpotLightPool spots;
+    float occlusionScale = kOcclusionScale;
+};
 
 // One render buffer's frame data: what the step recorded for the draw that follows on
 // another thread. The draw reads only this, never the stepping side's live fields.
@@ -99,6 +121,18 @@ public:
     // not, or the race checker would stop seeing what a window run can do.
     bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
 
+    // The write buffer's snapshot of the views and the lights (nothing without a write
+    // buffer). The battle's commit also puts the ambient-occlusion scale back to 0.7.
+    // Without a light manager the light copies keep what they held.
+    void CommitFrameSnapshot(const CLightManager* lights, bool battle);
+    // The draw buffer's snapshot, null outside a draw frame (or without its memory);
+    // `GetFrameSnapshot(false)` is the write buffer's, null outside an update frame.
+    const SFrameSnapshot* GetFrameSnapshot(bool draw) const;
+    // The draw buffer's camera of the view; null outside a draw frame.
+    const fzgl::CCamera* GetDrawView(std::uint32_t view) const;
+    // Bytes one commit copies.
+    static constexpr std::uint64_t kSnapshotBytes = sizeof(SFrameSnapshot);
+
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and
     // empties the queue; the draw replays the copy of the buffer it holds. A copy that
@@ -174,6 +208,9 @@ public:
     static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
 private:
+    // Every buffer's snapshot as at construction: the default environment colours and
+    // freshly started light copies.
+    void ResetFrameContent();
     void NoteUndrawnLocked();
     // Copies every registered actor list into the write buffer b (its linear buffer).
     void PublishViewLists(std::uint32_t b);
@@ -214,6 +251,8 @@ private:
     // A buffer newest or drawing, set under m_frameLock as the states change.
     std::atomic<bool> m_undrawn{false};
     SDrawListCopy m_drawListCopies[kBuffers];
+    // Allocated once with the manager; null (no snapshots) when memory ran out.
+    std::unique_ptr<SFrameSnapshot[]> m_snapshots;
     // Allocated once with the manager; null (no 2D copies) when memory ran out.
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};

@@ -6,15 +6,22 @@
 // 128 spot lights. Goal: at most 150 us a frame on one core and at most 1.5 times the
 // plain loop (ratio >= 0.67). Every step checks that both sides listed the same number
 // of lights per view.
+//
+// The render manager's commit of the frame snapshot (both views' cameras and fog, the
+// environment colours and whole copies of the three light sets into the write buffer)
+// over the same lights, beside a memcpy of the snapshot's bytes. Goal: at most 100 us a
+// commit; the bytes a frame are reported.
 #include "bench/SideBySide.h"
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "tools/fixtures/LightPresetWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -180,8 +187,14 @@ struct LightBench {
     }
 };
 
-void BM_LightManagerUpdateFrame(benchmark::State& state) {
+// One set-up for the run: the system heap under it is the process's one.
+LightBench& SharedLightBench() {
     static LightBench bench;
+    return bench;
+}
+
+void BM_LightManagerUpdateFrame(benchmark::State& state) {
+    LightBench& bench = SharedLightBench();
     if (!bench.ready) {
         state.SkipWithError("the light manager could not be set up");
         return;
@@ -205,5 +218,44 @@ void BM_LightManagerUpdateFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LightManagerUpdateFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CommitFrameSnapshot(benchmark::State& state) {
+    LightBench& bench = SharedLightBench();
+    static std::unique_ptr<CRenderManager> manager = std::make_unique<CRenderManager>();
+    static std::unique_ptr<SFrameSnapshot> source = std::make_unique<SFrameSnapshot>();
+    static std::unique_ptr<SFrameSnapshot> copy = std::make_unique<SFrameSnapshot>();
+    if (!bench.ready) {
+        state.SkipWithError("the light manager could not be set up");
+        return;
+    }
+    bench.lights->UpdateFrame();
+    const std::uint32_t visible = bench.lights->GetPointLights().GetVisibleCount(0);
+    auto ours = [&] {
+        if (!manager->BeginUpdateFrame()) return false;
+        manager->CommitFrameSnapshot(bench.lights.get(), true);
+        const SFrameSnapshot* frame = manager->GetFrameSnapshot(false);
+        const bool whole = frame != nullptr && frame->points.GetVisibleCount(0) == visible &&
+                           frame->spots.GetVisibleCount(1) == bench.lights->GetSpotLights().GetVisibleCount(1);
+        manager->EndUpdateFrame();
+        // The draw side takes each frame, so the update side walks all three buffers.
+        if (manager->BeginDrawFrame()) manager->EndDrawFrame();
+        return whole;
+    };
+    auto peer = [&] {
+        std::memcpy(static_cast<void*>(copy.get()), static_cast<const void*>(source.get()), sizeof(SFrameSnapshot));
+        benchmark::ClobberMemory();
+        return true;
+    };
+    benchside::PairTimes times;
+    for (auto _ : state) {
+        if (!benchside::TimeStep(state, times, ours, peer)) break;
+    }
+    benchside::ReportPair(state, times, "memcpy", 1.0);
+    if (!state.error_occurred() && state.iterations() > 0) {
+        state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
+        state.counters["bytes_per_frame"] = static_cast<double>(CRenderManager::kSnapshotBytes);
+    }
+}
+BENCHMARK(BM_CommitFrameSnapshot)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -164,7 +164,10 @@ void CBattleMain::RecordFrame(bool reduced) {
     // The buffer carries this step's 2D; the live queue is the next step's.
     if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && frame != nullptr && GetDrawListSnapshots() != nullptr)
         list->Snapshot();
-    if (m_renderManager != nullptr) m_renderManager->EndUpdateFrame();
+    if (m_renderManager != nullptr) {
+        CommitSceneFrameSnapshot(*m_renderManager);
+        m_renderManager->EndUpdateFrame();
+    }
     if (full) {
         TraceBattleStep(EBattleStep::kActionBackground);
         if (IsCombatSceneSystems()) UpdateActionBackground();
