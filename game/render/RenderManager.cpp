@@ -279,6 +279,41 @@ void CRenderManager::CommitFrameSnapshot(const CLightManager* lights, bool battl
     frame.spots = lights->GetSpotLights();
 }
 
+void CRenderManager::SetFrameViewport(std::uint32_t view, const fzgl::S_VIEWPORT& viewport) {
+    SRenderFrameData* frame = GetWriteFrame();
+    if (frame == nullptr || view >= kViews) return;
+    ++frame->viewportCount;
+    frame->viewports[view] = viewport;
+}
+
+void CRenderManager::ApplyFrameViewport(std::uint32_t view) const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    if (frame == nullptr || view >= kViews || m_context == nullptr) return;
+    m_context->SetViewport(frame->viewports[view]);
+}
+
+std::uint32_t CRenderManager::GetFrameViewportCount() const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr ? frame->viewportCount : 0u;
+}
+
+void CRenderManager::SetFrameFlags(std::uint64_t mask, std::uint8_t byte) {
+    SRenderFrameData* frame = GetWriteFrame();
+    if (frame == nullptr) return;
+    frame->battleFlags = mask;
+    frame->flagByte = byte;
+}
+
+bool CRenderManager::TestFrameFlags(std::uint64_t mask) const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr && (frame->battleFlags & mask) != 0;
+}
+
+std::uint8_t CRenderManager::GetFrameFlagByte() const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr ? frame->flagByte : 0u;
+}
+
 const SFrameSnapshot* CRenderManager::GetFrameSnapshot(bool draw) const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     const std::int32_t b = draw ? m_drawing : m_writing;

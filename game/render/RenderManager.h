@@ -3,6 +3,7 @@
 // (the update side fills one while the drawing side reads the one handed over last),
 // per view the five actor lists it is handed, each view's fixed camera, the pass
 // operations that draw two lists into the view, and the scene's shader slot table.
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/EngineFogRecord.h"
 #include "game/action/core/ActionRenderManager.h"
@@ -54,6 +55,11 @@ struct SRenderFrameData {
     fzgl::CCamera cameras[kViews];
     // The step that recorded the buffer, counted from 1.
     std::uint64_t serial = 0;
+    // The byte beside the flag mask (battleFlags) the record step sets.
+    std::uint8_t flagByte = 0;
+    // Viewports set in the update frame, and each view's last one.
+    std::uint32_t viewportCount = 0;
+    fzgl::S_VIEWPORT viewports[kViews] = {};
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
@@ -120,6 +126,16 @@ public:
     // that wait must not order the two threads' accesses where the buffers themselves do
     // not, or the race checker would stop seeing what a window run can do.
     bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
+
+    // Per-frame values: set into the write buffer, read from the draw buffer (nothing,
+    // false or 0 outside the matching frame).
+    void SetFrameViewport(std::uint32_t view, const fzgl::S_VIEWPORT& viewport);
+    // The draw buffer's viewport of the view onto the draw context.
+    void ApplyFrameViewport(std::uint32_t view) const;
+    std::uint32_t GetFrameViewportCount() const;
+    void SetFrameFlags(std::uint64_t mask, std::uint8_t byte);
+    bool TestFrameFlags(std::uint64_t mask) const;
+    std::uint8_t GetFrameFlagByte() const;
 
     // The write buffer's snapshot of the views and the lights (nothing without a write
     // buffer). The battle's commit also puts the ambient-occlusion scale back to 0.7.

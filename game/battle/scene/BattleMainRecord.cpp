@@ -150,6 +150,11 @@ void CBattleMain::RecordFrame(bool reduced) {
         if (full) ViewCall(EBattleCall::kActorShadowRecord, view);
         if (!movie && !ex) ViewCall(EBattleCall::kStageViewLateRecords, view);
         if (frame != nullptr) frame->viewEnabled[view] = 1;
+        if (frame != nullptr && views != nullptr) {
+            fzgl::S_VIEWPORT viewport{};
+            views->GetView(view)->GetViewportRecord(&viewport);
+            m_renderManager->SetFrameViewport(view, viewport);
+        }
     }
     // The draw reads what it needs of this step from the buffer, never the live fields
     // the next step is already writing.

@@ -98,4 +98,35 @@ TEST_F(RenderFrameSnapshot, TheSecondViewKeepsItsLastActiveCameraAndFogWhileItIs
     manager->EndDrawFrame();
 }
 
+TEST(RenderFrameValues, ViewportsAndFlagsGoWithTheirBufferAndStartClearWhenItIsTakenAgain) {
+    auto manager = std::make_unique<CRenderManager>();
+    manager->SetFrameFlags(4, 1);
+    manager->SetFrameViewport(0, fzgl::S_VIEWPORT{640, 360, 0, 0, 0.0f, 1.0f});
+    EXPECT_FALSE(manager->TestFrameFlags(~0ull)) << "outside the frames nothing is kept or read";
+    EXPECT_EQ(manager->GetFrameViewportCount(), 0u);
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    manager->SetFrameFlags(0x30, 7);
+    manager->SetFrameViewport(0, fzgl::S_VIEWPORT{1280, 720, 0, 0, 0.0f, 1.0f});
+    manager->SetFrameViewport(1, fzgl::S_VIEWPORT{640, 360, 8, 4, 0.0f, 1.0f});
+    manager->SetFrameViewport(2, fzgl::S_VIEWPORT{1, 1, 0, 0, 0.0f, 1.0f});
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_TRUE(manager->TestFrameFlags(0x10));
+    EXPECT_FALSE(manager->TestFrameFlags(0x01));
+    EXPECT_EQ(manager->GetFrameFlagByte(), 7u);
+    EXPECT_EQ(manager->GetFrameViewportCount(), 2u) << "a third view is not one";
+    EXPECT_EQ(manager->GetDrawFrame()->viewports[1].x, 8u);
+    manager->EndDrawFrame();
+    // Buffers 1, 2 and then 0 again: each starts without the values of its last frame.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        manager->EndUpdateFrame();
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        EXPECT_FALSE(manager->TestFrameFlags(~0ull)) << i;
+        EXPECT_EQ(manager->GetFrameViewportCount(), 0u) << i;
+        EXPECT_EQ(manager->GetFrameFlagByte(), 0u) << i;
+        manager->EndDrawFrame();
+    }
+}
+
 } // namespace
