@@ -3,6 +3,7 @@
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
@@ -312,6 +313,16 @@ bool CRenderManager::TestFrameFlags(std::uint64_t mask) const {
 std::uint8_t CRenderManager::GetFrameFlagByte() const {
     const SRenderFrameData* frame = GetDrawFrame();
     return frame != nullptr ? frame->flagByte : 0u;
+}
+
+bool CRenderManager::BindOcclusionScale(fzgl::CShader* shader) const {
+    const SFrameSnapshot* frame = GetFrameSnapshot(true);
+    if (frame == nullptr || shader == nullptr || shader->m_constantSet == nullptr) return false;
+    if (shader->FindAccessory("AmbientOcc") == nullptr) return false;
+    const std::int32_t index = fzgl::FindShaderParameterByName(shader->m_constantSet, -1, "fOccScaler");
+    if (index < 0) return false;
+    fzgl::SetShaderParamFloat(shader->m_constantSet, static_cast<std::uint32_t>(index), frame->occlusionScale);
+    return true;
 }
 
 const SFrameSnapshot* CRenderManager::GetFrameSnapshot(bool draw) const {

@@ -136,6 +136,10 @@ public:
     void SetFrameFlags(std::uint64_t mask, std::uint8_t byte);
     bool TestFrameFlags(std::uint64_t mask) const;
     std::uint8_t GetFrameFlagByte() const;
+    // The draw buffer's ambient-occlusion scale into "fOccScaler" of a shader with the
+    // "AmbientOcc" accessory; false (nothing written) without one, without the constant
+    // or outside a draw frame.
+    bool BindOcclusionScale(fzgl::CShader* shader) const;
 
     // The write buffer's snapshot of the views and the lights (nothing without a write
     // buffer). The battle's commit also puts the ambient-occlusion scale back to 0.7.
