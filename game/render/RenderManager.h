@@ -1,8 +1,9 @@
 #pragma once
-// The render manager, as far as the actors draw through it: three update/draw buffers
-// (the update side fills one while the drawing side reads the one handed over last),
-// per view the five actor lists it is handed, each view's fixed camera, the pass
-// operations that draw two lists into the view, and the scene's shader slot table.
+// The render manager, as far as the actors draw through it: three frame buffers handed
+// between the update side and the draw side by four indices, each holding its frame's
+// values, 2D copy, actor lists and snapshot of the views and lights; per view the five
+// actor lists it is handed, each view's fixed camera, the pass operations that draw two
+// lists into the view, and the scene's shader slot table.
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/EngineFogRecord.h"
