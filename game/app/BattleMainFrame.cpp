@@ -74,6 +74,9 @@ void CBattleMainFrame::OnEnd() {
               static_cast<unsigned long long>(render != nullptr ? render->GetDrawnFrames() : 0),
               static_cast<unsigned long long>(render != nullptr ? render->GetSkippedDraws() : 0),
               static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
+    LogPrintf(GetLog(), "Battle Frame : field drawn %llu times, %u models in the last (world step %llu)\n",
+              static_cast<unsigned long long>(m_draw.GetDrawnFrames()), m_draw.GetDrawnModels(),
+              static_cast<unsigned long long>(m_draw.GetDrawnSerial()));
     m_scene.Finish();
     m_draw.Release();
     SetBattleCallTable(nullptr);
