@@ -162,6 +162,9 @@ public:
 
     // A unit's motion category (BattleActionWorldMotion.cpp).
     std::int32_t GetMotionCategory(const CUnitKey& key) const override;
+    // Whether the actor resource loader holds the unit type's model and motions; an
+    // actor made before they arrive waits hidden and binds its node set once they do.
+    bool IsModelResourceAvailable(const CUnitKey& key, std::int32_t variant) const override;
 
     void SetViewEnabled(std::uint32_t view, bool enabled) {
         if (view < 2) m_viewEnabled[view] = enabled;

@@ -59,19 +59,18 @@ std::string PlayThroughScript() {
     w.Comment("The first scenario's battle: its world is loaded and its steps run.");
     w.Wait("Battle World : scenario");
     w.Capture(30, "battle_start");
-    w.Comment("The enemies stand to the view's right. From the battle's first frames the player runs away");
-    w.Comment("from them (A, the stick's left) for half a second, back at them (D) for as long, then holds");
-    w.Comment("the first attack button (B): the held button runs the attack string at them, whose swings put");
-    w.Comment("attack objects into the field, until the battle is won.");
-    w.Key(40, "a", "down");
-    w.Key(70, "a", "up");
-    w.Key(70, "d", "down");
-    w.Key(100, "d", "up");
-    w.Key(100, "b", "down");
-    w.Capture(120, "mid_battle");
+    w.Comment("The first monster stands a few steps ahead of the leader, the others further to the view's");
+    w.Comment("right. Once the battle's first message is shown the player swings the attack string (B, and");
+    w.Comment("B again inside the first swing's window for the second) every second: the stone and the");
+    w.Comment("wave its swings throw strike the monsters ahead.");
+    w.Wait("Battle Paragraphs : message 1");
+    for (int swing = 0, at = 10; swing < 12; ++swing, at += 60) {
+        w.Key(at, "b");
+        w.Key(at + 12, "b");
+        if (swing == 2) w.Capture(at + 30, "mid_battle");
+    }
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
-    w.Key(1, "b", "up");
     w.Capture(90, "result");
     w.Comment("The result's pages turned, the camp's field: the church keeper stands ahead of the leader.");
     w.Key(150, "return");

@@ -14,7 +14,9 @@
 #include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/action/model/RscLoader.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -35,6 +37,19 @@ constexpr std::uint64_t kNoSkipRequests = 0x7Fu | Bit(34) | Bit(35) | Bit(36) | 
 bool IsMotNodeClassKind(std::int32_t kind) { return kind == 9 || kind == 10 || (kind >= 25 && kind <= 33); }
 
 } // namespace
+
+std::int32_t NodeSetIdOfStatus(const CVeskModuleStatusBase* status) {
+    if (status == nullptr) return -1;
+    // The loader publishes a unit's cartridge by its pack, not by the bare motion set:
+    // a family member's variant moves it, so the set alone finds another one or none.
+    if (status->GetKind() >= 0 && status->GetKind() <= 23) {
+        const CUnitKey& key = static_cast<const CVeskModuleStatusUnitCommon*>(status)->m_unitKey;
+        if (key.kind == CUnitKey::kNone) return status->GetMotionSetId();
+        const std::uint32_t pack = GetMotionPackIndex(key);
+        return pack < static_cast<std::uint32_t>(kMotionSetIdLimit) ? static_cast<std::int32_t>(pack) : -1;
+    }
+    return status->GetMotionSetId();
+}
 
 static_assert(sizeof(CPushButtonFRateController) == sizeof(CFRateController));
 static_assert(sizeof(CDamageFRateController) == sizeof(CFRateController));
@@ -132,7 +147,7 @@ void CVeskModuleActionMotNode::OnSpawned() {
 
 void CVeskModuleActionMotNode::BindNodeSet() {
     if (m_status == nullptr || m_status->TestState(Bit(18))) return;
-    const std::int32_t id = m_status->GetMotionSetId();
+    const std::int32_t id = GetNodeSetId();
     if (id < 0 || id >= kMotionSetIdLimit) return;
     m_nodeSet = GetMotionCartridgeList().Find(id);
     OnSpawned();

@@ -18,6 +18,12 @@ class CVeskDataBase;
 class CVeskModuleStatusUnitCommon;
 class CVeskNodeHeader;
 class IActionWorld;
+class CVeskModuleStatusBase;
+
+// The id a unit's node set is published under: the motion pack the resource loader
+// read for its unit key (the motion set times three plus the family's variant), or
+// the status module's own motion set for an actor without a unit key; -1 for none.
+std::int32_t NodeSetIdOfStatus(const CVeskModuleStatusBase* status);
 
 // Bits of the controller's request word that the request service and others name.
 namespace motreq {
@@ -330,6 +336,7 @@ private:
     void ServeReset();
     // The unit slot of a unit actor (kinds 0..23); 316 for others.
     std::int32_t GetUnitId() const;
+    std::int32_t GetNodeSetId() const { return NodeSetIdOfStatus(m_status); }
     bool IsUnitActor() const;
     bool IsGatedQuery() const;
     bool PlayerHasAttribute18() const;

@@ -27,7 +27,7 @@ float ReadinessCommonWord(std::uint32_t word) {
 }
 
 bool IsMotionSetLoaded(const CVeskModuleStatusBase* status) {
-    const std::int32_t id = status->GetMotionSetId();
+    const std::int32_t id = NodeSetIdOfStatus(status);
     if (id < 0 || id >= kMotionSetIdLimit) return false;
     const CVeskMotionCartridgeData* set = GetMotionCartridgeList().Find(id);
     return set != nullptr && set->IsLoaded();
@@ -60,7 +60,14 @@ void CVeskModuleActionMotNode::BeginFrame() {
     const bool notReady = m_status->TestState(Bit(18));
     // Bits the controller does not serve still count: a word that holds any waits.
     if (w == 0) {
-        if (notReady && IsOncePerSecondPulse()) RunReadinessCheck();
+        if (notReady) {
+            if (IsOncePerSecondPulse()) RunReadinessCheck();
+        } else if (m_nodeSet == nullptr && IsUnitActor() && !RunReadinessCheck()) {
+            // A unit made while its resources were already there was never marked as
+            // waiting, so no poll would bind it: it binds on its first frame, or waits
+            // as a not-ready unit does while its set is not published yet.
+            m_status->SetState(kUnavailableMask);
+        }
         return;
     }
     const auto clearNodeState = [this]() {

@@ -37,9 +37,11 @@ bool ReadAssistNode(const SAssistUnit& unit, SAssistNode* node) {
 // The player's actor: the first player's unit, 316 without one.
 std::uint32_t AssistPlayerActor() {
     std::uint32_t slot = kNoTarget;
+    // The player's unit slot is its actor's index already; read as an army slot it
+    // named another army, so the issued node was never let go and a second press of
+    // the same command in the same node was refused for the rest of the battle.
     if (!GetActionWorld().GetPlayerUnitSlot(0, &slot)) return 316;
-    const std::int32_t actor = GetActionWorld().GetArmyActorId(slot);
-    return actor >= 0 && actor <= 315 ? static_cast<std::uint32_t>(actor) : 316;
+    return slot <= 315 ? slot : 316;
 }
 
 // The pair manager's bind pairs answer once it keeps them.

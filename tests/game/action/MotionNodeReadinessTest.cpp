@@ -109,6 +109,33 @@ TEST_F(MotionNodeReadinessTest, ANotReadyUnitPollsOncePerSecondAtEveryRate) {
     SetFrameStep(1);
 }
 
+// A unit made while its resources were there carries no waiting mark: its first frame
+// binds the set, and one whose set is not published yet waits as a not-ready unit
+// until the poll finds it.
+TEST_F(MotionNodeReadinessTest, AUnitMadeReadyBindsOnItsFirstFrameOrWaitsForItsSet) {
+    GetMotionCartridgeList().Add(&m_set, kReadySetId);
+    m_ctl.SetNodeSet(nullptr);
+    m_ctl.BeginFrame();
+    EXPECT_EQ(m_ctl.GetNodeSet(), &m_set);
+    EXPECT_TRUE(Request(30));
+    EXPECT_FALSE(m_ready.TestState(0x75880));
+
+    GetMotionCartridgeList().Release(kReadySetId);
+    m_ctl.SetNodeSet(nullptr);
+    m_ctl.m_requestFlags = 0;
+    EndFrameTimeState(); // off the once-a-second frame
+    m_ctl.BeginFrame();
+    EXPECT_EQ(m_ready.GetState() & 0x75880, 0x75880u);
+    EXPECT_EQ(m_ctl.GetNodeSet(), nullptr);
+    GetMotionCartridgeList().Add(&m_set, kReadySetId);
+    m_ctl.BeginFrame(); // still off the poll: it waits
+    EXPECT_EQ(m_ctl.GetNodeSet(), nullptr);
+    ResetTimeState();
+    m_ctl.BeginFrame();
+    EXPECT_EQ(m_ctl.GetNodeSet(), &m_set);
+    EXPECT_FALSE(m_ready.TestState(FrameBit(18)));
+}
+
 TEST_F(MotionNodeReadinessTest, DefeatWaitsForACategory2NodeOrStateBit28) {
     m_world.hp = 0;
     Enter(0, 0.0f, 1.0f);

@@ -25,11 +25,13 @@ constexpr std::uint32_t kAssistPlayer = 3;
 class AssistWorld : public IActionWorld {
 public:
     bool IsCombatScenario() const override { return combat; }
+    // The player's unit slot is its actor's index; army slot 10 holds another actor,
+    // so an assist that read the slot as an army's would lose the player.
     bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
-        *slot = 10;
+        *slot = kAssistPlayer;
         return player == 0;
     }
-    std::int32_t GetArmyActorId(std::uint32_t slot) const override { return slot == 10 ? kAssistPlayer : -1; }
+    std::int32_t GetArmyActorId(std::uint32_t slot) const override { return slot == 10 ? 7 : -1; }
     std::uint32_t GetTargetCandidates(std::uint32_t* slots, std::uint32_t max) const override {
         std::uint32_t n = 0;
         for (std::uint32_t i = 0; i < 2 && n < max; ++i) slots[n++] = 20 + i;

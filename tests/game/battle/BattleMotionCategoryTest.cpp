@@ -2,6 +2,7 @@
 // family, for a fight or for a scenario that is none.
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/CharacterFixData.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -37,6 +38,31 @@ TEST_F(BattleMotionCategoryTest, AFamilyMemberTakesItsFamilysCategoryForTheScena
     EXPECT_EQ(world.GetMotionCategory(CUnitKey::Make(6, CUnitKey::kFamilyMember)), -1); // no family
     EXPECT_EQ(world.GetMotionCategory(CUnitKey::Make(4, CUnitKey::kEnemyMonster)), -1);
     CAllFamilyData::Destroy();
+}
+
+// A unit type on the field whose category is its own, as a monster's record or the
+// motion-definition tables give it.
+class CategoryUnitType final : public CBattleUnitType {
+public:
+    CategoryUnitType(CUnitKey key, std::int32_t category) : m_category(category) { m_key = key; }
+    std::int32_t GetMotionCategory() const override { return m_category; }
+
+private:
+    std::int32_t m_category;
+};
+
+TEST_F(BattleMotionCategoryTest, AUnitOnTheFieldAnswersItsUnitTypesCategory) {
+    CUnitTypeManager::Create();
+    // A monster, and a family member whose family leaves its category to the tables.
+    CategoryUnitType monster(CUnitKey::Make(1, CUnitKey::kEnemyMonster), 12);
+    CategoryUnitType member(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0), 1);
+    CUnitTypeManager::GetInstance()->Add(&monster);
+    CUnitTypeManager::GetInstance()->Add(&member);
+    const CBattleActionWorld& world = m_world;
+    EXPECT_EQ(world.GetMotionCategory(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), 12);
+    EXPECT_EQ(world.GetMotionCategory(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0)), 1);
+    EXPECT_EQ(world.GetMotionCategory(CUnitKey::Make(2, CUnitKey::kEnemyMonster)), -1); // not on the field
+    CUnitTypeManager::Destroy();
 }
 
 } // namespace
