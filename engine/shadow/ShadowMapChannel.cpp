@@ -191,11 +191,33 @@ void CShadowMapChannel::Release() {
     if (m_refCount && --m_refCount == 0) Destroy();
 }
 
+void CShadowMapChannel::StopWorker() {
+    if (!m_thread || !m_started) return;
+    m_quit.store(1, std::memory_order_release);
+    m_thread->Start();
+    m_thread->Join();
+    m_started = 0;
+}
+
+void LogShadowChannelsStopped(CShadowMapChannel* const* channels, std::uint32_t count) {
+    std::uint64_t least = ~0ull, most = 0, reserved = 0;
+    std::uint32_t workers = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!channels[i]) continue;
+        ++workers;
+        least = std::min(least, channels[i]->StackHighWater());
+        most = std::max(most, channels[i]->StackHighWater());
+        reserved = std::max(reserved, channels[i]->StackSize());
+    }
+    if (!workers) least = 0;
+    DebugPrintf("Shadow channels : %u workers stopped, stack high-water %llu .. %llu of %llu bytes\n", workers,
+                static_cast<unsigned long long>(least), static_cast<unsigned long long>(most),
+                static_cast<unsigned long long>(reserved));
+}
+
 void CShadowMapChannel::Destroy() {
     if (m_thread) {
-        m_quit.store(1, std::memory_order_release);
-        m_thread->Start();
-        m_thread->Join();
+        StopWorker();
         ReleaseRefLocked(m_thread);
         m_thread = nullptr;
     }
@@ -259,7 +281,12 @@ bool CShadowMapChannel::AddCaster(const OrientedBox& box, void* tag) {
 void CShadowMapChannel::Submit(std::uint32_t lightKind, const ShadowSetup& camera, const ShadowLightRecord& light,
                                bool sort) {
     OVT_ASSERT(m_boundResult && "a shadow request needs a bound result");
+    // A stopped worker takes nothing more: the request's result is signalled at once.
     if (!m_boundResult) return;
+    if (!m_started) {
+        plat::SetEvent(m_boundResult->m_doneEvent);
+        return;
+    }
     ShadowRequest request{};
     std::memcpy(&request.setup, &camera, offsetof(ShadowSetup, lightKind));
     request.setup.cameraPosition.w = 1.0f;

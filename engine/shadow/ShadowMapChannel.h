@@ -79,6 +79,10 @@ public:
     // The last release stops the worker (quit, wake, join) and frees the channel.
     void Release();
 
+    // Stops the worker (quit, wake, join) ahead of the release, so its stack use can be
+    // read and logged; a later submit is dropped. Release stops it when this was not called.
+    void StopWorker();
+
     // Casters clamped to the channel's maximum; null on an allocation or event failure.
     CShadowMapChannelResult* CreateResult(std::uint32_t receivers, std::uint32_t casters);
     // Clears both counts, holds one reference on the result and writes the mapper's inputs
@@ -201,6 +205,10 @@ protected:
 // Null allocator: the system's. Null on any allocation, lock, thread or event failure.
 CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowChannelConfig& config,
                                           IMemoryAllocator* allocator);
+
+// The shadow set's line at its end, after StopWorker on each channel: the workers' count
+// and the least and greatest stack high-water marks against the stack reserved.
+void LogShadowChannelsStopped(CShadowMapChannel* const* channels, std::uint32_t count);
 
 // Ascending by key, tags moved with their keys; equal keys may change order. Answers the
 // deepest recursion it reached (the smaller side recurses, the larger loops).

@@ -384,3 +384,111 @@ TEST(ShadowChannel, OneCascadeStillWritesTheSelectConstants) {
 }
 
 }  // namespace
+
+#include "platform/AddressWait.h"
+#include "platform/DebugOutput.h"
+
+#include <string>
+
+namespace {
+
+// The renderer's shadow set as the render manager makes it: one cascade, five cube and one
+// uniform channel, three results each, and per render buffer a mapper for every channel.
+struct ShadowSetRig : ChannelRig {
+    static constexpr std::uint32_t kChannels = 7, kBuffers = 3;
+    CShadowMapChannel* set[kChannels] = {};
+    CShadowMapChannelResult* res[kChannels][kBuffers] = {};
+    CShadowMapper* map[kChannels][kBuffers] = {};
+    ShadowSetRig() {
+        for (std::uint32_t c = 0; c < kChannels; ++c) {
+            const EShadowChannelKind kind = c == 0   ? EShadowChannelKind::kCascade
+                                            : c == 6 ? EShadowChannelKind::kUniform
+                                                     : EShadowChannelKind::kCube;
+            set[c] = Channel(kind);
+            for (std::uint32_t b = 0; b < kBuffers; ++b) {
+                res[c][b] = Result(set[c]);
+                map[c][b] = Mapper(c == 0 ? 100u : c == 6 ? 0u : 2u);
+                if (c == 0) {
+                    auto* m = static_cast<CCascadeShadowMapper*>(map[c][b]);
+                    m->SetCascadeCount(3);
+                    const float splits[4] = {10, 20, 40, 40};
+                    for (int i = 0; i < 4; ++i) m->m_cascadeFit.splitFar[i] = splits[i];
+                }
+            }
+        }
+    }
+};
+
+TEST(ShadowChannelThreads, ShadowSetDrivenBesideADrawSideForSixHundredFrames) {
+    ShadowSetRig rig;
+    constexpr std::uint32_t kFrames = 600;
+    const std::vector<OrientedBox> casters = CasterGrid(120);
+    std::atomic<std::uint32_t> published{0}, drawn{0};
+    std::atomic<std::uint32_t> wrongThread{0};
+    std::uint64_t drawSum = 0;
+
+    std::thread draw([&] {
+        for (std::uint32_t d = 0; d < kFrames; ++d) {
+            for (std::uint32_t seen = published.load(std::memory_order_acquire); seen <= d;
+                 seen = published.load(std::memory_order_acquire))
+                plat::WaitWhileEquals(published, seen, plat::kInfinite);
+            const std::uint32_t b = d % ShadowSetRig::kBuffers;
+            for (std::uint32_t c = 0; c < ShadowSetRig::kChannels; ++c) {
+                const CShadowMapper* m = rig.map[c][b];
+                drawSum += m->m_renderMask + static_cast<std::uint64_t>(m->m_viewProjection.m[0][0] != 0.0f);
+                for (std::uint32_t s = 0; s < 6; ++s) drawSum += rig.res[c][b]->SubMapCasterCount(s);
+            }
+            drawn.store(d + 1, std::memory_order_release);
+            plat::WakeAllOnWord(drawn);
+        }
+    });
+
+    const std::uint32_t self = plat::GetCurrentThreadId();
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        // A buffer is rewritten only once the draw side is done with its last frame.
+        for (std::uint32_t seen = drawn.load(std::memory_order_acquire); seen + ShadowSetRig::kBuffers <= f;
+             seen = drawn.load(std::memory_order_acquire))
+            plat::WaitWhileEquals(drawn, seen, plat::kInfinite);
+        const std::uint32_t b = f % ShadowSetRig::kBuffers;
+        const ShadowSetup camera = shadowtest::MakeCameraSetup(
+            Vector4{std::sin(f * 0.01f) * 12.0f, 6, std::cos(f * 0.01f) * 12.0f, 1}, Vector4{0, 0, 0, 1}, 1, 40, 1,
+            1.5f);
+        for (std::uint32_t c = 0; c < ShadowSetRig::kChannels; ++c) {
+            CShadowMapChannel* ch = rig.set[c];
+            ASSERT_TRUE(ch->BindResult(rig.map[c][b], rig.res[c][b]));
+            ch->AddReceiver(Ground());
+            for (std::uint32_t i = 0; i < casters.size(); ++i) ch->AddCaster(casters[i], TagOf(i));
+            if (c == 0 || c == 6) CShadowMapChannel::SubmitDirectional(ch, camera, SunLight(), true);
+            else CShadowMapChannel::SubmitPoint(ch, camera, LampAt(Vector4{-6.0f + 2.0f * c, 4, 0, 1}, 15), true);
+        }
+        // The step's other work goes on meanwhile.
+        volatile float other = 0;
+        for (int i = 0; i < 2000; ++i) other = other + std::sqrt(static_cast<float>(i + f));
+        for (std::uint32_t c = 0; c < ShadowSetRig::kChannels; ++c) {
+            ASSERT_TRUE(CShadowMapChannel::WaitAndApply(rig.set[c], rig.map[c][b], rig.res[c][b]));
+            if (rig.res[c][b]->m_processedBy != rig.set[c]->WorkerThreadId() || rig.res[c][b]->m_processedBy == self)
+                wrongThread.fetch_add(1);
+        }
+        published.store(f + 1, std::memory_order_release);
+        plat::WakeAllOnWord(published);
+    }
+    draw.join();
+    EXPECT_EQ(wrongThread.load(), 0u);
+    EXPECT_GT(drawSum, 0u);
+    for (CShadowMapChannel* c : rig.set) EXPECT_EQ(c->Processed(), kFrames);
+
+    // The set's end: every worker stopped, its stack use well inside the reservation.
+    std::string log;
+    plat::SetDebugSink([](const char* text, void* out) { *static_cast<std::string*>(out) += text; }, &log);
+    for (CShadowMapChannel* c : rig.set) c->StopWorker();
+    LogShadowChannelsStopped(rig.set, ShadowSetRig::kChannels);
+    plat::SetDebugSink(nullptr, nullptr);
+    EXPECT_NE(log.find("Shadow channels : 7 workers stopped, stack high-water"), std::string::npos) << log;
+    for (CShadowMapChannel* c : rig.set) {
+        EXPECT_GT(c->StackHighWater(), 1024u);
+        EXPECT_LT(c->StackHighWater(), c->StackSize() * 3 / 4);
+    }
+    std::printf("%s", log.c_str());
+}
+
+}  // namespace
