@@ -11,6 +11,7 @@
 #include "engine/core/System.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/CubeShadowMapper.h"
+#include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "platform/AddressWait.h"
 #include "platform/Assert.h"
@@ -32,6 +33,7 @@ std::uint32_t SubMapRoomOf(EShadowChannelKind kind) {
     case EShadowChannelKind::kUniform: return 1;
     case EShadowChannelKind::kCascade: return kMaxCascades;
     case EShadowChannelKind::kCube: return 6;
+    case EShadowChannelKind::kLsp: return 1;
     }
     return 1;
 }
@@ -153,9 +155,14 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
     case EShadowChannelKind::kUniform: objectSize = sizeof(CUniformShadowMapChannel); break;
     case EShadowChannelKind::kCascade: objectSize = sizeof(CCascadeShadowMapChannel); break;
     case EShadowChannelKind::kCube: objectSize = sizeof(CCubeShadowMapChannel); break;
+    case EShadowChannelKind::kLsp: objectSize = sizeof(CLSPShadowMapChannel); break;
     }
     const std::uint64_t keysAt = AlignChannelBlock(objectSize);
-    const std::uint64_t bytes = keysAt + AlignChannelBlock(4ull * SubMapRoomOf(kind) * config.maxCasters);
+    const std::uint64_t pointsAt = keysAt + AlignChannelBlock(4ull * SubMapRoomOf(kind) * config.maxCasters);
+    // The warped kind keeps each accepted caster's clipped points for its refit.
+    const std::uint64_t points = kind == EShadowChannelKind::kLsp ? 48ull * config.maxCasters : 0;
+    if (points > 0xFFFFFFFFull) return nullptr;
+    const std::uint64_t bytes = pointsAt + sizeof(Vector4) * points;
     auto* block = static_cast<std::uint8_t*>(allocator->AllocAlignedZeroed(bytes, 16, kChannelAllocInfo));
     if (!block) return nullptr;
     CShadowMapChannel* c = nullptr;
@@ -163,6 +170,13 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
     case EShadowChannelKind::kUniform: c = new (block) CUniformShadowMapChannel; break;
     case EShadowChannelKind::kCascade: c = new (block) CCascadeShadowMapChannel; break;
     case EShadowChannelKind::kCube: c = new (block) CCubeShadowMapChannel; break;
+    case EShadowChannelKind::kLsp: {
+        auto* lsp = new (block) CLSPShadowMapChannel;
+        lsp->m_lspWorker.m_fit.casterPoints = reinterpret_cast<Vector4*>(block + pointsAt);
+        lsp->m_lspWorker.m_fit.casterPointCapacity = static_cast<std::uint32_t>(points);
+        c = lsp;
+        break;
+    }
     }
     c->m_refCount = 1;
     c->m_allocator = allocator;
@@ -504,6 +518,25 @@ bool CCubeShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapChannel
     m->m_viewProjection = out->distanceMatrix;
     m->m_distanceParams[0] = out->distanceParams[0];
     m->m_distanceParams[1].x = out->distanceParams[1].x;
+    return true;
+}
+
+void CLSPShadowMapChannel::WriteInputs(CShadowMapper* mapper, void* kindRecord) {
+    static_cast<LspShadowResult*>(kindRecord)->params = static_cast<CLSPShadowMapper*>(mapper)->m_lspParams;
+}
+
+bool CLSPShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) {
+    if (!mapper || !result || !result->m_kindRecord) return false;
+    const auto* out = static_cast<const LspShadowResult*>(result->m_kindRecord);
+    mapper->m_viewProjection = out->viewProjection;
+    mapper->m_renderMask = out->casterFlag ? 1u : 0u;
+    // The warped matrix carries its own depth mapping: the receivers rebuild theirs.
+    mapper->m_depthParamsDirty = 1;
+    if (mapper->m_fits) {
+        mapper->m_fits->setup.lightKind = out->lightKind;
+        SetShadowLightRecord(&mapper->m_fits->setup, out->light);
+    }
+    SetShadowMapperLightSize(mapper, mapper->m_lightSize);
     return true;
 }
 

@@ -31,7 +31,8 @@ inline constexpr ShadowChannelConfig kRendererShadowChannelConfig{256, 1, 3, 0, 
 // sets on it: never less than this.
 inline constexpr std::uint64_t kShadowWorkerMinStack = 64 * 1024;
 
-enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube };
+// The renderer makes the first three; the warped kind serves a CLSPShadowMapper.
+enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube, kLsp };
 
 class CShadowMapChannelResult final : public CResource {
 public:
@@ -197,6 +198,17 @@ public:
     // The mapper is a CCubeShadowMapper.
     bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
     CCubeShadowMapWorker m_cubeWorker;
+
+protected:
+    void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;
+};
+
+class CLSPShadowMapChannel final : public CShadowMapChannel {
+public:
+    CLSPShadowMapChannel() : CShadowMapChannel(EShadowChannelKind::kLsp, &m_lspWorker, sizeof(LspShadowResult)) {}
+    // The mapper is a CLSPShadowMapper.
+    bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
+    CLSPShadowMapWorker m_lspWorker;
 
 protected:
     void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;

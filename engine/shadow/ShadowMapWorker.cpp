@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowCasterTests.h"
 
 namespace fzgl {
@@ -47,6 +48,11 @@ bool CascadeCull(CShadowMapWorkerBase* w, const OrientedBox& box, float* key, st
     if (!TestDirectionalCaster(&c.cascadeRecords[i], box, key, c.cascadeLightViews[i])) return false;
     c.hitMask |= 1u << i;
     return true;
+}
+
+bool LspCull(CShadowMapWorkerBase* w, const OrientedBox& box, float* key, std::uint32_t) {
+    auto* l = static_cast<CLSPShadowMapWorker*>(w);
+    return RunLspCasterTest(static_cast<ELspCasterTest>(l->m_casterTest), &l->m_fit, box, key);
 }
 
 }  // namespace
@@ -253,6 +259,49 @@ void CCascadedShadowMapWorker::StoreResult(void* kindRecord) {
     out->cascadeMask = m_cascadeFit.hitMask;
     out->lightKind = m_setup.lightKind;
     out->light = GetShadowLightRecord(m_setup);
+}
+
+CLSPShadowMapWorker::CLSPShadowMapWorker() {
+    m_params.cosLimitLsp = m_params.cosLimitSqrt = 0.99f;
+    m_params.autoWarpDistance = 1;
+    m_fit.setup = &m_setup;
+    m_fit.params = &m_params;
+    m_fit.receiverBox = m_fit.receiverLightBox = m_fit.casterBox = kEmptyBoundingBox;
+}
+
+bool CLSPShadowMapWorker::Setup(const ShadowSetup& request, void* kindRecord) {
+    if (request.lightKind != kShadowLightDirectional) return false;
+    CShadowMapWorkerBase::Setup(request, kindRecord);
+    if (!kindRecord) return false;
+    m_params = static_cast<const LspShadowResult*>(kindRecord)->params;
+    return true;
+}
+
+void CLSPShadowMapWorker::ComputeProjection(const OrientedBox* boxes) {
+    m_casterFlag = 0;
+    m_casterTest = static_cast<std::uint8_t>(ELspCasterTest::kNone);
+    if (!ResetLspFit(&m_fit) || !LspFocus(&m_fit, boxes)) return;
+    m_casterTest = static_cast<std::uint8_t>(LspCasterTestOf(m_params));
+}
+
+ShadowCullTest CLSPShadowMapWorker::GetCullTest(std::uint32_t lightKind, std::uint32_t) {
+    if (lightKind != kShadowLightDirectional || !m_fit.focusValid) return nullptr;
+    return m_casterTest != static_cast<std::uint8_t>(ELspCasterTest::kNone) ? &LspCull : nullptr;
+}
+
+void CLSPShadowMapWorker::EndRequest() {
+    if (m_params.lspEnabled) FitLspShadowProjection(&m_fit, &m_viewProjection);
+    else FitLspUniformFallback(&m_fit, &m_viewProjection, nullptr);
+    m_casterFlag = m_fit.hasCasters;
+}
+
+void CLSPShadowMapWorker::StoreResult(void* kindRecord) {
+    auto* out = static_cast<LspShadowResult*>(kindRecord);
+    out->lightKind = m_setup.lightKind;
+    out->light = GetShadowLightRecord(m_setup);
+    out->viewProjection = m_viewProjection;
+    MakeIdentity(&out->second);
+    out->casterFlag = m_casterFlag;
 }
 
 }  // namespace fzgl

@@ -7,6 +7,7 @@
 
 #include "engine/shadow/CascadeShadow.h"
 #include "engine/shadow/CubeShadow.h"
+#include "engine/shadow/LspShadow.h"
 #include "engine/shadow/ShadowFit.h"
 
 namespace fzgl {
@@ -62,6 +63,15 @@ struct alignas(16) CubeShadowResult {
     Vector4 distanceParams[2];
     Matrix44 faceViewProjection[6];
     std::uint32_t hitMask;
+};
+
+struct alignas(16) LspShadowResult {
+    LspShadowParams params;  // in: the mapper's warp settings
+    std::uint32_t lightKind;
+    ShadowLightRecord light;
+    Matrix44 viewProjection;
+    Matrix44 second;  // identity: the single warped map has no second matrix
+    std::uint32_t casterFlag;
 };
 
 class CShadowMapWorkerBase;
@@ -135,6 +145,24 @@ public:
     Matrix44 m_viewProjection[kMaxCascades] = {};
     ShadowDepthParams m_depthParams[kMaxCascades] = {};
     CascadeSelectConstants m_selectConstants{};
+};
+
+// The directional light's map through a light-space perspective warp. The channel lends
+// it room for the clipped points of its casters (48 a caster).
+class CLSPShadowMapWorker final : public CShadowMapWorkerBase {
+public:
+    CLSPShadowMapWorker();
+    bool Setup(const ShadowSetup& request, void* kindRecord) override;
+    void ComputeProjection(const OrientedBox* boxes) override;
+    void EndRequest() override;
+    void StoreResult(void* kindRecord) override;
+    ShadowCullTest GetCullTest(std::uint32_t lightKind, std::uint32_t subMap) override;
+
+    LspShadowFit m_fit{};
+    LspShadowParams m_params{};
+    Matrix44 m_viewProjection{};
+    std::uint32_t m_casterFlag = 0;
+    std::uint8_t m_casterTest = 0;  // ELspCasterTest of the frame
 };
 
 // Split distances as a running maximum, the entries after the count repeating the last;

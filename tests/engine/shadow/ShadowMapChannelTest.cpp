@@ -16,6 +16,7 @@
 #include "engine/shadow/ShadowCasterTests.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "engine/shadow/ShadowMapperFactory.h"
+#include "engine/shadow/ShadowMath.h"
 #include "platform/Thread.h"
 #include "tests/engine/shadow/ShadowTestSetup.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -489,6 +490,60 @@ TEST(ShadowChannelThreads, ShadowSetDrivenBesideADrawSideForSixHundredFrames) {
         EXPECT_LT(c->StackHighWater(), c->StackSize() * 3 / 4);
     }
     std::printf("%s", log.c_str());
+}
+
+}  // namespace
+
+#include "engine/shadow/LspShadowMapper.h"
+
+namespace {
+
+TEST(ShadowChannel, WarpedWorkerMatchesTheWarpedMapperItself) {
+    ChannelRig rig;
+    CShadowMapChannel* c = rig.Channel(EShadowChannelKind::kLsp);
+    CShadowMapChannelResult* r = rig.Result(c);
+    auto* viaChannel = rig.Mapper<CLSPShadowMapper>(1);
+    auto* direct = rig.Mapper<CLSPShadowMapper>(1);
+    const ShadowSetup camera = FieldCamera();
+    const std::vector<OrientedBox> receivers{Ground()};
+    const std::vector<OrientedBox> casters = CasterGrid(256);
+    std::vector<void*> tags;
+    for (std::uint32_t i = 0; i < casters.size(); ++i) tags.push_back(i % 5 == 1 ? nullptr : TagOf(i));
+    const Vector4 along = shadowmath::Normalise3(shadowmath::Sub3(camera.cameraTarget, camera.cameraPosition));
+    struct Case {
+        std::uint8_t mode;
+        Vector4 direction;  // along the view: the warp is off and the uniform fallback fits
+    };
+    for (const Case& k : {Case{0, SunLight().lightDirection}, Case{2, SunLight().lightDirection}, Case{0, along}}) {
+        SCOPED_TRACE(k.mode);
+        viaChannel->m_lspParams.mode = direct->m_lspParams.mode = k.mode;
+        const ShadowLightRecord light{{0, 0, 0, 1}, k.direction, 0, 0, 0};
+        RunUniform(c, viaChannel, r, camera, light, kShadowLightDirectional, receivers, casters, tags, false);
+
+        ShadowMapperFits& f = *direct->m_fits;
+        std::memcpy(&f.setup, &camera, offsetof(ShadowSetup, lightKind));
+        f.setup.lightKind = kShadowLightDirectional;
+        SetShadowLightRecord(&f.setup, light);
+        f.setup.receiverCount = 1;
+        ASSERT_TRUE(direct->ResetFit());
+        direct->m_pendingReceivers = receivers.data();
+        ASSERT_TRUE(direct->Focus());
+        std::vector<std::uint32_t> storage(LspPointBufferBytes(256, 1) / 4 + 64);
+        ShadowScratchArea scratch{storage.data(), 0, static_cast<std::uint32_t>(storage.size())};
+        ASSERT_TRUE(direct->GetCasterTest(kShadowLightDirectional, &scratch, 256));
+        std::vector<void*> expected;
+        for (std::size_t i = 0; i < casters.size(); ++i)
+            if (direct->AcceptCaster(casters[i]) && tags[i]) expected.push_back(tags[i]);
+        direct->Fit();
+
+        EXPECT_EQ(ListOf(r, 0), expected);
+        EXPECT_GT(expected.size(), 10u);
+        EXPECT_TRUE(SameMatrix(viaChannel->m_viewProjection, direct->m_viewProjection));
+        EXPECT_EQ(viaChannel->m_renderMask, direct->m_renderMask);
+        EXPECT_EQ(viaChannel->m_depthParamsDirty, 1u);
+        EXPECT_EQ(static_cast<LspShadowResult*>(r->KindRecord())->second.m[2][2], 1.0f);
+        EXPECT_EQ(direct->m_lspParams.lspEnabled, k.direction.x == along.x ? 0u : 1u);
+    }
 }
 
 }  // namespace
