@@ -10,6 +10,7 @@
 #include "engine/core/SimpleThread.h"
 #include "engine/core/System.h"
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CascadeLspShadowMapper.h"
 #include "engine/shadow/CubeShadowMapper.h"
 #include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowMapper.h"
@@ -34,6 +35,7 @@ std::uint32_t SubMapRoomOf(EShadowChannelKind kind) {
     case EShadowChannelKind::kCascade: return kMaxCascades;
     case EShadowChannelKind::kCube: return 6;
     case EShadowChannelKind::kLsp: return 1;
+    case EShadowChannelKind::kCascadeLsp: return kMaxCascades;
     }
     return 1;
 }
@@ -156,11 +158,14 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
     case EShadowChannelKind::kCascade: objectSize = sizeof(CCascadeShadowMapChannel); break;
     case EShadowChannelKind::kCube: objectSize = sizeof(CCubeShadowMapChannel); break;
     case EShadowChannelKind::kLsp: objectSize = sizeof(CLSPShadowMapChannel); break;
+    case EShadowChannelKind::kCascadeLsp: objectSize = sizeof(CCascadeLSPShadowMapChannel); break;
     }
     const std::uint64_t keysAt = AlignChannelBlock(objectSize);
     const std::uint64_t pointsAt = keysAt + AlignChannelBlock(4ull * SubMapRoomOf(kind) * config.maxCasters);
     // The warped kind keeps each accepted caster's clipped points for its refit.
-    const std::uint64_t points = kind == EShadowChannelKind::kLsp ? 48ull * config.maxCasters : 0;
+    const std::uint64_t points = kind == EShadowChannelKind::kLsp          ? 48ull * config.maxCasters
+                                 : kind == EShadowChannelKind::kCascadeLsp ? 48ull * kMaxCascades * config.maxCasters
+                                                                           : 0;
     if (points > 0xFFFFFFFFull) return nullptr;
     const std::uint64_t bytes = pointsAt + sizeof(Vector4) * points;
     auto* block = static_cast<std::uint8_t*>(allocator->AllocAlignedZeroed(bytes, 16, kChannelAllocInfo));
@@ -174,6 +179,17 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
         auto* lsp = new (block) CLSPShadowMapChannel;
         lsp->m_lspWorker.m_fit.casterPoints = reinterpret_cast<Vector4*>(block + pointsAt);
         lsp->m_lspWorker.m_fit.casterPointCapacity = static_cast<std::uint32_t>(points);
+        c = lsp;
+        break;
+    }
+    case EShadowChannelKind::kCascadeLsp: {
+        auto* lsp = new (block) CCascadeLSPShadowMapChannel;
+        auto* pointBlock = reinterpret_cast<Vector4*>(block + pointsAt);
+        const auto quarter = static_cast<std::uint32_t>(points / kMaxCascades);
+        for (std::uint32_t i = 0; i < kMaxCascades; ++i) {
+            lsp->m_cascadeLspWorker.m_cascadeFit.cascadeRecords[i].casterPoints = pointBlock + quarter * i;
+            lsp->m_cascadeLspWorker.m_cascadeFit.cascadeRecords[i].casterPointCapacity = quarter;
+        }
         c = lsp;
         break;
     }
@@ -518,6 +534,33 @@ bool CCubeShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapChannel
     m->m_viewProjection = out->distanceMatrix;
     m->m_distanceParams[0] = out->distanceParams[0];
     m->m_distanceParams[1].x = out->distanceParams[1].x;
+    return true;
+}
+
+void CCascadeLSPShadowMapChannel::WriteInputs(CShadowMapper* mapper, void* kindRecord) {
+    auto* in = static_cast<CascadeLspShadowResult*>(kindRecord);
+    const auto* m = static_cast<const CCascadeLSPShadowMapper*>(mapper);
+    in->params = m->m_lspCascadeFit.params;
+    in->cascadeCount = m->m_passCount;
+    for (std::uint32_t i = 0; i < kMaxCascades; ++i) in->splits[i] = m->m_lspCascadeFit.splitFar[i];
+}
+
+bool CCascadeLSPShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) {
+    if (!mapper || !result || !result->m_kindRecord) return false;
+    const auto* out = static_cast<const CascadeLspShadowResult*>(result->m_kindRecord);
+    auto* m = static_cast<CCascadeLSPShadowMapper*>(mapper);
+    const std::uint32_t count = std::min<std::uint32_t>(out->fittedCount, kMaxCascades);
+    for (std::uint32_t i = 0; i < count; ++i) m->m_cascadeMatrices[i] = out->viewProjection[i];
+    m->m_selectConstants = out->selectConstants;
+    m->m_hitMask = out->cascadeMask;
+    m->m_renderMask = out->cascadeMask;
+    m->CompactLspCascadeRects();
+    m->m_depthParamsDirty = 1;
+    if (m->m_fits) {
+        m->m_fits->setup.lightKind = out->lightKind;
+        SetShadowLightRecord(&m->m_fits->setup, out->light);
+    }
+    SetShadowMapperLightSize(m, m->m_lightSize);
     return true;
 }
 

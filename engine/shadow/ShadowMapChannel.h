@@ -31,8 +31,9 @@ inline constexpr ShadowChannelConfig kRendererShadowChannelConfig{256, 1, 3, 0, 
 // sets on it: never less than this.
 inline constexpr std::uint64_t kShadowWorkerMinStack = 64 * 1024;
 
-// The renderer makes the first three; the warped kind serves a CLSPShadowMapper.
-enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube, kLsp };
+// The renderer makes the first three; the warped kinds serve a CLSPShadowMapper and a
+// CCascadeLSPShadowMapper.
+enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube, kLsp, kCascadeLsp };
 
 class CShadowMapChannelResult final : public CResource {
 public:
@@ -209,6 +210,18 @@ public:
     // The mapper is a CLSPShadowMapper.
     bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
     CLSPShadowMapWorker m_lspWorker;
+
+protected:
+    void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;
+};
+
+class CCascadeLSPShadowMapChannel final : public CShadowMapChannel {
+public:
+    CCascadeLSPShadowMapChannel()
+        : CShadowMapChannel(EShadowChannelKind::kCascadeLsp, &m_cascadeLspWorker, sizeof(CascadeLspShadowResult)) {}
+    // The mapper is a CCascadeLSPShadowMapper.
+    bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
+    CCascadedLSPShadowMapWorker m_cascadeLspWorker;
 
 protected:
     void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;

@@ -69,7 +69,10 @@ void SetShadowLightRecord(ShadowSetup* s, const ShadowLightRecord& light) {
     s->spotAngle = light.spotAngle;
 }
 
-void SetCascadeSplits(CascadeShadowFit* fit, std::uint32_t count, const float* splits) {
+namespace {
+
+template <class Fit>
+void SetCascadeSplitsOf(Fit* fit, std::uint32_t count, const float* splits) {
     count = std::clamp<std::uint32_t>(count, 1, kMaxCascades);
     fit->cascadeCount = count;
     float last = splits[0];
@@ -77,6 +80,24 @@ void SetCascadeSplits(CascadeShadowFit* fit, std::uint32_t count, const float* s
         if (i < count) last = i == 0 ? splits[0] : std::max(last, splits[i]);
         fit->splitFar[i] = last;
     }
+}
+
+bool CascadeLspCull(CShadowMapWorkerBase* w, const OrientedBox& box, float* key, std::uint32_t i) {
+    auto* c = static_cast<CCascadedLSPShadowMapWorker*>(w);
+    if (i >= kMaxCascades || !((c->m_cascadeFit.validMask >> i) & 1u)) return false;
+    if (!RunLspCasterTest(static_cast<ELspCasterTest>(c->m_casterTest), &c->m_cascadeFit.cascadeRecords[i], box, key))
+        return false;
+    c->m_hitMask |= 1u << i;
+    return true;
+}
+
+}  // namespace
+
+void SetCascadeSplits(CascadeShadowFit* fit, std::uint32_t count, const float* splits) {
+    SetCascadeSplitsOf(fit, count, splits);
+}
+void SetCascadeSplits(CascadeLspShadowFit* fit, std::uint32_t count, const float* splits) {
+    SetCascadeSplitsOf(fit, count, splits);
 }
 
 bool CShadowMapWorkerBase::Setup(const ShadowSetup& request, void*) {
@@ -302,6 +323,62 @@ void CLSPShadowMapWorker::StoreResult(void* kindRecord) {
     out->viewProjection = m_viewProjection;
     MakeIdentity(&out->second);
     out->casterFlag = m_casterFlag;
+}
+
+CCascadedLSPShadowMapWorker::CCascadedLSPShadowMapWorker() {
+    m_cascadeFit.params.cosLimitLsp = m_cascadeFit.params.cosLimitSqrt = 0.99f;
+    m_cascadeFit.params.autoWarpDistance = 1;
+    m_cascadeFit.cascadeCount = 2;
+    m_cascadeFit.setup = &m_setup;
+    for (LspShadowFit& r : m_cascadeFit.cascadeRecords) {
+        r.setup = &m_setup;
+        r.params = &m_cascadeFit.params;
+        r.receiverBox = r.receiverLightBox = r.casterBox = kEmptyBoundingBox;
+    }
+    m_subMapCount = 2;
+}
+
+bool CCascadedLSPShadowMapWorker::Setup(const ShadowSetup& request, void* kindRecord) {
+    if (request.lightKind != kShadowLightDirectional) return false;
+    CShadowMapWorkerBase::Setup(request, kindRecord);
+    if (!kindRecord) return false;
+    const auto* in = static_cast<const CascadeLspShadowResult*>(kindRecord);
+    m_cascadeFit.params = in->params;
+    SetCascadeSplits(&m_cascadeFit, in->cascadeCount, in->splits);
+    m_subMapCount = m_cascadeFit.cascadeCount;
+    return true;
+}
+
+void CCascadedLSPShadowMapWorker::ComputeProjection(const OrientedBox* boxes) {
+    m_hitMask = 0;
+    m_cascadeFit.validMask = 0;
+    m_casterTest = static_cast<std::uint8_t>(ELspCasterTest::kNone);
+    for (std::uint32_t i = 0; i < m_cascadeFit.cascadeCount; ++i)
+        if (!ResetLspFit(&m_cascadeFit.cascadeRecords[i])) return;
+    FocusLspCascades(&m_cascadeFit, boxes);
+    m_casterTest = static_cast<std::uint8_t>(LspCasterTestOf(m_cascadeFit.params));
+}
+
+ShadowCullTest CCascadedLSPShadowMapWorker::GetCullTest(std::uint32_t lightKind, std::uint32_t i) {
+    if (lightKind != kShadowLightDirectional || i >= kMaxCascades || !((m_cascadeFit.validMask >> i) & 1u))
+        return nullptr;
+    return m_casterTest != static_cast<std::uint8_t>(ELspCasterTest::kNone) ? &CascadeLspCull : nullptr;
+}
+
+void CCascadedLSPShadowMapWorker::EndSubMap(std::uint32_t i) { FitLspCascade(&m_cascadeFit, &m_viewProjection[i], i); }
+
+void CCascadedLSPShadowMapWorker::EndRequest() {
+    MakeLspCascadeSelectConstants(m_cascadeFit, &m_selectConstants, m_viewProjection[0]);
+}
+
+void CCascadedLSPShadowMapWorker::StoreResult(void* kindRecord) {
+    auto* out = static_cast<CascadeLspShadowResult*>(kindRecord);
+    for (std::uint32_t i = 0; i < kMaxCascades; ++i) out->viewProjection[i] = m_viewProjection[i];
+    out->selectConstants = m_selectConstants;
+    out->fittedCount = m_cascadeFit.cascadeCount;
+    out->cascadeMask = m_hitMask;
+    out->lightKind = m_setup.lightKind;
+    out->light = GetShadowLightRecord(m_setup);
 }
 
 }  // namespace fzgl

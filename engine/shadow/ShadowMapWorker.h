@@ -74,6 +74,20 @@ struct alignas(16) LspShadowResult {
     std::uint32_t casterFlag;
 };
 
+struct alignas(16) CascadeLspShadowResult {
+    // In: the mapper's warp settings, pass count and split distances.
+    LspShadowParams params;
+    std::uint32_t cascadeCount;
+    float splits[kMaxCascades];
+    // Out.
+    std::uint32_t lightKind;
+    ShadowLightRecord light;
+    Matrix44 viewProjection[kMaxCascades];
+    CascadeSelectConstants selectConstants;
+    std::uint32_t fittedCount;
+    std::uint32_t cascadeMask;
+};
+
 class CShadowMapWorkerBase;
 // Called per caster box of one sub-map: true accepts it, writing its sort key (nearest
 // light-space depth) and growing the worker's caster bounds.
@@ -165,8 +179,28 @@ public:
     std::uint8_t m_casterTest = 0;  // ELspCasterTest of the frame
 };
 
+// Up to four warped cascades; each cascade keeps its casters' points in its own quarter of
+// the room the channel lends.
+class CCascadedLSPShadowMapWorker final : public CShadowMapWorkerBase {
+public:
+    CCascadedLSPShadowMapWorker();
+    bool Setup(const ShadowSetup& request, void* kindRecord) override;
+    void ComputeProjection(const OrientedBox* boxes) override;
+    void EndSubMap(std::uint32_t index) override;
+    void EndRequest() override;
+    void StoreResult(void* kindRecord) override;
+    ShadowCullTest GetCullTest(std::uint32_t lightKind, std::uint32_t cascade) override;
+
+    CascadeLspShadowFit m_cascadeFit{};
+    Matrix44 m_viewProjection[kMaxCascades] = {};
+    CascadeSelectConstants m_selectConstants{};
+    std::uint32_t m_hitMask = 0;
+    std::uint8_t m_casterTest = 0;
+};
+
 // Split distances as a running maximum, the entries after the count repeating the last;
 // the count clamped to 1..4.
 void SetCascadeSplits(CascadeShadowFit* fit, std::uint32_t count, const float* splits);
+void SetCascadeSplits(CascadeLspShadowFit* fit, std::uint32_t count, const float* splits);
 
 }  // namespace fzgl

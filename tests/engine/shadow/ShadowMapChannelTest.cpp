@@ -547,3 +547,59 @@ TEST(ShadowChannel, WarpedWorkerMatchesTheWarpedMapperItself) {
 }
 
 }  // namespace
+
+#include "engine/shadow/CascadeLspShadowMapper.h"
+
+namespace {
+
+TEST(ShadowChannel, WarpedCascadesMatchTheWarpedCascadeMapperItself) {
+    ChannelRig rig;
+    CShadowMapChannel* c = rig.Channel(EShadowChannelKind::kCascadeLsp);
+    CShadowMapChannelResult* r = rig.Result(c);
+    auto* viaChannel = rig.Mapper<CCascadeLSPShadowMapper>(6);
+    auto* direct = rig.Mapper<CCascadeLSPShadowMapper>(6);
+    const float splits[4] = {12, 22, 40, 40};
+    for (CCascadeLSPShadowMapper* m : {viaChannel, direct}) {
+        m->SetCascadeCount(3);
+        for (int i = 0; i < 4; ++i) m->m_lspCascadeFit.splitFar[i] = splits[i];
+    }
+    const ShadowSetup camera = FieldCamera();
+    const std::vector<OrientedBox> receivers{Ground()};
+    const std::vector<OrientedBox> casters = CasterGrid(256);
+    std::vector<void*> tags;
+    for (std::uint32_t i = 0; i < casters.size(); ++i) tags.push_back(TagOf(i));
+    RunUniform(c, viaChannel, r, camera, SunLight(), kShadowLightDirectional, receivers, casters, tags, false);
+
+    ShadowMapperFits& f = *direct->m_fits;
+    std::memcpy(&f.setup, &camera, offsetof(ShadowSetup, lightKind));
+    f.setup.lightKind = kShadowLightDirectional;
+    SetShadowLightRecord(&f.setup, SunLight());
+    f.setup.receiverCount = 1;
+    ASSERT_TRUE(direct->ResetFit());
+    direct->m_pendingReceivers = receivers.data();
+    ASSERT_TRUE(direct->Focus());
+    std::vector<std::uint32_t> storage(LspPointBufferBytes(256, 3) / 4 + 64);
+    ShadowScratchArea scratch{storage.data(), 0, static_cast<std::uint32_t>(storage.size())};
+    ASSERT_TRUE(direct->GetCasterTest(kShadowLightDirectional, &scratch, 256));
+    std::vector<void*> expected[3];
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        const std::uint32_t mask = direct->AcceptCaster(casters[i]);
+        for (std::uint32_t k = 0; k < 3; ++k)
+            if ((mask >> k) & 1u) expected[k].push_back(tags[i]);
+    }
+    direct->Fit();
+    std::size_t listed = 0;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ListOf(r, k), expected[k]);
+        listed += expected[k].size();
+        EXPECT_TRUE(SameMatrix(viaChannel->m_cascadeMatrices[k], direct->m_cascadeMatrices[k]));
+    }
+    EXPECT_GT(listed, 10u);
+    EXPECT_EQ(ListOf(r, 3).size(), 0u);
+    EXPECT_EQ(viaChannel->m_renderMask, direct->m_renderMask);
+    EXPECT_EQ(std::memcmp(&viaChannel->m_selectConstants, &direct->m_selectConstants, sizeof direct->m_selectConstants),
+              0);
+}
+
+}  // namespace
