@@ -36,6 +36,7 @@ std::uint32_t SubMapRoomOf(EShadowChannelKind kind) {
     case EShadowChannelKind::kCube: return 6;
     case EShadowChannelKind::kLsp: return 1;
     case EShadowChannelKind::kCascadeLsp: return kMaxCascades;
+    case EShadowChannelKind::kDualParaboloid: return 2;
     }
     return 1;
 }
@@ -159,7 +160,9 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
     case EShadowChannelKind::kCube: objectSize = sizeof(CCubeShadowMapChannel); break;
     case EShadowChannelKind::kLsp: objectSize = sizeof(CLSPShadowMapChannel); break;
     case EShadowChannelKind::kCascadeLsp: objectSize = sizeof(CCascadeLSPShadowMapChannel); break;
+    case EShadowChannelKind::kDualParaboloid: objectSize = sizeof(CDualParaboloidShadowMapChannel); break;
     }
+    if (objectSize == 0) return nullptr;
     const std::uint64_t keysAt = AlignChannelBlock(objectSize);
     const std::uint64_t pointsAt = keysAt + AlignChannelBlock(4ull * SubMapRoomOf(kind) * config.maxCasters);
     // The warped kind keeps each accepted caster's clipped points for its refit.
@@ -193,6 +196,7 @@ CShadowMapChannel* CreateShadowMapChannel(EShadowChannelKind kind, const ShadowC
         c = lsp;
         break;
     }
+    case EShadowChannelKind::kDualParaboloid: c = new (block) CDualParaboloidShadowMapChannel; break;
     }
     c->m_refCount = 1;
     c->m_allocator = allocator;
@@ -561,6 +565,18 @@ bool CCascadeLSPShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapC
         SetShadowLightRecord(&m->m_fits->setup, out->light);
     }
     SetShadowMapperLightSize(m, m->m_lightSize);
+    return true;
+}
+
+void CDualParaboloidShadowMapChannel::WriteInputs(CShadowMapper* mapper, void* kindRecord) {
+    if (mapper->m_fits) static_cast<DualParaboloidShadowResult*>(kindRecord)->minNear = mapper->m_fits->pointFit.minNear;
+}
+
+bool CDualParaboloidShadowMapChannel::ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) {
+    if (!mapper || !result || !result->m_kindRecord) return false;
+    const auto* out = static_cast<const DualParaboloidShadowResult*>(result->m_kindRecord);
+    mapper->m_renderMask = out->hitMask;
+    mapper->m_viewProjection = out->viewProjection[0];
     return true;
 }
 

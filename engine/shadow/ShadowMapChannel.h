@@ -32,8 +32,9 @@ inline constexpr ShadowChannelConfig kRendererShadowChannelConfig{256, 1, 3, 0, 
 inline constexpr std::uint64_t kShadowWorkerMinStack = 64 * 1024;
 
 // The renderer makes the first three; the warped kinds serve a CLSPShadowMapper and a
-// CCascadeLSPShadowMapper.
-enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube, kLsp, kCascadeLsp };
+// CCascadeLSPShadowMapper; the dual-paraboloid kind has no mapper of its own (its result
+// holds both hemispheres, the first applied as the mapper's map).
+enum class EShadowChannelKind : std::uint32_t { kUniform, kCascade, kCube, kLsp, kCascadeLsp, kDualParaboloid };
 
 class CShadowMapChannelResult final : public CResource {
 public:
@@ -222,6 +223,18 @@ public:
     // The mapper is a CCascadeLSPShadowMapper.
     bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
     CCascadedLSPShadowMapWorker m_cascadeLspWorker;
+
+protected:
+    void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;
+};
+
+class CDualParaboloidShadowMapChannel final : public CShadowMapChannel {
+public:
+    CDualParaboloidShadowMapChannel()
+        : CShadowMapChannel(EShadowChannelKind::kDualParaboloid, &m_paraboloidWorker,
+                            sizeof(DualParaboloidShadowResult)) {}
+    bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
+    CDualParaboloidShadowMapWorker m_paraboloidWorker;
 
 protected:
     void WriteInputs(CShadowMapper* mapper, void* kindRecord) override;

@@ -91,6 +91,10 @@ bool CascadeLspCull(CShadowMapWorkerBase* w, const OrientedBox& box, float* key,
     return true;
 }
 
+bool ParaboloidCull(CShadowMapWorkerBase* w, const OrientedBox& box, float* key, std::uint32_t h) {
+    return AddDualParaboloidCasterToHemisphere(&static_cast<CDualParaboloidShadowMapWorker*>(w)->m_fit, box, key, h);
+}
+
 }  // namespace
 
 void SetCascadeSplits(CascadeShadowFit* fit, std::uint32_t count, const float* splits) {
@@ -323,6 +327,44 @@ void CLSPShadowMapWorker::StoreResult(void* kindRecord) {
     out->viewProjection = m_viewProjection;
     MakeIdentity(&out->second);
     out->casterFlag = m_casterFlag;
+}
+
+CDualParaboloidShadowMapWorker::CDualParaboloidShadowMapWorker() {
+    InitDualParaboloidFit(&m_fit);
+    m_subMapCount = 2;
+}
+
+bool CDualParaboloidShadowMapWorker::Setup(const ShadowSetup& request, void* kindRecord) {
+    if (request.lightKind != kShadowLightPoint) return false;
+    CShadowMapWorkerBase::Setup(request, kindRecord);
+    if (!kindRecord) return false;
+    m_fit.minNear = static_cast<const DualParaboloidShadowResult*>(kindRecord)->minNear;
+    return true;
+}
+
+void CDualParaboloidShadowMapWorker::ComputeProjection(const OrientedBox* boxes) {
+    if (ResetDualParaboloidFit(&m_fit, m_setup)) FocusDualParaboloidShadow(&m_fit, m_setup, boxes);
+}
+
+ShadowCullTest CDualParaboloidShadowMapWorker::GetCullTest(std::uint32_t lightKind, std::uint32_t h) {
+    if (lightKind != kShadowLightPoint || h > 1) return nullptr;
+    return (m_fit.receiverMask >> h) & 1u ? &ParaboloidCull : nullptr;
+}
+
+void CDualParaboloidShadowMapWorker::EndRequest() {
+    FitDualParaboloidShadow(&m_fit, m_views, m_viewProjection, m_depthRange, &m_firstViewProjection,
+                            m_distanceParams);
+}
+
+void CDualParaboloidShadowMapWorker::StoreResult(void* kindRecord) {
+    auto* out = static_cast<DualParaboloidShadowResult*>(kindRecord);
+    for (int h = 0; h < 2; ++h) {
+        out->views[h] = m_views[h];
+        out->viewProjection[h] = m_viewProjection[h];
+        out->depthRange[h] = m_depthRange[h];
+    }
+    for (int i = 0; i < 6; ++i) out->distanceParams[i] = m_distanceParams[i];
+    out->hitMask = m_fit.hitMask;
 }
 
 CCascadedLSPShadowMapWorker::CCascadedLSPShadowMapWorker() {

@@ -7,6 +7,7 @@
 
 #include "engine/shadow/CascadeShadow.h"
 #include "engine/shadow/CubeShadow.h"
+#include "engine/shadow/DualParaboloidShadow.h"
 #include "engine/shadow/LspShadow.h"
 #include "engine/shadow/ShadowFit.h"
 
@@ -86,6 +87,15 @@ struct alignas(16) CascadeLspShadowResult {
     CascadeSelectConstants selectConstants;
     std::uint32_t fittedCount;
     std::uint32_t cascadeMask;
+};
+
+struct alignas(16) DualParaboloidShadowResult {
+    float minNear;  // in: the mapper's point-fit minNear
+    Matrix44 views[2];
+    Matrix44 viewProjection[2];
+    float depthRange[2];
+    float distanceParams[6];
+    std::uint32_t hitMask;
 };
 
 class CShadowMapWorkerBase;
@@ -196,6 +206,24 @@ public:
     CascadeSelectConstants m_selectConstants{};
     std::uint32_t m_hitMask = 0;
     std::uint8_t m_casterTest = 0;
+};
+
+// A point light in two hemispherical maps, one sub-map each.
+class CDualParaboloidShadowMapWorker final : public CShadowMapWorkerBase {
+public:
+    CDualParaboloidShadowMapWorker();
+    bool Setup(const ShadowSetup& request, void* kindRecord) override;
+    void ComputeProjection(const OrientedBox* boxes) override;
+    void EndRequest() override;
+    void StoreResult(void* kindRecord) override;
+    ShadowCullTest GetCullTest(std::uint32_t lightKind, std::uint32_t hemisphere) override;
+
+    DualParaboloidShadowFit m_fit{};
+    Matrix44 m_views[2] = {};
+    Matrix44 m_viewProjection[2] = {};
+    Matrix44 m_firstViewProjection{};
+    float m_depthRange[2] = {};
+    float m_distanceParams[6] = {};
 };
 
 // Split distances as a running maximum, the entries after the count repeating the last;

@@ -13,6 +13,7 @@
 #include "engine/core/System.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/CubeShadowMapper.h"
+#include "engine/shadow/DualParaboloidShadow.h"
 #include "engine/shadow/ShadowCasterTests.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "engine/shadow/ShadowMapperFactory.h"
@@ -600,6 +601,59 @@ TEST(ShadowChannel, WarpedCascadesMatchTheWarpedCascadeMapperItself) {
     EXPECT_EQ(viaChannel->m_renderMask, direct->m_renderMask);
     EXPECT_EQ(std::memcmp(&viaChannel->m_selectConstants, &direct->m_selectConstants, sizeof direct->m_selectConstants),
               0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShadowChannel, DualParaboloidHemispheresAsTheGeometryFitsThem) {
+    ChannelRig rig;
+    CShadowMapChannel* c = rig.Channel(EShadowChannelKind::kDualParaboloid);
+    CShadowMapChannelResult* r = rig.Result(c);
+    CShadowMapper* m = rig.Mapper(0);
+    const ShadowSetup camera = FieldCamera();
+    const ShadowLightRecord lamp = LampAt(Vector4{0, 0.5f, 0, 1}, 12);  // at caster height: both hemispheres
+    const std::vector<OrientedBox> receivers{Ground()};
+    const std::vector<OrientedBox> casters = CasterGrid(200);
+    std::vector<void*> tags;
+    for (std::uint32_t i = 0; i < casters.size(); ++i) tags.push_back(TagOf(i));
+    RunUniform(c, m, r, camera, lamp, kShadowLightPoint, receivers, casters, tags, false);
+
+    ShadowSetup s = camera;
+    s.lightKind = kShadowLightPoint;
+    s.receiverCount = 1;
+    SetShadowLightRecord(&s, lamp);
+    DualParaboloidShadowFit fit;
+    InitDualParaboloidFit(&fit);
+    fit.minNear = m->m_fits->pointFit.minNear;
+    ASSERT_TRUE(ResetDualParaboloidFit(&fit, s));
+    FocusDualParaboloidShadow(&fit, s, receivers.data());
+    std::vector<void*> expected[2];
+    for (std::uint32_t h = 0; h < 2; ++h) {
+        if (!((fit.receiverMask >> h) & 1u)) continue;
+        for (std::size_t i = 0; i < casters.size(); ++i) {
+            float depth;
+            if (AddDualParaboloidCasterToHemisphere(&fit, casters[i], &depth, h)) expected[h].push_back(tags[i]);
+        }
+    }
+    Matrix44 views[2] = {}, vp[2] = {}, first;
+    float range[2], params[6];
+    FitDualParaboloidShadow(&fit, views, vp, range, &first, params);
+    const auto* out = static_cast<const DualParaboloidShadowResult*>(r->KindRecord());
+    EXPECT_EQ(out->hitMask, 3u);
+    for (std::uint32_t h = 0; h < 2; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(ListOf(r, h), expected[h]);
+        EXPECT_FALSE(expected[h].empty());
+        EXPECT_TRUE(SameMatrix(out->viewProjection[h], vp[h]));
+    }
+    EXPECT_EQ(std::memcmp(out->distanceParams, params, sizeof params), 0);
+    EXPECT_EQ(m->m_renderMask, 3u);
+    // A directional light is refused and still signalled.
+    ASSERT_TRUE(c->BindResult(m, r));
+    CShadowMapChannel::SubmitDirectional(c, camera, SunLight(), false);
+    EXPECT_TRUE(Wait(r));
 }
 
 }  // namespace
