@@ -131,9 +131,17 @@ TEST(ShadowChannel, WorkerFitMatchesTheMapperFittingTheSameRequestItself) {
     spot.lightDirection = Vector4{0, -1, 0, 0};
     spot.spotRangeSq = 900;
     spot.spotAngle = 0.6f;
+    // The last case is a stabilised directional map: the worker snaps to the mapper's texels.
+    int round = 0;
     for (const Case& k : {Case{kShadowLightDirectional, SunLight()}, Case{kShadowLightPoint, LampAt({0, 6, 0, 1}, 30)},
-                          Case{kShadowLightSpot, spot}}) {
-        SCOPED_TRACE(k.kind);
+                          Case{kShadowLightSpot, spot}, Case{kShadowLightDirectional, SunLight()}}) {
+        SCOPED_TRACE(round);
+        if (++round == 4) {
+            for (CShadowMapper* m : {viaChannel, direct}) {
+                m->m_fits->directionalFit.stabilise = 1;
+                SetShadowFitResolution(&m->m_fits->directionalFit, 128, 128);
+            }
+        }
         RunUniform(c, viaChannel, r, camera, k.light, k.kind, receivers, casters, tags, false);
 
         ShadowMapperFits& f = *direct->m_fits;
