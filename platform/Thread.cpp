@@ -169,6 +169,20 @@ std::uint32_t GetCurrentThreadId() {
 
 void YieldThread() { sched_yield(); }
 
+bool GetCurrentThreadStack(std::uintptr_t* low, std::uintptr_t* high) {
+    *low = *high = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+    void* base = nullptr;
+    std::size_t size = 0;
+    const bool ok = pthread_attr_getstack(&attr, &base, &size) == 0 && base && size;
+    pthread_attr_destroy(&attr);
+    if (!ok) return false;
+    *low = reinterpret_cast<std::uintptr_t>(base);
+    *high = *low + size;
+    return true;
+}
+
 std::uint32_t UsableProcessorCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -40,6 +40,10 @@ void CloseThread(Thread* thread);
 std::uint32_t GetThreadId(const Thread* thread);
 std::uint32_t GetCurrentThreadId();
 
+// The calling thread's usable stack: its lowest address and one past its highest. False
+// where the platform cannot tell (the outputs are then 0).
+bool GetCurrentThreadStack(std::uintptr_t* low, std::uintptr_t* high);
+
 void YieldThread();
 void SleepMs(std::uint32_t milliseconds);
 

@@ -97,6 +97,16 @@ private:
 #endif
 };
 
+// The mapper's own caster routines, for a caller that fits without a channel (Focus,
+// then the test over every caster, then Fit), built on the channel workers' tests. The
+// test grows the light kind's fit and writes the caster's depth into casterDepth[0]; it
+// is null for kinds other than 1-3 and while that fit has no receivers. The probe
+// answers the same question and changes nothing; null for kinds other than 1-3.
+using ShadowMapperCasterTest = bool (*)(CShadowMapper* mapper, const OrientedBox& caster);
+using ShadowMapperCasterProbe = bool (*)(const CShadowMapper& mapper, const OrientedBox& caster);
+ShadowMapperCasterTest GetCasterTest(const CShadowMapper& mapper, std::uint32_t kind);
+ShadowMapperCasterProbe GetCasterProbe(std::uint32_t kind);
+
 // Records a depth bias only when the context's mirrored pair differs.
 void SetDepthBiasCached(CDX11SynergisticGraphicsContext* context, float constant, float slope);
 
