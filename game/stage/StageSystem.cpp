@@ -34,7 +34,7 @@ void CreateStageSystem() {
     if (CStageAreaData* area = CreateStageAreaData(); area != nullptr && !area->Setup())
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
-    (void)CreateStageEnvSystem();
+    if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
     // 3. The common shader set comes with the stage shaders.
     // 4. Stage manager (with its env-map set and gimmick manager).
     if (g_systemManager == nullptr) g_systemManager = new (std::nothrow) CStageManager;
@@ -79,6 +79,10 @@ bool LoadStage(std::int32_t stageId) {
     }
     LogPrintf(GetLog(), "Stage : stage %d loaded: %u x %u cells, %u walls, %u zones\n", stageId, area->GetWidth(),
               area->GetHeight(), area->GetWalls().GetCount(), area->GetZones().CountZones());
+    if (const CStageEnvSystem* env = GetStageEnvSystem())
+        LogPrintf(GetLog(), "Stage Env : stage %d: time %s, weather %s, %u point lights, %u spot lights\n", stageId,
+                  area->GetHeaderU16(28) != 0 ? "cycles" : "held", area->GetHeaderU16(30) != 0 ? "rolls" : "held",
+                  env->GetPointLightCount(), env->GetSpotLightCount());
     return true;
 }
 
@@ -105,10 +109,22 @@ void EndStageViews() {}
 void DetachDynamicModelTexture() {}
 void StartStagePlay() {}
 void StopStagePlay() {}
-void StartStage() {}
+void StartStage() {
+    // The battle's preset index arrives with the battle environment's preset; until then
+    // every battle starts on preset 0's row of the area header.
+    const CStageAreaData* area = GetStageAreaData();
+    if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && area != nullptr && area->IsLoaded())
+        env->SetTimeWeatherRow(area->GetPresetRow(0));
+}
 
-void StepStage(float /*dt*/) {
+void StepStage(float dt) {
     if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
+    // The step composes both views' environment and hands it to the light manager on
+    // the same thread that steps the lights.
+    if (CStageEnvSystem* env = GetStageEnvSystem()) {
+        env->Update(dt);
+        for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
+    }
 }
 
 void StepStageViews() {}
@@ -118,7 +134,9 @@ void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
 void WaitStageSkyIdle(std::uint32_t /*view*/) {}
 void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
-void ApplyStageEnvView(std::uint32_t /*view*/) {}
+void ApplyStageEnvView(std::uint32_t view) {
+    if (CStageEnvSystem* env = GetStageEnvSystem()) env->ApplyToRenderer(view);
+}
 
 // The draws wait for the terrain shaders, the sky, the objects, grass, ocean and fog.
 void PrepareStageEnvView(std::uint32_t /*view*/) {}
