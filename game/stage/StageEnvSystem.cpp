@@ -764,5 +764,7 @@ void SetStageEnvLightManager(CLightManager* lights) {
     if (g_envSystem != nullptr) g_envSystem->SetLightManager(lights);
 }
 
+CLightManager* GetStageEnvLightManager() { return g_envLights; }
+
 void SetStageEffects(IStageEffects* effects) { g_stageEffects = effects; }
 IStageEffects* GetStageEffects() { return g_stageEffects; }

@@ -281,3 +281,4 @@ void SetStageTimeOfDay(STG_TIME_ID time);
 // The scene's light manager for the environment system there is and the one made
 // later; null when the manager goes away.
 void SetStageEnvLightManager(CLightManager* lights);
+CLightManager* GetStageEnvLightManager();
