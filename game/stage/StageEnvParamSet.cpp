@@ -60,6 +60,29 @@ constexpr std::array<ERule, SEnvParamSet::kWords> MakeRules() {
     return rules;
 }
 constexpr std::array<ERule, SEnvParamSet::kWords> kRules = MakeRules();
+
+// The rules as runs of equal words, so that each operation loops over a run with one
+// rule instead of deciding word by word.
+struct SRun {
+    std::uint16_t first, count;
+    ERule rule;
+};
+struct SRuns {
+    SRun runs[SEnvParamSet::kWords];
+    std::uint32_t count;
+};
+constexpr SRuns MakeRuns() {
+    SRuns r{};
+    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) {
+        if (r.count > 0 && r.runs[r.count - 1].rule == kRules[i] && kRules[i] != ERule::kAzimuth) {
+            ++r.runs[r.count - 1].count;
+        } else {
+            r.runs[r.count++] = {static_cast<std::uint16_t>(i), 1, kRules[i]};
+        }
+    }
+    return r;
+}
+constexpr SRuns kRuns = MakeRuns();
 constexpr std::uint32_t kLight0Azimuth = (SEnvParamSet::kLights + 20) / 4;
 
 float AsF(std::uint32_t w) { return std::bit_cast<float>(w); }
@@ -123,23 +146,37 @@ float WrapAzimuth(float a) {
 
 void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet& overlay) {
     SEnvParamSet r = *out;
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) {
-        const std::uint32_t b = base.words[i], o = overlay.words[i];
-        switch (kRules[i]) {
+    for (std::uint32_t k = 0; k < kRuns.count; ++k) {
+        const SRun& run = kRuns.runs[k];
+        const std::uint32_t* b = base.words + run.first;
+        const std::uint32_t* o = overlay.words + run.first;
+        std::uint32_t* d = r.words + run.first;
+        switch (run.rule) {
         case ERule::kKeep: break;
-        case ERule::kClampedSum: {
-            const float s = AsF(b) + AsF(o);
-            r.words[i] = AsW(s > 0.0f ? s : 0.0f);
+        case ERule::kClampedSum:
+            for (std::uint32_t i = 0; i < run.count; ++i) {
+                const float v = AsF(b[i]) + AsF(o[i]);
+                d[i] = AsW(v > 0.0f ? v : 0.0f);
+            }
             break;
-        }
         case ERule::kSum:
-        case ERule::kSumTakeTo: r.words[i] = AsW(AsF(b) + AsF(o)); break;
-        case ERule::kElevation: r.words[i] = AsW(ClampElevation(AsF(b) + AsF(o))); break;
-        case ERule::kAzimuth: r.words[i] = AsW(WrapAzimuth(AsF(b) + AsF(o))); break;
-        case ERule::kClass: r.words[i] = ClassOf(o, b); break;
-        case ERule::kIds: r.words[i] = NonzeroHalves(o, b); break;
+        case ERule::kSumTakeTo:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = AsW(AsF(b[i]) + AsF(o[i]));
+            break;
+        case ERule::kElevation:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = AsW(ClampElevation(AsF(b[i]) + AsF(o[i])));
+            break;
+        case ERule::kAzimuth: d[0] = AsW(WrapAzimuth(AsF(b[0]) + AsF(o[0]))); break;
+        case ERule::kClass:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = ClassOf(o[i], b[i]);
+            break;
+        case ERule::kIds:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = NonzeroHalves(o[i], b[i]);
+            break;
         case ERule::kHalves:
-        case ERule::kTime: r.words[i] = o; break;
+        case ERule::kTime:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = o[i];
+            break;
         }
     }
     NormalisePostEffectBlock(&r);
@@ -148,19 +185,32 @@ void AddParamSet(SEnvParamSet* out, const SEnvParamSet& base, const SEnvParamSet
 
 void DeriveParamSet(SEnvParamSet* out, const SEnvParamSet& set, const SEnvParamSet& base) {
     SEnvParamSet r = *out;
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) {
-        const std::uint32_t s = set.words[i], b = base.words[i];
-        switch (kRules[i]) {
+    for (std::uint32_t k = 0; k < kRuns.count; ++k) {
+        const SRun& run = kRuns.runs[k];
+        const std::uint32_t* x = set.words + run.first;
+        const std::uint32_t* b = base.words + run.first;
+        std::uint32_t* d = r.words + run.first;
+        switch (run.rule) {
         case ERule::kKeep: break;
         case ERule::kClampedSum:
         case ERule::kSum:
-        case ERule::kSumTakeTo: r.words[i] = AsW(AsF(s) - AsF(b)); break;
-        case ERule::kElevation: r.words[i] = AsW(ClampElevation(AsF(s) - AsF(b))); break;
-        case ERule::kAzimuth: r.words[i] = AsW(WrapAzimuth(AsF(s) - AsF(b))); break;
-        case ERule::kClass: r.words[i] = ClassOf(s, b); break;
+        case ERule::kSumTakeTo:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = AsW(AsF(x[i]) - AsF(b[i]));
+            break;
+        case ERule::kElevation:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = AsW(ClampElevation(AsF(x[i]) - AsF(b[i])));
+            break;
+        case ERule::kAzimuth: d[0] = AsW(WrapAzimuth(AsF(x[0]) - AsF(b[0]))); break;
+        case ERule::kClass:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = ClassOf(x[i], b[i]);
+            break;
         case ERule::kIds:
-        case ERule::kHalves: r.words[i] = b; break;
-        case ERule::kTime: r.words[i] = s; break;
+        case ERule::kHalves:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = b[i];
+            break;
+        case ERule::kTime:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = x[i];
+            break;
         }
     }
     *out = r;
@@ -170,37 +220,48 @@ void BlendParamSets(SEnvParamSet* out, const SEnvParamSet& from, const SEnvParam
                     bool partial) {
     w = w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
     SEnvParamSet r = *out;
-    auto lerp = [w](std::uint32_t a, std::uint32_t b) { return AsW(AsF(a) + (AsF(b) - AsF(a)) * w); };
+    auto lerpRun = [w](std::uint32_t* d, const std::uint32_t* f, const std::uint32_t* t, std::uint32_t n) {
+        for (std::uint32_t i = 0; i < n; ++i) d[i] = AsW(AsF(f[i]) + (AsF(t[i]) - AsF(f[i])) * w);
+    };
     if (partial) {
         // The fog block, the height fog and the post-effect block.
         constexpr std::uint32_t kSpans[3][2] = {{208, 256}, {272, 300}, {608, 660}};
-        for (const auto& span : kSpans)
-            for (std::uint32_t i = span[0] / 4; i <= span[1] / 4; ++i) r.words[i] = lerp(from.words[i], to.words[i]);
+        for (const auto& span : kSpans) {
+            const std::uint32_t first = span[0] / 4, n = (span[1] - span[0]) / 4 + 1;
+            lerpRun(r.words + first, from.words + first, to.words + first, n);
+        }
         *out = r;
         return;
     }
-    for (std::uint32_t i = 0; i < SEnvParamSet::kWords; ++i) {
-        const std::uint32_t f = from.words[i], t = to.words[i];
-        switch (kRules[i]) {
+    for (std::uint32_t k = 0; k < kRuns.count; ++k) {
+        const SRun& run = kRuns.runs[k];
+        const std::uint32_t* f = from.words + run.first;
+        const std::uint32_t* t = to.words + run.first;
+        std::uint32_t* d = r.words + run.first;
+        switch (run.rule) {
         case ERule::kKeep: break;
         case ERule::kClampedSum:
         case ERule::kSum:
-        case ERule::kElevation: r.words[i] = lerp(f, t); break;
+        case ERule::kElevation: lerpRun(d, f, t, run.count); break;
         case ERule::kAzimuth:
-            if (forward && i == kLight0Azimuth) {
+            if (forward && run.first == kLight0Azimuth) {
                 // The sun always turns towards decreasing angles.
-                float d = AsF(f) - AsF(t);
-                if (d < 0.0f) d += 360.0f;
-                r.words[i] = AsW(WrapAzimuth(AsF(f) - d * w));
+                float delta = AsF(f[0]) - AsF(t[0]);
+                if (delta < 0.0f) delta += 360.0f;
+                d[0] = AsW(WrapAzimuth(AsF(f[0]) - delta * w));
             } else {
-                r.words[i] = lerp(f, t);
+                lerpRun(d, f, t, 1);
             }
             break;
         case ERule::kSumTakeTo:
         case ERule::kIds:
         case ERule::kHalves:
-        case ERule::kTime: r.words[i] = t; break;
-        case ERule::kClass: r.words[i] = ClassOf(t, f); break;
+        case ERule::kTime:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = t[i];
+            break;
+        case ERule::kClass:
+            for (std::uint32_t i = 0; i < run.count; ++i) d[i] = ClassOf(t[i], f[i]);
+            break;
         }
     }
     *out = r;
