@@ -133,6 +133,16 @@ bool CStageAreaData::LoadPackage(std::int32_t stageId, const std::uint8_t* bytes
     return true;
 }
 
+const std::uint8_t* CStageAreaData::FindParamSets(const std::uint8_t* item, std::uint64_t size) {
+    if (item == nullptr || size < kHeaderBytes) return nullptr;
+    const std::uint64_t w = AreaU32(item + 8), h = AreaU32(item + 12);
+    if (w > kMaxCells || h > kMaxCells) return nullptr;
+    const std::uint64_t at = kHeaderBytes + w * h * kCellBytes + kRegions * (kRegionABytes + kRegionBBytes) +
+                             std::uint64_t{AreaU16(item + 120)} * kSoundPointBytes +
+                             std::uint64_t{AreaU16(item + 122)} * kSoundSegmentBytes;
+    return at + kParamSetBytes <= size ? item + at : nullptr;
+}
+
 bool CStageAreaData::ReadAreaFile(const std::uint8_t* item, std::uint64_t size) {
     if (item == nullptr || size < kHeaderBytes) return false;
     const std::uint32_t w = AreaU32(item + 8), h = AreaU32(item + 12);

@@ -10,12 +10,16 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
 #include "source/system/LogFile.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,31 @@ bool g_standaloneEnvironment = false;
 constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
+
+// Archive file 172: item 0 an area file whose first parameter set becomes the other
+// set, item 1 the alternate environment map's image. A missing or short package leaves
+// both as they were.
+constexpr std::int32_t kOtherEnvironmentFile = 172;
+
+void LoadOtherEnvironment() {
+    CStageEnvSystem* env = GetStageEnvSystem();
+    CStageEnvMapSet* maps = GetStageEnvMapSet();
+    if (env == nullptr && maps == nullptr) return;
+    const std::uint32_t size = GetArchiveFileSize(kOtherEnvironmentFile);
+    if (size == 0) return;
+    std::vector<std::uint8_t> bytes(size);
+    if (ReadArchiveFile(kOtherEnvironmentFile, bytes.data(), 0, size, nullptr) == nullptr) return;
+    CPackedContainer package;
+    (void)package.Attach(0, bytes.data(), bytes.size());
+    if (package.GetCountHeld() < 1) return;
+    if (const std::uint8_t* sets = CStageAreaData::FindParamSets(package.GetItem(0), package.GetItemSize(0));
+        env != nullptr && sets != nullptr) {
+        env->ReadOtherParamSet(sets);
+        LogPrintf(GetLog(), "Stage Env : the other environment read from file %d\n", kOtherEnvironmentFile);
+    }
+    if (maps != nullptr && package.GetCountHeld() > 1 && package.GetItemSize(1) != 0)
+        (void)SetStageEnvMap(maps, package.GetItem(1), package.GetItemSize(1), CStageEnvMapSet::kAlternateMap);
+}
 
 } // namespace
 
@@ -71,8 +100,9 @@ bool LoadStage(std::int32_t stageId) {
         g_systemManager->SetReady(true);
     }
     // 5.-8. Resource manager, object manager, dynamic models and markers come with
-    // their own work; 9. the preset row and 10. the other environment with the
-    // environment system's parameter sets.
+    // their own work; 9. the preset row is taken at the stage's start.
+    // 10. The other environment.
+    if (failed == nullptr) LoadOtherEnvironment();
     if (failed != nullptr) {
         LogPrintf(GetLog(), "Stage : stage %d not loaded: the %s failed\n", stageId, failed);
         return false;

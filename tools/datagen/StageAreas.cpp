@@ -4,6 +4,7 @@
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/EnvParamSetWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <memory>
@@ -70,11 +71,12 @@ fixtures::CofFile FieldOccluders() {
     return file;
 }
 
-bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
-                    std::string& error) {
+namespace {
+
+// The area file's records of one source file into a writer.
+bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::string& error) {
     std::vector<SourceLine> lines;
-    if (!ReadSourceLines(sourceFolder + "/stages/stage_" + std::to_string(stage) + ".txt", lines, error)) return false;
-    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!ReadSourceLines(path, lines, error)) return false;
     std::vector<std::int64_t> v;
     bool sized = false, fineHeights = false;
     fixtures::EnvParamSetWriter sets[9];
@@ -194,13 +196,33 @@ bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::ve
         }
     }
     if (!sized) {
-        error = "stages/stage_" + std::to_string(stage) + ".txt gives no size";
+        error = path + " gives no size";
         return false;
     }
     if (!fineHeights) MarkStageAreaNoGround(*w);
     for (std::uint32_t i = 0; i < 9; ++i)
         if (setGiven[i]) w->ParamSet(i, sets[i].Build());
+    return true;
+}
+
+} // namespace
+
+bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
+                    std::string& error) {
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!FillStageArea(sourceFolder + "/stages/stage_" + std::to_string(stage) + ".txt", w.get(), error)) return false;
     *out = w->Build();
+    return true;
+}
+
+bool BuildOtherEnvironment(const std::string& sourceFolder, std::vector<std::uint8_t>* out, std::string& error) {
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!FillStageArea(sourceFolder + "/stages/other_environment.txt", w.get(), error)) return false;
+    // Item 1, the alternate environment map's image, is left empty: the stage's own map
+    // then stays the alternate's too.
+    fixtures::PackedContainerWriter package(0);
+    package.Add(w->AreaFile()).Add(fixtures::Bytes{});
+    *out = package.Build();
     return true;
 }
 
@@ -212,7 +234,10 @@ bool WriteStageAreas(const std::string& sourceFolder, EntrySink& sink) {
         if (!sink.PutRaw(Writer::StageAreas, kStageAreaEntryBase + static_cast<std::uint32_t>(stage), std::move(package)))
             return false;
     }
-    return true;
+    std::vector<std::uint8_t> other;
+    std::string error;
+    if (!BuildOtherEnvironment(sourceFolder, &other, error)) return sink.Fail(error);
+    return sink.PutRaw(Writer::StageAreas, kOtherEnvironmentEntry, std::move(other));
 }
 
 } // namespace datagen
