@@ -716,24 +716,30 @@ void CStageEnvSystem::Update(float dt) {
 void CStageEnvSystem::ApplyToRenderer(std::uint32_t view) {
     if (view >= kViews || m_lights == nullptr) return;
     const SEnvParamSet& env = m_views[view].env;
-    // The four directional lights: direction from elevation and azimuth, colour scaled
-    // by the view's intensity multiplier of the first model group.
-    CDirectionalLightSet& directional = m_lights->GetDirectionalLights();
+    ApplyEnvironmentLights(m_lights, view, env);
+    const float a = env.F(SEnvParamSet::kAmbient);
+    m_lights->SetEnvironmentColour(view, {a, env.F(SEnvParamSet::kAmbient + 4), env.F(SEnvParamSet::kAmbient + 8),
+                                          env.F(SEnvParamSet::kAmbient + 12)});
+    ApplyEnvironmentPostEffects(view, &env.words[SEnvParamSet::kPostEffect / 4]);
+}
+
+void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set) {
+    if (lights == nullptr) return;
+    // The four directional lights: direction from elevation and azimuth, colour, and
+    // the intensities at 704..716.
+    CDirectionalLightSet& directional = lights->GetDirectionalLights();
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t at = SEnvParamSet::kLights + i * SEnvParamSet::kLightRecord;
         SDirectionalLight* light = directional.GetRecord(view, directional.GetDefaultLightIndex(view, i));
         if (light == nullptr) continue;
-        const float scale = env.F(720 + 4 * i);
-        light->direction = light->baseDirection = LightDirection(env.F(at + 16), env.F(at + 20));
-        light->colour = light->baseColour = {env.F(at), env.F(at + 4), env.F(at + 8), env.F(at + 12)};
-        light->intensity = scale;
+        light->direction = light->baseDirection = LightDirection(set.F(at + 16), set.F(at + 20));
+        light->colour = light->baseColour = {set.F(at), set.F(at + 4), set.F(at + 8), set.F(at + 12)};
+        light->intensity = set.F(704 + 4 * i);
     }
-    const float a = env.F(SEnvParamSet::kAmbient);
-    m_lights->SetEnvironmentColour(view, {a, env.F(SEnvParamSet::kAmbient + 4), env.F(SEnvParamSet::kAmbient + 8),
-                                          env.F(SEnvParamSet::kAmbient + 12)});
-    // The post-effect block waits in the view's record for the post-effect manager's
-    // setters.
 }
+
+// The post-effect manager has no setters yet: the block waits in the view's record.
+void ApplyEnvironmentPostEffects(std::uint32_t /*view*/, const std::uint32_t* /*block*/) {}
 
 // --- statics ---
 

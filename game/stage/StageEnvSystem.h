@@ -282,3 +282,9 @@ void SetStageTimeOfDay(STG_TIME_ID time);
 // later; null when the manager goes away.
 void SetStageEnvLightManager(CLightManager* lights);
 CLightManager* GetStageEnvLightManager();
+// A parameter set's directional lights (direction from elevation and azimuth, colour,
+// intensity) to the light manager's four default lights of the view.
+void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
+// A post-effect block (16 words) to the post-effect manager for the view: a named slot
+// that forwards nothing until that manager has its setters.
+void ApplyEnvironmentPostEffects(std::uint32_t view, const std::uint32_t* block);

@@ -290,6 +290,8 @@ TEST_F(StageEnvSystemTest, LightsAreRegisteredUpTo256AndTheOtherSetIsRead) {
     ASSERT_NE(sun, nullptr);
     EXPECT_FLOAT_EQ(sun->colour.y, 0.9f);
     EXPECT_NEAR(sun->direction.y, -0.17365f, 1e-4f) << "elevation 10";
+    EXPECT_NEAR(sun->direction.x, -0.98481f, 1e-4f) << "azimuth 90: from +x";
+    EXPECT_FLOAT_EQ(sun->intensity, 1.0f);
     EXPECT_FLOAT_EQ(lights.GetEnvironmentColour(0).x, 0.1f);
 
     std::uint8_t other[SEnvParamSet::kBytes];
