@@ -5,6 +5,8 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/render/ViewManager.h"
+#include "game/render/LightManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
 
 namespace {
@@ -37,6 +39,22 @@ void PlaceFieldView(const CPosedModelDraw::SView& field) {
     view->Update(true);
 }
 
+// Once the stage's environment has a time of day, view 0's sun and ambient come from the
+// light manager it feeds, so that the picture follows the day.
+void TakeStageLighting(CPosedModelDraw::SView& view) {
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    const CLightManager* lights = GetStageEnvLightManager();
+    if (env == nullptr || lights == nullptr || env->GetTimeCtrl().currentId < 0) return;
+    const CDirectionalLightSet& set = lights->GetDirectionalLights();
+    const SDirectionalLight* sun = set.GetRecord(0, set.GetDefaultLightIndex(0, 0));
+    if (sun == nullptr) return;
+    const float k = sun->intensity > 0.0f ? sun->intensity : 1.0f;
+    view.sunDirection = sun->direction;
+    view.sunColour = {sun->colour.x * k, sun->colour.y * k, sun->colour.z * k, 1.0f};
+    const Vector4& ambient = lights->GetEnvironmentColour(0);
+    view.ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
+}
+
 // The stand-in ground is modelled about its origin: it lies under the units, at the
 // field's centre.
 const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCentre, 0, kFieldCentre, 1}}};
@@ -47,6 +65,7 @@ void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
     SetFieldView(frame.view);
     PlaceFieldView(frame.view);
+    TakeStageLighting(frame.view);
     // The ground first, so that the units' feet are drawn over it.
     if (const CStageManager* stage = CStageManager::GetInstance()) {
         fzgl::CModelData* ground = stage->GetGroundModel();

@@ -5,6 +5,7 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "game/stage/StageEnvSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -132,6 +133,16 @@ bool CStageAreaData::LoadPackage(std::int32_t stageId, const std::uint8_t* bytes
     return true;
 }
 
+const std::uint8_t* CStageAreaData::FindParamSets(const std::uint8_t* item, std::uint64_t size) {
+    if (item == nullptr || size < kHeaderBytes) return nullptr;
+    const std::uint64_t w = AreaU32(item + 8), h = AreaU32(item + 12);
+    if (w > kMaxCells || h > kMaxCells) return nullptr;
+    const std::uint64_t at = kHeaderBytes + w * h * kCellBytes + kRegions * (kRegionABytes + kRegionBBytes) +
+                             std::uint64_t{AreaU16(item + 120)} * kSoundPointBytes +
+                             std::uint64_t{AreaU16(item + 122)} * kSoundSegmentBytes;
+    return at + kParamSetBytes <= size ? item + at : nullptr;
+}
+
 bool CStageAreaData::ReadAreaFile(const std::uint8_t* item, std::uint64_t size) {
     if (item == nullptr || size < kHeaderBytes) return false;
     const std::uint32_t w = AreaU32(item + 8), h = AreaU32(item + 12);
@@ -160,7 +171,14 @@ bool CStageAreaData::ReadAreaFile(const std::uint8_t* item, std::uint64_t size) 
     m_soundPointCount = count(m_soundPoints.get(), points, kSoundPointBytes, 2);
     std::memcpy(m_soundSegments.get(), item + segmentsAt, static_cast<std::size_t>(segments * kSoundSegmentBytes));
     m_soundSegmentCount = count(m_soundSegments.get(), segments, kSoundSegmentBytes, 4);
-    // The parameter sets and the lights go to the environment system once it reads them.
+    // The parameter sets and the lights belong to the environment system; the layout
+    // check above covers every record it reads.
+    if (CStageEnvSystem* env = GetStageEnvSystem()) {
+        env->SetArea(this);
+        const std::uint8_t* lights = env->ReadParamSets(item + setsAt);
+        lights = env->ReadPointLights(lights, static_cast<std::uint32_t>(pointLights));
+        (void)env->ReadSpotLights(lights, static_cast<std::uint32_t>(spotLights));
+    }
     return true;
 }
 

@@ -73,6 +73,9 @@ public:
     // false when it is missing or refused. LoadPackage reads the bytes of one.
     bool Load(std::int32_t stageId);
     bool LoadPackage(std::int32_t stageId, const std::uint8_t* bytes, std::uint64_t size);
+    // The first of an area file's parameter sets; null when the file is too short to
+    // hold its header, cells, tables, sounds and that set.
+    static const std::uint8_t* FindParamSets(const std::uint8_t* item, std::uint64_t size);
     void Unload();
     bool IsLoaded() const { return m_stageId >= 0; }
     std::int32_t GetStageId() const { return m_stageId; }

@@ -5,6 +5,7 @@
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
 #include "game/action/model/ModelRscManagers.h"
+#include "game/stage/StageEnvSystem.h"
 
 namespace {
 
@@ -72,7 +73,13 @@ void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader) {
 }
 
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap) {
-    // The view's environment system records come with that system; only the map turns.
+    // 1. The view's other environment at once, its record recombined, and its
+    // post-effect block handed on.
+    if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && view < CStageEnvSystem::kViews) {
+        env->SetOther(view, alternate ? 1 : 0, true);
+        ApplyEnvironmentPostEffects(view, &env->GetViewRecord(view).env.words[SEnvParamSet::kPostEffect / 4]);
+    }
+    // 2. The map. The deferred renderer's re-apply of the view comes with its passes.
     CStageEnvMapSet* set = g_stageEnvMaps;
     if (!swapEnvMap || set == nullptr || view >= CStageEnvMapSet::kViews) return;
     if (alternate) {
@@ -83,4 +90,14 @@ void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool s
         set->saved[view] = set->selected[view];
         set->selected[view] = back;
     }
+}
+
+void BindStagePattern(fzgl::CShader* /*shader*/) {}
+void BindStagePatternEx(fzgl::CShader* /*shader*/) {}
+void BindStagePatternExValue(fzgl::CShader* /*shader*/, float /*value*/) {}
+void BindStagePatternTextures(void* /*target*/) {}
+
+bool GetStagePatternMatrix(float out[16]) {
+    for (std::uint32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    return false;
 }

@@ -48,3 +48,13 @@ void BindStageEnvMap(std::uint32_t view, fzgl::CShader* shader);
 void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader);
 // The view's map switched to the alternate map, or back to the one it had.
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap);
+
+// The stage pattern map's wrappers, beside the env-map binds because they serve the same
+// callers. The pattern map comes with the stage's pattern work: until it exists (and
+// while the action system holds no pattern of its own) they bind nothing, and the
+// pattern matrix reads as the identity with false.
+void BindStagePattern(fzgl::CShader* shader);
+void BindStagePatternEx(fzgl::CShader* shader);
+void BindStagePatternExValue(fzgl::CShader* shader, float value);
+void BindStagePatternTextures(void* target);
+bool GetStagePatternMatrix(float out[16]);

@@ -1,14 +1,35 @@
 #pragma once
-// The stage's environment system as far as the battle's rules drive it: the one
-// time-of-day controller and the lighting it refreshes from. A controller holds one
-// parameter set of the system's table, chosen by an id, and moves to the set of a new
-// id over a transition; the sets are named here by their table index (-1 the empty
-// set) until the parameter sets themselves are read.
+// The stage's look at every moment. A table of 13 parameter sets read from the stage's
+// data (four times of day stored whole; weather, four locations and the other set as
+// overlays against time 0; three damage zones whole) is combined every step, per view,
+// by seven controllers that each fade between the sets of their ids: the time of day for
+// the whole stage, and per view weather, location, special area, damage zone, sky and
+// other. The time of day cycles and rain rolls by chance where the automatic words of
+// the area header allow it; regions pick locations and say where rain falls. The
+// combined set of each view is what the light manager and the renderers are given.
+#include "engine/math/MathTypes.h"
+#include "game/stage/StageEnvParamSet.h"
+
 #include <cstdint>
+
+class CLightManager;
+class CStageAreaData;
+
+// What the controllers select from: the system's table, the empty set of ids without a
+// set, the time controller's current set and the area's special-area locations.
+struct SStageEnvTable {
+    static constexpr std::uint32_t kSets = 13;
+    SEnvParamSet sets[kSets];
+    SEnvParamSet empty;
+    const SEnvParamSet* timeCurrent = nullptr;
+    std::int8_t specialAreaLocation[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
 
 template <class T>
 class CStageEnvCtrlBasic {
 public:
+    explicit CStageEnvCtrlBasic(const SStageEnvTable* table = nullptr) : m_table(table) {}
+    void SetTable(const SStageEnvTable* table) { m_table = table; }
     virtual ~CStageEnvCtrlBasic() = default;
     virtual void Reset();
     // True when settled (state other than 1) or when the transition has just ended.
@@ -16,10 +37,13 @@ public:
     // Immediate: the id's set at once, settled. Otherwise the id waits for the next
     // transition; false when it already is the target.
     virtual bool SetEnv(T id, bool immediate);
+    // The pending id becomes the target, over the transition time of the set now shown.
     virtual bool StartTransition();
     virtual bool UsesForwardAzimuth() const { return false; }
     virtual bool IsActive() const = 0;
-    virtual std::int32_t GetParamSet(T id) const = 0;
+    virtual const SEnvParamSet& GetParamSet(T id) const = 0;
+    // 1 - remaining / max(duration, 1): the share of the running transition done.
+    float Progress() const;
 
     T currentId = static_cast<T>(-1);
     T targetId = static_cast<T>(-1);
@@ -27,44 +51,240 @@ public:
     std::int32_t state = -1;
     float remaining = 0.0f;
     float duration = 0.0f;
-    // The table set shown and the one the transition left, with the share of the
-    // target reached (1 when settled).
-    std::int32_t currentSet = -1;
-    std::int32_t previousSet = -1;
-    float blend = 1.0f;
+    SEnvParamSet current;
+    SEnvParamSet previous;
+
+protected:
+    const SStageEnvTable* m_table;
 };
 
 using STG_TIME_ID = std::int32_t;
+using ENV_WEATHER = std::int32_t;
+using STG_SYSDMGZONE_ENV = std::int32_t;
 
-// Time of day 0..3: ids of 0 and above select set (id mod 4); a negative id the empty
-// set. Active only while a transition runs towards a time of 0..3.
+// Time of day 0..3: set (id mod 4); a negative id the empty set.
 class CTimeEnvCtrl final : public CStageEnvCtrlBasic<STG_TIME_ID> {
 public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
     bool UsesForwardAzimuth() const override { return true; }
     bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 3 && state == 1; }
-    std::int32_t GetParamSet(STG_TIME_ID id) const override { return id >= 0 ? id % 4 : -1; }
+    const SEnvParamSet& GetParamSet(STG_TIME_ID id) const override;
+};
+// Weather: 0 none, any other id the weather set.
+class CWeatherEnvCtrl final : public CStageEnvCtrlBasic<ENV_WEATHER> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return currentId == 1 || state == 1; }
+    const SEnvParamSet& GetParamSet(ENV_WEATHER id) const override;
+};
+// Location 0..3.
+class CLocationEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return currentId >= 0 || state == 1; }
+    const SEnvParamSet& GetParamSet(std::int32_t id) const override;
+};
+// Special area 0..7: the location its header byte names.
+class CSpecialAreaEnvCtrl final : public CStageEnvCtrlBasic<std::int32_t> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return currentId >= 0 || state == 1; }
+    const SEnvParamSet& GetParamSet(std::int32_t id) const override;
+};
+// Damage zone 0..2; any other id the time of day's current set, to fade back to.
+class CSysDmgZoneEnvCtrl final : public CStageEnvCtrlBasic<STG_SYSDMGZONE_ENV> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return static_cast<std::uint32_t>(currentId) <= 2 || state == 1; }
+    const SEnvParamSet& GetParamSet(STG_SYSDMGZONE_ENV id) const override;
+};
+// Sky on: any nonzero id (0xFF after a reset is negative: off).
+class CSkyEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return currentId > 0 || state == 1; }
+    const SEnvParamSet& GetParamSet(std::int8_t id) const override;
+};
+// The other environment: any nonzero id.
+class COtherEnvCtrl final : public CStageEnvCtrlBasic<std::int8_t> {
+public:
+    using CStageEnvCtrlBasic::CStageEnvCtrlBasic;
+    bool IsActive() const override { return currentId > 0 || state == 1; }
+    const SEnvParamSet& GetParamSet(std::int8_t id) const override;
 };
 
 class CStageEnvSystem {
 public:
-    CStageEnvSystem() { m_time.Reset(); }
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kStoredSets = 9;
+    static constexpr std::uint32_t kLights = 256;
+    static constexpr std::uint32_t kPointLightBytes = 64;
+    static constexpr std::uint32_t kSpotLightBytes = 80;
+    static constexpr std::uint8_t kNoHandle = 255;
+    // How long each time of day holds before the next transition starts; the sets'
+    // transition times are the day's pace.
+    static constexpr float kTimeHold = 0.01667f;
+    // Flags.
+    static constexpr std::uint32_t kTimePending = 0x1, kWeatherPending = 0x2, kLocationPending = 0x4,
+                                   kSpecialAreaPending = 0x8, kHasGrass = 0x80, kHasFarObjects = 0x400,
+                                   kDamageZonePending = 0x1000, kSkyPending = 0x2000;
+    enum EChange : std::int32_t { kNoChange, kTimeChange, kWeatherChange, kLocationChange, kSpecialAreaChange,
+                                  kDamageZoneChange, kSkyChange };
+
+    struct SViewRecord {
+        SEnvParamSet env;
+        std::int32_t viewIndex = -1;
+        std::int32_t playerRegion = -1;
+        std::int32_t eyeRegion = -1;
+        std::uint8_t dirty = 1;
+        std::int32_t weatherEffect = 0;
+        std::uint8_t outdoors = 1;
+        float effectFade = 0.0f;
+        CWeatherEnvCtrl* weather = nullptr;
+        CLocationEnvCtrl* location = nullptr;
+        CSpecialAreaEnvCtrl* specialArea = nullptr;
+        CSysDmgZoneEnvCtrl* damageZone = nullptr;
+        CSkyEnvCtrl* sky = nullptr;
+        COtherEnvCtrl* other = nullptr;
+    };
+
+    CStageEnvSystem();
+    CStageEnvSystem(const CStageEnvSystem&) = delete;
+    CStageEnvSystem& operator=(const CStageEnvSystem&) = delete;
+
+    // The tables back to their defaults, the controllers reset.
+    void ResetTables();
+    // The area whose header words (automatic time and weather, rain effect, special
+    // areas) and regions the system reads; null: none.
+    void SetArea(const CStageAreaData* area);
+    // Nine sets of 1,120 bytes; answers the position after them.
+    const std::uint8_t* ReadParamSets(const std::uint8_t* data);
+    void ReadOtherParamSet(const std::uint8_t* data);
+    // count records; the first 256 are kept and registered, the position moves past all.
+    const std::uint8_t* ReadPointLights(const std::uint8_t* data, std::uint32_t count);
+    const std::uint8_t* ReadSpotLights(const std::uint8_t* data, std::uint32_t count);
+    // The light manager the stage's lights and each view's lighting go to; the lights
+    // read so far are registered with it, those of a manager going away are dropped.
+    void SetLightManager(CLightManager* lights);
+
+    void Update(float dt);
+    // The view's combined set to the light manager (its sun, fill lights and ambient).
+    void ApplyToRenderer(std::uint32_t view);
+
+    void ResetEnvironment();
+    void SetTimeWeatherRow(std::int32_t row);
+    std::int32_t GetTimeWeatherRow() const;
+    bool SetTimeOfDay(STG_TIME_ID id, bool immediate);
+    void SetWeather(ENV_WEATHER id, bool immediate);
+    void SetViewWeather(std::uint32_t view, ENV_WEATHER id, bool immediate);
+    void SetLocation(std::uint32_t view, std::int32_t id, bool immediate);
+    void SetSpecialArea(std::uint32_t view, std::int32_t id, bool immediate);
+    void SetDamageZone(std::uint32_t view, STG_SYSDMGZONE_ENV id, bool immediate);
+    void SetSky(std::uint32_t view, std::int8_t id, bool immediate);
+    void SetOther(std::uint32_t view, std::int8_t id, bool immediate);
+    void RecombineViews(bool force);
+    void Recombine(std::uint32_t view);
+
+    // Where each view's player stands and its camera looks from, read by the region
+    // tracking: each step takes the view's player actor and camera, unless positions
+    // were given here (a scene without actors), which then hold.
+    void SetViewPositions(std::uint32_t view, const Vector4& player, const Vector4& eye);
+
     CTimeEnvCtrl& GetTimeCtrl() { return m_time; }
     const CTimeEnvCtrl& GetTimeCtrl() const { return m_time; }
-    // The lighting values are taken again from the controllers' current sets.
+    const SViewRecord& GetViewRecord(std::uint32_t view) const { return m_views[view % kViews]; }
+    SViewRecord& GetViewRecord(std::uint32_t view) { return m_views[view % kViews]; }
+    const SEnvParamSet& GetParamSetEntry(std::uint32_t index) const {
+        return m_table.sets[index % SStageEnvTable::kSets];
+    }
+    const SEnvParamSet& GetEmptySet() const { return m_table.empty; }
+    std::uint32_t GetFlags() const { return m_flags; }
+    std::int32_t GetWeather() const { return m_weather; }
+    std::int32_t GetWeatherMode() const { return m_weatherMode; }
+    float GetWeatherTimer() const { return m_weatherTimer; }
+    float GetWeatherLimit() const { return m_weatherLimit; }
+    std::int32_t GetLastChange() const { return m_lastChange; }
+    float GetStarFade() const { return m_starFade; }
+    bool IsSkyNight() const { return m_skyNight; }
+    std::uint32_t GetPointLightCount() const { return m_pointCount; }
+    std::uint32_t GetSpotLightCount() const { return m_spotCount; }
+    std::uint8_t GetPointLightHandle(std::uint32_t i) const { return m_pointHandles[i % kLights]; }
+    std::uint8_t GetSpotLightHandle(std::uint32_t i) const { return m_spotHandles[i % kLights]; }
+    // Changes of the time of day and of the stage's weather since the system was made.
+    std::uint32_t GetTimeChanges() const { return m_timeChanges; }
+    std::uint32_t GetWeatherChanges() const { return m_weatherChanges; }
+
+    // The paragraph command's refresh: both views recombined from the controllers.
     void RefreshLighting();
     std::int32_t GetLightingSet() const { return m_lightingSet; }
     std::uint32_t GetRefreshCount() const { return m_refreshes; }
 
 private:
+    bool IsViewEnabled(std::uint32_t view) const;
+    std::uint16_t HeaderWord(std::uint32_t offset) const;
+    std::int32_t TrackRegion(std::int32_t stored, const Vector4& position, bool eye) const;
+    void TrackView(std::uint32_t view);
+    void UpdateWeatherEffect(std::uint32_t view);
+    bool StepTimeOfDay(float dt);
+    bool StepWeather(float dt);
+    void SetSkyNight(bool on);
+    void SetStarFade(float value);
+    void AfterImmediateTime();
+    void RegisterLights();
+    void ReleaseLights(bool points, bool spots);
+    void LogTimeChange(STG_TIME_ID from, STG_TIME_ID to, float seconds);
+
+    SStageEnvTable m_table;
     CTimeEnvCtrl m_time;
+    SViewRecord m_views[kViews];
+    // The six per-view controllers of both views, made with the system.
+    CWeatherEnvCtrl m_weatherCtrl[kViews];
+    CLocationEnvCtrl m_locationCtrl[kViews];
+    CSpecialAreaEnvCtrl m_specialAreaCtrl[kViews];
+    CSysDmgZoneEnvCtrl m_damageZoneCtrl[kViews];
+    CSkyEnvCtrl m_skyCtrl[kViews];
+    COtherEnvCtrl m_otherCtrl[kViews];
+    Vector4 m_playerPosition[kViews] = {};
+    Vector4 m_eyePosition[kViews] = {};
+    bool m_positionsGiven[kViews] = {};
+    const CStageAreaData* m_area = nullptr;
+    CLightManager* m_lights = nullptr;
+
+    std::int32_t m_weather = 2;
+    std::int32_t m_weatherMode = 2;
+    float m_weatherTimer = 0.0f;
+    float m_weatherLimit = 0.0f;
+    std::int32_t m_lastChange = 0;
+    std::uint32_t m_flags = 0;
+    bool m_skyNight = false;
+    float m_starFade = 1.0f;
+
+    std::uint8_t m_pointRecords[kLights][kPointLightBytes] = {};
+    std::uint8_t m_pointHandles[kLights] = {};
+    std::uint32_t m_pointCount = 0;
+    std::uint8_t m_spotRecords[kLights][kSpotLightBytes] = {};
+    std::uint8_t m_spotHandles[kLights] = {};
+    std::uint32_t m_spotCount = 0;
+
+    std::uint32_t m_timeChanges = 0;
+    std::uint32_t m_weatherChanges = 0;
     std::int32_t m_lightingSet = -1;
     std::uint32_t m_refreshes = 0;
 };
 
-// The stage manager makes the system with itself; null without a stage.
 CStageEnvSystem* GetStageEnvSystem();
 bool CreateStageEnvSystem();
 void DestroyStageEnvSystem();
 // The time-of-day controller set to the time at once, then the lighting refreshed;
 // nothing without the system.
 void SetStageTimeOfDay(STG_TIME_ID time);
+// The scene's light manager for the environment system there is and the one made
+// later; null when the manager goes away.
+void SetStageEnvLightManager(CLightManager* lights);
+CLightManager* GetStageEnvLightManager();
+// A parameter set's directional lights (direction from elevation and azimuth, colour,
+// intensity) to the light manager's four default lights of the view.
+void ApplyEnvironmentLights(CLightManager* lights, std::uint32_t view, const SEnvParamSet& set);
+// A post-effect block (16 words) to the post-effect manager for the view: a named slot
+// that forwards nothing until that manager has its setters.
+void ApplyEnvironmentPostEffects(std::uint32_t view, const std::uint32_t* block);

@@ -10,12 +10,16 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageActionAdapter.h"
 #include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
 #include "source/system/LogFile.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,31 @@ constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
 
+// Archive file 172: item 0 an area file whose first parameter set becomes the other
+// set, item 1 the alternate environment map's image. A missing or short package leaves
+// both as they were.
+constexpr std::int32_t kOtherEnvironmentFile = 172;
+
+void LoadOtherEnvironment() {
+    CStageEnvSystem* env = GetStageEnvSystem();
+    CStageEnvMapSet* maps = GetStageEnvMapSet();
+    if (env == nullptr && maps == nullptr) return;
+    const std::uint32_t size = GetArchiveFileSize(kOtherEnvironmentFile);
+    if (size == 0) return;
+    std::vector<std::uint8_t> bytes(size);
+    if (ReadArchiveFile(kOtherEnvironmentFile, bytes.data(), 0, size, nullptr) == nullptr) return;
+    CPackedContainer package;
+    (void)package.Attach(0, bytes.data(), bytes.size());
+    if (package.GetCountHeld() < 1) return;
+    if (const std::uint8_t* sets = CStageAreaData::FindParamSets(package.GetItem(0), package.GetItemSize(0));
+        env != nullptr && sets != nullptr) {
+        env->ReadOtherParamSet(sets);
+        LogPrintf(GetLog(), "Stage Env : the other environment read from file %d\n", kOtherEnvironmentFile);
+    }
+    if (maps != nullptr && package.GetCountHeld() > 1 && package.GetItemSize(1) != 0)
+        (void)SetStageEnvMap(maps, package.GetItem(1), package.GetItemSize(1), CStageEnvMapSet::kAlternateMap);
+}
+
 } // namespace
 
 void CreateStageSystem() {
@@ -34,7 +63,7 @@ void CreateStageSystem() {
     if (CStageAreaData* area = CreateStageAreaData(); area != nullptr && !area->Setup())
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
-    (void)CreateStageEnvSystem();
+    if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
     // 3. The common shader set comes with the stage shaders.
     // 4. Stage manager (with its env-map set and gimmick manager).
     if (g_systemManager == nullptr) g_systemManager = new (std::nothrow) CStageManager;
@@ -71,14 +100,19 @@ bool LoadStage(std::int32_t stageId) {
         g_systemManager->SetReady(true);
     }
     // 5.-8. Resource manager, object manager, dynamic models and markers come with
-    // their own work; 9. the preset row and 10. the other environment with the
-    // environment system's parameter sets.
+    // their own work; 9. the preset row is taken at the stage's start.
+    // 10. The other environment.
+    if (failed == nullptr) LoadOtherEnvironment();
     if (failed != nullptr) {
         LogPrintf(GetLog(), "Stage : stage %d not loaded: the %s failed\n", stageId, failed);
         return false;
     }
     LogPrintf(GetLog(), "Stage : stage %d loaded: %u x %u cells, %u walls, %u zones\n", stageId, area->GetWidth(),
               area->GetHeight(), area->GetWalls().GetCount(), area->GetZones().CountZones());
+    if (const CStageEnvSystem* env = GetStageEnvSystem())
+        LogPrintf(GetLog(), "Stage Env : stage %d: time %s, weather %s, %u point lights, %u spot lights\n", stageId,
+                  area->GetHeaderU16(28) != 0 ? "cycles" : "held", area->GetHeaderU16(30) != 0 ? "rolls" : "held",
+                  env->GetPointLightCount(), env->GetSpotLightCount());
     return true;
 }
 
@@ -105,10 +139,22 @@ void EndStageViews() {}
 void DetachDynamicModelTexture() {}
 void StartStagePlay() {}
 void StopStagePlay() {}
-void StartStage() {}
+void StartStage() {
+    // The battle's preset index arrives with the battle environment's preset; until then
+    // every battle starts on preset 0's row of the area header.
+    const CStageAreaData* area = GetStageAreaData();
+    if (CStageEnvSystem* env = GetStageEnvSystem(); env != nullptr && area != nullptr && area->IsLoaded())
+        env->SetTimeWeatherRow(area->GetPresetRow(0));
+}
 
-void StepStage(float /*dt*/) {
+void StepStage(float dt) {
     if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
+    // The step composes both views' environment and hands it to the light manager on
+    // the same thread that steps the lights.
+    if (CStageEnvSystem* env = GetStageEnvSystem()) {
+        env->Update(dt);
+        for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
+    }
 }
 
 void StepStageViews() {}
@@ -118,7 +164,9 @@ void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
 void WaitStageSkyIdle(std::uint32_t /*view*/) {}
 void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
-void ApplyStageEnvView(std::uint32_t /*view*/) {}
+void ApplyStageEnvView(std::uint32_t view) {
+    if (CStageEnvSystem* env = GetStageEnvSystem()) env->ApplyToRenderer(view);
+}
 
 // The draws wait for the terrain shaders, the sky, the objects, grass, ocean and fog.
 void PrepareStageEnvView(std::uint32_t /*view*/) {}

@@ -27,7 +27,7 @@ enum class Writer : std::uint8_t {
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
                       // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
-    StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp)
+    StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp); 172 the other environment
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
@@ -88,6 +88,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4697, 4697, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
+    {172, 172, Writer::StageAreas},
     {206, 206, Writer::StageAreas},
     {258, 258, Writer::StageAreas},
     {446, 446, Writer::StageTerrains},

@@ -3,6 +3,8 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/EnvParamSetWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <memory>
@@ -20,7 +22,13 @@ constexpr SStageAreaRecordKind kStageAreaKinds[] = {
     {"size", 2},     {"cells", 9},    {"split", 9},   {"edge", 6},    {"region", 4}, {"sound", 3},
     {"segment", 5},  {"zone", 5},     {"zonecell", 4}, {"marker", 7},  {"heights", 5}, {"wall", 4},
     {"bit", 3},      {"occluders", 1}, {"header", 2},
+    {"envcopy", 2},  {"envtime", 2},  {"envlight", 8}, {"envambient", 4}, {"envfog", 6}, {"envpost", 7},
+    {"envwind", 3},  {"pointlight", 8}, {"spotlight", 12},
 };
+
+// Colours, intensities and post-effect values are written in thousandths.
+float Thousandths(std::int64_t v) { return static_cast<float>(v) / 1000.0f; }
+float Units(std::int64_t v) { return static_cast<float>(v); }
 
 std::uint8_t StageAreaByte(std::int64_t v) { return static_cast<std::uint8_t>(v); }
 std::uint32_t StageAreaU32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
@@ -63,13 +71,16 @@ fixtures::CofFile FieldOccluders() {
     return file;
 }
 
-bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
-                    std::string& error) {
+namespace {
+
+// The area file's records of one source file into a writer.
+bool FillStageArea(const std::string& path, fixtures::StageAreaWriter* w, std::string& error) {
     std::vector<SourceLine> lines;
-    if (!ReadSourceLines(sourceFolder + "/stages/stage_" + std::to_string(stage) + ".txt", lines, error)) return false;
-    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!ReadSourceLines(path, lines, error)) return false;
     std::vector<std::int64_t> v;
     bool sized = false, fineHeights = false;
+    fixtures::EnvParamSetWriter sets[9];
+    bool setGiven[9] = {};
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
         const std::string& kind = line.fields[0];
@@ -88,6 +99,42 @@ bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::ve
         if (known == nullptr || v.size() != known->fields) {
             error = line.where + ": unknown record or wrong field count";
             return false;
+        }
+        const bool envRecord = kind.rfind("env", 0) == 0;
+        if (envRecord && (v[0] < 0 || v[0] > 8 || (kind == "envcopy" && (v[1] < 0 || v[1] > 8)) ||
+                          (kind == "envlight" && (v[1] < 0 || v[1] > 3)))) {
+            error = line.where + ": the area file's sets are 0..8 and their lights 0..3";
+            return false;
+        }
+        if (envRecord) {
+            fixtures::EnvParamSetWriter& set = sets[v[0]];
+            setGiven[v[0]] = true;
+            if (kind == "envcopy") set = sets[v[1]];
+            else if (kind == "envtime") set.TransitionTime(StageAreaU32(v[1]));
+            else if (kind == "envlight")
+                set.Light(StageAreaU32(v[1]), Thousandths(v[2]), Thousandths(v[3]), Thousandths(v[4]), Units(v[5]),
+                          Units(v[6]), Thousandths(v[7]));
+            else if (kind == "envambient") set.Ambient(Thousandths(v[1]), Thousandths(v[2]), Thousandths(v[3]));
+            else if (kind == "envfog")
+                set.Fog(Thousandths(v[1]), Thousandths(v[2]), Thousandths(v[3]), Units(v[4]), Units(v[5]));
+            else if (kind == "envpost")
+                set.PostEffect(Thousandths(v[1]), Thousandths(v[2]), Thousandths(v[3]), Thousandths(v[4]),
+                               Thousandths(v[5]), Thousandths(v[6]));
+            else set.Wind(static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]));
+            continue;
+        }
+        if (kind == "pointlight") {
+            w->PointLight(fixtures::StagePointLight(Units(v[0]), Units(v[1]), Units(v[2]), Thousandths(v[3]),
+                                                    Thousandths(v[4]), Thousandths(v[5]), Units(v[6]),
+                                                    static_cast<std::int16_t>(v[7]), false));
+            continue;
+        }
+        if (kind == "spotlight") {
+            w->SpotLight(fixtures::StageSpotLight(Units(v[0]), Units(v[1]), Units(v[2]), Thousandths(v[3]),
+                                                  Thousandths(v[4]), Thousandths(v[5]), Thousandths(v[6]),
+                                                  Thousandths(v[7]), Thousandths(v[8]), Units(v[9]), Units(v[10]),
+                                                  Units(v[11]), 0));
+            continue;
         }
         if (kind != "size" && kind != "header" && kind != "occluders" && kind != "bit" && !sized) {
             error = line.where + ": the area's size comes first";
@@ -149,11 +196,33 @@ bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::ve
         }
     }
     if (!sized) {
-        error = "stages/stage_" + std::to_string(stage) + ".txt gives no size";
+        error = path + " gives no size";
         return false;
     }
     if (!fineHeights) MarkStageAreaNoGround(*w);
+    for (std::uint32_t i = 0; i < 9; ++i)
+        if (setGiven[i]) w->ParamSet(i, sets[i].Build());
+    return true;
+}
+
+} // namespace
+
+bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
+                    std::string& error) {
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!FillStageArea(sourceFolder + "/stages/stage_" + std::to_string(stage) + ".txt", w.get(), error)) return false;
     *out = w->Build();
+    return true;
+}
+
+bool BuildOtherEnvironment(const std::string& sourceFolder, std::vector<std::uint8_t>* out, std::string& error) {
+    auto w = std::make_unique<fixtures::StageAreaWriter>();
+    if (!FillStageArea(sourceFolder + "/stages/other_environment.txt", w.get(), error)) return false;
+    // Item 1, the alternate environment map's image, is left empty: the stage's own map
+    // then stays the alternate's too.
+    fixtures::PackedContainerWriter package(0);
+    package.Add(w->AreaFile()).Add(fixtures::Bytes{});
+    *out = package.Build();
     return true;
 }
 
@@ -165,7 +234,10 @@ bool WriteStageAreas(const std::string& sourceFolder, EntrySink& sink) {
         if (!sink.PutRaw(Writer::StageAreas, kStageAreaEntryBase + static_cast<std::uint32_t>(stage), std::move(package)))
             return false;
     }
-    return true;
+    std::vector<std::uint8_t> other;
+    std::string error;
+    if (!BuildOtherEnvironment(sourceFolder, &other, error)) return sink.Fail(error);
+    return sink.PutRaw(Writer::StageAreas, kOtherEnvironmentEntry, std::move(other));
 }
 
 } // namespace datagen

@@ -16,6 +16,8 @@ class EntrySink;
 
 inline constexpr std::uint32_t kStageAreaEntryBase = 206;
 inline constexpr std::int32_t kDefaultStages[] = {0, 52};
+// The other-environment package: an area file whose first set is the other set.
+inline constexpr std::uint32_t kOtherEnvironmentEntry = 172;
 
 // The field's occluders: a wall across the field's centre with a smaller quad behind
 // it, which the occluder build finds hidden.
@@ -24,6 +26,7 @@ fixtures::CofFile FieldOccluders();
 // not know.
 bool BuildStageArea(const std::string& sourceFolder, std::int32_t stage, std::vector<std::uint8_t>* out,
                     std::string& error);
+bool BuildOtherEnvironment(const std::string& sourceFolder, std::vector<std::uint8_t>* out, std::string& error);
 bool WriteStageAreas(const std::string& sourceFolder, EntrySink& sink);
 
 } // namespace datagen

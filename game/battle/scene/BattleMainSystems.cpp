@@ -26,6 +26,7 @@
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/LogFile.h"
@@ -272,12 +273,14 @@ void BuildSceneLights() {
     s.lights->Init();
     (void)s.lights->LoadPresets();
     SetActionLightManager(s.lights.get());
+    SetStageEnvLightManager(s.lights.get());
 }
 
 void DestroySceneLights() {
     SSceneSystems& s = Systems();
     if (s.lights == nullptr) return;
     SetActionLightManager(nullptr);
+    SetStageEnvLightManager(nullptr);
     s.lights->Reset();
     s.lights.reset();
 }

@@ -3,6 +3,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/shader/Shader.h"
 #include "game/stage/StageEnvMapSet.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
 #include "tests/game/main/SystemHeapScope.h"
 
@@ -109,6 +110,32 @@ TEST_F(StageEnvMaps, AViewSwitchedToTheAlternateMapAndBackEndsOnItsOwn) {
     SetStageViewAlternateEnvironment(0, false, true);
     EXPECT_EQ(set->selected[0], 5u) << "two switches in a row saved the alternate itself";
     DestroyStageEnvMapSet();
+}
+
+// Without a pattern map the wrappers bind nothing and the matrix is the identity.
+TEST_F(StageEnvMaps, ThePatternWrappersBindNothingWithoutAPatternMap) {
+    float m[16];
+    for (float& v : m) v = 7.0f;
+    EXPECT_FALSE(GetStagePatternMatrix(m));
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    BindStagePattern(nullptr);
+    BindStagePatternEx(nullptr);
+    BindStagePatternExValue(nullptr, 0.5f);
+    BindStagePatternTextures(nullptr);
+}
+
+// Step 1: the view's other environment switches at once, with or without the map swap.
+TEST_F(StageEnvMaps, TheSwitchSetsTheViewsOtherEnvironmentAtOnce) {
+    ASSERT_TRUE(CreateStageEnvSystem());
+    CStageEnvSystem& env = *GetStageEnvSystem();
+    SetStageViewAlternateEnvironment(1, true, false);
+    EXPECT_EQ(env.GetViewRecord(1).other->currentId, 1);
+    EXPECT_EQ(env.GetViewRecord(1).other->state, 0) << "at once, no transition";
+    EXPECT_TRUE(env.GetViewRecord(1).other->IsActive());
+    EXPECT_EQ(env.GetViewRecord(0).other->currentId, -1) << "the other view is untouched";
+    SetStageViewAlternateEnvironment(1, false, false);
+    EXPECT_FALSE(env.GetViewRecord(1).other->IsActive());
+    DestroyStageEnvSystem();
 }
 
 // The stage manager makes the set and the actors bind through it.

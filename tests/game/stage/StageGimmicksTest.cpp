@@ -43,14 +43,16 @@ TEST(StageGimmicks, APartPastTheThirdRemovesTheBreakableAndTheTowersAnswerTogeth
 }
 
 TEST(StageGimmicks, TheTimeOfDaySettlesAtOnceOrBlendsOverOneTimeUnit) {
-    CTimeEnvCtrl time;
+    SStageEnvTable table;
+    for (std::uint32_t i = 0; i < SStageEnvTable::kSets; ++i) table.sets[i].SetF(176, static_cast<float>(i));
+    CTimeEnvCtrl time(&table);
     time.Reset();
     EXPECT_EQ(time.currentId, -1);
     EXPECT_EQ(time.state, -1);
-    EXPECT_EQ(time.GetParamSet(5), 1);
-    EXPECT_EQ(time.GetParamSet(-1), -1);
+    EXPECT_EQ(&time.GetParamSet(5), &table.sets[1]);
+    EXPECT_EQ(&time.GetParamSet(-1), &GetDefaultParamSet());
     EXPECT_TRUE(time.SetEnv(2, true));
-    EXPECT_EQ(time.currentSet, 2);
+    EXPECT_FLOAT_EQ(time.current.F(176), 2.0f);
     EXPECT_EQ(time.state, 0);
     EXPECT_FALSE(time.SetEnv(2, false)) << "already the target";
     EXPECT_FALSE(time.StartTransition());
@@ -59,12 +61,13 @@ TEST(StageGimmicks, TheTimeOfDaySettlesAtOnceOrBlendsOverOneTimeUnit) {
     EXPECT_TRUE(time.IsActive()) << "transitioning from time 2, which lies in 0..3";
     EXPECT_EQ(time.state, 1);
     EXPECT_FALSE(time.Update(0.5f));
-    EXPECT_FLOAT_EQ(time.blend, 0.5f);
-    EXPECT_EQ(time.currentSet, 3);
+    EXPECT_FLOAT_EQ(time.Progress(), 0.5f);
+    EXPECT_FLOAT_EQ(time.current.F(176), 2.5f) << "half way to set 3";
     EXPECT_FALSE(time.Update(0.505f)) << "remaining -0.005 is not past -0.01";
     EXPECT_TRUE(time.Update(0.01f));
     EXPECT_EQ(time.state, 0);
     EXPECT_EQ(time.currentId, 7);
+    EXPECT_FLOAT_EQ(time.current.F(176), 3.0f);
     EXPECT_FALSE(time.IsActive()) << "settled, and 7 lies past 3";
 }
 

@@ -11,10 +11,13 @@
 #include "game/stage/StageSystem.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/CofWriter.h"
+#include "tools/fixtures/EnvParamSetWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +47,12 @@ protected:
         w->Occluders(fixtures::WriteCof(occluders));
         fixtures::LinkDataWriter archive;
         archive.SetRaw(208, w->Build());
+        // The other environment: one cell, its first set an ambient of 0.7.
+        auto other = std::make_unique<fixtures::StageAreaWriter>();
+        other->Size(1, 1).ParamSet(0, fixtures::EnvParamSetWriter().Ambient(0.7f, 0.2f, 0.3f).Build());
+        fixtures::PackedContainerWriter otherPackage(0);
+        otherPackage.Add(other->AreaFile()).Add(fixtures::Bytes{});
+        archive.SetRaw(172, otherPackage.Build());
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -62,7 +71,8 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208}));
+    // The area package, then the other environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 172}));
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The actors' stage answers from the area data: void outside the ring, a wall at
@@ -119,6 +129,19 @@ TEST_F(StageSystemTest, GroundAndCellQueriesOfTheLoadedStage) {
     grids.heights[65535] = 123;
     EXPECT_EQ(GetAreaCellValue({-10, 0, 0, 1}), 123) << "a negative x reads the last entry";
     EXPECT_EQ(GetAreaCellValueAt(256, 3), grids.heights[4 * 256]) << "a column past the width reads the next row";
+}
+
+TEST_F(StageSystemTest, TheLoadReadsTheOtherEnvironmentsFirstSet) {
+    CreateStageSystem();
+    ASSERT_TRUE(LoadStage(2));
+    CStageEnvSystem* env = GetStageEnvSystem();
+    ASSERT_NE(env, nullptr);
+    EXPECT_NE(std::find(g_reads.begin(), g_reads.end(), 172), g_reads.end());
+    env->SetOther(0, 1, true);
+    EXPECT_NEAR(env->GetViewRecord(0).env.F(SEnvParamSet::kAmbient), 0.7f, 1e-6f);
+    // The stage's start takes preset 0's row: time 0 in clear weather.
+    StartStage();
+    EXPECT_EQ(env->GetTimeWeatherRow(), 0);
 }
 
 } // namespace

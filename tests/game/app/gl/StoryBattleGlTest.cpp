@@ -2,7 +2,8 @@
 // OpenGL at 640 x 360 against a golden image: the battle scene's own battle, whose
 // enemies stand as the HUD's name plates over the field (the stage is not drawn yet, and
 // a run without a saved party places no leader, so no model is drawn). The frame is taken after the draw showed a fixed
-// world step, so the pose and the HUD are the same run after run. The rasteriser's
+// world step, so the pose and the HUD are the same run after run. The ground is lit by
+// stage 0's morning set through the light manager: a warm sun and ambient. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
 // per channel.
 #include "game/app/BattleMainFrame.h"
