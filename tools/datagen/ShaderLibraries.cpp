@@ -98,6 +98,16 @@ std::string TreeShaderDescription(const std::string& name) {
            "pass vs=Tree.vs.hlsl ps=Tree.ps.hlsl\n";
 }
 
+std::string TessellatedHairDescription(const std::string& name) {
+    // The standard material's selections with the hair's four programs: one control point
+    // a strand, isolines from the hull stage, the noise texture at sampler code 128.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl ds=TessellatedHair.ds.hlsl "
+           "ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n";
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -157,6 +167,9 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     switch (PassShaderKind(index)) {
     case 8: case 9: return shaderlib::PhysicallyBasedMaterialDescription(name, true);
     case 5: return shaderlib::EyeDescription(name, true);
+    case 14:
+        return fzgl::FindStandardMaterialProgram("TessellatedHair.ds.cso") ? TessellatedHairDescription(name)
+                                                                           : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

@@ -52,9 +52,11 @@ std::int32_t PassShaderKind(std::uint32_t index);
 // The material type of character shader `index` of file 174 (9: no shader is made).
 std::uint32_t CharacterShaderType(std::uint32_t index);
 // The engine library of an item (the physically based, deferred shading, ambient
-// occlusion, eye and light volume passes, the physically based, eye and OC character
+// occlusion, eye, light volume and tessellated hair passes, the physically based, eye and OC character
 // shaders); empty for the items that stay test libraries or the standard material.
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
+// Row 32's: the tessellated hair's vertex, hull, domain and pixel programs.
+std::string TessellatedHairDescription(const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the
