@@ -108,6 +108,20 @@ std::string TessellatedHairDescription(const std::string& name) {
            "ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n";
 }
 
+std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map) {
+    static const char* const kMaps[3] = {"Flux", "Normal", "Colour"};
+    // The shadow map's two variants (plain, alpha-tested) and kind word, both drawing the
+    // row's map.
+    std::string d = shaderlib::ShadowMapDescription(name);
+    const std::string ps = std::string("ReflectiveShadowMap") + kMaps[map % 3] + ".ps.hlsl";
+    for (const char* program : {"ShadowMapAlphaTest.ps.hlsl", "ShadowMap.ps.hlsl"}) {
+        const std::string from = program;
+        for (std::size_t at = d.find("=" + from); at != std::string::npos; at = d.find("=" + from))
+            d.replace(at + 1, from.size(), ps);
+    }
+    return d;
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -170,6 +184,10 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 14:
         return fzgl::FindStandardMaterialProgram("TessellatedHair.ds.cso") ? TessellatedHairDescription(name)
                                                                            : std::string();
+    case 29:
+        return fzgl::FindStandardMaterialProgram("ReflectiveShadowMapFlux.ps.cso")
+                   ? ReflectiveShadowMapDescription(name, index - 74)
+                   : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

@@ -57,6 +57,8 @@ std::uint32_t CharacterShaderType(std::uint32_t index);
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
 // Row 32's: the tessellated hair's vertex, hull, domain and pixel programs.
 std::string TessellatedHairDescription(const std::string& name);
+// Rows 74-76's: the reflective shadow maps' flux (0), normal (1) and colour (2).
+std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the

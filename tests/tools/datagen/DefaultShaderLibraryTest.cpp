@@ -24,6 +24,7 @@
 #include "engine/shader/NormalMapShader.h"
 #include "engine/shader/NoiseShader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ReflectiveShadowMapShader.h"
 #include "engine/shader/ShaderFile.h"
 #include "game/render/TessellatedHairShader.h"
 #include "engine/shader/ShellFurShader.h"
@@ -165,6 +166,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             case 12: args.table = &CPhysicallyBasedTreeShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedTreeShader>(args);
             case 13: args.table = &CPhysicallyBasedGrassShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGrassShader>(args);
             case 14: args.table = TessellatedHairConstantTable(); return CreateShaderFromFile<CTessellatedHairShader>(args);
+            case 29: args.table = CPhysicallyBasedReflectiveShadowMapShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedReflectiveShadowMapShader>(args);
             case 16: args.table = CPhysicallyBasedDeferredShadingShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredShadingShader>(args);
             case 19: args.table = CPhysicallyBasedDeferredDecalShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredDecalShader>(args);
             case 20: args.table = CPhysicallyBasedGBufferEditShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGBufferEditShader>(args);
@@ -178,9 +180,9 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         };
         EXPECT_TRUE(build(d, make)) << "pass shader " << i << " of kind " << datagen::PassShaderKind(i);
     }
-    // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass): 3, 14 (the hair), 19, 20, 22, 23, 24,
-    // 27, 28 and 5: one each.
-    EXPECT_EQ(built, 68u);
+    // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass) and 29 (the reflective shadow maps): 3,
+    // 14 (the hair), 19, 20, 22, 23, 24, 27, 28 and 5: one each.
+    EXPECT_EQ(built, 71u);
     std::uint32_t characters = 0;
     for (std::uint32_t i = 0; i < datagen::kCharacterShaderCount; ++i) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));
