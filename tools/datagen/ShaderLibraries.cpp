@@ -122,6 +122,16 @@ std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_
     return d;
 }
 
+std::string ClusterCountDescription(const std::string& name, bool decals) {
+    // One parameter set: tile 64 (the program's), the list buffer in pixel register 7 (word
+    // 4 for lights, word 3 for decals).
+    const std::string block = decals ? "parameters 16\nblock 64 0 0 7\n" : "parameters 20\nblock 64 0 0 0 7\n";
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) + block + "pass vs=DeferredShading.vs.hlsl ps=" +
+           (decals ? "ClusterDecalCount.ps.hlsl\n" : "ClusterLightCount.ps.hlsl\n");
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -187,6 +197,11 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 29:
         return fzgl::FindStandardMaterialProgram("ReflectiveShadowMapFlux.ps.cso")
                    ? ReflectiveShadowMapDescription(name, index - 74)
+                   : std::string();
+    case 18:
+    case 21:
+        return fzgl::FindStandardMaterialProgram("ClusterLightCount.ps.cso")
+                   ? ClusterCountDescription(name, PassShaderKind(index) == 21)
                    : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);

@@ -59,6 +59,8 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name);
 std::string TessellatedHairDescription(const std::string& name);
 // Rows 74-76's: the reflective shadow maps' flux (0), normal (1) and colour (2).
 std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map);
+// Rows 67 and 68's: the light and decal cluster count overlays.
+std::string ClusterCountDescription(const std::string& name, bool decals);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the
