@@ -132,6 +132,14 @@ std::string ClusterCountDescription(const std::string& name, bool decals) {
            (decals ? "ClusterDecalCount.ps.hlsl\n" : "ClusterLightCount.ps.hlsl\n");
 }
 
+std::string RainDescription(const std::string& name) {
+    // The depth surface, G-buffer surface 1 and the pattern frame at their resource ids.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "pass vs=DeferredShading.vs.hlsl ps=Rain.ps.hlsl tex=g_tDepth:128:0 tex=g_tGBuf1:129:0 tex=g_tRain:131:0\n";
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -203,6 +211,7 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
         return fzgl::FindStandardMaterialProgram("ClusterLightCount.ps.cso")
                    ? ClusterCountDescription(name, PassShaderKind(index) == 21)
                    : std::string();
+    case 7: return fzgl::FindStandardMaterialProgram("Rain.ps.cso") ? RainDescription(name) : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

@@ -61,6 +61,8 @@ std::string TessellatedHairDescription(const std::string& name);
 std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map);
 // Rows 67 and 68's: the light and decal cluster count overlays.
 std::string ClusterCountDescription(const std::string& name, bool decals);
+// Row 56's: the rain pass.
+std::string RainDescription(const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the
