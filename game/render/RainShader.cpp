@@ -27,14 +27,6 @@ constexpr std::uint32_t kPixelStage = 4;
 constexpr std::uint32_t kDirectSlotA = 24;
 constexpr std::uint32_t kDirectSlotB = 130;
 
-void ReplaceHolder(CResource** held, CResource* holder) {
-    if (holder == *held) return;
-    if (holder) AddRefLocked(holder);
-    CResource* old = *held;
-    *held = holder;
-    if (old) ReleaseRefLocked(old);
-}
-
 } // namespace
 
 const CShaderConstantTable* CRainShader::ConstantTable() { return &kRainTable; }
@@ -55,7 +47,7 @@ float StepRainOffset(float offset, float step) {
 }
 
 CRainShader::~CRainShader() {
-    for (CResource*& held : m_textureObjects) ReplaceHolder(&held, nullptr);
+    for (CResource*& held : m_textureObjects) ReplaceHeldResource(&held, nullptr);
 }
 
 void CRainShader::Destroy() {
@@ -65,7 +57,7 @@ void CRainShader::Destroy() {
 
 void CRainShader::ResetRainShader() {
     for (std::uint32_t i = 0; i < kResources; ++i) {
-        ReplaceHolder(&m_textureObjects[i], nullptr);
+        ReplaceHeldResource(&m_textureObjects[i], nullptr);
         m_textureHandles[i] = nullptr;
         m_samplerSlots[i] = 0;
     }
@@ -111,7 +103,7 @@ void CRainShader::SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture
         return;
     }
     const std::uint32_t i = id - kFirstResource;
-    ReplaceHolder(&m_textureObjects[i], owner);
+    ReplaceHeldResource(&m_textureObjects[i], owner);
     m_textureHandles[i] = texture;
 }
 

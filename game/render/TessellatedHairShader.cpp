@@ -7,6 +7,7 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Hair.h"
+#include "engine/model/HairCommands.h"
 #include "engine/model/HairRecord.h"
 #include "engine/shader/AccessoryConstants.h"
 
@@ -38,23 +39,6 @@ constexpr S_SHADER_CONSTANT_DESC kHairNames[16] = {
     {"vRootColor", 0x02, kShaderFloat4, 0, 0},     {"vTipColor", 0x02, kShaderFloat4, 0, 0},
     {"vSpecColor", 0x02, kShaderFloat4, 0, 0},     {"fMaxHairLength", 0x08, kShaderFloat, 0, 0},
     {"fGloss", 0x02, kShaderFloat, 0, 0},          {"vWCenter", 0x03, kShaderFloat4, 0, 0}};
-
-void PutView(CDX11SynergisticGraphicsContext* context, std::uint32_t stage, std::uint32_t slot, CDX11Buffer* buffer) {
-    if (std::uint32_t* p = context->Reserve(3)) {
-        p[0] = GfxWord(kGfxSetBufferResource, (slot << 8) | stage);
-        GfxPutPointer(p + 1, buffer);
-        context->Commit(p + 3);
-        context->m_views[stage][slot] = buffer ? buffer->m_shaderView : nullptr;
-    }
-}
-
-void ReplaceHolder(CResource** held, CResource* holder) {
-    if (holder == *held) return;
-    if (holder) AddRefLocked(holder);
-    CResource* old = *held;
-    *held = holder;
-    if (old) ReleaseRefLocked(old);
-}
 
 } // namespace
 
@@ -140,9 +124,9 @@ std::uint32_t CTessellatedHairShaderAdapter<T, kFirst>::TessellationQuery(const 
     }
     CDX11SynergisticGraphicsContext* context = this->m_context;
     if (context) {
-        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kHullViews; ++s) PutView(context, kHullStage, s, hair->views[s]);
+        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kHullViews; ++s) hair::PutBufferView(context, kHullStage, s, hair->views[s]);
         for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kDomainViews; ++s)
-            PutView(context, kDomainStage, s, hair->views[S_HAIR_TESSELLATION::kHullViews + s]);
+            hair::PutBufferView(context, kDomainStage, s, hair->views[S_HAIR_TESSELLATION::kHullViews + s]);
     }
     // Shadows draw a fifth of the strands, five times as wide.
     SetHairFloat(kHairNumLod, kShadow ? hair->densityLod / 5.0f : hair->densityLod);
@@ -159,8 +143,8 @@ std::uint32_t CTessellatedHairShaderAdapter<T, kFirst>::TessellationQuery(const 
 template <class T, int kFirst>
 void CTessellatedHairShaderAdapter<T, kFirst>::EndTessellation() {
     if (CDX11SynergisticGraphicsContext* context = this->m_context) {
-        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kHullViews; ++s) PutView(context, kHullStage, s, nullptr);
-        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kDomainViews; ++s) PutView(context, kDomainStage, s, nullptr);
+        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kHullViews; ++s) hair::PutBufferView(context, kHullStage, s, nullptr);
+        for (std::uint32_t s = 0; s < S_HAIR_TESSELLATION::kDomainViews; ++s) hair::PutBufferView(context, kDomainStage, s, nullptr);
     }
     m_currentHair = nullptr;
 }
@@ -184,7 +168,7 @@ void CTessellatedHairShaderAdapter<T, kFirst>::DrawTessellationPatch(const void*
     if (!context || !hair) return;
     (void)draw;
     if (!kShadow && hair->precomputed) {
-        PutView(context, kVertexStage, kHairVertexSlot, hair->vertexView);
+        hair::PutBufferView(context, kVertexStage, kHairVertexSlot, hair->vertexView);
         if (hair->arguments) {
             if (std::uint32_t* p = context->Reserve(4)) {
                 p[0] = GfxWord(kGfxDrawInstancedIndirect, kStripKind);
@@ -194,7 +178,7 @@ void CTessellatedHairShaderAdapter<T, kFirst>::DrawTessellationPatch(const void*
                 context->EndCommand();
             }
         }
-        PutView(context, kVertexStage, kHairVertexSlot, nullptr);
+        hair::PutBufferView(context, kVertexStage, kHairVertexSlot, nullptr);
         return;
     }
     // One control point a strand of the group: the hull stage spreads each into its
@@ -222,7 +206,7 @@ std::uint8_t HairNoiseByte(std::uint32_t column, std::uint32_t row) {
     return static_cast<std::uint8_t>(std::min(255.0, std::trunc(byte)));
 }
 
-CTessellatedHairShader::~CTessellatedHairShader() { ReplaceHolder(&m_noiseTexture, nullptr); }
+CTessellatedHairShader::~CTessellatedHairShader() { ReplaceHeldResource(&m_noiseTexture, nullptr); }
 
 void CTessellatedHairShader::Destroy() {
     SetResource(kNoiseResource, nullptr, nullptr);
@@ -268,7 +252,7 @@ void CTessellatedHairShader::SetResource(std::uint32_t id, const S_TEXTURE_BINDI
         CTessellatedHairShaderAdapter::SetResource(id, texture, owner);
         return;
     }
-    ReplaceHolder(&m_noiseTexture, texture ? owner : nullptr);
+    ReplaceHeldResource(&m_noiseTexture, texture ? owner : nullptr);
     m_noiseView = texture;
 }
 
