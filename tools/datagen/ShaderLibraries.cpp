@@ -140,6 +140,17 @@ std::string RainDescription(const std::string& name) {
            "pass vs=DeferredShading.vs.hlsl ps=Rain.ps.hlsl tex=g_tDepth:128:0 tex=g_tGBuf1:129:0 tex=g_tRain:131:0\n";
 }
 
+std::string DeferredIndirectDescription(const std::string& name) {
+    // G-buffer layers 0 and 1 as inputs 129 and 130, the ambient map, the occlusion scale
+    // the ambient light is held by, and one 8-byte record (words 0 and 1 compared).
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\n"
+           "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirect.ps.hlsl tex=sGBuf0:129:0 tex=sGBuf1:130:0 "
+           "tex=sAmbMap:26:0\n";
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -212,6 +223,9 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
                    ? ClusterCountDescription(name, PassShaderKind(index) == 21)
                    : std::string();
     case 7: return fzgl::FindStandardMaterialProgram("Rain.ps.cso") ? RainDescription(name) : std::string();
+    case 17:
+        return fzgl::FindStandardMaterialProgram("DeferredIndirect.ps.cso") ? DeferredIndirectDescription(name)
+                                                                            : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

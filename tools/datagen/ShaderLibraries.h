@@ -63,6 +63,8 @@ std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_
 std::string ClusterCountDescription(const std::string& name, bool decals);
 // Row 56's: the rain pass.
 std::string RainDescription(const std::string& name);
+// Row 66's: the indirect light over the G-buffer.
+std::string DeferredIndirectDescription(const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the

@@ -1,0 +1,155 @@
+// The indirect light pass on the OpenGL backend, 64 x 64: a quad written into the
+// G-buffer by the physically based writer, then pass shader 66's library over it with
+// only the scene's ambient light: albedo times ambient where the quad is, the frame's
+// colour beside it.
+#include "engine/graphics/Texture.h"
+#include "engine/model/MeshMaterialRecord.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "game/render/DeferredIndirectPassShader.h"
+#include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tools/shaderlib/DeferredLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace fzgl;
+
+class DeferredIndirectGl : public gltest::MaterialGlScene {
+protected:
+    void SetUp() override {
+        MaterialGlScene::SetUp();
+        RegisterGBufferCreator();
+        RegisterAmbientOcclusionCreator();
+        ResetGBufferOptions(4);
+    }
+    void TearDown() override {
+        for (CShader* s : shaders) s->Release();
+        for (CShaderFile* f : files) f->Release();
+        for (CDX11Texture* t : targets) ReleaseRefLocked(t);
+        if (screenQuad) ReleaseRefLocked(screenQuad);
+        if (screenLayout) ReleaseRefLocked(screenLayout);
+        ResetGBufferOptions(0);
+        MaterialGlScene::TearDown();
+    }
+
+    template <class T>
+    T* Make(const fixtures::Bytes& library) {
+        CByteArrayInputStream stream;
+        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
+        CShaderFile* f = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+        EXPECT_NE(f, nullptr);
+        if (!f) return nullptr;
+        files.push_back(f);
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = f;
+        args.table = T::ConstantTable();
+        args.createPrograms = true;
+        CShader* s = CreateShaderFromFile<T>(args);
+        EXPECT_NE(s, nullptr);
+        if (s) shaders.push_back(s);
+        return static_cast<T*>(s);
+    }
+
+    void Draw6() {
+        std::uint32_t* p = gfx->Reserve(3);
+        ASSERT_NE(p, nullptr);
+        p[0] = GfxWord(kGfxDraw, 3);
+        p[1] = 0;
+        p[2] = 6;
+        gfx->Commit(p + 3);
+    }
+
+    template <class F>
+    void Pass(CShader* s, F inputs) {
+        ASSERT_TRUE(s->Begin());
+        inputs();
+        EXPECT_EQ(s->GetPassCount(), 1u);
+        ASSERT_TRUE(s->BeginPass(0));
+        s->Apply();
+        Draw6();
+        s->ResetPass();
+        s->EndPass();
+        s->End();
+    }
+
+    std::vector<CShader*> shaders;
+    std::vector<CShaderFile*> files;
+    std::vector<CDX11Texture*> targets;
+    CDX11VertexStream* screenQuad = nullptr;
+    CDX11VertexDeclaration* screenLayout = nullptr;
+};
+
+TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
+    const std::string description = datagen::DeferredIndirectDescription("Indirect");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+    if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    S_TEXTURE_BINDING texture;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    AlbedoMaterial(texture, list, material);
+    ASSERT_TRUE(MakeQuadVertices());
+    const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+    const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
+    screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
+    screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
+    ASSERT_TRUE(screenQuad && screenLayout);
+
+    auto* writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+    auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
+    ASSERT_TRUE(writer && indirect);
+    for (std::uint32_t code : {0u, 3u, 2u}) {
+        targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
+        ASSERT_NE(targets.back(), nullptr);
+    }
+    S_CAMERA camera;
+    camera.eye = {1, 0, -10, 1};
+    DepthCamera(camera);
+    // No light but the scene's ambient 0.2.
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+    scene.m_camera = &camera;
+    writer->m_stateManager->SetSceneContext(&scene);
+    EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
+    EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
+    gfx->SetVertexDeclaration(layout);
+    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+    Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
+    gfx->PopRenderTargets(0);
+    gfx->SetVertexDeclaration(screenLayout);
+    gfx->SetVertexStream(0, screenQuad, 12, 0);
+    Pass(indirect, [&] {
+        CDX11Texture* inputs[3] = {targets[2], targets[0], targets[1]};
+        SetIndirectPassInputs(indirect, inputs, 3);
+    });
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    writer->m_stateManager->SetSceneContext(nullptr);
+    SetIndirectPassInputs(indirect, nullptr, 0);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    // 0.2 x (0.8, 0.4, 0.2) = bytes (41, 20, 10) over the quad (x 32 .. 48, y 24 .. 40).
+    const gltest::GlFrameProbe probes[] = {
+        {"quad centre", 40, 32, {41, 20, 10, 255}, 2},
+        {"quad corner", 33, 25, {41, 20, 10, 255}, 2},
+        {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(image, probes, 3);
+    // For a look at the frame: its RGBA rows into the folder named by OVT_GL_DUMP_DIR.
+    if (const char* dir = std::getenv("OVT_GL_DUMP_DIR")) {
+        std::ofstream out(std::string(dir) + "/indirect.rgba", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+}
+
+} // namespace
