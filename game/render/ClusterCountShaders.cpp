@@ -25,15 +25,14 @@ constexpr S_SHADER_CONSTANT_DESC kDecalNames[kCountConstants] = {
 constexpr CShaderConstantTable kLightTable{nullptr, 0, kCountConstants, kLightNames};
 constexpr CShaderConstantTable kDecalTable{nullptr, 0, kCountConstants, kDecalNames};
 
-constexpr std::uint32_t kPixelStage = 4;
 
 void PutPixelBuffer(CDX11SynergisticGraphicsContext* context, std::uint32_t slot, CDX11Buffer* buffer) {
     if (!context || slot >= 128) return;
     if (std::uint32_t* p = context->Reserve(3)) {
-        p[0] = GfxWord(kGfxSetBufferResource, (slot << 8) | kPixelStage);
+        p[0] = GfxWord(kGfxSetBufferResource, (slot << 8) | kGfxPixelStage);
         GfxPutPointer(p + 1, buffer);
         context->Commit(p + 3);
-        context->m_views[kPixelStage][slot] = buffer ? buffer->m_shaderView : nullptr;
+        context->m_views[kGfxPixelStage][slot] = buffer ? buffer->m_shaderView : nullptr;
     }
 }
 

@@ -23,7 +23,6 @@ constexpr S_SHADER_CONSTANT_DESC kRainNames[kRainConstants] = {
     {"g_vReflectionScale", 0x02, kShaderFloat3, 0, 0}, {"g_vW2H", 0x02, kShaderFloat4, 0, 0}};
 constexpr CShaderConstantTable kRainTable{nullptr, 0, kRainConstants, kRainNames};
 
-constexpr std::uint32_t kPixelStage = 4;
 constexpr std::uint32_t kDirectSlotA = 24;
 constexpr std::uint32_t kDirectSlotB = 130;
 
@@ -116,7 +115,7 @@ void CRainShader::Apply() {
         if (slot >= kShaderTextureSlots) continue;
         if (i == 0 && m_alternativeFormat != kRainOwnFormat && m_context) {
             // The depth surface in another format: bound here, so the base leaves the slot.
-            m_context->SetTexture(kPixelStage, slot, const_cast<S_TEXTURE_BINDING*>(m_textureHandles[i]),
+            m_context->SetTexture(kGfxPixelStage, slot, const_cast<S_TEXTURE_BINDING*>(m_textureHandles[i]),
                                   m_alternativeFormat);
             m_pendingTextures[slot] = kNoPendingTexture;
         } else {
