@@ -146,7 +146,7 @@ void CLightPassShader::Apply() {
         SetConstantVectorCached(set, kLightCamRange, range);
         if (m_projection) {
             Matrix44 v2cs;
-            Matrix44Multiply(&v2cs, &inverseView, &m_stageProjection);
+            Matrix44Product(&v2cs, &inverseView, &m_stageProjection);
             StoreMatrix(set, kLightV2Cs, &m_v2csStore, v2cs);
             const S_FLOAT4 clock = EngineTimer(this);
             const float u = SignedFrac(kScrollSpeed * clock.x + SignedFrac(kScrollSpeed * clock.z) * clock.y);

@@ -151,6 +151,16 @@ std::string DeferredIndirectDescription(const std::string& name) {
            "tex=sAmbMap:26:0\n";
 }
 
+std::string LightPassDescription(const std::string& name) {
+    // Depth and G-buffer layers 0 and 1 as resources 128-130; the five record words of the
+    // pass (mode, depth fade, unused, projection, occlusion power), all off; lights added.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "parameters 20\nblock 0 0 0 0 0\n"
+           "pass vs=DeferredShading.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -226,6 +236,7 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 17:
         return fzgl::FindStandardMaterialProgram("DeferredIndirect.ps.cso") ? DeferredIndirectDescription(name)
                                                                             : std::string();
+    case 6: return fzgl::FindStandardMaterialProgram("LightPass.ps.cso") ? LightPassDescription(name) : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

@@ -65,6 +65,8 @@ std::string ClusterCountDescription(const std::string& name, bool decals);
 std::string RainDescription(const std::string& name);
 // Row 66's: the indirect light over the G-buffer.
 std::string DeferredIndirectDescription(const std::string& name);
+// Row 57's: the light pass over the G-buffer.
+std::string LightPassDescription(const std::string& name);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the

@@ -28,6 +28,7 @@
 #include "engine/shader/ShaderFile.h"
 #include "game/render/ClusterCountShaders.h"
 #include "game/render/DeferredIndirectPassShader.h"
+#include "game/render/LightPassShader.h"
 #include "game/render/RainShader.h"
 #include "game/render/TessellatedHairShader.h"
 #include "engine/shader/ShellFurShader.h"
@@ -174,6 +175,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             case 21: args.table = CClusterDecalCountShader::ConstantTable(); return CreateShaderFromFile<CClusterDecalCountShader>(args);
             case 7: args.table = CRainShader::ConstantTable(); return CreateShaderFromFile<CRainShader>(args);
             case 17: args.table = CDeferredIndirectPassShader::ConstantTable(); return CreateShaderFromFile<CDeferredIndirectPassShader>(args);
+            case 6: args.table = CLightPassShader::ConstantTable(); return CreateShaderFromFile<CLightPassShader>(args);
             case 16: args.table = CPhysicallyBasedDeferredShadingShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredShadingShader>(args);
             case 19: args.table = CPhysicallyBasedDeferredDecalShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredDecalShader>(args);
             case 20: args.table = CPhysicallyBasedGBufferEditShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGBufferEditShader>(args);
@@ -188,9 +190,9 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         EXPECT_TRUE(build(d, make)) << "pass shader " << i << " of kind " << datagen::PassShaderKind(i);
     }
     // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass) and 29 (the reflective shadow maps): 3,
-    // 7 (the rain), 14 (the hair), 17 (the indirect light), 18 and 21 (the count overlays), 19, 20, 22, 23, 24,
-    // 27, 28 and 5: one each.
-    EXPECT_EQ(built, 75u);
+    // 6 (the light pass), 7 (the rain), 14 (the hair), 17 (the indirect light), 18 and 21 (the count overlays),
+    // 19, 20, 22, 23, 24, 27, 28 and 5: one each.
+    EXPECT_EQ(built, 76u);
     std::uint32_t characters = 0;
     for (std::uint32_t i = 0; i < datagen::kCharacterShaderCount; ++i) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));
