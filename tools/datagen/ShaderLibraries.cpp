@@ -161,6 +161,16 @@ std::string LightPassDescription(const std::string& name) {
            "pass vs=DeferredShading.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
 }
 
+std::string ReflectionDescription(const std::string& name, bool merge) {
+    // The trace over depth, normal and colour (resources 128-130); the merge over the
+    // trace's result (resource 17).
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) + "pass vs=DeferredShading.vs.hlsl ps=" +
+           (merge ? "RlrMerge.ps.hlsl tex=sReflection:17:0\n"
+                  : "RlrTrace.ps.hlsl tex=sDepth:128:0 tex=sNormal:129:0 tex=sColour:130:0\n");
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -237,6 +247,11 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
         return fzgl::FindStandardMaterialProgram("DeferredIndirect.ps.cso") ? DeferredIndirectDescription(name)
                                                                             : std::string();
     case 6: return fzgl::FindStandardMaterialProgram("LightPass.ps.cso") ? LightPassDescription(name) : std::string();
+    case 25:
+    case 26:
+        return fzgl::FindStandardMaterialProgram("RlrTrace.ps.cso")
+                   ? ReflectionDescription(name, PassShaderKind(index) == 26)
+                   : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

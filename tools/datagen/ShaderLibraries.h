@@ -67,6 +67,8 @@ std::string RainDescription(const std::string& name);
 std::string DeferredIndirectDescription(const std::string& name);
 // Row 57's: the light pass over the G-buffer.
 std::string LightPassDescription(const std::string& name);
+// Rows 70 and 71's: the reflection trace and its merge.
+std::string ReflectionDescription(const std::string& name, bool merge);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the
