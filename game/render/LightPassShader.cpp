@@ -42,9 +42,7 @@ void LightPassFadeTerms(float start, float end, float* scale, float* offset) {
     *offset = span > 0.0f ? end / span : 0.0f;
 }
 
-CLightPassShader::~CLightPassShader() {
-    for (CResource*& held : m_textureObjects) ReplaceHeldResource(&held, nullptr);
-}
+CLightPassShader::~CLightPassShader() { m_textures.Drop(); }
 
 void CLightPassShader::Destroy() {
     ResetLightPassShader();
@@ -52,11 +50,7 @@ void CLightPassShader::Destroy() {
 }
 
 void CLightPassShader::ResetLightPassShader() {
-    for (std::uint32_t i = 0; i < kResources; ++i) {
-        ReplaceHeldResource(&m_textureObjects[i], nullptr);
-        m_textureHandles[i] = nullptr;
-        m_samplerSlots[i] = 0;
-    }
+    m_textures.Drop();
     m_alternativeFormat = 0;
     m_matrixA = m_matrixB = kIdentity;
     if (CShaderConstantSet* set = m_constantSet) {
@@ -79,7 +73,7 @@ bool CLightPassShader::Setup() {
 
 void CLightPassShader::SetupSamplers(S_SAMPLER_BLOCK* block) {
     CShader::SetupSamplers(block);
-    for (std::uint32_t i = 0; i < kResources; ++i) m_samplerSlots[i] = PendingSlotOfResource(this, kFirstResource + i);
+    m_textures.RecordSlots(this, kFirstResource);
 }
 
 bool CLightPassShader::Begin() {
@@ -93,9 +87,7 @@ void CLightPassShader::SetResource(std::uint32_t id, const S_TEXTURE_BINDING* te
         CShader::SetResource(id, texture, owner);
         return;
     }
-    const std::uint32_t i = id - kFirstResource;
-    ReplaceHeldResource(&m_textureObjects[i], owner);
-    m_textureHandles[i] = owner ? texture : nullptr;
+    m_textures.Set(id - kFirstResource, texture, owner, false);
 }
 
 bool CLightPassShader::MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) {
@@ -110,18 +102,7 @@ void CLightPassShader::Apply() {
     if (m_context) m_context->GetViewport(&viewport);
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
     RebuildShaderIfDirty();
-    for (std::uint32_t i = 0; i < kResources; ++i) {
-        if (!m_textureHandles[i]) continue;
-        const std::uint32_t slot = PendingSlotOfResource(this, kFirstResource + i);
-        if (slot >= kShaderTextureSlots) continue;
-        if (i == 0 && m_alternativeFormat != kOwnFormat && m_context) {
-            m_context->SetTexture(kGfxPixelStage, slot, const_cast<S_TEXTURE_BINDING*>(m_textureHandles[i]),
-                                  m_alternativeFormat);
-            m_pendingTextures[slot] = kNoPendingTexture;
-        } else {
-            m_pendingTextures[slot] = m_textureHandles[i];
-        }
-    }
+    m_textures.Bind(this, kFirstResource, m_alternativeFormat, kOwnFormat);
     CShaderConstantSet* set = m_constantSet;
     if (set && m_stateManager) {
         if (m_mode == 2) {

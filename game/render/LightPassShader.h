@@ -5,6 +5,7 @@
 // occlusion power and an optional texture projected from the stage with a slow scroll.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/Shader.h"
+#include "game/render/PassTextures.h"
 
 #include <cstdint>
 
@@ -41,9 +42,7 @@ public:
 
     void ResetLightPassShader();
 
-    fzgl::CResource* m_textureObjects[kResources] = {};
-    const fzgl::S_TEXTURE_BINDING* m_textureHandles[kResources] = {};
-    std::uint32_t m_samplerSlots[kResources] = {};
+    SPassTextures<kResources> m_textures;
     std::uint32_t m_alternativeFormat = 0;
     Matrix44 m_matrixA{};
     Matrix44 m_matrixB{};

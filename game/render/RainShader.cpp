@@ -45,9 +45,7 @@ float StepRainOffset(float offset, float step) {
     return offset;
 }
 
-CRainShader::~CRainShader() {
-    for (CResource*& held : m_textureObjects) ReplaceHeldResource(&held, nullptr);
-}
+CRainShader::~CRainShader() { m_textures.Drop(); }
 
 void CRainShader::Destroy() {
     ResetRainShader();
@@ -55,11 +53,7 @@ void CRainShader::Destroy() {
 }
 
 void CRainShader::ResetRainShader() {
-    for (std::uint32_t i = 0; i < kResources; ++i) {
-        ReplaceHeldResource(&m_textureObjects[i], nullptr);
-        m_textureHandles[i] = nullptr;
-        m_samplerSlots[i] = 0;
-    }
+    m_textures.Drop();
     m_alternativeFormat = 0;
     std::memset(&m_inverseViewStore, 0, sizeof m_inverseViewStore);
     if (CShaderConstantSet* set = m_constantSet) {
@@ -82,7 +76,7 @@ bool CRainShader::Setup() {
 
 void CRainShader::SetupSamplers(S_SAMPLER_BLOCK* block) {
     CShader::SetupSamplers(block);
-    for (std::uint32_t i = 0; i < kResources; ++i) m_samplerSlots[i] = PendingSlotOfResource(this, kFirstResource + i);
+    m_textures.RecordSlots(this, kFirstResource);
 }
 
 bool CRainShader::Begin() {
@@ -101,27 +95,13 @@ void CRainShader::SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture
         CShader::SetResource(id, texture, owner);
         return;
     }
-    const std::uint32_t i = id - kFirstResource;
-    ReplaceHeldResource(&m_textureObjects[i], owner);
-    m_textureHandles[i] = texture;
+    m_textures.Set(id - kFirstResource, texture, owner, true);
 }
 
 void CRainShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
     RebuildShaderIfDirty();
-    for (std::uint32_t i = 0; i < kResources; ++i) {
-        if (!m_textureHandles[i]) continue;
-        const std::uint32_t slot = PendingSlotOfResource(this, kFirstResource + i);
-        if (slot >= kShaderTextureSlots) continue;
-        if (i == 0 && m_alternativeFormat != kRainOwnFormat && m_context) {
-            // The depth surface in another format: bound here, so the base leaves the slot.
-            m_context->SetTexture(kGfxPixelStage, slot, const_cast<S_TEXTURE_BINDING*>(m_textureHandles[i]),
-                                  m_alternativeFormat);
-            m_pendingTextures[slot] = kNoPendingTexture;
-        } else {
-            m_pendingTextures[slot] = m_textureHandles[i];
-        }
-    }
+    m_textures.Bind(this, kFirstResource, m_alternativeFormat, kRainOwnFormat);
     CShaderConstantSet* set = m_constantSet;
     if (set && m_stateManager) {
         const S_CAMERA& camera = CurrentViewCamera(this);

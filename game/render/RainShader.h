@@ -5,6 +5,7 @@
 // and a linear distance ramp.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/Shader.h"
+#include "game/render/PassTextures.h"
 
 #include <cstdint>
 
@@ -51,9 +52,7 @@ public:
     // Drops the held textures and restores the starting values.
     void ResetRainShader();
 
-    fzgl::CResource* m_textureObjects[kResources] = {};
-    const fzgl::S_TEXTURE_BINDING* m_textureHandles[kResources] = {};
-    std::uint32_t m_samplerSlots[kResources] = {};
+    SPassTextures<kResources> m_textures;
     std::uint32_t m_alternativeFormat = 0;
     float m_reflectionScale[3] = {1, 1, 1};
     float m_scrollOffset[2] = {};

@@ -114,13 +114,13 @@ TEST(LightPassShader, TheStageTextureIsNoneButTheSetIsHeldForAnIndexPastIt) {
     set.m_slots = slots;
     set.m_count = 1;
     BindLightPassStageTexture(shader, &set, 1);
-    EXPECT_EQ(shader->m_textureObjects[7], &set);
-    EXPECT_EQ(shader->m_textureHandles[7], nullptr);
+    EXPECT_EQ(shader->m_textures.objects[7], &set);
+    EXPECT_EQ(shader->m_textures.handles[7], nullptr);
     BindLightPassStageTexture(shader, &set, 0);
-    EXPECT_EQ(shader->m_textureHandles[7], &one);
+    EXPECT_EQ(shader->m_textures.handles[7], &one);
     EXPECT_EQ(set.m_refCount, 2u);
     BindLightPassStageTexture(shader, nullptr, 0);
-    EXPECT_EQ(shader->m_textureObjects[7], nullptr);
+    EXPECT_EQ(shader->m_textures.objects[7], nullptr);
     EXPECT_EQ(set.m_refCount, 1u);
     set.m_slots = nullptr;
     set.m_count = 0;

@@ -52,7 +52,7 @@ TEST(RainShader, HoldsDepthBufferAndPatternButOnlyPassesOnId130) {
     rain->SetResource(130, &extra, &b);
     EXPECT_EQ(a.m_refCount, 2u);
     EXPECT_EQ(b.m_refCount, 1u) << "id 130 takes no reference";
-    EXPECT_EQ(rain->m_textureObjects[2], nullptr);
+    EXPECT_EQ(rain->m_textures.objects[2], nullptr);
     EXPECT_EQ(rain->m_pendingTextures[3], &extra);
     rain->ResetRainShader();
     EXPECT_EQ(a.m_refCount, 1u);

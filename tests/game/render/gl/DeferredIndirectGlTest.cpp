@@ -84,6 +84,56 @@ protected:
         s->End();
     }
 
+    // The quad, the screen-covering triangles, the G-buffer writer and its three layers.
+    void Geometry() {
+        AlbedoMaterial(texture, list, material);
+        ASSERT_TRUE(MakeQuadVertices());
+        const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+        const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
+        screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
+        screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
+        ASSERT_TRUE(screenQuad && screenLayout);
+        writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+        ASSERT_NE(writer, nullptr);
+        for (std::uint32_t code : {0u, 3u, 2u}) {
+            targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
+            ASSERT_NE(targets.back(), nullptr);
+        }
+    }
+
+    // The quad into the G-buffer under `scene`, then the screen triangles bound.
+    void WriteGBuffer(S_SCENE_VIEW_BLOCK* scene) {
+        writer->m_stateManager->SetSceneContext(scene);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
+        EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
+        gfx->PopRenderTargets(0);
+        gfx->SetVertexDeclaration(screenLayout);
+        gfx->SetVertexStream(0, screenQuad, 12, 0);
+    }
+
+    // The frame read back (its RGBA rows into OVT_GL_DUMP_DIR/<name>.rgba when that is set).
+    std::vector<std::uint8_t> Finish(const char* name) {
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        writer->m_stateManager->SetSceneContext(nullptr);
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        if (const char* dir = std::getenv("OVT_GL_DUMP_DIR")) {
+            std::ofstream out(std::string(dir) + "/" + name + ".rgba", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        }
+        return image;
+    }
+
+    S_TEXTURE_BINDING texture;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    CPhysicallyBasedStandardShader* writer = nullptr;
     std::vector<CShader*> shaders;
     std::vector<CShaderFile*> files;
     std::vector<CDX11Texture*> targets;
@@ -95,24 +145,9 @@ TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
     const std::string description = datagen::DeferredIndirectDescription("Indirect");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
     if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
-    S_TEXTURE_BINDING texture;
-    MaterialTextureList list;
-    MeshMaterialRecord material{};
-    AlbedoMaterial(texture, list, material);
-    ASSERT_TRUE(MakeQuadVertices());
-    const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
-    const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
-    screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
-    screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
-    ASSERT_TRUE(screenQuad && screenLayout);
-
-    auto* writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+    ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
-    ASSERT_TRUE(writer && indirect);
-    for (std::uint32_t code : {0u, 3u, 2u}) {
-        targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
-        ASSERT_NE(targets.back(), nullptr);
-    }
+    ASSERT_NE(indirect, nullptr);
     S_CAMERA camera;
     camera.eye = {1, 0, -10, 1};
     DepthCamera(camera);
@@ -120,28 +155,14 @@ TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
     S_SCENE_VIEW_BLOCK scene{};
     scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
     scene.m_camera = &camera;
-    writer->m_stateManager->SetSceneContext(&scene);
-    EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
-    EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
-    gfx->SetVertexDeclaration(layout);
-    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-    Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
-    gfx->PopRenderTargets(0);
-    gfx->SetVertexDeclaration(screenLayout);
-    gfx->SetVertexStream(0, screenQuad, 12, 0);
+    WriteGBuffer(&scene);
     Pass(indirect, [&] {
         CDX11Texture* inputs[3] = {targets[2], targets[0], targets[1]};
         SetIndirectPassInputs(indirect, inputs, 3);
     });
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    writer->m_stateManager->SetSceneContext(nullptr);
+    const std::vector<std::uint8_t> image = Finish("indirect");
     SetIndirectPassInputs(indirect, nullptr, 0);
     ASSERT_FALSE(image.empty());
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
     // 0.2 x (0.8, 0.4, 0.2) = bytes (41, 20, 10) over the quad (x 32 .. 48, y 24 .. 40).
     const gltest::GlFrameProbe probes[] = {
         {"quad centre", 40, 32, {41, 20, 10, 255}, 2},
@@ -149,11 +170,6 @@ TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
         {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
     };
     ExpectProbes(image, probes, 3);
-    // For a look at the frame: its RGBA rows into the folder named by OVT_GL_DUMP_DIR.
-    if (const char* dir = std::getenv("OVT_GL_DUMP_DIR")) {
-        std::ofstream out(std::string(dir) + "/indirect.rgba", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
 }
 
 // A perspective camera on the quad's centre (1, 0, 0) from 10 in front: tan(fov / 2) =
@@ -175,23 +191,9 @@ TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
     const shaderlib::BuildResult built =
         shaderlib::BuildShaderLibrary(datagen::LightPassDescription("LightPass"), shaderlib::StandardMaterialPrograms());
     if (!built.ok || !FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
-    S_TEXTURE_BINDING texture;
-    MaterialTextureList list;
-    MeshMaterialRecord material{};
-    AlbedoMaterial(texture, list, material);
-    ASSERT_TRUE(MakeQuadVertices());
-    const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
-    const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
-    screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
-    screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
-    ASSERT_TRUE(screenQuad && screenLayout);
-    auto* writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+    ASSERT_NO_FATAL_FAILURE(Geometry());
     auto* pass = Make<CLightPassShader>(built.file);
-    ASSERT_TRUE(writer && pass);
-    for (std::uint32_t code : {0u, 3u, 2u}) {
-        targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
-        ASSERT_NE(targets.back(), nullptr);
-    }
+    ASSERT_NE(pass, nullptr);
     S_CAMERA camera;
     PerspectiveCamera(camera);
     // Two in front of the quad's centre, falling off with the squared distance.
@@ -200,32 +202,14 @@ TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
     scene.m_lightCounts[kLightPoint] = 1;
     scene.m_lights[kLightPoint] = &lamp;
     scene.m_camera = &camera;
-    writer->m_stateManager->SetSceneContext(&scene);
-    EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
-    EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
-    gfx->SetVertexDeclaration(layout);
-    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-    Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
-    gfx->PopRenderTargets(0);
-    gfx->SetVertexDeclaration(screenLayout);
-    gfx->SetVertexStream(0, screenQuad, 12, 0);
+    WriteGBuffer(&scene);
     SetLightPassDepthTexture(pass, &targets[2]->m_binding, targets[2], CLightPassShader::kOwnFormat);
     pass->SetResource(129, &targets[0]->m_binding, targets[0]);
     pass->SetResource(130, &targets[1]->m_binding, targets[1]);
     Pass(pass, [] {});
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    writer->m_stateManager->SetSceneContext(nullptr);
+    const std::vector<std::uint8_t> image = Finish("lightpass");
     pass->ResetLightPassShader();
     ASSERT_FALSE(image.empty());
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-    if (const char* dir = std::getenv("OVT_GL_DUMP_DIR")) {
-        std::ofstream out(std::string(dir) + "/lightpass.rgba", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
     // Centre: 0.6 / 2^2 = 0.15 facing, x (0.8, 0.4, 0.2) = bytes (31, 15, 8). Pixel (17, 17)
     // sees world (0.547, 0.453, 0): 2.1 from the light (d^2 = 4.41), met at cos 2 / 2.1 =
     // 0.952: 0.6 x 0.952 / 4.41 = 0.1296, bytes (26, 13, 7).
