@@ -90,6 +90,15 @@ inline bool SetDesiredParameterWord(CShader* shader, std::uint32_t word, std::ui
     shader->m_flags |= kShaderFlagResolveParameters;
     return true;
 }
+// A held texture owner replaced: the new one's reference is taken before the old one's
+// is dropped, so setting the same owner again keeps it alive.
+inline void ReplaceHeldResource(CResource** held, CResource* holder) {
+    if (holder == *held) return;
+    if (holder) AddRefLocked(holder);
+    CResource* old = *held;
+    *held = holder;
+    if (old) ReleaseRefLocked(old);
+}
 // The camera of the state manager's current view (its default camera without a scene).
 inline const S_CAMERA& CurrentViewCamera(const CShader* shader) {
     const CShaderStateManager* state = shader->m_stateManager;

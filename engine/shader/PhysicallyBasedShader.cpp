@@ -14,14 +14,6 @@ constexpr CShaderConstantTable kPbTable{nullptr, 0, kPbConstantCount, kPbNames};
 constexpr S_SHADER_CONSTANT_DESC kAnisotropicNames[1] = {{"vASp", 2, kShaderFloat2, 0, 0}};
 constexpr CShaderConstantTable kAnisotropicTable{&kPbTable, kPbConstantCount, 1, kAnisotropicNames};
 
-void ReplaceHolder(CResource** held, CResource* holder) {
-    if (holder == *held) return;
-    if (holder) AddRefLocked(holder);
-    CResource* old = *held;
-    *held = holder;
-    if (old) ReleaseRefLocked(old);
-}
-
 const std::uint8_t* FindAccessoryRecordByName(const CShaderFile* file, const char* name) {
     if (!file) return nullptr;
     for (std::uint32_t i = 0; i < file->GetAccessoryCount(); ++i) {
@@ -111,7 +103,7 @@ std::uint32_t S_PB_AMBIENT_STATE::SetTexture(std::uint32_t index, const S_TEXTUR
         source[3] = texture && texture->m_width ? 1.0f / static_cast<float>(texture->m_width) : 0.0f;
     }
     specularMaps[index] = texture;
-    ReplaceHolder(&specularHolders[index], holder);
+    ReplaceHeldResource(&specularHolders[index], holder);
     if (weights[index] == weight) return 0;
     weights[index] = weight;
     weightsChanged = 1;
@@ -120,7 +112,7 @@ std::uint32_t S_PB_AMBIENT_STATE::SetTexture(std::uint32_t index, const S_TEXTUR
 
 void S_PB_AMBIENT_STATE::SetAmbientMap(const S_TEXTURE_BINDING* texture, CResource* holder) {
     ambientMap = texture;
-    ReplaceHolder(&ambientHolder, holder);
+    ReplaceHeldResource(&ambientHolder, holder);
     source[0] = texture ? 1.0f : 0.0f;
 }
 

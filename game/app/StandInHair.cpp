@@ -1,10 +1,14 @@
 #include "game/app/StandInHair.h"
 
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Hair.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
+#include "game/render/TessellatedHairShader.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/GraphicsLock.h"
@@ -13,6 +17,31 @@
 namespace {
 // The generated character's body model.
 constexpr std::int32_t kStandInHairBody = 0;
+// The pass shaders' archive file and its tessellated hair row.
+constexpr std::uint32_t kPassShaderFile = 173;
+constexpr std::uint32_t kHairShaderRow = 32;
+
+// The hair's shader from its library, with its parameter description; null when the
+// file, the row or the shader cannot be made.
+CTessellatedHairShader* MakeHairShader(fzgl::CDX11GraphicsDevice* device) {
+    CPackedContainer container;
+    if (!container.LoadFile(0, kPassShaderFile) || container.GetCountHeld() <= kHairShaderRow) return nullptr;
+    const std::uint8_t* bytes = container.GetItem(kHairShaderRow);
+    if (bytes == nullptr) return nullptr;
+    fzgl::CByteArrayInputStream stream;
+    if (!stream.Attach(bytes, 0, container.GetItemSize(kHairShaderRow))) return nullptr;
+    fzgl::IMemoryAllocator* heap = fzgl::GetSystem()->m_allocator;
+    fzgl::CShaderFile* file = fzgl::CShaderFile::CreateFromStream(&stream, heap, heap);
+    if (file == nullptr) return nullptr;
+    fzgl::S_SHADER_FACTORY_ARGS args;
+    args.context = device;
+    args.file = file;
+    args.table = TessellatedHairConstantTable();
+    fzgl::CShader* shader = fzgl::CreateShaderFromFile<CTessellatedHairShader>(args);
+    // The shader holds the file.
+    file->Release();
+    return static_cast<CTessellatedHairShader*>(shader);
+}
 } // namespace
 
 CStandInHair::CStandInHair() {
@@ -31,6 +60,11 @@ CStandInHair::CStandInHair() {
     m_hair = fzgl::CHairManager::Create(device, m_object.get(), nullptr, 0, false);
     if (m_hair != nullptr) m_hair->SetLod(1, 200.0f, 500.0f, 0.05f);
     LogPrintf(GetLog(), "Hair : body model %d has %u hair objects\n", kStandInHairBody, CountHairObjects());
+    if (m_hair == nullptr) return;
+    m_shader = MakeHairShader(device);
+    LogPrintf(GetLog(), m_shader != nullptr ? "Hair : tessellated hair shader made from pass shader %u\n"
+                                            : "Hair : no tessellated hair shader from pass shader %u\n",
+              kHairShaderRow);
 }
 
 CStandInHair::~CStandInHair() {
@@ -42,6 +76,7 @@ CStandInHair::~CStandInHair() {
         if (device != nullptr && m_steps != 0) device->WaitFence(device->InsertFence());
         m_hair->Release();
     }
+    if (m_shader != nullptr) m_shader->Release();
     if (m_object != nullptr) m_object->ReleaseResources();
     if (m_model != nullptr) fzgl::ReleaseRefLocked(m_model);
 }

@@ -186,6 +186,7 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
     const std::size_t hair = log.find(" steps simulated and tessellated");
     ASSERT_NE(hair, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + log.rfind("Hair : ", hair) + 7), 0) << log;
+    EXPECT_NE(log.find("Hair : tessellated hair shader made from pass shader 32"), std::string::npos) << log;
     // Every model's operation list reached a worker's stream.
     EXPECT_EQ(log.find("Model System : a model's operation list"), std::string::npos) << log;
 

@@ -98,6 +98,79 @@ std::string TreeShaderDescription(const std::string& name) {
            "pass vs=Tree.vs.hlsl ps=Tree.ps.hlsl\n";
 }
 
+std::string TessellatedHairDescription(const std::string& name) {
+    // The standard material's selections with the hair's four programs: one control point
+    // a strand, isolines from the hull stage, the noise texture at sampler code 128.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "pass vs=TessellatedHair.vs.hlsl hs=TessellatedHair.hs.hlsl ds=TessellatedHair.ds.hlsl "
+           "ps=TessellatedHair.ps.hlsl tex=tHairNoise:128:0\n";
+}
+
+std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map) {
+    static const char* const kMaps[3] = {"Flux", "Normal", "Colour"};
+    // The shadow map's two variants (plain, alpha-tested) and kind word, both drawing the
+    // row's map.
+    std::string d = shaderlib::ShadowMapDescription(name);
+    const std::string ps = std::string("ReflectiveShadowMap") + kMaps[map % 3] + ".ps.hlsl";
+    for (const char* program : {"ShadowMapAlphaTest.ps.hlsl", "ShadowMap.ps.hlsl"}) {
+        const std::string from = program;
+        for (std::size_t at = d.find("=" + from); at != std::string::npos; at = d.find("=" + from))
+            d.replace(at + 1, from.size(), ps);
+    }
+    return d;
+}
+
+std::string ClusterCountDescription(const std::string& name, bool decals) {
+    // One parameter set: tile 64 (the program's), the list buffer in pixel register 7 (word
+    // 4 for lights, word 3 for decals).
+    const std::string block = decals ? "parameters 16\nblock 64 0 0 7\n" : "parameters 20\nblock 64 0 0 0 7\n";
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) + block + "pass vs=DeferredShading.vs.hlsl ps=" +
+           (decals ? "ClusterDecalCount.ps.hlsl\n" : "ClusterLightCount.ps.hlsl\n");
+}
+
+std::string RainDescription(const std::string& name) {
+    // The depth surface, G-buffer surface 1 and the pattern frame at their resource ids.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "pass vs=DeferredShading.vs.hlsl ps=Rain.ps.hlsl tex=g_tDepth:128:0 tex=g_tGBuf1:129:0 tex=g_tRain:131:0\n";
+}
+
+std::string DeferredIndirectDescription(const std::string& name) {
+    // G-buffer layers 0 and 1 as inputs 129 and 130, the ambient map, the occlusion scale
+    // the ambient light is held by, and one 8-byte record (words 0 and 1 compared).
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\n"
+           "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirect.ps.hlsl tex=sGBuf0:129:0 tex=sGBuf1:130:0 "
+           "tex=sAmbMap:26:0\n";
+}
+
+std::string LightPassDescription(const std::string& name) {
+    // Depth and G-buffer layers 0 and 1 as resources 128-130; the five record words of the
+    // pass (mode, depth fade, unused, projection, occlusion power), all off; lights added.
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) +
+           "parameters 20\nblock 0 0 0 0 0\n"
+           "pass vs=DeferredShading.vs.hlsl ps=LightPass.ps.hlsl tex=sDepth:128:0 tex=sGBuf0:129:0 tex=sGBuf1:130:0\n";
+}
+
+std::string ReflectionDescription(const std::string& name, bool merge) {
+    // The trace over depth, normal and colour (resources 128-130); the merge over the
+    // trace's result (resource 17).
+    std::string d = shaderlib::StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) + "pass vs=DeferredShading.vs.hlsl ps=" +
+           (merge ? "RlrMerge.ps.hlsl tex=sReflection:17:0\n"
+                  : "RlrTrace.ps.hlsl tex=sDepth:128:0 tex=sNormal:129:0 tex=sColour:130:0\n");
+}
+
 std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
     switch (row) {
     case kStageGeneral: return shaderlib::GeneralDescription(name);
@@ -157,6 +230,28 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     switch (PassShaderKind(index)) {
     case 8: case 9: return shaderlib::PhysicallyBasedMaterialDescription(name, true);
     case 5: return shaderlib::EyeDescription(name, true);
+    case 14:
+        return fzgl::FindStandardMaterialProgram("TessellatedHair.ds.cso") ? TessellatedHairDescription(name)
+                                                                           : std::string();
+    case 29:
+        return fzgl::FindStandardMaterialProgram("ReflectiveShadowMapFlux.ps.cso")
+                   ? ReflectiveShadowMapDescription(name, index - 74)
+                   : std::string();
+    case 18:
+    case 21:
+        return fzgl::FindStandardMaterialProgram("ClusterLightCount.ps.cso")
+                   ? ClusterCountDescription(name, PassShaderKind(index) == 21)
+                   : std::string();
+    case 7: return fzgl::FindStandardMaterialProgram("Rain.ps.cso") ? RainDescription(name) : std::string();
+    case 17:
+        return fzgl::FindStandardMaterialProgram("DeferredIndirect.ps.cso") ? DeferredIndirectDescription(name)
+                                                                            : std::string();
+    case 6: return fzgl::FindStandardMaterialProgram("LightPass.ps.cso") ? LightPassDescription(name) : std::string();
+    case 25:
+    case 26:
+        return fzgl::FindStandardMaterialProgram("RlrTrace.ps.cso")
+                   ? ReflectionDescription(name, PassShaderKind(index) == 26)
+                   : std::string();
     case 27: return shaderlib::LpvInjectionDescription(name);
     case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);

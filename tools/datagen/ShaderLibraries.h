@@ -52,9 +52,23 @@ std::int32_t PassShaderKind(std::uint32_t index);
 // The material type of character shader `index` of file 174 (9: no shader is made).
 std::uint32_t CharacterShaderType(std::uint32_t index);
 // The engine library of an item (the physically based, deferred shading, ambient
-// occlusion, eye and light volume passes, the physically based, eye and OC character
+// occlusion, eye, light volume and tessellated hair passes, the physically based, eye and OC character
 // shaders); empty for the items that stay test libraries or the standard material.
 std::string PassShaderDescription(std::uint32_t index, const std::string& name);
+// Row 32's: the tessellated hair's vertex, hull, domain and pixel programs.
+std::string TessellatedHairDescription(const std::string& name);
+// Rows 74-76's: the reflective shadow maps' flux (0), normal (1) and colour (2).
+std::string ReflectiveShadowMapDescription(const std::string& name, std::uint32_t map);
+// Rows 67 and 68's: the light and decal cluster count overlays.
+std::string ClusterCountDescription(const std::string& name, bool decals);
+// Row 56's: the rain pass.
+std::string RainDescription(const std::string& name);
+// Row 66's: the indirect light over the G-buffer.
+std::string DeferredIndirectDescription(const std::string& name);
+// Row 57's: the light pass over the G-buffer.
+std::string LightPassDescription(const std::string& name);
+// Rows 70 and 71's: the reflection trace and its merge.
+std::string ReflectionDescription(const std::string& name, bool merge);
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 // The programs the pass-shader libraries are built from: the grass and tree programs, then the

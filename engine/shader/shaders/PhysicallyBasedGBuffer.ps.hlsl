@@ -1,20 +1,9 @@
-// The physically based material as a G-buffer writer: layer 0 the albedo (alpha 1 marks
-// covered pixels), layer 1 the world normal with, in alpha, how much of directional
-// light 0 reaches the pixel (its shadow, which the deferred pass applies), layer 2 the
-// depth (a float target the deferred pass reads as its depth input).
+// The physically based material as a G-buffer writer (the layout of GBuffer.hlsli; the
+// shadow in layer 1's alpha is applied by the deferred pass).
 #include "PhysicallyBased.hlsli"
-
-struct GBufferOut {
-    float4 albedo : SV_Target0;
-    float4 normal : SV_Target1;
-    float4 depth : SV_Target2;
-};
+#include "GBuffer.hlsli"
 
 GBufferOut main(PbPixelIn i) {
     const float4 texel = nStageNum > 0.5 ? sStage0.Sample(smpStage0, i.uv) : float4(1, 1, 1, 1);
-    GBufferOut o;
-    o.albedo = float4(texel.rgb * cDiff.rgb, 1.0);
-    o.normal = float4(normalize(i.nrm), PbSunVisibility(i.world));
-    o.depth = float4(i.pos.z, 0, 0, 1);
-    return o;
+    return PackGBuffer(texel.rgb * cDiff.rgb, i.nrm, PbSunVisibility(i.world), i.pos.z);
 }

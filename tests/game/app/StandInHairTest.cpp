@@ -1,9 +1,10 @@
 // The stand-in battle's hair over the generated archive: the character's package gives
-// one hair object on the graphics device, each step records its simulation and
+// one hair object and its tessellated shader on the graphics device, each step records its simulation and
 // tessellation; without a device nothing is made.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "game/app/StandInHair.h"
+#include "game/render/TessellatedHairShader.h"
 #include "game/main/DataArchive.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tests/engine/graphics/NullGfxDevice.h"
@@ -40,6 +41,11 @@ TEST_F(StandInHairTest, TheCharactersPonytailIsMadeAndSteppedOnTheDevice) {
     device.Start();
     CStandInHair hair;
     ASSERT_EQ(hair.CountHairObjects(), 1u);
+    // The hair's shader comes from pass shader 32 with the hair's constants after the
+    // anisotropic material's.
+    ASSERT_NE(hair.GetHairShader(), nullptr);
+    EXPECT_EQ(fzgl::CShaderConstantTable::FindIndex(hair.GetHairShader()->m_constantSet->m_table, "vWCenter"),
+              std::uint32_t{kHairWCenter});
     device.gfx->StartFrame(0);
     const std::uint32_t* from = device.gfx->m_write;
     hair.Step(1.0f / 60.0f);

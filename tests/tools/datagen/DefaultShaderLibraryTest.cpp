@@ -24,7 +24,14 @@
 #include "engine/shader/NormalMapShader.h"
 #include "engine/shader/NoiseShader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ReflectiveShadowMapShader.h"
 #include "engine/shader/ShaderFile.h"
+#include "game/render/ClusterCountShaders.h"
+#include "game/render/DeferredIndirectPassShader.h"
+#include "game/render/LightPassShader.h"
+#include "game/render/RainShader.h"
+#include "game/render/ReflectionShaders.h"
+#include "game/render/TessellatedHairShader.h"
 #include "engine/shader/ShellFurShader.h"
 #include "engine/shader/SkinShader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
@@ -76,7 +83,10 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
         ASSERT_EQ(ShaderWord(file), c.count);
         // The first and last item; in file 173 rows 56 and 57, which stay test libraries.
         const bool deferred = FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
-        const std::uint32_t first = c.id == 173 && deferred ? 56u : 0u, last = c.id == 173 && deferred ? 57u : c.count - 1;
+        // With the deferred programs every row of file 173 is an engine library (the
+        // factory test below builds each); otherwise its first and last are test libraries.
+        const bool engineRows = c.id == 173 && deferred;
+        const std::uint32_t first = 0, last = c.count - 1;
         for (std::uint32_t i : {first, last}) {
             const std::uint32_t offset = ShaderWord(file + 4 + 8 * i), size = ShaderWord(file + 8 + 8 * i);
             ASSERT_LE(std::uint64_t{offset} + size, fileSize);
@@ -85,6 +95,11 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             CShaderFile* lib = CShaderFile::CreateFromStream(&stream, &heap, &heap);
             ASSERT_NE(lib, nullptr) << i;
             EXPECT_EQ(std::string(lib->GetName()), c.prefix + std::to_string(i));
+            if (engineRows) {
+                EXPECT_GE(lib->GetPassRecordCount(), 1u) << i;
+                lib->Release();
+                continue;
+            }
             ASSERT_EQ(lib->GetPassRecordCount(), 1u);
             const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
             if (c.id == 174 && FindStandardMaterialProgram("StandardMaterial.vs.cso")) {
@@ -163,6 +178,15 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             case 9: args.table = CPhysicallyBasedAnisotropicShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
             case 12: args.table = &CPhysicallyBasedTreeShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedTreeShader>(args);
             case 13: args.table = &CPhysicallyBasedGrassShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGrassShader>(args);
+            case 14: args.table = TessellatedHairConstantTable(); return CreateShaderFromFile<CTessellatedHairShader>(args);
+            case 29: args.table = CPhysicallyBasedReflectiveShadowMapShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedReflectiveShadowMapShader>(args);
+            case 18: args.table = CClusterLightCountShader::ConstantTable(); return CreateShaderFromFile<CClusterLightCountShader>(args);
+            case 21: args.table = CClusterDecalCountShader::ConstantTable(); return CreateShaderFromFile<CClusterDecalCountShader>(args);
+            case 7: args.table = CRainShader::ConstantTable(); return CreateShaderFromFile<CRainShader>(args);
+            case 17: args.table = CDeferredIndirectPassShader::ConstantTable(); return CreateShaderFromFile<CDeferredIndirectPassShader>(args);
+            case 6: args.table = CLightPassShader::ConstantTable(); return CreateShaderFromFile<CLightPassShader>(args);
+            case 25: args.table = CRealtimeLocalReflectionShader::ConstantTable(); return CreateShaderFromFile<CRealtimeLocalReflectionShader>(args);
+            case 26: args.table = CMergeRLRShader::ConstantTable(); return CreateShaderFromFile<CMergeRLRShader>(args);
             case 16: args.table = CPhysicallyBasedDeferredShadingShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredShadingShader>(args);
             case 19: args.table = CPhysicallyBasedDeferredDecalShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredDecalShader>(args);
             case 20: args.table = CPhysicallyBasedGBufferEditShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGBufferEditShader>(args);
@@ -176,9 +200,10 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         };
         EXPECT_TRUE(build(d, make)) << "pass shader " << i << " of kind " << datagen::PassShaderKind(i);
     }
-    // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass): 3, 19, 20, 22, 23, 24, 27, 28 and 5:
-    // one each.
-    EXPECT_EQ(built, 67u);
+    // Kind 8: 38 rows, 9: 8, 12 (the trees): 6, 16: 4, 13 (the grass) and 29 (the reflective shadow maps): 3,
+    // 6 (the light pass), 7 (the rain), 14 (the hair), 17 (the indirect light), 18 and 21 (the count overlays),
+    // 25 and 26 (the reflection trace and merge), 19, 20, 22, 23, 24, 27, 28 and 5: one each. Every row.
+    EXPECT_EQ(built, datagen::kPassShaderCount);
     std::uint32_t characters = 0;
     for (std::uint32_t i = 0; i < datagen::kCharacterShaderCount; ++i) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));

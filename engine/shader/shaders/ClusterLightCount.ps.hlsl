@@ -1,0 +1,3 @@
+#define COUNT_CEILING nLitNumCeil
+#define COUNT_LIST t7
+#include "ClusterCount.hlsli"

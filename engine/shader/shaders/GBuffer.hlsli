@@ -1,0 +1,19 @@
+// The G-buffer the physically based writer fills and the deferred passes read: layer 0
+// the albedo (alpha 1 marks covered pixels), layer 1 the world normal with, in alpha, how
+// much of directional light 0 reaches the pixel (its shadow), layer 2 the depth (a float
+// target the passes read as their depth input).
+struct GBufferOut {
+    float4 albedo : SV_Target0;
+    float4 normal : SV_Target1;
+    float4 depth : SV_Target2;
+};
+
+GBufferOut PackGBuffer(float3 albedo, float3 normal, float sunVisibility, float depth) {
+    GBufferOut o;
+    o.albedo = float4(albedo, 1.0);
+    o.normal = float4(normalize(normal), sunVisibility);
+    o.depth = float4(depth, 0, 0, 1);
+    return o;
+}
+
+bool GBufferCovered(float4 albedo) { return albedo.a >= 0.5; }

@@ -1,0 +1,42 @@
+// A light pass over the G-buffer (GBuffer.hlsli): each covered pixel's view position is
+// rebuilt from the depth layer ("vCamRange".xy: view z = -y / (depth + x); "vViewAngle"
+// scales the screen place to the view plane), taken to the world by "mV2W" and lit by the
+// scene's point lights; the light is faded by the depth ramp (.z, .w) when the ramp has
+// one, and added onto the target.
+#include "PhysicallyBased.hlsli"
+#include "GBuffer.hlsli"
+
+cbuffer LightPassConstants : register(b6) {
+    row_major float4x4 mV2W;
+    float4 uvOffset;
+    float4 vCamRange;
+    float2 vViewAngle;
+};
+
+Texture2D sDepth : register(t1);
+Texture2D sGBuf0 : register(t2);
+Texture2D sGBuf1 : register(t3);
+SamplerState smpDepth : register(s1);
+SamplerState smpGBuf0 : register(s2);
+SamplerState smpGBuf1 : register(s3);
+
+float4 main(float4 pos : SV_Position) : SV_Target {
+    uint w = 1, h = 1;
+    sGBuf0.GetDimensions(w, h);
+    const float2 uv = pos.xy / float2(w, h);
+    const float4 albedo = sGBuf0.SampleLevel(smpGBuf0, uv, 0);
+    if (!GBufferCovered(albedo)) discard;
+    const float4 normal = sGBuf1.SampleLevel(smpGBuf1, uv, 0);
+    const float depth = sDepth.SampleLevel(smpDepth, uv, 0).x;
+    const float viewZ = -vCamRange.y / min(depth + vCamRange.x, -1e-6);
+    const float2 ndc = float2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
+    const float3 view = float3(ndc * vViewAngle * viewZ, viewZ);
+    const float3 world = mul(float4(view, 1.0), mV2W).xyz;
+    const float3 n = normalize(normal.xyz);
+    float3 light = float3(0, 0, 0);
+    for (int p = 0; p < nPtLit && p < kMaxPointLights; ++p) {
+        light += PbPointLight(n, world, litPos[p].xyz, litCol[kMaxDirLights + p].rgb, litAtt[p]);
+    }
+    const float fade = vCamRange.z > 0.0 ? saturate(vCamRange.w - viewZ * vCamRange.z) : 1.0;
+    return float4(albedo.rgb * light * fade, 1.0);
+}

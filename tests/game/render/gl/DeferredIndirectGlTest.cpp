@@ -1,0 +1,224 @@
+// The deferred lighting passes on the OpenGL backend, 64 x 64: a quad written into the
+// G-buffer by the physically based writer, then pass shader 66's library over it with
+// only the scene's ambient light (albedo times ambient where the quad is, the frame's
+// colour beside it), or pass shader 57's with one point light, whose place the pass
+// rebuilds from depth through a perspective camera.
+#include "engine/graphics/Texture.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/model/MeshMaterialRecord.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "game/render/DeferredIndirectPassShader.h"
+#include "game/render/LightPassShader.h"
+#include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tools/shaderlib/DeferredLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace fzgl;
+
+class DeferredIndirectGl : public gltest::MaterialGlScene {
+protected:
+    void SetUp() override {
+        MaterialGlScene::SetUp();
+        RegisterGBufferCreator();
+        RegisterAmbientOcclusionCreator();
+        ResetGBufferOptions(4);
+    }
+    void TearDown() override {
+        for (CShader* s : shaders) s->Release();
+        for (CShaderFile* f : files) f->Release();
+        for (CDX11Texture* t : targets) ReleaseRefLocked(t);
+        if (screenQuad) ReleaseRefLocked(screenQuad);
+        if (screenLayout) ReleaseRefLocked(screenLayout);
+        ResetGBufferOptions(0);
+        MaterialGlScene::TearDown();
+    }
+
+    template <class T>
+    T* Make(const fixtures::Bytes& library) {
+        CByteArrayInputStream stream;
+        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
+        CShaderFile* f = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+        EXPECT_NE(f, nullptr);
+        if (!f) return nullptr;
+        files.push_back(f);
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = f;
+        args.table = T::ConstantTable();
+        args.createPrograms = true;
+        CShader* s = CreateShaderFromFile<T>(args);
+        EXPECT_NE(s, nullptr);
+        if (s) shaders.push_back(s);
+        return static_cast<T*>(s);
+    }
+
+    void Draw6() {
+        std::uint32_t* p = gfx->Reserve(3);
+        ASSERT_NE(p, nullptr);
+        p[0] = GfxWord(kGfxDraw, 3);
+        p[1] = 0;
+        p[2] = 6;
+        gfx->Commit(p + 3);
+    }
+
+    template <class F>
+    void Pass(CShader* s, F inputs) {
+        ASSERT_TRUE(s->Begin());
+        inputs();
+        EXPECT_EQ(s->GetPassCount(), 1u);
+        ASSERT_TRUE(s->BeginPass(0));
+        s->Apply();
+        Draw6();
+        s->ResetPass();
+        s->EndPass();
+        s->End();
+    }
+
+    // The quad, the screen-covering triangles, the G-buffer writer and its three layers.
+    void Geometry() {
+        AlbedoMaterial(texture, list, material);
+        ASSERT_TRUE(MakeQuadVertices());
+        const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+        const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
+        screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
+        screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
+        ASSERT_TRUE(screenQuad && screenLayout);
+        writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+        ASSERT_NE(writer, nullptr);
+        for (std::uint32_t code : {0u, 3u, 2u}) {
+            targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
+            ASSERT_NE(targets.back(), nullptr);
+        }
+    }
+
+    // The quad into the G-buffer under `scene`, then the screen triangles bound.
+    void WriteGBuffer(S_SCENE_VIEW_BLOCK* scene) {
+        writer->m_stateManager->SetSceneContext(scene);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
+        EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
+        gfx->PopRenderTargets(0);
+        gfx->SetVertexDeclaration(screenLayout);
+        gfx->SetVertexStream(0, screenQuad, 12, 0);
+    }
+
+    // The frame read back (its RGBA rows into OVT_GL_DUMP_DIR/<name>.rgba when that is set).
+    std::vector<std::uint8_t> Finish(const char* name) {
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        writer->m_stateManager->SetSceneContext(nullptr);
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        if (const char* dir = std::getenv("OVT_GL_DUMP_DIR")) {
+            std::ofstream out(std::string(dir) + "/" + name + ".rgba", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        }
+        return image;
+    }
+
+    S_TEXTURE_BINDING texture;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    CPhysicallyBasedStandardShader* writer = nullptr;
+    std::vector<CShader*> shaders;
+    std::vector<CShaderFile*> files;
+    std::vector<CDX11Texture*> targets;
+    CDX11VertexStream* screenQuad = nullptr;
+    CDX11VertexDeclaration* screenLayout = nullptr;
+};
+
+TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
+    const std::string description = datagen::DeferredIndirectDescription("Indirect");
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+    if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_NO_FATAL_FAILURE(Geometry());
+    auto* indirect = Make<CDeferredIndirectPassShader>(built.file);
+    ASSERT_NE(indirect, nullptr);
+    S_CAMERA camera;
+    camera.eye = {1, 0, -10, 1};
+    DepthCamera(camera);
+    // No light but the scene's ambient 0.2.
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+    scene.m_camera = &camera;
+    WriteGBuffer(&scene);
+    Pass(indirect, [&] {
+        CDX11Texture* inputs[3] = {targets[2], targets[0], targets[1]};
+        SetIndirectPassInputs(indirect, inputs, 3);
+    });
+    const std::vector<std::uint8_t> image = Finish("indirect");
+    SetIndirectPassInputs(indirect, nullptr, 0);
+    ASSERT_FALSE(image.empty());
+    // 0.2 x (0.8, 0.4, 0.2) = bytes (41, 20, 10) over the quad (x 32 .. 48, y 24 .. 40).
+    const gltest::GlFrameProbe probes[] = {
+        {"quad centre", 40, 32, {41, 20, 10, 255}, 2},
+        {"quad corner", 33, 25, {41, 20, 10, 255}, 2},
+        {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(image, probes, 3);
+}
+
+// A perspective camera on the quad's centre (1, 0, 0) from 10 in front: tan(fov / 2) =
+// 0.1, so the quad (x 0.5 .. 1.5, y -0.5 .. 0.5) covers pixels 16 .. 48.
+void PerspectiveCamera(S_CAMERA& camera) {
+    const float n = 1.0f, f = 100.0f, t = 0.1f;
+    camera.eye = {1, 0, -10, 1};
+    camera.target = {1, 0, 0, 1};
+    camera.nearDistance = n;
+    camera.farDistance = f;
+    camera.fieldOfView = 2.0f * std::atan(t);
+    camera.aspect = 1.0f;
+    camera.view = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 10, 1}}};
+    camera.projection = Matrix44{{{1 / t, 0, 0, 0}, {0, 1 / t, 0, 0}, {0, 0, f / (f - n), 1}, {0, 0, -n * f / (f - n), 0}}};
+    Matrix44Product(&camera.viewProjection, &camera.view, &camera.projection);
+}
+
+TEST_F(DeferredIndirectGl, APointLightPassLightsTheQuadByItsDistance) {
+    const shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(datagen::LightPassDescription("LightPass"), shaderlib::StandardMaterialPrograms());
+    if (!built.ok || !FindStandardMaterialProgram("LightPass.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    ASSERT_NO_FATAL_FAILURE(Geometry());
+    auto* pass = Make<CLightPassShader>(built.file);
+    ASSERT_NE(pass, nullptr);
+    S_CAMERA camera;
+    PerspectiveCamera(camera);
+    // Two in front of the quad's centre, falling off with the squared distance.
+    const S_POINT_LIGHT lamp{{1, 0, -2, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}};
+    S_SCENE_VIEW_BLOCK scene{};
+    scene.m_lightCounts[kLightPoint] = 1;
+    scene.m_lights[kLightPoint] = &lamp;
+    scene.m_camera = &camera;
+    WriteGBuffer(&scene);
+    SetLightPassDepthTexture(pass, &targets[2]->m_binding, targets[2], CLightPassShader::kOwnFormat);
+    pass->SetResource(129, &targets[0]->m_binding, targets[0]);
+    pass->SetResource(130, &targets[1]->m_binding, targets[1]);
+    Pass(pass, [] {});
+    const std::vector<std::uint8_t> image = Finish("lightpass");
+    pass->ResetLightPassShader();
+    ASSERT_FALSE(image.empty());
+    // Centre: 0.6 / 2^2 = 0.15 facing, x (0.8, 0.4, 0.2) = bytes (31, 15, 8). Pixel (17, 17)
+    // sees world (0.547, 0.453, 0): 2.1 from the light (d^2 = 4.41), met at cos 2 / 2.1 =
+    // 0.952: 0.6 x 0.952 / 4.41 = 0.1296, bytes (26, 13, 7).
+    const gltest::GlFrameProbe probes[] = {
+        {"quad centre", 32, 32, {31, 15, 8, 255}, 2},
+        {"near the corner", 17, 17, {26, 13, 7, 255}, 2},
+        {"beside the quad", 8, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(image, probes, 3);
+}
+
+} // namespace
