@@ -8,6 +8,11 @@ namespace fzgl {
 
 // Only p moves: by k times its link's error towards q. Coincident points part along +x.
 void RelaxLink(Vector4* p, const Vector4& q, float rest, float k);
+// Both points move, each by half of k times the error; coincident: p parts along +x.
+void RelaxLinkBoth(Vector4* p, Vector4* q, float rest, float k);
+// Turns the link q -> p towards the unit direction n by the weight k, keeping its length
+// (p.w takes q's); coincident points are left alone.
+void PinLinkDirection(Vector4* p, const Vector4& q, const Vector4& n, float k);
 // The current angle a limited to [b + lower, b + upper] by the fraction s of the way.
 float LimitAngle(float a, float b, float lower, float upper, float s);
 

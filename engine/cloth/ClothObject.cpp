@@ -101,20 +101,23 @@ bool ValidateClothSection(const S_CLOTH_SECTION& s, const CModelData& model) {
     }
     for (std::uint64_t c = 0; c < chains; ++c)
         if (s.chainStarts[c] >= 0 && static_cast<std::uint32_t>(s.chainStarts[c]) >= N) return false;
-    std::uint32_t listCount = 0;
-    if (s.bindingList >= 0) {
-        if (static_cast<std::uint32_t>(s.bindingList) >= model.m_paletteCount) return false;
-        const S_MODEL_PALETTE& list = model.m_palettes[s.bindingList];
-        if (list.count != 0 && list.entries == nullptr) return false;
-        listCount = list.count;
-    }
-    for (std::uint32_t i = 0; i < F && s.bindingList >= 0; ++i) {
-        const S_CLOTH_BINDING& b = s.bindings[i];
+    return ValidateClothBindings(s.bindingList, F, s.bindings, model);
+}
+
+bool ValidateClothBindings(std::int32_t bindingList, std::uint32_t F, const S_CLOTH_BINDING* bindings,
+                           const CModelData& model) {
+    if (bindingList < 0) return true;
+    if (static_cast<std::uint32_t>(bindingList) >= model.m_paletteCount) return false;
+    const S_MODEL_PALETTE& list = model.m_palettes[bindingList];
+    if (list.count != 0 && list.entries == nullptr) return false;
+    if (F != 0 && bindings == nullptr) return false;
+    for (std::uint32_t i = 0; i < F; ++i) {
+        const S_CLOTH_BINDING& b = bindings[i];
         if (b.weightCount < 1 || b.weightCount > 4) return false;
         if (!FiniteAll({b.direction[0], b.direction[1], b.direction[2], b.weights[0], b.weights[1], b.weights[2], b.weights[3]}))
             return false;
         for (std::uint32_t k = 0; k < b.weightCount; ++k)
-            if (b.slots[k] >= listCount) return false;
+            if (b.slots[k] >= list.count) return false;
     }
     return true;
 }
@@ -295,10 +298,15 @@ void CClothObject::AddEdgeSprings(std::uint32_t k, std::uint32_t p, std::uint32_
 }
 
 bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
-    const S_MODEL_PALETTE* list = BindingList();
-    const std::uint32_t F = m_section->fixedCount;
+    return SkinClothFixedParticles(*this, BindingList(), m_section->fixedCount, m_section->restPositions,
+                                   m_section->bindings, targets, directions, snapshot);
+}
+
+bool SkinClothFixedParticles(const CClothBaseObject& object, const S_MODEL_PALETTE* list, std::uint32_t F,
+                             const Vector4* rest, const S_CLOTH_BINDING* bindings, Vector4* targets, Vector4* directions,
+                             const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     if (list == nullptr || F == 0) return false;
-    S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
+    S_CLOTH_WORK_STACK* stack = object.m_set->GetWorkStack();
     auto* S = static_cast<Matrix44*>(ClothWorkPush(stack, std::uint64_t{list->count} * sizeof(Matrix44)));
     if (S == nullptr) return false;
     // The root's inverse as the snapshot path forms it in both paths (the root bone's
@@ -307,14 +315,14 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
     Matrix44 root = ClothIdentity();
     if (snapshot != nullptr && snapshot->rootBone != nullptr) {
         root = *snapshot->rootBone;
-    } else if (m_modelObject != nullptr) {
-        m_modelObject->GetBoneMatrix(m_rootBone, &root);
+    } else if (object.m_modelObject != nullptr) {
+        object.m_modelObject->GetBoneMatrix(object.m_rootBone, &root);
     }
     root = ClothRootFromBone(root);
     MatrixInverse4x4(&R, &root);
     for (std::uint32_t e = 0; e < list->count; ++e) {
         const S_MODEL_PALETTE_ENTRY& entry = list->entries[e];
-        const Matrix44* bindMatrix = BindMatrix(m_modelData, m_baseModelData, entry.matrix);
+        const Matrix44* bindMatrix = BindMatrix(object.m_modelData, object.m_baseModelData, entry.matrix);
         const Matrix44 bind = bindMatrix != nullptr ? *bindMatrix : ClothIdentity();
         Matrix44 skinned = bind;
         const std::uint32_t bone = entry.target;
@@ -326,13 +334,13 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
             const std::int32_t mapped = base ? snapshot->baseBoneCount : snapshot->boneCount;
             if (map != nullptr && draw != nullptr && id < static_cast<std::uint32_t>(mapped) && map[id] >= 0)
                 Matrix44Product(&skinned, &bind, &draw[map[id]]);
-        } else if (m_modelObject != nullptr) {
-            m_modelObject->TransformByBone(bone, &skinned, &bind);
+        } else if (object.m_modelObject != nullptr) {
+            object.m_modelObject->TransformByBone(bone, &skinned, &bind);
         }
         S[e] = ClothProduct(skinned, R);
     }
     for (std::uint32_t i = 0; i < F; ++i) {
-        const S_CLOTH_BINDING& b = m_section->bindings[i];
+        const S_CLOTH_BINDING& b = bindings[i];
         Matrix44 M = S[b.slots[0]];
         if (b.weightCount > 1) {
             for (int r = 0; r < 4; ++r)
@@ -342,7 +350,7 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
                     M.m[r][c] = sum;
                 }
         }
-        targets[i] = ClothTransform4(m_section->restPositions[i], M);
+        targets[i] = ClothTransform4(rest[i], M);
         Vector4 d = ClothRotate3(Vector4{b.direction[0], b.direction[1], b.direction[2], 0.0f}, M);
         const float l2 = ClothLengthSq3(d);
         if (l2 > 0.0f) d = ClothScale(d, 1.0f / std::sqrt(l2));

@@ -58,7 +58,9 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     EXPECT_EQ(set->GetCount(1), 2u) << "the braid and the ribbon";
     EXPECT_NE(set->GetObject(1, 0), nullptr);
     EXPECT_NE(set->GetObject(1, 1), nullptr);
-    EXPECT_EQ(set->GetCount(2) + set->GetCount(3) + set->GetCount(4), 0u);
+    EXPECT_EQ(set->GetCount(2), 1u) << "the cape";
+    EXPECT_NE(set->GetObject(2, 0), nullptr);
+    EXPECT_EQ(set->GetCount(3) + set->GetCount(4), 0u);
     CClothObject* sash = SpringCloth(set);
     ASSERT_NE(sash, nullptr);
     EXPECT_EQ(sash->GetParticleCount(), datagen::kSashColumns * datagen::kSashRows);
@@ -69,8 +71,10 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
 
     fixtures::G1mModel plain = datagen::CharacterModel();
     plain.nuno.reset();
+    plain.nunv.reset();
     auto& plainMeshes = plain.geometry[0].groups[0].meshesA;
-    plainMeshes.erase(plainMeshes.begin() + 1); // the sash mesh names section 0
+    // The sash's and the cape's meshes name the sections.
+    plainMeshes.erase(plainMeshes.begin() + 1, plainMeshes.begin() + 3);
     fzgl::CModelData* bare = Load(plain);
     ASSERT_NE(bare, nullptr);
     fzgl::CClothHairModelObject object;
