@@ -57,8 +57,6 @@ protected:
         model.nunv = fixtures::ClothContainer({fixtures::VerletSheetObject(sheet, settings)});
         return Load(model);
     }
-    void RunCape();
-    bool settles_ = false;
     static CVerletClothObject* Cape(CClothObjectSet* set) { return static_cast<CVerletClothObject*>(set->GetObject(2, 0)); }
 };
 
@@ -211,9 +209,7 @@ TEST_F(VerletCloth, DamagedSectionsAreNullEntries) {
     }
 }
 
-TEST_F(VerletCloth, TheCapeOnAWalkingTurningHoppingBodyStaysSound) { RunCape(); }
-
-void VerletCloth::RunCape() {
+TEST_F(VerletCloth, TheCapeOnAWalkingTurningHoppingBodyStaysSound) {
     fzgl::CModelData* data = Load(datagen::CharacterModel());
     ASSERT_NE(data, nullptr);
     ClothMannequin body;
@@ -250,24 +246,17 @@ void VerletCloth::RunCape() {
             energy += 0.5f * (vx * vx + vy * vy + vz * vz);
         }
         if (t > 0.5f && t < 2.0f) walking += energy, ++walkingSteps;
-        if (t >= 5.9f) stopped = std::fmax(stopped, energy);
+        if (t >= 9.0f) stopped = std::fmax(stopped, energy); // five seconds after the stop
     }
     EXPECT_TRUE(finite);
     EXPECT_LE(worstStretch, 1.5f);
     ASSERT_GT(walkingSteps, 0u);
     walking /= static_cast<float>(walkingSteps);
     EXPECT_GT(walking, 0.0f) << "the cape moves while the body walks";
-    // Open: two seconds after the stop the cape still swings (its bottom row about
-    // 1.4 m/s), with or without shapes and angle limits; a still body stays at rest.
-    if (settles_) {
-        EXPECT_LT(stopped, 0.05f * walking) << "and settles after the stop";
-    }
+    // The half turn and the hop swing the cape hard; damping alone (the drag acts on
+    // per-step displacements, so it is weak) brings it to rest over a few seconds.
+    EXPECT_LT(stopped, 0.01f * walking) << "and settles after the stop";
     CClothObjectSet::Destroy(set);
-}
-
-TEST_F(VerletCloth, DISABLED_TheCapeSettlesAfterTheStop) {
-    settles_ = true;
-    RunCape();
 }
 
 } // namespace
