@@ -7,6 +7,7 @@
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/cloth/ClothWorkStack.h"
+#include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathVector.h"
 #include "engine/model/ClothChannel.h"
@@ -44,6 +45,13 @@ fixtures::ClothSheet Skirt() {
 CClothObject* SpringCloth(CClothObjectSet* set, std::uint32_t i = 0) {
     return static_cast<CClothObject*>(set->GetObject(0, i));
 }
+
+// The character's cape (the Verlet sheet every model here keeps).
+const Vector4* CapePositions(CClothObjectSet* set) {
+    auto* cape = static_cast<fzgl::CVerletClothObject*>(set->GetObject(2, 0));
+    return cape != nullptr ? cape->GetPositions() : nullptr;
+}
+constexpr std::uint32_t kCapeBytes = datagen::kCapeColumns * datagen::kCapeRows * 16;
 
 class ClothSet : public ClothRig {};
 
@@ -334,6 +342,8 @@ TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
         fzgl::SimulateClothOnWorker(threaded, 0, 1.0f / 60.0f, &arena);
         ASSERT_EQ(std::memcmp(SpringCloth(immediate)->GetPositions(), SpringCloth(threaded)->GetPositions(), N * 16), 0)
             << "step " << k;
+        ASSERT_NE(CapePositions(threaded), nullptr);
+        ASSERT_EQ(std::memcmp(CapePositions(immediate), CapePositions(threaded), kCapeBytes), 0) << "cape, step " << k;
     }
     EXPECT_EQ(threaded->GetWorkStack(), own) << "the arena was given back";
     EXPECT_EQ(arena.misses, 0u);
@@ -366,7 +376,7 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
     const std::uint32_t N = SpringCloth(immediate)->GetParticleCount();
-    std::vector<Vector4> expected(N);
+    std::vector<Vector4> expected(N), expectedCape(kCapeBytes / 16);
     recorded[0].Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
     object.jointMatrices = recorded[0].joints;
     stepped->SetWind(Vector4{40, 0, 10, 0});
@@ -388,8 +398,10 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
         reference.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
         immediate->Simulate(1.0f / 60.0f);
         std::memcpy(expected.data(), SpringCloth(immediate)->GetPositions(), N * 16);
+        std::memcpy(expectedCape.data(), CapePositions(immediate), kCapeBytes);
         while (pending.load(std::memory_order_acquire) != 0) plat::YieldThread();
         ASSERT_EQ(std::memcmp(SpringCloth(stepped)->GetPositions(), expected.data(), N * 16), 0) << "frame " << k;
+        ASSERT_EQ(std::memcmp(CapePositions(stepped), expectedCape.data(), kCapeBytes), 0) << "cape, frame " << k;
     }
     EXPECT_EQ(channel->CompletedJobs(), 180u);
     EXPECT_EQ(channel->ArenaMisses(), 0u);
