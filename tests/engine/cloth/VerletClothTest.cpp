@@ -223,7 +223,7 @@ TEST_F(VerletCloth, TheCapeOnAWalkingTurningHoppingBodyStaysSound) {
     const fzgl::S_VERLET_CLOTH_SECTION& s = *cape->GetSection();
     const float dt = 1.0f / 60.0f;
     bool finite = true;
-    float worstStretch = 0.0f, walking = 0.0f, stopped = 0.0f;
+    float worstStretch = 0.0f, walking = 0.0f, stopped = 0.0f, worstDepth = 0.0f;
     std::uint32_t walkingSteps = 0;
     for (std::uint32_t k = 1; k <= 600; ++k) {
         const float t = dt * static_cast<float>(k);
@@ -245,11 +245,13 @@ TEST_F(VerletCloth, TheCapeOnAWalkingTurningHoppingBodyStaysSound) {
             const float vx = (p[i].x - q[i].x) / dt, vy = (p[i].y - q[i].y) / dt, vz = (p[i].z - q[i].z) / dt;
             energy += 0.5f * (vx * vx + vy * vy + vz * vz);
         }
+        worstDepth = std::fmax(worstDepth, DeepestInside(*cape, body.joints));
         if (t > 0.5f && t < 2.0f) walking += energy, ++walkingSteps;
         if (t >= 9.0f) stopped = std::fmax(stopped, energy); // five seconds after the stop
     }
     EXPECT_TRUE(finite);
     EXPECT_LE(worstStretch, 1.5f);
+    EXPECT_LE(worstDepth, 0.5f) << "no particle deep inside the legs, hips, head or shoulders";
     ASSERT_GT(walkingSteps, 0u);
     walking /= static_cast<float>(walkingSteps);
     EXPECT_GT(walking, 0.0f) << "the cape moves while the body walks";
