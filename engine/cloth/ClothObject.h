@@ -121,6 +121,8 @@ inline S_CLOTH_CHAIN* ClothNextChain(S_CLOTH_CHAIN* chain) {
 bool SkinClothFixedParticles(const CClothBaseObject& object, const S_MODEL_PALETTE* list, std::uint32_t F,
                              const Vector4* rest, const S_CLOTH_BINDING* bindings, Vector4* targets, Vector4* directions,
                              const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+// The palette a section's binding list index names, or null.
+const S_MODEL_PALETTE* ClothBindingList(const CModelData* model, std::int32_t index);
 // Whether F bindings fit a binding list (null: the section has none) and are finite.
 bool ValidateClothBindings(std::int32_t bindingList, std::uint32_t F, const S_CLOTH_BINDING* bindings,
                            const CModelData& model);

@@ -24,14 +24,7 @@ constexpr std::uint32_t kVerletClothTag = 8;
 constexpr std::uint64_t kVerletObjectBytes = (sizeof(CVerletClothObject) + 15) & ~std::uint64_t{15};
 
 bool VerletHasNeighbour(std::uint32_t i) { return i != kClothNoNeighbour; }
-bool VerletNeighbourOk(std::uint32_t i, std::uint32_t N) { return i == kClothNoNeighbour || i < N; }
 float VerletClamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
-
-bool VerletFiniteAll(std::initializer_list<float> values) {
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
 
 const S_CLOTH_NEIGHBOURS& VerletNeighbourAt(const void* table, std::uint32_t stride, std::uint32_t i) {
     return *reinterpret_cast<const S_CLOTH_NEIGHBOURS*>(static_cast<const std::uint8_t*>(table) + std::size_t{i} * stride);
@@ -111,7 +104,7 @@ bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelDat
     if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
     const S_VERLET_CLOTH_SETTINGS& t = s.settings;
     if (!(t.stepRate > 0.0f) || !std::isfinite(t.stepRate) || !std::isfinite(1.0f / t.stepRate)) return false;
-    if (!VerletFiniteAll({t.gravityScale, t.normalAirResistance, t.tangentialAirResistance, t.damping, t.rowStiffness,
+    if (!ClothFinite({t.gravityScale, t.normalAirResistance, t.tangentialAirResistance, t.damping, t.rowStiffness,
                     t.columnStiffness, t.shearStiffness, t.azimuthLower, t.azimuthUpper, t.azimuthStrength,
                     t.polarLower, t.polarUpper, t.polarStrength, t.collisionFriction, t.settleTime, t.settleStep,
                     t.turbulence, t.turbulenceFrequency})) {
@@ -125,9 +118,9 @@ bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& s, const CModelDat
     for (std::uint32_t i = 0; i < N; ++i) {
         const Vector4& r = s.restPositions[i];
         const S_CLOTH_NEIGHBOURS& n = s.neighbours[i];
-        if (!VerletFiniteAll({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
-        if (!VerletNeighbourOk(n.previousInRow, N) || !VerletNeighbourOk(n.nextInRow, N) || !VerletNeighbourOk(n.previousInColumn, N) ||
-            !VerletNeighbourOk(n.nextInColumn, N)) {
+        if (!ClothFinite({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
+        if (!ClothNeighbourOk(n.previousInRow, N) || !ClothNeighbourOk(n.nextInRow, N) || !ClothNeighbourOk(n.previousInColumn, N) ||
+            !ClothNeighbourOk(n.nextInColumn, N)) {
             return false;
         }
     }
@@ -222,11 +215,7 @@ void CVerletClothObject::Destroy() {
 }
 
 const S_MODEL_PALETTE* CVerletClothObject::BindingList() const {
-    if (m_section->bindingList < 0 || m_modelData == nullptr ||
-        static_cast<std::uint32_t>(m_section->bindingList) >= m_modelData->m_paletteCount) {
-        return nullptr;
-    }
-    return &m_modelData->m_palettes[m_section->bindingList];
+    return ClothBindingList(m_modelData, m_section->bindingList);
 }
 
 void CVerletClothObject::RefreshBoneMapMask() {
@@ -300,22 +289,7 @@ void CVerletClothObject::Restart(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT*
         m_previous[k] = m_positions[k];
     }
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
-    S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
-    if (m_collisionOn != 0 && m_collisionCount != 0) {
-        S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
-        std::uint32_t count = 0;
-        {
-            CClothObjectLock hold(*this);
-            count = m_collisionCount;
-            shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(
-                ClothWorkPush(stack, std::uint64_t{count} * sizeof(S_CLOTH_COLLISION_SHAPE)));
-            if (shapes != nullptr) PrepareCollisionStep(count, shapes, 1.0f, 1, snapshot);
-        }
-        if (shapes != nullptr) {
-            PushParticlesOut(F, N, m_positions, normals, count, shapes);
-            ClothWorkPop(stack);
-        }
-    }
+    PushOutOfShapes(F, N, m_positions, normals, snapshot);
     float T = m_settleTime;
     if (reset != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
     if (T > 0.0f && m_settleStep > 0.0f) {
@@ -335,24 +309,6 @@ void CVerletClothObject::StopMotion(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     std::memcpy(m_previous, m_positions, std::size_t{m_section->particleCount} * 16);
 }
 
-namespace {
-
-// The areas one step pushes, popped together.
-struct SVerletStepAreas {
-    S_CLOTH_WORK_STACK* stack;
-    std::uint32_t pushed = 0;
-    ~SVerletStepAreas() {
-        for (; pushed != 0; --pushed) ClothWorkPop(stack);
-    }
-    void* Push(std::uint64_t n) {
-        void* p = ClothWorkPush(stack, n);
-        if (p != nullptr) ++pushed;
-        return p;
-    }
-};
-
-} // namespace
-
 void CVerletClothObject::Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapshot, float dt) {
     S_CLOTH_ROOT_MOTION motion;
     std::uint8_t reset = 0;
@@ -369,7 +325,7 @@ void CVerletClothObject::Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
     if (!std::isfinite(m_timeCarry)) m_timeCarry = 0.0f;
     if (k == 0.0f) return;
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
-    SVerletStepAreas areas{m_set->GetWorkStack()};
+    SClothWorkAreas areas{m_set->GetWorkStack()};
     S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
     S_CLOTH_CONTACT* contacts = nullptr;
     std::uint32_t shapeCount = 0;

@@ -44,6 +44,15 @@ inline void ClothFuzzObject(const std::uint8_t* data, std::size_t size, std::uin
     }
 }
 
+// A seed from a built object: its header's first `headerBytes`, then its arrays in
+// order (the layout ClothFuzzObject reads back).
+inline std::vector<std::uint8_t> ClothFuzzSeed(const fixtures::G1mObject& object, std::size_t headerBytes) {
+    std::vector<std::uint8_t> input(headerBytes);
+    std::memcpy(input.data(), object.headerWords.data(), headerBytes);
+    for (const fixtures::Bytes& array : object.arrays) input.insert(input.end(), array.begin(), array.end());
+    return input;
+}
+
 // Reads the model, makes a cloth set over it (unmarked and marked) and steps it ten
 // frames on a moving body, immediately and from snapshots, then releases everything.
 inline void StepClothFuzzModel(SClothFuzzRig& rig, const fixtures::G1mModel& model) {

@@ -56,9 +56,6 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     skirt.columns = 12;
     for (const fixtures::ClothSheet& sheet : {datagen::CharacterSash(), skirt}) {
         const fixtures::G1mObject object = fixtures::ClothSheetObject(sheet);
-        OvtFuzzInput input(100);
-        std::memcpy(input.data(), object.headerWords.data(), 100);
-        for (const fixtures::Bytes& array : object.arrays) input.insert(input.end(), array.begin(), array.end());
-        seeds.push_back(input);
+        seeds.push_back(ClothFuzzSeed(object, 100));
     }
 }

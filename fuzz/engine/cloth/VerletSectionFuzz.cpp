@@ -45,9 +45,6 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     for (const auto& [sheet, settings] : {std::pair{datagen::CharacterCape(), fixtures::VerletSheetSettings()},
                                           std::pair{flag, loose}}) {
         const fixtures::G1mObject object = fixtures::VerletSheetObject(sheet, settings);
-        OvtFuzzInput input(100);
-        std::memcpy(input.data(), object.headerWords.data(), 100);
-        for (const fixtures::Bytes& array : object.arrays) input.insert(input.end(), array.begin(), array.end());
-        seeds.push_back(input);
+        seeds.push_back(ClothFuzzSeed(object, 100));
     }
 }
