@@ -3,6 +3,7 @@
 #include "engine/cloth/ClothCollisionShape.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothObjectSet.h"
+#include "engine/cloth/ClothWorkStack.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/math/MathAffineInverse.h"
 #include "engine/math/MathMatrix.h"
@@ -449,6 +450,24 @@ void CClothBaseObject::SetRootMatrix(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     m_rootMatrix = TakeRoot(snapshot);
     MatrixInverse4x4(&m_inverseRootMatrix, &m_rootMatrix);
     SetFlagBits(kClothRootSet, true);
+}
+
+void CClothBaseObject::PushOutOfShapes(std::uint32_t first, std::uint32_t end, Vector4* points,
+                                       const Vector4* directions, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
+    if (m_collisionOn == 0 || m_collisionCount == 0) return;
+    S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
+    S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
+    std::uint32_t count = 0;
+    {
+        CClothObjectLock hold(*this);
+        count = m_collisionCount;
+        shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(
+            ClothWorkPush(stack, std::uint64_t{count} * sizeof(S_CLOTH_COLLISION_SHAPE)));
+        if (shapes != nullptr) PrepareCollisionStep(count, shapes, 1.0f, 1, snapshot);
+    }
+    if (shapes == nullptr) return;
+    PushParticlesOut(first, end, points, directions, count, shapes);
+    ClothWorkPop(stack);
 }
 
 void CClothBaseObject::ApplyPose(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {

@@ -104,6 +104,10 @@ public:
     // Every entry's record for a step of time T in n sub-steps.
     void PrepareCollisionStep(std::uint32_t count, S_CLOTH_COLLISION_SHAPE* records, float stepTime,
                               std::uint32_t substeps, const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+    // A restart's push-out: with collision on, every shape placed for one step of 1.0
+    // (under the lock) and the particles first..end-1 pushed out along their directions.
+    void PushOutOfShapes(std::uint32_t first, std::uint32_t end, Vector4* points, const Vector4* directions,
+                         const S_CLOTH_FRAME_SNAPSHOT* snapshot);
     // Takes the root and, when not posed, the collision transforms; clears bit 0.
     void ApplyPose(const S_CLOTH_FRAME_SNAPSHOT* snapshot);
 

@@ -4,6 +4,8 @@
 #include "engine/math/MathTypes.h"
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 namespace fzgl {
 
@@ -56,5 +58,14 @@ inline Matrix44 ClothRootFromBone(const Matrix44& bone) {
 Matrix44 ClothOrthonormalFromZY(const Matrix44& m);
 // The general 4x4 inverse (every element read).
 Matrix44 ClothGeneralInverse(const Matrix44& m);
+
+// Whether every value is finite (the section checks of the cloth kinds).
+inline bool ClothFinite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+// A neighbour index of a grid of N particles: below N, or none.
+inline bool ClothNeighbourOk(std::uint32_t i, std::uint32_t N) { return i == 0xFFFFFFFFu || i < N; }
 
 } // namespace fzgl

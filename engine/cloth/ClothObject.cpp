@@ -28,13 +28,6 @@ constexpr std::uint32_t kMaxSubsteps = 256;
 
 std::uint64_t Align16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
-bool FiniteAll(std::initializer_list<float> values) {
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
-bool NeighbourOk(std::uint32_t i, std::uint32_t N) { return i == kClothNoNeighbour || i < N; }
 bool HasNeighbour(std::uint32_t i) { return i != kClothNoNeighbour; }
 
 // A matrix of the section's bind-matrix array (bit 31: the base model's), or null.
@@ -80,7 +73,7 @@ bool ValidateClothSection(const S_CLOTH_SECTION& s, const CModelData& model) {
     if (s.collisionGroupCount != 0 && s.collisionGroups == nullptr) return false;
     const float rate = static_cast<float>(s.substepMultiplier) * s.substepBaseRate;
     if (!(rate > 0.0f) || !std::isfinite(rate) || !std::isfinite(1.0f / rate)) return false;
-    if (!FiniteAll({s.gravityScale, s.normalAirResistance, s.tangentialAirResistance, s.rowBendStiffness,
+    if (!ClothFinite({s.gravityScale, s.normalAirResistance, s.tangentialAirResistance, s.rowBendStiffness,
                     s.columnBendStiffness, s.shearStiffness, s.maxStretchRatio, s.collisionFriction, s.settleTime,
                     s.settleStep, s.gustStrength, s.gustFrequency, s.ringStiffness})) {
         return false;
@@ -93,28 +86,31 @@ bool ValidateClothSection(const S_CLOTH_SECTION& s, const CModelData& model) {
     for (std::uint32_t i = 0; i < N; ++i) {
         const Vector4& r = s.restPositions[i];
         const S_CLOTH_NEIGHBOURS& n = s.neighbours[i];
-        if (!FiniteAll({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
-        if (!NeighbourOk(n.previousInRow, N) || !NeighbourOk(n.nextInRow, N) || !NeighbourOk(n.previousInColumn, N) ||
-            !NeighbourOk(n.nextInColumn, N)) {
+        if (!ClothFinite({r.x, r.y, r.z, r.w, n.restToNextInRow, n.restToNextInColumn})) return false;
+        if (!ClothNeighbourOk(n.previousInRow, N) || !ClothNeighbourOk(n.nextInRow, N) || !ClothNeighbourOk(n.previousInColumn, N) ||
+            !ClothNeighbourOk(n.nextInColumn, N)) {
             return false;
         }
     }
     for (std::uint64_t c = 0; c < chains; ++c)
         if (s.chainStarts[c] >= 0 && static_cast<std::uint32_t>(s.chainStarts[c]) >= N) return false;
-    std::uint32_t listCount = 0;
-    if (s.bindingList >= 0) {
-        if (static_cast<std::uint32_t>(s.bindingList) >= model.m_paletteCount) return false;
-        const S_MODEL_PALETTE& list = model.m_palettes[s.bindingList];
-        if (list.count != 0 && list.entries == nullptr) return false;
-        listCount = list.count;
-    }
-    for (std::uint32_t i = 0; i < F && s.bindingList >= 0; ++i) {
-        const S_CLOTH_BINDING& b = s.bindings[i];
+    return ValidateClothBindings(s.bindingList, F, s.bindings, model);
+}
+
+bool ValidateClothBindings(std::int32_t bindingList, std::uint32_t F, const S_CLOTH_BINDING* bindings,
+                           const CModelData& model) {
+    if (bindingList < 0) return true;
+    if (static_cast<std::uint32_t>(bindingList) >= model.m_paletteCount) return false;
+    const S_MODEL_PALETTE& list = model.m_palettes[bindingList];
+    if (list.count != 0 && list.entries == nullptr) return false;
+    if (F != 0 && bindings == nullptr) return false;
+    for (std::uint32_t i = 0; i < F; ++i) {
+        const S_CLOTH_BINDING& b = bindings[i];
         if (b.weightCount < 1 || b.weightCount > 4) return false;
-        if (!FiniteAll({b.direction[0], b.direction[1], b.direction[2], b.weights[0], b.weights[1], b.weights[2], b.weights[3]}))
+        if (!ClothFinite({b.direction[0], b.direction[1], b.direction[2], b.weights[0], b.weights[1], b.weights[2], b.weights[3]}))
             return false;
         for (std::uint32_t k = 0; k < b.weightCount; ++k)
-            if (b.slots[k] >= listCount) return false;
+            if (b.slots[k] >= list.count) return false;
     }
     return true;
 }
@@ -250,12 +246,11 @@ void CClothObject::Destroy() {
     if (set != nullptr) set->GetAllocator()->Free(this);
 }
 
-const S_MODEL_PALETTE* CClothObject::BindingList() const {
-    if (m_section->bindingList < 0 || m_modelData == nullptr ||
-        static_cast<std::uint32_t>(m_section->bindingList) >= m_modelData->m_paletteCount) {
-        return nullptr;
-    }
-    return &m_modelData->m_palettes[m_section->bindingList];
+const S_MODEL_PALETTE* CClothObject::BindingList() const { return ClothBindingList(m_modelData, m_section->bindingList); }
+
+const S_MODEL_PALETTE* ClothBindingList(const CModelData* model, std::int32_t index) {
+    if (index < 0 || model == nullptr || static_cast<std::uint32_t>(index) >= model->m_paletteCount) return nullptr;
+    return &model->m_palettes[index];
 }
 
 void CClothObject::RefreshBoneMapMask() {
@@ -295,10 +290,15 @@ void CClothObject::AddEdgeSprings(std::uint32_t k, std::uint32_t p, std::uint32_
 }
 
 bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
-    const S_MODEL_PALETTE* list = BindingList();
-    const std::uint32_t F = m_section->fixedCount;
+    return SkinClothFixedParticles(*this, BindingList(), m_section->fixedCount, m_section->restPositions,
+                                   m_section->bindings, targets, directions, snapshot);
+}
+
+bool SkinClothFixedParticles(const CClothBaseObject& object, const S_MODEL_PALETTE* list, std::uint32_t F,
+                             const Vector4* rest, const S_CLOTH_BINDING* bindings, Vector4* targets, Vector4* directions,
+                             const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     if (list == nullptr || F == 0) return false;
-    S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
+    S_CLOTH_WORK_STACK* stack = object.m_set->GetWorkStack();
     auto* S = static_cast<Matrix44*>(ClothWorkPush(stack, std::uint64_t{list->count} * sizeof(Matrix44)));
     if (S == nullptr) return false;
     // The root's inverse as the snapshot path forms it in both paths (the root bone's
@@ -307,14 +307,14 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
     Matrix44 root = ClothIdentity();
     if (snapshot != nullptr && snapshot->rootBone != nullptr) {
         root = *snapshot->rootBone;
-    } else if (m_modelObject != nullptr) {
-        m_modelObject->GetBoneMatrix(m_rootBone, &root);
+    } else if (object.m_modelObject != nullptr) {
+        object.m_modelObject->GetBoneMatrix(object.m_rootBone, &root);
     }
     root = ClothRootFromBone(root);
     MatrixInverse4x4(&R, &root);
     for (std::uint32_t e = 0; e < list->count; ++e) {
         const S_MODEL_PALETTE_ENTRY& entry = list->entries[e];
-        const Matrix44* bindMatrix = BindMatrix(m_modelData, m_baseModelData, entry.matrix);
+        const Matrix44* bindMatrix = BindMatrix(object.m_modelData, object.m_baseModelData, entry.matrix);
         const Matrix44 bind = bindMatrix != nullptr ? *bindMatrix : ClothIdentity();
         Matrix44 skinned = bind;
         const std::uint32_t bone = entry.target;
@@ -326,13 +326,13 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
             const std::int32_t mapped = base ? snapshot->baseBoneCount : snapshot->boneCount;
             if (map != nullptr && draw != nullptr && id < static_cast<std::uint32_t>(mapped) && map[id] >= 0)
                 Matrix44Product(&skinned, &bind, &draw[map[id]]);
-        } else if (m_modelObject != nullptr) {
-            m_modelObject->TransformByBone(bone, &skinned, &bind);
+        } else if (object.m_modelObject != nullptr) {
+            object.m_modelObject->TransformByBone(bone, &skinned, &bind);
         }
         S[e] = ClothProduct(skinned, R);
     }
     for (std::uint32_t i = 0; i < F; ++i) {
-        const S_CLOTH_BINDING& b = m_section->bindings[i];
+        const S_CLOTH_BINDING& b = bindings[i];
         Matrix44 M = S[b.slots[0]];
         if (b.weightCount > 1) {
             for (int r = 0; r < 4; ++r)
@@ -342,7 +342,7 @@ bool CClothObject::ComputeFixedTargets(Vector4* targets, Vector4* directions, co
                     M.m[r][c] = sum;
                 }
         }
-        targets[i] = ClothTransform4(m_section->restPositions[i], M);
+        targets[i] = ClothTransform4(rest[i], M);
         Vector4 d = ClothRotate3(Vector4{b.direction[0], b.direction[1], b.direction[2], 0.0f}, M);
         const float l2 = ClothLengthSq3(d);
         if (l2 > 0.0f) d = ClothScale(d, 1.0f / std::sqrt(l2));
@@ -426,21 +426,7 @@ void CClothObject::Settle(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapsh
         }
     }
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
-    S_CLOTH_WORK_STACK* stack = m_set->GetWorkStack();
-    if (m_collisionOn != 0 && m_collisionCount != 0) {
-        S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
-        std::uint32_t count = 0;
-        {
-            CClothObjectLock hold(*this);
-            count = m_collisionCount;
-            shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(ClothWorkPush(stack, std::uint64_t{count} * sizeof(S_CLOTH_COLLISION_SHAPE)));
-            if (shapes != nullptr) PrepareCollisionStep(count, shapes, 1.0f, 1, snapshot);
-        }
-        if (shapes != nullptr) {
-            PushParticlesOut(F, N, m_positions, normals, count, shapes);
-            ClothWorkPop(stack);
-        }
-    }
+    PushOutOfShapes(F, N, m_positions, normals, snapshot);
     float T = m_settleTime;
     if (resetRequested != 0 && m_settleFactor >= 0.0f) T *= m_settleFactor;
     if (T > 0.0f && m_settleStep > 0.0f) {
@@ -479,20 +465,6 @@ void CClothObject::UpdateFromPredicted(std::uint32_t first, std::uint32_t end, f
 
 namespace {
 
-// The areas one step pushes, popped together; a refused push leaves the step undone.
-struct SSpringStepAreas {
-    S_CLOTH_WORK_STACK* stack;
-    std::uint32_t pushed = 0;
-    ~SSpringStepAreas() {
-        for (; pushed != 0; --pushed) ClothWorkPop(stack);
-    }
-    void* Push(std::uint64_t n) {
-        void* p = ClothWorkPush(stack, n);
-        if (p != nullptr) ++pushed;
-        return p;
-    }
-};
-
 void EachChain(S_CLOTH_CHAIN* chains, std::uint32_t count, S_CLOTH_WORK_STACK* stack, Vector4* points,
                float ringStiffness, bool velocities, Vector4* positions, float stretchLimit) {
     S_CLOTH_CHAIN* chain = chains;
@@ -530,7 +502,7 @@ void CClothObject::StepSubstepped(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT
     m_timeCarry = steps > static_cast<float>(kMaxSubsteps) ? 0.0f : t - static_cast<float>(n) * h;
     if (n == 0) return;
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
-    SSpringStepAreas areas{m_set->GetWorkStack()};
+    SClothWorkAreas areas{m_set->GetWorkStack()};
     S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
     S_CLOTH_CONTACT* contacts = nullptr;
     Vector4* forces = nullptr;
@@ -583,7 +555,7 @@ void CClothObject::StepSingle(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
         return;
     }
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
-    SSpringStepAreas areas{m_set->GetWorkStack()};
+    SClothWorkAreas areas{m_set->GetWorkStack()};
     S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
     S_CLOTH_CONTACT* contacts = nullptr;
     Vector4* forces = nullptr;

@@ -115,6 +115,18 @@ inline S_CLOTH_CHAIN* ClothNextChain(S_CLOTH_CHAIN* chain) {
     return reinterpret_cast<S_CLOTH_CHAIN*>(ClothChainNodes(chain) + chain->nodeCount);
 }
 
+// The skinned position and bound direction of each of the first F particles from the
+// binding list (false, nothing written, without a list): the spring and Verlet cloths'
+// fixed particles.
+bool SkinClothFixedParticles(const CClothBaseObject& object, const S_MODEL_PALETTE* list, std::uint32_t F,
+                             const Vector4* rest, const S_CLOTH_BINDING* bindings, Vector4* targets, Vector4* directions,
+                             const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+// The palette a section's binding list index names, or null.
+const S_MODEL_PALETTE* ClothBindingList(const CModelData* model, std::int32_t index);
+// Whether F bindings fit a binding list (null: the section has none) and are finite.
+bool ValidateClothBindings(std::int32_t bindingList, std::uint32_t F, const S_CLOTH_BINDING* bindings,
+                           const CModelData& model);
+
 // Whether a section is safe to build and step: counts, indices, bindings and rates.
 bool ValidateClothSection(const S_CLOTH_SECTION& section, const CModelData& model);
 

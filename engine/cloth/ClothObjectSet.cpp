@@ -4,6 +4,7 @@
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothWorkStack.h"
 #include "engine/cloth/PonytailObject.h"
+#include "engine/cloth/VerletClothObject.h"
 #include "engine/cloth/VerletPonytailObject.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
@@ -19,6 +20,8 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kClothSetTag = 8;
+// Mesh records name Verlet sheets from here on (the first table holds the spring cloths).
+constexpr std::uint32_t kVerletMeshBase = 10000;
 std::atomic<std::uint64_t> g_clothSetsCreated{0};
 std::atomic<std::uint64_t> g_clothWorkerSteps{0};
 
@@ -39,8 +42,9 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
                                          std::uint32_t extraCollisionCapacity, bool doubleBuffered, bool markBoneMaps) {
     CModelData* model = state != nullptr ? state->modelData : nullptr;
     if (model == nullptr) return nullptr;
-    // Kinds 2 and 4 have no creator yet: their sections make no objects.
-    const std::uint32_t counts[kKinds] = {SectionCount(model->m_nuno1), SectionCount(model->m_nuno2), 0, 0, 0};
+    // Kind 4 has no creator yet: its sections make no objects.
+    const std::uint32_t counts[kKinds] = {SectionCount(model->m_nuno1), SectionCount(model->m_nuno2),
+                                          SectionCount(model->m_nunv), 0, 0};
     if (counts[0] + counts[1] + counts[2] + counts[4] == 0) return nullptr;
     if (allocator == nullptr) allocator = GetSystem() != nullptr ? GetSystem()->m_allocator : nullptr;
     if (allocator == nullptr) return nullptr;
@@ -72,6 +76,20 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
         for (std::uint32_t g = 0; g < model->m_groupCount[0]; ++g) {
             const S_MODEL_MESH_GROUP* group = model->Group(0, g);
             if (group == nullptr || !GroupShowsSection(*group, i)) object->MarkDrawGroup(g);
+        }
+    }
+    // Verlet sheets are drawn through mesh records that name them past the second
+    // table's base.
+    const auto* sheets = model->m_nunv != nullptr ? model->m_nunv->Records<S_MODEL_NUNV>() : nullptr;
+    for (std::uint32_t i = 0; i < counts[2]; ++i) {
+        const auto* section = reinterpret_cast<const S_VERLET_CLOTH_SECTION*>(&sheets[i]);
+        CVerletClothObject* object =
+            CVerletClothObject::Create(set, section, model, modelObject, base, extraCollisionCapacity, doubleBuffered);
+        set->m_lists[2][set->m_counts[2]++] = object;
+        if (object == nullptr || !markBoneMaps) continue;
+        for (std::uint32_t g = 0; g < model->m_groupCount[0]; ++g) {
+            const S_MODEL_MESH_GROUP* group = model->Group(0, g);
+            if (group == nullptr || !GroupShowsSection(*group, kVerletMeshBase + i)) object->MarkDrawGroup(g);
         }
     }
     const auto* chains = model->m_nuno2 != nullptr ? model->m_nuno2->Records<S_MODEL_NUNO2>() : nullptr;
@@ -144,6 +162,7 @@ void CClothObjectSet::StepObject(CClothBaseObject* object, float dt, bool fromSn
         chain->WriteJointsToModel(snapshot);
         break;
     }
+    case 2: static_cast<CVerletClothObject*>(object)->Update(dt, snapshot); break;
     case 3: {
         auto* chain = static_cast<CVerletPonytailObject*>(object);
         chain->Update(dt, snapshot);
@@ -181,7 +200,12 @@ void CClothObjectSet::SwapOutputBuffers(std::uint32_t value) {
             object->m_outputWord = value;
             std::swap(object->m_outputBuffers[0], object->m_outputBuffers[1]);
         }
-    // Kind 2 joins here once the Verlet cloth exists.
+    for (std::uint32_t i = 0; i < m_counts[2]; ++i)
+        if (auto* object = static_cast<CVerletClothObject*>(m_lists[2][i])) {
+            CClothObjectLock hold(*object);
+            object->m_outputWord = value;
+            std::swap(object->m_outputBuffers[0], object->m_outputBuffers[1]);
+        }
 }
 
 void CClothObjectSet::SetActive(bool active) { ForEachObject([active](CClothBaseObject* o) { o->SetActive(active); }); }
@@ -194,6 +218,7 @@ void CClothObjectSet::ResetToModelPose() {
     ForEachObject([](CClothBaseObject* o) {
         if (o->m_kind == 0) static_cast<CClothObject*>(o)->ResetToModelPose(nullptr);
         if (o->m_kind == 1) static_cast<CPonytailObject*>(o)->StopMotion(nullptr);
+        if (o->m_kind == 2) static_cast<CVerletClothObject*>(o)->StopMotion(nullptr);
         if (o->m_kind == 3) static_cast<CVerletPonytailObject*>(o)->ResetToModelPose(nullptr);
     });
 }

@@ -44,4 +44,18 @@ S_CLOTH_WORK_STACK* ClothProcessWorkStack();
 // Pushes refused anywhere since start.
 std::uint64_t ClothWorkMisses();
 
+// The areas one step pushes, popped together when it ends (a refused push counts none).
+struct SClothWorkAreas {
+    S_CLOTH_WORK_STACK* stack;
+    std::uint32_t pushed = 0;
+    ~SClothWorkAreas() {
+        for (; pushed != 0; --pushed) ClothWorkPop(stack);
+    }
+    void* Push(std::uint64_t n) {
+        void* p = ClothWorkPush(stack, n);
+        if (p != nullptr) ++pushed;
+        return p;
+    }
+};
+
 } // namespace fzgl

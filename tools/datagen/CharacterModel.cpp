@@ -201,6 +201,20 @@ fixtures::ClothSheet CharacterSash() {
     return sash;
 }
 
+fixtures::ClothSheet CharacterCape() {
+    fixtures::ClothSheet cape;
+    cape.columns = kCapeColumns;
+    cape.rows = kCapeRows;
+    cape.spacingX = 3.0f;
+    cape.spacingY = 6.0f;
+    // In the chest's space: across the shoulders, a hand's breadth behind the back.
+    cape.origin[0] = -16.5f, cape.origin[1] = 4.0f, cape.origin[2] = -9.0f;
+    cape.rootBone = kCapeRootJoint;
+    cape.bindingList = 3;
+    cape.collisionGroups = {1, 2}; // the legs and hips, the head, shoulders and back
+    return cape;
+}
+
 fixtures::G1mCollGroup CharacterSashCollision() {
     fixtures::G1mCollGroup group;
     group.kind = 1; // the model's own shapes: every cloth section listing it collides
@@ -320,7 +334,8 @@ fixtures::G1mModel CharacterModel() {
     // The sash's binding list: the identity bind matrix (joint 0's, at the origin) on
     // the hips, so its fixed row rides the hips exactly where the rest shape puts it.
     const std::vector<G1mPaletteEntry> sashBinding = {{0, kSashRootJoint, kSashRootJoint}};
-    g.palettes = {body, head, sashBinding};
+    const std::vector<G1mPaletteEntry> capeBinding = {{0, kCapeRootJoint, kCapeRootJoint}};
+    g.palettes = {body, head, sashBinding, capeBinding};
     auto slotOf = [](const std::vector<G1mPaletteEntry>& palette, std::uint32_t joint) {
         for (std::size_t i = 0; i < palette.size(); ++i) {
             if (palette[i].target == joint) return static_cast<std::uint8_t>(i);
@@ -398,6 +413,33 @@ fixtures::G1mModel CharacterModel() {
             for (std::uint32_t i : {i0, i1, i0 + sash.columns, i1, i1 + sash.columns, i0 + sash.columns})
                 sashIndices.push_back(i);
         }
+    // The cape: one vertex per particle (the Verlet sheet's mesh), skinned whole to the
+    // chest, drawn as the cloth mesh of the Verlet table's section 0.
+    const fixtures::ClothSheet cape = CharacterCape();
+    const auto chest = WorldBind(kCapeRootJoint);
+    const std::uint32_t capeBase = vertexCount;
+    for (const auto& p : fixtures::ClothSheetPositions(cape)) {
+        AppendF32(vertices, p[0] + chest[0]);
+        AppendF32(vertices, p[1] + chest[1]);
+        AppendF32(vertices, p[2] + chest[2]);
+        AppendF32(vertices, 1.0f);
+        AppendF32(vertices, 0.0f);
+        vertices.push_back(slotOf(body, kCapeRootJoint));
+        vertices.push_back(slotOf(body, kCapeRootJoint));
+        vertices.push_back(0);
+        vertices.push_back(0);
+        AppendF32(vertices, 0.0f);
+        AppendF32(vertices, 0.0f);
+        AppendF32(vertices, -1.0f);
+        ++vertexCount;
+    }
+    std::vector<std::uint32_t> capeIndices;
+    for (std::uint32_t r = 0; r + 1 < cape.rows; ++r)
+        for (std::uint32_t c = 0; c + 1 < cape.columns; ++c) {
+            const std::uint32_t i0 = capeBase + r * cape.columns + c, i1 = i0 + 1;
+            for (std::uint32_t i : {i0, i0 + cape.columns, i1, i1, i0 + cape.columns, i1 + cape.columns})
+                capeIndices.push_back(i);
+        }
     // The braid and the ribbon: a tube of rings at each segment's start and the last
     // segment's end, each ring skinned whole to its segment's bone, so the chains'
     // simulated bones carry them.
@@ -450,6 +492,8 @@ fixtures::G1mModel CharacterModel() {
     all.indices.insert(all.indices.end(), sashIndices.begin(), sashIndices.end());
     const std::uint32_t chainFirst = static_cast<std::uint32_t>(all.indices.size());
     all.indices.insert(all.indices.end(), chainIndices.begin(), chainIndices.end());
+    const std::uint32_t capeFirst = static_cast<std::uint32_t>(all.indices.size());
+    all.indices.insert(all.indices.end(), capeIndices.begin(), capeIndices.end());
     g.indexBuffers.push_back(all);
     for (std::uint32_t part = 0; part < 2; ++part) {
         G1mSubmesh submesh;
@@ -476,13 +520,17 @@ fixtures::G1mModel CharacterModel() {
     chainSubmesh.material = 0;
     chainSubmesh.ranges = {{3, static_cast<std::int32_t>(chainFirst), static_cast<std::int32_t>(chainIndices.size())}};
     g.submeshes.push_back(chainSubmesh);
+    G1mSubmesh capeSubmesh = sashSubmesh;
+    capeSubmesh.ranges = {{3, static_cast<std::int32_t>(capeFirst), static_cast<std::int32_t>(capeIndices.size())}};
+    g.submeshes.push_back(capeSubmesh);
     G1mMeshGroup group;
     // Each mesh names the scene slot of the character shader meant for it: both parts
     // draw with the physically based shader of the character table's first row.
     // The sash follows the body, whose palette it shares: counted once in the palette total.
     // The braid and the ribbon are a second submesh of the body's mesh, on its palette.
+    // The cape follows the sash on the same palette.
     group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0, 3}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
-                     G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
+                     G1mMesh{"PBB-AN", 1, 0, 2, kVerletMeshRecordBase, {4}}, G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
     model.collisionPresent = true;
@@ -497,6 +545,7 @@ fixtures::G1mModel CharacterModel() {
     model.collision.push_back(CharacterHairCollision());
     model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash), fixtures::ClothChainObject(CharacterBraid()),
                                            fixtures::ClothChainObject(CharacterRibbon())});
+    model.nunv = fixtures::ClothContainer({fixtures::VerletSheetObject(cape, fixtures::VerletSheetSettings())});
     // Blend between chest and left hand: full within 10, none beyond 40.
     std::array<std::uint8_t, 48> item{};
     const std::int32_t joints[2] = {12, 20};

@@ -55,7 +55,14 @@ fixtures::G2aMotion CharacterWalkCycle();
 constexpr std::uint32_t kSashRootJoint = 2;
 constexpr std::uint32_t kSashColumns = 6;
 constexpr std::uint32_t kSashRows = 8;
+// The Verlet cape: 12 x 8 particles hung from the chest.
+constexpr std::uint32_t kCapeRootJoint = 12;
+constexpr std::uint32_t kCapeColumns = 12;
+constexpr std::uint32_t kCapeRows = 8;
+// Mesh records name the Verlet-cloth table's sections from here on.
+constexpr std::uint16_t kVerletMeshRecordBase = 10000;
 fixtures::ClothSheet CharacterSash();
+fixtures::ClothSheet CharacterCape();
 fixtures::G1mCollGroup CharacterSashCollision();
 // The hair chains in the cloth container (type 2): the braid collides with group 2 (a
 // head sphere, shoulder cylinders, a plane behind the chest) and has root spheres; the

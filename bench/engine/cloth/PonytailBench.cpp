@@ -89,7 +89,7 @@ struct SPlainChains {
 };
 
 void BM_PonytailChains(benchmark::State& state) {
-    static SClothBenchRig rig;
+    SClothBenchRig& rig = ClothBenchRig();
     std::uint32_t jointCount = 0;
     const fixtures::Bytes file = fixtures::WriteG1m(BenchModel(&jointCount));
     fzgl::CByteArrayInputStream stream;

@@ -134,36 +134,18 @@ struct SPlainCloth {
 };
 
 void BM_SpringCloth(benchmark::State& state) {
-    static SClothBenchRig rig;
-    const fixtures::Bytes file = fixtures::WriteG1m(BenchModel());
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(file.data(), 0, file.size());
-    fzgl::CModelData* data = fzgl::CModelData::CreateModelData(&stream, rig.device.gfx, &rig.heap, nullptr);
-    if (data == nullptr) {
+    SClothBenchRig& rig = ClothBenchRig();
+    SClothBenchBody walker;
+    if (!walker.Load(rig, BenchModel())) {
         state.SkipWithError("the bench model did not load");
         return;
     }
-    auto joints = std::make_unique<Matrix44[]>(datagen::kCharacterJointCount);
-    fzgl::CModelObject body;
-    body.modelData = data;
-    body.jointMatrices = joints.get();
-    float t = 0.0f;
-    const auto pose = [&] {
-        for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
-            const auto b = datagen::CharacterBindTranslation(j);
-            const std::int32_t p = datagen::CharacterParent(j);
-            const Matrix44 parent = p < 0 ? Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {20.0f * std::sin(t), 0, 60.0f * t, 1}}} : joints[p];
-            joints[j] = parent;
-            for (int c = 0; c < 3; ++c) joints[j].m[3][c] += b[c];
-        }
-    };
-    pose();
+    fzgl::CModelObject& body = walker.body;
     fzgl::CClothObjectSet* set = fzgl::CClothObjectSet::Create(&body, &body, &rig.heap, 0, false, false);
     auto* cloth = set != nullptr ? static_cast<fzgl::CClothObject*>(set->GetObject(0, 0)) : nullptr;
     if (cloth == nullptr || cloth->GetCollisionCount() != 8) {
         state.SkipWithError("no spring cloth of 8 shapes");
         fzgl::CClothObjectSet::Destroy(set);
-        fzgl::ReleaseRefLocked(data);
         return;
     }
     set->Simulate(kFrame); // the settle
@@ -187,8 +169,8 @@ void BM_SpringCloth(benchmark::State& state) {
     const double substeps = static_cast<double>(cloth->GetSubstepRate() * kFrame);
     benchside::PairTimes times;
     auto ours = [&] {
-        t += kFrame;
-        pose();
+        walker.t += kFrame;
+        walker.Pose();
         set->Simulate(kFrame);
         return std::isfinite(cloth->GetPositions()[plain.N - 1].y);
     };
@@ -207,7 +189,6 @@ void BM_SpringCloth(benchmark::State& state) {
         state.counters["soa_loop_us_per_k_substep"] = times.peer * 1e6 / items;
     }
     fzgl::CClothObjectSet::Destroy(set);
-    fzgl::ReleaseRefLocked(data);
 }
 
 BENCHMARK(BM_SpringCloth)->Unit(benchmark::kMillisecond);

@@ -46,37 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data == nullptr || !SectionFromBytes(data, size, &section)) return 0;
     fixtures::G1mModel model = datagen::CharacterModel();
     model.nuno = fixtures::ClothContainer({section});
-    const fixtures::Bytes file = fixtures::WriteG1m(model);
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(file.data(), 0, file.size());
-    fzgl::CModelData* data3d = fzgl::CModelData::CreateModelData(&stream, rig.device.gfx, &rig.heap, nullptr);
-    if (data3d == nullptr) return 0;
-    Matrix44 joints[datagen::kCharacterJointCount];
-    fzgl::CModelObject object;
-    object.modelData = data3d;
-    object.jointMatrices = joints;
-    for (const bool marked : {false, true}) {
-        fzgl::CClothObjectSet* set = fzgl::CClothObjectSet::Create(&object, &object, &rig.heap, 2, true, marked);
-        fzgl::S_CLOTH_WORKER_ARENA arena;
-        if (set != nullptr && fzgl::GrowClothWorkerArena(&arena, fzgl::kClothWorkerArenaBytes)) {
-            for (int frame = 0; frame < 10; ++frame) {
-                for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
-                    const auto b = datagen::CharacterBindTranslation(j);
-                    joints[j] = Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                          {b[0], b[1] + 2.0f * frame, b[2] + 5.0f * frame, 1}}};
-                }
-                if (frame % 2 == 0) {
-                    set->Simulate(1.0f / 60.0f);
-                } else {
-                    set->WriteFrameSnapshots(object);
-                    fzgl::SimulateClothOnWorker(set, 0, 1.0f / 30.0f, &arena);
-                }
-            }
-            ::operator delete(arena.memory, std::align_val_t{16});
-        }
-        fzgl::CClothObjectSet::Destroy(set);
-    }
-    fzgl::ReleaseRefLocked(data3d);
+    StepClothFuzzModel(rig, model);
     return 0;
 }
 
@@ -86,9 +56,6 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     skirt.columns = 12;
     for (const fixtures::ClothSheet& sheet : {datagen::CharacterSash(), skirt}) {
         const fixtures::G1mObject object = fixtures::ClothSheetObject(sheet);
-        OvtFuzzInput input(100);
-        std::memcpy(input.data(), object.headerWords.data(), 100);
-        for (const fixtures::Bytes& array : object.arrays) input.insert(input.end(), array.begin(), array.end());
-        seeds.push_back(input);
+        seeds.push_back(ClothFuzzSeed(object, 100));
     }
 }

@@ -90,9 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     for (const fixtures::ClothChain& chain : {datagen::CharacterBraid(), datagen::CharacterRibbon()}) {
         const fixtures::G1mObject object = fixtures::ClothChainObject(chain);
-        OvtFuzzInput input(80);
-        std::memcpy(input.data(), object.headerWords.data(), 80);
-        for (const fixtures::Bytes& array : object.arrays) input.insert(input.end(), array.begin(), array.end());
-        seeds.push_back(input);
+        seeds.push_back(ClothFuzzSeed(object, 80));
     }
 }

@@ -2,6 +2,7 @@
 // A cloth test's model: the generated character (or a variant of it) loaded on a null
 // graphics device, and a mannequin that poses its skeleton rigidly from a scripted
 // root (walk, turn, hop, stop) with swinging legs.
+#include "engine/cloth/ClothBaseObject.h"
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
@@ -124,3 +125,32 @@ struct ClothMannequin {
         }
     }
 };
+
+// How far free particles lie inside the spheres and cylinders, in centimetres (any
+// cloth kind with a section of fixed particles first).
+template <class Cloth> float DeepestInside(Cloth& cloth, const Matrix44* joints) {
+    float worst = 0.0f;
+    const Matrix44& root = cloth.GetRootMatrix();
+    for (std::uint32_t e = 0; e < cloth.GetCollisionCount(); ++e) {
+        const fzgl::S_CLOTH_COLLISION* entry = cloth.GetCollision(e);
+        const Matrix44 local = fzgl::ClothShapeLocal(*entry->shape);
+        Matrix44 world;
+        Matrix44Product(&world, &local, &joints[fzgl::ClothShapeBone(*entry->shape)]);
+        Matrix44 inverse;
+        Matrix44InverseCopy(&inverse, &world);
+        const std::uint32_t type = fzgl::ClothShapeType(*entry->shape);
+        const float radius = std::sqrt(world.m[1][0] * world.m[1][0] + world.m[1][1] * world.m[1][1] + world.m[1][2] * world.m[1][2]);
+        const float half = std::sqrt(world.m[0][0] * world.m[0][0] + world.m[0][1] * world.m[0][1] + world.m[0][2] * world.m[0][2]);
+        for (std::uint32_t i = cloth.GetSection()->fixedCount; i < cloth.GetParticleCount(); ++i) {
+            Vector4 p = cloth.GetPositions()[i], w, l;
+            Vector4Transform(&w, &root, &p);
+            Vector4Transform(&l, &inverse, &w);
+            float depth = 0.0f;
+            if (type == 0) depth = (1.0f - std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z)) * radius;
+            if (type == 1 && std::fabs(l.x) < 1.0f)
+                depth = std::fmin((1.0f - std::sqrt(l.y * l.y + l.z * l.z)) * radius, (1.0f - std::fabs(l.x)) * half);
+            worst = std::fmax(worst, depth);
+        }
+    }
+    return worst;
+}

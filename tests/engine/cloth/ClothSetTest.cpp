@@ -7,6 +7,7 @@
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/cloth/ClothWorkStack.h"
+#include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathVector.h"
 #include "engine/model/ClothChannel.h"
@@ -45,6 +46,13 @@ CClothObject* SpringCloth(CClothObjectSet* set, std::uint32_t i = 0) {
     return static_cast<CClothObject*>(set->GetObject(0, i));
 }
 
+// The character's cape (the Verlet sheet every model here keeps).
+const Vector4* CapePositions(CClothObjectSet* set) {
+    auto* cape = static_cast<fzgl::CVerletClothObject*>(set->GetObject(2, 0));
+    return cape != nullptr ? cape->GetPositions() : nullptr;
+}
+constexpr std::uint32_t kCapeBytes = datagen::kCapeColumns * datagen::kCapeRows * 16;
+
 class ClothSet : public ClothRig {};
 
 TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
@@ -58,7 +66,9 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     EXPECT_EQ(set->GetCount(1), 2u) << "the braid and the ribbon";
     EXPECT_NE(set->GetObject(1, 0), nullptr);
     EXPECT_NE(set->GetObject(1, 1), nullptr);
-    EXPECT_EQ(set->GetCount(2) + set->GetCount(3) + set->GetCount(4), 0u);
+    EXPECT_EQ(set->GetCount(2), 1u) << "the cape";
+    EXPECT_NE(set->GetObject(2, 0), nullptr);
+    EXPECT_EQ(set->GetCount(3) + set->GetCount(4), 0u);
     CClothObject* sash = SpringCloth(set);
     ASSERT_NE(sash, nullptr);
     EXPECT_EQ(sash->GetParticleCount(), datagen::kSashColumns * datagen::kSashRows);
@@ -69,8 +79,10 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
 
     fixtures::G1mModel plain = datagen::CharacterModel();
     plain.nuno.reset();
+    plain.nunv.reset();
     auto& plainMeshes = plain.geometry[0].groups[0].meshesA;
-    plainMeshes.erase(plainMeshes.begin() + 1); // the sash mesh names section 0
+    // The sash's and the cape's meshes name the sections.
+    plainMeshes.erase(plainMeshes.begin() + 1, plainMeshes.begin() + 3);
     fzgl::CModelData* bare = Load(plain);
     ASSERT_NE(bare, nullptr);
     fzgl::CClothHairModelObject object;
@@ -208,34 +220,6 @@ float ClothKineticEnergy(const CClothObject& cloth) {
     return static_cast<float>(e);
 }
 
-// How far free particles lie inside the enabled shapes, in centimetres.
-float DeepestInside(CClothObject& cloth, const Matrix44* joints) {
-    float worst = 0.0f;
-    const Matrix44& root = cloth.GetRootMatrix();
-    for (std::uint32_t e = 0; e < cloth.GetCollisionCount(); ++e) {
-        const fzgl::S_CLOTH_COLLISION* entry = cloth.GetCollision(e);
-        const Matrix44 local = fzgl::ClothShapeLocal(*entry->shape);
-        Matrix44 world;
-        Matrix44Product(&world, &local, &joints[fzgl::ClothShapeBone(*entry->shape)]);
-        Matrix44 inverse;
-        Matrix44InverseCopy(&inverse, &world);
-        const std::uint32_t type = fzgl::ClothShapeType(*entry->shape);
-        const float radius = std::sqrt(world.m[1][0] * world.m[1][0] + world.m[1][1] * world.m[1][1] + world.m[1][2] * world.m[1][2]);
-        const float half = std::sqrt(world.m[0][0] * world.m[0][0] + world.m[0][1] * world.m[0][1] + world.m[0][2] * world.m[0][2]);
-        for (std::uint32_t i = cloth.GetSection()->fixedCount; i < cloth.GetParticleCount(); ++i) {
-            Vector4 p = cloth.GetPositions()[i], w, l;
-            Vector4Transform(&w, &root, &p);
-            Vector4Transform(&l, &inverse, &w);
-            float depth = 0.0f;
-            if (type == 0) depth = (1.0f - std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z)) * radius;
-            if (type == 1 && std::fabs(l.x) < 1.0f)
-                depth = std::fmin((1.0f - std::sqrt(l.y * l.y + l.z * l.z)) * radius, (1.0f - std::fabs(l.x)) * half);
-            worst = std::fmax(worst, depth);
-        }
-    }
-    return worst;
-}
-
 SSkirtStats RunSkirt(CClothObjectSet* set, ClothMannequin& body, float dt, std::uint32_t steps) {
     SSkirtStats stats;
     CClothObject& skirt = *SpringCloth(set);
@@ -330,6 +314,8 @@ TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
         fzgl::SimulateClothOnWorker(threaded, 0, 1.0f / 60.0f, &arena);
         ASSERT_EQ(std::memcmp(SpringCloth(immediate)->GetPositions(), SpringCloth(threaded)->GetPositions(), N * 16), 0)
             << "step " << k;
+        ASSERT_NE(CapePositions(threaded), nullptr);
+        ASSERT_EQ(std::memcmp(CapePositions(immediate), CapePositions(threaded), kCapeBytes), 0) << "cape, step " << k;
     }
     EXPECT_EQ(threaded->GetWorkStack(), own) << "the arena was given back";
     EXPECT_EQ(arena.misses, 0u);
@@ -362,7 +348,7 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
     const std::uint32_t N = SpringCloth(immediate)->GetParticleCount();
-    std::vector<Vector4> expected(N);
+    std::vector<Vector4> expected(N), expectedCape(kCapeBytes / 16);
     recorded[0].Pose(1.0f / 60.0f, ClothMannequin::Script::Walk);
     object.jointMatrices = recorded[0].joints;
     stepped->SetWind(Vector4{40, 0, 10, 0});
@@ -384,8 +370,10 @@ TEST_F(ClothThreaded, AWorkerStepsWhileTheNextFrameIsRecorded) {
         reference.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
         immediate->Simulate(1.0f / 60.0f);
         std::memcpy(expected.data(), SpringCloth(immediate)->GetPositions(), N * 16);
+        std::memcpy(expectedCape.data(), CapePositions(immediate), kCapeBytes);
         while (pending.load(std::memory_order_acquire) != 0) plat::YieldThread();
         ASSERT_EQ(std::memcmp(SpringCloth(stepped)->GetPositions(), expected.data(), N * 16), 0) << "frame " << k;
+        ASSERT_EQ(std::memcmp(CapePositions(stepped), expectedCape.data(), kCapeBytes), 0) << "cape, frame " << k;
     }
     EXPECT_EQ(channel->CompletedJobs(), 180u);
     EXPECT_EQ(channel->ArenaMisses(), 0u);

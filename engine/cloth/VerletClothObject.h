@@ -1,0 +1,138 @@
+#pragma once
+// The Verlet cloth: a grid of particles (a cape, a skirt panel, a flag) whose first F
+// follow the skeleton through skinning while the others move by position Verlet under
+// the root-frame forces and gusty air drag, held by relaxed row, column and shear
+// links, the first links pinned to their rest direction, the column links' angles
+// limited about theirs, and kept off the moving shapes. Positions and previous
+// positions only, in the root bone's space; double-buffered positions let a reader take
+// the last finished step while the next is written.
+#include "engine/cloth/ClothBaseObject.h"
+#include "engine/cloth/ClothObject.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+struct S_MODEL_PALETTE;
+
+// The 80 bytes of step settings the object copies from its record.
+struct S_VERLET_CLOTH_SETTINGS {
+    float gravityScale;
+    float normalAirResistance;
+    float tangentialAirResistance;
+    float damping;
+    float rowStiffness;
+    float columnStiffness;
+    float shearStiffness;
+    float azimuthLower, azimuthUpper, azimuthStrength;
+    float polarLower, polarUpper, polarStrength;
+    float collisionFriction;
+    float stepRate;
+    float settleTime;
+    float settleStep;
+    float turbulence;
+    float turbulenceFrequency;
+    std::uint8_t pinFirstLinks;
+    std::uint8_t unused77;
+    std::uint8_t iterations;
+    std::uint8_t unused79;
+};
+static_assert(sizeof(S_VERLET_CLOTH_SETTINGS) == 80);
+
+// One record of the model data's Verlet-cloth table (its references resolved).
+struct S_VERLET_CLOTH_SECTION {
+    std::uint32_t rootBone;
+    std::uint32_t particleCount;
+    std::uint32_t fixedCount;
+    std::uint32_t collisionGroupCount;
+    std::int32_t bindingList;
+    S_VERLET_CLOTH_SETTINGS settings;
+    std::uint8_t unused100[4];
+    const Vector4* restPositions;
+    const S_CLOTH_NEIGHBOURS* neighbours;
+    const S_CLOTH_BINDING* bindings;
+    const std::int32_t* collisionGroups;
+};
+static_assert(sizeof(S_VERLET_CLOTH_SECTION) == 136 && __builtin_offsetof(S_VERLET_CLOTH_SECTION, settings) == 20 &&
+              __builtin_offsetof(S_VERLET_CLOTH_SECTION, restPositions) == 104);
+
+// The sheet's rest orientation in root space from the summed row and column directions
+// of the rest grid (`stride`-byte neighbour records), and its general inverse; false when
+// either sum vanishes or the frame cannot be inverted.
+bool ComputeClothFrame(std::uint32_t N, const Vector4* rest, const void* neighbours, std::uint32_t stride,
+                       Matrix44* frame, Matrix44* inverse);
+// Steps from particle i along previous-in-column links until there is none (at most N).
+std::uint32_t GetColumnDepth(std::uint32_t i, const void* neighbours, std::uint32_t stride, std::uint32_t N);
+// The column link i -> c turned, at its length, so that its azimuth and polar angle in
+// the cloth frame lie within the limits about the rest direction q.
+void LimitColumnLink(Vector4* c, const Vector4& i, const Vector4& q, const Matrix44& frame, const Matrix44& inverse,
+                     const S_VERLET_CLOTH_SETTINGS& s);
+
+// Whether a section is safe to build and step: counts, indices, bindings, rates, a
+// bounded settle and a cloth frame wherever the angle limits need one.
+bool ValidateVerletClothSection(const S_VERLET_CLOTH_SECTION& section, const CModelData& model);
+
+class CVerletClothObject final : public CClothBaseObject {
+public:
+    static constexpr std::uint32_t kMaxCurveValues = 129;
+    static constexpr std::uint32_t kMaxSettleSteps = 600;
+
+    static CVerletClothObject* Create(CClothObjectSet* set, const S_VERLET_CLOTH_SECTION* section, CModelData* modelData,
+                                      CModelObject* modelObject, CModelData* baseModelData,
+                                      std::uint32_t extraCollisionCapacity, bool doubleBuffered);
+    void Destroy() override;
+    void RefreshBoneMapMask() override;
+
+    void Update(float dt, const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+    void Restart(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapshot, std::uint8_t reset);
+    void StopMotion(const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+    bool SkinFixedParticles(Vector4* positions, Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+    void Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapshot, float dt);
+    void SolveConstraints();
+    float GetDepthScale(std::uint32_t particle) const;
+    // False (nothing changed) for no values or more than the curve holds.
+    bool SetDepthCurve(const float* values, std::uint32_t count);
+
+    const S_VERLET_CLOTH_SECTION* GetSection() const { return m_section; }
+    std::uint32_t GetParticleCount() const { return m_section->particleCount; }
+    const Vector4* GetPositions() const { return m_positions; }
+    const Vector4* GetPreviousPositions() const { return m_previous; }
+    Vector4* MutablePositions() { return m_positions; }
+    void SetParticlePosition(std::uint32_t i, const Vector4& p) { m_positions[i] = p; }
+    const S_VERLET_CLOTH_SETTINGS& GetSettings() const { return m_settings; }
+    const Matrix44& GetClothFrame() const { return m_clothFrame; }
+    float GetTimeCarry() const { return m_timeCarry; }
+    // The buffer the last finished step left to readers.
+    const Vector4* GetOutputBuffer(std::uint32_t i) const { return static_cast<const Vector4*>(m_outputBuffers[i & 1]); }
+
+    float m_stepRate = 0;
+    float m_normalDrag = 0;
+    float m_tangentialDrag = 0;
+    float m_friction = 0;
+    float m_timeCarry = 0;
+    Vector4* m_positions = nullptr;
+    Vector4* m_previous = nullptr;
+    Vector4* m_other = nullptr;
+    const S_VERLET_CLOTH_SECTION* m_section = nullptr;
+    float m_settleTime = 0, m_settleStep = 0;
+    float m_simulatedTime = 0;
+    float m_turbulence = 0, m_turbulenceFrequency = 0;
+    Matrix44 m_clothFrame;
+    Matrix44 m_clothFrameInverse;
+    S_VERLET_CLOTH_SETTINGS m_settings{};
+    std::uint32_t m_outputWord = 0;
+    void* m_outputBuffers[2] = {};
+    std::uint32_t m_curveCount = 0;
+    float m_curve[kMaxCurveValues] = {};
+
+private:
+    CVerletClothObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set, CModelData* modelData,
+                       const S_VERLET_CLOTH_SECTION* section, CModelObject* modelObject, CModelData* baseModelData,
+                       bool doubleBuffered);
+    ~CVerletClothObject() override = default;
+    const S_MODEL_PALETTE* BindingList() const;
+    bool m_settling = false;
+    bool m_reserved = false;
+};
+
+} // namespace fzgl

@@ -1,0 +1,50 @@
+// Untrusted bytes as one Verlet-cloth section of the character's model: the header's
+// 100 bytes, then its arrays in file order (rest positions, neighbours, bindings,
+// collision groups), each sized by the header's counts. The model is read and its cloth
+// set stepped as for the spring cloth: a damaged section is a null entry, never a
+// crash, and nothing stays allocated.
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/engine/cloth/ClothFuzzRig.h"
+#include "tools/fixtures/ClothSheetWriter.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kMaxFuzzParticles = 4096;
+
+bool SectionFromBytes(const std::uint8_t* data, std::size_t size, fixtures::G1mObject* object) {
+    std::uint8_t header[100] = {};
+    std::memcpy(header, data, size < 100 ? size : 100);
+    std::uint32_t w[4];
+    std::memcpy(w, header, sizeof w);
+    if (w[1] > kMaxFuzzParticles || w[2] > kMaxFuzzParticles || w[3] > 64) return false;
+    ClothFuzzObject(data, size, 1, 100, {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * w[3]}, object);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SClothFuzzRig& rig = ClothFuzzRig();
+    fixtures::G1mObject section;
+    if (data == nullptr || !SectionFromBytes(data, size, &section)) return 0;
+    fixtures::G1mModel model = datagen::CharacterModel();
+    model.nunv = fixtures::ClothContainer({section});
+    StepClothFuzzModel(rig, model);
+    return 0;
+}
+
+void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
+    fixtures::ClothSheet flag = datagen::CharacterCape();
+    flag.columns = 5;
+    flag.collisionGroups.clear();
+    fzgl::S_VERLET_CLOTH_SETTINGS loose = fixtures::VerletSheetSettings();
+    loose.azimuthStrength = loose.polarStrength = 0.0f;
+    loose.pinFirstLinks = 0;
+    for (const auto& [sheet, settings] : {std::pair{datagen::CharacterCape(), fixtures::VerletSheetSettings()},
+                                          std::pair{flag, loose}}) {
+        const fixtures::G1mObject object = fixtures::VerletSheetObject(sheet, settings);
+        seeds.push_back(ClothFuzzSeed(object, 100));
+    }
+}
