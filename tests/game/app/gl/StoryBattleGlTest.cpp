@@ -1,7 +1,7 @@
 // The story battle of a whole in-process run on the generated data, drawn through
 // OpenGL at 640 x 360 against a golden image: the battle scene's own battle, whose
-// enemies stand as the HUD's name plates over the field (the stage is not drawn yet, and
-// a run without a saved party places no leader, so no model is drawn). The frame is taken after the draw showed a fixed
+// enemies stand as the HUD's name plates over the field (a run without a saved party places no
+// leader: the ground and the monsters' bodies are the models drawn). The frame is taken after the draw showed a fixed
 // world step, so the pose and the HUD are the same run after run. The ground is lit by
 // stage 0's morning set through the light manager: a warm sun and ambient. The rasteriser's
 // edges may move a pixel here and there: at most 64 pixels may differ by more than 2
@@ -144,8 +144,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
-    // The stage's ground and no leader: the units' draw holds one model.
-    EXPECT_EQ(g_capture.models, 1u);
+    // The stage's ground and no leader: the ground and the four monsters' bodies.
+    EXPECT_EQ(g_capture.models, 5u);
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
