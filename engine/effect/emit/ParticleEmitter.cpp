@@ -11,6 +11,7 @@
 #include "engine/effect/emit/TransformTracker.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "engine/math/MathAffineInverse.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathScalar.h"
@@ -230,6 +231,8 @@ void ResetEmitter(std::uint8_t* e) {
     std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup);
     if (backup && backup != sh) RestoreEmitterShape(sh, backup);
     BindEmitterShapeOps(sh);
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) BeginValueOperator(GetEmitterOperator(e, k));
     SetEF(e, em::kElapsed, 0.0f);
     std::memmove(e + em::kLiveParams, e + em::kAuthoredParams, 48);
     SetEF(e, em::kFraction, 0.0f);
@@ -251,6 +254,8 @@ void PreUpdateEmitter(std::uint8_t* e, float dt) {
 
 void PostUpdateEmitter(std::uint8_t* e, float dt) {
     if (!IsEmitterEnabled(e)) return;
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetEmitterOperator(e, k), e, e, dt);
     const float rate = EF(e, em::kLiveRate);
     float amount = rate;
     switch (GetEmissionMode(e)) {
@@ -271,7 +276,20 @@ void PostUpdateEmitter(std::uint8_t* e, float dt) {
 bool IsEmitterAlive(const std::uint8_t* e) {
     const float rate = EF(e, em::kLiveRate);
     if (rate > (GetEmissionMode(e) == 1 ? kAliveRateMode1 : kAliveRateOther)) return true;
-    return EF(e, em::kElapsed) == 0.0f; // value operators on the rate are refused at load
+    if (EF(e, em::kElapsed) == 0.0f) return true;
+    auto* record = const_cast<std::uint8_t*>(e); // links are only followed
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) {
+        const std::uint8_t* op = GetEmitterOperator(record, k);
+        if (EffectI32(op + valueop::kDestination) == static_cast<std::int32_t>(em::kLiveRate) && IsOperatorActive(op, e, e))
+            return true;
+    }
+    return false;
+}
+
+std::uint8_t* GetEmitterOperator(std::uint8_t* e, std::uint32_t index) {
+    std::uint8_t* entry = EffectLinkTarget(e + em::kOperatorTable) + 4 * index;
+    return EffectLinkTarget(entry);
 }
 
 std::uint32_t EmissionStep(std::uint8_t* e, float amount, float dt) {
@@ -443,7 +461,7 @@ namespace {
 // generators) must not overlap each other or what they read: a write into a verified
 // link or expression would undo the check. The same record reached twice is fine.
 struct SEmitterSpans {
-    static constexpr std::uint32_t kMax = 4 + emitter::kMaxSources * 24;
+    static constexpr std::uint32_t kMax = 5 + emitter::kMaxSources * 24 + emitter::kMaxOperators;
     const std::uint8_t* begin[kMax];
     std::uint64_t bytes[kMax];
     std::uint32_t count = 0;
@@ -469,6 +487,39 @@ bool EmitterSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::u
     return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
 }
 
+// Operators write the emitter's parameters (elapsed time to the carried fraction) and,
+// through the shape link, the shape's matrix and parameters; expressions read the
+// emitter.
+bool VerifyEmitterOperators(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end,
+                            SEmitterSpans& spans) {
+    const std::uint32_t count = EffectU32(e + em::kOperatorCount);
+    if (count == 0) return true;
+    if (count > em::kMaxOperators) return false;
+    const std::uint8_t* table = e + em::kOperatorTable + EffectI32(e + em::kOperatorTable);
+    if (!EmitterSpanInside(table, 4ull * count, begin, end)) return false;
+    static const ExpressionInputShape kEmitterInput{em::kBytes};
+    static const std::uint32_t kShapeLink[] = {em::kShape};
+    ValueOperatorSite site;
+    site.destinationSize = em::kBytes;
+    site.writableBegin = em::kElapsed;
+    site.writableEnd = em::kSourceCount;
+    site.source = &kEmitterInput;
+    site.staticDestination = e;
+    site.shapeLinks = kShapeLink;
+    site.shapeLinkCount = 1;
+    site.blockBegin = begin;
+    site.blockEnd = end;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint8_t* entry = table + 4 * k;
+        const std::uint8_t* op = entry + EffectI32(entry);
+        std::uint32_t bytes = 0;
+        if (!VerifyValueOperator(op, site, &bytes)) return false;
+        spans.Add(op, bytes);
+    }
+    spans.Add(table, 4ull * count);
+    return true;
+}
+
 void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint8_t* end) {
     ForEachSourceSpan(
         s, end,
@@ -482,8 +533,6 @@ bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, con
     if (!EmitterSpanInside(e, em::kBytes, begin, end) || EffectU32(e) < em::kBytes) return false;
     for (std::uint32_t at = em::kElapsed; at < em::kSourceCount; at += 4)
         if (!std::isfinite(EffectF32(e + at))) return false;
-    // Value operators belong to code not built yet.
-    if (EffectU32(e + em::kOperatorCount) != 0) return false;
     auto target = [&](std::uint32_t field) { return e + field + EffectI32(e + field); };
     if (EffectI32(e + em::kShape) == 0 || !VerifyEmitterShape(target(em::kShape), begin, end)) return false;
     const std::uint8_t* sh = target(em::kShape);
@@ -512,7 +561,7 @@ bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, con
         }
         spans.Add(table, 4ull * sources);
     }
-    return spans.ok;
+    return VerifyEmitterOperators(e, begin, end, spans) && spans.ok;
 }
 
 namespace {
@@ -526,6 +575,8 @@ void FamilyClearEmitter(std::uint8_t* e) {
     if (std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup)) ClearEmitterShapeRuntime(backup);
     const std::uint32_t count = EffectU32(e + em::kSourceCount);
     for (std::uint32_t k = 0; k < count; ++k) ClearEmissionSourceRuntime(GetEmitterSource(e, k));
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetEmitterOperator(e, k));
 }
 void FamilyInitEmitter(std::uint8_t* e, std::uint8_t*) {
     if (!(EffectU32(e + em::kFlags) & em::kFlagInitialised)) FamilyClearEmitter(e);
