@@ -10,6 +10,7 @@
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -339,7 +340,7 @@ TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
     };
     const std::size_t sourceAt = item + 416 + 128 + 4; // behind the emitter, its sphere and its table
     const Damage damages[] = {
-        {item + emitter::kOperatorCount, 1},           // value operators are not built
+        {item + emitter::kOperatorCount, 1},           // no operator table
         {item + emitter::kShape, 0},                   // no shape
         {item + emitter::kTransformSource, 8},         // not the block's start
         {item + emitter::kTracker + 224, 12},          // slot 12 of 12
@@ -354,6 +355,67 @@ TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
         EXPECT_EQ(data, nullptr) << d.at - item;
         if (data) data->Destroy();
     }
+}
+
+// The emitter's rate waits at 0 for half a second, then rises to 10 at 1 s; its speed
+// parameter grows with its clock; its box's height follows an expression through the
+// shape link.
+fixtures::ParticleEmitterDesc AnimatedEmitter() {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+    e.shape.kind = BoxVolume;
+    e.operators.push_back(fixtures::CurveOperator(0, emitter::kLiveRate, emitter::kElapsed, 0, 0, 0,
+                                                  fixtures::ScalarCurveRecord(0, {-1, 2, 0, 10})));
+    fixtures::ExpressionAssembler speed;
+    speed.Scalar(ScalarAddConstant).Scalar(ScalarMultiplyConstant).Field(emitter::kElapsed).F32(2.0f).F32(1.0f);
+    e.operators.push_back(fixtures::ExpressionOperator(4, emitter::kSpeedParam, speed.Finish()));
+    fixtures::ExpressionAssembler height;
+    height.Scalar(ScalarAddConstant).Field(emitter::kElapsed).F32(50.0f);
+    e.operators.push_back(fixtures::WrapperOperator(25, emitter::kShape, fixtures::ExpressionOperator(4, 84, height.Finish())));
+    return e;
+}
+
+TEST(ParticleEmitter, ValueOperatorsAnimateRateParametersAndShape) {
+    Played p(EmitterEffect(AnimatedEmitter()));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    PostUpdateEmitter(e, 0.25f);
+    // Rate 0 after a step, but the curve on the rate still runs.
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kLiveRate), 0.0f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+    PostUpdateEmitter(e, 0.25f);
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kSpeedParam), 1.5f);
+    EXPECT_FLOAT_EQ(ShapeParam(GetEmitterShape(e), 84), 50.25f);
+    PostUpdateEmitter(e, 0.25f);
+    PostUpdateEmitter(e, 0.25f);
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kLiveRate), 5.0f);
+    EXPECT_GT(p.Live(), 0u);
+}
+
+TEST(ParticleEmitter, LoadRefusesOperatorsReachingPastTheParameters) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    EffectHeap heap;
+    auto loads = [&](const fixtures::Bytes& op) {
+        fixtures::ParticleEmitterDesc e = OneSourceEmitter(1.0f);
+        e.operators.push_back(op);
+        CEffectData* data = effecttest::LoadEffectData(EmitterEffect(e), &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    fixtures::ExpressionAssembler one;
+    one.Constant(1.0f);
+    const auto constant = [&](std::int32_t at) { return fixtures::ExpressionOperator(4, at, one.Finish()); };
+    EXPECT_TRUE(loads(constant(emitter::kLiveRate)));
+    EXPECT_FALSE(loads(constant(emitter::kTransformSource))); // a run-time link
+    EXPECT_FALSE(loads(constant(emitter::kSourceCount)));
+    EXPECT_FALSE(loads(fixtures::WrapperOperator(25, emitter::kSourceTable, constant(84)))); // not the shape link
+    EXPECT_FALSE(loads(fixtures::WrapperOperator(25, emitter::kShape, constant(8))));       // the shape's op pointer
+    EXPECT_FALSE(loads(fixtures::FadedAlphaOperator(emitter::kLiveRate)));                 // no element to bind
+    fixtures::ParticleEmitterDesc many = OneSourceEmitter(1.0f);
+    for (std::uint32_t k = 0; k <= emitter::kMaxOperators; ++k) many.operators.push_back(constant(emitter::kLiveRate));
+    CEffectData* data = effecttest::LoadEffectData(EmitterEffect(many), &heap.heap);
+    EXPECT_EQ(data, nullptr);
+    if (data) data->Destroy();
 }
 
 } // namespace
