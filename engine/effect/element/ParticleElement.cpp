@@ -8,6 +8,7 @@
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/expr/ValueOperator.h"
 
 #include <bit>
 #include <cstring>
@@ -31,6 +32,8 @@ constexpr std::uint32_t kMinParticleSize = 64;
 constexpr std::uint32_t kStandardTailBytes = 548;
 constexpr std::uint32_t kPatternLink = 512;
 constexpr std::uint16_t kStateAlive = 4;
+// Operators run on every particle every step: a bounded list.
+constexpr std::uint32_t kMaxElementOperators = 16;
 // A particle dies once its life is at most its age times this (0x3F800064), so ages a
 // rounding step short of the life count as reached.
 const float kLifeReachedFactor = std::bit_cast<float>(0x3F800064u);
@@ -120,9 +123,19 @@ void SharedKillOrphans(std::uint8_t* element, std::uint32_t) {
     });
 }
 
-void SharedReset(std::uint8_t*) {
-    // Motion objects, hooks, proxies and value operators re-arm here; the load check
-    // refuses elements that carry them until their code exists.
+std::uint8_t* ElementOperator(std::uint8_t* element, std::uint32_t index) {
+    return EffectLinkTarget(EffectLinkTarget(element + el::kOperatorLinks) + 4 * index);
+}
+
+void SharedReset(std::uint8_t* element) {
+    // Motion objects, hooks and proxies re-arm here too; the load check refuses elements
+    // that carry them until their code exists.
+    const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) {
+        std::uint8_t* op = ElementOperator(element, k);
+        BeginValueOperator(op);
+        BindOperator(op, element);
+    }
 }
 
 std::uint8_t SharedIsAlive(std::uint8_t* element) {
@@ -149,6 +162,8 @@ void SharedReleaseResources(std::uint8_t* element) {
 }
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
+    const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(ElementOperator(element, k));
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
@@ -214,6 +229,13 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
     if ((element[el::kLifeFlags] & 1u) && EffectF32(particle + kSpriteLife) <= age * kLifeReachedFactor) {
         FreeParticle(element, particle, BlockCursor(element));
         return;
+    }
+    if (const std::uint32_t operators = EffectU32(element + el::kOperatorCount)) {
+        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(ElementOperator(element, k), particle, particle, dt);
+        if ((element[el::kLifeFlags] & 2u) && particle[kSpriteColour + 3] < 2) {
+            FreeParticle(element, particle, BlockCursor(element));
+            return;
+        }
     }
     if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
         PatternOps(p).advance(p, particle + kSpriteClock);
@@ -353,6 +375,53 @@ std::uint32_t CountLiveParticles(std::uint8_t* element) {
     return live;
 }
 
+namespace {
+
+// Operators write particles and their own records: the records may overlap neither the
+// element's run-time fields nor each other, and particle writes keep off the pool links
+// and the engine's pointers (parent link, proxy).
+bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                            std::uint32_t particleSize) {
+    const std::uint32_t count = EffectU32(e + el::kOperatorCount);
+    if (count == 0) return true;
+    if (count > kMaxElementOperators) return false;
+    const std::uint8_t* table = e + el::kOperatorLinks + EffectI32(e + el::kOperatorLinks);
+    if (table < blockBegin || table > blockEnd || 4ull * count > static_cast<std::uint64_t>(blockEnd - table) ||
+        (table < e + kStandardTailBytes && e < table + 4ull * count))
+        return false;
+    const ExpressionInputShape particle{particleSize};
+    ValueOperatorSite site;
+    site.destinationSize = particleSize;
+    site.writableBegin = 32;
+    site.writableEnd = particleSize;
+    site.source = &particle;
+    const std::uint32_t guardedIds[2][2] = {{27, 8}, {58, 8}};
+    for (int g = 0; g < 2; ++g) {
+        const std::int32_t offset = ElementAttributeOffset(e, guardedIds[g][0]);
+        if (offset >= 0) site.guarded[g][0] = static_cast<std::uint32_t>(offset), site.guarded[g][1] = guardedIds[g][1];
+    }
+    // The faded alpha reads the fade factor of the block the element links back to.
+    site.bindsElement = e + el::kBlockLink + EffectI32(e + el::kBlockLink) == blockBegin;
+    site.blockBegin = blockBegin;
+    site.blockEnd = blockEnd;
+    const std::uint8_t* records[kMaxElementOperators];
+    std::uint32_t sizes[kMaxElementOperators];
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint8_t* entry = table + 4 * k;
+        const std::uint8_t* op = entry + EffectI32(entry);
+        if (!VerifyValueOperator(op, site, &sizes[k])) return false;
+        records[k] = op;
+        if (op < e + kStandardTailBytes && e < op + sizes[k]) return false;
+        for (std::uint32_t j = 0; j < k; ++j) {
+            if (records[j] == op && sizes[j] == sizes[k]) continue;
+            if (op < records[j] + sizes[j] && records[j] < op + sizes[k]) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
@@ -362,7 +431,7 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (!IsElementKindBuilt(ElementKind(e))) return false;
     if (ElementFlags(e) & el::kFlagGpu) return false; // GPU passes are not built
     // Sub-records whose code does not exist yet.
-    if (EffectI32(e + el::kMotionLink) || EffectU32(e + el::kOperatorCount) || EffectI32(e + el::kHookLink) ||
+    if (EffectI32(e + el::kMotionLink) || EffectI32(e + el::kHookLink) ||
         EffectI32(e + el::kProxyLink))
         return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
@@ -397,7 +466,7 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
     }
-    return true;
+    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize);
 }
 
 namespace {
