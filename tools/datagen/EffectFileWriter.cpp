@@ -1,5 +1,6 @@
 #include "tools/datagen/EffectFileWriter.h"
 
+#include "engine/effect/expr/EffectExpression.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
@@ -7,6 +8,7 @@
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cmath>
@@ -29,6 +31,48 @@ constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
 constexpr std::uint32_t kEffectSpriteCapacity = 64;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 constexpr std::int32_t kEffectContainerSlot = 0;
+
+// Particle fields the generated value operators use: the sprite's colour alpha byte,
+// width and height, its life and age, and a scratch float behind the index attribute.
+constexpr std::int32_t kSpriteAlphaByte = 51;
+constexpr std::int32_t kSpriteWidth = 52;
+constexpr std::int32_t kSpriteHeight = 56;
+constexpr std::int32_t kSpriteLife = 104;
+constexpr std::int32_t kSpriteAge = 108;
+constexpr std::int32_t kSpriteFadeScratch = 116;
+constexpr std::int32_t kCurveOfLifeKind = 1;
+constexpr std::int32_t kSmoothstepCurveKind = 2;
+constexpr std::int32_t kExpressionKind = 4;
+constexpr std::int32_t kChildToByteKind = 7;
+constexpr std::int32_t kEmitterElapsed = 8;
+constexpr std::int32_t kEmitterSpeedParam = 32;
+
+// Every sprite grows from half to one and a half times its size over its life and
+// fades out along a smoothstep.
+void AddSpriteValueCurves(fixtures::ParticleElementDesc& sprite) {
+    const fixtures::Bytes grow = fixtures::ScalarCurveRecord(0, {0, 1, 0.5f, 1.0f});
+    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteWidth, kSpriteAge, kSpriteLife, 0, 0, grow));
+    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteHeight, kSpriteAge, kSpriteLife, 0, 0, grow));
+    const fixtures::Bytes fade =
+        fixtures::CurveOperator(kCurveOfLifeKind, kSpriteFadeScratch, kSpriteAge, kSpriteLife, 0, 0,
+                                fixtures::ScalarCurveRecord(kSmoothstepCurveKind, {0, 1, 1.0f, -1.0f}));
+    sprite.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, kSpriteAlphaByte, fade));
+}
+
+// Continuous emitters pulse the speed they hand their sources: 1 + 0.5 sin(6 t) over
+// the emitter's clock.
+void AddEmitterSpeedPulse(fixtures::ParticleEmitterDesc& emitter) {
+    fixtures::ExpressionAssembler pulse;
+    pulse.Scalar(fzgl::ScalarAddConstant)
+        .Scalar(fzgl::ScalarMultiplyConstant)
+        .Scalar(fzgl::ScalarSin)
+        .Scalar(fzgl::ScalarMultiplyConstant)
+        .Field(kEmitterElapsed)
+        .F32(6.0f)
+        .F32(0.5f)
+        .F32(1.0f);
+    emitter.operators.push_back(fixtures::ExpressionOperator(kExpressionKind, kEmitterSpeedParam, pulse.Finish()));
+}
 
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
@@ -83,6 +127,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         else return false;
     }
     emitter.sources.push_back(source);
+    AddEmitterSpeedPulse(emitter);
     block->items[0].push_back(fixtures::MakeParticleEmitter(emitter));
     return true;
 }
@@ -157,7 +202,9 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
-        block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity)));
+        fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
+        AddSpriteValueCurves(sprite);
+        block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");

@@ -123,16 +123,12 @@ void SharedKillOrphans(std::uint8_t* element, std::uint32_t) {
     });
 }
 
-std::uint8_t* ElementOperator(std::uint8_t* element, std::uint32_t index) {
-    return EffectLinkTarget(EffectLinkTarget(element + el::kOperatorLinks) + 4 * index);
-}
-
 void SharedReset(std::uint8_t* element) {
     // Motion objects, hooks and proxies re-arm here too; the load check refuses elements
     // that carry them until their code exists.
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
-        std::uint8_t* op = ElementOperator(element, k);
+        std::uint8_t* op = GetElementOperator(element, k);
         BeginValueOperator(op);
         BindOperator(op, element);
     }
@@ -163,7 +159,7 @@ void SharedReleaseResources(std::uint8_t* element) {
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
-    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(ElementOperator(element, k));
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
@@ -221,6 +217,10 @@ const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
 
 bool IsElementKindBuilt(std::int32_t kind) { return kind == 0; }
 
+std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index) {
+    return EffectLinkTarget(EffectLinkTarget(element + el::kOperatorLinks) + 4 * index);
+}
+
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kFirstBlock); }
 
 void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
@@ -231,7 +231,7 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
         return;
     }
     if (const std::uint32_t operators = EffectU32(element + el::kOperatorCount)) {
-        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(ElementOperator(element, k), particle, particle, dt);
+        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetElementOperator(element, k), particle, particle, dt);
         if ((element[el::kLifeFlags] & 2u) && particle[kSpriteColour + 3] < 2) {
             FreeParticle(element, particle, BlockCursor(element));
             return;

@@ -68,6 +68,8 @@ void ReleaseUnpinnedBlocks(std::uint8_t* element);
 void CountParticles(std::uint8_t* element, std::uint32_t* live, std::uint32_t* capacity);
 std::uint32_t CountLiveParticles(std::uint8_t* element);
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element);
+// The value operator of entry `index` of the element's operator table.
+std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index);
 
 // The kind-0 particle step (age, life test, pattern frame), called directly by the
 // update walk.

@@ -324,6 +324,25 @@ const ValueOperatorOps ValueOperatorOpTable[kValueOperatorKindCount] = {
 
 std::int32_t GetValueOperatorKind(const std::uint8_t* op) { return EffectI32(op + vo::kKind); }
 
+ValueOperatorFamily GetValueOperatorFamily(std::int32_t kind) {
+    switch (kind) {
+    case CurveOfTime: case CurveOfLife: case ScaledCurveOfTime: case ScaledCurveOfLife:
+    case LoopedCurveOfTime: case LoopedCurveOfLife: case LoopedRelativeCurveOfTime: case LoopedRelativeCurveOfLife:
+        return ValueOperatorFamily::Curve;
+    case KeyImpulses: case KeyImpulsesScaled: case LoopedKeyImpulses: case LoopedKeyImpulsesScaled:
+        return ValueOperatorFamily::Keys;
+    case Expression: case ExpressionRate: case VectorExpression: case VectorExpressionRate:
+    case MatrixExpression: case MatrixExpressionRate: case VectorMatrixRate:
+        return ValueOperatorFamily::Expression;
+    case FadedAlphaByte: return ValueOperatorFamily::BoundElement;
+    default: return ValueOperatorFamily::Wrapper;
+    }
+}
+
+std::uint8_t* GetValueOperatorChild(std::uint8_t* op) {
+    return GetValueOperatorFamily(GetValueOperatorKind(op)) == ValueOperatorFamily::Wrapper ? ChildOf(op) : nullptr;
+}
+
 void ApplyOperator(std::uint8_t* op, std::uint8_t* destination, const std::uint8_t* source, float dt) {
     ValueOperatorRow(op).apply(op, destination, source, dt);
 }
@@ -573,21 +592,12 @@ bool VerifyValueOperator(const std::uint8_t* op, const ValueOperatorSite& site, 
 }
 
 void ClearValueOperatorRuntime(std::uint8_t* op) {
-    for (std::uint32_t depth = 0; depth < kValueOperatorMaxDepth; ++depth) {
+    for (std::uint32_t depth = 0; op && depth < kValueOperatorMaxDepth; ++depth) {
         SetEffectU32(op + vo::kActive, 0);
-        const std::int32_t kind = GetValueOperatorKind(op);
-        if (kind == FadedAlphaByte) {
-            std::memset(op + vo::kBoundElement, 0, 8);
-            return;
-        }
-        if ((kind >= CurveOfTime && kind <= ScaledCurveOfLife) || (kind >= LoopedCurveOfTime && kind <= LoopedRelativeCurveOfLife)) {
-            SetEffectU32(op + vo::kCurve + 12, 0);
-            return;
-        }
-        const bool wrapper = kind == ChildToByteA || kind == ChildToByteB || kind == ChildWrapAngle ||
-                             (kind >= ChildMoveAlongX && kind <= ChildShapeParameter) || kind == ChildViaPointer;
-        if (!wrapper) return;
-        op = ChildOf(op);
+        const ValueOperatorFamily family = GetValueOperatorFamily(GetValueOperatorKind(op));
+        if (family == ValueOperatorFamily::BoundElement) std::memset(op + vo::kBoundElement, 0, 8);
+        if (family == ValueOperatorFamily::Curve) SetEffectU32(op + vo::kCurve + 12, 0);
+        op = GetValueOperatorChild(op);
     }
 }
 

@@ -56,6 +56,11 @@ struct ValueOperatorOps {
 extern const ValueOperatorOps ValueOperatorOpTable[kValueOperatorKindCount];
 
 std::int32_t GetValueOperatorKind(const std::uint8_t* op);
+
+enum class ValueOperatorFamily : std::uint32_t { Curve, Keys, Expression, Wrapper, BoundElement };
+ValueOperatorFamily GetValueOperatorFamily(std::int32_t kind);
+// The child record of a wrapper kind, else null.
+std::uint8_t* GetValueOperatorChild(std::uint8_t* op);
 // The kind's row, for owners that call the entries directly.
 inline const ValueOperatorOps& ValueOperatorRow(const std::uint8_t* op) {
     return ValueOperatorOpTable[GetValueOperatorKind(op)];

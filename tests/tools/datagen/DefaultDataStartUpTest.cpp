@@ -402,6 +402,14 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 832 pool slots, live particles "),
               std::string::npos)
         << LogText();
+    // Each sprite carries a width, a height and a fade curve; each of the 14 continuous
+    // emitters (2434 and 2435 hold two particle effects each) a speed expression. Every
+    // one of them changes its value while the objects step.
+    EXPECT_EQ(counts.valueOperators, 13u * 3u + 14u);
+    EXPECT_EQ(counts.curves, 13u * 3u);
+    EXPECT_EQ(counts.expressions, 14u);
+    EXPECT_EQ(counts.movedValues, 13u * 3u + 14u);
+    EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved"), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
