@@ -9,6 +9,7 @@
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/ValueOperator.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -204,6 +205,16 @@ void TrialEffectMeshes(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* a
     fzgl::ReleaseRefLocked(meshes);
 }
 
+// The noise lattices go to the device as the GPU particles will read them.
+void TrialNoiseBuffers(SEffectFileTrialCounts& counts) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    fzgl::AcquireNoiseBuffers(device);
+    counts.noiseBuffers = (fzgl::NoisePermutationBuffer() ? 1u : 0u) + (fzgl::NoiseValueBuffer() ? 1u : 0u) +
+                          (fzgl::NoiseVectorBuffer() ? 1u : 0u);
+    fzgl::ReleaseNoiseBuffers();
+}
+
 } // namespace
 
 SEffectFileTrialCounts RunEffectFileTrial() {
@@ -214,10 +225,11 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     fzgl::InstallParticleEmitterFamilies();
     TrialEffectData(counts, allocator);
     TrialEffectMeshes(counts, allocator);
+    TrialNoiseBuffers(counts);
     LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u\n",
               counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
-    LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved\n", counts.valueOperators,
-              counts.curves, counts.expressions, counts.movedValues);
+    LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
+              counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
     return counts;
 }
 

@@ -22,6 +22,8 @@ struct SEffectFileTrialCounts {
     std::uint32_t curves = 0;
     std::uint32_t expressions = 0;
     std::uint32_t movedValues = 0;
+    // The noise lattices' GPU buffers made on the device (0 without one).
+    std::uint32_t noiseBuffers = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

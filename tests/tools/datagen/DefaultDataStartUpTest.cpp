@@ -409,7 +409,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.curves, 13u * 3u);
     EXPECT_EQ(counts.expressions, 14u);
     EXPECT_EQ(counts.movedValues, 13u * 3u + 14u);
-    EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved"), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved, "), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

@@ -5,6 +5,7 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "tests/engine/effect/EffectTestRig.h"
