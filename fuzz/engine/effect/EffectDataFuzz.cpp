@@ -21,10 +21,12 @@
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/effect/expr/ScalarCurve.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -215,6 +217,48 @@ void FuzzScalarCurve(const std::uint8_t* data, std::size_t size) {
     fzgl::CurveEnd(curve);
 }
 
+// The bytes as a value operator record over a 256-byte record (both bases), with an
+// engine pointer at byte 0 to a second record: what verifies begins, applies a few
+// steps, answers its activity and ends.
+void FuzzValueOperator(const std::uint8_t* data, std::size_t size) {
+    static const fzgl::ExpressionInputShape second{256};
+    static const fzgl::ExpressionInputLink pointerLinks[] = {{0, &second}};
+    static const fzgl::ExpressionInputShape record{256};
+    static std::vector<std::uint32_t> words;
+    static SExpressionFuzzInput input;
+    const std::size_t count = size / 4 < 4096 ? size / 4 : 4096;
+    if (count == 0) return;
+    words.assign(count, 0);
+    std::memcpy(words.data(), data, count * 4);
+    auto* op = reinterpret_cast<std::uint8_t*>(words.data());
+    fzgl::ValueOperatorSite site;
+    site.destinationSize = site.writableEnd = 256;
+    site.writableBegin = 8;
+    site.source = &record;
+    site.pointerLinks = pointerLinks;
+    site.pointerLinkCount = 1;
+    site.blockBegin = op;
+    site.blockEnd = op + count * 4;
+    std::uint32_t bytes = 0;
+    if (!fzgl::VerifyValueOperator(op, site, &bytes)) return;
+    if (bytes > count * 4) __builtin_trap();
+    for (int i = 0; i < 64; ++i) {
+        const float v = 0.25f * static_cast<float>(i) - 2.0f;
+        std::memcpy(input.first + 4 * i, &v, 4);
+        std::memcpy(input.second + 4 * i, &v, 4);
+    }
+    const void* p = input.second;
+    std::memcpy(input.first, &p, sizeof p);
+    fzgl::ClearValueOperatorRuntime(op);
+    fzgl::BeginValueOperator(op);
+    fzgl::BindOperator(op, nullptr);
+    for (int step = 0; step < 4; ++step) {
+        fzgl::ApplyOperator(op, input.first, input.first, 0.125f);
+        (void)fzgl::IsOperatorActive(op, input.first, input.first);
+    }
+    fzgl::EndValueOperator(op);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -222,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* bytes = data ? data : reinterpret_cast<const std::uint8_t*>("");
     FuzzEffectExpression(bytes, size);
     FuzzScalarCurve(bytes, size);
+    FuzzValueOperator(bytes, size);
     fzgl::CByteArrayInputStream stream;
     stream.Attach(bytes, 0, size);
     fzgl::CEffectData* effect = fzgl::CEffectData::CreateEffectData(&stream, &rig.heap);
@@ -339,4 +384,40 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         d.attributes = {{1, 48}, {36, 116}, {37, 120}, {27, 124}};
         d.program = {{0, 0}, {10, 0}, {10, 1}, {4, 0}, {6, 0}};
     });
+    // Value operators: one record of each family, some wrapped, and effects whose
+    // emitters and sprites carry them.
+    const fixtures::Bytes ramp = fixtures::ScalarCurveRecord(2, {0, 1, 0.5f, 1.0f});
+    fixtures::ExpressionAssembler pulse;
+    pulse.Scalar(fzgl::ScalarAddConstant).Scalar(fzgl::ScalarSin).Field(8).F32(1.0f);
+    fixtures::ExpressionAssembler rate;
+    rate.Matrix(fzgl::MatrixCopy).MatrixConstant({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4});
+    const fixtures::Bytes records[] = {
+        fixtures::CurveOperator(12, 16, 20, 24, 28, 2.0f, ramp),
+        fixtures::KeyOperator(16, 16, 20, 24, 1.0f, {{0.0f, 1.0f}, {0.5f, 2.0f}}),
+        fixtures::ExpressionOperator(4, 16, pulse.Finish()),
+        fixtures::ExpressionOperator(20, 64, rate.Finish()),
+        fixtures::WrapperOperator(7, 12, fixtures::CurveOperator(1, 16, 20, 24, 0, 0, ramp)),
+        fixtures::WrapperOperator(22, 64, fixtures::ExpressionOperator(4, 16, pulse.Finish())),
+        fixtures::WrapperOperator(28, 0, fixtures::ExpressionOperator(6, 16, pulse.Finish())),
+    };
+    for (const fixtures::Bytes& r : records) seeds.push_back(r);
+    fixtures::EffectDataDesc animated;
+    animated.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleEmitterDesc emitter;
+    emitter.rate = 30.0f;
+    fixtures::EmissionSourceDesc source;
+    source.rate = fixtures::ScalarConstantCode(1.0f);
+    source.param4 = fixtures::ScalarConstantCode(0.5f);
+    emitter.sources.push_back(source);
+    emitter.operators.push_back(fixtures::ExpressionOperator(4, 32, pulse.Finish()));
+    emitter.operators.push_back(fixtures::CurveOperator(0, 108, 8, 0, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 30, -30})));
+    emitter.operators.push_back(fixtures::WrapperOperator(25, 128, fixtures::ExpressionOperator(4, 80, pulse.Finish())));
+    fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(32);
+    sprite.lifeFlags = 3;
+    sprite.operators.push_back(fixtures::CurveOperator(1, 52, 108, 104, 0, 0, ramp));
+    sprite.operators.push_back(fixtures::WrapperOperator(7, 51, fixtures::CurveOperator(1, 116, 108, 104, 0, 0, ramp)));
+    auto& items = animated.containers[0].children[0].block.items;
+    items[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+    items[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(sprite));
+    seeds.push_back(fixtures::WriteEffectData(animated));
 }
