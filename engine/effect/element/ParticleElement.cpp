@@ -1,5 +1,6 @@
 #include "engine/effect/element/ParticleElement.h"
 
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/AttributeProgram.h"
@@ -8,6 +9,7 @@
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/expr/ValueOperator.h"
 
 #include <bit>
@@ -123,9 +125,19 @@ void SharedKillOrphans(std::uint8_t* element, std::uint32_t) {
     });
 }
 
+// The container of the particle effect whose block holds the element, when the
+// element links back to its block (checked at load).
+const CEffectContainer* ElementContainer(std::uint8_t* element) {
+    if (EffectI32(element + el::kBlockLink) == 0) return nullptr;
+    const std::uint8_t* block = EffectLinkTarget(element + el::kBlockLink);
+    auto* owner = reinterpret_cast<CParticleEffect*>(static_cast<std::uintptr_t>(EffectU64(block + particleblock::kOwner)));
+    return owner ? owner->m_owner : nullptr;
+}
+
 void SharedReset(std::uint8_t* element) {
-    // Motion objects, hooks and proxies re-arm here too; the load check refuses elements
-    // that carry them until their code exists.
+    // Motion objects and proxies re-arm here too; the load check refuses elements that
+    // carry them until their code exists.
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) InitParticleArea(hook, ElementContainer(element));
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
         std::uint8_t* op = GetElementOperator(element, k);
@@ -158,6 +170,7 @@ void SharedReleaseResources(std::uint8_t* element) {
 }
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) ClearParticleAreaRuntime(hook);
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
@@ -179,10 +192,12 @@ std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(
 // Elements with proxy descriptions are refused until proxies exist.
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
-// Named slots: commands, culling and the callback belong to code not built yet.
+// Named slots: commands and culling belong to code not built yet.
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void SharedUpdateHook(std::uint8_t*, float) {}
+void SharedUpdateHook(std::uint8_t* element, float dt) {
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
+}
 void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedSetParticleManager(std::uint8_t* element, void* manager) {
     SetElementPointer(element, el::kParticleManager, manager);
@@ -245,6 +260,7 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
         const std::int32_t frame = position > 0.0f ? static_cast<std::int32_t>(position) : 0;
         PatternOps(p).getRect(p, particle + kSpriteRect, static_cast<std::uint32_t>(frame), age);
     }
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) TestParticleArea(hook, element, particle);
 }
 
 std::uint8_t* AllocateParticle(std::uint8_t* element) {
@@ -431,7 +447,7 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (!IsElementKindBuilt(ElementKind(e))) return false;
     if (ElementFlags(e) & el::kFlagGpu) return false; // GPU passes are not built
     // Sub-records whose code does not exist yet.
-    if (EffectI32(e + el::kMotionLink) || EffectI32(e + el::kHookLink) ||
+    if (EffectI32(e + el::kMotionLink) ||
         EffectI32(e + el::kProxyLink))
         return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
@@ -465,6 +481,16 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (EffectI32(e + kPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+    }
+    // The back link, when set, leads to the block's start (the hook follows its owner).
+    if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
+        return false;
+    if (EffectI32(e + el::kHookLink) != 0) {
+        const std::uint8_t* hook = e + el::kHookLink + EffectI32(e + el::kHookLink);
+        // The area's tracker and matrices are written every frame: not over the element.
+        if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize) ||
+            (hook < e + kStandardTailBytes && e < hook + EffectU32(hook)))
+            return false;
     }
     return VerifyElementOperators(e, blockBegin, blockEnd, particleSize);
 }
