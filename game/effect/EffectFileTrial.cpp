@@ -117,6 +117,9 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             fzgl::CountBlockParticles(block, &live, &capacity);
             counts.poolSlots += capacity;
             watch.Watch(block, counts);
+            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i)
+                if (fzgl::EffectI32(fzgl::BlockItem(block, fzgl::kElementTable, i) + fzgl::element::kHookLink) != 0)
+                    ++counts.areas;
         }
         // One burst at the container's origin, as playing the effect fires it.
         const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -230,6 +233,7 @@ SEffectFileTrialCounts RunEffectFileTrial() {
               counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
     LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
               counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
+    LogPrintf(GetLog(), "Effect Areas : %u areas\n", counts.areas);
     return counts;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Start-up proof of the effect files: every effect data item of the archive's effect
 // container loads and verifies, and the effect mesh file loads onto the device; an
-// effect object is built from each loaded item, its bursts fired, stepped and released. Two log lines
+// effect object is built from each loaded item, its bursts fired, stepped and released. Three log lines
 // tell how it ended. Nothing is kept: the effect system loads its own at battle load.
 #include <cstdint>
 
@@ -24,6 +24,8 @@ struct SEffectFileTrialCounts {
     std::uint32_t movedValues = 0;
     // The noise lattices' GPU buffers made on the device (0 without one).
     std::uint32_t noiseBuffers = 0;
+    // Elements whose particles are tested against an area.
+    std::uint32_t areas = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

@@ -5,6 +5,7 @@
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
+#include "tools/fixtures/EffectAreaWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
@@ -74,6 +75,27 @@ void AddEmitterSpeedPulse(fixtures::ParticleEmitterDesc& emitter) {
     emitter.operators.push_back(fixtures::ExpressionOperator(kExpressionKind, kEmitterSpeedParam, pulse.Finish()));
 }
 
+// "above" on an emission: the effect's sprites keep only the particles born above the
+// ground plane of the effect (a kill area around the upper half-space, tested by the
+// world spawn position the program stores).
+constexpr std::int32_t kSpriteWorldPosition = 128;
+constexpr std::uint32_t kAreaSpriteBytes = 160;
+constexpr std::int32_t kKillOutsideKind = 0;
+constexpr std::int32_t kBoxShapeKind = 1;
+constexpr float kKillAreaSize = 100.0f;
+
+void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
+    sprite.particleSize = kAreaSpriteBytes;
+    sprite.attributes.push_back({6, kSpriteWorldPosition});
+    sprite.program.push_back({1, 1}); // the spawn position, through the parent's frame
+    fixtures::EmitterShapeDesc box;
+    box.kind = kBoxShapeKind;
+    box.inputs = {kKillAreaSize, kKillAreaSize, kKillAreaSize};
+    // World y in (0, 100) is the box's (-50, 50).
+    const std::array<float, 16> placement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.5f * kKillAreaSize, 0, 1};
+    sprite.area = fixtures::ParticleAreaRecord(kKillOutsideKind, 0, placement, box);
+}
+
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
@@ -124,6 +146,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
+        else if (option == "above") continue; // the sprite's area: AddSpriteKillArea
         else return false;
     }
     emitter.sources.push_back(source);
@@ -204,6 +227,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         fixtures::ParticleBlockDesc block;
         fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
         AddSpriteValueCurves(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))

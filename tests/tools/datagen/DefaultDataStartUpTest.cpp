@@ -394,10 +394,12 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.elements, 13u);
     EXPECT_EQ(counts.poolSlots, 832u);
     // After two seconds the bursts (life 1 s) are gone and each continuous emitter holds
-    // about rate x life particles (its source emits 1.0 on average): 15 + 8 + 10 + 4.5
-    // + 2 x 20 + 2 x 30 + 15 + 15 = 167.5.
-    EXPECT_GE(counts.liveParticles, 120u);
-    EXPECT_LE(counts.liveParticles, 220u);
+    // about rate x life particles (its source emits 1.0 on average), the near loop's
+    // kill area keeping half of its own: 15 + 8 + 10 + 4.5 + 2 x 20 + 2 x 15 + 15 + 15
+    // = 137.5.
+    EXPECT_GE(counts.liveParticles, 100u);
+    EXPECT_LE(counts.liveParticles, 180u);
+    EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
     EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 13 elements, 832 pool slots, live particles "),
               std::string::npos)
@@ -410,6 +412,7 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.expressions, 14u);
     EXPECT_EQ(counts.movedValues, 13u * 3u + 14u);
     EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved, "), std::string::npos);
+    EXPECT_NE(LogText().find("Effect Areas : 2 areas"), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
