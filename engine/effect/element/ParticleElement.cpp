@@ -10,6 +10,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
+#include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/expr/ValueOperator.h"
 
 #include <bit>
@@ -135,8 +136,9 @@ const CEffectContainer* ElementContainer(std::uint8_t* element) {
 }
 
 void SharedReset(std::uint8_t* element) {
-    // Motion objects and proxies re-arm here too; the load check refuses elements that
-    // carry them until their code exists.
+    // Proxies re-arm here too; the load check refuses elements that carry them until
+    // their code exists.
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) BindMotionObject(motion);
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) InitParticleArea(hook, ElementContainer(element));
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
@@ -171,6 +173,7 @@ void SharedReleaseResources(std::uint8_t* element) {
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) ClearParticleAreaRuntime(hook);
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) ClearMotionObjectRuntime(motion);
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
@@ -252,6 +255,8 @@ void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt)
             return;
         }
     }
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink))
+        if (!(ParticleLinks(particle)->state & kParticleMotionFrozen)) ApplyMotionObject(motion, element, particle, dt);
     if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
         PatternOps(p).advance(p, particle + kSpriteClock);
         // The frame shown is the running position's, as at spawn; the start frame
@@ -447,8 +452,7 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (!IsElementKindBuilt(ElementKind(e))) return false;
     if (ElementFlags(e) & el::kFlagGpu) return false; // GPU passes are not built
     // Sub-records whose code does not exist yet.
-    if (EffectI32(e + el::kMotionLink) ||
-        EffectI32(e + el::kProxyLink))
+    if (EffectI32(e + el::kProxyLink))
         return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
@@ -484,6 +488,9 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     }
     // The back link, when set, leads to the block's start (the hook follows its owner).
     if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
+        return false;
+    if (EffectI32(e + el::kMotionLink) != 0 &&
+        !VerifyMotionObject(e + el::kMotionLink + EffectI32(e + el::kMotionLink), e, blockBegin, blockEnd, particleSize))
         return false;
     if (EffectI32(e + el::kHookLink) != 0) {
         const std::uint8_t* hook = e + el::kHookLink + EffectI32(e + el::kHookLink);
