@@ -117,9 +117,11 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             fzgl::CountBlockParticles(block, &live, &capacity);
             counts.poolSlots += capacity;
             watch.Watch(block, counts);
-            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i)
-                if (fzgl::EffectI32(fzgl::BlockItem(block, fzgl::kElementTable, i) + fzgl::element::kHookLink) != 0)
-                    ++counts.areas;
+            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
+                const std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+                if (fzgl::EffectI32(element + fzgl::element::kHookLink) != 0) ++counts.areas;
+                if (fzgl::EffectI32(element + fzgl::element::kMotionLink) != 0) ++counts.movingElements;
+            }
         }
         // One burst at the container's origin, as playing the effect fires it.
         const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -233,7 +235,7 @@ SEffectFileTrialCounts RunEffectFileTrial() {
               counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
     LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
               counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
-    LogPrintf(GetLog(), "Effect Areas : %u areas\n", counts.areas);
+    LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas\n", counts.movingElements, counts.areas);
     return counts;
 }
 

@@ -26,6 +26,8 @@ struct SEffectFileTrialCounts {
     std::uint32_t noiseBuffers = 0;
     // Elements whose particles are tested against an area.
     std::uint32_t areas = 0;
+    // Elements whose particles move through a motion object.
+    std::uint32_t movingElements = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

@@ -6,6 +6,7 @@
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/EffectAreaWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
@@ -96,6 +97,28 @@ void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
     sprite.area = fixtures::ParticleAreaRecord(kKillOutsideKind, 0, placement, box);
 }
 
+// "falls" on an emission: the effect's sprites fall under gravity against a linear drag
+// (an expression force, -1.5 v), from where the program places them.
+constexpr std::int32_t kSpritePosition = 128;
+constexpr std::int32_t kSpriteVelocity = 144;
+constexpr std::int32_t kSpriteMass = 160;
+constexpr std::uint32_t kFallingSpriteBytes = 168;
+constexpr float kSpriteGravity = -9.8f;
+constexpr float kSpriteDrag = 1.5f;
+
+void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
+    sprite.particleSize = kFallingSpriteBytes;
+    sprite.attributes.push_back({9, kSpritePosition});
+    sprite.attributes.push_back({10, kSpriteVelocity});
+    sprite.attributes.push_back({28, kSpriteMass});
+    sprite.program.push_back({1, 1}); // the spawn position
+    sprite.program.push_back({5, 1}); // the source's mass
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(kSpriteVelocity).F32(-kSpriteDrag);
+    sprite.motion = fixtures::IntegrateMotion(
+        {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
+}
+
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
@@ -146,7 +169,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
-        else if (option == "above") continue; // the sprite's area: AddSpriteKillArea
+        else if (option == "above" || option == "falls") continue; // the sprite's: AddSpriteKillArea, AddSpriteFall
         else return false;
     }
     emitter.sources.push_back(source);
@@ -228,6 +251,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
         AddSpriteValueCurves(sprite);
         if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos) AddSpriteFall(sprite);
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))

@@ -412,7 +412,8 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.expressions, 14u);
     EXPECT_EQ(counts.movedValues, 13u * 3u + 14u);
     EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved, "), std::string::npos);
-    EXPECT_NE(LogText().find("Effect Areas : 2 areas"), std::string::npos);
+    EXPECT_EQ(counts.movingElements, 1u);
+    EXPECT_NE(LogText().find("Effect Motion : 1 moving elements, 2 areas"), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

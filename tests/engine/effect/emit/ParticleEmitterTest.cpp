@@ -11,6 +11,7 @@
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectValueWriter.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +418,37 @@ TEST(ParticleEmitter, LoadRefusesOperatorsReachingPastTheParameters) {
     CEffectData* data = effecttest::LoadEffectData(EmitterEffect(many), &heap.heap);
     EXPECT_EQ(data, nullptr);
     if (data) data->Destroy();
+}
+
+TEST(ParticleEmitter, WrittenMotionTreesLoadAndMoveTheParticles) {
+    // Gravity against a drag expression on a sprite placed by the program.
+    fixtures::ParticleElementDesc sprite = PlacedSprite(64);
+    sprite.attributes = {{57, 112}, {9, 128}, {10, 144}, {28, 160}};
+    sprite.particleSize = 176;
+    sprite.program = {{0, 0}, {1, 1}, {5, 1}};
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(VectorScaleConstant).Vector(VectorField).U32(144).F32(-1.5f);
+    sprite.motion = fixtures::IntegrateMotion({fixtures::GravityForce(0, -9.8f, 0), fixtures::ExpressionForce(drag.Finish())});
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(OneSourceEmitter(600.0f)));
+    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    Played p(fixtures::WriteEffectData(desc));
+    ASSERT_NE(p.object, nullptr);
+    for (int step = 0; step < 30; ++step) p.object->Container(0).Step(1.0f / 60.0f);
+    std::uint8_t* element = BlockItem(p.Block(), kElementTable, 0);
+    std::uint32_t bounded = 0, falling = 0, count = 0;
+    ForEachParticle(element, [&](std::uint8_t* q) {
+        ++count;
+        // Every velocity points down (a particle born at the step's very end has none
+        // yet) and stays above the terminal -9.8 / 1.5.
+        const float vy = EffectF32(q + 148);
+        if (vy <= 0.0f && vy > -9.8f / 1.5f) ++bounded;
+        if (vy < -1.0f) ++falling;
+    });
+    EXPECT_GT(falling, count / 2);
+    EXPECT_EQ(bounded, count);
 }
 
 } // namespace
