@@ -10,6 +10,7 @@
 #include "engine/math/MathVector.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace fzgl {
 
@@ -148,9 +149,16 @@ bool VerifyParticleArea(const std::uint8_t* a, const std::uint8_t* element, cons
     const std::uint8_t* shape = a + area::kShape;
     if (!VerifyEmitterShape(shape, begin, end) || EffectI32(shape + shape::kKind) == TextureSource) return false;
     if (EffectU32(a) < kAreaRecordBytes + std::uint64_t{EffectU32(shape)}) return false;
+    // Written attributes (the wrapped position, the counter) keep off the engine's
+    // pointers (parent link, proxy).
     auto carries = [&](std::uint32_t id, std::uint32_t width) {
         const std::int32_t offset = ElementAttributeOffset(element, id);
-        return offset >= 0 && static_cast<std::uint64_t>(offset) + width <= particleSize;
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + width > particleSize) return false;
+        for (const std::uint32_t pointer : {27u, 58u}) {
+            const std::int32_t p = ElementAttributeOffset(element, pointer);
+            if (p >= 0 && offset < p + 8 && p < offset + static_cast<std::int32_t>(width)) return false;
+        }
+        return true;
     };
     if (!carries(kPositionAttribute, 16)) return false;
     if (EffectU32(a + area::kMask) != 0 && !carries(kCounterAttribute, 4)) return false;

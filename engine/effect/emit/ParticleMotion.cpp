@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace fzgl {
 
@@ -247,6 +248,16 @@ struct MotionCheck {
         const std::int32_t offset = ElementAttributeOffset(element, id);
         return offset >= 0 && static_cast<std::uint64_t>(offset) + width <= particleSize;
     }
+    // A written attribute also keeps off the engine's pointers (parent link, proxy).
+    bool Writes(std::uint32_t id, std::uint32_t width) const {
+        if (!Carries(id, width)) return false;
+        const std::uint64_t at = static_cast<std::uint32_t>(ElementAttributeOffset(element, id));
+        for (const std::uint32_t pointer : {27u, 58u}) {
+            const std::int32_t p = ElementAttributeOffset(element, pointer);
+            if (p >= 0 && at < static_cast<std::uint64_t>(p) + 8 && static_cast<std::uint64_t>(p) < at + width) return false;
+        }
+        return true;
+    }
     // The record lies in the block, word-aligned (expressions are read as words), off the
     // element's own fields.
     bool Record(const std::uint8_t* at, std::uint64_t bytes) const {
@@ -290,23 +301,29 @@ bool VerifyMotion(const MotionCheck& c, const std::uint8_t* m, std::uint32_t dep
         if (!c.Record(m, kHeaderBytes + 4)) return false;
         const std::uint32_t count = EffectU32(m + kHeaderBytes);
         if (count > 16 || !c.Record(m, kHeaderBytes + 4 + 4ull * count)) return false;
-        if (!c.Carries(kPositionAttr, 16) || !c.Carries(kVelocityAttr, 16) || !c.Carries(kMassAttr, 4)) return false;
+        if (!c.Writes(kPositionAttr, 16) || !c.Writes(kVelocityAttr, 16) || !c.Carries(kMassAttr, 4)) return false;
         for (std::uint32_t k = 0; k < count; ++k)
             if (!VerifyForce(c, c.Link(m + kHeaderBytes + 4 + 4 * k))) return false;
         return true;
     }
     case MotionExpressionPosition:
     case MotionExpressionVelocity:
-        return c.Record(m, kHeaderBytes + 4) && c.Carries(kPositionAttr, 16) && c.Expression(m);
+        return c.Record(m, kHeaderBytes + 4) && c.Writes(kPositionAttr, 16) && c.Expression(m);
     case MotionNone: return true;
     case MotionLocalToWorld:
-        return c.Record(m, kHeaderBytes + 4) && c.Carries(kWorldAttr, 16) && c.Carries(kPositionAttr, 16) &&
+        if (ElementFlags(c.element) & kElementRescalesSizes)
+            for (int r = 0; r < 2; ++r) {
+                const bool present = ElementAttributeOffset(c.element, kSizeAttrs[r]) >= 0 &&
+                                     ElementAttributeOffset(c.element, kBaseSizeAttrs[r]) >= 0;
+                if (present && (!c.Writes(kSizeAttrs[r], 4) || !c.Carries(kBaseSizeAttrs[r], 4))) return false;
+            }
+        return c.Record(m, kHeaderBytes + 4) && c.Writes(kWorldAttr, 16) && c.Carries(kPositionAttr, 16) &&
                c.Carries(kSpawnMatrixAttr, 64) && VerifyMotion(c, c.Link(m + kHeaderBytes), depth + 1);
     case MotionVelocityFromDisplacement:
-        return c.Record(m, kHeaderBytes + 4) && c.Carries(kPositionAttr, 16) && c.Carries(kVelocityAttr, 16) &&
+        return c.Record(m, kHeaderBytes + 4) && c.Carries(kPositionAttr, 16) && c.Writes(kVelocityAttr, 16) &&
                VerifyMotion(c, c.Link(m + kHeaderBytes), depth + 1);
     case MotionFrameInverse:
-        return c.Record(m, kHeaderBytes + 4) && c.Carries(kFrameAttr, 64) && c.Carries(kInverseFrameAttr, 64) &&
+        return c.Record(m, kHeaderBytes + 4) && c.Carries(kFrameAttr, 64) && c.Writes(kInverseFrameAttr, 64) &&
                VerifyMotion(c, c.Link(m + kHeaderBytes), depth + 1);
     default: return false; // advection, owners, rotation and callbacks are not built
     }

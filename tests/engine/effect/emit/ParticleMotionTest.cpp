@@ -143,6 +143,12 @@ TEST(ParticleMotion, LoadRefusesTreesTheParticlesCannotFeed) {
         EXPECT_FALSE(rig.Verify());
     }
     {
+        // The integration would write the position over the parent link.
+        MotionRig rig({{9, kPos}, {10, kVel}, {28, kMass}, {27, kPos + 8}});
+        rig.Integrate({WithVector(ForceConstant, 1, 0, 0, 0)});
+        EXPECT_FALSE(rig.Verify());
+    }
+    {
         MotionRig rig;
         rig.Integrate({Header(ForceWind)}); // a field force: fields are not built
         EXPECT_FALSE(rig.Verify());
