@@ -37,7 +37,6 @@ struct SParticleUpdateBench {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
         fixtures::ParticleElementDesc desc = fixtures::MakeAtlasSpriteDesc(kParticles);
         desc.particleSize = kBytes;
-        desc.lifeFlags = 1;
         desc.attributes = {{57, 112}, {9, kPos}, {10, kVel}, {28, kMass}, {29, kDrag}};
         const fixtures::Bytes grow = fixtures::ScalarCurveRecord(0, {0, 1, 0.5f, 1.0f});
         const fixtures::Bytes fade = fixtures::ScalarCurveRecord(2, {0, 1, 1.0f, -1.0f});
@@ -68,6 +67,8 @@ struct SParticleUpdateBench {
             peer.life[i] = life, peer.mass[i] = mass, peer.drag[i] = drag, peer.age[i] = 0.0f;
             for (int c = 0; c < 4; ++c) peer.p[c][i] = position[c], peer.v[c][i] = velocity[c];
         }
+        // The life test from now on (the template's life of 0 would end every spawn).
+        e[fzgl::element::kLifeFlags] = 1;
         ok = fzgl::CountLiveParticles(e) == kParticles;
     }
     ~SParticleUpdateBench() { fzgl::ReleaseElementResources(record.data(), &heap); }
