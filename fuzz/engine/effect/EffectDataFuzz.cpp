@@ -24,7 +24,9 @@
 #include "engine/effect/expr/ValueOperator.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/EffectAreaWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectValueWriter.h"
 
@@ -420,4 +422,32 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     items[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
     items[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(sprite));
     seeds.push_back(fixtures::WriteEffectData(animated));
+
+    // A sprite tested against a wrapping area with a mask, and one falling under gravity
+    // against a drag expression.
+    fixtures::EffectDataDesc moving;
+    moving.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleElementDesc wrapped = fixtures::MakeMortalSpriteDesc(16);
+    wrapped.particleSize = 176;
+    wrapped.attributes.push_back({6, 128});
+    wrapped.program.push_back({1, 1});
+    fixtures::EmitterShapeDesc box;
+    box.kind = 1;
+    box.inputs = {2, 2, 2};
+    wrapped.area = fixtures::ParticleAreaRecord(4, 1, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}, box);
+    fixtures::ParticleElementDesc falling = fixtures::MakeMortalSpriteDesc(16);
+    falling.particleSize = 176;
+    falling.attributes.push_back({9, 128});
+    falling.attributes.push_back({10, 144});
+    falling.attributes.push_back({28, 160});
+    falling.program.push_back({1, 1});
+    falling.program.push_back({5, 1});
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(144).F32(-1.5f);
+    falling.motion = fixtures::IntegrateMotion({fixtures::GravityForce(0, -9.8f, 0), fixtures::ExpressionForce(drag.Finish())});
+    auto& movingItems = moving.containers[0].children[0].block.items;
+    movingItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(wrapped));
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(falling));
+    seeds.push_back(fixtures::WriteEffectData(moving));
 }
