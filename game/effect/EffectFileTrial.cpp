@@ -9,6 +9,7 @@
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/ValueOperator.h"
@@ -122,6 +123,7 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
                 if (fzgl::EffectI32(element + fzgl::element::kHookLink) != 0) ++counts.areas;
                 if (fzgl::EffectI32(element + fzgl::element::kMotionLink) != 0) ++counts.movingElements;
             }
+            counts.forceFields += fzgl::BlockItemCount(block, fzgl::kForceFieldTable);
         }
         // One burst at the container's origin, as playing the effect fires it.
         const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -228,6 +230,7 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     if (allocator == nullptr) return counts;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
     TrialEffectData(counts, allocator);
     TrialEffectMeshes(counts, allocator);
     TrialNoiseBuffers(counts);
@@ -235,7 +238,8 @@ SEffectFileTrialCounts RunEffectFileTrial() {
               counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
     LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
               counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
-    LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas\n", counts.movingElements, counts.areas);
+    LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas, %u force fields\n", counts.movingElements,
+              counts.areas, counts.forceFields);
     return counts;
 }
 

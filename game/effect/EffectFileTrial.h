@@ -28,6 +28,8 @@ struct SEffectFileTrialCounts {
     std::uint32_t areas = 0;
     // Elements whose particles move through a motion object.
     std::uint32_t movingElements = 0;
+    // Force field items of the particle blocks.
+    std::uint32_t forceFields = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

@@ -119,6 +119,26 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
         {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
 }
 
+// "swirls" on an emission: the block gets a vortex field about its vertical axis, masked
+// to a metre and a half around its centre by a smooth falloff, and the effect's sprites
+// are pushed by it.
+constexpr float kVortexStrength = 0.6f;
+constexpr float kVortexInner = 0.5f;
+constexpr float kVortexWidth = 1.0f;
+
+void AddSpriteSwirl(fixtures::ParticleElementDesc& sprite, fixtures::ParticleBlockDesc& block) {
+    sprite.particleSize = kFallingSpriteBytes;
+    sprite.attributes.push_back({9, kSpritePosition});
+    sprite.attributes.push_back({10, kSpriteVelocity});
+    sprite.attributes.push_back({28, kSpriteMass});
+    sprite.program.push_back({1, 1});
+    sprite.program.push_back({5, 1});
+    std::size_t link = 0;
+    sprite.motion = fixtures::FieldValueMotion(&link);
+    sprite.motionFieldLinks.push_back({link, static_cast<std::int32_t>(block.items[3].size())});
+    block.items[3].push_back(fixtures::MakeVortexFieldItem(kVortexStrength, kVortexInner, kVortexWidth));
+}
+
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);
@@ -169,7 +189,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
-        else if (option == "above" || option == "falls") continue; // the sprite's: AddSpriteKillArea, AddSpriteFall
+        else if (option == "above" || option == "falls" || option == "swirls") continue; // the sprite's options
         else return false;
     }
     emitter.sources.push_back(source);
@@ -252,6 +272,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         AddSpriteValueCurves(sprite);
         if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
         if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos) AddSpriteFall(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))

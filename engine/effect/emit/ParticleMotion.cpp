@@ -4,6 +4,7 @@
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/FractalNoise.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
@@ -28,6 +29,7 @@ constexpr std::uint32_t kVelocityAttr = 10;
 constexpr std::uint32_t kSpawnMatrixAttr = 12;
 constexpr std::uint32_t kMassAttr = 28;
 constexpr std::uint32_t kDragAttr = 29;
+constexpr std::uint32_t kStrengthAttr = 30;
 constexpr std::uint32_t kSizeAttrs[2] = {33, 34};
 constexpr std::uint32_t kBaseSizeAttrs[2] = {61, 62};
 constexpr std::uint32_t kIndexAttr = 57;
@@ -136,6 +138,27 @@ void ApplyFrameInverse(std::uint8_t* object, std::uint8_t* element, std::uint8_t
     std::memcpy(Attr(element, particle, kInverseFrameAttr), inverse.m, 64);
 }
 
+// ---- field objects: a vector sampled at the particle ---------------------------------
+// Kind 0: the force field the object links to (+16), at the particle's position. The
+// other kinds read owners, frames and global slots and are refused at load.
+void SampleFieldObject(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* out) {
+    float position[4];
+    Load4(position, Attr(element, particle, kPositionAttr));
+    EvaluateForceField(ResolveMotionLink(object + kHeaderBytes), out, position);
+}
+void FieldOf(std::uint8_t* force, std::uint8_t* element, std::uint8_t* particle, float* out) {
+    SampleFieldObject(ResolveMotionLink(force + kHeaderBytes), element, particle, out);
+}
+
+void ApplyAdvect(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    float f[4], position[4];
+    SampleFieldObject(ResolveMotionLink(object + kHeaderBytes), element, particle, f);
+    std::uint8_t* p = Attr(element, particle, kPositionAttr);
+    Load4(position, p);
+    for (int c = 0; c < 4; ++c) position[c] += f[c] * dt;
+    Store4(p, position);
+}
+
 // ---- forces ------------------------------------------------------------------------
 void Velocity(const std::uint8_t* element, std::uint8_t* particle, float* v) {
     Load4(v, Attr(element, particle, kVelocityAttr));
@@ -152,6 +175,30 @@ void ApplyLinearDrag(std::uint8_t*, std::uint8_t* element, std::uint8_t* particl
     Velocity(element, particle, v);
     const float k = AttrF(element, particle, kDragAttr);
     for (int c = 0; c < 4; ++c) acc[c] += -k * v[c];
+}
+void ApplyWind(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4], v[4];
+    FieldOf(object, element, particle, f);
+    Velocity(element, particle, v);
+    const float k = AttrF(element, particle, kDragAttr);
+    for (int c = 0; c < 4; ++c) acc[c] += k * (f[c] - v[c]);
+}
+void ApplyFieldAcceleration(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4];
+    FieldOf(object, element, particle, f);
+    const float m = AttrF(element, particle, kMassAttr);
+    for (int c = 0; c < 4; ++c) acc[c] += m * f[c];
+}
+void ApplyFieldForce(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4];
+    FieldOf(object, element, particle, f);
+    const float s = AttrF(element, particle, kStrengthAttr);
+    for (int c = 0; c < 4; ++c) acc[c] += s * f[c];
+}
+void ApplyFieldValue(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4];
+    FieldOf(object, element, particle, f);
+    for (int c = 0; c < 4; ++c) acc[c] += f[c];
 }
 void BindNoise(std::uint8_t*) { SeedNoiseVectorTable(0); }
 void ApplyNoise(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
@@ -192,7 +239,7 @@ void ApplyExpressionForce(std::uint8_t* object, std::uint8_t*, std::uint8_t* par
 // rows do nothing.
 const MotionPair MotionOps[kMotionKindCount] = {
     {BindIntegrate, ApplyIntegrate},
-    {NoBind, NoMotion},
+    {NoBind, ApplyAdvect},
     {NoBind, ApplyExpressionPosition},
     {NoBind, NoMotion},
     {NoBind, ApplyExpressionVelocity},
@@ -206,9 +253,9 @@ const MotionPair MotionOps[kMotionKindCount] = {
 };
 
 const ForcePair ForceOps[kForceKindCount] = {
-    {NoBind, ApplyGravity},   {NoBind, ApplyConstant},  {NoBind, ApplyLinearDrag},     {NoBind, NoForce},
-    {NoBind, NoForce},        {NoBind, NoForce},        {NoBind, NoForce},             {NoBind, NoForce},
-    {NoBind, NoForce},        {BindNoise, ApplyNoise},  {NoBind, ApplyStableDrag},     {NoBind, NoForce},
+    {NoBind, ApplyGravity},   {NoBind, ApplyConstant},  {NoBind, ApplyLinearDrag},     {NoBind, ApplyWind},
+    {NoBind, ApplyFieldAcceleration}, {NoBind, ApplyFieldForce}, {NoBind, NoForce},    {NoBind, NoForce},
+    {NoBind, ApplyFieldValue}, {BindNoise, ApplyNoise},  {NoBind, ApplyStableDrag},     {NoBind, NoForce},
     {NoBind, ApplySpeedDrag}, {NoBind, NoForce},        {NoBind, NoForce},             {BindExpression, ApplyExpressionForce},
     {NoBind, NoForce},
 };
@@ -276,9 +323,21 @@ struct MotionCheck {
     static constexpr std::uint32_t kElementOwnBytes = 548;
 };
 
+// A field object of kind 0 linking to a force field item of the block.
+bool VerifyFieldObject(const MotionCheck& c, const std::uint8_t* o) {
+    if (!o || !c.Record(o, kHeaderBytes + 4) || KindOf(o) != 0 || !c.Carries(kPositionAttr, 16)) return false;
+    const std::uint8_t* field = c.Link(o + kHeaderBytes);
+    return field && VerifyForceFieldItem(field, c.begin, c.end);
+}
+
 bool VerifyForce(const MotionCheck& c, const std::uint8_t* f) {
     if (!f || !c.Record(f, kHeaderBytes)) return false;
+    const auto fieldOk = [&] { return c.Record(f, kHeaderBytes + 4) && VerifyFieldObject(c, c.Link(f + kHeaderBytes)); };
     switch (KindOf(f)) {
+    case ForceWind: return fieldOk() && c.Carries(kVelocityAttr, 16) && c.Carries(kDragAttr, 4);
+    case ForceFieldAcceleration: return fieldOk() && c.Carries(kMassAttr, 4);
+    case ForceField: return fieldOk() && c.Carries(kStrengthAttr, 4);
+    case ForceFieldValue: return fieldOk();
     case ForceGravity: return c.Record(f, 32) && c.Carries(kMassAttr, 4);
     case ForceConstant: return c.Record(f, 32);
     case ForceLinearDrag: return c.Carries(kVelocityAttr, 16) && c.Carries(kDragAttr, 4);
@@ -310,6 +369,9 @@ bool VerifyMotion(const MotionCheck& c, const std::uint8_t* m, std::uint32_t dep
     case MotionExpressionVelocity:
         return c.Record(m, kHeaderBytes + 4) && c.Writes(kPositionAttr, 16) && c.Expression(m);
     case MotionNone: return true;
+    case MotionAdvect:
+        return c.Record(m, kHeaderBytes + 4) && c.Writes(kPositionAttr, 16) &&
+               VerifyFieldObject(c, c.Link(m + kHeaderBytes));
     case MotionLocalToWorld:
         if (ElementFlags(c.element) & kElementRescalesSizes)
             for (int r = 0; r < 2; ++r) {

@@ -17,6 +17,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
@@ -57,6 +58,7 @@ struct SEffectFuzzRig {
             fzgl::InstallParticleItemFamily(t, &FuzzItemFamily());
         fzgl::InstallParticleElementFamily();
         fzgl::InstallParticleEmitterFamilies();
+        fzgl::InstallForceFieldFamily();
     }
     std::vector<std::uint8_t> memory;
     fzgl::CSafeMemoryAllocator heap;
@@ -449,5 +451,11 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     movingItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(wrapped));
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(falling));
+    fixtures::ParticleElementDesc swirling = falling;
+    std::size_t link = 0;
+    swirling.motion = fixtures::FieldValueMotion(&link);
+    swirling.motionFieldLinks = {{link, 0}};
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(swirling));
+    movingItems[fzgl::kForceFieldTable].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
     seeds.push_back(fixtures::WriteEffectData(moving));
 }

@@ -412,8 +412,11 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.expressions, 14u);
     EXPECT_EQ(counts.movedValues, 13u * 3u + 14u);
     EXPECT_NE(LogText().find("Effect Values : 53 operators, 39 curves, 14 expressions, 53 moved, "), std::string::npos);
-    EXPECT_EQ(counts.movingElements, 1u);
-    EXPECT_NE(LogText().find("Effect Motion : 1 moving elements, 2 areas"), std::string::npos);
+    // The thrown stone's sprite falls; the soon loop's two sprites swirl in their blocks'
+    // vortex fields.
+    EXPECT_EQ(counts.movingElements, 3u);
+    EXPECT_EQ(counts.forceFields, 2u);
+    EXPECT_NE(LogText().find("Effect Motion : 3 moving elements, 2 areas, 2 force fields"), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

@@ -21,7 +21,7 @@ fixtures::Bytes Falloff(std::int32_t kind, float r, float w, const std::vector<s
 }
 
 // Records are copied into one word-aligned block; links inside are self-relative.
-struct Block {
+struct FieldBlock {
     std::vector<std::uint32_t> words;
     std::uint8_t* At(std::size_t at) { return reinterpret_cast<std::uint8_t*>(words.data()) + at; }
     std::uint8_t* End() { return At(words.size() * 4); }
@@ -34,20 +34,20 @@ struct Block {
     bool Verify(std::size_t at, std::uint32_t ownerSize = 64) { return VerifyFieldRecord(At(at), At(0), End(), ownerSize); }
 };
 
-fixtures::Bytes PointField(float x, float y, float z, std::int32_t dataOffset, const fixtures::Bytes& falloff) {
+fixtures::Bytes PointFieldRecord(float x, float y, float z, std::int32_t dataOffset, const fixtures::Bytes& falloff) {
     fixtures::ByteWriter b;
     b.U32(0).I32(FieldPoint).U64(0);
     for (int k = 0; k < 4; ++k) b.F32(0.0f);
     b.F32(x).F32(y).F32(z).F32(1.0f).I32(dataOffset).U32(0).U32(0).U32(0).Raw(falloff);
     return b.Take();
 }
-fixtures::Bytes TimeField(float t0, const fixtures::Bytes& falloff) {
+fixtures::Bytes TimeFieldRecord(float t0, const fixtures::Bytes& falloff) {
     fixtures::ByteWriter b;
     b.U32(0).I32(FieldTime).U64(0).F32(0.0f).F32(t0).U32(0).U32(0).Raw(falloff);
     return b.Take();
 }
 // A composite whose children follow it (each entry links to its child).
-std::size_t Composite(Block& block, std::int32_t kind, const std::vector<fixtures::Bytes>& children) {
+std::size_t CompositeRecord(FieldBlock& block, std::int32_t kind, const std::vector<fixtures::Bytes>& children) {
     fixtures::ByteWriter b;
     b.U32(0).I32(kind).U64(0).U32(static_cast<std::uint32_t>(children.size()));
     for (std::size_t k = 0; k < children.size(); ++k) b.U32(0);
@@ -72,31 +72,31 @@ TEST(FalloffField, FalloffsAreOneInsideAndTheirFormulaFromTheRadiusOn) {
         {FalloffInverse, 1.0f, 1.0f}, {FalloffInverse, 3.0f, 0.5f},
     };
     for (const Case& c : cases) {
-        Block block;
+        FieldBlock block;
         const std::size_t at = block.Add(Falloff(c.kind, 1.0f, 2.0f));
         EXPECT_NEAR(EvaluateFalloff(block.At(at), c.d), c.expected, 1e-6f) << c.kind << " at " << c.d;
     }
     // The expression kind has no radius: 2 d.
-    Block block;
+    FieldBlock block;
     const std::size_t at = block.Add(Falloff(FalloffExpression, 5.0f, 0.0f, {ScalarMultiplyConstant, ScalarField, 0, 0x40000000u}));
-    const std::size_t point = block.Add(PointField(0, 0, 0, 0, Falloff(FalloffExpression, 5.0f, 0.0f,
+    const std::size_t point = block.Add(PointFieldRecord(0, 0, 0, 0, Falloff(FalloffExpression, 5.0f, 0.0f,
                                                                       {ScalarMultiplyConstant, ScalarField, 0, 0x40000000u})));
     ASSERT_TRUE(block.Verify(point));
     EXPECT_FLOAT_EQ(EvaluateFalloff(block.At(at), 1.5f), 3.0f);
 }
 
 TEST(FalloffField, CompositesAndThePointAndTimeFields) {
-    Block block;
+    FieldBlock block;
     // Point fields at x = 0 and x = 10 with linear falloffs r 1, w 4; a time field.
-    const std::size_t product = Composite(block, FieldProduct, {PointField(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
-                                                                 PointField(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
-    const std::size_t largest = Composite(block, FieldLargest, {PointField(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
-                                                                 PointField(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
-    const std::size_t mean = Composite(block, FieldMean, {PointField(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
-                                                           PointField(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
-    const std::size_t one = Composite(block, FieldSmallest, {PointField(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
-    const std::size_t moving = block.Add(PointField(0, 0, 0, 32, Falloff(FalloffStep, 1, 0)));
-    const std::size_t time = block.Add(TimeField(2.0f, Falloff(FalloffLinear, 0, 4)));
+    const std::size_t product = CompositeRecord(block, FieldProduct, {PointFieldRecord(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
+                                                                 PointFieldRecord(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
+    const std::size_t largest = CompositeRecord(block, FieldLargest, {PointFieldRecord(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
+                                                                 PointFieldRecord(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
+    const std::size_t mean = CompositeRecord(block, FieldMean, {PointFieldRecord(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4)),
+                                                           PointFieldRecord(10, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
+    const std::size_t one = CompositeRecord(block, FieldSmallest, {PointFieldRecord(0, 0, 0, 0, Falloff(FalloffLinear, 1, 4))});
+    const std::size_t moving = block.Add(PointFieldRecord(0, 0, 0, 32, Falloff(FalloffStep, 1, 0)));
+    const std::size_t time = block.Add(TimeFieldRecord(2.0f, Falloff(FalloffLinear, 0, 4)));
     alignas(16) std::uint8_t data[64] = {};
     SetEffectF32(data + 16, 3.0f); // the owner's time
     for (std::size_t at : {product, largest, mean, one, moving, time}) {
@@ -132,7 +132,7 @@ TEST(FalloffField, AxisFieldWithoutDirectionUsesRowOne) {
     const float matrix[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 0, 1}; // row 1 = +z, row 3 = (2, 0, 0)
     for (float f : matrix) b.F32(f);
     b.I32(0).I32(0).U32(0).U32(0).Raw(Falloff(FalloffLinear, 0, 10));
-    Block block;
+    FieldBlock block;
     const std::size_t at = block.Add(b.Take());
     ASSERT_TRUE(block.Verify(at));
     alignas(16) std::uint8_t data[64] = {};
@@ -143,10 +143,10 @@ TEST(FalloffField, AxisFieldWithoutDirectionUsesRowOne) {
 }
 
 TEST(FalloffField, LoadRefusesWhatWouldReachOutside) {
-    Block block;
-    const std::size_t badKind = block.Add(PointField(0, 0, 0, 0, Falloff(6, 1, 1)));
-    const std::size_t pastOwner = block.Add(PointField(0, 0, 0, 56, Falloff(FalloffStep, 1, 1)));
-    const std::size_t badExpression = block.Add(PointField(0, 0, 0, 0, Falloff(FalloffExpression, 1, 1, {ScalarField, 4})));
+    FieldBlock block;
+    const std::size_t badKind = block.Add(PointFieldRecord(0, 0, 0, 0, Falloff(6, 1, 1)));
+    const std::size_t pastOwner = block.Add(PointFieldRecord(0, 0, 0, 56, Falloff(FalloffStep, 1, 1)));
+    const std::size_t badExpression = block.Add(PointFieldRecord(0, 0, 0, 0, Falloff(FalloffExpression, 1, 1, {ScalarField, 4})));
     EXPECT_FALSE(block.Verify(badKind));
     EXPECT_FALSE(block.Verify(pastOwner)); // 56 + 16 past a 64-byte owner
     EXPECT_FALSE(block.Verify(badExpression)); // the distance is one float
@@ -158,7 +158,7 @@ TEST(FalloffField, LoadRefusesWhatWouldReachOutside) {
     cut.U32(0).I32(FieldMean).U64(0).U32(1000);
     const std::size_t many = block.Add(cut.Take());
     EXPECT_FALSE(block.Verify(many));
-    const std::size_t time = block.Add(TimeField(0, Falloff(FalloffStep, 1, 1)));
+    const std::size_t time = block.Add(TimeFieldRecord(0, Falloff(FalloffStep, 1, 1)));
     EXPECT_FALSE(block.Verify(time, 16)); // the owner holds no time
 }
 

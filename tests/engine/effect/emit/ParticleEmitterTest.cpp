@@ -6,6 +6,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "tests/engine/effect/EffectTestRig.h"
@@ -76,6 +77,7 @@ struct Played {
     explicit Played(const std::vector<std::uint8_t>& bytes) {
         InstallParticleElementFamily();
         InstallParticleEmitterFamilies();
+        InstallForceFieldFamily();
         object = effecttest::LoadEffectObject(bytes, &heap.heap);
     }
     ~Played() {
@@ -449,6 +451,36 @@ TEST(ParticleEmitter, WrittenMotionTreesLoadAndMoveTheParticles) {
     });
     EXPECT_GT(falling, count / 2);
     EXPECT_EQ(bounded, count);
+}
+
+TEST(ParticleEmitter, AVortexFieldItemTurnsTheParticlesItReaches) {
+    // Born at (1, 0, 0): the vortex about +y pushes toward -z, at half weight one metre out.
+    fixtures::ParticleEmitterDesc emitter = OneSourceEmitter(600.0f);
+    emitter.shape.kind = PointShape;
+    emitter.shape.matrix[12] = 1.0f;
+    fixtures::ParticleElementDesc sprite = PlacedSprite(64);
+    sprite.attributes = {{57, 112}, {9, 128}, {10, 144}, {28, 160}};
+    sprite.particleSize = 176;
+    sprite.program = {{0, 0}, {1, 1}, {5, 1}};
+    std::size_t link = 0;
+    sprite.motion = fixtures::FieldValueMotion(&link);
+    sprite.motionFieldLinks.push_back({link, 0});
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    block.items[3].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
+    Played p(fixtures::WriteEffectData(desc));
+    ASSERT_NE(p.object, nullptr);
+    for (int step = 0; step < 20; ++step) p.object->Container(0).Step(1.0f / 60.0f);
+    std::uint32_t turning = 0, count = 0;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+        ++count;
+        if (EffectF32(q + 152) < -0.001f) ++turning; // velocity z
+    });
+    EXPECT_GT(count, 0u);
+    EXPECT_GT(turning, count / 2);
 }
 
 } // namespace
