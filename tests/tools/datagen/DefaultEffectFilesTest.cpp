@@ -9,6 +9,7 @@
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/main/ChunkedZlib.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -62,9 +63,10 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     fzgl::CSafeMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
     // The generated particle effects carry sprite elements fed by emitters and burst
-    // items, which load once their families are in.
+    // items, and force fields, which load once their families are in.
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
     for (std::uint32_t file : {4369u, 4370u}) {
         const ArchiveEntry entry = RawEntry(*archive, file);
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
