@@ -398,11 +398,37 @@ std::uint32_t CountLiveParticles(std::uint8_t* element) {
 
 namespace {
 
-// Operators write particles and their own records: the records may overlap neither the
-// element's run-time fields nor each other, and particle writes keep off the pool links
-// and the engine's pointers (parent link, proxy).
+// The records an element reads (template, program, pattern) and writes (its own fields,
+// its operators' flags, its area, its motion objects' operation pointers): a written
+// record overlaps no other, so nothing verified changes under the code that trusts it.
+struct SElementSpans {
+    static constexpr std::uint32_t kMax = 64;
+    const std::uint8_t* begin[kMax];
+    std::uint64_t bytes[kMax];
+    bool written[kMax];
+    std::uint32_t count = 0;
+    bool ok = true;
+    void Add(const std::uint8_t* at, std::uint64_t n, bool writes) {
+        if (!ok) return;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (begin[k] == at && bytes[k] == n && written[k] == writes) return; // one record reached twice
+            if ((writes || written[k]) && at < begin[k] + bytes[k] && begin[k] < at + n) {
+                ok = false;
+                return;
+            }
+        }
+        if (count == kMax) {
+            ok = false;
+            return;
+        }
+        begin[count] = at, bytes[count] = n, written[count] = writes, ++count;
+    }
+};
+
+// Operators write particles and their own records; particle writes keep off the pool
+// links and the engine's pointers (parent link, proxy).
 bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
-                            std::uint32_t particleSize) {
+                            std::uint32_t particleSize, SElementSpans& spans) {
     const std::uint32_t count = EffectU32(e + el::kOperatorCount);
     if (count == 0) return true;
     if (count > kMaxElementOperators) return false;
@@ -432,6 +458,7 @@ bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegi
         const std::uint8_t* op = entry + EffectI32(entry);
         if (!VerifyValueOperator(op, site, &sizes[k])) return false;
         records[k] = op;
+        spans.Add(op, sizes[k], true);
         if (op < e + kStandardTailBytes && e < op + sizes[k]) return false;
         for (std::uint32_t j = 0; j < k; ++j) {
             if (records[j] == op && sizes[j] == sizes[k]) continue;
@@ -478,28 +505,35 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         const std::int32_t offset = ElementAttributeOffset(e, id);
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
+    SElementSpans spans;
+    spans.Add(e, kStandardTailBytes, true);
+    spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), false);
     if (EffectI32(e + el::kProgramLink) != 0) {
         const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
         if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockEnd, particleSize)) return false;
+        spans.Add(program, 4 + 4ull * EffectU32(program), false);
     }
     if (EffectI32(e + kPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+        spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
     }
     // The back link, when set, leads to the block's start (the hook follows its owner).
     if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
         return false;
     if (EffectI32(e + el::kMotionLink) != 0 &&
-        !VerifyMotionObject(e + el::kMotionLink + EffectI32(e + el::kMotionLink), e, blockBegin, blockEnd, particleSize))
+        !VerifyMotionObject(
+            e + el::kMotionLink + EffectI32(e + el::kMotionLink), e, blockBegin, blockEnd, particleSize,
+            [](void* context, const std::uint8_t* at, std::uint64_t bytes) { static_cast<SElementSpans*>(context)->Add(at, bytes, true); },
+            &spans))
         return false;
     if (EffectI32(e + el::kHookLink) != 0) {
         const std::uint8_t* hook = e + el::kHookLink + EffectI32(e + el::kHookLink);
         // The area's tracker and matrices are written every frame: not over the element.
-        if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize) ||
-            (hook < e + kStandardTailBytes && e < hook + EffectU32(hook)))
-            return false;
+        if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
+        spans.Add(hook, EffectU32(hook), true);
     }
-    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize);
+    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans) && spans.ok;
 }
 
 namespace {

@@ -290,6 +290,11 @@ struct MotionCheck {
     const std::uint8_t* end;
     std::uint32_t particleSize;
     ExpressionInputShape particle;
+    MotionSpanVisit written;
+    void* context;
+    void Written(const std::uint8_t* at) const {
+        if (written) written(context, at, kHeaderBytes);
+    }
 
     bool Carries(std::uint32_t id, std::uint32_t width) const {
         const std::int32_t offset = ElementAttributeOffset(element, id);
@@ -332,6 +337,7 @@ bool VerifyFieldObject(const MotionCheck& c, const std::uint8_t* o) {
 
 bool VerifyForce(const MotionCheck& c, const std::uint8_t* f) {
     if (!f || !c.Record(f, kHeaderBytes)) return false;
+    c.Written(f);
     const auto fieldOk = [&] { return c.Record(f, kHeaderBytes + 4) && VerifyFieldObject(c, c.Link(f + kHeaderBytes)); };
     switch (KindOf(f)) {
     case ForceWind: return fieldOk() && c.Carries(kVelocityAttr, 16) && c.Carries(kDragAttr, 4);
@@ -355,6 +361,7 @@ bool VerifyForce(const MotionCheck& c, const std::uint8_t* f) {
 
 bool VerifyMotion(const MotionCheck& c, const std::uint8_t* m, std::uint32_t depth) {
     if (!m || depth >= kMotionMaxDepth || !c.Record(m, kHeaderBytes)) return false;
+    c.Written(m);
     switch (KindOf(m)) {
     case MotionIntegrate: {
         if (!c.Record(m, kHeaderBytes + 4)) return false;
@@ -394,8 +401,9 @@ bool VerifyMotion(const MotionCheck& c, const std::uint8_t* m, std::uint32_t dep
 } // namespace
 
 bool VerifyMotionObject(const std::uint8_t* object, const std::uint8_t* element, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd, std::uint32_t particleSize) {
-    const MotionCheck c{element, blockBegin, blockEnd, particleSize, ExpressionInputShape{particleSize}};
+                        const std::uint8_t* blockEnd, std::uint32_t particleSize, MotionSpanVisit written,
+                        void* context) {
+    const MotionCheck c{element, blockBegin, blockEnd, particleSize, ExpressionInputShape{particleSize}, written, context};
     return VerifyMotion(c, object, 0);
 }
 

@@ -51,8 +51,11 @@ std::uint8_t* ResolveMotionLink(std::uint8_t* field);
 // Load check of the motion tree at `object` for the element's particles: kinds that are
 // built, records and expressions inside the block and off the element's own fields,
 // every attribute a kind reads present, depth within kMotionMaxDepth.
+// `written` (optional) hears of every header whose operation pointer binding writes.
+using MotionSpanVisit = void (*)(void* context, const std::uint8_t* at, std::uint64_t bytes);
 bool VerifyMotionObject(const std::uint8_t* object, const std::uint8_t* element, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd, std::uint32_t particleSize);
+                        const std::uint8_t* blockEnd, std::uint32_t particleSize, MotionSpanVisit written = nullptr,
+                        void* context = nullptr);
 // What loading leaves as run time: the operation pointers of the tree.
 void ClearMotionObjectRuntime(std::uint8_t* object);
 

@@ -294,6 +294,20 @@ TEST(ParticleElement, OperatorsDriveSizeAndAlphaAndFadedParticlesDie) {
     EXPECT_EQ(CountLiveParticles(e), 0u);
     ReleaseElementResources(e, &rig.heap.heap);
 
+    // An attribute program read from inside an operator record (its curve's p0 of 0
+    // reads as an empty program) is refused: the operator's flags are written there.
+    auto overProgram = MakeElement(0, kSize, {}, {});
+    PoolRig::Configure(overProgram, 0, 4, 1);
+    AppendOperators(overProgram, {fixtures::CurveOperator(0, 116, kAge, 0, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1, 1}))});
+    {
+        std::uint8_t* oe = overProgram.Element();
+        ASSERT_TRUE(VerifyParticleElement(oe, oe, oe + overProgram.bytes.size()));
+        const std::uint8_t* entry = EffectLinkTarget(oe + element::kOperatorLinks);
+        const std::uint8_t* op = entry + EffectI32(entry);
+        SetEffectU32(oe + element::kProgramLink, static_cast<std::uint32_t>(op + 48 - (oe + element::kProgramLink)));
+        EXPECT_FALSE(VerifyParticleElement(oe, oe, oe + overProgram.bytes.size()));
+    }
+
     // Writes over the parent link are refused.
     auto linked = MakeElement(0, kSize, {{27, 112}}, {});
     PoolRig::Configure(linked, 0, 4, 1);
