@@ -6,6 +6,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/FractalNoise.h"
+#include "engine/effect/emit/ParticleRotation.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/math/MathMatrix.h"
@@ -128,6 +129,15 @@ void ApplyVelocityFromDisplacement(std::uint8_t* object, std::uint8_t* element, 
     for (int c = 0; c < 4; ++c) velocity[c] = (now[c] - old[c]) / dt;
     Store4(Attr(element, particle, kVelocityAttr), velocity);
 }
+// Kind 9: the rotation object at +16 turns the frame after the nested motion at +32.
+void BindWithRotation(std::uint8_t* object) {
+    BindMotionObject(ResolveMotionLink(object + kHeaderBytes + 16));
+    BindRotationObject(ResolveMotionLink(object + kHeaderBytes));
+}
+void ApplyWithRotation(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    if (!Frozen(particle)) ApplyMotionObject(ResolveMotionLink(object + kHeaderBytes + 16), element, particle, dt);
+    ApplyRotationObject(ResolveMotionLink(object + kHeaderBytes), element, particle, dt);
+}
 void ApplyFrameInverse(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float dt) {
     if (!Frozen(particle)) ApplyMotionObject(Nested(object), element, particle, dt);
     Matrix44 frame, inverse;
@@ -247,7 +257,7 @@ const MotionPair MotionOps[kMotionKindCount] = {
     {NoBind, NoMotion},
     {NoBind, NoMotion},
     {BindNested, ApplyVelocityFromDisplacement},
-    {NoBind, NoMotion},
+    {BindWithRotation, ApplyWithRotation},
     {BindNested, ApplyFrameInverse},
     {NoBind, NoMotion},
 };
@@ -391,6 +401,10 @@ bool VerifyMotion(const MotionCheck& c, const std::uint8_t* m, std::uint32_t dep
     case MotionVelocityFromDisplacement:
         return c.Record(m, kHeaderBytes + 4) && c.Carries(kPositionAttr, 16) && c.Writes(kVelocityAttr, 16) &&
                VerifyMotion(c, c.Link(m + kHeaderBytes), depth + 1);
+    case MotionWithRotation:
+        return c.Record(m, kHeaderBytes + 20) && VerifyMotion(c, c.Link(m + kHeaderBytes + 16), depth + 1) &&
+               VerifyRotationObject(c.Link(m + kHeaderBytes), c.element, c.begin, c.end, c.particleSize, depth + 1,
+                                    c.written, c.context);
     case MotionFrameInverse:
         return c.Record(m, kHeaderBytes + 4) && c.Carries(kFrameAttr, 64) && c.Writes(kInverseFrameAttr, 64) &&
                VerifyMotion(c, c.Link(m + kHeaderBytes), depth + 1);
@@ -416,6 +430,11 @@ void ClearMotionObjectRuntime(std::uint8_t* object) {
             for (std::uint32_t k = 0; k < count; ++k)
                 std::memset(ResolveMotionLink(object + kHeaderBytes + 4 + 4 * k) + 8, 0, 8);
             return;
+        }
+        if (kind == MotionWithRotation) {
+            std::memset(ResolveMotionLink(object + kHeaderBytes) + 8, 0, 8);
+            object = ResolveMotionLink(object + kHeaderBytes + 16);
+            continue;
         }
         if (kind != MotionLocalToWorld && kind != MotionVelocityFromDisplacement && kind != MotionFrameInverse) return;
         object = Nested(object);
