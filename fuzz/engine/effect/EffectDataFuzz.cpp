@@ -457,5 +457,22 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     swirling.motionFieldLinks = {{link, 0}};
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(swirling));
     movingItems[fzgl::kForceFieldTable].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
+    // A spinning body: a motion with rotation (kind 9) over no motion, its rigid-body
+    // rotation (kind 13) under one constant torque.
+    fixtures::ParticleElementDesc spinning = fixtures::MakeMortalSpriteDesc(16);
+    spinning.particleSize = 304;
+    spinning.attributes.push_back({7, 128});
+    spinning.attributes.push_back({8, 192});
+    spinning.attributes.push_back({11, 256});
+    spinning.attributes.push_back({16, 272});
+    fixtures::ByteWriter tree;
+    tree.U32(36).I32(9).U64(0).U32(20).U32(0).U32(0).U32(0).I32(0); // rotation at 36, motion at 60
+    tree.PatchU32(32, 60 - 32);
+    tree.U32(24).I32(13).U64(0).U32(1).U32(4);                     // 36: one torque right behind
+    tree.U32(16).I32(3).U64(0);                                    // 60: no motion
+    tree.U32(32).I32(0).U64(0).F32(0).F32(2).F32(0).F32(0);        // 76: constant torque
+    tree.PatchU32(56, 76 - 56);
+    spinning.motion = tree.Take();
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(spinning));
     seeds.push_back(fixtures::WriteEffectData(moving));
 }
