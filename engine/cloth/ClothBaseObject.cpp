@@ -147,6 +147,18 @@ const S_MODEL_COLL_GROUP* CClothBaseObject::ListedGroup(std::uint32_t i) const {
     return &table->Records<S_MODEL_COLL_GROUP>()[index];
 }
 
+std::uint32_t CClothBaseObject::CountCollisionGroupShapes(const CModelData& model, std::uint32_t count,
+                                                          const std::int32_t* groups) {
+    std::uint32_t shapes = 0;
+    const S_MODEL_TABLE* table = model.m_collision;
+    for (std::uint32_t i = 0; i < count && groups != nullptr; ++i) {
+        const std::int32_t g = groups[i];
+        if (table != nullptr && g >= 0 && static_cast<std::uint32_t>(g) < table->count)
+            shapes += table->Records<S_MODEL_COLL_GROUP>()[g].shapeCount;
+    }
+    return shapes;
+}
+
 void CClothBaseObject::MarkBoneMaps(std::uint32_t bone) {
     const CModelData* model = (bone & kExternalBone) ? m_baseModelData : m_modelData;
     if (model == nullptr) return;

@@ -65,6 +65,9 @@ public:
     // Bytes of n collision entries, the lock space and one or two halves for n.
     static std::uint64_t CollisionMemorySize(std::uint32_t n, bool doubleBuffered);
     static std::uint64_t SnapshotHalfBytes(std::uint32_t n);
+    // Shapes of the listed collision groups (indices outside the table count none).
+    static std::uint32_t CountCollisionGroupShapes(const CModelData& model, std::uint32_t count,
+                                                   const std::int32_t* groups);
 
     CClothBaseObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set, CModelData* modelData,
                      CModelObject* modelObject, std::uint32_t rootBone, CModelData* baseModelData,

@@ -178,7 +178,10 @@ bool SweptContact(std::uint32_t kind, S_CLOTH_CONTACT* contact, const Vector4& p
             if (c * s > e) s = std::max(e, 0.0f) / c;
         }
     }
-    contact->position = ClothAdd(Kc, ClothScale(D, s));
+    // Kc already moved with the surface: the rest of the sub-step adds only the kept
+    // slide. Adding the surface's motion S again put points behind a surface that
+    // turned away (a plane on a turning body) by up to its whole sub-step motion.
+    contact->position = ClothAdd(Kc, ClothScale(ClothSub(D, S), s));
     contact->normal = {n.x, n.y, n.z, t};
     contact->displacement = D;
     return true;
@@ -350,15 +353,29 @@ void PushParticlesOut(std::uint32_t first, std::uint32_t end, Vector4* points, c
         S_CLOTH_COLLISION_SHAPE& shape = shapes[s];
         if (!(shape.enable >= 0.0f)) continue;
         AdvanceCollisionShapeFrame(&shape);
-        for (std::uint32_t i = first; i < end; ++i) {
-            switch (shape.kind) {
-            case kClothShapeSphere: PushOutSphere(&points[i], directions[i], shape); break;
-            case kClothShapeCylinder: PushOutCylinder(&points[i], directions[i], shape); break;
-            case kClothShapePlane: PushOutPlane(&points[i], directions[i], shape); break;
-            case kClothShapeInnerSphere: PushOutInnerSphere(&points[i], directions[i], shape); break;
-            default: break;
-            }
-        }
+        const ClothPushOut push = ClothPushOutOf(shape.kind);
+        if (push == nullptr) continue;
+        for (std::uint32_t i = first; i < end; ++i) push(&points[i], directions[i], shape);
+    }
+}
+
+ClothSweptContact ClothSweptContactOf(std::uint32_t kind) {
+    switch (kind) {
+    case kClothShapeSphere: return &SweptContactSphere;
+    case kClothShapeCylinder: return &SweptContactCylinder;
+    case kClothShapePlane: return &SweptContactPlane;
+    case kClothShapeInnerSphere: return &SweptContactInnerSphere;
+    default: return nullptr;
+    }
+}
+
+ClothPushOut ClothPushOutOf(std::uint32_t kind) {
+    switch (kind) {
+    case kClothShapeSphere: return &PushOutSphere;
+    case kClothShapeCylinder: return &PushOutCylinder;
+    case kClothShapePlane: return &PushOutPlane;
+    case kClothShapeInnerSphere: return &PushOutInnerSphere;
+    default: return nullptr;
     }
 }
 

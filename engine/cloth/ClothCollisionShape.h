@@ -53,6 +53,14 @@ void PushOutCylinder(Vector4* point, const Vector4& direction, const S_CLOTH_COL
 void PushOutPlane(Vector4* point, const Vector4& direction, const S_CLOTH_COLLISION_SHAPE& shape);
 void PushOutInnerSphere(Vector4* point, const Vector4& direction, const S_CLOTH_COLLISION_SHAPE& shape);
 
+// The swept test and the push-out of a shape kind; null for kinds that are advanced
+// but never tested (the hair chains' own loops use them).
+using ClothSweptContact = bool (*)(S_CLOTH_CONTACT*, const Vector4&, const Vector4&, float,
+                                   const S_CLOTH_COLLISION_SHAPE&);
+using ClothPushOut = void (*)(Vector4*, const Vector4&, const S_CLOTH_COLLISION_SHAPE&);
+ClothSweptContact ClothSweptContactOf(std::uint32_t kind);
+ClothPushOut ClothPushOutOf(std::uint32_t kind);
+
 // One call per sub-step: each enabled shape is advanced once, then tested.
 void CollideParticlesSwept(std::uint32_t first, std::uint32_t end, Vector4* previous, Vector4* current,
                            std::uint32_t shapeCount, S_CLOTH_COLLISION_SHAPE* shapes, float friction,

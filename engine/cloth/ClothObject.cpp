@@ -147,13 +147,8 @@ CClothObject* CClothObject::Create(CClothObjectSet* set, const S_CLOTH_SECTION* 
                                  Align16(counts.bend * sizeof(S_CLOTH_BEND_SPRING)) +
                                  Align16(counts.shear * sizeof(S_CLOTH_SHEAR_SPRING)) +
                                  Align16(counts.edge * sizeof(S_CLOTH_EDGE_SPRING));
-    std::uint32_t shapes = 0;
-    const S_MODEL_TABLE* groups = modelData->m_collision;
-    for (std::uint32_t i = 0; i < section->collisionGroupCount; ++i) {
-        const std::int32_t g = section->collisionGroups[i];
-        if (groups != nullptr && g >= 0 && static_cast<std::uint32_t>(g) < groups->count)
-            shapes += groups->Records<S_MODEL_COLL_GROUP>()[g].shapeCount;
-    }
+    const std::uint32_t shapes =
+        CountCollisionGroupShapes(*modelData, section->collisionGroupCount, section->collisionGroups);
     const std::uint64_t total = header + CollisionMemorySize(shapes + extraCollisionCapacity, doubleBuffered);
     void* block = set->GetAllocator()->AllocAlignedZeroed(total, 16, S_ALLOC_INFO{kSpringClothTag, 0, 0});
     if (block == nullptr) return nullptr;

@@ -3,6 +3,8 @@
 #include "engine/cloth/ClothBaseObject.h"
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothWorkStack.h"
+#include "engine/cloth/PonytailObject.h"
+#include "engine/cloth/VerletPonytailObject.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/model/ClothChannel.h"
@@ -37,8 +39,8 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
                                          std::uint32_t extraCollisionCapacity, bool doubleBuffered, bool markBoneMaps) {
     CModelData* model = state != nullptr ? state->modelData : nullptr;
     if (model == nullptr) return nullptr;
-    // Kinds 1, 2 and 4 have no creator yet: their sections make no objects.
-    const std::uint32_t counts[kKinds] = {SectionCount(model->m_nuno1), 0, 0, 0, 0};
+    // Kinds 2 and 4 have no creator yet: their sections make no objects.
+    const std::uint32_t counts[kKinds] = {SectionCount(model->m_nuno1), SectionCount(model->m_nuno2), 0, 0, 0};
     if (counts[0] + counts[1] + counts[2] + counts[4] == 0) return nullptr;
     if (allocator == nullptr) allocator = GetSystem() != nullptr ? GetSystem()->m_allocator : nullptr;
     if (allocator == nullptr) return nullptr;
@@ -71,6 +73,12 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
             const S_MODEL_MESH_GROUP* group = model->Group(0, g);
             if (group == nullptr || !GroupShowsSection(*group, i)) object->MarkDrawGroup(g);
         }
+    }
+    const auto* chains = model->m_nuno2 != nullptr ? model->m_nuno2->Records<S_MODEL_NUNO2>() : nullptr;
+    for (std::uint32_t i = 0; i < counts[1]; ++i) {
+        const auto* param = reinterpret_cast<const S_PONYTAIL_PARAM*>(&chains[i]);
+        set->m_lists[1][set->m_counts[1]++] =
+            CPonytailObject::Create(set, param, model, modelObject, base, extraCollisionCapacity, doubleBuffered);
     }
     g_clothSetsCreated.fetch_add(1, std::memory_order_relaxed);
     return set;
@@ -128,7 +136,22 @@ bool CClothObjectSet::IsStepped(const CClothBaseObject& object, std::uint32_t dr
 
 void CClothObjectSet::StepObject(CClothBaseObject* object, float dt, bool fromSnapshot) {
     const S_CLOTH_FRAME_SNAPSHOT* snapshot = fromSnapshot ? object->TakeFrameSnapshot() : nullptr;
-    if (object->m_kind == 0) static_cast<CClothObject*>(object)->Step(dt, snapshot);
+    switch (object->m_kind) {
+    case 0: static_cast<CClothObject*>(object)->Step(dt, snapshot); break;
+    case 1: {
+        auto* chain = static_cast<CPonytailObject*>(object);
+        chain->Update(dt, snapshot);
+        chain->WriteJointsToModel(snapshot);
+        break;
+    }
+    case 3: {
+        auto* chain = static_cast<CVerletPonytailObject*>(object);
+        chain->Update(dt, snapshot);
+        chain->WriteJointsToModel(snapshot);
+        break;
+    }
+    default: break;
+    }
 }
 
 void CClothObjectSet::Simulate(float dt) {
@@ -170,6 +193,8 @@ void CClothObjectSet::InvalidatePose() { ForEachObject([](CClothBaseObject* o) {
 void CClothObjectSet::ResetToModelPose() {
     ForEachObject([](CClothBaseObject* o) {
         if (o->m_kind == 0) static_cast<CClothObject*>(o)->ResetToModelPose(nullptr);
+        if (o->m_kind == 1) static_cast<CPonytailObject*>(o)->StopMotion(nullptr);
+        if (o->m_kind == 3) static_cast<CVerletPonytailObject*>(o)->ResetToModelPose(nullptr);
     });
 }
 void CClothObjectSet::SetHardLimitEnabled(bool on) { ForEachObject([on](CClothBaseObject* o) { o->SetHardLimitEnabled(on); }); }

@@ -28,6 +28,10 @@ struct S_CLOUD_LAYER {
     std::uint32_t streamCodeA = 0, streamCodeB = 128;
 };
 
+// The sampler word of the density target the planes read: wrapped addressing (the layers
+// tile it over the plane) and linear filters.
+constexpr std::uint64_t kCloudDensitySamplerWord = 0x00110000u;
+
 // The grid's strip: 2 x (cells x + 2) x cells z - 2 indices over (cells x + 1) x
 // (cells z + 1) vertices.
 constexpr std::uint32_t CloudGridIndexCount(std::uint32_t cellsX, std::uint32_t cellsZ) {

@@ -1,6 +1,7 @@
 #include "engine/environment/OceanShader.h"
 
 #include "engine/environment/StatisticalOcean.h"
+#include "engine/graphics/SynergisticContext.h"
 #include "engine/model/WaterCameras.h"
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/ShaderAccessory.h"
@@ -42,9 +43,6 @@ const CShaderConstantTable kStatisticalTable{&kOceanTable, COceanShader::kOceanC
 constexpr float kOceanWaterIndex = 1.33299f;
 constexpr float kOceanDegrees = 0.017453292f;
 
-const S_TEXTURE_BINDING* OceanListEntry(const CDX11TexContext* list, std::int32_t index) {
-    return list && index >= 0 ? list->Slot(static_cast<std::uint32_t>(index)) : nullptr;
-}
 const S_TEXTURE_BINDING* OceanTextureBinding(const CDX11Texture* texture) {
     return texture ? &texture->m_binding : nullptr;
 }
@@ -186,11 +184,29 @@ bool COceanShader::Setup() {
     return true;
 }
 
+const S_TEXTURE_BINDING* OceanListEntry(const CDX11TexContext* list, std::int32_t index) {
+    return list && index >= 0 ? list->Slot(static_cast<std::uint32_t>(index)) : nullptr;
+}
+
+std::uint32_t FindOceanSamplerSlot(const CShader* shader, std::uint16_t code) {
+    if (!shader || !shader->m_shaderFile || shader->m_passSamplerTable < 0) return kShaderTextureSlots;
+    const CShaderFile& file = *shader->m_shaderFile;
+    const auto table = static_cast<std::uint32_t>(shader->m_passSamplerTable);
+    for (std::uint32_t i = 0; i < file.GetSamplerCount(table); ++i) {
+        const S_SHADER_SAMPLER_RECORD r = file.GetSampler(table, i);
+        if (r.code != code) continue;
+        return r.textureSlot >= 0 && r.textureSlot < static_cast<std::int32_t>(kShaderTextureSlots)
+                   ? static_cast<std::uint32_t>(r.textureSlot)
+                   : kShaderTextureSlots;
+    }
+    return kShaderTextureSlots;
+}
+
 std::uint32_t COceanShader::FirstOceanSlot() const {
     return m_samplerCounts[3] < 0 ? 0u : static_cast<std::uint32_t>(m_samplerCounts[3]);
 }
 
-void COceanShader::Apply() {
+void COceanShader::BindOceanTextures() {
     const std::uint32_t s = FirstOceanSlot();
     const S_TEXTURE_BINDING* textures[kOceanSlotCount] = {
         nullptr,
@@ -205,6 +221,15 @@ void COceanShader::Apply() {
             m_normalMapAnimation, SelectOceanNormalFrame(m_time, m_normalMapAnimation->m_count, m_normalMapFrameRate));
     for (std::uint32_t k = 0; k < kOceanSlotCount; ++k)
         if (s + k < kShaderTextureSlots) m_pendingTextures[s + k] = textures[k];
+    // Shoaling waves rise over the shallows: the vertex program reads the height mask too.
+    if (m_shoaling && m_heightMaskList && m_context) {
+        const std::uint32_t slot = FindOceanSamplerSlot(this, kOceanHeightMaskSampler);
+        if (slot < kShaderTextureSlots) m_context->BindTextureCached(kOceanVertexStage, slot, textures[kHeightMaskSlot]);
+    }
+}
+
+void COceanShader::Apply() {
+    BindOceanTextures();
     CShader::Apply();
 }
 
@@ -363,6 +388,14 @@ void CStatisticalOceanShaderCommon::SetWaveConstants(const COcean& sea) {
     SetOceanFloat4(set, kWaveCurveCos, w.waveCurveCos);
     const Vector4& noise = ocean.m_waveNoiseParameters;
     SetOceanFloat4(set, kWaveNoiseTextureParam, Vector4{noise.x, noise.y, noise.z, 0.0f});
+}
+
+const std::uint8_t* CDX11StatisticalOceanShader::GetAccessoryRecord(std::uint32_t index) const {
+    return m_shaderFile ? m_shaderFile->GetAccessoryRecord(index) : nullptr;
+}
+
+std::uint32_t CDX11StatisticalOceanShader::GetAccessoryCount() const {
+    return m_shaderFile ? m_shaderFile->GetAccessoryCount() : 0;
 }
 
 } // namespace fzgl

@@ -28,6 +28,18 @@ void GetOceanDepthToDistance(float out[2], float nearPlane, float farPlane, bool
 // The scene's ambient plus its directional light from above, each channel within 0 .. 1.
 Vector4 GetOceanLight(const S_SCENE_VIEW_BLOCK* scene);
 
+// The vertex stage, which reads the height mask of shoaling waves and the wave noise.
+inline constexpr std::uint32_t kOceanVertexStage = 0;
+// Codes of the current pass's sampler records: the height mask read by the vertex
+// program of shoaling waves, and the wave noise.
+inline constexpr std::uint16_t kOceanHeightMaskSampler = 134;
+inline constexpr std::uint16_t kOceanWaveNoiseSampler = 48;
+// The texture slot of the current pass's first sampler record of `code`; 16 for none
+// (no file, no pass, no such record, or the record's slot is not one of the 16).
+std::uint32_t FindOceanSamplerSlot(const CShader* shader, std::uint16_t code);
+// Entry `index` of a texture list; null without the list or outside it.
+const S_TEXTURE_BINDING* OceanListEntry(const CDX11TexContext* list, std::int32_t index);
+
 class COceanShader : public CShader {
 public:
     enum : std::uint32_t {
@@ -57,6 +69,9 @@ public:
 
     // The slot the seven ocean textures start at: after the shader's own samplers.
     std::uint32_t FirstOceanSlot() const;
+    // Apply's first half: the ocean textures into their pending slots and, for shoaling
+    // waves, the height mask into the vertex stage.
+    void BindOceanTextures();
 
     Matrix44 m_reflectionMatrix = Identity();
     Matrix44 m_refractionMatrix = Identity();
@@ -109,7 +124,15 @@ public:
     std::int32_t m_surfaceTextureIndex = -1;
 };
 
-// The leaf the stage draws the sea with; it adds nothing to the common form.
-class CDX11StatisticalOceanShader final : public CStatisticalOceanShaderCommon {};
+// The leaf the stage draws the sea with (through the shader decorator); it adds no
+// fields, only two reads of its file's accessory records.
+class CDX11StatisticalOceanShader : public CStatisticalOceanShaderCommon {
+public:
+    // Record i of the file's accessory table (the table's place plus its i-th offset);
+    // null past the count or without a file.
+    virtual const std::uint8_t* GetAccessoryRecord(std::uint32_t index) const;
+    // The count the file's header holds for that table; 0 without a file.
+    virtual std::uint32_t GetAccessoryCount() const;
+};
 
 } // namespace fzgl

@@ -256,6 +256,9 @@ void CStatisticalOcean::DrawPass(COceanShader* shader, const S_CAMERA& view) {
     BindOceanWorldIdentity(shader);
     if (m_caustics) shader->SetResource(kOceanCausticsResource, &m_caustics->m_binding, nullptr);
     if (m_waveNoiseTextures) {
+        const std::uint32_t slot = FindOceanSamplerSlot(shader, kOceanWaveNoiseSampler);
+        if (slot < kShaderTextureSlots)
+            context->BindTextureCached(kOceanVertexStage, slot, OceanListEntry(m_waveNoiseTextures, m_waveNoiseIndex));
         // Only the "OcWave" creator makes an accessory of that name.
         if (CShaderAccessory* wave = shader->FindAccessory("OcWave")) static_cast<CTextureWaveAccessory*>(wave)->m_ocean = this;
         m_viewTarget = view.target;

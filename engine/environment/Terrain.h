@@ -19,7 +19,27 @@ class CDX11VertexDeclaration;
 class CDX11TexContext;
 class CHeightField;
 class CTerrainDisplayList;
+class CTerrainShaderBase;
+class CDX11SynergisticGraphicsContext;
+class CDX11Texture;
+class COccluder;
 struct S_CAMERA;
+struct S_TERRAIN_NODE;
+
+// What a shadow caster's selection hands its renderer: each node's world box is first
+// tested (0 culls the branch; with cascade filtering the answer's bits are the cascades
+// it reaches), and each selected leaf's world box is then added.
+struct S_TERRAIN_WORLD_BOX {
+    Vector4 centre, halfExtents;
+};
+struct S_TERRAIN_SHADOW_RENDERER {
+    const Matrix44* world = nullptr;
+    S_TERRAIN_WORLD_BOX* boxes = nullptr;  // capacity boxes
+    std::uint32_t boxCount = 0, boxCapacity = 0;
+    std::uint32_t (*testBox)(void* user, const S_TERRAIN_WORLD_BOX& box) = nullptr;
+    void (*addBox)(void* user, const S_TERRAIN_WORLD_BOX& box) = nullptr;
+    void* user = nullptr;
+};
 
 inline constexpr std::uint32_t kTerrainAllocTag = 21;
 inline constexpr std::uint32_t kBlendMapTerrainMagic = 0x465A4646u;  // "FFZF"
@@ -133,7 +153,31 @@ public:
     // as parameter selects the root alone, a non-positive one leaves only.
     void SelectPatches(CTerrainDisplayList* list, const S_CAMERA& camera, const Matrix44& world,
                        float parameter) const;
+    // A shadow caster's patches: the source list's view and depth plane copied into the
+    // target, every visible leaf appended and its world box handed to the renderer.
+    void SelectShadowPatches(CTerrainDisplayList* target, const CTerrainDisplayList& source, float parameter,
+                             S_TERRAIN_SHADOW_RENDERER* renderer) const;
+    // The same for up to six cascades (masks 1, 2, 4 .. 32), ending at the first
+    // cascade without a target list.
+    void SelectShadowPatchesCascaded(CTerrainDisplayList* const targets[6], const CTerrainDisplayList& source,
+                                     float parameter, S_TERRAIN_SHADOW_RENDERER* renderer);
+    // Appends the world box of every entry of the list to the renderer's boxes.
+    void CollectShadowBoxes(const CTerrainDisplayList& list, S_TERRAIN_SHADOW_RENDERER* renderer) const;
     const S_TERRAIN_NODE* Root() const { return m_counts.nodeCount ? m_nodes : nullptr; }
+
+    // The shader for the next draws, taken as given (a reference on the new one).
+    void SetShaderUnchecked(CTerrainShaderBase* shader);
+    void SetShadowShader(CTerrainShaderBase* shader);
+    CTerrainShaderBase* GetShader() const { return m_shader; }
+    // The list's patches with the terrain shader: the normal pass (the cover pass for a
+    // cover terrain), lending the draw's two pass textures.
+    void Draw(CDX11SynergisticGraphicsContext* context, const CTerrainDisplayList& list,
+                      CDX11Texture* passTextureA, CDX11Texture* passTextureB);
+    void DrawShadow(CDX11SynergisticGraphicsContext* context, const CTerrainDisplayList& list);
+    // The overlay pass (blend-map terrain only).
+    void DrawOverlay(CDX11SynergisticGraphicsContext* context, const CTerrainDisplayList& list);
+    // Draw calls the last draw recorded.
+    std::uint32_t GetLastDrawCalls() const { return m_lastDrawCalls; }
     bool IsDepthBiasEnabled() const { return (m_flags & 1u) != 0; }
     void SetDepthBias(float bias) { m_depthBias = bias; }
     void EnableDepthBias(bool on) { m_flags = on ? (m_flags | 1u) : (m_flags & ~1u); }
@@ -156,6 +200,9 @@ public:
     float m_depthBias = 0.0f;
     std::uint32_t m_cascadeMask = 0;
     std::uint32_t m_flags = 0;  // bit 0 depth bias on, bit 1 cascade filtering
+    CTerrainShaderBase* m_shader = nullptr;
+    CTerrainShaderBase* m_shadowShader = nullptr;
+    std::uint32_t m_lastDrawCalls = 0;
 
     // Sets the depth bias for the device's depth format and enables it (blend-map kind).
     void OnLoaded(CDX11GraphicsDevice* device);
@@ -163,6 +210,9 @@ public:
 protected:
     CTerrain() = default;
     ~CTerrain() override;
+    // The shared loop: lends what the mode needs, draws every entry's item range.
+    void DrawList(CDX11SynergisticGraphicsContext* context, const CTerrainDisplayList& list,
+                  CTerrainShaderBase* shader, std::uint32_t mode, CDX11Texture* passA, CDX11Texture* passB);
 };
 
 class CBlendMapTerrain final : public CTerrain {
@@ -177,6 +227,10 @@ public:
     std::uint32_t IsCoverKind() const override { return 0; }
     // The two pass programs, then the items' keys in ascending order, each once.
     std::uint32_t CollectProgramKeys(std::uint32_t* keys, std::uint32_t byteCapacity) const override;
+    // Attaches a blend-map terrain shader (null detaches): refused for a shader of the
+    // other kind (physically based or not, as the file asks) or one lacking a program of
+    // some item, after which the terrain has no shader and its items hold their keys.
+    bool SetShader(CTerrainShaderBase* shader);
 
     CDX11TexContext* m_blendMapPack = nullptr;
     CDX11TexContext* m_chunkTexturePack = nullptr;

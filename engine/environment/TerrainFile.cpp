@@ -7,6 +7,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/environment/Terrain.h"
+#include "engine/environment/TerrainShader.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/IndexStream.h"
 #include "engine/graphics/TextureContext.h"
@@ -438,6 +439,8 @@ void CTerrain::OnLoaded(CDX11GraphicsDevice* device) {
 }
 
 CTerrain::~CTerrain() {
+    SetShaderUnchecked(nullptr);
+    SetShadowShader(nullptr);
     ReleaseTerrainRef(m_basePack);
     ReleaseTerrainRef(m_chunkResourcePack);
     ReleaseTerrainRef(m_heightField);

@@ -1,6 +1,7 @@
 // The program keys a terrain asks the shader system for. Until a shader is attached the
 // items hold their keys; the attached shader's programs answer them afterwards.
 #include "engine/environment/Terrain.h"
+#include "engine/environment/TerrainShader.h"
 
 namespace fzgl {
 
@@ -20,7 +21,8 @@ std::uint32_t CBlendMapTerrain::CollectProgramKeys(std::uint32_t* keys, std::uin
     keys[1] = kTerrainShadowProgram;
     std::uint32_t count = 2;
     for (std::uint32_t i = 0; i < m_counts.itemCount && count < room; ++i) {
-        const std::uint32_t key = m_items[i].program;
+        const std::uint32_t stored = m_items[i].program;
+        const std::uint32_t key = m_shader ? (m_shader->GetProgramKey(stored) & 0xFFFFu) : stored;
         if (key == 0) continue;
         std::uint32_t at = 2;
         while (at < count && keys[at] < key) ++at;

@@ -79,7 +79,98 @@ void WalkTerrainNode(const STerrainWalk& w, const S_TERRAIN_NODE& node, float ra
     }
 }
 
+// The node's box in world space: the centre through the matrix, the half extents through
+// the absolute rows, so the box holds the turned one.
+S_TERRAIN_WORLD_BOX TerrainWorldBox(const S_TERRAIN_NODE& node, const Matrix44& m) {
+    S_TERRAIN_WORLD_BOX box;
+    box.centre = TerrainTransformPoint(m, node.centre);
+    const Vector4& h = node.halfExtents;
+    float out[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = std::fabs(m.m[0][c]) * h.x + std::fabs(m.m[1][c]) * h.y + std::fabs(m.m[2][c]) * h.z;
+    box.halfExtents = Vector4{out[0], out[1], out[2], 0};
+    return box;
+}
+
+struct STerrainShadowWalk {
+    Vector4 depth, absDepth;
+    const std::uint8_t* order;
+    CTerrainDisplayList* list;
+    const S_TERRAIN_PATCH* patches;
+    const Matrix44* world;
+    S_TERRAIN_SHADOW_RENDERER* renderer;
+    bool filterCascades;
+    std::uint32_t cascadeMask;
+};
+
+void WalkTerrainShadowNode(const STerrainShadowWalk& w, const S_TERRAIN_NODE& node) {
+    const bool inner = (node.flags & kTerrainNodeInner) != 0;
+    const bool noPatch = (node.flags & kTerrainNodeNoPatch) != 0;
+    if (!inner && noPatch) return;
+    const S_TERRAIN_WORLD_BOX box = TerrainWorldBox(node, *w.world);
+    const std::uint32_t reach = w.renderer->testBox ? w.renderer->testBox(w.renderer->user, box) : 1u;
+    if (reach == 0 || (w.filterCascades && (reach & w.cascadeMask) == 0)) return;
+    if (!inner) {
+        const float centreDepth = TerrainDot4(w.depth, node.centre);
+        const float extent = w.absDepth.x * node.halfExtents.x + w.absDepth.z * node.halfExtents.z;
+        if (w.list->Append(S_TERRAIN_ENTRY{&node, &w.patches[node.patch], centreDepth - extent, centreDepth + extent}) &&
+            w.renderer->addBox) {
+            w.renderer->addBox(w.renderer->user, box);
+        }
+        return;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const S_TERRAIN_NODE* child = node.children[w.order[k]];
+        if (child != nullptr) WalkTerrainShadowNode(w, *child);
+    }
+}
+
 }  // namespace
+
+void CTerrain::SelectShadowPatches(CTerrainDisplayList* target, const CTerrainDisplayList& source, float parameter,
+                                   S_TERRAIN_SHADOW_RENDERER* renderer) const {
+    if (target == nullptr || renderer == nullptr) return;
+    target->Clear();
+    target->m_camera = source.m_camera;
+    target->m_world = source.m_world;
+    target->m_flags = source.m_flags;
+    target->m_depthPlane = source.m_depthPlane;
+    target->m_absDepthPlane = source.m_absDepthPlane;
+    target->m_quadrant = source.m_quadrant;
+    const S_CAMERA& camera = source.m_camera;
+    if (parameter == FLT_MAX) {
+        target->m_rootRange = -FLT_MAX;
+    } else if (parameter <= 0.0f) {
+        target->m_rootRange = FLT_MAX;
+    } else {
+        target->m_rootRange = std::ldexp(m_header.PatchSize(), int(m_header.LevelCount()) - 1) /
+                              (std::tan(camera.fieldOfView * 0.5f) * 2.0f * parameter);
+    }
+    if ((m_counts.vertexBytes == 0 && m_counts.indexBytes == 0) || Root() == nullptr) return;
+    const Matrix44* world = renderer->world ? renderer->world : &source.m_world;
+    const STerrainShadowWalk w{target->m_depthPlane, target->m_absDepthPlane, kTerrainChildOrder[target->m_quadrant & 3],
+                               target, m_patches, world, renderer, (m_flags & 2u) != 0, m_cascadeMask};
+    WalkTerrainShadowNode(w, *Root());
+}
+
+void CTerrain::SelectShadowPatchesCascaded(CTerrainDisplayList* const targets[6], const CTerrainDisplayList& source,
+                                           float parameter, S_TERRAIN_SHADOW_RENDERER* renderer) {
+    const std::uint32_t savedFlags = m_flags, savedMask = m_cascadeMask;
+    m_flags |= 2u;
+    for (std::uint32_t c = 0; c < 6 && targets[c] != nullptr; ++c) {
+        m_cascadeMask = 1u << c;
+        SelectShadowPatches(targets[c], source, parameter, renderer);
+    }
+    m_flags = savedFlags;
+    m_cascadeMask = savedMask;
+}
+
+void CTerrain::CollectShadowBoxes(const CTerrainDisplayList& list, S_TERRAIN_SHADOW_RENDERER* renderer) const {
+    if (renderer == nullptr || renderer->boxes == nullptr) return;
+    const Matrix44* world = renderer->world ? renderer->world : &list.m_world;
+    for (std::uint32_t i = 0; i < list.m_count && renderer->boxCount < renderer->boxCapacity; ++i)
+        renderer->boxes[renderer->boxCount++] = TerrainWorldBox(*list.m_entries[i].node, *world);
+}
 
 float CTerrain::GetLodParameter(const CTerrainDisplayList& list, float fieldOfView) const {
     return list.GetMorphRatio() * m_header.DetailFactor() / std::tan(fieldOfView * 0.5f);

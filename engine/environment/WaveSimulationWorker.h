@@ -25,8 +25,11 @@ struct WaveSimulationWorker {
 };
 static_assert(sizeof(WaveSimulationWorker) == 64);
 
-// A 2048-byte stack is asked for; the platform raises it to its own floor.
-inline constexpr std::uint64_t kWaveWorkerStackSize = 2048;
+// A thread's stack here also holds the program's thread-local storage (16 KB and more
+// in the running program), which the platform's floor of 16 KB does not cover: a
+// 2048-byte request left the workers unstarted and the sea uncreated. 64 KB, as the
+// other workers ask.
+inline constexpr std::uint64_t kWaveWorkerStackSize = 0x10000;
 
 bool StartWaveSimulationWorker(WaveSimulationWorker* worker, CDX11ChoppyWaterTile* tile, std::uint32_t priorityIndex,
                                std::uint32_t workerIndex);

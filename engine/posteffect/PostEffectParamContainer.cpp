@@ -161,6 +161,7 @@ bool CPostEffectParamContainer::SetEntryValue(S_POSTEFFECT_PARAM* entry, const v
         bytes > entry->valueSize)
         return false;
     std::memcpy(entry->Value(), data, bytes);
+    if (!entry->dirty) ++m_dirtyEntries;
     entry->dirty = 1;
     return true;
 }
@@ -169,6 +170,7 @@ bool CPostEffectParamContainer::SetEntryTexture(S_POSTEFFECT_PARAM* entry, S_TEX
     if (!entry || entry->type != kPostEffectTextureParamType || entry->index >= m_postEffect->Shader()->TextureCount())
         return false;
     std::memcpy(entry->Value(), &texture, sizeof texture);
+    if (!entry->dirty) ++m_dirtyEntries;
     entry->dirty = 1;
     return true;
 }

@@ -68,6 +68,13 @@ public:
     bool CreatePrivateTextures();
 
     S_POSTEFFECT_PARAM* Entries() const { return m_entries; }
+    // Entries marked dirty and not yet copied into a shader: a pass walks the list only
+    // when there are some.
+    std::uint32_t DirtyEntries() const { return m_dirtyEntries; }
+    void ClearDirty(S_POSTEFFECT_PARAM* entry) {
+        if (entry->dirty && m_dirtyEntries) --m_dirtyEntries;
+        entry->dirty = 0;
+    }
     std::uint32_t EntryCount() const { return m_entryCount; }
     std::uint32_t Capacity() const { return m_capacity; }
     std::uint32_t Used() const { return m_used; }
@@ -91,6 +98,7 @@ private:
     std::uint32_t m_capacity = 0;
     std::uint32_t m_used = 0;
     std::uint32_t m_entryCount = 0;
+    std::uint32_t m_dirtyEntries = 0;
     S_POSTEFFECT_PARAM* m_entries = nullptr;
     S_POSTEFFECT_PARAM* m_last = nullptr;
     S_POSTEFFECT_PRIVATE_TEXTURE* m_private = nullptr;

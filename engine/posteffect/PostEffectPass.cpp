@@ -223,7 +223,8 @@ void CPostEffectShader::SetSamplingOffsets(std::uint32_t width, std::uint32_t he
 }
 
 void CPostEffectShader::CopyParameters(CPostEffectParamContainer* container) {
-    if (!container) return;
+    // Nothing changed since a pass last copied the values in: the shader holds them all.
+    if (!container || container->DirtyEntries() == 0) return;
     // One walk of the list in its order: the first entry of an index is the one that
     // counts, later ones of the same index are passed over, as a search per index would.
     std::uint64_t seenConstants[1024], seenTextures[1024];
@@ -250,7 +251,7 @@ void CPostEffectShader::CopyParameters(CPostEffectParamContainer* container) {
             const std::uint32_t bytes = std::min({want, m_constants[i].size, size, e->valueSize});
             if (data && bytes) std::memcpy(data, e->Value(), bytes);
         }
-        e->dirty = 0;
+        container->ClearDirty(e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
@@ -516,6 +517,44 @@ bool SetShadowMapperExtraTargets(CShadowMapper* mapper, CDX11Texture* const* tex
         StoreReferenced(mapper->m_extraTargets[i], static_cast<CDX11Texture*>(nullptr));
     mapper->m_extraTargetCount = count;
     return true;
+}
+
+bool ReplaceShadowMapperExtraTargets(CShadowMapper* mapper, CDX11Texture* const* textures, std::uint32_t count) {
+    if (count >= CShadowMapper::kMaxExtraTargets) return false;
+    for (std::uint32_t i = 0; i < count; ++i) StoreReferenced(mapper->m_extraTargets[i], textures[i]);
+    for (std::uint32_t i = count; i < CShadowMapper::kMaxExtraTargets; ++i)
+        StoreReferenced(mapper->m_extraTargets[i], static_cast<CDX11Texture*>(nullptr));
+    mapper->m_extraTargetCount = count;
+    return true;
+}
+
+bool CreateShadowAuxiliaryTexture(CShadowMapper* mapper, CDX11GraphicsDevice* device) {
+    if (mapper->m_auxiliaryTexture) return true;
+    if (!device) return false;
+    for (std::uint32_t edge = 1; edge <= 256; edge *= 2) {
+        CDX11Texture* texture = device->CreateShaderTexture(edge, edge, 1, 0, 0);
+        if (!texture) continue;
+        texture->m_binding.m_samplerWord = ShadowTargetSamplerWord(texture->m_binding.m_samplerWord, false);
+        mapper->m_auxiliaryTexture = texture;  // the creation's reference is the mapper's
+        return true;
+    }
+    return false;
+}
+
+CDX11Surface* GetShadowTargetSurface(CDX11Texture* texture, std::uint32_t slice, std::uint32_t mip) {
+    if (!texture || !texture->m_surfaces || texture->SliceCount() < 2) return nullptr;
+    const std::uint64_t index = std::uint64_t{mip} + (std::uint64_t{slice} + 1u) * texture->m_binding.MipCount();
+    return index < texture->m_surfaceCount ? &texture->m_surfaces[index] : nullptr;
+}
+
+void SetShadowTargetAddressModes(S_TEXTURE_BINDING* binding, std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+    const std::uint64_t modes = (u & 0xFu) | (v & 0xFu) << 4 | (w & 0xFu) << 8;
+    binding->m_samplerWord = (binding->m_samplerWord & ~std::uint64_t{0xFFF}) | modes;
+}
+
+void SetShadowFitResolution(DirectionalShadowFit* fit, std::int32_t width, std::int32_t height) {
+    fit->resolutionX = width;
+    fit->resolutionY = height;
 }
 
 void SetShadowMapperLightSize(CShadowMapper* mapper, float size) {

@@ -34,6 +34,19 @@ bool SetShadowMapperTargets(CShadowMapper* mapper, CDX11Texture* const* textures
                             std::uint32_t count);
 // False for 8 or more; the current count keeps the old textures.
 bool SetShadowMapperExtraTargets(CShadowMapper* mapper, CDX11Texture* const* textures, std::uint32_t count);
+// The second form: the first count entries replaced and every entry from count to 7
+// cleared, whatever the old count; false for 8 or more.
+bool ReplaceShadowMapperExtraTargets(CShadowMapper* mapper, CDX11Texture* const* textures, std::uint32_t count);
+// The smallest square texture the device makes (edges 1, 2, 4 .. 256, one level, the
+// default colour format), sampled as a colour map; true when the mapper holds one.
+bool CreateShadowAuxiliaryTexture(CShadowMapper* mapper, CDX11GraphicsDevice* device);
+// The surface of `slice` and `mip` of an array texture; null for a plain one or out of
+// range.
+CDX11Surface* GetShadowTargetSurface(CDX11Texture* texture, std::uint32_t slice, std::uint32_t mip);
+// The three 4-bit addressing fields of a sampling word's low half (bits 12-15 kept).
+void SetShadowTargetAddressModes(S_TEXTURE_BINDING* binding, std::uint32_t u, std::uint32_t v, std::uint32_t w);
+// The directional fit's snapping resolution.
+void SetShadowFitResolution(DirectionalShadowFit* fit, std::int32_t width, std::int32_t height);
 // The two light axes scaled by size, around the set-up's light direction (straight down
 // for point lights).
 void SetShadowMapperLightSize(CShadowMapper* mapper, float size);

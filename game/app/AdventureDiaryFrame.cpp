@@ -75,6 +75,8 @@ std::int32_t CAdventureDiaryFrame::ResultOfRecord() const {
 
 void CAdventureDiaryFrame::OnBegin() {
     g_runningDiary = this;
+    // While it is set the second view is on (and the render manager hands it over).
+    CMain::Instance()->SetScreenFlags(CMain::Instance()->GetScreenFlags() | CMain::kDiaryScreenFlag);
     ResetFreeWindows(false, true);
     if (m_result != nullptr) {
         m_result->menuChoice = -1;
@@ -151,6 +153,7 @@ void CAdventureDiaryFrame::OnEnd() {
     m_ownsValuePool = false;
     ClearListElementPool();
     if (g_runningDiary == this) g_runningDiary = nullptr;
+    CMain::Instance()->SetScreenFlags(CMain::Instance()->GetScreenFlags() & ~CMain::kDiaryScreenFlag);
 }
 
 void CAdventureDiaryFrame::OnMainMenuDecide(void* context, std::int32_t value) {

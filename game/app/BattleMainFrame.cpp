@@ -68,9 +68,11 @@ void CBattleMainFrame::OnEnd() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     m_battleResult = env != nullptr ? env->GetResult() : -1;
     LogPrintf(GetLog(), "Battle Frame : ended in state %d (end state %d) after %u world steps, result %d, %llu render buffers recorded, "
-                        "%llu 2D blocks drawn from them\n",
+                        "%llu drawn, %llu draws with nothing new, %llu 2D blocks drawn from them\n",
               m_scene.GetState(), CFrame::GetEndState(), m_worldStepsRun.load(), env != nullptr ? env->GetResult() : -1,
               static_cast<unsigned long long>(render != nullptr ? render->GetPublishedFrames() : 0),
+              static_cast<unsigned long long>(render != nullptr ? render->GetDrawnFrames() : 0),
+              static_cast<unsigned long long>(render != nullptr ? render->GetSkippedDraws() : 0),
               static_cast<unsigned long long>(render != nullptr ? render->GetReplayedDrawListBlocks() : 0));
     m_scene.Finish();
     m_draw.Release();

@@ -4,6 +4,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/render/ViewManager.h"
 #include "game/stage/StageManager.h"
 
 namespace {
@@ -24,6 +25,18 @@ void SetFieldView(CPosedModelDraw::SView& view) {
     view.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
 }
 
+// View 0 stands where the field camera does: what measures from the view (the lights'
+// distances, the pads' turn) sees the picture's placement until the cameras move it.
+void PlaceFieldView(const CPosedModelDraw::SView& field) {
+    CViewManager* views = CViewManager::Get();
+    CView* view = views != nullptr ? views->GetView(0) : nullptr;
+    if (view == nullptr) return;
+    view->SetEye(field.eye);
+    view->SetTarget(field.lookAt);
+    view->ComputeOrbitAngles();
+    view->Update(true);
+}
+
 // The stand-in ground is modelled about its origin: it lies under the units, at the
 // field's centre.
 const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCentre, 0, kFieldCentre, 1}}};
@@ -33,6 +46,7 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
     SetFieldView(frame.view);
+    PlaceFieldView(frame.view);
     // The ground first, so that the units' feet are drawn over it.
     if (const CStageManager* stage = CStageManager::GetInstance()) {
         fzgl::CModelData* ground = stage->GetGroundModel();

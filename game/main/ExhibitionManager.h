@@ -7,6 +7,7 @@
 // services the higher layers install (ExhibitionServices.h).
 #include "game/main/Singleton.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CExhibitionManager : public SystemHeapObject {
@@ -21,17 +22,28 @@ public:
         std::uint8_t partySlot;
     };
 
-    static CExhibitionManager* GetInstance() { return s_instance; }
-    static void SetInstance(CExhibitionManager* manager) { s_instance = manager; }
+    // The instance and its mode are atomics: the view manager asks for mode 2 from the
+    // drawing thread while the stepping thread runs the showcase.
+    static CExhibitionManager* GetInstance() { return s_instance.load(); }
+    static void SetInstance(CExhibitionManager* manager) { s_instance.store(manager); }
 
     // True when the manager exists and its mode is below 3.
-    static bool IsActive() { return s_instance != nullptr && s_instance->m_mode < 3; }
-    static bool IsPreparingViews() { return s_instance != nullptr && s_instance->m_preparingViews != 0; }
-    static bool IsDrawing() { return s_instance != nullptr && s_instance->m_drawing != 0; }
+    static bool IsActive() {
+        const CExhibitionManager* manager = s_instance.load();
+        return manager != nullptr && manager->m_mode.load() < 3;
+    }
+    static bool IsPreparingViews() {
+        const CExhibitionManager* manager = s_instance.load();
+        return manager != nullptr && manager->m_preparingViews != 0;
+    }
+    static bool IsDrawing() {
+        const CExhibitionManager* manager = s_instance.load();
+        return manager != nullptr && manager->m_drawing != 0;
+    }
 
-    std::uint32_t GetMode() const { return m_mode; }
+    std::uint32_t GetMode() const { return m_mode.load(); }
     std::uint8_t GetShowFlag() const { return m_showFlag; }
-    void SetMode(std::uint32_t mode) { m_mode = mode; }
+    void SetMode(std::uint32_t mode) { m_mode.store(mode); }
     void SetShowFlag(std::uint8_t flag) { m_showFlag = flag; }
     void SetPreparingViews(std::uint8_t preparing) { m_preparingViews = preparing; }
     // Set by the character menus between their set-up and clear; the action layer reads it.
@@ -103,8 +115,8 @@ private:
     void StepEnding();
     void RunActionFrame(bool withSpeed);
 
-    static inline CExhibitionManager* s_instance = nullptr;
-    std::uint32_t m_mode = 0xFFFFFFFFu;
+    static inline std::atomic<CExhibitionManager*> s_instance{nullptr};
+    std::atomic<std::uint32_t> m_mode{0xFFFFFFFFu};
     std::int32_t m_state = -1;
     std::int32_t m_requestedState = -1;
     std::uint32_t m_currentBuffer = 0;

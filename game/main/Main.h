@@ -93,6 +93,8 @@ public:
 
     bool GetBlankFramesFlag() const { return m_blankFrames != 0; }
     std::int32_t GetFrameHookWord() const { return m_frameHookWord; }
+    // Bit 0: the adventure-diary screens run (they turn the second view on).
+    static constexpr std::uint32_t kDiaryScreenFlag = 1u;
     std::uint32_t GetScreenFlags() const { return m_screenFlags.load(); }
     void SetScreenFlags(std::uint32_t flags) { m_screenFlags.store(flags); }
 

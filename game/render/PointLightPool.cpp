@@ -43,13 +43,31 @@ void CPointLightPool::ClearVisible(std::uint32_t view, bool placeholder) {
     } else {
         shown.position = Vector4{};
     }
-    for (std::uint32_t i = 0; i < kLights; ++i) {
-        m_visible[view][i] = shown;
+    if (placeholder) {
+        for (std::uint32_t i = 0; i < kLights; ++i) {
+            m_visible[view][i] = shown;
+            for (std::uint32_t& word : m_visibleParameters[view][i]) word = 0;
+            m_visibleShadowFlags[view][i] = 0;
+            m_visibleFlagBytes[view][i] = 0;
+        }
+        m_visibleWritten[view] = kLights;
+    } else {
+        ClearVisibleTail(view, 0);
+    }
+    m_visibleCount[view] = 0;
+}
+
+void CPointLightPool::ClearVisibleTail(std::uint32_t view, std::uint32_t from) {
+    // Past the written mark the table is clear already: a frame clears only what the
+    // frames before it wrote, not the whole table.
+    for (std::uint32_t i = from; i < m_visibleWritten[view]; ++i) {
+        m_visible[view][i] = SPointLightDescription{};
+        m_visible[view][i].position = Vector4{};
         for (std::uint32_t& word : m_visibleParameters[view][i]) word = 0;
         m_visibleShadowFlags[view][i] = 0;
         m_visibleFlagBytes[view][i] = 0;
     }
-    m_visibleCount[view] = 0;
+    if (m_visibleWritten[view] > from) m_visibleWritten[view] = from;
 }
 
 void CPointLightPool::Init() {
@@ -181,7 +199,7 @@ void CPointLightPool::Animate(std::uint32_t index, float rise, float fall, float
 
 std::uint32_t CPointLightPool::BuildVisibleList(std::uint32_t view, const Vector4& eye, const ILightViewTests* tests) {
     if (view >= kViews) return 0;
-    ClearVisible(view, false);
+    m_visibleCount[view] = 0;
     std::uint32_t casters = 0, plain = 0;
     for (std::uint32_t i = 0; i < kLights && casters + plain < kLights; ++i) {
         SPointLight& light = m_records[i];
@@ -229,6 +247,9 @@ std::uint32_t CPointLightPool::BuildVisibleList(std::uint32_t view, const Vector
         light.visibleIndex = static_cast<std::int32_t>(p);
         light.visible = true;
     }
+    // Every entry below the count was written above; the rest of the table is cleared.
+    if (m_visibleWritten[view] < count) m_visibleWritten[view] = count;
+    ClearVisibleTail(view, count);
     m_visibleCount[view] = count;
     return count;
 }

@@ -107,11 +107,14 @@ public:
 private:
     void PushFree(std::uint32_t index);
     void ClearVisible(std::uint32_t view, bool placeholder);
+    void ClearVisibleTail(std::uint32_t view, std::uint32_t from);
     SPointLightDescription m_visible[kViews][kLights];
     std::uint32_t m_visibleParameters[kViews][kLights][4] = {};
     std::uint32_t m_visibleShadowFlags[kViews][kLights] = {};
     std::uint8_t m_visibleFlagBytes[kViews][kLights] = {};
     std::uint32_t m_visibleCount[kViews] = {};
+    // Entries below it may hold a light; the rest are clear.
+    std::uint32_t m_visibleWritten[kViews] = {};
     // The build's two orders: shadow casters with their distance, then the others.
     std::uint16_t m_casterOrder[kLights] = {};
     float m_casterDistance[kLights] = {};

@@ -3,31 +3,50 @@
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "game/render/DisplayListPublication.h"
+#include "game/render/LightManager.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/ModelSceneCoordinators.h"
+#include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
 #include <cstring>
 #include <new>
 
 CRenderManager::CRenderManager()
-    : m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
+    : m_snapshots(new (std::nothrow) SFrameSnapshot[kBuffers]),
+      m_drawListBytes(new (std::nothrow) SDrawListCopy::SBytes[kBuffers]),
       m_linearBytes(new (std::nothrow) SLinearBytes[kBuffers]) {
     for (std::uint32_t b = 0; b < kBuffers; ++b) {
         if (m_linearBytes != nullptr) m_linear[b] = {m_linearBytes[b].bytes, 0, kLinearBytes};
+    }
+    ResetFrameContent();
+}
+
+void CRenderManager::ResetFrameContent() {
+    if (m_snapshots == nullptr) return;
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        SFrameSnapshot& frame = m_snapshots[b];
+        for (Vector4& colour : frame.environment) colour = Vector4{0.4f, 0.47f, 0.55f, 1.0f};
+        frame.directional.Init();
+        frame.points.Init();
+        frame.spots.Init();
+        frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
     }
 }
 
 CRenderManager::~CRenderManager() {
     if (m_published.load() != 0) {
         LogPrintf(GetLog(),
-                  "Render Manager : %llu update frames handed over, %llu actor list entries published, "
-                  "%llu lists past their buffer\n",
+                  "Render Manager : %llu update frames handed over, %llu drawn, %llu draws with nothing new, "
+                  "%llu actor list entries published, %llu lists past their buffer\n",
                   static_cast<unsigned long long>(m_published.load()),
+                  static_cast<unsigned long long>(m_drawnFrames.load()),
+                  static_cast<unsigned long long>(m_skippedDraws.load()),
                   static_cast<unsigned long long>(m_publishedEntries),
                   static_cast<unsigned long long>(m_failedPublications));
     }
@@ -47,34 +66,46 @@ std::uint32_t CRenderManager::RegisterShader(std::uint32_t id, fzgl::CShader* sh
     return entry;
 }
 
+bool CRenderManager::MayBeReadyLocked(std::uint32_t b) const {
+    return b < kBuffers && m_completeSerial[b] != 0 && m_completeSerial[b] > m_takenSerial;
+}
+
 bool CRenderManager::BeginUpdateFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing >= 0) return false;
-    for (std::uint32_t k = 1; k <= kBuffers; ++k) {
-        const std::uint32_t i = (m_lastWritten + k) % kBuffers;
-        if (m_bufferStates[i] != kFreeBuffer) continue;
-        m_lastWritten = i;
-        m_bufferStates[i] = kWriting;
-        m_writing = static_cast<std::int32_t>(i);
-        const std::uint64_t serial = m_published.load() + 1;
-        m_frames[i] = SRenderFrameData{};
-        m_frames[i].serial = serial;
-        m_drawListCopies[i].count = 0;
-        m_drawListCopies[i].usedBytes = 0;
-        // The buffer's copies of the lists are remade by this frame's publication.
-        m_linear[i].Reset();
-        m_palettes[i] = nullptr;
-        for (auto& lists : m_publishedLists) {
-            for (auto& list : lists) list.Clear(i);
-        }
-        // Each update frame collects its shadow casters afresh.
-        m_mainShadow.Clear();
-        for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
-        for (SShadowCasterArray& casters : m_casters) casters.count = 0;
-        m_updateIndex.store(i, std::memory_order_release);
-        return true;
+    std::uint32_t next = (m_writeIndex + 1) % kBuffers;
+    if (next == m_drawIndexLocked || next == m_lastDrawnIndex) {
+        // The next buffer may still be replayed: the current one is written again, so
+        // the one written before it is the newest complete buffer.
+        next = m_writeIndex;
+        SetReadyLocked((m_writeIndex + 2) % kBuffers);
+    } else {
+        SetReadyLocked(m_writeIndex);
     }
-    return false;
+    NoteUndrawnLocked();
+    if (m_inUse[next] != 0) return false;
+    m_writeIndex = next;
+    m_inUse[next] = 1;
+    m_writing = static_cast<std::int32_t>(next);
+    m_completeSerial[next] = 0;
+    const std::uint32_t i = next;
+    const std::uint64_t serial = m_published.load() + 1;
+    m_frames[i] = SRenderFrameData{};
+    m_frames[i].serial = serial;
+    m_drawListCopies[i].count = 0;
+    m_drawListCopies[i].usedBytes = 0;
+    // The buffer's copies of the lists are remade by this frame's publication.
+    m_linear[i].Reset();
+    m_palettes[i] = nullptr;
+    for (auto& lists : m_publishedLists) {
+        for (auto& list : lists) list.Clear(i);
+    }
+    // Each update frame collects its shadow casters afresh.
+    m_mainShadow.Clear();
+    for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
+    for (SShadowCasterArray& casters : m_casters) casters.count = 0;
+    m_updateIndex.store(i, std::memory_order_release);
+    return true;
 }
 
 SRenderFrameData* CRenderManager::GetWriteFrame() {
@@ -106,34 +137,41 @@ void CRenderManager::EndUpdateFrame() {
     if (writing >= 0) PublishViewLists(static_cast<std::uint32_t>(writing));
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_writing < 0) return;
+    const std::uint32_t w = static_cast<std::uint32_t>(m_writing);
     m_lastPublished = m_writing;
-    // The older undrawn buffer is overtaken: the draw only ever wants the newest.
-    for (EBufferState& state : m_bufferStates) {
-        if (state == kNewest) state = kFreeBuffer;
-    }
-    m_bufferStates[m_writing] = kNewest;
+    m_inUse[w] = 0;
     m_writing = -1;
+    m_completeSerial[w] = m_frames[w].serial;
     m_published.fetch_add(1);
+    const std::uint32_t after = (w + 1) % kBuffers;
+    // Followed by a buffer the draw may replay, this one is written again next: it is
+    // let go only when the draw has nothing else to take (after a resync dropped the
+    // rest), at the cost of one wait of the update side should the draw take it.
+    const bool blocked = after == m_drawIndexLocked || after == m_lastDrawnIndex;
+    if (!blocked || m_readyIndex == m_drawIndexLocked || !MayBeReadyLocked(m_readyIndex)) SetReadyLocked(w);
     NoteUndrawnLocked();
 }
 
 void CRenderManager::NoteUndrawnLocked() {
-    bool undrawn = false;
-    for (EBufferState state : m_bufferStates) undrawn |= state == kNewest || state == kDrawing;
+    const bool undrawn = m_drawing >= 0 || (m_readyIndex != m_drawIndexLocked && MayBeReadyLocked(m_readyIndex));
     m_undrawn.store(undrawn, std::memory_order_relaxed);
 }
 
 bool CRenderManager::BeginDrawFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_drawing >= 0) return true;
-    for (std::uint32_t i = 0; i < kBuffers; ++i) {
-        if (m_bufferStates[i] != kNewest) continue;
-        m_bufferStates[i] = kDrawing;
-        m_drawing = static_cast<std::int32_t>(i);
-        m_drawIndex.store(i, std::memory_order_release);
-        return true;
+    const std::uint32_t r = m_readyIndex;
+    if (r == m_drawIndexLocked || m_inUse[r % kBuffers] != 0 || !MayBeReadyLocked(r)) {
+        m_skippedDraws.fetch_add(1, std::memory_order_relaxed);
+        return false;
     }
-    return false;
+    m_drawIndexLocked = r;
+    m_inUse[r] = 1;
+    m_drawing = static_cast<std::int32_t>(r);
+    m_takenSerial = m_completeSerial[r];
+    m_drawIndex.store(r, std::memory_order_release);
+    NoteUndrawnLocked();
+    return true;
 }
 
 const SRenderFrameData* CRenderManager::GetDrawFrame() const {
@@ -143,18 +181,57 @@ const SRenderFrameData* CRenderManager::GetDrawFrame() const {
 
 void CRenderManager::EndDrawFrame() {
     std::lock_guard<std::mutex> lock(m_frameLock);
-    if (m_drawing < 0) return;
-    m_bufferStates[m_drawing] = kFreeBuffer;
-    m_drawing = -1;
+    if (m_drawing >= 0) {
+        m_inUse[m_drawing] = 0;
+        m_drawing = -1;
+        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Also without a buffer drawn: the draw index, unchanged, is the last drawn.
+    m_lastDrawnIndex = m_drawIndexLocked;
     NoteUndrawnLocked();
+}
+
+void CRenderManager::PublishWriteFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_drawing >= 0) return;
+    m_readyIndex = m_writeIndex;
+    m_drawIndexLocked = m_lastDrawnIndex = (m_writeIndex + 2) % kBuffers;
+    m_drawIndex.store(m_drawIndexLocked, std::memory_order_release);
+    NoteUndrawnLocked();
+}
+
+void CRenderManager::RewindWriteFrame() {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (m_writing >= 0) return;
+    m_writeIndex = m_drawIndexLocked % kBuffers;
+    m_updateIndex.store(m_writeIndex, std::memory_order_release);
 }
 
 void CRenderManager::ResyncDrawIndex() {
     std::lock_guard<std::mutex> lock(m_frameLock);
-    for (EBufferState& state : m_bufferStates) {
-        if (state == kNewest) state = kFreeBuffer;
+    for (std::uint64_t serial : m_completeSerial) {
+        if (serial > m_takenSerial) m_takenSerial = serial;
     }
+    m_readyIndex = m_drawIndexLocked;
     NoteUndrawnLocked();
+}
+
+CRenderManager::SFrameIndices CRenderManager::GetFrameIndices() const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return {m_writeIndex, m_drawIndexLocked, m_readyIndex, m_lastDrawnIndex, m_writing >= 0, m_drawing >= 0};
+}
+
+void CRenderManager::ResetIndicesLocked() {
+    m_writeIndex = m_drawIndexLocked = m_readyIndex = 2;
+    m_lastDrawnIndex = kNoBuffer;
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        m_inUse[b] = 0;
+        m_completeSerial[b] = 0;
+    }
+    m_takenSerial = 0;
+    m_writing = m_drawing = -1;
+    m_updateIndex.store(2, std::memory_order_release);
+    m_drawIndex.store(2, std::memory_order_release);
 }
 
 void CRenderManager::InitFrameData() {
@@ -163,17 +240,100 @@ void CRenderManager::InitFrameData() {
         m_frames[i] = SRenderFrameData{};
         m_drawListCopies[i].count = 0;
         m_drawListCopies[i].usedBytes = 0;
-        m_bufferStates[i] = kFreeBuffer;
         m_linear[i].Reset();
         m_palettes[i] = nullptr;
     }
     for (auto& lists : m_publishedLists) {
         for (auto& list : lists) list.ClearAll();
     }
-    m_writing = m_drawing = -1;
+    ResetIndicesLocked();
+    ResetFrameContent();
     m_lastPublished = -1;
-    m_lastWritten = 0;
     NoteUndrawnLocked();
+}
+
+void CRenderManager::CommitFrameSnapshot(const CLightManager* lights, bool battle) {
+    std::int32_t writing;
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        writing = m_writing;
+    }
+    // The write buffer is the step's alone until it is published: copied without the lock.
+    if (writing < 0 || m_snapshots == nullptr) return;
+    SFrameSnapshot& frame = m_snapshots[writing];
+    if (battle) frame.occlusionScale = SFrameSnapshot::kOcclusionScale;
+    const CViewManager* views = CViewManager::Get();
+    for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) {
+        if (!CViewManager::IsViewEnabled(v)) continue;
+        if (views != nullptr) {
+            frame.cameras[v] = *views->GetCamera(v);
+            frame.cameras[v].Update(true, true);
+        }
+        if (lights != nullptr) {
+            for (std::uint32_t i = 0; i < SFrameSnapshot::kFogRecords; ++i) frame.fog[v][i] = lights->GetFogRecord(i, v);
+        }
+    }
+    if (lights == nullptr) return;
+    for (std::uint32_t v = 0; v < SFrameSnapshot::kViews; ++v) frame.environment[v] = lights->GetEnvironmentColour(v);
+    frame.directional = lights->GetDirectionalLights();
+    frame.points = lights->GetPointLights();
+    frame.spots = lights->GetSpotLights();
+}
+
+void CRenderManager::SetFrameViewport(std::uint32_t view, const fzgl::S_VIEWPORT& viewport) {
+    SRenderFrameData* frame = GetWriteFrame();
+    if (frame == nullptr || view >= kViews) return;
+    ++frame->viewportCount;
+    frame->viewports[view] = viewport;
+}
+
+void CRenderManager::ApplyFrameViewport(std::uint32_t view) const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    if (frame == nullptr || view >= kViews || m_context == nullptr) return;
+    m_context->SetViewport(frame->viewports[view]);
+}
+
+std::uint32_t CRenderManager::GetFrameViewportCount() const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr ? frame->viewportCount : 0u;
+}
+
+void CRenderManager::SetFrameFlags(std::uint64_t mask, std::uint8_t byte) {
+    SRenderFrameData* frame = GetWriteFrame();
+    if (frame == nullptr) return;
+    frame->battleFlags = mask;
+    frame->flagByte = byte;
+}
+
+bool CRenderManager::TestFrameFlags(std::uint64_t mask) const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr && (frame->battleFlags & mask) != 0;
+}
+
+std::uint8_t CRenderManager::GetFrameFlagByte() const {
+    const SRenderFrameData* frame = GetDrawFrame();
+    return frame != nullptr ? frame->flagByte : 0u;
+}
+
+bool CRenderManager::BindOcclusionScale(fzgl::CShader* shader) const {
+    const SFrameSnapshot* frame = GetFrameSnapshot(true);
+    if (frame == nullptr || shader == nullptr || shader->m_constantSet == nullptr) return false;
+    if (shader->FindAccessory("AmbientOcc") == nullptr) return false;
+    const std::int32_t index = fzgl::FindShaderParameterByName(shader->m_constantSet, -1, "fOccScaler");
+    if (index < 0) return false;
+    fzgl::SetShaderParamFloat(shader->m_constantSet, static_cast<std::uint32_t>(index), frame->occlusionScale);
+    return true;
+}
+
+const SFrameSnapshot* CRenderManager::GetFrameSnapshot(bool draw) const {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    const std::int32_t b = draw ? m_drawing : m_writing;
+    return b >= 0 && m_snapshots != nullptr ? &m_snapshots[b] : nullptr;
+}
+
+const fzgl::CCamera* CRenderManager::GetDrawView(std::uint32_t view) const {
+    const SFrameSnapshot* frame = view < kViews ? GetFrameSnapshot(true) : nullptr;
+    return frame != nullptr ? &frame->cameras[view] : nullptr;
 }
 
 bool CRenderManager::IsInsideDrawFrame() const {

@@ -1,15 +1,21 @@
 #pragma once
-// The render manager, as far as the actors draw through it: three update/draw buffers
-// (the update side fills one while the drawing side reads the one handed over last),
-// per view the five actor lists it is handed, each view's fixed camera, the pass
-// operations that draw two lists into the view, and the scene's shader slot table.
+// The render manager, as far as the actors draw through it: three frame buffers handed
+// between the update side and the draw side by four indices, each holding its frame's
+// values, 2D copy, actor lists and snapshot of the views and lights; per view the five
+// actor lists it is handed, each view's fixed camera, the pass operations that draw two
+// lists into the view, and the scene's shader slot table.
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/model/Camera.h"
+#include "engine/shader/EngineFogRecord.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ShadowCasters.h"
+#include "game/render/DirectionalLightSet.h"
 #include "game/render/DisplayListMgr.h"
 #include "game/render/DisplayListPublication.h"
 #include "game/render/FrameLinearBuffer.h"
 #include "game/render/GlobalTextureTable.h"
+#include "game/render/PointLightPool.h"
+#include "game/render/SpotLightPool.h"
 #include "game/ui/prim/PrimDrawList.h"
 
 #include <atomic>
@@ -17,7 +23,25 @@
 #include <memory>
 #include <mutex>
 
+class CLightManager;
 class CViewManager;
+
+// What a frame buffer holds of the views and the lights: the cameras, fog records and
+// environment colours of both views, and whole copies of the light manager's sets, as
+// the update frame that wrote the buffer committed them. The second view's camera and
+// fog stay as they were while that view is off.
+struct SFrameSnapshot {
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kFogRecords = 3;
+    static constexpr float kOcclusionScale = 0.7f;
+    fzgl::CCamera cameras[kViews];
+    EngineFogRecord fog[kViews][kFogRecords] = {};
+    Vector4 environment[kViews] = {{0.4f, 0.47f, 0.55f, 1.0f}, {0.4f, 0.47f, 0.55f, 1.0f}};
+    CDirectionalLightSet directional;
+    CPointLightPool points;
+    CSpotLightPool spots;
+    float occlusionScale = kOcclusionScale;
+};
 
 // One render buffer's frame data: what the step recorded for the draw that follows on
 // another thread. The draw reads only this, never the stepping side's live fields.
@@ -32,6 +56,11 @@ struct SRenderFrameData {
     fzgl::CCamera cameras[kViews];
     // The step that recorded the buffer, counted from 1.
     std::uint64_t serial = 0;
+    // The byte beside the flag mask (battleFlags) the record step sets.
+    std::uint8_t flagByte = 0;
+    // Viewports set in the update frame, and each view's last one.
+    std::uint32_t viewportCount = 0;
+    fzgl::S_VIEWPORT viewports[kViews] = {};
 };
 
 // The render manager's copy of the 2D draw list in one buffer: the blocks' bytes back
@@ -58,28 +87,72 @@ public:
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
 
-    // The triple buffer: the step takes a free buffer (the first after the one it wrote
-    // last), fills its frame data and publishes it as the newest; the draw takes the
-    // newest it has not drawn. A buffer is free when neither side holds it and it is not
-    // the newest, so with three buffers the step never waits for the draw. False: no
-    // buffer to take.
+    // The three frame buffers change hands by four indices under one lock: the write
+    // index (the update side's buffer), the draw index (the draw side's), the ready
+    // index (the newest complete buffer the draw may take) and the last-drawn index.
+    // The update side never writes the buffer being drawn nor the one drawn last, whose
+    // recorded commands the dispatcher may still replay: when the next buffer is one of
+    // them it writes its current buffer again and leaves the buffer before it ready.
+    // The draw side draws each complete buffer at most once, never one older than a
+    // buffer it drew. False from BeginUpdateFrame: no buffer to write now (a write
+    // buffer already open, or the next one held); from BeginDrawFrame: nothing new.
     bool BeginUpdateFrame();
     SRenderFrameData* GetWriteFrame();
     void EndUpdateFrame();
     bool BeginDrawFrame();
     const SRenderFrameData* GetDrawFrame() const;
     void EndDrawFrame();
-    // The newest buffer not yet drawn is dropped, so the draw starts behind the next
-    // one the step writes.
+    // The draw side's skip: the current write buffer is the next one drawn.
+    void PublishWriteFrame();
+    // The write index goes back to the draw index (nothing while a write buffer is open).
+    void RewindWriteFrame();
+    // Every buffer complete so far is dropped, so the draw starts behind the next one
+    // the step writes.
     void ResyncDrawIndex();
-    // Every buffer free and cleared.
+    // Every buffer free and cleared; the indices as at construction.
     void InitFrameData();
     std::uint64_t GetPublishedFrames() const { return m_published.load(); }
+    // Draw frames that drew a buffer, and those that found nothing new.
+    std::uint64_t GetDrawnFrames() const { return m_drawnFrames.load(); }
+    std::uint64_t GetSkippedDraws() const { return m_skippedDraws.load(); }
+    // The four indices as the lock holds them (kNoBuffer: no buffer drawn yet).
+    static constexpr std::uint32_t kNoBuffer = 0xFFFFFFFFu;
+    struct SFrameIndices {
+        std::uint32_t write, draw, ready, lastDrawn;
+        bool updating, drawing;
+    };
+    SFrameIndices GetFrameIndices() const;
     // True while a published buffer waits for the draw or is being drawn. The load is
     // relaxed on purpose: a headless run's step thread waits on this between steps, and
     // that wait must not order the two threads' accesses where the buffers themselves do
     // not, or the race checker would stop seeing what a window run can do.
     bool HoldsUndrawnFrame() const { return m_undrawn.load(std::memory_order_relaxed); }
+
+    // Per-frame values: set into the write buffer, read from the draw buffer (nothing,
+    // false or 0 outside the matching frame).
+    void SetFrameViewport(std::uint32_t view, const fzgl::S_VIEWPORT& viewport);
+    // The draw buffer's viewport of the view onto the draw context.
+    void ApplyFrameViewport(std::uint32_t view) const;
+    std::uint32_t GetFrameViewportCount() const;
+    void SetFrameFlags(std::uint64_t mask, std::uint8_t byte);
+    bool TestFrameFlags(std::uint64_t mask) const;
+    std::uint8_t GetFrameFlagByte() const;
+    // The draw buffer's ambient-occlusion scale into "fOccScaler" of a shader with the
+    // "AmbientOcc" accessory; false (nothing written) without one, without the constant
+    // or outside a draw frame.
+    bool BindOcclusionScale(fzgl::CShader* shader) const;
+
+    // The write buffer's snapshot of the views and the lights (nothing without a write
+    // buffer). The battle's commit also puts the ambient-occlusion scale back to 0.7.
+    // Without a light manager the light copies keep what they held.
+    void CommitFrameSnapshot(const CLightManager* lights, bool battle);
+    // The draw buffer's snapshot, null outside a draw frame (or without its memory);
+    // `GetFrameSnapshot(false)` is the write buffer's, null outside an update frame.
+    const SFrameSnapshot* GetFrameSnapshot(bool draw) const;
+    // The draw buffer's camera of the view; null outside a draw frame.
+    const fzgl::CCamera* GetDrawView(std::uint32_t view) const;
+    // Bytes one commit copies.
+    static constexpr std::uint64_t kSnapshotBytes = sizeof(SFrameSnapshot);
 
     // The 2D draw list in threaded drawing (installed by the battle scene while it
     // owns this manager): the step copies the queued blocks into its write buffer and
@@ -156,6 +229,9 @@ public:
     static constexpr std::uint64_t kLinearBytes = 1024u * 1024u;
 
 private:
+    // Every buffer's snapshot as at construction: the default environment colours and
+    // freshly started light copies.
+    void ResetFrameContent();
     void NoteUndrawnLocked();
     // Copies every registered actor list into the write buffer b (its linear buffer).
     void PublishViewLists(std::uint32_t b);
@@ -166,19 +242,38 @@ private:
     std::int32_t ListDrawBuffer() const;
 
     fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
-    enum EBufferState : std::uint8_t { kFreeBuffer, kWriting, kNewest, kDrawing };
-    std::atomic<std::uint32_t> m_updateIndex{0};
-    std::atomic<std::uint32_t> m_drawIndex{0};
+    // Under m_frameLock: the ready index may name buffer b only while b is complete and
+    // newer than every buffer the draw took.
+    bool MayBeReadyLocked(std::uint32_t b) const;
+    void SetReadyLocked(std::uint32_t b) {
+        if (MayBeReadyLocked(b)) m_readyIndex = b;
+    }
+    void ResetIndicesLocked();
+    // Mirrors of the write and draw index for the lock-free accessors.
+    std::atomic<std::uint32_t> m_updateIndex{2};
+    std::atomic<std::uint32_t> m_drawIndex{2};
     mutable std::mutex m_frameLock;
     SRenderFrameData m_frames[kBuffers];
-    EBufferState m_bufferStates[kBuffers] = {};
+    std::uint32_t m_writeIndex = 2;
+    std::uint32_t m_drawIndexLocked = 2;
+    std::uint32_t m_readyIndex = 2;
+    std::uint32_t m_lastDrawnIndex = kNoBuffer;
+    std::uint8_t m_inUse[kBuffers] = {};
+    // The buffer open on each side, -1 for none (the updating and drawing flags).
     std::int32_t m_writing = -1;
     std::int32_t m_drawing = -1;
-    std::uint32_t m_lastWritten = 0;
+    // Per buffer the serial its last complete frame carries, 0 while being written or
+    // never complete; and the newest serial the draw took (or dropped).
+    std::uint64_t m_completeSerial[kBuffers] = {};
+    std::uint64_t m_takenSerial = 0;
     std::atomic<std::uint64_t> m_published{0};
+    std::atomic<std::uint64_t> m_drawnFrames{0};
+    std::atomic<std::uint64_t> m_skippedDraws{0};
     // A buffer newest or drawing, set under m_frameLock as the states change.
     std::atomic<bool> m_undrawn{false};
     SDrawListCopy m_drawListCopies[kBuffers];
+    // Allocated once with the manager; null (no snapshots) when memory ran out.
+    std::unique_ptr<SFrameSnapshot[]> m_snapshots;
     // Allocated once with the manager; null (no 2D copies) when memory ran out.
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};

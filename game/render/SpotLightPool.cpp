@@ -21,12 +21,28 @@ void CSpotLightPool::ClearVisible(std::uint32_t view, bool placeholder) {
     } else {
         shown.position = shown.direction = Vector4{};
     }
-    for (std::uint32_t i = 0; i < kLights; ++i) {
-        m_visible[view][i] = shown;
+    if (placeholder) {
+        for (std::uint32_t i = 0; i < kLights; ++i) {
+            m_visible[view][i] = shown;
+            for (std::uint32_t& word : m_visibleParameters[view][i]) word = 0;
+            m_visibleKinds[view][i] = 0;
+        }
+        m_visibleWritten[view] = kLights;
+    } else {
+        ClearVisibleTail(view, 0);
+    }
+    m_visibleCount[view] = 0;
+}
+
+void CSpotLightPool::ClearVisibleTail(std::uint32_t view, std::uint32_t from) {
+    // Past the written mark the table is clear already.
+    for (std::uint32_t i = from; i < m_visibleWritten[view]; ++i) {
+        m_visible[view][i] = SSpotLightDescription{};
+        m_visible[view][i].position = m_visible[view][i].direction = Vector4{};
         for (std::uint32_t& word : m_visibleParameters[view][i]) word = 0;
         m_visibleKinds[view][i] = 0;
     }
-    m_visibleCount[view] = 0;
+    if (m_visibleWritten[view] > from) m_visibleWritten[view] = from;
 }
 
 void CSpotLightPool::Init() {
@@ -91,7 +107,7 @@ void CSpotLightPool::SetParameters(std::uint32_t index, std::uint32_t p, std::ui
 
 std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view, const Vector4& eye, const ILightViewTests* tests) {
     if (view >= kViews) return 0;
-    ClearVisible(view, false);
+    m_visibleCount[view] = 0;
     std::uint32_t& count = m_visibleCount[view];
     for (std::uint32_t i = 0; i < kLights && count < kLights; ++i) {
         SSpotLight& record = m_records[i];
@@ -116,5 +132,8 @@ std::uint32_t CSpotLightPool::BuildVisibleList(std::uint32_t view, const Vector4
         record.visible = 1;
         ++count;
     }
+    // Every entry below the count was written above; the rest of the table is cleared.
+    if (m_visibleWritten[view] < count) m_visibleWritten[view] = count;
+    ClearVisibleTail(view, count);
     return count;
 }

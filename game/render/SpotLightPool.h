@@ -74,10 +74,13 @@ public:
 
 private:
     void ClearVisible(std::uint32_t view, bool placeholder);
+    void ClearVisibleTail(std::uint32_t view, std::uint32_t from);
     SSpotLightDescription m_visible[kViews][kLights];
     std::uint32_t m_visibleParameters[kViews][kLights][4] = {};
     std::int32_t m_visibleKinds[kViews][kLights] = {};
     std::uint32_t m_visibleCount[kViews] = {};
+    // Entries below it may hold a light; the rest are clear.
+    std::uint32_t m_visibleWritten[kViews] = {};
     std::uint32_t m_ring[kLights] = {};
     std::uint32_t m_free = 0;
     std::uint32_t m_head = 0;

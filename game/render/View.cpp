@@ -2,6 +2,8 @@
 
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathVector.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "source/system/Settings.h"
 
 #include <atomic>
 #include <cmath>
@@ -12,10 +14,9 @@ constexpr float kViewDegreesToRadians = 0.017453292f;
 constexpr float kViewFarBase = 80000.0f;
 constexpr float kViewKeepEpsilon = 0.000011920929f;
 
+constexpr std::uint32_t kViewFarScenario = 190;
+
 std::atomic<float> g_viewFarFactor{1.0f};
-std::atomic<float> g_viewScreenWidth{1920.0f};
-std::atomic<float> g_viewScreenHeight{1080.0f};
-std::atomic<float> g_viewFogFactor{1.0f};
 
 // The turn by `angle` about a unit axis, from the quaternion (-sin(a/2) axis, cos(a/2)).
 Matrix44 ViewAxisTurn(float ax, float ay, float az, float angle) {
@@ -40,15 +41,18 @@ float GetViewFarFactor() { return g_viewFarFactor.load(); }
 void SetViewFarFactor(float factor) { g_viewFarFactor.store(factor); }
 float GetDefaultViewFar(float fogFactor) { return fogFactor * kViewFarBase * g_viewFarFactor.load(); }
 
-void SetViewScreen(float width, float height, float fogFactor) {
-    g_viewScreenWidth.store(width);
-    g_viewScreenHeight.store(height);
-    g_viewFogFactor.store(fogFactor);
+float GetScenarioViewFarFactor(std::uint32_t scenario, float fogFactor) {
+    return scenario == kViewFarScenario && fogFactor > 0.0f ? 1.0f / fogFactor : 1.0f;
 }
 
 SViewDescription GetDefaultViewDescription() {
-    return {40.0f, 32.0f, GetDefaultViewFar(g_viewFogFactor.load()), 0.0f, 0.0f, g_viewScreenWidth.load(),
-            g_viewScreenHeight.load()};
+    return {40.0f,
+            32.0f,
+            GetDefaultViewFar(GetDrawDistanceScale()),
+            0.0f,
+            0.0f,
+            static_cast<float>(GetResolutionWidth()),
+            static_cast<float>(GetResolutionHeight())};
 }
 
 CView::CView() {
@@ -144,4 +148,24 @@ void CView::GetViewportRecord(fzgl::S_VIEWPORT* out) const {
     out->y = static_cast<std::uint32_t>(m_viewportY);
     out->minDepth = 0.0f;
     out->maxDepth = 1.0f;
+}
+
+void CView::ApplyViewport() const {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    fzgl::S_VIEWPORT record{};
+    GetViewportRecord(&record);
+    device->SetViewport(record);
+}
+
+bool CView::ApplyPendingDescription() {
+    if (m_pending == 0) return false;
+    m_pending = 0;
+    const SViewDescription& d = m_pendingDescription;
+    SetViewport(d.x, d.y, d.width, d.height);
+    m_fieldOfViewDegrees = d.fieldOfView;
+    aspect = d.height != 0.0f ? d.width / d.height : 1.0f;
+    SetNearFar(d.nearDistance, d.farDistance);
+    Update(false);
+    return true;
 }

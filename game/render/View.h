@@ -25,6 +25,8 @@ public:
     void ComputeOrbitAngles();
     Vector4 GetRightVector() const;
     void GetViewportRecord(fzgl::S_VIEWPORT* out) const;
+    // The viewport onto the current graphics context (nothing without one).
+    void ApplyViewport() const;
     void SetViewport(float x, float y, float width, float height) {
         m_viewportX = x, m_viewportY = y, m_viewportWidth = width, m_viewportHeight = height;
     }
@@ -42,6 +44,21 @@ public:
     std::uint8_t m_setUp = 0;
     // The turn the pads carry stick input through: the orientation `Update` builds.
     SCameraViewState m_state;
+
+    // A description a camera asks for: held until the camera system's step is over, so
+    // the projection changes between steps and never under a camera's own update.
+    void SetPendingDescription(const SViewDescription& description) {
+        m_pendingDescription = description;
+        m_pending = 1;
+    }
+    bool HasPendingDescription() const { return m_pending != 0; }
+    // Lens, depth planes and viewport from the pending description, eye and target kept;
+    // false (nothing changed) when none is pending.
+    bool ApplyPendingDescription();
+
+private:
+    SViewDescription m_pendingDescription{};
+    std::uint8_t m_pending = 0;
 };
 
 // 1.0, or 1 / the "Fog" factor while scenario 190 runs (set by the camera system).
@@ -49,7 +66,9 @@ float GetViewFarFactor();
 void SetViewFarFactor(float factor);
 // The far distance a full view gets: "Fog" factor x 80000 x the far factor.
 float GetDefaultViewFar(float fogFactor);
-// The default description's screen and "Fog" factor (the camera system and the device
-// reset set them; until then 1920 x 1080 and 1.0).
-void SetViewScreen(float width, float height, float fogFactor);
+// The far factor a battle scene's views get: 1 / the "Fog" factor in scenario 190, whose
+// distant scenery must not depend on that setting; else 1.0.
+float GetScenarioViewFarFactor(std::uint32_t scenario, float fogFactor);
+// Field of view 40, near 32, the default far for the "Fog" setting, the whole screen of
+// the "Resolution" setting.
 SViewDescription GetDefaultViewDescription();

@@ -59,6 +59,12 @@ void DisplayUpdateProjection2D() {
     if (g_projection2DHook) g_projection2DHook();
 }
 
+void (*g_viewProjectionHook)() = nullptr;
+
+void DisplayUpdateViewProjection() {
+    if (g_viewProjectionHook) g_viewProjectionHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -71,7 +77,7 @@ constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"RefreshEffectScreenTargets", nullptr},
     {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
     {"DepthTexManager", DisplayRebuildDepthCopy},
-    {"UpdateViewProjection", nullptr},
+    {"UpdateViewProjection", DisplayUpdateViewProjection},
     {"RecreateDeferredRenderer", nullptr},
     {"RebuildScreenTargetSet", nullptr},
     {"CPostEffectManager::Rebuild", nullptr},
@@ -241,3 +247,4 @@ bool ApplyDisplayMode() {
 }
 
 void SetProjection2DHook(void (*hook)()) { g_projection2DHook = hook; }
+void SetViewProjectionHook(void (*hook)()) { g_viewProjectionHook = hook; }

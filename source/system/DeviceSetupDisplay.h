@@ -33,3 +33,5 @@ bool ApplyDisplayMode();
 // The 2D screen size follows every reset: the UI installs what recomputes it (null:
 // nothing), run as the reset's "UpdateProjection2D" step.
 void SetProjection2DHook(void (*hook)());
+// The 3D views' step of a display reset (the view manager installs it while it exists).
+void SetViewProjectionHook(void (*hook)());

@@ -18,28 +18,64 @@ namespace {
 struct SCharacterJoint {
     std::int32_t parent;
     float x, y, z;
+    // The bind rotation (a quaternion); only the hair chains' joints turn.
+    float qx = 0, qy = 0, qz = 0, qw = 1;
 };
 
-// Centimetres, arms out to the sides.
+// Half turns' sines and cosines picked one ulp or two off so that each quaternion has
+// length exactly 1 in float: normalising a bind rotation then changes no bit.
+constexpr float kHalfSqrt2 = 0.707106829f;
+constexpr float kSin15 = 0.258819044f, kCos15 = 0.965925872f;
+
+// Centimetres, arms out to the sides. The chains' segments point along their own x:
+// the braid's first turns x straight down behind the head, the ribbon's sags under the
+// left forearm in three 30-degree bends from the elbow to the wrist.
 constexpr SCharacterJoint kCharacterJoints[kCharacterJointCount] = {
     {-1, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 95, 0},    {2, 10, -5, 0},  {2, -10, -5, 0},
     {3, 0, -42, 0},   {4, 0, -42, 0},  {5, 0, -43, 0},   {6, 0, -43, 0},  {2, 0, 8, 0},
     {9, 0, 10, 0},    {10, 0, 10, 0},  {11, 0, 12, 0},   {12, 0, 15, 0},  {12, 6, 5, 0},
     {12, -6, 5, 0},   {14, 12, 0, 0},  {15, -12, 0, 0},  {16, 28, 0, 0},  {17, -28, 0, 0},
     {18, 25, 0, 0},   {19, -25, 0, 0}, {13, 0, 20, 0},   {7, 0, -5, 12},  {8, 0, -5, 12},
+    {13, 0, 8, -12, 0, 0, -kHalfSqrt2, kHalfSqrt2},
+    {25, kBraidSegmentLength, 0, 0}, {26, kBraidSegmentLength, 0, 0}, {27, kBraidSegmentLength, 0, 0},
+    {28, kBraidSegmentLength, 0, 0},
+    {kRibbonRootJoint, 0, -3, 0, 0, 0, -kSin15, kCos15},
+    {30, kRibbonSegmentLength, 0, 0, 0, 0, kSin15, kCos15},
+    {31, kRibbonSegmentLength, 0, 0, 0, 0, kSin15, kCos15},
 };
+
+// Row-vector bind matrices: a joint's local matrix, then its parent's world.
+using BindMatrix = std::array<std::array<float, 4>, 4>;
+
+BindMatrix LocalBind(std::uint32_t joint) {
+    const SCharacterJoint& j = kCharacterJoints[joint];
+    const float x = j.qx, y = j.qy, z = j.qz, w = j.qw;
+    return {{{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0},
+             {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0},
+             {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0},
+             {j.x, j.y, j.z, 1}}};
+}
+
+BindMatrix Product(const BindMatrix& a, const BindMatrix& b) {
+    BindMatrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 4; ++c) r[i][c] += a[i][k] * b[k][c];
+    return r;
+}
+
+BindMatrix WorldBindMatrix(std::uint32_t joint) {
+    const std::int32_t parent = kCharacterJoints[joint].parent;
+    const BindMatrix local = LocalBind(joint);
+    return parent < 0 ? local : Product(local, WorldBindMatrix(static_cast<std::uint32_t>(parent)));
+}
 
 constexpr float kWalkPi = 3.14159265f;
 constexpr float kWalkSpeed = 4.0f; // centimetres per frame along z
 
 std::array<float, 3> WorldBind(std::uint32_t joint) {
-    std::array<float, 3> p{0, 0, 0};
-    for (std::int32_t j = static_cast<std::int32_t>(joint); j >= 0; j = kCharacterJoints[j].parent) {
-        p[0] += kCharacterJoints[j].x;
-        p[1] += kCharacterJoints[j].y;
-        p[2] += kCharacterJoints[j].z;
-    }
-    return p;
+    const BindMatrix m = WorldBindMatrix(joint);
+    return {m[3][0], m[3][1], m[3][2]};
 }
 
 // The walk's tracks: {joint, kind}.
@@ -106,6 +142,50 @@ fixtures::G1mContainer CharacterPonytail() {
 }
 
 std::int32_t CharacterParent(std::uint32_t joint) { return kCharacterJoints[joint].parent; }
+
+std::array<float, 4> CharacterBindRotation(std::uint32_t joint) {
+    const SCharacterJoint& j = kCharacterJoints[joint];
+    return {j.qx, j.qy, j.qz, j.qw};
+}
+
+fixtures::ClothChain CharacterBraid() {
+    fixtures::ClothChain braid;
+    braid.rootBone = kBraidRootJoint;
+    for (std::uint32_t k = 0; k < kBraidSegments; ++k)
+        braid.joints.push_back({kBraidFirstJoint + k, kBraidSegmentLength, 1.5f, 1.5f});
+    braid.collisionGroups = {2};
+    braid.params.rootSphereRadius = 1.0f;
+    braid.params.rootSphereMask = 0x0F;
+    return braid;
+}
+
+fixtures::ClothChain CharacterRibbon() {
+    fixtures::ClothChain ribbon;
+    ribbon.rootBone = kRibbonRootJoint;
+    ribbon.tipBone = static_cast<std::int32_t>(kRibbonTipJoint);
+    for (std::uint32_t k = 0; k < kRibbonSegments; ++k)
+        ribbon.joints.push_back({kRibbonFirstJoint + k, kRibbonSegmentLength, 2.0f, 0.5f});
+    ribbon.params.swingStiffnessY = 0.1f;
+    ribbon.params.swingStiffnessZ = 0.1f;
+    return ribbon;
+}
+
+fixtures::G1mCollGroup CharacterHairCollision() {
+    fixtures::G1mCollGroup group;
+    group.kind = 1;
+    const float upright[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // The plane's outside is its z: backwards, behind the chest.
+    const float backwards[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+    const float head[3] = {11, 11, 11}, headCentre[3] = {0, 10, 0};
+    const float shoulder[3] = {6, 5, 5};
+    const float leftCentre[3] = {6, 0, 0}, rightCentre[3] = {-6, 0, 0};
+    const float plane[3] = {1, 1, 1}, planeCentre[3] = {0, 0, -6};
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(0, 13, head, upright, headCentre));
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, 14, shoulder, upright, leftCentre));
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, 15, shoulder, upright, rightCentre));
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(3, 12, plane, backwards, planeCentre));
+    return group;
+}
 
 fixtures::ClothSheet CharacterSash() {
     fixtures::ClothSheet sash;
@@ -192,13 +272,21 @@ fixtures::G1mModel CharacterModel() {
         joint.translation[0] = kCharacterJoints[j].x;
         joint.translation[1] = kCharacterJoints[j].y;
         joint.translation[2] = kCharacterJoints[j].z;
+        const auto q = CharacterBindRotation(j);
+        for (int k = 0; k < 4; ++k) joint.rotation[k] = q[k];
         skeleton.joints.push_back(joint);
     }
     model.skeletons.push_back(skeleton);
-    // Inverse bind matrices: the bind pose has no rotation, so each is a translation.
+    // Inverse bind matrices (every bind rotation is a pure rotation: the transpose).
     for (std::uint32_t j = 0; j < kCharacterJointCount; ++j) {
-        const auto p = WorldBind(j);
-        model.matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1});
+        const BindMatrix m = WorldBindMatrix(j);
+        std::array<float, 16> inverse{};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) inverse[4 * r + c] = m[c][r];
+            inverse[12 + r] = -(m[3][0] * m[r][0] + m[3][1] * m[r][1] + m[3][2] * m[r][2]);
+        }
+        inverse[15] = 1.0f;
+        model.matrices.push_back(inverse);
     }
     G1mGeometry g;
     g.version = G1mVersion("4400");
@@ -310,6 +398,42 @@ fixtures::G1mModel CharacterModel() {
             for (std::uint32_t i : {i0, i1, i0 + sash.columns, i1, i1 + sash.columns, i0 + sash.columns})
                 sashIndices.push_back(i);
         }
+    // The braid and the ribbon: a tube of rings at each segment's start and the last
+    // segment's end, each ring skinned whole to its segment's bone, so the chains'
+    // simulated bones carry them.
+    std::vector<std::uint32_t> chainIndices;
+    const auto chainTube = [&](std::uint32_t first, std::uint32_t count, float length, float radiusY, float radiusZ) {
+        const std::uint32_t base = vertexCount;
+        for (std::uint32_t ring = 0; ring <= count; ++ring) {
+            const std::uint32_t bone = first + (ring < count ? ring : count - 1);
+            const BindMatrix m = WorldBindMatrix(bone);
+            const float along = ring < count ? 0.0f : length;
+            for (int k = 0; k < 6; ++k) {
+                const float angle = k * kWalkPi / 3.0f;
+                const float cy = std::cos(angle), sz = std::sin(angle);
+                float n[3];
+                for (int c = 0; c < 3; ++c) {
+                    n[c] = cy * m[1][c] + sz * m[2][c];
+                    AppendF32(vertices, m[3][c] + along * m[0][c] + radiusY * cy * m[1][c] + radiusZ * sz * m[2][c]);
+                }
+                AppendF32(vertices, 1.0f);
+                AppendF32(vertices, 0.0f);
+                vertices.push_back(slotOf(body, bone));
+                vertices.push_back(slotOf(body, bone));
+                vertices.push_back(0);
+                vertices.push_back(0);
+                for (float v : n) AppendF32(vertices, v);
+                ++vertexCount;
+            }
+        }
+        for (std::uint32_t ring = 0; ring < count; ++ring)
+            for (std::uint32_t k = 0; k < 6; ++k) {
+                const std::uint32_t i0 = base + ring * 6 + k, i1 = base + ring * 6 + (k + 1) % 6;
+                for (std::uint32_t i : {i0, i1, i0 + 6, i1, i1 + 6, i0 + 6}) chainIndices.push_back(i);
+            }
+    };
+    chainTube(kBraidFirstJoint, kBraidSegments, kBraidSegmentLength, 1.8f, 1.8f);
+    chainTube(kRibbonFirstJoint, kRibbonSegments, kRibbonSegmentLength, 0.6f, 2.5f);
     G1mVertexBuffer buffer;
     buffer.stride = 36;
     buffer.data = vertices;
@@ -324,6 +448,8 @@ fixtures::G1mModel CharacterModel() {
     all.indices.insert(all.indices.end(), indices[1].begin(), indices[1].end());
     const std::uint32_t sashFirst = static_cast<std::uint32_t>(all.indices.size());
     all.indices.insert(all.indices.end(), sashIndices.begin(), sashIndices.end());
+    const std::uint32_t chainFirst = static_cast<std::uint32_t>(all.indices.size());
+    all.indices.insert(all.indices.end(), chainIndices.begin(), chainIndices.end());
     g.indexBuffers.push_back(all);
     for (std::uint32_t part = 0; part < 2; ++part) {
         G1mSubmesh submesh;
@@ -345,11 +471,17 @@ fixtures::G1mModel CharacterModel() {
     sashSubmesh.material = 1;
     sashSubmesh.ranges.push_back({3, static_cast<std::int32_t>(sashFirst), static_cast<std::int32_t>(sashIndices.size())});
     g.submeshes.push_back(sashSubmesh);
+    G1mSubmesh chainSubmesh = sashSubmesh;
+    chainSubmesh.paramSet = 0;
+    chainSubmesh.material = 0;
+    chainSubmesh.ranges = {{3, static_cast<std::int32_t>(chainFirst), static_cast<std::int32_t>(chainIndices.size())}};
+    g.submeshes.push_back(chainSubmesh);
     G1mMeshGroup group;
     // Each mesh names the scene slot of the character shader meant for it: both parts
     // draw with the physically based shader of the character table's first row.
     // The sash follows the body, whose palette it shares: counted once in the palette total.
-    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
+    // The braid and the ribbon are a second submesh of the body's mesh, on its palette.
+    group.meshesA = {G1mMesh{"PBB-AN", 0, 0, 0, 0, {0, 3}}, G1mMesh{"PBB-AN", 1, 0, 2, 0, {2}},
                      G1mMesh{"PBB-AN", 0, 0, 1, 0, {1}}};
     g.groups.push_back(group);
     model.geometry.push_back(g);
@@ -362,7 +494,9 @@ fixtures::G1mModel CharacterModel() {
     coll.shapes.push_back(capsule);
     model.collision.push_back(coll);
     model.collision.push_back(CharacterSashCollision());
-    model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash)});
+    model.collision.push_back(CharacterHairCollision());
+    model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash), fixtures::ClothChainObject(CharacterBraid()),
+                                           fixtures::ClothChainObject(CharacterRibbon())});
     // Blend between chest and left hand: full within 10, none beyond 40.
     std::array<std::uint8_t, 48> item{};
     const std::int32_t joints[2] = {12, 20};

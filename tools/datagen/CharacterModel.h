@@ -1,11 +1,12 @@
 #pragma once
 // The generated character of the default archive: a 25-joint skeleton numbered as the
 // actor code expects (joint 1 the motion root and joint 2 the hips under joint 0; legs
-// 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21), capsule limbs skinned to
-// two bones per vertex, two materials with their parameter sets, an extra record, two
-// collision groups (the hair's capsule; the legs' and hips' shapes the sash collides
-// with), a ponytail hair record and a spring-cloth sash on the hips drawn as its cloth
-// mesh; and its walk cycle with root motion on joint 1, bound for the main motion pack
+// 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21) and the hair chains' bones,
+// capsule limbs skinned to two bones per vertex, two materials with their parameter
+// sets, an extra record, three collision groups (the hair's capsule; the legs' and hips'
+// shapes the sash collides with; the braid's), a ponytail hair record, a spring-cloth
+// sash on the hips drawn as its cloth mesh, a braid and a ribbon drawn as tubes on
+// their chains' bones; and its walk cycle with root motion on joint 1, bound for the main motion pack
 // (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
 #include "tools/fixtures/ClothSheetWriter.h"
@@ -22,7 +23,20 @@ class EntrySink;
 // Body-model resource 0: its container is archive file 0 + 806 (item 0 the model,
 // item 1 its textures).
 constexpr std::uint32_t kCharacterModelId = 806;
-constexpr std::uint32_t kCharacterJointCount = 25;
+// The body's 25 joints, then the hair chains' bones: a five-segment braid under the head
+// (joints 25-29) and a three-segment ribbon under the left forearm pinned to the wrist
+// (joints 30-32).
+constexpr std::uint32_t kCharacterBodyJointCount = 25;
+constexpr std::uint32_t kBraidRootJoint = 13;
+constexpr std::uint32_t kBraidFirstJoint = 25;
+constexpr std::uint32_t kBraidSegments = 5;
+constexpr float kBraidSegmentLength = 8.0f;
+constexpr std::uint32_t kRibbonRootJoint = 18;
+constexpr std::uint32_t kRibbonTipJoint = 20;
+constexpr std::uint32_t kRibbonFirstJoint = 30;
+constexpr std::uint32_t kRibbonSegments = 3;
+constexpr float kRibbonSegmentLength = 9.0f;
+constexpr std::uint32_t kCharacterJointCount = 33;
 // Frames of one walk cycle at 30 frames a second, and the keys' spacing.
 constexpr std::uint16_t kWalkFrames = 32;
 constexpr std::uint16_t kWalkKeyStep = 4;
@@ -43,11 +57,19 @@ constexpr std::uint32_t kSashColumns = 6;
 constexpr std::uint32_t kSashRows = 8;
 fixtures::ClothSheet CharacterSash();
 fixtures::G1mCollGroup CharacterSashCollision();
+// The hair chains in the cloth container (type 2): the braid collides with group 2 (a
+// head sphere, shoulder cylinders, a plane behind the chest) and has root spheres; the
+// ribbon's end is pinned to the wrist.
+fixtures::ClothChain CharacterBraid();
+fixtures::ClothChain CharacterRibbon();
+fixtures::G1mCollGroup CharacterHairCollision();
 // The curve the walk cycle encodes: joint, track kind, frame -> value.
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);
 // The bind translation of a joint relative to its parent, and its parent.
 std::array<float, 3> CharacterBindTranslation(std::uint32_t joint);
 std::int32_t CharacterParent(std::uint32_t joint);
+// The bind rotation of a joint relative to its parent (x, y, z, w; identity for the body).
+std::array<float, 4> CharacterBindRotation(std::uint32_t joint);
 
 bool WriteCharacterModels(EntrySink& sink);
 // The models the character wears and carries beside its body: part model 0 (resource

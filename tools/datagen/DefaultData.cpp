@@ -19,13 +19,16 @@
 #include "tools/datagen/NameCandidateWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/PersonalDataWriter.h"
+#include "tools/datagen/OceanData.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/SkyData.h"
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TestBattleWriter.h"
+#include "tools/datagen/StageTerrains.h"
 #include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/datagen/TextureWriter.h"
@@ -62,13 +65,14 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) &&
-           WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
+           WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
            WritePersonalData(sourceFolder, sink) && WriteEffectFiles(sourceFolder, sink) &&
+           WriteSkyData(sink) && WriteOceanData(sink) &&
            sink.CheckComplete();
 }
 

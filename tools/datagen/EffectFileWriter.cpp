@@ -161,6 +161,55 @@ bool ParseEffectShape(const std::string& name, std::int32_t* kind) {
     return false;
 }
 
+// The element kinds an emission may feed besides the block's sprite (element 0), by
+// the names the descriptions use.
+struct EffectElementName {
+    const char* name;
+    std::int32_t kind;
+};
+constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}, {"line", 5},
+                                                     {"blade", 6}, {"mesh", 7},   {"chain", 9}};
+constexpr std::uint32_t kEffectTrailSamples = 8;
+
+// The elements an emission feeds fade out as the sprites do, by the alpha byte of their
+// own colour over their own clock (life at attribute 4, the age right behind it), through
+// a scratch float added behind the kind's fixed fields.
+void AddKindFade(fixtures::ParticleElementDesc& desc) {
+    std::int32_t life = -1;
+    for (const auto& [id, offset] : desc.attributes)
+        if (id == 4) life = offset;
+    if (life < 0) return;
+    const std::int32_t scratch = static_cast<std::int32_t>(desc.particleSize);
+    desc.particleSize += 8;
+    const fixtures::Bytes fade = fixtures::CurveOperator(kCurveOfLifeKind, scratch, life + 4, life, 0, 0,
+                                                         fixtures::ScalarCurveRecord(kSmoothstepCurveKind, {0, 1, 1.0f, -1.0f}));
+    desc.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, static_cast<std::int32_t>(desc.colourAt) + 3, fade));
+}
+
+// "into <name>": the block's element of that kind, added the first time a source of
+// the block names it; -1 for an unknown name.
+std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
+    for (const EffectElementName& e : kEffectElementNames) {
+        if (name != e.name) continue;
+        std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
+        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectSpriteCapacity, kEffectTrailSamples);
+        AddKindFade(desc);
+        elements.push_back(fixtures::MakeParticleElement(desc));
+        return static_cast<std::int32_t>(elements.size() - 1);
+    }
+    return -1;
+}
+
+// Reads the optional "into <name>" that ends an emission.
+bool ParseEffectTarget(std::istringstream& in, fixtures::EmissionSourceDesc* source, fixtures::ParticleBlockDesc* block) {
+    std::string name;
+    if (!(in >> name)) return false;
+    source->element = EffectElementInto(name, block);
+    return source->element >= 0;
+}
+
 // One emission: "burst <count> <life>" (a burst item the game fires when it plays the
 // effect) or "<shape> <per second> <life> [spread] [follow]" (a continuous emitter;
 // spread places one step's particles along its motion, follow hangs it on the
@@ -176,6 +225,8 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     source.param4 = fixtures::ScalarConstantCode(seconds);
     if (head == "burst") {
         source.rate = fixtures::ScalarConstantCode(perSecond);
+        std::string option;
+        if (in >> option && (option != "into" || !ParseEffectTarget(in, &source, block))) return false;
         block->items[1].push_back(fixtures::MakeBurstItem(source));
         return in.eof() || (in >> std::ws).eof();
     }
@@ -190,7 +241,7 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
         else if (option == "above" || option == "falls" || option == "swirls") continue; // the sprite's options
-        else return false;
+        else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
     emitter.sources.push_back(source);
     AddEmitterSpeedPulse(emitter);

@@ -54,6 +54,9 @@ const char* WriterName(Writer writer) {
     case Writer::NameCandidates: return "name candidates";
     case Writer::PersonalData: return "personal data";
     case Writer::EffectFiles: return "effect files";
+    case Writer::SkyData: return "sky data";
+    case Writer::OceanData: return "ocean data";
+    case Writer::StageTerrains: return "stage terrains";
     }
     return "?";
 }

@@ -51,6 +51,9 @@ enum class Writer : std::uint8_t {
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
     PersonalData,     // 6790, 6791, 6925, 6936: personal containers 0 and 1, family containers 0 and 11
     EffectFiles,      // 136..140, 4369, 4370, 4386, 4387: effect tables, effect data and effect meshes
+    SkyData,          // 6999..7002: the star catalogue, the sky and cloud textures, the sky's shader libraries
+    OceanData,        // 7003, 7004: the ocean's shader library; its normal-map animation and surface texture
+    StageTerrains,    // 446, 498: the terrain packages of stages 0 and 52 (item 1 the ground)
 };
 
 struct IdRange {
@@ -87,6 +90,8 @@ inline constexpr IdRange kIdPlan[] = {
     {5144, 5144, Writer::TestBattle},
     {206, 206, Writer::StageAreas},
     {258, 258, Writer::StageAreas},
+    {446, 446, Writer::StageTerrains},
+    {498, 498, Writer::StageTerrains},
     {4994, 4994, Writer::TestBattle},
     {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},
@@ -136,6 +141,8 @@ inline constexpr IdRange kIdPlan[] = {
     {136, 140, Writer::EffectFiles},
     {4369, 4370, Writer::EffectFiles},
     {4386, 4387, Writer::EffectFiles},
+    {6999, 7002, Writer::SkyData},
+    {7003, 7004, Writer::OceanData},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -4,6 +4,7 @@
 // directly, and push-outs from the same spheres and cylinders. Rows: microseconds per
 // 1,000 particles per sub-step for both, and the ratio (loop time / ours).
 #include "bench/SideBySide.h"
+#include "bench/engine/cloth/ClothBenchRig.h"
 #include "engine/cloth/ClothCollisionShape.h"
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothObjectSet.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr std::uint32_t kSide = 32;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct SClothBenchRig {
-    SClothBenchRig() : device(64ull << 20), memory(64u << 20) { heap.Initialize(memory.data(), memory.size(), 4, 4, 20); }
-    fixtures::NullGraphics device;
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-};
 
 fixtures::G1mModel BenchModel() {
     fixtures::G1mModel model = datagen::CharacterModel();

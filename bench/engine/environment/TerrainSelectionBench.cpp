@@ -1,6 +1,8 @@
 // One view's terrain patch choice on a stage-sized field (32 x 32 leaves of 2,000 units,
 // hills from seeded noise): the quadtree walk with its occlusion pass, beside the plain
-// way of testing every leaf box against the view's frustum and the same occluders.
+// way of testing every leaf box against the view's frustum and the same occluders. Then
+// the recording of one view's draw of the generated stage 0 ground, with its draw calls
+// against the leaves the view sees.
 #include "bench/SideBySide.h"
 
 #include "engine/collision/Frustum.h"
@@ -9,6 +11,12 @@
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
+#include "engine/environment/TerrainShader.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "tools/datagen/StageTerrains.h"
 #include "engine/math/Math.h"
 #include "engine/model/Camera.h"
 #include "engine/model/Occluder.h"
@@ -109,5 +117,75 @@ void BM_TerrainSelectBesideEveryLeaf(benchmark::State& state) {
     state.counters["leaves"] = double(t.m_counts.leafCount);
 }
 BENCHMARK(BM_TerrainSelectBesideEveryLeaf)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainRecordOneView(benchmark::State& state) {
+    fixtures::NullGraphics device(256ull << 20);
+    std::vector<std::uint8_t> memory(128u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fixtures::Bytes bytes;
+    std::string error;
+    if (!datagen::BuildStageTerrain(OVT_DATAGEN_SOURCES, 0, &bytes, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    fzgl::CBlendMapTerrain* terrain = fzgl::CBlendMapTerrain::Load(&stream, device.gfx, &heap, nullptr);
+    // The null backend draws nothing: the recording is what is timed.
+    const fixtures::Bytes library = datagen::TerrainShaderLibraryFile();
+    fzgl::CByteArrayInputStream libraryStream;
+    libraryStream.Attach(library.data(), 0, library.size());
+    fzgl::CShaderFile* file = fzgl::CShaderFile::CreateFromStream(&libraryStream, &heap, &heap);
+    fzgl::S_SHADER_FACTORY_ARGS args;
+    args.context = device.gfx;
+    args.file = file;
+    args.table = &fzgl::CBlendMapTerrainShader::ConstantTable();
+    auto* shader = file ? static_cast<fzgl::CBlendMapTerrainShader*>(
+                              fzgl::CreateShaderFromFile<fzgl::CBlendMapTerrainShader>(args))
+                        : nullptr;
+    fzgl::CTerrainDisplayList* list = terrain ? fzgl::CTerrainDisplayList::Create(terrain->GetLeafCount(), &heap) : nullptr;
+    if (!terrain || !shader || !list || !terrain->SetShader(shader)) {
+        state.SkipWithError("the ground or its shader could not be made");
+    } else {
+        fzgl::CCamera camera;
+        camera.Set({31000, 2200, 11000, 1}, {42000, 1000, 23000, 1}, {0, 1, 0, 0}, 0, 0.9f, 50, 90000, 16.0f / 9.0f, 0);
+        camera.Update(true, true);
+        static_cast<fzgl::S_CAMERA&>(shader->m_stateManager->m_defaultCamera) = camera;
+        Matrix44 identity;
+        Matrix44Identity(&identity);
+        terrain->SelectPatches(list, camera, identity, terrain->GetLodParameter(*list, camera.fieldOfView));
+        for (auto _ : state) {
+            terrain->Draw(device.gfx, *list, nullptr, nullptr);
+            state.PauseTiming();
+            device.gfx->SubmitFrame(nullptr);
+            state.ResumeTiming();
+        }
+        if (terrain->GetLastDrawCalls() != list->m_count) state.SkipWithError("not one draw per chosen patch");
+        // The leaves whose boxes the view meets: what one draw per leaf would record.
+        fzgl::S_FRUSTUM frustum;
+        fzgl::BuildFrustum(&frustum, camera.viewProjection, false, fzgl::FRUSTUM_NEAR_Z_ZERO);
+        std::uint32_t visibleLeaves = 0;
+        for (std::uint32_t i = 0; i < terrain->m_counts.nodeCount; ++i) {
+            const fzgl::S_TERRAIN_NODE& n = terrain->m_nodes[i];
+            if (n.flags & fzgl::kTerrainNodeInner) continue;
+            fzgl::S_AABB box;
+            box.maximum = Vector4{n.centre.x + n.halfExtents.x, n.centre.y + n.halfExtents.y,
+                                  n.centre.z + n.halfExtents.z, 0};
+            box.minimum = Vector4{n.centre.x - n.halfExtents.x, n.centre.y - n.halfExtents.y,
+                                  n.centre.z - n.halfExtents.z, 0};
+            visibleLeaves += fzgl::IsAabbInFrustum(frustum, box);
+        }
+        state.counters["draw_calls"] = double(terrain->GetLastDrawCalls());
+        state.counters["visible_leaves"] = double(visibleLeaves);
+        benchside::AddMachineCounters(state);
+    }
+    if (terrain) terrain->SetShader(nullptr);
+    if (list) list->Release();
+    if (shader) shader->Release();
+    if (file) file->Release();
+    if (terrain) terrain->Release();
+}
+BENCHMARK(BM_TerrainRecordOneView)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -78,8 +78,9 @@ void BM_Battle2DFrame(benchmark::State& state) {
         CBattle2D::Update();
         CBattle2D::DrawWorld(0);
         CBattle2D::DrawScreen();
-        // The numbers' one entry, and the money box once the start delay has run out.
-        const bool drawn = numbers.drawSetsUsed == CDamagePopupLayer::kRing && list->Count() == (delayed ? 1u : 2u);
+        // The numbers' one entry, and the money box and the operation guide's hint row
+        // once the start delay has run out.
+        const bool drawn = numbers.drawSetsUsed == CDamagePopupLayer::kRing && list->Count() == (delayed ? 1u : 3u);
         list->ResetQueue();
         return drawn;
     };

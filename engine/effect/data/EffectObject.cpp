@@ -6,6 +6,7 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectImageVerify.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
 #include "platform/Assert.h"
 #include "platform/Thread.h"
 
@@ -254,6 +255,117 @@ std::uint8_t* CEffectObject::GetGroupElement(std::uint32_t container, std::uint3
     if (kind != 3 && kind != 8) return nullptr;
     std::uint8_t* block = static_cast<CParticleEffect*>(m_containers[container].GetChild(child))->m_block;
     return BlockItem(block, kElementTable, element);
+}
+
+namespace {
+
+// Group element fields the pass walk reads: the child list's count and its offset
+// table. Groups nest at most this deep (the load check holds them to it).
+constexpr std::uint32_t kGroupChildCount = 544;
+constexpr std::uint32_t kGroupChildren = 560;
+constexpr std::uint32_t kGroupDepthLimit = 16;
+
+void CollectElementPass(const std::uint8_t* element, std::uint32_t mask[8], std::uint32_t depth) {
+    auto* e = const_cast<std::uint8_t*>(element); // links are only followed
+    if (EffectI32(e + 4) == 3) {
+        if (depth >= kGroupDepthLimit || EffectI32(e + kGroupChildren) == 0) return;
+        std::uint8_t* list = EffectLinkTarget(e + kGroupChildren);
+        for (std::uint32_t k = 0; k < EffectU32(e + kGroupChildCount); ++k)
+            CollectElementPass(EffectLinkTarget(list + 4 * k), mask, depth + 1);
+        return;
+    }
+    // The draw record's primitive type; types 61 to 69 have no pass.
+    const std::int32_t pass = PrimitiveProgramOfType(EffectU16(EffectLinkTarget(e + 20) + 42) & 0xFFu);
+    if (pass >= 0) mask[pass / 32] |= 1u << (pass % 32);
+}
+
+} // namespace
+
+bool PassMaskOverlaps(const std::uint32_t a[4], const std::uint32_t b[4]) {
+    return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+}
+
+void CEffectObject::CollectPassMask(std::uint32_t mask[8]) {
+    for (std::uint32_t i = 0; i < m_containerCount; ++i) {
+        const CEffectContainer& c = m_containers[i];
+        for (std::uint32_t k = 0; k < c.m_childCount; ++k) {
+            if (c.m_children[k]->m_type != kParticleEffectType) continue;
+            std::uint8_t* block = static_cast<CParticleEffect*>(c.m_children[k])->m_block;
+            for (std::uint32_t e = 0; e < BlockItemCount(block, kElementTable); ++e)
+                CollectElementPass(BlockItem(block, kElementTable, e), mask, 0);
+        }
+    }
+}
+
+bool CEffectObject::UsesDepthPasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kDepthPassSet);
+}
+
+bool CEffectObject::UsesScenePasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kScenePassSet);
+}
+
+bool CEffectObject::UsesThirdSetPasses() {
+    std::uint32_t mask[8] = {};
+    CollectPassMask(mask);
+    return PassMaskOverlaps(mask, kThirdPassSet);
+}
+
+// Selector 5 has no sender.
+bool IsElementParameterSelector(std::uint32_t selector) { return selector <= 11 && selector != 5; }
+
+namespace {
+std::uint64_t ArgumentAddress(const void* record) { return reinterpret_cast<std::uintptr_t>(record); }
+} // namespace
+
+void CEffectObject::PutElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                                        std::uint32_t selector, std::uint64_t value) {
+    OVT_ASSERT(container < m_containerCount && element <= 0xFF && IsElementParameterSelector(selector));
+    const S_ELEMENT_PARAM_ARGUMENT record{selector, 0, value};
+    m_containers[container].SendToChild(0x9310, child, static_cast<std::uint8_t>(element), ArgumentAddress(&record));
+}
+
+void CEffectObject::GetElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                                        std::uint32_t selector, void* destination) {
+    OVT_ASSERT(container < m_containerCount && element <= 0xFF && IsElementParameterSelector(selector));
+    const S_ELEMENT_PARAM_ARGUMENT record{selector, 0, ArgumentAddress(destination)};
+    m_containers[container].SendToChild(0x9311, child, static_cast<std::uint8_t>(element), ArgumentAddress(&record));
+}
+
+void CEffectObject::SetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter,
+                                           std::int32_t mode, float rate) {
+    OVT_ASSERT(container < m_containerCount && emitter <= 0xFF);
+    std::uint8_t pair[8];
+    std::memcpy(pair, &mode, 4);
+    std::memcpy(pair + 4, &rate, 4);
+    const S_EMISSION_MODE_ARGUMENT record{0, 0, pair};
+    m_containers[container].SendToChild(0x910C, child, static_cast<std::uint8_t>(emitter), ArgumentAddress(&record));
+}
+
+void CEffectObject::GetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter,
+                                           std::int32_t* mode, float* rate) {
+    OVT_ASSERT(container < m_containerCount && emitter <= 0xFF);
+    std::uint8_t pair[8];
+    std::memcpy(pair, mode, 4);
+    std::memcpy(pair + 4, rate, 4);
+    const S_EMISSION_MODE_ARGUMENT record{0, 0, pair};
+    m_containers[container].SendToChild(0x910D, child, static_cast<std::uint8_t>(emitter), ArgumentAddress(&record));
+    std::memcpy(mode, pair, 4);
+    std::memcpy(rate, pair + 4, 4);
+}
+
+void CEffectObject::SetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record) {
+    OVT_ASSERT(container < m_containerCount && item <= 0xFF);
+    m_containers[container].SendToChild(0x920E, child, static_cast<std::uint8_t>(item), ArgumentAddress(record));
+}
+
+void CEffectObject::GetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record) {
+    OVT_ASSERT(container < m_containerCount && item <= 0xFF);
+    m_containers[container].SendToChild(0x920F, child, static_cast<std::uint8_t>(item), ArgumentAddress(record));
 }
 
 std::uint32_t CEffectObject::GetLiveParticleCount() {

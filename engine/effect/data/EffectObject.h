@@ -12,6 +12,22 @@
 
 namespace fzgl {
 
+// The argument of an element parameter put or get: the selector and the value, or the
+// address the value is written to.
+struct S_ELEMENT_PARAM_ARGUMENT {
+    std::uint32_t selector;
+    std::uint32_t zero;
+    std::uint64_t value;
+};
+// The argument of the emitters' emission mode commands: a zero word and the pair.
+struct S_EMISSION_MODE_ARGUMENT {
+    std::uint32_t zero;
+    std::uint32_t pad;
+    void* modeAndRate; // {i32 mode, f32 rate}
+};
+bool IsElementParameterSelector(std::uint32_t selector);
+bool PassMaskOverlaps(const std::uint32_t a[4], const std::uint32_t b[4]);
+
 class CEffectData;
 class IInputStream;
 class IMemoryAllocator;
@@ -59,6 +75,28 @@ public:
     // The element record when it is a group element (kind 3 or 8), else null (also for
     // an index out of range).
     std::uint8_t* GetGroupElement(std::uint32_t container, std::uint32_t child, std::uint32_t element);
+    // Command senders to one item of one particle effect child: the element parameter
+    // put and get of selectors 0-4 and 6-11, the emitters' emission mode, the burst
+    // items' set and get records. Indices are the caller's to get right; an item past
+    // its table is dropped by the child.
+    void PutElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                             std::uint32_t selector, std::uint64_t value);
+    void GetElementParameter(std::uint32_t container, std::uint32_t child, std::uint32_t element,
+                             std::uint32_t selector, void* destination);
+    void SetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter, std::int32_t mode,
+                                float rate);
+    void GetEmitterEmissionMode(std::uint32_t container, std::uint32_t child, std::uint32_t emitter,
+                                std::int32_t* mode, float* rate);
+    void SetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record);
+    void GetBurstItemRecord(std::uint32_t container, std::uint32_t child, std::uint32_t item, void* record);
+    // ORs the shader pass of every element (a kind-3 group's nested elements in its
+    // place) into a 256-bit mask, pass p at bit p mod 32 of word p / 32.
+    void CollectPassMask(std::uint32_t mask[8]);
+    // The pass-usage tests: does some element draw with a pass that samples the depth
+    // texture, the scene copy, or one of the third set.
+    bool UsesDepthPasses();
+    bool UsesScenePasses();
+    bool UsesThirdSetPasses();
     std::uint32_t GetLiveParticleCount();
     std::uint32_t GetGpuParticleCount();
     std::uint32_t GetGpuParticleCapacityA();

@@ -58,9 +58,9 @@ std::uint8_t ColorFloatToByte(float value);
 
 // Load check of an element's program against its particle layout: every operation
 // built and its argument inside its sub-table, every attribute it touches present and
-// inside the particle, the layout's fixed places inside the particle. `programEnd` is
-// the end of the bytes the program may occupy.
-bool VerifyAttributeProgram(const std::uint8_t* element, const std::uint8_t* program, const std::uint8_t* programEnd,
-                            std::uint32_t particleSize);
+// inside the particle, the layout's fixed places inside the particle and the records
+// it reads inside [blockBegin, programEnd), the end of the bytes the program may occupy.
+bool VerifyAttributeProgram(const std::uint8_t* element, const std::uint8_t* program, const std::uint8_t* blockBegin,
+                            const std::uint8_t* programEnd, std::uint32_t particleSize);
 
 } // namespace fzgl

@@ -205,6 +205,32 @@ void ResetPoolChain(SPoolBlock* first, std::uint32_t stride) {
     for (SPoolBlock* block = first; block; block = block->next) ResetPoolSlots(block, stride);
 }
 
+SPoolBlock* SortPoolChain(SPoolBlock* first) {
+    if (!first) return nullptr;
+    SPoolBlock* keep = (first->block.flags & blockflag::kDedicated) ? first : nullptr;
+    SPoolBlock* rest = keep ? first->next : first;
+    SPoolBlock* sorted = nullptr; // built in order; each block goes after its last lesser-or-equal
+    SPoolBlock* last = nullptr;
+    for (SPoolBlock* block = rest; block;) {
+        SPoolBlock* following = block->next;
+        // Walk back from the sorted tail: a chain that is already in order costs one
+        // comparison a block.
+        SPoolBlock* after = last;
+        while (after && after->live > block->live) after = after->previous;
+        block->previous = after;
+        block->next = after ? after->next : sorted;
+        if (block->next) block->next->previous = block;
+        else last = block;
+        if (after) after->next = block;
+        else sorted = block;
+        block = following;
+    }
+    if (!keep) return sorted;
+    keep->next = sorted;
+    if (sorted) sorted->previous = keep;
+    return keep;
+}
+
 std::uint8_t* TakeSlot(SPoolBlock* first, SPoolBlock** takenFrom) {
     SPoolBlock* block = first;
     while (block && !block->firstFree) block = block->next;

@@ -95,5 +95,10 @@ bool InitPoolSlots(SPoolBlock* block, const std::uint8_t* templateParticle, std:
 void ResetPoolSlots(SPoolBlock* block, std::uint32_t stride);
 void ResetPoolChain(SPoolBlock* first, std::uint32_t stride);
 std::uint8_t* TakeSlot(SPoolBlock* first, SPoolBlock** takenFrom);
+// Reorders the chain from `first` on by live count, ascending, so spawns fill the
+// emptiest blocks last and the fullest ones drain first; equal counts keep their
+// order. A pinned first block stays where it is (the element's pool starts with it).
+// Answers the chain's new first block.
+SPoolBlock* SortPoolChain(SPoolBlock* first);
 
 } // namespace fzgl

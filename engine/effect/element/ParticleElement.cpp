@@ -2,6 +2,7 @@
 
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
@@ -12,7 +13,14 @@
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/expr/ValueOperator.h"
+#include "engine/effect/emit/EmissionSource.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/math/MathScalar.h"
 
+#include "platform/Assert.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -23,16 +31,43 @@ namespace el = element;
 
 namespace {
 
-// Sprite particles keep these at fixed places: colour, frame rectangle, clock record
-// {u32 frame, f32 frame value, f32 life, f32 age}.
-constexpr std::uint32_t kSpriteColour = 48;
-constexpr std::uint32_t kSpriteRect = 64;
-constexpr std::uint32_t kSpriteClock = 96;
-constexpr std::uint32_t kSpriteLife = 104;
-constexpr std::uint32_t kSpriteAge = 108;
-constexpr std::uint32_t kSpriteFixedBytes = 112;
-constexpr std::uint32_t kMinParticleSize = 64;
+// Every CPU kind keeps its clock record {u32 frame, f32 frame value, f32 life, f32 age}
+// and its packed colour at places of its own; the quad and mesh kinds also keep the
+// frame rectangle the pattern writes.
+struct SKindPlaces {
+    std::uint32_t clock;         // 0: the kind has no particle step of its own
+    std::uint32_t colour;        // 0: no colour bytes
+    std::uint32_t firstSecondFrame; // kinds 4 and 6: u8 start and current second frame
+    std::uint32_t fixedBytes;    // the highest particle byte the kind's fixed fields reach
+    std::uint32_t recordBytes;   // the element record the kind's code reads
+    bool patternAdvance;         // kinds 5 and 9 never run a pattern frame
+    bool patternRect;
+};
+constexpr std::uint32_t kRectPlace = 64;
 constexpr std::uint32_t kStandardTailBytes = 548;
+constexpr std::uint32_t kTrailTailBytes = 580;
+constexpr std::uint32_t kMeshTailBytes = 600;
+constexpr SKindPlaces kKindPlaces[kElementKindCount] = {
+    {96, 48, 0, 112, kStandardTailBytes, true, true},    // sprite
+    {96, 48, 0, 112, kStandardTailBytes, true, true},    // free sprite
+    {144, 48, 0, 160, kStandardTailBytes, true, true},   // plane
+    {0, 0, 0, 0, 0, false, false},                       // group
+    {96, 84, 82, 144, kTrailTailBytes, true, false},     // ribbon trail
+    {96, 84, 0, 144, kTrailTailBytes, false, false},     // line trail
+    {160, 132, 130, 240, kTrailTailBytes, true, false},  // blade trail
+    {160, 48, 0, 176, kMeshTailBytes, true, true},       // mesh
+    {128, 48, 0, 0, 0, false, false},                    // emitter group
+    {208, 64, 0, 224, kStandardTailBytes, false, false}, // chain
+    {0, 0, 0, 0, 0, false, false},                       // GPU point light
+    {0, 0, 0, 0, 0, false, false},                       // GPU spot light
+};
+// Trail fields of kinds 4, 5 and 6.
+constexpr std::uint32_t kTrailFlags = 560;
+constexpr std::uint32_t kTrailCapacity = 562;
+constexpr std::uint32_t kSecondPatternLink = 576;
+constexpr std::uint32_t kTrailSampleBytes[kElementKindCount] = {0, 0, 0, 0, 32, 32, 48, 0, 0, 0, 0, 0};
+constexpr std::uint32_t kMeshContainer = 592;
+constexpr std::uint32_t kMinParticleSize = 64;
 constexpr std::uint32_t kPatternLink = 512;
 constexpr std::uint16_t kStateAlive = 4;
 // Operators run on every particle every step: a bounded list.
@@ -107,11 +142,70 @@ void ForEachLiveParticle(std::uint8_t* element, Visit visit) {
     }
 }
 
-void SharedUpdate(std::uint8_t* element, float dt, bool advanceHook) {
+// Named slots of the kinds' own history steps (trail and blade samples): the trail
+// issue (183) fills them; until then the particles age, animate and die without
+// leaving a history.
+void AdvanceTrailHistory(std::uint8_t*, std::uint8_t*, float) {}
+void AdvanceBladeHistory(std::uint8_t*, std::uint8_t*, float) {}
+
+template <std::int32_t Kind>
+void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
+    constexpr SKindPlaces places = kKindPlaces[Kind];
+    std::uint8_t* clock = particle + places.clock;
+    const float age = EffectF32(clock + 12) + dt;
+    SetEffectF32(clock + 12, age);
+    if ((element[el::kLifeFlags] & 1u) && EffectF32(clock + 8) <= age * kLifeReachedFactor) {
+        FreeParticle(element, particle, BlockCursor(element));
+        return;
+    }
+    if (const std::uint32_t operators = EffectU32(element + el::kOperatorCount)) {
+        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetElementOperator(element, k), particle, particle, dt);
+        // Life flag 2: a particle faded to an alpha byte below 2 is freed.
+        if constexpr (places.colour != 0) {
+            if ((element[el::kLifeFlags] & 2u) && particle[places.colour + 3] < 2) {
+                FreeParticle(element, particle, BlockCursor(element));
+                return;
+            }
+        }
+    }
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink))
+        if (!(ParticleLinks(particle)->state & kParticleMotionFrozen)) ApplyMotionObject(motion, element, particle, dt);
+    if constexpr (places.patternAdvance) {
+        if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
+            PatternOps(p).advance(p, clock);
+            if constexpr (places.patternRect) {
+                // The frame shown is the running position's, as at spawn; the start
+                // frame alone would never animate.
+                const float position = EffectF32(clock + 4);
+                const std::int32_t frame = position > 0.0f ? FloatToInt32Clamped(position) : 0;
+                PatternOps(p).getRect(p, particle + kRectPlace, static_cast<std::uint32_t>(frame), age);
+            }
+        }
+    }
+    if constexpr (places.firstSecondFrame != 0) {
+        if (const std::uint8_t* p = ElementLinkOrNull(element, kSecondPatternLink)) {
+            std::uint8_t* frames = particle + places.firstSecondFrame;
+            const float next = PatternOps(p).nextPosition(p, static_cast<float>(frames[1]), frames[0], age,
+                                                          EffectF32(clock + 8));
+            const std::int32_t frame = FloatToInt32Clamped(next);
+            frames[1] = static_cast<std::uint8_t>(frame < 0 ? 0 : frame > 255 ? 255 : frame);
+        }
+    }
+    if constexpr (Kind == 4 || Kind == 5) AdvanceTrailHistory(element, particle, dt);
+    if constexpr (Kind == 6) AdvanceBladeHistory(element, particle, dt);
+    // Last: an area may free the particle.
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) TestParticleArea(hook, element, particle);
+}
+
+// One frame of an element: every live particle gets the kind's own step, called
+// directly; dead ones go back to their blocks. Kinds 0 to 2 leave GPU particles to
+// the GPU passes; the trail, mesh and chain kinds step whatever the flag says.
+template <std::int32_t Kind>
+void KindUpdate(std::uint8_t* element, float dt, bool advanceHook) {
     if (advanceHook && EffectI32(element + el::kHookLink) != 0) ElementOps(element).updateParticleHook(element, dt);
-    if (ElementFlags(element) & el::kFlagGpu) return;
+    if (Kind <= 2 && (ElementFlags(element) & el::kFlagGpu)) return;
     ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock* block) {
-        if (ParticleLinks(particle)->state & kStateAlive) SpriteParticleStep(element, particle, dt);
+        if (ParticleLinks(particle)->state & kStateAlive) KindParticleStep<Kind>(element, particle, dt);
         else FreeParticle(element, particle, block);
     });
 }
@@ -154,8 +248,43 @@ std::uint8_t SharedIsAlive(std::uint8_t* element) {
     return 0;
 }
 
+// Particle buffer: every particle's words plus 20 bytes of counters, read and written by
+// the GPU passes (shader resource and unordered access, 136) and drawn indirectly. Work
+// buffer: 192 bytes a particle, vertices written by the passes (vertex buffer and
+// unordered access, 129).
+constexpr std::uint32_t kGpuCounterBytes = 20;
+constexpr std::uint32_t kGpuWorkBytesPerParticle = 192;
+constexpr std::uint32_t kGpuParticleBind = 136;
+constexpr std::uint32_t kGpuWorkBind = 129;
+constexpr std::uint32_t kGpuPending = 488;
+
+std::uint8_t CreateGpuBuffers(std::uint8_t* element) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (!device) return 1; // nothing to simulate on; the element stays empty
+    const std::uint64_t capacity = EffectU32(element + el::kBlockCapacity);
+    if (!ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer)) {
+        const std::uint64_t bytes = ElementParticleSize(element) * capacity + kGpuCounterBytes;
+        CDX11Buffer* buffer = device->CreateRawBuffer(nullptr, bytes, 0, kGpuParticleBind, true);
+        if (!buffer) {
+            ReleaseGpuBuffers(element);
+            return 0;
+        }
+        SetElementPointer(element, el::kGpuParticleBuffer, buffer);
+        SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
+        SetEffectU32(element + kGpuPending, 0);
+    }
+    if (ElementPointer<CDX11Buffer>(element, el::kGpuWorkBuffer)) return 1;
+    CDX11Buffer* work = device->CreateRawBuffer(nullptr, capacity * kGpuWorkBytesPerParticle, 0, kGpuWorkBind, false);
+    if (!work) {
+        ReleaseGpuBuffers(element);
+        return 0;
+    }
+    SetElementPointer(element, el::kGpuWorkBuffer, work);
+    return 1;
+}
+
 std::uint8_t SharedCreateResources(std::uint8_t* element, IMemoryAllocator* allocator) {
-    if (ElementFlags(element) & el::kFlagGpu) return 1; // no GPU passes yet: refused at load
+    if (ElementFlags(element) & el::kFlagGpu) return CreateGpuBuffers(element);
     if (ElementFirstBlock(element)) return 1;
     const std::uint64_t count = ElementParticleCount(element);
     if (count == 0 || (ElementFlags(element) & el::kFlagNoPool)) return 1;
@@ -169,6 +298,7 @@ void SharedReleaseResources(std::uint8_t* element) {
     SetFirstBlock(element, nullptr);
     SetBlockCursor(element, nullptr);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
+    ReleaseGpuBuffers(element);
 }
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
@@ -189,15 +319,53 @@ void SharedDeselect(std::uint8_t* element, std::uint8_t* particle) {
 
 void SharedSelect(std::uint8_t*, std::uint8_t* particle) { ParticleLinks(particle)->state |= 1u; }
 std::uint32_t QuadVertexCount(std::uint8_t*) { return 4; }
-std::uint8_t* SpriteColorBytes(std::uint8_t*, std::uint8_t* particle) { return particle + kSpriteColour; }
+std::uint32_t NoVertices(std::uint8_t*) { return 0; }
+std::uint32_t TwoVertices(std::uint8_t*) { return 2; }
+// Kinds 4 and 6: both edges of every sample and of the current position, and a head
+// sprite's quad when the trail flags ask for one.
+std::uint32_t BandVertexCount(std::uint8_t* element) {
+    return 2u * EffectU16(element + kTrailCapacity) + 2u + ((element[kTrailFlags] & 1u) ? 4u : 0u);
+}
+std::uint32_t LineVertexCount(std::uint8_t* element) { return EffectU16(element + kTrailCapacity) + 1u; }
+template <std::int32_t Kind>
+std::uint8_t* KindColorBytes(std::uint8_t*, std::uint8_t* particle) {
+    return particle + kKindPlaces[Kind].colour;
+}
+std::uint8_t* NoColorBytes(std::uint8_t*, std::uint8_t*) { return nullptr; }
 std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNull(element, el::kHookLink); }
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
 // Elements with proxy descriptions are refused until proxies exist.
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
-// Named slots: commands and culling belong to code not built yet.
+// Named slots: commands, culling and the callback belong to code not built yet.
+// Commands and parameter records: issue 172 (the shared handler), issue 175 (kinds 1
+// and 2), issue 183 (the trail, blade, mesh and chain kinds).
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void FreeSpriteHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void PlaneHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+// View culling: issue 175 (kinds 0 to 2), issue 183 (the others).
 void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void FreeSpriteCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void PlaneCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+void ChainCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+// The kinds' own resets and draw-callback bindings: issue 183. They re-arm what the
+// shared reset does and then their own records.
+void TrailReset(std::uint8_t* element) { SharedReset(element); }
+void BladeReset(std::uint8_t* element) { SharedReset(element); }
+void ChainReset(std::uint8_t* element) { SharedReset(element); }
+void TrailRebindDrawCallback(std::uint8_t*) {}
+void BladeRebindDrawCallback(std::uint8_t*) {}
+void ChainRebindDrawCallback(std::uint8_t*) {}
+// Kind 7 keeps the mesh container it is handed (issue 183 counts the reference and
+// picks the meshes); its run-time fields include that pointer.
+void MeshSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedUpdateHook(std::uint8_t* element, float dt) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
 }
@@ -214,26 +382,104 @@ std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0
 std::uint8_t SharedGpuPrepare(std::uint8_t*, CEffectCamera*, std::uint32_t) { return 0; }
 void SharedGpuDraw(std::uint8_t*, CEffectCamera*) {}
 
-constexpr S_PARTICLE_ELEMENT_OPS kSpriteElementOps = {
-    SpriteParticleStep,     SharedHandleCommand,   SharedReset,          SharedUpdate,
-    SharedCull,             SharedKillOrphans,     ElementDoesNothing,   SharedDeselect,
-    SharedSelect,           SharedIsAlive,         QuadVertexCount,      SpriteColorBytes,
-    SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
-    SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
-    SharedClearRuntime,     SharedSetParticleManager, SharedHasParticleManager, SharedSetProxyParamA,
-    SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
-    ElementDoesNothing,
-};
+void MeshClearRuntime(std::uint8_t* element, std::uint32_t childIndex) {
+    SharedClearRuntime(element, childIndex);
+    ZeroElementBytes(element, kMeshContainer, kMeshContainer + 8);
+}
+
+// A row as the shared implementation fills it; each kind then puts in its own.
+constexpr S_PARTICLE_ELEMENT_OPS SharedRow() {
+    return {
+        KindParticleStep<0>,    SharedHandleCommand,   SharedReset,          KindUpdate<0>,
+        SharedCull,             SharedKillOrphans,     ElementDoesNothing,   SharedDeselect,
+        SharedSelect,           SharedIsAlive,         QuadVertexCount,      KindColorBytes<0>,
+        SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
+        SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
+        SharedClearRuntime,     SharedSetParticleManager, SharedHasParticleManager, SharedSetProxyParamA,
+        SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
+        ElementDoesNothing,
+    };
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS FreeSpriteRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.handleCommand = FreeSpriteHandleCommand;
+    r.cull = FreeSpriteCull;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS PlaneRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<2>;
+    r.handleCommand = PlaneHandleCommand;
+    r.update = KindUpdate<2>;
+    r.cull = PlaneCull;
+    return r;
+}
+
+template <std::int32_t Kind>
+constexpr S_PARTICLE_ELEMENT_OPS HistoryRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<Kind>;
+    r.handleCommand = Kind == 6 ? BladeHandleCommand : TrailHandleCommand;
+    r.reset = Kind == 6 ? BladeReset : TrailReset;
+    r.update = KindUpdate<Kind>;
+    r.cull = Kind == 6 ? BladeCull : TrailCull;
+    r.getVertexCount = Kind == 5 ? LineVertexCount : BandVertexCount;
+    r.getColorBytes = KindColorBytes<Kind>;
+    r.rebindDrawCallback = Kind == 6 ? BladeRebindDrawCallback : TrailRebindDrawCallback;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS MeshRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<7>;
+    r.handleCommand = MeshHandleCommand;
+    r.update = KindUpdate<7>;
+    r.cull = MeshCull;
+    r.getVertexCount = TwoVertices;
+    r.setMeshContainer = MeshSetMeshContainer;
+    r.clearRuntime = MeshClearRuntime;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS ChainRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = KindParticleStep<9>;
+    r.handleCommand = ChainHandleCommand;
+    r.reset = ChainReset;
+    r.update = KindUpdate<9>;
+    r.cull = ChainCull;
+    r.getVertexCount = TwoVertices;
+    r.getColorBytes = KindColorBytes<9>;
+    r.rebindDrawCallback = ChainRebindDrawCallback;
+    return r;
+}
+
+// The group kinds (issue 167's group operations) and the GPU light kinds (issue 184)
+// keep the shared row's pool operations; the load check refuses them until their
+// operations exist, so no particle of theirs is ever stepped here.
+constexpr S_PARTICLE_ELEMENT_OPS CarrierRow(bool colour) {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.getVertexCount = NoVertices;
+    r.getColorBytes = colour ? KindColorBytes<8> : NoColorBytes;
+    return r;
+}
 
 } // namespace
 
-const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {kSpriteElementOps};
+const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {
+    SharedRow(),     FreeSpriteRow(), PlaneRow(),      CarrierRow(false), HistoryRow<4>(),   HistoryRow<5>(),
+    HistoryRow<6>(), MeshRow(),       CarrierRow(true), ChainRow(),       CarrierRow(false), CarrierRow(false),
+};
 
 const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
     return ParticleElementOpTable[ElementKind(element)];
 }
 
-bool IsElementKindBuilt(std::int32_t kind) { return kind == 0; }
+bool IsElementKindBuilt(std::int32_t kind) {
+    return kind >= 0 && kind < static_cast<std::int32_t>(kElementKindCount) && kKindPlaces[kind].fixedBytes != 0;
+}
 
 std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index) {
     return EffectLinkTarget(EffectLinkTarget(element + el::kOperatorLinks) + 4 * index);
@@ -242,30 +488,14 @@ std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index) {
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kFirstBlock); }
 
 void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
-    const float age = EffectF32(particle + kSpriteAge) + dt;
-    SetEffectF32(particle + kSpriteAge, age);
-    if ((element[el::kLifeFlags] & 1u) && EffectF32(particle + kSpriteLife) <= age * kLifeReachedFactor) {
-        FreeParticle(element, particle, BlockCursor(element));
-        return;
+    KindParticleStep<0>(element, particle, dt);
+}
+
+void ReleaseGpuBuffers(std::uint8_t* element) {
+    for (std::uint32_t field : {el::kGpuParticleBuffer, el::kGpuWorkBuffer}) {
+        if (CDX11Buffer* buffer = ElementPointer<CDX11Buffer>(element, field)) ReleaseRefLocked(buffer);
+        SetElementPointer<CDX11Buffer>(element, field, nullptr);
     }
-    if (const std::uint32_t operators = EffectU32(element + el::kOperatorCount)) {
-        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetElementOperator(element, k), particle, particle, dt);
-        if ((element[el::kLifeFlags] & 2u) && particle[kSpriteColour + 3] < 2) {
-            FreeParticle(element, particle, BlockCursor(element));
-            return;
-        }
-    }
-    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink))
-        if (!(ParticleLinks(particle)->state & kParticleMotionFrozen)) ApplyMotionObject(motion, element, particle, dt);
-    if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
-        PatternOps(p).advance(p, particle + kSpriteClock);
-        // The frame shown is the running position's, as at spawn; the start frame
-        // alone would never animate.
-        const float position = EffectF32(particle + kSpriteClock + 4);
-        const std::int32_t frame = position > 0.0f ? static_cast<std::int32_t>(position) : 0;
-        PatternOps(p).getRect(p, particle + kSpriteRect, static_cast<std::uint32_t>(frame), age);
-    }
-    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) TestParticleArea(hook, element, particle);
 }
 
 std::uint8_t* AllocateParticle(std::uint8_t* element) {
@@ -361,6 +591,8 @@ void ResetElement(std::uint8_t* element) {
     }
     SetBlockCursor(element, nullptr);
     ZeroElementBytes(element, el::kResetWord, el::kResetWord + 8);
+    if (ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer))
+        SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
     ElementOps(element).reset(element);
     SetElementFlags(element, ElementFlags(element) | el::kFlagArmed);
@@ -380,6 +612,25 @@ void ReleaseUnpinnedBlocks(std::uint8_t* element) {
     block->previous = nullptr;
     SetBlockCursor(element, nullptr);
     FreeBlockChain(block);
+}
+
+void ForEachParticleCallback(std::uint8_t* element, float dt) {
+    auto callback = ElementPointer<void>(element, el::kCallback);
+    if (!callback) return;
+    ParticleElementCallback call;
+    std::memcpy(&call, element + el::kCallback, sizeof(call));
+    // Attribute 3 is read where the shorter particle copies keep it: above the split
+    // the shift is taken off.
+    std::int32_t time = ElementAttributeOffset(element, 3);
+    if (time > EffectI32(element + el::kAttributeSplit)) time -= EffectI32(element + el::kAttributeShift);
+    ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
+        float step = dt;
+        if (time >= 0) {
+            const float own = EffectF32(particle + time);
+            if (own < step) step = own;
+        }
+        call(element, particle, step);
+    });
 }
 
 void CountParticles(std::uint8_t* element, std::uint32_t* live, std::uint32_t* capacity) {
@@ -425,6 +676,10 @@ struct SElementSpans {
     }
 };
 
+// The header the element's code reads and writes: the kind's tail, at most the mesh
+// kind's (its container pointer is the last run-time field).
+std::uint64_t ElementHeaderBytes(const std::uint8_t* e) { return std::min<std::uint64_t>(EffectU32(e), kMeshTailBytes); }
+
 // Operators write particles and their own records; particle writes keep off the pool
 // links and the engine's pointers (parent link, proxy).
 bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
@@ -434,7 +689,7 @@ bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegi
     if (count > kMaxElementOperators) return false;
     const std::uint8_t* table = e + el::kOperatorLinks + EffectI32(e + el::kOperatorLinks);
     if (table < blockBegin || table > blockEnd || 4ull * count > static_cast<std::uint64_t>(blockEnd - table) ||
-        (table < e + kStandardTailBytes && e < table + 4ull * count))
+        (table < e + ElementHeaderBytes(e) && e < table + 4ull * count))
         return false;
     const ExpressionInputShape particle{particleSize};
     ValueOperatorSite site;
@@ -459,11 +714,145 @@ bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegi
         if (!VerifyValueOperator(op, site, &sizes[k])) return false;
         records[k] = op;
         spans.Add(op, sizes[k], true);
-        if (op < e + kStandardTailBytes && e < op + sizes[k]) return false;
+        if (op < e + ElementHeaderBytes(e) && e < op + sizes[k]) return false;
         for (std::uint32_t j = 0; j < k; ++j) {
             if (records[j] == op && sizes[j] == sizes[k]) continue;
             if (op < records[j] + sizes[j] && records[j] < op + sizes[k]) return false;
         }
+    }
+    return true;
+}
+
+// Lists of the group tail: a count and the self-relative offset of an array of
+// self-relative offsets, one per item.
+constexpr std::uint32_t kGroupEmitterRecordCount = 536;
+constexpr std::uint32_t kGroupSourceCount = 540;
+constexpr std::uint32_t kGroupChildCount = 544;
+constexpr std::uint32_t kGroupEmitterRecords = 552;
+constexpr std::uint32_t kGroupSources = 556;
+constexpr std::uint32_t kGroupChildren = 560;
+
+std::uint8_t* GroupListItem(std::uint8_t* group, std::uint32_t countField, std::uint32_t listField, std::uint32_t i) {
+    if (i >= EffectU32(group + countField) || EffectI32(group + listField) == 0) return nullptr;
+    return EffectLinkTarget(EffectLinkTarget(group + listField) + 4 * i);
+}
+
+void SendGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t word,
+                               const S_ELEMENT_PARAM_ARGUMENT& record) {
+    std::uint8_t* child = GroupListItem(group, kGroupChildCount, kGroupChildren, i);
+    if (!child) return;
+    void* argument = const_cast<S_ELEMENT_PARAM_ARGUMENT*>(&record);
+    ElementOps(child).handleCommand(child, word, &argument);
+}
+
+// The emitter records' own command handler belongs to the group operations (issue
+// 167); until they exist a group record takes no mode.
+void HandleEmitterRecordCommand(std::uint8_t*, std::uint8_t, void*) {}
+
+} // namespace
+
+void PutGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, std::uint64_t value) {
+    OVT_ASSERT(IsElementParameterSelector(selector));
+    SendGroupElementParameter(group, i, 0xFFFF9310u, {selector, 0, value});
+}
+
+void GetGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, void* destination) {
+    OVT_ASSERT(IsElementParameterSelector(selector));
+    SendGroupElementParameter(group, i, 0xFFFF9311u, {selector, 0, reinterpret_cast<std::uintptr_t>(destination)});
+}
+
+void SetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t mode, float rate) {
+    std::uint8_t* record = GroupListItem(group, kGroupEmitterRecordCount, kGroupEmitterRecords, i);
+    if (!record) return;
+    std::uint8_t pair[8];
+    std::memcpy(pair, &mode, 4);
+    std::memcpy(pair + 4, &rate, 4);
+    S_EMISSION_MODE_ARGUMENT argument{0, 0, pair};
+    HandleEmitterRecordCommand(record, 12, &argument);
+}
+
+void GetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t* mode, float* rate) {
+    std::uint8_t* record = GroupListItem(group, kGroupEmitterRecordCount, kGroupEmitterRecords, i);
+    if (!record) return;
+    std::uint8_t pair[8];
+    std::memcpy(pair, mode, 4);
+    std::memcpy(pair + 4, rate, 4);
+    S_EMISSION_MODE_ARGUMENT argument{0, 0, pair};
+    HandleEmitterRecordCommand(record, 13, &argument);
+    std::memcpy(mode, pair, 4);
+    std::memcpy(rate, pair + 4, 4);
+}
+
+void SetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record) {
+    if (std::uint8_t* source = GroupListItem(group, kGroupSourceCount, kGroupSources, i)) {
+        void* argument = record;
+        HandleBurstCommand(source, 0xFFFF920Eu, &argument);
+    }
+}
+
+void GetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record) {
+    if (std::uint8_t* source = GroupListItem(group, kGroupSourceCount, kGroupSources, i)) {
+        void* argument = record;
+        HandleBurstCommand(source, 0xFFFF920Fu, &argument);
+    }
+}
+
+namespace {
+
+// The records an element reads as they were checked (its template, program, pattern
+// records and the weights after the tail) must not lie in the header of any element
+// of the block: the headers' run-time fields are written once the elements run (the
+// first pool block at 360, the mesh container at 592), and a pointer written into a
+// checked program or pattern would undo the check.
+// `block` null: only the element's own header; else every element header of the block.
+bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* block, const std::uint8_t* blockBegin,
+                                    const std::uint8_t* blockEnd) {
+    const std::uint32_t templateBytes =
+        ElementParticleSize(element) - static_cast<std::uint32_t>(EffectI32(element + el::kAttributeShift));
+    struct Span {
+        std::uintptr_t at;
+        std::uint64_t bytes;
+    } spans[6];
+    std::uint32_t count = 0;
+    const auto add = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        spans[count++] = {reinterpret_cast<std::uintptr_t>(at), bytes};
+    };
+    add(ElementTemplate(element), templateBytes);
+    if (EffectI32(element + el::kProgramLink) != 0) {
+        const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
+        add(program, 4 + 4ull * EffectU32(program));
+    }
+    const auto addPattern = [&](std::uint32_t field) {
+        if (EffectU32(element) < field + 4 || EffectI32(element + field) == 0) return;
+        const std::uint8_t* p = EffectLinkTarget(element + field);
+        // Only a record the checks passed is counted; a weight list at 580 is as long
+        // as its count at 578.
+        if (field == 580 && ElementKind(element) == 7) {
+            add(p, 4ull * EffectU16(element + 578));
+            return;
+        }
+        if (p >= blockBegin && blockEnd - p >= 16) add(p, 16 + 16ull * EffectU32(p + 12));
+    };
+    addPattern(512);
+    addPattern(576);
+    addPattern(580);
+    const auto apart = [&](std::uintptr_t header, std::uint64_t bytes) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (spans[i].bytes && spans[i].at < header + bytes && header < spans[i].at + spans[i].bytes) return false;
+        return true;
+    };
+    const std::uint64_t ownBytes = std::min<std::uint64_t>(EffectU32(element), kMeshTailBytes);
+    if (!apart(reinterpret_cast<std::uintptr_t>(element), ownBytes)) return false;
+    if (!block) return true;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(blockBegin);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(blockEnd);
+    auto* table = const_cast<std::uint8_t*>(block);
+    for (std::uint32_t k = 0; k < BlockItemCount(table, kElementTable); ++k) {
+        const std::uint8_t* entry = BlockItemEntry(table, kElementTable, k);
+        const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(entry) + static_cast<std::intptr_t>(EffectI32(entry));
+        if (header < begin || header > end || end - header < 8) continue; // refused by its own check
+        if (!apart(header, std::min<std::uint64_t>(EffectU32(reinterpret_cast<const std::uint8_t*>(header)), kMeshTailBytes)))
+            return false;
     }
     return true;
 }
@@ -476,8 +865,12 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     };
     auto* element = const_cast<std::uint8_t*>(e); // links are only followed, never written
     if (EffectU32(e) < kStandardTailBytes || !inside(e, kStandardTailBytes)) return false;
-    if (!IsElementKindBuilt(ElementKind(e))) return false;
-    if (ElementFlags(e) & el::kFlagGpu) return false; // GPU passes are not built
+    const std::int32_t kind = ElementKind(e);
+    if (!IsElementKindBuilt(kind)) return false;
+    const SKindPlaces& places = kKindPlaces[kind];
+    if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
+    // GPU particles: the GPU passes and buffers are issue 184's.
+    if (ElementFlags(e) & el::kFlagGpu) return false;
     // Sub-records whose code does not exist yet.
     if (EffectI32(e + el::kProxyLink))
         return false;
@@ -490,10 +883,18 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     if (!inside(tpl, 4)) return false;
     const std::uint32_t particleSize = EffectU32(tpl);
     const std::int32_t gap = EffectI32(e + el::kAttributeShift);
-    if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < kSpriteFixedBytes) return false;
+    // The history kinds keep their sample ring after the fixed fields; a ring of 0
+    // samples would make its u8 indices wrap to 255.
+    std::uint64_t fixedBytes = places.fixedBytes;
+    if (kTrailSampleBytes[kind] != 0) {
+        const std::uint32_t samples = EffectU16(e + kTrailCapacity);
+        if (samples == 0 || samples > 255) return false;
+        fixedBytes += std::uint64_t{samples} * kTrailSampleBytes[kind];
+    }
+    if (particleSize < kMinParticleSize || particleSize > 0x10000 || particleSize < fixedBytes) return false;
     // Slots lie at multiples of the size and begin with 8-byte links.
     if (particleSize % 8u != 0) return false;
-    if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - kSpriteFixedBytes) return false;
+    if (gap < 0 || static_cast<std::uint32_t>(gap) > particleSize - places.fixedBytes) return false;
     if (!inside(tpl, particleSize - static_cast<std::uint32_t>(gap))) return false;
     for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
         const std::int32_t offset = ElementAttributeOffset(e, a);
@@ -506,11 +907,11 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
     SElementSpans spans;
-    spans.Add(e, kStandardTailBytes, true);
+    spans.Add(e, ElementHeaderBytes(e), true);
     spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), false);
     if (EffectI32(e + el::kProgramLink) != 0) {
         const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
-        if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockEnd, particleSize)) return false;
+        if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockBegin, blockEnd, particleSize)) return false;
         spans.Add(program, 4 + 4ull * EffectU32(program), false);
     }
     if (EffectI32(e + kPatternLink) != 0) {
@@ -533,13 +934,20 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
         spans.Add(hook, EffectU32(hook), true);
     }
-    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans) && spans.ok;
+    if (places.firstSecondFrame != 0 && EffectI32(e + kSecondPatternLink) != 0) {
+        const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);
+        if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+        spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
+    }
+    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans) && spans.ok &&
+           TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
 }
 
 namespace {
 
 bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleElement(item, begin, end);
+    return VerifyParticleElement(item, begin, end) &&
+           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end);
 }
 void FamilyInitElement(std::uint8_t* item, std::uint8_t*) { ResetElement(item); }
 void FamilyClearElement(std::uint8_t* item) { ElementOps(item).clearRuntime(item, 0); }

@@ -70,10 +70,27 @@ std::uint32_t CountLiveParticles(std::uint8_t* element);
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element);
 // The value operator of entry `index` of the element's operator table.
 std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index);
+// Releases the GPU particle and work buffers (counted references) and nulls them.
+void ReleaseGpuBuffers(std::uint8_t* element);
+// The element callback the game hangs on an element, called for every live particle.
+using ParticleElementCallback = void (*)(std::uint8_t* element, std::uint8_t* particle, float step);
+// Calls the element callback (when there is one) on every live particle with the
+// frame's step, or the particle's own time value (attribute 3) when that is smaller.
+void ForEachParticleCallback(std::uint8_t* element, float dt);
 
 // The kind-0 particle step (age, life test, pattern frame), called directly by the
 // update walk.
 void SpriteParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt);
+
+// The group forms of the command senders: item i of a group element's child-element,
+// emitter-record or emission-source list gets the command straight from its handler.
+// An index past its list drops the command.
+void PutGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, std::uint64_t value);
+void GetGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32_t selector, void* destination);
+void SetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t mode, float rate);
+void GetGroupEmitterRecordMode(std::uint8_t* group, std::uint32_t i, std::int32_t* mode, float* rate);
+void SetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record);
+void GetGroupBurstRecord(std::uint8_t* group, std::uint32_t i, void* record);
 
 // Load check of one element record lying in [blockBegin, blockEnd).
 bool VerifyParticleElement(const std::uint8_t* element, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);

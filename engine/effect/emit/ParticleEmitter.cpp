@@ -527,16 +527,82 @@ void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint
         &spans);
 }
 
+bool VerifyEmitterSpans(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end, SEmitterSpans& spans);
+
+bool VerifyBurstSpans(const std::uint8_t* item, const std::uint8_t* end, SEmitterSpans& spans) {
+    AddSourceSpans(spans, item, end);
+    return spans.ok;
+}
+
+// What one item writes (an emitter with its shapes, sources and operators; a burst
+// item) must also keep off every other item of the block: another emitter's or burst's
+// records and every element's record. A record two items
+// share (a source reached from both) is the same span and allowed.
+bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
+                                  const SEmitterSpans& own) {
+    auto* block = const_cast<std::uint8_t*>(begin);
+    // The later tables are checked after this one: their arrays and links are bounded
+    // here as the block check bounds them, in 64 bits.
+    const std::int64_t size = end - begin;
+    const auto itemAt = [&](std::uint32_t table, std::uint32_t k) -> const std::uint8_t* {
+        const std::int64_t field = particleblock::kTables + 4 * std::int64_t{table};
+        const std::int64_t arrayAt = field + EffectI32(begin + field);
+        if (arrayAt < 0 || arrayAt > size || 4 * std::int64_t{BlockItemCount(block, table)} > size - arrayAt) return nullptr;
+        const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
+        const std::int64_t at = entryAt + EffectI32(begin + entryAt);
+        return at >= 0 && at < size ? begin + at : nullptr;
+    };
+    const auto overlaps = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        for (std::uint32_t i = 0; i < own.count; ++i) {
+            if (own.begin[i] == at && own.bytes[i] == bytes) continue;
+            if (at < own.begin[i] + own.bytes[i] && own.begin[i] < at + bytes) return true;
+        }
+        return false;
+    };
+    // A table past the bound is refused by the block check: the block will not load.
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable}})
+        if (BlockItemCount(block, table) > particleblock::kMaxTableItems) return false;
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}}) {
+        for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
+            const std::uint8_t* other = itemAt(table, k);
+            if (!other || other == self) continue;
+            SEmitterSpans spans;
+            const bool verified = table == kEmitterTable
+                                      ? VerifyEmitterSpans(other, begin, end, spans)
+                                      : VerifyEmissionSource(other, begin, end) && VerifyBurstSpans(other, end, spans);
+            if (!verified) continue; // refused by its own check
+            for (std::uint32_t i = 0; i < spans.count; ++i)
+                if (overlaps(spans.begin[i], spans.bytes[i])) return false;
+        }
+    }
+    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
+        const std::uint8_t* element = itemAt(kElementTable, k);
+        if (!element || end - element < 8) continue;
+        // The whole record: its header, which its code writes, and what it trusts. The
+        // element a source feeds is that same span and passes.
+        const std::uint64_t bytes = EffectU32(element);
+        if (bytes > static_cast<std::uint64_t>(end - element)) continue; // refused by its own check
+        if (overlaps(element, bytes)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end) {
+    SEmitterSpans spans;
+    return VerifyEmitterSpans(e, begin, end, spans);
+}
+
+namespace {
+
+bool VerifyEmitterSpans(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end, SEmitterSpans& spans) {
     if (!EmitterSpanInside(e, em::kBytes, begin, end) || EffectU32(e) < em::kBytes) return false;
     for (std::uint32_t at = em::kElapsed; at < em::kSourceCount; at += 4)
         if (!std::isfinite(EffectF32(e + at))) return false;
     auto target = [&](std::uint32_t field) { return e + field + EffectI32(e + field); };
     if (EffectI32(e + em::kShape) == 0 || !VerifyEmitterShape(target(em::kShape), begin, end)) return false;
     const std::uint8_t* sh = target(em::kShape);
-    SEmitterSpans spans;
     spans.Add(e, em::kBytes);
     spans.Add(sh, EffectU32(sh));
     if (EffectI32(e + em::kShapeBackup) != 0) {
@@ -564,10 +630,9 @@ bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, con
     return VerifyEmitterOperators(e, begin, end, spans) && spans.ok;
 }
 
-namespace {
-
 bool FamilyVerifyEmitter(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleEmitter(item, begin, end);
+    SEmitterSpans spans;
+    return VerifyEmitterSpans(item, begin, end, spans) && EmitterRecordsApartFromItems(item, begin, end, spans);
 }
 void FamilyClearEmitter(std::uint8_t* e) {
     std::memset(e + em::kTracker + tracker::kSourceA, 0, 16);
@@ -597,8 +662,7 @@ const S_PARTICLE_ITEM_FAMILY kParticleEmitterFamily = {
 bool FamilyVerifyBurst(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
     if (!VerifyEmissionSource(item, begin, end)) return false;
     SEmitterSpans spans;
-    AddSourceSpans(spans, item, end);
-    return spans.ok;
+    return VerifyBurstSpans(item, end, spans) && EmitterRecordsApartFromItems(item, begin, end, spans);
 }
 void FamilyInitBurst(std::uint8_t* s, std::uint8_t*) { InitEmissionSource(s); }
 void FamilyBurstCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {

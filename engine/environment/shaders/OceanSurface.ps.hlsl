@@ -1,13 +1,15 @@
 // The sea's colour: the animated normal map bends the surface normal; the view's angle
 // blends the vertical and horizontal colours, the reflection joins by its Fresnel term
 // and the refraction by the depth of water it looks through; albedo and reflectance
-// lift the result by the colour weight.
+// lift the result by the colour weight. The surface texture (slot 7, after the seven
+// ocean textures) lays its foam over the sea by its alpha, scaled by the surface colour.
 #include "Ocean.hlsli"
 
 Texture2D<float4> sNormal : register(t0);
 Texture2D<float4> sReflection : register(t1);
 Texture2D<float4> sRefraction : register(t2);
 Texture2D<float4> sRefractionDepth : register(t3);
+Texture2D<float4> sSurface : register(t7);
 SamplerState smpOcean : register(s0);
 
 float4 main(OceanVertexOut i) : SV_Target {
@@ -27,5 +29,8 @@ float4 main(OceanVertexOut i) : SV_Target {
     const float through = saturate(exp(max(depth - distance(vRrCameraPos.xyz, i.world), 0) * vRrParam.w));
     colour = lerp(colour, sRefraction.Sample(smpOcean, rrUv).rgb, through * (1 - fresnel) * (vRrParam.z > 0));
     colour = colour * (1 - vAlbedoColor.w) + (vAlbedoColor.rgb + vReflectance.rgb * fresnel) * vAlbedoColor.w;
-    return float4(colour * vSurfaceColorScale.rgb, 1);
+    // Without a surface texture the sample is 0: no foam.
+    const float4 foam = sSurface.Sample(smpOcean, i.surface);
+    colour = lerp(colour, foam.rgb * vSurfaceColorScale.rgb, foam.a * 0.6);
+    return float4(colour, 1);
 }

@@ -35,15 +35,17 @@ Texture2D sShadow : register(t1);
 SamplerState smpShadow : register(s1);
 
 // How much of directional light 0 (the shadow mapper's light) reaches `world`: 1 unless
-// the mapper switched shadows on ("bSM"[0]); then "mW2S"[0] takes the point to the map's
-// coordinates and depth, and a caster nearer than the point less the bias ("scSM".x)
-// keeps the light off.
+// the state manager's shadow sampling mode switched sampling on ("bSM"[0]); then
+// "mW2S"[0] (the mapper's texture-space matrix) takes the point to the map's coordinates
+// and depth, and a caster nearer than the point keeps the light off. The casting pass
+// already pushed the casters' depths back by the mapper's bias ("sbias"), so the compare
+// takes none of its own.
 float PbSunVisibility(float3 world) {
     if (bSM[0] == 0) return 1.0;
     const float4 s = mul(float4(world, 1.0), mW2S[0]);
     const float3 m = s.xyz / s.w;
     const float caster = sShadow.SampleLevel(smpShadow, m.xy, 0).x;
-    return m.z - scSM.x <= caster ? 1.0 : 0.0;
+    return m.z <= caster ? 1.0 : 0.0;
 }
 
 // Lambert light of the directional and hemisphere lights in the light arrays, the

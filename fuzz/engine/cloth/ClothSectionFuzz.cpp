@@ -11,6 +11,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/engine/cloth/ClothFuzzRig.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/fixtures/ClothSheetWriter.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct SClothFuzzRig {
-    SClothFuzzRig() : device(64ull << 20), memory(32u << 20) { heap.Initialize(memory.data(), memory.size(), 4, 4, 20); }
-    fixtures::NullGraphics device;
-    std::vector<std::uint8_t> memory;
-    fzgl::CSafeMemoryAllocator heap;
-};
-
-SClothFuzzRig& ClothFuzzRig() {
-    static SClothFuzzRig rig;
-    return rig;
-}
 
 constexpr std::uint32_t kMaxFuzzParticles = 4096;
 
@@ -44,17 +33,8 @@ bool SectionFromBytes(const std::uint8_t* data, std::size_t size, fixtures::G1mO
         w[5] > 64) {
         return false;
     }
-    object->type = 1;
-    object->headerWords.resize(25);
-    std::memcpy(object->headerWords.data(), header, 100);
-    const std::uint64_t bytes[5] = {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * (w[3] + std::uint64_t{w[4]}), 4ull * w[5]};
-    std::size_t at = 100;
-    object->arrays.clear();
-    for (std::uint64_t n : bytes) {
-        fixtures::Bytes array(n, 0);
-        for (std::uint64_t i = 0; i < n && at < size; ++i) array[i] = data[at++];
-        object->arrays.push_back(array);
-    }
+    ClothFuzzObject(data, size, 1, 100,
+                    {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * (w[3] + std::uint64_t{w[4]}), 4ull * w[5]}, object);
     return true;
 }
 

@@ -475,4 +475,22 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     spinning.motion = tree.Take();
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(spinning));
     seeds.push_back(fixtures::WriteEffectData(moving));
+    // Every other CPU kind with its layout, and the refusals of their own fields.
+    for (std::int32_t kind : {2, 4, 5, 6, 7, 9}) seeds.push_back(spriteFile(fixtures::MakeMortalKindDesc(kind, 16, 4)));
+    auto varyKind = [&](std::int32_t kind, void (*edit)(fixtures::ParticleElementDesc&)) {
+        fixtures::ParticleElementDesc d = fixtures::MakeMortalKindDesc(kind, 16, 4);
+        edit(d);
+        seeds.push_back(spriteFile(d));
+    };
+    varyKind(4, [](fixtures::ParticleElementDesc& d) { d.trailSamples = 0; });
+    varyKind(6, [](fixtures::ParticleElementDesc& d) { d.trailSamples = 9; });
+    varyKind(4, [](fixtures::ParticleElementDesc& d) { d.secondPattern.frames.clear(); });
+    varyKind(7, [](fixtures::ParticleElementDesc& d) { d.program.push_back({1, 13}); d.attributes.push_back({12, 96}); });
+    varyKind(9, [](fixtures::ParticleElementDesc& d) { d.program = {{0, 7}}; });
+    varyKind(2, [](fixtures::ParticleElementDesc& d) {
+        d.attributes = {{10, 96}, {11, 112}, {18, 32}};
+        d.program = {{2, 2}, {3, 0}, {19, 1}};
+    });
+    varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 3; });
+    varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 8; });
 }

@@ -118,9 +118,10 @@ const CollectionShowcaseOps kCollectionShowcase = {
 } // namespace
 
 bool CExhibitionManager::Create() {
-    if (s_instance == nullptr) SetInstance(new CExhibitionManager);
-    if (s_instance == nullptr) return false;
-    s_instance->Reset();
+    if (GetInstance() == nullptr) SetInstance(new CExhibitionManager);
+    CExhibitionManager* manager = GetInstance();
+    if (manager == nullptr) return false;
+    manager->Reset();
     SetExhibitionViewDrawer(DrawExhibitionView);
     SetBagShowcase(&g_bagExhibition);
     SetShopExhibitionOps(&kShopExhibition);
@@ -130,10 +131,12 @@ bool CExhibitionManager::Create() {
 }
 
 void CExhibitionManager::Destroy() {
-    if (s_instance == nullptr) return;
-    s_instance->m_mode = 0xFFFFFFFFu;
-    delete s_instance;
+    CExhibitionManager* manager = GetInstance();
+    if (manager == nullptr) return;
+    manager->m_mode.store(0xFFFFFFFFu);
+    // Withdrawn before it goes: the drawing thread's mode query then finds no manager.
     SetInstance(nullptr);
+    delete manager;
     SetExhibitionViewDrawer(nullptr);
     SetBagShowcase(nullptr);
     SetShopExhibitionOps(nullptr);

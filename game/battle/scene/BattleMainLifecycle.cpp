@@ -7,6 +7,7 @@
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleSetting.h"
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/battle/scene/BattleMainSystems.h"
 #include "game/battle/scene/BattleScene.h"
@@ -20,6 +21,7 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
+#include "source/system/Settings.h"
 
 #include <atomic>
 #include <new>
@@ -143,11 +145,13 @@ void CBattleMain::CreateBattleSystems() {
         const auto system = static_cast<EBattleSystem>(i);
         switch (system) {
         case EBattleSystem::kViewManager:
+            // Before the views are set up: their far plane is built with it.
+            SetViewFarFactor(GetScenarioViewFarFactor(GetCurrentScenarioId(), GetDrawDistanceScale()));
             CViewManager::Create();
             break;
         case EBattleSystem::kCameraManager:
             CCameraManager::Create();
-            if (CCameraManager* camera = CCameraManager::Get()) camera->SetDrawDistance(1.0f);
+            if (CCameraManager* camera = CCameraManager::Get()) camera->SetDrawDistance(GetViewFarFactor());
             break;
         case EBattleSystem::kBattleWorld:
             // The scene's managers with the battle world they serve: paragraphs,

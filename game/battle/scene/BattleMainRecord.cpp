@@ -150,6 +150,11 @@ void CBattleMain::RecordFrame(bool reduced) {
         if (full) ViewCall(EBattleCall::kActorShadowRecord, view);
         if (!movie && !ex) ViewCall(EBattleCall::kStageViewLateRecords, view);
         if (frame != nullptr) frame->viewEnabled[view] = 1;
+        if (frame != nullptr && views != nullptr) {
+            fzgl::S_VIEWPORT viewport{};
+            views->GetView(view)->GetViewportRecord(&viewport);
+            m_renderManager->SetFrameViewport(view, viewport);
+        }
     }
     // The draw reads what it needs of this step from the buffer, never the live fields
     // the next step is already writing.
@@ -164,7 +169,10 @@ void CBattleMain::RecordFrame(bool reduced) {
     // The buffer carries this step's 2D; the live queue is the next step's.
     if (CPrimDrawList* list = CPrimDrawList::Get(); list != nullptr && frame != nullptr && GetDrawListSnapshots() != nullptr)
         list->Snapshot();
-    if (m_renderManager != nullptr) m_renderManager->EndUpdateFrame();
+    if (m_renderManager != nullptr) {
+        CommitSceneFrameSnapshot(*m_renderManager);
+        m_renderManager->EndUpdateFrame();
+    }
     if (full) {
         TraceBattleStep(EBattleStep::kActionBackground);
         if (IsCombatSceneSystems()) UpdateActionBackground();

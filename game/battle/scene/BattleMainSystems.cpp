@@ -282,6 +282,8 @@ void DestroySceneLights() {
     s.lights.reset();
 }
 
+void CommitSceneFrameSnapshot(CRenderManager& manager) { manager.CommitFrameSnapshot(Systems().lights.get(), true); }
+
 void UpdateSceneLights() {
     if (CLightManager* lights = Systems().lights.get()) lights->UpdateFrame();
 }

@@ -26,6 +26,8 @@ void RunLoadJobA();
 void RunLoadJobBStep(std::uint32_t step);
 // The actors draw through the frame's render manager once the frame has taken it.
 void BindSceneRenderManager(CRenderManager* manager);
+// The views and the scene's lights into the manager's write buffer (the battle commit).
+void CommitSceneFrameSnapshot(CRenderManager& manager);
 void ReleaseSceneModelWork();
 // The HUD's services and panels over the loaded battle, once per scene (state 6), and
 // its step.

@@ -5,6 +5,8 @@
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "tools/datagen/CharacterModel.h"
@@ -58,6 +60,8 @@ struct ClothMannequin {
 
     fzgl::CModelObject object;
     Matrix44 joints[datagen::kCharacterJointCount];
+    float headYaw = 0.0f; // turns the head joint about its y
+    float offsetX = 0.0f; // moves the whole body (a teleport when changed at once)
 
     void Bind(fzgl::CModelData* model) {
         object.modelData = model;
@@ -90,7 +94,7 @@ struct ClothMannequin {
         bool walking;
         Root(t, script, &x, &y, &z, &heading, &walking);
         const float c = std::cos(heading), s = std::sin(heading);
-        const Matrix44 root{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {x, y, z, 1}}};
+        const Matrix44 root{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {x + offsetX, y, z, 1}}};
         const float swing = walking ? 0.5f * std::sin(2.0f * kPi * t) : 0.0f;
         for (std::uint32_t j = 0; j < datagen::kCharacterJointCount; ++j) {
             const auto b = datagen::CharacterBindTranslation(j);
@@ -98,8 +102,19 @@ struct ClothMannequin {
             if (j == 3) angle = swing;
             if (j == 4) angle = -swing;
             const float ca = std::cos(angle), sa = std::sin(angle);
-            // Rotation about x, then the bind offset, then the parent.
-            const Matrix44 local{{{1, 0, 0, 0}, {0, ca, sa, 0}, {0, -sa, ca, 0}, {b[0], b[1], b[2], 1}}};
+            // The bind rotation, a rotation about x, then the bind offset, then the parent.
+            const auto q = datagen::CharacterBindRotation(j);
+            const Quaternion quat{q[0], q[1], q[2], q[3]};
+            Matrix44 bind;
+            Matrix44FromQuaternion(&bind, &quat);
+            Matrix44 turn{{{1, 0, 0, 0}, {0, ca, sa, 0}, {0, -sa, ca, 0}, {0, 0, 0, 1}}};
+            if (j == 13) {
+                const float cy = std::cos(headYaw), sy = std::sin(headYaw);
+                turn = Matrix44{{{cy, 0, -sy, 0}, {0, 1, 0, 0}, {sy, 0, cy, 0}, {0, 0, 0, 1}}};
+            }
+            Matrix44 local;
+            Matrix44Product(&local, &bind, &turn);
+            local.m[3][0] = b[0], local.m[3][1] = b[1], local.m[3][2] = b[2];
             const std::int32_t parent = datagen::CharacterParent(j);
             const Matrix44& p = parent < 0 ? root : joints[parent];
             for (int r = 0; r < 4; ++r)

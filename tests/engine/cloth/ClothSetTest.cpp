@@ -47,7 +47,7 @@ CClothObject* SpringCloth(CClothObjectSet* set, std::uint32_t i = 0) {
 
 class ClothSet : public ClothRig {};
 
-TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashIsOne) {
+TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     fzgl::CModelData* character = Load(datagen::CharacterModel());
     ASSERT_NE(character, nullptr);
     ClothMannequin body;
@@ -55,7 +55,10 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashIsOne) {
     CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, true);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetCount(0), 1u);
-    EXPECT_EQ(set->GetCount(1) + set->GetCount(2) + set->GetCount(3) + set->GetCount(4), 0u);
+    EXPECT_EQ(set->GetCount(1), 2u) << "the braid and the ribbon";
+    EXPECT_NE(set->GetObject(1, 0), nullptr);
+    EXPECT_NE(set->GetObject(1, 1), nullptr);
+    EXPECT_EQ(set->GetCount(2) + set->GetCount(3) + set->GetCount(4), 0u);
     CClothObject* sash = SpringCloth(set);
     ASSERT_NE(sash, nullptr);
     EXPECT_EQ(sash->GetParticleCount(), datagen::kSashColumns * datagen::kSashRows);

@@ -1,9 +1,16 @@
 // The statistical ocean's drawing as recorded command words: which patches, in which
 // order, with which strips and instance offsets, and the clip planes around the far quad.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/System.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/TextureContext.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
 #include "engine/environment/OceanShader.h"
 #include "tests/engine/environment/OceanFixture.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/G1tWriter.h"
+#include "tools/fixtures/ShaderLibraryWriter.h"
 
 #include <vector>
 
@@ -217,4 +224,160 @@ TEST_F(OceanDrawTest, UpdatesAcrossPresentedFramesDoNotWaitOnOldFences) {
     ocean->Update(1.0f / 60.0f);
     // The box of a simulated image reaches into more patches than the fresh point did.
     EXPECT_GE(ocean->m_lastPatchCount, 4u);
+}
+
+namespace {
+
+// A shader file of one pass whose sampler table holds `samplers`, read back.
+CShaderFile* OnePassFile(std::vector<fixtures::ShaderSampler> samplers) {
+    fixtures::ShaderLibrary lib;
+    lib.techniques = {std::array<std::uint32_t, 12>{}};
+    lib.samplerTables = {{0, std::move(samplers)}};
+    lib.passes = {fixtures::ShaderPass{}};
+    const fixtures::Bytes bytes = fixtures::WriteShaderLibrary(lib);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    return CShaderFile::CreateFromStream(&stream, GetSystem()->m_allocator, GetSystem()->m_allocator);
+}
+
+// Two 4 x 4 textures in a list.
+CDX11TexContext* TwoTextures(CDX11GraphicsDevice* gfx) {
+    fixtures::G1tFile file;
+    file.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1), fixtures::G1tPlainTexture(0, 2, 2, 1)};
+    const fixtures::Bytes bytes = fixtures::WriteG1t(file);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    return gfx->CreateTextureFromStream(&stream);
+}
+
+struct BoundTexture {
+    std::uint32_t stage, slot;
+    std::uint64_t view;
+};
+
+std::vector<BoundTexture> TextureBindings(const std::vector<DecodedCommand>& commands) {
+    std::vector<BoundTexture> bound;
+    for (const DecodedCommand& c : commands)
+        if (c.op == kGfxSetTexture)
+            bound.push_back({c.High() & 0xFFu, c.High() >> 8, c.words[3] | std::uint64_t{c.words[4]} << 32});
+    return bound;
+}
+
+} // namespace
+
+TEST_F(OceanDrawTest, TheWaveNoiseEntryGoesToTheVertexStageAtItsSamplersSlot) {
+    CStatisticalOcean* ocean = MakeOcean(1000.0f, 1);
+    ASSERT_NE(ocean, nullptr);
+    CShaderFile* file = OnePassFile({{kOceanWaveNoiseSampler, 0, 5, 5, "sWaveNoise"}});
+    ASSERT_NE(file, nullptr);
+    CDX11TexContext* noise = TwoTextures(m_graphics->gfx);
+    ASSERT_NE(noise, nullptr);
+    shader.m_shaderFile = file;
+    shader.m_passSamplerTable = file->GetPassRecord(0).samplerTable;
+    ocean->m_waveNoiseTextures = noise;
+
+    struct Case {
+        std::int32_t index;
+        std::uint64_t view; // 0: no texture
+    } const cases[] = {{1, reinterpret_cast<std::uintptr_t>(noise->Slot(1)->ActiveView())},
+                       {0, reinterpret_cast<std::uintptr_t>(noise->Slot(0)->ActiveView())},
+                       {2, 0}, {-1, 0}};
+    // The last case binds what the one before left: nothing new is recorded.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        ocean->m_waveNoiseIndex = c.index;
+        const std::vector<BoundTexture> bound = TextureBindings(DrawAndDecode(ocean, DownCamera(1000.0f)));
+        if (c.index == -1) {
+            EXPECT_TRUE(bound.empty());
+            continue;
+        }
+        ASSERT_EQ(bound.size(), 1u);
+        EXPECT_EQ(bound[0].stage, kOceanVertexStage);
+        EXPECT_EQ(bound[0].slot, 5u);
+        EXPECT_EQ(bound[0].view, c.view);
+    }
+    // Without the sampler record nothing is bound.
+    ocean->m_waveNoiseIndex = 1;
+    shader.m_passSamplerTable = -1;
+    EXPECT_TRUE(TextureBindings(DrawAndDecode(ocean, DownCamera(1000.0f))).empty());
+
+    ocean->m_waveNoiseTextures = nullptr;
+    shader.m_shaderFile = nullptr;
+    // The recorded bindings replay before the textures go.
+    CDX11GraphicsDevice* gfx = m_graphics->gfx;
+    gfx->BindTextureCached(kOceanVertexStage, 5, nullptr);
+    gfx->WaitDisplayList(gfx->CloseDisplayList());
+    ReleaseRefLocked(noise);
+    file->Release();
+}
+
+TEST_F(OceanTest, ShoalingBindsTheHeightMaskToTheVertexStageToo) {
+    CShaderFile* file = OnePassFile({{kOceanHeightMaskSampler, 0, 3, 3, "sHeightMask"}});
+    ASSERT_NE(file, nullptr);
+    CDX11TexContext* masks = TwoTextures(m_graphics->gfx);
+    ASSERT_NE(masks, nullptr);
+    CDX11GraphicsDevice* gfx = m_graphics->gfx;
+
+    struct Case {
+        bool shoaling, list;
+        std::int32_t index;
+        bool bound;
+    } const cases[] = {{true, true, 1, true}, {false, true, 1, false}, {true, false, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shoaling << c.list);
+        COceanShader s;
+        s.m_context = gfx;
+        s.m_samplerCounts[3] = 0; // no samplers of its own: the ocean slots start at 0
+        s.m_shaderFile = file;
+        s.m_passSamplerTable = file->GetPassRecord(0).samplerTable;
+        s.m_shoaling = c.shoaling;
+        s.m_heightMaskList = c.list ? masks : nullptr;
+        s.m_heightMaskIndex = c.index;
+        const std::uint32_t* from = gfx->m_write;
+        s.BindOceanTextures();
+        EXPECT_EQ(s.m_pendingTextures[s.FirstOceanSlot() + COceanShader::kHeightMaskSlot],
+                  c.list ? masks->Slot(1) : nullptr);
+        std::vector<BoundTexture> vertex;
+        for (const BoundTexture& b : TextureBindings(gfxtest::DecodeWords(from, gfx->m_write)))
+            if (b.stage == kOceanVertexStage) vertex.push_back(b);
+        if (c.bound) {
+            ASSERT_EQ(vertex.size(), 1u);
+            EXPECT_EQ(vertex[0].slot, 3u);
+            EXPECT_EQ(vertex[0].view, reinterpret_cast<std::uintptr_t>(masks->Slot(1)->ActiveView()));
+        } else {
+            EXPECT_TRUE(vertex.empty());
+        }
+        s.m_heightMaskList = nullptr;
+        s.m_shaderFile = nullptr;
+        gfx->BindTextureCached(kOceanVertexStage, 3, nullptr);
+    }
+    gfx->WaitDisplayList(gfx->CloseDisplayList());
+    ReleaseRefLocked(masks);
+    file->Release();
+}
+
+TEST_F(OceanTest, TheLeafShaderReadsItsFilesAccessoryRecordsAndCount) {
+    fixtures::ShaderLibrary lib;
+    lib.techniques = {std::array<std::uint32_t, 12>{}};
+    lib.samplerTables = {{0, {}}};
+    lib.passes = {fixtures::ShaderPass{}};
+    lib.accessories = {{"OcWave", 0, {{"Shoaling", 1}}}, {"Caustics", 0, {}}};
+    const fixtures::Bytes bytes = fixtures::WriteShaderLibrary(lib);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, GetSystem()->m_allocator, GetSystem()->m_allocator);
+    ASSERT_NE(file, nullptr);
+    CDX11StatisticalOceanShader shader;
+    EXPECT_EQ(shader.GetAccessoryCount(), 0u) << "no file";
+    EXPECT_EQ(shader.GetAccessoryRecord(0), nullptr);
+    shader.m_shaderFile = file;
+    EXPECT_EQ(shader.GetAccessoryCount(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(shader.GetAccessoryRecord(i), nullptr);
+        EXPECT_EQ(shader.GetAccessoryRecord(i), file->GetAccessoryRecord(i));
+    }
+    EXPECT_EQ(accessory_record::Hash(shader.GetAccessoryRecord(0)), ShaderNameHash("OcWave"));
+    EXPECT_EQ(shader.GetAccessoryRecord(2), nullptr) << "past the count";
+    shader.m_shaderFile = nullptr;
+    file->Release();
 }

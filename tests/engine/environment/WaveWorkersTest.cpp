@@ -4,6 +4,21 @@ namespace {
 
 using WaveWorkers = watertest::WaterTileTest;
 
+// The running program's libraries keep 16 KB of thread-local scratch, and on this
+// platform a thread's stack also holds its thread-local storage: a program with as much
+// still starts the workers.
+thread_local std::uint8_t t_programScratch[20000];
+
+TEST_F(WaveWorkers, StartInAProgramWithTheGamesThreadLocalStorage) {
+    t_programScratch[0] = 1;
+    fzgl::CDX11ChoppyWaterTile* tile = MakeTile(16, 16, 2);
+    ASSERT_NE(tile, nullptr) << "the workers did not start";
+    SetTestSea(tile);
+    RunCycle(tile, 0.5f);
+    EXPECT_EQ(tile->m_barrierCounters[3].load(), 2u);
+    EXPECT_EQ(t_programScratch[0], 1);
+}
+
 // Kicks and collects from one thread, as the ocean does each frame; under TSan this
 // shows the counters, flags and arrays are handed over without a race.
 TEST_F(WaveWorkers, ManyCyclesReleaseEveryBarrierOncePerCycle) {

@@ -43,7 +43,7 @@ struct TransferArena {
 
 constexpr std::uint32_t kBody = datagen::kCharacterJointCount;
 // 48 n for the transforms, 4 n rounded up to 16 for the parents.
-constexpr std::uint64_t kBodyArenaBytes = 48 * kBody + 112;
+constexpr std::uint64_t kBodyArenaBytes = 48 * kBody + ((4 * kBody + 15) & ~std::uint64_t{15});
 
 void ExpectVectorEq(const Vector4& v, float x, float y, float z, float w) {
     EXPECT_FLOAT_EQ(v.x, x);

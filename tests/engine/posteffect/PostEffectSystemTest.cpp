@@ -175,6 +175,22 @@ TEST(PostEffectSystem, ContainersSetParametersByTheirExactSize) {
     EXPECT_FALSE(c->SetTexture("fThreshold", &binding)) << "not a texture entry";
     EXPECT_TRUE(c->SetTexture("texBlur", &binding));
     EXPECT_EQ(c->GetTextureByIndex(2), &binding);
+    // Three entries wait to be copied in (a value set twice counts once); a pass copies
+    // them all, and the next pass has nothing to walk until a value is set again.
+    // The shader's constant data need not be aligned.
+    const auto shaderThreshold = [&] {
+        float v = 0;
+        std::memcpy(&v, effect->Shader()->GetConstantDataByName("fThreshold", nullptr), 4);
+        return v;
+    };
+    EXPECT_EQ(c->DirtyEntries(), 3u);
+    effect->Shader()->CopyParameters(c);
+    EXPECT_EQ(c->DirtyEntries(), 0u);
+    EXPECT_EQ(shaderThreshold(), 0.5f);
+    EXPECT_TRUE(c->SetValue("fThreshold", wide, 4));
+    EXPECT_EQ(c->DirtyEntries(), 1u);
+    effect->Shader()->CopyParameters(c);
+    EXPECT_EQ(shaderThreshold(), 2.0f);
 
     // The extra 40 bytes hold one float of the application's own, and no second.
     const std::uint32_t own = c->AddParameter("fOwn", 21, 1);

@@ -1,4 +1,5 @@
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/Surface.h"
 #include "engine/shadow/ShadowMapper.h"
 #include "tests/engine/shadow/ShadowMapperRig.h"
 
@@ -186,6 +187,50 @@ TEST_F(BaseMapper, TargetListsAndExtraTargetsRefuseWhatDoesNotFit) {
     ASSERT_TRUE(SetShadowMapperExtraTargets(&m, other, 1));
     EXPECT_EQ(m.m_extraTargets[0], extra[5]);
     EXPECT_EQ(m.m_extraTargets[1], nullptr);
+}
+
+TEST_F(BaseMapper, TheSecondExtraTargetFormReplacesEvenAtTheSameCountAndClearsTheRest) {
+    CDX11Texture* extra[4] = {r.Target(32, 32, kColorCode), r.Target(32, 32, kColorCode),
+                              r.Target(32, 32, kColorCode), r.Target(32, 32, kColorCode)};
+    ASSERT_TRUE(SetShadowMapperExtraTargets(&m, extra, 3));
+    CDX11Texture* other[3] = {extra[3], extra[2], extra[1]};
+    ASSERT_TRUE(ReplaceShadowMapperExtraTargets(&m, other, 3));
+    EXPECT_EQ(m.m_extraTargets[0], extra[3]) << "replaced although the count is the same";
+    ASSERT_TRUE(ReplaceShadowMapperExtraTargets(&m, other, 1));
+    EXPECT_EQ(m.m_extraTargetCount, 1u);
+    for (std::uint32_t i = 1; i < CShadowMapper::kMaxExtraTargets; ++i) EXPECT_EQ(m.m_extraTargets[i], nullptr) << i;
+    CDX11Texture* eight[8] = {};
+    EXPECT_FALSE(ReplaceShadowMapperExtraTargets(&m, eight, 8));
+    EXPECT_EQ(m.m_extraTargets[0], extra[3]) << "a refused list changes nothing";
+}
+
+TEST_F(BaseMapper, TheAuxiliaryTextureIsTheSmallestTheDeviceMakesAndIsMadeOnce) {
+    EXPECT_FALSE(CreateShadowAuxiliaryTexture(&m, nullptr));
+    ASSERT_TRUE(CreateShadowAuxiliaryTexture(&m, r.gfx));
+    CDX11Texture* made = m.m_auxiliaryTexture;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_binding.m_width, 1u);
+    EXPECT_EQ(made->m_binding.m_height, 1u);
+    EXPECT_EQ(made->m_binding.m_samplerWord & 0xFFFF00FFull, 0x11ull) << "clamped, no comparison";
+    ASSERT_TRUE(CreateShadowAuxiliaryTexture(&m, r.gfx));
+    EXPECT_EQ(m.m_auxiliaryTexture, made);
+}
+
+TEST_F(BaseMapper, ArraySurfacesAddressingAndTheFitResolution) {
+    CDX11Texture* array = r.gfx->CreateRenderTextureArray(16, 16, 3, 2, kColorCode, 0, 0, true);
+    ASSERT_NE(array, nullptr);
+    r.textures.push_back(array);
+    const std::uint32_t mips = array->m_binding.MipCount();
+    EXPECT_EQ(GetShadowTargetSurface(array, 1, 1), &array->m_surfaces[1 + 2 * mips]);
+    EXPECT_EQ(GetShadowTargetSurface(array, 5, 0), nullptr) << "past the last slice";
+    EXPECT_EQ(GetShadowTargetSurface(r.Target(16, 16, kColorCode), 0, 0), nullptr) << "a plain texture";
+    S_TEXTURE_BINDING binding;
+    binding.m_samplerWord = 0xABCD0000F123ull;
+    SetShadowTargetAddressModes(&binding, 3, 4, 0x15);
+    EXPECT_EQ(binding.m_samplerWord, 0xABCD0000F543ull) << "bits 12-15 and the high half kept";
+    SetShadowFitResolution(&fits.directionalFit, 1022, 511);
+    EXPECT_EQ(fits.directionalFit.resolutionX, 1022);
+    EXPECT_EQ(fits.directionalFit.resolutionY, 511);
 }
 
 TEST_F(BaseMapper, DerivedSlopeBiasOnlyWithAPositiveScale) {

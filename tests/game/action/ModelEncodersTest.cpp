@@ -124,11 +124,14 @@ TEST_F(ModelEncoders, ACommandThatCannotCompleteWritesNothing) {
     EXPECT_EQ(half_.count.load(), 1u);
 }
 
-// The character's sash set (one spring cloth): codes 13 and 10, the output buffers
-// exchanged, and a frame snapshot written every frame for an object the step of the
-// current draw group takes, never for one whose mask has that group's bit.
+// The character's sash set (one spring cloth, its hair chains left out): codes 13 and
+// 10, the output buffers exchanged, and a frame snapshot written every frame for an
+// object the step of the current draw group takes, never for one whose mask has that
+// group's bit.
 TEST_F(ModelEncoders, ClothWritesThirteenAndTenAndSnapshotsOnlyTheObjectsItsStepTakes) {
-    fzgl::CModelData* character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
+    fixtures::G1mModel sashOnly = datagen::CharacterModel();
+    sashOnly.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(datagen::CharacterSash())});
+    fzgl::CModelData* character = LoadModel(fixtures::WriteG1m(sashOnly));
     ASSERT_NE(character, nullptr);
     CVeskMainModelObject object;
     object.Setup(character);
@@ -168,6 +171,35 @@ TEST_F(ModelEncoders, ClothWritesThirteenAndTenAndSnapshotsOnlyTheObjectsItsStep
     EXPECT_EQ(sash->m_snapshotToggles, toggles);
     object.ReleaseResources();
     EXPECT_EQ(object.m_clothSet, nullptr) << "the set goes with the resources";
+    fzgl::ReleaseRefLocked(character);
+}
+
+// The whole character's set holds its braid and ribbon (hair chains, which move bones):
+// one code 14, the palette's block first and the cloth's after it, so the palette is
+// built after the step that moved the chain bones.
+TEST_F(ModelEncoders, ClothWithHairChainsWritesFourteenWithThePaletteAfterTheStep) {
+    fzgl::CModelData* character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
+    ASSERT_NE(character, nullptr);
+    CVeskMainModelObject object;
+    object.Setup(character);
+    Matrix44 joints[datagen::kCharacterJointCount] = {};
+    object.jointMatrices = joints;
+    object.m_paletteBuffer = &palette_;
+    fzgl::CClothObjectSet* set = object.m_clothSet;
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetCount(1), 2u);
+    writer_.object = &object;
+    half_.used = 0;
+    half_.count = 0;
+    ASSERT_TRUE(BeginModelCommand(&writer_, &object));
+    ASSERT_TRUE(EncodeSimulateClothAndCalcDrawMatrixPalette(&writer_, set, 0.25f));
+    EXPECT_EQ(Codes()[0], 14u);
+    EXPECT_EQ(Codes()[1], 0u) << "one code";
+    EXPECT_EQ(ReadAt<std::uint64_t>(Block(0)), AddressOf(&palette_));
+    EXPECT_EQ(ReadAt<std::uint64_t>(Block(16)), AddressOf(set));
+    EXPECT_EQ(ReadAt<float>(Block(24)), 0.25f);
+    EndModelCommand(&writer_);
+    object.ReleaseResources();
     fzgl::ReleaseRefLocked(character);
 }
 

@@ -1,5 +1,6 @@
 // The directional light set: the defaults its start-up adds, its free ring, what a view
 // publishes, and the angles of a light direction.
+#include "game/main/Main.h"
 #include "game/render/DirectionalLightSet.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
@@ -101,9 +102,10 @@ TEST_F(DirectionalLightsOfTheManager, TheLightManagerPublishesTheShownViews) {
     EXPECT_EQ(set.GetPublishedCount(1), 2u) << "view 1 keeps its default list";
     CViewManager::Create();
     ASSERT_NE(CViewManager::Get(), nullptr);
-    CViewManager::Get()->SetViewEnabled(1, true);
+    CMain::Instance()->SetScreenFlags(CMain::kDiaryScreenFlag);
     manager->UpdateFrame();
     EXPECT_EQ(set.GetPublishedCount(1), 3u);
+    CMain::Instance()->SetScreenFlags(0);
     CViewManager::Destroy();
     manager->Reset();
     EXPECT_EQ(set.GetRecordsInUse(0), 0u);

@@ -1,11 +1,14 @@
 // The renderer's material accessors on real accessory shaders: the scaler written into
 // the "MaterialScaler" constants, nothing on a shader without the accessory.
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/RenderManager.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,32 @@ TEST(MaterialAccessors, TheScalerWritesDiffuseWithOneAndSpecularFromTheFourthVal
     EXPECT_FALSE(ApplyMaterialScaler(plain.shader, 0.5f, 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(own != nullptr ? own->m_dirtyMask : 0, dirty) << "no accessory: nothing written";
     EXPECT_FALSE(ApplyMaterialScaler(nullptr, 1, 1, 1, 1));
+}
+
+// The draw buffer's occlusion scale reaches the shaders that have the constant, and only
+// inside a draw frame.
+TEST(MaterialAccessors, TheOcclusionScaleOfTheDrawnBufferGoesIntoTheOcclusionScaler) {
+    shadertest::ShaderRig rig;
+    fzgl::RegisterAmbientOcclusionCreator();
+    AccessoryShader scaled = shadertest::MakeAccessoryShader(rig, {{"AmbientOcc", 0, {{"Scaler", 1}}}});
+    AccessoryShader unscaled = shadertest::MakeAccessoryShader(rig, {{"AmbientOcc", 0, {{"DiffuseOcclusionMain", 2}}}});
+    AccessoryShader plain = shadertest::MakeAccessoryShader(rig, {});
+    ASSERT_NE(scaled.shader, nullptr);
+    ASSERT_NE(unscaled.shader, nullptr);
+    ASSERT_NE(plain.shader, nullptr);
+    EXPECT_EQ(scaled.Own("fOccScaler")[0], 1.0f) << "the accessory's own start";
+    auto manager = std::make_unique<CRenderManager>();
+    EXPECT_FALSE(manager->BindOcclusionScale(scaled.shader)) << "outside a draw frame";
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    manager->CommitFrameSnapshot(nullptr, true);
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_TRUE(manager->BindOcclusionScale(scaled.shader));
+    EXPECT_FLOAT_EQ(scaled.Own("fOccScaler")[0], 0.7f);
+    EXPECT_FALSE(manager->BindOcclusionScale(unscaled.shader)) << "the accessory without the scaler";
+    EXPECT_FALSE(manager->BindOcclusionScale(plain.shader));
+    EXPECT_FALSE(manager->BindOcclusionScale(nullptr));
+    manager->EndDrawFrame();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What each view sees of the point lights: casters nearest first then the rest in index
 // order, the stage's tests, black and finished lights, the light manager's two views and
 // its fog records.
+#include "game/main/Main.h"
 #include "game/render/LightManager.h"
 #include "game/render/ViewManager.h"
 #include "source/system/FrameStep.h"
@@ -124,10 +125,10 @@ TEST_F(LightManagerViews, AHiddenSecondViewKeepsItsLastList) {
     const Vector4 at{0, 0, 0, 1};
     const std::uint32_t a = lights->AddPointLight(at, -1, -1, -1, 0);
     lights->GetPointLights().GetRecord(a).colour = Vector4{1, 1, 1, 1};
-    CViewManager::Get()->SetViewEnabled(1, true);
+    CMain::Instance()->SetScreenFlags(CMain::kDiaryScreenFlag);
     lights->UpdateFrame();
     EXPECT_EQ(lights->GetPointLights().GetVisibleCount(1), 1u);
-    CViewManager::Get()->SetViewEnabled(1, false);
+    CMain::Instance()->SetScreenFlags(0);
     (void)lights->AddPointLight(at, -1, -1, -1, 0);
     lights->GetPointLights().GetRecord(1).colour = Vector4{1, 1, 1, 1};
     lights->UpdateFrame();

@@ -14,7 +14,8 @@ namespace {
 
 TEST(RenderManager, TheUpdateBufferTurnsAndTheDrawSideTakesTheOneHandedOver) {
     CRenderManager manager;
-    const std::uint32_t expected[][2] = {{1, 0}, {2, 1}, {0, 2}, {1, 0}};
+    // In step: each buffer in turn, drawn before the next is written.
+    const std::uint32_t expected[][2] = {{0, 2}, {1, 0}, {2, 1}, {0, 2}};
     for (const auto& e : expected) {
         ASSERT_TRUE(manager.BeginUpdateFrame());
         EXPECT_EQ(manager.GetUpdateIndex(), e[0]);
@@ -37,8 +38,8 @@ TEST(RenderManager, TheActorsWorldAnswersTheInstalledManagersIndicesAndTechnique
     }
     ASSERT_TRUE(manager.BeginDrawFrame());
     ASSERT_TRUE(manager.BeginUpdateFrame());
-    EXPECT_EQ(plain.GetRenderUpdateIndex(), 0u);
-    EXPECT_EQ(plain.GetRenderDrawIndex(), 2u);
+    EXPECT_EQ(plain.GetRenderUpdateIndex(), 2u);
+    EXPECT_EQ(plain.GetRenderDrawIndex(), 0u);
     manager.EndUpdateFrame();
     manager.EndDrawFrame();
     static const char* const kNames[3] = {"A", "B", "C"};

@@ -72,6 +72,9 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
     const fzgl::S_MODEL_HAIR& hair = model->m_hair->Records<fzgl::S_MODEL_HAIR>()[0];
     EXPECT_TRUE(fzgl::CheckHairRecord(hair, datagen::kCharacterJointCount, model->m_collision->count));
     EXPECT_EQ(fzgl::HairHeader(hair).parameterSet, model->m_paramSetCount - 1);
+    // The braid and the ribbon load as the hair-chain table's two records.
+    ASSERT_NE(model->m_nuno2, nullptr);
+    EXPECT_EQ(model->m_nuno2->count, 2u);
     const fixtures::Bytes walkBytes = fixtures::WriteG2a(datagen::CharacterWalkCycle());
     fzgl::CByteArrayInputStream walkStream;
     walkStream.Attach(walkBytes.data(), 0, walkBytes.size());
@@ -98,7 +101,7 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
         EXPECT_GT(matrices[7].m[3][0], matrices[8].m[3][0]);
         std::vector<float> palette(object.PaletteBytes(0, 0) / 4);
         object.CalcDrawMatrixPalette(palette.data(), 0, 0);
-        EXPECT_EQ(palette.size(), (23u + 3u) * 12u);
+        EXPECT_EQ(palette.size(), (31u + 3u) * 12u) << "the body's joints 2..32 and the head's three";
         object.ReleaseResources();
     }
     fzgl::ReleaseRefLocked(walk);

@@ -7,7 +7,11 @@
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectMesh.h"
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
@@ -17,6 +21,8 @@
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "engine/effect/element/ParticleElement.h"
 
@@ -67,6 +73,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
+    std::map<std::int32_t, std::uint32_t> liveByKind; // every element kind the files hold
     for (std::uint32_t file : {4369u, 4370u}) {
         const ArchiveEntry entry = RawEntry(*archive, file);
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
@@ -92,12 +99,32 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             if (id < 742 || id > 744) {
                 EXPECT_GT(live, 0u) << id;
             }
+            fzgl::CEffectContainer& container = object->Container(0);
+            for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+                fzgl::CEffect* child = container.GetChild(k);
+                if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+                std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
+                for (std::uint32_t e = 0; e < fzgl::BlockItemCount(block, fzgl::kElementTable); ++e) {
+                    std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, e);
+                    liveByKind[fzgl::ElementKind(element)] += fzgl::CountLiveParticles(element);
+                }
+            }
             fzgl::ReleaseEffectRef(object);
             data->Destroy();
             loaded.insert(id);
         }
         EXPECT_EQ(loaded, described) << file;
     }
+    // Sprites, planes, ribbons, lines, blades, meshes and chains; the meshes are fed by
+    // the coins' bursts, which only the game fires.
+    std::set<std::int32_t> kinds;
+    for (const auto& [kind, live] : liveByKind) {
+        kinds.insert(kind);
+        if (kind != 7) {
+            EXPECT_GT(live, 0u) << "kind " << kind;
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 4, 5, 6, 7, 9}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);

@@ -6,6 +6,9 @@
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
 #include "tools/fixtures/EffectValueWriter.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,18 @@ TEST(ParticleElement, IndexAttributeIsThePermutedSlotNumber) {
     ReleaseElementResources(e, &rig.heap.heap);
 }
 
+// A stepped pattern of three frames, two updates a frame, appended to the image and
+// linked from `field`.
+void AppendSteppedPattern(std::vector<std::uint8_t>& bytes, std::uint32_t field) {
+    const std::uint32_t at = static_cast<std::uint32_t>(bytes.size());
+    bytes.resize(at + 16 + 3 * 16, 0);
+    SetEffectU32(bytes.data() + at, 3);
+    SetEffectF32(bytes.data() + at + 8, 2.0f);
+    SetEffectU32(bytes.data() + at + 12, 3);
+    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + at + 16 + 16 * k, static_cast<float>(k + 1));
+    SetEffectU32(bytes.data() + field, at - field);
+}
+
 TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
     struct Case {
         float age;
@@ -189,13 +204,7 @@ TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
 
     // Stepped pattern, two updates a frame: the rectangle follows the position.
     std::vector<std::uint8_t> bytes = image.bytes;
-    const std::uint32_t patternAt = static_cast<std::uint32_t>(bytes.size());
-    bytes.resize(patternAt + 16 + 3 * 16, 0);
-    SetEffectU32(bytes.data() + patternAt, 3);
-    SetEffectF32(bytes.data() + patternAt + 8, 2.0f);
-    SetEffectU32(bytes.data() + patternAt + 12, 3);
-    for (int k = 0; k < 3; ++k) SetEffectF32(bytes.data() + patternAt + 16 + 16 * k, static_cast<float>(k + 1));
-    SetEffectU32(bytes.data() + 512, patternAt - 512);
+    AppendSteppedPattern(bytes, 512);
     e = bytes.data();
     e[element::kLifeFlags] = 0;
     std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
@@ -210,6 +219,147 @@ TEST(ParticleElement, LifeEndsAtTheLimitAndPatternsAdvance) {
     ReleaseElementResources(e, &rig.heap.heap);
 }
 
+TEST(ParticleElement, EachKindStepsItsOwnPlaces) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t size, clock, colour;
+        bool advancesPattern, writesRect;
+        std::uint32_t secondFrame; // 0: none
+        std::uint32_t vertices;
+    } const cases[] = {
+        {0, 128, 96, 48, true, true, 0, 4},     {1, 128, 96, 48, true, true, 0, 4},
+        {2, 160, 144, 48, true, true, 0, 4},    {4, 208, 96, 84, true, false, 83, 6},
+        {5, 208, 96, 84, false, false, 0, 3},   {6, 336, 160, 132, true, false, 131, 6},
+        {7, 176, 160, 48, true, true, 0, 2},    {9, 224, 208, 64, false, false, 0, 2},
+    };
+    for (const Case& c : cases) {
+        PoolRig rig;
+        auto image = MakeElement(c.kind, c.size, {}, {});
+        SetEffectU16(image.Element() + 562, 2);
+        AppendSteppedPattern(image.bytes, 512);
+        AppendSteppedPattern(image.bytes, 576);
+        std::uint8_t* e = image.Element();
+        PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
+        ASSERT_TRUE(VerifyParticleElement(e, e, e + image.bytes.size())) << c.kind;
+        const S_PARTICLE_ELEMENT_OPS& ops = ParticleElementOpTable[c.kind];
+        ASSERT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+        std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+        ASSERT_NE(p, nullptr);
+        const float position = EffectF32(p + c.clock + 4);
+        UpdateElement(e, 0.25f, false);
+        EXPECT_EQ(EffectF32(p + c.clock + 12), 0.25f) << c.kind;
+        EXPECT_EQ(EffectF32(p + c.clock + 4) != position, c.advancesPattern) << c.kind;
+        EXPECT_EQ(EffectF32(p + 64) != 0.0f, c.writesRect) << c.kind;
+        if (c.secondFrame) {
+            EXPECT_EQ(p[c.secondFrame], 2u) << c.kind; // the spawn's step and this one
+        }
+        EXPECT_EQ(ops.getColorBytes(e, p), p + c.colour) << c.kind;
+        EXPECT_EQ(ops.getVertexCount(e), c.vertices) << c.kind;
+        if (c.kind == 4) {
+            e[560] = 1; // a head sprite adds its quad
+            EXPECT_EQ(ops.getVertexCount(e), 10u);
+        }
+        // GPU particles of the quad kinds are the GPU passes' to step; the others step
+        // whatever the flag says.
+        SetEffectU32(e + element::kFlags, element::kFlagPlaying | element::kFlagGpu);
+        UpdateElement(e, 0.25f, false);
+        EXPECT_EQ(EffectF32(p + c.clock + 12), c.kind <= 2 ? 0.25f : 0.5f) << c.kind;
+        SetEffectU32(e + element::kFlags, element::kFlagPlaying);
+        ReleaseElementResources(e, &rig.heap.heap);
+    }
+    for (std::int32_t kind : {3, 8, 10, 11}) EXPECT_EQ(ParticleElementOpTable[kind].getVertexCount(nullptr), 0u);
+    EXPECT_EQ(ParticleElementOpTable[3].getColorBytes(nullptr, nullptr), nullptr);
+}
+
+TEST(ParticleElement, GpuElementsMakeTheirBuffersWhereThereIsADevice) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, element::kFlagGpu, 64, 1);
+    const S_PARTICLE_ELEMENT_OPS& ops = ParticleElementOpTable[0];
+    // Without a device there is nothing to simulate on: no buffers, and no failure.
+    if (!CDX11GraphicsDevice::GetInstance()) {
+        EXPECT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+        EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    }
+    fixtures::NullGraphics graphics{16ull << 20};
+    SetEffectU32(e + 488, 77); // a pending count from before
+    ASSERT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+    auto* particles = ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer);
+    auto* work = ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer);
+    ASSERT_TRUE(particles && work);
+    EXPECT_EQ(particles->m_size, 64u * kSize + 20u);
+    EXPECT_EQ(work->m_size, 64u * 192u);
+    EXPECT_NE(ElementFlags(e) & element::kFlagGpuReinit, 0u);
+    EXPECT_EQ(EffectU32(e + 488), 0u);
+    EXPECT_EQ(ElementFirstBlock(e), nullptr); // no CPU pool
+    EXPECT_EQ(AllocateParticle(e), nullptr);
+    // A second call keeps the buffers; a reset asks for the buffer to be set up again.
+    ASSERT_EQ(ops.createResources(e, &rig.heap.heap), 1);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), particles);
+    SetElementFlags(e, ElementFlags(e) & ~element::kFlagGpuReinit);
+    ResetElement(e);
+    EXPECT_NE(ElementFlags(e) & element::kFlagGpuReinit, 0u);
+    ReleaseElementResources(e, &rig.heap.heap);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer), nullptr);
+}
+
+TEST(ParticleElement, CallbackStepAndChainOrder) {
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {{3, 116}}, {});
+    std::uint8_t* e = image.Element();
+    PoolRig::Configure(image, 0, 4, 1);
+    ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    std::uint8_t* a = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    std::uint8_t* b = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    ASSERT_TRUE(a && b);
+    SetEffectF32(a + 116, 0.01f); // its own time is shorter than the frame
+    SetEffectF32(b + 116, 5.0f);
+    static std::vector<std::pair<std::uint8_t*, float>> calls;
+    calls.clear();
+    ForEachParticleCallback(e, 0.1f); // no callback: nothing
+    EXPECT_TRUE(calls.empty());
+    ParticleElementCallback callback = [](std::uint8_t*, std::uint8_t* particle, float step) {
+        calls.emplace_back(particle, step);
+    };
+    std::memcpy(e + element::kCallback, &callback, sizeof(callback));
+    ForEachParticleCallback(e, 0.1f);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(b, 0.1f)); // newest first
+    EXPECT_EQ(calls[1], std::make_pair(a, 0.01f));
+    ReleaseElementResources(e, &rig.heap.heap);
+
+    // Blocks by live count, ascending; a pinned first block stays first.
+    std::vector<SPoolBlock> blocks(5);
+    const std::uint16_t live[] = {9, 4, 1, 4, 0};
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        blocks[k] = {};
+        blocks[k].live = live[k];
+        blocks[k].previous = k ? &blocks[k - 1] : nullptr;
+        blocks[k].next = k + 1 < blocks.size() ? &blocks[k + 1] : nullptr;
+    }
+    const auto order = [](SPoolBlock* first) {
+        std::vector<std::uint16_t> r;
+        for (SPoolBlock* b = first; b; b = b->next) {
+            if (b->next) {
+                EXPECT_EQ(b->next->previous, b);
+            }
+            r.push_back(b->live);
+        }
+        return r;
+    };
+    blocks[0].block.flags = blockflag::kDedicated;
+    SPoolBlock* first = SortPoolChain(&blocks[0]);
+    EXPECT_EQ(first, &blocks[0]);
+    EXPECT_EQ(order(first), (std::vector<std::uint16_t>{9, 0, 1, 4, 4}));
+    EXPECT_EQ(first->next->next->next, &blocks[1]); // equal counts keep their order
+    blocks[0].block.flags = 0;
+    first = SortPoolChain(first);
+    EXPECT_EQ(first->previous, nullptr);
+    EXPECT_EQ(order(first), (std::vector<std::uint16_t>{0, 1, 4, 4, 9}));
+}
+
 TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     auto check = [](ElementImage image, const char* name, bool valid, void (*edit)(ElementImage&)) {
         if (edit) edit(image);
@@ -222,7 +372,29 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
         return image;
     };
     check(base(), "sprite", true, nullptr);
-    check(base(), "kind 1 not built", false, [](ElementImage& i) { SetEffectU32(i.Element() + 4, 1); });
+    check(base(), "free sprite", true, [](ElementImage& i) { SetEffectU32(i.Element() + 4, 1); });
+    for (std::uint32_t kind : {3u, 8u, 10u, 11u, 12u}) {
+        auto image = base();
+        SetEffectU32(image.Element() + 4, kind);
+        check(image, "group, GPU light or unknown kind", false, nullptr);
+    }
+    check(base(), "plane shorter than its fields", false, [](ElementImage& i) { SetEffectU32(i.Element() + 4, 2); });
+    const auto trail = [](std::int32_t kind, std::uint32_t size, std::uint16_t samples) {
+        auto image = MakeElement(kind, size, {}, {});
+        SetEffectU16(image.Element() + 562, samples);
+        return image;
+    };
+    check(trail(4, 208, 2), "ribbon of two samples", true, nullptr);
+    check(trail(4, 208, 3), "ribbon samples past the particle", false, nullptr);
+    check(trail(5, 208, 0), "line without samples", false, nullptr);
+    check(trail(5, 144 + 32 * 256, 256), "line of 256 samples", false, nullptr);
+    check(trail(6, 336, 2), "blade of two samples", true, nullptr);
+    check(trail(6, 328, 2), "blade samples past the particle", false, nullptr);
+    check(trail(4, 208, 2), "trail record shorter than its fields", false, [](ElementImage& i) {
+        SetEffectU32(i.Element(), 576);
+    });
+    check(MakeElement(7, 176, {}, {}), "mesh", true, nullptr);
+    check(MakeElement(9, 216, {}, {}), "chain shorter than its fields", false, nullptr);
     check(base(), "GPU particles", false, [](ElementImage& i) { SetEffectU32(i.Element() + 8, element::kFlagGpu); });
     check(base(), "capacity past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x10000, 1); });
     check(base(), "first block past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x8000, 2); });
@@ -242,6 +414,9 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     check(sized(kSize + 8), "particle size a multiple of 8", true, nullptr);
     check(sized(kSize + 4), "particle size off the links' alignment", false, nullptr);
     check(base(), "template past the block", false, [](ElementImage& i) { i.bytes.resize(i.templateAt + 64); });
+    // The pool's first block is written at 360 once the element runs: a program read
+    // from there would change under the check (found by the fuzzer).
+    check(base(), "program in the run-time fields", false, [](ElementImage& i) { SetEffectU32(i.Element() + 28, 332); });
     check(base(), "program layout 2", false, [](ElementImage& i) { SetEffectU16(i.Program() + 6, 2); });
     check(base(), "pattern without frames", false, [](ElementImage& i) {
         const std::uint32_t at = static_cast<std::uint32_t>(i.bytes.size());

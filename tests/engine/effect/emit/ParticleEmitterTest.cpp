@@ -484,3 +484,45 @@ TEST(ParticleEmitter, AVortexFieldItemTurnsTheParticlesItReaches) {
 }
 
 } // namespace
+
+// What one emitter writes is checked against every other item of the block, not only
+// against its own records: a second emitter whose operator table overlaps the first's
+// without being it is refused, one sharing the very table (the same records) loads.
+TEST(ParticleEmitter, LoadRefusesRecordsOverlappingAnotherItems) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    fixtures::ExpressionAssembler one;
+    one.Constant(1.0f);
+    fixtures::ParticleEmitterDesc a = OneSourceEmitter(1.0f);
+    a.operators = {fixtures::ExpressionOperator(4, emitter::kLiveRate, one.Finish()),
+                   fixtures::ExpressionOperator(4, emitter::kSpeedParam, one.Finish())};
+    fixtures::ParticleEmitterDesc b = a;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0] = {fixtures::MakeParticleEmitter(a), fixtures::MakeParticleEmitter(b)};
+    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(8)));
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::size_t blockAt = file.blockAt[0];
+    const std::size_t table = blockAt + 24 + static_cast<std::size_t>(EffectI32(file.bytes.data() + blockAt + 24));
+    const auto itemAt = [&](std::size_t k) {
+        return table + 4 * k + static_cast<std::size_t>(EffectI32(file.bytes.data() + table + 4 * k));
+    };
+    const std::size_t first = itemAt(0), second = itemAt(1);
+    const std::size_t firstOps =
+        first + emitter::kOperatorTable + static_cast<std::size_t>(EffectI32(file.bytes.data() + first + emitter::kOperatorTable));
+    EffectHeap heap;
+    const auto loads = [&](std::uint32_t count, std::size_t opsAt) {
+        std::vector<std::uint8_t> bytes = file.bytes;
+        SetEffectU32(bytes.data() + second + emitter::kOperatorCount, count);
+        SetEffectU32(bytes.data() + second + emitter::kOperatorTable,
+                     static_cast<std::uint32_t>(static_cast<std::int64_t>(opsAt) -
+                                                static_cast<std::int64_t>(second + emitter::kOperatorTable)));
+        CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    EXPECT_TRUE(loads(2, firstOps));      // the same table and records: shared
+    EXPECT_FALSE(loads(1, firstOps + 4)); // the second half of the first's table
+    EXPECT_FALSE(loads(1, firstOps));     // its first half
+}

@@ -312,7 +312,10 @@ protected:
                             for (int b = 0; b < 2; ++b) {
                                 const fixtures::G1mPaletteEntry& e = palette[v[20 + b]];
                                 const float* inverse = file.matrices[e.matrix].data();
-                                const float bound[3] = {p[0] + inverse[12], p[1] + inverse[13], p[2] + inverse[14]};
+                                // The whole inverse bind: the hair chains' joints are turned.
+                                float bound[3];
+                                for (int c = 0; c < 3; ++c)
+                                    bound[c] = p[0] * inverse[c] + p[1] * inverse[4 + c] + p[2] * inverse[8 + c] + inverse[12 + c];
                                 const std::array<float, 3> posed = TransformPoint((*joints)[e.target], bound);
                                 for (int c = 0; c < 3; ++c) placed[c] += weights[b] * posed[c];
                             }

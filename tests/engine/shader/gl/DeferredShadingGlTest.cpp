@@ -134,6 +134,7 @@ protected:
         }
         Scene(lamp);
         forward->m_stateManager->SetSceneContext(&scene);
+        gltest::SampleShadows(forward->m_stateManager, shadows != nullptr);
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         gfx->SetVertexDeclaration(layout);
@@ -166,6 +167,7 @@ protected:
         }
         Scene(arrayLamp);
         writer->m_stateManager->SetSceneContext(&scene);
+        gltest::SampleShadows(writer->m_stateManager, shadows != nullptr);
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};

@@ -1,7 +1,8 @@
 #pragma once
-// A shadow mapper that hands its receivers one map: "mW2S"[0] the given world-to-map
-// matrix (map coordinates in x, y, map depth in z), shadows on ("bSM"[0]) and a depth
-// bias of 0.01 ("scSM".x).
+// A shadow mapper that hands its receivers one map as the plain mapper does: "mW2S"[0]
+// the given world-to-map matrix (map coordinates in x, y, map depth in z) and "scSM" the
+// map's (1/w, 1/h, w, h). Whether a receiver samples at all is the state manager's shadow
+// sampling mode ("bSM"), which SampleShadows switches.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
@@ -22,16 +23,20 @@ public:
         CShaderStateManager* state = s->m_stateManager;
         state->Set(kSetTransform)->SetArray(kW2S, kShaderMatrix, 0, 1, &m_toMap);
         state->Set(kSetTransform)->MarkDirty(kW2S);
-        const std::int32_t on[3] = {1, 0, 0};
-        state->Set(kSetGlobal)->SetArray(kBSM, kShaderInt, 0, 3, on);
-        state->Set(kSetGlobal)->MarkDirty(kBSM);
-        const Vector4 bias{0.01f, 0, 0, 0};
-        state->Set(kSetGlobal)->SetValue(kScSM, kShaderFloat4, &bias);
+        const float w = static_cast<float>(m_maps[0]->m_width), h = static_cast<float>(m_maps[0]->m_height);
+        const Vector4 size{1.0f / w, 1.0f / h, w, h};
+        state->Set(kSetGlobal)->SetValue(kScSM, kShaderFloat4, &size);
         state->Set(kSetGlobal)->MarkDirty(kScSM);
     }
 
 private:
     Matrix44 m_toMap;
 };
+
+// The state manager's shadow sampling mode: 1 (one tap, "bSM" = (1, 0, 0)) or off.
+inline void SampleShadows(fzgl::CShaderStateManager* state, bool on) {
+    state->m_shadowSampleMode = on ? 1u : 0u;
+    state->SetShadowSampleModeConstants();
+}
 
 } // namespace gltest

@@ -2,8 +2,9 @@
 // caster writes its window depth (0.5: byte 128) where it covers the map; with alpha
 // testing on, the shader selects its alpha-tested variant and the texels below half alpha
 // (the texture's right half) cast nothing. Then the whole round: the caster drawn into a
-// float shadow map, and a physically based receiver lit by the sun outside the caster's
-// shadow and by the ambient light alone inside it.
+// float shadow map, and a physically based receiver, given the map by the plain shadow
+// mapper, lit by the sun outside the caster's shadow and by the ambient light alone
+// inside it.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShadowMapShader.h"
@@ -12,6 +13,7 @@
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/WavingAnimationShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "engine/shadow/ShadowMapperFactory.h"
 #include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -181,11 +183,16 @@ TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     scene.m_camera = &camera;
     map = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
     ASSERT_NE(map, nullptr);
-    // World x, y to map u = x / 4 + 0.5, v = 0.5 - y / 4, every point at map depth 0.6.
-    gltest::OneMapMapper maps(Matrix44{{{0.25f, 0, 0, 0}, {0, -0.25f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.6f, 1}}},
-                              &map->m_binding);
+    // The plain mapper over the map: its light's clip x, y = world x / 2, y / 2, every
+    // point at depth 0.6, which its texture-space matrix turns into map u = x / 4 + 0.5,
+    // v = 0.5 - y / 4.
+    CShadowMapper* maps = CreateShadowMapper(0, system->m_allocator);
+    ASSERT_NE(maps, nullptr);
+    ASSERT_TRUE(maps->SetTarget(map, nullptr, 0));
+    maps->m_viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.6f, 1}}};
     CShaderStateManager* state = receiver->m_stateManager;
     state->SetSceneContext(&scene);
+    gltest::SampleShadows(state, true);
 
     ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
     gfx->SetDefaultRenderStates();
@@ -205,7 +212,7 @@ TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     caster->EndPass();
     caster->End();
     gfx->PopRenderTargets(0);
-    scene.m_shadowMapper = &maps;
+    scene.m_shadowMapper = maps;
     ASSERT_TRUE(receiver->Begin());
     SetQuadInputs(receiver, &material, &list);
     EXPECT_EQ(receiver->GetPassCount(), 1u);
@@ -221,6 +228,7 @@ TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
     const std::vector<std::uint8_t> image = ReadBackBuffer();
     state->SetSceneContext(nullptr);
+    ReleaseRefLocked(maps);
     // World x 0.75 maps to map pixel 44 (the caster's), x 1.25 to pixel 52 (depth 1).
     // Lit: (0.5 + 0.2) x (0.8, 0.4, 0.2); in shadow the ambient alone: 0.2 x the same.
     const gltest::GlFrameProbe probes[] = {

@@ -2,12 +2,12 @@
 // fills the whole target with one grey, and only its cell takes it (the mapper's viewport
 // and scissor). The one-texel border of every cell keeps the clear value. When only the
 // second cascade has casters the next frame, it is re-packed over the whole atlas.
-#include "engine/graphics/GfxOutputStream.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/ShadowMapperFactory.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/shadow/gl/ReadBackSink.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@ using namespace fzgl;
 
 constexpr std::uint32_t kAtlasW = 128, kAtlasH = 64;
 
-struct AtlasSink : IGfxOutputStream {
-    bool Write(const void* bytes, std::uint64_t size) override {
-        const auto* b = static_cast<const std::uint8_t*>(bytes);
-        data.insert(data.end(), b, b + size);
-        return true;
-    }
-    std::vector<std::uint8_t> data;
-};
 
 class CascadeAtlasGl : public gltest::ReplayGlFrame {
 protected:
@@ -66,7 +58,7 @@ protected:
         }
         CDX11Surface* surface = atlas->m_surfaces;
         EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
-        AtlasSink sink;
+        shadowgltest::ReadBackSink sink;
         EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, kAtlasW * 4), std::uint64_t{kAtlasW} * 4 * kAtlasH);
         gfx->PopRenderTargets(0);
         gfx->EndScene(0);

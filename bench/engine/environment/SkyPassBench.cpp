@@ -1,0 +1,374 @@
+// The sky's passes on the GL backend (llvmpipe), each frame recorded, replayed and
+// drained, beside the fill floor: one full-screen textured triangle issued as GL calls
+// on a context of the calling thread into a target of the same size, and finished.
+// - the sky plane, one cloud plane (two layers over the density target) and the star
+//   field (2,000 stars) at 640 x 360;
+// - the cloud density pass into 1024 x 1024 against a plain 1024 x 1024 copy.
+// Every side checks its work: the pass's draws reached the device, GL reported no
+// error and the peer's centre pixel was written. Run with LP_NUM_THREADS=2.
+#include "bench/SideBySide.h"
+
+#ifdef OVT_BENCH_GL
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+
+#include "bench/engine/graphics/GfxBenchDevice.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/environment/CloudHeightShader.h"
+#include "engine/environment/CloudPlane.h"
+#include "engine/environment/CloudPlaneShader.h"
+#include "engine/environment/SkyPlane.h"
+#include "engine/environment/SkyPrograms.h"
+#include "engine/environment/StarField.h"
+#include "engine/environment/StarShader.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
+#include "engine/model/Camera.h"
+#include "engine/shader/GlobalConstants.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "platform/gpu/gl/GlBackend.h"
+#include "tools/datagen/SkyData.h"
+#include "tools/datagen/StarCatalogue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+
+constexpr std::uint32_t kWidth = 640, kHeight = 360, kDensitySize = 1024;
+
+// The fill floor: a full-screen triangle sampling a 256 x 256 texture into a w x h target.
+class FillFloorPeer {
+public:
+    bool Open(std::uint32_t w, std::uint32_t h) {
+        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getDisplay) return false;
+        m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) return false;
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        m_context = eglCreateContext(m_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) return false;
+        m_width = w, m_height = h;
+        return Build();
+    }
+    ~FillFloorPeer() {
+        if (m_context != EGL_NO_CONTEXT) {
+            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(m_display, m_context);
+        }
+        if (m_display != EGL_NO_DISPLAY) eglTerminate(m_display);
+    }
+    // One frame: the triangle, finished; true when GL reported nothing and the centre was drawn.
+    bool Frame() {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        // Read back whole, as our side is: the frame is finished when it is read.
+        m_frame.resize(std::size_t{m_width} * m_height * 4);
+        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     m_frame.data());
+        const std::uint8_t* pixel = m_frame.data() + (std::size_t{m_height / 2} * m_width + m_width / 2) * 4;
+        return glGetError() == GL_NO_ERROR && (pixel[0] | pixel[1] | pixel[2]) != 0;
+    }
+
+private:
+    static GLuint Compile(GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        return ok ? shader : 0;
+    }
+    bool Build() {
+        static const char* kVertex = "#version 450 core\nlayout(location = 0) in vec4 position;\n"
+                                     "out vec2 uv;\nvoid main() { gl_Position = position; uv = position.xy * 0.5 + 0.5; }\n";
+        static const char* kPixel = "#version 450 core\nlayout(binding = 0) uniform sampler2D t0;\nin vec2 uv;\n"
+                                    "out vec4 colour;\nvoid main() { colour = texture(t0, uv * 3.0); }\n";
+        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), ps = Compile(GL_FRAGMENT_SHADER, kPixel);
+        if (!vs || !ps) return false;
+        m_program = glCreateProgram();
+        glAttachShader(m_program, vs);
+        glAttachShader(m_program, ps);
+        glLinkProgram(m_program);
+        GLint linked = 0;
+        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
+        if (!linked) return false;
+        std::vector<std::uint8_t> texels(256 * 256 * 4);
+        for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>(64 + (i * 7 % 160));
+        glCreateTextures(GL_TEXTURE_2D, 1, &m_texture);
+        glTextureStorage2D(m_texture, 1, GL_RGBA8, 256, 256);
+        glTextureSubImage2D(m_texture, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTextureParameteri(m_texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTextureParameteri(m_texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const float triangle[12] = {-1, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1};
+        glCreateBuffers(1, &m_vertices);
+        glNamedBufferStorage(m_vertices, sizeof(triangle), triangle, 0);
+        glCreateVertexArrays(1, &m_vertexArray);
+        glEnableVertexArrayAttrib(m_vertexArray, 0);
+        glVertexArrayAttribFormat(m_vertexArray, 0, 4, GL_FLOAT, GL_FALSE, 0);
+        glVertexArrayAttribBinding(m_vertexArray, 0, 0);
+        glVertexArrayVertexBuffer(m_vertexArray, 0, m_vertices, 0, 16);
+        glBindVertexArray(m_vertexArray);
+        glUseProgram(m_program);
+        glBindTextureUnit(0, m_texture);
+        glCreateTextures(GL_TEXTURE_2D, 1, &m_target);
+        glTextureStorage2D(m_target, 1, GL_RGBA8, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+        glCreateFramebuffers(1, &m_framebuffer);
+        glNamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, m_target, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+        return glGetError() == GL_NO_ERROR &&
+               glCheckNamedFramebufferStatus(m_framebuffer, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    std::uint32_t m_width = 0, m_height = 0;
+    std::vector<std::uint8_t> m_frame;
+    GLuint m_program = 0, m_texture = 0, m_vertices = 0, m_vertexArray = 0, m_target = 0, m_framebuffer = 0;
+};
+
+// The generated sky on an engine device over the GL backend, drawing into a 640 x 360
+// back buffer.
+class SkyBenchScene {
+public:
+    explicit SkyBenchScene(gfxbench::GfxBenchDevice& device) : m_device(device), m_gfx(device.gfx) {
+        if (!m_gfx || !MakeSurface(m_back, false) || !MakeSurface(m_depth, true)) return;
+        m_gfx->SetBackBufferSurfaces(&m_back, &m_depth);
+        if (!m_gfx->m_replay[0]->ReserveStageScratch(0, 0, 0, 16) || !m_gfx->m_replay[0]->ReserveStageScratch(4, 0, 0, 16))
+            return;
+        CDX11System* system = GetSystem();
+        for (std::uint32_t row = 0; row < datagen::kSkyShaderCount; ++row) {
+            m_files[row] = datagen::BuildSkyShaderFile(row, system->m_allocator);
+            if (!m_files[row]) return;
+            S_SHADER_FACTORY_ARGS args;
+            args.context = m_gfx;
+            args.file = m_files[row];
+            args.createPrograms = true;
+            m_shaders[row] = datagen::CreateSkyShader(row, args);
+            if (!m_shaders[row]) return;
+        }
+        m_skyTextures = Textures(datagen::BuildSkyTextures());
+        m_cloudTextures = Textures(datagen::BuildCloudTextures());
+        const fixtures::Bytes catalogue = datagen::BuildStarCatalogue();
+        CByteArrayInputStream stream;
+        stream.Attach(catalogue.data(), 0, catalogue.size());
+        m_stars = CStarField::Create(&stream, catalogue.size(), nullptr, m_gfx, system->m_allocator);
+        m_density = m_gfx->CreateRenderTexture(kDensitySize, kDensitySize, 1, 0, 0, 0);
+        if (!m_skyTextures || !m_cloudTextures || !m_stars || !m_density) return;
+        m_density->m_binding.m_samplerWord = kCloudDensitySamplerWord;
+        const S_CLOUD_PLANE_RECORD record{16, 16, 2, 12000.0f, -12000.0f, -12000.0f, 1500.0f, 1500.0f};
+        m_clouds = CCloudPlane::Create(record, m_density, m_gfx, system->m_allocator);
+        if (!m_clouds) return;
+        m_clouds->SetHeight(1500.0f);
+        m_clouds->SetLayer(0, 3.0f, 3.0f, 0, 128);
+        m_clouds->SetLayer(1, 7.0f, 7.0f, 0, 128);
+        m_clouds->m_scalars[0] = 3.0f, m_clouds->m_scalars[1] = 0.9f;
+        m_clouds->m_coverage = m_clouds->m_targetCoverage = 0.4f;
+        ComputeSkyRotation(&m_stars->m_orientation, 0.61f, 21.0f, 0.3f);
+        m_stars->m_intensity = 0.5f;
+
+        auto* sky = Sky();
+        sky->SetSkyFlag0(true);
+        sky->SetTextureB(m_skyTextures->Slot(0), nullptr);
+        sky->SetTextureA(m_skyTextures->Slot(1), nullptr);
+        sky->SetColours(Vector4{0.2f, 0.42f, 0.85f, 1}, Vector4{0.75f, 0.82f, 0.92f, 1});
+        sky->SetSun(Vector4{0.5f, 0.6f, -0.3f, 0.0f}, Vector4{1.0f, 0.97f, 0.9f, 1}, 0.26f, -0.26f);
+        m_camera.Set(Vector4{0.0f, 40.0f, 0.0f, 1.0f}, Vector4{0.0f, 300.0f, -1000.0f, 1.0f}, Vector4{0, 1, 0, 0}, 0.0f,
+                     1.2f, 1.0f, 60000.0f, static_cast<float>(kWidth) / kHeight, 0);
+        m_camera.Update(true, true);
+        static_cast<S_CAMERA&>(sky->m_stateManager->m_defaultCamera) = m_camera;
+        SetConstantMatrixIfChanged(sky->m_stateManager->Set(kSetTransform), kW2P, m_camera.viewProjection);
+        m_ok = true;
+    }
+    ~SkyBenchScene() {
+        if (m_gfx) m_gfx->WaitDisplayList(m_gfx->CloseDisplayList());
+        if (m_clouds) ReleaseRefLocked(m_clouds);
+        if (m_density) ReleaseRefLocked(m_density);
+        if (m_stars) m_stars->Release();
+        for (CDX11TexContext* t : {m_skyTextures, m_cloudTextures})
+            if (t) ReleaseRefLocked(t);
+        for (CShader* s : m_shaders)
+            if (s) s->Release();
+        for (CShaderFile* f : m_files)
+            if (f) f->Release();
+        for (plat::GpuTexture2D* t : {m_backStaging, m_densityStaging})
+            if (t) t->Release();
+        if (m_gfx) m_gfx->SetBackBufferSurfaces(nullptr, nullptr);
+    }
+    bool Ok() const { return m_ok; }
+
+    enum E_PASS { kSkyPass, kCloudPass, kStarPass, kDensityPass };
+    // One frame of one pass, submitted and drained; false when its draws did not all arrive.
+    bool Frame(E_PASS pass, plat::GlBackend* backend) {
+        // A dark blue clear: the centre is never black, whatever the pass draws there.
+        if (!m_gfx->BeginScene(0x31, 0xFF402010u, 1.0f, 0)) return false;
+        m_gfx->SetDefaultRenderStates();
+        RecordDepthTest(m_gfx, false);
+        RecordDepthWrite(m_gfx, false);
+        RecordCullMode(m_gfx, 1);
+        switch (pass) {
+        case kSkyPass: Sky()->Draw(); break;
+        case kStarPass: {
+            auto* stars = static_cast<CStarShader*>(m_shaders[datagen::kStarRow]);
+            if (stars->BeginStars()) {
+                stars->Draw(*m_stars);
+                stars->EndStars();
+            }
+            break;
+        }
+        case kCloudPass: {
+            auto* clouds = static_cast<CCloudPlaneShader*>(m_shaders[datagen::kCloudPlaneRow]);
+            if (clouds->BeginClouds()) {
+                RecordBlendEnable(m_gfx, 0, true);
+                clouds->Draw(*m_clouds);
+                clouds->EndClouds();
+                RecordBlendEnable(m_gfx, 0, false);
+            }
+            break;
+        }
+        case kDensityPass: {
+            auto* density = static_cast<CCloudHeightShader*>(m_shaders[datagen::kCloudHeightRow]);
+            CDX11Surface* surface = m_density->m_surfaces;
+            if (!m_gfx->PushRenderTargets(&surface, 1, 1, 0, 0)) return false;
+            if (density->BeginDensity()) {
+                density->Draw(m_cloudTextures->Slot(0), nullptr);
+                density->EndDensity();
+            }
+            m_gfx->PopRenderTargets(0);
+            break;
+        }
+        }
+        m_gfx->EndScene(0);
+        m_gfx->SubmitFrame(nullptr);
+        backend->Drain();
+        return m_gfx->m_replay[0]->m_lastDraws >= 1 &&
+               ReadBack(pass == kDensityPass ? m_density->m_binding.m_resource : m_backTexture);
+    }
+
+private:
+    // The pass's target copied out and mapped, which finishes the frame; true when its
+    // centre texel was written.
+    bool ReadBack(plat::GpuResource* target) {
+        plat::GpuTexture2D*& staging = target == m_backTexture ? m_backStaging : m_densityStaging;
+        if (!staging) {
+            const std::uint32_t w = target == m_backTexture ? kWidth : kDensitySize;
+            const std::uint32_t h = target == m_backTexture ? kHeight : kDensitySize;
+            const plat::GpuTexture2DDesc desc{w, h, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, plat::kUsageStaging,
+                                              0, plat::kCpuRead, 0};
+            if (plat::GpuFailed(m_device.gpu->CreateTexture2D(desc, nullptr, &staging)) || !staging) return false;
+        }
+        m_device.immediate->CopyResource(staging, target);
+        plat::GpuMapped mapped{};
+        if (plat::GpuFailed(m_device.immediate->Map(staging, 0, plat::GpuMap::Read, 0, &mapped)) || !mapped.data) return false;
+        const std::uint32_t w = staging->Desc().width, h = staging->Desc().height;
+        const std::uint8_t* centre = static_cast<const std::uint8_t*>(mapped.data) + std::size_t{mapped.rowPitch} * (h / 2) + 4 * (w / 2);
+        const bool written = (centre[0] | centre[1] | centre[2]) != 0;
+        m_device.immediate->Unmap(staging, 0);
+        return written;
+    }
+
+    CSkyPlane* Sky() const { return static_cast<CSkyPlane*>(m_shaders[datagen::kSkyPlaneRow]); }
+    CDX11TexContext* Textures(const fixtures::Bytes& bytes) {
+        CByteArrayInputStream stream;
+        stream.Attach(bytes.data(), 0, bytes.size());
+        return m_gfx->CreateTextureFromStream(&stream);
+    }
+    bool MakeSurface(CDX11Surface& surface, bool depth) {
+        const plat::GpuTexture2DDesc desc{kWidth, kHeight, 1, 1,
+                                          depth ? plat::GpuFormat::D24UnormS8Uint : plat::GpuFormat::R8G8B8A8Unorm,
+                                          {1, 0}, plat::kUsageDefault,
+                                          depth ? plat::kBindDepthStencil : plat::kBindRenderTarget, 0, 0};
+        plat::GpuTexture2D* texture = nullptr;
+        if (plat::GpuFailed(m_device.gpu->CreateTexture2D(desc, nullptr, &texture)) || !texture) return false;
+        plat::GpuView* view = nullptr;
+        if (depth) {
+            plat::GpuDepthView* v = nullptr;
+            m_device.gpu->CreateDepthView(texture, nullptr, &v);
+            view = v;
+        } else {
+            plat::GpuTargetView* v = nullptr;
+            m_device.gpu->CreateTargetView(texture, nullptr, &v);
+            view = v;
+        }
+        if (!view) {
+            texture->Release();
+            return false;
+        }
+        surface.Set(texture, view, kWidth, kHeight, depth ? 5 : 0, 0);
+        if (!depth) m_backTexture = texture;
+        surface.m_refCount = 1;
+        texture->Release();
+        view->Release();
+        return true;
+    }
+
+    gfxbench::GfxBenchDevice& m_device;
+    CDX11GraphicsDevice* m_gfx = nullptr;
+    CDX11Surface m_back, m_depth;
+    plat::GpuTexture2D* m_backTexture = nullptr; // held by the surface
+    plat::GpuTexture2D* m_backStaging = nullptr;
+    plat::GpuTexture2D* m_densityStaging = nullptr;
+    CShaderFile* m_files[datagen::kSkyShaderCount] = {};
+    CShader* m_shaders[datagen::kSkyShaderCount] = {};
+    CDX11TexContext* m_skyTextures = nullptr;
+    CDX11TexContext* m_cloudTextures = nullptr;
+    CStarField* m_stars = nullptr;
+    CDX11Texture* m_density = nullptr;
+    CCloudPlane* m_clouds = nullptr;
+    CCamera m_camera;
+    bool m_ok = false;
+};
+
+void BM_SkyPassBesideFillFloor(benchmark::State& state) {
+    const auto pass = static_cast<SkyBenchScene::E_PASS>(state.range(0));
+    std::string why;
+    const std::unique_ptr<plat::GlBackend> backend = plat::GlBackend::Create(&why);
+    if (!backend) return state.SkipWithError(("our side failed: no GL backend: " + why).c_str());
+    if (kSkyPlaneVertexProgramSize == 0) return state.SkipWithError("our side failed: no sky programs in this build");
+    const plat::GpuDeviceOptions options{backend.get(), false};
+    benchside::PairTimes times;
+    const bool density = pass == SkyBenchScene::kDensityPass;
+    {
+        gfxbench::GfxBenchDevice device(&options);
+        SkyBenchScene scene(device);
+        if (!scene.Ok()) return state.SkipWithError("our side failed: the sky scene was not made");
+        FillFloorPeer peer;
+        if (!peer.Open(density ? kDensitySize : kWidth, density ? kDensitySize : kHeight))
+            return state.SkipWithError("the peer failed: no GL 4.5 context");
+        // One frame each first: programs are linked and textures made on first use.
+        if (!scene.Frame(pass, backend.get()) || !peer.Frame()) return state.SkipWithError("a first frame failed");
+        auto ours = [&] { return scene.Frame(pass, backend.get()); };
+        auto floor = [&] { return peer.Frame(); };
+        for (auto _ : state)
+            if (!benchside::TimeStep(state, times, ours, floor)) break;
+    }
+    // The ratio is the floor's time over ours: the share of the frame the floor alone takes.
+    benchside::ReportPair(state, times, density ? "copy" : "fill_floor", 1.0);
+    const double frames = static_cast<double>(state.iterations());
+    if (frames > 0) {
+        state.counters["ours_ms"] = times.ours / frames * 1e3;
+        state.counters["floor_ms"] = times.peer / frames * 1e3;
+    }
+}
+
+// 0 the sky plane, 1 one cloud plane, 2 the star field, 3 the density pass at 1024 x 1024.
+BENCHMARK(BM_SkyPassBesideFillFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+} // namespace
+#endif

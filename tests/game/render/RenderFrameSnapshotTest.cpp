@@ -1,0 +1,132 @@
+// What a frame buffer keeps of the views and the lights: the commit copies them into the
+// write buffer, the draw reads the copy while the live objects move on, and the second
+// view's part stays as it was while that view is off.
+#include "game/main/Main.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+#include "tests/game/main/SystemHeapScope.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RenderFrameSnapshot : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        CViewManager::Create();
+        ASSERT_NE(CViewManager::Get(), nullptr);
+        lights = std::make_unique<CLightManager>();
+        lights->Init();
+        manager = std::make_unique<CRenderManager>();
+    }
+    void TearDown() override {
+        CMain::Instance()->SetScreenFlags(0);
+        manager.reset();
+        lights.reset();
+        CViewManager::Destroy();
+        SystemHeapTest::TearDown();
+    }
+    // One update frame: the views placed at `x`, the lights' live values stamped with it.
+    void Record(float x) {
+        CViewManager* views = CViewManager::Get();
+        for (std::uint32_t v = 0; v < 2; ++v) {
+            views->GetView(v)->SetEye(Vector4{x + static_cast<float>(v), 50.0f, -300.0f, 1.0f});
+            views->GetView(v)->Update(false);
+            lights->GetFogRecord(1, v).start = x;
+            lights->SetEnvironmentColour(v, Vector4{x, 0, 0, 1});
+        }
+        views->UpdateCameras();
+        lights->GetPointLights().SetPosition(light, Vector4{x, 0, 0, 1});
+        lights->UpdateFrame();
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        manager->CommitFrameSnapshot(lights.get(), true);
+        manager->EndUpdateFrame();
+    }
+    std::unique_ptr<CLightManager> lights;
+    std::unique_ptr<CRenderManager> manager;
+    std::uint32_t light = 0;
+};
+
+TEST_F(RenderFrameSnapshot, TheDrawReadsTheCommittedCopyWhileTheLiveObjectsMoveOn) {
+    light = lights->AddPointLight(Vector4{0, 0, 0, 1}, -1, -1, -1, 0);
+    lights->GetPointLights().GetRecord(light).colour = Vector4{1, 1, 1, 1};
+    EXPECT_EQ(manager->GetDrawView(0), nullptr) << "outside a draw frame";
+    Record(100.0f);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    // The step goes on: every live value changes, and another frame is recorded.
+    Record(200.0f);
+    lights->GetPointLights().GetRecord(light).colour = Vector4{0, 0, 0, 0};
+    const SFrameSnapshot* frame = manager->GetFrameSnapshot(true);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(manager->GetDrawView(0)->eye.x, 100.0f);
+    EXPECT_EQ(frame->fog[0][1].start, 100.0f);
+    EXPECT_EQ(frame->environment[0].x, 100.0f);
+    EXPECT_EQ(frame->points.GetRecord(light).position.x, 100.0f);
+    EXPECT_EQ(frame->points.GetVisibleCount(0), 1u);
+    EXPECT_EQ(frame->points.GetRecord(light).colour.x, 1.0f);
+    EXPECT_FLOAT_EQ(frame->occlusionScale, 0.7f);
+    manager->EndDrawFrame();
+    EXPECT_EQ(manager->GetFrameSnapshot(true), nullptr);
+}
+
+TEST_F(RenderFrameSnapshot, TheSecondViewKeepsItsLastActiveCameraAndFogWhileItIsOff) {
+    CMain::Instance()->SetScreenFlags(CMain::kDiaryScreenFlag);
+    Record(10.0f);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetDrawView(1)->eye.x, 11.0f);
+    manager->EndDrawFrame();
+    CMain::Instance()->SetScreenFlags(0);
+    for (float x : {20.0f, 30.0f}) {
+        Record(x);
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        EXPECT_EQ(manager->GetDrawView(0)->eye.x, x);
+        EXPECT_NE(manager->GetDrawView(1)->eye.x, x + 1.0f) << "view 1's camera not refreshed";
+        EXPECT_NE(manager->GetFrameSnapshot(true)->fog[1][1].start, x) << "view 1's fog not refreshed";
+        EXPECT_EQ(manager->GetFrameSnapshot(true)->environment[1].x, x) << "the environment colours always are";
+        manager->EndDrawFrame();
+    }
+    // Back in buffer 0, written while the view was on: it still holds that frame's view.
+    Record(40.0f);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetDrawView(0)->eye.x, 40.0f);
+    EXPECT_EQ(manager->GetDrawView(1)->eye.x, 11.0f);
+    EXPECT_EQ(manager->GetFrameSnapshot(true)->fog[1][1].start, 10.0f);
+    manager->EndDrawFrame();
+}
+
+TEST(RenderFrameValues, ViewportsAndFlagsGoWithTheirBufferAndStartClearWhenItIsTakenAgain) {
+    auto manager = std::make_unique<CRenderManager>();
+    manager->SetFrameFlags(4, 1);
+    manager->SetFrameViewport(0, fzgl::S_VIEWPORT{640, 360, 0, 0, 0.0f, 1.0f});
+    EXPECT_FALSE(manager->TestFrameFlags(~0ull)) << "outside the frames nothing is kept or read";
+    EXPECT_EQ(manager->GetFrameViewportCount(), 0u);
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    manager->SetFrameFlags(0x30, 7);
+    manager->SetFrameViewport(0, fzgl::S_VIEWPORT{1280, 720, 0, 0, 0.0f, 1.0f});
+    manager->SetFrameViewport(1, fzgl::S_VIEWPORT{640, 360, 8, 4, 0.0f, 1.0f});
+    manager->SetFrameViewport(2, fzgl::S_VIEWPORT{1, 1, 0, 0, 0.0f, 1.0f});
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_TRUE(manager->TestFrameFlags(0x10));
+    EXPECT_FALSE(manager->TestFrameFlags(0x01));
+    EXPECT_EQ(manager->GetFrameFlagByte(), 7u);
+    EXPECT_EQ(manager->GetFrameViewportCount(), 2u) << "a third view is not one";
+    EXPECT_EQ(manager->GetDrawFrame()->viewports[1].x, 8u);
+    manager->EndDrawFrame();
+    // Buffers 1, 2 and then 0 again: each starts without the values of its last frame.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        manager->EndUpdateFrame();
+        ASSERT_TRUE(manager->BeginDrawFrame());
+        EXPECT_FALSE(manager->TestFrameFlags(~0ull)) << i;
+        EXPECT_EQ(manager->GetFrameViewportCount(), 0u) << i;
+        EXPECT_EQ(manager->GetFrameFlagByte(), 0u) << i;
+        manager->EndDrawFrame();
+    }
+}
+
+} // namespace
