@@ -857,9 +857,45 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
     return true;
 }
 
+bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans);
+
+// What an element writes (its header, operators, area, motion) and reads as checked
+// must keep to it against every other element of the block as well: one element's area
+// tracker over another's program would undo that program's check. The same record
+// reached from two elements is the same span and allowed, as within one.
+bool ElementRecordsApartFromElements(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
+                                     const SElementSpans& own) {
+    auto* block = const_cast<std::uint8_t*>(begin);
+    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
+        const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
+        const std::uint8_t* other = entry + EffectI32(entry);
+        if (other < begin || other >= end || other == self) continue; // refused by its own check, or itself
+        SElementSpans theirs;
+        if (!VerifyElementSpans(other, begin, end, theirs)) continue;
+        for (std::uint32_t i = 0; i < own.count; ++i)
+            for (std::uint32_t j = 0; j < theirs.count; ++j) {
+                if (!own.written[i] && !theirs.written[j]) continue;
+                if (own.begin[i] == theirs.begin[j] && own.bytes[i] == theirs.bytes[j] && own.written[i] == theirs.written[j])
+                    continue;
+                if (own.begin[i] < theirs.begin[j] + theirs.bytes[j] && theirs.begin[j] < own.begin[i] + own.bytes[i])
+                    return false;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {
+    SElementSpans spans;
+    return VerifyElementSpans(e, blockBegin, blockEnd, spans);
+}
+
+namespace {
+
+bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
     };
@@ -906,7 +942,6 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         const std::int32_t offset = ElementAttributeOffset(e, id);
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
-    SElementSpans spans;
     spans.Add(e, ElementHeaderBytes(e), true);
     spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), false);
     if (EffectI32(e + el::kProgramLink) != 0) {
@@ -943,11 +978,11 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
            TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
 }
 
-namespace {
-
 bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleElement(item, begin, end) &&
-           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end);
+    SElementSpans spans;
+    return VerifyElementSpans(item, begin, end, spans) &&
+           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end) &&
+           ElementRecordsApartFromElements(item, begin, end, spans);
 }
 void FamilyInitElement(std::uint8_t* item, std::uint8_t*) { ResetElement(item); }
 void FamilyClearElement(std::uint8_t* item) { ElementOps(item).clearRuntime(item, 0); }

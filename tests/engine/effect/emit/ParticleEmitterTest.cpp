@@ -526,3 +526,38 @@ TEST(ParticleEmitter, LoadRefusesRecordsOverlappingAnotherItems) {
     EXPECT_FALSE(loads(1, firstOps + 4)); // the second half of the first's table
     EXPECT_FALSE(loads(1, firstOps));     // its first half
 }
+
+// An element's written records are checked against the other elements of its block: a
+// second sprite whose operator is the first one's wrapped curve (inside the wrapper the
+// first sprite runs and writes) is refused; one sharing the wrapper itself loads.
+TEST(ParticleEmitter, LoadRefusesElementOperatorsInsideAnotherElements) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    const fixtures::Bytes fade = fixtures::CurveOperator(1, 116, 108, 104, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1.0f, -1.0f}));
+    fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(8);
+    sprite.operators = {fixtures::WrapperOperator(7, 51, fade)};
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[2] = {fixtures::MakeParticleElement(sprite), fixtures::MakeParticleElement(sprite)};
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::uint8_t* bytes = file.bytes.data();
+    const std::size_t blockAt = file.blockAt[0];
+    const std::size_t table = blockAt + 32 + static_cast<std::size_t>(EffectI32(bytes + blockAt + 32));
+    const auto link = [&](std::size_t at) { return at + static_cast<std::size_t>(EffectI32(bytes + at)); };
+    const std::size_t first = link(table), second = link(table + 4);
+    const std::size_t firstWrapper = link(link(first + element::kOperatorLinks));
+    const std::size_t secondEntry = link(second + element::kOperatorLinks);
+    EffectHeap heap;
+    const auto loads = [&](std::size_t opAt) {
+        std::vector<std::uint8_t> patched = file.bytes;
+        SetEffectU32(patched.data() + secondEntry,
+                     static_cast<std::uint32_t>(static_cast<std::int64_t>(opAt) - static_cast<std::int64_t>(secondEntry)));
+        CEffectData* data = effecttest::LoadEffectData(patched, &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    EXPECT_TRUE(loads(link(secondEntry)));   // its own wrapper, as written
+    EXPECT_TRUE(loads(firstWrapper));        // the first sprite's wrapper: the same record
+    EXPECT_FALSE(loads(firstWrapper + 16));  // the curve inside that wrapper
+}
