@@ -159,6 +159,23 @@ inline Matrix44* Matrix44InverseOrthonormal(Matrix44* out, const Matrix44* mat) 
     return out;
 }
 
+// The inverse of a matrix whose rows 0..2 are mutually orthogonal (a rotation with a
+// scale per axis): each row over its squared length, transposed, and the translation
+// brought back through them. Column 3 becomes (0, 0, 0, 1). A zero row divides by 0 as
+// IEEE says. `out` may be `mat`.
+inline Matrix44* InverseScaledRigid(Matrix44* out, const Matrix44* mat) {
+    const Matrix44 m = *mat;
+    Matrix44 r{};
+    for (int i = 0; i < 3; ++i) {
+        const float inverseSquare = 1.0f / Vector3Dot(&m.Row(i), &m.Row(i));
+        for (int j = 0; j < 3; ++j) r.m[j][i] = m.m[i][j] * inverseSquare;
+        r.m[3][i] = -Vector3Dot(&m.Row(3), &m.Row(i)) * inverseSquare;
+    }
+    r.m[3][3] = 1.0f;
+    *out = r;
+    return out;
+}
+
 inline Matrix44* Matrix44Transpose(Matrix44* out, const Matrix44* mat) {
     const Matrix44 m = *mat;
     for (int i = 0; i < 4; ++i)

@@ -6,8 +6,13 @@
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
+#include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
@@ -25,12 +30,83 @@ constexpr std::int32_t kTrialEffectDataFileId = 4369;
 constexpr std::int32_t kTrialEffectMeshFileId = 4386;
 constexpr int kTrialSteps = 120;
 
+// The value operators of one object's emitters and elements, watched while it steps:
+// an emitter's operator moved when its value changed from one step to the next, a
+// particle operator when a live particle's value differs from the template's.
+struct SValueWatch {
+    static constexpr std::uint32_t kMax = 256;
+    struct Entry {
+        std::uint8_t* op;
+        std::uint8_t* owner;
+        bool element;
+        bool moved;
+        std::uint8_t last[4];
+    };
+    Entry entries[kMax];
+    std::uint32_t count = 0;
+
+    static std::uint32_t Width(const std::uint8_t* op) {
+        const std::int32_t kind = fzgl::GetValueOperatorKind(op);
+        return kind == fzgl::ChildToByteA || kind == fzgl::ChildToByteB || kind == fzgl::FadedAlphaByte ? 1u : 4u;
+    }
+    static const std::uint8_t* Value(const std::uint8_t* record, const std::uint8_t* op) {
+        return record + fzgl::EffectI32(op + fzgl::valueop::kDestination);
+    }
+    void Add(std::uint8_t* op, std::uint8_t* owner, bool element, SEffectFileTrialCounts& counts) {
+        ++counts.valueOperators;
+        for (std::uint8_t* node = op; node; node = fzgl::GetValueOperatorChild(node)) {
+            const fzgl::ValueOperatorFamily family = fzgl::GetValueOperatorFamily(fzgl::GetValueOperatorKind(node));
+            if (family == fzgl::ValueOperatorFamily::Curve) ++counts.curves;
+            if (family == fzgl::ValueOperatorFamily::Expression) ++counts.expressions;
+        }
+        if (count == kMax) return;
+        Entry& e = entries[count++];
+        e = Entry{op, owner, element, false, {}};
+        if (!element) std::memcpy(e.last, Value(owner, op), Width(op));
+    }
+    void Watch(std::uint8_t* block, SEffectFileTrialCounts& counts) {
+        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+            std::uint8_t* emitter = fzgl::BlockItem(block, fzgl::kEmitterTable, i);
+            const std::uint32_t n = fzgl::EffectU32(emitter + fzgl::emitter::kOperatorCount);
+            for (std::uint32_t k = 0; k < n; ++k) Add(fzgl::GetEmitterOperator(emitter, k), emitter, false, counts);
+        }
+        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
+            std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+            const std::uint32_t n = fzgl::EffectU32(element + fzgl::element::kOperatorCount);
+            for (std::uint32_t k = 0; k < n; ++k) Add(fzgl::GetElementOperator(element, k), element, true, counts);
+        }
+    }
+    void Check() {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            Entry& e = entries[k];
+            if (e.moved) continue;
+            const std::uint32_t width = Width(e.op);
+            if (!e.element) {
+                const std::uint8_t* now = Value(e.owner, e.op);
+                e.moved = std::memcmp(now, e.last, width) != 0;
+                std::memcpy(e.last, now, width);
+                continue;
+            }
+            const std::uint8_t* authored = Value(fzgl::ElementTemplate(e.owner), e.op);
+            for (fzgl::SPoolBlock* b = fzgl::ElementFirstBlock(e.owner); b && !e.moved; b = b->next)
+                for (std::uint8_t* q = b->firstLive; q && !e.moved; q = fzgl::ParticleLinks(q)->next)
+                    e.moved = std::memcmp(Value(q, e.op), authored, width) != 0;
+        }
+    }
+    std::uint32_t Moved() const {
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < count; ++k) n += entries[k].moved ? 1u : 0u;
+        return n;
+    }
+};
+
 // Builds, steps and releases one object of the data: a file that verified must play.
 // Counts the elements, the pool slots they were built with and, after the bursts the
 // game fires when it plays an effect and two seconds of steps, the live particles.
 bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator, SEffectFileTrialCounts& counts) {
     fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, allocator, nullptr);
     if (object == nullptr) return data->GetContainerCount() == 0;
+    SValueWatch watch;
     for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
         fzgl::CEffectContainer& container = object->Container(c);
         for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
@@ -41,6 +117,13 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             std::uint32_t live = 0, capacity = 0;
             fzgl::CountBlockParticles(block, &live, &capacity);
             counts.poolSlots += capacity;
+            watch.Watch(block, counts);
+            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
+                const std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+                if (fzgl::EffectI32(element + fzgl::element::kHookLink) != 0) ++counts.areas;
+                if (fzgl::EffectI32(element + fzgl::element::kMotionLink) != 0) ++counts.movingElements;
+            }
+            counts.forceFields += fzgl::BlockItemCount(block, fzgl::kForceFieldTable);
         }
         // One burst at the container's origin, as playing the effect fires it.
         const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -54,11 +137,15 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
             fzgl::BlockEmitAt(static_cast<fzgl::CParticleEffect*>(child)->m_block, reinterpret_cast<std::uintptr_t>(burst));
         }
-        for (int step = 0; step < kTrialSteps; ++step) container.Step(1.0f / 60.0f);
+        for (int step = 0; step < kTrialSteps; ++step) {
+            container.Step(1.0f / 60.0f);
+            watch.Check();
+        }
         std::uint32_t live = 0, capacity = 0;
         container.GetParticleCounts(&live, &capacity);
         counts.liveParticles += live;
     }
+    counts.movedValues += watch.Moved();
     fzgl::ReleaseEffectRef(object);
     return true;
 }
@@ -125,6 +212,16 @@ void TrialEffectMeshes(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* a
     fzgl::ReleaseRefLocked(meshes);
 }
 
+// The noise lattices go to the device as the GPU particles will read them.
+void TrialNoiseBuffers(SEffectFileTrialCounts& counts) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    fzgl::AcquireNoiseBuffers(device);
+    counts.noiseBuffers = (fzgl::NoisePermutationBuffer() ? 1u : 0u) + (fzgl::NoiseValueBuffer() ? 1u : 0u) +
+                          (fzgl::NoiseVectorBuffer() ? 1u : 0u);
+    fzgl::ReleaseNoiseBuffers();
+}
+
 } // namespace
 
 SEffectFileTrialCounts RunEffectFileTrial() {
@@ -133,10 +230,16 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     if (allocator == nullptr) return counts;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
     TrialEffectData(counts, allocator);
     TrialEffectMeshes(counts, allocator);
+    TrialNoiseBuffers(counts);
     LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u\n",
               counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
+    LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
+              counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
+    LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas, %u force fields\n", counts.movingElements,
+              counts.areas, counts.forceFields);
     return counts;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Start-up proof of the effect files: every effect data item of the archive's effect
 // container loads and verifies, and the effect mesh file loads onto the device; an
-// effect object is built from each loaded item, its bursts fired, stepped and released. One log line
-// tells how it ended. Nothing is kept: the effect system loads its own at battle load.
+// effect object is built from each loaded item, its bursts fired, stepped and released. Three log lines
+// tell how it ended. Nothing is kept: the effect system loads its own at battle load.
 #include <cstdint>
 
 namespace Effect {
@@ -16,6 +16,20 @@ struct SEffectFileTrialCounts {
     // Particles alive when the objects are released: after their bursts were fired and
     // 120 steps of 1/60 s.
     std::uint32_t liveParticles = 0;
+    // Value operators of the emitters and elements, the curves and expressions among
+    // their nodes, and the operators that changed a value while the objects stepped.
+    std::uint32_t valueOperators = 0;
+    std::uint32_t curves = 0;
+    std::uint32_t expressions = 0;
+    std::uint32_t movedValues = 0;
+    // The noise lattices' GPU buffers made on the device (0 without one).
+    std::uint32_t noiseBuffers = 0;
+    // Elements whose particles are tested against an area.
+    std::uint32_t areas = 0;
+    // Elements whose particles move through a motion object.
+    std::uint32_t movingElements = 0;
+    // Force field items of the particle blocks.
+    std::uint32_t forceFields = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

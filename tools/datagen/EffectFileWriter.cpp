@@ -1,12 +1,16 @@
 #include "tools/datagen/EffectFileWriter.h"
 
+#include "engine/effect/expr/EffectExpression.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
+#include "tools/fixtures/EffectAreaWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cmath>
@@ -29,6 +33,111 @@ constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
 constexpr std::uint32_t kEffectSpriteCapacity = 64;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 constexpr std::int32_t kEffectContainerSlot = 0;
+
+// Particle fields the generated value operators use: the sprite's colour alpha byte,
+// width and height, its life and age, and a scratch float behind the index attribute.
+constexpr std::int32_t kSpriteAlphaByte = 51;
+constexpr std::int32_t kSpriteWidth = 52;
+constexpr std::int32_t kSpriteHeight = 56;
+constexpr std::int32_t kSpriteLife = 104;
+constexpr std::int32_t kSpriteAge = 108;
+constexpr std::int32_t kSpriteFadeScratch = 116;
+constexpr std::int32_t kCurveOfLifeKind = 1;
+constexpr std::int32_t kSmoothstepCurveKind = 2;
+constexpr std::int32_t kExpressionKind = 4;
+constexpr std::int32_t kChildToByteKind = 7;
+constexpr std::int32_t kEmitterElapsed = 8;
+constexpr std::int32_t kEmitterSpeedParam = 32;
+
+// Every sprite grows from half to one and a half times its size over its life and
+// fades out along a smoothstep.
+void AddSpriteValueCurves(fixtures::ParticleElementDesc& sprite) {
+    const fixtures::Bytes grow = fixtures::ScalarCurveRecord(0, {0, 1, 0.5f, 1.0f});
+    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteWidth, kSpriteAge, kSpriteLife, 0, 0, grow));
+    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteHeight, kSpriteAge, kSpriteLife, 0, 0, grow));
+    const fixtures::Bytes fade =
+        fixtures::CurveOperator(kCurveOfLifeKind, kSpriteFadeScratch, kSpriteAge, kSpriteLife, 0, 0,
+                                fixtures::ScalarCurveRecord(kSmoothstepCurveKind, {0, 1, 1.0f, -1.0f}));
+    sprite.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, kSpriteAlphaByte, fade));
+}
+
+// Continuous emitters pulse the speed they hand their sources: 1 + 0.5 sin(6 t) over
+// the emitter's clock.
+void AddEmitterSpeedPulse(fixtures::ParticleEmitterDesc& emitter) {
+    fixtures::ExpressionAssembler pulse;
+    pulse.Scalar(fzgl::ScalarAddConstant)
+        .Scalar(fzgl::ScalarMultiplyConstant)
+        .Scalar(fzgl::ScalarSin)
+        .Scalar(fzgl::ScalarMultiplyConstant)
+        .Field(kEmitterElapsed)
+        .F32(6.0f)
+        .F32(0.5f)
+        .F32(1.0f);
+    emitter.operators.push_back(fixtures::ExpressionOperator(kExpressionKind, kEmitterSpeedParam, pulse.Finish()));
+}
+
+// "above" on an emission: the effect's sprites keep only the particles born above the
+// ground plane of the effect (a kill area around the upper half-space, tested by the
+// world spawn position the program stores).
+constexpr std::int32_t kSpriteWorldPosition = 128;
+constexpr std::uint32_t kAreaSpriteBytes = 160;
+constexpr std::int32_t kKillOutsideKind = 0;
+constexpr std::int32_t kBoxShapeKind = 1;
+constexpr float kKillAreaSize = 100.0f;
+
+void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
+    sprite.particleSize = kAreaSpriteBytes;
+    sprite.attributes.push_back({6, kSpriteWorldPosition});
+    sprite.program.push_back({1, 1}); // the spawn position, through the parent's frame
+    fixtures::EmitterShapeDesc box;
+    box.kind = kBoxShapeKind;
+    box.inputs = {kKillAreaSize, kKillAreaSize, kKillAreaSize};
+    // World y in (0, 100) is the box's (-50, 50).
+    const std::array<float, 16> placement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -0.5f * kKillAreaSize, 0, 1};
+    sprite.area = fixtures::ParticleAreaRecord(kKillOutsideKind, 0, placement, box);
+}
+
+// "falls" on an emission: the effect's sprites fall under gravity against a linear drag
+// (an expression force, -1.5 v), from where the program places them.
+constexpr std::int32_t kSpritePosition = 128;
+constexpr std::int32_t kSpriteVelocity = 144;
+constexpr std::int32_t kSpriteMass = 160;
+constexpr std::uint32_t kFallingSpriteBytes = 168;
+constexpr float kSpriteGravity = -9.8f;
+constexpr float kSpriteDrag = 1.5f;
+
+void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
+    sprite.particleSize = kFallingSpriteBytes;
+    sprite.attributes.push_back({9, kSpritePosition});
+    sprite.attributes.push_back({10, kSpriteVelocity});
+    sprite.attributes.push_back({28, kSpriteMass});
+    sprite.program.push_back({1, 1}); // the spawn position
+    sprite.program.push_back({5, 1}); // the source's mass
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(kSpriteVelocity).F32(-kSpriteDrag);
+    sprite.motion = fixtures::IntegrateMotion(
+        {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
+}
+
+// "swirls" on an emission: the block gets a vortex field about its vertical axis, masked
+// to a metre and a half around its centre by a smooth falloff, and the effect's sprites
+// are pushed by it.
+constexpr float kVortexStrength = 0.6f;
+constexpr float kVortexInner = 0.5f;
+constexpr float kVortexWidth = 1.0f;
+
+void AddSpriteSwirl(fixtures::ParticleElementDesc& sprite, fixtures::ParticleBlockDesc& block) {
+    sprite.particleSize = kFallingSpriteBytes;
+    sprite.attributes.push_back({9, kSpritePosition});
+    sprite.attributes.push_back({10, kSpriteVelocity});
+    sprite.attributes.push_back({28, kSpriteMass});
+    sprite.program.push_back({1, 1});
+    sprite.program.push_back({5, 1});
+    std::size_t link = 0;
+    sprite.motion = fixtures::FieldValueMotion(&link);
+    sprite.motionFieldLinks.push_back({link, static_cast<std::int32_t>(block.items[3].size())});
+    block.items[3].push_back(fixtures::MakeVortexFieldItem(kVortexStrength, kVortexInner, kVortexWidth));
+}
 
 bool ParseEffectSeconds(const std::string& text, float* out) {
     char* end = nullptr;
@@ -62,6 +171,21 @@ constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}
                                                      {"blade", 6}, {"mesh", 7},   {"chain", 9}};
 constexpr std::uint32_t kEffectTrailSamples = 8;
 
+// The elements an emission feeds fade out as the sprites do, by the alpha byte of their
+// own colour over their own clock (life at attribute 4, the age right behind it), through
+// a scratch float added behind the kind's fixed fields.
+void AddKindFade(fixtures::ParticleElementDesc& desc) {
+    std::int32_t life = -1;
+    for (const auto& [id, offset] : desc.attributes)
+        if (id == 4) life = offset;
+    if (life < 0) return;
+    const std::int32_t scratch = static_cast<std::int32_t>(desc.particleSize);
+    desc.particleSize += 8;
+    const fixtures::Bytes fade = fixtures::CurveOperator(kCurveOfLifeKind, scratch, life + 4, life, 0, 0,
+                                                         fixtures::ScalarCurveRecord(kSmoothstepCurveKind, {0, 1, 1.0f, -1.0f}));
+    desc.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, static_cast<std::int32_t>(desc.colourAt) + 3, fade));
+}
+
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name.
 std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
@@ -70,8 +194,9 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
-        elements.push_back(fixtures::MakeParticleElement(
-            fixtures::MakeMortalKindDesc(e.kind, kEffectSpriteCapacity, kEffectTrailSamples)));
+        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectSpriteCapacity, kEffectTrailSamples);
+        AddKindFade(desc);
+        elements.push_back(fixtures::MakeParticleElement(desc));
         return static_cast<std::int32_t>(elements.size() - 1);
     }
     return -1;
@@ -115,9 +240,11 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
+        else if (option == "above" || option == "falls" || option == "swirls") continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
     emitter.sources.push_back(source);
+    AddEmitterSpeedPulse(emitter);
     block->items[0].push_back(fixtures::MakeParticleEmitter(emitter));
     return true;
 }
@@ -192,7 +319,12 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
-        block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity)));
+        fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
+        AddSpriteValueCurves(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos) AddSpriteFall(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
+        block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
             return fail("bad time");

@@ -34,6 +34,9 @@ bool BlockSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::uin
 bool VerifyBlockTable(const std::uint8_t* block, std::uint64_t size, std::uint32_t table) {
     const std::uint32_t count = BlockItemCount(block, table);
     if (count == 0) return true;
+    // Items are checked against the other items of their block, so the tables are
+    // bounded: a count the size alone allows would make loading quadratic in it.
+    if (count > pb::kMaxTableItems) return false;
     const S_PARTICLE_ITEM_FAMILY* family = g_particleItemFamilies[table];
     // Elements are read at their flag and capacity words by the block itself.
     const std::uint32_t floor = table == kElementTable ? 16u : 8u;

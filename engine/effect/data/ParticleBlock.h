@@ -31,6 +31,8 @@ constexpr std::uint32_t kOwner = 56;
 constexpr std::uint32_t kWarmUpSteps = 64;
 constexpr std::uint32_t kWarmUpStepTime = 68;
 constexpr std::uint32_t kHeaderBytes = 72;
+// The most items one table of a block may hold.
+constexpr std::uint32_t kMaxTableItems = 256;
 // Element record fields the block reads itself.
 constexpr std::uint32_t kElementFlags = 8;
 constexpr std::uint32_t kElementCapacity = 12;

@@ -1,5 +1,6 @@
 #include "engine/effect/element/ParticleElement.h"
 
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
@@ -9,6 +10,9 @@
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/ParticleArea.h"
+#include "engine/effect/emit/ParticleMotion.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -66,6 +70,8 @@ constexpr std::uint32_t kMeshContainer = 592;
 constexpr std::uint32_t kMinParticleSize = 64;
 constexpr std::uint32_t kPatternLink = 512;
 constexpr std::uint16_t kStateAlive = 4;
+// Operators run on every particle every step: a bounded list.
+constexpr std::uint32_t kMaxElementOperators = 16;
 // A particle dies once its life is at most its age times this (0x3F800064), so ages a
 // rounding step short of the life count as reached.
 const float kLifeReachedFactor = std::bit_cast<float>(0x3F800064u);
@@ -152,6 +158,18 @@ void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
         FreeParticle(element, particle, BlockCursor(element));
         return;
     }
+    if (const std::uint32_t operators = EffectU32(element + el::kOperatorCount)) {
+        for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetElementOperator(element, k), particle, particle, dt);
+        // Life flag 2: a particle faded to an alpha byte below 2 is freed.
+        if constexpr (places.colour != 0) {
+            if ((element[el::kLifeFlags] & 2u) && particle[places.colour + 3] < 2) {
+                FreeParticle(element, particle, BlockCursor(element));
+                return;
+            }
+        }
+    }
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink))
+        if (!(ParticleLinks(particle)->state & kParticleMotionFrozen)) ApplyMotionObject(motion, element, particle, dt);
     if constexpr (places.patternAdvance) {
         if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
             PatternOps(p).advance(p, clock);
@@ -175,6 +193,8 @@ void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
     }
     if constexpr (Kind == 4 || Kind == 5) AdvanceTrailHistory(element, particle, dt);
     if constexpr (Kind == 6) AdvanceBladeHistory(element, particle, dt);
+    // Last: an area may free the particle.
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) TestParticleArea(hook, element, particle);
 }
 
 // One frame of an element: every live particle gets the kind's own step, called
@@ -200,9 +220,26 @@ void SharedKillOrphans(std::uint8_t* element, std::uint32_t) {
     });
 }
 
-void SharedReset(std::uint8_t*) {
-    // Motion objects, hooks, proxies and value operators re-arm here; the load check
-    // refuses elements that carry them until their code exists.
+// The container of the particle effect whose block holds the element, when the
+// element links back to its block (checked at load).
+const CEffectContainer* ElementContainer(std::uint8_t* element) {
+    if (EffectI32(element + el::kBlockLink) == 0) return nullptr;
+    const std::uint8_t* block = EffectLinkTarget(element + el::kBlockLink);
+    auto* owner = reinterpret_cast<CParticleEffect*>(static_cast<std::uintptr_t>(EffectU64(block + particleblock::kOwner)));
+    return owner ? owner->m_owner : nullptr;
+}
+
+void SharedReset(std::uint8_t* element) {
+    // Proxies re-arm here too; the load check refuses elements that carry them until
+    // their code exists.
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) BindMotionObject(motion);
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) InitParticleArea(hook, ElementContainer(element));
+    const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) {
+        std::uint8_t* op = GetElementOperator(element, k);
+        BeginValueOperator(op);
+        BindOperator(op, element);
+    }
 }
 
 std::uint8_t SharedIsAlive(std::uint8_t* element) {
@@ -265,6 +302,10 @@ void SharedReleaseResources(std::uint8_t* element) {
 }
 
 void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) ClearParticleAreaRuntime(hook);
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) ClearMotionObjectRuntime(motion);
+    const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
@@ -325,7 +366,9 @@ void ChainRebindDrawCallback(std::uint8_t*) {}
 // Kind 7 keeps the mesh container it is handed (issue 183 counts the reference and
 // picks the meshes); its run-time fields include that pointer.
 void MeshSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
-void SharedUpdateHook(std::uint8_t*, float) {}
+void SharedUpdateHook(std::uint8_t* element, float dt) {
+    if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
+}
 void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedSetParticleManager(std::uint8_t* element, void* manager) {
     SetElementPointer(element, el::kParticleManager, manager);
@@ -436,6 +479,10 @@ const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
 
 bool IsElementKindBuilt(std::int32_t kind) {
     return kind >= 0 && kind < static_cast<std::int32_t>(kElementKindCount) && kKindPlaces[kind].fixedBytes != 0;
+}
+
+std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index) {
+    return EffectLinkTarget(EffectLinkTarget(element + el::kOperatorLinks) + 4 * index);
 }
 
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kFirstBlock); }
@@ -602,6 +649,80 @@ std::uint32_t CountLiveParticles(std::uint8_t* element) {
 
 namespace {
 
+// The records an element reads (template, program, pattern) and writes (its own fields,
+// its operators' flags, its area, its motion objects' operation pointers): a written
+// record overlaps no other, so nothing verified changes under the code that trusts it.
+struct SElementSpans {
+    static constexpr std::uint32_t kMax = 64;
+    const std::uint8_t* begin[kMax];
+    std::uint64_t bytes[kMax];
+    bool written[kMax];
+    std::uint32_t count = 0;
+    bool ok = true;
+    void Add(const std::uint8_t* at, std::uint64_t n, bool writes) {
+        if (!ok) return;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (begin[k] == at && bytes[k] == n && written[k] == writes) return; // one record reached twice
+            if ((writes || written[k]) && at < begin[k] + bytes[k] && begin[k] < at + n) {
+                ok = false;
+                return;
+            }
+        }
+        if (count == kMax) {
+            ok = false;
+            return;
+        }
+        begin[count] = at, bytes[count] = n, written[count] = writes, ++count;
+    }
+};
+
+// The header the element's code reads and writes: the kind's tail, at most the mesh
+// kind's (its container pointer is the last run-time field).
+std::uint64_t ElementHeaderBytes(const std::uint8_t* e) { return std::min<std::uint64_t>(EffectU32(e), kMeshTailBytes); }
+
+// Operators write particles and their own records; particle writes keep off the pool
+// links and the engine's pointers (parent link, proxy).
+bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                            std::uint32_t particleSize, SElementSpans& spans) {
+    const std::uint32_t count = EffectU32(e + el::kOperatorCount);
+    if (count == 0) return true;
+    if (count > kMaxElementOperators) return false;
+    const std::uint8_t* table = e + el::kOperatorLinks + EffectI32(e + el::kOperatorLinks);
+    if (table < blockBegin || table > blockEnd || 4ull * count > static_cast<std::uint64_t>(blockEnd - table) ||
+        (table < e + ElementHeaderBytes(e) && e < table + 4ull * count))
+        return false;
+    const ExpressionInputShape particle{particleSize};
+    ValueOperatorSite site;
+    site.destinationSize = particleSize;
+    site.writableBegin = 32;
+    site.writableEnd = particleSize;
+    site.source = &particle;
+    const std::uint32_t guardedIds[2][2] = {{27, 8}, {58, 8}};
+    for (int g = 0; g < 2; ++g) {
+        const std::int32_t offset = ElementAttributeOffset(e, guardedIds[g][0]);
+        if (offset >= 0) site.guarded[g][0] = static_cast<std::uint32_t>(offset), site.guarded[g][1] = guardedIds[g][1];
+    }
+    // The faded alpha reads the fade factor of the block the element links back to.
+    site.bindsElement = e + el::kBlockLink + EffectI32(e + el::kBlockLink) == blockBegin;
+    site.blockBegin = blockBegin;
+    site.blockEnd = blockEnd;
+    const std::uint8_t* records[kMaxElementOperators];
+    std::uint32_t sizes[kMaxElementOperators];
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint8_t* entry = table + 4 * k;
+        const std::uint8_t* op = entry + EffectI32(entry);
+        if (!VerifyValueOperator(op, site, &sizes[k])) return false;
+        records[k] = op;
+        spans.Add(op, sizes[k], true);
+        if (op < e + ElementHeaderBytes(e) && e < op + sizes[k]) return false;
+        for (std::uint32_t j = 0; j < k; ++j) {
+            if (records[j] == op && sizes[j] == sizes[k]) continue;
+            if (op < records[j] + sizes[j] && records[j] < op + sizes[k]) return false;
+        }
+    }
+    return true;
+}
+
 // Lists of the group tail: a count and the self-relative offset of an array of
 // self-relative offsets, one per item.
 constexpr std::uint32_t kGroupEmitterRecordCount = 536;
@@ -736,9 +857,45 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
     return true;
 }
 
+bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans);
+
+// What an element writes (its header, operators, area, motion) and reads as checked
+// must keep to it against every other element of the block as well: one element's area
+// tracker over another's program would undo that program's check. The same record
+// reached from two elements is the same span and allowed, as within one.
+bool ElementRecordsApartFromElements(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
+                                     const SElementSpans& own) {
+    auto* block = const_cast<std::uint8_t*>(begin);
+    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
+        const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
+        const std::uint8_t* other = entry + EffectI32(entry);
+        if (other < begin || other >= end || other == self) continue; // refused by its own check, or itself
+        SElementSpans theirs;
+        if (!VerifyElementSpans(other, begin, end, theirs)) continue;
+        for (std::uint32_t i = 0; i < own.count; ++i)
+            for (std::uint32_t j = 0; j < theirs.count; ++j) {
+                if (!own.written[i] && !theirs.written[j]) continue;
+                if (own.begin[i] == theirs.begin[j] && own.bytes[i] == theirs.bytes[j] && own.written[i] == theirs.written[j])
+                    continue;
+                if (own.begin[i] < theirs.begin[j] + theirs.bytes[j] && theirs.begin[j] < own.begin[i] + own.bytes[i])
+                    return false;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {
+    SElementSpans spans;
+    return VerifyElementSpans(e, blockBegin, blockEnd, spans);
+}
+
+namespace {
+
+bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                        SElementSpans& spans) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
     };
@@ -751,8 +908,7 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
     // GPU particles: the GPU passes and buffers are issue 184's.
     if (ElementFlags(e) & el::kFlagGpu) return false;
     // Sub-records whose code does not exist yet.
-    if (EffectI32(e + el::kMotionLink) || EffectU32(e + el::kOperatorCount) || EffectI32(e + el::kHookLink) ||
-        EffectI32(e + el::kProxyLink))
+    if (EffectI32(e + el::kProxyLink))
         return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
@@ -786,26 +942,47 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
         const std::int32_t offset = ElementAttributeOffset(e, id);
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
+    spans.Add(e, ElementHeaderBytes(e), true);
+    spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), false);
     if (EffectI32(e + el::kProgramLink) != 0) {
         const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
         if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockBegin, blockEnd, particleSize)) return false;
+        spans.Add(program, 4 + 4ull * EffectU32(program), false);
     }
     if (EffectI32(e + kPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+        spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
+    }
+    // The back link, when set, leads to the block's start (the hook follows its owner).
+    if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
+        return false;
+    if (EffectI32(e + el::kMotionLink) != 0 &&
+        !VerifyMotionObject(
+            e + el::kMotionLink + EffectI32(e + el::kMotionLink), e, blockBegin, blockEnd, particleSize,
+            [](void* context, const std::uint8_t* at, std::uint64_t bytes) { static_cast<SElementSpans*>(context)->Add(at, bytes, true); },
+            &spans))
+        return false;
+    if (EffectI32(e + el::kHookLink) != 0) {
+        const std::uint8_t* hook = e + el::kHookLink + EffectI32(e + el::kHookLink);
+        // The area's tracker and matrices are written every frame: not over the element.
+        if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
+        spans.Add(hook, EffectU32(hook), true);
     }
     if (places.firstSecondFrame != 0 && EffectI32(e + kSecondPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kSecondPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+        spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
     }
-    return TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
+    return VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans) && spans.ok &&
+           TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
 }
 
-namespace {
-
 bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleElement(item, begin, end) &&
-           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end);
+    SElementSpans spans;
+    return VerifyElementSpans(item, begin, end, spans) &&
+           TrustedRecordsApartFromHeaders(const_cast<std::uint8_t*>(item), begin, begin, end) &&
+           ElementRecordsApartFromElements(item, begin, end, spans);
 }
 void FamilyInitElement(std::uint8_t* item, std::uint8_t*) { ResetElement(item); }
 void FamilyClearElement(std::uint8_t* item) { ElementOps(item).clearRuntime(item, 0); }

@@ -68,6 +68,8 @@ void ReleaseUnpinnedBlocks(std::uint8_t* element);
 void CountParticles(std::uint8_t* element, std::uint32_t* live, std::uint32_t* capacity);
 std::uint32_t CountLiveParticles(std::uint8_t* element);
 SPoolBlock* ElementFirstBlock(const std::uint8_t* element);
+// The value operator of entry `index` of the element's operator table.
+std::uint8_t* GetElementOperator(std::uint8_t* element, std::uint32_t index);
 // Releases the GPU particle and work buffers (counted references) and nulls them.
 void ReleaseGpuBuffers(std::uint8_t* element);
 // The element callback the game hangs on an element, called for every live particle.

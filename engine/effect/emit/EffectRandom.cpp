@@ -28,16 +28,16 @@ plat::CriticalSection& EffectRandomFallbackLock() {
     return holder.section;
 }
 
-plat::CriticalSection& EffectRandomLock() {
-    CDX11CriticalSection* context = g_effectRandomContext;
-    return context ? context->m_section : EffectRandomFallbackLock();
-}
-
 void BlendVector4(float* out, const float* a, const float* b, float s) {
     for (int c = 0; c < 4; ++c) out[c] = (1.0f - s) * a[c] + s * b[c];
 }
 
 } // namespace
+
+plat::CriticalSection& EffectRandomLock() {
+    CDX11CriticalSection* context = g_effectRandomContext;
+    return context ? context->m_section : EffectRandomFallbackLock();
+}
 
 const std::uint32_t NoisePermutation[256] = {
     225, 155, 210, 108, 175, 199, 221, 144, 203, 116, 70,  213, 69,  158, 33,  252, 5,   82,  173, 133, 222, 139,

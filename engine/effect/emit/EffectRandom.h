@@ -4,6 +4,10 @@
 // happens inside one lock, so the sequence a caller sees depends on who else draws.
 #include <cstdint>
 
+namespace plat {
+class CriticalSection;
+}
+
 namespace fzgl {
 
 class CDX11CriticalSection;
@@ -21,6 +25,9 @@ std::uint32_t EffectRandomStateForTest();
 // The shared lock object: made on first acquisition, one reference per effect system.
 // Answers the reference count after the change; null context gives 0 on release.
 std::uint32_t AcquireEffectRandomContext();
+// The generator's re-entrant lock: the context's section, or a process-wide one
+// before any context exists.
+plat::CriticalSection& EffectRandomLock();
 std::int32_t ReleaseEffectRandomContext();
 
 extern const std::uint32_t NoisePermutation[256];

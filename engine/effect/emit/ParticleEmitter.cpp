@@ -11,6 +11,7 @@
 #include "engine/effect/emit/TransformTracker.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "engine/math/MathAffineInverse.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathScalar.h"
@@ -230,6 +231,8 @@ void ResetEmitter(std::uint8_t* e) {
     std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup);
     if (backup && backup != sh) RestoreEmitterShape(sh, backup);
     BindEmitterShapeOps(sh);
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) BeginValueOperator(GetEmitterOperator(e, k));
     SetEF(e, em::kElapsed, 0.0f);
     std::memmove(e + em::kLiveParams, e + em::kAuthoredParams, 48);
     SetEF(e, em::kFraction, 0.0f);
@@ -251,6 +254,8 @@ void PreUpdateEmitter(std::uint8_t* e, float dt) {
 
 void PostUpdateEmitter(std::uint8_t* e, float dt) {
     if (!IsEmitterEnabled(e)) return;
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GetEmitterOperator(e, k), e, e, dt);
     const float rate = EF(e, em::kLiveRate);
     float amount = rate;
     switch (GetEmissionMode(e)) {
@@ -271,7 +276,20 @@ void PostUpdateEmitter(std::uint8_t* e, float dt) {
 bool IsEmitterAlive(const std::uint8_t* e) {
     const float rate = EF(e, em::kLiveRate);
     if (rate > (GetEmissionMode(e) == 1 ? kAliveRateMode1 : kAliveRateOther)) return true;
-    return EF(e, em::kElapsed) == 0.0f; // value operators on the rate are refused at load
+    if (EF(e, em::kElapsed) == 0.0f) return true;
+    auto* record = const_cast<std::uint8_t*>(e); // links are only followed
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) {
+        const std::uint8_t* op = GetEmitterOperator(record, k);
+        if (EffectI32(op + valueop::kDestination) == static_cast<std::int32_t>(em::kLiveRate) && IsOperatorActive(op, e, e))
+            return true;
+    }
+    return false;
+}
+
+std::uint8_t* GetEmitterOperator(std::uint8_t* e, std::uint32_t index) {
+    std::uint8_t* entry = EffectLinkTarget(e + em::kOperatorTable) + 4 * index;
+    return EffectLinkTarget(entry);
 }
 
 std::uint32_t EmissionStep(std::uint8_t* e, float amount, float dt) {
@@ -443,7 +461,7 @@ namespace {
 // generators) must not overlap each other or what they read: a write into a verified
 // link or expression would undo the check. The same record reached twice is fine.
 struct SEmitterSpans {
-    static constexpr std::uint32_t kMax = 4 + emitter::kMaxSources * 24;
+    static constexpr std::uint32_t kMax = 5 + emitter::kMaxSources * 24 + emitter::kMaxOperators;
     const std::uint8_t* begin[kMax];
     std::uint64_t bytes[kMax];
     std::uint32_t count = 0;
@@ -469,6 +487,39 @@ bool EmitterSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::u
     return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
 }
 
+// Operators write the emitter's parameters (elapsed time to the carried fraction) and,
+// through the shape link, the shape's matrix and parameters; expressions read the
+// emitter.
+bool VerifyEmitterOperators(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end,
+                            SEmitterSpans& spans) {
+    const std::uint32_t count = EffectU32(e + em::kOperatorCount);
+    if (count == 0) return true;
+    if (count > em::kMaxOperators) return false;
+    const std::uint8_t* table = e + em::kOperatorTable + EffectI32(e + em::kOperatorTable);
+    if (!EmitterSpanInside(table, 4ull * count, begin, end)) return false;
+    static const ExpressionInputShape kEmitterInput{em::kBytes};
+    static const std::uint32_t kShapeLink[] = {em::kShape};
+    ValueOperatorSite site;
+    site.destinationSize = em::kBytes;
+    site.writableBegin = em::kElapsed;
+    site.writableEnd = em::kSourceCount;
+    site.source = &kEmitterInput;
+    site.staticDestination = e;
+    site.shapeLinks = kShapeLink;
+    site.shapeLinkCount = 1;
+    site.blockBegin = begin;
+    site.blockEnd = end;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint8_t* entry = table + 4 * k;
+        const std::uint8_t* op = entry + EffectI32(entry);
+        std::uint32_t bytes = 0;
+        if (!VerifyValueOperator(op, site, &bytes)) return false;
+        spans.Add(op, bytes);
+    }
+    spans.Add(table, 4ull * count);
+    return true;
+}
+
 void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint8_t* end) {
     ForEachSourceSpan(
         s, end,
@@ -476,18 +527,82 @@ void AddSourceSpans(SEmitterSpans& spans, const std::uint8_t* s, const std::uint
         &spans);
 }
 
+bool VerifyEmitterSpans(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end, SEmitterSpans& spans);
+
+bool VerifyBurstSpans(const std::uint8_t* item, const std::uint8_t* end, SEmitterSpans& spans) {
+    AddSourceSpans(spans, item, end);
+    return spans.ok;
+}
+
+// What one item writes (an emitter with its shapes, sources and operators; a burst
+// item) must also keep off every other item of the block: another emitter's or burst's
+// records and every element's record. A record two items
+// share (a source reached from both) is the same span and allowed.
+bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
+                                  const SEmitterSpans& own) {
+    auto* block = const_cast<std::uint8_t*>(begin);
+    // The later tables are checked after this one: their arrays and links are bounded
+    // here as the block check bounds them, in 64 bits.
+    const std::int64_t size = end - begin;
+    const auto itemAt = [&](std::uint32_t table, std::uint32_t k) -> const std::uint8_t* {
+        const std::int64_t field = particleblock::kTables + 4 * std::int64_t{table};
+        const std::int64_t arrayAt = field + EffectI32(begin + field);
+        if (arrayAt < 0 || arrayAt > size || 4 * std::int64_t{BlockItemCount(block, table)} > size - arrayAt) return nullptr;
+        const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
+        const std::int64_t at = entryAt + EffectI32(begin + entryAt);
+        return at >= 0 && at < size ? begin + at : nullptr;
+    };
+    const auto overlaps = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        for (std::uint32_t i = 0; i < own.count; ++i) {
+            if (own.begin[i] == at && own.bytes[i] == bytes) continue;
+            if (at < own.begin[i] + own.bytes[i] && own.begin[i] < at + bytes) return true;
+        }
+        return false;
+    };
+    // A table past the bound is refused by the block check: the block will not load.
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable}})
+        if (BlockItemCount(block, table) > particleblock::kMaxTableItems) return false;
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}}) {
+        for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
+            const std::uint8_t* other = itemAt(table, k);
+            if (!other || other == self) continue;
+            SEmitterSpans spans;
+            const bool verified = table == kEmitterTable
+                                      ? VerifyEmitterSpans(other, begin, end, spans)
+                                      : VerifyEmissionSource(other, begin, end) && VerifyBurstSpans(other, end, spans);
+            if (!verified) continue; // refused by its own check
+            for (std::uint32_t i = 0; i < spans.count; ++i)
+                if (overlaps(spans.begin[i], spans.bytes[i])) return false;
+        }
+    }
+    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
+        const std::uint8_t* element = itemAt(kElementTable, k);
+        if (!element || end - element < 8) continue;
+        // The whole record: its header, which its code writes, and what it trusts. The
+        // element a source feeds is that same span and passes.
+        const std::uint64_t bytes = EffectU32(element);
+        if (bytes > static_cast<std::uint64_t>(end - element)) continue; // refused by its own check
+        if (overlaps(element, bytes)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end) {
+    SEmitterSpans spans;
+    return VerifyEmitterSpans(e, begin, end, spans);
+}
+
+namespace {
+
+bool VerifyEmitterSpans(const std::uint8_t* e, const std::uint8_t* begin, const std::uint8_t* end, SEmitterSpans& spans) {
     if (!EmitterSpanInside(e, em::kBytes, begin, end) || EffectU32(e) < em::kBytes) return false;
     for (std::uint32_t at = em::kElapsed; at < em::kSourceCount; at += 4)
         if (!std::isfinite(EffectF32(e + at))) return false;
-    // Value operators belong to code not built yet.
-    if (EffectU32(e + em::kOperatorCount) != 0) return false;
     auto target = [&](std::uint32_t field) { return e + field + EffectI32(e + field); };
     if (EffectI32(e + em::kShape) == 0 || !VerifyEmitterShape(target(em::kShape), begin, end)) return false;
     const std::uint8_t* sh = target(em::kShape);
-    SEmitterSpans spans;
     spans.Add(e, em::kBytes);
     spans.Add(sh, EffectU32(sh));
     if (EffectI32(e + em::kShapeBackup) != 0) {
@@ -512,13 +627,12 @@ bool VerifyParticleEmitter(const std::uint8_t* e, const std::uint8_t* begin, con
         }
         spans.Add(table, 4ull * sources);
     }
-    return spans.ok;
+    return VerifyEmitterOperators(e, begin, end, spans) && spans.ok;
 }
 
-namespace {
-
 bool FamilyVerifyEmitter(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
-    return VerifyParticleEmitter(item, begin, end);
+    SEmitterSpans spans;
+    return VerifyEmitterSpans(item, begin, end, spans) && EmitterRecordsApartFromItems(item, begin, end, spans);
 }
 void FamilyClearEmitter(std::uint8_t* e) {
     std::memset(e + em::kTracker + tracker::kSourceA, 0, 16);
@@ -526,6 +640,8 @@ void FamilyClearEmitter(std::uint8_t* e) {
     if (std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup)) ClearEmitterShapeRuntime(backup);
     const std::uint32_t count = EffectU32(e + em::kSourceCount);
     for (std::uint32_t k = 0; k < count; ++k) ClearEmissionSourceRuntime(GetEmitterSource(e, k));
+    const std::uint32_t operators = EffectU32(e + em::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetEmitterOperator(e, k));
 }
 void FamilyInitEmitter(std::uint8_t* e, std::uint8_t*) {
     if (!(EffectU32(e + em::kFlags) & em::kFlagInitialised)) FamilyClearEmitter(e);
@@ -546,8 +662,7 @@ const S_PARTICLE_ITEM_FAMILY kParticleEmitterFamily = {
 bool FamilyVerifyBurst(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
     if (!VerifyEmissionSource(item, begin, end)) return false;
     SEmitterSpans spans;
-    AddSourceSpans(spans, item, end);
-    return spans.ok;
+    return VerifyBurstSpans(item, end, spans) && EmitterRecordsApartFromItems(item, begin, end, spans);
 }
 void FamilyInitBurst(std::uint8_t* s, std::uint8_t*) { InitEmissionSource(s); }
 void FamilyBurstCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {

@@ -43,6 +43,8 @@ constexpr std::uint32_t kSpeedParam = 32;
 constexpr std::uint32_t kElementStill = 0x2;
 // At most this many sources per emitter: each costs a spawn frame per emission.
 constexpr std::uint32_t kMaxSources = 16;
+// Operators run every frame: a bounded list.
+constexpr std::uint32_t kMaxOperators = 16;
 } // namespace emitter
 
 inline constexpr std::uint32_t kDefaultEmitterBytes = emitter::kBytes;
@@ -72,6 +74,8 @@ void SetEmissionMode(std::uint8_t* e, std::uint32_t mode);
 std::uint8_t* GetEmitterShape(std::uint8_t* e);
 std::uint8_t* GetEmitterSource(std::uint8_t* e, std::uint32_t index);
 std::uint8_t* GetEmitterTracker(std::uint8_t* e);
+// The value operator of entry `index` of the operator table.
+std::uint8_t* GetEmitterOperator(std::uint8_t* e, std::uint32_t index);
 CEffectContainer* GetEmitterContainer(const std::uint8_t* e);
 // Stores in the element (+496) the offset to the tracker; null clears it.
 void SetElementTracker(std::uint8_t* element, const std::uint8_t* tracker);

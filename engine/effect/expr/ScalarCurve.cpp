@@ -47,7 +47,9 @@ float CvSegmentA(const CurveParams& c, float t) { return CvClamp01(t * c.p[1] + 
 float CvSegmentB(const CurveParams& c, float t) { return CvClamp01(t * c.p[3] + c.p[2]); }
 
 // The curve's value with its parameters as given; scaling edits the parameters first.
-float CvValue(std::int32_t kind, const CurveParams& c, float value, float t, float dt) {
+// One body per kind, so each kind's row computes only the segments it uses.
+template <std::int32_t kind>
+float CvValue(const CurveParams& c, float value, float t, float dt) {
     const float* p = c.p;
     const float a = CvSegmentA(c, t);
     const float b = CvSegmentB(c, t);
@@ -87,7 +89,7 @@ float CvValue(std::int32_t kind, const CurveParams& c, float value, float t, flo
 
 template <int kKind>
 float CvEvaluate(const std::uint8_t* curve, float value, float t, float dt) {
-    return CvValue(kKind, CvParams(curve), value, t, dt);
+    return CvValue<kKind>(CvParams(curve), value, t, dt);
 }
 
 template <int kKind>
@@ -95,7 +97,7 @@ float CvEvaluateScaled(const std::uint8_t* curve, float value, float t, float sc
     CurveParams c = CvParams(curve);
     // Start values, targets and amplitudes: p2, p3 for the single segments, p4..p6 after.
     for (int i = kKind < 3 ? 2 : 4; i <= (kKind < 3 ? 3 : 6); ++i) c.p[i] *= scale;
-    return CvValue(kKind, c, value, t, dt);
+    return CvValue<kKind>(c, value, t, dt);
 }
 
 template <int kKind>

@@ -17,14 +17,19 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/effect/expr/ScalarCurve.h"
+#include "engine/effect/expr/ValueOperator.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/EffectAreaWriter.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -53,6 +58,7 @@ struct SEffectFuzzRig {
             fzgl::InstallParticleItemFamily(t, &FuzzItemFamily());
         fzgl::InstallParticleElementFamily();
         fzgl::InstallParticleEmitterFamilies();
+        fzgl::InstallForceFieldFamily();
     }
     std::vector<std::uint8_t> memory;
     fzgl::CSafeMemoryAllocator heap;
@@ -215,6 +221,48 @@ void FuzzScalarCurve(const std::uint8_t* data, std::size_t size) {
     fzgl::CurveEnd(curve);
 }
 
+// The bytes as a value operator record over a 256-byte record (both bases), with an
+// engine pointer at byte 0 to a second record: what verifies begins, applies a few
+// steps, answers its activity and ends.
+void FuzzValueOperator(const std::uint8_t* data, std::size_t size) {
+    static const fzgl::ExpressionInputShape second{256};
+    static const fzgl::ExpressionInputLink pointerLinks[] = {{0, &second}};
+    static const fzgl::ExpressionInputShape record{256};
+    static std::vector<std::uint32_t> words;
+    static SExpressionFuzzInput input;
+    const std::size_t count = size / 4 < 4096 ? size / 4 : 4096;
+    if (count == 0) return;
+    words.assign(count, 0);
+    std::memcpy(words.data(), data, count * 4);
+    auto* op = reinterpret_cast<std::uint8_t*>(words.data());
+    fzgl::ValueOperatorSite site;
+    site.destinationSize = site.writableEnd = 256;
+    site.writableBegin = 8;
+    site.source = &record;
+    site.pointerLinks = pointerLinks;
+    site.pointerLinkCount = 1;
+    site.blockBegin = op;
+    site.blockEnd = op + count * 4;
+    std::uint32_t bytes = 0;
+    if (!fzgl::VerifyValueOperator(op, site, &bytes)) return;
+    if (bytes > count * 4) __builtin_trap();
+    for (int i = 0; i < 64; ++i) {
+        const float v = 0.25f * static_cast<float>(i) - 2.0f;
+        std::memcpy(input.first + 4 * i, &v, 4);
+        std::memcpy(input.second + 4 * i, &v, 4);
+    }
+    const void* p = input.second;
+    std::memcpy(input.first, &p, sizeof p);
+    fzgl::ClearValueOperatorRuntime(op);
+    fzgl::BeginValueOperator(op);
+    fzgl::BindOperator(op, nullptr);
+    for (int step = 0; step < 4; ++step) {
+        fzgl::ApplyOperator(op, input.first, input.first, 0.125f);
+        (void)fzgl::IsOperatorActive(op, input.first, input.first);
+    }
+    fzgl::EndValueOperator(op);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -222,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* bytes = data ? data : reinterpret_cast<const std::uint8_t*>("");
     FuzzEffectExpression(bytes, size);
     FuzzScalarCurve(bytes, size);
+    FuzzValueOperator(bytes, size);
     fzgl::CByteArrayInputStream stream;
     stream.Attach(bytes, 0, size);
     fzgl::CEffectData* effect = fzgl::CEffectData::CreateEffectData(&stream, &rig.heap);
@@ -339,6 +388,93 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         d.attributes = {{1, 48}, {36, 116}, {37, 120}, {27, 124}};
         d.program = {{0, 0}, {10, 0}, {10, 1}, {4, 0}, {6, 0}};
     });
+    // Value operators: one record of each family, some wrapped, and effects whose
+    // emitters and sprites carry them.
+    const fixtures::Bytes ramp = fixtures::ScalarCurveRecord(2, {0, 1, 0.5f, 1.0f});
+    fixtures::ExpressionAssembler pulse;
+    pulse.Scalar(fzgl::ScalarAddConstant).Scalar(fzgl::ScalarSin).Field(8).F32(1.0f);
+    fixtures::ExpressionAssembler rate;
+    rate.Matrix(fzgl::MatrixCopy).MatrixConstant({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4});
+    const fixtures::Bytes records[] = {
+        fixtures::CurveOperator(12, 16, 20, 24, 28, 2.0f, ramp),
+        fixtures::KeyOperator(16, 16, 20, 24, 1.0f, {{0.0f, 1.0f}, {0.5f, 2.0f}}),
+        fixtures::ExpressionOperator(4, 16, pulse.Finish()),
+        fixtures::ExpressionOperator(20, 64, rate.Finish()),
+        fixtures::WrapperOperator(7, 12, fixtures::CurveOperator(1, 16, 20, 24, 0, 0, ramp)),
+        fixtures::WrapperOperator(22, 64, fixtures::ExpressionOperator(4, 16, pulse.Finish())),
+        fixtures::WrapperOperator(28, 0, fixtures::ExpressionOperator(6, 16, pulse.Finish())),
+    };
+    for (const fixtures::Bytes& r : records) seeds.push_back(r);
+    fixtures::EffectDataDesc animated;
+    animated.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleEmitterDesc emitter;
+    emitter.rate = 30.0f;
+    fixtures::EmissionSourceDesc source;
+    source.rate = fixtures::ScalarConstantCode(1.0f);
+    source.param4 = fixtures::ScalarConstantCode(0.5f);
+    emitter.sources.push_back(source);
+    emitter.operators.push_back(fixtures::ExpressionOperator(4, 32, pulse.Finish()));
+    emitter.operators.push_back(fixtures::CurveOperator(0, 108, 8, 0, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 30, -30})));
+    emitter.operators.push_back(fixtures::WrapperOperator(25, 128, fixtures::ExpressionOperator(4, 80, pulse.Finish())));
+    fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(32);
+    sprite.lifeFlags = 3;
+    sprite.operators.push_back(fixtures::CurveOperator(1, 52, 108, 104, 0, 0, ramp));
+    sprite.operators.push_back(fixtures::WrapperOperator(7, 51, fixtures::CurveOperator(1, 116, 108, 104, 0, 0, ramp)));
+    auto& items = animated.containers[0].children[0].block.items;
+    items[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+    items[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(sprite));
+    seeds.push_back(fixtures::WriteEffectData(animated));
+
+    // A sprite tested against a wrapping area with a mask, and one falling under gravity
+    // against a drag expression.
+    fixtures::EffectDataDesc moving;
+    moving.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleElementDesc wrapped = fixtures::MakeMortalSpriteDesc(16);
+    wrapped.particleSize = 176;
+    wrapped.attributes.push_back({6, 128});
+    wrapped.program.push_back({1, 1});
+    fixtures::EmitterShapeDesc box;
+    box.kind = 1;
+    box.inputs = {2, 2, 2};
+    wrapped.area = fixtures::ParticleAreaRecord(4, 1, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}, box);
+    fixtures::ParticleElementDesc falling = fixtures::MakeMortalSpriteDesc(16);
+    falling.particleSize = 176;
+    falling.attributes.push_back({9, 128});
+    falling.attributes.push_back({10, 144});
+    falling.attributes.push_back({28, 160});
+    falling.program.push_back({1, 1});
+    falling.program.push_back({5, 1});
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(144).F32(-1.5f);
+    falling.motion = fixtures::IntegrateMotion({fixtures::GravityForce(0, -9.8f, 0), fixtures::ExpressionForce(drag.Finish())});
+    auto& movingItems = moving.containers[0].children[0].block.items;
+    movingItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(wrapped));
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(falling));
+    fixtures::ParticleElementDesc swirling = falling;
+    std::size_t link = 0;
+    swirling.motion = fixtures::FieldValueMotion(&link);
+    swirling.motionFieldLinks = {{link, 0}};
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(swirling));
+    movingItems[fzgl::kForceFieldTable].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
+    // A spinning body: a motion with rotation (kind 9) over no motion, its rigid-body
+    // rotation (kind 13) under one constant torque.
+    fixtures::ParticleElementDesc spinning = fixtures::MakeMortalSpriteDesc(16);
+    spinning.particleSize = 304;
+    spinning.attributes.push_back({7, 128});
+    spinning.attributes.push_back({8, 192});
+    spinning.attributes.push_back({11, 256});
+    spinning.attributes.push_back({16, 272});
+    fixtures::ByteWriter tree;
+    tree.U32(36).I32(9).U64(0).U32(20).U32(0).U32(0).U32(0).I32(0); // rotation at 36, motion at 60
+    tree.PatchU32(32, 60 - 32);
+    tree.U32(24).I32(13).U64(0).U32(1).U32(4);                     // 36: one torque right behind
+    tree.U32(16).I32(3).U64(0);                                    // 60: no motion
+    tree.U32(32).I32(0).U64(0).F32(0).F32(2).F32(0).F32(0);        // 76: constant torque
+    tree.PatchU32(56, 76 - 56);
+    spinning.motion = tree.Take();
+    movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(spinning));
+    seeds.push_back(fixtures::WriteEffectData(moving));
     // Every other CPU kind with its layout, and the refusals of their own fields.
     for (std::int32_t kind : {2, 4, 5, 6, 7, 9}) seeds.push_back(spriteFile(fixtures::MakeMortalKindDesc(kind, 16, 4)));
     auto varyKind = [&](std::int32_t kind, void (*edit)(fixtures::ParticleElementDesc&)) {

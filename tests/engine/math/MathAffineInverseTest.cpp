@@ -85,4 +85,34 @@ TEST(MatrixInverse4x4Test, ColumnThreeIsNeverRead) {
     EXPECT_EQ(b.m[3][3], 1.0f);
 }
 
+TEST(InverseScaledRigidTest, MatchesTheGeneralInverseOnScaledRotations) {
+    // Rows: a quarter turn about y scaled by 2, then 0.5 and 4 on the others, moved.
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    const float rows[4][3] = {{2 * c, 0, -2 * s}, {0, 0.5f, 0}, {4 * s, 0, 4 * c}, {3, -1, 7}};
+    const Matrix44 m = AffineRows(rows);
+    Matrix44 expected, got;
+    MatrixInverse4x4(&expected, &m);
+    InverseScaledRigid(&got, &m);
+    ExpectMatrixNear(got, expected, 1e-5f);
+    // Column 3 of the result is (0, 0, 0, 1) whatever the input holds there.
+    Matrix44 dirty = m;
+    dirty.m[0][3] = 5.0f;
+    dirty.m[3][3] = 9.0f;
+    InverseScaledRigid(&got, &dirty);
+    ExpectMatrixNear(got, expected, 1e-5f);
+    EXPECT_EQ(got.m[0][3], 0.0f);
+    EXPECT_EQ(got.m[3][3], 1.0f);
+    // In place.
+    Matrix44 in = m;
+    InverseScaledRigid(&in, &in);
+    ExpectMatrixNear(in, expected, 1e-5f);
+    // Point round trip.
+    Vector4 p{1.5f, -2.0f, 0.25f, 1.0f}, q, back;
+    Vector4Transform(&q, &m, &p);
+    Vector4Transform(&back, &in, &q);
+    EXPECT_NEAR(back.x, p.x, 1e-5f);
+    EXPECT_NEAR(back.y, p.y, 1e-5f);
+    EXPECT_NEAR(back.z, p.z, 1e-5f);
+}
+
 } // namespace

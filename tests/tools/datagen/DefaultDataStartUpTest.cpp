@@ -395,15 +395,35 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // spawn point's two chains and two planes, its closing blade and line; 64 slots each.
     EXPECT_EQ(counts.elements, 23u);
     EXPECT_EQ(counts.poolSlots, 1472u);
-    // After two seconds the bursts (life 1 s) are gone and each continuous emitter holds
-    // about rate x life particles (its source emits 1.0 on average): 15 + 8 + 10 + 4.5
-    // + 2 x 20 + 2 x 30 + 15 + 15 = 167.5, and 8 in the ribbon and 2 x 6 in the planes.
+    // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
+    // continuous emitter holds about rate x life particles (its source emits 1.0 on
+    // average), the near loop's kill area keeping half of its sprite's: the stone 15 and
+    // its ribbon 8, 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
+    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5.
     EXPECT_GE(counts.liveParticles, 120u);
-    EXPECT_LE(counts.liveParticles, 220u);
+    EXPECT_LE(counts.liveParticles, 200u);
+    EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
     EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 23 elements, 1472 pool slots, live particles "),
               std::string::npos)
         << LogText();
+    // Each sprite carries a width, a height and a fade curve, each of the 10 elements the
+    // emissions feed a fade of its own alpha byte; each of the 17 continuous emitters
+    // (the stone's two, 2434 and 2435 two in each of their two particle effects) a speed
+    // expression. All of them change their values while the objects step, but for the
+    // curves of the 4 sprites no emission feeds (the coins' three, fed into their meshes,
+    // and the soon closing's, fed into its blade and line).
+    EXPECT_EQ(counts.valueOperators, 13u * 3u + 10u + 17u);
+    EXPECT_EQ(counts.curves, 13u * 3u + 10u);
+    EXPECT_EQ(counts.expressions, 17u);
+    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 10u + 17u);
+    EXPECT_NE(LogText().find("Effect Values : 66 operators, 49 curves, 17 expressions, 54 moved, "), std::string::npos)
+        << LogText();
+    // The thrown stone's sprite falls; the soon loop's two sprites swirl in their blocks'
+    // vortex fields; the near loop's two sprites keep to their kill areas.
+    EXPECT_EQ(counts.movingElements, 3u);
+    EXPECT_EQ(counts.forceFields, 2u);
+    EXPECT_NE(LogText().find("Effect Motion : 3 moving elements, 2 areas, 2 force fields"), std::string::npos);
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

@@ -13,6 +13,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/main/ChunkedZlib.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -68,9 +69,10 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     fzgl::CSafeMemoryAllocator heap;
     heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
     // The generated particle effects carry sprite elements fed by emitters and burst
-    // items, which load once their families are in.
+    // items, and force fields, which load once their families are in.
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
     std::map<std::int32_t, std::uint32_t> liveByKind; // every element kind the files hold
     for (std::uint32_t file : {4369u, 4370u}) {
         const ArchiveEntry entry = RawEntry(*archive, file);

@@ -5,6 +5,7 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/effect/element/ElementTestRig.h"
+#include "tools/fixtures/EffectValueWriter.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -398,7 +399,8 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
     check(base(), "capacity past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x10000, 1); });
     check(base(), "first block past 16 bits", false, [](ElementImage& i) { PoolRig::Configure(i, 0, 0x8000, 2); });
     check(base(), "motion object", false, [](ElementImage& i) { SetEffectU32(i.Element() + 516, 4); });
-    check(base(), "value operators", false, [](ElementImage& i) { SetEffectU32(i.Element() + 520, 1); });
+    check(base(), "operator table in the element's own fields", false,
+          [](ElementImage& i) { SetEffectU32(i.Element() + 520, 1); });
     check(base(), "attribute in the links", false,
           [](ElementImage& i) { SetEffectU32(i.Element() + element::kAttributeOffsets + 4 * 9, 16); });
     check(base(), "attribute past the particle", false,
@@ -421,6 +423,71 @@ TEST(ParticleElement, LoadRefusesElementsTheCodeCannotRun) {
         i.bytes.resize(at + 16, 0);
         SetEffectU32(i.bytes.data() + 512, at - 512);
     });
+}
+
+// Operator records behind the image, with the element's table linking them.
+void AppendOperators(ElementImage& image, const std::vector<fixtures::Bytes>& ops) {
+    const std::uint32_t table = static_cast<std::uint32_t>(image.bytes.size());
+    image.bytes.resize(table + 4 * ops.size(), 0);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const std::uint32_t at = static_cast<std::uint32_t>(image.bytes.size());
+        image.bytes.insert(image.bytes.end(), ops[k].begin(), ops[k].end());
+        SetEffectU32(image.bytes.data() + table + 4 * k, at - (table + 4 * static_cast<std::uint32_t>(k)));
+    }
+    SetEffectU32(image.Element() + element::kOperatorCount, static_cast<std::uint32_t>(ops.size()));
+    SetEffectU32(image.Element() + element::kOperatorLinks, table - element::kOperatorLinks);
+}
+
+TEST(ParticleElement, OperatorsDriveSizeAndAlphaAndFadedParticlesDie) {
+    // Width 1 + age / life; alpha byte 255 x (1 - age / life) through a scratch float.
+    constexpr std::int32_t kWidth = 52, kAlphaByte = 51, kScratch = 116, kAge = 108, kLife = 104;
+    PoolRig rig;
+    auto image = MakeElement(0, kSize, {}, {});
+    PoolRig::Configure(image, element::kFlagPlaying, 4, 1);
+    AppendOperators(image, {fixtures::CurveOperator(1, kWidth, kAge, kLife, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1, 1})),
+                            fixtures::WrapperOperator(7, kAlphaByte,
+                                                      fixtures::CurveOperator(1, kScratch, kAge, kLife, 0, 0,
+                                                                              fixtures::ScalarCurveRecord(0, {0, 1, 1, -1})))});
+    std::uint8_t* e = image.Element();
+    ASSERT_TRUE(VerifyParticleElement(e, e, e + image.bytes.size()));
+    ResetElement(e);
+    const std::uint8_t* table = EffectLinkTarget(e + element::kOperatorLinks);
+    EXPECT_EQ(EffectU32(table + EffectI32(table) + 12), 1u); // the first operator began
+    ASSERT_EQ(ParticleElementOpTable[0].createResources(e, &rig.heap.heap), 1);
+    std::uint8_t* p = SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    ASSERT_NE(p, nullptr);
+    SetEffectF32(p + kLife, 1.0f);
+    UpdateElement(e, 0.25f, false);
+    EXPECT_FLOAT_EQ(EffectF32(p + kWidth), 1.25f);
+    EXPECT_EQ(p[kAlphaByte], 191); // 0.75 x 255 truncated
+    // Bit 1 of the life flags: a particle whose alpha byte falls below 2 dies.
+    e[element::kLifeFlags] = 2;
+    UpdateElement(e, 0.74f, false);
+    EXPECT_EQ(p[kAlphaByte], 2);
+    EXPECT_EQ(CountLiveParticles(e), 1u);
+    UpdateElement(e, 0.01f, false);
+    EXPECT_EQ(CountLiveParticles(e), 0u);
+    ReleaseElementResources(e, &rig.heap.heap);
+
+    // An attribute program read from inside an operator record (its curve's p0 of 0
+    // reads as an empty program) is refused: the operator's flags are written there.
+    auto overProgram = MakeElement(0, kSize, {}, {});
+    PoolRig::Configure(overProgram, 0, 4, 1);
+    AppendOperators(overProgram, {fixtures::CurveOperator(0, 116, kAge, 0, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1, 1}))});
+    {
+        std::uint8_t* oe = overProgram.Element();
+        ASSERT_TRUE(VerifyParticleElement(oe, oe, oe + overProgram.bytes.size()));
+        const std::uint8_t* entry = EffectLinkTarget(oe + element::kOperatorLinks);
+        const std::uint8_t* op = entry + EffectI32(entry);
+        SetEffectU32(oe + element::kProgramLink, static_cast<std::uint32_t>(op + 48 - (oe + element::kProgramLink)));
+        EXPECT_FALSE(VerifyParticleElement(oe, oe, oe + overProgram.bytes.size()));
+    }
+
+    // Writes over the parent link are refused.
+    auto linked = MakeElement(0, kSize, {{27, 112}}, {});
+    PoolRig::Configure(linked, 0, 4, 1);
+    AppendOperators(linked, {fixtures::CurveOperator(0, 116, kAge, 0, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1, 1}))});
+    EXPECT_FALSE(VerifyParticleElement(linked.Element(), linked.Element(), linked.Element() + linked.bytes.size()));
 }
 
 } // namespace

@@ -5,11 +5,15 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
+#include "tools/fixtures/EffectValueWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,7 @@ struct Played {
     explicit Played(const std::vector<std::uint8_t>& bytes) {
         InstallParticleElementFamily();
         InstallParticleEmitterFamilies();
+        InstallForceFieldFamily();
         object = effecttest::LoadEffectObject(bytes, &heap.heap);
     }
     ~Played() {
@@ -339,7 +344,7 @@ TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
     };
     const std::size_t sourceAt = item + 416 + 128 + 4; // behind the emitter, its sphere and its table
     const Damage damages[] = {
-        {item + emitter::kOperatorCount, 1},           // value operators are not built
+        {item + emitter::kOperatorCount, 1},           // no operator table
         {item + emitter::kShape, 0},                   // no shape
         {item + emitter::kTransformSource, 8},         // not the block's start
         {item + emitter::kTracker + 224, 12},          // slot 12 of 12
@@ -356,4 +361,203 @@ TEST(ParticleEmitter, LoadRefusesLinksOutsideTheirFamilies) {
     }
 }
 
+// The emitter's rate waits at 0 for half a second, then rises to 10 at 1 s; its speed
+// parameter grows with its clock; its box's height follows an expression through the
+// shape link.
+fixtures::ParticleEmitterDesc AnimatedEmitter() {
+    fixtures::ParticleEmitterDesc e = OneSourceEmitter(0.0f);
+    e.shape.kind = BoxVolume;
+    e.operators.push_back(fixtures::CurveOperator(0, emitter::kLiveRate, emitter::kElapsed, 0, 0, 0,
+                                                  fixtures::ScalarCurveRecord(0, {-1, 2, 0, 10})));
+    fixtures::ExpressionAssembler speed;
+    speed.Scalar(ScalarAddConstant).Scalar(ScalarMultiplyConstant).Field(emitter::kElapsed).F32(2.0f).F32(1.0f);
+    e.operators.push_back(fixtures::ExpressionOperator(4, emitter::kSpeedParam, speed.Finish()));
+    fixtures::ExpressionAssembler height;
+    height.Scalar(ScalarAddConstant).Field(emitter::kElapsed).F32(50.0f);
+    e.operators.push_back(fixtures::WrapperOperator(25, emitter::kShape, fixtures::ExpressionOperator(4, 84, height.Finish())));
+    return e;
+}
+
+TEST(ParticleEmitter, ValueOperatorsAnimateRateParametersAndShape) {
+    Played p(EmitterEffect(AnimatedEmitter()));
+    ASSERT_NE(p.object, nullptr);
+    std::uint8_t* e = p.Emitter();
+    PostUpdateEmitter(e, 0.25f);
+    // Rate 0 after a step, but the curve on the rate still runs.
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kLiveRate), 0.0f);
+    EXPECT_TRUE(IsEmitterAlive(e));
+    PostUpdateEmitter(e, 0.25f);
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kSpeedParam), 1.5f);
+    EXPECT_FLOAT_EQ(ShapeParam(GetEmitterShape(e), 84), 50.25f);
+    PostUpdateEmitter(e, 0.25f);
+    PostUpdateEmitter(e, 0.25f);
+    EXPECT_FLOAT_EQ(EffectF32(e + emitter::kLiveRate), 5.0f);
+    EXPECT_GT(p.Live(), 0u);
+}
+
+TEST(ParticleEmitter, LoadRefusesOperatorsReachingPastTheParameters) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    EffectHeap heap;
+    auto loads = [&](const fixtures::Bytes& op) {
+        fixtures::ParticleEmitterDesc e = OneSourceEmitter(1.0f);
+        e.operators.push_back(op);
+        CEffectData* data = effecttest::LoadEffectData(EmitterEffect(e), &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    fixtures::ExpressionAssembler one;
+    one.Constant(1.0f);
+    const auto constant = [&](std::int32_t at) { return fixtures::ExpressionOperator(4, at, one.Finish()); };
+    EXPECT_TRUE(loads(constant(emitter::kLiveRate)));
+    EXPECT_FALSE(loads(constant(emitter::kTransformSource))); // a run-time link
+    EXPECT_FALSE(loads(constant(emitter::kSourceCount)));
+    EXPECT_FALSE(loads(fixtures::WrapperOperator(25, emitter::kSourceTable, constant(84)))); // not the shape link
+    EXPECT_FALSE(loads(fixtures::WrapperOperator(25, emitter::kShape, constant(8))));       // the shape's op pointer
+    EXPECT_FALSE(loads(fixtures::FadedAlphaOperator(emitter::kLiveRate)));                 // no element to bind
+    fixtures::ParticleEmitterDesc many = OneSourceEmitter(1.0f);
+    for (std::uint32_t k = 0; k <= emitter::kMaxOperators; ++k) many.operators.push_back(constant(emitter::kLiveRate));
+    CEffectData* data = effecttest::LoadEffectData(EmitterEffect(many), &heap.heap);
+    EXPECT_EQ(data, nullptr);
+    if (data) data->Destroy();
+}
+
+TEST(ParticleEmitter, WrittenMotionTreesLoadAndMoveTheParticles) {
+    // Gravity against a drag expression on a sprite placed by the program.
+    fixtures::ParticleElementDesc sprite = PlacedSprite(64);
+    sprite.attributes = {{57, 112}, {9, 128}, {10, 144}, {28, 160}};
+    sprite.particleSize = 176;
+    sprite.program = {{0, 0}, {1, 1}, {5, 1}};
+    fixtures::ExpressionAssembler drag;
+    drag.Vector(VectorScaleConstant).Vector(VectorField).U32(144).F32(-1.5f);
+    sprite.motion = fixtures::IntegrateMotion({fixtures::GravityForce(0, -9.8f, 0), fixtures::ExpressionForce(drag.Finish())});
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(OneSourceEmitter(600.0f)));
+    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    Played p(fixtures::WriteEffectData(desc));
+    ASSERT_NE(p.object, nullptr);
+    for (int step = 0; step < 30; ++step) p.object->Container(0).Step(1.0f / 60.0f);
+    std::uint8_t* element = BlockItem(p.Block(), kElementTable, 0);
+    std::uint32_t bounded = 0, falling = 0, count = 0;
+    ForEachParticle(element, [&](std::uint8_t* q) {
+        ++count;
+        // Every velocity points down (a particle born at the step's very end has none
+        // yet) and stays above the terminal -9.8 / 1.5.
+        const float vy = EffectF32(q + 148);
+        if (vy <= 0.0f && vy > -9.8f / 1.5f) ++bounded;
+        if (vy < -1.0f) ++falling;
+    });
+    EXPECT_GT(falling, count / 2);
+    EXPECT_EQ(bounded, count);
+}
+
+TEST(ParticleEmitter, AVortexFieldItemTurnsTheParticlesItReaches) {
+    // Born at (1, 0, 0): the vortex about +y pushes toward -z, at half weight one metre out.
+    fixtures::ParticleEmitterDesc emitter = OneSourceEmitter(600.0f);
+    emitter.shape.kind = PointShape;
+    emitter.shape.matrix[12] = 1.0f;
+    fixtures::ParticleElementDesc sprite = PlacedSprite(64);
+    sprite.attributes = {{57, 112}, {9, 128}, {10, 144}, {28, 160}};
+    sprite.particleSize = 176;
+    sprite.program = {{0, 0}, {1, 1}, {5, 1}};
+    std::size_t link = 0;
+    sprite.motion = fixtures::FieldValueMotion(&link);
+    sprite.motionFieldLinks.push_back({link, 0});
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0].push_back(fixtures::MakeParticleEmitter(emitter));
+    block.items[2].push_back(fixtures::MakeParticleElement(sprite));
+    block.items[3].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
+    Played p(fixtures::WriteEffectData(desc));
+    ASSERT_NE(p.object, nullptr);
+    for (int step = 0; step < 20; ++step) p.object->Container(0).Step(1.0f / 60.0f);
+    std::uint32_t turning = 0, count = 0;
+    ForEachParticle(BlockItem(p.Block(), kElementTable, 0), [&](std::uint8_t* q) {
+        ++count;
+        if (EffectF32(q + 152) < -0.001f) ++turning; // velocity z
+    });
+    EXPECT_GT(count, 0u);
+    EXPECT_GT(turning, count / 2);
+}
+
 } // namespace
+
+// What one emitter writes is checked against every other item of the block, not only
+// against its own records: a second emitter whose operator table overlaps the first's
+// without being it is refused, one sharing the very table (the same records) loads.
+TEST(ParticleEmitter, LoadRefusesRecordsOverlappingAnotherItems) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    fixtures::ExpressionAssembler one;
+    one.Constant(1.0f);
+    fixtures::ParticleEmitterDesc a = OneSourceEmitter(1.0f);
+    a.operators = {fixtures::ExpressionOperator(4, emitter::kLiveRate, one.Finish()),
+                   fixtures::ExpressionOperator(4, emitter::kSpeedParam, one.Finish())};
+    fixtures::ParticleEmitterDesc b = a;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[0] = {fixtures::MakeParticleEmitter(a), fixtures::MakeParticleEmitter(b)};
+    block.items[2].push_back(fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(8)));
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::size_t blockAt = file.blockAt[0];
+    const std::size_t table = blockAt + 24 + static_cast<std::size_t>(EffectI32(file.bytes.data() + blockAt + 24));
+    const auto itemAt = [&](std::size_t k) {
+        return table + 4 * k + static_cast<std::size_t>(EffectI32(file.bytes.data() + table + 4 * k));
+    };
+    const std::size_t first = itemAt(0), second = itemAt(1);
+    const std::size_t firstOps =
+        first + emitter::kOperatorTable + static_cast<std::size_t>(EffectI32(file.bytes.data() + first + emitter::kOperatorTable));
+    EffectHeap heap;
+    const auto loads = [&](std::uint32_t count, std::size_t opsAt) {
+        std::vector<std::uint8_t> bytes = file.bytes;
+        SetEffectU32(bytes.data() + second + emitter::kOperatorCount, count);
+        SetEffectU32(bytes.data() + second + emitter::kOperatorTable,
+                     static_cast<std::uint32_t>(static_cast<std::int64_t>(opsAt) -
+                                                static_cast<std::int64_t>(second + emitter::kOperatorTable)));
+        CEffectData* data = effecttest::LoadEffectData(bytes, &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    EXPECT_TRUE(loads(2, firstOps));      // the same table and records: shared
+    EXPECT_FALSE(loads(1, firstOps + 4)); // the second half of the first's table
+    EXPECT_FALSE(loads(1, firstOps));     // its first half
+}
+
+// An element's written records are checked against the other elements of its block: a
+// second sprite whose operator is the first one's wrapped curve (inside the wrapper the
+// first sprite runs and writes) is refused; one sharing the wrapper itself loads.
+TEST(ParticleEmitter, LoadRefusesElementOperatorsInsideAnotherElements) {
+    InstallParticleElementFamily();
+    InstallParticleEmitterFamilies();
+    const fixtures::Bytes fade = fixtures::CurveOperator(1, 116, 108, 104, 0, 0, fixtures::ScalarCurveRecord(0, {0, 1, 1.0f, -1.0f}));
+    fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(8);
+    sprite.operators = {fixtures::WrapperOperator(7, 51, fade)};
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleBlockDesc& block = desc.containers[0].children[0].block;
+    block.items[2] = {fixtures::MakeParticleElement(sprite), fixtures::MakeParticleElement(sprite)};
+    const fixtures::EffectDataFile file = fixtures::WriteEffectDataFile(desc);
+    const std::uint8_t* bytes = file.bytes.data();
+    const std::size_t blockAt = file.blockAt[0];
+    const std::size_t table = blockAt + 32 + static_cast<std::size_t>(EffectI32(bytes + blockAt + 32));
+    const auto link = [&](std::size_t at) { return at + static_cast<std::size_t>(EffectI32(bytes + at)); };
+    const std::size_t first = link(table), second = link(table + 4);
+    const std::size_t firstWrapper = link(link(first + element::kOperatorLinks));
+    const std::size_t secondEntry = link(second + element::kOperatorLinks);
+    EffectHeap heap;
+    const auto loads = [&](std::size_t opAt) {
+        std::vector<std::uint8_t> patched = file.bytes;
+        SetEffectU32(patched.data() + secondEntry,
+                     static_cast<std::uint32_t>(static_cast<std::int64_t>(opAt) - static_cast<std::int64_t>(secondEntry)));
+        CEffectData* data = effecttest::LoadEffectData(patched, &heap.heap);
+        if (data) data->Destroy();
+        return data != nullptr;
+    };
+    EXPECT_TRUE(loads(link(secondEntry)));   // its own wrapper, as written
+    EXPECT_TRUE(loads(firstWrapper));        // the first sprite's wrapper: the same record
+    EXPECT_FALSE(loads(firstWrapper + 16));  // the curve inside that wrapper
+}
