@@ -496,7 +496,11 @@ TEST(ShadowChannelThreads, ShadowSetDrivenBesideADrawSideForSixHundredFrames) {
     EXPECT_NE(log.find("Shadow channels : 7 workers stopped, stack high-water"), std::string::npos) << log;
     for (CShadowMapChannel* c : rig.set) {
         EXPECT_GT(c->StackHighWater(), 1024u);
+#if !defined(__SANITIZE_THREAD__)
+        // Under the thread checker the stack range a thread reports is not the reservation
+        // the channel asked for, so the mark measures nothing there.
         EXPECT_LT(c->StackHighWater(), c->StackSize() * 3 / 4);
+#endif
     }
     std::printf("%s", log.c_str());
 }

@@ -53,8 +53,13 @@ protected:
         ocean = CStatisticalOcean::Create(gfx, nullptr, 16, 16, 250.0f, 250.0f, 20.0f, 1, 3000.0f, 2,
                                           OceanSimulationOptions{0, 2, 0}, nullptr);
         ASSERT_NE(ocean, nullptr);
+        // Creating the ocean kicks its first cycle: the waves are seeded anew only once the
+        // workers are done reading the old numbers.
+        const bool kicked = ocean->GetTile()->IsCycleInFlight();
+        if (kicked) ocean->GetTile()->WaitAndSwapBuffers();
         ocean->GetTile()->SetRandomState(0x1234567u);
         ocean->GetTile()->RegenerateRandomNumbers();
+        if (kicked) ocean->GetTile()->SetTime(0.0f);
         ocean->SetWindAndWaves(Vector4{600.0f, 0.0f, 300.0f, 0.0f}, 8.0f, 0.8f, 2.0f, 980.0f, true);
         ocean->SetNormalMapAnimation(normalMaps);
         ocean->m_normalMapFrameRate = 15.0f;
