@@ -48,11 +48,11 @@ bool BuildEnvBenchWorld(SEnvBenchWorld& w) {
                                 .Build());
     const fixtures::Bytes bytes = writer->Build();
     if (!w.area->LoadPackage(0, bytes.data(), bytes.size())) return false;
-    // The second view is shown once a view manager exists (it needs the engine's heap,
-    // which this program does not start): without one the step serves view 0 only.
+    // The second view is shown while the diary's screen flag or the showcase's second view
+    // is up, and a view manager needs the engine's heap, which this program does not
+    // start: the step serves view 0 only.
     CViewManager::Create();
-    if (CViewManager* views = CViewManager::Get()) views->SetViewEnabled(1, true);
-    w.views = CViewManager::Get() != nullptr ? 2 : 1;
+    w.views = CViewManager::Get() != nullptr && CViewManager::IsViewEnabled(1) ? 2 : 1;
     CStageEnvSystem& env = *GetStageEnvSystem();
     for (std::uint32_t v = 0; v < 2; ++v) env.SetViewPositions(v, {1000, 0, 1000, 1}, {1000, 0, 1000, 1});
     // Every kind is set at once to a stored set (whose transition outlasts the run) and
