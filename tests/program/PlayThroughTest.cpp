@@ -42,6 +42,19 @@ const std::string kGoldens = std::string(OVT_SOURCE_DIR) + "/tests/program/golde
 const char* const kCaptures[] = {"title", "diary", "twins", "name_entry", "result"};
 const char* const kUncompared[] = {"new_slot", "battle_start", "mid_battle"};
 
+// The share of the upper three fifths of a frame that is not black.
+double FieldShare(const gltest::GoldenImage& frame) {
+    const std::uint32_t rows = frame.height * 3 / 5;
+    std::uint64_t lit = 0;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < frame.width; ++x) {
+            const std::uint8_t* p = &frame.rgb[(std::size_t{y} * frame.width + x) * 3];
+            lit += std::max({p[0], p[1], p[2]}) > 16 ? 1 : 0;
+        }
+    }
+    return rows == 0 ? 0.0 : static_cast<double>(lit) / (static_cast<double>(rows) * frame.width);
+}
+
 // `errors`, when given, is the file the program's stderr goes to.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
                const std::string& errors = "") {
@@ -242,6 +255,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
         EXPECT_EQ(frame.width, 640u) << name;
         EXPECT_EQ(frame.height, 360u) << name;
+    }
+    // The battle's captures show its field: the lit ground fills most of the picture above
+    // the bottom panel. One taken while the battle's loading display shows is black there.
+    for (const char* name : {"battle_start", "mid_battle"}) {
+        gltest::GoldenImage frame;
+        ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
+        EXPECT_GE(FieldShare(frame), 0.5) << name << " shows no field; the frame is in " << folder;
     }
     for (const char* name : kCaptures) {
         gltest::GoldenImage frame;

@@ -56,8 +56,10 @@ std::string PlayThroughScript() {
     w.Key(f += kSettle * 2, "return");
     w.Comment("Story mode: the town event before the first scenario plays out by itself.");
     w.Wait("Gossip Frame : ended");
-    w.Comment("The first scenario's battle: its world is loaded and its steps run.");
+    w.Comment("The first scenario's battle: its world is loaded, then its loading display shows (black");
+    w.Comment("with the gauge) until the rest is read; the HUD opens, its paragraphs read, as the field fades in.");
     w.Wait("Battle World : scenario");
+    w.Wait("Battle Paragraphs : ");
     w.Capture(30, "battle_start");
     w.Comment("The first monster stands a few steps ahead of the leader, the others further to the view's");
     w.Comment("right. Once the battle's first message is shown the player swings the attack string (B, and");
