@@ -4,6 +4,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/ParticleCull.h"
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/BlockRegion.h"
@@ -347,10 +348,7 @@ void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-// View culling: issue 175 (kinds 0 to 2), issue 183 (the others).
-void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void FreeSpriteCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void PlaneCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+// View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}

@@ -392,9 +392,10 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.refused, 0u);
     // 13 particle effects, each with one 64-slot sprite built with its pool, and the
     // elements the emissions feed besides: the stone's ribbon, three coin meshes, the
-    // spawn point's two chains and two planes, its closing blade and line; 64 slots each.
-    EXPECT_EQ(counts.elements, 23u);
-    EXPECT_EQ(counts.poolSlots, 1472u);
+    // spawn point's two chains and two planes, its closing blade and line, the near
+    // closing's spin; 64 slots each.
+    EXPECT_EQ(counts.elements, 24u);
+    EXPECT_EQ(counts.poolSlots, 1536u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
     // average), the near loop's kill area keeping half of its sprite's: the stone 15 and
@@ -404,20 +405,20 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_LE(counts.liveParticles, 200u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 23 elements, 1472 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 24 elements, 1536 pool slots, live particles "),
               std::string::npos)
         << LogText();
-    // Each sprite carries a width, a height and a fade curve, each of the 10 elements the
+    // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
     // emissions feed a fade of its own alpha byte; each of the 17 continuous emitters
     // (the stone's two, 2434 and 2435 two in each of their two particle effects) a speed
     // expression. All of them change their values while the objects step, but for the
     // curves of the 4 sprites no emission feeds (the coins' three, fed into their meshes,
     // and the soon closing's, fed into its blade and line).
-    EXPECT_EQ(counts.valueOperators, 13u * 3u + 10u + 17u);
-    EXPECT_EQ(counts.curves, 13u * 3u + 10u);
+    EXPECT_EQ(counts.valueOperators, 13u * 3u + 11u + 17u);
+    EXPECT_EQ(counts.curves, 13u * 3u + 11u);
     EXPECT_EQ(counts.expressions, 17u);
-    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 10u + 17u);
-    EXPECT_NE(LogText().find("Effect Values : 66 operators, 49 curves, 17 expressions, 54 moved, "), std::string::npos)
+    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 11u + 17u);
+    EXPECT_NE(LogText().find("Effect Values : 67 operators, 50 curves, 17 expressions, 55 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the soon loop's two sprites swirl in their blocks'
     // vortex fields; the near loop's two sprites keep to their kill areas.
