@@ -30,6 +30,33 @@ void WaitWhile(const std::atomic<std::uint32_t>& state, std::uint32_t a, std::ui
     }
 }
 
+// Takes a record for registration once it is neither registered into nor drawn. The
+// change is one exchange: a draw that claims the record between the test and the
+// store would otherwise copy vertices the next registration is writing.
+void ClaimForRegistration(std::atomic<std::uint32_t>& state) {
+    for (;;) {
+        std::uint32_t s = state.load(std::memory_order_acquire);
+        if (s != kEffectFrameRegistering && s != kEffectFrameDrawing &&
+            state.compare_exchange_weak(s, kEffectFrameRegistering, std::memory_order_acq_rel))
+            return;
+        plat::YieldThread();
+    }
+}
+
+// A registered record becomes drawn by one exchange, for the same reason; false when
+// it holds no registered frame (free, or drawn already).
+bool ClaimForDrawing(std::atomic<std::uint32_t>& state) {
+    for (;;) {
+        std::uint32_t s = state.load(std::memory_order_acquire);
+        if (s == kEffectFrameRegistering) {
+            plat::YieldThread();
+            continue;
+        }
+        if (s != kEffectFrameRegistered) return false;
+        if (state.compare_exchange_weak(s, kEffectFrameDrawing, std::memory_order_acq_rel)) return true;
+    }
+}
+
 } // namespace
 
 float CheapLog2(float x) {
@@ -112,11 +139,12 @@ CDX11EffectDisplayList* CDX11EffectDisplayList::Create(CDX11GraphicsDevice* devi
 bool CDX11EffectDisplayList::BeginFrame(std::uint32_t endCount, const S_CAMERA* view, const std::uint8_t* extra96,
                                         const Vector4* lightVector) {
     if (m_openCount.load(std::memory_order_acquire) != 0 || view == nullptr) return false;
-    WaitWhile(m_frames[m_currentFrame].state, kEffectFrameRegistering, kEffectFrameRegistering);
-    m_currentFrame = (m_currentFrame + 1) % m_frameCount;
-    S_EFFECT_FRAME& f = m_frames[m_currentFrame];
-    WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameDrawing);
-    f.state.store(kEffectFrameRegistering, std::memory_order_release);
+    const std::uint32_t current = m_currentFrame.load(std::memory_order_relaxed);
+    WaitWhile(m_frames[current].state, kEffectFrameRegistering, kEffectFrameRegistering);
+    const std::uint32_t next = (current + 1) % m_frameCount;
+    S_EFFECT_FRAME& f = m_frames[next];
+    ClaimForRegistration(f.state);
+    m_currentFrame.store(next, std::memory_order_release);
     f.entryCapacity = m_entryCapacity;
     f.counters[0] = f.counters[1] = 0;
     f.frameOption = m_frameOption;
@@ -187,7 +215,7 @@ void CDX11EffectDisplayList::ListGpuObject(CEffectObject* o) {
     for (std::uint32_t c = 0; c < o->GetContainerCount() && !running; ++c) running = !IsEffectInstanceFinished(o->Container(c));
     if (!running) return;
     plat::Lock hold(m_lock);
-    S_EFFECT_FRAME& f = m_frames[m_currentFrame];
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_relaxed)];
     if (f.gpuCount >= m_gpuListCapacity) return;
     AddEffectRef(o);
     o->CommitSteps();
@@ -220,7 +248,7 @@ void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
     }
     const std::uint32_t seen = m_usedEntries + m_droppedEntries;
     if (seen > m_peakEntries) m_peakEntries = seen;
-    S_EFFECT_FRAME& f = m_frames[m_currentFrame];
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_relaxed)];
     if (recorder) {
         recorder->frameBlending = m_options[0] != 0;
         recorder->spare = m_options[1] != 0;
@@ -231,14 +259,14 @@ void CDX11EffectDisplayList::EndFrame(EffectPrimitiveRecorder* recorder) {
 }
 
 std::uint32_t CDX11EffectDisplayList::WaitFrameRegistered() {
-    const S_EFFECT_FRAME& f = m_frames[m_currentFrame];
+    const S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
     WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameRegistering);
     return f.state.load(std::memory_order_acquire);
 }
 
-void CDX11EffectDisplayList::Draw() {
-    S_EFFECT_FRAME& f = m_frames[m_currentFrame];
-    WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameRegistering);
+bool CDX11EffectDisplayList::Draw() {
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
+    if (!ClaimForDrawing(f.state)) return false;
     if (f.stream && f.list.vertices) {
         const std::uint64_t used = std::uint64_t{f.list.verticesUsed - f.list.verticesRefused} * sizeof(S_EFFECT_VERTEX);
         const std::uint64_t bytes = used < f.stream->m_size ? used : f.stream->m_size;
@@ -250,10 +278,10 @@ void CDX11EffectDisplayList::Draw() {
             f.stream->Unlock();
         }
     }
-    f.state.store(kEffectFrameDrawing, std::memory_order_release);
     // Submitting the entries through the draw context and recording the listed
     // objects' GPU passes: issue 178's draw context fills this slot.
     f.state.store(kEffectFrameFree, std::memory_order_release);
+    return true;
 }
 
 void CDX11EffectDisplayList::Destroy() {

@@ -67,14 +67,15 @@ public:
     void RegisterGpuObject(CEffectObject* object);
     void EndFrame(EffectPrimitiveRecorder* recorder);
     std::uint32_t WaitFrameRegistered();
-    // Copies the current frame's vertices into the shared stream and draws it.
-    void Draw();
+    // Copies the current frame's vertices into the shared stream and draws it; false
+    // when the current record holds no registered frame (drawn already, or none yet).
+    bool Draw();
     bool IsFull() const { return m_usedEntries >= m_entryCapacity; }
 
     void Destroy() override;
 
     IEffectEngine* Engine() { return &m_effectRegister; }
-    const S_EFFECT_FRAME& CurrentFrame() const { return m_frames[m_currentFrame]; }
+    const S_EFFECT_FRAME& CurrentFrame() const { return m_frames[m_currentFrame.load(std::memory_order_acquire)]; }
     S_EFFECT_FRAME& Frame(std::uint32_t i) { return m_frames[i]; }
 
     CEffectRegister m_effectRegister;
@@ -85,7 +86,8 @@ public:
     std::uint32_t m_peakVertices = 0;
     std::uint32_t m_frameOption = 255;
     std::uint32_t m_frameCount = 0;
-    std::uint32_t m_currentFrame = 0;
+    // Published after the record it names is marked as being registered.
+    std::atomic<std::uint32_t> m_currentFrame{0};
     S_EFFECT_FRAME* m_frames = nullptr;
     std::uint8_t m_drawState[96] = {};
     S_EFFECT_NODE** m_buckets = nullptr;

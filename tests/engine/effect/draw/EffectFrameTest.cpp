@@ -10,6 +10,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/math/MathMatrix.h"
+#include "platform/Thread.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -17,7 +18,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -255,6 +259,39 @@ TEST_F(EffectDisplayListTest, FrameOpensOnceAndIsBuiltAtTheLastEnd) {
     list->EndFrame(&recorder);
     list->Draw();
     EXPECT_EQ(heap.Used(), used);
+    ReleaseRefLocked(list);
+}
+
+// The updating thread registers and ends frames while the render thread draws them:
+// the two meet only in the records' states, and a record is never registered into
+// while it is drawn (the thread checker runs this one).
+TEST_F(EffectDisplayListTest, ThreadsRegisterAndDrawThroughTheRing) {
+    CDX11EffectDisplayList* list = Make(16, 128);
+    ASSERT_NE(list, nullptr);
+    constexpr int kFrames = 300;
+    std::atomic<bool> done{false};
+    std::atomic<int> drawn{0};
+    std::thread render([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            if (list->Draw()) drawn.fetch_add(1, std::memory_order_relaxed);
+            else plat::YieldThread();
+        }
+    });
+    EffectPrimitiveRecorder recorder;
+    InitEffectPrimitiveRecorder(&recorder);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        // At most one frame in flight while the next registers, as a game's frames go.
+        while (drawn.load(std::memory_order_acquire) < frame - 1 && std::chrono::steady_clock::now() < giveUp)
+            plat::YieldThread();
+        ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+        for (int i = 0; i <= frame % 3; ++i) list->AddEntry(items[i], 0.1f + 0.2f * static_cast<float>(i), nullptr);
+        list->EndFrame(&recorder);
+        EXPECT_EQ(list->CurrentFrame().list.totalCount, static_cast<std::uint32_t>(frame % 3 + 1));
+    }
+    done.store(true, std::memory_order_release);
+    render.join();
+    EXPECT_GE(drawn.load(), kFrames - 2);
     ReleaseRefLocked(list);
 }
 
