@@ -15,15 +15,17 @@ namespace {
 
 namespace pr = primrec;
 
-// Rows for primitive types past the table (types from 61 on are mesh programs): no
-// fill writes anything.
+// Primitive types past the table (types from 61 on are mesh programs) take a row whose
+// fills write nothing: row 26's columns 0, 1, 3 and 4, whose empty quad fill serves
+// column 2 as well.
+S_PRIMITIVE_FILL_ROW EmptyFillRow() {
+    const S_PRIMITIVE_FILL_ROW& r = PrimitiveFillOps[26];
+    return {{r.quad[0], r.quad[0], r.quad[0]}, r.normal, r.strip};
+}
+const S_PRIMITIVE_FILL_ROW kEmptyFillRow = EmptyFillRow();
+
 const S_PRIMITIVE_FILL_ROW& FillRowOf(std::uint32_t type) {
-    static constexpr std::uint32_t kEmptyRowType = 26; // columns 0, 1, 3 and 4 empty
-    static const S_PRIMITIVE_FILL_ROW empty = {{PrimitiveFillOps[kEmptyRowType].quad[0], PrimitiveFillOps[kEmptyRowType].quad[0],
-                                                PrimitiveFillOps[kEmptyRowType].quad[0]},
-                                               PrimitiveFillOps[kEmptyRowType].normal,
-                                               PrimitiveFillOps[kEmptyRowType].strip};
-    return type < kPrimitiveFillRowCount ? PrimitiveFillOps[type] : empty;
+    return type < kPrimitiveFillRowCount ? PrimitiveFillOps[type] : kEmptyFillRow;
 }
 
 using namespace effectdraw;
@@ -69,7 +71,12 @@ bool WriteQuad(EffectPrimitiveRecorder* r, const std::uint8_t* record, V3 p, V3 
         }
     }
     if (first != nullptr) {
-        for (int i = 0; i < 4; ++i) PushVertex(r, S_EFFECT_VERTEX{c[i].x, c[i].y, c[i].z, 1.0f, 0, 0, uv[i][0], uv[i][1]});
+        if (r->identityTransform) {
+            for (int i = 0; i < 4; ++i) first[i] = S_EFFECT_VERTEX{c[i].x, c[i].y, c[i].z, 1.0f, 0, 0, uv[i][0], uv[i][1]};
+            r->write = first + 4;
+        } else {
+            for (int i = 0; i < 4; ++i) PushVertex(r, S_EFFECT_VERTEX{c[i].x, c[i].y, c[i].z, 1.0f, 0, 0, uv[i][0], uv[i][1]});
+        }
         r->view.fillRow->quad[column](r->view, first, record, arguments);
     }
     return CloseEntry(r);
@@ -220,11 +227,13 @@ void SetRgb(std::uint8_t* record, std::uint32_t weight, bool zero) {
 // Frame blending, or one plain draw of a copy.
 bool DrawBlendable(EffectPrimitiveRecorder* r, const std::uint8_t* record) {
     const std::uint32_t kind = Kind(record);
+    const std::uint8_t flags = record[pr::kFlags];
+    // Without blending the record is drawn as it is; the oriented kinds' fade puts
+    // back what it changes.
+    if (!(flags & (pr::kFlagColourBlend | pr::kFlagPrePass))) return DrawKindOnce(r, const_cast<std::uint8_t*>(record));
     SRecordCopy copy;
     std::memcpy(copy.bytes, record, PrimitiveRecordBytes(kind));
-    const std::uint8_t flags = record[pr::kFlags];
     std::uint8_t* c = copy.bytes;
-    if (!(flags & (pr::kFlagColourBlend | pr::kFlagPrePass))) return DrawKindOnce(r, c);
     c[pr::kFlags] = static_cast<std::uint8_t>(flags & ~(pr::kFlagColourBlend | pr::kFlagPrePass));
     if (!r->frameBlending) return DrawKindOnce(r, c);
     const std::uint16_t group = EffectU16(c + pr::kCategory);
@@ -401,6 +410,15 @@ void RecordEffectPrimitives(EffectPrimitiveRecorder* r, S_EFFECT_NODE* nodes, S_
     SetIdentityTransform(r);
     if (maxEntries > list->entryCapacity) maxEntries = list->entryCapacity;
     for (S_EFFECT_NODE* node = nodes; node != nullptr && list->totalCount < maxEntries; node = node->next) {
+        // The list runs in depth order, not in memory order: the records one and two
+        // nodes on and the node after those are fetched while this one is written.
+        if (S_EFFECT_NODE* next = node->next) {
+            __builtin_prefetch(next->item);
+            if (S_EFFECT_NODE* after = next->next) {
+                __builtin_prefetch(after->item);
+                __builtin_prefetch(after->next);
+            }
+        }
         if (r->takeNodeUserValue) r->key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node->resource));
         const std::uint32_t kind = Kind(node->item);
         if (kind < kPrimitiveKindCount) EffectPrimitiveOps[kind](r, node->item);
@@ -517,7 +535,15 @@ void SetStateFromNode(EffectPrimitiveRecorder* r, const std::uint8_t* record) {
     r->option1 = (record[pr::kFlags] & pr::kFlagInvertedAlpha) ? static_cast<std::uint8_t>(255u - record[pr::kColour + 3]) : 0;
 }
 
-void SetVertexTransform(EffectPrimitiveRecorder* r, const Matrix44& m) { r->transform = m; }
-void SetIdentityTransform(EffectPrimitiveRecorder* r) { Matrix44Identity(&r->transform); }
+void SetVertexTransform(EffectPrimitiveRecorder* r, const Matrix44& m) {
+    r->transform = m;
+    Matrix44 identity;
+    Matrix44Identity(&identity);
+    r->identityTransform = std::memcmp(&m, &identity, sizeof(m)) == 0;
+}
+void SetIdentityTransform(EffectPrimitiveRecorder* r) {
+    Matrix44Identity(&r->transform);
+    r->identityTransform = true;
+}
 
 } // namespace fzgl

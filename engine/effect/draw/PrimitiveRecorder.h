@@ -78,6 +78,7 @@ struct EffectPrimitiveRecorder {
     bool takeNodeUserValue;
     bool frameBlending;
     bool spare;
+    bool identityTransform; // the quads write their corners as they are
 };
 
 void InitEffectPrimitiveRecorder(EffectPrimitiveRecorder* recorder);
