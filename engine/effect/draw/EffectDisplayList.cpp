@@ -3,6 +3,10 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/emit/NoiseBuffers.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/math/MathMatrix.h"
@@ -18,6 +22,7 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kDefaultGpuListCapacity = 128;
+constexpr std::uint32_t kComputeStage = 5;
 
 std::uint64_t Align16(std::uint64_t n) { return (n + 15u) & ~std::uint64_t{15}; }
 
@@ -55,6 +60,47 @@ bool ClaimForDrawing(std::atomic<std::uint32_t>& state) {
         if (s != kEffectFrameRegistered) return false;
         if (state.compare_exchange_weak(s, kEffectFrameDrawing, std::memory_order_acq_rel)) return true;
     }
+}
+
+// The light-output passes hold the record as registration does, from any state but
+// being registered or drawn.
+void ClaimForLightOutput(std::atomic<std::uint32_t>& state) { ClaimForRegistration(state); }
+
+void RecordPassFlag(CDX11SynergisticGraphicsContext* context, bool on) {
+    std::uint32_t* p = context->Reserve(1);
+    if (!p) return;
+    p[0] = on ? kGfxSetPassFlag : kGfxClearPassFlag;
+    context->Commit(p + 1);
+    context->m_passFlag = on ? 1 : 0;
+}
+
+// The three noise lattices at compute slots 125 to 127, or nothing there.
+void BindNoiseResources(CDX11SynergisticGraphicsContext* context, bool on) {
+    CDX11Buffer* const buffers[3] = {NoisePermutationBuffer(), NoiseValueBuffer(), NoiseVectorBuffer()};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        std::uint32_t* p = context->Reserve(3);
+        if (!p) return;
+        p[0] = GfxWord(kGfxSetBufferResource, ((0x7Du + k) << 8) | kComputeStage);
+        GfxPutPointer(p + 1, on ? buffers[k] : nullptr);
+        context->Commit(p + 3);
+    }
+}
+
+// The four outputs' unordered views at compute slots 0 to 3 (0 for a missing one).
+void BindLightOutputs(CDX11SynergisticGraphicsContext* context, CDX11Buffer* const outputs[4]) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        std::uint32_t* p = context->Reserve(3);
+        if (!p) return;
+        p[0] = GfxWord(kGfxSetComputeUav, k);
+        GfxPutPointer(p + 1, outputs[k] ? outputs[k]->m_uavView : nullptr);
+        context->Commit(p + 3);
+    }
+}
+
+// Container flags bit 1: started.
+constexpr std::uint32_t kContainerStartedFlag = 2;
+bool IsContainerShownAndStarted(const CEffectContainer& container) {
+    return (container.m_flags & kContainerStartedFlag) != 0 && (container.m_drawMask & 1u) != 0;
 }
 
 } // namespace
@@ -264,7 +310,8 @@ std::uint32_t CDX11EffectDisplayList::WaitFrameRegistered() {
     return f.state.load(std::memory_order_acquire);
 }
 
-bool CDX11EffectDisplayList::Draw() {
+bool CDX11EffectDisplayList::Draw(const S_CAMERA* viewOverride, bool drawBackGroup, bool drawFrontGroup,
+                                  std::uint32_t backOption) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
     if (!ClaimForDrawing(f.state)) return false;
     if (f.stream && f.list.vertices) {
@@ -278,10 +325,107 @@ bool CDX11EffectDisplayList::Draw() {
             f.stream->Unlock();
         }
     }
-    // Submitting the entries through the draw context and recording the listed
-    // objects' GPU passes: issue 178's draw context fills this slot.
+    // Submitting the entries of both groups through the draw context with the shader,
+    // the lights and the draw state: issue 178's draw context fills this slot.
+    (void)drawBackGroup;
+    (void)backOption;
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (drawFrontGroup && f.gpuCount != 0 && device != nullptr) {
+        CEffectCamera camera;
+        camera.SetFromCamera(viewOverride ? viewOverride : &f.camera);
+        RecordPassFlag(device, true);
+        RecordGpuSteps(device, f.gpuList, f.gpuCount);
+        RecordPassFlag(device, false);
+        RecordPassFlag(device, true);
+        RunGpuPreparePasses(f.gpuList, f.gpuCount, &camera);
+        RecordPassFlag(device, false);
+        // Each listed object's started, shown containers draw their GPU elements
+        // through the draw context: issue 178's slot as well.
+    }
     f.state.store(kEffectFrameFree, std::memory_order_release);
     return true;
+}
+
+void CDX11EffectDisplayList::RecordGpuSteps(CDX11SynergisticGraphicsContext* context, CEffectObject** objects,
+                                            std::uint32_t count) {
+    BindNoiseResources(context, true);
+    for (std::uint32_t i = 0; i < count; ++i) objects[i]->ConsumeSteps();
+    // Every object's queued steps, pass by pass within a step; the rounds run to the
+    // largest step count, at least one.
+    std::uint32_t rounds = 1;
+    for (std::uint32_t s = 0; s < rounds; ++s) {
+        for (std::uint32_t pass = 0; pass <= 8; ++pass) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                CEffectObject* o = objects[i];
+                if (o->GetStepCount() > rounds) rounds = o->GetStepCount();
+                if (o->GetStepCount() <= s) continue;
+                const float dt = o->GetStep(s);
+                for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) o->Container(c).RunGpuStage(dt, s, pass);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) objects[i]->ClearStepCount();
+    BindNoiseResources(context, false);
+}
+
+void CDX11EffectDisplayList::RunGpuPreparePasses(CEffectObject** objects, std::uint32_t count, CEffectCamera* camera) {
+    for (std::uint32_t pass = 0; pass < 2; ++pass) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            CEffectObject* o = objects[i];
+            if (!o->HasCommittedSteps()) continue;
+            for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) {
+                CEffectContainer& container = o->Container(c);
+                if (IsContainerShownAndStarted(container)) container.GpuPrepare(camera, pass);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) objects[i]->ClearCommitted();
+}
+
+std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
+                                                            const void* request, std::uint32_t base, CDX11Buffer* r3) {
+    CDX11Buffer* const outputs[4] = {r0, r1, r2, r3};
+    return RecordGpuLightOutput(false, outputs, request, base);
+}
+
+std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutputB(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
+                                                            const void* request, std::uint32_t base, CDX11Buffer* r3) {
+    CDX11Buffer* const outputs[4] = {r0, r1, r2, r3};
+    return RecordGpuLightOutput(true, outputs, request, base);
+}
+
+std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4],
+                                                           const void* request, std::uint32_t base) {
+    S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
+    ClaimForLightOutput(f.state);
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (m_gpuListCapacity == 0 || f.gpuCount == 0 || device == nullptr) {
+        f.state.store(kEffectFrameRegistered, std::memory_order_release);
+        return 0;
+    }
+    RecordPassFlag(device, true);
+    // The queued steps are simulated before the outputs are written; a later draw of
+    // the same frame finds none left.
+    RecordGpuSteps(device, f.gpuList, f.gpuCount);
+    BindLightOutputs(device, outputs);
+    std::uint32_t total = 0;
+    const std::uint32_t flag = second ? CEffectObject::kFlagLightOutputB : CEffectObject::kFlagLightOutputA;
+    void* argument = const_cast<void*>(request);
+    for (std::uint32_t i = 0; i < f.gpuCount; ++i) {
+        CEffectObject* o = f.gpuList[i];
+        if ((o->m_flags & flag) == 0) continue;
+        for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) {
+            CEffectContainer& container = o->Container(c);
+            if (!IsContainerShownAndStarted(container)) continue;
+            total += second ? container.RecordGpuLightOutputB(argument, base + total)
+                            : container.RecordGpuLightOutputA(argument, base + total);
+        }
+    }
+    CDX11Buffer* const none[4] = {};
+    BindLightOutputs(device, none);
+    RecordPassFlag(device, false);
+    f.state.store(kEffectFrameRegistered, std::memory_order_release);
+    return total;
 }
 
 void CDX11EffectDisplayList::Destroy() {

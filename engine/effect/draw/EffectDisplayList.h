@@ -15,7 +15,9 @@
 
 namespace fzgl {
 
+class CDX11Buffer;
 class CDX11GraphicsDevice;
+class CDX11SynergisticGraphicsContext;
 class CDX11VertexStream;
 class CEffectObject;
 class IMemoryAllocator;
@@ -67,9 +69,20 @@ public:
     void RegisterGpuObject(CEffectObject* object);
     void EndFrame(EffectPrimitiveRecorder* recorder);
     std::uint32_t WaitFrameRegistered();
-    // Copies the current frame's vertices into the shared stream and draws it; false
-    // when the current record holds no registered frame (drawn already, or none yet).
-    bool Draw();
+    // Copies the current frame's vertices into the shared stream and draws it; with the
+    // front group, the frame's GPU objects are stepped and prepared for the view (the
+    // override, or the frame's own). False when the current record holds no
+    // registered frame (drawn already, or none yet).
+    bool Draw(const S_CAMERA* viewOverride = nullptr, bool drawBackGroup = true, bool drawFrontGroup = true,
+              std::uint32_t backOption = 0);
+    // The light-output passes of the frame's GPU objects (flag bit 7 for A, bit 8 for
+    // B) into the four output buffers (any may be null); the total the objects wrote.
+    std::uint32_t RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
+                                        std::uint32_t base, CDX11Buffer* r3);
+    std::uint32_t RecordGpuLightOutputB(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
+                                        std::uint32_t base, CDX11Buffer* r3);
+    static void RecordGpuSteps(CDX11SynergisticGraphicsContext* context, CEffectObject** objects, std::uint32_t count);
+    static void RunGpuPreparePasses(CEffectObject** objects, std::uint32_t count, CEffectCamera* camera);
     bool IsFull() const { return m_usedEntries >= m_entryCapacity; }
 
     void Destroy() override;
@@ -110,6 +123,8 @@ private:
     ~CDX11EffectDisplayList() override = default;
     void EmptyGpuList(S_EFFECT_FRAME& frame);
     void ListGpuObject(CEffectObject* object);
+    std::uint32_t RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4], const void* request,
+                                       std::uint32_t base);
 };
 
 // L(x) = 2m + e - 2 for x = m 2^e, m in [0.5, 1); -128 for x not above 0.

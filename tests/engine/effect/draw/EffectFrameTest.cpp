@@ -11,7 +11,11 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/math/MathMatrix.h"
 #include "platform/Thread.h"
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/SynergisticContext.h"
 #include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/graphics/GfxDecoder.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +297,67 @@ TEST_F(EffectDisplayListTest, ThreadsRegisterAndDrawThroughTheRing) {
     render.join();
     EXPECT_GE(drawn.load(), kFrames - 2);
     ReleaseRefLocked(list);
+}
+
+// GPU objects: listed once a frame with a reference while a container runs, their
+// queued steps taken by the draw between the pass flags, the noise lattices bound
+// around them; objects without GPU elements and finished ones are never listed.
+TEST_F(EffectDisplayListTest, GpuObjectsAreListedAndSteppedAtTheDraw) {
+    const std::uint32_t capacity = 1;
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(rig.gfx, 16, 8, 64, 2, &heap.heap, &capacity);
+    ASSERT_NE(list, nullptr);
+    auto make = [&](float endTime) {
+        fixtures::EffectDataDesc desc;
+        fixtures::EffectTimeDesc time;
+        time.endTime = endTime;
+        desc.containers.push_back(fixtures::MakeEffectContainer(0, time));
+        return effecttest::LoadEffectObject(fixtures::WriteEffectData(desc), &heap.heap);
+    };
+    CEffectObject* running = make(10.0f);
+    CEffectObject* second = make(10.0f);
+    CEffectObject* finished = make(10.0f);
+    CEffectObject* plain = make(10.0f); // no GPU elements
+    ASSERT_TRUE(running && second && finished && plain);
+    finished->Container(0).m_time = 20.0f;
+    running->m_flags |= CEffectObject::kFlagGpuElements;
+    second->m_flags |= CEffectObject::kFlagGpuElements;
+    finished->m_flags |= CEffectObject::kFlagGpuElements;
+    running->PushStep(0.5f);
+    ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+    list->RegisterEffectObject(plain);
+    list->RegisterEffectObject(finished);
+    EXPECT_EQ(list->CurrentFrame().gpuCount, 0u);
+    list->RegisterGpuObject(running);
+    list->RegisterGpuObject(second); // the list holds one
+    EXPECT_EQ(list->CurrentFrame().gpuCount, 1u);
+    EXPECT_EQ(running->m_refCount, 2u);
+    EXPECT_EQ(second->m_refCount, 1u);
+    EXPECT_EQ(finished->m_refCount, 1u);
+    EXPECT_EQ(plain->m_refCount, 1u);
+    EXPECT_TRUE(running->HasCommittedSteps());
+    list->EndFrame(nullptr);
+    const std::uint32_t* from = rig.gfx->m_write;
+    ASSERT_TRUE(list->Draw());
+    const std::vector<std::uint32_t> ops = gfxtest::OpsOf(gfxtest::DecodeWords(from, rig.gfx->m_write));
+    const std::vector<std::uint32_t> want = {kGfxSetPassFlag,       kGfxSetBufferResource, kGfxSetBufferResource,
+                                             kGfxSetBufferResource, kGfxSetBufferResource, kGfxSetBufferResource,
+                                             kGfxSetBufferResource, kGfxClearPassFlag,     kGfxSetPassFlag,
+                                             kGfxClearPassFlag};
+    EXPECT_EQ(ops, want);
+    EXPECT_EQ(running->GetStepCount(), 0u) << "the draw took the queued step";
+    EXPECT_FALSE(running->HasCommittedSteps());
+    // The next use of the record lets go of the objects it listed.
+    ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+    list->EndFrame(nullptr);
+    ASSERT_TRUE(list->BeginFrame(1, &view, nullptr, nullptr));
+    EXPECT_EQ(running->m_refCount, 1u);
+    list->EndFrame(nullptr);
+    // The light outputs: nothing listed, nothing recorded, the frame stays registered.
+    EXPECT_EQ(list->RecordGpuLightOutputA(nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(list->WaitFrameRegistered(), kEffectFrameRegistered);
+    ReleaseRefLocked(list);
+    for (CEffectObject* o : {running, second, finished, plain}) ReleaseEffectRef(o);
+    EXPECT_EQ(heap.Used(), 0u);
 }
 
 // ---- recorder ----
