@@ -10,6 +10,7 @@
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/QuadElementCommands.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -339,11 +340,9 @@ std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
 // Named slots: commands, culling and the callback belong to code not built yet.
-// Commands and parameter records: issue 172 (the shared handler), issue 175 (kinds 1
-// and 2), issue 183 (the trail, blade, mesh and chain kinds).
+// Commands and parameter records: issue 172 (the shared handler), issue 183 (the
+// trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void FreeSpriteHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void PlaneHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
