@@ -107,29 +107,9 @@ void HalfSizeHemisphereNormals(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERT
     HemisphereNormals(view, q, r, a);
     HalfSizeAux(q, r);
 }
-void ViewTangentWords(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, std::uint32_t value) {
+void ViewTangentWords(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*,
+                      std::uint32_t value) {
     SetAB(q, Alpha(r) << 24 | Word(view, kLightNR), value << 24 | Word(view, kLightNU));
-}
-void ViewTangent(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
-    ViewTangentWords(view, q, r, DrawHalfValueByte(r));
-}
-void ViewTangentCell(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
-    ViewTangentWords(view, q, r, ValueByType(r));
-    CellAux(q, r);
-}
-void ViewTangentCellByte(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
-    ViewTangentWords(view, q, r, DrawHalfValueByte(r));
-    CellAux(q, r);
-    PackByte(q, r);
-}
-void ViewTangentHalfSize(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
-    ViewTangentWords(view, q, r, DrawHalfValueByte(r));
-    HalfSizeAux(q, r);
-}
-void ViewTangentCellCeil(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
-    ViewTangentWords(view, q, r, ValueByType(r));
-    CellAux(q, r);
-    PackHalfSize(q, r);
 }
 void HemisphereReflection(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float*) {
     CellAux(q, r);
@@ -182,30 +162,6 @@ void RotatedTangentWords(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q,
     const V3 t = right * a[1] + up * a[0];
     const V3 b = right * a[0] - up * a[1];
     SetAB(q, Alpha(r) << 24 | Enc(t), value << 24 | Enc(b));
-}
-void RotatedTangent(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* a) {
-    RotatedTangentWords(view, q, r, a, DrawHalfValueByte(r));
-}
-void RotatedTangentCell(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* a) {
-    RotatedTangentWords(view, q, r, a, ValueByType(r));
-    CellAux(q, r);
-}
-void RotatedTangentCellByte(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r,
-                            const float* a) {
-    RotatedTangentWords(view, q, r, a, DrawHalfValueByte(r));
-    CellAux(q, r);
-    PackByte(q, r);
-}
-void RotatedTangentHalfSize(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r,
-                            const float* a) {
-    RotatedTangentWords(view, q, r, a, DrawHalfValueByte(r));
-    HalfSizeAux(q, r);
-}
-void RotatedTangentCellCeil(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r,
-                            const float* a) {
-    RotatedTangentWords(view, q, r, a, ValueByType(r));
-    CellAux(q, r);
-    PackHalfSize(q, r);
 }
 void NormalReflection(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* a) {
     const V3 f = ViewRow(view, 2);
@@ -297,19 +253,36 @@ void OrientedTangentWords(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q
     const Oriented o = Orient(view, m);
     SetAB(q, Alpha(r) << 24 | Enc(o.u0), value << 24 | Enc(-o.u1));
 }
-void OrientedTangent(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* m) {
-    OrientedTangentWords(view, q, r, m, DrawHalfValueByte(r));
+
+// The tangent fills of the three quad columns share their suffixes: the value byte
+// (the half value, or the value by type for the cell forms), the aux word (cell number
+// or half size) and the packed word at offset 24.
+using TangentWordsOp = void (*)(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r,
+                                const float* a, std::uint32_t value);
+enum class TangentSuffix { kPlain, kCell, kCellByte, kHalfSize, kCellCeil };
+template <TangentWordsOp Words, TangentSuffix S>
+void TangentFill(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* a) {
+    constexpr bool kByType = S == TangentSuffix::kCell || S == TangentSuffix::kCellCeil;
+    Words(view, q, r, a, kByType ? ValueByType(r) : DrawHalfValueByte(r));
+    if constexpr (S == TangentSuffix::kCell || S == TangentSuffix::kCellByte || S == TangentSuffix::kCellCeil) CellAux(q, r);
+    if constexpr (S == TangentSuffix::kHalfSize) HalfSizeAux(q, r);
+    if constexpr (S == TangentSuffix::kCellByte) PackByte(q, r);
+    if constexpr (S == TangentSuffix::kCellCeil) PackHalfSize(q, r);
 }
-void OrientedTangentCell(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* m) {
-    OrientedTangentWords(view, q, r, m, ValueByType(r));
-    CellAux(q, r);
-}
-void OrientedTangentCellByte(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r,
-                             const float* m) {
-    OrientedTangentWords(view, q, r, m, DrawHalfValueByte(r));
-    CellAux(q, r);
-    PackByte(q, r);
-}
+using TS = TangentSuffix;
+constexpr QuadFillOp ViewTangent = TangentFill<ViewTangentWords, TS::kPlain>;
+constexpr QuadFillOp ViewTangentCell = TangentFill<ViewTangentWords, TS::kCell>;
+constexpr QuadFillOp ViewTangentCellByte = TangentFill<ViewTangentWords, TS::kCellByte>;
+constexpr QuadFillOp ViewTangentHalfSize = TangentFill<ViewTangentWords, TS::kHalfSize>;
+constexpr QuadFillOp ViewTangentCellCeil = TangentFill<ViewTangentWords, TS::kCellCeil>;
+constexpr QuadFillOp RotatedTangent = TangentFill<RotatedTangentWords, TS::kPlain>;
+constexpr QuadFillOp RotatedTangentCell = TangentFill<RotatedTangentWords, TS::kCell>;
+constexpr QuadFillOp RotatedTangentCellByte = TangentFill<RotatedTangentWords, TS::kCellByte>;
+constexpr QuadFillOp RotatedTangentHalfSize = TangentFill<RotatedTangentWords, TS::kHalfSize>;
+constexpr QuadFillOp RotatedTangentCellCeil = TangentFill<RotatedTangentWords, TS::kCellCeil>;
+constexpr QuadFillOp OrientedTangent = TangentFill<OrientedTangentWords, TS::kPlain>;
+constexpr QuadFillOp OrientedTangentCell = TangentFill<OrientedTangentWords, TS::kCell>;
+constexpr QuadFillOp OrientedTangentCellByte = TangentFill<OrientedTangentWords, TS::kCellByte>;
 void OrientedTangentFacing(const S_PRIMITIVE_VIEW_BLOCK& view, S_EFFECT_VERTEX* q, const std::uint8_t* r, const float* m) {
     OrientedTangentWords(view, q, r, m, DrawHalfValueByte(r));
     const Oriented o = Orient(view, m);

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -541,6 +542,23 @@ TEST(PrimitiveFill, EncodingValueBytesAngleAlphaAndEmptyEntries) {
     std::memset(quad, 0, sizeof(quad));
     PrimitiveFillOps[0].quad[0](view, quad, r.b, nullptr);
     EXPECT_EQ(quad[3].b >> 24, 72u);
+
+    // The tangent cell forms: half value for type 24, the full value for type 49; the
+    // cell number from the colour's low 24 bits; type 51 packs ceil(size / 2) beside u.
+    SetEffectU32(r.b + primrec::kColour, 0x40000102u);
+    SetEffectF32(r.b + primrec::kSize, 5.0f);
+    for (auto [type, high] : {std::pair<std::uint32_t, std::uint32_t>{24, 228}, {49, 72}}) {
+        std::memset(quad, 0, sizeof(quad));
+        SetEffectU16(r.b + primrec::kType, static_cast<std::uint16_t>(type));
+        PrimitiveFillOps[type].quad[0](view, quad, r.b, nullptr);
+        EXPECT_EQ(quad[2].b >> 24, high) << type;
+        EXPECT_EQ(quad[2].b & 0xFFFFFFu, view.lighting[kLightNU] & 0xFFFFFFu);
+        EXPECT_EQ(quad[2].a, 0x40000000u | (view.lighting[kLightNR] & 0xFFFFFFu));
+        EXPECT_EQ(quad[2].aux, 258.0f);
+    }
+    quad[1].packed = 0.5f;
+    PrimitiveFillOps[51].quad[1](view, quad, r.b, std::array<float, 2>{0.0f, 1.0f}.data());
+    EXPECT_EQ(quad[1].packed, 3.25f);
 
     // AngleAlpha with the normal across the view forward: alpha 0 becomes 255.
     SetEffectU32(r.b + primrec::kColour, 0x00102030u);
