@@ -429,6 +429,11 @@ std::uint32_t CDX11EffectDisplayList::RecordGpuLightOutput(bool second, CDX11Buf
 }
 
 void CDX11EffectDisplayList::Destroy() {
+    // A device still bound to the stream would draw from it after it is gone.
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    CDX11VertexStream* stream = m_frameCount ? m_frames[0].stream : nullptr;
+    for (std::uint32_t slot = 0; device && stream && slot < 2; ++slot)
+        if (device->m_vertexStreams[slot] == stream) device->SetVertexStream(slot, nullptr, 0, 0);
     for (std::uint32_t i = 0; i < m_frameCount; ++i) {
         S_EFFECT_FRAME& f = m_frames[i];
         WaitWhile(f.state, kEffectFrameRegistering, kEffectFrameRegistering);

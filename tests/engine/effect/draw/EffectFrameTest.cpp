@@ -264,7 +264,11 @@ TEST_F(EffectDisplayListTest, FrameOpensOnceAndIsBuiltAtTheLastEnd) {
     list->EndFrame(&recorder);
     list->Draw();
     EXPECT_EQ(heap.Used(), used);
+    // Released while the device draws from its stream: the binding goes with it.
+    ASSERT_EQ(CDX11GraphicsDevice::GetInstance(), rig.gfx);
+    rig.gfx->SetVertexStream(0, list->CurrentFrame().stream, sizeof(S_EFFECT_VERTEX), 0);
     ReleaseRefLocked(list);
+    EXPECT_EQ(rig.gfx->m_vertexStreams[0], nullptr);
 }
 
 // The updating thread registers and ends frames while the render thread draws them:
