@@ -32,6 +32,10 @@
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 #include "tools/datagen/DefaultData.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"
@@ -425,6 +429,42 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.movingElements, 3u);
     EXPECT_EQ(counts.forceFields, 2u);
     EXPECT_NE(LogText().find("Effect Motion : 3 moving elements, 2 areas, 2 force fields"), std::string::npos);
+}
+
+// On a device the start-up check also records one frame of each effect through a
+// display list after its steps: every visible quad particle registers, each blends two
+// atlas frames by colour (two entries of four vertices), and nothing is refused.
+TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
+    for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
+        fzgl::InstallParticleItemFamily(table, nullptr);
+    // A null-backend device in the program's own system.
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
+    ASSERT_FALSE(plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate)));
+    ASSERT_NE(fzgl::GetSystem(), nullptr);
+    fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 2,
+                                        fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
+    setup.deviceParam.commandBufferBytes = 0x40000;
+    setup.deviceParam.timestampQueriesPerFrame = 0;
+    fzgl::CDX11GraphicsDevice* gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+    ASSERT_NE(gfx, nullptr);
+    const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
+    gfx->Shutdown();
+    immediate->Release();
+    gpu->Release();
+    EXPECT_EQ(counts.refused, 0u);
+    EXPECT_EQ(counts.framesRecorded, 11u);
+    EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
+    EXPECT_LE(counts.frameItems, counts.liveParticles);
+    EXPECT_EQ(counts.frameDropped, 0u);
+    EXPECT_EQ(counts.frameEntries, 2u * counts.frameItems);
+    EXPECT_EQ(counts.frameVertices, 4u * counts.frameEntries);
+    EXPECT_EQ(counts.frameRefused, 0u);
+    EXPECT_NE(LogText().find("Effect Frames : 11 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
+                             std::to_string(counts.frameVertices) + " vertices, 0 refused"),
+              std::string::npos)
+        << LogText();
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
