@@ -78,6 +78,10 @@ bool WriteQuad(EffectPrimitiveRecorder* r, const std::uint8_t* record, V3 p, V3 
             for (int i = 0; i < 4; ++i) PushVertex(r, S_EFFECT_VERTEX{c[i].x, c[i].y, c[i].z, 1.0f, 0, 0, uv[i][0], uv[i][1]});
         }
         r->view.fillRow->quad[column](r->view, first, record, arguments);
+        // Flag bit 3: the entry carries the inverted alpha (option byte 1) and the
+        // vertices are opaque.
+        if (record[pr::kFlags] & pr::kFlagInvertedAlpha)
+            for (int i = 0; i < 4; ++i) first[i].a |= 0xFF000000u;
     }
     return CloseEntry(r);
 }
@@ -178,6 +182,7 @@ bool DrawMeshOnce(EffectPrimitiveRecorder* r, std::uint8_t* record) {
         std::uint8_t instance[64] = {};
         std::memcpy(instance, rows, sizeof(rows));
         std::memcpy(instance + 48, record + pr::kColour, 4);
+        if (record[pr::kFlags] & pr::kFlagInvertedAlpha) instance[51] = 255;
         instance[52] = static_cast<std::uint8_t>(record[pr::kValue] | ((record[pr::kFlags] & pr::kFlagValueOffset) ? 0x80u : 0u));
         instance[53] = record[pr::kSecondValue];
         const std::uint64_t rect = Fixed12(EffectF32(record + pr::kRect)) | Fixed12(EffectF32(record + pr::kRect + 4)) << 12 |

@@ -448,6 +448,17 @@ TEST(EffectPrimitiveRecorder, BillboardCornersAndTheDiagonalFlip) {
     EXPECT_EQ(e.state, 4u) << "type 17 draws with program 4";
 }
 
+TEST(EffectPrimitiveRecorder, InvertedAlphaGoesToTheEntryAndTheVerticesAreOpaque) {
+    RecorderRig rig(8);
+    SpriteRecord s(0, 0, 0, 0, 0, 1, 1);
+    SetEffectU32(s.b + primrec::kColour, 0x40102030u);
+    s.b[primrec::kFlags] = primrec::kFlagInvertedAlpha;
+    rig.Record({s.b});
+    ASSERT_EQ(rig.list.totalCount, 1u);
+    EXPECT_EQ(rig.entries[0].option1, 255u - 0x40u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.vertices[i].a, 0xFF102030u);
+}
+
 TEST(EffectPrimitiveRecorder, SevenVerticesTakeOneBillboardAndAMeshInstance) {
     RecorderRig rig(7);
     SpriteRecord a(0, 0, 0, 0, 0, 1, 1), b(0, 0, 0, 0, 0, 1, 1), mesh(6, 75, 0, 0, 0, 1, 1);
