@@ -72,7 +72,11 @@ struct SFrameBench {
 // Ours: a frame's registration and the join, without recording.
 bool RegisterFrame(SFrameBench& b) {
     if (!b.list->BeginFrame(1, &b.view, nullptr, nullptr)) return false;
-    for (std::uint32_t i = 0; i < kItems; ++i) b.list->AddEntry(b.Record(i), b.depths[i], nullptr);
+    {
+        // As an object's cull registers its particles: one lock for the batch.
+        const CDX11EffectDisplayList::CRegistrationScope scope(*b.list);
+        for (std::uint32_t i = 0; i < kItems; ++i) b.list->Engine()->Register(b.Record(i), b.depths[i]);
+    }
     const bool all = b.list->m_usedEntries == kItems;
     b.list->EndFrame(nullptr);
     return all;

@@ -24,6 +24,9 @@ namespace {
 constexpr std::uint32_t kDefaultGpuListCapacity = 128;
 constexpr std::uint32_t kComputeStage = 5;
 
+// The list whose lock this thread holds for a batch of registrations.
+thread_local const CDX11EffectDisplayList* t_registering = nullptr;
+
 std::uint64_t Align16(std::uint64_t n) { return (n + 15u) & ~std::uint64_t{15}; }
 
 // Zero-length sleeps, as both threads poll the records.
@@ -222,7 +225,15 @@ void CDX11EffectDisplayList::AddEntry(void* item, float depth, void* resource) {
     const float t = CheapLog2(depth) * m_depthScale + 1.0f;
     // NaN fails both halves.
     if (!(t >= 0.0f && t < 1.0f)) return;
+    if (t_registering == this) {
+        FileEntry(item, t, resource);
+        return;
+    }
     plat::Lock hold(m_lock);
+    FileEntry(item, t, resource);
+}
+
+void CDX11EffectDisplayList::FileEntry(void* item, float t, void* resource) {
     std::uint32_t b = static_cast<std::uint32_t>(static_cast<float>(m_bucketCount) * t);
     if (b >= m_bucketCount) b = m_bucketCount - 1;
     S_EFFECT_NODE* e;
@@ -247,9 +258,25 @@ void CDX11EffectDisplayList::AddEntry(void* item, float depth, void* resource) {
     m_buckets[b] = e;
 }
 
+CDX11EffectDisplayList::CRegistrationScope::CRegistrationScope(CDX11EffectDisplayList& list)
+    : m_list(t_registering == &list ? nullptr : &list), m_outer(t_registering) {
+    if (!m_list) return;
+    m_list->m_lock.Enter();
+    t_registering = m_list;
+}
+
+CDX11EffectDisplayList::CRegistrationScope::~CRegistrationScope() {
+    if (!m_list) return;
+    t_registering = m_outer;
+    m_list->m_lock.Leave();
+}
+
 void CDX11EffectDisplayList::RegisterEffectObject(CEffectObject* o) {
     m_currentResource = o->m_resource;
-    for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) o->Container(c).Cull(&m_effectRegister, &m_camera);
+    {
+        const CRegistrationScope scope(*this);
+        for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) o->Container(c).Cull(&m_effectRegister, &m_camera);
+    }
     if (o->m_flags & CEffectObject::kFlagGpuElements) ListGpuObject(o);
 }
 

@@ -52,6 +52,20 @@ public:
         CDX11EffectDisplayList* m_list = nullptr;
     };
 
+    // Holds the list's lock over a batch of registrations from this thread (an
+    // object's whole cull), so that each item does not take it again.
+    class CRegistrationScope {
+    public:
+        explicit CRegistrationScope(CDX11EffectDisplayList& list);
+        ~CRegistrationScope();
+        CRegistrationScope(const CRegistrationScope&) = delete;
+        CRegistrationScope& operator=(const CRegistrationScope&) = delete;
+
+    private:
+        CDX11EffectDisplayList* m_list; // null when an outer scope holds the lock
+        const CDX11EffectDisplayList* m_outer; // another list's scope this one is inside
+    };
+
     // Null unless device, bucketCount, entryCapacity, frameCount and allocator are
     // given (vertexCapacity may be 0), and on no memory or no vertex stream. A null
     // gpuListCapacity means 128, a pointed-to 0 no GPU lists.
@@ -122,6 +136,7 @@ private:
     CDX11EffectDisplayList() = default;
     ~CDX11EffectDisplayList() override = default;
     void EmptyGpuList(S_EFFECT_FRAME& frame);
+    void FileEntry(void* item, float t, void* resource);
     void ListGpuObject(CEffectObject* object);
     std::uint32_t RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4], const void* request,
                                        std::uint32_t base);

@@ -271,6 +271,35 @@ TEST_F(EffectDisplayListTest, FrameOpensOnceAndIsBuiltAtTheLastEnd) {
     EXPECT_EQ(rig.gfx->m_vertexStreams[0], nullptr);
 }
 
+// A batch holds a list's lock once; batches nest, for one list or another, without
+// taking a lock the thread already holds.
+TEST_F(EffectDisplayListTest, RegistrationScopesNest) {
+    CDX11EffectDisplayList* a = Make(8);
+    CDX11EffectDisplayList* b = Make(8);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->BeginFrame(1, &view, nullptr, nullptr));
+    ASSERT_TRUE(b->BeginFrame(1, &view, nullptr, nullptr));
+    {
+        const CDX11EffectDisplayList::CRegistrationScope outer(*a);
+        a->Engine()->Register(items[0], 0.5f);
+        {
+            const CDX11EffectDisplayList::CRegistrationScope inner(*b);
+            const CDX11EffectDisplayList::CRegistrationScope again(*a);
+            a->Engine()->Register(items[1], 0.5f);
+            b->Engine()->Register(items[1], 0.5f);
+        }
+        a->Engine()->Register(items[2], 0.5f);
+    }
+    EXPECT_EQ(a->m_usedEntries, 3u);
+    EXPECT_EQ(b->m_usedEntries, 1u);
+    b->AddEntry(items[2], 0.5f, nullptr); // outside every scope: takes the lock itself
+    EXPECT_EQ(b->m_usedEntries, 2u);
+    a->EndFrame(nullptr);
+    b->EndFrame(nullptr);
+    ReleaseRefLocked(a);
+    ReleaseRefLocked(b);
+}
+
 // The updating thread registers and ends frames while the render thread draws them:
 // the two meet only in the records' states, and a record is never registered into
 // while it is drawn (the thread checker runs this one).
