@@ -115,7 +115,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         }
         EXPECT_EQ(loaded, described) << file;
     }
-    // Sprites, planes, ribbons, lines, blades, meshes and chains; the meshes are fed by
+    // Sprites, free sprites, planes, ribbons, lines, blades, meshes and chains; the meshes are fed by
     // the coins' bursts, which only the game fires.
     std::set<std::int32_t> kinds;
     for (const auto& [kind, live] : liveByKind) {
@@ -124,7 +124,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             EXPECT_GT(live, 0u) << "kind " << kind;
         }
     }
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 4, 5, 6, 7, 9}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);
