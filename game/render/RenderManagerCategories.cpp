@@ -13,15 +13,6 @@ namespace {
 
 std::atomic<StageDisplayListFactory> g_stageListFactory{nullptr};
 
-constexpr fzgl::S_ALLOC_INFO kCategoryListAllocInfo{44, 0, 0};
-
-template <class T>
-CDisplayListMgr::SDisplayListBase* MakeList(fzgl::IMemoryAllocator* arena) {
-    using List = CDisplayListMgr::SDisplayList<T>;
-    void* memory = arena->AllocAligned(sizeof(List), 16, kCategoryListAllocInfo);
-    return memory != nullptr ? new (memory) List : nullptr;
-}
-
 } // namespace
 
 void SetStageDisplayListFactory(StageDisplayListFactory factory) {
@@ -48,8 +39,8 @@ bool CRenderManager::CreateCategoryLists() {
         for (std::uint32_t v = 0; v < kViews; ++v) {
             const ECategoryKind kind = GetCategoryKind(c);
             CDisplayListMgr::SDisplayListBase* list = nullptr;
-            if (kind == ECategoryKind::kMainModel) list = MakeList<CVeskMainModelObject>(arena);
-            else if (kind == ECategoryKind::kClothHair) list = MakeList<fzgl::CClothHairModelObject>(arena);
+            if (kind == ECategoryKind::kMainModel) list = MakeDisplayListIn<CVeskMainModelObject>(arena);
+            else if (kind == ECategoryKind::kClothHair) list = MakeDisplayListIn<fzgl::CClothHairModelObject>(arena);
             else if (stage != nullptr) list = stage(kind, arena);
             else continue;
             if (list == nullptr) return false;

@@ -13,6 +13,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -109,20 +110,31 @@ void CRenderManager::ReleaseShadowSet() {
     for (std::uint32_t g = 0; g < kCubeGroups; ++g) channels[1 + g] = m_cubeChannels[g];
     channels[1 + kCubeGroups] = m_uniformChannel;
     std::uint64_t fitted[3] = {};
-    bool any = false;
+    std::uint64_t least = ~0ull, most = 0, reserved = 0;
+    std::uint32_t workers = 0;
     for (std::uint32_t c = 0; c < 2 + kCubeGroups; ++c) {
-        if (channels[c] == nullptr) continue;
-        any = true;
+        fzgl::CShadowMapChannel* channel = channels[c];
+        if (channel == nullptr) continue;
         // Stopped ahead of the release, so their stack use can be read.
-        channels[c]->StopWorker();
-        fitted[c == 0 ? 0 : c <= kCubeGroups ? 1 : 2] += channels[c]->Processed();
+        channel->StopWorker();
+        ++workers;
+        fitted[c == 0 ? 0 : c <= kCubeGroups ? 1 : 2] += channel->Processed();
+        least = std::min(least, channel->StackHighWater());
+        most = std::max(most, channel->StackHighWater());
+        reserved = std::max(reserved, channel->StackSize());
     }
-    if (any) {
-        fzgl::LogShadowChannelsStopped(channels, 2 + kCubeGroups);
-        LogPrintf(GetLog(), "Render Manager : shadow set released, requests fitted on the workers: %llu cascade, "
-                            "%llu cube, %llu uniform\n",
-                  static_cast<unsigned long long>(fitted[0]), static_cast<unsigned long long>(fitted[1]),
-                  static_cast<unsigned long long>(fitted[2]));
+    std::uint32_t lists = 0;
+    for (const auto& view : m_categoryLists) {
+        for (const CDisplayListMgr::SDisplayListBase* list : view) lists += list != nullptr ? 1u : 0u;
+    }
+    if (workers > 0) {
+        LogPrintf(GetLog(),
+                  "Render Manager : shadow set released (%u display lists), %u channel workers stopped (stack "
+                  "high-water %llu .. %llu of %llu bytes) after fitting %llu cascade, %llu cube, %llu uniform "
+                  "requests\n",
+                  lists, workers, static_cast<unsigned long long>(least), static_cast<unsigned long long>(most),
+                  static_cast<unsigned long long>(reserved), static_cast<unsigned long long>(fitted[0]),
+                  static_cast<unsigned long long>(fitted[1]), static_cast<unsigned long long>(fitted[2]));
     }
     const auto releaseResults = [](fzgl::CShadowMapChannelResult** results) {
         for (std::uint32_t b = 0; b < kBuffers; ++b) {

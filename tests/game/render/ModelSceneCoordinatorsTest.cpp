@@ -685,9 +685,7 @@ std::uint32_t g_stageClothLists = 0;
 // Stands in for the stage's list kinds: a list of another model kind is as good here.
 CDisplayListMgr::SDisplayListBase* MakeStageList(ECategoryKind kind, fzgl::IMemoryAllocator* arena) {
     ++(kind == ECategoryKind::kStageCloth ? g_stageClothLists : g_stageLists);
-    using List = CDisplayListMgr::SDisplayList<TestKindObject>;
-    void* memory = arena->AllocAligned(sizeof(List), 16, fzgl::S_ALLOC_INFO{44, 0, 0});
-    return memory != nullptr ? new (memory) List : nullptr;
+    return MakeDisplayListIn<TestKindObject>(arena);
 }
 
 TEST_F(RenderCategories, TheStagesKindsComeFromTheInstalledFactoryAndGoWithTheSet) {

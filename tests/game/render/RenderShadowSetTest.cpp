@@ -11,7 +11,6 @@
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
-#include "platform/DebugOutput.h"
 #include "platform/Thread.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -20,7 +19,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -90,11 +88,10 @@ TEST_F(RenderShadowSet, InitMakesTheWholeSetConfiguredAndTerminateStopsTheWorker
     manager->Init();
     EXPECT_EQ(Count(), kWholeSet) << "a second Init remakes the set, it does not add one";
 
-    std::string log;
-    plat::SetDebugSink([](const char* text, void* out) { *static_cast<std::string*>(out) += text; }, &log);
+    // The program's error channel carries only what a player is told.
+    testing::internal::CaptureStderr();
     manager->Terminate();
-    plat::SetDebugSink(nullptr, nullptr);
-    EXPECT_NE(log.find("Shadow channels : 7 workers stopped"), std::string::npos) << log;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Count(), 0u);
     EXPECT_FALSE(manager->HasShadowSet());
     EXPECT_EQ(UsedBytes(), baseline);
