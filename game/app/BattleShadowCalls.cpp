@@ -23,7 +23,10 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         break;
     case EBattleCall::kShadowDeferredViewRecords:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
+        {
             (void)shadows->BuildCascadeLists(*manager, args.view);
+            (void)shadows->BuildPointLists(*manager, args.view);
+        }
         break;
     default:
         break;

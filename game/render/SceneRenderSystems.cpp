@@ -80,35 +80,48 @@ CShadowRenderSystem* CShadowRenderSystem::Get() { return g_shadowRenderSystem.lo
 void CShadowRenderSystem::Destroy() { delete g_shadowRenderSystem.exchange(nullptr, std::memory_order_acq_rel); }
 
 bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
-    if (view >= kViews || m_pending[view] != 0 || lights == nullptr || manager.GetWriteFrame() == nullptr) return false;
+    if (view >= kViews || lights == nullptr || manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
+        return false;
     const std::uint32_t b = manager.GetUpdateIndex();
+    // The actors add their casters for the view to the cascades' record, which the update
+    // frame began empty; the view's requests take those no earlier view of the frame took.
+    SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
+    const std::uint64_t serial = manager.GetWriteFrame()->serial;
+    if (serial != m_recordSerial) m_recordSerial = serial, m_recordCursor = 0;
+    AddActorDrawEntries(static_cast<std::int32_t>(view), 1, 0);
+    const std::uint32_t end =
+        record == nullptr ? 0u : record->boxCount < record->objectCount ? record->boxCount : record->objectCount;
+    m_viewCasters[view][0] = m_recordCursor < end ? m_recordCursor : end;
+    m_viewCasters[view][1] = m_recordCursor = end;
+    const bool cascade = PrepareCascade(manager, *lights, view, b);
+    const bool points = PreparePointLights(manager, *lights, view, b);
+    return cascade || points;
+}
+
+void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel) {
+    const SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
+    if (record == nullptr) return;
+    for (std::uint32_t i = m_viewCasters[view][0]; i < m_viewCasters[view][1]; ++i) {
+        if (channel->AddCaster(AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
+    }
+}
+
+bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
+                                         std::uint32_t b) {
     fzgl::CShadowMapChannel* channel = manager.GetCascadeShadowChannel();
     fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b);
     fzgl::CShadowMapChannelResult* result = manager.GetCascadeShadowResult(b);
-    const CViewManager* views = CViewManager::Get();
-    const CDirectionalLightSet& suns = lights->GetDirectionalLights();
-    if (channel == nullptr || mapper == nullptr || result == nullptr || views == nullptr ||
+    const CDirectionalLightSet& suns = lights.GetDirectionalLights();
+    if (m_pending[view] != 0 || channel == nullptr || mapper == nullptr || result == nullptr ||
         suns.GetPublishedCount(view) == 0)
         return false;
     const float splits[4] = {1500.0f, kFadeEndDistance, kFadeEndDistance, kFadeEndDistance};
     fzgl::SetCascadeSplits(&mapper->m_cascadeFit, kCascades, splits);
     if (!channel->BindResult(mapper, result)) return false;
-    const fzgl::CCamera& camera = *views->GetCamera(view);
+    const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
     const fzgl::ShadowSetup setup = ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
     (void)channel->AddReceiver(CullingBoxOf(setup));
-    // The actors add their casters for the view to the cascades' record, which the update
-    // frame began empty; the request takes those no earlier view of the frame took.
-    SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
-    const std::uint64_t serial = manager.GetWriteFrame()->serial;
-    if (serial != m_recordSerial) m_recordSerial = serial, m_recordCursor = 0;
-    AddActorDrawEntries(static_cast<std::int32_t>(view), 1, 0);
-    if (record != nullptr) {
-        const std::uint32_t end = record->boxCount < record->objectCount ? record->boxCount : record->objectCount;
-        for (; m_recordCursor < end; ++m_recordCursor) {
-            const std::uint32_t i = m_recordCursor;
-            if (channel->AddCaster(AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
-        }
-    }
+    AddViewCasters(manager, view, channel);
     const SPublishedDirectionalLight& sun = suns.GetPublished(view, 0);
     fzgl::ShadowLightRecord light{};
     light.lightDirection = fzgl::shadowmath::Normalise3(sun.direction);
@@ -117,6 +130,37 @@ bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManag
     m_pendingBuffer[view] = b;
     ++m_requests;
     return true;
+}
+
+bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLightManager& lights,
+                                             std::uint32_t view, std::uint32_t b) {
+    if (m_pointPending[view] != 0) return false;
+    const CPointLightPool& points = lights.GetPointLights();
+    const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
+    const fzgl::ShadowSetup setup = ShadowCameraOf(camera, camera.farDistance);
+    // In visible order (nearest casters first), the first five that cast shadows; a slot
+    // whose channel refuses the request is not counted, so nothing waits for it.
+    std::uint32_t slot = 0;
+    for (std::uint32_t i = 0; i < points.GetVisibleCount(view) && slot < kPointLights; ++i) {
+        if (points.GetVisibleShadowFlag(view, i) == 0) continue;
+        fzgl::CShadowMapChannel* channel = manager.GetCubeShadowChannel(slot);
+        if (channel == nullptr ||
+            !channel->BindResult(manager.GetCubeShadowMapper(slot, b), manager.GetCubeShadowResult(slot, b)))
+            break;
+        (void)channel->AddReceiver(CullingBoxOf(setup));
+        AddViewCasters(manager, view, channel);
+        const SPointLightDescription& lamp = points.GetVisible(view, i);
+        fzgl::ShadowLightRecord light{};
+        light.lightPosition = Vector4{lamp.position.x, lamp.position.y, lamp.position.z, 1.0f};
+        light.lightRangeSq = lamp.attenuation.w;
+        fzgl::CShadowMapChannel::SubmitPoint(channel, setup, light, true);
+        ++slot;
+    }
+    manager.SetShadowValue(slot);
+    m_pointPending[view] = static_cast<std::uint8_t>(slot);
+    m_pendingBuffer[view] = b;
+    m_pointRequests += slot;
+    return slot > 0;
 }
 
 bool CShadowRenderSystem::BuildCascadeLists(CRenderManager& manager, std::uint32_t view) {
@@ -133,17 +177,39 @@ bool CShadowRenderSystem::BuildCascadeLists(CRenderManager& manager, std::uint32
     return true;
 }
 
+bool CShadowRenderSystem::BuildPointLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_pointPending[view] == 0) return false;
+    const std::uint32_t lightCount = m_pointPending[view];
+    m_pointPending[view] = 0;
+    const std::uint32_t b = m_pendingBuffer[view];
+    bool applied = true;
+    for (std::uint32_t k = 0; k < lightCount; ++k) {
+        fzgl::CShadowMapChannelResult* result = manager.GetCubeShadowResult(k, b);
+        if (!fzgl::CShadowMapChannel::WaitAndApply(manager.GetCubeShadowChannel(k), manager.GetCubeShadowMapper(k, b),
+                                                   result)) {
+            applied = false;
+            continue;
+        }
+        for (std::uint32_t face = 0; face < 6; ++face) m_pointListed += result->SubMapCasterCount(face);
+    }
+    return applied;
+}
+
 void CShadowRenderSystem::WaitPending(CRenderManager& manager) {
-    for (std::uint32_t view = 0; view < kViews; ++view) (void)BuildCascadeLists(manager, view);
+    for (std::uint32_t view = 0; view < kViews; ++view) {
+        (void)BuildCascadeLists(manager, view);
+        (void)BuildPointLists(manager, view);
+    }
 }
 
 void CShadowRenderSystem::LogFigures() const {
     LogPrintf(GetLog(),
-              "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu casters sent, "
-              "%llu listed in cascade 0, %llu in cascade 1\n",
+              "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
+              "requests, %llu casters sent, %llu listed in cascade 0, %llu in cascade 1, %llu on cube faces\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
-              static_cast<unsigned long long>(m_castersSent), static_cast<unsigned long long>(m_listed[0]),
-              static_cast<unsigned long long>(m_listed[1]));
+              static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
+              static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
+              static_cast<unsigned long long>(m_pointListed));
 }
 
 CScreenTargetSet& GetScreenTargetSet() {

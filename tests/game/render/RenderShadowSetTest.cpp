@@ -184,6 +184,42 @@ TEST_F(ShadowRequest, TheViewsCascadesAreFittedOnTheWorkerAndAppliedToTheWriteBu
     EXPECT_EQ(manager->GetCascadeShadowChannel()->Processed(), 4u);
 }
 
+// Six visible lamps, five of them casting: the first four casters and the last caster get
+// the five cubes, in visible order, and the frame's shadow value says five.
+TEST_F(ShadowRequest, TheFirstFiveCastingPointLightsAreFittedOnTheCubeWorkers) {
+    CPointLightPool& points = lights->GetPointLights();
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t shadow = i == 4 ? 0u : 1u;
+        const std::uint32_t light =
+            lights->AddPointLight(Vector4{-200.0f + 80.0f * static_cast<float>(i), 250, 0, 1}, -1, -1, -1, shadow);
+        points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+        points.GetRecord(light).range = 600.0f;
+        points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    }
+    lights->UpdateFrame();
+    ASSERT_EQ(points.GetVisible(0, 0).attenuation.w, 600.0f * 600.0f) << "a lamp that reaches the caster";
+    std::uint32_t casting = 0;
+    for (std::uint32_t i = 0; i < points.GetVisibleCount(0); ++i) casting += points.GetVisibleShadowFlag(0, i) != 0;
+    ASSERT_GE(casting, 5u);
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10}));
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_FALSE(shadows.BuildPointLists(*manager, 0)) << "nothing left to wait for";
+    manager->EndUpdateFrame();
+    EXPECT_EQ(shadows.PointRequests(), 5u);
+    for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
+        EXPECT_EQ(manager->GetCubeShadowChannel(k)->Processed(), 1u) << k;
+        EXPECT_EQ(manager->GetCubeShadowResult(k, b)->m_processedBy, manager->GetCubeShadowChannel(k)->WorkerThreadId());
+    }
+    EXPECT_GT(shadows.PointCastersListed(), 0u) << "the caster under the lamps shadows some cube face";
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetShadowValue(), 5u);
+    manager->EndDrawFrame();
+}
+
 // Without what a request needs nothing is asked of the worker, so nothing is waited for.
 TEST_F(ShadowRequest, NothingIsAskedOrWaitedForWithoutAWriteBufferASunOrAShadowSet) {
     EXPECT_FALSE(shadows.PrepareView(*manager, lights.get(), 0)) << "no write buffer";
