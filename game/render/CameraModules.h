@@ -1,0 +1,90 @@
+#pragma once
+// The view modules the camera manager creates by type: the normal field camera, the
+// fly-through along the view's camera path, the world map's camera, and the modules
+// whose behaviour is not built yet, which hold the camera where the previous one left
+// it (issue 170 gives the motion, arms-operate, exhibition, abyss, ruler, ruler-miss,
+// talk, pose and vanish cameras their behaviour, and the normal camera its steering).
+#include "game/render/CameraModuleBase.h"
+#include "source/system/RealTimeUpdater.h"
+
+#include <cstdint>
+
+// Type 0. Until its steering lands it keeps the view's placement (the battle's start
+// placement, or where the previous camera left it) and commits it each step, with
+// shakes turning it about the look-at point.
+class CViewModuleNormal : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void ResetView() override;
+};
+
+// Type 2: the eye along the path's cubic spline, the look-at point along its straight
+// segments, timed by elapsed seconds on a timer that pauses with the battle; fades at
+// the start and before the end; at the end it holds (finished) or hands the view back.
+class CViewModuleFlyThrough : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kReturnWhenDone = 1u << 0;
+    static constexpr std::uint32_t kFinished = 1u << 1;
+
+    ~CViewModuleFlyThrough() override;
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+
+    bool IsFinished() const { return (stateWord & kFinished) != 0; }
+    float GetFlightSeconds() const { return flightTimer.elapsedSeconds; }
+    bool HasFadeOutStarted() const { return fadeOutStarted != 0; }
+
+    Vector4 legFromLookAt{0, 0, 0, 1}, legToLookAt{0, 0, 0, 1};
+    float lookAtLegElapsed = 0.0f, lookAtLegFrames = 0.0f;
+    Vector4 legFromEye{0, 0, 0, 1}, legToEye{0, 0, 0, 1};
+    float eyeLegElapsed = 0.0f, eyeLegFrames = 0.0f;
+    SRealTimeTimer flightTimer;
+    float lookAtLegStart = 0.0f, eyeLegStart = 0.0f;
+    float totalFrames = 0.0f;
+    std::uint8_t fadeOutStarted = 0;
+
+private:
+    void ClearLegs();
+    bool LookAtLegRuns() const { return lookAtLegFrames > 0.0f || lookAtLegElapsed < 0.0f; }
+    bool EyeLegRuns() const { return eyeLegFrames > 0.0f || eyeLegElapsed < 0.0f; }
+};
+
+// Type 9: the world map's camera as the map's screens drive it: a turn to a map
+// location or back to the whole map runs kFocusFrames with the transition flag set.
+// Its placement over the map comes with issue 170.
+class CViewModuleWorldMap : public CViewModuleBase {
+public:
+    static constexpr std::int32_t kFocusFrames = 30;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void StartMove(std::int32_t location);
+    void EndMove();
+    std::int32_t GetFocus() const { return focus; }
+
+    std::int32_t focus = -1; // the location turned to, -1 the whole map
+    float moveFrames = 0.0f;
+};
+
+// The modules whose own behaviour comes with issue 170: each keeps the camera where the
+// previous module left it and commits it.
+class CViewModuleStill : public CViewModuleBase {
+public:
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+};
+class CViewModuleMotion final : public CViewModuleStill {};
+class CViewModuleArmsOperate final : public CViewModuleStill {};
+class CViewModuleExhibition final : public CViewModuleStill {};
+class CViewModuleAbyss final : public CViewModuleStill {};
+class CViewModuleRuller final : public CViewModuleStill {};
+class CViewModuleRullerMiss final : public CViewModuleStill {};
+class CViewModuleTalk final : public CViewModuleStill {};
+class CViewModulePose final : public CViewModuleStill {};
+class CViewModuleVanish final : public CViewModuleStill {};
