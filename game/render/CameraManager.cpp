@@ -2,6 +2,8 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/data/CameraPathFixData.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraCollision.h"
 #include "game/render/CameraMath.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
@@ -37,6 +39,31 @@ void SetBattleFlag(std::uint32_t bit) {
 }
 
 bool TypeIsValid(std::int32_t type) { return static_cast<std::uint32_t>(type) < CCameraManager::kTypeCount; }
+
+// Distance record 4 in a scene without combat, else 0.
+const SCameraDistanceParams& SceneDistanceParams() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return GetCameraDistanceParams(env != nullptr && env->GetSetup().sceneType == 0 ? 4u : 0u);
+}
+
+// The eye behind a focus: (0, 0, -distance) pitched up, then turned by the yaw.
+Vector4 EyeBehind(const Vector4& focus, float yaw, float pitch, float distance) {
+    const float cp = std::cos(pitch), sp = std::sin(pitch);
+    const float horizontal = distance * cp;
+    return Vector4{focus.x - horizontal * std::sin(yaw), focus.y - distance * sp, focus.z - horizontal * std::cos(yaw), 1.0f};
+}
+
+// One point of a two-point flight; false (both cursors 0) for an eye on its target.
+bool AppendFlightPoint(CameraPath& path, const Vector4& eye, const Vector4& target, float frames) {
+    if (CameraDistance(eye, target) <= kCameraEpsilon) {
+        path.eyeCursor = path.lookAtCursor = 0;
+        return false;
+    }
+    const float clamped = frames < 0.0f ? 0.0f : (frames > 65535.0f ? 65535.0f : frames);
+    path.AppendEyePoint(eye, 0, static_cast<std::uint16_t>(clamped));
+    path.AppendLookAtPoint(target, 0, static_cast<std::uint16_t>(clamped));
+    return true;
+}
 
 } // namespace
 
@@ -343,6 +370,61 @@ bool CCameraManager::SetupFlyThroughFromData(std::uint32_t view, std::int32_t ca
     path.holdAtEnd = 1;
     path.eyeCursor = path.lookAtCursor = 0;
     WriteRequest(view, kFlyThrough, keepView);
+    return true;
+}
+
+bool CCameraManager::SetupPointView(std::uint32_t view, float x, float z, float yaw, std::uint8_t fromCurrent) {
+    CView* viewState = view < kViews ? ViewOf(view) : nullptr;
+    if (viewState == nullptr) return false;
+    const SCameraDistanceParams& params = SceneDistanceParams();
+    const float ground = CameraGroundHeight(Vector4{x, 0.0f, z, 1.0f});
+    const Vector4 target{x, ground + params.targetHeight, z, 1.0f};
+    const SCameraActorHooks& hooks = GetCameraActorHooks();
+    const float offset = hooks.paragraphPitchOffset != nullptr ? hooks.paragraphPitchOffset() : 0.0f;
+    const float pitch = WrapCameraAngle(params.defaultPitch + offset * kCameraPi / 180.0f);
+    const Vector4 eye = EyeBehind(target, yaw, pitch, (params.minDistance + params.maxDistance) * 0.5f);
+    Vector4 startEye = eye, startTarget = target;
+    float startFrames = 20.0f;
+    if (fromCurrent == 0) {
+        (void)SetViewTarget(*viewState, target);
+        (void)SetViewEye(*viewState, eye);
+        viewState->ComputeOrbitAngles();
+    } else {
+        startEye = viewState->eye;
+        startTarget = viewState->target;
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        startFrames = blocks != nullptr ? static_cast<float>(blocks->Get(0, 57)) : 0.0f;
+    }
+    CameraPath& path = m_path[view];
+    path.Reset();
+    if (!AppendFlightPoint(path, startEye, startTarget, startFrames) || !AppendFlightPoint(path, eye, target, 0.0f)) return false;
+    path.holdAtEnd = 1;
+    path.eyeCursor = path.lookAtCursor = 0;
+    WriteRequest(view, kFlyThrough, 0);
+    // The flag the flight raises is dropped again at the next battle step.
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestClearFlags(1ull << 35);
+    return true;
+}
+
+bool CCameraManager::SetupScriptFlyThrough(std::uint32_t view, float frames, const float* yaw) {
+    CView* viewState = view < kViews ? ViewOf(view) : nullptr;
+    if (viewState == nullptr) return false;
+    const SCameraDistanceParams& params = SceneDistanceParams();
+    Vector4 focus{0.0f, 0.0f, 0.0f, 1.0f}, previous{0.0f, 0.0f, 0.0f, 1.0f};
+    const SCameraActorHooks& hooks = GetCameraActorHooks();
+    if (hooks.playerPosition != nullptr) (void)hooks.playerPosition(view, &focus, &previous);
+    focus.y += params.targetHeight;
+    const Vector4& lookAt = viewState->target;
+    const float turn = yaw != nullptr ? *yaw : std::atan2(lookAt.x - focus.x, lookAt.z - focus.z);
+    const Vector4 eye = EyeBehind(focus, turn, params.defaultPitch, (params.minDistance + params.maxDistance) * 0.5f);
+    CameraPath& path = m_path[view];
+    path.Reset();
+    if (!AppendFlightPoint(path, viewState->eye, lookAt, static_cast<float>(static_cast<std::int32_t>(frames))) ||
+        !AppendFlightPoint(path, eye, Vector4{focus.x, focus.y, focus.z, 1.0f}, 0.0f))
+        return false;
+    path.holdAtEnd = 1;
+    path.eyeCursor = path.lookAtCursor = 0;
+    WriteRequest(view, kFlyThrough, 0);
     return true;
 }
 

@@ -137,6 +137,12 @@ public:
     bool SetupFlyThroughFromData(std::uint32_t view, std::int32_t cameraCtlId, const Vector4& eyeBase,
                                  const Vector4& targetBase, std::int32_t fadeInFrames, std::int32_t fadeOutFrames,
                                  std::uint32_t fadeColor, std::uint8_t keepView);
+    // A two-point flight to a fixed view of a ground point, from the view as it stands
+    // (fromCurrent) or placed there at once first.
+    bool SetupPointView(std::uint32_t view, float x, float z, float yaw, std::uint8_t fromCurrent);
+    // A two-point flight of `frames` from the current camera to a view of the player
+    // (along the given yaw, or the one from the player to the current look-at).
+    bool SetupScriptFlyThrough(std::uint32_t view, float frames, const float* yaw);
     CameraPath* GetPath(std::uint32_t view) { return view < kViews ? &m_path[view] : nullptr; }
     const CameraPath* GetPath(std::uint32_t view) const { return view < kViews ? &m_path[view] : nullptr; }
 

@@ -56,6 +56,8 @@ struct SCameraActorHooks {
     const SSceneCameraPreset* (*scenePreset)(std::int32_t code) = nullptr;
     // The player's action carries motion attribute 83 or 93 (no assist then).
     bool (*playerBlocksAssist)(std::uint32_t player) = nullptr;
+    // The running battle paragraphs' camera pitch offset, degrees.
+    float (*paragraphPitchOffset)() = nullptr;
 };
 void SetCameraActorHooks(const SCameraActorHooks& hooks);
 const SCameraActorHooks& GetCameraActorHooks();

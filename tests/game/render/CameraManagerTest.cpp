@@ -553,6 +553,29 @@ TEST_F(CameraManagerTest, AFlyThroughFollowsTheRecordChainAroundItsTwoBases) {
     EXPECT_FALSE(Camera().SetupFlyThroughFromData(2, 5, eyeBase, targetBase, 0, 0, 10, 0));
 }
 
+// A point view of (x, z) along yaw 0: the target at the record's height over the
+// ground, the eye (485 + 485) / 2 behind it, 12 degrees above; placed at once unless it
+// starts from the current camera.
+TEST_F(CameraManagerTest, APointViewFliesToAFixedViewOfAGroundPoint) {
+    ASSERT_TRUE(Camera().SetupPointView(0, 5000.0f, 6000.0f, 0.0f, 0));
+    const CameraPath& path = *Camera().GetPath(0);
+    const float d = 485.0f;
+    EXPECT_NEAR(View().target.y, 124.0f, 1e-3f);
+    EXPECT_NEAR(View().eye.y, 124.0f + d * std::sin(12.0f * kDegree), 1e-2f);
+    EXPECT_NEAR(View().eye.z, 6000.0f - d * std::cos(12.0f * kDegree), 1e-2f);
+    EXPECT_EQ(path.eyePoints[0].travel, 20);
+    EXPECT_EQ(path.eyePoints[1].travel, 0);
+    EXPECT_EQ(path.holdAtEnd, 1);
+    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kFlyThrough);
+    EXPECT_FALSE(Camera().GetKeepView(0));
+    // From the current camera: the start is the view as it stands.
+    View().SetEye(kEye);
+    View().SetTarget(kLookAt);
+    ASSERT_TRUE(Camera().SetupPointView(0, 5000.0f, 6000.0f, 0.0f, 1));
+    EXPECT_EQ(path.eyePoints[0].z, kEye.z);
+    EXPECT_EQ(View().eye.z, kEye.z) << "not placed";
+}
+
 bool g_battlePaused = false;
 bool PausedSetting(std::uint64_t mask) { return g_battlePaused && (mask & (1ull << 16)) != 0; }
 
