@@ -553,7 +553,9 @@ void CViewModuleBase::OrbitEye(const Vector4& pivot, Vector4* point, float yaw, 
         if (l > kBaseEpsilon) side = Vector4{dz / l, 0.0f, -dx / l, 0.0f};
     }
     Vector4 r{point->x - pivot.x, point->y - pivot.y, point->z - pivot.z, point->w - pivot.w};
-    r = CameraRotateAbout(r, side, pitch);
+    // A positive pitch lowers the eye (the pitch is the negated elevation, as the
+    // pitch limits count it).
+    r = CameraRotateAbout(r, side, -pitch);
     r = CameraRotateAbout(r, Vector4{0.0f, 1.0f, 0.0f, 0.0f}, yaw);
     *point = Vector4{pivot.x + r.x, pivot.y + r.y, pivot.z + r.z, pivot.w + r.w};
 }

@@ -53,8 +53,11 @@ void TakeViewPoints(CViewModuleBase& module, const CView* view) {
 // --- normal ---
 
 void CViewModuleNormal::Init(std::uint8_t keepView, CView* view) {
-    distanceParamIndex = 0;
-    controlParamIndex = 0;
+    // Record 4 in a scene without combat (towns, the camp), record 0 in battle.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const std::int32_t record = env != nullptr && env->GetSetup().sceneType == 0 ? 4 : 0;
+    distanceParamIndex = record;
+    controlParamIndex = record;
     flags |= kAssistAllowed;
     TakeViewPoints(*this, view);
     if (keepView == 0) ResetView();
@@ -83,9 +86,46 @@ void CViewModuleNormal::Update() {
     }
 }
 
+bool CViewModuleNormal::RotateByStick() {
+    const SCameraControlParams& control = GetControlParams();
+    const float s = GetViewFrameStep();
+    float yaw = GetStickRotationX(GetRotationSpeedY() * s, 1);
+    float pitch = GetStickRotationY(GetRotationSpeedX() * s, 1);
+    bool inertial = false;
+    if (control.yawInertia != 0) {
+        if (yaw > 0.0f) {
+            yawInertia = yaw < control.inertiaMin ? control.inertiaMin : (yaw > control.inertiaMax ? control.inertiaMax : yaw);
+        } else if (yaw < 0.0f) {
+            yawInertia = yaw > -control.inertiaMin ? -control.inertiaMin : (yaw < -control.inertiaMax ? -control.inertiaMax : yaw);
+        } else if (std::fabs(yawInertia) <= kCameraEpsilon) {
+            yawInertia = 0.0f;
+        } else {
+            yaw = yawInertia * static_cast<float>(control.inertiaKeepPercent) / 100.0f;
+            yawInertia = yaw;
+            inertial = true;
+        }
+    }
+    if (yaw != 0.0f || pitch != 0.0f) stateWord |= 1u << 17;
+    // Locked on or turning toward an attention point: the stick leaves those turns.
+    if ((stateWord & (7u << 12)) != 0) yaw = 0.0f;
+    if ((stateWord & (1u << 13)) != 0) pitch = 0.0f;
+    if (yaw == 0.0f && pitch == 0.0f) return false;
+    if (yaw != 0.0f && control.yawLimited != 0)
+        yaw = LimitYawStep(yaw, lookAt, referenceAngles.y, control.minYaw, control.maxYaw);
+    if (pitch != 0.0f && control.pitchSpeed != 0.0f && s != 0.0f)
+        pitch = LimitPitchStep(pitch, lookAt, control.minElevation, control.maxElevation);
+    if (yaw == 0.0f && pitch == 0.0f) return true;
+    Vector4 turned = eye;
+    OrbitEye(lookAt, &turned, yaw, pitch);
+    SetEyeTarget(turned, lookAt);
+    return !(inertial && pitch == 0.0f);
+}
+
 void CViewModuleNormal::UpdateInput() {
-    if (UpdateShake(lookAt, GetDistanceParams().maxDistance)) stateWord |= 4u;
+    if (RotateByStick()) stateWord |= 1u << 3;
+    else stateWord &= ~(1u << 3);
     (void)StepTransition();
+    if (UpdateShake(lookAt, GetDistanceParams().maxDistance)) stateWord |= 4u;
 }
 
 // --- fly-through ---

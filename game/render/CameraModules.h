@@ -9,9 +9,10 @@
 
 #include <cstdint>
 
-// Type 0. Until its steering lands it keeps the view's placement (the battle's start
-// placement, or where the previous camera left it) and commits it each step, with
-// shakes turning it about the look-at point.
+// Type 0. Until its follow and framing land (issue 170) it keeps the view's placement
+// (the battle's start placement, or where the previous camera left it) and commits it
+// each step; the right stick turns it about the look-at point (with the control
+// record's inertia and elevation limits) and shakes turn it as well.
 class CViewModuleNormal : public CViewModuleBase {
 public:
     void Update() override;
@@ -19,6 +20,10 @@ public:
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
     void ResetView() override;
+    // The stick's turn of this step; true when it acted (an inertial turn alone does not).
+    bool RotateByStick();
+
+    float yawInertia = 0.0f; // the stored yaw step that keeps turning after release
 };
 
 // Type 2: the eye along the path's cubic spline, the look-at point along its straight

@@ -357,6 +357,48 @@ TEST_F(CameraManagerTest, TheStickCurveAndTimedTurns) {
     TermPadManager();
 }
 
+// The normal camera turns with the right stick: at full tilt 2.2 degrees a frame of the
+// frame step about the look-at; released, 90 % of the stored step (at most 1 degree)
+// keeps it turning, which alone does not count as the player's turn.
+TEST_F(CameraManagerTest, TheStickTurnsTheNormalCameraWithInertia) {
+    InitPadManager();
+    PadRecord* pad = const_cast<PadRecord*>(CPadManager::Instance()->Record(0));
+    const auto bearing = [] { return std::atan2(View().eye.x - View().target.x, View().eye.z - View().target.z); };
+    for (const std::uint32_t frameStep : {1u, 2u, 3u}) {
+        SCOPED_TRACE(frameStep);
+        (void)SetFrameStep(frameStep);
+        Activate(CCameraManager::kNormal);
+        const float fs = static_cast<float>(frameStep);
+        pad->gameSticks[kStickRightX] = 0; // full tilt
+        float before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 2.2f * kDegree * fs, 1e-4f);
+        EXPECT_NE(Module().stateWord & (1u << 3), 0u) << "the player turned";
+        EXPECT_NEAR(CameraDistance(View().eye, View().target), CameraDistance(kEye, kLookAt), 1e-2f) << "about the look-at";
+        pad->gameSticks[kStickRightX] = kStickCentre;
+        before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 0.9f * kDegree, 1e-4f) << "inertia";
+        EXPECT_EQ(Module().stateWord & (1u << 3), 0u);
+        before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 0.81f * kDegree, 1e-4f);
+    }
+    // The pitch stays inside the control record's elevation limits (-20 .. 55 degrees).
+    (void)SetFrameStep(1);
+    Activate(CCameraManager::kNormal);
+    for (const std::uint32_t tilt : {0u, 255u}) {
+        pad->gameSticks[kStickRightY] = tilt;
+        for (int i = 0; i < 200; ++i) UpdateCameraManager();
+        const float d = CameraDistance(View().eye, View().target);
+        const float elevation = std::asin((View().eye.y - View().target.y) / d);
+        EXPECT_GE(elevation, -20.0f * kDegree - 1e-3f) << tilt;
+        EXPECT_LE(elevation, 55.0f * kDegree + 1e-3f) << tilt;
+    }
+    pad->gameSticks[kStickRightY] = kStickCentre;
+    TermPadManager();
+}
+
 // A stage wall across z = kWallZ facing -z.
 constexpr float kWallZ = 500.0f;
 bool WallRay(const Vector4& from, const Vector4& to, Vector4* hit, Vector4* normal, float) {
