@@ -114,6 +114,17 @@ public:
     // The pose camera's swing (its behaviour comes with issue 170).
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
+    // The event cameras' finish (ruler, ruler miss, talk), the exhibition's orbit reset,
+    // the normal camera's re-anchoring and the motion camera's play time and event flag:
+    // the modules that answer them come with issue 170; until then nothing changes and
+    // the motion camera's answers are 0.
+    void FinishEventView(std::uint32_t /*view*/) {}
+    void FinishTalkView(std::uint32_t /*view*/, std::uint8_t /*smooth*/) {}
+    void ResetExhibitionOrbit(std::uint32_t /*view*/) {}
+    void ShiftNormalView(std::uint32_t /*view*/, const Vector4& /*position*/) {}
+    float GetMotionViewValue(std::uint32_t /*view*/) const { return 0.0f; }
+    std::uint8_t GetMotionViewFlag(std::uint32_t /*view*/) const { return 0; }
+    void ClearMotionViewFlag(std::uint32_t /*view*/) {}
     // The world map's guided move to a location (0..49) and back to the whole map.
     void StartWorldMapMove(std::uint32_t view, std::int32_t value);
     void EndWorldMapMove(std::uint32_t view);
