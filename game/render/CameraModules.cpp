@@ -41,6 +41,8 @@ void SetBattleFlagBit(std::uint32_t bit, bool on) {
     env->SetFlags(on ? env->GetFlags() | mask : env->GetFlags() & ~mask);
 }
 
+bool SamePoint(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // The module starts from the view's points.
 void TakeViewPoints(CViewModuleBase& module, const CView* view) {
     if (view == nullptr) return;
@@ -78,9 +80,10 @@ void CViewModuleNormal::Update() {
         viewState->m_fieldOfViewDegrees = 40.0f;
         stateWord &= ~4u;
     }
-    // The placement stands in the view (written by whoever placed it, or left by the
-    // previous camera); this camera holds it.
-    if (viewState != nullptr) {
+    // The camera holds its own points; a view moved from outside since the last commit
+    // (a placement) becomes them. Its own corrections (collision) are not taken back in,
+    // so they never add up from step to step.
+    if (viewState != nullptr && (!SamePoint(viewState->eye, committedEye) || !SamePoint(viewState->target, committedLookAt))) {
         eye = viewState->eye;
         lookAt = viewState->target;
     }

@@ -426,6 +426,16 @@ TEST_F(CameraManagerTest, TheCollisionCorrectionHoldsTheEyeInFrontOfAWall) {
     Module().Apply();
     EXPECT_NEAR(View().eye.z, 600.0f, 1e-3f) << "nothing between";
 
+    // Step after step the normal camera keeps its own eye: the correction does not add up.
+    Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 0.0f, 1.0f}, Vector4{1000.0f, 300.0f, 1000.0f, 1.0f});
+    for (int step = 0; step < 5; ++step) UpdateCameraManager();
+    EXPECT_NEAR(View().eye.z, kWallZ + 1.0f, 1e-3f);
+    EXPECT_EQ(Module().eye.z, 0.0f);
+    // A view placed from outside becomes the camera's points.
+    View().SetEye(Vector4{1000.0f, 300.0f, 700.0f, 1.0f});
+    UpdateCameraManager();
+    EXPECT_EQ(Module().eye.z, 700.0f);
+
     // The fly-through is not corrected.
     Activate(CCameraManager::kFlyThrough);
     Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 0.0f, 1.0f}, Vector4{1000.0f, 300.0f, 1000.0f, 1.0f});
