@@ -1,5 +1,6 @@
 #include "game/render/CameraModuleBase.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/data/GameOptions.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/SaveDataManager.h"
@@ -35,7 +36,25 @@ const SCameraControlParams kControlParams[5] = {
     {0.0244346f, 0.0383972f, -0.2617994f, 0.6981317f, 0, 0.0f, 0.0f, 1, 0.0f, 1.0f * kBaseDegrees, 90, {50, 85, 115}, {50, 85, 115}},
 };
 
-SCameraActorHooks g_actorHooks;
+bool PlayerActorPosition(std::uint32_t player, Vector4* position, Vector4* previous) {
+    *position = GetPlayerActorPositionRef(player);
+    *previous = GetPlayerActorSecondPosition(player);
+    return true;
+}
+
+bool PlayerActionBlocksAssist(std::uint32_t player) {
+    return TestPlayerActionAttr(player, 83) || TestPlayerActionAttr(player, 93);
+}
+
+// The hooks as asked: the installed ones, the actor layer's player queries in their place.
+SCameraActorHooks Resolved(const SCameraActorHooks& hooks) {
+    SCameraActorHooks out = hooks;
+    if (out.playerPosition == nullptr) out.playerPosition = PlayerActorPosition;
+    if (out.playerBlocksAssist == nullptr) out.playerBlocksAssist = PlayerActionBlocksAssist;
+    return out;
+}
+
+SCameraActorHooks g_actorHooks = Resolved(SCameraActorHooks{});
 
 bool IsCameraNumber(const Vector4& v) { return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && !std::isnan(v.w); }
 
@@ -67,7 +86,7 @@ float WrapCameraAngle(float angle) {
 const SCameraDistanceParams& GetCameraDistanceParams(std::uint32_t index) { return kDistanceParams[index < 5 ? index : 0]; }
 const SCameraControlParams& GetCameraControlParams(std::uint32_t index) { return kControlParams[index < 5 ? index : 0]; }
 
-void SetCameraActorHooks(const SCameraActorHooks& hooks) { g_actorHooks = hooks; }
+void SetCameraActorHooks(const SCameraActorHooks& hooks) { g_actorHooks = Resolved(hooks); }
 const SCameraActorHooks& GetCameraActorHooks() { return g_actorHooks; }
 
 namespace {
@@ -227,13 +246,13 @@ bool CViewModuleBase::StepTransition() {
 // --- scene camera blend ---
 
 const SSceneCameraPreset* CViewModuleBase::GetScenePreset(std::int32_t code) const {
-    if (code < 0 || g_actorHooks.scenePreset == nullptr) return nullptr;
-    return g_actorHooks.scenePreset(code);
+    if (code < 0 || GetCameraActorHooks().scenePreset == nullptr) return nullptr;
+    return GetCameraActorHooks().scenePreset(code);
 }
 
 void CViewModuleBase::Update() {
     const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
-    const std::int32_t code = g_actorHooks.playerCameraCode != nullptr ? g_actorHooks.playerCameraCode(player) : -1;
+    const std::int32_t code = GetCameraActorHooks().playerCameraCode != nullptr ? GetCameraActorHooks().playerCameraCode(player) : -1;
     const float viewPitch = viewState != nullptr ? viewState->m_pitch : 0.0f;
     const float viewYaw = viewState != nullptr ? -viewState->m_yaw : 0.0f;
     if (code != sceneCode) {
@@ -256,7 +275,7 @@ void CViewModuleBase::Update() {
         previousSceneCode = sceneCode;
     }
     sceneCode = code;
-    if (g_actorHooks.playerReferencePoint != nullptr) (void)g_actorHooks.playerReferencePoint(player, &sceneFocus);
+    if (GetCameraActorHooks().playerReferencePoint != nullptr) (void)GetCameraActorHooks().playerReferencePoint(player, &sceneFocus);
     if (sceneHold > 0.0f) {
         sceneHold -= 1.0f;
         return;
@@ -338,16 +357,16 @@ void CViewModuleBase::GetFocusPoint(Vector4* out, std::uint8_t usePrevious) cons
     const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
     const float height = GetDistanceParams().targetHeight;
     Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
-    if (g_actorHooks.playerPosition != nullptr) (void)g_actorHooks.playerPosition(player, &position, &previous);
+    if (GetCameraActorHooks().playerPosition != nullptr) (void)GetCameraActorHooks().playerPosition(player, &position, &previous);
     *out = Vector4{position.x, position.y + height, position.z, position.w};
     const SSceneCameraPreset* preset = GetScenePreset(usePrevious != 0 ? previousSceneCode : sceneCode);
     if (preset == nullptr) return;
-    if ((preset->flags & 4u) != 0 && g_actorHooks.playerDrawPosition != nullptr) {
-        (void)g_actorHooks.playerDrawPosition(player, out);
+    if ((preset->flags & 4u) != 0 && GetCameraActorHooks().playerDrawPosition != nullptr) {
+        (void)GetCameraActorHooks().playerDrawPosition(player, out);
     } else if ((preset->flags & 8u) != 0) {
         Vector4 reference = usePrevious != 0 ? previousSceneFocus : sceneFocus;
-        if (usePrevious == 0 && g_actorHooks.playerReferencePoint != nullptr)
-            (void)g_actorHooks.playerReferencePoint(player, &reference);
+        if (usePrevious == 0 && GetCameraActorHooks().playerReferencePoint != nullptr)
+            (void)GetCameraActorHooks().playerReferencePoint(player, &reference);
         *out = Vector4{reference.x, reference.y + height, reference.z, reference.w};
     }
 }
@@ -363,7 +382,7 @@ void CViewModuleBase::GetBlendedFocus(Vector4* out) const {
 
 bool CViewModuleBase::IsCameraAssistEnabled() const {
     const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
-    if (g_actorHooks.playerBlocksAssist != nullptr && g_actorHooks.playerBlocksAssist(player)) return false;
+    if (GetCameraActorHooks().playerBlocksAssist != nullptr && GetCameraActorHooks().playerBlocksAssist(player)) return false;
     if (IsSceneAssistOff()) return false;
     const CGameOptions* options = GetOptionSettings();
     return options != nullptr && options->GetChoiceOption(22) == 1;

@@ -45,9 +45,10 @@ struct SSceneCameraPreset {
 };
 
 // Where the camera reads what it does not own: the player's action camera code and
-// points, the scene presets, the stick input. Each answers "none" until its owner
-// installs it (the player's action codes and points: issue 170; the scene presets:
-// the scene director's camera tables).
+// points, the scene presets. An installed hook answers; without one the player's
+// position, previous position and motion attributes come from the actor layer's player
+// queries, and the camera code, the reference and draw points and the scene presets
+// answer "none" (issue 170 and the scene director's camera tables fill them).
 struct SCameraActorHooks {
     std::int32_t (*playerCameraCode)(std::uint32_t player) = nullptr;
     bool (*playerPosition)(std::uint32_t player, Vector4* position, Vector4* previous) = nullptr;

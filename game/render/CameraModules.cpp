@@ -1,6 +1,7 @@
 #include "game/render/CameraModules.h"
 
 #include "game/action/RealTimeUpdate.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/BattleEnv.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraMath.h"
@@ -75,6 +76,8 @@ void CViewModuleNormal::ResetView() {
 
 void CViewModuleNormal::Update() {
     CViewModuleBase::Update();
+    // The controlled character's rotation: its yaw is what the assist turns behind.
+    referenceAngles = GetPlayerActorRotation(static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex));
     // The shake widened the lens: it closes again once the shake has stopped.
     if ((stateWord & 4u) != 0 && viewState != nullptr) {
         viewState->m_fieldOfViewDegrees = 40.0f;
