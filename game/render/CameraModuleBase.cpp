@@ -614,7 +614,8 @@ bool CViewModuleBase::ApproachPitch(Vector4* out, const Vector4& pivot, float wa
     if (r > 0.0f) dir = Vector4{dir.x / r, dir.y / r, dir.z / r, 0.0f};
     Vector4 right{1.0f, 0.0f, 0.0f, 0.0f};
     if (viewState != nullptr) right = viewState->GetRightVector();
-    const Vector4 turned = CameraRotateAbout(dir, right, delta);
+    // As in OrbitEye: a positive pitch change lowers the eye.
+    const Vector4 turned = CameraRotateAbout(dir, right, -delta);
     *out = Vector4{pivot.x - r * turned.x, pivot.y - r * turned.y, pivot.z - r * turned.z, 1.0f};
     return true;
 }

@@ -9,21 +9,39 @@
 
 #include <cstdint>
 
-// Type 0. Until its follow and framing land (issue 170) it keeps the view's placement
-// (the battle's start placement, or where the previous camera left it) and commits it
-// each step; the right stick turns it about the look-at point (with the control
-// record's inertia and elevation limits) and shakes turn it as well.
+// Type 0, the field camera. While the controlled character stands on the field it
+// stands behind it: the look-at follows the character within the lag allowances, the
+// eye keeps its offset within the distance and pitch limits, the right stick turns it
+// about the look-at (the control record's speeds, curve, inertia and limits), and a
+// reset places it behind the character. Without a character it holds the view's
+// placement. Lock-on, attention points and the actors' fading come with issue 170.
 class CViewModuleNormal : public CViewModuleBase {
 public:
     void Update() override;
     void UpdateInput() override;
+    void Apply() override;
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
     void ResetView() override;
     // The stick's turn of this step; true when it acted (an inertial turn alone does not).
     bool RotateByStick();
+    // The controlled character stands on the field (its position is not the origin).
+    bool FollowsCharacter() const;
+    Vector4 ComputeFollowPoint() const;
 
+    Vector4 attentionPoint{0, 0, 0, 0};
+    std::uint32_t actionAttributes = 0;
+    float targetHeight = 0.0f;
     float yawInertia = 0.0f; // the stored yaw step that keeps turning after release
+    float attentionTime = 0.0f;
+    float autoLockTime = 0.0f;
+    float idleLockTime = 0.0f;
+    float followEaseTime = 0.0f;
+
+private:
+    void FollowLookAt();
+    void ClampDistanceToRange();
+    void ClampPitchToRange();
 };
 
 // Type 2: the eye along the path's cubic spline, the look-at point along its straight

@@ -399,6 +399,50 @@ TEST_F(CameraManagerTest, TheStickTurnsTheNormalCameraWithInertia) {
     TermPadManager();
 }
 
+Vector4 g_walker{4000.0f, 50.0f, 4000.0f, 1.0f};
+bool WalkerPosition(std::uint32_t, Vector4* position, Vector4* previous) {
+    *position = g_walker;
+    *previous = g_walker;
+    return true;
+}
+
+// With a character on the field the normal camera stands behind it: a reset puts the eye
+// 485 behind and 12 degrees above the look-at 124 over the character; the look-at follows
+// the character and the eye keeps its offset; the pitch stays within the elevation limits.
+TEST_F(CameraManagerTest, TheNormalCameraStandsBehindAndFollowsTheCharacter) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = WalkerPosition;
+    SetCameraActorHooks(hooks);
+    g_walker = Vector4{4000.0f, 50.0f, 4000.0f, 1.0f};
+    Activate(CCameraManager::kNormal, 0);
+    const float d = 485.0f;
+    EXPECT_NEAR(View().target.x, 4000.0f, 1e-2f);
+    EXPECT_NEAR(View().target.y, 50.0f + 124.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.y, 174.0f + d * std::sin(12.0f * kDegree), 1e-1f);
+    EXPECT_NEAR(View().eye.z, 4000.0f - d * std::cos(12.0f * kDegree), 1e-1f) << "behind a character facing +z";
+    EXPECT_FALSE(Camera().IsViewModuleFlagged(0)) << "placed, no transition";
+
+    // Walking 200 along x: the look-at follows and the eye keeps its offset.
+    const Vector4 offset{View().eye.x - View().target.x, View().eye.y - View().target.y, View().eye.z - View().target.z, 0.0f};
+    g_walker.x += 200.0f;
+    UpdateCameraManager();
+    EXPECT_NEAR(View().target.x, 4200.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.x - View().target.x, offset.x, 1e-1f);
+    EXPECT_NEAR(View().eye.z - View().target.z, offset.z, 1e-1f);
+
+    // An eye pushed up to 70 degrees comes back to the upper limit of 55, at its distance.
+    CViewModuleBase& m = Module();
+    const Vector4 high{m.lookAt.x, m.lookAt.y + d * std::sin(70.0f * kDegree), m.lookAt.z - d * std::cos(70.0f * kDegree), 1.0f};
+    m.SetEye(high);
+    m.committedEye = high;
+    View().SetEye(high);
+    m.committedLookAt = m.lookAt;
+    UpdateCameraManager();
+    const float elevation = std::asin((View().eye.y - View().target.y) / CameraDistance(View().eye, View().target));
+    EXPECT_NEAR(elevation, 55.0f * kDegree, 1e-3f);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), d, 0.5f);
+}
+
 // A stage wall across z = kWallZ facing -z.
 constexpr float kWallZ = 500.0f;
 bool WallRay(const Vector4& from, const Vector4& to, Vector4* hit, Vector4* normal, float) {
@@ -500,8 +544,12 @@ TEST_F(CameraManagerTest, TheAssistTurnsAtMostThreePointTwoDegreesOverFourSteps)
     const Vector4 lookAt{1000.0f, 100.0f, 400.0f, 1.0f};
     SetViewEyeTarget(View(), eye, lookAt);
     const float before = std::atan2(eye.x - lookAt.x, eye.z - lookAt.z);
+    // The character's action allows the assist (its attribute 12); the camera's
+    // transition from the previous one is over.
+    m.flags &= ~CViewModuleBase::kTransition;
     for (int step = 0; step < 4; ++step) {
         m.flags &= ~CViewModuleBase::kCollisionMoved;
+        m.flags |= CViewModuleBase::kAssistAllowed;
         StepCameraAssist(m);
     }
     const float after = std::atan2(View().eye.x - View().target.x, View().eye.z - View().target.z);
