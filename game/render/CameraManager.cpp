@@ -1,6 +1,7 @@
 #include "game/render/CameraManager.h"
 
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleSetting.h"
 #include "game/data/CameraPathFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/render/CameraCollision.h"
@@ -89,9 +90,7 @@ void CCameraManager::Destroy() {
 CCameraManager* CCameraManager::Get() { return g_cameraManager; }
 
 void CCameraManager::Begin() {
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    const std::int32_t scenario = env != nullptr ? env->GetSetup().scenarioId : -1;
-    SetViewFarFactor(GetScenarioViewFarFactor(static_cast<std::uint32_t>(scenario), GetDrawDistanceScale()));
+    SetViewFarFactor(GetScenarioViewFarFactor(GetCurrentScenarioId(), GetDrawDistanceScale()));
     for (void*& block : m_moduleStorage)
         if (block == nullptr) block = SystemHeap::Alloc(16, kModuleBytes, true);
 }
