@@ -4,6 +4,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/LightManager.h"
 #include "game/stage/StageEnvSystem.h"
@@ -27,16 +28,26 @@ void SetFieldView(CPosedModelDraw::SView& view) {
     view.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
 }
 
-// View 0 stands where the field camera does: what measures from the view (the lights'
-// distances, the pads' turn) sees the picture's placement until the cameras move it.
-void PlaceFieldView(const CPosedModelDraw::SView& field) {
+// View 0 is placed where the field camera stands, once a battle; from then on the
+// picture is view 0's as its camera modules move it (flights, shakes). Without a camera
+// manager view 0 just stands at the field camera.
+void PlaceFieldView(CPosedModelDraw::SView& field) {
     CViewManager* views = CViewManager::Get();
     CView* view = views != nullptr ? views->GetView(0) : nullptr;
     if (view == nullptr) return;
-    view->SetEye(field.eye);
-    view->SetTarget(field.lookAt);
-    view->ComputeOrbitAngles();
-    view->Update(true);
+    CCameraManager* camera = CCameraManager::Get();
+    if (camera == nullptr) {
+        view->SetEye(field.eye);
+        view->SetTarget(field.lookAt);
+        view->ComputeOrbitAngles();
+        view->Update(true);
+        return;
+    }
+    if (!camera->HasPlacement(0)) camera->PlaceView(0, field.eye, field.lookAt);
+    field.eye = view->eye;
+    field.lookAt = view->target;
+    // A shake widens view 0's lens from its 40 degrees: the picture's lens widens as much.
+    field.fieldOfView += (view->m_fieldOfViewDegrees - 40.0f) * 0.017453292f;
 }
 
 // Once the stage's environment has a time of day, view 0's sun and ambient come from the

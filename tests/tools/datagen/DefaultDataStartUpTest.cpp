@@ -7,6 +7,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/UnitType.h"
+#include "game/render/CameraManager.h"
+#include "game/render/ViewManager.h"
+#include "source/system/RealTimeUpdater.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/AppData.h"
 #include "game/data/FixTableList.h"
@@ -226,6 +229,47 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     }
     EXPECT_EQ(conditions, (std::set<std::int32_t>{0, 1, 2, 3, 255}));
     EXPECT_EQ(types, (std::set<std::int32_t>{0, 1}));
+    // The camera-control records: the opening flight 1 -> 2 -> 3 and the one-record 4,
+    // flown end to end by view 0 as the test battle's opening asks.
+    {
+        const CAllCameraCtlFixData& cameras = *CAllCameraCtlFixData::GetInstance();
+        std::vector<std::int32_t> chain;
+        for (std::int32_t id = 1; id >= 0 && chain.size() < 8;) {
+            const CCameraCtlFixData* record = cameras.GetById(id);
+            ASSERT_NE(record, nullptr) << id;
+            chain.push_back(id);
+            id = record->nextId;
+        }
+        EXPECT_EQ(chain, (std::vector<std::int32_t>{1, 2, 3}));
+        ASSERT_NE(cameras.GetById(4), nullptr);
+        EXPECT_EQ(cameras.GetById(4)->nextId, -1);
+        CViewManager::Create();
+        CCameraManager::Create();
+        ASSERT_TRUE(CreateRealTimeUpdater());
+        CCameraManager& camera = *CCameraManager::Get();
+        camera.Begin();
+        const Vector4 base{32000.0f, 90.0f, 32000.0f, 1.0f};
+        ASSERT_TRUE(camera.SetupFlyThroughFromData(0, 1, Vector4{32000.0f, 200.0f, 32000.0f, 1.0f}, base, 30, 30, 10, 0));
+        EXPECT_EQ(camera.GetPath(0)->GetTotalFrames(), 120.0f);
+        std::uint32_t steps = 0;
+        bool above = true;
+        while (!camera.IsFlyThroughFinished(0) && steps < 400) {
+            CRealTimeUpdater::GetInstance()->Update(1.0f / 60.0f, steps + 1);
+            UpdateCameraManager();
+            above = above && CViewManager::Get()->GetView(0)->eye.y > base.y;
+            ++steps;
+        }
+        EXPECT_TRUE(camera.IsFlyThroughFinished(0));
+        EXPECT_LE(steps, 126u);
+        EXPECT_TRUE(above) << "the eyes fly above the field";
+        const SCameraPathPoint& last = camera.GetPath(0)->eyePoints[3];
+        EXPECT_NEAR(CViewManager::Get()->GetView(0)->eye.x, last.x, 1.0f);
+        EXPECT_NEAR(CViewManager::Get()->GetView(0)->eye.z, last.z, 1.0f);
+        camera.End();
+        DestroyRealTimeUpdater();
+        CCameraManager::Destroy();
+        CViewManager::Destroy();
+    }
     // The camp's own talks; the battle talks have none.
     const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
     ASSERT_NE(campTalk, nullptr);
@@ -302,6 +346,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(blocks.Get(61, 38), 20); // carry-over skill points
     EXPECT_EQ(blocks.Get(2, 315), 12);  // frames held through the input window
     EXPECT_EQ(blocks.Get(62, 3), 2000); // the command assist's targeting distance
+    EXPECT_EQ(blocks.Get(0, 2), 100); // the camera speed of the middle level
+    EXPECT_EQ(blocks.Get(0, 17), 300); // the lock-on turn's near distance
     GameParameterBlocks::Destroy();
     const std::set<std::int32_t> blockReads = TakeDatagenReads();
     EXPECT_EQ(blockReads.size(), 43u);
