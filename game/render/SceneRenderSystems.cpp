@@ -1,6 +1,7 @@
 #include "game/render/SceneRenderSystems.h"
 
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
 #include "engine/shadow/ShadowBounds.h"
 #include "engine/shadow/ShadowMapChannel.h"
 #include "engine/shadow/ShadowMath.h"
