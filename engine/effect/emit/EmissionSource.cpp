@@ -293,7 +293,8 @@ void HandleBurstCommand(std::uint8_t* s, std::uint32_t command, void* argument) 
     }
 }
 
-bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, const std::uint8_t* end) {
+bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, const std::uint8_t* end,
+                          const SEmissionSourceSite* site) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
     };
@@ -301,18 +302,22 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     auto target = [&](std::uint32_t field) -> const std::uint8_t* {
         return s + field + EffectI32(s + field);
     };
-    // The element: one of the block's own elements.
+    // The element: one of the block's own elements, or of the group's children.
     if (EffectI32(s + so::kElement) == 0) return false;
     const std::uint8_t* element = target(so::kElement);
+    bool found = false;
+    if (site) {
+        for (std::uint32_t k = 0; k < site->elementCount && !found; ++k) found = site->elements[k] == element;
+        if (!found) return false;
+    }
     // The element table is checked after the emitters: its links are followed here only
     // where they stay inside the block.
     const std::uint32_t elements = BlockItemCount(begin, kElementTable);
     const std::int64_t arrayAt = std::int64_t{particleblock::kTables + 4 * kElementTable} +
                                  EffectI32(begin + particleblock::kTables + 4 * kElementTable);
     const std::int64_t blockBytes = end - begin;
-    if (arrayAt < 0 || arrayAt > blockBytes || std::int64_t{elements} * 4 > blockBytes - arrayAt) return false;
-    bool found = false;
-    for (std::uint32_t k = 0; k < elements && !found; ++k) {
+    if (!site && (arrayAt < 0 || arrayAt > blockBytes || std::int64_t{elements} * 4 > blockBytes - arrayAt)) return false;
+    for (std::uint32_t k = 0; !site && k < elements && !found; ++k) {
         const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
         found = begin + entryAt + EffectI32(begin + entryAt) == element;
     }
@@ -323,9 +328,9 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     if (!std::isfinite(EffectF32(s + so::kInheritFactor))) return false;
     // Expressions are read as words in the block's copy, which is allocated aligned:
     // their records must be aligned within the block.
-    static const ExpressionInputShape kEmitterInput{kDefaultEmitterBytes};
-    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kEmitterInput}};
-    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
+    const ExpressionInputShape kEmitterInput{site ? site->contextBytes : kDefaultEmitterBytes};
+    const ExpressionInputLink kContextLink[] = {{so::kContext, &kEmitterInput}};
+    const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
     for (std::uint32_t field : kExpressionFields) {
         if (EffectI32(s + field) == 0) continue;
         const std::uint8_t* record = target(field);
@@ -343,16 +348,17 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     return true;
 }
 
-void ForEachSourceSpan(const std::uint8_t* s, const std::uint8_t* end, SourceSpanVisit visit, void* context) {
+void ForEachSourceSpan(const std::uint8_t* s, const std::uint8_t* end, SourceSpanVisit visit, void* context,
+                       const SEmissionSourceSite* site) {
     auto target = [&](std::uint32_t field) { return s + field + EffectI32(s + field); };
     visit(context, s, so::kBytes);
     const std::uint8_t* element = target(so::kElement);
     visit(context, element, EffectU32(element));
     for (std::uint32_t field : kGeneratorFields)
         if (EffectI32(s + field)) visit(context, target(field), EffectU32(target(field)));
-    static const ExpressionInputShape kAnyInput{kDefaultEmitterBytes};
-    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kAnyInput}};
-    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
+    const ExpressionInputShape kAnyInput{site ? site->contextBytes : kDefaultEmitterBytes};
+    const ExpressionInputLink kContextLink[] = {{so::kContext, &kAnyInput}};
+    const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
     for (std::uint32_t field : kExpressionFields) {
         if (EffectI32(s + field) == 0) continue;
         const std::uint8_t* record = target(field);
