@@ -30,6 +30,9 @@ struct SEffectFileTrialCounts {
     std::uint32_t movingElements = 0;
     // Force field items of the particle blocks.
     std::uint32_t forceFields = 0;
+    // Group elements (carriers and emitter groups) and the child elements they own.
+    std::uint32_t groups = 0;
+    std::uint32_t groupChildren = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

@@ -1057,6 +1057,12 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
     };
+    // The tree's records lie inside the group's own record, which the emitters' and
+    // bursts' checks keep their writes off as a whole.
+    const std::uint8_t* ownEnd = e + std::min<std::uint64_t>(EffectU32(e), static_cast<std::uint64_t>(blockEnd - e));
+    auto own = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        return at >= e && at <= ownEnd && bytes <= static_cast<std::uint64_t>(ownEnd - at);
+    };
     auto* element = const_cast<std::uint8_t*>(e);
     const bool emitterGroup = ElementKind(e) == 8;
     if (depth >= gr::kMaxGroupDepth) return false;
@@ -1109,12 +1115,12 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
         if (counts[l] == 0) continue;
         if (counts[l] > gr::kMaxGroupItems || EffectI32(e + listFields[l]) == 0) return false;
         const std::uint8_t* list = e + listFields[l] + EffectI32(e + listFields[l]);
-        if (!inside(list, 4ull * counts[l])) return false;
+        if (!own(list, 4ull * counts[l])) return false;
         spans.Add(list, 4ull * counts[l], false);
         for (std::uint32_t i = 0; i < counts[l]; ++i) {
             const std::uint8_t* entry = list + 4 * i;
             items[l][i] = entry + EffectI32(entry);
-            if (!inside(items[l][i], 8)) return false;
+            if (!own(items[l][i], 8)) return false;
         }
     }
     // Children: distinct, none the group itself or an element of the block's table.
@@ -1128,7 +1134,7 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
             const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
             if (entry + EffectI32(entry) == child) return false;
         }
-        if (!VerifyElementSpans(child, blockBegin, blockEnd, spans, depth + 1)) return false;
+        if (!own(child, EffectU32(child)) || !VerifyElementSpans(child, blockBegin, blockEnd, spans, depth + 1)) return false;
         // The path reads a position and a width of every particle of a child.
         if (emitterGroup && (EffectU16(e + gr::kGroupFlags) & gr::kGroupFlagPath) &&
             ElementParticleSize(const_cast<std::uint8_t*>(child)) < 140)
@@ -1145,19 +1151,25 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
         struct Visit {
             SElementSpans* spans;
             const std::uint8_t* element;
-        } visit{&spans, target};
+            const std::uint8_t* begin;
+            const std::uint8_t* end;
+            bool inside;
+        } visit{&spans, target, e, ownEnd, true};
         ForEachSourceSpan(
             source, blockEnd,
             [](void* context, const std::uint8_t* at, std::uint64_t bytes) {
                 auto* v = static_cast<Visit*>(context);
-                if (at != v->element) v->spans->Add(at, bytes, true); // the child is counted already
+                if (at == v->element) return; // the child is counted already
+                v->spans->Add(at, bytes, true);
+                v->inside = v->inside && at >= v->begin && at <= v->end && bytes <= static_cast<std::uint64_t>(v->end - at);
             },
             &visit, &site);
+        if (!visit.inside) return false;
     }
     // Emitter records: owned by this group, their shape, their targets among its sources.
     for (std::uint32_t i = 0; i < counts[0]; ++i) {
         const std::uint8_t* record = items[0][i];
-        if (!inside(record, gr::kRecordBytes) || EffectU32(record) < gr::kRecordBytes) return false;
+        if (!own(record, gr::kRecordBytes) || EffectU32(record) < gr::kRecordBytes) return false;
         if (EffectI32(record + gr::kRecordOwner) == 0 || record + gr::kRecordOwner + EffectI32(record + gr::kRecordOwner) != e)
             return false;
         const std::uint32_t recordFlags = EffectU32(record + gr::kRecordFlags);
@@ -1165,14 +1177,14 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
         if (!emitterGroup && EffectU32(record + gr::kRecordStateIndex) >= states) return false;
         if (EffectI32(record + gr::kRecordShape) == 0) return false;
         const std::uint8_t* shape = record + gr::kRecordShape + EffectI32(record + gr::kRecordShape);
-        if (!VerifyEmitterShape(shape, blockBegin, blockEnd)) return false;
+        if (!VerifyEmitterShape(shape, blockBegin, blockEnd) || !own(shape, EffectU32(shape))) return false;
         spans.Add(record, gr::kRecordBytes, true);
         spans.Add(shape, EffectU32(shape), true);
         const std::uint32_t targets = EffectU32(record + gr::kRecordTargetCount);
         if (targets == 0) continue;
         if (targets > gr::kMaxGroupItems || EffectI32(record + gr::kRecordTargets) == 0) return false;
         const std::uint8_t* table = record + gr::kRecordTargets + EffectI32(record + gr::kRecordTargets);
-        if (!inside(table, 4ull * targets)) return false;
+        if (!own(table, 4ull * targets)) return false;
         spans.Add(table, 4ull * targets, false);
         for (std::uint32_t t = 0; t < targets; ++t) {
             const std::uint8_t* target = table + 4 * t + EffectI32(table + 4 * t);
@@ -1207,6 +1219,13 @@ void FamilyCull(std::uint8_t* item, IEffectEngine* engine, CEffectCamera* camera
 }
 void FamilySetMeshes(std::uint8_t* item, CEffectMeshContainer* meshes) { ElementOps(item).setMeshContainer(item, meshes); }
 bool FamilyHasManager(std::uint8_t* item) { return (ElementOps(item).hasParticleManager(item) & 1u) != 0; }
+// A group's children are reached only through it: their particles count with it.
+void FamilyCountParticles(std::uint8_t* item, std::uint32_t* live, std::uint32_t* capacity) {
+    CountParticles(item, live, capacity);
+    const std::int32_t kind = ElementKind(item);
+    if (kind != 3 && kind != 8) return;
+    for (std::uint32_t i = 0; std::uint8_t* child = GroupChild(item, i); ++i) FamilyCountParticles(child, live, capacity);
+}
 
 const S_PARTICLE_ITEM_FAMILY kParticleElementFamily = {
     kStandardTailBytes,
@@ -1225,7 +1244,7 @@ const S_PARTICLE_ITEM_FAMILY kParticleElementFamily = {
     FamilyCreateElement,
     ReleaseElementResources,
     FamilyCull,
-    CountParticles,
+    FamilyCountParticles,
     FamilySetMeshes,
     FamilyHasManager,
 };

@@ -115,8 +115,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         }
         EXPECT_EQ(loaded, described) << file;
     }
-    // Sprites, planes, ribbons, lines, blades, meshes and chains; the meshes are fed by
-    // the coins' bursts, which only the game fires.
+    // Sprites, planes, carriers, ribbons, lines, blades, meshes, emitter groups and
+    // chains; the meshes are fed by the coins' bursts, which only the game fires.
     std::set<std::int32_t> kinds;
     for (const auto& [kind, live] : liveByKind) {
         kinds.insert(kind);
@@ -124,7 +124,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             EXPECT_GT(live, 0u) << "kind " << kind;
         }
     }
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);
