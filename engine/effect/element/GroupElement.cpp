@@ -31,82 +31,82 @@ void GroupUpdateParticleHookOnly(std::uint8_t* element, float dt);
 
 namespace {
 
-constexpr float kGFinishedAmount = 0.0011920929f;
-constexpr float kGFadedAlpha = 0.0078125f;
-constexpr float kGNearCentre = 1.1920929e-05f;
-constexpr float kGAlongAxis = 0.99880791f;
-const float kGLifeReachedFactor = std::bit_cast<float>(0x3F800064u);
-constexpr std::uint16_t kGStateAlive = 4;
-constexpr std::uint16_t kGParticleMotionFrozenBit = 0x10;
+constexpr float kGroupFinishedAmount = 0.0011920929f;
+constexpr float kGroupFadedAlpha = 0.0078125f;
+constexpr float kGroupNearCentre = 1.1920929e-05f;
+constexpr float kGroupAlongAxis = 0.99880791f;
+const float kGroupLifeReachedFactor = std::bit_cast<float>(0x3F800064u);
+constexpr std::uint16_t kGroupStateAlive = 4;
+constexpr std::uint16_t kGroupMotionFrozenBit = 0x10;
 
-std::uint8_t* GLinkOrNull(std::uint8_t* at) { return EffectI32(at) ? EffectLinkTarget(at) : nullptr; }
+std::uint8_t* GroupLinkOrNull(std::uint8_t* at) { return EffectI32(at) ? EffectLinkTarget(at) : nullptr; }
 
-std::uint8_t* GListItem(std::uint8_t* group, std::uint32_t countField, std::uint32_t listField, std::uint32_t i) {
+std::uint8_t* GroupListEntry(std::uint8_t* group, std::uint32_t countField, std::uint32_t listField, std::uint32_t i) {
     if (i >= EffectU32(group + countField) || EffectI32(group + listField) == 0) return nullptr;
     return EffectLinkTarget(EffectLinkTarget(group + listField) + 4 * i);
 }
 
 template <typename Visit>
-void GForEachChild(std::uint8_t* group, Visit visit) {
+void ForEachGroupChild(std::uint8_t* group, Visit visit) {
     const std::uint32_t count = EffectU32(group + gr::kChildCount);
     for (std::uint32_t i = 0; i < count; ++i) visit(GroupChild(group, i), i);
 }
 
-bool GIsEmitterGroup(const std::uint8_t* element) { return ElementKind(element) == 8; }
+bool IsEmitterGroupKind(const std::uint8_t* element) { return ElementKind(element) == 8; }
 
 // Where a kind keeps its particles' fixed fields.
-std::uint32_t GTrackerPlace(const std::uint8_t* element) { return GIsEmitterGroup(element) ? gr::kGroupTracker : gr::kCarrierTracker; }
-std::uint32_t GWorldPlace(const std::uint8_t* element) { return GIsEmitterGroup(element) ? gr::kGroupWorld : gr::kCarrierWorld; }
-std::uint32_t GAgePlace(const std::uint8_t* element) { return GIsEmitterGroup(element) ? gr::kGroupClock + 12 : gr::kCarrierAge; }
+std::uint32_t GroupTrackerPlace(const std::uint8_t* element) { return IsEmitterGroupKind(element) ? gr::kGroupTracker : gr::kCarrierTracker; }
+std::uint32_t GroupWorldPlace(const std::uint8_t* element) { return IsEmitterGroupKind(element) ? gr::kGroupWorld : gr::kCarrierWorld; }
+std::uint32_t GroupAgePlace(const std::uint8_t* element) { return IsEmitterGroupKind(element) ? gr::kGroupClock + 12 : gr::kCarrierAge; }
 
-void GSetLinkState(const std::uint8_t* element, std::uint8_t* particle, std::uint16_t state) {
-    SetEffectU16(particle + GTrackerPlace(element) + 4, state);
+void SetGroupLinkState(const std::uint8_t* element, std::uint8_t* particle, std::uint16_t state) {
+    SetEffectU16(particle + GroupTrackerPlace(element) + 4, state);
 }
 
-std::uint8_t* GGroupOperator(std::uint8_t* element, std::uint32_t k) {
+std::uint8_t* GroupOperator(std::uint8_t* element, std::uint32_t k) {
     return EffectLinkTarget(EffectLinkTarget(element + gr::kOperatorLinks) + 4 * k);
 }
 
-void GFreeGroupParticle(std::uint8_t* element, std::uint8_t* particle) {
+void FreeGroupParticle(std::uint8_t* element, std::uint8_t* particle) {
     FreeParticle(element, particle, elementshared::BlockCursor(element));
 }
 
 // The matrix handed to the tracker is a copy: particles keep no 16-byte alignment.
-void GTrackParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
+void TrackGroupParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
     Matrix44 world;
-    std::memcpy(&world, particle + GWorldPlace(element), sizeof(world));
+    std::memcpy(&world, particle + GroupWorldPlace(element), sizeof(world));
     // The tracker keeps the pointer only as a sign that it has a previous matrix.
-    TrackMatrix(particle + GTrackerPlace(element), &world, dt);
+    TrackMatrix(particle + GroupTrackerPlace(element), &world, dt);
 }
 
 // The emission state of the record's emitting particle.
-std::uint8_t* GEmissionState(std::uint8_t* record, std::uint8_t* particle) {
+std::uint8_t* RecordEmissionState(std::uint8_t* record, std::uint8_t* particle) {
     if (EffectU32(record + gr::kRecordFlags) & gr::kRecordFlagGroupLayout) return particle + gr::kGroupState;
     return particle + gr::kCarrierStates + 12 * EffectU32(record + gr::kRecordStateIndex);
 }
 
-std::uint8_t* GRecordParticle(std::uint8_t* record) { return ElementPointer<std::uint8_t>(record, gr::kRecordParticle); }
-void GSetRecordParticle(std::uint8_t* record, std::uint8_t* particle) { SetElementPointer(record, gr::kRecordParticle, particle); }
-std::uint8_t* GRecordOwner(std::uint8_t* record) { return EffectLinkTarget(record + gr::kRecordOwner); }
-std::uint8_t* GRecordShape(std::uint8_t* record) { return EffectLinkTarget(record + gr::kRecordShape); }
-std::uint8_t* GRecordTarget(std::uint8_t* record, std::uint32_t i) {
+std::uint8_t* RecordParticle(std::uint8_t* record) { return ElementPointer<std::uint8_t>(record, gr::kRecordParticle); }
+void SetRecordParticle(std::uint8_t* record, std::uint8_t* particle) { SetElementPointer(record, gr::kRecordParticle, particle); }
+std::uint8_t* RecordOwner(std::uint8_t* record) { return EffectLinkTarget(record + gr::kRecordOwner); }
+std::uint8_t* RecordShape(std::uint8_t* record) { return EffectLinkTarget(record + gr::kRecordShape); }
+std::uint8_t* RecordTarget(std::uint8_t* record, std::uint32_t i) {
     return EffectLinkTarget(EffectLinkTarget(record + gr::kRecordTargets) + 4 * i);
 }
-std::uint8_t* GEmittingTracker(std::uint8_t* record, std::uint8_t* particle) {
+std::uint8_t* EmittingTracker(std::uint8_t* record, std::uint8_t* particle) {
     return particle + ((EffectU32(record + gr::kRecordFlags) & gr::kRecordFlagGroupLayout) ? gr::kGroupTracker : gr::kCarrierTracker);
 }
 
-float GDot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void GCross3(float* out, const float* a, const float* b) {
+float GroupDot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void GroupCross3(float* out, const float* a, const float* b) {
     const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
     out[0] = x, out[1] = y, out[2] = z;
 }
-void GNormalise3(float* v) {
-    const float l = std::sqrt(GDot3(v, v));
+void GroupNormalise3(float* v) {
+    const float l = std::sqrt(GroupDot3(v, v));
     if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
 }
 // p (all four components) times a 4x4 row-major matrix.
-void GRowTimes(float* out, const float* p, const float* m) {
+void GroupRowTimes(float* out, const float* p, const float* m) {
     float r[4];
     for (int j = 0; j < 4; ++j) r[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
     std::memcpy(out, r, sizeof(r));
@@ -114,10 +114,10 @@ void GRowTimes(float* out, const float* p, const float* m) {
 
 // Whether a value operator of the element writing into [from, to) of the particle
 // still runs.
-bool GOperatorStillActive(std::uint8_t* element, std::uint8_t* particle, std::uint32_t from, std::uint32_t to) {
+bool OperatorStillActive(std::uint8_t* element, std::uint8_t* particle, std::uint32_t from, std::uint32_t to) {
     const std::uint32_t count = EffectU32(element + gr::kOperatorCount);
     for (std::uint32_t k = 0; k < count; ++k) {
-        const std::uint8_t* op = GGroupOperator(element, k);
+        const std::uint8_t* op = GroupOperator(element, k);
         const std::int32_t destination = EffectI32(op + valueop::kDestination);
         if (destination >= static_cast<std::int32_t>(from) && destination < static_cast<std::int32_t>(to) &&
             IsOperatorActive(op, particle, particle))
@@ -128,59 +128,59 @@ bool GOperatorStillActive(std::uint8_t* element, std::uint8_t* particle, std::ui
 
 // A carrier is finished once nothing holds it and none of its emitters has anything
 // left to emit.
-bool GIsFinishedCarrier(std::uint8_t* element, std::uint8_t* particle) {
-    if (EffectU32(particle + GTrackerPlace(element) + 8) > 1) return false;
-    if (GIsEmitterGroup(element)) {
-        if (EffectF32(particle + gr::kGroupState + 4) > kGFinishedAmount) return false;
-        return !GOperatorStillActive(element, particle, gr::kGroupState, gr::kGroupState + 12);
+bool IsFinishedCarrier(std::uint8_t* element, std::uint8_t* particle) {
+    if (EffectU32(particle + GroupTrackerPlace(element) + 8) > 1) return false;
+    if (IsEmitterGroupKind(element)) {
+        if (EffectF32(particle + gr::kGroupState + 4) > kGroupFinishedAmount) return false;
+        return !OperatorStillActive(element, particle, gr::kGroupState, gr::kGroupState + 12);
     }
     const std::uint32_t records = EffectU32(element + gr::kEmitterRecordCount);
     for (std::uint32_t i = 0; i < records; ++i)
-        if (EffectF32(particle + gr::kCarrierStates + 12 * i + 4) > kGFinishedAmount) return false;
+        if (EffectF32(particle + gr::kCarrierStates + 12 * i + 4) > kGroupFinishedAmount) return false;
     // The state count is the template's, which the load check bounded by the particle.
     const std::uint32_t n = EffectU32(ElementTemplate(element) + gr::kCarrierStateCount);
-    return !GOperatorStillActive(element, particle, gr::kCarrierStates, gr::kCarrierStates + 12 * n);
+    return !OperatorStillActive(element, particle, gr::kCarrierStates, gr::kCarrierStates + 12 * n);
 }
 
 // Only the chain kind, which follows its parent particle, keeps these fields; other
 // kinds use those bytes for their own tails.
-bool GChildTakesParent(const std::uint8_t* child) {
+bool ChildTakesParent(const std::uint8_t* child) {
     return ElementKind(child) == 9 && EffectU32(child) >= gr::kChildParentParticle + 8;
 }
 
-void GSetChildrenParentParticle(std::uint8_t* element, std::uint8_t* particle) {
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) {
-        if (GChildTakesParent(child)) SetElementPointer(child, gr::kChildParentParticle, particle);
+void SetChildrenParentParticle(std::uint8_t* element, std::uint8_t* particle) {
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
+        if (ChildTakesParent(child)) SetElementPointer(child, gr::kChildParentParticle, particle);
     });
 }
 
-void GEmitFromParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
-    const bool group = GIsEmitterGroup(element);
-    if (group) GSetChildrenParentParticle(element, particle);
+void EmitFromParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
+    const bool group = IsEmitterGroupKind(element);
+    if (group) SetChildrenParentParticle(element, particle);
     const std::uint32_t records = EffectU32(element + gr::kEmitterRecordCount);
     for (std::uint32_t i = 0; i < records; ++i) {
         std::uint8_t* record = GroupEmitterRecord(element, i);
-        GSetRecordParticle(record, particle);
+        SetRecordParticle(record, particle);
         EmitFromRecord(record, dt);
     }
-    if (group) GSetChildrenParentParticle(element, nullptr);
+    if (group) SetChildrenParentParticle(element, nullptr);
 }
 
 // The update both group kinds share: finished carriers, the hook, the particle steps,
 // orphans of the children, the children's own updates and then the emission.
-void GSharedGroupUpdate(std::uint8_t* element, float dt, bool advance) {
-    const bool group = GIsEmitterGroup(element);
+void SharedGroupUpdate(std::uint8_t* element, float dt, bool advance) {
+    const bool group = IsEmitterGroupKind(element);
     const std::uint8_t flags = element[gr::kFlags];
     if (flags & gr::kFlagFreeFinished) {
         ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock* block) {
-            if (GIsFinishedCarrier(element, particle)) FreeParticle(element, particle, block);
+            if (IsFinishedCarrier(element, particle)) FreeParticle(element, particle, block);
         });
     }
     if (advance) GroupUpdateParticleHookOnly(element, dt);
     bool died = false;
     ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock* block) {
         const std::uint32_t liveBefore = block->live;
-        if (ParticleLinks(particle)->state & kGStateAlive) {
+        if (ParticleLinks(particle)->state & kGroupStateAlive) {
             if (group) StepEmitterGroupParticle(element, particle, dt);
             else StepEmitterParticle(element, particle, dt);
         } else {
@@ -188,29 +188,29 @@ void GSharedGroupUpdate(std::uint8_t* element, float dt, bool advance) {
         }
         // A particle that went back to its block is dead to whatever follows it.
         if (block->live < liveBefore) {
-            GSetLinkState(element, particle, 2);
+            SetGroupLinkState(element, particle, 2);
             died = true;
         }
     });
-    if (died) GForEachChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { UpdateElement(child, dt, advance); });
+    if (died) ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { UpdateElement(child, dt, advance); });
     ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
-        if (ParticleLinks(particle)->state & 1u) GEmitFromParticle(element, particle, dt);
+        if (ParticleLinks(particle)->state & 1u) EmitFromParticle(element, particle, dt);
     });
 }
 
-void GSharedGroupReset(std::uint8_t* element, std::uint32_t trackerAt) {
+void SharedGroupReset(std::uint8_t* element, std::uint32_t trackerAt) {
     std::uint8_t* t = ElementTemplate(element) + trackerAt;
     std::memset(t, 0, gr::kParticleTrackerBytes);
     SetEffectU32(t, gr::kParticleTrackerBytes);
     SetEffectU16(t + 4, 1);
     SetEffectU32(t + 8, 1);
     InitIdentityTracker(t);
-    if (std::uint8_t* motion = GLinkOrNull(element + gr::kMotionLink)) BindMotionObject(motion);
-    if (std::uint8_t* hook = GLinkOrNull(element + gr::kHookLink)) InitParticleArea(hook, elementshared::OwningContainer(element));
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) BindMotionObject(motion);
+    if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink)) InitParticleArea(hook, elementshared::OwningContainer(element));
     const std::uint32_t operators = EffectU32(element + gr::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
-        std::uint8_t* op = GGroupOperator(element, k);
+        std::uint8_t* op = GroupOperator(element, k);
         BeginValueOperator(op);
         BindOperator(op, element);
     }
@@ -218,23 +218,23 @@ void GSharedGroupReset(std::uint8_t* element, std::uint32_t trackerAt) {
     for (std::uint32_t i = 0; i < records; ++i) {
         std::uint8_t* record = GroupEmitterRecord(element, i);
         SetEffectU32(record + gr::kRecordFlags, EffectU32(record + gr::kRecordFlags) | gr::kRecordFlagReset);
-        BindEmitterShapeOps(GRecordShape(record));
+        BindEmitterShapeOps(RecordShape(record));
     }
     const std::uint32_t sources = EffectU32(element + gr::kSourceCount);
     for (std::uint32_t i = 0; i < sources; ++i) InitEmissionSource(GroupSource(element, i));
-    const bool group = GIsEmitterGroup(element);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) {
-        if (group && GChildTakesParent(child)) SetElementPointer(child, gr::kChildParentElement, element);
+    const bool group = IsEmitterGroupKind(element);
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
+        if (group && ChildTakesParent(child)) SetElementPointer(child, gr::kChildParentElement, element);
         ResetElement(child);
     });
 }
 
-void GRouteToList(std::uint8_t* group, std::uint32_t word, void** argument, std::uint32_t countField, std::uint32_t listField,
+void RouteToList(std::uint8_t* group, std::uint32_t word, void** argument, std::uint32_t countField, std::uint32_t listField,
                  bool children) {
     const std::uint32_t item = word >> 24;
     const std::uint32_t count = EffectU32(group + countField);
     const auto send = [&](std::uint32_t i) {
-        std::uint8_t* target = GListItem(group, countField, listField, i);
+        std::uint8_t* target = GroupListEntry(group, countField, listField, i);
         void* copy = *argument;
         if (children) ElementOps(target).handleCommand(target, word, &copy);
         else HandleBurstCommand(target, word, &copy);
@@ -249,10 +249,10 @@ void GRouteToList(std::uint8_t* group, std::uint32_t word, void** argument, std:
 } // namespace
 
 std::uint8_t* GroupEmitterRecord(std::uint8_t* group, std::uint32_t i) {
-    return GListItem(group, gr::kEmitterRecordCount, gr::kEmitterRecords, i);
+    return GroupListEntry(group, gr::kEmitterRecordCount, gr::kEmitterRecords, i);
 }
-std::uint8_t* GroupSource(std::uint8_t* group, std::uint32_t i) { return GListItem(group, gr::kSourceCount, gr::kSources, i); }
-std::uint8_t* GroupChild(std::uint8_t* group, std::uint32_t i) { return GListItem(group, gr::kChildCount, gr::kChildren, i); }
+std::uint8_t* GroupSource(std::uint8_t* group, std::uint32_t i) { return GroupListEntry(group, gr::kSourceCount, gr::kSources, i); }
+std::uint8_t* GroupChild(std::uint8_t* group, std::uint32_t i) { return GroupListEntry(group, gr::kChildCount, gr::kChildren, i); }
 
 std::uint32_t EmitWithFrame(std::uint8_t* target, const float* sample, const float* position, std::uint8_t* record,
                             const float* m, float time) {
@@ -261,65 +261,65 @@ std::uint32_t EmitWithFrame(std::uint8_t* target, const float* sample, const flo
     alignas(16) float f[16];
     std::memcpy(f, m, sizeof(f));
     if (mode != 0) {
-        const std::uint8_t* shape = GRecordShape(record);
+        const std::uint8_t* shape = RecordShape(record);
         float d[4];
         for (int j = 0; j < 4; ++j) d[j] = position[j] - EffectF32(shape + shape::kTranslation + 4 * j);
-        if (GDot3(d, d) >= kGNearCentre) {
+        if (GroupDot3(d, d) >= kGroupNearCentre) {
             if (mode == 1) {
                 float n[3] = {d[0], d[1], d[2]};
-                GNormalise3(n);
+                GroupNormalise3(n);
                 float r0[3], r1[3];
-                if (std::fabs(GDot3(n, m + 4)) > kGAlongAxis) {
-                    if (GDot3(n, m + 8) >= 0.0f) GCross3(r1, n, m);
-                    else GCross3(r1, m, n);
-                    GNormalise3(r1);
-                    GCross3(r0, r1, n);
+                if (std::fabs(GroupDot3(n, m + 4)) > kGroupAlongAxis) {
+                    if (GroupDot3(n, m + 8) >= 0.0f) GroupCross3(r1, n, m);
+                    else GroupCross3(r1, m, n);
+                    GroupNormalise3(r1);
+                    GroupCross3(r0, r1, n);
                 } else {
-                    GCross3(r0, m + 4, n);
-                    GNormalise3(r0);
-                    GCross3(r1, n, r0);
+                    GroupCross3(r0, m + 4, n);
+                    GroupNormalise3(r0);
+                    GroupCross3(r1, n, r0);
                 }
                 const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
                 std::memcpy(f, frame, sizeof(frame));
             } else {
                 const float* u = m + 4;
-                const float along = GDot3(u, d);
+                const float along = GroupDot3(u, d);
                 float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
-                if (GDot3(r2, r2) < kGNearCentre) std::memcpy(r2, m + 8, 12);
-                else GNormalise3(r2);
+                if (GroupDot3(r2, r2) < kGroupNearCentre) std::memcpy(r2, m + 8, 12);
+                else GroupNormalise3(r2);
                 float r0[3];
-                GCross3(r0, u, r2);
+                GroupCross3(r0, u, r2);
                 const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], m[11]};
                 std::memcpy(f, frame, sizeof(frame));
             }
         }
     }
-    std::uint8_t* particle = GRecordParticle(record);
-    std::uint8_t* tracker = GEmittingTracker(record, particle);
+    std::uint8_t* particle = RecordParticle(record);
+    std::uint8_t* tracker = EmittingTracker(record, particle);
     float v[4] = {0, 0, 0, 0};
     if (!(ElementFlags(GetSourceElement(target)) & 2u) && (EffectU32(target + source::kFlags) & source::kFlagInheritVelocity)) {
         float vm[16];
         std::memcpy(vm, tracker + tracker::kVelocity, sizeof(vm));
-        GRowTimes(v, position, vm);
+        GroupRowTimes(v, position, vm);
         const float k = EffectF32(target + source::kInheritFactor);
         v[0] *= k, v[1] *= k, v[2] *= k;
     }
-    std::uint8_t* owner = GRecordOwner(record);
+    std::uint8_t* owner = RecordOwner(record);
     const std::int32_t speedAt = ElementAttributeOffset(owner, 41);
     SetEffectF32(target + source::kSpeed, speedAt < 0 ? 1.0f : EffectF32(particle + speedAt));
     return EmitFromSource(target, f, position, v, particle, tracker, time);
 }
 
 void EmitFromRecord(std::uint8_t* record, float dt) {
-    std::uint8_t* particle = GRecordParticle(record);
-    std::uint8_t* state = GEmissionState(record, particle);
+    std::uint8_t* particle = RecordParticle(record);
+    std::uint8_t* state = RecordEmissionState(record, particle);
     const std::uint32_t flags = EffectU32(record + gr::kRecordFlags);
-    std::uint8_t* shape = GRecordShape(record);
+    std::uint8_t* shape = RecordShape(record);
     float a = EffectF32(state + 4);
     const std::uint32_t mode = flags & 7u;
     if (mode == 1) a *= dt;
     else if (mode == 2) a *= dt * ShapeOps(shape).getMeasure(shape);
-    if (flags & gr::kRecordFlagFade) a *= elementshared::OwningFadeFactor(GRecordOwner(record));
+    if (flags & gr::kRecordFlagFade) a *= elementshared::OwningFadeFactor(RecordOwner(record));
     const float total = a + EffectF32(state + 8);
     // The amount comes from the data and from operators: one step emits a bounded
     // number, and a non-finite amount emits nothing and carries nothing.
@@ -336,7 +336,7 @@ void EmitFromRecord(std::uint8_t* record, float dt) {
     alignas(16) float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (flags & gr::kRecordFlagShapeAxes) {
         std::memcpy(m, shape + shape::kMatrix, 48);
-        for (int i = 0; i < 3; ++i) GNormalise3(m + 4 * i);
+        for (int i = 0; i < 3; ++i) GroupNormalise3(m + 4 * i);
     }
     std::memcpy(m + 12, shape + shape::kTranslation, 16);
     const float t0 = (flags & gr::kRecordFlagAddStepTime) ? dt : 0.0f;
@@ -345,18 +345,18 @@ void EmitFromRecord(std::uint8_t* record, float dt) {
     const float step = spread ? dt / a : 0.0f;
     const float carried = step * EffectF32(state + 8);
     float velocity[16];
-    if (spread) std::memcpy(velocity, GEmittingTracker(record, particle) + tracker::kVelocity, sizeof(velocity));
+    if (spread) std::memcpy(velocity, EmittingTracker(record, particle) + tracker::kVelocity, sizeof(velocity));
     for (std::uint32_t k = n; k-- > 0;) {
         alignas(16) float s[4];
         ShapeOps(shape).samplePoint(shape, s);
         const float o = spread ? carried + step * static_cast<float>(k) : 0.0f;
         bool any = false;
         for (std::uint32_t i = 0; i < targets; ++i) {
-            std::uint8_t* target = GRecordTarget(record, i);
+            std::uint8_t* target = RecordTarget(record, i);
             alignas(16) float p[4] = {s[0], s[1], s[2], s[3]};
             if (spread && !(ElementFlags(GetSourceElement(target)) & 2u)) {
                 float moved[4];
-                GRowTimes(moved, s, velocity);
+                GroupRowTimes(moved, s, velocity);
                 for (int j = 0; j < 4; ++j) p[j] = s[j] - o * moved[j];
             }
             const std::uint32_t made = EmitWithFrame(target, s, p, record, m, t0 + o);
@@ -369,25 +369,25 @@ void EmitFromRecord(std::uint8_t* record, float dt) {
 
 void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
     const std::uint8_t flags = element[gr::kFlags];
-    const std::uint32_t agePlace = GAgePlace(element);
-    const bool group = GIsEmitterGroup(element);
+    const std::uint32_t agePlace = GroupAgePlace(element);
+    const bool group = IsEmitterGroupKind(element);
     if (ParticleLinks(particle)->state & 1u) {
         const float age = EffectF32(particle + agePlace);
         if (flags & gr::kFlagLife) {
             const std::int32_t lifeAt = group ? static_cast<std::int32_t>(gr::kGroupClock + 8) : ElementAttributeOffset(element, 4);
-            if (lifeAt >= 0 && EffectF32(particle + lifeAt) <= (age + dt) * kGLifeReachedFactor) {
-                GFreeGroupParticle(element, particle);
+            if (lifeAt >= 0 && EffectF32(particle + lifeAt) <= (age + dt) * kGroupLifeReachedFactor) {
+                FreeGroupParticle(element, particle);
                 return;
             }
         }
         if (const std::uint32_t operators = EffectU32(element + gr::kOperatorCount)) {
-            for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GGroupOperator(element, k), particle, particle, dt);
+            for (std::uint32_t k = 0; k < operators; ++k) ApplyOperator(GroupOperator(element, k), particle, particle, dt);
             if (flags & gr::kFlagFade) {
                 const std::int32_t alphaAt = ElementAttributeOffset(element, 39);
                 const bool faded = group ? particle[gr::kGroupColour + 3] < 2
-                                         : alphaAt >= 0 && EffectF32(particle + alphaAt) < kGFadedAlpha;
+                                         : alphaAt >= 0 && EffectF32(particle + alphaAt) < kGroupFadedAlpha;
                 if (faded) {
-                    GFreeGroupParticle(element, particle);
+                    FreeGroupParticle(element, particle);
                     return;
                 }
             }
@@ -395,12 +395,12 @@ void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt
     } else {
         dt = 0.0f;
     }
-    if (std::uint8_t* motion = GLinkOrNull(element + gr::kMotionLink))
-        if (!(ParticleLinks(particle)->state & kGParticleMotionFrozenBit)) ApplyMotionObject(motion, element, particle, dt);
-    GTrackParticle(element, particle, dt);
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink))
+        if (!(ParticleLinks(particle)->state & kGroupMotionFrozenBit)) ApplyMotionObject(motion, element, particle, dt);
+    TrackGroupParticle(element, particle, dt);
     if (group)
-        if (const std::uint8_t* p = GLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advance(p, particle + gr::kGroupClock);
-    if (std::uint8_t* hook = GLinkOrNull(element + gr::kHookLink)) {
+        if (const std::uint8_t* p = GroupLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advance(p, particle + gr::kGroupClock);
+    if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink)) {
         TestParticleArea(hook, element, particle);
         // The area may have freed the particle.
         if (ParticleLinks(particle)->state == 0) return;
@@ -414,7 +414,7 @@ void HandleEmitterRecordCommand(std::uint8_t* record, std::uint8_t operation, vo
     if (operation != 12 && operation != 13) return;
     const auto* a = static_cast<const S_EMISSION_MODE_ARGUMENT*>(argument);
     if (!a || !a->modeAndRate) return;
-    std::uint8_t* owner = GRecordOwner(record);
+    std::uint8_t* owner = RecordOwner(record);
     const std::uint32_t flags = EffectU32(record + gr::kRecordFlags);
     std::uint8_t* tpl = ElementTemplate(owner);
     std::uint8_t* state = (flags & gr::kRecordFlagGroupLayout) ? tpl + gr::kGroupState
@@ -445,9 +445,9 @@ void CollectPathPoints(std::uint8_t* element, std::uint8_t* path) {
 
 void RouteSubCommand(std::uint8_t* group, std::uint32_t word, void** argument) {
     switch ((word >> 8) & 0xFFu) {
-    case 0x92: GRouteToList(group, word, argument, gr::kSourceCount, gr::kSources, false); break;
+    case 0x92: RouteToList(group, word, argument, gr::kSourceCount, gr::kSources, false); break;
     case 0x93:
-    case 0x95: GRouteToList(group, word, argument, gr::kChildCount, gr::kChildren, true); break;
+    case 0x95: RouteToList(group, word, argument, gr::kChildCount, gr::kChildren, true); break;
     default: break; // force field items under a group are refused at load
     }
 }
@@ -455,9 +455,9 @@ void RouteSubCommand(std::uint8_t* group, std::uint32_t word, void** argument) {
 // Kind 3.
 
 void GroupUpdateParticle(std::uint8_t* element, std::uint8_t* particle, float dt) {
-    if (EffectF32(particle + GAgePlace(element)) == 0.0f) GTrackParticle(element, particle, 0.0f);
+    if (EffectF32(particle + GroupAgePlace(element)) == 0.0f) TrackGroupParticle(element, particle, 0.0f);
     StepEmitterParticle(element, particle, dt);
-    if (ParticleLinks(particle)->state & 1u) GEmitFromParticle(element, particle, dt);
+    if (ParticleLinks(particle)->state & 1u) EmitFromParticle(element, particle, dt);
 }
 
 void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
@@ -477,12 +477,12 @@ void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
     }
 }
 
-void GroupReset(std::uint8_t* element) { GSharedGroupReset(element, gr::kCarrierTracker); }
+void GroupReset(std::uint8_t* element) { SharedGroupReset(element, gr::kCarrierTracker); }
 
-void GroupUpdate(std::uint8_t* element, float dt, bool advance) { GSharedGroupUpdate(element, dt, advance); }
+void GroupUpdate(std::uint8_t* element, float dt, bool advance) { SharedGroupUpdate(element, dt, advance); }
 
 void GroupCull(std::uint8_t* element, IEffectEngine* collector, CEffectCamera* camera) {
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).cull(child, collector, camera); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).cull(child, collector, camera); });
 }
 
 void GroupKillOrphans(std::uint8_t* element, std::uint32_t) {
@@ -494,40 +494,40 @@ void GroupKillOrphans(std::uint8_t* element, std::uint32_t) {
         std::uint8_t* link = nullptr;
         std::memcpy(&link, particle + parentAt, sizeof(link));
         if (!link || EffectU16(link + 4) < 2) return;
-        GSetLinkState(element, particle, 2);
+        SetGroupLinkState(element, particle, 2);
         FreeParticle(element, particle, block);
         freed = true;
     });
-    if (freed) GForEachChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
+    if (freed) ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
 }
 
 void GroupRefreshCallback(std::uint8_t*) {}
 
 void GroupDeselectParticle(std::uint8_t* element, std::uint8_t* particle) {
-    GSetLinkState(element, particle, 2);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
-    GSetLinkState(element, particle, 1);
-    if (std::uint8_t* program = GLinkOrNull(element + el::kProgramLink)) FinishParticleAttributes(program, element, particle);
+    SetGroupLinkState(element, particle, 2);
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
+    SetGroupLinkState(element, particle, 1);
+    if (std::uint8_t* program = GroupLinkOrNull(element + el::kProgramLink)) FinishParticleAttributes(program, element, particle);
 }
 
 void GroupSelectParticle(std::uint8_t* element, std::uint8_t* particle) {
     ParticleLinks(particle)->state |= 1u;
-    GSetLinkState(element, particle, 1);
+    SetGroupLinkState(element, particle, 1);
 }
 
 std::uint8_t GroupIsAlive(std::uint8_t* element) {
-    if (elementshared::OwningFadeFactor(element) >= kGFinishedAmount)
+    if (elementshared::OwningFadeFactor(element) >= kGroupFinishedAmount)
         for (SPoolBlock* block = ElementFirstBlock(element); block; block = block->next)
             if (block->live > 0) return 1;
     std::uint8_t alive = 0;
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) {
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
         if (!alive && (ElementOps(child).isAlive(child) & 1u)) alive = 1;
     });
     return alive;
 }
 
-std::uint8_t* GroupParticleHook(std::uint8_t* element) { return GLinkOrNull(element + gr::kHookLink); }
-std::uint8_t* GroupProxyDesc(std::uint8_t* element) { return GLinkOrNull(element + gr::kProxyLink); }
+std::uint8_t* GroupParticleHook(std::uint8_t* element) { return GroupLinkOrNull(element + gr::kHookLink); }
+std::uint8_t* GroupProxyDesc(std::uint8_t* element) { return GroupLinkOrNull(element + gr::kProxyLink); }
 std::uint32_t GroupProxyId(std::uint8_t* element) {
     const std::uint8_t* proxy = GroupProxyDesc(element);
     return proxy ? EffectU32(proxy + 4) : 0xFFFFFFFFu;
@@ -547,42 +547,42 @@ std::uint8_t GroupCreateResources(std::uint8_t* element, IMemoryAllocator* alloc
 
 void GroupReleaseResources(std::uint8_t* element) {
     elementshared::ReleasePools(element);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) {
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
         ElementOps(child).releaseResources(child);
         SetElementPointer<void>(child, el::kMemorySource, nullptr);
     });
 }
 
 void GroupUpdateParticleHookOnly(std::uint8_t* element, float dt) {
-    if (std::uint8_t* hook = GLinkOrNull(element + gr::kHookLink))
+    if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink))
         UpdateParticleArea(hook, elementshared::OwningContainer(element), dt);
 }
 
 void GroupUpdateParticleHook(std::uint8_t* element, float dt) {
     GroupUpdateParticleHookOnly(element, dt);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).updateParticleHook(child, dt); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).updateParticleHook(child, dt); });
 }
 
 void GroupSetMeshContainer(std::uint8_t* element, CEffectMeshContainer* meshes) {
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setMeshContainer(child, meshes); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setMeshContainer(child, meshes); });
 }
 
 void GroupClearRuntime(std::uint8_t* element, std::uint32_t) {
-    if (std::uint8_t* hook = GLinkOrNull(element + gr::kHookLink)) ClearParticleAreaRuntime(hook);
-    if (std::uint8_t* motion = GLinkOrNull(element + gr::kMotionLink)) ClearMotionObjectRuntime(motion);
+    if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink)) ClearParticleAreaRuntime(hook);
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) ClearMotionObjectRuntime(motion);
     const std::uint32_t operators = EffectU32(element + gr::kOperatorCount);
-    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GGroupOperator(element, k));
+    for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GroupOperator(element, k));
     const std::uint32_t records = EffectU32(element + gr::kEmitterRecordCount);
     for (std::uint32_t i = 0; i < records; ++i) {
         std::uint8_t* record = GroupEmitterRecord(element, i);
-        GSetRecordParticle(record, nullptr);
-        ClearEmitterShapeRuntime(GRecordShape(record));
+        SetRecordParticle(record, nullptr);
+        ClearEmitterShapeRuntime(RecordShape(record));
     }
     const std::uint32_t sources = EffectU32(element + gr::kSourceCount);
     for (std::uint32_t i = 0; i < sources; ++i) ClearEmissionSourceRuntime(GroupSource(element, i));
     elementshared::ClearHeaderRuntime(element);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t i) {
-        if (GChildTakesParent(child)) {
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) {
+        if (ChildTakesParent(child)) {
             SetElementPointer<void>(child, gr::kChildParentElement, nullptr);
             SetElementPointer<void>(child, gr::kChildParentParticle, nullptr);
         }
@@ -592,13 +592,13 @@ void GroupClearRuntime(std::uint8_t* element, std::uint32_t) {
 
 void GroupSetParticleManager(std::uint8_t* element, void* manager) {
     SetElementPointer(element, el::kParticleManager, manager);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setParticleManager(child, manager); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setParticleManager(child, manager); });
 }
 
 std::uint8_t GroupHasParticleManager(std::uint8_t* element) {
     if (ElementPointer<void>(element, el::kParticleManager) && GroupProxyDesc(element)) return 1;
     std::uint8_t has = 0;
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) {
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
         if (!has && (ElementOps(child).hasParticleManager(child) & 1u)) has = 1;
     });
     return has;
@@ -606,12 +606,12 @@ std::uint8_t GroupHasParticleManager(std::uint8_t* element) {
 
 void GroupSetProxyParamA(std::uint8_t* element, std::uint64_t value) {
     SetEffectU64(element + 424, value);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setProxyParamA(child, value); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setProxyParamA(child, value); });
 }
 
 void GroupSetProxyParamB(std::uint8_t* element, std::uint64_t value) {
     SetEffectU64(element + 432, value);
-    GForEachChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setProxyParamB(child, value); });
+    ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setProxyParamB(child, value); });
 }
 
 // Kind 8.
@@ -624,17 +624,17 @@ void EmitterGroupHandleCommand(std::uint8_t* element, std::uint32_t word, void**
     GroupHandleCommand(element, word, argument);
 }
 
-void EmitterGroupReset(std::uint8_t* element) { GSharedGroupReset(element, gr::kGroupTracker); }
+void EmitterGroupReset(std::uint8_t* element) { SharedGroupReset(element, gr::kGroupTracker); }
 
 namespace {
-std::uint8_t* GPathSpline(std::uint8_t* element) {
+std::uint8_t* PathSpline(std::uint8_t* element) {
     return ElementPointer<std::uint8_t>(ElementTemplate(element), gr::kTemplatePath);
 }
 } // namespace
 
 void EmitterGroupUpdate(std::uint8_t* element, float dt, bool advance) {
-    GSharedGroupUpdate(element, dt, advance);
-    std::uint8_t* path = GPathSpline(element);
+    SharedGroupUpdate(element, dt, advance);
+    std::uint8_t* path = PathSpline(element);
     if (!path || !(EffectU16(element + gr::kGroupFlags) & gr::kGroupFlagPath)) return;
     const std::uint32_t count = EffectU32(element + gr::kChildCount);
     for (std::uint32_t i = 0; i < count; ++i) CollectPathPoints(GroupChild(element, i), path);
@@ -647,26 +647,26 @@ void EmitterGroupSelectParticle(std::uint8_t* element, std::uint8_t* particle) {
 std::uint8_t* EmitterGroupColorBytes(std::uint8_t*, std::uint8_t* particle) { return particle + gr::kGroupColour; }
 
 // The path spline's block keeps the allocator that made it in front of the spline.
-constexpr std::uint64_t kGPathPrefix = 16;
+constexpr std::uint64_t kPathPrefix = 16;
 
 std::uint8_t EmitterGroupCreateResources(std::uint8_t* element, IMemoryAllocator* allocator) {
     if (!(GroupCreateResources(element, allocator) & 1u)) return 0;
-    if (!(EffectU16(element + gr::kGroupFlags) & gr::kGroupFlagPath) || GPathSpline(element) || !allocator) return 1;
+    if (!(EffectU16(element + gr::kGroupFlags) & gr::kGroupFlagPath) || PathSpline(element) || !allocator) return 1;
     const std::uint32_t capacity = EffectU16(element + gr::kPathCapacity);
     auto* block = static_cast<std::uint8_t*>(
-        allocator->AllocAlignedZeroed(kGPathPrefix + SplineByteSize(capacity), 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0}));
+        allocator->AllocAlignedZeroed(kPathPrefix + SplineByteSize(capacity), 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0}));
     // Without the memory the group has no path; its resources still count as made.
     if (!block) return 1;
     std::memcpy(block, &allocator, sizeof(allocator));
-    InitSpline(block + kGPathPrefix, capacity);
-    SetElementPointer(ElementTemplate(element), gr::kTemplatePath, block + kGPathPrefix);
+    InitSpline(block + kPathPrefix, capacity);
+    SetElementPointer(ElementTemplate(element), gr::kTemplatePath, block + kPathPrefix);
     return 1;
 }
 
 void EmitterGroupReleaseResources(std::uint8_t* element) {
     GroupReleaseResources(element);
-    if (std::uint8_t* path = GPathSpline(element)) {
-        std::uint8_t* block = path - kGPathPrefix;
+    if (std::uint8_t* path = PathSpline(element)) {
+        std::uint8_t* block = path - kPathPrefix;
         IMemoryAllocator* allocator;
         std::memcpy(&allocator, block, sizeof(allocator));
         allocator->Free(block);

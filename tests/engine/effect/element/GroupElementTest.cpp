@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -246,6 +247,102 @@ TEST(GroupElement, EmitterGroupsLayAPathThroughTheirChild) {
     // Its colour is the carrier's own.
     std::uint8_t* carrier = ElementFirstBlock(p.Group())->firstLive;
     EXPECT_EQ(ElementOps(p.Group()).getColorBytes(p.Group(), carrier), carrier + group::kGroupColour);
+}
+
+// The step's spawns at 30 a second in 0.1 s: three, spread back over the step by 2/30,
+// 1/30 and 0 s, the first spawned the farthest back; each sprite ages by its offset.
+TEST(GroupElement, SpreadingHandsEachSpawnItsShareOfTheStep) {
+    fixtures::GroupElementDesc g = CarrierGroup(1 | 0x40, 30.0f);
+    Played p(GroupEffect(g, 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    BlockEmitBurst(p.Block(), 1.0f);
+    p.Step(0.1f);
+    ASSERT_EQ(p.Sprites(), 3u);
+    // Spawned first, the sprite lies last in its block's live list.
+    std::vector<float> ages;
+    for (std::uint8_t* q = ElementFirstBlock(GroupChild(p.Group(), 0))->firstLive; q; q = ParticleLinks(q)->next)
+        ages.push_back(EffectF32(q + 108));
+    ASSERT_EQ(ages.size(), 3u);
+    EXPECT_NEAR(ages[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(ages[1], 0.1f / 3.0f, 1e-5f);
+    EXPECT_NEAR(ages[2], 0.2f / 3.0f, 1e-5f);
+}
+
+// Mode 1 turns the spawn frame to face away from the record's shape centre; mode 2
+// keeps the frame's Y axis and faces away around it.
+TEST(GroupElement, SourcesFaceAwayFromTheRecordsShape) {
+    for (std::uint32_t mode : {1u, 2u}) {
+        fixtures::GroupElementDesc g = CarrierGroup(0, 4.0f);
+        g.children[0].particleSize = 256;
+        g.children[0].attributes.push_back({12, 144});
+        g.children[0].program.push_back({1, 5});
+        g.sources[0].flags = mode;
+        g.records[0].shape.kind = 3; // a sphere surface of radius 100
+        Played p(GroupEffect(g, 0.0f));
+        ASSERT_NE(p.object, nullptr);
+        BlockEmitBurst(p.Block(), 1.0f);
+        ASSERT_EQ(p.Sprites(), 4u);
+        for (std::uint8_t* q = ElementFirstBlock(GroupChild(p.Group(), 0))->firstLive; q; q = ParticleLinks(q)->next) {
+            float f[16];
+            std::memcpy(f, q + 144, sizeof(f));
+            float d[3] = {f[12], f[13], f[14]};
+            if (mode == 2) d[1] = 0.0f; // around the Y axis
+            const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            ASSERT_GT(l, 1e-3f);
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(f[8 + j], d[j] / l, 1e-4f) << mode;
+            if (mode == 2) {
+                EXPECT_NEAR(f[5], 1.0f, 1e-6f);
+            }
+            // Right-handed: row 0 = row 1 x row 2.
+            EXPECT_NEAR(f[0], f[5] * f[10] - f[6] * f[9], 1e-4f);
+        }
+    }
+}
+
+TEST(GroupElement, ACarriersSparksDieWithItOnlyWhenTheyLinkToIt) {
+    for (bool linked : {true, false}) {
+        fixtures::GroupElementDesc g = fixtures::MakeSparkCarrierDesc(4, 20.0f, 5.0f);
+        if (!linked) {
+            auto& spark = g.children[0];
+            spark.attributes.pop_back();
+            spark.program.pop_back();
+        }
+        Played p(GroupEffect(g, 0.0f, [](fixtures::ParticleBlockDesc& block) {
+            fixtures::ParticleEmitterDesc e;
+            fixtures::EmissionSourceDesc s = RateSource(1.0f);
+            s.param4 = fixtures::ScalarConstantCode(0.25f); // the carrier's life
+            e.sources.push_back(s);
+            block.items[0][0] = fixtures::MakeParticleEmitter(e);
+        }));
+        ASSERT_NE(p.object, nullptr);
+        BlockEmitBurst(p.Block(), 1.0f);
+        p.Step(0.1f);
+        p.Step(0.1f);
+        EXPECT_EQ(p.Carriers(), 1u);
+        EXPECT_EQ(p.Sprites(), 4u); // 20 a second for 0.2 s
+        p.Step(0.1f); // the carrier's life ends
+        EXPECT_EQ(p.Carriers(), 0u);
+        EXPECT_EQ(p.Sprites(), linked ? 0u : 4u) << linked;
+    }
+}
+
+TEST(GroupElement, ACloneLaysItsOwnPath) {
+    Played p(GroupEffect(fixtures::MakeChainGroupDesc(4, 10.0f, 1.0f), 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    CEffectObject* clone = CEffectObject::Clone(*p.object, &p.heap.heap, nullptr);
+    ASSERT_NE(clone, nullptr);
+    std::uint8_t* cloned = BlockItem(static_cast<CParticleEffect*>(clone->Container(0).GetChild(0))->m_block, kElementTable, 0);
+    std::uint8_t* a = nullptr;
+    std::uint8_t* b = nullptr;
+    std::memcpy(&a, ElementTemplate(p.Group()) + group::kTemplatePath, sizeof(a));
+    std::memcpy(&b, ElementTemplate(cloned) + group::kTemplatePath, sizeof(b));
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    ReleaseEffectRef(clone);
+    ReleaseEffectRef(p.object);
+    p.object = nullptr;
+    EXPECT_EQ(p.heap.Used(), 0u);
 }
 
 TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
