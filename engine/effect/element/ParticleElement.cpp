@@ -926,6 +926,25 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
 bool ElementRecordsApartFromElements(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
                                      const SElementSpans& own) {
     auto* block = const_cast<std::uint8_t*>(begin);
+    // Force field items write their whole records (their trees lie inside them): nothing
+    // the element reads or writes may lie there.
+    // Their table is checked after this one: its array and links are bounded here as
+    // the block check bounds them, in 64 bits.
+    const std::int64_t size = end - begin;
+    const std::int64_t fieldsAt = particleblock::kTables + 4 * std::int64_t{kForceFieldTable} +
+                                  EffectI32(begin + particleblock::kTables + 4 * kForceFieldTable);
+    const std::uint32_t fields = BlockItemCount(block, kForceFieldTable);
+    if (fields > particleblock::kMaxTableItems) return false;
+    if (fields > 0 && (fieldsAt < 0 || fieldsAt > size || 4 * std::int64_t{fields} > size - fieldsAt)) return false;
+    for (std::uint32_t k = 0; k < fields; ++k) {
+        const std::int64_t entryAt = fieldsAt + 4 * std::int64_t{k};
+        const std::int64_t itemAt = entryAt + EffectI32(begin + entryAt);
+        if (itemAt < 0 || itemAt > size - 8) continue; // refused by its own check
+        const std::uint8_t* item = begin + itemAt;
+        const std::uint64_t bytes = std::min<std::uint64_t>(EffectU32(item), static_cast<std::uint64_t>(end - item));
+        for (std::uint32_t i = 0; i < own.count; ++i)
+            if (own.begin[i] < item + bytes && item < own.begin[i] + own.bytes[i]) return false;
+    }
     for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
         const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
         const std::uint8_t* other = entry + EffectI32(entry);

@@ -560,7 +560,8 @@ bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* 
         return false;
     };
     // A table past the bound is refused by the block check: the block will not load.
-    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable}})
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable},
+                                std::uint32_t{kForceFieldTable}})
         if (BlockItemCount(block, table) > particleblock::kMaxTableItems) return false;
     for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}}) {
         for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
@@ -575,14 +576,16 @@ bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* 
                 if (overlaps(spans.begin[i], spans.bytes[i])) return false;
         }
     }
-    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
-        const std::uint8_t* element = itemAt(kElementTable, k);
-        if (!element || end - element < 8) continue;
-        // The whole record: its header, which its code writes, and what it trusts. The
-        // element a source feeds is that same span and passes.
-        const std::uint64_t bytes = EffectU32(element);
-        if (bytes > static_cast<std::uint64_t>(end - element)) continue; // refused by its own check
-        if (overlaps(element, bytes)) return false;
+    // Elements and force field items as whole records: their headers, which their code
+    // writes, and what they trust. The element a source feeds is that same span and passes.
+    for (std::uint32_t table : {std::uint32_t{kElementTable}, std::uint32_t{kForceFieldTable}}) {
+        for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
+            const std::uint8_t* item = itemAt(table, k);
+            if (!item || end - item < 8) continue;
+            const std::uint64_t bytes = EffectU32(item);
+            if (bytes > static_cast<std::uint64_t>(end - item)) continue; // refused by its own check
+            if (overlaps(item, bytes)) return false;
+        }
     }
     return true;
 }
