@@ -19,6 +19,9 @@ void SetBlockCursor(std::uint8_t* element, SPoolBlock* block);
 // The shared resource creation (pools or GPU buffers) and release.
 std::uint8_t CreatePools(std::uint8_t* element, IMemoryAllocator* allocator);
 void ReleasePools(std::uint8_t* element);
+// The GPU light kinds' particle buffer (particles and counters, no work buffer): true
+// without a device or when it exists.
+std::uint8_t CreateLightBuffer(std::uint8_t* element, IMemoryAllocator* allocator);
 // Zeroes the header's run-time fields (memory source to callback, GPU fields).
 void ClearHeaderRuntime(std::uint8_t* element);
 // The container of the particle effect whose block holds the element, or null.

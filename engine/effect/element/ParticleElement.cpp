@@ -11,6 +11,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/GroupElement.h"
+#include "engine/effect/element/LightElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -494,13 +495,36 @@ constexpr S_PARTICLE_ELEMENT_OPS EmitterGroupRow() {
     return r;
 }
 
-// The GPU light kinds (issue 184) keep the shared row's pool operations; the load
-// check refuses them until their operations exist, so no particle of theirs is ever
-// stepped here.
-constexpr S_PARTICLE_ELEMENT_OPS CarrierRow() {
+// The GPU light kinds: no CPU particles, nothing drawn; their passes are the GPU
+// particle code's. The load check refuses them with every GPU element until it exists.
+std::uint8_t* NoParticleHook(std::uint8_t*) { return nullptr; }
+void LightNoParticle(std::uint8_t*, std::uint8_t*, float) {}
+void LightNoUpdate(std::uint8_t*, float, bool) {}
+void LightNoOrphans(std::uint8_t*, std::uint32_t) {}
+void LightNoHook(std::uint8_t*, float) {}
+void LightFinish(std::uint8_t* element) { LightRecordOutput(element); }
+void LightClearRuntime(std::uint8_t* element, std::uint32_t) {
+    const std::uint32_t operators = EffectU32(element + light::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k)
+        ClearValueOperatorRuntime(EffectLinkTarget(EffectLinkTarget(element + light::kOperatorLinks) + 4 * k));
+    elementshared::ClearHeaderRuntime(element);
+}
+constexpr S_PARTICLE_ELEMENT_OPS LightRow() {
     S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = LightNoParticle;
+    r.handleCommand = LightHandleCommand;
+    r.reset = LightReset;
+    r.update = LightNoUpdate;
+    r.killOrphans = LightNoOrphans;
     r.getVertexCount = NoVertices;
     r.getColorBytes = NoColorBytes;
+    r.getParticleHook = NoParticleHook;
+    r.getProxyDesc = NoParticleHook;
+    r.createResources = LightCreateResources;
+    r.updateParticleHook = LightNoHook;
+    r.clearRuntime = LightClearRuntime;
+    r.gpuRecordPass = LightGpuRecordPass;
+    r.gpuFinish = LightFinish;
     return r;
 }
 
@@ -511,6 +535,20 @@ SPoolBlock* BlockCursor(std::uint8_t* element) { return ElementPointer<SPoolBloc
 void SetBlockCursor(std::uint8_t* element, SPoolBlock* block) { SetElementPointer(element, el::kBlockCursor, block); }
 std::uint8_t CreatePools(std::uint8_t* element, IMemoryAllocator* allocator) { return SharedCreateResources(element, allocator); }
 void ReleasePools(std::uint8_t* element) { SharedReleaseResources(element); }
+std::uint8_t CreateLightBuffer(std::uint8_t* element, IMemoryAllocator*) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (!device || ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer)) return 1;
+    const std::uint64_t bytes = std::uint64_t{ElementParticleSize(element)} * EffectU32(element + el::kBlockCapacity) + kGpuCounterBytes;
+    CDX11Buffer* buffer = device->CreateRawBuffer(nullptr, bytes, 0, kGpuParticleBind, false);
+    if (!buffer) {
+        ReleaseGpuBuffers(element);
+        return 0;
+    }
+    SetElementPointer(element, el::kGpuParticleBuffer, buffer);
+    SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
+    SetEffectU32(element + kGpuPending, 0);
+    return 1;
+}
 void ClearHeaderRuntime(std::uint8_t* element) {
     ZeroElementBytes(element, el::kMemorySource, el::kCallback);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
@@ -526,7 +564,7 @@ float OwningFadeFactor(std::uint8_t* element) {
 
 const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {
     SharedRow(),     FreeSpriteRow(), PlaneRow(),        GroupRow(),  HistoryRow<4>(), HistoryRow<5>(),
-    HistoryRow<6>(), MeshRow(),       EmitterGroupRow(), ChainRow(),  CarrierRow(),    CarrierRow(),
+    HistoryRow<6>(), MeshRow(),       EmitterGroupRow(), ChainRow(),  LightRow(),      LightRow(),
 };
 
 const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
@@ -1238,6 +1276,10 @@ void FamilyCull(std::uint8_t* item, IEffectEngine* engine, CEffectCamera* camera
 }
 void FamilySetMeshes(std::uint8_t* item, CEffectMeshContainer* meshes) { ElementOps(item).setMeshContainer(item, meshes); }
 bool FamilyHasManager(std::uint8_t* item) { return (ElementOps(item).hasParticleManager(item) & 1u) != 0; }
+bool FamilyGpuPrepare(std::uint8_t* item, CEffectCamera* camera, std::uint32_t value) {
+    return (ElementOps(item).gpuPrepare(item, camera, value) & 1u) != 0;
+}
+void FamilyGpuDraw(std::uint8_t* item, CEffectCamera* camera) { ElementOps(item).gpuDraw(item, camera); }
 // A group's children are reached only through it: their particles count with it.
 void FamilyCountParticles(std::uint8_t* item, std::uint32_t* live, std::uint32_t* capacity) {
     CountParticles(item, live, capacity);
@@ -1266,6 +1308,8 @@ const S_PARTICLE_ITEM_FAMILY kParticleElementFamily = {
     FamilyCountParticles,
     FamilySetMeshes,
     FamilyHasManager,
+    FamilyGpuPrepare,
+    FamilyGpuDraw,
 };
 
 } // namespace

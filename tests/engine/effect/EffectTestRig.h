@@ -71,6 +71,14 @@ inline const fzgl::S_PARTICLE_ITEM_FAMILY& ProbeFamily() {
             fzgl::SetEffectF32(item + probe::kStepSum, fzgl::EffectF32(item + probe::kStepSum) + dt);
         };
         f.isAlive = [](std::uint8_t* item, std::uint32_t) { return fzgl::EffectU32(item + probe::kAlive) != 0; };
+        // The GPU fan-outs count into the inits word's upper half and answer the alive word.
+        f.gpuPrepare = [](std::uint8_t* item, fzgl::CEffectCamera*, std::uint32_t) {
+            fzgl::SetEffectU32(item + probe::kInits, fzgl::EffectU32(item + probe::kInits) + 0x10000u);
+            return fzgl::EffectU32(item + probe::kAlive) != 0;
+        };
+        f.gpuDraw = [](std::uint8_t* item, fzgl::CEffectCamera*) {
+            fzgl::SetEffectU32(item + probe::kInits, fzgl::EffectU32(item + probe::kInits) + 0x10000u);
+        };
         return f;
     }();
     return family;
