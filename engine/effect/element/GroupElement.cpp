@@ -33,8 +33,6 @@ namespace {
 
 constexpr float kGroupFinishedAmount = 0.0011920929f;
 constexpr float kGroupFadedAlpha = 0.0078125f;
-constexpr float kGroupNearCentre = 1.1920929e-05f;
-constexpr float kGroupAlongAxis = 0.99880791f;
 const float kGroupLifeReachedFactor = std::bit_cast<float>(0x3F800064u);
 constexpr std::uint16_t kGroupStateAlive = 4;
 constexpr std::uint16_t kGroupMotionFrozenBit = 0x10;
@@ -97,10 +95,6 @@ std::uint8_t* EmittingTracker(std::uint8_t* record, std::uint8_t* particle) {
 }
 
 float GroupDot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void GroupCross3(float* out, const float* a, const float* b) {
-    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x, out[1] = y, out[2] = z;
-}
 void GroupNormalise3(float* v) {
     const float l = std::sqrt(GroupDot3(v, v));
     if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
@@ -258,42 +252,11 @@ std::uint32_t EmitWithFrame(std::uint8_t* target, const float* sample, const flo
                             const float* m, float time) {
     (void)sample;
     const std::uint32_t mode = EffectU32(target + source::kFlags) & 0xFu;
+    const std::uint8_t* shape = RecordShape(record);
+    float d[4];
+    for (int j = 0; j < 4; ++j) d[j] = position[j] - EffectF32(shape + shape::kTranslation + 4 * j);
     alignas(16) float f[16];
-    std::memcpy(f, m, sizeof(f));
-    if (mode != 0) {
-        const std::uint8_t* shape = RecordShape(record);
-        float d[4];
-        for (int j = 0; j < 4; ++j) d[j] = position[j] - EffectF32(shape + shape::kTranslation + 4 * j);
-        if (GroupDot3(d, d) >= kGroupNearCentre) {
-            if (mode == 1) {
-                float n[3] = {d[0], d[1], d[2]};
-                GroupNormalise3(n);
-                float r0[3], r1[3];
-                if (std::fabs(GroupDot3(n, m + 4)) > kGroupAlongAxis) {
-                    if (GroupDot3(n, m + 8) >= 0.0f) GroupCross3(r1, n, m);
-                    else GroupCross3(r1, m, n);
-                    GroupNormalise3(r1);
-                    GroupCross3(r0, r1, n);
-                } else {
-                    GroupCross3(r0, m + 4, n);
-                    GroupNormalise3(r0);
-                    GroupCross3(r1, n, r0);
-                }
-                const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
-                std::memcpy(f, frame, sizeof(frame));
-            } else {
-                const float* u = m + 4;
-                const float along = GroupDot3(u, d);
-                float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
-                if (GroupDot3(r2, r2) < kGroupNearCentre) std::memcpy(r2, m + 8, 12);
-                else GroupNormalise3(r2);
-                float r0[3];
-                GroupCross3(r0, u, r2);
-                const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], m[11]};
-                std::memcpy(f, frame, sizeof(frame));
-            }
-        }
-    }
+    OrientSpawnFrame(mode, d, m, f);
     std::uint8_t* particle = RecordParticle(record);
     std::uint8_t* tracker = EmittingTracker(record, particle);
     float v[4] = {0, 0, 0, 0};

@@ -101,6 +101,52 @@ void InitEmissionSource(std::uint8_t* s) {
     SetEffectF32(s + so::kSpeed, 1.0f);
 }
 
+namespace {
+constexpr float kOrientNearCentre = 1.1920929e-5f;
+constexpr float kOrientAlongAxis = 0.9988079f;
+float OrientDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void OrientCross(float* out, const float* a, const float* b) {
+    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
+void OrientNormalise(float* v) {
+    const float l = std::sqrt(OrientDot(v, v));
+    if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
+}
+} // namespace
+
+void OrientSpawnFrame(std::uint32_t mode, const float* d, const float* m, float* f) {
+    std::memcpy(f, m, 64);
+    if (mode == 0 || OrientDot(d, d) < kOrientNearCentre) return;
+    if (mode == 1) {
+        float n[3] = {d[0], d[1], d[2]};
+        OrientNormalise(n);
+        float r0[3], r1[3];
+        if (std::fabs(OrientDot(n, m + 4)) > kOrientAlongAxis) {
+            if (OrientDot(n, m + 8) >= 0.0f) OrientCross(r1, n, m);
+            else OrientCross(r1, m, n);
+            OrientNormalise(r1);
+            OrientCross(r0, r1, n);
+        } else {
+            OrientCross(r0, m + 4, n);
+            OrientNormalise(r0);
+            OrientCross(r1, n, r0);
+        }
+        const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
+        std::memcpy(f, frame, sizeof(frame));
+        return;
+    }
+    const float* u = m + 4;
+    const float along = OrientDot(u, d);
+    float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
+    if (OrientDot(r2, r2) < kOrientNearCentre) std::memcpy(r2, m + 8, 12);
+    else OrientNormalise(r2);
+    float r0[3];
+    OrientCross(r0, u, r2);
+    const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], m[11]};
+    std::memcpy(f, frame, sizeof(frame));
+}
+
 void SampleEmissionVelocity(const std::uint8_t* s, float* out, const float* m) {
     float v[4] = {0, 0, 0, 0};
     if (const std::uint8_t* g = SourceLinkOrNull(s, so::kVelocityGenerator)) ShapeOps(g).samplePoint(g, v);

@@ -63,6 +63,11 @@ std::uint32_t EmitInDirection(std::uint8_t* source, const float* spawnMatrix, co
 void HandleBurstCommand(std::uint8_t* source, std::uint32_t command, void* argument);
 
 float GetSourceRate(const std::uint8_t* source);
+// The spawn frame f that a source's orientation mode (flag bits 0-3) makes of frame m for
+// an emission at d from the emitting shape's centre (x, y, z, w): mode 0, or d at the
+// centre, keeps m; mode 1 faces away from the centre; other modes turn about m's Y axis
+// to face away. Row 3 stays m's.
+void OrientSpawnFrame(std::uint32_t mode, const float* d, const float* m, float* f);
 void SampleEmissionVelocity(const std::uint8_t* source, float* out, const float* spawnMatrix);
 void SampleEmissionSpin(const std::uint8_t* source, float* out);
 void SourceOrientation(const std::uint8_t* source, float* outMatrix);

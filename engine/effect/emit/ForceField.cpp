@@ -3,6 +3,7 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/data/RecordSpans.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/FalloffField.h"
 #include "engine/effect/emit/FractalNoise.h"
@@ -305,28 +306,7 @@ namespace {
 // composite's tracker, every operator record) must not overlap anything else of the
 // tree, or a start would change a link the check already passed. The tree keeps inside
 // its item's record, which the other items' checks keep their own records off.
-struct ForceFieldSpans {
-    static constexpr std::uint32_t kMax = 128;
-    const std::uint8_t* at[kMax];
-    std::uint64_t bytes[kMax];
-    std::uint32_t count = 0;
-    bool ok = true;
-    void Add(const std::uint8_t* a, std::uint64_t n) {
-        if (!ok) return;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (at[k] == a && bytes[k] == n) return; // one record reached twice
-            if (a < at[k] + bytes[k] && at[k] < a + n) {
-                ok = false;
-                return;
-            }
-        }
-        if (count == kMax) {
-            ok = false;
-            return;
-        }
-        at[count] = a, bytes[count] = n, ++count;
-    }
-};
+using ForceFieldSpans = SRecordSpans<128>;
 
 struct ForceFieldCheck {
     const std::uint8_t* begin;

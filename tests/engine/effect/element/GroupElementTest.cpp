@@ -25,7 +25,6 @@
 namespace {
 
 using namespace fzgl;
-using effecttest::EffectHeap;
 
 fixtures::EmissionSourceDesc RateSource(float rate, std::int32_t element = 0) {
     fixtures::EmissionSourceDesc s;
@@ -67,19 +66,8 @@ std::vector<std::uint8_t> GroupEffect(const fixtures::GroupElementDesc& group, f
     return fixtures::WriteEffectData(desc);
 }
 
-struct Played {
-    EffectHeap heap;
-    CEffectObject* object = nullptr;
-    explicit Played(const std::vector<std::uint8_t>& bytes) {
-        InstallParticleElementFamily();
-        InstallParticleEmitterFamilies();
-        InstallForceFieldFamily();
-        object = effecttest::LoadEffectObject(bytes, &heap.heap);
-    }
-    ~Played() {
-        if (object) ReleaseEffectRef(object);
-    }
-    std::uint8_t* Block() { return static_cast<CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
+struct Played : effecttest::PlayedEffect {
+    using PlayedEffect::PlayedEffect;
     std::uint8_t* Group() { return BlockItem(Block(), kElementTable, 0); }
     std::uint32_t Carriers() { return CountLiveParticles(Group()); }
     std::uint32_t Sprites(std::uint32_t child = 0) { return CountLiveParticles(GroupChild(Group(), child)); }
