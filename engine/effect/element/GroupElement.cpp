@@ -337,6 +337,8 @@ void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt
     if (ParticleLinks(particle)->state & 1u) {
         const float age = EffectF32(particle + agePlace);
         if (flags & gr::kFlagLife) {
+            // Kind 8 keeps its life in its clock record; kind 3, which has none, in its
+            // life attribute (4), which the load check requires with the flag.
             const std::int32_t lifeAt = group ? static_cast<std::int32_t>(gr::kGroupClock + 8) : ElementAttributeOffset(element, 4);
             if (lifeAt >= 0 && EffectF32(particle + lifeAt) <= (age + dt) * kGroupLifeReachedFactor) {
                 FreeGroupParticle(element, particle);
