@@ -333,6 +333,41 @@ TEST(GroupElement, ACloneLaysItsOwnPath) {
     EXPECT_EQ(p.heap.Used(), 0u);
 }
 
+// Groups of groups: each level's carriers spawn the next level's, the last throws
+// sprites. The tree may be deep, but not past the bound.
+fixtures::GroupElementDesc NestedCarriers(std::uint32_t levels) {
+    fixtures::GroupElementDesc g = CarrierGroup(0, 1.0f);
+    if (levels > 1) {
+        g.children.clear();
+        g.groupChildren.push_back(NestedCarriers(levels - 1));
+    }
+    return g;
+}
+
+TEST(GroupElement, CarriersOfCarriersEmitAllTheWayDown) {
+    Played p(GroupEffect(NestedCarriers(4), 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    BlockEmitBurst(p.Block(), 1.0f);
+    // One carrier a level at once, each spawning the next as it is born.
+    std::uint8_t* level = p.Group();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(CountLiveParticles(level), 1u) << k;
+        level = GroupChild(level, 0);
+    }
+    EXPECT_EQ(ElementKind(level), 3);
+    EXPECT_EQ(CountLiveParticles(GroupChild(level, 0)), 1u);
+    p.Step(0.1f);
+    // Every carrier emits once a frame: the sprites' level grows by the carriers above.
+    EXPECT_GT(CountLiveParticles(GroupChild(level, 0)), 1u);
+    std::uint32_t live = 0, capacity = 0;
+    CountBlockParticles(p.Block(), &live, &capacity);
+    EXPECT_GT(live, 4u);
+    Played deep(GroupEffect(NestedCarriers(16), 0.0f));
+    EXPECT_NE(deep.object, nullptr);
+    Played tooDeep(GroupEffect(NestedCarriers(17), 0.0f));
+    EXPECT_EQ(tooDeep.object, nullptr);
+}
+
 TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
     struct Case {
         const char* what;
