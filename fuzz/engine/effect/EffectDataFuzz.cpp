@@ -495,7 +495,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 8; });
 
     // Groups fed by an emitter: carriers throwing sparks, emitter groups laying chains
-    // with a path; and one seed for each refusal of the tree check.
+    // with a path, a carrier of both; and one seed for each refusal of the tree check.
     auto groupFile = [&emitter](const fixtures::GroupElementDesc& group) {
         fixtures::EffectDataDesc file;
         file.containers.push_back(fixtures::MakeEffectContainer(1));
@@ -508,6 +508,13 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     const fixtures::GroupElementDesc chains = fixtures::MakeChainGroupDesc(4, 20.0f, 0.3f);
     seeds.push_back(groupFile(carrier));
     seeds.push_back(groupFile(chains));
+    fixtures::GroupElementDesc nested = carrier;
+    nested.children.clear();
+    nested.groupChildren = {carrier, chains};
+    nested.sources.push_back(nested.sources[0]);
+    nested.sources[1].element = 1;
+    nested.records[0].targets = {0, 1};
+    seeds.push_back(groupFile(nested));
     auto varyGroup = [&](const fixtures::GroupElementDesc& base, void (*edit)(fixtures::GroupElementDesc&)) {
         fixtures::GroupElementDesc g = base;
         edit(g);
