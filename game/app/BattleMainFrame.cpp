@@ -1,11 +1,14 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/app/BattleShadowCalls.h"
 #include "game/app/StandInHair.h"
 
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
@@ -53,6 +56,7 @@ bool CBattleMainFrame::StepsInline(bool current) {
 
 void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
+    CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
     m_scene.Setup(m_setup);
 }
 
@@ -79,12 +83,14 @@ void CBattleMainFrame::OnEnd() {
               static_cast<unsigned long long>(m_draw.GetDrawnSerial()));
     m_scene.Finish();
     m_draw.Release();
+    CBattleActionWorld::SetViewShownQuery(nullptr);
     SetBattleCallTable(nullptr);
 }
 
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
+    RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     switch (call) {
     case EBattleCall::kCampWorldStep:
         if (!self->IsCamp()) break;

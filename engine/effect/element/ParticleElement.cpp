@@ -4,6 +4,7 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/ParticleCull.h"
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/BlockRegion.h"
@@ -12,6 +13,7 @@
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/LightElement.h"
+#include "engine/effect/element/QuadElementCommands.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -328,19 +330,14 @@ std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
 // Named slots: commands, culling and the callback belong to code not built yet.
-// Commands and parameter records: issue 172 (the shared handler), issue 175 (kinds 1
-// and 2), issue 183 (the trail, blade, mesh and chain kinds).
+// Commands and parameter records: issue 172 (the shared handler), issue 183 (the
+// trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void FreeSpriteHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void PlaneHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-// View culling: issue 175 (kinds 0 to 2), issue 183 (the others).
-void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void FreeSpriteCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void PlaneCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+// View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}

@@ -17,6 +17,9 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/draw/EffectEngine.h"
+#include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
@@ -117,6 +120,45 @@ void CommandFuzzedEmitters(fzgl::CEffectContainer& c) {
     }
 }
 
+// The visible particles' draw records, as a display list would file them (in order),
+// then recorded: the records come from the file's templates.
+class SFuzzCollector final : public fzgl::IEffectEngine {
+public:
+    static constexpr std::uint32_t kCapacity = 256;
+    void Register(void* item, float depth) override {
+        if (count == kCapacity) return;
+        nodes[count] = {static_cast<std::uint8_t*>(item), nullptr, nullptr, depth};
+        if (count) nodes[count - 1].next = &nodes[count];
+        ++count;
+    }
+    fzgl::S_EFFECT_NODE nodes[kCapacity];
+    std::uint32_t count = 0;
+};
+
+void RecordFuzzedFrame(fzgl::CEffectObject* object) {
+    fzgl::CCamera view;
+    view.Set(Vector4{0, 2, 8, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 1.0f, 0.1f, 100.0f, 1.5f, 0);
+    fzgl::CEffectCamera camera;
+    camera.SetFromCamera(&view);
+    static SFuzzCollector collector;
+    collector.count = 0;
+    object->SetVisible(true);
+    for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) object->Container(i).Cull(&collector, &camera);
+    static std::vector<fzgl::S_EFFECT_VERTEX> vertices(512);
+    static std::vector<fzgl::S_EFFECT_DRAW_ENTRY> entries(64);
+    fzgl::S_EFFECT_DRAW_LIST list{};
+    list.vertices = vertices.data();
+    list.vertexCapacity = static_cast<std::uint32_t>(vertices.size());
+    list.entries = entries.data();
+    list.entryCapacity = static_cast<std::uint32_t>(entries.size());
+    fzgl::InstallPrimitiveFillTables(&list.view);
+    fzgl::SetViewLightingBlock(&list.view, view.rolledView);
+    fzgl::EffectPrimitiveRecorder recorder;
+    fzgl::InitEffectPrimitiveRecorder(&recorder);
+    fzgl::RecordEffectPrimitives(&recorder, collector.count ? collector.nodes : nullptr, &list, list.entryCapacity);
+    if (list.frontCount + list.backCount > list.entryCapacity || list.verticesUsed < list.verticesRefused) __builtin_trap();
+}
+
 void PlayFuzzedObject(fzgl::CEffectObject* object) {
     const std::uint64_t on = 1;
     for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) {
@@ -136,8 +178,9 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
         (void)fzgl::IsEffectInstanceFinished(c);
         std::uint32_t live = 0, capacity = 0;
         c.GetParticleCounts(&live, &capacity);
-        c.SendCommand(0x00000001u, &on);
     }
+    RecordFuzzedFrame(object);
+    for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) object->Container(i).SendCommand(0x00000001u, &on);
     object->CommitSteps();
     object->ConsumeSteps();
     if (object->GetStepCount() > 4) __builtin_trap();

@@ -218,6 +218,7 @@ void CBattleMain::BuildRenderSystems() {
     if (views != nullptr) views->Init();
     if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
         if (auto* manager = new (std::nothrow) CRenderManager) {
+            manager->Init();
             manager->InitFrameData();
             // The scene's named slots: a shader registered with the manager is bound where
             // the materials naming its slot find it.

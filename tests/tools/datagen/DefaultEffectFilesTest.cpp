@@ -122,8 +122,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         }
         EXPECT_EQ(loaded, described) << file;
     }
-    // Sprites, planes, carriers, ribbons, lines, blades, meshes, emitter groups and
-    // chains; the meshes are fed by the coins' bursts, which only the game fires.
+    // Sprites, free sprites, planes, carriers, ribbons, lines, blades, meshes, emitter
+    // groups and chains; the meshes are fed by the coins' bursts, which only the game fires.
     std::set<std::int32_t> kinds;
     for (const auto& [kind, live] : liveByKind) {
         kinds.insert(kind);
@@ -132,7 +132,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         }
     }
     // Sprites, ..., chains, and what the carriers (103) and emitter groups (108) emitted.
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 103, 108}));
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 103, 108}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);

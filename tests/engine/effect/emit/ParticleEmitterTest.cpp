@@ -2,6 +2,7 @@
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
