@@ -9,6 +9,7 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/NoiseBuffers.h"
@@ -102,6 +103,8 @@ struct SValueWatch {
         }
         for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
             std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+            const std::int32_t kind = fzgl::ElementKind(element);
+            if (kind == 3 || kind == 8) continue; // the group tail keeps its operators elsewhere
             const std::uint32_t n = fzgl::EffectU32(element + fzgl::element::kOperatorCount);
             for (std::uint32_t k = 0; k < n; ++k) Add(fzgl::GetElementOperator(element, k), element, true, counts);
         }
@@ -151,6 +154,12 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             watch.Watch(block, counts);
             for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
                 const std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+                const std::int32_t kind = fzgl::ElementKind(element);
+                if (kind == 3 || kind == 8) {
+                    ++counts.groups;
+                    counts.groupChildren += fzgl::EffectU32(element + fzgl::group::kChildCount);
+                    continue; // the group tail keeps its hook and motion elsewhere
+                }
                 if (fzgl::EffectI32(element + fzgl::element::kHookLink) != 0) ++counts.areas;
                 if (fzgl::EffectI32(element + fzgl::element::kMotionLink) != 0) ++counts.movingElements;
             }
@@ -275,8 +284,11 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     if (frame.list != nullptr) fzgl::ReleaseRefLocked(frame.list);
     TrialEffectMeshes(counts, allocator);
     TrialNoiseBuffers(counts);
-    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u\n",
-              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
+    LogPrintf(GetLog(),
+              "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u, %u groups "
+              "with %u children\n",
+              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles,
+              counts.groups, counts.groupChildren);
     LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
               counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
     LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas, %u force fields\n", counts.movingElements,

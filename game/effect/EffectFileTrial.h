@@ -31,6 +31,9 @@ struct SEffectFileTrialCounts {
     std::uint32_t movingElements = 0;
     // Force field items of the particle blocks.
     std::uint32_t forceFields = 0;
+    // Group elements (carriers and emitter groups) and the child elements they own.
+    std::uint32_t groups = 0;
+    std::uint32_t groupChildren = 0;
     // One frame of each object recorded through a display list after its steps: the
     // items its visible particles registered, those the full list dropped, the draw
     // entries and vertices the recorder wrote, and what it refused (vertices past the

@@ -170,6 +170,13 @@ struct EffectElementName {
 constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}, {"line", 5}, {"blade", 6},
                                                      {"mesh", 7},  {"chain", 9},  {"spin", 1}};
 constexpr std::uint32_t kEffectTrailSamples = 8;
+// The group kinds an emission may feed: carriers that throw sparks, and emitter groups
+// that lay chains. Their children are their own; their particles live the emission's life.
+constexpr std::uint32_t kEffectGroupCapacity = 8;
+constexpr float kEffectSparksPerSecond = 20.0f;
+constexpr float kEffectSparkLife = 0.3f;
+constexpr float kEffectLinksPerSecond = 10.0f;
+constexpr float kEffectLinkLife = 0.5f;
 
 // The elements an emission feeds fade out as the sprites do, by the alpha byte of their
 // own colour over their own clock (life at attribute 4, the age right behind it), through
@@ -189,6 +196,16 @@ void AddKindFade(fixtures::ParticleElementDesc& desc) {
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name.
 std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
+    if (name == "carrier" || name == "emitter-group") {
+        const std::int32_t kind = name == "carrier" ? 3 : 8;
+        std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            if (elements[k].kind == kind) return static_cast<std::int32_t>(k);
+        elements.push_back(fixtures::MakeGroupElement(
+            kind == 3 ? fixtures::MakeSparkCarrierDesc(kEffectGroupCapacity, kEffectSparksPerSecond, kEffectSparkLife)
+                      : fixtures::MakeChainGroupDesc(kEffectGroupCapacity, kEffectLinksPerSecond, kEffectLinkLife)));
+        return static_cast<std::int32_t>(elements.size() - 1);
+    }
     for (const EffectElementName& e : kEffectElementNames) {
         if (name != e.name) continue;
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];

@@ -536,4 +536,41 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     });
     varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 3; });
     varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 8; });
+
+    // Groups fed by an emitter: carriers throwing sparks, emitter groups laying chains
+    // with a path, a carrier of both; and one seed for each refusal of the tree check.
+    auto groupFile = [&emitter](const fixtures::GroupElementDesc& group) {
+        fixtures::EffectDataDesc file;
+        file.containers.push_back(fixtures::MakeEffectContainer(1));
+        auto& groupItems = file.containers[0].children[0].block.items;
+        groupItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+        groupItems[fzgl::kElementTable].push_back(fixtures::MakeGroupElement(group));
+        return fixtures::WriteEffectData(file);
+    };
+    const fixtures::GroupElementDesc carrier = fixtures::MakeSparkCarrierDesc(4, 30.0f, 0.2f);
+    const fixtures::GroupElementDesc chains = fixtures::MakeChainGroupDesc(4, 20.0f, 0.3f);
+    seeds.push_back(groupFile(carrier));
+    seeds.push_back(groupFile(chains));
+    fixtures::GroupElementDesc nested = carrier;
+    nested.children.clear();
+    nested.groupChildren = {carrier, chains};
+    nested.sources.push_back(nested.sources[0]);
+    nested.sources[1].element = 1;
+    nested.records[0].targets = {0, 1};
+    seeds.push_back(groupFile(nested));
+    auto varyGroup = [&](const fixtures::GroupElementDesc& base, void (*edit)(fixtures::GroupElementDesc&)) {
+        fixtures::GroupElementDesc g = base;
+        edit(g);
+        seeds.push_back(groupFile(g));
+    };
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].flags |= 0x40 | 0x80 | 0x100 | 0x20; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.sources[0].flags = 2 | 0x10; g.sources[0].inheritFactor = 0.5f; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].stateIndex = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.amounts.assign(2, 5.0f); g.records.push_back(g.records[0]); g.records[1].stateIndex = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].flags |= 0x200; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.sources[0].element = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.amounts.assign(3, 1.0f); });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.pathCapacity = 1; });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.children[0] = fixtures::MakeAtlasSpriteDesc(8); });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.records[0].flags = 2 | 0x200 | 0x40; });
 }

@@ -443,32 +443,39 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 13 particle effects, each with one 64-slot sprite built with its pool, and the
     // elements the emissions feed besides: the stone's ribbon, three coin meshes, the
     // spawn point's two chains and two planes, its closing blade and line, the near
-    // closing's spin; 64 slots each.
-    EXPECT_EQ(counts.elements, 24u);
-    EXPECT_EQ(counts.poolSlots, 1536u);
+    // closing's spin; 64 slots each; and the two closings' groups, 8 carriers with 64
+    // sparks and 8 emitter groups with a 128-link chain.
+    EXPECT_EQ(counts.elements, 26u);
+    EXPECT_EQ(counts.poolSlots, 1536u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.groups, 2u);
+    EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
     // average), the near loop's kill area keeping half of its sprite's: the stone 15 and
     // its ribbon 8, 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
-    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5.
-    EXPECT_GE(counts.liveParticles, 120u);
-    EXPECT_LE(counts.liveParticles, 200u);
+    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
+    // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
+    // groups with 10 x 0.5 links each: 40 more, 197.5.
+    EXPECT_GE(counts.liveParticles, 160u);
+    EXPECT_LE(counts.liveParticles, 240u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 24 elements, 1536 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 26 elements, 1744 pool slots, live particles "),
               std::string::npos)
         << LogText();
+    EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
     // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
-    // emissions feed a fade of its own alpha byte; each of the 17 continuous emitters
-    // (the stone's two, 2434 and 2435 two in each of their two particle effects) a speed
-    // expression. All of them change their values while the objects step, but for the
-    // curves of the 4 sprites no emission feeds (the coins' three, fed into their meshes,
-    // and the soon closing's, fed into its blade and line).
-    EXPECT_EQ(counts.valueOperators, 13u * 3u + 11u + 17u);
+    // emissions feed a fade of its own alpha byte; each of the 19 continuous emitters
+    // (the stone's two, 2434 and 2435 two in each of their two particle effects, the
+    // closings' group emitters) a speed expression. All of them change their values while
+    // the objects step, but for the curves of the 4 sprites no emission feeds (the coins'
+    // three, fed into their meshes, and the soon closing's, fed into its blade, line and
+    // carriers).
+    EXPECT_EQ(counts.valueOperators, 13u * 3u + 11u + 19u);
     EXPECT_EQ(counts.curves, 13u * 3u + 11u);
-    EXPECT_EQ(counts.expressions, 17u);
-    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 11u + 17u);
-    EXPECT_NE(LogText().find("Effect Values : 67 operators, 50 curves, 17 expressions, 55 moved, "), std::string::npos)
+    EXPECT_EQ(counts.expressions, 19u);
+    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 11u + 19u);
+    EXPECT_NE(LogText().find("Effect Values : 69 operators, 50 curves, 19 expressions, 57 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the soon loop's two sprites swirl in their blocks'
     // vortex fields; the near loop's two sprites keep to their kill areas.
