@@ -335,6 +335,13 @@ void CClothObjectSet::AddCollisionShape(const S_MODEL_COLL_SHAPE* shape, CModelO
 void CClothObjectSet::AddCollisionGroup(CModelObject* modelObject, std::uint32_t groupKind) {
     ForEachObject([=](CClothBaseObject* o) { o->AddCollisionGroup(modelObject, groupKind); });
 }
+void CClothObjectSet::AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes,
+                                         std::uint32_t count) {
+    ForEachObject([=](CClothBaseObject* o) { o->AddCollisionShapes(modelObject, shapes, count); });
+}
+void CClothObjectSet::RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape) {
+    ForEachObject([=](CClothBaseObject* o) { o->RefreshShapeEntries(shape); });
+}
 void CClothObjectSet::RemoveCollisionShape(const S_MODEL_COLL_SHAPE* shape) {
     ForEachObject([=](CClothBaseObject* o) { o->RemoveCollisionShape(shape); });
 }

@@ -70,6 +70,8 @@ public:
     void SetCollisionGroupEnabled(std::uint32_t groupKind, std::int8_t enabled);
     void AddCollisionShape(const S_MODEL_COLL_SHAPE* shape, CModelObject* modelObject);
     void AddCollisionGroup(CModelObject* modelObject, std::uint32_t groupKind);
+    void AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes, std::uint32_t count);
+    void RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape);
     void RemoveCollisionShape(const S_MODEL_COLL_SHAPE* shape);
     void RemoveCollisionsOfModel(const CModelObject* modelObject);
     void RemoveCollisionGroup(std::uint32_t groupKind);

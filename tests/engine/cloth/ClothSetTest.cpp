@@ -55,7 +55,18 @@ const Vector4* CapePositions(CClothObjectSet* set) {
 }
 constexpr std::uint32_t kCapeBytes = datagen::kCapeColumns * datagen::kCapeRows * 16;
 
-class ClothSet : public ClothRig {};
+class ClothSet : public ClothRig {
+protected:
+    // The character on two bodies and the first body's double-buffered set (null when
+    // the model does not load).
+    CClothObjectSet* CharacterPairSet(ClothMannequin& body, ClothMannequin& other, fzgl::CModelData** character) {
+        *character = Load(datagen::CharacterModel());
+        if (*character == nullptr) return nullptr;
+        body.Bind(*character);
+        other.Bind(*character);
+        return CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    }
+};
 
 TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     fzgl::CModelData* character = Load(datagen::CharacterModel());
@@ -159,12 +170,9 @@ TEST_F(ClothSet, WorkStacksReserveAtLeastOnePageAndPushesCheckTheirBound) {
 }
 
 TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
-    fzgl::CModelData* character = Load(datagen::CharacterModel());
-    ASSERT_NE(character, nullptr);
     ClothMannequin body, other;
-    body.Bind(character);
-    other.Bind(character);
-    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    fzgl::CModelData* character = nullptr;
+    CClothObjectSet* set = CharacterPairSet(body, other, &character);
     ASSERT_NE(set, nullptr);
     CClothObject* sash = SpringCloth(set);
     const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
@@ -187,6 +195,60 @@ TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
     set->WriteFrameSnapshots(body.object);
     set->SimulateFromSnapshots(0, 1.0f / 60.0f);
     EXPECT_TRUE(sash->IsPosed());
+    CClothObjectSet::Destroy(set);
+}
+
+// A caller's shape list adds as a group does; an entry given another shape ends where
+// a fresh entry of that shape is placed, and a refresh takes the record and pose again.
+TEST_F(ClothSet, ShapeListsReplacedShapesAndRefreshedEntries) {
+    ClothMannequin body, other;
+    fzgl::CModelData* character = nullptr;
+    CClothObjectSet* set = CharacterPairSet(body, other, &character);
+    ASSERT_NE(set, nullptr);
+    CClothObject* sash = SpringCloth(set);
+    body.Pose(0.3f, ClothMannequin::Script::Walk);
+    other.Pose(0.7f, ClothMannequin::Script::Walk);
+    set->Simulate(1.0f / 60.0f);
+    ASSERT_TRUE(sash->IsPosed());
+    const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    ASSERT_GE(group->shapeCount, 2u);
+    const fzgl::S_MODEL_COLL_SHAPE* first = &group->shapes[0];
+    const fzgl::S_MODEL_COLL_SHAPE* second = &group->shapes[1];
+    const std::uint32_t before = sash->GetCollisionCount();
+    const fzgl::S_MODEL_COLL_SHAPE* list[] = {first, nullptr, second};
+    set->AddCollisionShapes(&other.object, list, 3);
+    ASSERT_EQ(sash->GetCollisionCount(), before + 2);
+    fzgl::S_CLOTH_COLLISION* a = sash->FindCollision(first, &other.object);
+    fzgl::S_CLOTH_COLLISION* b = sash->FindCollision(second, &other.object);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Matrix44 fresh = a->transform;
+    // b takes the first shape and gives it back: the corrections undo each other. Its
+    // bone stays its own, so it matches a fresh entry of the first shape only where both
+    // shapes ride one bone.
+    const Matrix44 own = b->transform;
+    ASSERT_TRUE(sash->ReplaceEntryShape(b, first));
+    EXPECT_EQ(b->shape, first);
+    if (fzgl::ClothShapeBone(*first) == fzgl::ClothShapeBone(*second)) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(b->transform.m[r][c], fresh.m[r][c], 1e-3f) << r << c;
+    }
+    ASSERT_TRUE(sash->ReplaceEntryShape(b, second));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(b->transform.m[r][c], own.m[r][c], 1e-3f) << r << c;
+    // A shape with a singular local matrix cannot be replaced away from.
+    fzgl::S_MODEL_COLL_SHAPE flat = *second;
+    std::memset(&flat.values[8], 0, 16 * sizeof(float));
+    fzgl::S_CLOTH_COLLISION* c = sash->GetCollision(before + 1);
+    c->shape = &flat;
+    EXPECT_FALSE(sash->ReplaceEntryShape(c, first));
+    EXPECT_EQ(c->shape, &flat);
+    c->shape = second;
+    // Refresh: a spoiled transform is taken again from the record and the pose.
+    a->transform = Matrix44{};
+    set->RefreshShapeEntries(first);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(a->transform.m[r][k], fresh.m[r][k], 1e-4f) << r << k;
     CClothObjectSet::Destroy(set);
 }
 
