@@ -81,6 +81,8 @@ void CBattleMainFrame::OnEnd() {
     LogPrintf(GetLog(), "Battle Frame : field drawn %llu times, %u models in the last (world step %llu)\n",
               static_cast<unsigned long long>(m_draw.GetDrawnFrames()), m_draw.GetDrawnModels(),
               static_cast<unsigned long long>(m_draw.GetDrawnSerial()));
+    LogPrintf(GetLog(), "Battle Frame : %llu cloth sheets drawn from their particles\n",
+              static_cast<unsigned long long>(m_draw.GetSheetsDrawn()));
     m_scene.Finish();
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);

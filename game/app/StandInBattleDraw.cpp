@@ -94,7 +94,8 @@ void CStandInBattleDraw::Record() {
             if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
             const CVeskMainModelObject* object = module->GetMainModelObject();
             if (object == nullptr || object->jointMatrices == nullptr) continue;
-            (void)m_pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kGroundPlace);
+            (void)m_pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kGroundPlace,
+                                  object->GetClothObjectSet());
         }
     }
     m_pass.PublishFrame(frame);

@@ -31,6 +31,8 @@ public:
     std::uint32_t GetDrawnModels() const { return m_pass.GetDrawnModels(); }
     // Frames drawn since the battle began.
     std::uint64_t GetDrawnFrames() const { return m_pass.GetDrawnFrames(); }
+    // Simulated cloth sheets drawn from their particles since the battle began.
+    std::uint64_t GetSheetsDrawn() const { return m_pass.GetSheetsDrawn(); }
 
 private:
     CPosedModelDraw m_pass;

@@ -182,6 +182,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
     EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
     EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
+    // Its sash and cape are drawn from their simulated particles, every field frame.
+    std::smatch sheets;
+    ASSERT_TRUE(std::regex_search(log, sheets, std::regex("Battle Frame : ([0-9]+) cloth sheets drawn from their particles")))
+        << log;
+    EXPECT_GE(std::stoi(sheets[1].str()), 100) << log;
     // The leader's ponytail gets its tessellated hair shader beside its hair objects.
     EXPECT_NE(log.find("Hair : tessellated hair shader made from pass shader 32"), std::string::npos) << log;
     // The army-unit sorter hands actors to the units near the leader: the three monsters

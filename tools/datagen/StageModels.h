@@ -13,5 +13,9 @@ fixtures::G1mModel StageGroundModel();
 // A rock 80 wide and 50 high standing on y = 0.
 fixtures::G1mModel StageRockModel();
 bool WriteStageModels(EntrySink& sink);
+// Stage 0's cloth: a skinned banner and a Verlet flag on a pole belong in the stage's
+// object file, which issue 177 brings (with the stage cloth model object the battle's
+// step thread steps); until then there is nothing to write and the slot answers true.
+bool WriteStageClothObjects(EntrySink& sink);
 
 } // namespace datagen
