@@ -34,6 +34,7 @@ void CStageManager::UpdateGimmicks() {
 }
 
 CStageManager::~CStageManager() {
+    Term();
     ReleaseStageModels();
     if (GetStageAreaGrids() == m_areaData.get()) SetStageAreaGrids(nullptr);
     if (g_stageManager == this) {

@@ -14,6 +14,7 @@
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
+#include "tests/game/stage/StageTerrainPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ protected:
         fixtures::PackedContainerWriter otherPackage(0);
         otherPackage.Add(other->AreaFile()).Add(fixtures::Bytes{});
         archive.SetRaw(172, otherPackage.Build());
+        // Stage 2's terrain package: without a device only its items' presence is read.
+        archive.SetRaw(448, fixtures::StageTerrainPackage());
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -71,8 +74,8 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    // The area package, then the other environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 172}));
+    // The area package, the terrain package, then the other environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 448, 172}));
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The actors' stage answers from the area data: void outside the ring, a wall at

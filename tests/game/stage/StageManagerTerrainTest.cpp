@@ -1,0 +1,80 @@
+// The stage manager's terrain package over an archive without a device: which entry a
+// stage reads (stages past 149 and negative ones read stage 0's), the grass item read
+// only for a stage with grass, and the ground queries answering 0 without a terrain.
+#include "game/stage/StageManager.h"
+#include "game/stage/StageShaderSlots.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/stage/StageTerrainPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::int32_t> g_terrainReads;
+void RecordTerrainRead(std::int32_t id) { g_terrainReads.push_back(id); }
+
+class StageManagerTerrain : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        fixtures::LinkDataWriter archive;
+        archive.SetRaw(446, fixtures::StageTerrainPackage());
+        archive.SetRaw(447, fixtures::StageTerrainPackage());
+        WriteArchive(archive);
+        ASSERT_TRUE(OpenDataArchive());
+        g_terrainReads.clear();
+        SetArchiveReadObserver(&RecordTerrainRead);
+    }
+    void TearDown() override {
+        SetArchiveReadObserver(nullptr);
+        ArchiveFixture::TearDown();
+    }
+};
+
+TEST_F(StageManagerTerrain, StagesOutsideTheTableReadStageZerosPackage) {
+    struct Case {
+        std::int32_t stage;
+        std::int32_t entry;
+    };
+    for (const Case c : {Case{0, 446}, Case{1, 447}, Case{149, 595}, Case{150, 446}, Case{-1, 446},
+                         Case{0x7FFFFFFF, 446}})
+        EXPECT_EQ(CStageManager::TerrainPackageId(c.stage), c.entry) << c.stage;
+    auto manager = std::make_unique<CStageManager>();
+    ASSERT_TRUE(manager->Setup());
+    EXPECT_TRUE(manager->Load(150));
+    EXPECT_TRUE(manager->Load(-1));
+    EXPECT_TRUE(manager->Load(1));
+    EXPECT_FALSE(manager->Load(2)) << "no package 448";
+    EXPECT_EQ(g_terrainReads, std::vector<std::int32_t>({446, 446, 447, 448}));
+    manager.reset();
+}
+
+TEST_F(StageManagerTerrain, OnlyAStageWithGrassReadsItsGrassItem) {
+    auto manager = std::make_unique<CStageManager>();
+    ASSERT_TRUE(manager->Setup());
+    EXPECT_EQ(manager->GetHeightfieldHeight(1000.0f, 1000.0f), 0.0f) << "no stage loaded";
+    ASSERT_TRUE(manager->Load(0));
+    EXPECT_FALSE(manager->ReadGrassItem());
+    EXPECT_EQ(manager->GetTerrain(), nullptr) << "no terrain is made without a device";
+    EXPECT_EQ(manager->GetHeightfieldHeight(1000.0f, 1000.0f), 0.0f);
+    Vector4 normal{7, 7, 7, 7};
+    manager->GetHeightfieldNormal(&normal, 1000.0f, 1000.0f);
+    EXPECT_EQ(normal.x, 7.0f) << "nothing written without a terrain";
+    // The three terrain slots took kind 12 (whose empty library builds nothing).
+    for (std::uint32_t i = 0; i < CStageManager::kTerrainSlots; ++i) {
+        ASSERT_NE(manager->GetTerrainShaderSlot(i), nullptr);
+        EXPECT_EQ(manager->GetTerrainShaderSlot(i)->kind, kStageShaderPbTerrain);
+    }
+    EXPECT_EQ(manager->GetTerrainShaderSlot(3), nullptr);
+    manager->SetEnvironmentFlags(CStageManager::kGrassFlag);
+    EXPECT_FALSE(manager->Load(0)) << "the grass cannot be read yet";
+    EXPECT_TRUE(manager->ReadGrassItem());
+    manager->Unload();
+    for (std::uint32_t i = 0; i < CStageManager::kTerrainSlots; ++i)
+        EXPECT_EQ(manager->GetTerrainShaderSlot(i)->kind, -1) << "the unload empties the slots";
+    manager.reset();
+}
+
+} // namespace
