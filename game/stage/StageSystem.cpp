@@ -1,7 +1,7 @@
 // The order of the stage's singletons is the whole point of this file: creation and
 // load go down the table, teardown comes back up it, and each singleton that has not
-// been built yet (the common shader set, the resource, object and marker managers
-// come with their own work) is a null static whose steps are skipped.
+// been built yet (the resource, object and marker managers come with their own work)
+// is a null static whose steps are skipped.
 #include "game/stage/StageSystem.h"
 
 #include "game/action/core/ActionStage.h"
@@ -16,6 +16,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
@@ -34,6 +35,7 @@ namespace {
 
 CStageManager* g_systemManager = nullptr;
 std::uint64_t g_terrainDraws = 0;
+bool g_commonShadersLogged = false;
 // Held by the terrain's draw and around the manager's readiness: a load or unload never
 // runs under a draw of the terrain it replaces.
 std::mutex g_terrainDrawLock;
@@ -77,7 +79,9 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
     if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
-    // 3. The common shader set comes with the stage shaders.
+    // 3. The common shader set.
+    if (CreateCommonShaderSet() && !GetCommonShaderSet()->Setup())
+        LogPrintf(GetLog(), "Stage : the common shader set could not be set up\n");
     // 4. Stage manager (with its env-map set and gimmick manager).
     if (g_systemManager == nullptr) g_systemManager = new (std::nothrow) CStageManager;
     if (g_systemManager != nullptr && !g_systemManager->Setup())
@@ -90,7 +94,8 @@ void CreateStageSystem() {
 }
 
 void DestroyStageSystem() {
-    // Marker list, object manager, resource manager, common shader set: not built yet.
+    // Marker list, object manager, resource manager: not built yet.
+    DestroyCommonShaderSet();
     if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
         SetStageAreaGrids(nullptr);
     // The manager's destructor uninstalls the actor stage together with itself.
@@ -104,9 +109,17 @@ void DestroyStageSystem() {
 bool LoadStage(std::int32_t stageId) {
     CStageAreaData* area = GetStageAreaData();
     const char* failed = nullptr;
-    // 1. Area data; 2. common shader set (none yet); 3. environment system (its
-    // parameter sets come with it).
+    // 1. Area data; 2. common shader set; 3. environment system (its parameter sets
+    // come with it).
     if (area == nullptr || !area->Load(stageId)) failed = "area data";
+    if (CommonShaderSet* shaders = GetCommonShaderSet(); failed == nullptr && shaders != nullptr) {
+        if (!shaders->Load()) failed = "common shader set";
+        else if (!g_commonShadersLogged) {
+            g_commonShadersLogged = true;
+            LogPrintf(GetLog(), "Stage : common shader set: %u of %u shaders made from file %u\n",
+                      shaders->CountShaders(), CommonShaderSet::kSlots, CommonShaderSet::kFileId);
+        }
+    }
     // 4. Stage manager: the terrain package, whose heightfield is the ground.
     if (failed == nullptr && g_systemManager != nullptr) {
         g_systemManager->SetPlane(0.0f);
@@ -132,6 +145,7 @@ bool LoadStage(std::int32_t stageId) {
 }
 
 void UnloadStage() {
+    if (CommonShaderSet* shaders = GetCommonShaderSet()) shaders->Unload();
     if (g_systemManager != nullptr) {
         {
             std::lock_guard<std::mutex> lock(g_terrainDrawLock);
@@ -242,11 +256,15 @@ void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 void DrawStageOpaque(std::uint32_t view) {
     PrepareStageEnvView(view);
     if (!DrawsStage()) return;
+    // The stage's passes see the view's environment map and the pattern.
+    CommonShaderSet* shaders = GetCommonShaderSet();
+    if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageTerrainToWorkTarget(view);
     DrawStageObjectsMain(view);
     DrawStageTerrain(view);
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    if (shaders != nullptr) shaders->UnbindMaps();
 }
 
 void SetupStandaloneEnvironment() { g_standaloneEnvironment = true; }

@@ -4,6 +4,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/shader/Shader.h"
 #include "game/action/core/ActionRenderManager.h"
+#include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageShaderSlots.h"
@@ -225,6 +226,36 @@ TEST_F(StageShaderSlots, ThePatternCoversTheStageFromEdgeToEdgeAndBindsItsFrame)
     DestroyStagePatternMap();
     EXPECT_EQ(GetStagePatternMap(), nullptr);
     EXPECT_EQ(two.set.m_refCount, 1u) << "the destroy let go of its textures";
+}
+
+TEST_F(StageShaderSlots, TheCommonSetsTableAndItsViewStateStopAtTheFirstEmptySlot) {
+    struct Case {
+        std::uint32_t slot;
+        std::int32_t kind;
+        std::uint32_t id;
+    };
+    for (const Case c : {Case{0, 14, 92}, Case{3, 14, 95}, Case{4, 14, 98}, Case{15, 14, 109}, Case{16, 15, 110},
+                         Case{17, 15, 111}, Case{18, 14, 112}, Case{27, 14, 121}, Case{28, 15, 122}, Case{30, 14, 124},
+                         Case{33, 15, 127}, Case{34, 6, 128}, Case{35, 8, 138}, Case{36, 11, 138}}) {
+        EXPECT_EQ(CommonShaderSet::SlotKind(c.slot), c.kind) << c.slot;
+        EXPECT_EQ(CommonShaderSet::SlotShaderId(c.slot), c.id) << c.slot;
+    }
+    CommonShaderSet set;
+    ASSERT_TRUE(set.Setup());
+    for (const std::uint32_t i : {0u, 1u, 3u})
+        ASSERT_TRUE(set.GetSlot(i)->Create(nullptr, 0, kStageShaderConstantColor, CommonShaderSet::SlotShaderId(i)));
+    static std::uint32_t applied;
+    applied = 0;
+    EXPECT_EQ(set.ApplyViewState(0, [](std::uint32_t, fzgl::CShader*) { ++applied; }), 2u) << "slot 2 is empty";
+    EXPECT_EQ(applied, 2u);
+    EXPECT_EQ(set.CountShaders(), 3u);
+    set.Unload();
+    for (std::uint32_t i = 0; i < CommonShaderSet::kSlots; ++i) {
+        EXPECT_EQ(set.GetSlot(i)->kind, -1) << i;
+        EXPECT_EQ(set.GetSlot(i)->shaderId, 138u) << i;
+    }
+    EXPECT_EQ(table.Live(), 0u);
+    set.Term();
 }
 
 } // namespace

@@ -56,6 +56,10 @@ protected:
         archive.SetRaw(172, otherPackage.Build());
         // Stage 2's terrain package: without a device only its items' presence is read.
         archive.SetRaw(448, fixtures::StageTerrainPackage());
+        // The common shader set: 37 empty libraries (their slots build nothing).
+        fixtures::PackedContainerWriter common(0);
+        for (int i = 0; i < 37; ++i) common.Add(fixtures::Bytes{});
+        archive.SetRaw(203, common.Build());
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -74,8 +78,9 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    // The area package, the terrain package, then the other environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 448, 172}));
+    // The area package, the common shaders, the terrain package, then the other
+    // environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 172}));
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The actors' stage answers from the area data: void outside the ring, a wall at
