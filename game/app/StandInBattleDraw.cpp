@@ -64,6 +64,12 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 
 } // namespace
 
+void CStandInBattleDraw::PlaceFieldCamera() {
+    CPosedModelDraw::SView view;
+    SetFieldView(view);
+    PlaceFieldView(view);
+}
+
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
     SetFieldView(frame.view);

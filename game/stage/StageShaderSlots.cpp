@@ -33,7 +33,8 @@ const fzgl::CShaderConstantTable* TableOf() {
 
 template <class T>
 fzgl::CShader* MakeStageShader(const void* bytes, std::uint64_t size) {
-    if (bytes == nullptr || size == 0) return nullptr;
+    // Without a device there is nothing to make programs on: no shader either.
+    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
     fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
     if (file == nullptr) return nullptr;
     fzgl::S_SHADER_FACTORY_ARGS args;
