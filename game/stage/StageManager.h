@@ -42,12 +42,11 @@ public:
 
     static constexpr std::uint32_t kViews = 2;
 
-    // The ground and rock models through the graphics device; the rock is set up for
-    // kRockInstances copies over one instance stream (slot 31, three world rows).
-    // False, nothing kept, without a device or when a file is absent or refused.
+    // The rock model through the graphics device, set up for kRockInstances copies over
+    // one instance stream (slot 31, three world rows). False, nothing kept, without a
+    // device or when the file is absent or refused.
     static constexpr std::uint32_t kRockInstances = 64;
-    bool LoadStageModels(std::int32_t groundId, std::int32_t rockId);
-    fzgl::CModelData* GetGroundModel() const { return m_ground; }
+    bool LoadStageModels(std::int32_t rockId);
     fzgl::CModelData* GetRockModel() const { return m_rock; }
 
     void SetReady(bool ready) { m_ready = ready; }
@@ -203,7 +202,6 @@ private:
     };
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
-    fzgl::CModelData* m_ground = nullptr;
     fzgl::CModelData* m_rock = nullptr;
     void ReleaseStageModels();
 };

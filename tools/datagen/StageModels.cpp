@@ -121,8 +121,8 @@ fixtures::G1mModel StageRockModel() {
 }
 
 bool WriteStageModels(EntrySink& sink) {
-    return sink.PutRaw(Writer::StageModels, kStandInGroundModelId, fixtures::WriteG1m(StageGroundModel())) &&
-           sink.PutRaw(Writer::StageModels, kStandInRockModelId, fixtures::WriteG1m(StageRockModel()));
+    // The ground is the stage's terrain; the flat ground model stays a test model only.
+    return sink.PutRaw(Writer::StageModels, kStandInRockModelId, fixtures::WriteG1m(StageRockModel()));
 }
 
 } // namespace datagen
