@@ -7,6 +7,7 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageSystem.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -83,6 +84,10 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 172}));
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
+    // The pattern spans 500 units a cell of the area's larger side.
+    ASSERT_NE(GetStagePatternMap(), nullptr);
+    EXPECT_EQ(GetStagePatternMap()->width, 5000.0f);
+    EXPECT_EQ(GetStagePatternMap()->depth, 5000.0f);
     // The actors' stage answers from the area data: void outside the ring, a wall at
     // its inner border (x = 500), the zone between areas 1 and 2.
     const IActionStage& stage = GetActionStage();
@@ -106,6 +111,7 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_EQ(GetStageAreaData(), nullptr);
     EXPECT_EQ(GetStageEnvSystem(), nullptr);
     EXPECT_EQ(CStageManager::GetInstance(), nullptr);
+    EXPECT_EQ(GetStagePatternMap(), nullptr) << "the stage manager's term frees the pattern";
     EXPECT_EQ(GetStageAreaGrids(), nullptr);
     EXPECT_TRUE(GetActionStage().IsAreaKind14({2500, 0, 2500, 1})) << "the neutral stage again";
 }
