@@ -240,8 +240,8 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
 void PrepareStageEnvView(std::uint32_t /*view*/) {}
 void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
 void DrawStageTerrain(std::uint32_t view) { DrawStageTerrainWith(view, 0, 0); }
-void DrawStageTerrainShaderOnly(std::uint32_t /*view*/) {}
-void DrawStageTerrainPlain(std::uint32_t /*view*/) {}
+void DrawStageTerrainShaderOnly(std::uint32_t view) { DrawStageTerrainWith(view, 2, 1); }
+void DrawStageTerrainPlain(std::uint32_t view) { DrawStageTerrainWith(view, 1, 0); }
 void DrawStageSkyBackground(std::uint32_t /*view*/) {}
 void DrawStageSkyClouds(std::uint32_t /*view*/) {}
 void DrawStageObjectsMain(std::uint32_t /*view*/) {}
