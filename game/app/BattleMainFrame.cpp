@@ -109,6 +109,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord:
+        if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
         if (args.view != 0 || self->IsCamp() || self->m_scene.GetState() != CBattleMain::kBattle) break;
         self->m_worldBegun = true;
         self->m_draw.Record();

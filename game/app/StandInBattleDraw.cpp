@@ -17,8 +17,11 @@ namespace {
 // white sun from above the camera's left shoulder.
 constexpr float kFieldCentre = 32000.0f;
 void SetFieldView(CPosedModelDraw::SView& view) {
-    view.eye = {kFieldCentre - 300.0f, 380.0f, kFieldCentre + 700.0f, 1};
-    view.lookAt = {kFieldCentre, 90.0f, kFieldCentre, 1};
+    // Over the terrain where the units stand.
+    const CStageManager* stage = CStageManager::GetInstance();
+    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
+    view.eye = {kFieldCentre - 300.0f, ground + 380.0f, kFieldCentre + 700.0f, 1};
+    view.lookAt = {kFieldCentre, ground + 90.0f, kFieldCentre, 1};
     view.fieldOfView = 0.8f;
     view.nearPlane = 10.0f;
     view.farPlane = 20000.0f;
@@ -72,18 +75,18 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 
 } // namespace
 
+void CStandInBattleDraw::PlaceFieldCamera() {
+    CPosedModelDraw::SView view;
+    SetFieldView(view);
+    PlaceFieldView(view);
+}
+
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
     SetFieldView(frame.view);
     PlaceFieldView(frame.view);
     TakeStageLighting(frame.view);
-    // The ground first, so that the units' feet are drawn over it.
-    if (const CStageManager* stage = CStageManager::GetInstance()) {
-        fzgl::CModelData* ground = stage->GetGroundModel();
-        const fzgl::S_MODEL_MESH_GROUP* group = ground != nullptr ? ground->SkeletonGroup(0) : nullptr;
-        if (group != nullptr && group->skeleton != nullptr)
-            (void)m_pass.AddModel(frame, ground, nullptr, group->skeleton->posedCount, kGroundPlace);
-    }
+    // The ground is the stage's terrain, drawn by the stage's own hooks before this.
     if (const CVeskModelSystem* models = GetModelSystem()) {
         std::uint32_t count = 0;
         CVeskModuleModelBase* const* modules = models->GetFrameList(&count);

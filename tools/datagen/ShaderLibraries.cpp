@@ -262,6 +262,15 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     }
 }
 
+std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& name) {
+    // Slots 16-17, 28-29 and 32-33 are the trees'; 34 the stream water.
+    const bool tree = (slot >= 16 && slot <= 17) || (slot >= 28 && slot <= 29) || (slot >= 32 && slot <= 33);
+    if (slot < 34) return tree ? (HasTreePrograms() ? TreeShaderDescription(name) : std::string())
+                               : shaderlib::PhysicallyBasedMaterialDescription(name, false);
+    if (slot == 34) return shaderlib::StreamWaterDescription(name);
+    return {};
+}
+
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name) {
     switch (CharacterShaderType(index)) {
     case 1: return shaderlib::OcDescription(name);
@@ -279,8 +288,32 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
     return d;
 }
 
+namespace {
+
+// File 203: each slot's library over the pass shaders' programs (the standard material's
+// and the trees'); a slot without a description stays an empty item.
+bool WriteCommonStageShaders(EntrySink& sink) {
+    const bool programs = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < kCommonStageShaderCount; ++i) {
+        const std::string name = "CommonStageShader" + std::to_string(i);
+        const std::string description = programs ? CommonStageShaderDescription(i, name) : std::string();
+        if (description.empty()) {
+            container.Add(fixtures::Bytes{});
+            continue;
+        }
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, PassShaderPrograms());
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        container.Add(std::move(built.file));
+    }
+    return sink.PutRaw(Writer::ShaderLibraries, kCommonStageShaderFileId, container.Build());
+}
+
+} // namespace
+
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
+           WriteCommonStageShaders(sink) &&
            WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
            WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
            WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);

@@ -1,6 +1,7 @@
 #pragma once
-// The stand-in stage's models: a flat ground of 8 x 8 quads and a low rock, both rigid
-// (one joint, no skinning). The stage draws the rock many times over instance streams.
+// The stand-in stage's models: a flat ground of 8 x 8 quads (for tests; the archive's
+// ground is the stage's terrain) and a low rock (entry 6450), both rigid (one joint, no
+// skinning). The stage draws the rock many times over instance streams.
 #include "tools/fixtures/G1mWriter.h"
 
 namespace datagen {
