@@ -4,6 +4,8 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/battle/Battle.h"
+#include "game/battle/PlayerManager.h"
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/LightManager.h"
@@ -12,16 +14,35 @@
 
 namespace {
 
-// The field camera: from the front left of the field's centre, where the stand-in
-// battle places its units, above them, looking down at their chests; a grey sky and a
-// white sun from above the camera's left shoulder.
+// The field camera: from the front left of the unit the player controls, above it,
+// looking down at its chest, so that the player sees its own unit and the ones it
+// fights wherever the battle places them; over the field's centre while no unit is
+// controlled. A grey sky and a white sun from above the camera's left shoulder.
 constexpr float kFieldCentre = 32000.0f;
-void SetFieldView(CPosedModelDraw::SView& view) {
-    // Over the terrain where the units stand.
-    const CStageManager* stage = CStageManager::GetInstance();
-    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
-    view.eye = {kFieldCentre - 300.0f, ground + 380.0f, kFieldCentre + 700.0f, 1};
-    view.lookAt = {kFieldCentre, ground + 90.0f, kFieldCentre, 1};
+constexpr float kEyeLeft = -300.0f;
+constexpr float kEyeUp = 380.0f;
+constexpr float kEyeBack = 700.0f;
+constexpr float kChestHeight = 90.0f;
+
+Vector4 FieldFocus() {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
+                            ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
+                            : nullptr;
+    if (unit == nullptr) {
+        // Over the terrain at the field's centre.
+        const CStageManager* stage = CStageManager::GetInstance();
+        const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
+        return {kFieldCentre, ground, kFieldCentre, 1};
+    }
+    const Vector4 at = unit->GetPosition();
+    return {at.x, at.y, at.z, 1};
+}
+
+void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus) {
+    view.eye = {focus.x + kEyeLeft, focus.y + kEyeUp, focus.z + kEyeBack, 1};
+    view.lookAt = {focus.x, focus.y + kChestHeight, focus.z, 1};
     view.fieldOfView = 0.8f;
     view.nearPlane = 10.0f;
     view.farPlane = 20000.0f;
@@ -77,13 +98,13 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 
 void CStandInBattleDraw::PlaceFieldCamera() {
     CPosedModelDraw::SView view;
-    SetFieldView(view);
+    SetFieldView(view, FieldFocus());
     PlaceFieldView(view);
 }
 
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
-    SetFieldView(frame.view);
+    SetFieldView(frame.view, FieldFocus());
     PlaceFieldView(frame.view);
     TakeStageLighting(frame.view);
     // The ground is the stage's terrain, drawn by the stage's own hooks before this.

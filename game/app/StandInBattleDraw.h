@@ -1,7 +1,8 @@
 #pragma once
 // The battle's 3D until the renderer draws it: the battle's posed models on the stage's ground,
-// seen by one fixed camera over the field and drawn on the main thread through the
-// posed-model hand-over (its own coordinator, render manager and character shader).
+// seen by one field camera that follows the player's unit, and drawn on the main thread
+// through the posed-model hand-over (its own coordinator, render manager and character
+// shader).
 #include "game/app/PosedModelDraw.h"
 
 #include <cstdint>

@@ -55,6 +55,24 @@ double FieldShare(const gltest::GoldenImage& frame) {
     return rows == 0 ? 0.0 : static_cast<double>(lit) / (static_cast<double>(rows) * frame.width);
 }
 
+// The share of a box below the picture's centre, where the field camera shows the
+// leader's legs, whose colour stands apart from the ground's (taken low on the left,
+// where no unit stands): a body drawn out of sight leaves the box plain ground.
+double CentreBodyShare(const gltest::GoldenImage& frame) {
+    const auto at = [&frame](std::uint32_t x, std::uint32_t y) { return &frame.rgb[(std::size_t{y} * frame.width + x) * 3]; };
+    const std::uint8_t* ground = at(frame.width / 10, frame.height * 9 / 10);
+    std::uint64_t apart = 0, all = 0;
+    for (std::uint32_t y = frame.height * 52 / 100; y < frame.height * 62 / 100; ++y) {
+        for (std::uint32_t x = frame.width * 485 / 1000; x < frame.width * 515 / 1000; ++x, ++all) {
+            const std::uint8_t* p = at(x, y);
+            int difference = 0;
+            for (int c = 0; c < 3; ++c) difference += std::abs(int(p[c]) - int(ground[c]));
+            apart += difference > 45 ? 1 : 0;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(apart) / static_cast<double>(all);
+}
+
 // `errors`, when given, is the file the program's stderr goes to.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& folder,
                const std::string& errors = "") {
@@ -199,6 +217,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GE(std::stoi(actors[1].str()), 5) << log;
     ASSERT_TRUE(std::regex_search(log, given, std::regex("Unit Sorter : ([0-9]+) actors given to near units"))) << log;
     EXPECT_GE(std::stoi(given[1].str()), 4) << log;
+    // The leader's stone lands on the monster two metres ahead: the hits are judged and
+    // land on its body (the battle's collision world works in its physics world, and the
+    // units carry the bodies their personal records give them).
+    std::smatch hits;
+    ASSERT_TRUE(std::regex_search(log, hits, std::regex("Damage Collision : ([0-9]+) hits judged, ([0-9]+) landed"))) << log;
+    EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
+    EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
+    EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
+    EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts.
     EXPECT_NE(log.find("Battle Scene : 3 unit types on the field"), std::string::npos) << log;
     // Each scene (the battle, then the camp) starts one "ThreadUpdateAlgo", the scene's
@@ -270,6 +297,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         gltest::GoldenImage frame;
         ASSERT_TRUE(gltest::ReadGoldenImage(folder + "/" + name + ".rgbz", &frame)) << name;
         EXPECT_GE(FieldShare(frame), 0.5) << name << " shows no field; the frame is in " << folder;
+        // The field camera follows the leader: its body stands at the picture's centre.
+        EXPECT_GE(CentreBodyShare(frame), 0.15) << name << " shows no body at its centre; the frame is in " << folder;
     }
     for (const char* name : kCaptures) {
         gltest::GoldenImage frame;

@@ -50,7 +50,7 @@ enum class Writer : std::uint8_t {
     NameLists,        // 185..187: the name checker's word lists per script
     NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
-    PersonalData,     // 6790, 6791, 6925, 6936: personal containers 0 and 1, family containers 0 and 11
+    PersonalData,     // 6790-6792, 6925, 6927, 6936: personal containers 0-2, family containers 0, 2 and 11
     EffectFiles,      // 136..140, 4369, 4370, 4386, 4387: effect tables, effect data and effect meshes
     SkyData,          // 6999..7002: the star catalogue, the sky and cloud textures, the sky's shader libraries
     OceanData,        // 7003, 7004: the ocean's shader library; its normal-map animation and surface texture
@@ -138,8 +138,9 @@ inline constexpr IdRange kIdPlan[] = {
     {185, 187, Writer::NameLists},
     {6998, 6998, Writer::NameCandidates},
     {5723, 6023, Writer::ManualPages},
-    {6790, 6791, Writer::PersonalData},
+    {6790, 6792, Writer::PersonalData},
     {6925, 6925, Writer::PersonalData},
+    {6927, 6927, Writer::PersonalData},
     {6936, 6936, Writer::PersonalData},
     {136, 140, Writer::EffectFiles},
     {4369, 4370, Writer::EffectFiles},

@@ -21,6 +21,40 @@ std::vector<std::uint8_t> EmptyContainer(std::uint32_t subFiles) {
     return container.Build();
 }
 
+// The body a unit is hit on: one upright capsule about the hip joint (joint 2, a metre
+// above the feet), its radius and height a person's, taking hits only (flag bit 2).
+// Every unit of the default data (the twins, their stand-ins and the monsters, which
+// share personal record 0) stands on this shape.
+constexpr std::int16_t kHurtRadius = 35;
+constexpr std::int16_t kHurtHeight = 170;
+constexpr std::uint8_t kHipJoint = 2;
+constexpr std::uint8_t kHurtBodyBit = 1u << 2;
+constexpr std::uint8_t kCapsuleAtJoint = 1;
+
+fixtures::Bytes HurtBodyJointTable() {
+    std::int16_t fields[15] = {};
+    fields[3] = kHurtRadius;
+    fields[4] = kHurtHeight;
+    fixtures::Bytes bytes;
+    for (const std::int16_t f : fields) {
+        const std::uint16_t u = static_cast<std::uint16_t>(f);
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    // Flag bits; byte 31 (no size from joints, no state gate); byte 32 the id; byte 33
+    // the part (255 would leave the slot empty); byte 34 the shape; byte 35 the other
+    // part; bytes 36 and 37 the joints it follows.
+    const std::uint8_t tail[8] = {kHurtBodyBit, 0, 0, 0, kCapsuleAtJoint, 0, kHipJoint, kHipJoint};
+    bytes.insert(bytes.end(), tail, tail + 8);
+    return bytes;
+}
+
+std::vector<std::uint8_t> FamilyContainer() {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < kFamilySubFiles; ++i) container.Add(i == 3 ? HurtBodyJointTable() : fixtures::Bytes{});
+    return container.Build();
+}
+
 std::int32_t ColumnOf(const std::vector<std::string>& header, const char* name) {
     for (std::size_t i = 0; i < header.size(); ++i)
         if (header[i] == name) return static_cast<std::int32_t>(i);
@@ -51,8 +85,7 @@ bool WritePersonalData(const std::string& sourceFolder, EntrySink& sink) {
             return false;
         // Personal records may share one family.
         if (!families.insert(static_cast<std::uint32_t>(family)).second) continue;
-        if (!sink.PutRaw(Writer::PersonalData, FamilyContainerId(static_cast<std::uint32_t>(family)),
-                         EmptyContainer(kFamilySubFiles)))
+        if (!sink.PutRaw(Writer::PersonalData, FamilyContainerId(static_cast<std::uint32_t>(family)), FamilyContainer()))
             return false;
     }
     return true;

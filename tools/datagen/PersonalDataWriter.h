@@ -1,9 +1,9 @@
 #pragma once
 // The personal data containers of the default archive: for every record of
 // personals.txt its personal container (five sub-files) and the container of its
-// personal family (four sub-files), all sub-files empty, so that a family member's
-// personal data loads (with no joints, attachments or switches) and its resources can
-// be asked for.
+// personal family (four sub-files), so that a unit's personal data loads and its
+// resources can be asked for: the family's joint table holds the body the unit is hit
+// on; the other sub-files are empty (no attachments or switches).
 #include <string>
 
 namespace datagen {

@@ -178,11 +178,7 @@ void CVeskModuleCollisionPrim::Init() {
     if (m_status == nullptr) return;
     const std::int32_t kind = m_status->GetKind();
     if (IsUnit()) {
-        const CPersonalData* data = GetUnitPersonalRecord(m_status->GetId());
-        std::uint32_t stateFlags = 0;
-        if (TestStateFlags(1u)) stateFlags |= 1u;
-        if (TestStateFlags(2u)) stateFlags |= 2u;
-        InitFromEntries(data != nullptr ? &data->joint : nullptr, stateFlags);
+        (void)BindUnitEntries();
     } else if ((kind >= 47 && kind <= 73) || kind == 74 || (kind >= 77 && kind <= 80)) {
         S_COLLISION_BODY& body = m_primitives[0];
         body.shapeKind = m_status->GetShapeType();
@@ -193,6 +189,16 @@ void CVeskModuleCollisionPrim::Init() {
         return;
     }
     SetupAttackBodies();
+}
+
+bool CVeskModuleCollisionPrim::BindUnitEntries() {
+    const CPersonalData* data = GetUnitPersonalRecord(m_status->GetId());
+    std::uint32_t stateFlags = 0;
+    if (TestStateFlags(1u)) stateFlags |= 1u;
+    if (TestStateFlags(2u)) stateFlags |= 2u;
+    InitFromEntries(data != nullptr ? &data->joint : nullptr, stateFlags);
+    m_entriesBound = data != nullptr;
+    return m_entriesBound;
 }
 
 void CVeskModuleCollisionPrim::SetupAttackBodies() {
@@ -219,6 +225,7 @@ void CVeskModuleCollisionPrim::Term() {
     for (S_COLLISION_BODY& body : m_primitives) body.ConstructBody();
     for (std::int32_t& e : m_entryOf) e = -1;
     m_primitiveCount = 0;
+    m_entriesBound = false;
     m_flags = 0;
     m_state = 0;
     m_groupMask = 0;
@@ -230,6 +237,9 @@ std::int32_t CVeskModuleCollisionPrim::GetPrimitiveCount() const {
 }
 
 void CVeskModuleCollisionPrim::UpdateActive() {
+    // A unit made before its personal data was read (the party leader, placed by the
+    // battle's set-up) takes its bodies from the record once it is there.
+    if (!m_entriesBound && m_status != nullptr && IsUnit()) (void)BindUnitEntries();
     for (std::int32_t i = 0; i < GetPrimitiveCount(); ++i) {
         S_COLLISION_BODY& body = m_primitives[i];
         if (body.shapeKind == S_COLLISION_BODY::kTriangle || (body.flags & 4u) != 0) continue;

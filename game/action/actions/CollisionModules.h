@@ -41,6 +41,9 @@ public:
     // Init's unit step over a collision table (null: none), with the action-state
     // flags that gate entries.
     void InitFromEntries(const CAllJointData* entries, std::uint32_t actionStateFlags);
+    // A unit's primitives from its personal record's collision table; false while the
+    // unit has no record (its primitives wait for one).
+    bool BindUnitEntries();
     void SetupAttackBodies();
     void UpdateAttackBody(std::int32_t body);
     void SyncBodies();
@@ -70,6 +73,7 @@ protected:
     Vector4 m_ring[kRingSize] = {};
     std::int32_t m_ringIndex = 0;
     std::int32_t m_primitiveCount = 0;
+    bool m_entriesBound = false;
 };
 
 class CVeskModuleCollisionPBPrim : public CVeskModuleCollisionPrim {

@@ -20,6 +20,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/SorterActorHooks.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/data/PersonalData.h"
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/ParagraphManager.h"
@@ -48,6 +49,7 @@ struct SSceneSystems {
     bool ownsPhysics = false;
     bool ownsActionSystem = false;
     bool battleMade = false;
+    bool personalMade = false;
     bool hudMade = false;
     bool soundBegun = false;
     std::unique_ptr<CBattleActionWorld> actionWorld;
@@ -135,6 +137,17 @@ void RequestFieldUnitResources() {
     LogPrintf(GetLog(), "Battle Scene : %u unit types on the field, %u with model and motions loaded\n", s.requestedTypeCount, ready);
 }
 
+// The personal records of every unit type on the field, once the field's unit types are
+// known: a unit whose record is missing stands without the bodies it is hit on. Units
+// given actors before (the party leader) take their bodies at their next frame.
+void LoadFieldPersonalData() {
+    CAllPersonalData* table = CAllPersonalData::GetInstance();
+    if (table == nullptr) return;
+    const bool all = LoadPersonalDataForBattle(*table);
+    LogPrintf(GetLog(), "Battle Scene : personal data of %d units read%s\n", table->GetCount(),
+              all ? "" : ", some missing");
+}
+
 void ReleaseFieldUnitResources() {
     SSceneSystems& s = Systems();
     if (GetRscLoader() != nullptr)
@@ -160,6 +173,12 @@ void CreateSceneSystem(EBattleSystem system) {
         break;
     case EBattleSystem::kPhysics:
         s.ownsPhysics = GetBattlePhysicsScene() == nullptr && CreateBattlePhysics();
+        // The collision world is made before the physics world whose engine world it
+        // works in: without this its bodies would be registered with no world, and no
+        // attack would ever meet a body.
+        if (CBattleCollisionWorld* world = GetBattleCollisionWorld();
+            world != nullptr && GetBattleCollisionEngineWorld() == nullptr && GetBattlePhysicsWorld() != nullptr)
+            (void)world->Init(GetBattlePhysicsWorld());
         break;
     case EBattleSystem::kStageSystems:
         // The camp's scene makes and loads its stage as a battle does.
@@ -192,6 +211,10 @@ void CreateSceneSystem(EBattleSystem system) {
         s.battleMade = !CBattle::Exists();
         if (s.battleMade) CBattle::Create();
         if (CBattle* battle = CBattle::GetInstance()) battle->Init();
+        // The units' personal records (their hit bodies among them), read once the
+        // field's unit types are known.
+        s.personalMade = CAllPersonalData::GetInstance() == nullptr;
+        if (s.personalMade) CAllPersonalData::Create();
         BeginSceneAi();
         break;
     case EBattleSystem::kArmySorter:
@@ -218,6 +241,8 @@ void DestroySceneSystem(EBattleSystem system) {
             CBattle::Destroy();
         }
         s.battleMade = false;
+        if (s.personalMade) CAllPersonalData::Destroy();
+        s.personalMade = false;
         break;
     case EBattleSystem::kBattleHud:
         if (s.hudOpen) {
@@ -350,6 +375,7 @@ void RunLoadJobBStep(std::uint32_t step) {
         BeginBattleActorResources();
         RequestBattleActorResources();
         RequestFieldUnitResources();
+        LoadFieldPersonalData();
         break;
     case 11:
         // The second step: the AI takes the field and the party the set-up placed, and

@@ -319,8 +319,21 @@ TEST_F(DefaultActorResources, TheTwinsPersonalDataAndTheSecondTwinsResourcesLoad
             EXPECT_TRUE(LoadPersonalData(personal, type->GetPersonalId(), type->GetPersonalFamilyId())) << k;
         }
         EXPECT_EQ(personal.GetCount(), 2);
+        // Each family's joint table gives its units the capsule they are hit on: body type
+        // 1 (flag bit 2) about the hip joint, 35 across and 170 high.
+        for (const std::uint32_t id : personalIds) {
+            const CPersonalData* data = personal.GetById(static_cast<std::int32_t>(id));
+            ASSERT_NE(data, nullptr) << id;
+            ASSERT_EQ(data->joint.GetCount(), 1) << id;
+            const CJointData* body = data->joint.GetByIndex(0);
+            EXPECT_EQ(body->flagBits, 1u << 2) << id;
+            EXPECT_EQ(body->GetAxisCode(0), 1) << "a hurt body";
+            EXPECT_EQ(body->fields[3], 35);
+            EXPECT_EQ(body->fields[4], 170);
+            EXPECT_EQ(body->byte36, 2u);
+        }
         EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
-        EXPECT_FALSE(LoadPersonalData(personal, 2, 11)) << "personal 2 has no container";
+        EXPECT_FALSE(LoadPersonalData(personal, 3, 11)) << "personal 3 has no container";
         EXPECT_FALSE(LoadPersonalData(personal, 1, 1)) << "personal family 1 has no container";
         EXPECT_EQ(personal.GetCount(), 2);
 

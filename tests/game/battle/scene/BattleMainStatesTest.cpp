@@ -1,4 +1,8 @@
 #include "game/battle/Battle.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/physics/CollisionContext.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
@@ -38,6 +42,26 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_FALSE(frame.HasBattleLock());
     EXPECT_FALSE(frame.HasAiWorker());
     EXPECT_EQ(GetBattleStageLock(), nullptr);
+}
+
+// With a collision context the scene makes its physics world after its collision world,
+// which must then work in it: registered with no engine world, no body would ever meet
+// another and no attack would land.
+TEST_F(BattleMainTest, TheCollisionWorldWorksInThePhysicsWorldMadeAfterIt) {
+    std::vector<std::uint8_t> memory(32u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fzgl::CCollisionContext* context = fzgl::CCollisionContext::Create(&heap, 1, nullptr, 512, true);
+    ASSERT_NE(context, nullptr);
+    {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        ASSERT_NE(GetBattlePhysicsWorld(), nullptr);
+        EXPECT_EQ(GetBattleCollisionEngineWorld(), GetBattlePhysicsWorld());
+        frame.Finish();
+    }
+    fzgl::ReleaseRefLocked(context);
 }
 
 // A scenario whose marker byte is set (battle flag 0x20) hides the party's standing
