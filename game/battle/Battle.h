@@ -722,8 +722,6 @@ struct S_BATTLE_SIDE {
     std::uint32_t keyUnitStorage[kKeyUnits];
     FixedArray<std::uint32_t> markedTargets{kNoSlot};
     std::uint32_t markedStorage[kMarkedTargets];
-    std::uint32_t id = 0;
-    std::uint32_t hostileMask = 0;
 
 private:
     void RecomputeLead() { lead = keyUnits.Get(0); }

@@ -183,8 +183,10 @@ bool CBattleActionWorld::GetSideRecord(std::uint32_t side, std::uint32_t* id, st
     const CBattle* battle = CBattle::GetInstance();
     const S_BATTLE_SIDE* record = battle != nullptr ? battle->GetSide(side) : nullptr;
     if (record == nullptr) return false;
-    *id = record->id;
-    *hostileMask = record->hostileMask;
+    // The side's index identifies it; its flag word is its hostility mask (bit n: side n
+    // is hostile), as the set-up's side hostility writes it.
+    *id = record->sideIndex;
+    *hostileMask = record->sideFlags;
     return true;
 }
 bool CBattleActionWorld::GetBattleEnvFlags(std::uint64_t* flags) const {

@@ -77,7 +77,7 @@ void CBattle::PlaceStartingUnits() {
         if (unit == nullptr || !unit->IsActive() || !unit->IsOnSide() || (unit->GetFlags2() & (1u | 8u)) != 0 || unit->IsPartyMember() ||
             unit->IsArms() || unit->GetKey().kind == CUnitKey::kAllyMonster)
             continue;
-        if (m_sides[unit->GetSide()].id == m_sides[playerSide].id) unit->SetFlags(1ull << 18);
+        if (m_sides[unit->GetSide()].sideIndex == m_sides[playerSide].sideIndex) unit->SetFlags(1ull << 18);
     }
 }
 

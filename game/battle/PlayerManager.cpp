@@ -57,7 +57,7 @@ void CPlayerManager::OnBattleStart() {
 bool CPlayerManager::IsOtherFaction(std::uint32_t player, std::int32_t faction) const {
     const CBattle* world = CBattle::GetInstance();
     const S_BATTLE_SIDE* side = world != nullptr && player < kPlayers ? world->GetSide(static_cast<std::uint32_t>(m_players[player].m_side)) : nullptr;
-    return side != nullptr && static_cast<std::int32_t>(side->id) != faction;
+    return side != nullptr && static_cast<std::int32_t>(side->sideIndex) != faction;
 }
 
 std::int32_t CPlayerManager::FindNearestPlayer(const Vector4& point) const {

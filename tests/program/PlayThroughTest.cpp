@@ -219,11 +219,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GE(std::stoi(given[1].str()), 4) << log;
     // The leader's stone lands on the monster two metres ahead: the hits are judged and
     // land on its body (the battle's collision world works in its physics world, and the
-    // units carry the bodies their personal records give them).
+    // units carry the bodies their personal records give them), and deal damage (the two
+    // sides are enemies by the battle's own side hostility).
     std::smatch hits;
-    ASSERT_TRUE(std::regex_search(log, hits, std::regex("Damage Collision : ([0-9]+) hits judged, ([0-9]+) landed"))) << log;
+    ASSERT_TRUE(std::regex_search(log, hits,
+                                  std::regex("Damage Collision : ([0-9]+) hits judged, ([0-9]+) landed, ([0-9]+) damage dealt")))
+        << log;
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
+    EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts.

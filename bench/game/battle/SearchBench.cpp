@@ -86,8 +86,7 @@ void BM_FindHostileUnits(benchmark::State& state) {
     CBattleActionWorld actionWorld;
     CBattle::SetInstance(battle.get());
     SetActionWorld(&actionWorld);
-    battle->GetSide(0)->hostileMask = 2;
-    battle->GetSide(1)->hostileMask = 1;
+    battle->SetSideHostility();
     CVeskActorManager& actors = GetActionSystem()->m_actors;
     auto flat = std::make_unique<FlatGroup>();
     // A fixed scatter over a 6000-unit square around the searcher at the centre.

@@ -52,7 +52,7 @@ TEST_F(ActorSearchesTest, HostileUnitsInTheConeInListOrder) {
     FindHostileUnits(m_searcher, &count, out, 8, Cone(1000.0f, 1));
     EXPECT_EQ(Ids(out, count), (std::vector<std::int32_t>{1}));
     // The searcher never finds itself, even when it is hostile to its own side.
-    m_battle->GetSide(0)->hostileMask = 3;
+    m_battle->GetSide(0)->SetSideFlag(0, true);
     FindHostileUnits(m_searcher, &count, out, 8, Cone(1000.0f, 8));
     EXPECT_EQ(Ids(out, count), (std::vector<std::int32_t>{1, 2, 4}));
 }

@@ -34,10 +34,7 @@ protected:
         CAlgManager::SetInstance(m_ai.get());
         CArmyConditionMgr::SetInstance(m_conditions.get());
         SetActionWorld(&m_world);
-        m_battle->GetSide(0)->id = 0;
-        m_battle->GetSide(0)->hostileMask = 2;
-        m_battle->GetSide(1)->id = 1;
-        m_battle->GetSide(1)->hostileMask = 1;
+        m_battle->SetSideHostility();
         if (const SActorFactory* factory = ActorFactory()) Actors().SetActorFactory(factory);
         InitActionSystem();
     }

@@ -152,9 +152,7 @@ protected:
         m_world->Init();
         CAlgManager::SetInstance(m_ai.get());
         CArmyConditionMgr::SetInstance(m_conditions.get());
-        m_world->GetSide(0)->hostileMask = 2;
-        m_world->GetSide(1)->id = 1;
-        m_world->GetSide(1)->hostileMask = 1;
+        m_world->SetSideHostility();
         OpenField();
     }
     void TearDown() override {

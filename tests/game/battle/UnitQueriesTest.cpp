@@ -36,6 +36,12 @@ TEST_F(UnitQueriesTest, SidesAndHostilityFollowTheArmyAndItsSideRecord) {
     EXPECT_FALSE(IsActorHostileTo(a, c)); // side 2 is nobody's enemy
     EXPECT_FALSE(IsActorHostileTo(c, a)); // and hostile to nobody
     EXPECT_FALSE(IsActorHostileTo(a, nullptr));
+    // The hostility is the side's own flag word, as the battle's set-up writes it.
+    EXPECT_EQ(GetActorHostileSideMask(a), 2u);
+    m_battle->GetSide(1)->SetSideFlag(0, false);
+    EXPECT_FALSE(IsActorHostileTo(b, a));
+    EXPECT_TRUE(IsActorHostileTo(a, b));
+    m_battle->SetSideHostility();
 
     // Links removed in turn: the actor entry, the battle world.
     m_battle->SetActorArmySlot(2, 536);

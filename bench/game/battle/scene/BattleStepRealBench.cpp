@@ -300,9 +300,7 @@ bool SRealBattle::Build() {
     // The test battle's rules leave its areas' kind to a rule command: area group 0 (all
     // three areas) is the field the battle is fought on.
     if (!world->SetAreaGroupKind(0, 1)) return false;
-    world->GetSide(0)->hostileMask = 2;
-    world->GetSide(1)->id = 1;
-    world->GetSide(1)->hostileMask = 1;
+    world->SetSideHostility();
     CPlayerManager* players = CPlayerManager::GetInstance();
     if (players == nullptr) return false;
     players->SetSideIndex(0, 0);

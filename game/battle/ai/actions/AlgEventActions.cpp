@@ -61,7 +61,7 @@ void SendEventToAllies(const SAlgCommandCall& call, const SEventFilter& filter) 
     }
     for (std::uint32_t k = 0; k < CBattle::kSideCount; ++k) {
         const S_BATTLE_SIDE* side = battle->GetSide(k);
-        if (static_cast<std::int32_t>(side->id) != senderUnit->GetSide()) continue;
+        if (static_cast<std::int32_t>(side->sideIndex) != senderUnit->GetSide()) continue;
         for (std::int32_t i = 0; i < side->units.GetCount(); ++i) {
             const std::uint32_t s = side->units.Get(i);
             CAlgArmy* r = alg::ArmyAt(s);

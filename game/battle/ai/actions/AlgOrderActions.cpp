@@ -48,7 +48,7 @@ SNearest NearestCommander(const CAlgArmy& army, const CArmy& unit, bool ownSide)
     const CBattle* battle = CBattle::GetInstance();
     for (std::uint32_t s = 0; battle != nullptr && s < CBattle::kSideCount; ++s) {
         const S_BATTLE_SIDE* side = battle->GetSide(s);
-        if ((static_cast<std::int32_t>(side->id) == unit.GetSide()) != ownSide) continue;
+        if ((static_cast<std::int32_t>(side->sideIndex) == unit.GetSide()) != ownSide) continue;
         for (std::int32_t i = 0; i < side->keyUnits.GetCount() && i < S_BATTLE_SIDE::kKeyUnits; ++i) {
             const std::uint32_t k = side->keyUnits.Get(i);
             if (IsUnitAvailableForAI(k)) nearest.Offer(army, k);
@@ -62,7 +62,7 @@ template <typename Visit>
 void ForEachOwnSideUnit(const CBattle& battle, const CArmy& unit, Visit&& visit) {
     for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
         const S_BATTLE_SIDE* side = battle.GetSide(s);
-        if (static_cast<std::int32_t>(side->id) != unit.GetSide()) continue;
+        if (static_cast<std::int32_t>(side->sideIndex) != unit.GetSide()) continue;
         for (std::int32_t i = 0; i < side->units.GetCount(); ++i) visit(side->units.Get(i));
     }
 }
@@ -193,7 +193,7 @@ void AdvanceToBaseArea(const SAlgCommandCall& call) {
     std::uint32_t nearestEnemy = 65536;
     for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
         const S_BATTLE_SIDE* side = battle->GetSide(s);
-        if (static_cast<std::int32_t>(side->id) == unit->GetSide()) continue;
+        if (static_cast<std::int32_t>(side->sideIndex) == unit->GetSide()) continue;
         for (std::int32_t i = 0; i < side->keyUnits.GetCount() && i < S_BATTLE_SIDE::kKeyUnits; ++i) {
             const std::uint32_t k = side->keyUnits.Get(i);
             if (!IsUnitAvailableForAI(k)) continue;

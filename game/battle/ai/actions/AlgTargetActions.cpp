@@ -136,7 +136,7 @@ void TakeEventSource(const SAlgCommandCall& call) {
                                     ? battle->GetSide(static_cast<std::uint32_t>(own->GetSide()))
                                     : nullptr;
     const bool hostile = side != nullptr && source != nullptr && source->GetSide() >= 0 && source->GetSide() < 2 &&
-                         static_cast<std::uint32_t>(source->GetSide()) != side->id;
+                         static_cast<std::uint32_t>(source->GetSide()) != side->sideIndex;
     if (army.CanTarget(s, Param(call, 2) != 0)) army.SetCommandTarget(hostile ? 1 : 2, s);
 }
 

@@ -194,7 +194,7 @@ bool IsRouteHeldByOtherSide(std::uint32_t a, std::uint32_t b, std::uint32_t side
         if (!nav::IsArea(at)) return true;
         if (at == b) return false;
         const S_BATTLE_AREA* area = nav::Area(at);
-        if (area != nullptr && area->held != 0 && area->holdingSide != record->id) return true;
+        if (area != nullptr && area->held != 0 && area->holdingSide != record->sideIndex) return true;
     }
     return false;
 }

@@ -93,7 +93,6 @@ TEST_F(NavRoutesTest, NextAreasAlongTheRowAndTheirDeadEnds) {
 
 TEST_F(NavRoutesTest, ARouteIsHeldWhereTheOtherSideHoldsAnAreaOnIt) {
     Compute();
-    m_battle->GetSide(1)->id = 1;
     EXPECT_FALSE(IsRouteHeldByOtherSide(1, 4, 0, 0));
     AreaRecord(3).held = 1;
     AreaRecord(3).holdingSide = 1;
