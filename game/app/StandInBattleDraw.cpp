@@ -12,12 +12,12 @@
 namespace {
 
 // The field camera: from the front left of the field's centre, where the stand-in
-// battle places its units, above them, looking down at their chests; a grey sky and a
-// white sun from above the camera's left shoulder.
+// battle places its units, above them, looking down at them with the horizon and the sky
+// over it in the top of the picture; a white sun from above the camera's left shoulder.
 constexpr float kFieldCentre = 32000.0f;
 void SetFieldView(CPosedModelDraw::SView& view) {
     view.eye = {kFieldCentre - 300.0f, 380.0f, kFieldCentre + 700.0f, 1};
-    view.lookAt = {kFieldCentre, 90.0f, kFieldCentre, 1};
+    view.lookAt = {kFieldCentre, 220.0f, kFieldCentre, 1};
     view.fieldOfView = 0.8f;
     view.nearPlane = 10.0f;
     view.farPlane = 20000.0f;
@@ -29,7 +29,8 @@ void SetFieldView(CPosedModelDraw::SView& view) {
 
 // View 0 stands where the field camera does: what measures from the view (the lights'
 // distances, the pads' turn) sees the picture's placement until the cameras move it.
-void PlaceFieldView(const CPosedModelDraw::SView& field) {
+// The picture is seen through view 0's lens, as the stage's sky, sea and grass are.
+void PlaceFieldView(CPosedModelDraw::SView& field) {
     CViewManager* views = CViewManager::Get();
     CView* view = views != nullptr ? views->GetView(0) : nullptr;
     if (view == nullptr) return;
@@ -37,6 +38,10 @@ void PlaceFieldView(const CPosedModelDraw::SView& field) {
     view->SetTarget(field.lookAt);
     view->ComputeOrbitAngles();
     view->Update(true);
+    field.fieldOfView = view->fieldOfView;
+    field.nearPlane = view->nearDistance;
+    field.farPlane = view->farDistance;
+    field.aspect = view->aspect;
 }
 
 // Once the stage's environment has a time of day, view 0's sun and ambient come from the

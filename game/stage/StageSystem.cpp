@@ -12,12 +12,16 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
+#include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
+#include <cmath>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -30,6 +34,26 @@ bool g_standaloneEnvironment = false;
 constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
+
+// Each view's camera as the step left it: the draws of the sky, sea and grass read this
+// copy, never the view the next step is moving.
+std::mutex g_drawCameraLock;
+fzgl::CCamera g_drawCameras[CStageEnvSystem::kViews];
+bool g_hasDrawCamera[CStageEnvSystem::kViews] = {};
+
+bool TakeDrawCamera(std::uint32_t view, fzgl::S_CAMERA* out) {
+    std::lock_guard<std::mutex> lock(g_drawCameraLock);
+    if (view >= CStageEnvSystem::kViews || !g_hasDrawCamera[view]) return false;
+    *out = g_drawCameras[view];
+    return true;
+}
+
+// Towards the sun of a set's light 0 (elevation and azimuth in degrees).
+Vector4 TowardsSun(const SEnvParamSet& set) {
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    const float e = set.F(SEnvParamSet::kLights + 16) * kDegrees, a = set.F(SEnvParamSet::kLights + 20) * kDegrees;
+    return {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a), 0.0f};
+}
 
 // Archive file 172: item 0 an area file whose first parameter set becomes the other
 // set, item 1 the alternate environment map's image. A missing or short package leaves
@@ -76,6 +100,8 @@ void CreateStageSystem() {
 
 void DestroyStageSystem() {
     // Marker list, object manager, resource manager, common shader set: not built yet.
+    // The sky, sea, grass and wind go with the environment.
+    ReleaseStageEnvironmentDraws();
     if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
         SetStageAreaGrids(nullptr);
     // The manager's destructor uninstalls the actor stage together with itself.
@@ -153,6 +179,7 @@ void StepStage(float dt) {
     // the same thread that steps the lights.
     if (CStageEnvSystem* env = GetStageEnvSystem()) {
         env->Update(dt);
+        StepStageEnvironmentDraws(dt);
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
     }
 }
@@ -162,10 +189,21 @@ void DeliverStageObjectHits() {}
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
-void WaitStageSkyIdle(std::uint32_t /*view*/) {}
+void WaitStageSkyIdle(std::uint32_t /*view*/) { WaitStageEnvironmentIdle(); }
 void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
 void ApplyStageEnvView(std::uint32_t view) {
-    if (CStageEnvSystem* env = GetStageEnvSystem()) env->ApplyToRenderer(view);
+    CStageEnvSystem* env = GetStageEnvSystem();
+    if (env == nullptr) return;
+    env->ApplyToRenderer(view);
+    if (const CViewManager* views = CViewManager::Get(); views != nullptr && view < CStageEnvSystem::kViews) {
+        std::lock_guard<std::mutex> lock(g_drawCameraLock);
+        g_drawCameras[view] = *views->GetView(view);
+        g_hasDrawCamera[view] = true;
+    }
+    const SEnvParamSet& set = env->GetViewRecord(view).env;
+    const Vector4 sunColour{set.F(SEnvParamSet::kLights), set.F(SEnvParamSet::kLights + 4),
+                            set.F(SEnvParamSet::kLights + 8), 1.0f};
+    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour);
 }
 
 // The draws wait for the terrain shaders, the sky, the objects, grass, ocean and fog.
@@ -174,14 +212,22 @@ void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
 void DrawStageTerrain(std::uint32_t /*view*/) {}
 void DrawStageTerrainShaderOnly(std::uint32_t /*view*/) {}
 void DrawStageTerrainPlain(std::uint32_t /*view*/) {}
-void DrawStageSkyBackground(std::uint32_t /*view*/) {}
-void DrawStageSkyClouds(std::uint32_t /*view*/) {}
+void DrawStageSkyBackground(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentSky(view, camera);
+}
+void DrawStageSkyClouds(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
+}
 void DrawStageObjectsMain(std::uint32_t /*view*/) {}
 void DrawStageObjectsWater(std::uint32_t /*view*/) {}
 void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
-void DrawStageOcean(std::uint32_t /*view*/) {}
+void DrawStageOcean(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
+}
 void DrawStageHeightFog(std::uint32_t /*view*/) {}
-void DrawStageGrass(std::uint32_t /*view*/) {}
+void DrawStageGrass(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentGrass(view, camera);
+}
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 
@@ -191,6 +237,10 @@ void DrawStageOpaque(std::uint32_t view) {
     DrawStageTerrainToWorkTarget(view);
     DrawStageObjectsMain(view);
     DrawStageTerrain(view);
+    // Until the deferred renderer draws the sea and the grass in its passes, they join the
+    // opaque point here, before the sky fills what is left behind them.
+    DrawStageOcean(view);
+    DrawStageGrass(view);
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
 }

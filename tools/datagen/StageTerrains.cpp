@@ -6,6 +6,7 @@
 #include "tools/datagen/SourceFile.h"
 #include "engine/environment/TerrainPrograms.h"
 #include "tools/datagen/StageAreas.h"
+#include "tools/datagen/StageEnvironmentData.h"
 #include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
@@ -235,7 +236,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
         if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
         fixtures::PackedContainerWriter package(0);
         for (std::uint32_t item = 0; item < kStageTerrainPackageItems; ++item)
-            package.Add(item == 1 ? terrain : fixtures::Bytes{});
+            package.Add(item == 1 ? terrain : item == kStageGrassItem ? BuildStageGrassPackage(stage) : fixtures::Bytes{});
         if (!sink.PutRaw(Writer::StageTerrains, kStageTerrainEntryBase + std::uint32_t(stage), package.Build()))
             return false;
     }
