@@ -57,10 +57,12 @@ Vector4 V(const SEnvParamSet& set, std::uint32_t at) { return {set.F(at), set.F(
 void ReleaseLocked(SState& s) {
     if (s.counts.stage >= 0)
         LogPrintf(GetLog(),
-                  "Stage Env : stage %d: sky drawn %llu times, clouds %llu, sea %llu, grass %llu (%u blocks in the last)\n",
+                  "Stage Env : stage %d: sky drawn %llu times, clouds %llu, sea %llu, grass %llu (%u blocks in the last, "
+                  "%llu frames without in reduced detail)\n",
                   s.counts.stage, static_cast<unsigned long long>(s.counts.skyDraws),
                   static_cast<unsigned long long>(s.counts.cloudDraws), static_cast<unsigned long long>(s.counts.oceanDraws),
-                  static_cast<unsigned long long>(s.counts.grassDraws), static_cast<std::uint32_t>(s.counts.grassBlocks));
+                  static_cast<unsigned long long>(s.counts.grassDraws), static_cast<std::uint32_t>(s.counts.grassBlocks),
+                  static_cast<unsigned long long>(s.counts.grassReduced));
     if (s.sky != nullptr) s.sky->Release();
     if (s.ocean != nullptr) s.ocean->Init(nullptr);
     if (s.grass != nullptr) s.grass->Release();
@@ -243,6 +245,7 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera)
     const fzgl::S_CAMERA* cameras[CStageWind::kViews] = {&camera, nullptr};
     s.wind.Apply(view, cameras);
     if (s.grass == nullptr) return;
+    if (IsReducedStageDetail()) ++s.counts.grassReduced;
     const std::uint32_t blocks = s.grass->DrawView(view, s.grassShader, camera, s.wind.GetGrassWind(view));
     if (blocks != 0) ++s.counts.grassDraws;
     s.counts.grassBlocks = blocks;

@@ -61,6 +61,8 @@ struct SStageEnvironmentDrawCounts {
     std::int32_t stage = -1;
     bool sky = false, ocean = false, grass = false;
     std::uint32_t grassCells = 0;
+    // Frames the reduced stage detail drew no grass in.
+    std::uint64_t grassReduced = 0;
     std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0;
 };
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts();

@@ -36,22 +36,24 @@ float GroundHeight(float x, float z, void* /*user*/) {
     return stage != nullptr ? stage->GetTerrainHeight(Vector4{x, 0.0f, z, 1.0f}) : 0.0f;
 }
 
-bool BattleFlags(std::uint64_t* flags) {
-    if (CBattleEnv::GetInstance() == nullptr) return false;
-    *flags = GetBattleEnvFlags();
+// The battle's state byte (its flag byte after the pending masks).
+bool BattleStateByte(std::uint32_t* state) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr) return false;
+    *state = env->GetFlagByte();
     return true;
 }
 
 } // namespace
 
 bool IsReducedStageDetail() {
-    std::uint64_t flags = 0;
-    return BattleFlags(&flags) && (flags & 4u) != 0 && (flags & 2u) == 0;
+    std::uint32_t state = 0;
+    return BattleStateByte(&state) && (state & 4u) != 0 && (state & 2u) == 0;
 }
 
 bool IsReducedStageDetailWithTwo() {
-    std::uint64_t flags = 0;
-    return BattleFlags(&flags) && (flags & 6u) == 6u;
+    std::uint32_t state = 0;
+    return BattleStateByte(&state) && (state & 6u) == 6u;
 }
 
 bool ReadGrassLayout(const std::uint8_t* bytes, std::uint64_t size, SGrassLayout* out) {

@@ -20,7 +20,7 @@ class CWind;
 } // namespace grass
 } // namespace fzgl
 
-// True while the battle asks for the reduced stage detail (its flags hold 4 without 2).
+// True while the battle asks for the reduced stage detail (its state byte holds 4 without 2).
 bool IsReducedStageDetail();
 // Both 4 and 2.
 bool IsReducedStageDetailWithTwo();

@@ -19,7 +19,7 @@ const Vector4 kDirections[9] = {{0, 0, 1, 0},  {kHalfRoot, 0, kHalfRoot, 0},   {
                                 {kHalfRoot, 0, -kHalfRoot, 0}, {0, 0, -1, 0},  {-kHalfRoot, 0, -kHalfRoot, 0},
                                 {-1, 0, 0, 0}, {-kHalfRoot, 0, kHalfRoot, 0}, {0, 0, 1, 0}};
 // The sea lies a little below the stage's plain ground, whose plane is y = 0.
-constexpr float kWaterLevel = -30.0f;
+constexpr float kWaterLevel = -60.0f;
 
 void DropTextures(fzgl::CDX11TexContext*& list) {
     if (list != nullptr) fzgl::ReleaseRefLocked(list);
@@ -77,7 +77,7 @@ bool CStageOcean::Start(fzgl::CDX11GraphicsDevice* device) {
         ocean->m_normalMapTiling = 120.0f;
     }
     if (m_detailTextures != nullptr) ocean->SetSurfaceTexture(m_detailTextures, 0, 400.0f, 400.0f);
-    ocean->SetWindAndWaves(Vector4{600.0f, 0.1f, 300.0f, 0.0f}, 10.0f, 0.8f, 2.0f, 980.0f, true);
+    ocean->SetWindAndWaves(Vector4{200.0f, 0.1f, 100.0f, 0.0f}, 4.0f, 0.8f, 2.0f, 980.0f, true);
     ocean->m_refractiveIndex = 1.33299f;
     ocean->m_verticalColor = Vector4{0.02f, 0.12f, 0.16f, 1.0f};
     ocean->m_horizontalColor = Vector4{0.25f, 0.42f, 0.5f, 1.0f};

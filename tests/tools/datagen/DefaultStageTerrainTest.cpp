@@ -44,8 +44,10 @@ TEST(DefaultStageTerrains, BothStagesLoadTheirGroundAndSelectPatchesFromAView) {
         CPackedContainer package;
         package.Attach(0, bytes.data(), bytes.size());
         ASSERT_EQ(package.GetCount(), datagen::kStageTerrainPackageItems);
+        EXPECT_GT(package.GetItemSize(8), 0u) << "the stage's grass";
         for (std::uint32_t i = 0; i < package.GetCount(); ++i) {
-            if (i == 1) continue;
+            // Item 1 the ground, item 8 the grass.
+            if (i == 1 || i == 8) continue;
             EXPECT_EQ(package.GetItemSize(i), 0u) << "item " << i << " waits for the stage's reader";
         }
 
