@@ -30,6 +30,9 @@ float F32(const std::uint8_t* p) {
     return f;
 }
 
+// The comparison "greater" of the alpha test.
+constexpr std::uint32_t kAlphaGreater = 4;
+
 // The grass stands on the stage's ground: the stage manager's terrain, 0 without one.
 float GroundHeight(float x, float z, void* /*user*/) {
     const CStageManager* stage = CStageManager::GetInstance();
@@ -196,6 +199,10 @@ std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* 
     fzgl::RecordDepthTest(m_device, true);
     fzgl::RecordDepthWrite(m_device, true);
     fzgl::RecordCullMode(m_device, 1);
+    // The blades' cut-out: what the atlas leaves out writes neither colour nor depth.
+    fzgl::RecordBlendEnable(m_device, 0, false);
+    fzgl::RecordAlphaTest(m_device, true);
+    fzgl::RecordAlphaFunc(m_device, kAlphaGreater, 128);
     stage_env::UseCamera(shader, camera);
     if (wind != nullptr) shader->SetWind(*wind);
     shader->SetEyePosition(camera.eye);
@@ -219,6 +226,7 @@ std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* 
         }
         shader->End();
     }
+    fzgl::RecordAlphaTest(m_device, false);
     ApplyStageStencilWrite(m_device, 1, 1);
     return draws;
 }

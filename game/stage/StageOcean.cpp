@@ -77,7 +77,8 @@ bool CStageOcean::Start(fzgl::CDX11GraphicsDevice* device) {
         ocean->m_normalMapTiling = 120.0f;
     }
     if (m_detailTextures != nullptr) ocean->SetSurfaceTexture(m_detailTextures, 0, 400.0f, 400.0f);
-    ocean->SetWindAndWaves(Vector4{200.0f, 0.1f, 100.0f, 0.0f}, 4.0f, 0.8f, 2.0f, 980.0f, true);
+    // Calm until the environment's sets give the sea its wind and waves.
+    ocean->SetWindAndWaves(Vector4{0.1f, 0.1f, 0.1f, 0.0f}, 0.1f, 0.8f, 2.0f, 980.0f, true);
     ocean->m_refractiveIndex = 1.33299f;
     ocean->m_verticalColor = Vector4{0.02f, 0.12f, 0.16f, 1.0f};
     ocean->m_horizontalColor = Vector4{0.25f, 0.42f, 0.5f, 1.0f};
@@ -108,6 +109,10 @@ bool CStageOcean::Draw(std::uint32_t view, fzgl::COceanShader* shader, const fzg
     fzgl::RecordDepthTest(device, true);
     fzgl::RecordDepthWrite(device, true);
     fzgl::RecordCullMode(device, 1);
+    // Drawn before the field (nothing lies behind it yet but the clear), the sea is opaque
+    // until the deferred renderer hands it a copy of the scene to see through.
+    fzgl::RecordBlendEnable(device, 0, false);
+    fzgl::RecordAlphaTest(device, false);
     stage_env::UseCamera(shader, camera);
     const bool drawn = m_ocean->Draw(shader, camera);
     return drawn;
