@@ -196,8 +196,13 @@ void ApplyStageEnvView(std::uint32_t view) {
     if (env == nullptr) return;
     env->ApplyToRenderer(view);
     if (const CViewManager* views = CViewManager::Get(); views != nullptr && view < CStageEnvSystem::kViews) {
+        // Rebuilt from the view's eye, target and lens as every other draw of the frame
+        // builds its camera, so that all of them share one projection and one depth.
+        const CView& source = *views->GetView(view);
         std::lock_guard<std::mutex> lock(g_drawCameraLock);
-        g_drawCameras[view] = *views->GetView(view);
+        g_drawCameras[view].Set(source.eye, source.target, Vector4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, source.fieldOfView,
+                                source.nearDistance, source.farDistance, source.aspect, 0);
+        g_drawCameras[view].Update(true, true);
         g_hasDrawCamera[view] = true;
     }
     const SEnvParamSet& set = env->GetViewRecord(view).env;
