@@ -4,6 +4,7 @@
 // over the field looking towards the horizon. The frame against its golden image; the sky
 // fills the rows above the horizon and the grass rows differ from the bare frame; a second
 // frame later in the wind moves the grass; the reduced stage detail draws no grass.
+#include "engine/environment/CloudPlane.h"
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/Gust.h"
 #include "engine/environment/OceanShader.h"
@@ -157,6 +158,67 @@ TEST_F(StageEnvironmentGl, SkySeaAndGrassOfStageZeroFromTheGeneratedPackages) {
     for (int i = 0; i < 60; ++i) wind.Update(1.0f / 30.0f);
     const std::vector<std::uint8_t> later = Draw(true, &blocks);
     EXPECT_GT(CountMoved(field, later, kFrameHeight / 2, kFrameHeight), 100u) << "the wind moved the grass";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageEnvironmentGl, TheSkysSettersAndItsBufferFlip) {
+    // A negative amount is kept as 0 but handed on to both planes of the view.
+    sky.SetCloudAmount(1, -0.5f, false);
+    EXPECT_EQ(sky.GetCloudAmount(1), 0.0f);
+    for (std::uint32_t b = 0; b < CStageSky::kBuffers; ++b) {
+        EXPECT_EQ(sky.GetCloudPlane(1, b)->m_targetCoverage, -0.5f);
+        EXPECT_EQ(sky.GetCloudPlane(1, b)->m_coverage, -0.5f);
+    }
+    sky.SetCloudAmount(1, 0.8f, true);
+    EXPECT_EQ(sky.GetCloudPlane(1, 0)->m_coverage, -0.5f) << "keepCurrent leaves the current value";
+    EXPECT_EQ(sky.GetCloudPlane(1, 0)->m_targetCoverage, 0.8f);
+
+    // The layer offset keeps its place in the pattern when the scale changes.
+    sky.SetCloudLayerScale1(0, 3.0f, 3.0f);
+    sky.SetCloudLayerOffset1(0, Vector4{16000.0f, 0.0f, 32000.0f, 0.0f});
+    const float u = sky.GetCloudPlane(0, 0)->m_layers[0].offsetU, v = sky.GetCloudPlane(0, 0)->m_layers[0].offsetV;
+    EXPECT_FLOAT_EQ(u, 16000.0f / 64000.0f * 3.0f);
+    sky.SetCloudLayerScale1(0, 3.0f, 3.0f);
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 0)->m_layers[0].offsetU, u) << "the same scale twice";
+    sky.SetCloudLayerScale1(0, 1.5f, 1.5f);
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 1)->m_layers[0].offsetU, 0.5f * u) << "half the scale, half the offset";
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 1)->m_layers[0].offsetV, 0.5f * v);
+
+    // View 0's cloud pass flips the buffer and moves every view's planes of the new
+    // buffer by the time of the last two frames, though only view 0 is drawn.
+    sky.SetCloudAmount(0, 0.5f, false);
+    sky.SetCloudAmount(1, 0.5f, false);
+    for (std::uint32_t v2 = 0; v2 < 2; ++v2)
+        for (std::uint32_t b = 0; b < 2; ++b) sky.GetCloudPlane(v2, b)->m_layers[0].velocityU = 0.01f;
+    const std::uint32_t buffer = sky.GetBufferIndex();
+    const float before = sky.GetCloudPlane(1, buffer ^ 1u)->m_layers[0].offsetU;
+    sky.AddTime(2.0f);
+    std::uint32_t blocks = 0;
+    (void)Draw(false, &blocks);
+    EXPECT_EQ(sky.GetBufferIndex(), buffer ^ 1u);
+    EXPECT_NE(sky.GetCloudPlane(1, buffer ^ 1u)->m_layers[0].offsetU, before) << "view 1's plane moved";
+    EXPECT_EQ(sky.GetStepTime(), 0.0f);
+    EXPECT_FALSE(sky.IsNoiseDirty()) << "the noise pass ran once";
+    const std::uint32_t passes = sky.GetHeightPasses();
+    (void)Draw(false, &blocks);
+    EXPECT_EQ(sky.GetHeightPasses(), passes + 1) << "the cloud-height pass runs every time";
+}
+
+TEST_F(StageEnvironmentGl, ASkyPackageShortOfAnItemOrWithABadDomeFailsToLoad) {
+    CStageSky other;
+    fixtures::PackedContainerWriter seven(0);
+    for (int i = 0; i < 7; ++i) seven.Add(fixtures::Bytes{1, 2, 3, 4});
+    const fixtures::Bytes short7 = seven.Build();
+    EXPECT_FALSE(other.Load(short7.data(), static_cast<std::uint32_t>(short7.size()), gfx));
+    fixtures::PackedContainerWriter eight(0);
+    for (int i = 0; i < 8; ++i) eight.Add(fixtures::Bytes(64, 7));
+    const fixtures::Bytes bad = eight.Build();
+    EXPECT_FALSE(other.Load(bad.data(), static_cast<std::uint32_t>(bad.size()), gfx));
+    EXPECT_FALSE(other.IsLoaded());
+    other.Release();
 }
 
 } // namespace
