@@ -44,6 +44,9 @@ struct SState {
     fzgl::CGrassShader* grassShader = nullptr;
     fzgl::CDX11TexContext* environmentTexture = nullptr;
     bool viewsEnabled[CStageSky::kViews] = {true, false};
+    // The battle's reduced detail as the last step read it (the draw side never reads the
+    // battle's state byte the step writes).
+    bool reducedDetail = false;
     SStageEnvironmentDrawCounts counts;
 };
 
@@ -185,6 +188,7 @@ void StepStageEnvironmentDraws(float dt) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.wind.Update(dt);
+    s.reducedDetail = IsReducedStageDetail();
     if (s.sky != nullptr) s.sky->AddTime(dt);
     if (s.ocean != nullptr) s.ocean->AddTime(dt);
 }
@@ -245,8 +249,9 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera)
     const fzgl::S_CAMERA* cameras[CStageWind::kViews] = {&camera, nullptr};
     s.wind.Apply(view, cameras);
     if (s.grass == nullptr) return;
-    if (IsReducedStageDetail()) ++s.counts.grassReduced;
-    const std::uint32_t blocks = s.grass->DrawView(view, s.grassShader, camera, s.wind.GetGrassWind(view));
+    if (s.reducedDetail) ++s.counts.grassReduced;
+    const std::uint32_t blocks =
+        s.grass->DrawView(view, s.grassShader, camera, s.wind.GetGrassWind(view), s.reducedDetail);
     if (blocks != 0) ++s.counts.grassDraws;
     s.counts.grassBlocks = blocks;
 }

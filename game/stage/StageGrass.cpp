@@ -191,8 +191,8 @@ void CStageGrass::Release() {
 }
 
 std::uint32_t CStageGrass::DrawView(std::uint32_t /*view*/, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
-                                    const fzgl::grass::CWind* wind) {
-    if (IsReducedStageDetail() || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
+                                    const fzgl::grass::CWind* wind, bool reduced) {
+    if (reduced || m_viewScene == nullptr || shader == nullptr || m_device == nullptr) return 0;
     m_viewScene->SetCamera(camera);
     m_viewScene->Update(m_device);
     ApplyStageStencilWrite(m_device, 1, 129);

@@ -70,9 +70,10 @@ public:
     void Release();
     bool IsLoaded() const { return m_viewScene != nullptr; }
 
-    // Draw side: the view scene grown around `camera` and drawn with `shader` in `wind`.
+    // Draw side: the view scene grown around `camera` and drawn with `shader` in `wind`;
+    // nothing in the reduced stage detail (read on the step side: `reduced`).
     std::uint32_t DrawView(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
-                           const fzgl::grass::CWind* wind);
+                           const fzgl::grass::CWind* wind, bool reduced);
     // The atlas the shader binds.
     fzgl::CDX11TexContext* GetTextures() const { return m_textures; }
     fzgl::grass::CScene* GetViewScene() const { return m_viewScene; }

@@ -19,7 +19,7 @@ const Vector4 kDirections[9] = {{0, 0, 1, 0},  {kHalfRoot, 0, kHalfRoot, 0},   {
                                 {kHalfRoot, 0, -kHalfRoot, 0}, {0, 0, -1, 0},  {-kHalfRoot, 0, -kHalfRoot, 0},
                                 {-1, 0, 0, 0}, {-kHalfRoot, 0, kHalfRoot, 0}, {0, 0, 1, 0}};
 // The sea lies a little below the stage's plain ground, whose plane is y = 0.
-constexpr float kWaterLevel = -60.0f;
+constexpr float kWaterLevel = -150.0f;
 
 void DropTextures(fzgl::CDX11TexContext*& list) {
     if (list != nullptr) fzgl::ReleaseRefLocked(list);

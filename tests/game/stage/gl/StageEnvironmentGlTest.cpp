@@ -101,14 +101,14 @@ protected:
         VegetationGlFrame::TearDown();
     }
 
-    std::vector<std::uint8_t> Draw(bool withGrass, std::uint32_t* grassBlocks) {
+    std::vector<std::uint8_t> Draw(bool withGrass, std::uint32_t* grassBlocks, bool reduced = false) {
         EXPECT_TRUE(gfx->BeginScene(0x31, kMagenta, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         const bool views[2] = {true, false};
         const S_CAMERA* cameras[2] = {&camera, nullptr};
         wind.Apply(0, cameras);
         (void)ocean.Draw(0, oceanShader, camera);
-        *grassBlocks = withGrass ? grass.DrawView(0, grassShader, camera, wind.GetGrassWind(0)) : 0;
+        *grassBlocks = withGrass ? grass.DrawView(0, grassShader, camera, wind.GetGrassWind(0), reduced) : 0;
         sky.DrawBackground(0, camera);
         sky.DrawClouds(0, camera, views);
         gfx->EndScene(0);
@@ -158,6 +158,11 @@ TEST_F(StageEnvironmentGl, SkySeaAndGrassOfStageZeroFromTheGeneratedPackages) {
     for (int i = 0; i < 60; ++i) wind.Update(1.0f / 30.0f);
     const std::vector<std::uint8_t> later = Draw(true, &blocks);
     EXPECT_GT(CountMoved(field, later, kFrameHeight / 2, kFrameHeight), 100u) << "the wind moved the grass";
+
+    // The reduced stage detail draws no grass.
+    const std::vector<std::uint8_t> reduced = Draw(true, &blocks, true);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_LT(CountMoved(bare, reduced, kFrameHeight / 2, kFrameHeight), 50u);
 }
 
 } // namespace
