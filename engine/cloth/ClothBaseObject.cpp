@@ -238,6 +238,40 @@ void CClothBaseObject::AddCollisionGroup(CModelObject* modelObject, std::uint32_
     }
 }
 
+void CClothBaseObject::AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes,
+                                          std::uint32_t count) {
+    if (shapes == nullptr || count == 0 || !ReserveCollisions(m_collisionCount + count)) return;
+    for (std::uint32_t s = 0; s < count; ++s)
+        if (shapes[s] != nullptr) (void)AddCollisionShape(shapes[s], modelObject);
+}
+
+bool CClothBaseObject::ReplaceEntryShape(S_CLOTH_COLLISION* entry, const S_MODEL_COLL_SHAPE* shape) {
+    if (entry == nullptr || shape == nullptr || entry->shape == nullptr) return false;
+    CClothObjectLock hold(*this);
+    // transform = local * bone * root^-1: the new local replaces the old one in front.
+    const Matrix44 oldLocal = ClothShapeLocal(*entry->shape);
+    // A singular matrix leaves the all-zero start as it was (an inverse ends in w = 1).
+    Matrix44 inverse{};
+    MatrixInverse4x4(&inverse, &oldLocal);
+    if (inverse.m[3][3] != 1.0f) return false;
+    Matrix44 t = ClothProduct(ClothProduct(ClothShapeLocal(*shape), inverse), entry->transform);
+    if (ClothShapeType(*shape) == 3) t = ClothOrthonormalFromZY(t);
+    entry->shape = shape;
+    entry->transform = t;
+    return true;
+}
+
+void CClothBaseObject::RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape) {
+    if (shape == nullptr || !IsPosed() || m_modelObject == nullptr) return;
+    CClothObjectLock hold(*this);
+    Matrix44 root;
+    m_modelObject->GetAttachPointMatrix(m_rootBone, &root);
+    Matrix44 inverse = ClothIdentity();
+    MatrixInverse4x4(&inverse, &root);
+    for (std::uint32_t e = 0; e < m_collisionCount; ++e)
+        if (m_collisions[e].shape == shape) ComputeEntryTransform(&m_collisions[e], inverse);
+}
+
 void CClothBaseObject::SetCollisionGroupEnabled(std::uint32_t groupKind, std::int8_t enabled) {
     CClothObjectLock hold(*this);
     for (std::uint32_t i = 0; i < m_collisionGroupCount; ++i) {

@@ -84,6 +84,14 @@ public:
     bool AddCollisionEntry(const S_MODEL_COLL_SHAPE* shape, CModelObject* modelObject);
     S_CLOTH_COLLISION* AddCollisionShape(const S_MODEL_COLL_SHAPE* shape, CModelObject* modelObject);
     void AddCollisionGroup(CModelObject* modelObject, std::uint32_t groupKind);
+    // A caller's list of shapes with one model object, as a group's are added.
+    void AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes, std::uint32_t count);
+    // Gives the entry another shape record, its transform corrected by the change of
+    // local matrix (false, nothing changed, when the old local matrix cannot be inverted).
+    bool ReplaceEntryShape(S_CLOTH_COLLISION* entry, const S_MODEL_COLL_SHAPE* shape);
+    // After a caller changed a shape record in place: its entries' transforms taken
+    // again from the record and the pose, when the object is posed.
+    void RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape);
     void SetCollisionGroupEnabled(std::uint32_t groupKind, std::int8_t enabled);
     void RemoveCollisionShape(const S_MODEL_COLL_SHAPE* shape);
     void RemoveCollisionsOfModel(const CModelObject* modelObject);

@@ -1,6 +1,7 @@
 #include "engine/cloth/ClothObject.h"
 
 #include "engine/cloth/ClothCollisionShape.h"
+#include "engine/cloth/ClothKindMaker.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothNoise.h"
 #include "engine/cloth/ClothObjectSet.h"
@@ -143,21 +144,9 @@ CClothObject* CClothObject::Create(CClothObjectSet* set, const S_CLOTH_SECTION* 
                                  Align16(counts.bend * sizeof(S_CLOTH_BEND_SPRING)) +
                                  Align16(counts.shear * sizeof(S_CLOTH_SHEAR_SPRING)) +
                                  Align16(counts.edge * sizeof(S_CLOTH_EDGE_SPRING));
-    const std::uint32_t shapes =
-        CountCollisionGroupShapes(*modelData, section->collisionGroupCount, section->collisionGroups);
-    const std::uint64_t total = header + CollisionMemorySize(shapes + extraCollisionCapacity, doubleBuffered);
-    void* block = set->GetAllocator()->AllocAlignedZeroed(total, 16, S_ALLOC_INFO{kSpringClothTag, 0, 0});
-    if (block == nullptr) return nullptr;
-    auto* object = new (block)
-        CClothObject(total, header, set, modelData, section, modelObject, baseModelData, counts, doubleBuffered);
-    if (!object->m_reserved) {
-        object->m_refCount = 1;
-        object->Destroy();
-        return nullptr;
-    }
-    object->m_refCount = 1; // the set's reference
-    object->RefreshBoneMapMask();
-    return object;
+    return SClothKindMaker::Make<CClothObject>(set, modelData, kSpringClothTag, header, section->collisionGroupCount,
+                                               section->collisionGroups, extraCollisionCapacity, doubleBuffered, set,
+                                               modelData, section, modelObject, baseModelData, counts, doubleBuffered);
 }
 
 CClothObject::CClothObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set,

@@ -234,6 +234,7 @@ private:
                         float stiffnessValue);
     const S_MODEL_PALETTE* BindingList() const;
     bool m_settling = false;
+    friend struct SClothKindMaker;
     bool m_reserved = false;
 };
 

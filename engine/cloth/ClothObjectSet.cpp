@@ -1,7 +1,9 @@
 #include "engine/cloth/ClothObjectSet.h"
 
 #include "engine/cloth/ClothBaseObject.h"
+#include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothObject.h"
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/ClothWorkStack.h"
 #include "engine/cloth/PonytailObject.h"
 #include "engine/cloth/VerletClothObject.h"
@@ -20,8 +22,7 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kClothSetTag = 8;
-// Mesh records name Verlet sheets from here on (the first table holds the spring cloths).
-constexpr std::uint32_t kVerletMeshBase = 10000;
+constexpr std::uint32_t kVerletMeshBase = kClothVerletMeshBase;
 std::atomic<std::uint64_t> g_clothSetsCreated{0};
 std::atomic<std::uint64_t> g_clothWorkerSteps{0};
 
@@ -98,13 +99,100 @@ CClothObjectSet* CClothObjectSet::Create(S_MODEL_OBJECT* state, CModelObject* mo
         set->m_lists[1][set->m_counts[1]++] =
             CPonytailObject::Create(set, param, model, modelObject, base, extraCollisionCapacity, doubleBuffered);
     }
+    // Without room for the drawn sheets the meshes draw from their own vertices.
+    (void)set->MakeDrawnSheets();
     g_clothSetsCreated.fetch_add(1, std::memory_order_relaxed);
     return set;
+}
+
+bool CClothObjectSet::MakeDrawnSheets() {
+    std::uint32_t count = 0;
+    std::uint64_t particles = 0;
+    for (std::uint32_t kind : {0u, 2u})
+        for (std::uint32_t i = 0; i < m_counts[kind]; ++i)
+            if (const CClothBaseObject* object = m_lists[kind][i]) {
+                ++count;
+                particles += kind == 0 ? static_cast<const CClothObject*>(object)->GetSection()->particleCount
+                                       : static_cast<const CVerletClothObject*>(object)->GetParticleCount();
+            }
+    if (count == 0) return true;
+    const std::uint64_t tableBytes = (std::uint64_t{count} * sizeof(SDrawnSheet) + 15) & ~std::uint64_t{15};
+    void* block = m_allocator->AllocAlignedZeroed(tableBytes + particles * sizeof(Vector4), 16,
+                                                  S_ALLOC_INFO{kClothSetTag, 0, 0});
+    if (block == nullptr) return false;
+    m_drawn = static_cast<SDrawnSheet*>(block);
+    auto* positions = reinterpret_cast<Vector4*>(static_cast<std::uint8_t*>(block) + tableBytes);
+    for (std::uint32_t kind : {0u, 2u})
+        for (std::uint32_t i = 0; i < m_counts[kind]; ++i) {
+            const CClothBaseObject* object = m_lists[kind][i];
+            if (object == nullptr) continue;
+            SDrawnSheet& sheet = m_drawn[m_drawnCount++];
+            sheet.object = object;
+            if (kind == 0) {
+                const S_CLOTH_SECTION* section = static_cast<const CClothObject*>(object)->GetSection();
+                sheet.reference = i;
+                sheet.count = section->particleCount;
+                sheet.grid = section->neighbours;
+            } else {
+                const S_VERLET_CLOTH_SECTION* section = static_cast<const CVerletClothObject*>(object)->GetSection();
+                sheet.reference = kVerletMeshBase + i;
+                sheet.count = section->particleCount;
+                sheet.grid = section->neighbours;
+            }
+            sheet.positions = positions;
+            positions += sheet.count;
+        }
+    m_drawnLock.Initialize();
+    return true;
+}
+
+void CClothObjectSet::PublishDrawnSheet(const CClothBaseObject* object) {
+    for (std::uint32_t s = 0; s < m_drawnCount; ++s) {
+        SDrawnSheet& sheet = m_drawn[s];
+        if (sheet.object != object) continue;
+        const Vector4* source = object->m_kind == 0 ? static_cast<const CClothObject*>(object)->GetPositions()
+                                                    : static_cast<const CVerletClothObject*>(object)->GetPositions();
+        const Matrix44& root = object->GetRootMatrix();
+        plat::Lock hold(m_drawnLock);
+        for (std::uint32_t i = 0; i < sheet.count; ++i) {
+            Vector4 p = source[i];
+            p.w = 1.0f;
+            sheet.positions[i] = ClothTransform4(p, root);
+        }
+        ++sheet.steps;
+        return;
+    }
+}
+
+bool CClothObjectSet::ReadDrawnSheets(S_CLOTH_SHEET_FRAME* out) const {
+    out->Clear();
+    if (m_drawnCount == 0) return false;
+    plat::Lock hold(m_drawnLock);
+    for (std::uint32_t s = 0; s < m_drawnCount; ++s) {
+        const SDrawnSheet& sheet = m_drawn[s];
+        if (sheet.steps == 0 || out->sheetCount >= S_CLOTH_SHEET_FRAME::kSheets ||
+            sheet.count > S_CLOTH_SHEET_FRAME::kPositions - out->used)
+            continue;
+        S_CLOTH_SHEET_FRAME::SSheet& copy = out->sheets[out->sheetCount++];
+        copy.reference = sheet.reference;
+        copy.first = out->used;
+        copy.count = sheet.count;
+        copy.grid = sheet.grid;
+        for (std::uint32_t i = 0; i < sheet.count; ++i) out->positions[out->used + i] = sheet.positions[i];
+        out->used += sheet.count;
+    }
+    return out->sheetCount != 0;
 }
 
 void CClothObjectSet::Destroy(CClothObjectSet* set) {
     if (set == nullptr) return;
     set->ReleaseObjects();
+    if (set->m_drawn != nullptr) {
+        set->m_drawnLock.Delete();
+        set->m_allocator->Free(set->m_drawn);
+        set->m_drawn = nullptr;
+        set->m_drawnCount = 0;
+    }
     if (set->m_workStack != nullptr) ClothWorkStackRelease(set->m_workStack);
     IMemoryAllocator* allocator = set->m_allocator;
     set->~CClothObjectSet();
@@ -155,14 +243,20 @@ bool CClothObjectSet::IsStepped(const CClothBaseObject& object, std::uint32_t dr
 void CClothObjectSet::StepObject(CClothBaseObject* object, float dt, bool fromSnapshot) {
     const S_CLOTH_FRAME_SNAPSHOT* snapshot = fromSnapshot ? object->TakeFrameSnapshot() : nullptr;
     switch (object->m_kind) {
-    case 0: static_cast<CClothObject*>(object)->Step(dt, snapshot); break;
+    case 0:
+        static_cast<CClothObject*>(object)->Step(dt, snapshot);
+        PublishDrawnSheet(object);
+        break;
     case 1: {
         auto* chain = static_cast<CPonytailObject*>(object);
         chain->Update(dt, snapshot);
         chain->WriteJointsToModel(snapshot);
         break;
     }
-    case 2: static_cast<CVerletClothObject*>(object)->Update(dt, snapshot); break;
+    case 2:
+        static_cast<CVerletClothObject*>(object)->Update(dt, snapshot);
+        PublishDrawnSheet(object);
+        break;
     case 3: {
         auto* chain = static_cast<CVerletPonytailObject*>(object);
         chain->Update(dt, snapshot);
@@ -240,6 +334,13 @@ void CClothObjectSet::AddCollisionShape(const S_MODEL_COLL_SHAPE* shape, CModelO
 }
 void CClothObjectSet::AddCollisionGroup(CModelObject* modelObject, std::uint32_t groupKind) {
     ForEachObject([=](CClothBaseObject* o) { o->AddCollisionGroup(modelObject, groupKind); });
+}
+void CClothObjectSet::AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes,
+                                         std::uint32_t count) {
+    ForEachObject([=](CClothBaseObject* o) { o->AddCollisionShapes(modelObject, shapes, count); });
+}
+void CClothObjectSet::RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape) {
+    ForEachObject([=](CClothBaseObject* o) { o->RefreshShapeEntries(shape); });
 }
 void CClothObjectSet::RemoveCollisionShape(const S_MODEL_COLL_SHAPE* shape) {
     ForEachObject([=](CClothBaseObject* o) { o->RemoveCollisionShape(shape); });

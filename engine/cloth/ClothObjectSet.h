@@ -5,6 +5,7 @@
 // at once, binds them to a base skeleton, and steps them on the calling thread or from
 // frame snapshots on a cloth worker that lends it its work memory.
 #include "engine/math/MathTypes.h"
+#include "platform/Sync.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,8 @@ struct S_MODEL_OBJECT;
 struct S_MODEL_COLL_SHAPE;
 struct S_CLOTH_WORK_STACK;
 struct S_CLOTH_WORKER_ARENA;
+struct S_CLOTH_NEIGHBOURS;
+struct S_CLOTH_SHEET_FRAME;
 
 class CClothObjectSet {
 public:
@@ -67,6 +70,8 @@ public:
     void SetCollisionGroupEnabled(std::uint32_t groupKind, std::int8_t enabled);
     void AddCollisionShape(const S_MODEL_COLL_SHAPE* shape, CModelObject* modelObject);
     void AddCollisionGroup(CModelObject* modelObject, std::uint32_t groupKind);
+    void AddCollisionShapes(CModelObject* modelObject, const S_MODEL_COLL_SHAPE* const* shapes, std::uint32_t count);
+    void RefreshShapeEntries(const S_MODEL_COLL_SHAPE* shape);
     void RemoveCollisionShape(const S_MODEL_COLL_SHAPE* shape);
     void RemoveCollisionsOfModel(const CModelObject* modelObject);
     void RemoveCollisionGroup(std::uint32_t groupKind);
@@ -82,7 +87,24 @@ public:
     void ReleaseWork() { --m_workUsers; }
     S_MODEL_OBJECT* GetState() const { return m_state; }
 
+    // The sheets (spring and Verlet cloths) whose meshes are drawn from their particles.
+    std::uint32_t GetDrawnSheetCount() const { return m_drawnCount; }
+    // Copies every sheet that has finished a step, in world space, under the sheets'
+    // lock (the cloth worker writes them after each step); false when none has.
+    bool ReadDrawnSheets(S_CLOTH_SHEET_FRAME* out) const;
+
 private:
+    struct SDrawnSheet {
+        const CClothBaseObject* object;
+        const S_CLOTH_NEIGHBOURS* grid;
+        Vector4* positions;
+        std::uint32_t reference;
+        std::uint32_t count;
+        std::uint64_t steps;
+    };
+    bool MakeDrawnSheets();
+    void PublishDrawnSheet(const CClothBaseObject* object);
+
     CClothObjectSet() = default;
     template <class Visit> void ForEachObject(Visit visit);
     void StepObject(CClothBaseObject* object, float dt, bool fromSnapshot);
@@ -93,6 +115,9 @@ private:
     std::uint32_t m_counts[kKinds] = {};
     CClothBaseObject** m_lists[kKinds] = {};
     S_MODEL_OBJECT* m_state = nullptr;
+    SDrawnSheet* m_drawn = nullptr;
+    std::uint32_t m_drawnCount = 0;
+    mutable plat::CriticalSection m_drawnLock;
 };
 
 // The cloth workers' step (installed into the cloth channel): lends the worker's arena

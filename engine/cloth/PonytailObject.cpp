@@ -2,6 +2,7 @@
 
 #include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothCollisionShape.h"
+#include "engine/cloth/ClothKindMaker.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothObjectSet.h"
 #include "engine/cloth/ClothTridiagonal.h"
@@ -136,21 +137,10 @@ CPonytailObject* CPonytailObject::Create(CClothObjectSet* set, const S_PONYTAIL_
                                          std::uint32_t extraCollisionCapacity, bool doubleBuffered) {
     if (set == nullptr || param == nullptr || modelData == nullptr || !ValidatePonytailParam(*param, *modelData))
         return nullptr;
-    const std::uint64_t own = OwnSize(*param);
-    const std::uint32_t shapes =
-        CountCollisionGroupShapes(*modelData, param->collisionGroupCount, param->collisionGroups);
-    const std::uint64_t total = own + CollisionMemorySize(shapes + extraCollisionCapacity, doubleBuffered);
-    void* block = set->GetAllocator()->AllocAlignedZeroed(total, 16, S_ALLOC_INFO{kPonytailTag, 0, 0});
-    if (block == nullptr) return nullptr;
-    auto* object =
-        new (block) CPonytailObject(total, own, set, modelData, modelObject, param, baseModelData, doubleBuffered);
-    object->m_refCount = 1; // the set's reference
-    if (!object->m_reserved) {
-        object->Destroy();
-        return nullptr;
-    }
-    object->RefreshBoneMapMask();
-    return object;
+    return SClothKindMaker::Make<CPonytailObject>(set, modelData, kPonytailTag, OwnSize(*param),
+                                                  param->collisionGroupCount, param->collisionGroups,
+                                                  extraCollisionCapacity, doubleBuffered, set, modelData, modelObject,
+                                                  param, baseModelData, doubleBuffered);
 }
 
 CPonytailObject::CPonytailObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set,

@@ -213,6 +213,7 @@ private:
     Vector4 TipTarget(const S_CLOTH_FRAME_SNAPSHOT* snapshot) const;
     void RebuildFromSkeleton();
     bool m_settling = false;
+    friend struct SClothKindMaker;
     bool m_reserved = false;
 };
 

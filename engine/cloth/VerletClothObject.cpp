@@ -1,6 +1,7 @@
 #include "engine/cloth/VerletClothObject.h"
 
 #include "engine/cloth/ClothCollisionShape.h"
+#include "engine/cloth/ClothKindMaker.h"
 #include "engine/cloth/ClothLinks.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothNoise.h"
@@ -139,20 +140,10 @@ CVerletClothObject* CVerletClothObject::Create(CClothObjectSet* set, const S_VER
         return nullptr;
     const std::uint64_t N = section->particleCount;
     const std::uint64_t header = kVerletObjectBytes + N * (doubleBuffered ? 48 : 32);
-    const std::uint32_t shapes =
-        CountCollisionGroupShapes(*modelData, section->collisionGroupCount, section->collisionGroups);
-    const std::uint64_t total = header + CollisionMemorySize(shapes + extraCollisionCapacity, doubleBuffered);
-    void* block = set->GetAllocator()->AllocAlignedZeroed(total, 16, S_ALLOC_INFO{kVerletClothTag, 0, 0});
-    if (block == nullptr) return nullptr;
-    auto* object =
-        new (block) CVerletClothObject(total, header, set, modelData, section, modelObject, baseModelData, doubleBuffered);
-    object->m_refCount = 1; // the set's reference
-    if (!object->m_reserved) {
-        object->Destroy();
-        return nullptr;
-    }
-    object->RefreshBoneMapMask();
-    return object;
+    return SClothKindMaker::Make<CVerletClothObject>(set, modelData, kVerletClothTag, header,
+                                                     section->collisionGroupCount, section->collisionGroups,
+                                                     extraCollisionCapacity, doubleBuffered, set, modelData, section,
+                                                     modelObject, baseModelData, doubleBuffered);
 }
 
 CVerletClothObject::CVerletClothObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set,

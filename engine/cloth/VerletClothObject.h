@@ -132,6 +132,7 @@ private:
     ~CVerletClothObject() override = default;
     const S_MODEL_PALETTE* BindingList() const;
     bool m_settling = false;
+    friend struct SClothKindMaker;
     bool m_reserved = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/cloth/ClothChainSteps.h"
 #include "engine/cloth/ClothCollisionShape.h"
+#include "engine/cloth/ClothKindMaker.h"
 #include "engine/cloth/ClothLinks.h"
 #include "engine/cloth/ClothMath.h"
 #include "engine/cloth/ClothNoise.h"
@@ -64,20 +65,10 @@ CVerletPonytailObject* CVerletPonytailObject::Create(CClothObjectSet* set, const
     const std::uint64_t n = param->jointCount;
     const std::uint64_t own = VerletAlign16(sizeof(CVerletPonytailObject)) + VerletAlign16(n * sizeof(S_VERLET_PONYTAIL_NODE)) +
                               (param->tipBone != -1 ? 64 : 0);
-    const std::uint32_t shapes =
-        CountCollisionGroupShapes(*modelData, param->collisionGroupCount, param->collisionGroups);
-    const std::uint64_t total = own + CollisionMemorySize(shapes + extraCollisionCapacity, doubleBuffered);
-    void* block = set->GetAllocator()->AllocAlignedZeroed(total, 16, S_ALLOC_INFO{kVerletPonytailTag, 0, 0});
-    if (block == nullptr) return nullptr;
-    auto* object = new (block)
-        CVerletPonytailObject(total, own, set, modelData, modelObject, param, baseModelData, doubleBuffered);
-    object->m_refCount = 1;
-    if (!object->m_reserved) {
-        object->Destroy();
-        return nullptr;
-    }
-    object->RefreshBoneMapMask();
-    return object;
+    return SClothKindMaker::Make<CVerletPonytailObject>(set, modelData, kVerletPonytailTag, own,
+                                                        param->collisionGroupCount, param->collisionGroups,
+                                                        extraCollisionCapacity, doubleBuffered, set, modelData,
+                                                        modelObject, param, baseModelData, doubleBuffered);
 }
 
 CVerletPonytailObject::CVerletPonytailObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set,

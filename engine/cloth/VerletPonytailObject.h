@@ -100,6 +100,7 @@ private:
     void InitNode(S_VERLET_PONYTAIL_NODE* node, const Matrix44& m, S_VERLET_PONYTAIL_NODE* parent);
     bool TipTarget(const S_CLOTH_FRAME_SNAPSHOT* snapshot, Vector4* out) const;
     bool m_settling = false;
+    friend struct SClothKindMaker;
     bool m_reserved = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/Fs.h"
 #include "engine/core/FsBlockCache.h"
 #include "engine/core/FsInternal.h"
+#include "platform/AddressWait.h"
 #include "platform/Thread.h"
 
 #include <cstring>
@@ -92,7 +93,8 @@ struct List {
 struct FsMirrorCache {
     FsContext* owner;
     bool enabled;
-    std::atomic<bool> reading;
+    // Reads from the cache file under way outside the lock; closing waits for none.
+    std::atomic<std::uint32_t> readers;
     std::atomic<std::uint64_t> cacheFile;
     std::int32_t units;
     std::int32_t entryCount;
@@ -418,7 +420,7 @@ std::int64_t FsMirrorReadStep(FsMirrorCache* m, FsRequest* r, std::uint64_t step
         if (!e || !cache || e->valid <= at) return 0;
         offset = static_cast<std::uint64_t>(e->start) * kUnit + at;
         count = want < e->valid - at ? want : e->valid - at;
-        m->reading.store(true);
+        m->readers.fetch_add(1, std::memory_order_relaxed);
     }
     plat::FileHandle f = plat::kNoFile;
     FsFileSlot* slot = nullptr;
@@ -433,7 +435,7 @@ std::int64_t FsMirrorReadStep(FsMirrorCache* m, FsRequest* r, std::uint64_t step
         plat::Lock lock(cache->lock);
         if (ok) cache->pos = offset + count;
     }
-    m->reading.store(false);
+    if (m->readers.fetch_sub(1, std::memory_order_release) == 1) plat::WakeAllOnWord(m->readers);
     if (!ok) return 0;
     return FsAdvanceTransfer(r, count, false);
 }
@@ -658,7 +660,7 @@ std::int32_t FsMirrorClose(FsContext* fs) {
         plat::Lock lock(m->lock);
         m->cacheFile.store(0);
     }
-    while (m->reading.load()) plat::SleepMs(20);
+    plat::WaitUntilEquals(m->readers, 0);
     FsInfo info;
     const bool named = FsGetFileInfo(fs, h, &info) == kFsOk;
     FsAbortFile(fs, h);

@@ -22,7 +22,6 @@ const S_SHADER_CONSTANT_DESC kCloudHeightNames[6] = {
 const CShaderConstantTable kCloudHeightTable{nullptr, 0, 6, kCloudHeightNames};
 
 constexpr float kCloudQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-constexpr std::uint32_t kCloudTriangleStrip = 4;
 
 } // namespace
 
@@ -84,25 +83,7 @@ void CCloudHeightShader::Draw(const S_TEXTURE_BINDING* texture, const std::uint8
     SetConstantVectorCached(m_constantSet, kDensityB, DensityVectorB);
     Apply();
 
-    RecordCullMode(context, 1);
-    RecordDepthWrite(context, false);
-    RecordDepthTest(context, false);
-    RecordAlphaTest(context, false);
-    RecordBlendEnable(context, 0, false);
-    context->SetVertexDeclaration(m_quadDeclaration);
-    context->SetVertexStream(0, m_quadVertices, 8, 0);
-    if (std::uint32_t* p = context->Reserve(3)) {
-        p[0] = GfxWord(kGfxDraw, kCloudTriangleStrip);
-        p[1] = 0;
-        p[2] = 4;
-        context->Commit(p + 3);
-        context->EndCommand();
-    }
-    RecordCullMode(context, saved.cullMode);
-    RecordDepthWrite(context, saved.depthWrite != 0);
-    RecordDepthTest(context, saved.depthTest != 0);
-    RecordAlphaTest(context, saved.alphaTest != 0);
-    RecordBlendEnable(context, 0, saved.blendEnable[0] != 0);
+    RecordPlainQuadStrip(context, m_quadDeclaration, m_quadVertices, saved);
 }
 
 void CCloudHeightShader::EndDensity() {

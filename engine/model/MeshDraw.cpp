@@ -23,6 +23,21 @@ namespace {
 
 constexpr std::uint32_t kSecondJointTableBase = 10000;
 constexpr std::uint32_t kJointFieldExternal = 0x8000;
+// A sheet's draw: one triangle list; palette rows for a mesh base up to one block and
+// two blocks past it (a shader binding the previous palette beside).
+constexpr std::uint32_t kSheetTriangleList = 3;
+constexpr std::uint32_t kSheetIdentityRows = 3 * kMaxPaletteEntries;
+struct SSheetIdentityRows {
+    alignas(16) std::uint8_t bytes[kSheetIdentityRows * 48];
+    SSheetIdentityRows() {
+        std::memset(bytes, 0, sizeof bytes);
+        for (std::uint32_t m = 0; m < kSheetIdentityRows; ++m)
+            for (std::uint32_t r = 0; r < 3; ++r) {
+                const float one = 1.0f;
+                std::memcpy(bytes + m * 48 + r * 16 + r * 4, &one, 4);
+            }
+    }
+};
 
 const CModelData* ExternalModel(const S_MODEL_OBJECT& object) {
     return object.external ? object.external->modelData : nullptr;
@@ -213,6 +228,20 @@ void S_SG_PRIMSET_DRAW_STATE::BindParameterSet(CShader* shader, const S_MODEL_SU
 void S_SG_PRIMSET_DRAW_STATE::RecordMeshGeometry(CDX11SynergisticGraphicsContext* context,
                                                  const S_MODEL_SUBMESH& submesh) {
     const CModelData* model = object->modelData;
+    if (sheet != nullptr) {
+        if (submesh.layout >= model->m_layoutCount) return;
+        context->SetVertexDeclaration(model->m_layouts[submesh.layout].declaration);
+        context->SetIndexStream(sheet->indices);
+        context->SetVertexStream(0, sheet->vertices, sheet->stride, 0);
+        if (std::uint32_t* p = context->Reserve(3)) {
+            p[0] = GfxWord(kGfxDrawIndexed, kSheetTriangleList);
+            p[1] = 0;
+            p[2] = sheet->indexCount;
+            context->Commit(p + 3);
+        }
+        context->EndCommand();
+        return;
+    }
     if (submesh.layout >= model->m_layoutCount || submesh.indexBuffer >= model->m_indexBufferCount) return;
     const S_MODEL_VERTEX_LAYOUT& layout = model->m_layouts[submesh.layout];
     const S_MODEL_INDEX_BUFFER& indices = model->m_indexBuffers[submesh.indexBuffer];
@@ -267,6 +296,28 @@ void S_SG_PRIMSET_DRAW_STATE::DrawPalettedMesh(CDX11SynergisticGraphicsContext* 
         RecordMeshGeometry(context, submesh);
         cachedShader = shader;
     }
+}
+
+bool S_SG_PRIMSET_DRAW_STATE::DrawSheetMesh(CDX11SynergisticGraphicsContext* context, CShader* shader,
+                                            const S_SG_SHEET_GEOMETRY& geometry) {
+    if (object->instanceContext != nullptr || mesh->paletteBase > kSheetIdentityRows - 2 * kMaxPaletteEntries) return false;
+    // Every palette row the submeshes can bind is the identity: the sheet's vertices
+    // are already where the step left them.
+    static const SSheetIdentityRows identity;
+    S_SG_PRIMSET_RECORD record = primset != nullptr ? *primset : S_SG_PRIMSET_RECORD{};
+    record.palette = identity.bytes;
+    record.rowsPerMatrix = 3;
+    record.precomputed = 0;
+    record.historyKind = 0;
+    record.historyFlags = 0;
+    const S_SG_PRIMSET_RECORD* saved = primset;
+    primset = &record;
+    sheet = &geometry;
+    DrawPalettedMesh(context, shader, false, 0);
+    sheet = nullptr;
+    primset = saved;
+    cachedPrimset = nullptr;
+    return true;
 }
 
 void S_SG_PRIMSET_DRAW_STATE::DrawRigidMesh(CDX11SynergisticGraphicsContext* context, CShader* shader) {

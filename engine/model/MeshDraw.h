@@ -43,6 +43,16 @@ bool MeshJointValue(const S_MODEL_OBJECT& object, std::uint16_t field, std::uint
 void BindPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory);
 void BindPreviousPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory);
 
+// Geometry drawn in place of a mesh's own: a vertex stream in the form of the mesh
+// layout's single stream, already in world space (an identity palette), and its own
+// triangle list.
+struct S_SG_SHEET_GEOMETRY {
+    CDX11VertexStream* vertices = nullptr;
+    std::uint32_t stride = 0;
+    CDX11IndexStream* indices = nullptr;
+    std::uint32_t indexCount = 0;
+};
+
 struct S_SG_PRIMSET_DRAW_STATE {
     const S_MODEL_MESH* mesh = nullptr;
     S_MODEL_OBJECT* object = nullptr;
@@ -55,7 +65,12 @@ struct S_SG_PRIMSET_DRAW_STATE {
     std::uint32_t cachedIndexBase = 0;
     CShader* cachedShader = nullptr;
     std::uint32_t passMode = 0;
+    const S_SG_SHEET_GEOMETRY* sheet = nullptr;
 
+    // The mesh's submeshes' materials over `geometry` with every palette matrix the
+    // identity; false (nothing drawn) for an instanced object or a palette past the
+    // identity rows.
+    bool DrawSheetMesh(CDX11SynergisticGraphicsContext* context, CShader* shader, const S_SG_SHEET_GEOMETRY& geometry);
     void DrawRigidMesh(CDX11SynergisticGraphicsContext* context, CShader* shader);
     void DrawSkinnedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader);
     void DrawTessellatedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader, std::uint32_t outerPasses,

@@ -23,7 +23,6 @@ const S_SHADER_CONSTANT_DESC kNoiseNames[6] = {
 const CShaderConstantTable kNoiseTable{nullptr, 0, 6, kNoiseNames};
 
 constexpr float kQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-constexpr std::uint32_t kTriangleStrip = 4;
 constexpr std::uint32_t kPermutationSampler = 128;
 
 std::uint32_t NoiseWord(const CShader* s, std::uint32_t i) { return ParameterBlockWord(s, s->m_parameterBlock, i); }
@@ -150,25 +149,7 @@ void CNoiseShader::GenerateNoiseLayers(const NoiseParameters& params) {
     SetConstantVectorCached(m_constantSet, kScale, params.noiseScale);
     Apply();
 
-    RecordCullMode(context, 1);
-    RecordDepthWrite(context, false);
-    RecordDepthTest(context, false);
-    RecordAlphaTest(context, false);
-    RecordBlendEnable(context, 0, false);
-    context->SetVertexDeclaration(m_quadDeclaration);
-    context->SetVertexStream(0, m_quadVertices, 8, 0);
-    if (std::uint32_t* p = context->Reserve(3)) {
-        p[0] = GfxWord(kGfxDraw, kTriangleStrip);
-        p[1] = 0;
-        p[2] = 4;
-        context->Commit(p + 3);
-        context->EndCommand();
-    }
-    RecordCullMode(context, saved.cullMode);
-    RecordDepthWrite(context, saved.depthWrite != 0);
-    RecordDepthTest(context, saved.depthTest != 0);
-    RecordAlphaTest(context, saved.alphaTest != 0);
-    RecordBlendEnable(context, 0, saved.blendEnable[0] != 0);
+    RecordPlainQuadStrip(context, m_quadDeclaration, m_quadVertices, saved);
 }
 
 void CNoiseShader::EndNoise() {

@@ -122,4 +122,28 @@ void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t ta
         context->m_states.SetColorWriteMask(target, rgbBits, alpha);
 }
 
+void RecordPlainQuadStrip(CDX11SynergisticGraphicsContext* context, CDX11VertexDeclaration* declaration,
+                          CDX11VertexStream* vertices, const S_RENDER_STATE_MIRROR& restore) {
+    constexpr std::uint32_t kTriangleStrip = 4;
+    RecordCullMode(context, 1);
+    RecordDepthWrite(context, false);
+    RecordDepthTest(context, false);
+    RecordAlphaTest(context, false);
+    RecordBlendEnable(context, 0, false);
+    context->SetVertexDeclaration(declaration);
+    context->SetVertexStream(0, vertices, 8, 0);
+    if (std::uint32_t* p = context->Reserve(3)) {
+        p[0] = GfxWord(kGfxDraw, kTriangleStrip);
+        p[1] = 0;
+        p[2] = 4;
+        context->Commit(p + 3);
+        context->EndCommand();
+    }
+    RecordCullMode(context, restore.cullMode);
+    RecordDepthWrite(context, restore.depthWrite != 0);
+    RecordDepthTest(context, restore.depthTest != 0);
+    RecordAlphaTest(context, restore.alphaTest != 0);
+    RecordBlendEnable(context, 0, restore.blendEnable[0] != 0);
+}
+
 } // namespace fzgl

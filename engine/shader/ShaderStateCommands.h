@@ -6,6 +6,9 @@
 namespace fzgl {
 
 class CDX11SynergisticGraphicsContext;
+class CDX11VertexDeclaration;
+class CDX11VertexStream;
+struct S_RENDER_STATE_MIRROR;
 
 void RecordBlendEnable(CDX11SynergisticGraphicsContext* context, std::uint32_t target, bool on);
 void RecordDepthWrite(CDX11SynergisticGraphicsContext* context, bool on);
@@ -30,5 +33,11 @@ void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::ui
 void SetBlendStateAllTargetsCached(CDX11SynergisticGraphicsContext* context, std::uint32_t word);
 // Red, green, blue (bits 0-2) and alpha writes of one target.
 void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t target, std::uint32_t rgbBits, bool alpha);
+
+// A generating pass's quad: four strip vertices (stride 8) drawn with culling, depth, alpha
+// test and blending off, after which the states are put back to `restore`, the mirror the
+// caller took before its pass began.
+void RecordPlainQuadStrip(CDX11SynergisticGraphicsContext* context, CDX11VertexDeclaration* declaration,
+                          CDX11VertexStream* vertices, const S_RENDER_STATE_MIRROR& restore);
 
 } // namespace fzgl

@@ -24,6 +24,7 @@
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/app/StageDisplayLists.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
@@ -220,12 +221,15 @@ bool StepCreateActionSystem() {
     SetExhibitionServices(&GetAppExhibitionServices());
     // The new adventure's twins are shown on the action system.
     CProtagonistPreview::SetWorld(&GetAppProtagonistPreviewWorld());
+    // The render managers' stage categories.
+    InstallStageDisplayLists();
     return true;
 }
 
 // --- teardown: every step tests what it tears down ---
 // The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
+    RemoveStageDisplayLists();
     CProtagonistPreview::SetWorld(nullptr);
     SetExhibitionServices(nullptr);
     DestroyActionSystem();

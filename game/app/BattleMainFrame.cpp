@@ -1,11 +1,14 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/app/BattleShadowCalls.h"
 #include "game/app/StandInHair.h"
 
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
@@ -53,6 +56,7 @@ bool CBattleMainFrame::StepsInline(bool current) {
 
 void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
+    CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
     m_scene.Setup(m_setup);
 }
 
@@ -77,14 +81,18 @@ void CBattleMainFrame::OnEnd() {
     LogPrintf(GetLog(), "Battle Frame : field drawn %llu times, %u models in the last (world step %llu)\n",
               static_cast<unsigned long long>(m_draw.GetDrawnFrames()), m_draw.GetDrawnModels(),
               static_cast<unsigned long long>(m_draw.GetDrawnSerial()));
+    LogPrintf(GetLog(), "Battle Frame : %llu cloth sheets drawn from their particles\n",
+              static_cast<unsigned long long>(m_draw.GetSheetsDrawn()));
     m_scene.Finish();
     m_draw.Release();
+    CBattleActionWorld::SetViewShownQuery(nullptr);
     SetBattleCallTable(nullptr);
 }
 
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
+    RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     switch (call) {
     case EBattleCall::kCampWorldStep:
         if (!self->IsCamp()) break;
@@ -101,6 +109,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     // stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord:
+        if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
         if (args.view != 0 || self->IsCamp() || self->m_scene.GetState() != CBattleMain::kBattle) break;
         self->m_worldBegun = true;
         self->m_draw.Record();

@@ -40,6 +40,7 @@ void CPosedModelDraw::DropFrame(SFrame& frame) {
     for (std::uint32_t i = 0; i < frame.count; ++i) {
         if (frame.models[i].model != nullptr) fzgl::ReleaseRefLocked(frame.models[i].model);
         frame.models[i].model = nullptr;
+        frame.models[i].sheets.Clear();
     }
     frame.count = 0;
 }
@@ -58,6 +59,13 @@ CPosedModelDraw::SFrame& CPosedModelDraw::BeginFrame() {
 }
 
 bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
+                               const Matrix44& place, const fzgl::CClothObjectSet* cloth) {
+    if (!AddModel(frame, model, joints, count, place)) return false;
+    (void)fzgl::CaptureClothSheets(cloth, &frame.models[frame.count - 1].sheets);
+    return true;
+}
+
+bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
                                const Matrix44& place) {
     if (model == nullptr || frame.count >= kModels || count == 0 || count > kMaxJoints) return false;
     SModel& slot = frame.models[frame.count++];
@@ -65,6 +73,7 @@ bool CPosedModelDraw::AddModel(SFrame& frame, fzgl::CModelData* model, const Mat
     NameDrawShader(model);
     slot.model = model;
     slot.jointCount = count;
+    slot.sheets.Clear();
     for (std::uint32_t j = 0; j < count; ++j) slot.joints[j] = joints != nullptr ? joints[j] : place;
     return true;
 }
@@ -112,6 +121,7 @@ bool CPosedModelDraw::MakeDrawSide() {
     m_coordinator->SetRenderManager(manager.get());
     m_coordinator->InitDrawLists();
     m_objects = std::make_unique<CVeskMainModelObject[]>(kModels);
+    m_sheetStreams = std::make_unique<fzgl::CClothSheetStreams[]>(kModels);
     m_manager = std::move(manager);
     m_shader = std::move(shader);
     return true;
@@ -131,6 +141,8 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame) {
         CVeskMainModelObject& object = m_objects[i];
         object.SetResources(frame.models[i].model, nullptr, nullptr, nullptr, nullptr);
         object.jointMatrices = const_cast<Matrix44*>(frame.models[i].joints);
+        object.m_clothSheets = &frame.models[i].sheets;
+        object.m_clothSheetStreams = &m_sheetStreams[i];
         (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr);
     }
     list.Build(false);
@@ -138,6 +150,8 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame) {
     m_coordinator->DrawMainPass(kDrawView, false);
     for (std::uint32_t i = 0; i < frame.count; ++i) {
         m_objects[i].jointMatrices = nullptr;
+        m_objects[i].m_clothSheets = nullptr;
+        m_objects[i].m_clothSheetStreams = nullptr;
         m_objects[i].ReleaseResources();
     }
     // Called with the hand-over's lock held (WithFrame).
@@ -151,6 +165,7 @@ void CPosedModelDraw::Release() {
     if (m_coordinator != nullptr) m_coordinator->TermDrawLists();
     m_coordinator.reset();
     m_objects.reset();
+    m_sheetStreams.reset();
     m_manager.reset();
     if (m_shader != nullptr) m_shader->Clear();
     m_shader.reset();
@@ -165,6 +180,14 @@ std::uint32_t CPosedModelDraw::GetDrawnModels() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_drawnModels;
 }
+std::uint64_t CPosedModelDraw::GetSheetsDrawn() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::uint64_t drawn = 0;
+    if (m_sheetStreams != nullptr)
+        for (std::uint32_t i = 0; i < kModels; ++i) drawn += m_sheetStreams[i].GetSheetsDrawn();
+    return drawn;
+}
+
 std::uint64_t CPosedModelDraw::GetDrawnFrames() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_drawnFrames;

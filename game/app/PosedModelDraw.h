@@ -5,6 +5,7 @@
 // so neither side reads what the other writes. The draw goes through an actor draw
 // coordinator and a render manager of its own (the device, one character shader) into
 // whatever target is bound. Everything is made once: nothing grows per frame.
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <mutex>
 
 namespace fzgl {
+class CClothObjectSet;
 class CModelData;
 }
 class CRenderManager;
@@ -30,6 +32,8 @@ public:
         fzgl::CModelData* model = nullptr;
         std::uint32_t jointCount = 0;
         Matrix44 joints[kMaxJoints];
+        // The model's simulated sheets as their last finished steps left them.
+        fzgl::S_CLOTH_SHEET_FRAME sheets;
     };
     // The camera (field of view in radians) and the sun the frame is seen by, and the
     // target the recorder means it for (its own number; -1 for the bound one).
@@ -64,6 +68,9 @@ public:
     // frame is full or the skeleton too large.
     bool AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
                   const Matrix44& place);
+    // With the model's cloth set, whose sheets are copied to be drawn from their particles.
+    bool AddModel(SFrame& frame, fzgl::CModelData* model, const Matrix44* joints, std::uint32_t count,
+                  const Matrix44& place, const fzgl::CClothObjectSet* cloth);
     // The frame becomes the newest.
     void PublishFrame(SFrame& frame);
     // Recording thread, before the models' actors go: no frame keeps a model.
@@ -87,6 +94,8 @@ public:
     std::uint32_t GetDrawnModels() const;
     // Frames drawn since the draw was made.
     std::uint64_t GetDrawnFrames() const;
+    // Simulated sheets drawn from their particles since the draw was made (main thread).
+    std::uint64_t GetSheetsDrawn() const;
 
 private:
     const SFrame* TakeFrameLocked(bool newOnly);
@@ -108,4 +117,5 @@ private:
     std::unique_ptr<CVeskActorDrawCoordinator> m_coordinator;
     std::unique_ptr<CVeskCharacterShaderEntry> m_shader;
     std::unique_ptr<CVeskMainModelObject[]> m_objects;
+    std::unique_ptr<fzgl::CClothSheetStreams[]> m_sheetStreams;
 };

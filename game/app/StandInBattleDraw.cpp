@@ -4,6 +4,7 @@
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ModelSystem.h"
+#include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/LightManager.h"
 #include "game/stage/StageEnvSystem.h"
@@ -16,8 +17,11 @@ namespace {
 // over it in the top of the picture; a white sun from above the camera's left shoulder.
 constexpr float kFieldCentre = 32000.0f;
 void SetFieldView(CPosedModelDraw::SView& view) {
-    view.eye = {kFieldCentre - 300.0f, 380.0f, kFieldCentre + 700.0f, 1};
-    view.lookAt = {kFieldCentre, 220.0f, kFieldCentre, 1};
+    // Over the terrain where the units stand.
+    const CStageManager* stage = CStageManager::GetInstance();
+    const float ground = stage != nullptr ? stage->GetHeightfieldHeight(kFieldCentre, kFieldCentre) : 0.0f;
+    view.eye = {kFieldCentre - 300.0f, ground + 380.0f, kFieldCentre + 700.0f, 1};
+    view.lookAt = {kFieldCentre, ground + 220.0f, kFieldCentre, 1};
     view.fieldOfView = 0.8f;
     view.nearPlane = 10.0f;
     view.farPlane = 20000.0f;
@@ -27,18 +31,27 @@ void SetFieldView(CPosedModelDraw::SView& view) {
     view.sunColour = {0.55f, 0.55f, 0.5f, 1.0f};
 }
 
-// View 0 stands where the field camera does: what measures from the view (the lights'
-// distances, the pads' turn) sees the picture's placement until the cameras move it.
-// The picture is seen through view 0's lens, as the stage's sky, sea and grass are.
+// View 0 is placed where the field camera stands, once a battle; from then on the
+// picture is view 0's as its camera modules move it (flights, shakes). Without a camera
+// manager view 0 just stands at the field camera. The picture is seen through view 0's
+// lens, as the stage's terrain, sky, sea and grass are, so that all share one depth.
 void PlaceFieldView(CPosedModelDraw::SView& field) {
     CViewManager* views = CViewManager::Get();
     CView* view = views != nullptr ? views->GetView(0) : nullptr;
     if (view == nullptr) return;
-    view->SetEye(field.eye);
-    view->SetTarget(field.lookAt);
-    view->ComputeOrbitAngles();
-    view->Update(true);
-    field.fieldOfView = view->fieldOfView;
+    CCameraManager* camera = CCameraManager::Get();
+    if (camera == nullptr) {
+        view->SetEye(field.eye);
+        view->SetTarget(field.lookAt);
+        view->ComputeOrbitAngles();
+        view->Update(true);
+    } else {
+        if (!camera->HasPlacement(0)) camera->PlaceView(0, field.eye, field.lookAt);
+        field.eye = view->eye;
+        field.lookAt = view->target;
+    }
+    // View 0's lens as its camera modules leave it (a shake widens it).
+    field.fieldOfView = view->m_fieldOfViewDegrees * 0.017453292f;
     field.nearPlane = view->nearDistance;
     field.farPlane = view->farDistance;
     field.aspect = view->aspect;
@@ -66,18 +79,18 @@ const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCe
 
 } // namespace
 
+void CStandInBattleDraw::PlaceFieldCamera() {
+    CPosedModelDraw::SView view;
+    SetFieldView(view);
+    PlaceFieldView(view);
+}
+
 void CStandInBattleDraw::Record() {
     CPosedModelDraw::SFrame& frame = m_pass.BeginFrame();
     SetFieldView(frame.view);
     PlaceFieldView(frame.view);
     TakeStageLighting(frame.view);
-    // The ground first, so that the units' feet are drawn over it.
-    if (const CStageManager* stage = CStageManager::GetInstance()) {
-        fzgl::CModelData* ground = stage->GetGroundModel();
-        const fzgl::S_MODEL_MESH_GROUP* group = ground != nullptr ? ground->SkeletonGroup(0) : nullptr;
-        if (group != nullptr && group->skeleton != nullptr)
-            (void)m_pass.AddModel(frame, ground, nullptr, group->skeleton->posedCount, kGroundPlace);
-    }
+    // The ground is the stage's terrain, drawn by the stage's own hooks before this.
     if (const CVeskModelSystem* models = GetModelSystem()) {
         std::uint32_t count = 0;
         CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
@@ -88,7 +101,8 @@ void CStandInBattleDraw::Record() {
             if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
             const CVeskMainModelObject* object = module->GetMainModelObject();
             if (object == nullptr || object->jointMatrices == nullptr) continue;
-            (void)m_pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kGroundPlace);
+            (void)m_pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kGroundPlace,
+                                  object->GetClothObjectSet());
         }
     }
     m_pass.PublishFrame(frame);

@@ -15,9 +15,12 @@ public:
     CStandInBattleDraw(const CStandInBattleDraw&) = delete;
     CStandInBattleDraw& operator=(const CStandInBattleDraw&) = delete;
 
-    // Step thread, after the world's step: the stage's ground and every unit body the
-    // model system posed for view 0, as the newest frame.
+    // Step thread, after the world's step: every unit body the model system posed for
+    // view 0, as the newest frame (the ground is the stage's terrain, drawn by the stage).
     void Record();
+    // Step thread: the fixed field camera into view 0 alone (the camp, which records no
+    // posed models, still sees its terrain through it).
+    static void PlaceFieldCamera();
     // Step thread, before the world's actors go: no frame keeps a model.
     void Clear() { m_pass.Clear(); }
     // Main thread, inside the scene: the newest frame through the coordinator's main
@@ -31,6 +34,8 @@ public:
     std::uint32_t GetDrawnModels() const { return m_pass.GetDrawnModels(); }
     // Frames drawn since the battle began.
     std::uint64_t GetDrawnFrames() const { return m_pass.GetDrawnFrames(); }
+    // Simulated cloth sheets drawn from their particles since the battle began.
+    std::uint64_t GetSheetsDrawn() const { return m_pass.GetSheetsDrawn(); }
 
 private:
     CPosedModelDraw m_pass;

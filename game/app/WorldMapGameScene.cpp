@@ -97,24 +97,24 @@ public:
     // View 0's camera; without a camera manager the map neither waits for one nor
     // leaves for the lack of one.
     void RequestWorldMapCamera() override {
-        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestWorldMapView(0, true);
+        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestWorldMapView(0, 1);
     }
     bool IsWorldMapCameraActive() override {
         const CCameraManager* camera = CCameraManager::Get();
-        return camera == nullptr || camera->IsWorldMapViewActive(0);
+        return camera == nullptr || camera->IsWorldMapView(0);
     }
     bool IsCameraMoving() override {
         const CCameraManager* camera = CCameraManager::Get();
         return camera != nullptr && camera->IsViewModuleFlagged(0);
     }
     void FocusLocation(std::int32_t location) override {
-        if (CCameraManager* camera = CCameraManager::Get()) camera->FocusWorldMapLocation(0, location);
+        if (CCameraManager* camera = CCameraManager::Get()) camera->StartWorldMapMove(0, location);
     }
     void ReleaseLocationFocus() override {
-        if (CCameraManager* camera = CCameraManager::Get()) camera->ReleaseWorldMapFocus(0);
+        if (CCameraManager* camera = CCameraManager::Get()) camera->EndWorldMapMove(0);
     }
     void RestoreNormalCamera() override {
-        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestNormalView(0, false);
+        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestNormalView(0, 0);
     }
     bool ProjectScreenToPlane(float x, float y, float height, float out[3]) override {
         const float screen[4] = {x, y, 0.0f, 1.0f};

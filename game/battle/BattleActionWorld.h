@@ -16,7 +16,16 @@ public:
     bool HasBattleEnv() const override;
     std::uint32_t GetScenarioSetupWord() const override;
     std::uint8_t GetBattleEnvModeByte() const override;
-    bool IsViewEnabled(std::uint32_t view) const override { return view < 2 && m_viewEnabled[view]; }
+    // A view is on while the battle has not switched it off and the render side, when it
+    // installed its answer, shows it (the second view only for the diary and the
+    // two-view showcase).
+    bool IsViewEnabled(std::uint32_t view) const override {
+        const ViewShownQuery shown = s_viewShown.load(std::memory_order_acquire);
+        return view < 2 && m_viewEnabled[view] && (shown == nullptr || shown(view));
+    }
+    using ViewShownQuery = bool (*)(std::uint32_t view);
+    // Installed by the program over the view manager; null: the battle's flags alone.
+    static void SetViewShownQuery(ViewShownQuery query) { s_viewShown.store(query, std::memory_order_release); }
     bool GetExhibitionState(std::uint32_t* mode, std::uint8_t* showFlag) const override;
 
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override;
@@ -216,6 +225,7 @@ public:
     bool GetTalkPartnerActor(std::int32_t* actorId) const override;
 
 private:
+    static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
     bool m_viewEnabled[2] = {true, true};
     std::atomic<std::uint32_t> m_endedUnits{0};
     std::atomic<std::uint32_t> m_damagePopups{0};

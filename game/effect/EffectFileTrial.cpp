@@ -6,8 +6,10 @@
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/NoiseBuffers.h"
@@ -29,6 +31,35 @@ namespace {
 constexpr std::int32_t kTrialEffectDataFileId = 4369;
 constexpr std::int32_t kTrialEffectMeshFileId = 4386;
 constexpr int kTrialSteps = 120;
+
+// One view's display list, into which every trial object records one frame of what it
+// shows after its steps, as the battle's effect frame will (issue 178 draws them).
+struct STrialFrame {
+    fzgl::CDX11EffectDisplayList* list = nullptr;
+    fzgl::CCamera camera;
+    fzgl::EffectPrimitiveRecorder recorder;
+};
+constexpr std::uint32_t kTrialBuckets = 256;
+constexpr std::uint32_t kTrialEntries = 1024;
+constexpr std::uint32_t kTrialVertices = 8192;
+
+void RecordTrialFrame(STrialFrame* frame, fzgl::CEffectObject* object, SEffectFileTrialCounts& counts) {
+    if (frame == nullptr || frame->list == nullptr) return;
+    fzgl::CDX11EffectDisplayList& list = *frame->list;
+    if (!list.BeginFrame(1, &frame->camera, nullptr, nullptr)) return;
+    object->SetVisible(true); // as the game shows an effect it plays
+    list.RegisterEffectObject(object);
+    const std::uint32_t items = list.m_usedEntries, dropped = list.m_droppedEntries;
+    list.EndFrame(&frame->recorder);
+    const fzgl::S_EFFECT_FRAME& f = list.CurrentFrame();
+    ++counts.framesRecorded;
+    counts.frameItems += items;
+    counts.frameDropped += dropped;
+    counts.frameEntries += f.list.totalCount;
+    counts.frameVertices += f.list.verticesUsed - f.list.verticesRefused;
+    counts.frameRefused += f.list.verticesRefused + f.list.entriesRefused;
+    list.Draw();
+}
 
 // The value operators of one object's emitters and elements, watched while it steps:
 // an emitter's operator moved when its value changed from one step to the next, a
@@ -72,6 +103,8 @@ struct SValueWatch {
         }
         for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
             std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+            const std::int32_t kind = fzgl::ElementKind(element);
+            if (kind == 3 || kind == 8) continue; // the group tail keeps its operators elsewhere
             const std::uint32_t n = fzgl::EffectU32(element + fzgl::element::kOperatorCount);
             for (std::uint32_t k = 0; k < n; ++k) Add(fzgl::GetElementOperator(element, k), element, true, counts);
         }
@@ -103,7 +136,8 @@ struct SValueWatch {
 // Builds, steps and releases one object of the data: a file that verified must play.
 // Counts the elements, the pool slots they were built with and, after the bursts the
 // game fires when it plays an effect and two seconds of steps, the live particles.
-bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator, SEffectFileTrialCounts& counts) {
+bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allocator, SEffectFileTrialCounts& counts,
+                     STrialFrame* frame) {
     fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, allocator, nullptr);
     if (object == nullptr) return data->GetContainerCount() == 0;
     SValueWatch watch;
@@ -120,6 +154,12 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
             watch.Watch(block, counts);
             for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i) {
                 const std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, i);
+                const std::int32_t kind = fzgl::ElementKind(element);
+                if (kind == 3 || kind == 8) {
+                    ++counts.groups;
+                    counts.groupChildren += fzgl::EffectU32(element + fzgl::group::kChildCount);
+                    continue; // the group tail keeps its hook and motion elsewhere
+                }
                 if (fzgl::EffectI32(element + fzgl::element::kHookLink) != 0) ++counts.areas;
                 if (fzgl::EffectI32(element + fzgl::element::kMotionLink) != 0) ++counts.movingElements;
             }
@@ -146,13 +186,14 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
         counts.liveParticles += live;
     }
     counts.movedValues += watch.Moved();
+    RecordTrialFrame(frame, object, counts);
     fzgl::ReleaseEffectRef(object);
     return true;
 }
 
 // One item: inflate, load, play. False when the item is refused.
 bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemoryAllocator* allocator,
-                     SEffectFileTrialCounts& counts) {
+                     SEffectFileTrialCounts& counts, STrialFrame* frame) {
     CChunkedZlibBlob blob;
     blob.Attach(item, size);
     const std::uint32_t plain = blob.GetSize();
@@ -164,14 +205,14 @@ bool TrialEffectItem(const std::uint8_t* item, std::uint32_t size, fzgl::IMemory
         fzgl::CByteArrayInputStream stream;
         stream.Attach(bytes, 0, plain);
         fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, allocator);
-        ok = data != nullptr && PlayTrialEffect(data, allocator, counts);
+        ok = data != nullptr && PlayTrialEffect(data, allocator, counts, frame);
         if (data != nullptr) data->Destroy();
     }
     allocator->Free(bytes);
     return ok;
 }
 
-void TrialEffectData(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* allocator) {
+void TrialEffectData(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* allocator, STrialFrame* frame) {
     CPackedContainer container;
     if (!container.LoadFile(0, kTrialEffectDataFileId)) {
         LogPrintf(GetLog(), "Effect Data Refused : %d\n", kTrialEffectDataFileId);
@@ -182,7 +223,7 @@ void TrialEffectData(SEffectFileTrialCounts& counts, fzgl::IMemoryAllocator* all
         const std::uint32_t size = container.GetItemSize(i);
         const std::uint8_t* item = container.GetItem(i);
         if (size == 0 || item == nullptr) continue;
-        if (TrialEffectItem(item, size, allocator, counts)) {
+        if (TrialEffectItem(item, size, allocator, counts, frame)) {
             ++counts.effectData;
         } else {
             LogPrintf(GetLog(), "Effect Data Refused : %u\n", i);
@@ -231,15 +272,30 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
-    TrialEffectData(counts, allocator);
+    // A view from the front and above the effects' origin.
+    STrialFrame frame;
+    frame.camera.Set(Vector4{0.0f, 3.0f, 12.0f, 1.0f}, Vector4{0.0f, 1.0f, 0.0f, 1.0f}, Vector4{0.0f, 1.0f, 0.0f, 0.0f},
+                     0.0f, 0.9f, 0.1f, 100.0f, 16.0f / 9.0f, 0);
+    frame.camera.Update(true, true);
+    fzgl::InitEffectPrimitiveRecorder(&frame.recorder);
+    frame.list = fzgl::CDX11EffectDisplayList::Create(fzgl::CDX11GraphicsDevice::GetInstance(), kTrialBuckets,
+                                                      kTrialEntries, kTrialVertices, 2, allocator, nullptr);
+    TrialEffectData(counts, allocator, &frame);
+    if (frame.list != nullptr) fzgl::ReleaseRefLocked(frame.list);
     TrialEffectMeshes(counts, allocator);
     TrialNoiseBuffers(counts);
-    LogPrintf(GetLog(), "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u\n",
-              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles);
+    LogPrintf(GetLog(),
+              "Effects : %u effect data, %u meshes, %u refused, %u elements, %u pool slots, live particles %u, %u groups "
+              "with %u children\n",
+              counts.effectData, counts.meshes, counts.refused, counts.elements, counts.poolSlots, counts.liveParticles,
+              counts.groups, counts.groupChildren);
     LogPrintf(GetLog(), "Effect Values : %u operators, %u curves, %u expressions, %u moved, %u noise buffers\n",
               counts.valueOperators, counts.curves, counts.expressions, counts.movedValues, counts.noiseBuffers);
     LogPrintf(GetLog(), "Effect Motion : %u moving elements, %u areas, %u force fields\n", counts.movingElements,
               counts.areas, counts.forceFields);
+    LogPrintf(GetLog(), "Effect Frames : %u recorded, %u items, %u dropped, %u entries, %u vertices, %u refused\n",
+              counts.framesRecorded, counts.frameItems, counts.frameDropped, counts.frameEntries, counts.frameVertices,
+              counts.frameRefused);
     return counts;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Start-up proof of the effect files: every effect data item of the archive's effect
 // container loads and verifies, and the effect mesh file loads onto the device; an
-// effect object is built from each loaded item, its bursts fired, stepped and released. Three log lines
+// effect object is built from each loaded item, its bursts fired, stepped, one frame of it
+// recorded through a display list, and released. Four log lines
 // tell how it ended. Nothing is kept: the effect system loads its own at battle load.
 #include <cstdint>
 
@@ -30,6 +31,19 @@ struct SEffectFileTrialCounts {
     std::uint32_t movingElements = 0;
     // Force field items of the particle blocks.
     std::uint32_t forceFields = 0;
+    // Group elements (carriers and emitter groups) and the child elements they own.
+    std::uint32_t groups = 0;
+    std::uint32_t groupChildren = 0;
+    // One frame of each object recorded through a display list after its steps: the
+    // items its visible particles registered, those the full list dropped, the draw
+    // entries and vertices the recorder wrote, and what it refused (vertices past the
+    // buffer, entries past the array).
+    std::uint32_t framesRecorded = 0;
+    std::uint32_t frameItems = 0;
+    std::uint32_t frameDropped = 0;
+    std::uint32_t frameEntries = 0;
+    std::uint32_t frameVertices = 0;
+    std::uint32_t frameRefused = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

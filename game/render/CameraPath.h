@@ -28,6 +28,18 @@ public:
     // Per list the hold and travel frames of the leading run of valid points; the
     // larger of the two sums.
     float GetTotalFrames() const;
+    // While the cursor is below 7: it advances, and the point it stood on is answered
+    // as (x, y, z, 1) with its frames when it is valid. The cursor stops at 7, so an
+    // eighth point only serves as the far neighbour of the eye spline.
+    bool ReadNextEyePoint(Vector4* position, float* hold, float* travel);
+    bool ReadNextLookAtPoint(Vector4* position, float* hold, float* travel);
+    // The position `elapsed` frames into the segment the last read opened: the eye on
+    // a cubic spline whose missing neighbours are reflected, the look-at point on the
+    // straight line. Nothing is written without an open segment.
+    void EvaluateEye(Vector4* out, float elapsed) const;
+    void EvaluateLookAt(Vector4* out, float elapsed) const;
+    // Neither list holds a valid point after its cursor.
+    bool IsAtLastPoint() const;
 
     SCameraPathPoint eyePoints[kPoints];
     SCameraPathPoint lookAtPoints[kPoints];

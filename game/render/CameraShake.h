@@ -1,8 +1,8 @@
 #pragma once
-// A view's camera shake: two decaying oscillators (pitch and yaw), a roll along a sine
-// and a widening of the field of view along a triangle, started from a shake preset
-// the scene director keeps. A weaker shake never replaces a stronger running one; each
-// channel falls idle by itself.
+// The pieces a camera shake is made of: the preset record the scene director keeps,
+// the decaying oscillator of the pitch and yaw channels, and the two small steps the
+// roll and the modules that apply channels themselves share. The shake's state and its
+// start and step live in the camera module base (every module can shake).
 #include <cstdint>
 
 // Seven words: amplitudes in hundredths of a degree, decays in hundredths (a factor a
@@ -24,40 +24,27 @@ struct SShakeOscillator {
     float offset = 0.0f; // the deltas handed out so far
     std::uint8_t phase = 0;
 
-    // The delta of one step of dt frames; the closing delta returns the offset.
+    // The delta of one step of dt frames; the closing delta returns the offset, so the
+    // eye ends where it started.
     float Step(float dt);
 };
 
-// What one step of the shake hands to the view: eye turns, roll and field of view.
-struct SShakeStep {
-    float yaw = 0.0f;
-    float pitch = 0.0f;
-    float roll = 0.0f;
-    float zoom = 0.0f; // degrees added to the field of view
+// {amount, remaining, spare}: a quantity handed out over the remaining frames.
+struct SShakeShare {
+    float amount = 0.0f;
+    float remaining = 0.0f;
+    float spare = 0.0f;
 };
 
-class CCameraShake {
-public:
-    // Duration below 1: a decaying shake; 1 or more: that many frames at a constant
-    // amplitude. Nothing without a preset.
-    void Start(const SShakePreset* preset, float duration, float factor);
-    bool IsShaking() const;
-    // True while the pitch or yaw oscillator or the zoom ran (the roll does not count).
-    bool Update(float dt, SShakeStep* out);
-    void Clear() { *this = CCameraShake{}; }
-
-    const SShakeOscillator& GetPitch() const { return m_pitch; }
-    const SShakeOscillator& GetYaw() const { return m_yaw; }
-    float GetZoomTotal() const { return m_zoomTotal; }
-    float GetRollRemaining() const { return m_rollRemaining; }
-
-private:
-    SShakeOscillator m_pitch;
-    SShakeOscillator m_yaw;
-    float m_rollAmplitude = 0.0f;
-    float m_rollTotal = 0.0f;
-    float m_rollRemaining = 0.0f;
-    float m_zoomTotal = 0.0f;
-    float m_zoomRemaining = 0.0f;
-    float m_zoomAmplitude = 0.0f;
+// min(step, remaining) / remaining of the total; the share is used up (all three 0)
+// once its frames have run.
+float ConsumeShare(SShakeShare* state, float step, float total);
+struct SShakeEnvelope {
+    float amplitude = 0.0f;
+    float total = 0.0f;
+    float remaining = 0.0f;
 };
+
+// sin(2 pi x progress) x amplitude (no progress while total is not above 0), then
+// remaining -= step.
+float StepSineEnvelope(SShakeEnvelope* state, float step);

@@ -5,11 +5,13 @@
 // through the kind's list drawer. The actors' main models draw through their own drawer,
 // every other kind through the coordinators' entries. Entry arrays live in the frame's
 // linear buffer; the list only points at them.
+#include "engine/core/MemoryAllocator.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "platform/Assert.h"
 #include "game/render/SceneCoordinatorTemplate.h"
 
 #include <cstdint>
+#include <new>
 
 class CVeskMainModelObject;
 
@@ -121,3 +123,12 @@ public:
         }
     };
 };
+
+// A kind's display list made in an arena (allocation category 44, 16-byte aligned); null
+// when the arena is full. Given back by its virtual destructor and the arena's Free.
+template <class T>
+CDisplayListMgr::SDisplayListBase* MakeDisplayListIn(fzgl::IMemoryAllocator* arena) {
+    using List = CDisplayListMgr::SDisplayList<T>;
+    void* memory = arena != nullptr ? arena->AllocAligned(sizeof(List), 16, fzgl::S_ALLOC_INFO{44, 0, 0}) : nullptr;
+    return memory != nullptr ? new (memory) List : nullptr;
+}

@@ -40,6 +40,7 @@ void CRenderManager::ResetFrameContent() {
 }
 
 CRenderManager::~CRenderManager() {
+    Terminate();
     if (m_published.load() != 0) {
         LogPrintf(GetLog(),
                   "Render Manager : %llu update frames handed over, %llu drawn, %llu draws with nothing new, "
@@ -100,6 +101,11 @@ bool CRenderManager::BeginUpdateFrame() {
     for (auto& lists : m_publishedLists) {
         for (auto& list : lists) list.Clear(i);
     }
+    for (auto& lists : m_categoryLists) {
+        for (CDisplayListMgr::SDisplayListBase* list : lists) {
+            if (list != nullptr) list->Clear(i);
+        }
+    }
     // Each update frame collects its shadow casters afresh.
     m_mainShadow.Clear();
     for (SShadowCasterRecord& record : m_cascadeShadows) record.Clear();
@@ -116,9 +122,10 @@ SRenderFrameData* CRenderManager::GetWriteFrame() {
 void CRenderManager::PublishViewLists(std::uint32_t b) {
     for (std::uint32_t view = 0; view < kViews; ++view) {
         for (std::uint32_t list = 0; list < kViewLists; ++list) {
-            CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = m_publishedLists[view][list];
-            published.Clear(b);
+            // Without a registered list the category keeps what was committed into it (the
+            // frame began it empty).
             if (m_lists[view][list] == nullptr) continue;
+            CDisplayListMgr::SDisplayList<CVeskMainModelObject>& published = ActorList(view, list);
             // The actors' cloth meshes are bound to one joint each.
             SnapshotCoordinatorPalettes(*m_lists[view][list], m_linear[b], &m_palettes[b]);
             if (!PublishDisplayListEntries(b, *m_lists[view][list], m_linear[b], published)) ++m_failedPublications;
@@ -245,6 +252,11 @@ void CRenderManager::InitFrameData() {
     }
     for (auto& lists : m_publishedLists) {
         for (auto& list : lists) list.ClearAll();
+    }
+    for (auto& lists : m_categoryLists) {
+        for (CDisplayListMgr::SDisplayListBase* list : lists) {
+            if (list != nullptr) list->ClearAll();
+        }
     }
     ResetIndicesLocked();
     ResetFrameContent();
@@ -479,7 +491,7 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         if (b == kLiveLists) {
             m_lists[view][lists[k]]->Draw(drawScene);
         } else if (b >= 0) {
-            const auto& published = m_publishedLists[view][lists[k]];
+            const auto& published = ActorList(view, lists[k]);
             m_lists[view][lists[k]]->DrawRanges(drawScene, published.opaqueEntries[b], published.opaqueCount[b],
                                                 published.blendEntries[b], published.blendCount[b]);
         }
@@ -495,8 +507,12 @@ void CRenderManager::ApplyMaterialScaler(fzgl::CShader* shader, const float* sca
 }
 
 bool CRenderManager::GetViewCameraPosition(std::uint32_t view, float* position) const {
-    if (view >= kViews || !m_hasCamera[view] || position == nullptr) return false;
-    const Vector4& eye = m_cameras[view].eye;
+    if (view >= kViews || position == nullptr) return false;
+    // A camera set from outside stands for the view; otherwise the view manager's camera
+    // is the one the step records the frame with (the actors measure their distance to it).
+    const CViewManager* views = m_hasCamera[view] ? nullptr : CViewManager::Get();
+    if (!m_hasCamera[view] && (views == nullptr || !CViewManager::IsViewEnabled(view))) return false;
+    const Vector4& eye = views != nullptr ? views->GetCamera(view)->eye : m_cameras[view].eye;
     position[0] = eye.x, position[1] = eye.y, position[2] = eye.z, position[3] = eye.w;
     return true;
 }

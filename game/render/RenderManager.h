@@ -24,7 +24,58 @@
 #include <mutex>
 
 class CLightManager;
+class CStageClothModelObject;
+class CStageModelObject;
 class CViewManager;
+
+namespace fzgl {
+class CCascadeShadowMapper;
+class CCubeShadowMapper;
+class CMemoryAllocator;
+class IMemoryAllocator;
+class CShadowMapChannel;
+class CShadowMapChannelResult;
+class CShadowMapper;
+class CClothHairModelObject;
+} // namespace fzgl
+
+// The model kind a display-list category holds.
+enum class ECategoryKind : std::uint8_t { kMainModel, kStageModel, kStageCloth, kClothHair };
+template <class T>
+struct SCategoryKindOf;
+template <>
+struct SCategoryKindOf<CVeskMainModelObject> {
+    static constexpr ECategoryKind kKind = ECategoryKind::kMainModel;
+};
+template <>
+struct SCategoryKindOf<CStageModelObject> {
+    static constexpr ECategoryKind kKind = ECategoryKind::kStageModel;
+};
+template <>
+struct SCategoryKindOf<CStageClothModelObject> {
+    static constexpr ECategoryKind kKind = ECategoryKind::kStageCloth;
+};
+template <>
+struct SCategoryKindOf<fzgl::CClothHairModelObject> {
+    static constexpr ECategoryKind kKind = ECategoryKind::kClothHair;
+};
+// The model kind a model set (coordinator) holds.
+template <class Coordinator>
+struct SModelSetKindOf;
+template <>
+struct SModelSetKindOf<CSceneCoordinatorCloth> {
+    using Type = CVeskMainModelObject;
+};
+template <class T, class DS>
+struct SModelSetKindOf<fzgl::CSceneCoordinatorTemplate<fzgl::S_SG_PRIMSET<T, DS>>> {
+    using Type = T;
+};
+
+// The stage's list kinds live above the render manager: the program installs how they
+// are made (in the arena given); without it those categories stay empty.
+using StageDisplayListFactory = CDisplayListMgr::SDisplayListBase* (*)(ECategoryKind kind,
+                                                                       fzgl::IMemoryAllocator* arena);
+void SetStageDisplayListFactory(StageDisplayListFactory factory);
 
 // What a frame buffer holds of the views and the lights: the cameras, fog records and
 // environment colours of both views, and whole copies of the light manager's sets, as
@@ -86,6 +137,92 @@ public:
     ~CRenderManager() override;
     CRenderManager(const CRenderManager&) = delete;
     CRenderManager& operator=(const CRenderManager&) = delete;
+
+    // Init runs Terminate first, then makes the shadow set; Terminate releases it. A
+    // manager that is never initialised draws without shadows.
+    void Init();
+    void Terminate();
+    bool IsInitialised() const { return m_initialised; }
+
+    // The shadow set: the 14 MB arena, then per frame buffer a cascade mapper, five cube
+    // mappers and a plain one, then the seven channels (one cascade, five cube, one
+    // uniform), each with a worker thread and three results, made in that order. Creation
+    // stops at the first failure (false); what was made stays until ReleaseShadowSet,
+    // which runs in reverse, stops the workers and logs what they fitted.
+    static constexpr std::uint64_t kShadowArenaBytes = 0xE00000;
+    static constexpr std::uint32_t kCubeGroups = 5;
+    bool CreateShadowSet(std::uint64_t arenaBytes = kShadowArenaBytes);
+    void ReleaseShadowSet();
+    bool HasShadowSet() const { return m_shadowArena != nullptr; }
+    fzgl::CShadowMapChannel* GetCascadeShadowChannel() const { return m_cascadeChannel; }
+    fzgl::CShadowMapChannel* GetCubeShadowChannel(std::uint32_t group) const {
+        return group < kCubeGroups ? m_cubeChannels[group] : nullptr;
+    }
+    fzgl::CShadowMapChannel* GetUniformShadowChannel() const { return m_uniformChannel; }
+    // Per buffer b (below kBuffers; null otherwise or when not made).
+    fzgl::CCascadeShadowMapper* GetCascadeShadowMapper(std::uint32_t b) const {
+        return b < kBuffers ? m_cascadeMappers[b] : nullptr;
+    }
+    fzgl::CCubeShadowMapper* GetCubeShadowMapper(std::uint32_t group, std::uint32_t b) const {
+        return group < kCubeGroups && b < kBuffers ? m_cubeMappers[group][b] : nullptr;
+    }
+    fzgl::CShadowMapper* GetPlainShadowMapper(std::uint32_t b) const { return b < kBuffers ? m_plainMappers[b] : nullptr; }
+    fzgl::CShadowMapChannelResult* GetCascadeShadowResult(std::uint32_t b) const {
+        return b < kBuffers ? m_cascadeResults[b] : nullptr;
+    }
+    fzgl::CShadowMapChannelResult* GetCubeShadowResult(std::uint32_t group, std::uint32_t b) const {
+        return group < kCubeGroups && b < kBuffers ? m_cubeResults[group][b] : nullptr;
+    }
+    fzgl::CShadowMapChannelResult* GetUniformShadowResult(std::uint32_t b) const {
+        return b < kBuffers ? m_uniformResults[b] : nullptr;
+    }
+    // The number of shadowed point lights the write buffer's step gave a cube (0..5),
+    // and the draw buffer's.
+    void SetShadowValue(std::uint32_t value);
+    std::uint32_t GetShadowValue() const;
+    // The shadow arena (null without a shadow set), for the display lists and terrain and
+    // effect objects made in it.
+    fzgl::IMemoryAllocator* GetShadowArena() const;
+
+    // Display-list categories, 76 a view, made in the shadow arena with the shadow set
+    // (null without it): 0-4 the actors' models, 5-7 the stage's, 8 its cloth, 9-11 and
+    // 14-43 and 74 cloth-hair shadow casters, 12-13 and 44-73 and 75 the stage's casters.
+    static constexpr std::uint32_t kCategories = 76;
+    static constexpr std::uint32_t kNamedCategories = 74;
+    static ECategoryKind GetCategoryKind(std::uint32_t category);
+    CDisplayListMgr::SDisplayListBase* GetCategoryList(std::uint32_t view, std::uint32_t category) const {
+        return view < kViews && category < kCategories ? m_categoryLists[view][category] : nullptr;
+    }
+    template <class T>
+    CDisplayListMgr::SDisplayList<T>* GetCategoryListOf(std::uint32_t view, std::uint32_t category) const {
+        if (category >= kCategories || GetCategoryKind(category) != SCategoryKindOf<T>::kKind) return nullptr;
+        return static_cast<CDisplayListMgr::SDisplayList<T>*>(GetCategoryList(view, category));
+    }
+    // Update side: the model set's drawable ranges and draw states copied into the write
+    // buffer's display memory (the joint palettes of joint-bound entries beside them) and
+    // published in the category's list for that buffer. False (the category draws
+    // nothing this frame) outside an update frame, for a category of another kind or one
+    // not made, or when the display memory is full.
+    template <class Coordinator>
+    bool CommitModelSet(std::uint32_t view, std::uint32_t category, const Coordinator& set) {
+        using T = typename SModelSetKindOf<Coordinator>::Type;
+        CDisplayListMgr::SDisplayList<T>* list = GetCategoryListOf<T>(view, category);
+        const std::int32_t b = WriteBufferIndex();
+        if (list == nullptr || b < 0) return false;
+        const auto w = static_cast<std::uint32_t>(b);
+        SnapshotCoordinatorPalettes(set, m_linear[w], &m_palettes[w]);
+        if (!PublishDisplayListEntries(w, set, m_linear[w], *list)) {
+            ++m_failedPublications;
+            return false;
+        }
+        return true;
+    }
+    // Draw side, the draw buffer's copy of (view, category) into the scene.
+    enum class ECategoryDraw : std::uint8_t {
+        kOpaque, kOpaqueAlphaTest, kBlended, kBlendedNoBlend, kOpaqueAlternate, kExtraAlternate, kOpaqueThenBlended
+    };
+    bool DrawCategory(std::uint32_t view, std::uint32_t category, ECategoryDraw draw, SPrimSetScene& scene);
+    bool CategoryHasEntries(std::uint32_t view, std::uint32_t category) const;
 
     // The three frame buffers change hands by four indices under one lock: the write
     // index (the update side's buffer), the draw index (the draw side's), the ready
@@ -217,7 +354,7 @@ public:
     // wrote b published (its entries and draw states in b's linear buffer).
     const CDisplayListMgr::SDisplayList<CVeskMainModelObject>* GetPublishedViewList(std::uint32_t view,
                                                                                     std::uint32_t list) const {
-        return view < kViews && list < kViewLists ? &m_publishedLists[view][list] : nullptr;
+        return view < kViews && list < kViewLists ? &ActorList(view, list) : nullptr;
     }
     // Publications of a list that found the linear buffer full (the list drew nothing).
     std::uint64_t GetFailedPublications() const { return m_failedPublications; }
@@ -278,7 +415,7 @@ private:
     std::unique_ptr<SDrawListCopy::SBytes[]> m_drawListBytes;
     std::atomic<std::uint64_t> m_replayedBlocks{0};
     CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
-    CDisplayListMgr::SDisplayList<CVeskMainModelObject> m_publishedLists[kViews][kViewLists];
+    mutable CDisplayListMgr::SDisplayList<CVeskMainModelObject> m_publishedLists[kViews][kViewLists];
     struct alignas(16) SLinearBytes {
         std::uint8_t bytes[kLinearBytes];
     };
@@ -301,6 +438,34 @@ private:
     const CViewManager* m_linkedViews = nullptr;
     bool m_deviceFrameBuffers = false;
     float m_rimColors[kRimColors][4] = {};
+    // The actors' list l of the view: category l once the categories are made, else the
+    // manager's own copy (a manager without a shadow set).
+    CDisplayListMgr::SDisplayList<CVeskMainModelObject>& ActorList(std::uint32_t view, std::uint32_t list) const {
+        CDisplayListMgr::SDisplayList<CVeskMainModelObject>* category =
+            GetCategoryListOf<CVeskMainModelObject>(view, list);
+        return category != nullptr ? *category : m_publishedLists[view][list];
+    }
+    std::int32_t WriteBufferIndex() const {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        return m_writing;
+    }
+    bool CreateCategoryLists();
+    void ReleaseCategoryLists();
+    CDisplayListMgr::SDisplayListBase* m_categoryLists[kViews][kCategories] = {};
+    bool m_initialised = false;
+    // The shadow set, in its order of creation.
+    void* m_shadowArenaBlock = nullptr;
+    fzgl::CMemoryAllocator* m_shadowArena = nullptr;
+    fzgl::CCascadeShadowMapper* m_cascadeMappers[kBuffers] = {};
+    fzgl::CCubeShadowMapper* m_cubeMappers[kCubeGroups][kBuffers] = {};
+    fzgl::CShadowMapper* m_plainMappers[kBuffers] = {};
+    fzgl::CShadowMapChannel* m_cascadeChannel = nullptr;
+    fzgl::CShadowMapChannelResult* m_cascadeResults[kBuffers] = {};
+    fzgl::CShadowMapChannel* m_cubeChannels[kCubeGroups] = {};
+    fzgl::CShadowMapChannelResult* m_cubeResults[kCubeGroups][kBuffers] = {};
+    fzgl::CShadowMapChannel* m_uniformChannel = nullptr;
+    fzgl::CShadowMapChannelResult* m_uniformResults[kBuffers] = {};
+    std::uint32_t m_shadowValues[kBuffers] = {};
     // Emptied as each update frame begins: the casters are the frame's.
     SShadowCasterRecord m_mainShadow;
     SShadowCasterRecord m_cascadeShadows[kCascades];

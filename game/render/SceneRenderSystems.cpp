@@ -1,10 +1,217 @@
 #include "game/render/SceneRenderSystems.h"
 
+#include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
+#include "engine/shadow/ShadowBounds.h"
+#include "engine/shadow/ShadowMapChannel.h"
+#include "engine/shadow/ShadowMath.h"
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ViewManager.h"
+#include "source/system/LogFile.h"
+
+#include <atomic>
+#include <cmath>
+#include <new>
+
 namespace {
 
 SDeferredRendererState g_deferredRenderer;
+std::atomic<CShadowRenderSystem*> g_shadowRenderSystem{nullptr};
+
+// The shadow library's camera: the view's eye, target and planes, with its view looking
+// along +z as the fits build theirs.
+fzgl::ShadowSetup ShadowCameraOf(const fzgl::CCamera& camera, float farDistance) {
+    fzgl::ShadowSetup setup{};
+    setup.cameraPosition = camera.eye;
+    setup.cameraTarget = camera.target;
+    setup.cameraUp = camera.up;
+    setup.cameraMatrix0 = camera.view;
+    setup.cameraMatrix1 = camera.projection;
+    setup.cameraViewProjection = camera.viewProjection;
+    const Vector4 forward = fzgl::shadowmath::Normalise3(fzgl::shadowmath::Sub3(camera.target, camera.eye));
+    fzgl::MakeLookToViewMatrix(&setup.cameraView, forward, camera.up, camera.eye);
+    setup.cameraNear = camera.nearDistance;
+    setup.cameraFar = farDistance;
+    setup.cameraFovY = camera.fieldOfView;
+    setup.cameraAspect = camera.aspect;
+    return setup;
+}
+
+// The camera's culling box: the view's frustum out to its far plane, one unit wider on
+// each side, as an oriented box in world space.
+fzgl::OrientedBox CullingBoxOf(const fzgl::ShadowSetup& camera) {
+    Matrix44 world;
+    const Vector4 forward = fzgl::shadowmath::Normalise3(fzgl::shadowmath::Sub3(camera.cameraTarget, camera.cameraPosition));
+    fzgl::MakeLookToWorldMatrix(&world, forward, camera.cameraUp, camera.cameraPosition);
+    const float halfHeight = std::tan(camera.cameraFovY * 0.5f) * camera.cameraFar + 1.0f;
+    const float halfWidth = (halfHeight - 1.0f) * camera.cameraAspect + 1.0f;
+    const float halfDepth = (camera.cameraFar - camera.cameraNear) * 0.5f;
+    const float middle = (camera.cameraFar + camera.cameraNear) * 0.5f;
+    const auto scaled = [](const float* row, float k) { return Vector4{row[0] * k, row[1] * k, row[2] * k, 0.0f}; };
+    fzgl::OrientedBox box;
+    box.halfAxis0 = scaled(world.m[0], halfWidth);
+    box.halfAxis1 = scaled(world.m[1], halfHeight);
+    box.halfAxis2 = scaled(world.m[2], halfDepth);
+    const Vector4& eye = camera.cameraPosition;
+    box.centre = Vector4{eye.x + forward.x * middle, eye.y + forward.y * middle, eye.z + forward.z * middle, 1.0f};
+    return box;
+}
+
+fzgl::OrientedBox AxisBoxOf(const Vector4& low, const Vector4& high) {
+    const Vector4 half{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f, 0.0f};
+    return fzgl::OrientedBox{{half.x, 0, 0, 0},
+                             {0, half.y, 0, 0},
+                             {0, 0, half.z, 0},
+                             {low.x + half.x, low.y + half.y, low.z + half.z, 1.0f}};
+}
 
 } // namespace
+
+CShadowRenderSystem* CShadowRenderSystem::Create() {
+    if (CShadowRenderSystem* existing = Get()) return existing;
+    auto* system = new (std::nothrow) CShadowRenderSystem;
+    g_shadowRenderSystem.store(system, std::memory_order_release);
+    return system;
+}
+
+CShadowRenderSystem* CShadowRenderSystem::Get() { return g_shadowRenderSystem.load(std::memory_order_acquire); }
+
+void CShadowRenderSystem::Destroy() { delete g_shadowRenderSystem.exchange(nullptr, std::memory_order_acq_rel); }
+
+bool CShadowRenderSystem::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
+    if (view >= kViews || lights == nullptr || manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
+        return false;
+    const std::uint32_t b = manager.GetUpdateIndex();
+    // The actors add their casters for the view to the cascades' record, which the update
+    // frame began empty; the view's requests take those no earlier view of the frame took.
+    SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
+    const std::uint64_t serial = manager.GetWriteFrame()->serial;
+    if (serial != m_recordSerial) m_recordSerial = serial, m_recordCursor = 0;
+    AddActorDrawEntries(static_cast<std::int32_t>(view), 1, 0);
+    const std::uint32_t end =
+        record == nullptr ? 0u : record->boxCount < record->objectCount ? record->boxCount : record->objectCount;
+    m_viewCasters[view][0] = m_recordCursor < end ? m_recordCursor : end;
+    m_viewCasters[view][1] = m_recordCursor = end;
+    const bool cascade = PrepareCascade(manager, *lights, view, b);
+    const bool points = PreparePointLights(manager, *lights, view, b);
+    return cascade || points;
+}
+
+void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel) {
+    const SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
+    if (record == nullptr) return;
+    for (std::uint32_t i = m_viewCasters[view][0]; i < m_viewCasters[view][1]; ++i) {
+        if (channel->AddCaster(AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
+    }
+}
+
+bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
+                                         std::uint32_t b) {
+    fzgl::CShadowMapChannel* channel = manager.GetCascadeShadowChannel();
+    fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b);
+    fzgl::CShadowMapChannelResult* result = manager.GetCascadeShadowResult(b);
+    const CDirectionalLightSet& suns = lights.GetDirectionalLights();
+    if (m_pending[view] != 0 || channel == nullptr || mapper == nullptr || result == nullptr ||
+        suns.GetPublishedCount(view) == 0)
+        return false;
+    const float splits[4] = {1500.0f, kFadeEndDistance, kFadeEndDistance, kFadeEndDistance};
+    fzgl::SetCascadeSplits(&mapper->m_cascadeFit, kCascades, splits);
+    if (!channel->BindResult(mapper, result)) return false;
+    const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
+    const fzgl::ShadowSetup setup = ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
+    (void)channel->AddReceiver(CullingBoxOf(setup));
+    AddViewCasters(manager, view, channel);
+    const SPublishedDirectionalLight& sun = suns.GetPublished(view, 0);
+    fzgl::ShadowLightRecord light{};
+    light.lightDirection = fzgl::shadowmath::Normalise3(sun.direction);
+    fzgl::CShadowMapChannel::SubmitDirectional(channel, setup, light, true);
+    m_pending[view] = 1;
+    m_pendingBuffer[view] = b;
+    ++m_requests;
+    return true;
+}
+
+bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLightManager& lights,
+                                             std::uint32_t view, std::uint32_t b) {
+    if (m_pointPending[view] != 0) return false;
+    const CPointLightPool& points = lights.GetPointLights();
+    const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
+    const fzgl::ShadowSetup setup = ShadowCameraOf(camera, camera.farDistance);
+    // In visible order (nearest casters first), the first five that cast shadows; a slot
+    // whose channel refuses the request is not counted, so nothing waits for it.
+    std::uint32_t slot = 0;
+    for (std::uint32_t i = 0; i < points.GetVisibleCount(view) && slot < kPointLights; ++i) {
+        if (points.GetVisibleShadowFlag(view, i) == 0) continue;
+        fzgl::CShadowMapChannel* channel = manager.GetCubeShadowChannel(slot);
+        if (channel == nullptr ||
+            !channel->BindResult(manager.GetCubeShadowMapper(slot, b), manager.GetCubeShadowResult(slot, b)))
+            break;
+        (void)channel->AddReceiver(CullingBoxOf(setup));
+        AddViewCasters(manager, view, channel);
+        const SPointLightDescription& lamp = points.GetVisible(view, i);
+        fzgl::ShadowLightRecord light{};
+        light.lightPosition = Vector4{lamp.position.x, lamp.position.y, lamp.position.z, 1.0f};
+        light.lightRangeSq = lamp.attenuation.w;
+        fzgl::CShadowMapChannel::SubmitPoint(channel, setup, light, true);
+        ++slot;
+    }
+    manager.SetShadowValue(slot);
+    m_pointPending[view] = static_cast<std::uint8_t>(slot);
+    m_pendingBuffer[view] = b;
+    m_pointRequests += slot;
+    return slot > 0;
+}
+
+bool CShadowRenderSystem::BuildCascadeLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_pending[view] == 0) return false;
+    m_pending[view] = 0;
+    const std::uint32_t b = m_pendingBuffer[view];
+    fzgl::CShadowMapChannelResult* result = manager.GetCascadeShadowResult(b);
+    if (!fzgl::CShadowMapChannel::WaitAndApply(manager.GetCascadeShadowChannel(), manager.GetCascadeShadowMapper(b),
+                                               result))
+        return false;
+    ++m_applied;
+    // The listed casters go to the shadow coordinators once those exist (issue 173).
+    for (std::uint32_t c = 0; c < kCascades; ++c) m_listed[c] += result->SubMapCasterCount(c);
+    return true;
+}
+
+bool CShadowRenderSystem::BuildPointLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_pointPending[view] == 0) return false;
+    const std::uint32_t lightCount = m_pointPending[view];
+    m_pointPending[view] = 0;
+    const std::uint32_t b = m_pendingBuffer[view];
+    bool applied = true;
+    for (std::uint32_t k = 0; k < lightCount; ++k) {
+        fzgl::CShadowMapChannelResult* result = manager.GetCubeShadowResult(k, b);
+        if (!fzgl::CShadowMapChannel::WaitAndApply(manager.GetCubeShadowChannel(k), manager.GetCubeShadowMapper(k, b),
+                                                   result)) {
+            applied = false;
+            continue;
+        }
+        for (std::uint32_t face = 0; face < 6; ++face) m_pointListed += result->SubMapCasterCount(face);
+    }
+    return applied;
+}
+
+void CShadowRenderSystem::WaitPending(CRenderManager& manager) {
+    for (std::uint32_t view = 0; view < kViews; ++view) {
+        (void)BuildCascadeLists(manager, view);
+        (void)BuildPointLists(manager, view);
+    }
+}
+
+void CShadowRenderSystem::LogFigures() const {
+    LogPrintf(GetLog(),
+              "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
+              "requests, %llu casters sent, %llu listed in cascade 0, %llu in cascade 1, %llu on cube faces\n",
+              static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
+              static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
+              static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
+              static_cast<unsigned long long>(m_pointListed));
+}
 
 CScreenTargetSet& GetScreenTargetSet() {
     static CScreenTargetSet set;

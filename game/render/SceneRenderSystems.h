@@ -6,16 +6,83 @@
 // rendering work extends these same entries.
 #include <cstdint>
 
+class CLightManager;
+class CRenderManager;
+namespace fzgl {
+class CShadowMapChannel;
+} // namespace fzgl
+
+// The shadow render system's update side as far as the render manager's channels run it:
+// per view the sun's cascade request (the view's culling box and the actors' casters) is
+// handed to the cascade channel's worker as the record step begins and waited for and
+// applied to the write buffer's cascade mapper when the step has recorded the views.
+// Sorting the listed casters into coordinators, the point lights and the draw side are
+// issue 173's.
 class CShadowRenderSystem {
 public:
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kCascades = 2;
+    static constexpr float kFadeEndDistance = 6000.0f;
+
+    // The program's one system: made when a scene builds its render systems and destroyed
+    // when it tears them down (null in between).
+    static CShadowRenderSystem* Create();
+    static CShadowRenderSystem* Get();
+    static void Destroy();
+
     void Init() { ++m_setUps; m_ready = 1; }
     void End() { m_ready = 0; }
     bool IsReady() const { return m_ready != 0; }
     std::uint32_t SetUps() const { return m_setUps; }
 
+    // Update side, with the manager's write buffer open: the sun's cascade request, then
+    // one cube request for each of the first five visible point lights that cast shadows
+    // (the write buffer's shadow value is their number). False (nothing asked of the
+    // workers) without a shadow set, a write buffer or a light to shadow; true once a job
+    // is started, and then only the view's Build calls wait for it.
+    bool PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view);
+    // Wait (without a time-out: only started jobs are waited for) for the view's cascade
+    // result, or its point lights' cube results, and apply them to the write buffer's
+    // mappers. False when no job was started.
+    bool BuildCascadeLists(CRenderManager& manager, std::uint32_t view);
+    bool BuildPointLists(CRenderManager& manager, std::uint32_t view);
+    // A request started and never waited for is waited for here, so no worker still
+    // writes a result when the set is released.
+    void WaitPending(CRenderManager& manager);
+    static constexpr std::uint32_t kPointLights = 5;
+
+    std::uint64_t Requests() const { return m_requests; }
+    std::uint64_t Applied() const { return m_applied; }
+    std::uint64_t CastersSent() const { return m_castersSent; }
+    std::uint64_t CastersListed(std::uint32_t cascade) const { return cascade < kCascades ? m_listed[cascade] : 0; }
+    std::uint64_t PointRequests() const { return m_pointRequests; }
+    std::uint64_t PointCastersListed() const { return m_pointListed; }
+    // "Shadow Render System : ..." with the figures above.
+    void LogFigures() const;
+
 private:
+    bool PrepareCascade(CRenderManager& manager, const CLightManager& lights, std::uint32_t view, std::uint32_t b);
+    bool PreparePointLights(CRenderManager& manager, const CLightManager& lights, std::uint32_t view,
+                            std::uint32_t b);
+    // The casters the actors listed for the view this frame, into the bound request.
+    void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
+
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
+    std::uint8_t m_pending[kViews] = {};
+    std::uint32_t m_pendingBuffer[kViews] = {};
+    // The update frame whose caster record was read, and how far.
+    std::uint64_t m_recordSerial = 0;
+    std::uint32_t m_recordCursor = 0;
+    // The record's entries the view's requests took: [first, end).
+    std::uint32_t m_viewCasters[kViews][2] = {};
+    std::uint8_t m_pointPending[kViews] = {};
+    std::uint64_t m_pointRequests = 0;
+    std::uint64_t m_pointListed = 0;
+    std::uint64_t m_requests = 0;
+    std::uint64_t m_applied = 0;
+    std::uint64_t m_castersSent = 0;
+    std::uint64_t m_listed[kCascades] = {};
 };
 
 class CScreenTargetSet {

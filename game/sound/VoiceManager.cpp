@@ -124,13 +124,7 @@ bool CVoiceManager::OpenArchives() {
 void CVoiceManager::Terminate() {
     if (!m_initialized) return;
     // A read in flight writes into a channel buffer: let it end first.
-    if (CBackReadScheduler::HasRequest(&CVoiceManager::ReadPendingVoice)) {
-        CBackReadScheduler::RemoveRequest(&CVoiceManager::ReadPendingVoice);
-        for (std::uint32_t i = 0; i < 10000 && CBackReadScheduler::IsRequestInState(&CVoiceManager::ReadPendingVoice,
-                                                                                     CBackReadScheduler::kRunning);
-             ++i)
-            SleepMs(1);
-    }
+    CBackReadScheduler::RemoveRequestAndWait(&CVoiceManager::ReadPendingVoice);
     fzgl::CSoundDevice* device = fzgl::CSoundDevice::Get(0);
     fzgl::IMemoryAllocator* allocator = device ? device->GetAllocator() : nullptr;
     for (std::uint32_t i = 0; i < kChannels; ++i) {

@@ -6,6 +6,7 @@
 #include "engine/shader/Shader.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StagePatternMap.h"
 
 namespace {
 
@@ -92,12 +93,18 @@ void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool s
     }
 }
 
-void BindStagePattern(fzgl::CShader* /*shader*/) {}
-void BindStagePatternEx(fzgl::CShader* /*shader*/) {}
-void BindStagePatternExValue(fzgl::CShader* /*shader*/, float /*value*/) {}
+void BindStagePattern(fzgl::CShader* shader) {
+    if (const StagePatternMap* pattern = GetStagePatternMap()) pattern->Bind(shader, 1.0f, nullptr, 0);
+}
+void BindStagePatternEx(fzgl::CShader* shader) { BindStagePattern(shader); }
+void BindStagePatternExValue(fzgl::CShader* shader, float value) {
+    if (const StagePatternMap* pattern = GetStagePatternMap()) pattern->Bind(shader, value, nullptr, 0);
+}
 void BindStagePatternTextures(void* /*target*/) {}
 
 bool GetStagePatternMatrix(float out[16]) {
-    for (std::uint32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
-    return false;
+    const StagePatternMap* pattern = GetStagePatternMap();
+    for (std::uint32_t i = 0; i < 16; ++i)
+        out[i] = pattern != nullptr ? pattern->worldToPattern.m[i / 4][i % 4] : (i % 5 == 0 ? 1.0f : 0.0f);
+    return pattern != nullptr;
 }

@@ -50,9 +50,8 @@ void BindEnvironmentMap(std::uint32_t view, fzgl::CShader* shader);
 void SetStageViewAlternateEnvironment(std::uint32_t view, bool alternate, bool swapEnvMap);
 
 // The stage pattern map's wrappers, beside the env-map binds because they serve the same
-// callers. The pattern map comes with the stage's pattern work: until it exists (and
-// while the action system holds no pattern of its own) they bind nothing, and the
-// pattern matrix reads as the identity with false.
+// callers (game/stage/StagePatternMap.h): while it does not exist they bind nothing, and
+// the pattern matrix reads as the identity with false.
 void BindStagePattern(fzgl::CShader* shader);
 void BindStagePatternEx(fzgl::CShader* shader);
 void BindStagePatternExValue(fzgl::CShader* shader, float value);

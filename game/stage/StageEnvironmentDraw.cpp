@@ -4,15 +4,18 @@
 #include "engine/environment/GrassScene.h"
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/OceanShader.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvDrawHelpers.h"
 #include "game/stage/StageEnvParamSet.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageOcean.h"
+#include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageSky.h"
 #include "game/stage/StageWind.h"
 #include "source/system/LogFile.h"
@@ -73,7 +76,7 @@ void ReleaseLocked(SState& s) {
     s.ocean.reset();
     s.grass.reset();
     s.wind.Reset();
-    if (s.oceanShader != nullptr) s.oceanShader->Release();
+    if (s.oceanShader != nullptr) fzgl::ReleaseRefLocked(s.oceanShader);
     if (s.grassShader != nullptr) s.grassShader->Release();
     if (s.environmentTexture != nullptr) fzgl::ReleaseRefLocked(s.environmentTexture);
     s.oceanShader = nullptr;
@@ -118,9 +121,19 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
         s.ocean->Init(heap);
         if (!s.ocean->LoadTextures(common.GetItem(1), common.GetItemSize(1), device))
             LogPrintf(GetLog(), "Stage Env : stage %d: the sea's textures failed\n", s.builtStage);
+        // The sea's shader is the common shader set's ocean slot's; the sea's own library
+        // file stands in only while that slot is empty.
+        if (const CommonShaderSet* shaders = GetCommonShaderSet()) {
+            const StageShaderSlot* slot = shaders->GetSlot(CommonShaderSet::kOceanSlot);
+            if (slot != nullptr && slot->shader != nullptr && slot->kind == kStageShaderOcean) {
+                fzgl::AddRefLocked(slot->shader);
+                s.oceanShader = static_cast<fzgl::COceanShader*>(slot->shader);
+                s.counts.oceanFromSlot = true;
+            }
+        }
         std::uint32_t size = 0;
         std::unique_ptr<std::uint8_t[]> bytes;
-        if ((size = GetArchiveFileSize(kStageOceanShaderFile)) != 0) {
+        if (s.oceanShader == nullptr && (size = GetArchiveFileSize(kStageOceanShaderFile)) != 0) {
             bytes = std::make_unique<std::uint8_t[]>(size);
             if (ReadArchiveFile(kStageOceanShaderFile, bytes.get(), 0, size, nullptr) != nullptr)
                 s.oceanShader = stage_env::MakeShader<fzgl::CDX11StatisticalOceanShader>(bytes.get(), size, device, heap);
@@ -129,6 +142,13 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
             LogPrintf(GetLog(), "Stage Env : stage %d: no sea\n", s.builtStage);
             s.ocean->Init(nullptr);
             s.ocean.reset();
+            s.counts.oceanFromSlot = false;
+        } else if (s.counts.oceanFromSlot) {
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sea's shader from common shader slot %u\n", s.builtStage,
+                      CommonShaderSet::kOceanSlot);
+        } else {
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sea's shader from file %d (the common ocean slot is empty)\n",
+                      s.builtStage, kStageOceanShaderFile);
         }
     }
     if (package) s.environmentTexture = stage_env::MakeTextures(common.GetItem(2), common.GetItemSize(2), device);
@@ -167,21 +187,23 @@ bool EnsureBuilt(SState& s) {
 
 } // namespace
 
-fzgl::CShader* CreateStageOceanShader(const fzgl::CShaderFile* file, fzgl::CDX11SynergisticGraphicsContext* context) {
-    if (file == nullptr || context == nullptr) return nullptr;
+fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
+    // Without a device there is nothing to make programs on.
+    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
+    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
+    if (file == nullptr) return nullptr;
     fzgl::S_SHADER_FACTORY_ARGS args;
-    args.context = context;
-    args.file = const_cast<fzgl::CShaderFile*>(file);
+    args.context = fzgl::GetShaderFactoryContext();
+    args.file = file;
     args.table = &fzgl::CStatisticalOceanShaderCommon::ConstantTable();
     args.createPrograms = true;
-    return fzgl::CreateShaderFromFile<fzgl::CDX11StatisticalOceanShader>(args);
+    fzgl::CShader* shader = fzgl::CreateShaderFromFile<fzgl::CDX11StatisticalOceanShader>(args);
+    // The shader holds its own reference on the library.
+    file->Release();
+    return shader;
 }
 
-void RegisterStageEnvironmentShaderCreators(bool (*add)(std::uint32_t kind, StageShaderCreator creator)) {
-    if (add == nullptr) return;
-    constexpr std::uint32_t kOceanShaderKind = 8;
-    (void)add(kOceanShaderKind, &CreateStageOceanShader);
-}
+void RegisterStageEnvironmentShaderCreators() { RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader); }
 
 void StepStageEnvironmentDraws(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;

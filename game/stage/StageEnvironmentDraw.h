@@ -10,8 +10,6 @@
 
 namespace fzgl {
 class CShader;
-class CShaderFile;
-class CDX11SynergisticGraphicsContext;
 struct S_CAMERA;
 } // namespace fzgl
 struct SEnvParamSet;
@@ -34,13 +32,12 @@ inline constexpr std::uint32_t kGrassShaderRow = 54;
 // Area header words.
 inline constexpr std::uint32_t kAreaSkyWord = 32, kAreaOceanWord = 44, kAreaGrassWord = 46;
 
-// The stage shader set's creator of the sea shader (shader kind 8): the library made into
-// the ocean shader class, or null. The stage shader factory registers it.
-fzgl::CShader* CreateStageOceanShader(const fzgl::CShaderFile* file, fzgl::CDX11SynergisticGraphicsContext* context);
-// Hands the factory the environment's creators (kind 8); `add` returns false for a kind
-// it already holds. Called once by the stage shader set.
-using StageShaderCreator = fzgl::CShader* (*)(const fzgl::CShaderFile*, fzgl::CDX11SynergisticGraphicsContext*);
-void RegisterStageEnvironmentShaderCreators(bool (*add)(std::uint32_t kind, StageShaderCreator creator));
+// The stage shader slots' creator of the sea shader (shader kind 8): the library's bytes
+// made into the ocean shader class, or null.
+fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size);
+// Hands the stage shader slots the environment's creators (kind 8), before the common
+// shader set loads; the stage system calls it once at its creation.
+void RegisterStageEnvironmentShaderCreators();
 
 // Step side (battle step, environment update): time, wind and per-view values.
 void StepStageEnvironmentDraws(float dt);
@@ -60,6 +57,8 @@ void ReleaseStageEnvironmentDraws();
 struct SStageEnvironmentDrawCounts {
     std::int32_t stage = -1;
     bool sky = false, ocean = false, grass = false;
+    // The sea's shader came from the common shader set's ocean slot.
+    bool oceanFromSlot = false;
     std::uint32_t grassCells = 0;
     // Frames the reduced stage detail drew no grass in.
     std::uint64_t grassReduced = 0;

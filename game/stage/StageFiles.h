@@ -2,6 +2,5 @@
 // Archive entries of the stand-in stage, until the stage packages carry them.
 #include <cstdint>
 
-// The ground and rock models (the rock drawn over instance streams).
-inline constexpr std::int32_t kStandInGroundModelId = 6449;
+// The rock model (drawn over instance streams); the ground is the stage's terrain.
 inline constexpr std::int32_t kStandInRockModelId = 6450;

@@ -34,6 +34,7 @@ void CStageManager::UpdateGimmicks() {
 }
 
 CStageManager::~CStageManager() {
+    Term();
     ReleaseStageModels();
     if (GetStageAreaGrids() == m_areaData.get()) SetStageAreaGrids(nullptr);
     if (g_stageManager == this) {
@@ -81,22 +82,19 @@ fzgl::CModelData* LoadModelFile(std::int32_t fileId, fzgl::CDX11GraphicsDevice* 
 } // namespace
 
 void CStageManager::ReleaseStageModels() {
-    for (fzgl::CModelData** model : {&m_ground, &m_rock}) {
-        if (*model) fzgl::ReleaseRefLocked(*model);
-        *model = nullptr;
-    }
+    if (m_rock) fzgl::ReleaseRefLocked(m_rock);
+    m_rock = nullptr;
 }
 
-bool CStageManager::LoadStageModels(std::int32_t groundId, std::int32_t rockId) {
+bool CStageManager::LoadStageModels(std::int32_t rockId) {
     ReleaseStageModels();
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (!device) return false;
-    m_ground = LoadModelFile(groundId, device);
     m_rock = LoadModelFile(rockId, device);
     // The rock's copies read their world rows as texture coordinates 5-7 of stream 31.
     fzgl::S_VERTEX_ELEMENT elements[3];
     const std::uint32_t count = fzgl::MakeInstanceVertexElements(elements, 31, 5, 5, 5, 6, 5, 7);
-    if (!m_ground || !m_rock || !m_rock->SetUpInstancing(elements, count, kRockInstances, 0)) {
+    if (!m_rock || !m_rock->SetUpInstancing(elements, count, kRockInstances, 0)) {
         ReleaseStageModels();
         return false;
     }

@@ -14,8 +14,16 @@
 
 namespace fzgl {
 class CModelData;
+class CBlendMapTerrain;
+class CCamera;
+class CDX11CriticalSection;
+class CDX11TexContext;
+class CExclusiveSafeMemoryAllocator;
+class CTerrainDisplayList;
+class CTerrainShaderBase;
 } // namespace fzgl
 struct StageAreaGrids;
+struct StageShaderSlot;
 
 class CStageManager final : public IActionStage {
 public:
@@ -34,12 +42,11 @@ public:
 
     static constexpr std::uint32_t kViews = 2;
 
-    // The ground and rock models through the graphics device; the rock is set up for
-    // kRockInstances copies over one instance stream (slot 31, three world rows).
-    // False, nothing kept, without a device or when a file is absent or refused.
+    // The rock model through the graphics device, set up for kRockInstances copies over
+    // one instance stream (slot 31, three world rows). False, nothing kept, without a
+    // device or when the file is absent or refused.
     static constexpr std::uint32_t kRockInstances = 64;
-    bool LoadStageModels(std::int32_t groundId, std::int32_t rockId);
-    fzgl::CModelData* GetGroundModel() const { return m_ground; }
+    bool LoadStageModels(std::int32_t rockId);
     fzgl::CModelData* GetRockModel() const { return m_rock; }
 
     void SetReady(bool ready) { m_ready = ready; }
@@ -104,7 +111,72 @@ public:
     std::uint32_t GetEnvironmentMode(std::uint32_t view) const { return view < kViews ? m_environmentMode[view] : 0; }
     bool IsEnvironmentFollowingMode(std::uint32_t view) const { return view < kViews && m_environmentFollows[view]; }
 
+    // --- the terrain package ---
+    // Archive entry 446 + stage for stages 0..149, 446 for any other (negative ones too).
+    static constexpr std::int32_t kTerrainPackageBase = 446;
+    static constexpr std::uint32_t kTerrainPackageStages = 150;
+    static std::int32_t TerrainPackageId(std::int32_t stageId);
+    static constexpr std::uint32_t kTerrainSlots = 3;
+    static constexpr std::uint64_t kArenaBytes = 0x140000;
+    static constexpr float kTerrainFarDistance = 40000.0f;
+    // The environment flag of a stage with grass.
+    static constexpr std::uint32_t kGrassFlag = 0x80;
+
+    // The arena, its lock and the three terrain shader slots; the env-map set and the
+    // pattern map made. A repeated set-up starts clean. False when the arena cannot be made.
+    bool Setup();
+    // Everything Setup and Load made goes.
+    void Term();
+    // The stage's terrain package: base textures, terrain (with its heightfield, which
+    // every ground query then reads), environment map, pattern, terrain shaders and
+    // grass; the heightfield joins the battle's collision world. False when something
+    // required is missing (what was built stays until Unload).
+    bool Load(std::int32_t stageId);
+    void Unload();
+    // The heightfield's height at (x, z); 0 without a terrain or a heightfield.
+    float GetHeightfieldHeight(float x, float z) const;
+    // Its surface vector there (w 0); nothing written without a terrain.
+    void GetHeightfieldNormal(Vector4* out, float x, float z) const;
+    // View 0 or 1's patches for the camera, at most the far distance away (doubled
+    // under the alternate lighting); the occluders of the area data cull them.
+    void UpdateTerrainView(std::uint32_t view, const fzgl::CCamera& camera);
+    // The view's selected patches with the shader (mode 0 the main pass, 1 the
+    // shader-only pass); the scene's camera must be the one the view was selected with.
+    void DrawTerrain(std::uint32_t view, fzgl::CTerrainShaderBase* shader, std::uint32_t mode);
+    // The env-map set's and the pattern map's binds to the three terrain shaders (view 0).
+    void BindMaps();
+    void UnbindMaps();
+    fzgl::CBlendMapTerrain* GetTerrain() const { return m_terrain; }
+    StageShaderSlot* GetTerrainShaderSlot(std::uint32_t slot) const;
+    std::uint32_t GetTerrainViewPatches(std::uint32_t view) const;
+    std::uint32_t GetCollisionId() const { return m_collisionId; }
+    // The environment flags the load reads the grass flag from (the stage's header).
+    void SetEnvironmentFlags(std::uint32_t flags) { m_environmentFlags = flags; }
+    // Whether the last load read item 8 (the grass).
+    bool ReadGrassItem() const { return m_readGrass; }
+    bool IsAlternateLighting() const { return m_alternateLighting; }
+    void SetAlternateLighting(bool on) { m_alternateLighting = on; }
+
 private:
+    void ResetTerrainFields();
+    fzgl::CBlendMapTerrain* m_terrain = nullptr;
+    StageShaderSlot* m_shaderSlots = nullptr;
+    void* m_arenaBlock = nullptr;
+    fzgl::CDX11CriticalSection* m_lock = nullptr;
+    fzgl::CExclusiveSafeMemoryAllocator* m_arena = nullptr;
+    fzgl::CDX11TexContext* m_baseTextureA = nullptr;
+    fzgl::CDX11TexContext* m_baseTextureB = nullptr;
+    // One visibility record per view until the render manager keeps them per frame:
+    // selection and draw both run under the battle's stage lock.
+    fzgl::CTerrainDisplayList* m_viewLists[kViews] = {};
+    std::uint32_t m_collisionId = 0xFFFFFFFFu;
+    float m_farDistance = kTerrainFarDistance;
+    Matrix44 m_worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    std::uint32_t m_environmentFlags = 0;
+    bool m_readGrass = false;
+    bool m_alternateLighting = false;
+    bool m_heightfieldPublished = false;
+
     static bool IsInsideField(const Vector4& position);
     struct SCeiling {
         float minX, minZ, maxX, maxZ, height;
@@ -130,7 +202,6 @@ private:
     };
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
-    fzgl::CModelData* m_ground = nullptr;
     fzgl::CModelData* m_rock = nullptr;
     void ReleaseStageModels();
 };

@@ -1,7 +1,7 @@
 // The order of the stage's singletons is the whole point of this file: creation and
 // load go down the table, teardown comes back up it, and each singleton that has not
-// been built yet (the common shader set, the resource, object and marker managers
-// come with their own work) is a null static whose steps are skipped.
+// been built yet (the resource, object and marker managers come with their own work)
+// is a null static whose steps are skipped.
 #include "game/stage/StageSystem.h"
 
 #include "game/action/core/ActionStage.h"
@@ -17,7 +17,15 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageShaderSlots.h"
 #include "game/render/ViewManager.h"
+#include "engine/environment/Terrain.h"
+#include "engine/environment/TerrainShader.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "source/system/LogFile.h"
 
 #include <cmath>
@@ -28,6 +36,11 @@
 namespace {
 
 CStageManager* g_systemManager = nullptr;
+std::uint64_t g_terrainDraws = 0;
+bool g_commonShadersLogged = false;
+// Held by the terrain's draw and around the manager's readiness: a load or unload never
+// runs under a draw of the terrain it replaces.
+std::mutex g_terrainDrawLock;
 CStageActionAdapter g_stageActions;
 bool g_standaloneEnvironment = false;
 // Bit 30 of the battle environment's flags: a view draws characters only.
@@ -88,9 +101,14 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
     if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
-    // 3. The common shader set comes with the stage shaders.
+    // 3. The common shader set, whose ocean slot is made by the environment's creator.
+    RegisterStageEnvironmentShaderCreators();
+    if (CreateCommonShaderSet() && !GetCommonShaderSet()->Setup())
+        LogPrintf(GetLog(), "Stage : the common shader set could not be set up\n");
     // 4. Stage manager (with its env-map set and gimmick manager).
     if (g_systemManager == nullptr) g_systemManager = new (std::nothrow) CStageManager;
+    if (g_systemManager != nullptr && !g_systemManager->Setup())
+        LogPrintf(GetLog(), "Stage : the stage manager could not be set up\n");
     // The actors and the AI ask the stage's queries from here on.
     SetActionStage(&g_stageActions);
     if (const CStageAreaData* area = GetStageAreaData()) SetStageAreaGrids(area->GetGrids());
@@ -99,9 +117,11 @@ void CreateStageSystem() {
 }
 
 void DestroyStageSystem() {
-    // Marker list, object manager, resource manager, common shader set: not built yet.
-    // The sky, sea, grass and wind go with the environment.
+    // Marker list, object manager, resource manager: not built yet.
+    // The sky, sea, grass and wind go with the environment, before the common shader set
+    // whose sea shader the ocean draws with.
     ReleaseStageEnvironmentDraws();
+    DestroyCommonShaderSet();
     if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
         SetStageAreaGrids(nullptr);
     // The manager's destructor uninstalls the actor stage together with itself.
@@ -115,15 +135,23 @@ void DestroyStageSystem() {
 bool LoadStage(std::int32_t stageId) {
     CStageAreaData* area = GetStageAreaData();
     const char* failed = nullptr;
-    // 1. Area data; 2. common shader set (none yet); 3. environment system (its
-    // parameter sets come with it).
+    // 1. Area data; 2. common shader set; 3. environment system (its parameter sets
+    // come with it).
     if (area == nullptr || !area->Load(stageId)) failed = "area data";
-    // 4. Stage manager: the stage's ground until the terrain package carries it.
+    if (CommonShaderSet* shaders = GetCommonShaderSet(); failed == nullptr && shaders != nullptr) {
+        if (!shaders->Load()) failed = "common shader set";
+        else if (!g_commonShadersLogged) {
+            g_commonShadersLogged = true;
+            LogPrintf(GetLog(), "Stage : common shader set: %u of %u shaders made from file %u\n",
+                      shaders->CountShaders(), CommonShaderSet::kSlots, CommonShaderSet::kFileId);
+        }
+    }
+    // 4. Stage manager: the terrain package, whose heightfield is the ground.
     if (failed == nullptr && g_systemManager != nullptr) {
         g_systemManager->SetPlane(0.0f);
-        if (!g_systemManager->LoadStageModels(kStandInGroundModelId, kStandInRockModelId))
-            LogPrintf(GetLog(), "Stage : stage %d has no ground models\n", stageId);
-        g_systemManager->SetReady(true);
+        if (!g_systemManager->Load(stageId)) failed = "terrain package";
+        std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+        g_systemManager->SetReady(failed == nullptr);
     }
     // 5.-8. Resource manager, object manager, dynamic models and markers come with
     // their own work; 9. the preset row is taken at the stage's start.
@@ -143,7 +171,14 @@ bool LoadStage(std::int32_t stageId) {
 }
 
 void UnloadStage() {
-    if (g_systemManager != nullptr) g_systemManager->SetReady(false);
+    if (CommonShaderSet* shaders = GetCommonShaderSet()) shaders->Unload();
+    if (g_systemManager != nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+            g_systemManager->SetReady(false);
+        }
+        g_systemManager->Unload();
+    }
     if (CStageAreaData* area = GetStageAreaData()) area->Unload();
 }
 
@@ -211,12 +246,45 @@ void ApplyStageEnvView(std::uint32_t view) {
     ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour);
 }
 
-// The draws wait for the terrain shaders, the sky, the objects, grass, ocean and fog.
+// The terrain of the view, selected and drawn in one go on the drawing thread through
+// the view's camera (the draw lock keeps a load or unload away meanwhile); the main
+// pass's shader is terrain slot 0's.
+void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t mode) {
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    CStageManager* stage = g_systemManager;
+    const CViewManager* views = CViewManager::Get();
+    const fzgl::CCamera* camera = views != nullptr ? views->GetCamera(view) : nullptr;
+    const StageShaderSlot* shaderSlot = stage != nullptr ? stage->GetTerrainShaderSlot(slot) : nullptr;
+    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (stage == nullptr || !stage->IsReady() || stage->GetTerrain() == nullptr || camera == nullptr ||
+        shaderSlot == nullptr || shaderSlot->shader == nullptr || state == nullptr || device == nullptr)
+        return;
+    fzgl::CCamera viewCamera(*camera);
+    viewCamera.Update(true, true);
+    stage->UpdateTerrainView(view, viewCamera);
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    scene.m_camera = &viewCamera;
+    state->SetSceneContext(&scene);
+    fzgl::RecordDepthTest(device, true);
+    fzgl::RecordDepthWrite(device, true);
+    fzgl::RecordCullMode(device, 1);
+    stage->BindMaps();
+    stage->DrawTerrain(view, static_cast<fzgl::CTerrainShaderBase*>(shaderSlot->shader), mode);
+    stage->UnbindMaps();
+    state->SetSceneContext(nullptr);
+    ++g_terrainDraws;
+    if (g_terrainDraws == 1)
+        LogPrintf(GetLog(), "Stage : terrain drawn in view %u: %u patches, %u draws\n", view,
+                  stage->GetTerrainViewPatches(view), stage->GetTerrain()->GetLastDrawCalls());
+}
+
+// The draws wait for the sky, the objects, grass, ocean and fog.
 void PrepareStageEnvView(std::uint32_t /*view*/) {}
 void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
-void DrawStageTerrain(std::uint32_t /*view*/) {}
-void DrawStageTerrainShaderOnly(std::uint32_t /*view*/) {}
-void DrawStageTerrainPlain(std::uint32_t /*view*/) {}
+void DrawStageTerrain(std::uint32_t view) { DrawStageTerrainWith(view, 0, 0); }
+void DrawStageTerrainShaderOnly(std::uint32_t view) { DrawStageTerrainWith(view, 2, 1); }
+void DrawStageTerrainPlain(std::uint32_t view) { DrawStageTerrainWith(view, 1, 0); }
 void DrawStageSkyBackground(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentSky(view, camera);
 }
@@ -239,6 +307,9 @@ void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 void DrawStageOpaque(std::uint32_t view) {
     PrepareStageEnvView(view);
     if (!DrawsStage()) return;
+    // The stage's passes see the view's environment map and the pattern.
+    CommonShaderSet* shaders = GetCommonShaderSet();
+    if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageTerrainToWorkTarget(view);
     DrawStageObjectsMain(view);
     DrawStageTerrain(view);
@@ -248,6 +319,7 @@ void DrawStageOpaque(std::uint32_t view) {
     DrawStageGrass(view);
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    if (shaders != nullptr) shaders->UnbindMaps();
 }
 
 void SetupStandaloneEnvironment() { g_standaloneEnvironment = true; }

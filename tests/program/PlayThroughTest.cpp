@@ -163,9 +163,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
                                      "Input Script : captured twins", "Input Script : captured name_entry",
                                      "Save Data : written", "Gossip Frame : ended",
                                      "Battle Scene : AI worker ThreadUpdateAlgo started", "Battle Scene : load job A done",
+                                     "Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257",
                                      "Battle World : scenario 2 loaded", "Battle Scene : load job B done in 16 steps",
+                                     "Stage : terrain drawn in view 0",
                                      "Input Script : captured battle_start", "Battle End : scenario 2 (main) finished",
                                      "Battle Frame : ended in state 13 (end state 1)", "Battle Scene : AI worker ran ",
+                                     "Stage : stage 52 terrain: 341 patches, heightfield 129 x 129",
                                      "Camp World : begun", "Battle Result : page 0 shown",
                                      "Input Script : captured result", "Camp Main : mode 0", "Camp Main : mode 1",
                                      "Church : state 13", "Save Data : written", "Church : state 14",
@@ -182,6 +185,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, cloth, std::regex("Cloth : ([0-9]+) sets, ([0-9]+) steps on the cloth workers"))) << log;
     EXPECT_GE(std::stoi(cloth[1].str()), 1) << log;
     EXPECT_GE(std::stoi(cloth[2].str()), 100) << log;
+    // Its sash and cape are drawn from their simulated particles, every field frame.
+    std::smatch sheets;
+    ASSERT_TRUE(std::regex_search(log, sheets, std::regex("Battle Frame : ([0-9]+) cloth sheets drawn from their particles")))
+        << log;
+    EXPECT_GE(std::stoi(sheets[1].str()), 100) << log;
     // The leader's ponytail gets its tessellated hair shader beside its hair objects.
     EXPECT_NE(log.find("Hair : tessellated hair shader made from pass shader 32"), std::string::npos) << log;
     // The army-unit sorter hands actors to the units near the leader: the three monsters

@@ -79,7 +79,7 @@ void AddEmitterSpeedPulse(fixtures::ParticleEmitterDesc& emitter) {
 // "above" on an emission: the effect's sprites keep only the particles born above the
 // ground plane of the effect (a kill area around the upper half-space, tested by the
 // world spawn position the program stores).
-constexpr std::int32_t kSpriteWorldPosition = 128;
+constexpr std::int32_t kSpriteWorldPosition = 80; // the position the sprite is drawn at
 constexpr std::uint32_t kAreaSpriteBytes = 160;
 constexpr std::int32_t kKillOutsideKind = 0;
 constexpr std::int32_t kBoxShapeKind = 1;
@@ -87,8 +87,10 @@ constexpr float kKillAreaSize = 100.0f;
 
 void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
     sprite.particleSize = kAreaSpriteBytes;
+    // The program's spawn position, through the parent's frame, where the sprite is
+    // drawn; the position in the spawn frame is not kept.
     sprite.attributes.push_back({6, kSpriteWorldPosition});
-    sprite.program.push_back({1, 1}); // the spawn position, through the parent's frame
+    sprite.attributes.push_back({9, -1});
     fixtures::EmitterShapeDesc box;
     box.kind = kBoxShapeKind;
     box.inputs = {kKillAreaSize, kKillAreaSize, kKillAreaSize};
@@ -99,7 +101,7 @@ void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
 
 // "falls" on an emission: the effect's sprites fall under gravity against a linear drag
 // (an expression force, -1.5 v), from where the program places them.
-constexpr std::int32_t kSpritePosition = 128;
+constexpr std::int32_t kSpritePosition = 80; // the position the sprite is drawn at
 constexpr std::int32_t kSpriteVelocity = 144;
 constexpr std::int32_t kSpriteMass = 160;
 constexpr std::uint32_t kFallingSpriteBytes = 168;
@@ -111,7 +113,6 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
     sprite.attributes.push_back({9, kSpritePosition});
     sprite.attributes.push_back({10, kSpriteVelocity});
     sprite.attributes.push_back({28, kSpriteMass});
-    sprite.program.push_back({1, 1}); // the spawn position
     sprite.program.push_back({5, 1}); // the source's mass
     fixtures::ExpressionAssembler drag;
     drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(kSpriteVelocity).F32(-kSpriteDrag);
@@ -131,7 +132,6 @@ void AddSpriteSwirl(fixtures::ParticleElementDesc& sprite, fixtures::ParticleBlo
     sprite.attributes.push_back({9, kSpritePosition});
     sprite.attributes.push_back({10, kSpriteVelocity});
     sprite.attributes.push_back({28, kSpriteMass});
-    sprite.program.push_back({1, 1});
     sprite.program.push_back({5, 1});
     std::size_t link = 0;
     sprite.motion = fixtures::FieldValueMotion(&link);
@@ -167,9 +167,16 @@ struct EffectElementName {
     const char* name;
     std::int32_t kind;
 };
-constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}, {"line", 5},
-                                                     {"blade", 6}, {"mesh", 7},   {"chain", 9}};
+constexpr EffectElementName kEffectElementNames[] = {{"plane", 2}, {"ribbon", 4}, {"line", 5}, {"blade", 6},
+                                                     {"mesh", 7},  {"chain", 9},  {"spin", 1}};
 constexpr std::uint32_t kEffectTrailSamples = 8;
+// The group kinds an emission may feed: carriers that throw sparks, and emitter groups
+// that lay chains. Their children are their own; their particles live the emission's life.
+constexpr std::uint32_t kEffectGroupCapacity = 8;
+constexpr float kEffectSparksPerSecond = 20.0f;
+constexpr float kEffectSparkLife = 0.3f;
+constexpr float kEffectLinksPerSecond = 10.0f;
+constexpr float kEffectLinkLife = 0.5f;
 
 // The elements an emission feeds fade out as the sprites do, by the alpha byte of their
 // own colour over their own clock (life at attribute 4, the age right behind it), through
@@ -189,6 +196,16 @@ void AddKindFade(fixtures::ParticleElementDesc& desc) {
 // "into <name>": the block's element of that kind, added the first time a source of
 // the block names it; -1 for an unknown name.
 std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockDesc* block) {
+    if (name == "carrier" || name == "emitter-group") {
+        const std::int32_t kind = name == "carrier" ? 3 : 8;
+        std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            if (elements[k].kind == kind) return static_cast<std::int32_t>(k);
+        elements.push_back(fixtures::MakeGroupElement(
+            kind == 3 ? fixtures::MakeSparkCarrierDesc(kEffectGroupCapacity, kEffectSparksPerSecond, kEffectSparkLife)
+                      : fixtures::MakeChainGroupDesc(kEffectGroupCapacity, kEffectLinksPerSecond, kEffectLinkLife)));
+        return static_cast<std::int32_t>(elements.size() - 1);
+    }
     for (const EffectElementName& e : kEffectElementNames) {
         if (name != e.name) continue;
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];

@@ -22,13 +22,14 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
-    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7008:
+    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 203 the stage's
+                      // common shader set; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
                       // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
     StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp); 172 the other environment
-    StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
+    StageModels,      // 6450: the stand-in stage's rock model
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
@@ -81,6 +82,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {2407, 2407, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
+    {203, 203, Writer::ShaderLibraries},
     {7006, 7006, Writer::ShaderLibraries},
     {7008, 7008, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
@@ -94,7 +96,7 @@ inline constexpr IdRange kIdPlan[] = {
     {446, 446, Writer::StageTerrains},
     {498, 498, Writer::StageTerrains},
     {4994, 4994, Writer::TestBattle},
-    {6449, 6450, Writer::StageModels},
+    {6450, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},
     {65, 71, Writer::CommonSheet},
     {2306, 2307, Writer::MotionPacks},

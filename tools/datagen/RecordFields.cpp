@@ -153,4 +153,11 @@ void AssignFields(CActionOperateFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("skill", r.skillId)("type", r.optionFlag)("condition", r.availability);
 }
 
+void AssignFields(CCameraCtlFixData& r, FieldAssigner& f) {
+    f("id", r.id)("time", r.time)("next", r.nextId)("distanceA", r.distances[0])("distanceB", r.distances[1]);
+    f("distanceC", r.distances[2])("distanceD", r.distances[3]);
+    f("alphaA", r.angles[0][0])("betaA", r.angles[0][1])("alphaB", r.angles[1][0])("betaB", r.angles[1][1]);
+    f("alphaC", r.angles[2][0])("betaC", r.angles[2][1])("alphaD", r.angles[3][0])("betaD", r.angles[3][1]);
+}
+
 } // namespace datagen

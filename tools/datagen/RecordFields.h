@@ -4,6 +4,7 @@
 #include "game/data/AlgoFixData.h"
 #include "game/data/AutoAttackFixData.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/CameraPathFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/EquipmentFixData.h"
@@ -101,6 +102,7 @@ void AssignFields(CHoldAttackData& r, FieldAssigner& f);
 void AssignFields(CConditionData& r, FieldAssigner& f);
 void AssignFields(CConditionTypeData& r, FieldAssigner& f);
 void AssignFields(CActionOperateFixData& r, FieldAssigner& f);
+void AssignFields(CCameraCtlFixData& r, FieldAssigner& f);
 
 // What a source line starts from before its fields: the record's reset, then for the
 // command and hold rows every list entry "none", so a line names only what it uses.
@@ -190,5 +192,7 @@ inline constexpr const char* kTableSourceFile<CAllConditionTypeData> = "conditio
 // The actions the pause screen's action list shows.
 template <>
 inline constexpr const char* kTableSourceFile<CAllActionOperateFixData> = "action_operations.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllCameraCtlFixData> = "camera_controls.txt";
 
 } // namespace datagen

@@ -1,10 +1,12 @@
 #include "tools/datagen/ShaderLibraries.h"
 
 #include "engine/environment/VegetationPrograms.h"
+#include "engine/environment/WaterPrograms.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/OceanData.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -262,6 +264,15 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     }
 }
 
+std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& name) {
+    // Slots 16-17, 28-29 and 32-33 are the trees'; 34 the stream water.
+    const bool tree = (slot >= 16 && slot <= 17) || (slot >= 28 && slot <= 29) || (slot >= 32 && slot <= 33);
+    if (slot < 34) return tree ? (HasTreePrograms() ? TreeShaderDescription(name) : std::string())
+                               : shaderlib::PhysicallyBasedMaterialDescription(name, false);
+    if (slot == 34) return shaderlib::StreamWaterDescription(name);
+    return {};
+}
+
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name) {
     switch (CharacterShaderType(index)) {
     case 1: return shaderlib::OcDescription(name);
@@ -279,8 +290,44 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
     return d;
 }
 
+namespace {
+
+// File 203: each slot's library over the pass shaders' programs (the standard material's
+// and the trees'), then the ocean's over its own; a slot without a description stays an
+// empty item (36, the height fog, until it is written).
+bool WriteCommonStageShaders(EntrySink& sink) {
+    const bool programs = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < kCommonStageOceanSlot; ++i) {
+        const std::string name = "CommonStageShader" + std::to_string(i);
+        const std::string description = programs ? CommonStageShaderDescription(i, name) : std::string();
+        if (description.empty()) {
+            container.Add(fixtures::Bytes{});
+            continue;
+        }
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, PassShaderPrograms());
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        container.Add(std::move(built.file));
+    }
+    // Slot 35, the ocean: the sea's surface programs (without them the slot stays empty
+    // and the sea draws with its own library file).
+    if (fzgl::kOceanSurfaceVertexProgramSize != 0) {
+        const std::string name = "CommonStageShader" + std::to_string(kCommonStageOceanSlot);
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(OceanShaderDescription(name), OceanProgram);
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        container.Add(std::move(built.file));
+    } else {
+        container.Add(fixtures::Bytes{});
+    }
+    container.Add(fixtures::Bytes{});
+    return sink.PutRaw(Writer::ShaderLibraries, kCommonStageShaderFileId, container.Build());
+}
+
+} // namespace
+
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
+           WriteCommonStageShaders(sink) &&
            WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
            WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
            WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);

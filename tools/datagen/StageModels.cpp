@@ -120,9 +120,12 @@ fixtures::G1mModel StageRockModel() {
     return RigidModel("rock", vertices, indices, color);
 }
 
+bool WriteStageClothObjects(EntrySink& /*sink*/) { return true; }
+
 bool WriteStageModels(EntrySink& sink) {
-    return sink.PutRaw(Writer::StageModels, kStandInGroundModelId, fixtures::WriteG1m(StageGroundModel())) &&
-           sink.PutRaw(Writer::StageModels, kStandInRockModelId, fixtures::WriteG1m(StageRockModel()));
+    // The ground is the stage's terrain; the flat ground model stays a test model only.
+    return sink.PutRaw(Writer::StageModels, kStandInRockModelId, fixtures::WriteG1m(StageRockModel())) &&
+           WriteStageClothObjects(sink);
 }
 
 } // namespace datagen

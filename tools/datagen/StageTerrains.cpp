@@ -12,6 +12,8 @@
 #include "tools/fixtures/TerrainWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,6 +93,19 @@ fixtures::Bytes LayerRgba(const std::uint8_t colour[3], std::uint32_t seed) {
                 rgba[(std::size_t(y) * n + x) * 4 + c] = std::uint8_t(std::clamp(colour[c] * k, 0.0f, 255.0f));
             rgba[(std::size_t(y) * n + x) * 4 + 3] = 255;
         }
+    }
+    return rgba;
+}
+
+// A small near-flat texture of the colour.
+constexpr std::uint32_t kSmallLog2 = 3;
+fixtures::Bytes SmallRgba(const std::uint8_t colour[3], std::uint32_t seed) {
+    const std::uint32_t n = 1u << kSmallLog2;
+    fixtures::Bytes rgba(std::size_t(n) * n * 4);
+    for (std::uint32_t i = 0; i < n * n; ++i) {
+        const float k = 0.95f + 0.1f * float(TerrainHash(i % n, i / n, seed) & 255u) / 255.0f;
+        for (int c = 0; c < 3; ++c) rgba[std::size_t(i) * 4 + c] = std::uint8_t(std::clamp(colour[c] * k, 0.0f, 255.0f));
+        rgba[std::size_t(i) * 4 + 3] = 255;
     }
     return rgba;
 }
@@ -202,6 +217,9 @@ bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixt
             d.heights[std::size_t(z) * (side + 1) + x] = FeatureHeight(field, features, float(x) * cell, float(z) * cell);
     d.lit = true;
     d.skirts = true;
+    // The stage draws its terrain with the physically based terrain shader, which a
+    // terrain takes only when its header says so.
+    d.physicallyBased = true;
     d.layerCount = 3;
     d.itemKey = 0x1000;
     d.blendMap = true;
@@ -229,14 +247,55 @@ bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixt
     return true;
 }
 
+namespace {
+
+// A texture file of one flat-coloured texture per colour (8 x 8 with its chain).
+fixtures::Bytes FlatTextureFile(std::initializer_list<std::array<std::uint8_t, 3>> colours) {
+    fixtures::G1tFile file;
+    std::uint32_t seed = 11;
+    for (const auto& c : colours) file.textures.push_back(ChainTexture(SmallRgba(c.data(), seed++), kSmallLog2));
+    return fixtures::WriteG1t(file);
+}
+
+} // namespace
+
+bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stage, StageTerrainHeights* out,
+                              std::string& error) {
+    STerrainField field;
+    std::vector<STerrainFeature> features;
+    const std::string path = sourceFolder + "/stages/terrain_" + std::to_string(stage) + ".txt";
+    if (!ReadTerrainSource(path, &field, &features, error)) return false;
+    out->side = field.cells * (1u << (field.levels - 1));
+    out->cell = field.size / float(out->side);
+    out->heights.resize(std::size_t(out->side + 1) * (out->side + 1));
+    for (std::uint32_t z = 0; z <= out->side; ++z)
+        for (std::uint32_t x = 0; x <= out->side; ++x)
+            out->heights[std::size_t(z) * (out->side + 1) + x] =
+                FeatureHeight(field, features, float(x) * out->cell, float(z) * out->cell);
+    return true;
+}
+
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
     for (const std::int32_t stage : kDefaultStages) {
         fixtures::Bytes terrain;
         std::string error;
         if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
+        // Items: 0 and 4 the two base textures, 2 the environment map (sky, horizon and
+        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders, 8 the grass.
+        const fixtures::Bytes shader = TerrainShaderLibraryFile();
+        const fixtures::Bytes items[kStageTerrainPackageItems] = {
+            FlatTextureFile({{128, 128, 128}}),
+            terrain,
+            FlatTextureFile({{150, 180, 220}, {200, 200, 190}, {90, 100, 80}}),
+            FlatTextureFile({{255, 255, 255}, {230, 230, 230}}),
+            FlatTextureFile({{128, 128, 255}}),
+            shader,
+            shader,
+            shader,
+            BuildStageGrassPackage(stage),
+        };
         fixtures::PackedContainerWriter package(0);
-        for (std::uint32_t item = 0; item < kStageTerrainPackageItems; ++item)
-            package.Add(item == 1 ? terrain : item == kStageGrassItem ? BuildStageGrassPackage(stage) : fixtures::Bytes{});
+        for (const fixtures::Bytes& item : items) package.Add(item);
         if (!sink.PutRaw(Writer::StageTerrains, kStageTerrainEntryBase + std::uint32_t(stage), package.Build()))
             return false;
     }

@@ -3,11 +3,14 @@
 // a blend-map terrain file built from stages/terrain_<s>.txt: a heightfield of hills,
 // valleys, plateaus and shores cut into a quadtree of patches, three layers (grass, rock,
 // sand) blended by a map that follows slope and height, and the same heights embedded as
-// the collision heightfield. The package's other items stay empty until the stage reads them.
+// the collision heightfield, drawn by the physically based terrain shader. The package's
+// other items: the two base textures (0, 4), the environment map (2), the pattern (3) and
+// the three terrain shader libraries (5-7); item 8, the grass, stays empty.
 #include "tools/fixtures/ByteWriter.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace datagen {
 
@@ -19,6 +22,15 @@ inline constexpr std::uint32_t kStageTerrainPackageItems = 9;
 // The terrain file of the stage from its description; false, with the reason, on a bad source.
 bool BuildStageTerrain(const std::string& sourceFolder, std::int32_t stage, fixtures::Bytes* terrain,
                        std::string& error);
+// The heights the terrain was built from: (side + 1)^2 samples, row by row along x, one
+// cell apart from the origin.
+struct StageTerrainHeights {
+    std::vector<float> heights;
+    std::uint32_t side = 0;
+    float cell = 0;
+};
+bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stage, StageTerrainHeights* out,
+                              std::string& error);
 
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink);
 

@@ -47,8 +47,13 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(setUp, w.Command(40, {1}));
     w.Append(setUp, w.Command(320, {0}));
     w.Add(10000, always, always, setUp);
-    // Opening: the first talk of the battle's conversation.
-    w.Add(9000, always, always, w.Command(50, {0}));
+    // Opening: the first talk of the battle's conversation, and the flight of camera
+    // records 1 -> 2 -> 3 over the field (targets around its centre at chest height,
+    // eyes around it 200 up; fading in and out over half a second).
+    fixtures::Words opening;
+    w.Append(opening, w.Command(50, {0}));
+    w.Append(opening, w.Command(830, {1, 32000, 90, 32000, 32000, 200, 32000, 30, 30}));
+    w.Add(9000, always, always, opening);
     // A step counter: counter 0 counts up and the paragraph files itself again.
     fixtures::Words tick;
     w.Append(tick, w.Command(230, {0, 0}));

@@ -1,6 +1,8 @@
 #pragma once
 // The cloth benchmarks' device and heap: a null graphics device to load models on and
 // a 64 MiB heap for the model data, the sets and their objects.
+#include "bench/SideBySide.h"
+#include "engine/cloth/ClothObjectSet.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/model/ModelData.h"
@@ -59,4 +61,56 @@ struct SClothBenchBody {
     ~SClothBenchBody() {
         if (data != nullptr) fzgl::ReleaseRefLocked(data);
     }
+};
+
+// The bench sheets' shapes as the plain loops see them: hip, thigh and shin spheres
+// (centre, radius) and the legs' cylinders (two ends, radius).
+inline const std::vector<float> kClothBenchSpheres = {0, -4, 0, 11, 0, -40, 0, 6, 0, -40, 0, 6, 0, -80, 0, 6};
+inline const std::vector<float> kClothBenchCylinders = {10, -5, 0, 10, -47, 0, 7, -10, -5, 0, -10, -47, 0, 7,
+                                                        10, -47, 0, 10, -90, 0, 6, -10, -47, 0, -10, -90, 0, 6};
+
+// A benchmark's sheet: `model` walking on the rig, its set and the first object of
+// `kind`, which must collide with 8 shapes, settled once. False (the state skipping
+// with the reason) when any of it is missing.
+template <class Kind>
+struct SClothBenchSheet {
+    static constexpr float kFrame = 1.0f / 60.0f;
+    SClothBenchBody walker;
+    fzgl::CClothObjectSet* set = nullptr;
+    Kind* cloth = nullptr;
+
+    bool Make(benchmark::State& state, const fixtures::G1mModel& model, std::uint32_t kind, const char* missing) {
+        SClothBenchRig& rig = ClothBenchRig();
+        if (!walker.Load(rig, model)) {
+            state.SkipWithError("the bench model did not load");
+            return false;
+        }
+        set = fzgl::CClothObjectSet::Create(&walker.body, &walker.body, &rig.heap, 0, false, false);
+        cloth = set != nullptr ? static_cast<Kind*>(set->GetObject(kind, 0)) : nullptr;
+        if (cloth == nullptr || cloth->GetCollisionCount() != 8) {
+            state.SkipWithError(missing);
+            return false;
+        }
+        set->Simulate(kFrame); // the settle
+        return true;
+    }
+    // Ours for one frame: the walker moves on and the set steps; false once the last
+    // particle is no longer finite.
+    bool Step() {
+        walker.t += kFrame;
+        walker.Pose();
+        set->Simulate(kFrame);
+        return std::isfinite(cloth->GetPositions()[cloth->GetParticleCount() - 1].y);
+    }
+    // The pair's ratio, then both times per thousand particles of each item.
+    void Report(benchmark::State& state, const benchside::PairTimes& times, double itemsPerFrame, const char* ours,
+                const char* peer) const {
+        const double thousands = cloth->GetParticleCount() / 1000.0;
+        benchside::ReportPair(state, times, "soa_loop", thousands * itemsPerFrame);
+        if (times.ours <= 0.0) return;
+        const double items = static_cast<double>(state.iterations()) * thousands * itemsPerFrame;
+        state.counters[ours] = times.ours * 1e6 / items;
+        state.counters[peer] = times.peer * 1e6 / items;
+    }
+    ~SClothBenchSheet() { fzgl::CClothObjectSet::Destroy(set); }
 };

@@ -134,21 +134,9 @@ struct SPlainCloth {
 };
 
 void BM_SpringCloth(benchmark::State& state) {
-    SClothBenchRig& rig = ClothBenchRig();
-    SClothBenchBody walker;
-    if (!walker.Load(rig, BenchModel())) {
-        state.SkipWithError("the bench model did not load");
-        return;
-    }
-    fzgl::CModelObject& body = walker.body;
-    fzgl::CClothObjectSet* set = fzgl::CClothObjectSet::Create(&body, &body, &rig.heap, 0, false, false);
-    auto* cloth = set != nullptr ? static_cast<fzgl::CClothObject*>(set->GetObject(0, 0)) : nullptr;
-    if (cloth == nullptr || cloth->GetCollisionCount() != 8) {
-        state.SkipWithError("no spring cloth of 8 shapes");
-        fzgl::CClothObjectSet::Destroy(set);
-        return;
-    }
-    set->Simulate(kFrame); // the settle
+    SClothBenchSheet<fzgl::CClothObject> sheet;
+    if (!sheet.Make(state, BenchModel(), 0, "no spring cloth of 8 shapes")) return;
+    fzgl::CClothObject* cloth = sheet.cloth;
     SPlainCloth plain;
     plain.N = cloth->GetParticleCount();
     plain.F = cloth->GetSection()->fixedCount;
@@ -163,17 +151,12 @@ void BM_SpringCloth(benchmark::State& state) {
     plain.bend.assign(cloth->GetBendSprings(), cloth->GetBendSprings() + cloth->GetBendCount());
     plain.shear.assign(cloth->GetShearSprings(), cloth->GetShearSprings() + cloth->GetShearCount());
     plain.rows.resize(kSide);
-    plain.sphere = {0, -4, 0, 11, 0, -40, 0, 6, 0, -40, 0, 6, 0, -80, 0, 6};
-    plain.cylinder = {10, -5, 0, 10, -47, 0, 7, -10, -5, 0, -10, -47, 0, 7, 10, -47, 0, 10, -90, 0, 6, -10, -47, 0, -10, -90, 0, 6};
+    plain.sphere = kClothBenchSpheres;
+    plain.cylinder = kClothBenchCylinders;
     const float h = 1.0f / cloth->GetSubstepRate();
     const double substeps = static_cast<double>(cloth->GetSubstepRate() * kFrame);
     benchside::PairTimes times;
-    auto ours = [&] {
-        walker.t += kFrame;
-        walker.Pose();
-        set->Simulate(kFrame);
-        return std::isfinite(cloth->GetPositions()[plain.N - 1].y);
-    };
+    auto ours = [&] { return sheet.Step(); };
     auto peer = [&] {
         for (int s = 0; s < static_cast<int>(substeps + 0.5); ++s) plain.SubStep(h);
         return std::isfinite(plain.y[plain.N - 1]);
@@ -182,13 +165,7 @@ void BM_SpringCloth(benchmark::State& state) {
         if (!benchside::TimeStep(state, times, ours, peer)) break;
     }
     // Items: thousands of particles times sub-steps; the rates are per second of them.
-    benchside::ReportPair(state, times, "soa_loop", plain.N / 1000.0 * substeps);
-    if (times.ours > 0.0) {
-        const double items = static_cast<double>(state.iterations()) * plain.N / 1000.0 * substeps;
-        state.counters["ours_us_per_k_substep"] = times.ours * 1e6 / items;
-        state.counters["soa_loop_us_per_k_substep"] = times.peer * 1e6 / items;
-    }
-    fzgl::CClothObjectSet::Destroy(set);
+    sheet.Report(state, times, substeps, "ours_us_per_k_substep", "soa_loop_us_per_k_substep");
 }
 
 BENCHMARK(BM_SpringCloth)->Unit(benchmark::kMillisecond);

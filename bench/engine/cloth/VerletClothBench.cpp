@@ -121,21 +121,9 @@ struct SPlainVerlet {
 };
 
 void BM_VerletCloth(benchmark::State& state) {
-    SClothBenchRig& rig = ClothBenchRig();
-    SClothBenchBody walker;
-    if (!walker.Load(rig, BenchModel())) {
-        state.SkipWithError("the bench model did not load");
-        return;
-    }
-    fzgl::CModelObject& body = walker.body;
-    fzgl::CClothObjectSet* set = fzgl::CClothObjectSet::Create(&body, &body, &rig.heap, 0, false, false);
-    auto* cloth = set != nullptr ? static_cast<fzgl::CVerletClothObject*>(set->GetObject(2, 0)) : nullptr;
-    if (cloth == nullptr || cloth->GetCollisionCount() != 8) {
-        state.SkipWithError("no Verlet cloth of 8 shapes");
-        fzgl::CClothObjectSet::Destroy(set);
-        return;
-    }
-    set->Simulate(kFrame); // the settle
+    SClothBenchSheet<fzgl::CVerletClothObject> sheet;
+    if (!sheet.Make(state, BenchModel(), 2, "no Verlet cloth of 8 shapes")) return;
+    fzgl::CVerletClothObject* cloth = sheet.cloth;
     const fzgl::S_VERLET_CLOTH_SECTION& s = *cloth->GetSection();
     SPlainVerlet plain;
     plain.N = s.particleCount;
@@ -152,15 +140,10 @@ void BM_VerletCloth(benchmark::State& state) {
         plain.restColumn.push_back(s.neighbours[i].restToNextInColumn);
     }
     plain.px = plain.x, plain.py = plain.y, plain.pz = plain.z;
-    plain.sphere = {0, -4, 0, 11, 0, -40, 0, 6, 0, -40, 0, 6, 0, -80, 0, 6};
-    plain.cylinder = {10, -5, 0, 10, -47, 0, 7, -10, -5, 0, -10, -47, 0, 7, 10, -47, 0, 10, -90, 0, 6, -10, -47, 0, -10, -90, 0, 6};
+    plain.sphere = kClothBenchSpheres;
+    plain.cylinder = kClothBenchCylinders;
     benchside::PairTimes times;
-    auto ours = [&] {
-        walker.t += kFrame;
-        walker.Pose();
-        set->Simulate(kFrame);
-        return std::isfinite(cloth->GetPositions()[plain.N - 1].y);
-    };
+    auto ours = [&] { return sheet.Step(); };
     auto peer = [&] {
         plain.shift += 60.0f * kFrame;
         plain.Step(kFrame);
@@ -169,13 +152,7 @@ void BM_VerletCloth(benchmark::State& state) {
     for (auto _ : state) {
         if (!benchside::TimeStep(state, times, ours, peer)) break;
     }
-    benchside::ReportPair(state, times, "soa_loop", plain.N / 1000.0);
-    if (times.ours > 0.0) {
-        const double items = static_cast<double>(state.iterations()) * plain.N / 1000.0;
-        state.counters["ours_us_per_k_step"] = times.ours * 1e6 / items;
-        state.counters["soa_loop_us_per_k_step"] = times.peer * 1e6 / items;
-    }
-    fzgl::CClothObjectSet::Destroy(set);
+    sheet.Report(state, times, 1.0, "ours_us_per_k_step", "soa_loop_us_per_k_step");
 }
 
 BENCHMARK(BM_VerletCloth)->Unit(benchmark::kMillisecond);

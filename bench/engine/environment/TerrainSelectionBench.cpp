@@ -140,9 +140,10 @@ void BM_TerrainRecordOneView(benchmark::State& state) {
     fzgl::S_SHADER_FACTORY_ARGS args;
     args.context = device.gfx;
     args.file = file;
-    args.table = &fzgl::CBlendMapTerrainShader::ConstantTable();
-    auto* shader = file ? static_cast<fzgl::CBlendMapTerrainShader*>(
-                              fzgl::CreateShaderFromFile<fzgl::CBlendMapTerrainShader>(args))
+    // The generated stage terrains ask for the physically based shader.
+    args.table = &fzgl::CPhysicallyBasedBlendMapTerrainShader::ConstantTable();
+    auto* shader = file ? static_cast<fzgl::CPhysicallyBasedBlendMapTerrainShader*>(
+                              fzgl::CreateShaderFromFile<fzgl::CPhysicallyBasedBlendMapTerrainShader>(args))
                         : nullptr;
     fzgl::CTerrainDisplayList* list = terrain ? fzgl::CTerrainDisplayList::Create(terrain->GetLeafCount(), &heap) : nullptr;
     if (!terrain || !shader || !list || !terrain->SetShader(shader)) {

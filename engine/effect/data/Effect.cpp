@@ -176,10 +176,10 @@ std::uint32_t CParticleEffect::GetGpuParticleCount() {
 
 // The block buffers exist only once a GPU particle shader manager was given to an
 // effect with GPU elements; the compute passes that use them come with the GPU
-// particle code, so until then every stage answers false at once.
+// particle code (issue 184), so until then every stage answers false at once.
 bool CParticleEffect::RunGpuStage(float, std::uint32_t, std::uint32_t) { return false; }
-bool CParticleEffect::GpuPrepare(CEffectCamera*, std::uint32_t) { return false; }
-void CParticleEffect::GpuDraw(CEffectCamera*) {}
+bool CParticleEffect::GpuPrepare(CEffectCamera* camera, std::uint32_t value) { return BlockGpuPrepare(m_block, camera, value); }
+void CParticleEffect::GpuDraw(CEffectCamera* camera) { BlockGpuDraw(m_block, camera); }
 void CParticleEffect::SetGpuParticleShaderManager(CGpuParticleShaderManager*) {}
 std::uint32_t CParticleEffect::RecordGpuLightOutputA(void*, std::uint32_t) { return 0; }
 std::uint32_t CParticleEffect::RecordGpuLightOutputB(void*, std::uint32_t) { return 0; }

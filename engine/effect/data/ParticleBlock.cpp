@@ -311,6 +311,21 @@ bool BlockHasGpuElement(std::uint8_t* block) {
     return false;
 }
 
+bool BlockGpuPrepare(std::uint8_t* block, CEffectCamera* camera, std::uint32_t value) {
+    bool any = false;
+    ForEachFamilyItem(block, kElementTable, [&](const S_PARTICLE_ITEM_FAMILY& f, std::uint8_t* item, std::uint32_t, std::uint8_t*) {
+        if (f.gpuPrepare && (EffectU32(item + pb::kElementFlags) & pb::kGpuElementFlag) && f.gpuPrepare(item, camera, value))
+            any = true;
+    });
+    return any;
+}
+
+void BlockGpuDraw(std::uint8_t* block, CEffectCamera* camera) {
+    ForEachFamilyItem(block, kElementTable, [&](const S_PARTICLE_ITEM_FAMILY& f, std::uint8_t* item, std::uint32_t, std::uint8_t*) {
+        if (f.gpuDraw && (EffectU32(item + pb::kElementFlags) & pb::kGpuElementFlag)) f.gpuDraw(item, camera);
+    });
+}
+
 std::uint32_t BlockGpuCapacityOfKind(std::uint8_t* block, std::int32_t kind) {
     std::uint32_t total = 0;
     const std::uint32_t count = BlockItemCount(block, kElementTable);

@@ -79,6 +79,9 @@ struct S_PARTICLE_ITEM_FAMILY {
     void (*countParticles)(std::uint8_t* item, std::uint32_t* live, std::uint32_t* capacity);
     void (*setMeshContainer)(std::uint8_t* item, CEffectMeshContainer* meshes);
     bool (*hasParticleManager)(std::uint8_t* item);
+    // Elements' GPU preparation for a view (slot 26) and GPU draw (slot 27).
+    bool (*gpuPrepare)(std::uint8_t* item, CEffectCamera* camera, std::uint32_t value);
+    void (*gpuDraw)(std::uint8_t* item, CEffectCamera* camera);
 };
 
 // Installs (or, with null, removes) the family of one table.
@@ -116,6 +119,10 @@ void SetBlockMeshContainer(std::uint8_t* block, CEffectMeshContainer* meshes);
 void BlockEmitBurst(std::uint8_t* block, float count);
 void BlockEmitAt(std::uint8_t* block, std::uint64_t request);
 bool BlockHasGpuElement(std::uint8_t* block);
+// The GPU preparation and draw of every GPU element in table order; the preparation is
+// true when any element's was (every one is called).
+bool BlockGpuPrepare(std::uint8_t* block, CEffectCamera* camera, std::uint32_t value);
+void BlockGpuDraw(std::uint8_t* block, CEffectCamera* camera);
 // Sum of the capacities of the elements of one kind (10: light output A, 11: B).
 std::uint32_t BlockGpuCapacityOfKind(std::uint8_t* block, std::int32_t kind);
 

@@ -4,16 +4,22 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/ParticleCull.h"
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/ElementShared.h"
+#include "engine/effect/element/GroupElement.h"
+#include "engine/effect/element/LightElement.h"
+#include "engine/effect/element/QuadElementCommands.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/expr/ValueOperator.h"
 #include "engine/effect/emit/EmissionSource.h"
+#include "engine/effect/emit/EmitterShape.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/math/MathScalar.h"
@@ -51,12 +57,12 @@ constexpr SKindPlaces kKindPlaces[kElementKindCount] = {
     {96, 48, 0, 112, kStandardTailBytes, true, true},    // sprite
     {96, 48, 0, 112, kStandardTailBytes, true, true},    // free sprite
     {144, 48, 0, 160, kStandardTailBytes, true, true},   // plane
-    {0, 0, 0, 0, 0, false, false},                       // group
+    {0, 0, 0, 332, group::kGroupBytes, false, false},    // group (its step is its own)
     {96, 84, 82, 144, kTrailTailBytes, true, false},     // ribbon trail
     {96, 84, 0, 144, kTrailTailBytes, false, false},     // line trail
     {160, 132, 130, 240, kTrailTailBytes, true, false},  // blade trail
     {160, 48, 0, 176, kMeshTailBytes, true, true},       // mesh
-    {128, 48, 0, 0, 0, false, false},                    // emitter group
+    {128, 48, 0, 380, group::kEmitterGroupBytes, false, false}, // emitter group
     {208, 64, 0, 224, kStandardTailBytes, false, false}, // chain
     {0, 0, 0, 0, 0, false, false},                       // GPU point light
     {0, 0, 0, 0, 0, false, false},                       // GPU spot light
@@ -86,8 +92,8 @@ std::uint8_t* ParticleAttribute(const std::uint8_t* element, std::uint8_t* parti
 }
 
 void SetFirstBlock(std::uint8_t* element, SPoolBlock* block) { SetElementPointer(element, el::kFirstBlock, block); }
-SPoolBlock* BlockCursor(std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kBlockCursor); }
-void SetBlockCursor(std::uint8_t* element, SPoolBlock* block) { SetElementPointer(element, el::kBlockCursor, block); }
+using elementshared::BlockCursor;
+using elementshared::SetBlockCursor;
 
 void ZeroElementBytes(std::uint8_t* element, std::uint32_t from, std::uint32_t to) {
     std::memset(element + from, 0, to - from);
@@ -126,21 +132,7 @@ std::uint64_t ElementParticleCount(const std::uint8_t* element) {
     return std::uint64_t{EffectU32(element + el::kBlockCount)} * EffectU32(element + el::kBlockCapacity);
 }
 
-// The walk every update and orphan pass makes: the successor is read before the
-// particle is handled, and the cursor names the block of the particle in hand.
-template <typename Visit>
-void ForEachLiveParticle(std::uint8_t* element, Visit visit) {
-    for (SPoolBlock* block = ElementFirstBlock(element); block;) {
-        SPoolBlock* nextBlock = block->next;
-        SetBlockCursor(element, block);
-        for (std::uint8_t* particle = block->firstLive; particle;) {
-            std::uint8_t* following = ParticleLinks(particle)->next;
-            visit(particle, block);
-            particle = following;
-        }
-        block = nextBlock;
-    }
-}
+using elementshared::ForEachLiveParticle;
 
 // Named slots of the kinds' own history steps (trail and blade samples): the trail
 // issue (183) fills them; until then the particles age, animate and die without
@@ -338,19 +330,14 @@ std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
 // Named slots: commands, culling and the callback belong to code not built yet.
-// Commands and parameter records: issue 172 (the shared handler), issue 175 (kinds 1
-// and 2), issue 183 (the trail, blade, mesh and chain kinds).
+// Commands and parameter records: issue 172 (the shared handler), issue 183 (the
+// trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
 void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void FreeSpriteHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void PlaneHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
 void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-// View culling: issue 175 (kinds 0 to 2), issue 183 (the others).
-void SharedCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void FreeSpriteCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
-void PlaneCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
+// View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void MeshCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
@@ -370,6 +357,7 @@ void SharedUpdateHook(std::uint8_t* element, float dt) {
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) UpdateParticleArea(hook, ElementContainer(element), dt);
 }
 void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
+void ElementDoesNothing19(std::uint8_t*, CEffectMeshContainer*) {}
 void SharedSetParticleManager(std::uint8_t* element, void* manager) {
     SetElementPointer(element, el::kParticleManager, manager);
 }
@@ -456,21 +444,124 @@ constexpr S_PARTICLE_ELEMENT_OPS ChainRow() {
     return r;
 }
 
-// The group kinds (issue 167's group operations) and the GPU light kinds (issue 184)
-// keep the shared row's pool operations; the load check refuses them until their
-// operations exist, so no particle of theirs is ever stepped here.
-constexpr S_PARTICLE_ELEMENT_OPS CarrierRow(bool colour) {
+// The group kinds: their tail differs from the other kinds', so every operation that
+// reads it is their own. Kind 8 shares kind 3's tree operations.
+constexpr S_PARTICLE_ELEMENT_OPS GroupRow() {
     S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = GroupUpdateParticle;
+    r.handleCommand = GroupHandleCommand;
+    r.reset = GroupReset;
+    r.update = GroupUpdate;
+    r.cull = GroupCull;
+    r.killOrphans = GroupKillOrphans;
+    r.refreshCallback = GroupRefreshCallback;
+    r.deselectParticle = GroupDeselectParticle;
+    r.selectParticle = GroupSelectParticle;
+    r.isAlive = GroupIsAlive;
     r.getVertexCount = NoVertices;
-    r.getColorBytes = colour ? KindColorBytes<8> : NoColorBytes;
+    r.getColorBytes = NoColorBytes;
+    r.getParticleHook = GroupParticleHook;
+    r.getProxyDesc = GroupProxyDesc;
+    r.getProxyId = GroupProxyId;
+    r.createResources = GroupCreateResources;
+    r.releaseResources = GroupReleaseResources;
+    r.updateParticleHook = GroupUpdateParticleHook;
+    r.setMeshContainer = GroupSetMeshContainer;
+    r.clearRuntime = GroupClearRuntime;
+    r.setParticleManager = GroupSetParticleManager;
+    r.hasParticleManager = GroupHasParticleManager;
+    r.setProxyParamA = GroupSetProxyParamA;
+    r.setProxyParamB = GroupSetProxyParamB;
+    return r;
+}
+
+constexpr S_PARTICLE_ELEMENT_OPS EmitterGroupRow() {
+    S_PARTICLE_ELEMENT_OPS r = GroupRow();
+    r.updateParticle = EmitterGroupUpdateParticle;
+    r.handleCommand = EmitterGroupHandleCommand;
+    r.reset = EmitterGroupReset;
+    r.update = EmitterGroupUpdate;
+    r.killOrphans = EmitterGroupKillOrphans;
+    r.deselectParticle = EmitterGroupDeselectParticle;
+    r.selectParticle = EmitterGroupSelectParticle;
+    r.getColorBytes = EmitterGroupColorBytes;
+    r.createResources = EmitterGroupCreateResources;
+    r.releaseResources = EmitterGroupReleaseResources;
+    r.setMeshContainer = ElementDoesNothing19;
+    r.clearRuntime = EmitterGroupClearRuntime;
+    return r;
+}
+
+// The GPU light kinds: no CPU particles, nothing drawn; their passes are the GPU
+// particle code's. The load check refuses them with every GPU element until it exists.
+std::uint8_t* NoParticleHook(std::uint8_t*) { return nullptr; }
+void LightNoParticle(std::uint8_t*, std::uint8_t*, float) {}
+void LightNoUpdate(std::uint8_t*, float, bool) {}
+void LightNoOrphans(std::uint8_t*, std::uint32_t) {}
+void LightNoHook(std::uint8_t*, float) {}
+void LightFinish(std::uint8_t* element) { LightRecordOutput(element); }
+void LightClearRuntime(std::uint8_t* element, std::uint32_t) {
+    const std::uint32_t operators = EffectU32(element + light::kOperatorCount);
+    for (std::uint32_t k = 0; k < operators; ++k)
+        ClearValueOperatorRuntime(EffectLinkTarget(EffectLinkTarget(element + light::kOperatorLinks) + 4 * k));
+    elementshared::ClearHeaderRuntime(element);
+}
+constexpr S_PARTICLE_ELEMENT_OPS LightRow() {
+    S_PARTICLE_ELEMENT_OPS r = SharedRow();
+    r.updateParticle = LightNoParticle;
+    r.handleCommand = LightHandleCommand;
+    r.reset = LightReset;
+    r.update = LightNoUpdate;
+    r.killOrphans = LightNoOrphans;
+    r.getVertexCount = NoVertices;
+    r.getColorBytes = NoColorBytes;
+    r.getParticleHook = NoParticleHook;
+    r.getProxyDesc = NoParticleHook;
+    r.createResources = LightCreateResources;
+    r.updateParticleHook = LightNoHook;
+    r.clearRuntime = LightClearRuntime;
+    r.gpuRecordPass = LightGpuRecordPass;
+    r.gpuFinish = LightFinish;
     return r;
 }
 
 } // namespace
 
+namespace elementshared {
+SPoolBlock* BlockCursor(std::uint8_t* element) { return ElementPointer<SPoolBlock>(element, el::kBlockCursor); }
+void SetBlockCursor(std::uint8_t* element, SPoolBlock* block) { SetElementPointer(element, el::kBlockCursor, block); }
+std::uint8_t CreatePools(std::uint8_t* element, IMemoryAllocator* allocator) { return SharedCreateResources(element, allocator); }
+void ReleasePools(std::uint8_t* element) { SharedReleaseResources(element); }
+std::uint8_t CreateLightBuffer(std::uint8_t* element, IMemoryAllocator*) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (!device || ElementPointer<CDX11Buffer>(element, el::kGpuParticleBuffer)) return 1;
+    const std::uint64_t bytes = std::uint64_t{ElementParticleSize(element)} * EffectU32(element + el::kBlockCapacity) + kGpuCounterBytes;
+    CDX11Buffer* buffer = device->CreateRawBuffer(nullptr, bytes, 0, kGpuParticleBind, false);
+    if (!buffer) {
+        ReleaseGpuBuffers(element);
+        return 0;
+    }
+    SetElementPointer(element, el::kGpuParticleBuffer, buffer);
+    SetElementFlags(element, ElementFlags(element) | el::kFlagGpuReinit);
+    SetEffectU32(element + kGpuPending, 0);
+    return 1;
+}
+void ClearHeaderRuntime(std::uint8_t* element) {
+    ZeroElementBytes(element, el::kMemorySource, el::kCallback);
+    ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
+    ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
+    ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
+}
+const CEffectContainer* OwningContainer(std::uint8_t* element) { return ElementContainer(element); }
+float OwningFadeFactor(std::uint8_t* element) {
+    if (EffectI32(element + el::kBlockLink) == 0) return 1.0f;
+    return EffectF32(EffectLinkTarget(element + el::kBlockLink) + particleblock::kFadeFactor);
+}
+} // namespace elementshared
+
 const S_PARTICLE_ELEMENT_OPS ParticleElementOpTable[kElementKindCount] = {
-    SharedRow(),     FreeSpriteRow(), PlaneRow(),      CarrierRow(false), HistoryRow<4>(),   HistoryRow<5>(),
-    HistoryRow<6>(), MeshRow(),       CarrierRow(true), ChainRow(),       CarrierRow(false), CarrierRow(false),
+    SharedRow(),     FreeSpriteRow(), PlaneRow(),        GroupRow(),  HistoryRow<4>(), HistoryRow<5>(),
+    HistoryRow<6>(), MeshRow(),       EmitterGroupRow(), ChainRow(),  LightRow(),      LightRow(),
 };
 
 const S_PARTICLE_ELEMENT_OPS& ElementOps(const std::uint8_t* element) {
@@ -653,7 +744,8 @@ namespace {
 // its operators' flags, its area, its motion objects' operation pointers): a written
 // record overlaps no other, so nothing verified changes under the code that trusts it.
 struct SElementSpans {
-    static constexpr std::uint32_t kMax = 64;
+    // A group counts its children's records among its own.
+    static constexpr std::uint32_t kMax = 192;
     const std::uint8_t* begin[kMax];
     std::uint64_t bytes[kMax];
     bool written[kMax];
@@ -683,11 +775,12 @@ std::uint64_t ElementHeaderBytes(const std::uint8_t* e) { return std::min<std::u
 // Operators write particles and their own records; particle writes keep off the pool
 // links and the engine's pointers (parent link, proxy).
 bool VerifyElementOperators(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
-                            std::uint32_t particleSize, SElementSpans& spans) {
-    const std::uint32_t count = EffectU32(e + el::kOperatorCount);
+                            std::uint32_t particleSize, SElementSpans& spans,
+                            std::uint32_t countField = el::kOperatorCount, std::uint32_t linksField = el::kOperatorLinks) {
+    const std::uint32_t count = EffectU32(e + countField);
     if (count == 0) return true;
     if (count > kMaxElementOperators) return false;
-    const std::uint8_t* table = e + el::kOperatorLinks + EffectI32(e + el::kOperatorLinks);
+    const std::uint8_t* table = e + linksField + EffectI32(e + linksField);
     if (table < blockBegin || table > blockEnd || 4ull * count > static_cast<std::uint64_t>(blockEnd - table) ||
         (table < e + ElementHeaderBytes(e) && e < table + 4ull * count))
         return false;
@@ -744,10 +837,6 @@ void SendGroupElementParameter(std::uint8_t* group, std::uint32_t i, std::uint32
     void* argument = const_cast<S_ELEMENT_PARAM_ARGUMENT*>(&record);
     ElementOps(child).handleCommand(child, word, &argument);
 }
-
-// The emitter records' own command handler belongs to the group operations (issue
-// 167); until they exist a group record takes no mode.
-void HandleEmitterRecordCommand(std::uint8_t*, std::uint8_t, void*) {}
 
 } // namespace
 
@@ -833,9 +922,14 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
         }
         if (p >= blockBegin && blockEnd - p >= 16) add(p, 16 + 16ull * EffectU32(p + 12));
     };
-    addPattern(512);
-    addPattern(576);
-    addPattern(580);
+    const std::int32_t kind = ElementKind(element);
+    if (kind == 8) {
+        addPattern(580);
+    } else if (kind != 3) {
+        addPattern(512);
+        addPattern(576);
+        addPattern(580);
+    }
     const auto apart = [&](std::uintptr_t header, std::uint64_t bytes) {
         for (std::uint32_t i = 0; i < count; ++i)
             if (spans[i].bytes && spans[i].at < header + bytes && header < spans[i].at + spans[i].bytes) return false;
@@ -858,7 +952,7 @@ bool TrustedRecordsApartFromHeaders(std::uint8_t* element, const std::uint8_t* b
 }
 
 bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
-                        SElementSpans& spans);
+                        SElementSpans& spans, std::uint32_t depth = 0);
 
 // What an element writes (its header, operators, area, motion) and reads as checked
 // must keep to it against every other element of the block as well: one element's area
@@ -867,6 +961,25 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
 bool ElementRecordsApartFromElements(const std::uint8_t* self, const std::uint8_t* begin, const std::uint8_t* end,
                                      const SElementSpans& own) {
     auto* block = const_cast<std::uint8_t*>(begin);
+    // Force field items write their whole records (their trees lie inside them): nothing
+    // the element reads or writes may lie there.
+    // Their table is checked after this one: its array and links are bounded here as
+    // the block check bounds them, in 64 bits.
+    const std::int64_t size = end - begin;
+    const std::int64_t fieldsAt = particleblock::kTables + 4 * std::int64_t{kForceFieldTable} +
+                                  EffectI32(begin + particleblock::kTables + 4 * kForceFieldTable);
+    const std::uint32_t fields = BlockItemCount(block, kForceFieldTable);
+    if (fields > particleblock::kMaxTableItems) return false;
+    if (fields > 0 && (fieldsAt < 0 || fieldsAt > size || 4 * std::int64_t{fields} > size - fieldsAt)) return false;
+    for (std::uint32_t k = 0; k < fields; ++k) {
+        const std::int64_t entryAt = fieldsAt + 4 * std::int64_t{k};
+        const std::int64_t itemAt = entryAt + EffectI32(begin + entryAt);
+        if (itemAt < 0 || itemAt > size - 8) continue; // refused by its own check
+        const std::uint8_t* item = begin + itemAt;
+        const std::uint64_t bytes = std::min<std::uint64_t>(EffectU32(item), static_cast<std::uint64_t>(end - item));
+        for (std::uint32_t i = 0; i < own.count; ++i)
+            if (own.begin[i] < item + bytes && item < own.begin[i] + own.bytes[i]) return false;
+    }
     for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
         const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
         const std::uint8_t* other = entry + EffectI32(entry);
@@ -894,8 +1007,11 @@ bool VerifyParticleElement(const std::uint8_t* e, const std::uint8_t* blockBegin
 
 namespace {
 
+bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                     std::uint32_t particleSize, std::uint32_t templateBytes, SElementSpans& spans, std::uint32_t depth);
+
 bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
-                        SElementSpans& spans) {
+                        SElementSpans& spans, std::uint32_t depth) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
     };
@@ -907,8 +1023,9 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     if (EffectU32(e) < places.recordBytes || !inside(e, places.recordBytes)) return false;
     // GPU particles: the GPU passes and buffers are issue 184's.
     if (ElementFlags(e) & el::kFlagGpu) return false;
+    const bool grouped = kind == 3 || kind == 8;
     // Sub-records whose code does not exist yet.
-    if (EffectI32(e + el::kProxyLink))
+    if (!grouped && EffectI32(e + el::kProxyLink))
         return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
@@ -943,13 +1060,14 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
     spans.Add(e, ElementHeaderBytes(e), true);
-    spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), false);
+    // A group's reset writes its template's tracker (and kind 8 its path pointer).
+    spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), grouped);
     if (EffectI32(e + el::kProgramLink) != 0) {
         const std::uint8_t* program = EffectLinkTarget(element + el::kProgramLink);
         if (!inside(program, 4) || !VerifyAttributeProgram(e, program, blockBegin, blockEnd, particleSize)) return false;
         spans.Add(program, 4 + 4ull * EffectU32(program), false);
     }
-    if (EffectI32(e + kPatternLink) != 0) {
+    if (!grouped && EffectI32(e + kPatternLink) != 0) {
         const std::uint8_t* p = EffectLinkTarget(element + kPatternLink);
         if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
         spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
@@ -957,6 +1075,10 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     // The back link, when set, leads to the block's start (the hook follows its owner).
     if (EffectI32(e + el::kBlockLink) != 0 && e + el::kBlockLink + EffectI32(e + el::kBlockLink) != blockBegin)
         return false;
+    if (grouped)
+        return VerifyGroupTail(e, blockBegin, blockEnd, particleSize, particleSize - static_cast<std::uint32_t>(gap), spans,
+                               depth) &&
+               spans.ok && TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
     if (EffectI32(e + el::kMotionLink) != 0 &&
         !VerifyMotionObject(
             e + el::kMotionLink + EffectI32(e + el::kMotionLink), e, blockBegin, blockEnd, particleSize,
@@ -976,6 +1098,156 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     }
     return VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans) && spans.ok &&
            TrustedRecordsApartFromHeaders(element, nullptr, blockBegin, blockEnd);
+}
+
+// The group tail: its motion, hook and operators as any kind's, and the tree below it.
+// Children are elements of their own that only the group reaches (not in the block's
+// table, so nothing steps them twice), each verified as an element one level deeper;
+// their records count among the group's. Sources spawn into the group's children and
+// read the emitting particle; emitter records spawn through the group's own sources.
+bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                     std::uint32_t particleSize, std::uint32_t templateBytes, SElementSpans& spans, std::uint32_t depth) {
+    namespace gr = group;
+    auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        return at >= blockBegin && at <= blockEnd && bytes <= static_cast<std::uint64_t>(blockEnd - at);
+    };
+    // The tree's records lie inside the group's own record, which the emitters' and
+    // bursts' checks keep their writes off as a whole.
+    const std::uint8_t* ownEnd = e + std::min<std::uint64_t>(EffectU32(e), static_cast<std::uint64_t>(blockEnd - e));
+    auto own = [&](const std::uint8_t* at, std::uint64_t bytes) {
+        return at >= e && at <= ownEnd && bytes <= static_cast<std::uint64_t>(ownEnd - at);
+    };
+    auto* element = const_cast<std::uint8_t*>(e);
+    const bool emitterGroup = ElementKind(e) == 8;
+    if (depth >= gr::kMaxGroupDepth) return false;
+    // Proxies and force field items under a group: their code is not built.
+    if (EffectI32(e + gr::kProxyLink) != 0 || EffectU32(e + gr::kFieldCount) != 0) return false;
+    const std::uint8_t* tpl = ElementTemplate(element);
+    std::uint32_t states = 1;
+    if (emitterGroup) {
+        // The template's tracker and emission state are written by the reset and the
+        // records' commands.
+        if (templateBytes < gr::kGroupState + 12) return false;
+    } else {
+        states = EffectU32(tpl + gr::kCarrierStateCount);
+        const std::uint64_t end = gr::kCarrierStates + 12ull * states;
+        if (templateBytes < gr::kCarrierStates || end > particleSize || end > templateBytes) return false;
+    }
+    const std::uint8_t flags = e[gr::kFlags];
+    const auto hasAttribute = [&](std::uint32_t id) {
+        const std::int32_t at = ElementAttributeOffset(e, id);
+        return at >= 0 && static_cast<std::uint64_t>(at) + 4 <= particleSize;
+    };
+    if (!emitterGroup && (flags & gr::kFlagLife) && !hasAttribute(4)) return false;
+    if (!emitterGroup && (flags & gr::kFlagFade) && !hasAttribute(39)) return false;
+    if (ElementAttributeOffset(e, 41) >= 0 && !hasAttribute(41)) return false;
+    if (EffectI32(e + gr::kMotionLink) != 0 &&
+        !VerifyMotionObject(
+            e + gr::kMotionLink + EffectI32(e + gr::kMotionLink), e, blockBegin, blockEnd, particleSize,
+            [](void* context, const std::uint8_t* at, std::uint64_t bytes) { static_cast<SElementSpans*>(context)->Add(at, bytes, true); },
+            &spans))
+        return false;
+    if (EffectI32(e + gr::kHookLink) != 0) {
+        const std::uint8_t* hook = e + gr::kHookLink + EffectI32(e + gr::kHookLink);
+        if (!VerifyParticleArea(hook, e, blockBegin, blockEnd, particleSize)) return false;
+        spans.Add(hook, EffectU32(hook), true);
+    }
+    if (emitterGroup && EffectI32(e + gr::kPatternLink) != 0) {
+        const std::uint8_t* p = EffectLinkTarget(element + gr::kPatternLink);
+        if (!inside(p, 16) || !VerifyEffectPattern(p, static_cast<std::uint64_t>(blockEnd - p))) return false;
+        spans.Add(p, pattern::kFrames + 16ull * EffectU32(p + pattern::kFrameCount), false);
+    }
+    if (!VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans, gr::kOperatorCount, gr::kOperatorLinks))
+        return false;
+    // One list of the tail: its items, each inside the block.
+    const std::uint8_t* items[3][gr::kMaxGroupItems];
+    const std::uint32_t countFields[3] = {gr::kEmitterRecordCount, gr::kSourceCount, gr::kChildCount};
+    const std::uint32_t listFields[3] = {gr::kEmitterRecords, gr::kSources, gr::kChildren};
+    std::uint32_t counts[3];
+    for (int l = 0; l < 3; ++l) {
+        counts[l] = EffectU32(e + countFields[l]);
+        if (counts[l] == 0) continue;
+        if (counts[l] > gr::kMaxGroupItems || EffectI32(e + listFields[l]) == 0) return false;
+        const std::uint8_t* list = e + listFields[l] + EffectI32(e + listFields[l]);
+        if (!own(list, 4ull * counts[l])) return false;
+        spans.Add(list, 4ull * counts[l], false);
+        for (std::uint32_t i = 0; i < counts[l]; ++i) {
+            const std::uint8_t* entry = list + 4 * i;
+            items[l][i] = entry + EffectI32(entry);
+            if (!own(items[l][i], 8)) return false;
+        }
+    }
+    // Children: distinct, none the group itself or an element of the block's table.
+    auto* block = const_cast<std::uint8_t*>(blockBegin);
+    for (std::uint32_t i = 0; i < counts[2]; ++i) {
+        const std::uint8_t* child = items[2][i];
+        if (child == e) return false;
+        for (std::uint32_t j = 0; j < i; ++j)
+            if (items[2][j] == child) return false;
+        for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
+            const std::uint8_t* entry = BlockItemEntry(block, kElementTable, k);
+            if (entry + EffectI32(entry) == child) return false;
+        }
+        if (!own(child, EffectU32(child)) || !VerifyElementSpans(child, blockBegin, blockEnd, spans, depth + 1)) return false;
+        // The path reads a position and a width of every particle of a child.
+        if (emitterGroup && (EffectU16(e + gr::kGroupFlags) & gr::kGroupFlagPath) &&
+            ElementParticleSize(const_cast<std::uint8_t*>(child)) < 140)
+            return false;
+    }
+    if (emitterGroup && (EffectU16(e + gr::kGroupFlags) & gr::kGroupFlagPath) && EffectU16(e + gr::kPathCapacity) < 2)
+        return false;
+    // Sources: into the children, reading the emitting particle.
+    const SEmissionSourceSite site{items[2], counts[2], particleSize};
+    for (std::uint32_t i = 0; i < counts[1]; ++i) {
+        const std::uint8_t* source = items[1][i];
+        if (!VerifyEmissionSource(source, blockBegin, blockEnd, &site)) return false;
+        const std::uint8_t* target = source + source::kElement + EffectI32(source + source::kElement);
+        struct Visit {
+            SElementSpans* spans;
+            const std::uint8_t* element;
+            const std::uint8_t* begin;
+            const std::uint8_t* end;
+            bool inside;
+        } visit{&spans, target, e, ownEnd, true};
+        ForEachSourceSpan(
+            source, blockEnd,
+            [](void* context, const std::uint8_t* at, std::uint64_t bytes) {
+                auto* v = static_cast<Visit*>(context);
+                if (at == v->element) return; // the child is counted already
+                v->spans->Add(at, bytes, true);
+                v->inside = v->inside && at >= v->begin && at <= v->end && bytes <= static_cast<std::uint64_t>(v->end - at);
+            },
+            &visit, &site);
+        if (!visit.inside) return false;
+    }
+    // Emitter records: owned by this group, their shape, their targets among its sources.
+    for (std::uint32_t i = 0; i < counts[0]; ++i) {
+        const std::uint8_t* record = items[0][i];
+        if (!own(record, gr::kRecordBytes) || EffectU32(record) < gr::kRecordBytes) return false;
+        if (EffectI32(record + gr::kRecordOwner) == 0 || record + gr::kRecordOwner + EffectI32(record + gr::kRecordOwner) != e)
+            return false;
+        const std::uint32_t recordFlags = EffectU32(record + gr::kRecordFlags);
+        if (((recordFlags & gr::kRecordFlagGroupLayout) != 0) != emitterGroup) return false;
+        if (!emitterGroup && EffectU32(record + gr::kRecordStateIndex) >= states) return false;
+        if (EffectI32(record + gr::kRecordShape) == 0) return false;
+        const std::uint8_t* shape = record + gr::kRecordShape + EffectI32(record + gr::kRecordShape);
+        if (!VerifyEmitterShape(shape, blockBegin, blockEnd) || !own(shape, EffectU32(shape))) return false;
+        spans.Add(record, gr::kRecordBytes, true);
+        spans.Add(shape, EffectU32(shape), true);
+        const std::uint32_t targets = EffectU32(record + gr::kRecordTargetCount);
+        if (targets == 0) continue;
+        if (targets > gr::kMaxGroupItems || EffectI32(record + gr::kRecordTargets) == 0) return false;
+        const std::uint8_t* table = record + gr::kRecordTargets + EffectI32(record + gr::kRecordTargets);
+        if (!own(table, 4ull * targets)) return false;
+        spans.Add(table, 4ull * targets, false);
+        for (std::uint32_t t = 0; t < targets; ++t) {
+            const std::uint8_t* target = table + 4 * t + EffectI32(table + 4 * t);
+            bool own = false;
+            for (std::uint32_t k = 0; k < counts[1] && !own; ++k) own = items[1][k] == target;
+            if (!own) return false;
+        }
+    }
+    return spans.ok;
 }
 
 bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
@@ -1001,6 +1273,17 @@ void FamilyCull(std::uint8_t* item, IEffectEngine* engine, CEffectCamera* camera
 }
 void FamilySetMeshes(std::uint8_t* item, CEffectMeshContainer* meshes) { ElementOps(item).setMeshContainer(item, meshes); }
 bool FamilyHasManager(std::uint8_t* item) { return (ElementOps(item).hasParticleManager(item) & 1u) != 0; }
+bool FamilyGpuPrepare(std::uint8_t* item, CEffectCamera* camera, std::uint32_t value) {
+    return (ElementOps(item).gpuPrepare(item, camera, value) & 1u) != 0;
+}
+void FamilyGpuDraw(std::uint8_t* item, CEffectCamera* camera) { ElementOps(item).gpuDraw(item, camera); }
+// A group's children are reached only through it: their particles count with it.
+void FamilyCountParticles(std::uint8_t* item, std::uint32_t* live, std::uint32_t* capacity) {
+    CountParticles(item, live, capacity);
+    const std::int32_t kind = ElementKind(item);
+    if (kind != 3 && kind != 8) return;
+    for (std::uint32_t i = 0; std::uint8_t* child = GroupChild(item, i); ++i) FamilyCountParticles(child, live, capacity);
+}
 
 const S_PARTICLE_ITEM_FAMILY kParticleElementFamily = {
     kStandardTailBytes,
@@ -1019,9 +1302,11 @@ const S_PARTICLE_ITEM_FAMILY kParticleElementFamily = {
     FamilyCreateElement,
     ReleaseElementResources,
     FamilyCull,
-    CountParticles,
+    FamilyCountParticles,
     FamilySetMeshes,
     FamilyHasManager,
+    FamilyGpuPrepare,
+    FamilyGpuDraw,
 };
 
 } // namespace

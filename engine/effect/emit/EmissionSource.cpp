@@ -101,6 +101,52 @@ void InitEmissionSource(std::uint8_t* s) {
     SetEffectF32(s + so::kSpeed, 1.0f);
 }
 
+namespace {
+constexpr float kOrientNearCentre = 1.1920929e-5f;
+constexpr float kOrientAlongAxis = 0.9988079f;
+float OrientDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+void OrientCross(float* out, const float* a, const float* b) {
+    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
+void OrientNormalise(float* v) {
+    const float l = std::sqrt(OrientDot(v, v));
+    if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
+}
+} // namespace
+
+void OrientSpawnFrame(std::uint32_t mode, const float* d, const float* m, float* f) {
+    std::memcpy(f, m, 64);
+    if (mode == 0 || OrientDot(d, d) < kOrientNearCentre) return;
+    if (mode == 1) {
+        float n[3] = {d[0], d[1], d[2]};
+        OrientNormalise(n);
+        float r0[3], r1[3];
+        if (std::fabs(OrientDot(n, m + 4)) > kOrientAlongAxis) {
+            if (OrientDot(n, m + 8) >= 0.0f) OrientCross(r1, n, m);
+            else OrientCross(r1, m, n);
+            OrientNormalise(r1);
+            OrientCross(r0, r1, n);
+        } else {
+            OrientCross(r0, m + 4, n);
+            OrientNormalise(r0);
+            OrientCross(r1, n, r0);
+        }
+        const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
+        std::memcpy(f, frame, sizeof(frame));
+        return;
+    }
+    const float* u = m + 4;
+    const float along = OrientDot(u, d);
+    float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
+    if (OrientDot(r2, r2) < kOrientNearCentre) std::memcpy(r2, m + 8, 12);
+    else OrientNormalise(r2);
+    float r0[3];
+    OrientCross(r0, u, r2);
+    const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], m[11]};
+    std::memcpy(f, frame, sizeof(frame));
+}
+
 void SampleEmissionVelocity(const std::uint8_t* s, float* out, const float* m) {
     float v[4] = {0, 0, 0, 0};
     if (const std::uint8_t* g = SourceLinkOrNull(s, so::kVelocityGenerator)) ShapeOps(g).samplePoint(g, v);
@@ -293,7 +339,8 @@ void HandleBurstCommand(std::uint8_t* s, std::uint32_t command, void* argument) 
     }
 }
 
-bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, const std::uint8_t* end) {
+bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, const std::uint8_t* end,
+                          const SEmissionSourceSite* site) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
         return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
     };
@@ -301,18 +348,22 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     auto target = [&](std::uint32_t field) -> const std::uint8_t* {
         return s + field + EffectI32(s + field);
     };
-    // The element: one of the block's own elements.
+    // The element: one of the block's own elements, or of the group's children.
     if (EffectI32(s + so::kElement) == 0) return false;
     const std::uint8_t* element = target(so::kElement);
+    bool found = false;
+    if (site) {
+        for (std::uint32_t k = 0; k < site->elementCount && !found; ++k) found = site->elements[k] == element;
+        if (!found) return false;
+    }
     // The element table is checked after the emitters: its links are followed here only
     // where they stay inside the block.
     const std::uint32_t elements = BlockItemCount(begin, kElementTable);
     const std::int64_t arrayAt = std::int64_t{particleblock::kTables + 4 * kElementTable} +
                                  EffectI32(begin + particleblock::kTables + 4 * kElementTable);
     const std::int64_t blockBytes = end - begin;
-    if (arrayAt < 0 || arrayAt > blockBytes || std::int64_t{elements} * 4 > blockBytes - arrayAt) return false;
-    bool found = false;
-    for (std::uint32_t k = 0; k < elements && !found; ++k) {
+    if (!site && (arrayAt < 0 || arrayAt > blockBytes || std::int64_t{elements} * 4 > blockBytes - arrayAt)) return false;
+    for (std::uint32_t k = 0; !site && k < elements && !found; ++k) {
         const std::int64_t entryAt = arrayAt + 4 * std::int64_t{k};
         found = begin + entryAt + EffectI32(begin + entryAt) == element;
     }
@@ -323,9 +374,9 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     if (!std::isfinite(EffectF32(s + so::kInheritFactor))) return false;
     // Expressions are read as words in the block's copy, which is allocated aligned:
     // their records must be aligned within the block.
-    static const ExpressionInputShape kEmitterInput{kDefaultEmitterBytes};
-    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kEmitterInput}};
-    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
+    const ExpressionInputShape kEmitterInput{site ? site->contextBytes : kDefaultEmitterBytes};
+    const ExpressionInputLink kContextLink[] = {{so::kContext, &kEmitterInput}};
+    const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
     for (std::uint32_t field : kExpressionFields) {
         if (EffectI32(s + field) == 0) continue;
         const std::uint8_t* record = target(field);
@@ -343,16 +394,17 @@ bool VerifyEmissionSource(const std::uint8_t* s, const std::uint8_t* begin, cons
     return true;
 }
 
-void ForEachSourceSpan(const std::uint8_t* s, const std::uint8_t* end, SourceSpanVisit visit, void* context) {
+void ForEachSourceSpan(const std::uint8_t* s, const std::uint8_t* end, SourceSpanVisit visit, void* context,
+                       const SEmissionSourceSite* site) {
     auto target = [&](std::uint32_t field) { return s + field + EffectI32(s + field); };
     visit(context, s, so::kBytes);
     const std::uint8_t* element = target(so::kElement);
     visit(context, element, EffectU32(element));
     for (std::uint32_t field : kGeneratorFields)
         if (EffectI32(s + field)) visit(context, target(field), EffectU32(target(field)));
-    static const ExpressionInputShape kAnyInput{kDefaultEmitterBytes};
-    static const ExpressionInputLink kContextLink[] = {{so::kContext, &kAnyInput}};
-    static const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
+    const ExpressionInputShape kAnyInput{site ? site->contextBytes : kDefaultEmitterBytes};
+    const ExpressionInputLink kContextLink[] = {{so::kContext, &kAnyInput}};
+    const ExpressionInputShape kSourceInput{so::kBytes, kContextLink, 1};
     for (std::uint32_t field : kExpressionFields) {
         if (EffectI32(s + field) == 0) continue;
         const std::uint8_t* record = target(field);

@@ -63,6 +63,11 @@ std::uint32_t EmitInDirection(std::uint8_t* source, const float* spawnMatrix, co
 void HandleBurstCommand(std::uint8_t* source, std::uint32_t command, void* argument);
 
 float GetSourceRate(const std::uint8_t* source);
+// The spawn frame f that a source's orientation mode (flag bits 0-3) makes of frame m for
+// an emission at d from the emitting shape's centre (x, y, z, w): mode 0, or d at the
+// centre, keeps m; mode 1 faces away from the centre; other modes turn about m's Y axis
+// to face away. Row 3 stays m's.
+void OrientSpawnFrame(std::uint32_t mode, const float* d, const float* m, float* f);
 void SampleEmissionVelocity(const std::uint8_t* source, float* out, const float* spawnMatrix);
 void SampleEmissionSpin(const std::uint8_t* source, float* out);
 void SourceOrientation(const std::uint8_t* source, float* outMatrix);
@@ -75,12 +80,21 @@ std::uint32_t SourceRandomValue(const std::uint8_t* source);
 // expressions parse against an emitter record as input (the per-particle transform
 // against the source, whose context link leads to the emitter), its owner link is the
 // block.
-bool VerifyEmissionSource(const std::uint8_t* source, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd);
+// A group element's sources: the element is one of the group's children (not of the
+// block's table) and the expressions read the emitting particle of `contextBytes`.
+struct SEmissionSourceSite {
+    const std::uint8_t* const* elements = nullptr;
+    std::uint32_t elementCount = 0;
+    std::uint32_t contextBytes = 0;
+};
+bool VerifyEmissionSource(const std::uint8_t* source, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
+                          const SEmissionSourceSite* site = nullptr);
 void ClearEmissionSourceRuntime(std::uint8_t* source);
 // The byte ranges of a verified source that emission writes or trusts: the source, its
 // element, its generators, its expressions (base and spread are rewritten by command
 // 14) and a copied matrix constant. An owner keeps them apart from what else it writes.
 using SourceSpanVisit = void (*)(void* context, const std::uint8_t* at, std::uint64_t bytes);
-void ForEachSourceSpan(const std::uint8_t* source, const std::uint8_t* blockEnd, SourceSpanVisit visit, void* context);
+void ForEachSourceSpan(const std::uint8_t* source, const std::uint8_t* blockEnd, SourceSpanVisit visit, void* context,
+                       const SEmissionSourceSite* site = nullptr);
 
 } // namespace fzgl

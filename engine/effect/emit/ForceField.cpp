@@ -3,6 +3,7 @@
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/data/RecordSpans.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/FalloffField.h"
 #include "engine/effect/emit/FractalNoise.h"
@@ -301,9 +302,25 @@ void UpdateForceFieldItem(std::uint8_t* item, float dt) {
 
 namespace {
 
+// What a field tree writes when it starts and steps (every node's own bytes, every
+// composite's tracker, every operator record) must not overlap anything else of the
+// tree, or a start would change a link the check already passed. The tree keeps inside
+// its item's record, which the other items' checks keep their own records off.
+using ForceFieldSpans = SRecordSpans<128>;
+
 struct ForceFieldCheck {
     const std::uint8_t* begin;
     const std::uint8_t* end;
+    ForceFieldSpans* spans = nullptr;
+    const std::uint8_t* itemBegin = nullptr;
+    const std::uint8_t* itemEnd = nullptr;
+    bool InItem(const std::uint8_t* at, std::uint64_t bytes) const {
+        return at >= itemBegin && at <= itemEnd && bytes <= static_cast<std::uint64_t>(itemEnd - at);
+    }
+    void Note(const std::uint8_t* at, std::uint64_t bytes) const {
+        if (!InItem(at, bytes)) spans->ok = false;
+        spans->Add(at, bytes);
+    }
     bool Inside(const std::uint8_t* at, std::uint64_t bytes) const {
         return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at) && (at - begin) % 4 == 0;
     }
@@ -329,6 +346,7 @@ struct ForceFieldCheck {
             if (!VerifyValueOperator(op, site, &bytes)) return false;
             // The operator's own flags are written: not over the field.
             if (op < f + size && f < op + bytes) return false;
+            Note(op, bytes);
         }
         return true;
     }
@@ -351,14 +369,17 @@ struct ForceFieldCheck {
         // counts the children written behind it).
         if (base != CompositeField) size = EffectU32(f);
         if ((base == NoiseField || base == Noise4DField) && EffectU32(f + 104) > kFractalNoiseMaxOctaves) return false;
+        Note(f, size);
         const std::uint8_t* mask = FfdLink(f + ff::kMask);
         if ((kind >= 10) != (mask != nullptr)) return false;
         if (mask && !VerifyFieldRecord(mask, begin, end, size)) return false;
+        if (mask) Note(mask, 16); // its binding writes the record's head
         if (!Operators(f, size, writable, sourceSize)) return false;
         if (base != CompositeField) return true;
         if (const std::uint8_t* t = FfdTracker(f)) {
             if (!Inside(t, tracker::kBytes) || !VerifyTransformTracker(t)) return false;
             if (t < f + size && f < t + tracker::kBytes) return false;
+            Note(t, tracker::kBytes);
         }
         if (EffectI32(f + ff::kBlockLink) != 0 && FfdLink(f + ff::kBlockLink) != begin) return false;
         for (std::uint32_t k = 0; k < FfdChildCount(f); ++k) {
@@ -366,16 +387,19 @@ struct ForceFieldCheck {
             if (child < f + size && f < child + 32) return false;
             if (!Field(child, depth + 1, size)) return false;
         }
-        return true;
+        return spans->ok;
     }
 };
 
 bool FamilyVerifyField(const std::uint8_t* item, const std::uint8_t* begin, const std::uint8_t* end) {
     // Top-level items are composites; a link from elsewhere may lead anywhere, so the
     // bounds come before any read.
-    const ForceFieldCheck check{begin, end};
+    ForceFieldSpans spans;
+    ForceFieldCheck check{begin, end, &spans, item, item};
     if (!check.Inside(item, ff::kChildLinks) || FfdBase(FfdKind(item)) != CompositeField) return false;
-    return check.Field(item, 0, EffectU32(item));
+    if (!check.Inside(item, EffectU32(item))) return false;
+    check.itemEnd = item + EffectU32(item);
+    return check.Field(item, 0, EffectU32(item)) && spans.ok;
 }
 void FamilyInitField(std::uint8_t* item, std::uint8_t*) { InitForceFieldItem(item); }
 void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void*, std::uint8_t*) {

@@ -5,6 +5,7 @@
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/data/RecordSpans.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/EmitterShape.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr float kAliveRateMode1 = 0.0011920929f;
 constexpr float kAliveRateOther = 1.1920929e-5f;
-constexpr float kNearCentre = 1.1920929e-5f;
-constexpr float kAlongAxis = 0.9988079f;
 constexpr std::uint32_t kElementTrackerLink = 496;
 
 float EF(const std::uint8_t* e, std::uint32_t at) { return EffectF32(e + at); }
@@ -57,10 +56,6 @@ bool HandGpuSources(std::uint8_t* e, float amount) {
 }
 
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void Cross3(float* out, const float* a, const float* b) {
-    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x, out[1] = y, out[2] = z;
-}
 void Normalise3(float* v) {
     const float l = std::sqrt(Dot3(v, v));
     if (l > 0.0f) v[0] /= l, v[1] /= l, v[2] /= l;
@@ -93,36 +88,7 @@ std::uint32_t SpawnFrame(std::uint8_t* source, const float* position, const floa
     float d[4];
     for (int j = 0; j < 4; ++j) d[j] = p[j] - EffectF32(sh + shape::kTranslation + 4 * j);
     alignas(16) float f[16];
-    std::memcpy(f, b, sizeof(f));
-    if (mode != 0 && Dot3(d, d) >= kNearCentre) {
-        if (mode == 1) {
-            float n[3] = {d[0], d[1], d[2]};
-            Normalise3(n);
-            float r0[3], r1[3];
-            if (std::fabs(Dot3(n, b + 4)) > kAlongAxis) {
-                if (Dot3(n, b + 8) >= 0.0f) Cross3(r1, n, b);
-                else Cross3(r1, b, n);
-                Normalise3(r1);
-                Cross3(r0, r1, n);
-            } else {
-                Cross3(r0, b + 4, n);
-                Normalise3(r0);
-                Cross3(r1, n, r0);
-            }
-            const float frame[12] = {r0[0], r0[1], r0[2], 0, r1[0], r1[1], r1[2], 0, n[0], n[1], n[2], d[3]};
-            std::memcpy(f, frame, sizeof(frame));
-        } else {
-            const float* u = b + 4;
-            const float along = Dot3(u, d);
-            float r2[3] = {d[0] - u[0] * along, d[1] - u[1] * along, d[2] - u[2] * along};
-            if (Dot3(r2, r2) < kNearCentre) std::memcpy(r2, b + 8, 12);
-            else Normalise3(r2);
-            float r0[3];
-            Cross3(r0, u, r2);
-            const float frame[12] = {r0[0], r0[1], r0[2], 0, u[0], u[1], u[2], u[3], r2[0], r2[1], r2[2], b[11]};
-            std::memcpy(f, frame, sizeof(frame));
-        }
-    }
+    OrientSpawnFrame(mode, d, b, f);
     float v[4] = {0, 0, 0, 0};
     if (!(ElementFlags(GetSourceElement(source)) & em::kElementStill) &&
         (EffectU32(source + source::kFlags) & source::kFlagInheritVelocity)) {
@@ -460,28 +426,7 @@ namespace {
 // Records an emitter writes at run time (itself, its shapes, its sources and their
 // generators) must not overlap each other or what they read: a write into a verified
 // link or expression would undo the check. The same record reached twice is fine.
-struct SEmitterSpans {
-    static constexpr std::uint32_t kMax = 5 + emitter::kMaxSources * 24 + emitter::kMaxOperators;
-    const std::uint8_t* begin[kMax];
-    std::uint64_t bytes[kMax];
-    std::uint32_t count = 0;
-    bool ok = true;
-    void Add(const std::uint8_t* at, std::uint64_t n) {
-        if (!ok) return;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (begin[k] == at && bytes[k] == n) return;
-            if (at < begin[k] + bytes[k] && begin[k] < at + n) {
-                ok = false;
-                return;
-            }
-        }
-        if (count == kMax) {
-            ok = false;
-            return;
-        }
-        begin[count] = at, bytes[count] = n, ++count;
-    }
-};
+using SEmitterSpans = SRecordSpans<5 + emitter::kMaxSources * 24 + emitter::kMaxOperators>;
 
 bool EmitterSpanInside(const std::uint8_t* at, std::uint64_t bytes, const std::uint8_t* begin, const std::uint8_t* end) {
     return at >= begin && at <= end && bytes <= static_cast<std::uint64_t>(end - at);
@@ -560,7 +505,8 @@ bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* 
         return false;
     };
     // A table past the bound is refused by the block check: the block will not load.
-    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable}})
+    for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}, std::uint32_t{kElementTable},
+                                std::uint32_t{kForceFieldTable}})
         if (BlockItemCount(block, table) > particleblock::kMaxTableItems) return false;
     for (std::uint32_t table : {std::uint32_t{kEmitterTable}, std::uint32_t{kBurstItemTable}}) {
         for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
@@ -575,14 +521,16 @@ bool EmitterRecordsApartFromItems(const std::uint8_t* self, const std::uint8_t* 
                 if (overlaps(spans.begin[i], spans.bytes[i])) return false;
         }
     }
-    for (std::uint32_t k = 0; k < BlockItemCount(block, kElementTable); ++k) {
-        const std::uint8_t* element = itemAt(kElementTable, k);
-        if (!element || end - element < 8) continue;
-        // The whole record: its header, which its code writes, and what it trusts. The
-        // element a source feeds is that same span and passes.
-        const std::uint64_t bytes = EffectU32(element);
-        if (bytes > static_cast<std::uint64_t>(end - element)) continue; // refused by its own check
-        if (overlaps(element, bytes)) return false;
+    // Elements and force field items as whole records: their headers, which their code
+    // writes, and what they trust. The element a source feeds is that same span and passes.
+    for (std::uint32_t table : {std::uint32_t{kElementTable}, std::uint32_t{kForceFieldTable}}) {
+        for (std::uint32_t k = 0; k < BlockItemCount(block, table); ++k) {
+            const std::uint8_t* item = itemAt(table, k);
+            if (!item || end - item < 8) continue;
+            const std::uint64_t bytes = EffectU32(item);
+            if (bytes > static_cast<std::uint64_t>(end - item)) continue; // refused by its own check
+            if (overlaps(item, bytes)) return false;
+        }
     }
     return true;
 }

@@ -12,11 +12,7 @@ SamplerState smpGBuf0 : register(s1);
 SamplerState smpGBuf1 : register(s2);
 
 float4 main(float4 pos : SV_Position) : SV_Target {
-    uint w = 1, h = 1;
-    sGBuf0.GetDimensions(w, h);
-    const float2 uv = pos.xy / float2(w, h);
-    const float4 albedo = sGBuf0.SampleLevel(smpGBuf0, uv, 0);
-    if (!GBufferCovered(albedo)) discard;
-    const float4 normal = sGBuf1.SampleLevel(smpGBuf1, uv, 0);
-    return float4(albedo.rgb * PbDiffuseLight(normalize(normal.xyz), normal.w), 1.0);
+    GBufferPixel px;
+    if (!ReadGBufferPixel(sGBuf0, smpGBuf0, sGBuf1, smpGBuf1, pos.xy, px)) discard;
+    return float4(px.albedo.rgb * PbDiffuseLight(normalize(px.normal.xyz), px.normal.w), 1.0);
 }

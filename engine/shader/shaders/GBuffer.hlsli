@@ -17,3 +17,21 @@ GBufferOut PackGBuffer(float3 albedo, float3 normal, float sunVisibility, float 
 }
 
 bool GBufferCovered(float4 albedo) { return albedo.a >= 0.5; }
+
+// What a deferred pass reads of one pixel: its place on the target (the albedo layer's
+// size), its albedo and its normal layer. False where no surface wrote the pixel.
+struct GBufferPixel {
+    float2 uv;
+    float4 albedo;
+    float4 normal;
+};
+
+bool ReadGBufferPixel(Texture2D albedoLayer, SamplerState albedoSampler, Texture2D normalLayer,
+                      SamplerState normalSampler, float2 screen, out GBufferPixel pixel) {
+    uint w = 1, h = 1;
+    albedoLayer.GetDimensions(w, h);
+    pixel.uv = screen / float2(w, h);
+    pixel.albedo = albedoLayer.SampleLevel(albedoSampler, pixel.uv, 0);
+    pixel.normal = normalLayer.SampleLevel(normalSampler, pixel.uv, 0);
+    return GBufferCovered(pixel.albedo);
+}

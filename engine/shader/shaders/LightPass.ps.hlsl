@@ -21,22 +21,19 @@ SamplerState smpGBuf0 : register(s2);
 SamplerState smpGBuf1 : register(s3);
 
 float4 main(float4 pos : SV_Position) : SV_Target {
-    uint w = 1, h = 1;
-    sGBuf0.GetDimensions(w, h);
-    const float2 uv = pos.xy / float2(w, h);
-    const float4 albedo = sGBuf0.SampleLevel(smpGBuf0, uv, 0);
-    if (!GBufferCovered(albedo)) discard;
-    const float4 normal = sGBuf1.SampleLevel(smpGBuf1, uv, 0);
+    GBufferPixel px;
+    if (!ReadGBufferPixel(sGBuf0, smpGBuf0, sGBuf1, smpGBuf1, pos.xy, px)) discard;
+    const float2 uv = px.uv;
     const float depth = sDepth.SampleLevel(smpDepth, uv, 0).x;
     const float viewZ = -vCamRange.y / min(depth + vCamRange.x, -1e-6);
     const float2 ndc = float2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
     const float3 view = float3(ndc * vViewAngle * viewZ, viewZ);
     const float3 world = mul(float4(view, 1.0), mV2W).xyz;
-    const float3 n = normalize(normal.xyz);
+    const float3 n = normalize(px.normal.xyz);
     float3 light = float3(0, 0, 0);
     for (int p = 0; p < nPtLit && p < kMaxPointLights; ++p) {
         light += PbPointLight(n, world, litPos[p].xyz, litCol[kMaxDirLights + p].rgb, litAtt[p]);
     }
     const float fade = vCamRange.z > 0.0 ? saturate(vCamRange.w - viewZ * vCamRange.z) : 1.0;
-    return float4(albedo.rgb * light * fade, 1.0);
+    return float4(px.albedo.rgb * light * fade, 1.0);
 }

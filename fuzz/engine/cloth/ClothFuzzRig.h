@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 struct SClothFuzzRig {
@@ -87,4 +88,37 @@ inline void StepClothFuzzModel(SClothFuzzRig& rig, const fixtures::G1mModel& mod
         fzgl::CClothObjectSet::Destroy(set);
     }
     fzgl::ReleaseRefLocked(data3d);
+}
+
+// The sheet targets' input: a section's 100-byte header, then its arrays, whose byte
+// sizes `arrays` works out from the header's first words (false: beyond the fuzz bound,
+// the input is skipped). `place` puts the section into the character's model, which is
+// then read and stepped as StepClothFuzzModel does.
+constexpr std::uint32_t kMaxClothFuzzParticles = 4096;
+constexpr std::size_t kClothFuzzHeaderBytes = 100;
+
+template <std::size_t Words, class Arrays, class Place>
+int FuzzClothSectionInput(const std::uint8_t* data, std::size_t size, Arrays arrays, Place place) {
+    static_assert(Words * 4 <= kClothFuzzHeaderBytes);
+    if (data == nullptr) return 0;
+    std::uint8_t header[kClothFuzzHeaderBytes] = {};
+    std::memcpy(header, data, size < sizeof header ? size : sizeof header);
+    std::uint32_t w[Words];
+    std::memcpy(w, header, sizeof w);
+    std::vector<std::uint64_t> bytes;
+    if (!arrays(w, &bytes)) return 0;
+    fixtures::G1mObject section;
+    section.type = 1;
+    section.headerWords.assign(kClothFuzzHeaderBytes / 4, 0);
+    std::memcpy(section.headerWords.data(), header, kClothFuzzHeaderBytes);
+    std::size_t at = kClothFuzzHeaderBytes;
+    for (std::uint64_t n : bytes) {
+        fixtures::Bytes array(n, 0);
+        for (std::uint64_t i = 0; i < n && at < size; ++i) array[i] = data[at++];
+        section.arrays.push_back(std::move(array));
+    }
+    fixtures::G1mModel model = datagen::CharacterModel();
+    place(model, section);
+    StepClothFuzzModel(ClothFuzzRig(), model);
+    return 0;
 }

@@ -19,35 +19,20 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-constexpr std::uint32_t kMaxFuzzParticles = 4096;
-
-// The section object of the input, or false when its counts are beyond the fuzz bound.
-bool SectionFromBytes(const std::uint8_t* data, std::size_t size, fixtures::G1mObject* object) {
-    std::uint8_t header[100] = {};
-    std::memcpy(header, data, size < 100 ? size : 100);
-    std::uint32_t w[6];
-    std::memcpy(w, header, sizeof w);
-    if (w[1] > kMaxFuzzParticles || w[2] > kMaxFuzzParticles || w[3] + std::uint64_t{w[4]} > kMaxFuzzParticles ||
-        w[5] > 64) {
-        return false;
-    }
-    ClothFuzzObject(data, size, 1, 100,
-                    {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * (w[3] + std::uint64_t{w[4]}), 4ull * w[5]}, object);
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SClothFuzzRig& rig = ClothFuzzRig();
-    fixtures::G1mObject section;
-    if (data == nullptr || !SectionFromBytes(data, size, &section)) return 0;
-    fixtures::G1mModel model = datagen::CharacterModel();
-    model.nuno = fixtures::ClothContainer({section});
-    StepClothFuzzModel(rig, model);
-    return 0;
+    return FuzzClothSectionInput<6>(
+        data, size,
+        [](const std::uint32_t* w, std::vector<std::uint64_t>* bytes) {
+            const std::uint64_t chains = std::uint64_t{w[3]} + w[4];
+            if (w[1] > kMaxClothFuzzParticles || w[2] > kMaxClothFuzzParticles || chains > kMaxClothFuzzParticles ||
+                w[5] > 64)
+                return false;
+            *bytes = {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * chains, 4ull * w[5]};
+            return true;
+        },
+        [](fixtures::G1mModel& model, const fixtures::G1mObject& section) {
+            model.nuno = fixtures::ClothContainer({section});
+        });
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {

@@ -8,31 +8,19 @@
 #include "tools/fixtures/ClothSheetWriter.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr std::uint32_t kMaxFuzzParticles = 4096;
-
-bool SectionFromBytes(const std::uint8_t* data, std::size_t size, fixtures::G1mObject* object) {
-    std::uint8_t header[100] = {};
-    std::memcpy(header, data, size < 100 ? size : 100);
-    std::uint32_t w[4];
-    std::memcpy(w, header, sizeof w);
-    if (w[1] > kMaxFuzzParticles || w[2] > kMaxFuzzParticles || w[3] > 64) return false;
-    ClothFuzzObject(data, size, 1, 100, {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * w[3]}, object);
-    return true;
-}
-
-} // namespace
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SClothFuzzRig& rig = ClothFuzzRig();
-    fixtures::G1mObject section;
-    if (data == nullptr || !SectionFromBytes(data, size, &section)) return 0;
-    fixtures::G1mModel model = datagen::CharacterModel();
-    model.nunv = fixtures::ClothContainer({section});
-    StepClothFuzzModel(rig, model);
-    return 0;
+    return FuzzClothSectionInput<4>(
+        data, size,
+        [](const std::uint32_t* w, std::vector<std::uint64_t>* bytes) {
+            if (w[1] > kMaxClothFuzzParticles || w[2] > kMaxClothFuzzParticles || w[3] > 64) return false;
+            *bytes = {16ull * w[1], 24ull * w[1], 48ull * w[2], 4ull * w[3]};
+            return true;
+        },
+        [](fixtures::G1mModel& model, const fixtures::G1mObject& section) {
+            model.nunv = fixtures::ClothContainer({section});
+        });
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {

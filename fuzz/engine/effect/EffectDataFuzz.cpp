@@ -17,6 +17,9 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/draw/EffectEngine.h"
+#include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
@@ -117,6 +120,45 @@ void CommandFuzzedEmitters(fzgl::CEffectContainer& c) {
     }
 }
 
+// The visible particles' draw records, as a display list would file them (in order),
+// then recorded: the records come from the file's templates.
+class SFuzzCollector final : public fzgl::IEffectEngine {
+public:
+    static constexpr std::uint32_t kCapacity = 256;
+    void Register(void* item, float depth) override {
+        if (count == kCapacity) return;
+        nodes[count] = {static_cast<std::uint8_t*>(item), nullptr, nullptr, depth};
+        if (count) nodes[count - 1].next = &nodes[count];
+        ++count;
+    }
+    fzgl::S_EFFECT_NODE nodes[kCapacity];
+    std::uint32_t count = 0;
+};
+
+void RecordFuzzedFrame(fzgl::CEffectObject* object) {
+    fzgl::CCamera view;
+    view.Set(Vector4{0, 2, 8, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 1.0f, 0.1f, 100.0f, 1.5f, 0);
+    fzgl::CEffectCamera camera;
+    camera.SetFromCamera(&view);
+    static SFuzzCollector collector;
+    collector.count = 0;
+    object->SetVisible(true);
+    for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) object->Container(i).Cull(&collector, &camera);
+    static std::vector<fzgl::S_EFFECT_VERTEX> vertices(512);
+    static std::vector<fzgl::S_EFFECT_DRAW_ENTRY> entries(64);
+    fzgl::S_EFFECT_DRAW_LIST list{};
+    list.vertices = vertices.data();
+    list.vertexCapacity = static_cast<std::uint32_t>(vertices.size());
+    list.entries = entries.data();
+    list.entryCapacity = static_cast<std::uint32_t>(entries.size());
+    fzgl::InstallPrimitiveFillTables(&list.view);
+    fzgl::SetViewLightingBlock(&list.view, view.rolledView);
+    fzgl::EffectPrimitiveRecorder recorder;
+    fzgl::InitEffectPrimitiveRecorder(&recorder);
+    fzgl::RecordEffectPrimitives(&recorder, collector.count ? collector.nodes : nullptr, &list, list.entryCapacity);
+    if (list.frontCount + list.backCount > list.entryCapacity || list.verticesUsed < list.verticesRefused) __builtin_trap();
+}
+
 void PlayFuzzedObject(fzgl::CEffectObject* object) {
     const std::uint64_t on = 1;
     for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) {
@@ -136,8 +178,9 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
         (void)fzgl::IsEffectInstanceFinished(c);
         std::uint32_t live = 0, capacity = 0;
         c.GetParticleCounts(&live, &capacity);
-        c.SendCommand(0x00000001u, &on);
     }
+    RecordFuzzedFrame(object);
+    for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) object->Container(i).SendCommand(0x00000001u, &on);
     object->CommitSteps();
     object->ConsumeSteps();
     if (object->GetStepCount() > 4) __builtin_trap();
@@ -493,4 +536,41 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     });
     varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 3; });
     varyKind(4, [](fixtures::ParticleElementDesc& d) { d.kind = 8; });
+
+    // Groups fed by an emitter: carriers throwing sparks, emitter groups laying chains
+    // with a path, a carrier of both; and one seed for each refusal of the tree check.
+    auto groupFile = [&emitter](const fixtures::GroupElementDesc& group) {
+        fixtures::EffectDataDesc file;
+        file.containers.push_back(fixtures::MakeEffectContainer(1));
+        auto& groupItems = file.containers[0].children[0].block.items;
+        groupItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+        groupItems[fzgl::kElementTable].push_back(fixtures::MakeGroupElement(group));
+        return fixtures::WriteEffectData(file);
+    };
+    const fixtures::GroupElementDesc carrier = fixtures::MakeSparkCarrierDesc(4, 30.0f, 0.2f);
+    const fixtures::GroupElementDesc chains = fixtures::MakeChainGroupDesc(4, 20.0f, 0.3f);
+    seeds.push_back(groupFile(carrier));
+    seeds.push_back(groupFile(chains));
+    fixtures::GroupElementDesc nested = carrier;
+    nested.children.clear();
+    nested.groupChildren = {carrier, chains};
+    nested.sources.push_back(nested.sources[0]);
+    nested.sources[1].element = 1;
+    nested.records[0].targets = {0, 1};
+    seeds.push_back(groupFile(nested));
+    auto varyGroup = [&](const fixtures::GroupElementDesc& base, void (*edit)(fixtures::GroupElementDesc&)) {
+        fixtures::GroupElementDesc g = base;
+        edit(g);
+        seeds.push_back(groupFile(g));
+    };
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].flags |= 0x40 | 0x80 | 0x100 | 0x20; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.sources[0].flags = 2 | 0x10; g.sources[0].inheritFactor = 0.5f; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].stateIndex = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.amounts.assign(2, 5.0f); g.records.push_back(g.records[0]); g.records[1].stateIndex = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.records[0].flags |= 0x200; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.sources[0].element = 1; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) { g.amounts.assign(3, 1.0f); });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.pathCapacity = 1; });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.children[0] = fixtures::MakeAtlasSpriteDesc(8); });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.records[0].flags = 2 | 0x200 | 0x40; });
 }

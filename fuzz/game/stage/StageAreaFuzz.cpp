@@ -37,6 +37,13 @@ float StageFuzzFloat(const std::uint8_t* p) {
     return value;
 }
 
+// The answers only have to reach the sink; their bits do, whatever their sign or size.
+std::uint32_t StageFuzzBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
 void QueryTheStage(const CStageAreaData& area, const std::uint8_t* data, std::size_t size) {
     const float edges[] = {-1.0f, 0.0f, 63999.9f, 64000.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f};
     std::uint32_t words[16] = {};
@@ -60,7 +67,7 @@ void QueryTheStage(const CStageAreaData& area, const std::uint8_t* data, std::si
         sum += area.GetWalls().RaycastWalls(a, b, &out, &normal, &type, 6, 0.01f) ? 1u : 0u;
         sum += StageCollisionSweepOneWay(a, b, 20.0f, &out, &normal, &blocked, nullptr) ? 1u : 0u;
         sum += static_cast<std::uint32_t>(area.GetAreaKind(a) + area.GetRegion(b) + area.GetValue24(a));
-        sum += static_cast<std::uint32_t>(area.GetBaseHeight(a));
+        sum += StageFuzzBits(area.GetBaseHeight(a));
         std::uint32_t regions[4] = {};
         area.CollectRegions(regions, a, b);
         area.GetRegionRecordA(regions, static_cast<std::int8_t>(w[0]));
@@ -72,7 +79,7 @@ void QueryTheStage(const CStageAreaData& area, const std::uint8_t* data, std::si
         sum += static_cast<std::uint32_t>(LocateZonePoint(static_cast<std::int32_t>(w[0] % 40), a, &part, &out, &width, &depth, &order));
         sum += GetZonePoint(static_cast<std::int32_t>(w[1] % 40), w[2] % 40, static_cast<std::int32_t>(w[3] % 4), &out,
                             &width, &depth, &order) ? 1u : 0u;
-        sum += static_cast<std::uint32_t>(GetAreaCellValueInterpolated(a) + GetCeilingHeight(b) + GetGroundHeight(b, &normal, &index));
+        sum += StageFuzzBits(GetAreaCellValueInterpolated(a) + GetCeilingHeight(b) + GetGroundHeight(b, &normal, &index));
         sum += IsInsideStage(a) ? 1u : 0u;
     }
     g_stageFuzzSink = sum;

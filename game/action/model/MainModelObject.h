@@ -9,7 +9,9 @@
 #include <cstdint>
 
 namespace fzgl {
+class CClothSheetStreams;
 class CShader;
+struct S_CLOTH_SHEET_FRAME;
 struct S_MODEL_MESH;
 } // namespace fzgl
 
@@ -60,6 +62,10 @@ public:
     std::uint8_t m_scarBlendIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
     std::uint8_t m_hairReset = 0;
     fzgl::CModelData* m_modelData = nullptr;
+    // The draw side's simulated sheets of the frame drawn and the streams they fill:
+    // set, a cloth mesh whose sheet the frame holds is drawn from its particles.
+    const fzgl::S_CLOTH_SHEET_FRAME* m_clothSheets = nullptr;
+    fzgl::CClothSheetStreams* m_clothSheetStreams = nullptr;
 };
 
 class CVeskHairSimulateModelObject : public fzgl::IModelAttachment {

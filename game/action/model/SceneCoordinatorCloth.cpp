@@ -1,5 +1,6 @@
 #include "game/action/model/SceneCoordinatorCloth.h"
 
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelRecords.h"
@@ -83,6 +84,13 @@ void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::
         break;
     case 1:
         object->PrepareJointMeshDraw(shader, entry.mesh);
+        // A simulated sheet draws from its particles, two-sided; any other cloth mesh
+        // as its joint places it.
+        if (object->m_clothSheets != nullptr && object->m_clothSheetStreams != nullptr &&
+            object->m_clothSheets->Find(entry.mesh->recordIndex) != nullptr) {
+            fzgl::RecordCullMode(context, 1);
+            if (object->m_clothSheetStreams->DrawSheet(draw, context, shader, *object->m_clothSheets)) break;
+        }
         draw.DrawRigidMesh(context, shader);
         break;
     case 3: {

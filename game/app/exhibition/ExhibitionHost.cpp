@@ -212,7 +212,8 @@ void ExRenderView(std::uint32_t view, std::uint32_t workTexture) {
     CVeskModuleModelBase* model = subject != nullptr ? const_cast<CVeskDataBase*>(subject)->GetModelModule() : nullptr;
     const CVeskMainModelObject* object = model != nullptr && model->IsModelValid() ? model->GetMainModelObject() : nullptr;
     if (object != nullptr && object->jointMatrices != nullptr)
-        (void)pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kExhibitionIdentity);
+        (void)pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kExhibitionIdentity,
+                            object->GetClothObjectSet());
     pass.PublishFrame(frame);
 }
 

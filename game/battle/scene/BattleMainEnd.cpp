@@ -223,7 +223,7 @@ void CBattleMain::StepVictorySequence() {
             done = true;
         } else if (m_sequenceTimer >= m_sequenceLimit) {
             m_sequenceTimer = m_waitTimer = 0;
-            if (CCameraManager* camera = CCameraManager::Get()) camera->EndViewKind10(0);
+            if (CCameraManager* camera = CCameraManager::Get()) camera->StopPoseSwing(0);
             done = true;
         }
         break;

@@ -14,6 +14,7 @@
 #include "game/battle/scene/CampOnline.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
+#include "game/battle/scene/BattleCameraQueries.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -151,7 +152,8 @@ void CBattleMain::CreateBattleSystems() {
             break;
         case EBattleSystem::kCameraManager:
             CCameraManager::Create();
-            if (CCameraManager* camera = CCameraManager::Get()) camera->SetDrawDistance(GetViewFarFactor());
+            if (CCameraManager* camera = CCameraManager::Get()) camera->Begin();
+            InstallBattleCameraQueries();
             break;
         case EBattleSystem::kBattleWorld:
             // The scene's managers with the battle world they serve: paragraphs,
@@ -193,6 +195,8 @@ void CBattleMain::DestroyBattleSystems() {
             (void)CampOnlineReset();
             break;
         case EBattleSystem::kCameraManager:
+            RemoveBattleCameraQueries();
+            if (CCameraManager* camera = CCameraManager::Get()) camera->End();
             CCameraManager::Destroy();
             break;
         case EBattleSystem::kViewManager:
@@ -218,6 +222,7 @@ void CBattleMain::BuildRenderSystems() {
     if (views != nullptr) views->Init();
     if (m_renderManager == nullptr && m_builtRenderManager.load() == nullptr) {
         if (auto* manager = new (std::nothrow) CRenderManager) {
+            manager->Init();
             manager->InitFrameData();
             // The scene's named slots: a shader registered with the manager is bound where
             // the materials naming its slot find it.

@@ -11,6 +11,7 @@
 #include "game/data/PlayRecord.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
+#include "game/battle/scene/BattleCameraQueries.h"
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
@@ -133,7 +134,7 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         m_scriptsPending = ScriptsFinished() ? 0 : 1;
         m_openingEvent = Ask(EBattleQuery::kTownTriggerKind4) ? 1 : 0;
         if (m_preBattleEvent != 0 && IsCombat() && m_openingEvent == 0 && Camera() != nullptr)
-            Camera()->PlaceViewAtStart(0);
+            PlaceViewBehindPlayer();
         m_countdown = -1;
         m_openingPhase = 0;
         break;
@@ -339,7 +340,7 @@ void CBattleMain::UpdateOpening() {
     const bool combat = IsCombat();
     bool start = false;
     if (combat && m_preBattleEvent != 0 && m_openingEvent == 0) {
-        if (Camera() == nullptr || Camera()->IsMoveFinished(0)) {
+        if (Camera() == nullptr || !Camera()->IsViewModuleFlagged(0)) {
             HideLoadingDisplayNow();
             start = true;
         }
@@ -420,7 +421,7 @@ void CBattleMain::SetPartyUnitsHidden(bool hidden) {
 
 void CBattleMain::LeaveIntro() {
     const std::uint64_t flags = Flags();
-    if (m_preBattleEvent == 0 && (flags & 0x20) != 0 && Camera() != nullptr) Camera()->PlaceViewAtStart(0);
+    if (m_preBattleEvent == 0 && (flags & 0x20) != 0 && Camera() != nullptr) PlaceViewBehindPlayer();
     SetPartyUnitsHidden(false);
     Call(EBattleCall::kPlaceUnitsOnLeave);
     CScreenFade* fade = GetScreenFade();

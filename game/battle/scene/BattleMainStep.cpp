@@ -95,7 +95,6 @@ void CBattleMain::StepBattle(bool reduced) {
             if (CAlgManager* ai = CAlgManager::GetInstance()) ai->PreUpdate(t * GetGameTimeScale());
         }
     }
-    if (CCameraManager* camera = CCameraManager::Get()) camera->PreStep();
     if (full) {
         // The battle's update runs its paragraphs on this thread; a scene without combat
         // steps its own world instead.
@@ -158,9 +157,10 @@ void CBattleMain::StepBattle(bool reduced) {
         TraceBattleStep(EBattleStep::kPostCollisionPhase);
         if (actions) RunActionPostCollisionPhase();
     }
-    UpdateCameraManager(frameStep);
+    UpdateCameraManager();
     StepStageViews();
     DeliverStageObjectHits();
+    PostUpdateCameraManager();
     Call(EBattleCall::kStageLateUpdates);
     RecordLightsAndShadows();
     TraceBattleStep(EBattleStep::kEnvironmentStep);

@@ -457,14 +457,6 @@ void CParagraphManager::UpdateState() {
     } else if (m_state.bannerTimer > 0) {
         --m_state.bannerTimer;
     }
-    // The next flight starts once view 0's fly-through has run its path; one that
-    // cannot start is dropped as well.
-    const CCameraManager* camera = CCameraManager::Get();
-    if (m_state.cameraPathCount != 0 && camera != nullptr && camera->IsViewKind(0, CCameraManager::kFlyThrough) &&
-        camera->IsFlyThroughDone(0)) {
-        m_state.DropFirstCameraPath();
-        while (m_state.cameraPathCount != 0 && !StartParagraphCameraPath(m_state.cameraPathQueue[0])) m_state.DropFirstCameraPath();
-    }
 }
 
 void CParagraphManager::Update() {
@@ -475,6 +467,16 @@ void CParagraphManager::Update() {
     RunList3();
     RunList4();
     RunList5();
+    // The next flight starts once view 0's fly-through has held its last point; one
+    // that cannot start is dropped as well. After the last, view 0 goes back to the
+    // normal camera at its placement. A running flight freezes the state below (its
+    // flag is among the freezing ones), so the queue steps before it.
+    CCameraManager* camera = CCameraManager::Get();
+    if (m_state.cameraPathCount != 0 && camera != nullptr && camera->IsFlyThroughFinished(0)) {
+        m_state.DropFirstCameraPath();
+        while (m_state.cameraPathCount != 0 && !StartParagraphCameraPath(m_state.cameraPathQueue[0])) m_state.DropFirstCameraPath();
+        if (m_state.cameraPathCount == 0) camera->RequestNormalView(0, 0);
+    }
     const std::uint64_t flags = env->GetFlags();
     const auto step = static_cast<std::int32_t>(GetFrameStep());
     if (FlagBit(flags, 19) || FlagBit(flags, 20)) return;

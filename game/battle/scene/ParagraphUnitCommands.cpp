@@ -309,7 +309,7 @@ bool RunParagraphUnitCommand(CParagraphManager& manager, const std::int32_t* w) 
         }
         return true;
     case 820:
-        if (CCameraManager* cameras = CCameraManager::Get(); cameras != nullptr && w[1] == 0) cameras->RequestType(0, CCameraManager::kWorldMap);
+        if (CCameraManager* cameras = CCameraManager::Get(); cameras != nullptr && w[1] == 0) cameras->WriteRequest(0, CCameraManager::kWorldMap, 0);
         return true;
     case 880:
         if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance(); voices != nullptr && u(1) <= 25) voices->SetSituationEnabled(u(1), w[2] == 0);

@@ -6,6 +6,7 @@
 #include "engine/cloth/ClothHairModelObject.h"
 #include "engine/cloth/ClothObject.h"
 #include "engine/cloth/ClothObjectSet.h"
+#include "engine/cloth/ClothSheetDraw.h"
 #include "engine/cloth/ClothWorkStack.h"
 #include "engine/cloth/VerletClothObject.h"
 #include "engine/math/MathMatrix.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -53,7 +55,18 @@ const Vector4* CapePositions(CClothObjectSet* set) {
 }
 constexpr std::uint32_t kCapeBytes = datagen::kCapeColumns * datagen::kCapeRows * 16;
 
-class ClothSet : public ClothRig {};
+class ClothSet : public ClothRig {
+protected:
+    // The character on two bodies and the first body's double-buffered set (null when
+    // the model does not load).
+    CClothObjectSet* CharacterPairSet(ClothMannequin& body, ClothMannequin& other, fzgl::CModelData** character) {
+        *character = Load(datagen::CharacterModel());
+        if (*character == nullptr) return nullptr;
+        body.Bind(*character);
+        other.Bind(*character);
+        return CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    }
+};
 
 TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     fzgl::CModelData* character = Load(datagen::CharacterModel());
@@ -157,12 +170,9 @@ TEST_F(ClothSet, WorkStacksReserveAtLeastOnePageAndPushesCheckTheirBound) {
 }
 
 TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
-    fzgl::CModelData* character = Load(datagen::CharacterModel());
-    ASSERT_NE(character, nullptr);
     ClothMannequin body, other;
-    body.Bind(character);
-    other.Bind(character);
-    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    fzgl::CModelData* character = nullptr;
+    CClothObjectSet* set = CharacterPairSet(body, other, &character);
     ASSERT_NE(set, nullptr);
     CClothObject* sash = SpringCloth(set);
     const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
@@ -185,6 +195,60 @@ TEST_F(ClothSet, CollisionEntriesAddOncePerPairAndGrowFromTheSet) {
     set->WriteFrameSnapshots(body.object);
     set->SimulateFromSnapshots(0, 1.0f / 60.0f);
     EXPECT_TRUE(sash->IsPosed());
+    CClothObjectSet::Destroy(set);
+}
+
+// A caller's shape list adds as a group does; an entry given another shape ends where
+// a fresh entry of that shape is placed, and a refresh takes the record and pose again.
+TEST_F(ClothSet, ShapeListsReplacedShapesAndRefreshedEntries) {
+    ClothMannequin body, other;
+    fzgl::CModelData* character = nullptr;
+    CClothObjectSet* set = CharacterPairSet(body, other, &character);
+    ASSERT_NE(set, nullptr);
+    CClothObject* sash = SpringCloth(set);
+    body.Pose(0.3f, ClothMannequin::Script::Walk);
+    other.Pose(0.7f, ClothMannequin::Script::Walk);
+    set->Simulate(1.0f / 60.0f);
+    ASSERT_TRUE(sash->IsPosed());
+    const auto* group = &character->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    ASSERT_GE(group->shapeCount, 2u);
+    const fzgl::S_MODEL_COLL_SHAPE* first = &group->shapes[0];
+    const fzgl::S_MODEL_COLL_SHAPE* second = &group->shapes[1];
+    const std::uint32_t before = sash->GetCollisionCount();
+    const fzgl::S_MODEL_COLL_SHAPE* list[] = {first, nullptr, second};
+    set->AddCollisionShapes(&other.object, list, 3);
+    ASSERT_EQ(sash->GetCollisionCount(), before + 2);
+    fzgl::S_CLOTH_COLLISION* a = sash->FindCollision(first, &other.object);
+    fzgl::S_CLOTH_COLLISION* b = sash->FindCollision(second, &other.object);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Matrix44 fresh = a->transform;
+    // b takes the first shape and gives it back: the corrections undo each other. Its
+    // bone stays its own, so it matches a fresh entry of the first shape only where both
+    // shapes ride one bone.
+    const Matrix44 own = b->transform;
+    ASSERT_TRUE(sash->ReplaceEntryShape(b, first));
+    EXPECT_EQ(b->shape, first);
+    if (fzgl::ClothShapeBone(*first) == fzgl::ClothShapeBone(*second)) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(b->transform.m[r][c], fresh.m[r][c], 1e-3f) << r << c;
+    }
+    ASSERT_TRUE(sash->ReplaceEntryShape(b, second));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(b->transform.m[r][c], own.m[r][c], 1e-3f) << r << c;
+    // A shape with a singular local matrix cannot be replaced away from.
+    fzgl::S_MODEL_COLL_SHAPE flat = *second;
+    std::memset(&flat.values[8], 0, 16 * sizeof(float));
+    fzgl::S_CLOTH_COLLISION* c = sash->GetCollision(before + 1);
+    c->shape = &flat;
+    EXPECT_FALSE(sash->ReplaceEntryShape(c, first));
+    EXPECT_EQ(c->shape, &flat);
+    c->shape = second;
+    // Refresh: a spoiled transform is taken again from the record and the pose.
+    a->transform = Matrix44{};
+    set->RefreshShapeEntries(first);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(a->transform.m[r][k], fresh.m[r][k], 1e-4f) << r << k;
     CClothObjectSet::Destroy(set);
 }
 
@@ -322,6 +386,83 @@ TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
     ::operator delete(arena.memory, std::align_val_t{16});
     CClothObjectSet::Destroy(immediate);
     CClothObjectSet::Destroy(threaded);
+}
+
+// What the draw takes: after each step every sheet (the sash, the cape) in world space
+// as that step's root matrix places it, and nothing before a sheet has stepped.
+TEST_F(ClothSet, DrawnSheetsAreTheFinishedStepsInWorldSpace) {
+    fzgl::CModelData* character = Load(datagen::CharacterModel());
+    ASSERT_NE(character, nullptr);
+    ClothMannequin body;
+    body.Bind(character);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetDrawnSheetCount(), 2u);
+    auto frame = std::make_unique<fzgl::S_CLOTH_SHEET_FRAME>();
+    EXPECT_FALSE(fzgl::CaptureClothSheets(set, frame.get())) << "no step yet";
+    EXPECT_EQ(frame->sheetCount, 0u);
+    for (std::uint32_t k = 1; k <= 90; ++k) {
+        body.Pose(static_cast<float>(k) / 60.0f, ClothMannequin::Script::Walk);
+        set->Simulate(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(fzgl::CaptureClothSheets(set, frame.get()));
+    ASSERT_EQ(frame->sheetCount, 2u);
+    const fzgl::S_CLOTH_SHEET_FRAME::SSheet* sash = frame->Find(0);
+    const fzgl::S_CLOTH_SHEET_FRAME::SSheet* cape = frame->Find(fzgl::kClothVerletMeshBase);
+    ASSERT_NE(sash, nullptr);
+    ASSERT_NE(cape, nullptr);
+    EXPECT_EQ(frame->Find(1), nullptr);
+    const auto* verlet = static_cast<fzgl::CVerletClothObject*>(set->GetObject(2, 0));
+    const struct {
+        const fzgl::S_CLOTH_SHEET_FRAME::SSheet* sheet;
+        const fzgl::CClothBaseObject* object;
+        const Vector4* local;
+        std::uint32_t count;
+    } cases[] = {{sash, SpringCloth(set), SpringCloth(set)->GetPositions(), SpringCloth(set)->GetParticleCount()},
+                 {cape, verlet, verlet->GetPositions(), verlet->GetParticleCount()}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.sheet->count, c.count);
+        const Matrix44& root = c.object->GetRootMatrix();
+        float moved = 0.0f;
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const Vector4& p = c.local[i];
+            const Vector4& w = frame->positions[c.sheet->first + i];
+            for (int a = 0; a < 3; ++a) {
+                const float expected = p.x * root.m[0][a] + p.y * root.m[1][a] + p.z * root.m[2][a] + root.m[3][a];
+                ASSERT_NEAR((&w.x)[a], expected, 1e-3f) << c.sheet->reference << " particle " << i;
+            }
+            moved = std::fmax(moved, std::fabs(w.x - p.x) + std::fabs(w.z - p.z));
+        }
+        EXPECT_GT(moved, 1.0f) << "world space, not the root bone's";
+    }
+    CClothObjectSet::Destroy(set);
+}
+
+// A 3 x 2 grid: two quads, four triangles over the particles' own numbers; normals from
+// the row and column differences, +z for a collapsed sheet.
+TEST(ClothSheetDraw, TrianglesFollowTheGridAndNormalsItsDifferences) {
+    constexpr std::uint32_t kNone = fzgl::kClothNoNeighbour;
+    const fzgl::S_CLOTH_NEIGHBOURS grid[6] = {
+        {kNone, 1, kNone, 3, 1, 1}, {0, 2, kNone, 4, 1, 1}, {1, kNone, kNone, 5, 1, 1},
+        {kNone, 4, 0, kNone, 1, 1}, {3, 5, 1, kNone, 1, 1}, {4, kNone, 2, kNone, 1, 1}};
+    std::uint16_t indices[32] = {};
+    ASSERT_EQ(fzgl::BuildClothSheetTriangles(6, grid, indices, 32), 12u);
+    const std::uint16_t expected[12] = {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(indices[i], expected[i]) << i;
+    EXPECT_EQ(fzgl::BuildClothSheetTriangles(6, grid, indices, 11), 6u) << "only whole quads fit";
+    EXPECT_EQ(fzgl::BuildClothSheetTriangles(6, nullptr, indices, 32), 0u);
+    // Rows along +x, columns hanging down -y: the normal is x cross -y = -z.
+    const Vector4 hanging[6] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {0, -1, 0, 1}, {1, -1, 0, 1}, {2, -1, 0, 1}};
+    Vector4 normals[6];
+    fzgl::ComputeClothSheetNormals(6, grid, hanging, normals);
+    for (const Vector4& n : normals) {
+        EXPECT_NEAR(n.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(n.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(n.z, -1.0f, 1e-6f);
+    }
+    const Vector4 collapsed[6] = {};
+    fzgl::ComputeClothSheetNormals(6, grid, collapsed, normals);
+    EXPECT_EQ(normals[4].z, 1.0f);
 }
 
 class ClothThreaded : public ClothRig {};

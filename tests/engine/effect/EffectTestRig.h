@@ -7,7 +7,11 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/Effect.h"
 #include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/ForceField.h"
+#include "engine/effect/emit/ParticleEmitter.h"
 #include "tools/fixtures/EffectDataWriter.h"
 
 #include <cstdint>
@@ -35,6 +39,23 @@ inline fzgl::CEffectObject* LoadEffectObject(const std::vector<std::uint8_t>& by
     stream.Attach(bytes.empty() ? reinterpret_cast<const std::uint8_t*>("") : bytes.data(), 0, bytes.size());
     return fzgl::CEffectObject::CreateFromStream(&stream, heap, nullptr);
 }
+
+// An effect object loaded from bytes with the element, emitter and force field families
+// installed, released with its test; the first container's first particle effect's block.
+struct PlayedEffect {
+    EffectHeap heap;
+    fzgl::CEffectObject* object = nullptr;
+    explicit PlayedEffect(const std::vector<std::uint8_t>& bytes) {
+        fzgl::InstallParticleElementFamily();
+        fzgl::InstallParticleEmitterFamilies();
+        fzgl::InstallForceFieldFamily();
+        object = LoadEffectObject(bytes, &heap.heap);
+    }
+    ~PlayedEffect() {
+        if (object) fzgl::ReleaseEffectRef(object);
+    }
+    std::uint8_t* Block() { return static_cast<fzgl::CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
+};
 
 // Probe record: {size, kind, element flags, capacity, commands, last word, step sum,
 // alive, inits, last argument}; the two element words let it stand in any table.
@@ -71,6 +92,14 @@ inline const fzgl::S_PARTICLE_ITEM_FAMILY& ProbeFamily() {
             fzgl::SetEffectF32(item + probe::kStepSum, fzgl::EffectF32(item + probe::kStepSum) + dt);
         };
         f.isAlive = [](std::uint8_t* item, std::uint32_t) { return fzgl::EffectU32(item + probe::kAlive) != 0; };
+        // The GPU fan-outs count into the inits word's upper half and answer the alive word.
+        f.gpuPrepare = [](std::uint8_t* item, fzgl::CEffectCamera*, std::uint32_t) {
+            fzgl::SetEffectU32(item + probe::kInits, fzgl::EffectU32(item + probe::kInits) + 0x10000u);
+            return fzgl::EffectU32(item + probe::kAlive) != 0;
+        };
+        f.gpuDraw = [](std::uint8_t* item, fzgl::CEffectCamera*) {
+            fzgl::SetEffectU32(item + probe::kInits, fzgl::EffectU32(item + probe::kInits) + 0x10000u);
+        };
         return f;
     }();
     return family;

@@ -136,4 +136,24 @@ TEST(ParticleBlock, AfterTheGpuCountsTheEffectIsAliveTwoFramesLate) {
     }
 }
 
+// Slots 21 and 22 of the particle effect reach the GPU elements only, every one of them.
+TEST(ParticleBlock, GpuPreparationAndDrawReachEveryGpuElement) {
+    ProbeFamilyScope probes(kElementTable);
+    fixtures::ParticleBlockDesc block;
+    // {alive, GPU flag}: a GPU element that answers false, one that answers true, a CPU one.
+    for (const auto& [alive, gpu] : {std::pair{0u, true}, std::pair{1u, true}, std::pair{1u, false}}) {
+        fixtures::ParticleItemDesc item = ProbeItem(alive);
+        if (gpu) item.body[0] = 0x00, item.body[1] = 0x02; // element flags 0x200
+        block.items[kElementTable].push_back(item);
+    }
+    BlockRig rig(block);
+    ASSERT_NE(rig.effect, nullptr);
+    auto calls = [&](std::uint32_t k) { return EffectU32(ProbeRecord(rig.object, 0, 0, kElementTable, k) + probe::kInits) >> 16; };
+    EXPECT_TRUE(rig.effect->GpuPrepare(nullptr, 0));
+    rig.effect->GpuDraw(nullptr);
+    EXPECT_EQ(calls(0), 2u);
+    EXPECT_EQ(calls(1), 2u);
+    EXPECT_EQ(calls(2), 0u);
+}
+
 } // namespace

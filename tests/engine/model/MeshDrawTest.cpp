@@ -314,6 +314,46 @@ TEST_F(DrawRig, InstancedDrawsTakeThePassModesCountAndAnEmptyPassDrawsNothing) {
     ReleaseRefLocked(instanced);
 }
 
+// A sheet drawn in place of the mesh: each submesh's material over the sheet's own
+// streams, one triangle list of the sheet's indices, an identity palette; refused for an
+// instanced object and for a palette base past the identity rows.
+TEST_F(DrawRig, ASheetDrawsItsOwnStreamsWithAnIdentityPalette) {
+    const std::uint16_t sheetIndices[12] = {0, 1, 3, 1, 4, 3, 1, 2, 4, 2, 5, 4};
+    S_SG_SHEET_GEOMETRY sheet;
+    sheet.vertices = rig.gfx->CreateVertexStream(nullptr, 6 * 24, 1);
+    sheet.stride = 24;
+    sheet.indices = rig.gfx->CreateIndexStream(sheetIndices, sizeof sheetIndices, 1, 0);
+    sheet.indexCount = 12;
+    ASSERT_TRUE(sheet.vertices && sheet.indices);
+    const std::uint32_t* from = rig.Mark();
+    ASSERT_TRUE(state.DrawSheetMesh(rig.gfx, shader, sheet));
+    std::vector<DecodedCommand> draws, streams;
+    for (const DecodedCommand& c : Since(from)) {
+        if (c.op == kGfxDrawIndexed) draws.push_back(c);
+        if (c.op == kGfxSetVertexStream) streams.push_back(c);
+    }
+    ASSERT_EQ(draws.size(), 2u) << "one draw a submesh, not one a range";
+    for (const DecodedCommand& d : draws) {
+        EXPECT_EQ(d.High(), 3u);
+        EXPECT_EQ(d.words[1], 0u) << "the sheet's own indices from 0";
+        EXPECT_EQ(d.words[2], 12u);
+    }
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].words[1], 0u) << "the sheet's stream from its start";
+    EXPECT_EQ(shader->applies, 2);
+    EXPECT_EQ(state.sheet, nullptr) << "the draw forgets the sheet";
+    EXPECT_EQ(state.primset, &primset);
+    // The skinned draw after it binds the model's own palette again (entry 1 carries
+    // the inverse bind's 10 along x).
+    state.DrawSkinnedMesh(rig.gfx, shader);
+    EXPECT_EQ(shader->m_stateManager->PaletteRows()[3].w, 10.0f);
+
+    mesh->paletteBase = 129;
+    EXPECT_FALSE(state.DrawSheetMesh(rig.gfx, shader, sheet));
+    ReleaseRefLocked(sheet.vertices);
+    ReleaseRefLocked(sheet.indices);
+}
+
 TEST_F(DrawRig, PrecomputedPaletteCursorWithTwiceTheMatrices) {
     std::vector<float> precomputed(4 * 3 * 4 * 8, 0.0f);
     primset.palette = reinterpret_cast<const std::uint8_t*>(precomputed.data());

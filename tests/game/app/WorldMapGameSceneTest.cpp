@@ -38,35 +38,37 @@ TEST_F(WorldMapGameScene, TheWorldMapCameraIsRequestedTurnedAndLeft) {
 
     CCameraManager::Create();
     CCameraManager& camera = *CCameraManager::Get();
+    camera.Begin();
     EXPECT_FALSE(scene.IsWorldMapCameraActive());
     scene.FocusLocation(3);
     EXPECT_FALSE(scene.IsCameraMoving()) << "no world-map module to turn yet";
     scene.RequestWorldMapCamera();
     EXPECT_FALSE(scene.IsWorldMapCameraActive()) << "a request waits for the step";
-    camera.PreStep();
+    UpdateCameraManager();
     EXPECT_TRUE(scene.IsWorldMapCameraActive());
     EXPECT_FALSE(scene.IsCameraMoving());
 
     scene.FocusLocation(3);
     EXPECT_EQ(camera.GetWorldMapFocus(0), 3);
     EXPECT_TRUE(scene.IsCameraMoving());
-    camera.Update(29);
+    for (int frame = 0; frame < 29; ++frame) UpdateCameraManager();
     EXPECT_TRUE(scene.IsCameraMoving());
-    camera.Update(1);
+    UpdateCameraManager();
     EXPECT_FALSE(scene.IsCameraMoving()) << "a turn takes 30 frames";
     scene.FocusLocation(50);
     EXPECT_EQ(camera.GetWorldMapFocus(0), 3) << "no such location";
     scene.ReleaseLocationFocus();
     EXPECT_EQ(camera.GetWorldMapFocus(0), -1);
     EXPECT_TRUE(scene.IsCameraMoving());
-    camera.Update(30);
+    for (int frame = 0; frame < 30; ++frame) UpdateCameraManager();
     scene.ReleaseLocationFocus();
     EXPECT_FALSE(scene.IsCameraMoving()) << "already on the whole map";
 
     scene.RestoreNormalCamera();
-    camera.PreStep();
+    UpdateCameraManager();
     EXPECT_TRUE(camera.IsNormalView(0));
     EXPECT_FALSE(scene.IsWorldMapCameraActive());
+    camera.End();
     CCameraManager::Destroy();
 }
 

@@ -8,6 +8,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
+#include "source/system/Random.h"
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/BattleCueRecorders.h"
 #include "tests/game/battle/UnitLifeFixture.h"

@@ -1,12 +1,21 @@
-// The camera manager's scripted flights from the camera-control table and its shakes
-// from the scene director's presets.
-#include "game/action/core/ActionRenderManager.h"
+// The camera manager's modules per view, the module base's commit, transition, shake
+// and steering, the collision correction, the camera path and the fly-through.
+#include "game/battle/BattleEnv.h"
 #include "game/data/CameraPathFixData.h"
+#include "game/data/GameOptions.h"
+#include "game/data/SaveDataManager.h"
+#include "game/render/CameraCollision.h"
 #include "game/render/CameraManager.h"
+#include "game/render/CameraMath.h"
+#include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "game/render/ViewSceneDirector.h"
-#include "source/system/BlockHeap.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "source/system/FrameStep.h"
+#include "source/system/PadManager.h"
+#include "source/system/RealTimeUpdater.h"
 #include "source/system/Random.h"
+#include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -14,29 +23,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 constexpr float kDegree = 3.14159265f / 180.0f;
-
-// A render side whose view 0 camera stands at the origin.
-class EyeAtOrigin final : public IActionRenderManager {
-public:
-    std::uint32_t GetUpdateIndex() const override { return 0; }
-    std::uint32_t GetDrawIndex() const override { return 0; }
-    void SetViewList(std::uint32_t, std::uint32_t, CSceneCoordinatorCloth*) override {}
-    void SetListTechniques(std::uint32_t, std::uint32_t, const char* const*, std::uint32_t) override {}
-    bool DrawViewLists(std::uint32_t, EListOperation, std::uint32_t, std::uint32_t) override { return false; }
-    std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
-    void UnregisterShader(std::uint32_t) override {}
-    fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return nullptr; }
-    bool GetViewCameraPosition(std::uint32_t view, float* position) const override {
-        if (view != 0) return false;
-        position[0] = position[1] = position[2] = 0.0f;
-        position[3] = 1.0f;
-        return true;
-    }
-};
+const Vector4 kLookAt{1000.0f, 100.0f, 1000.0f, 1.0f};
+const Vector4 kEye{1000.0f, 300.0f, 0.0f, 1.0f};
 
 CCameraCtlFixData CameraRecord(std::int16_t id, std::uint16_t time, std::int16_t next, std::int16_t a, std::int16_t b,
                                std::int16_t c, std::int16_t d) {
@@ -53,32 +46,576 @@ CCameraCtlFixData CameraRecord(std::int16_t id, std::uint16_t time, std::int16_t
     return record;
 }
 
+// A camera manager begun over a view manager whose view 0 looks at kLookAt from kEye.
 class CameraManagerTest : public ::testing::Test {
 protected:
-    static constexpr std::size_t kHeapSize = 4u << 20;
+    static constexpr std::size_t kHeapSize = 8u << 20;
     void SetUp() override {
         m_heap = std::aligned_alloc(64, kHeapSize);
         ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        CCameraManager::Create();
+        (void)SetFrameStep(1);
+        CViewManager::Create();
+        ASSERT_NE(CViewManager::Get(), nullptr);
         CViewSceneDirector::Create();
+        CCameraManager::Create();
+        Camera().Begin();
         SetRandomState(3);
+        View().SetEye(kEye);
+        View().SetTarget(kLookAt);
+        View().ComputeOrbitAngles();
+        View().Update(true);
     }
     void TearDown() override {
-        SetActionRenderManager(nullptr);
-        CViewManager::Destroy();
-        CAllCameraCtlFixData::Destroy();
-        CViewSceneDirector::Destroy();
+        SetCameraStageQueries(SCameraStageQueries{});
+        SetCameraActorHooks(SCameraActorHooks{});
+        SetCameraAlternativeInput(false);
+        if (CCameraManager::Get() != nullptr) Camera().End();
         CCameraManager::Destroy();
+        CViewSceneDirector::Destroy();
+        CAllCameraCtlFixData::Destroy();
+        CViewManager::Destroy();
+        (void)SetFrameStep(1);
         SystemHeap::Reset();
         std::free(m_heap);
     }
     static CCameraManager& Camera() { return *CCameraManager::Get(); }
+    static CView& View() { return *CViewManager::Get()->GetView(0); }
+    static CViewModuleBase& Module() { return *Camera().GetModule(0); }
+    // View 0 with an active module of the type.
+    static void Activate(std::int32_t type, std::uint8_t keepView = 1) {
+        Camera().WriteRequest(0, type, keepView);
+        UpdateCameraManager();
+        ASSERT_EQ(Camera().GetCurrentType(0), type);
+    }
     void* m_heap = nullptr;
 };
 
+TEST_F(CameraManagerTest, TheStepSwitchesOncePerRequestAndTheLastRequestWins) {
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNone);
+    Camera().RequestTalkView(0);
+    Camera().RequestNormalView(0, 1);
+    EXPECT_TRUE(Camera().IsNormalViewRequested(0));
+    UpdateCameraManager();
+    EXPECT_TRUE(Camera().IsNormalView(0)) << "the later request";
+    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kNone);
+    EXPECT_EQ(Camera().GetPreviousType(0), CCameraManager::kNone) << "no module before";
+
+    // A request for the active type recreates it: its running shake goes with it.
+    SShakePreset preset;
+    preset.pitchAmplitude = 100;
+    preset.pitchDecay = 50;
+    CViewSceneDirector::GetInstance()->SetShakePresets(&preset, 1);
+    Camera().Shake(0, 0, kLookAt, 0.0f, 0);
+    ASSERT_TRUE(Camera().IsShaking(0));
+    Camera().RequestNormalView(0, 1);
+    UpdateCameraManager();
+    EXPECT_TRUE(Camera().IsNormalView(0));
+    EXPECT_FALSE(Camera().IsShaking(0));
+
+    // A fly-through over the normal camera, then a ruler camera: the previous type
+    // still names the normal camera.
+    Camera().WriteRequest(0, CCameraManager::kFlyThrough, 1);
+    EXPECT_FALSE(Camera().IsFlyThroughFinished(0)) << "requested, not yet created";
+    UpdateCameraManager();
+    EXPECT_TRUE(Camera().IsFlyThroughView(0));
+    EXPECT_EQ(Camera().GetPreviousType(0), CCameraManager::kNormal);
+    Camera().RequestRullerView(0);
+    UpdateCameraManager();
+    EXPECT_TRUE(Camera().IsRullerView(0));
+    EXPECT_EQ(Camera().GetPreviousType(0), CCameraManager::kNormal);
+
+    // Out of range types are no request; view 2 does not exist.
+    Camera().WriteRequest(0, 12, 1);
+    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kNone);
+    Camera().RequestNormalView(2, 1);
+    EXPECT_EQ(Camera().GetRequestedType(2), CCameraManager::kNone);
+    EXPECT_EQ(Camera().GetViewEye(1)->x, 0.0f) << "view 1 has no module";
+    EXPECT_EQ(Camera().GetViewEye(1)->w, 0.0f);
+}
+
+TEST_F(CameraManagerTest, ARequestBeforeBeginIsConsumedWithoutAModuleAndEndRestoresAHeldFrameStep) {
+    Camera().End();
+    Camera().RequestNormalView(0, 1);
+    UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNone);
+    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kNone) << "consumed";
+
+    Camera().Begin();
+    Activate(CCameraManager::kNormal);
+    // The motion camera held the step at 2, keeping 1 to restore.
+    *Camera().GetSlowMotionWord() = (1u << 4) | 1u;
+    (void)SetFrameStep(2);
+    Camera().End();
+    EXPECT_EQ(GetFrameStep(), 1u);
+    EXPECT_EQ(*Camera().GetSlowMotionWord(), 0u);
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNone);
+    EXPECT_EQ(Camera().GetFrameStep(0), 1.0f);
+}
+
+// Attenuated by the distance from the view's eye: 1 up to 300, 0.55 at 1650, 0.1 at
+// 3000, nothing beyond.
+TEST_F(CameraManagerTest, AnAttenuatedShakeWeakensWithTheDistanceFromTheEye) {
+    SShakePreset preset;
+    preset.pitchAmplitude = 100;
+    preset.pitchDecay = 50;
+    CViewSceneDirector::GetInstance()->SetShakePresets(&preset, 1);
+    struct Case {
+        float distance;
+        float factor;
+    };
+    for (const Case c : {Case{300.0f, 1.0f}, Case{100.0f, 1.0f}, Case{1650.0f, 0.55f}, Case{3000.0f, 0.1f}, Case{3000.01f, 0.0f}}) {
+        SCOPED_TRACE(c.distance);
+        Activate(CCameraManager::kNormal);
+        Camera().Shake(0, 0, Vector4{kEye.x, kEye.y, kEye.z + c.distance, 1.0f}, 0.0f, 1);
+        EXPECT_EQ(Camera().IsShaking(0), c.factor > 0.0f);
+        EXPECT_NEAR(Module().shakePitch.amplitude, c.factor * kDegree, 1e-7f);
+    }
+    Camera().Shake(1, 0, kLookAt, 0.0f, 0);
+    EXPECT_FALSE(Camera().IsShaking(1)) << "view 1 has no module";
+}
+
+TEST_F(CameraManagerTest, TheGuardedSettersRefuseNumbersThatAreNotAndViewsStraightDown) {
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& m = Module();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m.SetEyeTarget(Vector4{nan, 0.0f, 0.0f, 1.0f}, kLookAt);
+    EXPECT_EQ(m.eye.x, kEye.x);
+    m.SetEye(Vector4{kLookAt.x, 900.0f, kLookAt.z, 1.0f});
+    EXPECT_EQ(m.eye.y, kEye.y) << "straight above the look-at";
+    m.SetTarget(Vector4{kEye.x, 0.0f, kEye.z + 1e-6f, 1.0f});
+    EXPECT_EQ(m.lookAt.z, kLookAt.z);
+    EXPECT_FALSE(SetViewEye(View(), Vector4{kLookAt.x, 5.0f, kLookAt.z, 1.0f}));
+    // The commit falls back to the committed points when the module's are unsound.
+    m.eye = Vector4{nan, nan, nan, 1.0f};
+    m.Apply();
+    EXPECT_EQ(View().eye.y, kEye.y);
+    EXPECT_EQ(m.eye.x, kEye.x);
+}
+
+// The committed view puts its look-at point at the centre of the virtual screen.
+TEST_F(CameraManagerTest, TheCommitPutsTheLookAtAtTheScreenCentre) {
+    Activate(CCameraManager::kNormal);
+    Module().SetEyeTarget(Vector4{200.0f, 700.0f, 300.0f, 1.0f}, Vector4{900.0f, 50.0f, 1200.0f, 1.0f});
+    Module().Apply();
+    const Vector4& p = Module().lookAt;
+    const Matrix44& m = View().m_worldToScreen;
+    const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+    const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+    const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+    EXPECT_NEAR(x / w, 960.0f, 0.5f);
+    EXPECT_NEAR(y / w, 540.0f, 0.5f);
+    EXPECT_EQ(Camera().GetCommittedEye(0)->x, View().eye.x);
+    EXPECT_EQ(Camera().GetCommittedEye(0)->z, View().eye.z);
+}
+
+// 20 frames at frame step 2 end after 11 calls (counter 22 > 20); a length of 0 at
+// the first.
+TEST_F(CameraManagerTest, ATransitionRunsItsLengthAtEachFrameStep) {
+    struct Case {
+        std::uint32_t frameStep, length, calls;
+    };
+    for (const Case c : {Case{1, 20, 21}, Case{2, 20, 11}, Case{3, 20, 7}, Case{2, 0, 1}}) {
+        SCOPED_TRACE(c.frameStep * 100 + c.length);
+        (void)SetFrameStep(c.frameStep);
+        Activate(CCameraManager::kNormal);
+        CViewModuleBase& m = Module();
+        m.StartTransition(1, 1, c.length, 0);
+        std::uint32_t calls = 0;
+        while ((m.flags & CViewModuleBase::kTransition) != 0 && calls < 100) {
+            ASSERT_TRUE(m.StepTransition());
+            ++calls;
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_FALSE(Camera().IsViewModuleFlagged(0));
+    }
+    // Half-way the points lie half-way between the committed ones and the wanted ones.
+    (void)SetFrameStep(1);
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& m = Module();
+    m.StartTransition(1, 1, 20, 0);
+    EXPECT_TRUE(Camera().IsViewModuleFlagged(0));
+    for (int i = 0; i < 10; ++i) {
+        m.eye = Vector4{kEye.x + 200.0f, kEye.y, kEye.z, 1.0f};
+        (void)m.StepTransition();
+    }
+    EXPECT_NEAR(m.eye.x, kEye.x + 100.0f, 1e-3f);
+}
+
+// Decay 50 halves the amplitude a frame and ends with the eye where it began; a
+// constant shake closes at its 31st step (16th at frame step 2); a weaker shake leaves
+// a stronger one.
+TEST_F(CameraManagerTest, ShakesDecayOrRunTheirFramesAndAWeakerOneLeavesAStrongerOne) {
+    SShakePreset presets[2];
+    presets[0].pitchAmplitude = 100;
+    presets[0].pitchDecay = 50;
+    presets[1].yawAmplitude = 100;
+    presets[1].zoomAmplitude = 200;
+    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& m = Module();
+    m.StartShake(2, 0.0f, 1.0f);
+    EXPECT_FALSE(m.IsShaking()) << "no preset of type 2";
+    m.StartShake(0, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(m.shakePitch.amplitude, kDegree);
+    EXPECT_FLOAT_EQ(m.shakePitch.decay, 0.5f);
+    // Through the manager's step: the picture moves, then comes back.
+    bool moved = false;
+    for (int frame = 1; frame <= 11; ++frame) {
+        UpdateCameraManager();
+        moved = moved || std::fabs(View().eye.y - kEye.y) > 0.1f;
+    }
+    EXPECT_TRUE(moved) << "the shake turns the view's eye";
+    EXPECT_FALSE(Camera().IsShaking(0)) << "2^-11 degrees is idle";
+    EXPECT_EQ(Module().shakePitch.offset, 0.0f);
+    EXPECT_NEAR(View().eye.y, kEye.y, 0.01f);
+    EXPECT_NEAR(View().eye.z, kEye.z, 0.01f);
+
+    // Constant for 30 frames: the zoom is 0 at the first step and its amplitude where 15
+    // frames remain.
+    Activate(CCameraManager::kFlyThrough); // a module that passes its full distance
+    CViewModuleBase& f = Module();
+    f.StartShake(1, 30.0f, 1.0f);
+    const Vector4 pivot = f.lookAt;
+    const float reach = CameraDistance(f.eye, f.lookAt);
+    for (int frame = 1; frame <= 31; ++frame) {
+        const float fov = View().m_fieldOfViewDegrees;
+        const bool ran = f.UpdateShake(pivot, reach);
+        const float zoom = View().m_fieldOfViewDegrees - fov;
+        if (frame == 1) {
+            EXPECT_EQ(zoom, 0.0f);
+        } else if (frame == 16) {
+            EXPECT_NEAR(zoom, 2.0f * kDegree, 1e-5f);
+        } else if (frame == 30) {
+            EXPECT_EQ(f.shakeZoomTotal, 0.0f);
+        }
+        EXPECT_EQ(f.shakeYaw.amplitude > 0.0f, frame < 31) << frame;
+        EXPECT_TRUE(ran) << frame;
+    }
+    EXPECT_FALSE(f.IsShaking());
+    (void)SetFrameStep(2);
+    Activate(CCameraManager::kFlyThrough);
+    CViewModuleBase& g = Module();
+    g.StartShake(1, 30.0f, 1.0f);
+    for (int step = 1; step <= 15; ++step) (void)g.UpdateShake(g.lookAt, 500.0f);
+    EXPECT_GT(g.shakeYaw.amplitude, 0.0f);
+    (void)g.UpdateShake(g.lookAt, 500.0f);
+    EXPECT_EQ(g.shakeYaw.amplitude, 0.0f);
+
+    (void)SetFrameStep(1);
+    Activate(CCameraManager::kFlyThrough);
+    CViewModuleBase& h = Module();
+    h.StartShake(1, 30.0f, 0.5f);
+    (void)h.UpdateShake(h.lookAt, 500.0f);
+    const float offset = h.shakeYaw.offset;
+    h.StartShake(1, 40.0f, 0.25f);
+    EXPECT_FLOAT_EQ(h.shakeYaw.amplitude, 0.5f * kDegree);
+    EXPECT_EQ(h.shakeYaw.remaining, 29.0f);
+    h.StartShake(1, 40.0f, 1.0f);
+    EXPECT_FLOAT_EQ(h.shakeYaw.amplitude, kDegree);
+    EXPECT_EQ(h.shakeYaw.remaining, 40.0f);
+    EXPECT_EQ(h.shakeYaw.offset, offset);
+}
+
+// The curve (50, 85, 115) with dead zone 68: 70 gives m x 0.5 x 2/17, 100 gives
+// m x 0.5, 115 and up m; with the alternative input (no dead zone) 121 gives 0.75 m.
+TEST_F(CameraManagerTest, TheStickCurveAndTimedTurns) {
+    InitPadManager();
+    ASSERT_NE(CPadManager::Instance(), nullptr);
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& m = Module();
+    struct Case {
+        std::int32_t offset;
+        bool alternative;
+        float share;
+    };
+    const float m0 = 2.0f;
+    for (const Case c : {Case{60, false, 0.0f}, Case{70, false, 0.5f * 2.0f / 17.0f}, Case{100, false, 0.5f},
+                         Case{115, false, 1.0f}, Case{127, false, 1.0f}, Case{-100, false, -0.5f},
+                         Case{121, true, 0.75f}}) {
+        SCOPED_TRACE(c.offset);
+        SetCameraAlternativeInput(c.alternative);
+        PadRecord* pad = const_cast<PadRecord*>(CPadManager::Instance()->Record(0));
+        pad->gameSticks[kStickRightX] = static_cast<std::uint32_t>(127 - c.offset);
+        EXPECT_NEAR(m.GetStickRotationX(m0, 1), m0 * c.share, 1e-5f);
+    }
+    SetCameraAlternativeInput(false);
+
+    // A yaw turn of 10 frames at frame step 2 ends in 5 calls and reaches its target.
+    (void)SetFrameStep(2);
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& t = Module();
+    t.yawTurnTarget = 0.5f;
+    t.yawTurnRemaining = t.yawTurnLength = 10.0f;
+    float delta = 0.0f;
+    int calls = 0;
+    while (!t.StepYawTurn(&delta, t.lookAt) && calls < 20) {
+        t.OrbitEye(t.lookAt, &t.eye, delta, 0.0f);
+        ++calls;
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_NEAR(std::atan2(t.lookAt.x - t.eye.x, t.lookAt.z - t.eye.z), 0.5f, 1e-4f);
+    TermPadManager();
+}
+
+// The normal camera turns with the right stick: at full tilt 2.2 degrees a frame of the
+// frame step about the look-at; released, 90 % of the stored step (at most 1 degree)
+// keeps it turning, which alone does not count as the player's turn.
+TEST_F(CameraManagerTest, TheStickTurnsTheNormalCameraWithInertia) {
+    InitPadManager();
+    PadRecord* pad = const_cast<PadRecord*>(CPadManager::Instance()->Record(0));
+    const auto bearing = [] { return std::atan2(View().eye.x - View().target.x, View().eye.z - View().target.z); };
+    for (const std::uint32_t frameStep : {1u, 2u, 3u}) {
+        SCOPED_TRACE(frameStep);
+        (void)SetFrameStep(frameStep);
+        Activate(CCameraManager::kNormal);
+        const float fs = static_cast<float>(frameStep);
+        pad->gameSticks[kStickRightX] = 0; // full tilt
+        float before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 2.2f * kDegree * fs, 1e-4f);
+        EXPECT_NE(Module().stateWord & (1u << 3), 0u) << "the player turned";
+        EXPECT_NEAR(CameraDistance(View().eye, View().target), CameraDistance(kEye, kLookAt), 1e-2f) << "about the look-at";
+        pad->gameSticks[kStickRightX] = kStickCentre;
+        before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 0.9f * kDegree, 1e-4f) << "inertia";
+        EXPECT_EQ(Module().stateWord & (1u << 3), 0u);
+        before = bearing();
+        UpdateCameraManager();
+        EXPECT_NEAR(std::fabs(WrapCameraAngle(bearing() - before)), 0.81f * kDegree, 1e-4f);
+    }
+    // The pitch stays inside the control record's elevation limits (-20 .. 55 degrees).
+    (void)SetFrameStep(1);
+    Activate(CCameraManager::kNormal);
+    for (const std::uint32_t tilt : {0u, 255u}) {
+        pad->gameSticks[kStickRightY] = tilt;
+        for (int i = 0; i < 200; ++i) UpdateCameraManager();
+        const float d = CameraDistance(View().eye, View().target);
+        const float elevation = std::asin((View().eye.y - View().target.y) / d);
+        EXPECT_GE(elevation, -20.0f * kDegree - 1e-3f) << tilt;
+        EXPECT_LE(elevation, 55.0f * kDegree + 1e-3f) << tilt;
+    }
+    pad->gameSticks[kStickRightY] = kStickCentre;
+    TermPadManager();
+}
+
+Vector4 g_walker{4000.0f, 50.0f, 4000.0f, 1.0f};
+bool WalkerPosition(std::uint32_t, Vector4* position, Vector4* previous) {
+    *position = g_walker;
+    *previous = g_walker;
+    return true;
+}
+
+// With a character on the field the normal camera stands behind it: a reset puts the eye
+// 485 behind and 12 degrees above the look-at 124 over the character; the look-at follows
+// the character and the eye keeps its offset; the pitch stays within the elevation limits.
+TEST_F(CameraManagerTest, TheNormalCameraStandsBehindAndFollowsTheCharacter) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = WalkerPosition;
+    SetCameraActorHooks(hooks);
+    g_walker = Vector4{4000.0f, 50.0f, 4000.0f, 1.0f};
+    Activate(CCameraManager::kNormal, 0);
+    const float d = 485.0f;
+    EXPECT_NEAR(View().target.x, 4000.0f, 1e-2f);
+    EXPECT_NEAR(View().target.y, 50.0f + 124.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.y, 174.0f + d * std::sin(12.0f * kDegree), 1e-1f);
+    EXPECT_NEAR(View().eye.z, 4000.0f - d * std::cos(12.0f * kDegree), 1e-1f) << "behind a character facing +z";
+    EXPECT_FALSE(Camera().IsViewModuleFlagged(0)) << "placed, no transition";
+
+    // Walking 200 along x: the look-at follows and the eye keeps its offset.
+    const Vector4 offset{View().eye.x - View().target.x, View().eye.y - View().target.y, View().eye.z - View().target.z, 0.0f};
+    g_walker.x += 200.0f;
+    UpdateCameraManager();
+    EXPECT_NEAR(View().target.x, 4200.0f, 1e-2f);
+    EXPECT_NEAR(View().eye.x - View().target.x, offset.x, 1e-1f);
+    EXPECT_NEAR(View().eye.z - View().target.z, offset.z, 1e-1f);
+
+    // An eye pushed up to 70 degrees comes back to the upper limit of 55, at its distance.
+    CViewModuleBase& m = Module();
+    const Vector4 high{m.lookAt.x, m.lookAt.y + d * std::sin(70.0f * kDegree), m.lookAt.z - d * std::cos(70.0f * kDegree), 1.0f};
+    m.SetEye(high);
+    m.committedEye = high;
+    View().SetEye(high);
+    m.committedLookAt = m.lookAt;
+    UpdateCameraManager();
+    const float elevation = std::asin((View().eye.y - View().target.y) / CameraDistance(View().eye, View().target));
+    EXPECT_NEAR(elevation, 55.0f * kDegree, 1e-3f);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), d, 0.5f);
+}
+
+// A stage wall across z = kWallZ facing -z.
+constexpr float kWallZ = 500.0f;
+bool WallRay(const Vector4& from, const Vector4& to, Vector4* hit, Vector4* normal, float) {
+    if ((from.z - kWallZ) * (to.z - kWallZ) > 0.0f || from.z == to.z) return false;
+    const float t = (kWallZ - from.z) / (to.z - from.z);
+    *hit = Vector4{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, kWallZ, 1.0f};
+    *normal = Vector4{0.0f, 0.0f, from.z < kWallZ ? -1.0f : 1.0f, 0.0f};
+    return true;
+}
+
+TEST_F(CameraManagerTest, TheCollisionCorrectionHoldsTheEyeInFrontOfAWall) {
+    SCameraStageQueries stage;
+    stage.rayMask4 = WallRay;
+    SetCameraStageQueries(stage);
+    Activate(CCameraManager::kNormal);
+    // The look-at beyond the wall, the eye before it: the eye stands one unit in front.
+    Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 0.0f, 1.0f}, Vector4{1000.0f, 300.0f, 1000.0f, 1.0f});
+    Module().Apply();
+    EXPECT_NEAR(View().eye.z, kWallZ + 1.0f, 1e-3f);
+    EXPECT_NEAR(View().eye.x, 1000.0f, 1e-3f);
+
+    // A wall along the near plane (its normal across the view) changes nothing; the
+    // push never passes 99 % of the distance.
+    Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 600.0f, 1.0f}, Vector4{1000.0f, 300.0f, 900.0f, 1.0f});
+    Module().Apply();
+    EXPECT_NEAR(View().eye.z, 600.0f, 1e-3f) << "nothing between";
+
+    // Step after step the normal camera keeps its own eye: the correction does not add up.
+    Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 0.0f, 1.0f}, Vector4{1000.0f, 300.0f, 1000.0f, 1.0f});
+    for (int step = 0; step < 5; ++step) UpdateCameraManager();
+    EXPECT_NEAR(View().eye.z, kWallZ + 1.0f, 1e-3f);
+    EXPECT_EQ(Module().eye.z, 0.0f);
+    // A view placed from outside becomes the camera's points.
+    View().SetEye(Vector4{1000.0f, 300.0f, 700.0f, 1.0f});
+    UpdateCameraManager();
+    EXPECT_EQ(Module().eye.z, 700.0f);
+
+    // The fly-through is not corrected.
+    Activate(CCameraManager::kFlyThrough);
+    Module().SetEyeTarget(Vector4{1000.0f, 300.0f, 0.0f, 1.0f}, Vector4{1000.0f, 300.0f, 1000.0f, 1.0f});
+    Module().Apply();
+    EXPECT_EQ(View().eye.z, 0.0f);
+}
+
+// The near plane's half-width segment: a wall at z = kWallZ cutting it moves the eye
+// forward until the plane clears, at most 99 % of the way.
+TEST_F(CameraManagerTest, AWallThroughTheNearPlanePushesTheEyeForwardAtMostNinetyNinePercent) {
+    SCameraStageQueries stage;
+    stage.rayMask4 = WallRay;
+    SetCameraStageQueries(stage);
+    View().SetViewport(0.0f, 0.0f, 1280.0f, 720.0f);
+    Activate(CCameraManager::kNormal);
+    // Looking along the wall at a slant from 20 units before it: the segment across
+    // the near plane reaches through the wall, and the eye moves forward along its way.
+    struct Case {
+        Vector4 lookAt;
+        bool moves;
+    };
+    const Vector4 eye{0.0f, 300.0f, kWallZ - 20.0f, 1.0f};
+    for (const Case c : {Case{Vector4{100.0f, 300.0f, kWallZ - 5.0f, 1.0f}, true},
+                         Case{Vector4{30.0f, 300.0f, kWallZ - 10.0f, 1.0f}, true},
+                         Case{Vector4{100.0f, 300.0f, kWallZ - 20.0f, 1.0f}, false}}) {
+        SCOPED_TRACE(c.lookAt.x + c.lookAt.z);
+        Module().SetEyeTarget(eye, c.lookAt);
+        Module().Apply();
+        const float moved = CameraDistance(View().eye, eye);
+        const float reach = CameraDistance(c.lookAt, eye);
+        EXPECT_EQ(moved > 0.0f, c.moves) << "along the wall (|c| is 0) nothing moves";
+        EXPECT_LE(moved, 0.99f * reach + 1e-3f);
+        EXPECT_LT(View().eye.z, kWallZ) << "the eye keeps its side";
+    }
+}
+
+Vector4 g_player{1000.0f, 0.0f, 400.0f, 1.0f};
+Vector4 g_playerBefore{1000.0f, 0.0f, 390.0f, 1.0f};
+bool PlayerPosition(std::uint32_t, Vector4* position, Vector4* previous) {
+    *position = g_player;
+    *previous = g_playerBefore;
+    return true;
+}
+
+// The player walks away from the camera toward the wall: the camera turns at most 0.8
+// degrees a step for four steps toward the yaw behind the player.
+TEST_F(CameraManagerTest, TheAssistTurnsAtMostThreePointTwoDegreesOverFourSteps) {
+    CSaveDataManager::Create();
+    ASSERT_NE(GetOptionSettings(), nullptr);
+    GetOptionSettings()->SetFlagOption(22, 1);
+    SCameraStageQueries stage;
+    stage.rayMask4 = WallRay;
+    SetCameraStageQueries(stage);
+    SCameraActorHooks hooks;
+    hooks.playerPosition = PlayerPosition;
+    SetCameraActorHooks(hooks);
+    Activate(CCameraManager::kNormal);
+    CViewModuleBase& m = Module();
+    // Player facing yaw 1.0 (its back toward yaw 1 - pi): far from the camera's yaw.
+    m.referenceAngles.y = 1.0f;
+    const Vector4 eye{1000.0f, 300.0f, 100.0f, 1.0f};
+    const Vector4 lookAt{1000.0f, 100.0f, 400.0f, 1.0f};
+    SetViewEyeTarget(View(), eye, lookAt);
+    const float before = std::atan2(eye.x - lookAt.x, eye.z - lookAt.z);
+    // The character's action allows the assist (its attribute 12); the camera's
+    // transition from the previous one is over.
+    m.flags &= ~CViewModuleBase::kTransition;
+    for (int step = 0; step < 4; ++step) {
+        m.flags &= ~CViewModuleBase::kCollisionMoved;
+        m.flags |= CViewModuleBase::kAssistAllowed;
+        StepCameraAssist(m);
+    }
+    const float after = std::atan2(View().eye.x - View().target.x, View().eye.z - View().target.z);
+    EXPECT_NEAR(std::fabs(WrapCameraAngle(after - before)), 3.2f * kDegree, 1e-4f);
+    EXPECT_EQ(m.assistCounter, 3) << "the wall is still ahead: the assist goes on";
+    GetOptionSettings()->SetFlagOption(22, 0);
+    m.assistCounter = 0;
+    StepCameraAssist(m);
+    EXPECT_EQ(m.assistCounter, 0) << "the option is off";
+    CSaveDataManager::Destroy();
+}
+
+TEST(CameraPathTest, TwoPointsOverTwentyFramesAndANegativePointSkipped) {
+    CameraPath path;
+    path.AppendEyePoint(Vector4{0.0f, 100.0f, 0.0f, 1.0f}, 0, 20);
+    path.AppendEyePoint(Vector4{200.0f, 100.0f, 0.0f, 1.0f}, 0, 0);
+    path.AppendLookAtPoint(Vector4{0.0f, 0.0f, 1000.0f, 1.0f}, 0, 20);
+    path.AppendLookAtPoint(Vector4{400.0f, 0.0f, 1000.0f, 1.0f}, 0, 0);
+    path.eyeCursor = path.lookAtCursor = 0;
+    Vector4 p;
+    float hold = 0.0f, travel = 0.0f;
+    ASSERT_TRUE(path.ReadNextEyePoint(&p, &hold, &travel));
+    ASSERT_TRUE(path.ReadNextLookAtPoint(&p, &hold, &travel));
+    EXPECT_EQ(travel, 20.0f);
+    struct Case {
+        float e, eyeX, lookAtX;
+    };
+    // The look-at path is linear; the eye's reflected neighbours make the cubic a
+    // straight segment with its ends at 0 and 20.
+    for (const Case c : {Case{0.0f, 0.0f, 0.0f}, Case{10.0f, 100.0f, 200.0f}, Case{20.0f, 200.0f, 400.0f}}) {
+        SCOPED_TRACE(c.e);
+        Vector4 eye{}, lookAt{};
+        path.EvaluateEye(&eye, c.e);
+        path.EvaluateLookAt(&lookAt, c.e);
+        EXPECT_NEAR(eye.x, c.eyeX, 1e-3f);
+        EXPECT_NEAR(eye.y, 100.0f, 1e-3f);
+        EXPECT_NEAR(lookAt.x, c.lookAtX, 1e-3f);
+        EXPECT_EQ(eye.w, 1.0f);
+    }
+    EXPECT_FALSE(path.IsAtLastPoint());
+
+    // A negative point is an empty slot: appending fills it, reading passes it.
+    CameraPath gaps;
+    gaps.AppendEyePoint(Vector4{1.0f, 1.0f, 1.0f, 1.0f}, 0, 5);
+    gaps.eyePoints[1] = SCameraPathPoint{-1.0f, 0.0f, 0.0f, 0, 5};
+    gaps.eyePoints[2] = SCameraPathPoint{3.0f, 3.0f, 3.0f, 0, 0};
+    gaps.eyeCursor = 0;
+    ASSERT_TRUE(gaps.ReadNextEyePoint(&p, &hold, &travel));
+    EXPECT_FALSE(gaps.ReadNextEyePoint(&p, &hold, &travel)) << "the empty slot";
+    ASSERT_TRUE(gaps.ReadNextEyePoint(&p, &hold, &travel));
+    EXPECT_EQ(p.x, 3.0f);
+    gaps.AppendEyePoint(Vector4{2.0f, 2.0f, 2.0f, 1.0f}, 0, 5);
+    EXPECT_EQ(gaps.eyePoints[1].x, 2.0f);
+
+    // Eight points are stored, a ninth dropped; the cursor stops at 7.
+    CameraPath full;
+    for (int i = 0; i < 9; ++i) full.AppendEyePoint(Vector4{static_cast<float>(i), 0.0f, 0.0f, 1.0f}, 0, 1);
+    EXPECT_EQ(full.eyePoints[7].x, 7.0f);
+    full.eyeCursor = 0;
+    int reads = 0;
+    while (full.ReadNextEyePoint(&p, &hold, &travel)) ++reads;
+    EXPECT_EQ(reads, 7);
+    EXPECT_EQ(full.eyeCursor, 7u);
+}
+
 // Records 5 -> 6 and 8 -> (missing) 9; record 10 puts its first eye on its target.
-// Distances A, B place the targets from the target base, C, D the eyes from the eye
-// base, straight along z with no angles.
 TEST_F(CameraManagerTest, AFlyThroughFollowsTheRecordChainAroundItsTwoBases) {
     CAllCameraCtlFixData::Create();
     fixtures::Bytes bytes;
@@ -95,146 +632,108 @@ TEST_F(CameraManagerTest, AFlyThroughFollowsTheRecordChainAroundItsTwoBases) {
         float eyeZ, targetZ;
         std::uint16_t frames;
     };
-    // Point 0 is record 5's start; points 1 and 2 the ends of records 5 and 6; each
-    // moves for the next record's frames, the last for none.
     const Point points[] = {{1300.0f, 2100.0f, 20}, {1400.0f, 2200.0f, 30}, {1600.0f, 2020.0f, 0}};
     for (std::uint32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(path.eyePoints[i].x, 1000.0f);
         EXPECT_EQ(path.eyePoints[i].z, points[i].eyeZ);
-        EXPECT_EQ(path.lookAtPoints[i].x, 2000.0f);
         EXPECT_EQ(path.lookAtPoints[i].z, points[i].targetZ);
         EXPECT_EQ(path.eyePoints[i].travel, points[i].frames);
-        EXPECT_EQ(path.eyePoints[i].hold, 0);
     }
-    EXPECT_FALSE(path.eyePoints[3].IsValid());
     EXPECT_EQ(path.GetTotalFrames(), 50.0f);
-    EXPECT_EQ(path.eyeCursor, 0u);
-    EXPECT_EQ(path.fadeInFrames, 12.0f);
-    EXPECT_EQ(path.fadeOutFrames, 18.0f);
-    EXPECT_EQ(path.fadeColor, 10u);
     EXPECT_EQ(path.holdAtEnd, 1);
     EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kFlyThrough);
     EXPECT_TRUE(Camera().GetKeepView(0));
-    Camera().PreStep();
-    Camera().Update(49);
-    EXPECT_FALSE(Camera().IsFlyThroughDone(0));
-    Camera().Update(1);
-    EXPECT_TRUE(Camera().IsFlyThroughDone(0)) << "the flight lasts the path's frames";
 
-    // A missing record fails and changes nothing; so does a chain naming one.
     EXPECT_FALSE(Camera().SetupFlyThroughFromData(0, 7, eyeBase, targetBase, 0, 0, 10, 0));
     EXPECT_FALSE(Camera().SetupFlyThroughFromData(0, 8, eyeBase, targetBase, 0, 0, 10, 0));
-    EXPECT_FALSE(Camera().SetupFlyThroughFromData(0, -1, eyeBase, targetBase, 0, 0, 10, 0));
-    EXPECT_EQ(path.GetTotalFrames(), 50.0f);
-    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kNone);
-    // The same base for both: record 10's first eye meets its target.
+    EXPECT_EQ(path.GetTotalFrames(), 50.0f) << "a missing record changes nothing";
     EXPECT_FALSE(Camera().SetupFlyThroughFromData(0, 10, eyeBase, eyeBase, 0, 0, 10, 0));
     EXPECT_FALSE(path.eyePoints[0].IsValid());
     EXPECT_EQ(path.eyeCursor, 0u);
-    EXPECT_EQ(path.lookAtCursor, 0u);
     EXPECT_FALSE(Camera().SetupFlyThroughFromData(2, 5, eyeBase, targetBase, 0, 0, 10, 0));
 }
 
-// Preset 0: one degree of pitch halving each frame of a decaying shake; preset 1 the
-// constant shake's yaw with a zoom of two degrees.
-TEST_F(CameraManagerTest, ShakesDecayOrRunTheirFramesAndAWeakerOneLeavesAStrongerOne) {
-    SShakePreset presets[2];
-    presets[0].pitchAmplitude = 100;
-    presets[0].pitchDecay = 50;
-    presets[1].yawAmplitude = 100;
-    presets[1].zoomAmplitude = 200;
-    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
-    const Vector4 origin{0.0f, 0.0f, 0.0f, 1.0f};
-
-    Camera().Shake(0, 2, origin, 0.0f, 0);
-    EXPECT_FALSE(Camera().IsShaking(0)) << "no preset of type 2";
-    Camera().Shake(0, 0, origin, 0.0f, 0);
-    ASSERT_TRUE(Camera().IsShaking(0));
-    EXPECT_FLOAT_EQ(Camera().GetShake(0)->GetPitch().amplitude, kDegree);
-    EXPECT_FLOAT_EQ(Camera().GetShake(0)->GetPitch().decay, 0.5f);
-    // The halved amplitude reaches 1.1920929e-5 at the eleventh frame (2^-11 degrees).
-    for (int frame = 1; frame <= 10; ++frame) {
-        Camera().Update(1);
-        ASSERT_TRUE(Camera().IsShaking(0)) << frame;
-    }
-    Camera().Update(1);
-    EXPECT_FALSE(Camera().IsShaking(0));
-    EXPECT_EQ(Camera().GetShake(0)->GetPitch().offset, 0.0f);
-
-    // Constant for 30 frames: the closing delta hands back the offset at frame 31; the
-    // zoom is 0 at the first frame, its amplitude where 15 frames remain, and idle after
-    // the frame where one remained.
-    CCameraShake shake;
-    shake.Start(&presets[1], 30.0f, 1.0f);
-    float sum = 0.0f;
-    for (int frame = 1; frame <= 31; ++frame) {
-        SShakeStep step;
-        const bool ran = shake.Update(1.0f, &step);
-        sum += step.yaw;
-        if (frame == 1) {
-            EXPECT_EQ(step.zoom, 0.0f);
-        } else if (frame == 16) {
-            EXPECT_FLOAT_EQ(step.zoom, 2.0f * kDegree);
-        } else if (frame == 30) {
-            EXPECT_EQ(shake.GetZoomTotal(), 0.0f);
-        }
-        EXPECT_EQ(shake.GetYaw().amplitude > 0.0f, frame < 31) << frame;
-        EXPECT_TRUE(ran) << frame;
-    }
-    EXPECT_NEAR(sum, 0.0f, 1e-6f);
-    EXPECT_FALSE(shake.IsShaking());
-    // At frame step 2 the constant shake closes at its 16th step.
-    shake.Start(&presets[1], 30.0f, 1.0f);
-    for (int step = 1; step <= 15; ++step) (void)shake.Update(2.0f, nullptr);
-    EXPECT_GT(shake.GetYaw().amplitude, 0.0f);
-    (void)shake.Update(2.0f, nullptr);
-    EXPECT_EQ(shake.GetYaw().amplitude, 0.0f);
-
-    // A weaker shake leaves a running one; a stronger one takes over its amplitude,
-    // decay and frames but keeps its offset.
-    shake.Start(&presets[1], 30.0f, 0.5f);
-    (void)shake.Update(1.0f, nullptr);
-    const float offset = shake.GetYaw().offset;
-    shake.Start(&presets[1], 40.0f, 0.25f);
-    EXPECT_FLOAT_EQ(shake.GetYaw().amplitude, 0.5f * kDegree);
-    EXPECT_EQ(shake.GetYaw().remaining, 29.0f);
-    shake.Start(&presets[1], 40.0f, 1.0f);
-    EXPECT_FLOAT_EQ(shake.GetYaw().amplitude, kDegree);
-    EXPECT_EQ(shake.GetYaw().remaining, 40.0f);
-    EXPECT_EQ(shake.GetYaw().offset, offset);
+// A point view of (x, z) along yaw 0: the target at the record's height over the
+// ground, the eye (485 + 485) / 2 behind it, 12 degrees above; placed at once unless it
+// starts from the current camera.
+TEST_F(CameraManagerTest, APointViewFliesToAFixedViewOfAGroundPoint) {
+    ASSERT_TRUE(Camera().SetupPointView(0, 5000.0f, 6000.0f, 0.0f, 0));
+    const CameraPath& path = *Camera().GetPath(0);
+    const float d = 485.0f;
+    EXPECT_NEAR(View().target.y, 124.0f, 1e-3f);
+    EXPECT_NEAR(View().eye.y, 124.0f + d * std::sin(12.0f * kDegree), 1e-2f);
+    EXPECT_NEAR(View().eye.z, 6000.0f - d * std::cos(12.0f * kDegree), 1e-2f);
+    EXPECT_EQ(path.eyePoints[0].travel, 20);
+    EXPECT_EQ(path.eyePoints[1].travel, 0);
+    EXPECT_EQ(path.holdAtEnd, 1);
+    EXPECT_EQ(Camera().GetRequestedType(0), CCameraManager::kFlyThrough);
+    EXPECT_FALSE(Camera().GetKeepView(0));
+    // From the current camera: the start is the view as it stands.
+    View().SetEye(kEye);
+    View().SetTarget(kLookAt);
+    ASSERT_TRUE(Camera().SetupPointView(0, 5000.0f, 6000.0f, 0.0f, 1));
+    EXPECT_EQ(path.eyePoints[0].z, kEye.z);
+    EXPECT_EQ(View().eye.z, kEye.z) << "not placed";
 }
 
-// Attenuated by the distance from the view's eye: 1 up to 300, 0.55 at 1650, 0.1 at
-// 3000, nothing beyond; nothing without the view manager or the eye.
-TEST_F(CameraManagerTest, AnAttenuatedShakeWeakensWithTheDistanceFromTheEye) {
-    SShakePreset preset;
-    preset.pitchAmplitude = 100;
-    preset.pitchDecay = 50;
-    CViewSceneDirector::GetInstance()->SetShakePresets(&preset, 1);
-    EyeAtOrigin eye;
-    SetActionRenderManager(&eye);
-    Camera().Shake(0, 0, Vector4{300.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 1);
-    EXPECT_FALSE(Camera().IsShaking(0)) << "no view manager";
-    CViewManager::Create();
-    struct Case {
-        float distance;
-        float factor;
-    };
-    for (const Case c : {Case{300.0f, 1.0f}, Case{100.0f, 1.0f}, Case{1650.0f, 0.55f}, Case{3000.0f, 0.1f}, Case{3000.01f, 0.0f}}) {
-        SCOPED_TRACE(c.distance);
-        CCameraManager::Destroy();
-        CCameraManager::Create();
-        Camera().Shake(0, 0, Vector4{0.0f, 0.0f, c.distance, 1.0f}, 0.0f, 1);
-        EXPECT_EQ(Camera().IsShaking(0), c.factor > 0.0f);
-        EXPECT_NEAR(Camera().GetShake(0)->GetPitch().amplitude, c.factor * kDegree, 1e-7f);
+bool g_battlePaused = false;
+bool PausedSetting(std::uint64_t mask) { return g_battlePaused && (mask & (1ull << 16)) != 0; }
+
+// A flight timed by the real-time updater: 120 frames, fades of 30 frames; the fade-out
+// starts once 1.5 seconds have passed, the timer stops while battle bit 16 is set, the
+// eye passes every point, and the held end reports the flight finished.
+TEST_F(CameraManagerTest, TheFlightRunsItsPathByElapsedTimeWithItsFades) {
+    ASSERT_TRUE(CreateRealTimeUpdater());
+    SetRealTimeBattleSettingTest(PausedSetting);
+    CScreenFade::Create();
+    CAllCameraCtlFixData::Create();
+    fixtures::Bytes bytes;
+    // Three records: 40 + 40 + 40 frames, the eyes 800 behind, the targets at the base.
+    fixtures::Append(bytes, fixtures::WriteRecord(CameraRecord(1, 40, 2, 0, 0, 800, 800)));
+    fixtures::Append(bytes, fixtures::WriteRecord(CameraRecord(2, 40, 3, 0, 0, 800, 900)));
+    fixtures::Append(bytes, fixtures::WriteRecord(CameraRecord(3, 40, -1, 0, 0, 900, 1000)));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllCameraCtlFixData::GetInstance(), bytes));
+    Activate(CCameraManager::kNormal);
+    ASSERT_TRUE(Camera().SetupFlyThroughFromData(0, 1, Vector4{1000.0f, 200.0f, 1000.0f, 1.0f},
+                                                 Vector4{1000.0f, 100.0f, 1000.0f, 1.0f}, 30, 30,
+                                                 CScreenFade::kBlackPreset, 0));
+    EXPECT_EQ(Camera().GetPath(0)->GetTotalFrames(), 120.0f) << "four points: 40 x 3 and a last of 0";
+    UpdateCameraManager();
+    ASSERT_TRUE(Camera().IsFlyThroughView(0));
+    auto& flight = static_cast<CViewModuleFlyThrough&>(Module());
+    EXPECT_TRUE(GetScreenFade()->IsActiveB()) << "fading in";
+    // Bit 16 holds the flight's clock.
+    g_battlePaused = true;
+    CRealTimeUpdater::GetInstance()->Update(0.5f, 1);
+    EXPECT_EQ(flight.GetFlightSeconds(), 0.0f);
+    g_battlePaused = false;
+    std::uint32_t step = 0;
+    bool fadeOutAt = false;
+    while (!Camera().IsFlyThroughFinished(0) && step < 400) {
+        CRealTimeUpdater::GetInstance()->Update(1.0f / 60.0f, step + 2);
+        UpdateCameraManager();
+        ++step;
+        if (!fadeOutAt && flight.HasFadeOutStarted()) {
+            fadeOutAt = true;
+            EXPECT_GT(flight.GetFlightSeconds() * 60.0f, 90.0f);
+            EXPECT_LT(flight.GetFlightSeconds() * 60.0f, 91.5f);
+        }
     }
-    CCameraManager::Destroy();
-    CCameraManager::Create();
-    Camera().Shake(1, 0, Vector4{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 1);
-    EXPECT_FALSE(Camera().IsShaking(1)) << "view 1 has no eye";
-    Camera().Shake(1, 0, Vector4{0.0f, 0.0f, 9000.0f, 1.0f}, 0.0f, 0);
-    EXPECT_TRUE(Camera().IsShaking(1)) << "unattenuated at any distance";
+    EXPECT_TRUE(fadeOutAt);
+    EXPECT_TRUE(Camera().IsFlyThroughFinished(0));
+    // 120 frames of legs; each new leg starts at the step after the last one ended.
+    EXPECT_GE(step, 120u);
+    EXPECT_LE(step, 126u);
+    EXPECT_NEAR(View().eye.z, 2000.0f, 1.0f) << "the last eye, 1000 along z from the eye base";
+    EXPECT_NEAR(View().target.z, 1000.0f, 1.0f);
+    EXPECT_TRUE(CBattleEnv::GetInstance() == nullptr || CBattleEnv::GetInstance()->IsBattleFlagSet(35));
+    // Back to the normal camera at its own placement.
+    Camera().RequestNormalView(0, 0);
+    UpdateCameraManager();
+    EXPECT_TRUE(Camera().IsNormalView(0));
+    CScreenFade::Destroy();
+    SetRealTimeBattleSettingTest(nullptr);
+    DestroyRealTimeUpdater();
 }
 
 } // namespace

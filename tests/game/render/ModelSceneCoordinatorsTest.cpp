@@ -595,3 +595,115 @@ TEST_F(ModelSceneCoordinatorsTest, JointBoundEntriesCopyTheirPalettesNewestFirst
 }
 
 } // namespace
+
+#include "game/render/RenderManager.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+
+namespace {
+
+// The render manager's categories over the shadow arena (the system heap serves it).
+class RenderCategories : public ModelSceneCoordinatorsTest {
+protected:
+    void SetUp() override {
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        ModelSceneCoordinatorsTest::SetUp();
+        manager = std::make_unique<CRenderManager>();
+        manager->Init();
+    }
+    void TearDown() override {
+        manager.reset();
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
+    }
+    std::unique_ptr<CRenderManager> manager;
+};
+
+TEST_F(RenderCategories, ACommittedModelSetDrawsFromTheDrawBufferInItsCategoryAlone) {
+    using Kind = ECategoryKind;
+    const std::pair<std::uint32_t, Kind> kinds[] = {
+        {0, Kind::kMainModel},   {4, Kind::kMainModel},   {5, Kind::kStageModel}, {8, Kind::kStageCloth},
+        {9, Kind::kClothHair},   {11, Kind::kClothHair},  {12, Kind::kStageModel}, {13, Kind::kStageModel},
+        {14, Kind::kClothHair},  {43, Kind::kClothHair},  {44, Kind::kStageModel}, {73, Kind::kStageModel},
+        {74, Kind::kClothHair},  {75, Kind::kStageModel}};
+    for (const auto& [category, kind] : kinds) EXPECT_EQ(CRenderManager::GetCategoryKind(category), kind) << category;
+    EXPECT_NE(manager->GetCategoryList(1, 74), nullptr);
+    EXPECT_EQ(manager->GetCategoryList(0, 5), nullptr) << "the stage's kinds wait for their factory";
+    EXPECT_EQ(manager->GetPublishedViewList(1, 3), manager->GetCategoryListOf<CVeskMainModelObject>(1, 3))
+        << "the actors' lists are categories 0-4";
+
+    CoordinatorShader one(1, 1);
+    CurrentShaderEnder ender{scene};
+    table[1] = &one;
+    KindModel<CVeskMainModelObject> actor({1, 1}, 1, 30);
+    CSceneCoordinatorCloth actors;
+    ASSERT_TRUE(actors.GetList().Create(4, 8, 4));
+    ASSERT_TRUE(actors.GetList().Begin());
+    ASSERT_TRUE(actors.GetList().Add(&actor.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    actors.GetList().Build(false);
+
+    EXPECT_FALSE(manager->CommitModelSet(0, 2, actors)) << "outside an update frame";
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    EXPECT_TRUE(manager->CommitModelSet(0, 2, actors));
+    EXPECT_FALSE(manager->CommitModelSet(0, 9, actors)) << "a category of another kind";
+    EXPECT_FALSE(manager->CommitModelSet(0, 76, actors));
+    EXPECT_FALSE(manager->CommitModelSet(2, 0, actors));
+    manager->EndUpdateFrame();
+    // The step refills its set for the next frame; the draw reads the committed copy.
+    ASSERT_TRUE(actors.GetList().Begin());
+    actors.GetList().Build(false);
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_TRUE(manager->CategoryHasEntries(0, 2));
+    EXPECT_FALSE(manager->CategoryHasEntries(0, 3));
+    EXPECT_FALSE(manager->CategoryHasEntries(1, 2));
+    const auto* list = manager->GetCategoryListOf<CVeskMainModelObject>(0, 2);
+    const std::uint32_t d = manager->GetDrawIndex();
+    ASSERT_EQ(list->opaqueCount[d], 1u);
+    ASSERT_EQ(list->blendCount[d], 1u);
+    EXPECT_EQ(list->opaqueEntries[d][0].mesh, actor.Mesh(0));
+    EXPECT_EQ(list->opaqueEntries[d][0].state->object, &actor.object);
+    g_coordinatorLog.clear();
+    EXPECT_TRUE(manager->DrawCategory(0, 2, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene));
+    EXPECT_FALSE(g_coordinatorLog.empty());
+    EXPECT_EQ(list->scene, nullptr) << "the scene is the draw's only";
+    manager->EndDrawFrame();
+    // Every update frame commits afresh: a frame that commits nothing draws nothing.
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    manager->EndUpdateFrame();
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_FALSE(manager->CategoryHasEntries(0, 2));
+    manager->EndDrawFrame();
+}
+
+std::uint32_t g_stageLists = 0;
+std::uint32_t g_stageClothLists = 0;
+
+// Stands in for the stage's list kinds: a list of another model kind is as good here.
+CDisplayListMgr::SDisplayListBase* MakeStageList(ECategoryKind kind, fzgl::IMemoryAllocator* arena) {
+    ++(kind == ECategoryKind::kStageCloth ? g_stageClothLists : g_stageLists);
+    return MakeDisplayListIn<TestKindObject>(arena);
+}
+
+TEST_F(RenderCategories, TheStagesKindsComeFromTheInstalledFactoryAndGoWithTheSet) {
+    SetStageDisplayListFactory(&MakeStageList);
+    manager->Init();
+    SetStageDisplayListFactory(nullptr);
+    EXPECT_EQ(g_stageLists, 2u * 36u);
+    EXPECT_EQ(g_stageClothLists, 2u);
+    std::uint32_t made = 0;
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        for (std::uint32_t c = 0; c < CRenderManager::kCategories; ++c) made += manager->GetCategoryList(v, c) != nullptr;
+    }
+    EXPECT_EQ(made, 152u);
+    const std::uint64_t used = manager->GetShadowArena()->GetUsedBytes();
+    manager->Terminate();
+    EXPECT_EQ(manager->GetCategoryList(0, 75), nullptr);
+    manager->Init();
+    EXPECT_LT(manager->GetShadowArena()->GetUsedBytes(), used) << "remade without the stage's 74";
+}
+
+} // namespace

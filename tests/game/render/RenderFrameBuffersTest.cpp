@@ -1,5 +1,4 @@
 #include "game/main/Main.h"
-#include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "source/system/BlockHeap.h"
@@ -255,7 +254,7 @@ TEST(ViewAndCameraManagers, TheViewStatesAreReadableExactlyWhileTheViewManagerEx
     std::free(heap);
 }
 
-TEST(ViewAndCameraManagers, ViewZeroAlwaysDrawsAndAFlyThroughEndsAfterItsPathTime) {
+TEST(ViewAndCameraManagers, ViewZeroAlwaysDraws) {
     CViewManager views;
     views.Init();
     EXPECT_TRUE(views.IsViewEnabled(0));
@@ -266,24 +265,6 @@ TEST(ViewAndCameraManagers, ViewZeroAlwaysDrawsAndAFlyThroughEndsAfterItsPathTim
     EXPECT_FALSE(views.IsViewEnabled(2));
     CMain::Instance()->SetScreenFlags(0);
 
-    CCameraManager camera;
-    EXPECT_TRUE(camera.IsNormalView(0));
-    camera.StartFlyThrough(0, 10);
-    EXPECT_FALSE(camera.IsFlyThroughDone(0)) << "requested";
-    camera.PreStep();
-    EXPECT_EQ(camera.GetCurrentType(0), CCameraManager::kFlyThrough);
-    for (int i = 0; i < 4; ++i) camera.Update(2);
-    EXPECT_FALSE(camera.IsFlyThroughDone(0));
-    camera.Update(2);
-    EXPECT_TRUE(camera.IsFlyThroughDone(0));
-    camera.RequestNormalView(0, true);
-    camera.PreStep();
-    EXPECT_TRUE(camera.IsNormalView(0));
-    EXPECT_TRUE(camera.GetKeepView(0));
-    camera.PlaceViewAtStart(0);
-    EXPECT_FALSE(camera.IsMoveFinished(0));
-    camera.Update(CCameraManager::kPlaceFrames);
-    EXPECT_TRUE(camera.IsMoveFinished(0));
 }
 
 } // namespace

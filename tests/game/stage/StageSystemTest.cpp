@@ -7,6 +7,7 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
 #include "game/stage/StageSystem.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -14,6 +15,7 @@
 #include "tools/fixtures/EnvParamSetWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
+#include "tests/game/stage/StageTerrainPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,12 @@ protected:
         fixtures::PackedContainerWriter otherPackage(0);
         otherPackage.Add(other->AreaFile()).Add(fixtures::Bytes{});
         archive.SetRaw(172, otherPackage.Build());
+        // Stage 2's terrain package: without a device only its items' presence is read.
+        archive.SetRaw(448, fixtures::StageTerrainPackage());
+        // The common shader set: 37 empty libraries (their slots build nothing).
+        fixtures::PackedContainerWriter common(0);
+        for (int i = 0; i < 37; ++i) common.Add(fixtures::Bytes{});
+        archive.SetRaw(203, common.Build());
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -71,10 +79,15 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    // The area package, then the other environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 172}));
+    // The area package, the common shaders, the terrain package, then the other
+    // environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 172}));
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
+    // The pattern spans 500 units a cell of the area's larger side.
+    ASSERT_NE(GetStagePatternMap(), nullptr);
+    EXPECT_EQ(GetStagePatternMap()->width, 5000.0f);
+    EXPECT_EQ(GetStagePatternMap()->depth, 5000.0f);
     // The actors' stage answers from the area data: void outside the ring, a wall at
     // its inner border (x = 500), the zone between areas 1 and 2.
     const IActionStage& stage = GetActionStage();
@@ -98,6 +111,7 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_EQ(GetStageAreaData(), nullptr);
     EXPECT_EQ(GetStageEnvSystem(), nullptr);
     EXPECT_EQ(CStageManager::GetInstance(), nullptr);
+    EXPECT_EQ(GetStagePatternMap(), nullptr) << "the stage manager's term frees the pattern";
     EXPECT_EQ(GetStageAreaGrids(), nullptr);
     EXPECT_TRUE(GetActionStage().IsAreaKind14({2500, 0, 2500, 1})) << "the neutral stage again";
 }

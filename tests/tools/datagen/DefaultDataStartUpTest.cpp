@@ -7,6 +7,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/UnitType.h"
+#include "game/render/CameraManager.h"
+#include "game/render/ViewManager.h"
+#include "source/system/RealTimeUpdater.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/AppData.h"
 #include "game/data/FixTableList.h"
@@ -32,6 +35,10 @@
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 #include "tools/datagen/DefaultData.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"
@@ -222,6 +229,47 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     }
     EXPECT_EQ(conditions, (std::set<std::int32_t>{0, 1, 2, 3, 255}));
     EXPECT_EQ(types, (std::set<std::int32_t>{0, 1}));
+    // The camera-control records: the opening flight 1 -> 2 -> 3 and the one-record 4,
+    // flown end to end by view 0 as the test battle's opening asks.
+    {
+        const CAllCameraCtlFixData& cameras = *CAllCameraCtlFixData::GetInstance();
+        std::vector<std::int32_t> chain;
+        for (std::int32_t id = 1; id >= 0 && chain.size() < 8;) {
+            const CCameraCtlFixData* record = cameras.GetById(id);
+            ASSERT_NE(record, nullptr) << id;
+            chain.push_back(id);
+            id = record->nextId;
+        }
+        EXPECT_EQ(chain, (std::vector<std::int32_t>{1, 2, 3}));
+        ASSERT_NE(cameras.GetById(4), nullptr);
+        EXPECT_EQ(cameras.GetById(4)->nextId, -1);
+        CViewManager::Create();
+        CCameraManager::Create();
+        ASSERT_TRUE(CreateRealTimeUpdater());
+        CCameraManager& camera = *CCameraManager::Get();
+        camera.Begin();
+        const Vector4 base{32000.0f, 90.0f, 32000.0f, 1.0f};
+        ASSERT_TRUE(camera.SetupFlyThroughFromData(0, 1, Vector4{32000.0f, 200.0f, 32000.0f, 1.0f}, base, 30, 30, 10, 0));
+        EXPECT_EQ(camera.GetPath(0)->GetTotalFrames(), 120.0f);
+        std::uint32_t steps = 0;
+        bool above = true;
+        while (!camera.IsFlyThroughFinished(0) && steps < 400) {
+            CRealTimeUpdater::GetInstance()->Update(1.0f / 60.0f, steps + 1);
+            UpdateCameraManager();
+            above = above && CViewManager::Get()->GetView(0)->eye.y > base.y;
+            ++steps;
+        }
+        EXPECT_TRUE(camera.IsFlyThroughFinished(0));
+        EXPECT_LE(steps, 126u);
+        EXPECT_TRUE(above) << "the eyes fly above the field";
+        const SCameraPathPoint& last = camera.GetPath(0)->eyePoints[3];
+        EXPECT_NEAR(CViewManager::Get()->GetView(0)->eye.x, last.x, 1.0f);
+        EXPECT_NEAR(CViewManager::Get()->GetView(0)->eye.z, last.z, 1.0f);
+        camera.End();
+        DestroyRealTimeUpdater();
+        CCameraManager::Destroy();
+        CViewManager::Destroy();
+    }
     // The camp's own talks; the battle talks have none.
     const CTalkFixDataCommon* campTalk = GetTalkRecord(3, 70);
     ASSERT_NE(campTalk, nullptr);
@@ -298,6 +346,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(blocks.Get(61, 38), 20); // carry-over skill points
     EXPECT_EQ(blocks.Get(2, 315), 12);  // frames held through the input window
     EXPECT_EQ(blocks.Get(62, 3), 2000); // the command assist's targeting distance
+    EXPECT_EQ(blocks.Get(0, 2), 100); // the camera speed of the middle level
+    EXPECT_EQ(blocks.Get(0, 17), 300); // the lock-on turn's near distance
     GameParameterBlocks::Destroy();
     const std::set<std::int32_t> blockReads = TakeDatagenReads();
     EXPECT_EQ(blockReads.size(), 43u);
@@ -392,38 +442,82 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.refused, 0u);
     // 13 particle effects, each with one 64-slot sprite built with its pool, and the
     // elements the emissions feed besides: the stone's ribbon, three coin meshes, the
-    // spawn point's two chains and two planes, its closing blade and line; 64 slots each.
-    EXPECT_EQ(counts.elements, 23u);
-    EXPECT_EQ(counts.poolSlots, 1472u);
+    // spawn point's two chains and two planes, its closing blade and line, the near
+    // closing's spin; 64 slots each; and the two closings' groups, 8 carriers with 64
+    // sparks and 8 emitter groups with a 128-link chain.
+    EXPECT_EQ(counts.elements, 26u);
+    EXPECT_EQ(counts.poolSlots, 1536u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.groups, 2u);
+    EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
     // continuous emitter holds about rate x life particles (its source emits 1.0 on
     // average), the near loop's kill area keeping half of its sprite's: the stone 15 and
     // its ribbon 8, 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
-    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5.
-    EXPECT_GE(counts.liveParticles, 120u);
-    EXPECT_LE(counts.liveParticles, 200u);
+    // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
+    // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
+    // groups with 10 x 0.5 links each: 40 more, 197.5.
+    EXPECT_GE(counts.liveParticles, 160u);
+    EXPECT_LE(counts.liveParticles, 240u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 23 elements, 1472 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 11 effect data, 0 meshes, 0 refused, 26 elements, 1744 pool slots, live particles "),
               std::string::npos)
         << LogText();
-    // Each sprite carries a width, a height and a fade curve, each of the 10 elements the
-    // emissions feed a fade of its own alpha byte; each of the 17 continuous emitters
-    // (the stone's two, 2434 and 2435 two in each of their two particle effects) a speed
-    // expression. All of them change their values while the objects step, but for the
-    // curves of the 4 sprites no emission feeds (the coins' three, fed into their meshes,
-    // and the soon closing's, fed into its blade and line).
-    EXPECT_EQ(counts.valueOperators, 13u * 3u + 10u + 17u);
-    EXPECT_EQ(counts.curves, 13u * 3u + 10u);
-    EXPECT_EQ(counts.expressions, 17u);
-    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 10u + 17u);
-    EXPECT_NE(LogText().find("Effect Values : 66 operators, 49 curves, 17 expressions, 54 moved, "), std::string::npos)
+    EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
+    // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
+    // emissions feed a fade of its own alpha byte; each of the 19 continuous emitters
+    // (the stone's two, 2434 and 2435 two in each of their two particle effects, the
+    // closings' group emitters) a speed expression. All of them change their values while
+    // the objects step, but for the curves of the 4 sprites no emission feeds (the coins'
+    // three, fed into their meshes, and the soon closing's, fed into its blade, line and
+    // carriers).
+    EXPECT_EQ(counts.valueOperators, 13u * 3u + 11u + 19u);
+    EXPECT_EQ(counts.curves, 13u * 3u + 11u);
+    EXPECT_EQ(counts.expressions, 19u);
+    EXPECT_EQ(counts.movedValues, (13u - 4u) * 3u + 11u + 19u);
+    EXPECT_NE(LogText().find("Effect Values : 69 operators, 50 curves, 19 expressions, 57 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the soon loop's two sprites swirl in their blocks'
     // vortex fields; the near loop's two sprites keep to their kill areas.
     EXPECT_EQ(counts.movingElements, 3u);
     EXPECT_EQ(counts.forceFields, 2u);
     EXPECT_NE(LogText().find("Effect Motion : 3 moving elements, 2 areas, 2 force fields"), std::string::npos);
+}
+
+// On a device the start-up check also records one frame of each effect through a
+// display list after its steps: every visible quad particle registers, each blends two
+// atlas frames by colour (two entries of four vertices), and nothing is refused.
+TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
+    for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
+        fzgl::InstallParticleItemFamily(table, nullptr);
+    // A null-backend device in the program's own system.
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
+    ASSERT_FALSE(plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate)));
+    ASSERT_NE(fzgl::GetSystem(), nullptr);
+    fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 2,
+                                        fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
+    setup.deviceParam.commandBufferBytes = 0x40000;
+    setup.deviceParam.timestampQueriesPerFrame = 0;
+    fzgl::CDX11GraphicsDevice* gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+    ASSERT_NE(gfx, nullptr);
+    const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
+    gfx->Shutdown();
+    immediate->Release();
+    gpu->Release();
+    EXPECT_EQ(counts.refused, 0u);
+    EXPECT_EQ(counts.framesRecorded, 11u);
+    EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
+    EXPECT_LE(counts.frameItems, counts.liveParticles);
+    EXPECT_EQ(counts.frameDropped, 0u);
+    EXPECT_EQ(counts.frameEntries, 2u * counts.frameItems);
+    EXPECT_EQ(counts.frameVertices, 4u * counts.frameEntries);
+    EXPECT_EQ(counts.frameRefused, 0u);
+    EXPECT_NE(LogText().find("Effect Frames : 11 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
+                             std::to_string(counts.frameVertices) + " vertices, 0 refused"),
+              std::string::npos)
+        << LogText();
 }
 
 TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {

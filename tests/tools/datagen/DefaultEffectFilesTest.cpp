@@ -12,6 +12,7 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
@@ -107,6 +108,12 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
                 for (std::uint32_t e = 0; e < fzgl::BlockItemCount(block, fzgl::kElementTable); ++e) {
                     std::uint8_t* element = fzgl::BlockItem(block, fzgl::kElementTable, e);
                     liveByKind[fzgl::ElementKind(element)] += fzgl::CountLiveParticles(element);
+                    // What a group's particles emitted: its children's particles, under
+                    // the group's kind + 100.
+                    const std::int32_t kind = fzgl::ElementKind(element);
+                    if (kind == 3 || kind == 8)
+                        for (std::uint32_t c = 0; std::uint8_t* child = fzgl::GroupChild(element, c); ++c)
+                            liveByKind[kind + 100] += fzgl::CountLiveParticles(child);
                 }
             }
             fzgl::ReleaseEffectRef(object);
@@ -115,8 +122,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         }
         EXPECT_EQ(loaded, described) << file;
     }
-    // Sprites, planes, ribbons, lines, blades, meshes and chains; the meshes are fed by
-    // the coins' bursts, which only the game fires.
+    // Sprites, free sprites, planes, carriers, ribbons, lines, blades, meshes, emitter
+    // groups and chains; the meshes are fed by the coins' bursts, which only the game fires.
     std::set<std::int32_t> kinds;
     for (const auto& [kind, live] : liveByKind) {
         kinds.insert(kind);
@@ -124,7 +131,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
             EXPECT_GT(live, 0u) << "kind " << kind;
         }
     }
-    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 2, 4, 5, 6, 7, 9}));
+    // Sprites, ..., chains, and what the carriers (103) and emitter groups (108) emitted.
+    EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 103, 108}));
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 
     const ArchiveEntry needs = RawEntry(*archive, 137);

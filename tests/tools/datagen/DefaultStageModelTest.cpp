@@ -1,6 +1,6 @@
-// The stand-in stage's ground and rock of the default archive: both load as rigid
-// one-mesh models, the ground spans the field around the origin and the rock takes the
-// stage's instance streams.
+// The stand-in stage's rock of the default archive loads as a rigid one-mesh model and
+// takes the stage's instance streams; the old flat ground (6449) is no longer written,
+// the stage's terrain being the ground.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/core/ByteArrayInputStream.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-TEST(DefaultStageModels, GroundAndRockLoadAndTheRockTakesInstanceStreams) {
+TEST(DefaultStageModels, TheRockLoadsAndTakesInstanceStreamsAndNoFlatGroundIsWritten) {
     std::string archiveError;
     const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
     ASSERT_NE(archive, nullptr) << archiveError;
@@ -38,14 +38,9 @@ TEST(DefaultStageModels, GroundAndRockLoadAndTheRockTakesInstanceStreams) {
         stream.Attach(body.data() + fzgl::ReadImageU32(record), 0, fzgl::ReadImageU32(record + 8));
         return fzgl::CModelData::CreateModelData(&stream, device.gfx, &heap, nullptr);
     };
-    fzgl::CModelData* ground = load(kStandInGroundModelId);
+    EXPECT_EQ(fzgl::ReadImageU32(index.data() + 32u * 6449 + 8), 0u) << "entry 6449 is empty";
     fzgl::CModelData* rock = load(kStandInRockModelId);
-    ASSERT_NE(ground, nullptr);
     ASSERT_NE(rock, nullptr);
-    EXPECT_EQ(ground->m_boxMin.x, -4000.0f);
-    EXPECT_EQ(ground->m_boxMax.z, 4000.0f);
-    EXPECT_EQ(ground->m_boxMax.y, 0.0f);
-    EXPECT_EQ(ground->m_indexBuffers[0].stream->m_indexCount, 8u * 8u * 6u);
     EXPECT_EQ(rock->m_boxMax.y, 50.0f);
 
     fzgl::S_VERTEX_ELEMENT elements[3];
@@ -58,7 +53,6 @@ TEST(DefaultStageModels, GroundAndRockLoadAndTheRockTakesInstanceStreams) {
     ASSERT_NE(instances, nullptr);
     EXPECT_EQ(instances->m_strides[0], 48u);
     instances->Release();
-    fzgl::ReleaseRefLocked(ground);
     fzgl::ReleaseRefLocked(rock);
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 }

@@ -1,6 +1,6 @@
 // The default archive's terrain packages: item 1 of stage 0's (entry 446) and stage 52's
 // (entry 498) loads as a blend-map terrain with its heightfield through the stage's
-// loader slot, its other items empty, and a view over each field selects patches.
+// loader slot, every other item but the grass filled, and a view over each field selects patches.
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "engine/collision/CollisionData.h"
 #include "engine/collision/HeightField.h"
@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -45,11 +47,8 @@ TEST(DefaultStageTerrains, BothStagesLoadTheirGroundAndSelectPatchesFromAView) {
         package.Attach(0, bytes.data(), bytes.size());
         ASSERT_EQ(package.GetCount(), datagen::kStageTerrainPackageItems);
         EXPECT_GT(package.GetItemSize(8), 0u) << "the stage's grass";
-        for (std::uint32_t i = 0; i < package.GetCount(); ++i) {
-            // Item 1 the ground, item 8 the grass.
-            if (i == 1 || i == 8) continue;
-            EXPECT_EQ(package.GetItemSize(i), 0u) << "item " << i << " waits for the stage's reader";
-        }
+        for (std::uint32_t i = 0; i < package.GetCount(); ++i)
+            EXPECT_NE(package.GetItemSize(i), 0u) << "item " << i;
 
         fzgl::CByteArrayInputStream stream;
         ASSERT_TRUE(stream.Attach(package.GetItem(1), 0, package.GetItemSize(1)));
@@ -57,6 +56,22 @@ TEST(DefaultStageTerrains, BothStagesLoadTheirGroundAndSelectPatchesFromAView) {
         ASSERT_NE(terrain, nullptr);
         EXPECT_EQ(terrain->GetLeafCount(), c.leaves);
         EXPECT_NE(terrain->m_heightField, nullptr) << "the embedded heightfield";
+        EXPECT_TRUE(terrain->m_header.IsPhysicallyBased()) << "as the kind-12 shaders of items 5-7 ask";
+        // The ground the stage's queries read: the generator's heights at its samples,
+        // within the heightfield's quantisation.
+        datagen::StageTerrainHeights source;
+        ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, c.stage, &source, error)) << error;
+        const fzgl::CHeightField* field = terrain->m_heightField;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetWidth(), source.side);
+        float worst = 0.0f;
+        for (std::uint32_t z = 0; z <= source.side; z += 7) {
+            for (std::uint32_t x = 0; x <= source.side; x += 5) {
+                const float expected = source.heights[std::size_t(z) * (source.side + 1) + x];
+                worst = std::max(worst, std::fabs(field->GetHeight(float(x) * source.cell, float(z) * source.cell) - expected));
+            }
+        }
+        EXPECT_LE(worst, field->GetHeightStep() + 0.01f) << "step " << field->GetHeightStep();
         ASSERT_NE(terrain->m_basePack, nullptr);
         EXPECT_EQ(terrain->m_basePack->m_count, 3u) << "grass, rock, sand";
         ASSERT_NE(terrain->m_blendMapPack, nullptr);

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)CreateStageEnvSystem();
     CCameraManager::Create();
+    if (CCameraManager* camera = CCameraManager::Get()) camera->Begin();
     CParagraphManager::Create();
     CParagraphManager* manager = CParagraphManager::GetInstance();
     if (manager == nullptr) return 0;
@@ -39,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         manager->Update();
         env.ApplyFlagMasks();
         if (CGimmickManager* gimmicks = GetGimmickManager()) gimmicks->Update();
-        if (CCameraManager* camera = CCameraManager::Get()) {
-            camera->PreStep();
-            camera->Update(1);
-        }
+        UpdateCameraManager();
     }
     (void)manager->FindObjectiveTargetUnit();
     manager->Term();

@@ -1,5 +1,6 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 
+#include "engine/collision/HeightField.h"
 #include "game/main/PackedContainer.h"
 
 #include <cmath>
@@ -98,6 +99,7 @@ void ResetStageAreaGrids(StageAreaGrids* data) {
     data->connectionCount = 0;
     data->planeHeight = 0.0f;
     data->terrain = nullptr;
+    data->heightField = nullptr;
     data->terrainX = data->terrainZ = 0;
     data->terrainCell = 0.0f;
 }
@@ -168,6 +170,7 @@ bool AreAreaCellsLinked(const Vector4& from, const Vector4& to) {
 
 float SampleStageTerrain(const StageAreaGrids& d, float x, float z, Vector4* normal) {
     if (normal != nullptr) *normal = kStageAreaUp;
+    if (d.heightField != nullptr) return SampleStageHeightField(*d.heightField, x, z, normal);
     if (d.terrain == nullptr || d.terrainX < 2 || d.terrainZ < 2 || !(d.terrainCell > 0.0f)) return d.planeHeight;
     const float gx = x / d.terrainCell;
     const float gz = z / d.terrainCell;
@@ -194,6 +197,20 @@ float SampleStageTerrain(const StageAreaGrids& d, float x, float z, Vector4* nor
         *normal = {-sx / length, 1.0f / length, -sz / length, 0.0f};
     }
     return h0 + (h1 - h0) * fz;
+}
+
+float SampleStageHeightField(const fzgl::CHeightField& field, float x, float z, Vector4* normal) {
+    const float h = field.GetHeight(x, z);
+    if (normal != nullptr) {
+        // The slope over one cell each way, so that a normal never falls between the
+        // two triangles of a cell.
+        const float s = field.GetCellSize() > 0.0f ? field.GetCellSize() : 1.0f;
+        const float sx = (field.GetHeight(x + s, z) - field.GetHeight(x - s, z)) / (2.0f * s);
+        const float sz = (field.GetHeight(x, z + s) - field.GetHeight(x, z - s)) / (2.0f * s);
+        const float length = std::sqrt(sx * sx + 1.0f + sz * sz);
+        *normal = {-sx / length, 1.0f / length, -sz / length, 0.0f};
+    }
+    return h;
 }
 
 float GetTerrainHeight(const Vector4& position) {

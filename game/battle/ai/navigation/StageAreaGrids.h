@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace fzgl {
+class CHeightField;
+} // namespace fzgl
+
 struct CStageConnection {
     // Entry 0 stands in area A, entry 1 in area B.
     struct SWaypoint {
@@ -62,6 +66,9 @@ struct StageAreaGrids {
     std::uint32_t terrainX;
     std::uint32_t terrainZ;
     float terrainCell;
+    // The loaded terrain's heightfield (the stage keeps it); while set, it is the ground
+    // and the plane and grid above are not read.
+    const fzgl::CHeightField* heightField;
 };
 
 // Open flat ground: heights, kinds and bits 0, every link open, no connection, a
@@ -133,6 +140,8 @@ bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveCl
 std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea);
 // The far area of a connection at a position touching the area; 160 for none.
 std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area);
-// The terrain of the record at (x, z), the plane or bilinear over its grid (the
-// border cells carry on flat beyond it); the normal when asked.
+// The terrain of the record at (x, z): its heightfield's surface when it has one, else
+// the plane or bilinear over its grid (the border cells carry on flat beyond it); the
+// normal when asked.
 float SampleStageTerrain(const StageAreaGrids& data, float x, float z, Vector4* normal);
+float SampleStageHeightField(const fzgl::CHeightField& field, float x, float z, Vector4* normal);

@@ -35,6 +35,9 @@ struct ForceBlock {
     void Link(std::size_t from, std::size_t to) { SetEffectU32(At(from), static_cast<std::uint32_t>(to - from)); }
 };
 
+// A top-level item's size counts the tree written behind it: everything added so far.
+void CoverItem(ForceBlock& b, std::size_t at) { SetEffectU32(b.At(at), static_cast<std::uint32_t>(b.words.size() * 4 - at)); }
+
 // A composite top-level item over `children`.
 std::size_t CompositeItem(ForceBlock& b, const std::vector<fixtures::Bytes>& children, std::int32_t kind = 0) {
     fixtures::ByteWriter w;
@@ -43,6 +46,7 @@ std::size_t CompositeItem(ForceBlock& b, const std::vector<fixtures::Bytes>& chi
     for (std::size_t k = 0; k < children.size(); ++k) w.U32(0);
     const std::size_t at = b.Add(w.Take());
     for (std::size_t k = 0; k < children.size(); ++k) b.Link(at + 48 + 4 * k, b.Add(children[k]));
+    CoverItem(b, at);
     return at;
 }
 
@@ -103,6 +107,7 @@ TEST(ForceField, MaskOfZeroGivesExactZeroAndResetRestoresInitialValues) {
     mask.F32(0).F32(0).F32(0).F32(1).I32(0).U32(0).U32(0).U32(0);
     mask.U32(28).I32(FalloffStep).U64(0).F32(1.0f).F32(0.0f).U32(0);
     b.Link(child + forcefield::kMask, b.Add(mask.Take()));
+    CoverItem(b, item);
     ASSERT_TRUE(VerifyForceFieldItem(b.At(item), b.At(0), b.End()));
     InitForceFieldItem(b.At(item));
     const auto inside = ForceAt(b.At(item), 0.5f, 0, 0);
@@ -126,6 +131,7 @@ TEST(ForceField, ChildOperatorsReadTheParentAndTimeAdvances) {
     b.Link(table, b.Add(fixtures::ExpressionOperator(4, 32, a.Finish())));
     SetEffectU32(b.At(child) + forcefield::kOperatorCount, 1);
     b.Link(child + forcefield::kOperatorLinks, table);
+    CoverItem(b, item);
     ASSERT_TRUE(VerifyForceFieldItem(b.At(item), b.At(0), b.End()));
     InitForceFieldItem(b.At(item));
     UpdateForceFieldItem(b.At(item), 0.25f);
@@ -160,7 +166,19 @@ TEST(ForceField, LoadRefusesWhatTheFieldsCannotRun) {
     b.Link(table, b.Add(fixtures::ExpressionOperator(4, forcefield::kTrackerLink, a.Finish())));
     SetEffectU32(b.At(item) + forcefield::kOperatorCount, 1);
     b.Link(item + forcefield::kOperatorLinks, table);
+    CoverItem(b, item);
     EXPECT_FALSE(VerifyForceFieldItem(b.At(item), b.At(0), b.End()));
+    // The tree keeps inside its item's record, which the other items keep off.
+    ForceBlock outside;
+    const std::size_t short_ = CompositeItem(outside, {FieldRecord(UniformField, {0, 0, 0, 0, 0, 0, 0, 0})});
+    ASSERT_TRUE(VerifyForceFieldItem(outside.At(short_), outside.At(0), outside.End()));
+    SetEffectU32(outside.At(short_), 52);
+    EXPECT_FALSE(VerifyForceFieldItem(outside.At(short_), outside.At(0), outside.End()));
+    // A composite's tracker, written when it starts, may not lie over its child.
+    ForceBlock tracked;
+    const std::size_t parent = CompositeItem(tracked, {FieldRecord(UniformField, std::vector<float>(60, 0.0f))});
+    tracked.Link(parent + forcefield::kTrackerLink, parent + 52);
+    EXPECT_FALSE(VerifyForceFieldItem(tracked.At(parent), tracked.At(0), tracked.End()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -71,19 +72,8 @@ void ForEachParticle(std::uint8_t* element, Visit visit) {
         for (std::uint8_t* q = b->firstLive; q; q = ParticleLinks(q)->next) visit(q);
 }
 
-struct Played {
-    EffectHeap heap;
-    CEffectObject* object = nullptr;
-    explicit Played(const std::vector<std::uint8_t>& bytes) {
-        InstallParticleElementFamily();
-        InstallParticleEmitterFamilies();
-        InstallForceFieldFamily();
-        object = effecttest::LoadEffectObject(bytes, &heap.heap);
-    }
-    ~Played() {
-        if (object) ReleaseEffectRef(object);
-    }
-    std::uint8_t* Block() { return static_cast<CParticleEffect*>(object->Container(0).GetChild(0))->m_block; }
+struct Played : effecttest::PlayedEffect {
+    using PlayedEffect::PlayedEffect;
     std::uint8_t* Emitter() { return BlockItem(Block(), kEmitterTable, 0); }
     std::uint32_t Live() {
         std::uint32_t live = 0, capacity = 0;

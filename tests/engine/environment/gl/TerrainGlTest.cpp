@@ -45,8 +45,9 @@ protected:
         terrain = CBlendMapTerrain::Load(&stream, gfx, system->m_allocator, nullptr);
         if (!terrain) return false;
         list = CTerrainDisplayList::Create(terrain->GetLeafCount(), system->m_allocator);
-        auto* s = MakeShaderFrom<CBlendMapTerrainShader>(datagen::TerrainShaderLibraryFile(),
-                                                         &CBlendMapTerrainShader::ConstantTable());
+        // The generated stage terrains ask for the physically based shader.
+        auto* s = MakeShaderFrom<CPhysicallyBasedBlendMapTerrainShader>(
+            datagen::TerrainShaderLibraryFile(), &CPhysicallyBasedBlendMapTerrainShader::ConstantTable());
         return list && s && terrain->SetShader(s);
     }
 

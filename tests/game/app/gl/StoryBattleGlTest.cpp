@@ -149,8 +149,11 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     EXPECT_NE(text.find("Stage Env : stage 0: sky drawn"), std::string::npos);
     EXPECT_EQ(text.find(", sea 0,"), std::string::npos) << "the sea was drawn";
     EXPECT_EQ(text.find(", grass 0 ("), std::string::npos) << "the grass was drawn";
-    // The stage's ground and no leader: the ground and the four monsters' bodies.
-    EXPECT_EQ(g_capture.models, 5u);
+    // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
+    // the four monsters' bodies (no leader).
+    EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
+    EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
+    EXPECT_EQ(g_capture.models, 4u);
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);

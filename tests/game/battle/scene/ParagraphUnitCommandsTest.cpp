@@ -26,6 +26,7 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/data/RewardFixData.h"
 #include "game/render/ViewManager.h"
+#include "source/system/RealTimeUpdater.h"
 #include "game/sound/SituVoiceManager.h"
 #include "tests/game/battle/CommonWords.h"
 #include "tests/game/battle/UnitLifeFixture.h"
@@ -413,13 +414,14 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
     manager().SetPresenter(&presenter_);
 
     CCameraManager::Create();
+    CCameraManager::Get()->Begin();
     Run({820, 1});
     EXPECT_EQ(CCameraManager::Get()->GetRequestedType(0), CCameraManager::kNone);
     Run({820, 0});
     EXPECT_EQ(CCameraManager::Get()->GetRequestedType(0), CCameraManager::kWorldMap);
     // Player 0's own unit placed by 470 takes view 0 back to the normal camera.
     CViewManager::Create();
-    CCameraManager::Get()->PreStep();
+    UpdateCameraManager();
     ASSERT_EQ(CCameraManager::Get()->GetCurrentType(0), CCameraManager::kWorldMap);
     Unit(40, 1);
     Run({470, 40, 10, 10, 0});
@@ -428,7 +430,10 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
     Unit(0, 0);
     ASSERT_EQ(ResolveUnitOperand(9999), 0u);
     Run({470, 0, 10, 10, 0});
+    EXPECT_EQ(CCameraManager::Get()->GetRequestedType(0), CCameraManager::kNormal);
+    UpdateCameraManager();
     EXPECT_EQ(CCameraManager::Get()->GetCurrentType(0), CCameraManager::kNormal);
+    CCameraManager::Get()->End();
     CViewManager::Destroy();
     CCameraManager::Destroy();
 
@@ -449,6 +454,16 @@ TEST_F(ParagraphWorldCommands, MarkersTheWorldMapCameraAndSituationVoices) {
 TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesStartAtTheEye) {
     CCameraManager::Create();
     CCameraManager& camera = *CCameraManager::Get();
+    camera.Begin();
+    CViewManager::Create();
+    ASSERT_TRUE(CreateRealTimeUpdater());
+    // The flights run by elapsed time: a sixtieth a step.
+    const auto step = [](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            CRealTimeUpdater::GetInstance()->Update(1.0f / 60.0f, static_cast<std::uint64_t>(i + 1));
+            UpdateCameraManager();
+        }
+    };
     CAllCameraCtlFixData::Create();
     CCameraCtlFixData record{};
     record.Reset();
@@ -472,20 +487,23 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
     Run({830, 100, 4000, 0, 4000, 1000, 0, 1000, 0, 0});
     EXPECT_EQ(state.cameraPathCount, 3u);
     EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 2000.0f) << "the later ones wait";
-    camera.PreStep();
+    step(1);
     manager().Update();
     EXPECT_EQ(state.cameraPathCount, 3u) << "the first still flies";
-    camera.Update(20);
+    step(24);
+    ASSERT_TRUE(camera.IsFlyThroughFinished(0));
     manager().Update();
     EXPECT_EQ(state.cameraPathCount, 1u) << "the first done, the one without a record dropped";
     EXPECT_EQ(camera.GetPath(0)->lookAtPoints[0].x, 3000.0f);
-    camera.PreStep();
-    camera.Update(20);
+    step(25);
     manager().Update();
     EXPECT_EQ(state.cameraPathCount, 0u);
+    EXPECT_TRUE(camera.IsNormalViewRequested(0)) << "after the last flight view 0 goes back to its placement";
+    step(1);
     Run({830, 7, 2000, 0, 2000, 1000, 0, 1000, 0, 0});
     EXPECT_EQ(state.cameraPathCount, 0u) << "a first flight that cannot start is removed";
 
+    // Shaken at the render side's eye of view 0, attenuated from view 0's eye.
     struct EyeSide final : IActionRenderManager {
         std::uint32_t GetUpdateIndex() const override { return 0; }
         std::uint32_t GetDrawIndex() const override { return 0; }
@@ -496,7 +514,8 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
         void UnregisterShader(std::uint32_t) override {}
         fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return nullptr; }
         bool GetViewCameraPosition(std::uint32_t view, float* p) const override {
-            p[0] = 5000.0f, p[1] = 400.0f, p[2] = 9000.0f, p[3] = 1.0f;
+            const Vector4& e = CViewManager::Get()->GetView(0)->eye;
+            p[0] = e.x, p[1] = e.y, p[2] = e.z, p[3] = 1.0f;
             return view == 0;
         }
     } eye;
@@ -505,7 +524,6 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
     presets[1].pitchAmplitude = 100;
     presets[1].pitchDecay = 50;
     CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
-    CViewManager::Create();
     Run({850, 1});
     EXPECT_FALSE(camera.IsShaking(0)) << "no eye without the render side";
     SetActionRenderManager(&eye);
@@ -514,8 +532,10 @@ TEST_F(ParagraphWorldCommands, CameraFlightsQueueBehindTheRunningOneAndShakesSta
     EXPECT_FALSE(camera.IsShaking(0));
     Run({850, 1});
     EXPECT_TRUE(camera.IsShaking(0));
-    EXPECT_FLOAT_EQ(camera.GetShake(0)->GetPitch().amplitude, 3.14159265f / 180.0f) << "at the eye: full strength";
+    EXPECT_FLOAT_EQ(camera.GetModule(0)->shakePitch.amplitude, 3.14159265f / 180.0f) << "at the eye: full strength";
     SetActionRenderManager(nullptr);
+    camera.End();
+    DestroyRealTimeUpdater();
     CViewManager::Destroy();
     CViewSceneDirector::Destroy();
     CAllCameraCtlFixData::Destroy();

@@ -1,0 +1,148 @@
+#pragma once
+// One view's effects for one frame: registered items go into depth buckets (no sort),
+// the last frame end joins the buckets far to near and has the primitive recorder turn
+// them into vertices and draw entries. A ring of frame records lets the render thread
+// draw one frame while the updating thread registers the next; they meet only in the
+// records' states and the list's lock.
+#include "engine/core/Resource.h"
+#include "engine/effect/draw/EffectCamera.h"
+#include "engine/effect/draw/EffectEngine.h"
+#include "engine/effect/draw/PrimitiveRecorder.h"
+#include "platform/Sync.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace fzgl {
+
+class CDX11Buffer;
+class CDX11GraphicsDevice;
+class CDX11SynergisticGraphicsContext;
+class CDX11VertexStream;
+class CEffectObject;
+class IMemoryAllocator;
+
+enum : std::uint32_t {
+    kEffectFrameFree = 0,
+    kEffectFrameRegistering = 1,
+    kEffectFrameRegistered = 2,
+    kEffectFrameDrawing = 3,
+};
+
+struct S_EFFECT_FRAME {
+    std::atomic<std::uint32_t> state;
+    std::uint32_t entryCapacity;
+    std::uint64_t counters[2];
+    std::uint32_t frameOption;
+    std::uint32_t extraGiven;
+    CDX11VertexStream* stream;
+    S_EFFECT_DRAW_LIST list; // its own vertex area, entry array and view block
+    Matrix44 inverseView;
+    S_CAMERA camera;
+    std::uint8_t extra[96];
+    std::uint32_t gpuCount;
+    CEffectObject** gpuList;
+};
+
+class CDX11EffectDisplayList final : public CResource {
+public:
+    class CEffectRegister final : public IEffectEngine {
+    public:
+        void Register(void* item, float depth) override;
+        CDX11EffectDisplayList* m_list = nullptr;
+    };
+
+    // Holds the list's lock over a batch of registrations from this thread (an
+    // object's whole cull), so that each item does not take it again.
+    class CRegistrationScope {
+    public:
+        explicit CRegistrationScope(CDX11EffectDisplayList& list);
+        ~CRegistrationScope();
+        CRegistrationScope(const CRegistrationScope&) = delete;
+        CRegistrationScope& operator=(const CRegistrationScope&) = delete;
+
+    private:
+        CDX11EffectDisplayList* m_list; // null when an outer scope holds the lock
+        const CDX11EffectDisplayList* m_outer; // another list's scope this one is inside
+    };
+
+    // Null unless device, bucketCount, entryCapacity, frameCount and allocator are
+    // given (vertexCapacity may be 0), and on no memory or no vertex stream. A null
+    // gpuListCapacity means 128, a pointed-to 0 no GPU lists.
+    static CDX11EffectDisplayList* Create(CDX11GraphicsDevice* device, std::uint32_t bucketCount,
+                                          std::uint32_t entryCapacity, std::uint32_t vertexCapacity,
+                                          std::uint32_t frameCount, IMemoryAllocator* allocator,
+                                          const std::uint32_t* gpuListCapacity);
+
+    // False while the previous frame is open. `lightVector` (null: zero) is the
+    // lights' first direction, which the recorder splits quads by.
+    bool BeginFrame(std::uint32_t endCount, const S_CAMERA* view, const std::uint8_t* extra96,
+                    const Vector4* lightVector);
+    void AddEntry(void* item, float depth, void* resource);
+    void RegisterEffectObject(CEffectObject* object);
+    void RegisterGpuObject(CEffectObject* object);
+    void EndFrame(EffectPrimitiveRecorder* recorder);
+    std::uint32_t WaitFrameRegistered();
+    // Copies the current frame's vertices into the shared stream and draws it; with the
+    // front group, the frame's GPU objects are stepped and prepared for the view (the
+    // override, or the frame's own). False when the current record holds no
+    // registered frame (drawn already, or none yet).
+    bool Draw(const S_CAMERA* viewOverride = nullptr, bool drawBackGroup = true, bool drawFrontGroup = true,
+              std::uint32_t backOption = 0);
+    // The light-output passes of the frame's GPU objects (flag bit 7 for A, bit 8 for
+    // B) into the four output buffers (any may be null); the total the objects wrote.
+    std::uint32_t RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
+                                        std::uint32_t base, CDX11Buffer* r3);
+    std::uint32_t RecordGpuLightOutputB(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
+                                        std::uint32_t base, CDX11Buffer* r3);
+    static void RecordGpuSteps(CDX11SynergisticGraphicsContext* context, CEffectObject** objects, std::uint32_t count);
+    static void RunGpuPreparePasses(CEffectObject** objects, std::uint32_t count, CEffectCamera* camera);
+    bool IsFull() const { return m_usedEntries >= m_entryCapacity; }
+
+    void Destroy() override;
+
+    IEffectEngine* Engine() { return &m_effectRegister; }
+    const S_EFFECT_FRAME& CurrentFrame() const { return m_frames[m_currentFrame.load(std::memory_order_acquire)]; }
+    S_EFFECT_FRAME& Frame(std::uint32_t i) { return m_frames[i]; }
+
+    CEffectRegister m_effectRegister;
+    IMemoryAllocator* m_allocator = nullptr;
+    S_EFFECT_NODE* m_entryPool = nullptr;
+    std::uint32_t m_entryCapacity = 0;
+    std::uint32_t m_peakEntries = 0;
+    std::uint32_t m_peakVertices = 0;
+    std::uint32_t m_frameOption = 255;
+    std::uint32_t m_frameCount = 0;
+    // Published after the record it names is marked as being registered.
+    std::atomic<std::uint32_t> m_currentFrame{0};
+    S_EFFECT_FRAME* m_frames = nullptr;
+    std::uint8_t m_drawState[96] = {};
+    S_EFFECT_NODE** m_buckets = nullptr;
+    std::uint32_t m_bucketCount = 0;
+    std::uint32_t m_maxBucket = 0;
+    float m_depthScale = 0.0f;
+    std::uint32_t m_usedEntries = 0;
+    std::uint32_t m_droppedEntries = 0;
+    std::atomic<std::uint32_t> m_openCount{0};
+    // The view's near and far give no depth scale: nothing of the frame is filed.
+    bool m_refuseFrame = false;
+    void* m_currentResource = nullptr;
+    CEffectCamera m_camera;
+    plat::CriticalSection m_lock;
+    std::uint8_t m_options[2] = {1, 0};
+    std::uint32_t m_gpuListCapacity = 0;
+
+private:
+    CDX11EffectDisplayList() = default;
+    ~CDX11EffectDisplayList() override = default;
+    void EmptyGpuList(S_EFFECT_FRAME& frame);
+    void FileEntry(void* item, float t, void* resource);
+    void ListGpuObject(CEffectObject* object);
+    std::uint32_t RecordGpuLightOutput(bool second, CDX11Buffer* const outputs[4], const void* request,
+                                       std::uint32_t base);
+};
+
+// L(x) = 2m + e - 2 for x = m 2^e, m in [0.5, 1); -128 for x not above 0.
+float CheapLog2(float x);
+
+} // namespace fzgl

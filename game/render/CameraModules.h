@@ -1,0 +1,113 @@
+#pragma once
+// The view modules the camera manager creates by type: the normal field camera, the
+// fly-through along the view's camera path, the world map's camera, and the modules
+// whose behaviour is not built yet, which hold the camera where the previous one left
+// it (issue 170 gives the motion, arms-operate, exhibition, abyss, ruler, ruler-miss,
+// talk, pose and vanish cameras their behaviour, and the normal camera its steering).
+#include "game/render/CameraModuleBase.h"
+#include "source/system/RealTimeUpdater.h"
+
+#include <cstdint>
+
+// Type 0, the field camera. While the controlled character stands on the field it
+// stands behind it: the look-at follows the character within the lag allowances, the
+// eye keeps its offset within the distance and pitch limits, the right stick turns it
+// about the look-at (the control record's speeds, curve, inertia and limits), and a
+// reset places it behind the character. Without a character it holds the view's
+// placement. Lock-on, attention points and the actors' fading come with issue 170.
+class CViewModuleNormal : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void ResetView() override;
+    // The stick's turn of this step; true when it acted (an inertial turn alone does not).
+    bool RotateByStick();
+    // The controlled character stands on the field (its position is not the origin).
+    bool FollowsCharacter() const;
+    Vector4 ComputeFollowPoint() const;
+
+    Vector4 attentionPoint{0, 0, 0, 0};
+    std::uint32_t actionAttributes = 0;
+    float targetHeight = 0.0f;
+    float yawInertia = 0.0f; // the stored yaw step that keeps turning after release
+    float attentionTime = 0.0f;
+    float autoLockTime = 0.0f;
+    float idleLockTime = 0.0f;
+    float followEaseTime = 0.0f;
+
+private:
+    void FollowLookAt();
+    void ClampDistanceToRange();
+    void ClampPitchToRange();
+};
+
+// Type 2: the eye along the path's cubic spline, the look-at point along its straight
+// segments, timed by elapsed seconds on a timer that pauses with the battle; fades at
+// the start and before the end; at the end it holds (finished) or hands the view back.
+class CViewModuleFlyThrough : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kReturnWhenDone = 1u << 0;
+    static constexpr std::uint32_t kFinished = 1u << 1;
+
+    ~CViewModuleFlyThrough() override;
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+
+    bool IsFinished() const { return (stateWord & kFinished) != 0; }
+    float GetFlightSeconds() const { return flightTimer.elapsedSeconds; }
+    bool HasFadeOutStarted() const { return fadeOutStarted != 0; }
+
+    Vector4 legFromLookAt{0, 0, 0, 1}, legToLookAt{0, 0, 0, 1};
+    float lookAtLegElapsed = 0.0f, lookAtLegFrames = 0.0f;
+    Vector4 legFromEye{0, 0, 0, 1}, legToEye{0, 0, 0, 1};
+    float eyeLegElapsed = 0.0f, eyeLegFrames = 0.0f;
+    SRealTimeTimer flightTimer;
+    float lookAtLegStart = 0.0f, eyeLegStart = 0.0f;
+    float totalFrames = 0.0f;
+    std::uint8_t fadeOutStarted = 0;
+
+private:
+    void ClearLegs();
+    bool LookAtLegRuns() const { return lookAtLegFrames > 0.0f || lookAtLegElapsed < 0.0f; }
+    bool EyeLegRuns() const { return eyeLegFrames > 0.0f || eyeLegElapsed < 0.0f; }
+};
+
+// Type 9: the world map's camera as the map's screens drive it: a turn to a map
+// location or back to the whole map runs kFocusFrames with the transition flag set.
+// Its placement over the map comes with issue 170.
+class CViewModuleWorldMap : public CViewModuleBase {
+public:
+    static constexpr std::int32_t kFocusFrames = 30;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void StartMove(std::int32_t location);
+    void EndMove();
+    std::int32_t GetFocus() const { return focus; }
+
+    std::int32_t focus = -1; // the location turned to, -1 the whole map
+    float moveFrames = 0.0f;
+};
+
+// The modules whose own behaviour comes with issue 170: each keeps the camera where the
+// previous module left it and commits it.
+class CViewModuleStill : public CViewModuleBase {
+public:
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+};
+class CViewModuleMotion final : public CViewModuleStill {};
+class CViewModuleArmsOperate final : public CViewModuleStill {};
+class CViewModuleExhibition final : public CViewModuleStill {};
+class CViewModuleAbyss final : public CViewModuleStill {};
+class CViewModuleRuller final : public CViewModuleStill {};
+class CViewModuleRullerMiss final : public CViewModuleStill {};
+class CViewModuleTalk final : public CViewModuleStill {};
+class CViewModulePose final : public CViewModuleStill {};
+class CViewModuleVanish final : public CViewModuleStill {};

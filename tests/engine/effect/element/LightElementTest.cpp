@@ -1,0 +1,154 @@
+#include "engine/effect/element/LightElement.h"
+
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "tests/engine/effect/EffectTestRig.h"
+#include "tests/engine/effect/element/ElementTestRig.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace fzgl {
+namespace {
+
+using elementtest::MakeElement;
+
+// Commands 16 and 17 with their argument {record type, pointer to the record}.
+void SendLightRecord(std::uint8_t* element, std::uint32_t command, std::uint8_t* record) {
+    std::uint8_t argument[16] = {};
+    std::memcpy(argument + 8, &record, sizeof(record));
+    void* slot = argument;
+    ElementOps(element).handleCommand(element, command, &slot);
+}
+
+TEST(LightElement, ParameterRecordsGoToTheirDrawRecordPlaces) {
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t recordBytes;
+        // {record offset, draw record offset, bytes}
+        std::vector<std::array<std::uint32_t, 3>> fields;
+        std::uint32_t zeroWord;
+    };
+    const Case cases[] = {
+        {10, 32, {{0, 48, 12}, {16, 68, 4}, {20, 72, 4}, {24, 42, 2}, {28, 60, 4}}, 12},
+        {11, 60, {{0, 48, 16}, {16, 64, 12}, {32, 84, 4}, {36, 88, 4}, {40, 42, 2}, {44, 76, 4}, {48, 44, 2}, {52, 92, 4}, {56, 96, 4}}, 28},
+    };
+    for (const Case& c : cases) {
+        auto image = MakeElement(c.kind, 128, {}, {});
+        std::uint8_t* e = image.Element();
+        std::uint8_t record[64];
+        for (std::uint32_t i = 0; i < sizeof(record); ++i) record[i] = static_cast<std::uint8_t>(0x40 + i);
+        SendLightRecord(e, 16, record);
+        for (const auto& [from, to, bytes] : c.fields)
+            EXPECT_EQ(std::memcmp(image.Template() + to, record + from, bytes), 0) << c.kind << " at " << from;
+        // The header before the draw fields keeps what it had.
+        EXPECT_EQ(EffectU32(image.Template()), 128u);
+        std::uint8_t back[64];
+        std::memset(back, 0xEE, sizeof(back));
+        SendLightRecord(e, 17, back);
+        for (const auto& [from, to, bytes] : c.fields) {
+            if (bytes == 2) {
+                // Read back as a whole word, its upper half 0.
+                EXPECT_EQ(EffectU32(back + from), EffectU16(record + from)) << c.kind << " at " << from;
+            } else {
+                EXPECT_EQ(std::memcmp(back + from, record + from, bytes), 0) << c.kind << " at " << from;
+            }
+        }
+        EXPECT_EQ(EffectU32(back + c.zeroWord), 0u) << c.kind;
+        // Other commands leave the draw record alone.
+        std::uint8_t other[64] = {};
+        SendLightRecord(e, 18, other);
+        EXPECT_EQ(std::memcmp(image.Template() + 48, record, 12), 0);
+    }
+}
+
+TEST(LightElement, OutputConstantsAndTheEmissionRing) {
+    auto image = MakeElement(10, 128, {}, {});
+    std::uint8_t* e = image.Element();
+    SetEffectU32(e + element::kBlockCapacity, 32);
+    SetEffectF32(e + light::kScatter, 0.25f);
+    SetEffectF32(e + light::kScatter + 4, 0.5f);
+    struct Case {
+        float occlusion;
+        float handed;
+    };
+    for (const Case& c : {Case{1.7f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.4f, 0.4f}}) {
+        SetEffectF32(e + light::kOcclusionRate, c.occlusion);
+        const std::uint32_t request[2] = {0x0B, 0x81};
+        const S_LIGHT_OUTPUT_CONSTANTS k = LightOutputConstants(e, 7, request);
+        EXPECT_EQ(k.occlusionRate, c.handed);
+        EXPECT_EQ(k.extraAttributeCount, 3u);
+        EXPECT_EQ(k.attenuationType, 0x81u);
+        EXPECT_EQ(k.startIndex, 7u);
+        EXPECT_EQ(k.maxParticles, 32u);
+        EXPECT_EQ(k.scatter[1], 0.5f);
+    }
+    const S_LIGHT_OUTPUT_CONSTANTS none = LightOutputConstants(e, 0, nullptr);
+    EXPECT_EQ(none.extraAttributeFlags, 0u);
+    EXPECT_EQ(none.extraAttributeCount, 0u);
+    EXPECT_EQ(none.attenuationType, 0u);
+    // 100 pending lights over a main element of 64 from ring position 10: 46.
+    SetEffectU32(e + light::kRingPosition, 10);
+    SetEffectU32(e + light::kPending, 100);
+    AdvanceLightEmission(e, 64);
+    EXPECT_EQ(EffectU32(e + light::kRingPosition), 46u);
+    EXPECT_EQ(EffectU32(e + light::kPending), 0u);
+}
+
+TEST(LightElement, PassesNeedAManagerAndAGpuMainElement) {
+    auto main = MakeElement(0, 128, {}, {});
+    auto image = MakeElement(11, 128, {}, {});
+    std::uint8_t* e = image.Element();
+    // The main element lies 4096 bytes on in one buffer with the light.
+    std::vector<std::uint8_t> both(8192, 0);
+    std::memcpy(both.data(), image.bytes.data(), image.bytes.size());
+    std::memcpy(both.data() + 4096, main.bytes.data(), main.bytes.size());
+    e = both.data();
+    SetEffectU32(e + light::kMainLink, 4096 - light::kMainLink);
+    const S_PARTICLE_ELEMENT_OPS& ops = ElementOps(e);
+    EXPECT_EQ(ops.gpuRecordPass(e, 0.1f, 6), 1); // no shader manager: nothing to record
+    int manager = 0;
+    SetElementPointer<void>(e, element::kGpuShaderManager, &manager);
+    EXPECT_EQ(ops.gpuRecordPass(e, 0.1f, 6), 0); // a CPU main element
+    EXPECT_EQ(ops.gpuRecordPass(e, 0.1f, 8), 0);
+    // They draw nothing and carry no CPU particles.
+    EXPECT_EQ(ops.getVertexCount(e), 0u);
+    EXPECT_EQ(ops.getParticleHook(e), nullptr);
+    EXPECT_EQ(ops.getProxyId(e), 0xFFFFFFFFu);
+    EXPECT_EQ(ops.gpuPrepare(e, nullptr, 0), 0);
+}
+
+TEST(LightElement, CreatesItsLightBufferWhereThereIsADevice) {
+    effecttest::EffectHeap heap;
+    auto image = MakeElement(10, 96, {}, {});
+    std::uint8_t* e = image.Element();
+    SetEffectU32(e + element::kFlags, element::kFlagGpu);
+    SetEffectU32(e + element::kBlockCapacity, 16);
+    const S_PARTICLE_ELEMENT_OPS& ops = ElementOps(e);
+    if (!CDX11GraphicsDevice::GetInstance()) {
+        EXPECT_EQ(ops.createResources(e, &heap.heap), 1);
+        EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+    }
+    fixtures::NullGraphics graphics{16ull << 20};
+    SetEffectU32(e + light::kPending, 9);
+    ASSERT_EQ(ops.createResources(e, &heap.heap), 1);
+    auto* buffer = ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->m_size, 16u * 96u + 20u);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer), nullptr); // lights draw nothing
+    EXPECT_NE(ElementFlags(e) & element::kFlagGpuReinit, 0u);
+    EXPECT_EQ(EffectU32(e + light::kPending), 0u);
+    ASSERT_EQ(ops.createResources(e, &heap.heap), 1);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), buffer);
+    ReleaseElementResources(e, &heap.heap);
+    EXPECT_EQ(ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer), nullptr);
+}
+
+} // namespace
+} // namespace fzgl

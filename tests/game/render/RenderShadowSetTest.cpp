@@ -1,0 +1,256 @@
+// The render manager's shadow set (its order, its configuration, a release that gives
+// back every byte even after a creation that stopped half-way) and the shadow render
+// system's cascade request, fitted on the cascade channel's worker and applied to the
+// write buffer's mapper.
+#include "engine/core/MemoryAllocator.h"
+#include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
+#include "engine/shadow/ShadowMapChannel.h"
+#include "game/main/Main.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
+#include "platform/Thread.h"
+#include "tests/game/main/SystemHeapScope.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class RenderShadowSet : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        baseline = UsedBytes();
+        device = std::make_unique<fixtures::NullGraphics>(32ull << 20);
+        manager = std::make_unique<CRenderManager>();
+    }
+    void TearDown() override {
+        manager.reset();
+        device.reset();
+        SystemHeapTest::TearDown();
+    }
+    std::uint32_t Count() const {
+        std::uint32_t made = manager->GetCascadeShadowChannel() != nullptr ? 1u : 0u;
+        made += manager->GetUniformShadowChannel() != nullptr ? 1u : 0u;
+        for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+            made += manager->GetCascadeShadowMapper(b) != nullptr ? 1u : 0u;
+            made += manager->GetPlainShadowMapper(b) != nullptr ? 1u : 0u;
+            made += manager->GetCascadeShadowResult(b) != nullptr ? 1u : 0u;
+            made += manager->GetUniformShadowResult(b) != nullptr ? 1u : 0u;
+            for (std::uint32_t g = 0; g < CRenderManager::kCubeGroups; ++g) {
+                made += manager->GetCubeShadowMapper(g, b) != nullptr ? 1u : 0u;
+                made += manager->GetCubeShadowResult(g, b) != nullptr ? 1u : 0u;
+            }
+        }
+        for (std::uint32_t g = 0; g < CRenderManager::kCubeGroups; ++g)
+            made += manager->GetCubeShadowChannel(g) != nullptr ? 1u : 0u;
+        return made;
+    }
+    std::uint64_t baseline = 0;
+    std::unique_ptr<fixtures::NullGraphics> device;
+    std::unique_ptr<CRenderManager> manager;
+};
+
+// 7 channels, 21 mappers, 21 results.
+constexpr std::uint32_t kWholeSet = 7 + 21 + 21;
+
+TEST_F(RenderShadowSet, InitMakesTheWholeSetConfiguredAndTerminateStopsTheWorkersAndGivesEveryByteBack) {
+    manager->Init();
+    ASSERT_TRUE(manager->HasShadowSet());
+    EXPECT_EQ(Count(), kWholeSet);
+    EXPECT_EQ(manager->GetCascadeShadowChannel()->Kind(), fzgl::EShadowChannelKind::kCascade);
+    EXPECT_EQ(manager->GetUniformShadowChannel()->Kind(), fzgl::EShadowChannelKind::kUniform);
+    for (std::uint32_t g = 0; g < CRenderManager::kCubeGroups; ++g)
+        EXPECT_EQ(manager->GetCubeShadowChannel(g)->Kind(), fzgl::EShadowChannelKind::kCube);
+    for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+        const fzgl::CCascadeShadowMapper* cascade = manager->GetCascadeShadowMapper(b);
+        EXPECT_EQ(cascade->m_passCount, 2u);
+        EXPECT_EQ(cascade->m_cascadeFit.splitFar[0], 1500.0f);
+        for (std::uint32_t i = 1; i < 4; ++i) EXPECT_EQ(cascade->m_cascadeFit.splitFar[i], 6000.0f);
+        for (const fzgl::CShadowMapper* m : {static_cast<const fzgl::CShadowMapper*>(cascade),
+                                             static_cast<const fzgl::CShadowMapper*>(manager->GetCubeShadowMapper(4, b)),
+                                             static_cast<const fzgl::CShadowMapper*>(manager->GetPlainShadowMapper(b))}) {
+            EXPECT_EQ(m->m_constantBias, 1.0f);
+            EXPECT_EQ(m->m_minSlopeBias, 0.0015f);
+            EXPECT_EQ(m->m_slopeBiasScale, -1.0f);
+        }
+        // The uniform channel's results are the cascade kind's, which it can take.
+        EXPECT_TRUE(manager->GetUniformShadowChannel()->BindResult(manager->GetPlainShadowMapper(b),
+                                                                   manager->GetUniformShadowResult(b)));
+    }
+    EXPECT_GT(UsedBytes(), baseline + CRenderManager::kShadowArenaBytes - 1);
+    manager->Init();
+    EXPECT_EQ(Count(), kWholeSet) << "a second Init remakes the set, it does not add one";
+
+    // The program's error channel carries only what a player is told.
+    testing::internal::CaptureStderr();
+    manager->Terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Count(), 0u);
+    EXPECT_FALSE(manager->HasShadowSet());
+    EXPECT_EQ(UsedBytes(), baseline);
+}
+
+// An arena too small for the whole set stops the creation at its first failure; what was
+// made stays until the release, which gives it all back.
+TEST_F(RenderShadowSet, ASetThatFailsHalfWayIsReleasedWhole) {
+    std::uint32_t partial = 0;
+    for (const std::uint64_t bytes : {std::uint64_t{4} << 10, std::uint64_t{96} << 10, std::uint64_t{256} << 10}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_FALSE(manager->CreateShadowSet(bytes));
+        const std::uint32_t made = Count();
+        EXPECT_LT(made, kWholeSet);
+        if (made > 0) ++partial;
+        manager->ReleaseShadowSet();
+        EXPECT_EQ(Count(), 0u);
+        EXPECT_EQ(UsedBytes(), baseline);
+    }
+    EXPECT_GE(partial, 2u) << "the sizes stop the set at different places";
+    EXPECT_TRUE(manager->CreateShadowSet());
+    EXPECT_EQ(Count(), kWholeSet);
+}
+
+class ShadowRequest : public RenderShadowSet {
+protected:
+    void SetUp() override {
+        RenderShadowSet::SetUp();
+        CViewManager::Create();
+        CView* view = CViewManager::Get()->GetView(0);
+        view->Setup(nullptr);
+        view->SetEye(Vector4{0.0f, 300.0f, -800.0f, 1.0f});
+        view->SetTarget(Vector4{0.0f, 0.0f, 0.0f, 1.0f});
+        view->Update(false);
+        CViewManager::Get()->UpdateCameras();
+        lights = std::make_unique<CLightManager>();
+        lights->Init();
+        lights->UpdateFrame();
+        manager->Init();
+    }
+    void TearDown() override {
+        lights.reset();
+        CViewManager::Destroy();
+        RenderShadowSet::TearDown();
+    }
+    // A caster the actors would list: an axis box around `centre`.
+    void AddCaster(const Vector4& centre, CVeskMainModelObject* tag) {
+        SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
+        record->boxMin[record->boxCount] = Vector4{centre.x - 40, centre.y, centre.z - 40, 1};
+        record->boxMax[record->boxCount] = Vector4{centre.x + 40, centre.y + 180, centre.z + 40, 1};
+        ++record->boxCount;
+        record->objects[record->objectCount++] = tag;
+    }
+    std::unique_ptr<CLightManager> lights;
+    CShadowRenderSystem shadows;
+};
+
+TEST_F(ShadowRequest, TheViewsCascadesAreFittedOnTheWorkerAndAppliedToTheWriteBuffersMapper) {
+    ASSERT_GT(lights->GetDirectionalLights().GetPublishedCount(0), 0u);
+    auto* const near = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10});
+    auto* const beside = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x20});
+    auto* const far = reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x30});
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(manager->BeginUpdateFrame());
+        const std::uint32_t b = manager->GetUpdateIndex();
+        fzgl::CCascadeShadowMapper* mapper = manager->GetCascadeShadowMapper(b);
+        std::memset(mapper->m_cascadeMatrices, 0, sizeof mapper->m_cascadeMatrices);
+        AddCaster(Vector4{0, 0, 0, 1}, near);
+        AddCaster(Vector4{150, 0, 100, 1}, beside);
+        AddCaster(Vector4{0, 0, 90000, 1}, far);
+        ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        EXPECT_FALSE(shadows.PrepareView(*manager, lights.get(), 0)) << "one request a view until it is waited for";
+        ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+        EXPECT_FALSE(shadows.BuildCascadeLists(*manager, 0)) << "nothing left to wait for";
+        const fzgl::CShadowMapChannelResult* result = manager->GetCascadeShadowResult(b);
+        EXPECT_EQ(result->m_processedBy, manager->GetCascadeShadowChannel()->WorkerThreadId());
+        EXPECT_NE(result->m_processedBy, plat::GetCurrentThreadId());
+        // Both near casters shadow the first cascade; the one far beyond the view none.
+        const std::uint32_t listed = result->SubMapCasterCount(0);
+        EXPECT_EQ(listed, 2u);
+        for (std::uint32_t i = 0; i < listed; ++i) EXPECT_NE(result->SubMapCasters(0)[i], far);
+        EXPECT_NE(mapper->m_cascadeMatrices[0].m[0][0], 0.0f) << "the worker's fit applied to the mapper";
+        manager->EndUpdateFrame();
+    }
+    EXPECT_EQ(shadows.Requests(), 4u);
+    EXPECT_EQ(shadows.Applied(), 4u);
+    EXPECT_EQ(shadows.CastersSent(), 12u) << "each frame's record is sent once";
+    EXPECT_EQ(shadows.CastersListed(0), 8u);
+    EXPECT_EQ(manager->GetCascadeShadowChannel()->Processed(), 4u);
+}
+
+// Six visible lamps, five of them casting: the first four casters and the last caster get
+// the five cubes, in visible order, and the frame's shadow value says five.
+TEST_F(ShadowRequest, TheFirstFiveCastingPointLightsAreFittedOnTheCubeWorkers) {
+    CPointLightPool& points = lights->GetPointLights();
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t shadow = i == 4 ? 0u : 1u;
+        const std::uint32_t light =
+            lights->AddPointLight(Vector4{-200.0f + 80.0f * static_cast<float>(i), 250, 0, 1}, -1, -1, -1, shadow);
+        points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+        points.GetRecord(light).range = 600.0f;
+        points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    }
+    lights->UpdateFrame();
+    ASSERT_EQ(points.GetVisible(0, 0).attenuation.w, 600.0f * 600.0f) << "a lamp that reaches the caster";
+    std::uint32_t casting = 0;
+    for (std::uint32_t i = 0; i < points.GetVisibleCount(0); ++i) casting += points.GetVisibleShadowFlag(0, i) != 0;
+    ASSERT_GE(casting, 5u);
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, reinterpret_cast<CVeskMainModelObject*>(std::uintptr_t{0x10}));
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    EXPECT_TRUE(shadows.BuildPointLists(*manager, 0));
+    EXPECT_FALSE(shadows.BuildPointLists(*manager, 0)) << "nothing left to wait for";
+    manager->EndUpdateFrame();
+    EXPECT_EQ(shadows.PointRequests(), 5u);
+    for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
+        EXPECT_EQ(manager->GetCubeShadowChannel(k)->Processed(), 1u) << k;
+        EXPECT_EQ(manager->GetCubeShadowResult(k, b)->m_processedBy, manager->GetCubeShadowChannel(k)->WorkerThreadId());
+    }
+    EXPECT_GT(shadows.PointCastersListed(), 0u) << "the caster under the lamps shadows some cube face";
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_EQ(manager->GetShadowValue(), 5u);
+    manager->EndDrawFrame();
+}
+
+// Without what a request needs nothing is asked of the worker, so nothing is waited for.
+TEST_F(ShadowRequest, NothingIsAskedOrWaitedForWithoutAWriteBufferASunOrAShadowSet) {
+    EXPECT_FALSE(shadows.PrepareView(*manager, lights.get(), 0)) << "no write buffer";
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    EXPECT_FALSE(shadows.PrepareView(*manager, nullptr, 0)) << "no light manager";
+    EXPECT_FALSE(shadows.PrepareView(*manager, lights.get(), 2)) << "no such view";
+    CLightManager dark;
+    EXPECT_FALSE(shadows.PrepareView(*manager, &dark, 0)) << "no published sun";
+    manager->EndUpdateFrame();
+    manager->Terminate();
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    EXPECT_FALSE(shadows.PrepareView(*manager, lights.get(), 0)) << "no shadow set";
+    EXPECT_FALSE(shadows.BuildCascadeLists(*manager, 0));
+    shadows.WaitPending(*manager);
+    manager->EndUpdateFrame();
+    EXPECT_EQ(shadows.Requests(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The actors measure their distance to the view (which picks their shadow casters) from
+// the camera the step records with: the view manager's, while the view is shown.
+TEST_F(ShadowRequest, TheViewCameraPositionIsTheViewManagersWhileTheViewIsShown) {
+    float at[4] = {};
+    ASSERT_TRUE(manager->GetViewCameraPosition(0, at));
+    EXPECT_EQ(at[0], 0.0f);
+    EXPECT_EQ(at[1], 300.0f);
+    EXPECT_EQ(at[2], -800.0f);
+    EXPECT_FALSE(manager->GetViewCameraPosition(1, at)) << "the second view is off";
+}
+
+} // namespace
