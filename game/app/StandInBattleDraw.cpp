@@ -54,7 +54,8 @@ void SetFieldView(CPosedModelDraw::SView& view, const Vector4& focus) {
 
 // View 0 is placed where the field camera stands, once a battle; from then on the
 // picture is view 0's as its camera modules move it (flights, shakes). Without a camera
-// manager view 0 just stands at the field camera.
+// manager view 0 just stands at the field camera. The picture is seen through view 0's
+// lens, as the stage's terrain, sky, sea and grass are, so that all share one depth.
 void PlaceFieldView(CPosedModelDraw::SView& field) {
     CViewManager* views = CViewManager::Get();
     CView* view = views != nullptr ? views->GetView(0) : nullptr;
@@ -65,13 +66,16 @@ void PlaceFieldView(CPosedModelDraw::SView& field) {
         view->SetTarget(field.lookAt);
         view->ComputeOrbitAngles();
         view->Update(true);
-        return;
+    } else {
+        if (!camera->HasPlacement(0)) camera->PlaceView(0, field.eye, field.lookAt);
+        field.eye = view->eye;
+        field.lookAt = view->target;
     }
-    if (!camera->HasPlacement(0)) camera->PlaceView(0, field.eye, field.lookAt);
-    field.eye = view->eye;
-    field.lookAt = view->target;
-    // A shake widens view 0's lens from its 40 degrees: the picture's lens widens as much.
-    field.fieldOfView += (view->m_fieldOfViewDegrees - 40.0f) * 0.017453292f;
+    // View 0's lens as its camera modules leave it (a shake widens it).
+    field.fieldOfView = view->m_fieldOfViewDegrees * 0.017453292f;
+    field.nearPlane = view->nearDistance;
+    field.farPlane = view->farDistance;
+    field.aspect = view->aspect;
 }
 
 // Once the stage's environment has a time of day, view 0's sun and ambient come from the

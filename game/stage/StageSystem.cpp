@@ -12,6 +12,7 @@
 #include "game/stage/StageAreaData.h"
 #include "game/stage/StageEnvMapSet.h"
 #include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageFiles.h"
@@ -27,6 +28,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "source/system/LogFile.h"
 
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -45,6 +47,26 @@ bool g_standaloneEnvironment = false;
 constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
+
+// Each view's camera as the step left it: the draws of the sky, sea and grass read this
+// copy, never the view the next step is moving.
+std::mutex g_drawCameraLock;
+fzgl::CCamera g_drawCameras[CStageEnvSystem::kViews];
+bool g_hasDrawCamera[CStageEnvSystem::kViews] = {};
+
+bool TakeDrawCamera(std::uint32_t view, fzgl::S_CAMERA* out) {
+    std::lock_guard<std::mutex> lock(g_drawCameraLock);
+    if (view >= CStageEnvSystem::kViews || !g_hasDrawCamera[view]) return false;
+    *out = g_drawCameras[view];
+    return true;
+}
+
+// Towards the sun of a set's light 0 (elevation and azimuth in degrees).
+Vector4 TowardsSun(const SEnvParamSet& set) {
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    const float e = set.F(SEnvParamSet::kLights + 16) * kDegrees, a = set.F(SEnvParamSet::kLights + 20) * kDegrees;
+    return {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a), 0.0f};
+}
 
 // Archive file 172: item 0 an area file whose first parameter set becomes the other
 // set, item 1 the alternate environment map's image. A missing or short package leaves
@@ -79,7 +101,8 @@ void CreateStageSystem() {
         LogPrintf(GetLog(), "Stage : the area data could not be set up\n");
     // 2. Environment system.
     if (CreateStageEnvSystem()) GetStageEnvSystem()->SetArea(GetStageAreaData());
-    // 3. The common shader set.
+    // 3. The common shader set, whose ocean slot is made by the environment's creator.
+    RegisterStageEnvironmentShaderCreators();
     if (CreateCommonShaderSet() && !GetCommonShaderSet()->Setup())
         LogPrintf(GetLog(), "Stage : the common shader set could not be set up\n");
     // 4. Stage manager (with its env-map set and gimmick manager).
@@ -95,6 +118,9 @@ void CreateStageSystem() {
 
 void DestroyStageSystem() {
     // Marker list, object manager, resource manager: not built yet.
+    // The sky, sea, grass and wind go with the environment, before the common shader set
+    // whose sea shader the ocean draws with.
+    ReleaseStageEnvironmentDraws();
     DestroyCommonShaderSet();
     if (GetStageAreaData() != nullptr && GetStageAreaGrids() == GetStageAreaData()->GetGrids())
         SetStageAreaGrids(nullptr);
@@ -188,6 +214,7 @@ void StepStage(float dt) {
     // the same thread that steps the lights.
     if (CStageEnvSystem* env = GetStageEnvSystem()) {
         env->Update(dt);
+        StepStageEnvironmentDraws(dt);
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
     }
 }
@@ -197,10 +224,26 @@ void DeliverStageObjectHits() {}
 void UpdateStageObjectView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainView(std::uint32_t /*view*/) {}
 void UpdateStageTerrainLightView(std::uint32_t /*view*/) {}
-void WaitStageSkyIdle(std::uint32_t /*view*/) {}
+void WaitStageSkyIdle(std::uint32_t /*view*/) { WaitStageEnvironmentIdle(); }
 void RegisterStageDisplayLists(std::uint32_t /*view*/) {}
 void ApplyStageEnvView(std::uint32_t view) {
-    if (CStageEnvSystem* env = GetStageEnvSystem()) env->ApplyToRenderer(view);
+    CStageEnvSystem* env = GetStageEnvSystem();
+    if (env == nullptr) return;
+    env->ApplyToRenderer(view);
+    if (const CViewManager* views = CViewManager::Get(); views != nullptr && view < CStageEnvSystem::kViews) {
+        // Rebuilt from the view's eye, target and lens as every other draw of the frame
+        // builds its camera, so that all of them share one projection and one depth.
+        const CView& source = *views->GetView(view);
+        std::lock_guard<std::mutex> lock(g_drawCameraLock);
+        g_drawCameras[view].Set(source.eye, source.target, Vector4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, source.fieldOfView,
+                                source.nearDistance, source.farDistance, source.aspect, 0);
+        g_drawCameras[view].Update(true, true);
+        g_hasDrawCamera[view] = true;
+    }
+    const SEnvParamSet& set = env->GetViewRecord(view).env;
+    const Vector4 sunColour{set.F(SEnvParamSet::kLights), set.F(SEnvParamSet::kLights + 4),
+                            set.F(SEnvParamSet::kLights + 8), 1.0f};
+    ApplyStageEnvironmentView(view, set, TowardsSun(set), sunColour);
 }
 
 // The terrain of the view, selected and drawn in one go on the drawing thread through
@@ -209,16 +252,23 @@ void ApplyStageEnvView(std::uint32_t view) {
 void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t mode) {
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     CStageManager* stage = g_systemManager;
-    const CViewManager* views = CViewManager::Get();
-    const fzgl::CCamera* camera = views != nullptr ? views->GetCamera(view) : nullptr;
+    // The step's copy of the view's camera, as the sky, sea and grass draw through: the view
+    // itself is the next step's to move meanwhile.
+    fzgl::CCamera viewCamera;
+    bool hasCamera = false;
+    {
+        std::lock_guard<std::mutex> cameraLock(g_drawCameraLock);
+        if (view < CStageEnvSystem::kViews && g_hasDrawCamera[view]) {
+            viewCamera = g_drawCameras[view];
+            hasCamera = true;
+        }
+    }
     const StageShaderSlot* shaderSlot = stage != nullptr ? stage->GetTerrainShaderSlot(slot) : nullptr;
     fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (stage == nullptr || !stage->IsReady() || stage->GetTerrain() == nullptr || camera == nullptr ||
+    if (stage == nullptr || !stage->IsReady() || stage->GetTerrain() == nullptr || !hasCamera ||
         shaderSlot == nullptr || shaderSlot->shader == nullptr || state == nullptr || device == nullptr)
         return;
-    fzgl::CCamera viewCamera(*camera);
-    viewCamera.Update(true, true);
     stage->UpdateTerrainView(view, viewCamera);
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = &viewCamera;
@@ -242,14 +292,22 @@ void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
 void DrawStageTerrain(std::uint32_t view) { DrawStageTerrainWith(view, 0, 0); }
 void DrawStageTerrainShaderOnly(std::uint32_t view) { DrawStageTerrainWith(view, 2, 1); }
 void DrawStageTerrainPlain(std::uint32_t view) { DrawStageTerrainWith(view, 1, 0); }
-void DrawStageSkyBackground(std::uint32_t /*view*/) {}
-void DrawStageSkyClouds(std::uint32_t /*view*/) {}
+void DrawStageSkyBackground(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentSky(view, camera);
+}
+void DrawStageSkyClouds(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
+}
 void DrawStageObjectsMain(std::uint32_t /*view*/) {}
 void DrawStageObjectsWater(std::uint32_t /*view*/) {}
 void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
-void DrawStageOcean(std::uint32_t /*view*/) {}
+void DrawStageOcean(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
+}
 void DrawStageHeightFog(std::uint32_t /*view*/) {}
-void DrawStageGrass(std::uint32_t /*view*/) {}
+void DrawStageGrass(std::uint32_t view) {
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentGrass(view, camera);
+}
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 
@@ -262,6 +320,10 @@ void DrawStageOpaque(std::uint32_t view) {
     DrawStageTerrainToWorkTarget(view);
     DrawStageObjectsMain(view);
     DrawStageTerrain(view);
+    // Until the deferred renderer draws the sea and the grass in its passes, they join the
+    // opaque point here, before the sky fills what is left behind them.
+    DrawStageOcean(view);
+    DrawStageGrass(view);
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
     if (shaders != nullptr) shaders->UnbindMaps();

@@ -195,6 +195,13 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     // The message rule fires while the battle's first frames are drawn.
     EXPECT_EQ(FirstStepMissing(log, {"Battle World : scenario 2 loaded", "Battle Paragraphs : message 1 shown"}), "") << log;
+    // Both stages draw their sky and grass, the battle's its sea too, with the sea's shader
+    // from the common shader set's ocean slot.
+    EXPECT_EQ(FirstStepMissing(log, {"Stage Env : stage 0: the sea's shader from common shader slot 35",
+                                     "Stage Env : stage 0 draws a sky with clouds and stars, a sea, grass",
+                                     "Stage Env : stage 52 draws a sky with clouds and stars, no sea, grass"}),
+              "")
+        << log;
     // The new adventure's party leader takes the field with an actor of its own.
     EXPECT_NE(log.find("Battle World : scenario 2 loaded, 5 units placed, 1 in the party"), std::string::npos) << log;
     // The party leader's body carries its cloth set (the sash), stepped on the cloth

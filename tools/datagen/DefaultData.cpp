@@ -22,6 +22,7 @@
 #include "tools/datagen/OceanData.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/SkyData.h"
+#include "tools/datagen/StageEnvironmentData.h"
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageAreas.h"
@@ -72,7 +73,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteStageMaps(sink) && WriteEventScripts(sink) && WriteLightPresetFile(sink) &&
            WriteNameLists(sourceFolder, sink) && WriteNameCandidates(sink) && WriteManualPages(sink) &&
            WritePersonalData(sourceFolder, sink) && WriteEffectFiles(sourceFolder, sink) &&
-           WriteSkyData(sink) && WriteOceanData(sink) &&
+           WriteSkyData(sink) && WriteOceanData(sink) && WriteCommonEnvironmentPackage(sink) &&
            sink.CheckComplete();
 }
 

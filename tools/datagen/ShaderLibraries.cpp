@@ -1,10 +1,12 @@
 #include "tools/datagen/ShaderLibraries.h"
 
 #include "engine/environment/VegetationPrograms.h"
+#include "engine/environment/WaterPrograms.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/OceanData.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -291,11 +293,12 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
 namespace {
 
 // File 203: each slot's library over the pass shaders' programs (the standard material's
-// and the trees'); a slot without a description stays an empty item.
+// and the trees'), then the ocean's over its own; a slot without a description stays an
+// empty item (36, the height fog, until it is written).
 bool WriteCommonStageShaders(EntrySink& sink) {
     const bool programs = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
     fixtures::PackedContainerWriter container(0);
-    for (std::uint32_t i = 0; i < kCommonStageShaderCount; ++i) {
+    for (std::uint32_t i = 0; i < kCommonStageOceanSlot; ++i) {
         const std::string name = "CommonStageShader" + std::to_string(i);
         const std::string description = programs ? CommonStageShaderDescription(i, name) : std::string();
         if (description.empty()) {
@@ -306,6 +309,17 @@ bool WriteCommonStageShaders(EntrySink& sink) {
         if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
         container.Add(std::move(built.file));
     }
+    // Slot 35, the ocean: the sea's surface programs (without them the slot stays empty
+    // and the sea draws with its own library file).
+    if (fzgl::kOceanSurfaceVertexProgramSize != 0) {
+        const std::string name = "CommonStageShader" + std::to_string(kCommonStageOceanSlot);
+        shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(OceanShaderDescription(name), OceanProgram);
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        container.Add(std::move(built.file));
+    } else {
+        container.Add(fixtures::Bytes{});
+    }
+    container.Add(fixtures::Bytes{});
     return sink.PutRaw(Writer::ShaderLibraries, kCommonStageShaderFileId, container.Build());
 }
 

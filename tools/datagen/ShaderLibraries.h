@@ -26,10 +26,12 @@ inline constexpr std::uint32_t kCharacterShaderCount = 122;
 // Ids of the generator's own: the diary sheet takes 177 + language.
 inline constexpr std::uint32_t kStageShaderFileId = 7006;
 // The stage's common shader set: 37 libraries, item i for slot i (kinds 14 and 15 the
-// physically based standard and tree shaders, 34 the stream water; 35 and 36, the ocean
-// and the height fog, are written with their shaders).
+// physically based standard and tree shaders, 34 the stream water, 35 the ocean over the
+// sea's surface programs; 36, the height fog, is written with its shader).
 inline constexpr std::uint32_t kCommonStageShaderFileId = 203;
 inline constexpr std::uint32_t kCommonStageShaderCount = 37;
+// Its ocean slot (shader kind 8); the last, 36, is the height fog's.
+inline constexpr std::uint32_t kCommonStageOceanSlot = 35;
 // The library of slot `slot` of file 203 (empty for the slots written elsewhere).
 std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& name);
 inline constexpr std::uint32_t kSceneShaderFileId = 7008;

@@ -6,6 +6,7 @@
 #include "tools/datagen/SourceFile.h"
 #include "engine/environment/TerrainPrograms.h"
 #include "tools/datagen/StageAreas.h"
+#include "tools/datagen/StageEnvironmentData.h"
 #include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
@@ -280,8 +281,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
         std::string error;
         if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
         // Items: 0 and 4 the two base textures, 2 the environment map (sky, horizon and
-        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders; 8 (grass)
-        // stays empty while no stage sets the grass flag.
+        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders, 8 the grass.
         const fixtures::Bytes shader = TerrainShaderLibraryFile();
         const fixtures::Bytes items[kStageTerrainPackageItems] = {
             FlatTextureFile({{128, 128, 128}}),
@@ -292,7 +292,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
             shader,
             shader,
             shader,
-            {},
+            BuildStageGrassPackage(stage),
         };
         fixtures::PackedContainerWriter package(0);
         for (const fixtures::Bytes& item : items) package.Add(item);

@@ -46,8 +46,9 @@ TEST(DefaultStageTerrains, BothStagesLoadTheirGroundAndSelectPatchesFromAView) {
         CPackedContainer package;
         package.Attach(0, bytes.data(), bytes.size());
         ASSERT_EQ(package.GetCount(), datagen::kStageTerrainPackageItems);
+        EXPECT_GT(package.GetItemSize(8), 0u) << "the stage's grass";
         for (std::uint32_t i = 0; i < package.GetCount(); ++i)
-            EXPECT_EQ(package.GetItemSize(i) != 0, i != 8) << "item " << i << ": only the grass is absent";
+            EXPECT_NE(package.GetItemSize(i), 0u) << "item " << i;
 
         fzgl::CByteArrayInputStream stream;
         ASSERT_TRUE(stream.Attach(package.GetItem(1), 0, package.GetItemSize(1)));

@@ -144,6 +144,11 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
+    // Stage 0 draws its sky, its sea and its grass behind and around the field.
+    EXPECT_NE(text.find("Stage Env : stage 0 draws a sky with clouds and stars, a sea, grass"), std::string::npos);
+    EXPECT_NE(text.find("Stage Env : stage 0: sky drawn"), std::string::npos);
+    EXPECT_EQ(text.find(", sea 0,"), std::string::npos) << "the sea was drawn";
+    EXPECT_EQ(text.find(", grass 0 ("), std::string::npos) << "the grass was drawn";
     // The ground is stage 0's terrain, drawn by the stage's hooks; the posed models are
     // the four monsters' bodies (no leader).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;

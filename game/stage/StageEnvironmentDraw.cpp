@@ -1,0 +1,307 @@
+#include "game/stage/StageEnvironmentDraw.h"
+
+#include "engine/core/System.h"
+#include "engine/environment/GrassScene.h"
+#include "engine/environment/GrassShader.h"
+#include "engine/environment/OceanShader.h"
+#include "engine/shader/ShaderFromMemory.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TextureContext.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
+#include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageEnvDrawHelpers.h"
+#include "game/stage/StageEnvParamSet.h"
+#include "game/stage/StageGrass.h"
+#include "game/stage/StageOcean.h"
+#include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageSky.h"
+#include "game/stage/StageWind.h"
+#include "source/system/LogFile.h"
+#include "source/system/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Parameter-set offsets the environment's draws read.
+constexpr std::uint32_t kSkyZenith = 304, kSkyHorizon = 320;
+constexpr std::uint32_t kCloudColour = 368, kCloudAmount = 384, kCloudOffset1 = 388, kCloudOffset2 = 396,
+                        kCloudHeightOffset = 404, kCloudCoverA = 408, kCloudCoverB = 412, kCloudScale1 = 416,
+                        kCloudScale2 = 424, kCloudValues = 432, kCloudPlaneHeight = 448;
+constexpr std::uint32_t kOceanWindStrength = 564, kOceanWindDirection = 568, kWaveHeight = 572;
+
+struct SState {
+    std::mutex lock;
+    std::int32_t builtStage = -1;
+    bool tried = false;
+    std::unique_ptr<CStageSky> sky;
+    std::unique_ptr<CStageOcean> ocean;
+    std::unique_ptr<CStageGrass> grass;
+    CStageWind wind;
+    fzgl::COceanShader* oceanShader = nullptr;
+    fzgl::CGrassShader* grassShader = nullptr;
+    fzgl::CDX11TexContext* environmentTexture = nullptr;
+    bool viewsEnabled[CStageSky::kViews] = {true, false};
+    // The battle's reduced detail as the last step read it (the draw side never reads the
+    // battle's state byte the step writes).
+    bool reducedDetail = false;
+    SStageEnvironmentDrawCounts counts;
+};
+
+SState& State() {
+    static SState state;
+    return state;
+}
+
+Vector4 V(const SEnvParamSet& set, std::uint32_t at) { return {set.F(at), set.F(at + 4), set.F(at + 8), set.F(at + 12)}; }
+
+void ReleaseLocked(SState& s) {
+    if (s.counts.stage >= 0)
+        LogPrintf(GetLog(),
+                  "Stage Env : stage %d: sky drawn %llu times, clouds %llu, sea %llu, grass %llu (%u blocks in the last, "
+                  "%llu frames without in reduced detail)\n",
+                  s.counts.stage, static_cast<unsigned long long>(s.counts.skyDraws),
+                  static_cast<unsigned long long>(s.counts.cloudDraws), static_cast<unsigned long long>(s.counts.oceanDraws),
+                  static_cast<unsigned long long>(s.counts.grassDraws), static_cast<std::uint32_t>(s.counts.grassBlocks),
+                  static_cast<unsigned long long>(s.counts.grassReduced));
+    if (s.sky != nullptr) s.sky->Release();
+    if (s.ocean != nullptr) s.ocean->Init(nullptr);
+    if (s.grass != nullptr) s.grass->Release();
+    s.sky.reset();
+    s.ocean.reset();
+    s.grass.reset();
+    s.wind.Reset();
+    if (s.oceanShader != nullptr) fzgl::ReleaseRefLocked(s.oceanShader);
+    if (s.grassShader != nullptr) s.grassShader->Release();
+    if (s.environmentTexture != nullptr) fzgl::ReleaseRefLocked(s.environmentTexture);
+    s.oceanShader = nullptr;
+    s.grassShader = nullptr;
+    s.environmentTexture = nullptr;
+    s.builtStage = -1;
+    s.tried = false;
+    s.counts = SStageEnvironmentDrawCounts{};
+}
+
+template <class T>
+T* ShaderFromFile(std::int32_t fileId, std::uint32_t row, fzgl::CDX11GraphicsDevice* device) {
+    CPackedContainer container;
+    if (!container.LoadFile(0, static_cast<std::uint32_t>(fileId)) ||
+        container.GetCountHeld() <= row)
+        return nullptr;
+    return stage_env::MakeShader<T>(container.GetItem(row), container.GetItemSize(row), device,
+                                    fzgl::GetSystem()->m_allocator);
+}
+
+// The stage's environment objects, made once per loaded stage on the draw side.
+void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevice* device) {
+    ReleaseLocked(s);
+    s.tried = true;
+    s.builtStage = area.GetStageId();
+    s.counts.stage = s.builtStage;
+    fzgl::IMemoryAllocator* heap = fzgl::GetSystem()->m_allocator;
+    s.wind.Create(heap);
+    CPackedContainer common;
+    const bool package = common.LoadFile(0, static_cast<std::uint32_t>(kCommonEnvironmentFile)) && common.GetCountHeld() >= 3;
+    if (!package) LogPrintf(GetLog(), "Stage Env : no common environment package (file %d)\n", kCommonEnvironmentFile);
+    if (package && area.GetHeaderU16(kAreaSkyWord) != 0) {
+        s.sky = std::make_unique<CStageSky>();
+        if (!s.sky->Load(common.GetItem(0), common.GetItemSize(0), device, GetDrawDistanceScale())) {
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sky package failed\n", s.builtStage);
+            s.sky->Release();
+            s.sky.reset();
+        }
+    }
+    if (package && area.GetHeaderU16(kAreaOceanWord) != 0) {
+        s.ocean = std::make_unique<CStageOcean>();
+        s.ocean->Init(heap);
+        if (!s.ocean->LoadTextures(common.GetItem(1), common.GetItemSize(1), device))
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sea's textures failed\n", s.builtStage);
+        // The sea's shader is the common shader set's ocean slot's; the sea's own library
+        // file stands in only while that slot is empty.
+        if (const CommonShaderSet* shaders = GetCommonShaderSet()) {
+            const StageShaderSlot* slot = shaders->GetSlot(CommonShaderSet::kOceanSlot);
+            if (slot != nullptr && slot->shader != nullptr && slot->kind == kStageShaderOcean) {
+                fzgl::AddRefLocked(slot->shader);
+                s.oceanShader = static_cast<fzgl::COceanShader*>(slot->shader);
+                s.counts.oceanFromSlot = true;
+            }
+        }
+        std::uint32_t size = 0;
+        std::unique_ptr<std::uint8_t[]> bytes;
+        if (s.oceanShader == nullptr && (size = GetArchiveFileSize(kStageOceanShaderFile)) != 0) {
+            bytes = std::make_unique<std::uint8_t[]>(size);
+            if (ReadArchiveFile(kStageOceanShaderFile, bytes.get(), 0, size, nullptr) != nullptr)
+                s.oceanShader = stage_env::MakeShader<fzgl::CDX11StatisticalOceanShader>(bytes.get(), size, device, heap);
+        }
+        if (s.oceanShader == nullptr || !s.ocean->Start(device)) {
+            LogPrintf(GetLog(), "Stage Env : stage %d: no sea\n", s.builtStage);
+            s.ocean->Init(nullptr);
+            s.ocean.reset();
+            s.counts.oceanFromSlot = false;
+        } else if (s.counts.oceanFromSlot) {
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sea's shader from common shader slot %u\n", s.builtStage,
+                      CommonShaderSet::kOceanSlot);
+        } else {
+            LogPrintf(GetLog(), "Stage Env : stage %d: the sea's shader from file %d (the common ocean slot is empty)\n",
+                      s.builtStage, kStageOceanShaderFile);
+        }
+    }
+    if (package) s.environmentTexture = stage_env::MakeTextures(common.GetItem(2), common.GetItemSize(2), device);
+    if (area.GetHeaderU16(kAreaGrassWord) != 0) {
+        CPackedContainer stagePackage;
+        const auto file = static_cast<std::uint32_t>(kStagePackageBase + s.builtStage);
+        s.grass = std::make_unique<CStageGrass>();
+        s.grassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kGrassShaderRow, device);
+        if (!stagePackage.LoadFile(0, file) || stagePackage.GetCountHeld() <= kStageGrassItem || s.grassShader == nullptr ||
+            !s.grass->Load(stagePackage.GetItem(kStageGrassItem), stagePackage.GetItemSize(kStageGrassItem), device)) {
+            LogPrintf(GetLog(), "Stage Env : stage %d: no grass\n", s.builtStage);
+            s.grass->Release();
+            s.grass.reset();
+        }
+    }
+    s.counts.sky = s.sky != nullptr;
+    s.counts.ocean = s.ocean != nullptr;
+    s.counts.grass = s.grass != nullptr;
+    s.counts.grassCells = s.grass != nullptr ? s.grass->GetPlacedCells() : 0;
+    LogPrintf(GetLog(), "Stage Env : stage %d draws %s, %s, %s (%u grass cells)\n", s.builtStage,
+              s.sky != nullptr ? "a sky with clouds and stars" : "no sky", s.ocean != nullptr ? "a sea" : "no sea",
+              s.grass != nullptr ? "grass" : "no grass", s.counts.grassCells);
+}
+
+// The draw side's objects for the stage now loaded; false when there is none.
+bool EnsureBuilt(SState& s) {
+    const CStageAreaData* area = GetStageAreaData();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (area == nullptr || !area->IsLoaded() || device == nullptr) {
+        if (s.tried) ReleaseLocked(s);
+        return false;
+    }
+    if (!s.tried || s.builtStage != area->GetStageId()) BuildLocked(s, *area, device);
+    return true;
+}
+
+} // namespace
+
+fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
+    // Without a device there is nothing to make programs on.
+    if (bytes == nullptr || size == 0 || fzgl::GetShaderFactoryContext() == nullptr) return nullptr;
+    fzgl::CShaderFile* file = fzgl::OpenShaderLibraryFromMemory(bytes, size, true);
+    if (file == nullptr) return nullptr;
+    fzgl::S_SHADER_FACTORY_ARGS args;
+    args.context = fzgl::GetShaderFactoryContext();
+    args.file = file;
+    args.table = &fzgl::CStatisticalOceanShaderCommon::ConstantTable();
+    args.createPrograms = true;
+    fzgl::CShader* shader = fzgl::CreateShaderFromFile<fzgl::CDX11StatisticalOceanShader>(args);
+    // The shader holds its own reference on the library.
+    file->Release();
+    return shader;
+}
+
+void RegisterStageEnvironmentShaderCreators() { RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader); }
+
+void StepStageEnvironmentDraws(float dt) {
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wind.Update(dt);
+    s.reducedDetail = IsReducedStageDetail();
+    if (s.sky != nullptr) s.sky->AddTime(dt);
+    if (s.ocean != nullptr) s.ocean->AddTime(dt);
+}
+
+void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
+                               const Vector4& sunColour) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wind.SetWind(view, set.I(SEnvParamSet::kWindStrength), set.I(SEnvParamSet::kWindDirection));
+    if (CStageSky* sky = s.sky.get()) {
+        sky->SetSkyColours(view, V(set, kSkyZenith), V(set, kSkyHorizon));
+        sky->SetSun(view, sunDirection, sunColour);
+        sky->SetCloudAmount(view, set.F(kCloudAmount), true);
+        sky->SetCloudColour(view, V(set, kCloudColour));
+        sky->SetCloudCoverA(view, set.F(kCloudCoverA));
+        sky->SetCloudCoverB(view, set.F(kCloudCoverB));
+        sky->SetCloudLayerScale1(view, set.F(kCloudScale1), set.F(kCloudScale1 + 4));
+        sky->SetCloudLayerScale2(view, set.F(kCloudScale2), set.F(kCloudScale2 + 4));
+        sky->SetCloudHeightOffset(view, set.F(kCloudHeightOffset));
+        for (std::uint32_t i = 0; i < 4; ++i) sky->SetCloudValue(view, i, set.F(kCloudValues + 4 * i));
+        if (set.F(kCloudPlaneHeight) > 0.0f) sky->SetCloudPlaneHeight(view, set.F(kCloudPlaneHeight));
+        sky->SetCloudLayerOffset1(view, Vector4{set.F(kCloudOffset1), 0, set.F(kCloudOffset1 + 4), 0});
+        sky->SetCloudLayerOffset2(view, Vector4{set.F(kCloudOffset2), 0, set.F(kCloudOffset2 + 4), 0});
+    }
+    if (CStageOcean* ocean = s.ocean.get(); ocean != nullptr && view == 0) {
+        ocean->SetWaveHeight(set.F(kWaveHeight));
+        ocean->SetWind(StageOceanWind(set.I(kOceanWindStrength), set.I(kOceanWindDirection)));
+    }
+}
+
+void DrawStageEnvironmentSky(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || s.sky == nullptr) return;
+    s.sky->DrawBackground(view, camera);
+    ++s.counts.skyDraws;
+}
+
+void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || s.sky == nullptr) return;
+    s.sky->DrawClouds(view, camera, s.viewsEnabled);
+    ++s.counts.cloudDraws;
+}
+
+void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s) || s.ocean == nullptr) return;
+    if (s.ocean->Draw(view, s.oceanShader, camera)) ++s.counts.oceanDraws;
+}
+
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!EnsureBuilt(s)) return;
+    const fzgl::S_CAMERA* cameras[CStageWind::kViews] = {&camera, nullptr};
+    s.wind.Apply(view, cameras);
+    if (s.grass == nullptr) return;
+    if (s.reducedDetail) ++s.counts.grassReduced;
+    const std::uint32_t blocks =
+        s.grass->DrawView(view, s.grassShader, camera, s.wind.GetGrassWind(view), s.reducedDetail);
+    if (blocks != 0) ++s.counts.grassDraws;
+    s.counts.grassBlocks = blocks;
+}
+
+void WaitStageEnvironmentIdle() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+}
+
+void ReleaseStageEnvironmentDraws() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ReleaseLocked(s);
+}
+
+SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.counts;
+}
+
+namespace stage_env {
+
+fzgl::CDX11TexContext* MakeTextures(const std::uint8_t* bytes, std::uint32_t size, fzgl::CDX11GraphicsDevice* device) {
+    if (bytes == nullptr || size == 0 || device == nullptr) return nullptr;
+    fzgl::CByteArrayInputStream stream;
+    if (!stream.Attach(bytes, 0, size)) return nullptr;
+    return device->CreateTextureFromStream(&stream);
+}
+
+} // namespace stage_env

@@ -1,0 +1,67 @@
+#pragma once
+// What the stage's environment draws in a battle's views: the sky (dome, stars, clouds),
+// the sea and the grass, moved by the stage's wind. The objects are the environment's:
+// made on the draw side once the stage is loaded (the GL objects need the device), stepped
+// by the battle step and drawn by the stage's draw hooks, every write and draw under one
+// environment lock.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CShader;
+struct S_CAMERA;
+} // namespace fzgl
+struct SEnvParamSet;
+class CStageGrass;
+class CStageOcean;
+class CStageSky;
+class CStageWind;
+
+// Archive file 204: item 0 the sky package, 1 the sea's two texture containers, 2 the
+// environment texture.
+inline constexpr std::int32_t kCommonEnvironmentFile = 204;
+// The stage package's grass item (package 446 + stage).
+inline constexpr std::int32_t kStagePackageBase = 446;
+inline constexpr std::uint32_t kStageGrassItem = 8;
+// The stage's sea shader library.
+inline constexpr std::int32_t kStageOceanShaderFile = 7003;
+// The pass shaders' library file and its grass row.
+inline constexpr std::int32_t kPassShaderFile = 173;
+inline constexpr std::uint32_t kGrassShaderRow = 54;
+// Area header words.
+inline constexpr std::uint32_t kAreaSkyWord = 32, kAreaOceanWord = 44, kAreaGrassWord = 46;
+
+// The stage shader slots' creator of the sea shader (shader kind 8): the library's bytes
+// made into the ocean shader class, or null.
+fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size);
+// Hands the stage shader slots the environment's creators (kind 8), before the common
+// shader set loads; the stage system calls it once at its creation.
+void RegisterStageEnvironmentShaderCreators();
+
+// Step side (battle step, environment update): time, wind and per-view values.
+void StepStageEnvironmentDraws(float dt);
+void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
+                               const Vector4& sunColour);
+// Draw side, per view with its camera.
+void DrawStageEnvironmentSky(std::uint32_t view, const fzgl::S_CAMERA& camera);
+void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera);
+void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera);
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera);
+// Enters and leaves the lock: no draw of the sky runs once it returns.
+void WaitStageEnvironmentIdle();
+// Everything released (stage unload, scene end); the next draw builds anew.
+void ReleaseStageEnvironmentDraws();
+
+// What was built and drawn, for the log and the tests.
+struct SStageEnvironmentDrawCounts {
+    std::int32_t stage = -1;
+    bool sky = false, ocean = false, grass = false;
+    // The sea's shader came from the common shader set's ocean slot.
+    bool oceanFromSlot = false;
+    std::uint32_t grassCells = 0;
+    // Frames the reduced stage detail drew no grass in.
+    std::uint64_t grassReduced = 0;
+    std::uint64_t skyDraws = 0, cloudDraws = 0, oceanDraws = 0, grassDraws = 0, grassBlocks = 0;
+};
+SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts();

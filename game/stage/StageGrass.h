@@ -1,0 +1,93 @@
+#pragma once
+// The stage's grass: a layout of grass types placed on a grid of cells and the blades'
+// atlas, from the stage package's grass item. Two engine grass scenes grow from it (one
+// for the views, one for the shadow pass); the views draw theirs with the grass shader in
+// the wind of the view, marking grass pixels with stencil 129 so that the height fog
+// (read mask 3) still covers them.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CDX11GraphicsDevice;
+class CDX11TexContext;
+class CGrassShader;
+class IMemoryAllocator;
+struct S_CAMERA;
+namespace grass {
+class CScene;
+class CWind;
+} // namespace grass
+} // namespace fzgl
+
+// True while the battle asks for the reduced stage detail (its state byte holds 4 without 2).
+bool IsReducedStageDetail();
+// Both 4 and 2.
+bool IsReducedStageDetailWithTwo();
+
+// The layout's header, read byte by byte and checked: every count, range and index lies
+// within the bytes and the tables.
+struct SGrassLayout {
+    static constexpr std::uint32_t kHeaderBytes = 144;
+    static constexpr std::uint32_t kVariationBytes = 32, kTypeBytes = 16, kPlacementBytes = 16;
+    static constexpr float kMaxFar = 24000.0f;
+    std::uint32_t extentX = 0, extentZ = 0, far = 0, columns = 0, rows = 0, drawWord = 0;
+    float value96 = 0, value100 = 0, weight108 = 0, weight112 = 0, distance116 = 0, distance120 = 0, value124 = 0;
+    std::uint32_t word128 = 0;
+    std::uint32_t variationCount = 0, typeCount = 0, placementCount = 0;
+    const std::uint8_t* variations = nullptr;
+    const std::uint8_t* types = nullptr;
+    const std::uint8_t* placements = nullptr;
+    const std::uint8_t* cells = nullptr;
+    // The far distance the scenes use: the layout's, at most 24,000.
+    float UsedFar() const { return static_cast<float>(far) < kMaxFar ? static_cast<float>(far) : kMaxFar; }
+};
+// False for bytes too short for what the counts say, a type whose placements leave the
+// table, or a placement whose variation index lies outside the variations.
+bool ReadGrassLayout(const std::uint8_t* bytes, std::uint64_t size, SGrassLayout* out);
+
+class CStageGrass {
+public:
+    // The blades a block holds.
+    static constexpr std::uint32_t kBladesPerBlock = 1024;
+    // The draw values copied from the layout.
+    struct SDrawValues {
+        float value96 = 0, far = 0;
+        std::int32_t value100 = 0;
+        std::uint32_t drawWord = 0;
+        float extentX = 0, extentZ = 0, farBegin = 0, farEnd = 0, value124 = 0;
+        std::uint32_t word128 = 0;
+    };
+
+    CStageGrass() = default;
+    ~CStageGrass() { Release(); }
+    CStageGrass(const CStageGrass&) = delete;
+    CStageGrass& operator=(const CStageGrass&) = delete;
+
+    // The grass package: sub-file 0 the layout, 1 the atlas container. False on a bad
+    // layout, a failed scene or placement, or no atlas (what was made stays until Release).
+    bool Load(const std::uint8_t* package, std::uint32_t size, fzgl::CDX11GraphicsDevice* device);
+    void Release();
+    bool IsLoaded() const { return m_viewScene != nullptr; }
+
+    // Draw side: the view scene grown around `camera` and drawn with `shader` in `wind`;
+    // nothing in the reduced stage detail (read on the step side: `reduced`).
+    std::uint32_t DrawView(std::uint32_t view, fzgl::CGrassShader* shader, const fzgl::S_CAMERA& camera,
+                           const fzgl::grass::CWind* wind, bool reduced);
+    // The atlas the shader binds.
+    fzgl::CDX11TexContext* GetTextures() const { return m_textures; }
+    fzgl::grass::CScene* GetViewScene() const { return m_viewScene; }
+    fzgl::grass::CScene* GetShadowScene() const { return m_shadowScene; }
+    const SDrawValues& GetDrawValues() const { return m_values; }
+    std::uint32_t GetPlacedCells() const { return m_placedCells; }
+
+private:
+    bool BuildScene(const SGrassLayout& layout, fzgl::grass::CScene** out);
+
+    fzgl::CDX11GraphicsDevice* m_device = nullptr;
+    fzgl::grass::CScene* m_viewScene = nullptr;
+    fzgl::grass::CScene* m_shadowScene = nullptr;
+    fzgl::CDX11TexContext* m_textures = nullptr;
+    SDrawValues m_values;
+    std::uint32_t m_placedCells = 0;
+};

@@ -1,0 +1,229 @@
+// The stage's environment drawn from the generated packages on the OpenGL backend at
+// 320 x 180, as a battle's view draws it: the sea (calm, moved by its normal maps), the
+// grass of stage 0 in its wind, then the sky dome and its clouds behind them, from a camera
+// over the field looking towards the horizon. The frame against its golden image; the sky
+// fills the rows above the horizon and the grass rows differ from the bare frame; a second
+// frame later in the wind moves the grass; the reduced stage detail draws no grass.
+#include "engine/environment/CloudPlane.h"
+#include "engine/environment/GrassShader.h"
+#include "engine/environment/Gust.h"
+#include "engine/environment/OceanShader.h"
+#include "engine/environment/StatisticalOcean.h"
+#include "engine/environment/DX11ChoppyWaterTile.h"
+#include "engine/environment/VegetationPrograms.h"
+#include "game/stage/StageEnvDrawHelpers.h"
+#include "game/stage/StageGrass.h"
+#include "game/stage/StageOcean.h"
+#include "game/stage/StageSky.h"
+#include "game/stage/StageWind.h"
+#include "tests/engine/environment/gl/VegetationGlFrame.h"
+#include "tools/datagen/OceanData.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/StageEnvironmentData.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fzgl;
+
+constexpr std::uint32_t kMagenta = 0xFFFF00FFu;
+
+class StageEnvironmentGl : public gltest::VegetationGlFrame {
+protected:
+    void SetUp() override {
+        VegetationGlFrame::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        if (kGrassVertexProgramSize == 0) GTEST_SKIP() << "no environment programs in this build";
+        heap = system->m_allocator;
+        const fixtures::Bytes skyPackage = datagen::BuildSkyPackage();
+        fixtures::Bytes seaPackage;
+        fixtures::PackedContainerWriter sea(0);
+        sea.Add(datagen::BuildOceanNormalMaps());
+        sea.Add(datagen::BuildOceanSurfaceTexture());
+        seaPackage = sea.Build();
+        ASSERT_TRUE(sky.Load(skyPackage.data(), static_cast<std::uint32_t>(skyPackage.size()), gfx));
+        ocean.Init(heap);
+        ASSERT_TRUE(ocean.LoadTextures(seaPackage.data(), static_cast<std::uint32_t>(seaPackage.size()), gfx));
+        ASSERT_TRUE(ocean.Start(gfx));
+        // The waves seeded once the first cycle the start kicked is done (its workers read
+        // the old numbers until then), so that every run draws the same sea.
+        CStatisticalOcean* sea0 = ocean.GetOcean();
+        const bool kicked = sea0->GetTile()->IsCycleInFlight();
+        if (kicked) sea0->GetTile()->WaitAndSwapBuffers();
+        sea0->GetTile()->SetRandomState(0x1234567u);
+        sea0->GetTile()->RegenerateRandomNumbers();
+        if (kicked) sea0->GetTile()->SetTime(0.0f);
+        WindRandom().state = 12345;
+        WindRandom().seeded = true;
+        const shaderlib::BuildResult oceanLibrary =
+            shaderlib::BuildShaderLibrary(datagen::OceanShaderDescription("StatisticalOcean"), datagen::OceanProgram);
+        ASSERT_TRUE(oceanLibrary.ok);
+        oceanShader = stage_env::MakeShader<CDX11StatisticalOceanShader>(
+            oceanLibrary.file.data(), static_cast<std::uint32_t>(oceanLibrary.file.size()), gfx, heap);
+        const shaderlib::BuildResult grassLibrary =
+            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass"), datagen::PassShaderPrograms());
+        ASSERT_TRUE(grassLibrary.ok) << grassLibrary.message;
+        grassShader = stage_env::MakeShader<CGrassShader>(grassLibrary.file.data(),
+                                                          static_cast<std::uint32_t>(grassLibrary.file.size()), gfx, heap);
+        ASSERT_TRUE(oceanShader && grassShader);
+        grassPackage = datagen::BuildStageGrassPackage(0);
+        ASSERT_TRUE(grass.Load(grassPackage.data(), static_cast<std::uint32_t>(grassPackage.size()), gfx));
+        wind.Create(heap);
+        wind.SetWind(0, 2, 2);
+
+        // The morning's sky and clouds.
+        for (std::uint32_t view = 0; view < 2; ++view) {
+            sky.SetSkyColours(view, Vector4{0.25f, 0.42f, 0.78f, 1}, Vector4{0.88f, 0.8f, 0.72f, 1});
+            sky.SetSun(view, Vector4{0.6f, 0.42f, -0.68f, 0}, Vector4{1.0f, 0.86f, 0.7f, 1});
+            sky.SetCloudAmount(view, 0.55f, false);
+            sky.SetCloudColour(view, Vector4{0.95f, 0.9f, 0.86f, 1});
+            sky.SetCloudCoverA(view, 1.0f);
+            sky.SetCloudCoverB(view, 0.3f);
+            sky.SetCloudHeightOffset(view, 2000.0f);
+        }
+        // Over the field of stage 0, 380 up, looking a little below the horizon.
+        camera.Set(Vector4{31700.0f, 380.0f, 32700.0f, 1.0f}, Vector4{32000.0f, 220.0f, 32000.0f, 1.0f},
+                   Vector4{0, 1, 0, 0}, 0.0f, 0.698f, 32.0f, 80000.0f, static_cast<float>(kFrameWidth) / kFrameHeight, 0);
+        camera.Update(true, true);
+    }
+
+    void TearDown() override {
+        if (gfx) gfx->WaitDisplayList(gfx->CloseDisplayList());
+        wind.Reset();
+        grass.Release();
+        ocean.Init(nullptr);
+        sky.Release();
+        if (oceanShader) oceanShader->Release();
+        if (grassShader) grassShader->Release();
+        VegetationGlFrame::TearDown();
+    }
+
+    std::vector<std::uint8_t> Draw(bool withGrass, std::uint32_t* grassBlocks, bool reduced = false) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, kMagenta, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        const bool views[2] = {true, false};
+        const S_CAMERA* cameras[2] = {&camera, nullptr};
+        wind.Apply(0, cameras);
+        (void)ocean.Draw(0, oceanShader, camera);
+        *grassBlocks = withGrass ? grass.DrawView(0, grassShader, camera, wind.GetGrassWind(0), reduced) : 0;
+        sky.DrawBackground(0, camera);
+        sky.DrawClouds(0, camera, views);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBackBuffer();
+    }
+
+    static std::uint32_t Cleared(const std::vector<std::uint8_t>& image) {
+        std::uint32_t n = 0;
+        for (std::size_t p = 0; p < image.size(); p += 4) n += image[p] == 255 && image[p + 1] == 0 && image[p + 2] == 255;
+        return n;
+    }
+
+    IMemoryAllocator* heap = nullptr;
+    CStageSky sky;
+    CStageOcean ocean;
+    CStageGrass grass;
+    CStageWind wind;
+    fixtures::Bytes grassPackage;
+    COceanShader* oceanShader = nullptr;
+    CGrassShader* grassShader = nullptr;
+    CCamera camera;
+};
+
+TEST_F(StageEnvironmentGl, SkySeaAndGrassOfStageZeroFromTheGeneratedPackages) {
+    EXPECT_GT(grass.GetPlacedCells(), 30000u);
+    EXPECT_EQ(grass.GetDrawValues().far, 4000.0f);
+    for (int i = 0; i < 3; ++i) wind.Update(1.0f / 30.0f);
+    ocean.AddTime(0.5f);
+    std::uint32_t blocks = 0;
+    const std::vector<std::uint8_t> bare = Draw(false, &blocks);
+    ASSERT_EQ(bare.size(), std::size_t{kFrameWidth} * kFrameHeight * 4);
+    EXPECT_EQ(Cleared(bare), 0u) << "sky and sea leave no pixel of the clear";
+    const std::vector<std::uint8_t> field = Draw(true, &blocks);
+    EXPECT_GT(blocks, 10u) << "the grass around the camera draws block by block";
+    EXPECT_GT(CountMoved(bare, field, kFrameHeight / 2, kFrameHeight), 2000u) << "grass stands over the field";
+    EXPECT_EQ(CountMoved(bare, field, 0, 8), 0u) << "the top rows are sky in both";
+    ExpectGolden(field, "stage_environment");
+    // The hazy sky over the horizon is brighter than the sea under it.
+    const std::uint8_t* top = field.data() + (std::size_t{2} * kFrameWidth + kFrameWidth / 2) * 4;
+    const std::uint8_t* sea = field.data() + (std::size_t{50} * kFrameWidth + kFrameWidth / 2) * 4;
+    EXPECT_GT(top[0] + top[1] + top[2], sea[0] + sea[1] + sea[2] + 150);
+    EXPECT_GT(sea[2], sea[0]) << "the sea is blue";
+
+    for (int i = 0; i < 60; ++i) wind.Update(1.0f / 30.0f);
+    const std::vector<std::uint8_t> later = Draw(true, &blocks);
+    EXPECT_GT(CountMoved(field, later, kFrameHeight / 2, kFrameHeight), 100u) << "the wind moved the grass";
+
+    // The reduced stage detail draws no grass.
+    const std::vector<std::uint8_t> reduced = Draw(true, &blocks, true);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_LT(CountMoved(bare, reduced, kFrameHeight / 2, kFrameHeight), 50u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageEnvironmentGl, TheSkysSettersAndItsBufferFlip) {
+    // A negative amount is kept as 0 but handed on to both planes of the view.
+    sky.SetCloudAmount(1, -0.5f, false);
+    EXPECT_EQ(sky.GetCloudAmount(1), 0.0f);
+    for (std::uint32_t b = 0; b < CStageSky::kBuffers; ++b) {
+        EXPECT_EQ(sky.GetCloudPlane(1, b)->m_targetCoverage, -0.5f);
+        EXPECT_EQ(sky.GetCloudPlane(1, b)->m_coverage, -0.5f);
+    }
+    sky.SetCloudAmount(1, 0.8f, true);
+    EXPECT_EQ(sky.GetCloudPlane(1, 0)->m_coverage, -0.5f) << "keepCurrent leaves the current value";
+    EXPECT_EQ(sky.GetCloudPlane(1, 0)->m_targetCoverage, 0.8f);
+
+    // The layer offset keeps its place in the pattern when the scale changes.
+    sky.SetCloudLayerScale1(0, 3.0f, 3.0f);
+    sky.SetCloudLayerOffset1(0, Vector4{16000.0f, 0.0f, 32000.0f, 0.0f});
+    const float u = sky.GetCloudPlane(0, 0)->m_layers[0].offsetU, v = sky.GetCloudPlane(0, 0)->m_layers[0].offsetV;
+    EXPECT_FLOAT_EQ(u, 16000.0f / 64000.0f * 3.0f);
+    sky.SetCloudLayerScale1(0, 3.0f, 3.0f);
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 0)->m_layers[0].offsetU, u) << "the same scale twice";
+    sky.SetCloudLayerScale1(0, 1.5f, 1.5f);
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 1)->m_layers[0].offsetU, 0.5f * u) << "half the scale, half the offset";
+    EXPECT_FLOAT_EQ(sky.GetCloudPlane(0, 1)->m_layers[0].offsetV, 0.5f * v);
+
+    // View 0's cloud pass flips the buffer and moves every view's planes of the new
+    // buffer by the time of the last two frames, though only view 0 is drawn.
+    sky.SetCloudAmount(0, 0.5f, false);
+    sky.SetCloudAmount(1, 0.5f, false);
+    for (std::uint32_t v2 = 0; v2 < 2; ++v2)
+        for (std::uint32_t b = 0; b < 2; ++b) sky.GetCloudPlane(v2, b)->m_layers[0].velocityU = 0.01f;
+    const std::uint32_t buffer = sky.GetBufferIndex();
+    const float before = sky.GetCloudPlane(1, buffer ^ 1u)->m_layers[0].offsetU;
+    sky.AddTime(2.0f);
+    std::uint32_t blocks = 0;
+    (void)Draw(false, &blocks);
+    EXPECT_EQ(sky.GetBufferIndex(), buffer ^ 1u);
+    EXPECT_NE(sky.GetCloudPlane(1, buffer ^ 1u)->m_layers[0].offsetU, before) << "view 1's plane moved";
+    EXPECT_EQ(sky.GetStepTime(), 0.0f);
+    EXPECT_FALSE(sky.IsNoiseDirty()) << "the noise pass ran once";
+    const std::uint32_t passes = sky.GetHeightPasses();
+    (void)Draw(false, &blocks);
+    EXPECT_EQ(sky.GetHeightPasses(), passes + 1) << "the cloud-height pass runs every time";
+}
+
+TEST_F(StageEnvironmentGl, ASkyPackageShortOfAnItemOrWithABadDomeFailsToLoad) {
+    CStageSky other;
+    fixtures::PackedContainerWriter seven(0);
+    for (int i = 0; i < 7; ++i) seven.Add(fixtures::Bytes{1, 2, 3, 4});
+    const fixtures::Bytes short7 = seven.Build();
+    EXPECT_FALSE(other.Load(short7.data(), static_cast<std::uint32_t>(short7.size()), gfx));
+    fixtures::PackedContainerWriter eight(0);
+    for (int i = 0; i < 8; ++i) eight.Add(fixtures::Bytes(64, 7));
+    const fixtures::Bytes bad = eight.Build();
+    EXPECT_FALSE(other.Load(bad.data(), static_cast<std::uint32_t>(bad.size()), gfx));
+    EXPECT_FALSE(other.IsLoaded());
+    other.Release();
+}
+
+} // namespace
