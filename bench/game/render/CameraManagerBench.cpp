@@ -80,6 +80,19 @@ struct CameraBench {
         UpdateCameraManager();
         ready = CCameraManager::Get()->IsNormalView(0);
     }
+    // The program's singletons and heap go with the run, so that the next benchmark of
+    // this program starts from none of them.
+    ~CameraBench() {
+        SetCameraStageQueries(SCameraStageQueries{});
+        SetCameraActorHooks(SCameraActorHooks{});
+        if (CCameraManager* camera = CCameraManager::Get()) camera->End();
+        CCameraManager::Destroy();
+        CSaveDataManager::Destroy();
+        CViewManager::Destroy();
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+    }
     // Eye beyond the front wall, look-at before it: the step pulls the eye in.
     static void Place() {
         CView* view = CViewManager::Get()->GetView(0);
@@ -100,13 +113,8 @@ struct CameraBench {
     }
 };
 
-CameraBench& SharedCameraBench() {
-    static CameraBench bench;
-    return bench;
-}
-
 void BM_CameraManagerStepWithCollision(benchmark::State& state) {
-    CameraBench& bench = SharedCameraBench();
+    CameraBench bench;
     if (!bench.ready) {
         state.SkipWithError("the camera manager could not be set up");
         return;
