@@ -296,6 +296,8 @@ struct ScriptPlayer {
     std::int32_t watched = -1;    // the first wait at or after `next`
     bool watchedSeen = false;
     std::int32_t stretchStart = 0;
+    // The frame the last step was; -1 before the first.
+    std::int32_t lastFrame = -1;
     bool padConnected = false;
     PadState pad{};
     PadRelease releases[16] = {};
@@ -395,6 +397,7 @@ void StartInputScript(const InputScript& script) {
     p.playing = true;
     p.next = 0;
     p.stretchStart = 0;
+    p.lastFrame = -1;
     p.padConnected = false;
     p.pad = PadState{};
     p.releaseCount = 0;
@@ -453,10 +456,26 @@ bool IsInputScriptCapturePending() {
     return p.playing && p.capture[0] != 0;
 }
 
+bool IsInputScriptCaptureDue() {
+    ScriptPlayer& p = Player();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (!p.playing) return false;
+    if (p.capture[0] != 0) return true;
+    // Commands of one frame run in file order: look past those the next step also runs.
+    const std::int32_t nextFrame = p.lastFrame + 1;
+    for (std::int32_t i = p.next; i < p.script.count; ++i) {
+        const InputScriptCommand& c = p.script.commands[i];
+        if (c.op == InputScriptOp::Wait || p.stretchStart + c.frame > nextFrame) return false;
+        if (c.op == InputScriptOp::Capture) return true;
+    }
+    return false;
+}
+
 void StepInputScript(int frame) {
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
     if (!p.playing) return;
+    p.lastFrame = frame;
     bool padChanged = false;
     for (int i = 0; i < p.releaseCount;) {
         if (p.releases[i].frame <= frame) {

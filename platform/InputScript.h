@@ -83,6 +83,10 @@ void InputScriptSawLog(const char* text, std::size_t length);
 bool TakeInputScriptCapture(char* name, std::size_t capacity);
 // Whether a capture waits to be taken (it stays so until taken).
 bool IsInputScriptCapturePending();
+// Whether a capture waits to be taken or the next frame step asks for one: a run whose
+// draw keeps apart from its steps draws each of those steps before the next one starts,
+// so that the picture taken is the one of the frame the capture names.
+bool IsInputScriptCaptureDue();
 
 // What a script's quit does: the program asks itself to quit, as a close of its window
 // answered yes would, in a headless run and in a window alike (nobody answers a

@@ -4,9 +4,14 @@
 #include "engine/math/MathScalar.h"
 #include "platform/Assert.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace fzgl {
+
+namespace {
+std::atomic<std::int32_t> g_gustsStepping{0};
+} // namespace
 
 S_WIND_RANDOM& WindRandom() {
     static S_WIND_RANDOM random;
@@ -80,9 +85,16 @@ void CGust::Reset() {
 }
 
 void CGust::Update(float dt) {
-    // The generator is shared and unguarded: one stepping thread per gust at least.
-    if (m_stepper == std::thread::id{}) m_stepper = std::this_thread::get_id();
-    OVT_ASSERT(m_stepper == std::this_thread::get_id());
+    // The generator is shared by every gust and unguarded: gusts may be stepped by one
+    // thread and then another (a step handed between threads), never by two at once.
+    const std::int32_t others = g_gustsStepping.fetch_add(1, std::memory_order_acq_rel);
+    OVT_ASSERT(others == 0);
+    (void)others;
+    Step(dt);
+    g_gustsStepping.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void CGust::Step(float dt) {
     m_lastStep = dt;
     if (m_active) {
         if (m_phase > kWindPi && m_holdTimer < m_holdLength) {

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <thread>
 
 namespace fzgl {
 
@@ -80,7 +79,7 @@ public:
     float m_lastStep = 0.0f;
 
 private:
-    std::thread::id m_stepper{};
+    void Step(float dt);
 };
 
 // The timed gust record: 0 calm, 1 rising, 2 holding, 3 falling.

@@ -13,6 +13,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
+#include "platform/InputScript.h"
 #include "source/system/FrameFigures.h"
 #include "source/system/FrameLimiter.h"
 #include "source/system/LogFile.h"
@@ -165,11 +166,12 @@ FrameTimeSamples SamplesOf(const FrameTimeMeter& meter) { return meter.Samples()
 // A headless run counts a sixtieth a step and takes its captures at drawn frames: each
 // step is drawn before the next one starts, so a picture shows the state its step count
 // fixes (the world, the HUD's and the talk box's clocks together), never how far the
-// step thread got beside the draw. A window run keeps the two threads apart. The wait
-// ends as soon as the frame leaves for inline steps or the program quits, when no draw
-// of the threaded loop is coming.
+// step thread got beside the draw. A window run keeps the two threads apart, but for the
+// step before a scripted capture and the capture's own: the picture taken is then the
+// capture's step, as in a headless run. The wait ends as soon as the frame leaves for
+// inline steps or the program quits, when no draw of the threaded loop is coming.
 void WaitForDrawOfLastStep(CMain* main) {
-    if (!main->IsFixedFrameStep()) return;
+    if (!main->IsFixedFrameStep() && !plat::IsInputScriptCaptureDue()) return;
     CFrame* frame = main->GetCurrentFrame();
     if (frame == nullptr) return;
     for (;;) {

@@ -3,6 +3,7 @@
 #include "engine/core/System.h"
 #include "engine/environment/GrassScene.h"
 #include "engine/environment/GrassShader.h"
+#include "engine/environment/GrassWind.h"
 #include "engine/environment/OceanShader.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -42,7 +43,15 @@ struct SState {
     std::unique_ptr<CStageSky> sky;
     std::unique_ptr<CStageOcean> ocean;
     std::unique_ptr<CStageGrass> grass;
+    // The wind is the step's: made as the stage starts, whenever the draw side first builds.
     CStageWind wind;
+    // Time the steps gave the stage since it started: the sky and the sea start from it
+    // when the draw side builds them, so their clocks are the steps', not the draw's.
+    float stageTime = 0.0f;
+    // The grass winds of each frame buffer's step, and the draw's own grass winds they are
+    // written into before a view's grass is drawn.
+    SStageWindFrame windFrames[kStageFrameBuffers];
+    fzgl::grass::CWind* drawGrassWind[CStageWind::kViews] = {};
     fzgl::COceanShader* oceanShader = nullptr;
     fzgl::CGrassShader* grassShader = nullptr;
     fzgl::CDX11TexContext* environmentTexture = nullptr;
@@ -75,7 +84,10 @@ void ReleaseLocked(SState& s) {
     s.sky.reset();
     s.ocean.reset();
     s.grass.reset();
-    s.wind.Reset();
+    for (fzgl::grass::CWind*& wind : s.drawGrassWind) {
+        if (wind != nullptr) wind->Release();
+        wind = nullptr;
+    }
     if (s.oceanShader != nullptr) fzgl::ReleaseRefLocked(s.oceanShader);
     if (s.grassShader != nullptr) s.grassShader->Release();
     if (s.environmentTexture != nullptr) fzgl::ReleaseRefLocked(s.environmentTexture);
@@ -104,7 +116,7 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
     s.builtStage = area.GetStageId();
     s.counts.stage = s.builtStage;
     fzgl::IMemoryAllocator* heap = fzgl::GetSystem()->m_allocator;
-    s.wind.Create(heap);
+    for (fzgl::grass::CWind*& wind : s.drawGrassWind) wind = fzgl::grass::CWind::Create(heap);
     CPackedContainer common;
     const bool package = common.LoadFile(0, static_cast<std::uint32_t>(kCommonEnvironmentFile)) && common.GetCountHeld() >= 3;
     if (!package) LogPrintf(GetLog(), "Stage Env : no common environment package (file %d)\n", kCommonEnvironmentFile);
@@ -164,6 +176,8 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
             s.grass.reset();
         }
     }
+    if (s.sky != nullptr) s.sky->AddTime(s.stageTime);
+    if (s.ocean != nullptr) s.ocean->AddTime(s.stageTime);
     s.counts.sky = s.sky != nullptr;
     s.counts.ocean = s.ocean != nullptr;
     s.counts.grass = s.grass != nullptr;
@@ -205,14 +219,31 @@ fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size) {
 
 void RegisterStageEnvironmentShaderCreators() { RegisterStageShaderCreator(kStageShaderOcean, &CreateStageOceanShader); }
 
+void StartStageEnvironmentDraws() {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wind.Reset();
+    if (fzgl::CDX11System* system = fzgl::GetSystem(); system != nullptr) s.wind.Create(system->m_allocator);
+    for (SStageWindFrame& frame : s.windFrames) frame = SStageWindFrame{};
+    s.stageTime = 0.0f;
+}
+
 void StepStageEnvironmentDraws(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
+    s.stageTime += dt;
     s.wind.Update(dt);
     s.reducedDetail = IsReducedStageDetail();
     if (s.sky != nullptr) s.sky->AddTime(dt);
     if (s.ocean != nullptr) s.ocean->AddTime(dt);
+}
+
+void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const cameras[2]) {
+    SState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.wind.Apply(0, cameras);
+    s.wind.RecordFrame(&s.windFrames[buffer % kStageFrameBuffers]);
 }
 
 void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
@@ -264,16 +295,16 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera)
     if (s.ocean->Draw(view, s.oceanShader, camera)) ++s.counts.oceanDraws;
 }
 
-void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera) {
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!EnsureBuilt(s)) return;
-    const fzgl::S_CAMERA* cameras[CStageWind::kViews] = {&camera, nullptr};
-    s.wind.Apply(view, cameras);
-    if (s.grass == nullptr) return;
+    if (!EnsureBuilt(s) || s.grass == nullptr) return;
     if (s.reducedDetail) ++s.counts.grassReduced;
-    const std::uint32_t blocks =
-        s.grass->DrawView(view, s.grassShader, camera, s.wind.GetGrassWind(view), s.reducedDetail);
+    // The blades bend as the wind stood when this frame was recorded; a buffer no step has
+    // recorded since the stage was built draws them unbent.
+    fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
+    if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
+    const std::uint32_t blocks = s.grass->DrawView(view, s.grassShader, camera, wind, s.reducedDetail);
     if (blocks != 0) ++s.counts.grassDraws;
     s.counts.grassBlocks = blocks;
 }
@@ -287,6 +318,9 @@ void ReleaseStageEnvironmentDraws() {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     ReleaseLocked(s);
+    s.wind.Reset();
+    for (SStageWindFrame& frame : s.windFrames) frame = SStageWindFrame{};
+    s.stageTime = 0.0f;
 }
 
 SStageEnvironmentDrawCounts GetStageEnvironmentDrawCounts() {

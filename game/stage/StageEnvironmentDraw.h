@@ -39,15 +39,24 @@ fzgl::CShader* CreateStageOceanShader(const void* bytes, std::uint64_t size);
 // shader set loads; the stage system calls it once at its creation.
 void RegisterStageEnvironmentShaderCreators();
 
-// Step side (battle step, environment update): time, wind and per-view values.
+// The render manager's three frame buffers: what the step records for a frame is kept per
+// buffer and drawn from the buffer the draw took.
+inline constexpr std::uint32_t kStageFrameBuffers = 3;
+
+// Step side: the stage's start makes the wind anew and starts the stage's clock; the battle
+// step then moves time, wind and per-view values on.
+void StartStageEnvironmentDraws();
 void StepStageEnvironmentDraws(float dt);
 void ApplyStageEnvironmentView(std::uint32_t view, const SEnvParamSet& set, const Vector4& sunDirection,
                                const Vector4& sunColour);
-// Draw side, per view with its camera.
+// Step side, once the views' values and cameras are set: the engine winds stepped (with
+// the views' cameras, null for none) and kept for the frame buffer being recorded.
+void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const cameras[2]);
+// Draw side, per view with its camera (the grass with the frame buffer drawn).
 void DrawStageEnvironmentSky(std::uint32_t view, const fzgl::S_CAMERA& camera);
 void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera);
 void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera);
-void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera);
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer);
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.

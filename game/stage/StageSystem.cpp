@@ -4,6 +4,7 @@
 // is a null static whose steps are skipped.
 #include "game/stage/StageSystem.h"
 
+#include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActionStage.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaGrids.h"
@@ -48,16 +49,29 @@ constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
 
-// Each view's camera as the step left it: the draws of the sky, sea and grass read this
-// copy, never the view the next step is moving.
+// The frame buffer the step records into and the one the draw took (the render manager's);
+// one buffer for both without a render manager.
+std::uint32_t StepFrameBuffer() {
+    const IActionRenderManager* manager = GetActionRenderManager();
+    return manager != nullptr ? manager->GetUpdateIndex() % kStageFrameBuffers : 0u;
+}
+std::uint32_t DrawFrameBuffer() {
+    const IActionRenderManager* manager = GetActionRenderManager();
+    return manager != nullptr ? manager->GetDrawIndex() % kStageFrameBuffers : 0u;
+}
+
+// Each view's camera as the step that recorded a frame buffer left it: the draws of the
+// terrain, sky, sea and grass read the copy of the buffer they draw, never the view the
+// next step is moving nor the camera of a step recorded after it.
 std::mutex g_drawCameraLock;
-fzgl::CCamera g_drawCameras[CStageEnvSystem::kViews];
-bool g_hasDrawCamera[CStageEnvSystem::kViews] = {};
+fzgl::CCamera g_drawCameras[kStageFrameBuffers][CStageEnvSystem::kViews];
+bool g_hasDrawCamera[kStageFrameBuffers][CStageEnvSystem::kViews] = {};
 
 bool TakeDrawCamera(std::uint32_t view, fzgl::S_CAMERA* out) {
+    const std::uint32_t buffer = DrawFrameBuffer();
     std::lock_guard<std::mutex> lock(g_drawCameraLock);
-    if (view >= CStageEnvSystem::kViews || !g_hasDrawCamera[view]) return false;
-    *out = g_drawCameras[view];
+    if (view >= CStageEnvSystem::kViews || !g_hasDrawCamera[buffer][view]) return false;
+    *out = g_drawCameras[buffer][view];
     return true;
 }
 
@@ -201,6 +215,7 @@ void DetachDynamicModelTexture() {}
 void StartStagePlay() {}
 void StopStagePlay() {}
 void StartStage() {
+    StartStageEnvironmentDraws();
     // The battle's preset index arrives with the battle environment's preset; until then
     // every battle starts on preset 0's row of the area header.
     const CStageAreaData* area = GetStageAreaData();
@@ -216,6 +231,19 @@ void StepStage(float dt) {
         env->Update(dt);
         StepStageEnvironmentDraws(dt);
         for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) ApplyStageEnvView(view);
+        // The winds are stepped as the frame is recorded, through the cameras it records.
+        const std::uint32_t buffer = StepFrameBuffer();
+        fzgl::S_CAMERA cameras[CStageEnvSystem::kViews];
+        const fzgl::S_CAMERA* shown[CStageEnvSystem::kViews] = {};
+        {
+            std::lock_guard<std::mutex> lock(g_drawCameraLock);
+            for (std::uint32_t view = 0; view < CStageEnvSystem::kViews; ++view) {
+                if (!g_hasDrawCamera[buffer][view]) continue;
+                cameras[view] = g_drawCameras[buffer][view];
+                shown[view] = &cameras[view];
+            }
+        }
+        RecordStageEnvironmentFrame(buffer, shown);
     }
 }
 
@@ -234,11 +262,13 @@ void ApplyStageEnvView(std::uint32_t view) {
         // Rebuilt from the view's eye, target and lens as every other draw of the frame
         // builds its camera, so that all of them share one projection and one depth.
         const CView& source = *views->GetView(view);
+        const std::uint32_t buffer = StepFrameBuffer();
         std::lock_guard<std::mutex> lock(g_drawCameraLock);
-        g_drawCameras[view].Set(source.eye, source.target, Vector4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, source.fieldOfView,
-                                source.nearDistance, source.farDistance, source.aspect, 0);
-        g_drawCameras[view].Update(true, true);
-        g_hasDrawCamera[view] = true;
+        fzgl::CCamera& camera = g_drawCameras[buffer][view];
+        camera.Set(source.eye, source.target, Vector4{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, source.fieldOfView,
+                   source.nearDistance, source.farDistance, source.aspect, 0);
+        camera.Update(true, true);
+        g_hasDrawCamera[buffer][view] = true;
     }
     const SEnvParamSet& set = env->GetViewRecord(view).env;
     const Vector4 sunColour{set.F(SEnvParamSet::kLights), set.F(SEnvParamSet::kLights + 4),
@@ -257,9 +287,10 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
     fzgl::CCamera viewCamera;
     bool hasCamera = false;
     {
+        const std::uint32_t buffer = DrawFrameBuffer();
         std::lock_guard<std::mutex> cameraLock(g_drawCameraLock);
-        if (view < CStageEnvSystem::kViews && g_hasDrawCamera[view]) {
-            viewCamera = g_drawCameras[view];
+        if (view < CStageEnvSystem::kViews && g_hasDrawCamera[buffer][view]) {
+            viewCamera = g_drawCameras[buffer][view];
             hasCamera = true;
         }
     }
@@ -306,7 +337,7 @@ void DrawStageOcean(std::uint32_t view) {
 }
 void DrawStageHeightFog(std::uint32_t /*view*/) {}
 void DrawStageGrass(std::uint32_t view) {
-    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentGrass(view, camera);
+    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer());
 }
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}

@@ -197,3 +197,34 @@ void CStageWind::Apply(std::uint32_t view, const fzgl::S_CAMERA* const cameras[k
     m_pendingTime = 0.0f;
     // The tree wind goes to the deferred renderer's tree shaders when that renderer exists.
 }
+
+void CStageWind::RecordFrame(SStageWindFrame* frame) const {
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        SStageWindFrame::SGrass& out = frame->grass[v];
+        const fzgl::grass::CWind* wind = m_grassWind[v];
+        out.valid = wind != nullptr;
+        if (wind == nullptr) continue;
+        out.attribute = wind->m_attribute;
+        out.direction = wind->m_direction;
+        out.strength = wind->m_strength;
+        out.calmFrequency = wind->m_calmFrequency;
+        out.gustFrequency = wind->m_gustFrequency;
+        out.calmAmplitude = wind->m_calmAmplitude;
+        out.gustAmplitude = wind->m_gustAmplitude;
+        out.phase = wind->m_phase;
+    }
+}
+
+bool CStageWind::ReadFrame(const SStageWindFrame& frame, std::uint32_t view, fzgl::grass::CWind* out) {
+    const SStageWindFrame::SGrass& in = frame.grass[view % kViews];
+    if (!in.valid || out == nullptr) return false;
+    out->m_attribute = in.attribute;
+    out->m_direction = in.direction;
+    out->m_strength = in.strength;
+    out->m_calmFrequency = in.calmFrequency;
+    out->m_gustFrequency = in.gustFrequency;
+    out->m_calmAmplitude = in.calmAmplitude;
+    out->m_gustAmplitude = in.gustAmplitude;
+    out->m_phase = in.phase;
+    return true;
+}

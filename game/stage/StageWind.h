@@ -29,6 +29,19 @@ void ApplyGrassWindPreset(std::int32_t level, fzgl::grass::CWind* grassWind);
 // The 26 values every new tree wind starts from, built once.
 const fzgl::S_TREE_WIND_PARAM& GetDefaultTreeWindParameters();
 
+// What a frame's draw reads of each view's grass wind, as the step that recorded the frame
+// left it: the step thread moves the winds on while an older frame is still drawn.
+struct SStageWindFrame {
+    struct SGrass {
+        bool valid = false;
+        Vector4 attribute{0, 0, 0, 0};
+        Vector4 direction{0, 0, 0, 0};
+        float strength = 0.0f, calmFrequency = 0.0f, gustFrequency = 0.0f, calmAmplitude = 0.0f, gustAmplitude = 0.0f,
+              phase = 0.0f;
+    };
+    SGrass grass[2];
+};
+
 class CStageWind {
 public:
     static constexpr std::uint32_t kViews = 2;
@@ -47,9 +60,13 @@ public:
     // The step: time gathered for the engine winds, each enabled view's vector moved on.
     void Update(float dt);
     void UpdateView(std::uint32_t view, float dt);
-    // Draw side, per view: view 0 steps every enabled view's engine winds by the time
-    // gathered (cameras: each view's, null for none).
+    // Per view as a frame is recorded on the update side: view 0 steps every enabled
+    // view's engine winds by the time gathered (cameras: each view's, null for none).
     void Apply(std::uint32_t view, const fzgl::S_CAMERA* const cameras[kViews]);
+    // The grass winds as they stand, for the frame being recorded; and a frame's values
+    // written into a grass wind the draw hands the grass (false when the view had none).
+    void RecordFrame(SStageWindFrame* frame) const;
+    static bool ReadFrame(const SStageWindFrame& frame, std::uint32_t view, fzgl::grass::CWind* out);
 
     const Vector4& GetWindVector(std::uint32_t view) const { return m_windVector[view % kViews]; }
     std::int32_t GetLevel(std::uint32_t view) const { return m_level[view % kViews]; }

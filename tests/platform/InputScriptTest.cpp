@@ -94,6 +94,28 @@ TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     EXPECT_EQ(pad.lx, 1000) << "the stick stays where it was put";
 }
 
+TEST_F(InputScriptPlay, ACaptureIsDueFromTheStepBeforeItUntilItIsTaken) {
+    // After a wait the stretch's start is not known, so nothing past it is due.
+    Start("1 key a tap\n3 key b tap\n3 capture one\nwait ready\n0 capture two\n");
+    char name[plat::kInputScriptTextChars];
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue()) << "the first step asks for none";
+    Step();  // frame 1
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue()) << "frame 2 asks for none";
+    Step();  // frame 2
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue()) << "frame 3 asks for one, after a key of the same frame";
+    Step();  // frame 3
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue());
+    Step();  // frame 4: still not taken
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue()) << "due until taken";
+    ASSERT_TRUE(plat::TakeInputScriptCapture(name, sizeof name));
+    EXPECT_STREQ(name, "one");
+    EXPECT_FALSE(plat::IsInputScriptCaptureDue()) << "the next capture waits behind a wait";
+    const char line[] = "ready\n";
+    plat::InputScriptSawLog(line, std::strlen(line));
+    Step();
+    EXPECT_TRUE(plat::IsInputScriptCaptureDue()) << "frame 0 of the new stretch asks for it";
+}
+
 int g_quits = 0;
 void CountQuit() { ++g_quits; }
 

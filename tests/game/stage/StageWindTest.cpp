@@ -117,7 +117,7 @@ TEST_F(StageWindTest, OnlyDirectionEightTurns) {
     EXPECT_TRUE(turned);
 }
 
-TEST_F(StageWindTest, TheDrawOfViewZeroStepsTheEngineWindsByTheTimeGathered) {
+TEST_F(StageWindTest, ViewZeroStepsTheEngineWindsByTheTimeGathered) {
     wind.SetWind(0, 3, 2);
     for (int i = 0; i < 30; ++i) wind.Update(1.0f / 30.0f);
     EXPECT_FLOAT_EQ(wind.GetPendingTime(), 1.0f);
@@ -128,6 +128,33 @@ TEST_F(StageWindTest, TheDrawOfViewZeroStepsTheEngineWindsByTheTimeGathered) {
     wind.Apply(0, cameras);
     EXPECT_EQ(wind.GetPendingTime(), 0.0f);
     EXPECT_NE(wind.GetGrassWind(0)->m_phase, phase) << "the grass wind moved on";
+}
+
+TEST_F(StageWindTest, AFrameKeepsTheGrassWindOfTheStepThatRecordedItWhileTheWindMovesOn) {
+    wind.SetWind(0, 3, 2);
+    const fzgl::S_CAMERA* cameras[CStageWind::kViews] = {};
+    wind.Update(1.0f / 60.0f);
+    wind.Apply(0, cameras);
+    SStageWindFrame frame;
+    wind.RecordFrame(&frame);
+    const fzgl::grass::CWind& live = *wind.GetGrassWind(0);
+    const float phase = live.m_phase, strength = live.m_strength, amplitude = live.m_attribute.z,
+                x = live.m_direction.x;
+    // The next steps move the live wind on; the frame still holds the recorded one.
+    for (int i = 0; i < 10; ++i) {
+        wind.Update(1.0f / 60.0f);
+        wind.Apply(0, cameras);
+    }
+    ASSERT_NE(live.m_phase, phase);
+    fzgl::grass::CWind* drawn = fzgl::grass::CWind::Create(&heap);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_TRUE(CStageWind::ReadFrame(frame, 0, drawn));
+    EXPECT_EQ(drawn->m_phase, phase);
+    EXPECT_EQ(drawn->m_strength, strength);
+    EXPECT_EQ(drawn->m_attribute.z, amplitude);
+    EXPECT_EQ(drawn->m_direction.x, x);
+    EXPECT_FALSE(CStageWind::ReadFrame(SStageWindFrame{}, 0, drawn)) << "a buffer never recorded has no wind";
+    drawn->Release();
 }
 
 TEST_F(WindHeap, EveryLevelGivesTheSamePresetsAndUnsetClassesChangeNothing) {
