@@ -3,6 +3,7 @@
 // scene's music and voices.
 #include "game/app/BattleMainFrame.h"
 
+#include "game/app/movie/MovieCallers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -94,6 +95,10 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
     }
     case EBattleCall::kStopBgm: StopBGM(static_cast<std::uint32_t>(args.number < 0 ? 0 : args.number)); return true;
     case EBattleCall::kStopAllVoices: StopVoice(); return true;
+    // A queued movie of the movie-queue state, played to its end on this thread.
+    case EBattleCall::kPlayMovie:
+        if (args.number >= 0) (void)PlayEventMovie(static_cast<std::uint32_t>(args.number));
+        return true;
     // A pause taken from the battle.
     case EBattleCall::kDecideSound: (void)PlayDecideSE(); return true;
     // The battle sound manager keeps the scene's music and stands still while paused.
