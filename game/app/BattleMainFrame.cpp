@@ -141,10 +141,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kHudOpening:
         if (self->IsCamp()) self->BeginCampWorld();
         break;
-    // The camp's HUD, and the frame's own message window over either kind.
+    // The camp's HUD.
     case EBattleCall::kHudUpdate:
         if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
-        if (self->m_worldBegun) self->StepStoryMessage();
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);

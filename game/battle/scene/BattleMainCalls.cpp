@@ -150,7 +150,6 @@ constexpr const char* kBattleQueryNames[] = {
     "SideOneActive",
     "ExhibitionTwoViews",
     "EventForbidsPause",
-    "MessageWindowOpen",
     "TargetBgmIsVictory",
 };
 static_assert(sizeof(kBattleQueryNames) / sizeof(kBattleQueryNames[0]) == static_cast<std::size_t>(EBattleQuery::kCount));

@@ -183,7 +183,6 @@ enum class EBattleQuery : std::uint8_t {
     kSideOneActive,
     kExhibitionTwoViews,
     kEventForbidsPause,
-    kMessageWindowOpen,
     kTargetBgmIsVictory,
     kCount
 };

@@ -176,6 +176,7 @@ void CBattleMain::StepBattle(bool reduced) {
     TraceBattleStep(EBattleStep::kHudUpdate);
     StepSceneHud();
     Call(EBattleCall::kHudUpdate);
+    StepMessageWindow();
     if (full) CheckPauseRequest();
     TraceBattleStep(EBattleStep::kSoundUpdate);
     StepBattleSceneSound();

@@ -146,8 +146,8 @@ TEST_F(BattleMainFrameCalls, TheHeadlineIsTheBusyMessagePartAndAGivenUpDefeatClo
     EXPECT_TRUE(AskBattleQuery(EBattleQuery::kResultPanelIdle));
 }
 
-// The story's queued messages go into the frame's window oldest first, one per call.
-TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
+// The story's queued messages go into the scene's window oldest first, one per call.
+TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheScenesWindowOldestFirst) {
     EXPECT_FALSE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued)) << "no story";
     CStoryAdvanceMgr::CreateAndRegister();
     CStoryNotifications& queued = CStoryAdvanceMgr::GetInstance()->Notifications();
@@ -155,9 +155,10 @@ TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
     queued.Append(5);
     queued.Append(9);
     EXPECT_TRUE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    const CTalkWindow& window = frame_->GetScene().GetMessageWindow();
+    EXPECT_EQ(window.state, CTalkWindow::kIdle);
     RunBattleCall(EBattleCall::kShowStoryMessage);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    EXPECT_NE(window.state, CTalkWindow::kIdle);
     EXPECT_EQ(queued.GetCount(), 1u);
     EXPECT_EQ(queued.PopOldest(), 9) << "the oldest went first";
     CStoryAdvanceMgr::UnregisterAndDestroy();

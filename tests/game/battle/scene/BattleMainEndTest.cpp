@@ -43,6 +43,39 @@ TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame)
     frame.Finish();
 }
 
+// The story's message after the result opens in the scene's own window, which the
+// scene steps and draws with the HUD: the end state waits while it is open and goes on
+// once the player's decide has closed it.
+CBattleMain* g_messageFrame = nullptr;
+TEST_F(BattleMainEndTest, TheEndStateWaitsForItsMessageWindowWhichClosesOnceDecided) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    g_messageFrame = &frame;
+    m_recorder.onCall = [](EBattleCall call) {
+        if (call == EBattleCall::kShowStoryMessage)
+            g_messageFrame->GetMessageWindow().ShowMessage(-1, "The pass is open", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
+                                                           1.0f, 0, 31.0f, 0, 0);
+    };
+    m_recorder.Answer(EBattleQuery::kStoryMessagesQueued, true);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    CTalkWindow& window = frame.GetMessageWindow();
+    for (int i = 0; i < 600 && (frame.GetEndSequenceFlags() & (1u << 19)) == 0; ++i) Step(frame);
+    ASSERT_NE(frame.GetEndSequenceFlags() & (1u << 19), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kShowStoryMessage), 1u);
+    for (int i = 0; i < 120 && window.state != CTalkWindow::kShown; ++i) Step(frame);
+    ASSERT_EQ(window.state, CTalkWindow::kShown) << "opened and stepped by the scene";
+    for (int i = 0; i < 30; ++i) Step(frame);
+    EXPECT_EQ(frame.GetEndSequenceFlags() & (1u << 22), 0u) << "waits while the window is open";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kRunning);
+    window.textBox.advanced = 1;
+    ASSERT_TRUE(StepUntilEnd(frame));
+    EXPECT_EQ(window.state, CTalkWindow::kIdle) << "closed by the scene's step";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    m_recorder.onCall = nullptr;
+    frame.Finish();
+}
+
 TEST_F(BattleMainEndTest, ADefeatGivenUpContinuesOnTheVictoryPathWithoutItsPresentation) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
