@@ -22,7 +22,6 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
-#include "game/ui/hud/DefeatPanel.h"
 #include "sound/MusicRequests.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
@@ -77,10 +76,6 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
     case EBattleCall::kTakeStartSnapshot: TakeStartSnapshot(); return true;
     case EBattleCall::kRecordBattleResult: RecordBattleResult(args.number); return true;
     case EBattleCall::kShowStoryMessage: ShowStoryMessage(); return true;
-    // A given-up defeat closes its panel on the victory path.
-    case EBattleCall::kCloseResultPanel:
-        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel(); defeat != nullptr && defeat->shown != 0) defeat->CloseDefeatPanel();
-        return true;
     // The number is the music, or -1 for the scenario's own victory music.
     case EBattleCall::kRequestBgm: {
         if (args.number >= 0) {

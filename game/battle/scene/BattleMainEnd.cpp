@@ -151,7 +151,7 @@ void CBattleMain::StopInputAndSounds() {
 
 void CBattleMain::BeginVictorySequence() {
     m_sequenceFlags &= ~Bit(15);
-    Call(EBattleCall::kTalkQueueClear);
+    ClearTalkQueue();
     if (Outcome() == 0) Call(EBattleCall::kTownTriggersKind6);
     StopInputAndSounds();
     m_sequenceFlags |= Bit(0);
@@ -230,8 +230,8 @@ void CBattleMain::StepVictorySequence() {
         }
         break;
     case 6:
-        if (m_sequenceTimer >= m_sequenceLimit && Ask(EBattleQuery::kResultPanelIdle)) {
-            Call(EBattleCall::kCloseResultPanel);
+        if (m_sequenceTimer >= m_sequenceLimit && IsResultPanelIdle()) {
+            CloseResultPanel();
             m_sequenceLimit = 5;
             m_sequenceTimer = 0;
             done = true;
@@ -253,8 +253,8 @@ void CBattleMain::StepVictorySequence() {
         done = true;
         break;
     case 9:
-        if (Ask(EBattleQuery::kTalkQueueEmpty)) done = true;
-        else Call(EBattleCall::kTalkQueueUpdate);
+        if (IsTalkQueueEmpty()) done = true;
+        else UpdateTalkQueue();
         break;
     default:
         done = true;
@@ -265,7 +265,7 @@ void CBattleMain::StepVictorySequence() {
 
 void CBattleMain::BeginDefeatSequence() {
     m_sequenceLimit = 60;
-    Call(EBattleCall::kOpenDefeatPanel);
+    OpenDefeatPanel();
     StopInputAndSounds();
     m_sequenceFlags |= Bit(0);
     m_sequenceTimer = 0;
@@ -274,8 +274,8 @@ void CBattleMain::BeginDefeatSequence() {
 
 void CBattleMain::StepDefeatSequence() {
     if (FirstUnset(m_sequenceFlags, 11)) {
-        if (m_sequenceTimer <= m_sequenceLimit || !Ask(EBattleQuery::kResultPanelIdle)) return;
-        if (Ask(EBattleQuery::kResultPanelRetry)) {
+        if (m_sequenceTimer <= m_sequenceLimit || !IsResultPanelIdle()) return;
+        if (IsResultPanelRetry()) {
             m_sequenceFlags |= Bit(11);
             Call(EBattleCall::kStopBgm, 500);
             StartFadeA(CScreenFade::kFadeOut, 1.0f, CScreenFade::kBlackPreset);

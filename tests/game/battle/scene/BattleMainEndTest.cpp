@@ -31,7 +31,8 @@ TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame)
     EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kAnnounceVictory), 1u);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 0u);
+    ASSERT_NE(CBattle2D::GetDefeatPanel(), nullptr);
+    EXPECT_EQ(CBattle2D::GetDefeatPanel()->shown, 0) << "a won battle has no result panel";
     ASSERT_TRUE(StepUntilEnd(frame));
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     // A main scenario's controller waits for the scene, then finishes at its request.
@@ -80,8 +81,19 @@ TEST_F(BattleMainEndTest, ADefeatGivenUpContinuesOnTheVictoryPathWithoutItsPrese
     CBattleMain frame(&m_host);
     ToBattle(frame);
     m_env.SetBattleResult(2);
-    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 1u);
+    m_retryAnswer = 0;
+    // The HUD's defeat panel opens as the lost battle's result panel, and the victory
+    // path closes it.
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    ASSERT_NE(defeat, nullptr);
+    bool shown = false;
+    for (int i = 0; i < 2000 && frame.GetState() != S::kEnd; ++i) {
+        Step(frame);
+        shown = shown || defeat->shown != 0;
+    }
+    ASSERT_EQ(frame.GetState(), S::kEnd);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(defeat->shown, 0) << "closed on the victory path";
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 0u);
     EXPECT_FALSE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
@@ -102,7 +114,7 @@ TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksA
     const CRenderManager* render = frame.GetRenderManager();
     ASSERT_NE(world, nullptr);
     ASSERT_NE(ai, nullptr);
-    m_recorder.Answer(EBattleQuery::kResultPanelRetry, true);
+    m_retryAnswer = 1;
     for (int round = 0; round < 2; ++round) {
         m_env.SetBattleResult(1);
         ASSERT_TRUE(StepUntil(frame, S::kRetry, 2000)) << round;
