@@ -26,6 +26,8 @@
 #include "game/battle/scene/BattleScene.h"
 #include "game/app/StageDisplayLists.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/battle/scene/EventScriptGameServices.h"
+#include "game/app/movie/MovieCallers.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -173,6 +175,9 @@ bool StepCreatePrimPool() {
     CUIPrimPool::Create(CUIPrimPool::kDefaultSprites);
     return true;
 }
+// The event scripts' movies through the program's full-screen player.
+void PlayScriptMovie(std::uint32_t movie) { (void)PlayEventMovie(movie); }
+const SEventScriptMovieHooks kAppEventScriptMovieHooks{PlayScriptMovie, ApplyEventMovieAftermath};
 bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
@@ -182,6 +187,7 @@ bool StepInitAppData() {
     InstallCampTalkTown();
     InstallTownCampHooks();
     InstallCampMainScreen();
+    SetEventScriptMovieHooks(&kAppEventScriptMovieHooks);
     return true;
 }
 

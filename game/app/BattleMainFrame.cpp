@@ -9,10 +9,8 @@
 #include "game/main/Main.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
-#include "game/battle/scene/ParagraphManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
-#include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
@@ -141,10 +139,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kHudOpening:
         if (self->IsCamp()) self->BeginCampWorld();
         break;
-    // The camp's HUD, and the frame's own message window over either kind.
+    // The camp's HUD.
     case EBattleCall::kHudUpdate:
         if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
-        if (self->m_worldBegun) self->StepStoryMessage();
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
@@ -176,33 +173,6 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             self->m_worldBegun = false;
         }
         break;
-    // The notice panel the pause state shows, steps and closes.
-    case EBattleCall::kShowNotice:
-        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Open();
-        break;
-    case EBattleCall::kUpdateNotice:
-        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Update();
-        break;
-    case EBattleCall::kCloseNotice:
-        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
-        break;
-    // The battle state's notice checks post help notices; the panel drops a repeat.
-    case EBattleCall::kPostNotice:
-        if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Enqueue(1, args.number);
-        break;
-    // A lost battle's message and retry question.
-    case EBattleCall::kOpenDefeatPanel:
-        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel()) defeat->StartDefeatPanel(1);
-        break;
-    // The paragraphs' talk queue, emptied as the victory begins and played out before
-    // the end state.
-    case EBattleCall::kTalkQueueClear:
-        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->GetTalks().Clear();
-        break;
-    case EBattleCall::kTalkQueueUpdate:
-        if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
-            paragraphs->GetTalks().Update(static_cast<std::int32_t>(GetFrameStep()), false);
-        break;
     default:
         break;
     }
@@ -228,38 +198,13 @@ void CBattleMainFrame::StepCampWorld() {
 
 bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args) {
     if (bool answer = false; static_cast<const CBattleMainFrame*>(context)->AnswerEndQuery(query, &answer)) return answer;
-    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
-    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
-    CParagraphManager* paragraphs = CParagraphManager::GetInstance();
     switch (query) {
-    case EBattleQuery::kNoticeShown:
-        if (notices != nullptr) return notices->shown != 0;
-        break;
-    case EBattleQuery::kNoticePending:
-        if (notices != nullptr) return notices->IsPending();
-        break;
-    case EBattleQuery::kNoticePendingKindZero:
-        if (notices != nullptr) return notices->IsPending() && notices->kind == 0;
-        break;
-    case EBattleQuery::kNoticeFinished:
-        if (notices != nullptr) return notices->IsFinished();
-        break;
-    // The result panel of a lost battle is the defeat panel; a won battle has none yet.
-    case EBattleQuery::kResultPanelIdle:
-        if (defeat != nullptr && defeat->shown != 0) return defeat->IsDefeatPanelDone();
-        break;
-    case EBattleQuery::kResultPanelRetry:
-        if (defeat != nullptr) return defeat->retry != 0;
-        break;
     case EBattleQuery::kInfoMenuOpen:
         return CInfoMenuWin::IsOpen();
     // The pause request and the camera pause's end read pad 0's newly pressed buttons.
     case EBattleQuery::kPadNewlyPressed:
         if (const CPadManager* pads = CPadManager::Instance())
             return (pads->GetPressed(0) & static_cast<std::uint32_t>(args.number)) != 0;
-        break;
-    case EBattleQuery::kTalkQueueEmpty:
-        if (paragraphs != nullptr) return paragraphs->GetTalks().IsEmpty();
         break;
     default:
         break;

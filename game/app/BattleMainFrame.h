@@ -11,7 +11,6 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/battle/scene/BattleMainCalls.h"
-#include "game/ui/TalkWindow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -83,15 +82,13 @@ private:
     void StepCampWorld();
     // The end sequence's slots and the scene's music (BattleMainFrameEnd.cpp): the
     // victory's line, the results written into the save data, the story's messages in
-    // the frame's own message window. False for a call that is not one of them.
+    // the scene's message window. False for a call that is not one of them.
     bool OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs& args);
     bool AnswerEndQuery(EBattleQuery query, bool* answer) const;
     void AnnounceVictory();
     void TakeStartSnapshot();
     void RecordBattleResult(std::int32_t outcome);
     void ShowStoryMessage();
-    // Stepped and drawn with the HUD while it is open.
-    void StepStoryMessage();
     static void OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args);
     static bool OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args);
 
@@ -109,7 +106,6 @@ private:
     std::int32_t m_battleResult = -1;
     // The camp's world, begun when the scene opens its HUD.
     bool m_worldBegun = false;
-    CTalkWindow m_message;
     // The camp's HUD exists for the main thread's draw: set by the step that made it.
     std::atomic<bool> m_hudDrawable{false};
 };

@@ -3,6 +3,7 @@
 // scene's music and voices.
 #include "game/app/BattleMainFrame.h"
 
+#include "game/app/movie/MovieCallers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -21,8 +22,6 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
-#include "game/ui/hud/DefeatPanel.h"
-#include "game/ui/prim/PrimDrawList.h"
 #include "sound/MusicRequests.h"
 #include "source/system/LogFile.h"
 #include "source/system/Random.h"
@@ -77,10 +76,6 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
     case EBattleCall::kTakeStartSnapshot: TakeStartSnapshot(); return true;
     case EBattleCall::kRecordBattleResult: RecordBattleResult(args.number); return true;
     case EBattleCall::kShowStoryMessage: ShowStoryMessage(); return true;
-    // A given-up defeat closes its panel on the victory path.
-    case EBattleCall::kCloseResultPanel:
-        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel(); defeat != nullptr && defeat->shown != 0) defeat->CloseDefeatPanel();
-        return true;
     // The number is the music, or -1 for the scenario's own victory music.
     case EBattleCall::kRequestBgm: {
         if (args.number >= 0) {
@@ -94,6 +89,10 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
     }
     case EBattleCall::kStopBgm: StopBGM(static_cast<std::uint32_t>(args.number < 0 ? 0 : args.number)); return true;
     case EBattleCall::kStopAllVoices: StopVoice(); return true;
+    // A queued movie of the movie-queue state, played to its end on this thread.
+    case EBattleCall::kPlayMovie:
+        if (args.number >= 0) (void)PlayEventMovie(static_cast<std::uint32_t>(args.number));
+        return true;
     // A pause taken from the battle.
     case EBattleCall::kDecideSound: (void)PlayDecideSE(); return true;
     // The battle sound manager keeps the scene's music and stands still while paused.
@@ -134,7 +133,6 @@ bool CBattleMainFrame::AnswerEndQuery(EBattleQuery query, bool* answer) const {
         *answer = story != nullptr && story->Notifications().GetCount() != 0;
         return true;
     }
-    case EBattleQuery::kMessageWindowOpen: *answer = m_message.state != CTalkWindow::kIdle; return true;
     default: return false;
     }
 }
@@ -195,29 +193,16 @@ void CBattleMainFrame::RecordBattleResult(std::int32_t outcome) {
               player != nullptr ? player->GetOwnGold() : 0, player != nullptr ? player->GetTotalExperience() : 0u);
 }
 
-// The oldest queued story message in the frame's window, which the player may close
-// at once (the window's close-allowed byte stands for the wait on the message music).
+// The oldest queued story message in the scene's message window, which the player may
+// close at once (the window's close-allowed byte stands for the wait on the message
+// music).
 void CBattleMainFrame::ShowStoryMessage() {
     CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance();
     if (story == nullptr) return;
     const std::int32_t id = story->Notifications().PopOldest();
     if (id < 0) return;
     const char* text = GameTextSet().GetExtraText(kStoryMessageTable, id);
-    m_message.Reset();
-    m_message.ShowMessage(-1, text != nullptr ? text : "", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
-}
-
-void CBattleMainFrame::StepStoryMessage() {
-    if (m_message.state == CTalkWindow::kIdle) return;
-    m_message.Update();
-    // Decided: the window closes itself, and the end state goes on once it is shut.
-    if (m_message.state == CTalkWindow::kShown && m_message.textBox.advanced != 0) m_message.Close();
-    // On the HUD's screen layer, which the draw replays after the views.
-    CPrimDrawList* list = CPrimDrawList::Get();
-    const std::uint32_t layer = list != nullptr ? list->GetDefaultLayer() : CPrimDrawList::kNoLayer;
-    if (list != nullptr) list->SetDefaultLayer(CBattle2D::kScreenLayer);
-    m_message.Draw();
-    if (list == nullptr) return;
-    if (layer == CPrimDrawList::kNoLayer) list->ClearDefaultLayer();
-    else list->SetDefaultLayer(layer);
+    CTalkWindow& window = m_scene.GetMessageWindow();
+    window.Reset();
+    window.ShowMessage(-1, text != nullptr ? text : "", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
 }

@@ -66,6 +66,12 @@ void PostActorDirectorEvent(std::int32_t id) {
 }
 void SetActorActionOption(std::int32_t id, std::int32_t value) { SetActionSpeedIndex(id, value); }
 void SetActorInputAngle(std::int32_t id, float angle) { SetActorMoveAngle(id, angle); }
+void SetActorMotionFlag(std::int32_t id, bool on) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr) return;
+    if (on) actor->GetStatusModule()->SetState(InterfaceBit(25));
+    else actor->GetStatusModule()->ClearState(InterfaceBit(25));
+}
 
 void SetCursorStateBit6() {
     CVeskDataBase* cursor = GetActorById(1092);

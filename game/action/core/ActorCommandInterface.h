@@ -23,6 +23,8 @@ void SetPlayerEffectMaskBit0(std::uint32_t player);
 void SetPlayerEffectMaskBit1(std::uint32_t player);
 void PostActorDirectorEvent(std::int32_t id);
 void SetActorActionOption(std::int32_t id, std::int32_t value);
+// State bit 25, which event scripts set with a motion they request and clear again.
+void SetActorMotionFlag(std::int32_t id, bool on);
 void SetActorInputAngle(std::int32_t id, float angle);
 void SetCursorStateBit6();
 inline std::int32_t GetActorActionZero(std::int32_t /*id*/) { return 0; }

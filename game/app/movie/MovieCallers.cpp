@@ -22,10 +22,14 @@ bool PlayCreditsMovie() {
 
 bool PlayEventMovie(std::uint32_t movie) { return PlayMovie(movie, true, true, true); }
 
-void PassOverEventMovie(std::uint32_t movie) {
+void ApplyEventMovieAftermath(std::uint32_t movie) {
     MovieSoundCues cues;
     cues.Build(movie);
     cues.Finish();
+}
+
+void PassOverEventMovie(std::uint32_t movie) {
+    ApplyEventMovieAftermath(movie);
     if (movie < 70) MarkMovieSeen(movie);
 }
 

@@ -12,6 +12,8 @@ bool PlayEventMovie(std::uint32_t movie);
 // A movie command that a skipped event passes over: the music ends up as it would
 // after the movie, and the movie counts as seen.
 void PassOverEventMovie(std::uint32_t movie);
+// Only the music's part of that (the seen mark is the caller's).
+void ApplyEventMovieAftermath(std::uint32_t movie);
 
 struct SMovieRequest {
     std::uint32_t movie;

@@ -7,6 +7,7 @@
 // The frame the flows run (game/app's CFrame) forwards its operations here and answers
 // what the scene needs of it through IBattleFrameHost; the systems without a body yet
 // are reached through the named slots of BattleMainCalls.h.
+#include "game/ui/TalkWindow.h"
 #include "game/ui/prim/Prim.h"
 #include "source/system/ThreadObject.h"
 
@@ -174,6 +175,10 @@ public:
     bool HasPauseStill() const { return m_pauseStill != 0; }
     const CPrimSprt& GetDimSprite() const { return m_dimSprite; }
     const CPrimSprt& GetPauseSprite() const { return m_pauseSprite; }
+    // The end state's message window (the story's messages after a result), stepped
+    // and drawn with the HUD while it is open.
+    CTalkWindow& GetMessageWindow() { return m_message; }
+    const CTalkWindow& GetMessageWindow() const { return m_message; }
 
     // The step and record (BattleMainStep.cpp, BattleMainRecord.cpp).
     void StepBattle(bool reduced);
@@ -190,6 +195,7 @@ public:
     void UpdateEndSequence();
     void UpdateEndState();
     void DrawDimOverlay();
+    void StepMessageWindow();
     // The pause (BattleMainPause.cpp): the still taken on the main thread as the steps
     // turn inline for it, and the blinking sprite of a camera pause.
     void CapturePauseStill();
@@ -324,4 +330,5 @@ private:
     CRenderManager* m_renderManager = nullptr;
     std::atomic<CRenderManager*> m_builtRenderManager{nullptr};
     std::uint8_t m_jobBFailed = 0;
+    CTalkWindow m_message;
 };

@@ -73,11 +73,7 @@ constexpr const char* kBattleCallNames[] = {
     "SoundPause",
     "SoundResume",
     "OpenPauseMenu",
-    "ShowNotice",
-    "UpdateNotice",
-    "CloseNotice",
     "OpenPopupDialog",
-    "PostNotice",
     "ExhibitionUpdate",
     "StopAllVoices",
     "PlayMovie",
@@ -96,10 +92,6 @@ constexpr const char* kBattleCallNames[] = {
     "ResultSoundHook",
     "VictorySetup",
     "AnnounceVictory",
-    "CloseResultPanel",
-    "TalkQueueClear",
-    "TalkQueueUpdate",
-    "OpenDefeatPanel",
     "ShowStoryMessage",
     "RecordBattleResult",
     "TakeStartSnapshot",
@@ -119,10 +111,6 @@ static_assert(sizeof(kBattleCallNames) / sizeof(kBattleCallNames[0]) == static_c
 
 constexpr const char* kBattleQueryNames[] = {
     "PopupShown",
-    "NoticeShown",
-    "NoticePending",
-    "NoticePendingKindZero",
-    "NoticeFinished",
     "CampMainActive",
     "CampMainBusy",
     "CampMainOnMainPage",
@@ -132,10 +120,7 @@ constexpr const char* kBattleQueryNames[] = {
     "BannerBusy",
     "MessagePartBusy",
     "ItemActorsBusy",
-    "ResultPanelIdle",
-    "ResultPanelRetry",
     "PlayersInVictoryPose",
-    "TalkQueueEmpty",
     "DirectorEventState4",
     "InfoMenuOpen",
     "SystemMessageShown",
@@ -150,7 +135,6 @@ constexpr const char* kBattleQueryNames[] = {
     "SideOneActive",
     "ExhibitionTwoViews",
     "EventForbidsPause",
-    "MessageWindowOpen",
     "TargetBgmIsVictory",
 };
 static_assert(sizeof(kBattleQueryNames) / sizeof(kBattleQueryNames[0]) == static_cast<std::size_t>(EBattleQuery::kCount));
@@ -173,10 +157,7 @@ bool GetNeutralBattleAnswer(EBattleQuery query) {
     // Waits for a part that is idle, finished or agrees end at once; everything else
     // (shown, busy, playing, pressed) is false.
     switch (query) {
-    case EBattleQuery::kNoticeFinished:
-    case EBattleQuery::kResultPanelIdle:
     case EBattleQuery::kPlayersInVictoryPose:
-    case EBattleQuery::kTalkQueueEmpty:
     case EBattleQuery::kDirectorEventState4:
     case EBattleQuery::kGBufferBegins:
     case EBattleQuery::kOverlayPushed:

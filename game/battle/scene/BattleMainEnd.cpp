@@ -7,6 +7,8 @@
 #include "game/battle/scene/BattleMainParts.h"
 #include "game/render/CameraManager.h"
 #include "game/ui/flow/BattleEndCtrl.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 
@@ -149,7 +151,7 @@ void CBattleMain::StopInputAndSounds() {
 
 void CBattleMain::BeginVictorySequence() {
     m_sequenceFlags &= ~Bit(15);
-    Call(EBattleCall::kTalkQueueClear);
+    ClearTalkQueue();
     if (Outcome() == 0) Call(EBattleCall::kTownTriggersKind6);
     StopInputAndSounds();
     m_sequenceFlags |= Bit(0);
@@ -228,8 +230,8 @@ void CBattleMain::StepVictorySequence() {
         }
         break;
     case 6:
-        if (m_sequenceTimer >= m_sequenceLimit && Ask(EBattleQuery::kResultPanelIdle)) {
-            Call(EBattleCall::kCloseResultPanel);
+        if (m_sequenceTimer >= m_sequenceLimit && IsResultPanelIdle()) {
+            CloseResultPanel();
             m_sequenceLimit = 5;
             m_sequenceTimer = 0;
             done = true;
@@ -251,8 +253,8 @@ void CBattleMain::StepVictorySequence() {
         done = true;
         break;
     case 9:
-        if (Ask(EBattleQuery::kTalkQueueEmpty)) done = true;
-        else Call(EBattleCall::kTalkQueueUpdate);
+        if (IsTalkQueueEmpty()) done = true;
+        else UpdateTalkQueue();
         break;
     default:
         done = true;
@@ -263,7 +265,7 @@ void CBattleMain::StepVictorySequence() {
 
 void CBattleMain::BeginDefeatSequence() {
     m_sequenceLimit = 60;
-    Call(EBattleCall::kOpenDefeatPanel);
+    OpenDefeatPanel();
     StopInputAndSounds();
     m_sequenceFlags |= Bit(0);
     m_sequenceTimer = 0;
@@ -272,8 +274,8 @@ void CBattleMain::BeginDefeatSequence() {
 
 void CBattleMain::StepDefeatSequence() {
     if (FirstUnset(m_sequenceFlags, 11)) {
-        if (m_sequenceTimer <= m_sequenceLimit || !Ask(EBattleQuery::kResultPanelIdle)) return;
-        if (Ask(EBattleQuery::kResultPanelRetry)) {
+        if (m_sequenceTimer <= m_sequenceLimit || !IsResultPanelIdle()) return;
+        if (IsResultPanelRetry()) {
             m_sequenceFlags |= Bit(11);
             Call(EBattleCall::kStopBgm, 500);
             StartFadeA(CScreenFade::kFadeOut, 1.0f, CScreenFade::kBlackPreset);
@@ -296,6 +298,22 @@ void CBattleMain::StepDefeatSequence() {
     if (m_sequenceTimer > m_sequenceLimit) PostSet(kRetryFlag);
 }
 
+// The story's message after a result: decided, the window closes itself, and the end
+// state goes on once it is shut. Drawn on the HUD's screen layer, which the draw
+// replays after the views.
+void CBattleMain::StepMessageWindow() {
+    if (m_message.state == CTalkWindow::kIdle) return;
+    m_message.Update();
+    if (m_message.state == CTalkWindow::kShown && m_message.textBox.advanced != 0) m_message.Close();
+    CPrimDrawList* list = CPrimDrawList::Get();
+    const std::uint32_t layer = list != nullptr ? list->GetDefaultLayer() : CPrimDrawList::kNoLayer;
+    if (list != nullptr) list->SetDefaultLayer(CBattle2D::kScreenLayer);
+    m_message.Draw();
+    if (list == nullptr) return;
+    if (layer == CPrimDrawList::kNoLayer) list->ClearDefaultLayer();
+    else list->SetDefaultLayer(layer);
+}
+
 void CBattleMain::UpdateEndState() {
     if (AnyFlag(0x8000)) {
         Call(EBattleCall::kSaveTemporaryOff);
@@ -307,7 +325,7 @@ void CBattleMain::UpdateEndState() {
     while (stage <= 26 && !FirstUnset(m_sequenceFlags, stage)) ++stage;
     if (stage > 26) return;
     bool done = false;
-    const bool windowOpen = Ask(EBattleQuery::kMessageWindowOpen);
+    const bool windowOpen = m_message.state != CTalkWindow::kIdle;
     switch (stage) {
     case 17:
         if (CUIBattleEndCtrl* ctrl = CUIBattleEndCtrl::Instance()) {

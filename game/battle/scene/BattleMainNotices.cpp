@@ -1,5 +1,13 @@
-// The battle state's notice checks: which help notices are due in a step.
+// The battle state's notice checks (which help notices are due in a step), and the HUD
+// panels and the talk queue the frame's states drive.
 #include "game/battle/scene/BattleMain.h"
+
+#include "game/battle/scene/BattleMainParts.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleNoticePanel.h"
+#include "game/ui/hud/DefeatPanel.h"
+#include "source/system/FrameStep.h"
 
 namespace {
 
@@ -34,3 +42,69 @@ std::uint32_t CollectBattleNotices(const SBattleNoticeInputs& in, std::int32_t f
     }
     return count;
 }
+
+namespace battle_main {
+
+namespace {
+// The battle state's notices are helps (kind 1); the panel drops a repeat.
+constexpr std::uint32_t kHelpNotice = 1;
+constexpr std::uint32_t kDefeatPanelKind = 1;
+} // namespace
+
+bool IsNoticeShown() {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    return notices != nullptr && notices->shown != 0;
+}
+bool IsNoticePending() {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    return notices != nullptr && notices->IsPending();
+}
+bool IsNoticePendingKindZero() {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    return notices != nullptr && notices->IsPending() && notices->kind == 0;
+}
+bool IsNoticeFinished() {
+    const CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    return notices != nullptr && notices->IsFinished();
+}
+void ShowNotice() {
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Open();
+}
+void UpdateNotice() {
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Update();
+}
+void CloseNotice() {
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Close();
+}
+void PostNotice(std::int32_t id) {
+    if (CBattleNoticePanel* notices = CBattle2D::GetNoticePanel()) notices->Enqueue(kHelpNotice, id);
+}
+
+void OpenDefeatPanel() {
+    if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel()) defeat->StartDefeatPanel(kDefeatPanelKind);
+}
+void CloseResultPanel() {
+    if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel(); defeat != nullptr && defeat->shown != 0) defeat->CloseDefeatPanel();
+}
+bool IsResultPanelIdle() {
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    return defeat == nullptr || defeat->shown == 0 || defeat->IsDefeatPanelDone();
+}
+bool IsResultPanelRetry() {
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    return defeat != nullptr && defeat->retry != 0;
+}
+
+void ClearTalkQueue() {
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) paragraphs->GetTalks().Clear();
+}
+void UpdateTalkQueue() {
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
+        paragraphs->GetTalks().Update(static_cast<std::int32_t>(GetFrameStep()), false);
+}
+bool IsTalkQueueEmpty() {
+    CParagraphManager* paragraphs = CParagraphManager::GetInstance();
+    return paragraphs == nullptr || paragraphs->GetTalks().IsEmpty();
+}
+
+} // namespace battle_main

@@ -91,4 +91,27 @@ void StopVibrationBothPads();
 void SetRightStickAsDpad(bool on);
 void ClearPadsPressed();
 
+// The HUD's notice panel, which the battle state posts help notices to and the pause
+// shows, steps and closes; without the HUD nothing is shown, pending or finished.
+bool IsNoticeShown();
+bool IsNoticePending();
+bool IsNoticePendingKindZero();
+bool IsNoticeFinished();
+void ShowNotice();
+void UpdateNotice();
+// Closing drops a pending notice.
+void CloseNotice();
+void PostNotice(std::int32_t id);
+// A lost battle's result panel is the HUD's defeat panel (its message and retry
+// question); a won battle has none. Idle without one open.
+void OpenDefeatPanel();
+void CloseResultPanel();
+bool IsResultPanelIdle();
+bool IsResultPanelRetry();
+// The paragraphs' talk queue, emptied as the victory begins and played out before the
+// end state; empty without the paragraph manager.
+void ClearTalkQueue();
+void UpdateTalkQueue();
+bool IsTalkQueueEmpty();
+
 } // namespace battle_main

@@ -496,7 +496,7 @@ void CBattleMain::RunNoticeChecks() {
     }
     std::int32_t notices[3];
     const std::uint32_t count = CollectBattleNotices(in, static_cast<std::int32_t>(GetFrameStep()), m_noticeTimer, notices);
-    for (std::uint32_t i = 0; i < count; ++i) Call(EBattleCall::kPostNotice, notices[i]);
+    for (std::uint32_t i = 0; i < count; ++i) PostNotice(notices[i]);
 }
 
 void CBattleMain::EnterPause() {
@@ -507,8 +507,8 @@ void CBattleMain::EnterPause() {
     SetRightStickAsDpad(true);
     StopVibrationBothPads();
     Call(EBattleCall::kSoundPause);
-    if (!Ask(EBattleQuery::kNoticeShown) && Ask(EBattleQuery::kNoticePending)) {
-        Call(EBattleCall::kShowNotice);
+    if (!IsNoticeShown() && IsNoticePending()) {
+        ShowNotice();
     } else if (AnyFlag(kEventRunningFlag)) {
         if (CGossipEventMgr* gossip = CGossipEventMgr::GetInstance()) gossip->BeginSkipConfirmation(kSkipQuestionText);
     } else if (m_cameraPause == 0) {
@@ -522,11 +522,11 @@ void CBattleMain::UpdatePause() {
     bool ends = false;
     if (gossip != nullptr && gossip->m_runState == kSkipQuestionState) {
         gossip->Update();
-        ends = gossip->m_runState != kSkipQuestionState && !Ask(EBattleQuery::kNoticeShown);
-    } else if (Ask(EBattleQuery::kNoticeShown)) {
-        Call(EBattleCall::kUpdateNotice);
-        if (Ask(EBattleQuery::kNoticeShown) && Ask(EBattleQuery::kNoticeFinished)) {
-            Call(EBattleCall::kCloseNotice);
+        ends = gossip->m_runState != kSkipQuestionState && !IsNoticeShown();
+    } else if (IsNoticeShown()) {
+        UpdateNotice();
+        if (IsNoticeShown() && IsNoticeFinished()) {
+            CloseNotice();
             ends = true;
         }
     } else if (m_cameraPause != 0) {

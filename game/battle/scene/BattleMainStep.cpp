@@ -176,6 +176,7 @@ void CBattleMain::StepBattle(bool reduced) {
     TraceBattleStep(EBattleStep::kHudUpdate);
     StepSceneHud();
     Call(EBattleCall::kHudUpdate);
+    StepMessageWindow();
     if (full) CheckPauseRequest();
     TraceBattleStep(EBattleStep::kSoundUpdate);
     StepBattleSceneSound();
@@ -233,8 +234,8 @@ void CBattleMain::CheckPauseRequest() {
         else mask = 0;
     }
     if (AnyFlag(kNoPauseBitsMask)) mask = 0;
-    if (Ask(EBattleQuery::kNoticeShown)) return;
-    if (!Ask(EBattleQuery::kNoticePending) && (mask == 0 || !Ask(EBattleQuery::kPadNewlyPressed, mask))) return;
+    if (IsNoticeShown()) return;
+    if (!IsNoticePending() && (mask == 0 || !Ask(EBattleQuery::kPadNewlyPressed, mask))) return;
     PostSet(kPauseRequestFlag);
     m_hold2D = 1;
     m_cameraPause = cameraPause ? 1 : 0;
@@ -250,10 +251,10 @@ bool CBattleMain::TakePauseRequest() {
         PostClear(kPauseRequestFlag);
         return false;
     }
-    if (!Ask(EBattleQuery::kNoticeShown) && Ask(EBattleQuery::kNoticePendingKindZero) && AnyFlag(0x180000)) {
+    if (!IsNoticeShown() && IsNoticePendingKindZero() && AnyFlag(0x180000)) {
         m_pauseRequestCount = 0;
         PostClear(kPauseRequestFlag);
-        Call(EBattleCall::kCloseNotice);
+        CloseNotice();
         return false;
     }
     ++m_pauseRequestCount;

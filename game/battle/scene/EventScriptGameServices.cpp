@@ -9,9 +9,19 @@
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/MusicFixData.h"
+#include "game/data/NameText.h"
+#include "game/data/PlayRecord.h"
 #include "game/data/TalkFixData.h"
+#include "game/data/TextLanguage.h"
 #include "game/data/UnitKey.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/render/CameraManager.h"
+#include "game/stage/StageManager.h"
 #include "game/sound/BGMPlay.h"
 #include "sound/MusicRequests.h"
 #include "game/sound/BattleSoundManager.h"
@@ -28,7 +38,14 @@
 #include "source/system/Random.h"
 #include "source/system/RealTimeUpdater.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<const SEventScriptMovieHooks*> g_movieHooks{nullptr};
+
+// View 0 is the view the scripts stage their shots in.
+constexpr std::uint32_t kScriptView = 0;
 
 class CGameEventScriptServices final : public IEventScriptServices {
 public:
@@ -204,9 +221,132 @@ public:
         return notices == nullptr || (notices->shown == 0 && !notices->IsPending());
     }
     void StopBGM(std::uint32_t fadeMs) override { ::StopBGM(fadeMs); }
+    void PauseBGM() override { ::PauseBGM(0); }
+    void ResumeBGM() override { ::ResumeBGM(0); }
+    // The music table's record by index: its signed first byte and its kind byte.
+    bool GetMusicRecord(std::uint32_t index, std::int8_t* first, std::uint8_t* third) const override {
+        const CAllBgmFixData* table = CAllBgmFixData::GetInstance();
+        const CBgmFixData* record = table != nullptr ? table->GetByIndex(static_cast<std::int32_t>(index)) : nullptr;
+        if (record == nullptr) return false;
+        *first = record->id;
+        *third = record->kind;
+        return true;
+    }
+    std::int32_t GetScenarioMusic(std::int32_t scenario) const override {
+        const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+        const CBtlSnFixData* record = table != nullptr && scenario >= 0 && scenario < 500 ? table->GetById(scenario) : nullptr;
+        return record != nullptr ? record->music : -1;
+    }
+    // The camp's chosen music (-1 when none was chosen reads as 240 and up).
+    bool GetGameMusicNumber(std::uint32_t* out) const override {
+        const CGameSaveData* save = GetCurrentGameData();
+        if (save == nullptr) return false;
+        *out = static_cast<std::uint32_t>(static_cast<std::int32_t>(save->campMusic));
+        return true;
+    }
+    bool GetMainCharacterByte(std::uint8_t* out) const override {
+        const CGameSaveData* save = GetCurrentGameData();
+        if (save == nullptr) return false;
+        *out = save->protagonistChoice;
+        return true;
+    }
+
+    // Script positions stand on the stage's heightfield (0 before a stage is loaded).
+    float GetHeightfieldHeight(float x, float z) const override {
+        const CStageManager* stage = CStageManager::GetInstance();
+        return stage != nullptr ? stage->GetHeightfieldHeight(x, z) : 0.0f;
+    }
+
+    // View 0's camera modules: the flights from the camera-control table, the swing
+    // around the player, the talk shot and the shakes.
+    bool HasCameraManager() const override { return CCameraManager::Exists(); }
+    std::int32_t GetCameraType() const override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera != nullptr ? camera->GetCurrentType(kScriptView) : 0;
+    }
+    std::int32_t GetRequestedCameraType() const override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera != nullptr ? camera->GetRequestedType(kScriptView) : -1;
+    }
+    void RequestCameraType(std::int32_t type, std::uint8_t keepView) override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->WriteRequest(kScriptView, type, keepView);
+    }
+    // Anchor 1 is the eye points' base, anchor 2 the targets'; the preset colours the
+    // flight's fades.
+    void StartCameraPath(std::int32_t pathId, const Vector4& anchor1, const Vector4& anchor2, std::int32_t t1,
+                         std::int32_t t2, std::int32_t preset, std::uint8_t flag) override {
+        if (CCameraManager* camera = CCameraManager::Get())
+            (void)camera->SetupFlyThroughFromData(kScriptView, pathId, anchor1, anchor2, t1, t2,
+                                                  static_cast<std::uint32_t>(preset), flag);
+    }
+    void StartCameraTurnPath(std::int32_t time, float yaw) override {
+        if (CCameraManager* camera = CCameraManager::Get())
+            (void)camera->SetupScriptFlyThrough(kScriptView, static_cast<float>(time), &yaw);
+    }
+    bool IsFlyThroughDone() const override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera == nullptr || camera->IsFlyThroughFinished(kScriptView);
+    }
+    void StartTalkCamera(float a, float b, std::uint8_t flag, std::uint8_t keepView) override {
+        if (CCameraManager* camera = CCameraManager::Get()) camera->RequestTalkViewWithParams(kScriptView, a, b, flag, keepView);
+    }
+    // A closing byte starts the talk camera's own closing move; 0 ends the shot at once.
+    void CloseTalkCamera(std::uint8_t closing) override {
+        CCameraManager* camera = CCameraManager::Get();
+        if (camera == nullptr || !camera->IsTalkView(kScriptView)) return;
+        if (closing != 0) camera->FinishTalkView(kScriptView, 1);
+        else camera->RequestNormalView(kScriptView, 1);
+    }
+    void Shake(std::int32_t type) override {
+        if (CCameraManager* camera = CCameraManager::Get())
+            camera->Shake(kScriptView, type, *camera->GetViewEye(kScriptView), 0.0f, 1);
+    }
+    bool IsCameraShaking() const override {
+        const CCameraManager* camera = CCameraManager::Get();
+        return camera != nullptr && camera->IsShaking(kScriptView);
+    }
+
+    void SetActorMotionFlag(std::int32_t actor, bool on) override { ::SetActorMotionFlag(actor, on); }
+
+    // The portrait of a speaker: its actor record's message-window style.
+    std::uint8_t GetSpeakerFace(std::int32_t speaker) const override {
+        const CAllActorFixData* table = CAllActorFixData::GetInstance();
+        const CActorFixData* record = table != nullptr ? table->GetById(speaker) : nullptr;
+        return record != nullptr && record->id >= 0 && record->id <= 99 ? record->windowStyle : 255;
+    }
+    const char* GetFamilyName(std::int32_t id) const override { return ::GetFamilyName(id); }
+    const char* GetMonsterName(std::int32_t id) const override {
+        return id >= 0 && id < 200 ? ::GetMonsterName(id) : "";
+    }
+    bool IsLatinScriptLanguage() const override { return ::IsLatinScriptLanguage(); }
+
+    // Movies: played by the program's player; what a skip passes over is marked in the
+    // current game's play record.
+    bool IsBackReadActive() const override { return CBackReadScheduler::IsActive(); }
+    void PlayMovie(std::int32_t movie) override {
+        const SEventScriptMovieHooks* hooks = g_movieHooks.load(std::memory_order_acquire);
+        if (hooks != nullptr && hooks->playMovie != nullptr && movie >= 0) hooks->playMovie(static_cast<std::uint32_t>(movie));
+    }
+    void ApplyMovieAftermath(std::int32_t movie) override {
+        const SEventScriptMovieHooks* hooks = g_movieHooks.load(std::memory_order_acquire);
+        if (hooks != nullptr && hooks->applyMovieAftermath != nullptr && movie >= 0)
+            hooks->applyMovieAftermath(static_cast<std::uint32_t>(movie));
+    }
+    void MarkMovieSeen(std::uint32_t movie) override {
+        if (CPlayRecord* record = GetPlayRecordBlock()) record->SetMovieSeen(movie, true);
+    }
+    // Notices 0..49: the play record's shown-notice set, which the battle's notice
+    // checks read.
+    void MarkNoticeShown(std::uint32_t notice) override {
+        CPlayRecord* record = GetPlayRecordBlock();
+        if (record == nullptr || notice >= 50) return;
+        record->words4968[notice / 32] |= 1u << (notice % 32);
+    }
 };
 
 } // namespace
+
+void SetEventScriptMovieHooks(const SEventScriptMovieHooks* hooks) { g_movieHooks.store(hooks, std::memory_order_release); }
 
 IEventScriptServices& GetGameEventScriptServices() {
     static CGameEventScriptServices services;

@@ -1,6 +1,5 @@
-// The battle frame's slots that the HUD and the paragraphs answer: the notice panel the
-// pause state shows, steps and closes, the defeat panel as the result panel of a lost
-// battle, and the neutral answers while their owners are missing.
+// The battle frame's slots that live above the scene: the pause screen, the end
+// sequence's headline wait, the story's messages and the victory line.
 #include "AppFixture.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
@@ -11,8 +10,6 @@
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
-#include "game/ui/hud/BattleNoticePanel.h"
-#include "game/ui/hud/DefeatPanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
 
 #include <gtest/gtest.h>
@@ -40,50 +37,6 @@ protected:
     S_BATTLE_SCENARIO_SETUP setup_;
     std::unique_ptr<CBattleMainFrame> frame_;
 };
-
-TEST_F(BattleMainFrameCalls, WithoutTheHudTheQuestionsGetTheNeutralAnswers) {
-    for (const EBattleQuery query : {EBattleQuery::kNoticeShown, EBattleQuery::kNoticePending, EBattleQuery::kNoticePendingKindZero,
-                                     EBattleQuery::kNoticeFinished, EBattleQuery::kResultPanelIdle, EBattleQuery::kResultPanelRetry,
-                                     EBattleQuery::kTalkQueueEmpty})
-        EXPECT_EQ(AskBattleQuery(query), GetNeutralBattleAnswer(query)) << GetBattleQueryName(query);
-    RunBattleCall(EBattleCall::kShowNotice);
-    RunBattleCall(EBattleCall::kOpenDefeatPanel);
-    RunBattleCall(EBattleCall::kTalkQueueUpdate);
-}
-
-TEST_F(BattleMainFrameCalls, ThePauseShowsThePendingNoticeAndClosingDropsIt) {
-    CBattle2D::Create();
-    CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
-    ASSERT_NE(notices, nullptr);
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticePending));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticeFinished)) << "nothing shown is nothing finished";
-    notices->Enqueue(1, 3);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kNoticePending));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticePendingKindZero)) << "a help, not a monster";
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticeShown));
-
-    RunBattleCall(EBattleCall::kShowNotice);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kNoticeShown));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticePending));
-    notices->state = 3;
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kNoticeFinished));
-    RunBattleCall(EBattleCall::kCloseNotice);
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticeShown));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kNoticePending)) << "closing drops the notice";
-}
-
-TEST_F(BattleMainFrameCalls, ALostBattlesResultPanelIsTheDefeatPanel) {
-    CBattle2D::Create();
-    CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
-    ASSERT_NE(defeat, nullptr);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kResultPanelIdle)) << "no panel open: nothing to wait for";
-    RunBattleCall(EBattleCall::kOpenDefeatPanel);
-    EXPECT_NE(defeat->shown, 0);
-    // The panel takes its requested state up at its next step, as the HUD steps it.
-    defeat->Update();
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kResultPanelIdle)) << "its message and question still to come";
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kResultPanelRetry));
-}
 
 } // namespace
 
@@ -121,8 +74,8 @@ TEST_F(BattleMainFrameCalls, ThePauseStateOpensThePauseScreenOfTheSceneType) {
 }
 
 // The end sequence waits on the headline strip while it shows (opening 8 frames, shown
-// 210, closing 4); a defeat given up closes its panel on the victory path.
-TEST_F(BattleMainFrameCalls, TheHeadlineIsTheBusyMessagePartAndAGivenUpDefeatClosesItsPanel) {
+// 210, closing 4).
+TEST_F(BattleMainFrameCalls, TheHeadlineIsTheBusyMessagePart) {
     EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessagePartBusy)) << "no HUD: nothing busy";
     CBattle2D::Create();
     CBattleMessagePanel* panel = CBattle2D::GetMessagePanel();
@@ -136,18 +89,10 @@ TEST_F(BattleMainFrameCalls, TheHeadlineIsTheBusyMessagePartAndAGivenUpDefeatClo
         ++frames;
     }
     EXPECT_EQ(frames, 222u);
-
-    CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
-    RunBattleCall(EBattleCall::kOpenDefeatPanel);
-    defeat->Update();
-    ASSERT_NE(defeat->shown, 0);
-    RunBattleCall(EBattleCall::kCloseResultPanel);
-    EXPECT_EQ(defeat->shown, 0);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kResultPanelIdle));
 }
 
-// The story's queued messages go into the frame's window oldest first, one per call.
-TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
+// The story's queued messages go into the scene's window oldest first, one per call.
+TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheScenesWindowOldestFirst) {
     EXPECT_FALSE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued)) << "no story";
     CStoryAdvanceMgr::CreateAndRegister();
     CStoryNotifications& queued = CStoryAdvanceMgr::GetInstance()->Notifications();
@@ -155,9 +100,10 @@ TEST_F(BattleMainFrameCalls, TheStorysMessagesOpenTheFramesWindowOldestFirst) {
     queued.Append(5);
     queued.Append(9);
     EXPECT_TRUE(AskBattleQuery(EBattleQuery::kStoryMessagesQueued));
-    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    const CTalkWindow& window = frame_->GetScene().GetMessageWindow();
+    EXPECT_EQ(window.state, CTalkWindow::kIdle);
     RunBattleCall(EBattleCall::kShowStoryMessage);
-    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kMessageWindowOpen));
+    EXPECT_NE(window.state, CTalkWindow::kIdle);
     EXPECT_EQ(queued.GetCount(), 1u);
     EXPECT_EQ(queued.PopOldest(), 9) << "the oldest went first";
     CStoryAdvanceMgr::UnregisterAndDestroy();

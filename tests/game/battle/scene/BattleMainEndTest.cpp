@@ -31,7 +31,8 @@ TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame)
     EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 1u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kAnnounceVictory), 1u);
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 0u);
+    ASSERT_NE(CBattle2D::GetDefeatPanel(), nullptr);
+    EXPECT_EQ(CBattle2D::GetDefeatPanel()->shown, 0) << "a won battle has no result panel";
     ASSERT_TRUE(StepUntilEnd(frame));
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     // A main scenario's controller waits for the scene, then finishes at its request.
@@ -43,12 +44,56 @@ TEST_F(BattleMainEndTest, AVictoryRunsItsStagesToTheEndStateAndFinishesTheFrame)
     frame.Finish();
 }
 
+// The story's message after the result opens in the scene's own window, which the
+// scene steps and draws with the HUD: the end state waits while it is open and goes on
+// once the player's decide has closed it.
+CBattleMain* g_messageFrame = nullptr;
+TEST_F(BattleMainEndTest, TheEndStateWaitsForItsMessageWindowWhichClosesOnceDecided) {
+    CBattleMain frame(&m_host);
+    ToBattle(frame);
+    g_messageFrame = &frame;
+    m_recorder.onCall = [](EBattleCall call) {
+        if (call == EBattleCall::kShowStoryMessage)
+            g_messageFrame->GetMessageWindow().ShowMessage(-1, "The pass is open", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
+                                                           1.0f, 0, 31.0f, 0, 0);
+    };
+    m_recorder.Answer(EBattleQuery::kStoryMessagesQueued, true);
+    m_env.SetBattleResult(0);
+    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
+    CTalkWindow& window = frame.GetMessageWindow();
+    for (int i = 0; i < 600 && (frame.GetEndSequenceFlags() & (1u << 19)) == 0; ++i) Step(frame);
+    ASSERT_NE(frame.GetEndSequenceFlags() & (1u << 19), 0u);
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kShowStoryMessage), 1u);
+    for (int i = 0; i < 120 && window.state != CTalkWindow::kShown; ++i) Step(frame);
+    ASSERT_EQ(window.state, CTalkWindow::kShown) << "opened and stepped by the scene";
+    for (int i = 0; i < 30; ++i) Step(frame);
+    EXPECT_EQ(frame.GetEndSequenceFlags() & (1u << 22), 0u) << "waits while the window is open";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kRunning);
+    window.textBox.advanced = 1;
+    ASSERT_TRUE(StepUntilEnd(frame));
+    EXPECT_EQ(window.state, CTalkWindow::kIdle) << "closed by the scene's step";
+    EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
+    m_recorder.onCall = nullptr;
+    frame.Finish();
+}
+
 TEST_F(BattleMainEndTest, ADefeatGivenUpContinuesOnTheVictoryPathWithoutItsPresentation) {
     CBattleMain frame(&m_host);
     ToBattle(frame);
     m_env.SetBattleResult(2);
-    ASSERT_TRUE(StepUntil(frame, S::kEnd, 2000));
-    EXPECT_EQ(m_recorder.Count(EBattleCall::kOpenDefeatPanel), 1u);
+    m_retryAnswer = 0;
+    // The HUD's defeat panel opens as the lost battle's result panel, and the victory
+    // path closes it.
+    const CDefeatPanel* defeat = CBattle2D::GetDefeatPanel();
+    ASSERT_NE(defeat, nullptr);
+    bool shown = false;
+    for (int i = 0; i < 2000 && frame.GetState() != S::kEnd; ++i) {
+        Step(frame);
+        shown = shown || defeat->shown != 0;
+    }
+    ASSERT_EQ(frame.GetState(), S::kEnd);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(defeat->shown, 0) << "closed on the victory path";
     EXPECT_EQ(m_recorder.Count(EBattleCall::kVictorySetup), 0u);
     EXPECT_EQ(m_recorder.Count(EBattleCall::kCollectRewards), 0u);
     EXPECT_FALSE(m_recorder.Has(EBattleCall::kRequestBgm, 40));
@@ -69,7 +114,7 @@ TEST_F(BattleMainEndTest, ARetryReturnsThroughTheRetryStateAndASecondRetryWorksA
     const CRenderManager* render = frame.GetRenderManager();
     ASSERT_NE(world, nullptr);
     ASSERT_NE(ai, nullptr);
-    m_recorder.Answer(EBattleQuery::kResultPanelRetry, true);
+    m_retryAnswer = 1;
     for (int round = 0; round < 2; ++round) {
         m_env.SetBattleResult(1);
         ASSERT_TRUE(StepUntil(frame, S::kRetry, 2000)) << round;

@@ -10,6 +10,8 @@
 #include "game/main/Main.h"
 #include "game/ui/flow/BattleEndCtrl.h"
 #include "game/ui/flow/LoadingDisplay.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/DefeatPanel.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/SystemHeapScope.h"
 #include "tests/source/system/EngineSystemFixture.h"
@@ -186,6 +188,11 @@ protected:
         if (CUILoadingDisp* display = CUILoadingDisp::Get()) display->Update();
         // No head-up display here: the test steps the end controller in its place.
         if (CUIBattleEndCtrl* end = CUIBattleEndCtrl::Get()) end->Update();
+        // The player's answer to a lost battle's retry question, once it is asked.
+        if (CDefeatPanel* defeat = CBattle2D::GetDefeatPanel(); m_retryAnswer >= 0 && defeat != nullptr && defeat->shown != 0 &&
+                                                               defeat->requested != CDefeatPanel::kFinished &&
+                                                               defeat->state != CDefeatPanel::kFinished)
+            defeat->OnRetryChosen(m_retryAnswer != 0);
         frame.Update();
         frame.PostUpdate();
         const bool finished = frame.IsFinished();
@@ -232,5 +239,7 @@ protected:
     CBattleEnv m_env;
     CBattleCallRecorder m_recorder;
     CFakeBattleFrameHost m_host;
+    // -1: the retry question stays unanswered; 0 no, 1 yes.
+    std::int32_t m_retryAnswer = -1;
     std::vector<std::int32_t> m_states;
 };

@@ -4,6 +4,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
 #include "source/system/RealTimeUpdater.h"
@@ -159,7 +160,10 @@ TEST_F(BattleMainTest, APendingNoticeRequestsThePauseWhichTakesEffectOnTheThirdS
     CBattleMain frame(&m_host);
     frame.Setup(Setup(3, 1));
     ASSERT_TRUE(StepUntil(frame, S::kBattle));
-    m_recorder.Answer(EBattleQuery::kNoticePending, true);
+    CBattleNoticePanel* notices = CBattle2D::GetNoticePanel();
+    ASSERT_NE(notices, nullptr);
+    notices->Enqueue(1, 5);
+    ASSERT_TRUE(notices->IsPending());
     Step(frame);
     EXPECT_NE(m_env.GetFlags() & 0x10000, 0u) << "requested";
     Step(frame);
@@ -172,7 +176,7 @@ TEST_F(BattleMainTest, APendingNoticeRequestsThePauseWhichTakesEffectOnTheThirdS
     EXPECT_EQ(frame.GetRequestedState(), S::kPause);
     Step(frame);
     EXPECT_EQ(frame.GetState(), S::kPause);
-    EXPECT_TRUE(m_recorder.Has(EBattleCall::kShowNotice, 0));
+    EXPECT_NE(notices->shown, 0) << "the pause shows the notice";
     EXPECT_EQ(frame.GetDimCounter(), 8);
     frame.Finish();
 }
@@ -181,12 +185,11 @@ TEST_F(BattleMainTest, AFadeAtTheMomentOfThePauseWithdrawsTheRequest) {
     CBattleMain frame(&m_host);
     frame.Setup(Setup(3, 1));
     ASSERT_TRUE(StepUntil(frame, S::kBattle));
-    m_recorder.Answer(EBattleQuery::kNoticePending, true);
+    CBattle2D::GetNoticePanel()->Enqueue(1, 5);
     Step(frame);
     Step(frame);
     ASSERT_NE(CScreenFade::Create(), nullptr);
     GetScreenFade()->StartFade(CScreenFade::kFadeOut, 1.0f, CScreenFade::kBlackPreset);
-    m_recorder.Answer(EBattleQuery::kNoticePending, false);
     Step(frame);
     EXPECT_EQ(frame.GetPauseRequestCount(), 0);
     EXPECT_EQ(m_env.GetFlags() & (0x10000 | 0x20000), 0u);

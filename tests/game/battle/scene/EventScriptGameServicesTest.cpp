@@ -1,0 +1,172 @@
+// The event scripts' services over the running game: view 0's camera takes the scripts'
+// flights, swings, talk shots and shakes through the camera manager; the speakers'
+// faces and names come from the data tables; the play record keeps what a skip passes
+// over; the movies go to the player the program installs.
+#include "game/battle/scene/EventScriptGameServices.h"
+#include "game/battle/scene/EventScriptServices.h"
+#include "game/data/CameraPathFixData.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/PlayRecord.h"
+#include "game/render/CameraManager.h"
+#include "game/render/ViewManager.h"
+#include "game/render/ViewSceneDirector.h"
+#include "source/system/FrameStep.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+#include "tools/fixtures/StoredRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EventScriptGameServicesTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kHeapSize = 8u << 20;
+    void SetUp() override {
+        m_heap = std::aligned_alloc(64, kHeapSize);
+        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
+        (void)SetFrameStep(1);
+        CViewManager::Create();
+        CViewSceneDirector::Create();
+        CCameraManager::Create();
+        ASSERT_NE(CCameraManager::Get(), nullptr);
+        Camera().Begin();
+        CView& view = *CViewManager::Get()->GetView(0);
+        view.SetEye(Vector4{0.0f, 500.0f, -1000.0f, 1.0f});
+        view.SetTarget(Vector4{0.0f, 100.0f, 0.0f, 1.0f});
+        view.ComputeOrbitAngles();
+        view.Update(true);
+    }
+    void TearDown() override {
+        SetEventScriptMovieHooks(nullptr);
+        if (CCameraManager::Get() != nullptr) Camera().End();
+        CCameraManager::Destroy();
+        CViewSceneDirector::Destroy();
+        CAllCameraCtlFixData::Destroy();
+        CAllActorFixData::Destroy();
+        CViewManager::Destroy();
+        SystemHeap::Reset();
+        std::free(m_heap);
+    }
+    static CCameraManager& Camera() { return *CCameraManager::Get(); }
+    static IEventScriptServices& Services() { return GetGameEventScriptServices(); }
+
+    void* m_heap = nullptr;
+};
+
+TEST_F(EventScriptGameServicesTest, ViewZeroFliesTheScriptsPathsFromTheCameraTable) {
+    IEventScriptServices& s = Services();
+    ASSERT_TRUE(s.HasCameraManager());
+    CAllCameraCtlFixData::Create();
+    CCameraCtlFixData record{};
+    record.Reset();
+    record.id = 5;
+    record.time = 20;
+    for (std::int16_t& d : record.distances) d = 100;
+    for (auto& angle : record.angles) angle[0] = angle[1] = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllCameraCtlFixData::GetInstance(), fixtures::WriteRecord(record)));
+
+    s.StartCameraPath(7, Vector4{1000, 0, 1000, 1}, Vector4{2000, 0, 2000, 1}, 12, 18, 11, 1);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kNone) << "no record 7: nothing asked";
+
+    s.StartCameraPath(5, Vector4{1000, 0, 1000, 1}, Vector4{2000, 0, 2000, 1}, 12, 18, 11, 1);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kFlyThrough);
+    EXPECT_EQ(Camera().GetPath(0)->eyePoints[0].x, 1000.0f) << "anchor 1 is the eyes' base";
+    EXPECT_EQ(Camera().GetPath(0)->lookAtPoints[0].x, 2000.0f) << "anchor 2 the targets'";
+    EXPECT_EQ(Camera().GetPath(0)->fadeInFrames, 12.0f);
+    EXPECT_EQ(Camera().GetPath(0)->fadeOutFrames, 18.0f);
+    EXPECT_EQ(Camera().GetPath(0)->fadeColor, 11u) << "the fades take the script's preset";
+    EXPECT_TRUE(Camera().GetKeepView(0));
+    EXPECT_FALSE(s.IsFlyThroughDone()) << "a requested flight has not ended";
+    UpdateCameraManager();
+    EXPECT_EQ(s.GetCameraType(), CCameraManager::kFlyThrough);
+    EXPECT_FALSE(s.IsFlyThroughDone());
+}
+
+TEST_F(EventScriptGameServicesTest, TalkShotsOpenAndCloseAndShakesStartAtViewZerosEye) {
+    IEventScriptServices& s = Services();
+    s.CloseTalkCamera(0);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kNone) << "no talk shot to close";
+    s.StartTalkCamera(30.0f, 45.0f, 2, 0);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kTalk);
+    EXPECT_EQ(Camera().GetTalkParamA(), 30.0f);
+    EXPECT_EQ(Camera().GetTalkParamB(), 45.0f);
+    EXPECT_EQ(Camera().GetTalkParamC(), 2u);
+    UpdateCameraManager();
+    ASSERT_EQ(s.GetCameraType(), CCameraManager::kTalk);
+    s.CloseTalkCamera(1);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kNone) << "a closing move is the talk camera's own";
+    s.CloseTalkCamera(0);
+    EXPECT_EQ(s.GetRequestedCameraType(), CCameraManager::kNormal) << "0 ends the shot at once";
+    EXPECT_TRUE(Camera().GetKeepView(0));
+    UpdateCameraManager();
+
+    SShakePreset presets[2];
+    presets[1].pitchAmplitude = 100;
+    presets[1].pitchDecay = 50;
+    CViewSceneDirector::GetInstance()->SetShakePresets(presets, 2);
+    EXPECT_FALSE(s.IsCameraShaking());
+    s.Shake(1);
+    EXPECT_TRUE(s.IsCameraShaking());
+    EXPECT_FLOAT_EQ(Camera().GetModule(0)->shakePitch.amplitude, 3.14159265f / 180.0f) << "at the eye: full strength";
+}
+
+std::vector<std::uint32_t> g_played, g_passedOver;
+
+TEST_F(EventScriptGameServicesTest, FacesMoviesAndWhatASkipPassesOver) {
+    IEventScriptServices& s = Services();
+    CAllActorFixData::Create();
+    CActorFixData actor{};
+    actor.Reset();
+    actor.id = 4;
+    actor.windowStyle = 6;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllActorFixData::GetInstance(), fixtures::WriteRecord(actor)));
+    EXPECT_EQ(s.GetSpeakerFace(4), 6u) << "the actor's message-window style";
+    EXPECT_EQ(s.GetSpeakerFace(5), 255u) << "no record";
+    EXPECT_EQ(s.GetMonsterName(200), std::string()) << "past the monsters";
+
+    // Without the program's player nothing plays; with it, what a script plays and
+    // what a skip passes over reach it.
+    s.PlayMovie(3);
+    g_played.clear();
+    g_passedOver.clear();
+    static const SEventScriptMovieHooks hooks{[](std::uint32_t m) { g_played.push_back(m); },
+                                              [](std::uint32_t m) { g_passedOver.push_back(m); }};
+    SetEventScriptMovieHooks(&hooks);
+    s.PlayMovie(3);
+    s.PlayMovie(-1);
+    s.ApplyMovieAftermath(9);
+    EXPECT_EQ(g_played, std::vector<std::uint32_t>{3});
+    EXPECT_EQ(g_passedOver, std::vector<std::uint32_t>{9});
+
+    // Without a game nothing is marked, and nothing breaks.
+    s.MarkMovieSeen(9);
+    s.MarkNoticeShown(33);
+    std::uint8_t main = 7;
+    EXPECT_FALSE(s.GetMainCharacterByte(&main)) << "no game data";
+    auto game = std::make_unique<CGameSaveData>();
+    game->protagonistChoice = 1;
+    game->campMusic = -1;
+    SetCurrentGameData(game.get());
+    s.MarkMovieSeen(9);
+    s.MarkMovieSeen(70);
+    s.MarkNoticeShown(33);
+    s.MarkNoticeShown(50);
+    EXPECT_TRUE(game->playRecord.IsMovieSeen(9));
+    EXPECT_EQ(game->playRecord.flagWords[2], 0u) << "movie 70 is past the set";
+    EXPECT_EQ(game->playRecord.words4968[1], 1u << 1) << "notice 33 in the shown set, 50 past it";
+    ASSERT_TRUE(s.GetMainCharacterByte(&main));
+    EXPECT_EQ(main, 1u);
+    std::uint32_t music = 0;
+    ASSERT_TRUE(s.GetGameMusicNumber(&music));
+    EXPECT_GT(music, 239u) << "no chosen music reads as the scenario's own";
+    SetCurrentGameData(nullptr);
+}
+
+} // namespace
