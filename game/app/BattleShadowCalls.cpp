@@ -13,7 +13,7 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get()) {
             if (manager != nullptr) shadows->WaitPending(*manager);
             shadows->LogFigures();
-            shadows->End();
+            shadows->End(manager);
             CShadowRenderSystem::Destroy();
         }
         break;
@@ -24,9 +24,14 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
     case EBattleCall::kShadowDeferredViewRecords:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
         {
-            (void)shadows->BuildCascadeLists(*manager, args.view);
+            if (shadows->BuildCascadeLists(*manager, args.view)) (void)shadows->CommitCascadeLists(*manager, args.view);
             (void)shadows->BuildPointLists(*manager, args.view);
         }
+        break;
+    // Draw side: the view's sun cascades from the draw buffer's lists.
+    case EBattleCall::kShadowPass:
+        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
+            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, CShadowRenderSystem::CurrentShadowSetting());
         break;
     default:
         break;
