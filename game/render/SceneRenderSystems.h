@@ -85,6 +85,8 @@ public:
     // Draw side: the cascade set of the shadow shaders (archive file 168), made once for
     // the given mapper; false when none could be made (no cascade is drawn then).
     bool LoadShaders(fzgl::CShadowMapper* mapper);
+    // The same from a container of shadow-map libraries (item 0 of that file).
+    bool LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size);
     void ReleaseShaders();
     std::uint64_t MapsDrawn() const { return m_mapsDrawn; }
     std::uint64_t CastersCommitted() const { return m_committed; }

@@ -175,16 +175,23 @@ void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
 // Loading stops at the first library that does not make a shader.
 bool CShadowRenderSystem::LoadShaders(fzgl::CShadowMapper* mapper) {
     if (m_draw == nullptr || mapper == nullptr) return false;
-    SDrawSide& draw = *m_draw;
-    if (draw.shadersTried) return draw.shaders[0] != nullptr;
-    draw.shadersTried = true;
+    if (m_draw->shadersTried) return m_draw->shaders[0] != nullptr;
     CPackedContainer file;
-    CPackedContainer set;
     if (!file.LoadFile(0, kShadowShaderFile) || file.GetCountHeld() < 1) {
+        m_draw->shadersTried = true;
         LogPrintf(GetLog(), "Shadow Render System : no shadow shaders (archive file %u)\n", kShadowShaderFile);
         return false;
     }
-    (void)set.Attach(0, file.GetItem(0), file.GetItemSize(0));
+    return LoadShaderSet(mapper, file.GetItem(0), file.GetItemSize(0));
+}
+
+bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size) {
+    if (m_draw == nullptr || mapper == nullptr) return false;
+    SDrawSide& draw = *m_draw;
+    if (draw.shadersTried) return draw.shaders[0] != nullptr;
+    draw.shadersTried = true;
+    CPackedContainer set;
+    (void)set.Attach(0, bytes, size);
     std::uint32_t loaded = 0;
     for (; loaded < kShadowShaders && loaded < set.GetCountHeld(); ++loaded) {
         draw.shaders[loaded] = fzgl::CreateShadowMapShaderFromMemory<fzgl::CShadowMapShader>(
