@@ -25,13 +25,18 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
         {
             if (shadows->BuildCascadeLists(*manager, args.view)) (void)shadows->CommitCascadeLists(*manager, args.view);
-            (void)shadows->BuildPointLists(*manager, args.view);
+            if (shadows->BuildPointLists(*manager, args.view)) (void)shadows->CommitPointLists(*manager, args.view);
         }
         break;
-    // Draw side: the view's sun cascades from the draw buffer's lists.
+    // Draw side: the view's sun cascades, then the cubes of the lights the draw buffer
+    // shadows, from its lists.
     case EBattleCall::kShadowPass:
-        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
-            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, CShadowRenderSystem::CurrentShadowSetting());
+        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr) {
+            const std::uint32_t setting = CShadowRenderSystem::CurrentShadowSetting();
+            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, setting);
+            for (std::uint32_t k = 0; k < manager->GetShadowValue() && k < CShadowRenderSystem::kPointLights; ++k)
+                (void)shadows->RenderShadowPass(*manager, args.view, 1, k, setting);
+        }
         break;
     default:
         break;

@@ -193,6 +193,7 @@ bool CShadowRenderSystem::BuildPointLists(CRenderManager& manager, std::uint32_t
             continue;
         }
         for (std::uint32_t face = 0; face < 6; ++face) m_pointListed += result->SubMapCasterCount(face);
+        FillPointCoordinators(*result, view, k);
     }
     return applied;
 }
@@ -208,13 +209,13 @@ void CShadowRenderSystem::LogFigures() const {
     LogPrintf(GetLog(),
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
               "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
-              "faces, %llu committed to the cascade lists, %llu cascade maps drawn\n",
+              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
               static_cast<unsigned long long>(m_castersRefused),
               static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
               static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
-              static_cast<unsigned long long>(m_mapsDrawn));
+              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn));
 }
 
 CScreenTargetSet& GetScreenTargetSet() {

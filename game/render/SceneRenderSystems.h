@@ -68,12 +68,20 @@ public:
     bool CommitCascadeLists(CRenderManager& manager, std::uint32_t view);
     static constexpr std::uint32_t kActorCascadeCategory = 9;
     static constexpr std::uint32_t kStageCascadeCategory = 12;
+    // Update side, after BuildPointLists: light k's face s into category 14 + 6k + s
+    // (actors) and 44 + 6k + s (the stage, none yet).
+    bool CommitPointLists(CRenderManager& manager, std::uint32_t view);
+    static constexpr std::uint32_t kActorPointCategory = 14;
+    static constexpr std::uint32_t kStagePointCategory = 44;
 
     // Draw side: the two cascade maps (colour and depth, (2048 q) square, q from the
     // "Shadow" setting at the first creation of the run) bound to the manager's cascade
     // mappers; false when one cannot be made (no cascade is drawn then).
     bool CreateTargets(CRenderManager& manager, std::uint32_t shadowSetting);
     void ReleaseTargets(CRenderManager* manager);
+    // The point lights' cube and its depth target (128, one pair), given to all fifteen
+    // cube mappers with the fits they hold kept.
+    bool CreateCubeTargets(CRenderManager& manager);
     static std::uint32_t CascadeMapSize(std::uint32_t shadowSetting);
     // Draw side, with the manager's draw frame open: mode 0 renders the view's cascades
     // from the draw buffer's categories (a "Shadow" setting of 3 begins and ends them and
@@ -82,13 +90,15 @@ public:
                           std::uint32_t shadowSetting);
     // The program's "Shadow" setting.
     static std::uint32_t CurrentShadowSetting();
-    // Draw side: the cascade set of the shadow shaders (archive file 168), made once for
-    // the given mapper; false when none could be made (no cascade is drawn then).
-    bool LoadShaders(fzgl::CShadowMapper* mapper);
-    // The same from a container of shadow-map libraries (item 0 of that file).
-    bool LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size);
+    // Draw side: the shadow shaders (archive file 168), made once; false when the cascade
+    // set could not be made (no cascade is drawn then).
+    bool LoadShaders(CRenderManager& manager);
+    // One set (0 the cascades', 1 the point lights') from a container of shadow-map
+    // libraries, as items 0 and 1 of that file hold them.
+    bool LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size, std::uint32_t which);
     void ReleaseShaders();
     std::uint64_t MapsDrawn() const { return m_mapsDrawn; }
+    std::uint64_t FacesDrawn() const { return m_facesDrawn; }
     std::uint64_t CastersCommitted() const { return m_committed; }
 
     std::uint64_t Requests() const { return m_requests; }
@@ -107,6 +117,7 @@ private:
     // The casters the actors listed for the view this frame, into the bound request.
     void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
     void FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view);
+    void FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view, std::uint32_t light);
 
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
@@ -131,6 +142,8 @@ private:
     std::uint64_t m_mapsDrawn = 0;
     std::uint64_t m_committed = 0;
     std::uint64_t m_castersRefused = 0;
+    std::uint64_t m_facesDrawn = 0;
+    std::uint8_t m_pointBuilt[kViews] = {};
 };
 
 class CScreenTargetSet {

@@ -10,7 +10,9 @@
 #include "engine/shader/ShaderFromMemory.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shader/ShadowMapShader.h"
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/shadow/CascadeShadowMapper.h"
+#include "engine/shadow/CubeShadowMapper.h"
 #include "engine/shadow/ShadowMapChannel.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/main/PackedContainer.h"
@@ -26,21 +28,33 @@ namespace {
 // Slots 129-134: plain depth, plain, two cloth, translucent, hair.
 constexpr std::uint32_t kShadowShaders = 6;
 constexpr std::uint32_t kShadowShaderFile = 168;
+constexpr std::uint32_t kCubeFaces = 6;
 } // namespace
 
 struct CShadowRenderSystem::SDrawSide {
     // Index view x 2 + cascade; levels 255, entries 512, draw states 256.
     CVeskShadowSceneCoordinator actors[kViews * kCascades];
+    // Index (view x 5 + light) x 6 + face; one level (the template's least: two), entries
+    // 512, draw states 256.
+    CVeskShadowSceneCoordinator points[kViews * kPointLights * kCubeFaces];
     // The cascade part's index pool: the coordinators' object records of one view's build.
     std::unique_ptr<std::uint32_t[]> pool;
     SFrameLinearBuffer records;
     // The cascade maps: colour and depth per cascade.
     fzgl::CDX11Texture* colour[kCascades] = {};
     fzgl::CDX11Surface* depth[kCascades] = {};
+    // The point lights' cube (one pair: the quality flag is the stage's, never set yet).
+    fzgl::CDX11CubeTexture* cube = nullptr;
+    fzgl::CDX11Surface* cubeDepth = nullptr;
+    // The point records of one view's build.
+    SFrameLinearBuffer pointRecords;
+    std::unique_ptr<std::uint32_t[]> pointPool;
     // The plain shadow shader per buffer's cascade mapper, in place of every material.
     fzgl::CShadowMapShader* shaders[kShadowShaders] = {};
+    fzgl::CShadowMapShader* pointShaders[kShadowShaders] = {};
     bool shadersTried = false;
     bool targetsTried = false;
+    bool cubeTried = false;
     // The slot naming the mapper whose pass is open: the shader draws with its constants.
     fzgl::CShadowMapper* activeMapper = nullptr;
     fzgl::CShader* table[SPrimSetScene::kShaderEntries] = {};
@@ -49,6 +63,8 @@ struct CShadowRenderSystem::SDrawSide {
 namespace {
 
 constexpr std::uint32_t kPoolEntries = 98314;
+constexpr std::uint32_t kPointPoolEntries = 786438;
+constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kLevels = 255;
 // The cascade size of the run, fixed at its first creation (0: none made yet).
 std::uint32_t g_cascadeMapSize = 0;
@@ -70,6 +86,13 @@ bool CShadowRenderSystem::Init() {
     draw->records.capacity = std::uint64_t{kPoolEntries} * sizeof(std::uint32_t);
     for (CVeskShadowSceneCoordinator& actors : draw->actors) {
         if (!actors.Initialize(kLevels, 512, 256)) return false;
+    }
+    draw->pointPool.reset(new (std::nothrow) std::uint32_t[kPointPoolEntries + 1]());
+    if (draw->pointPool == nullptr) return false;
+    draw->pointRecords.base = reinterpret_cast<std::uint8_t*>(draw->pointPool.get() + 1);
+    draw->pointRecords.capacity = std::uint64_t{kPointPoolEntries} * sizeof(std::uint32_t);
+    for (CVeskShadowSceneCoordinator& actors : draw->points) {
+        if (!actors.Initialize(2, 512, 256)) return false;
     }
     m_draw = std::move(draw);
     return true;
@@ -108,6 +131,44 @@ void CShadowRenderSystem::FillCascadeCoordinators(const fzgl::CShadowMapChannelR
         actors.End();
     }
     m_built[view] = 1;
+}
+
+// Light k's listed casters of each face into its six coordinators of the view.
+void CShadowRenderSystem::FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view,
+                                                std::uint32_t light) {
+    if (m_draw == nullptr || light >= kPointLights) return;
+    if (light == 0) m_draw->pointRecords.Reset();
+    for (std::uint32_t face = 0; face < kCubeFaces; ++face) {
+        CVeskShadowSceneCoordinator& actors = m_draw->points[(view * kPointLights + light) * kCubeFaces + face];
+        if (actors.IsOpen()) actors.End();
+        if (!actors.Begin(&m_draw->pointRecords)) continue;
+        const std::uint32_t count = result.SubMapCasterCount(face);
+        void* const* tags = result.SubMapCasters(face);
+        for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+            if (auto* object = static_cast<CVeskMainModelObject*>(tags[i]))
+                (void)actors.AddPrimSetToDisplayList(object, 0, CClothHairSceneCoordinator::kAllOpaque, 0, 0, 0, nullptr);
+        }
+        actors.End();
+    }
+    m_pointBuilt[view] = static_cast<std::uint8_t>(light + 1);
+}
+
+bool CShadowRenderSystem::CommitPointLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_pointBuilt[view] == 0 || m_draw == nullptr) return false;
+    const std::uint32_t lights = m_pointBuilt[view];
+    m_pointBuilt[view] = 0;
+    bool committed = true;
+    for (std::uint32_t k = 0; k < lights; ++k) {
+        for (std::uint32_t face = 0; face < kCubeFaces; ++face) {
+            const CClothHairSceneCoordinator& actors = m_draw->points[(view * kPointLights + k) * kCubeFaces + face];
+            if (!manager.CommitModelSet(view, kActorPointCategory + kCubeFaces * k + face, actors)) {
+                committed = false;
+                continue;
+            }
+            m_committed += actors.GetOpaqueTotal() + actors.GetBlendTotal();
+        }
+    }
+    return committed;
 }
 
 bool CShadowRenderSystem::CommitCascadeLists(CRenderManager& manager, std::uint32_t view) {
@@ -150,8 +211,43 @@ bool CShadowRenderSystem::CreateTargets(CRenderManager& manager, std::uint32_t s
     return true;
 }
 
+bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (m_draw == nullptr || device == nullptr) return false;
+    SDrawSide& draw = *m_draw;
+    if (draw.cube != nullptr) return true;
+    draw.cube = device->CreateCubeRenderTexture(kCubeEdge, 1, 2, 0, 0);
+    draw.cubeDepth = draw.cube != nullptr ? device->CreateDepthSurface(kCubeEdge, kCubeEdge, 108, 0, 0) : nullptr;
+    if (draw.cubeDepth == nullptr) return ReleaseTargets(&manager), false;
+    // Every group's mappers of every buffer draw into the one cube; the fits already
+    // applied this frame stay.
+    for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
+        for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+            fzgl::CCubeShadowMapper* mapper = manager.GetCubeShadowMapper(k, b);
+            if (mapper == nullptr || !mapper->SetCubeTargetKeepMasks(draw.cube, draw.cubeDepth))
+                return ReleaseTargets(&manager), false;
+            mapper->m_activeMapper = &draw.activeMapper;
+        }
+    }
+    return true;
+}
+
 void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
     if (m_draw == nullptr) return;
+    if (manager != nullptr && m_draw->cube != nullptr) {
+        for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
+            for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+                fzgl::CCubeShadowMapper* mapper = manager->GetCubeShadowMapper(k, b);
+                if (mapper == nullptr) continue;
+                (void)mapper->SetCubeTarget(nullptr, nullptr);
+                if (mapper->m_activeMapper == &m_draw->activeMapper) mapper->m_activeMapper = nullptr;
+            }
+        }
+    }
+    if (m_draw->cube != nullptr) fzgl::ReleaseRefLocked(m_draw->cube);
+    if (m_draw->cubeDepth != nullptr) fzgl::ReleaseRefLocked(m_draw->cubeDepth);
+    m_draw->cube = nullptr;
+    m_draw->cubeDepth = nullptr;
     if (manager != nullptr) {
         fzgl::CDX11Texture* const none[kCascades] = {};
         fzgl::CDX11Surface* const noDepth[kCascades] = {};
@@ -170,55 +266,65 @@ void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
     }
 }
 
-// Item 0 of file 168: the cascade set, each library made for the cascade mapper `mapper`
-// (every buffer's mapper draws through it: the open pass's mapper is the one it reads).
-// Loading stops at the first library that does not make a shader.
-bool CShadowRenderSystem::LoadShaders(fzgl::CShadowMapper* mapper) {
-    if (m_draw == nullptr || mapper == nullptr) return false;
+// File 168: item 0 the cascade set, made for the cascade mapper, item 1 the point-light
+// set, made for group 0's cube mapper (every buffer's mapper draws through them: the open
+// pass's mapper is the one they read). Loading a set stops at its first library that
+// does not make a shader.
+bool CShadowRenderSystem::LoadShaders(CRenderManager& manager) {
+    if (m_draw == nullptr) return false;
     if (m_draw->shadersTried) return m_draw->shaders[0] != nullptr;
     CPackedContainer file;
-    if (!file.LoadFile(0, kShadowShaderFile) || file.GetCountHeld() < 1) {
+    if (!file.LoadFile(0, kShadowShaderFile) || file.GetCountHeld() < 2) {
         m_draw->shadersTried = true;
         LogPrintf(GetLog(), "Shadow Render System : no shadow shaders (archive file %u)\n", kShadowShaderFile);
         return false;
     }
-    return LoadShaderSet(mapper, file.GetItem(0), file.GetItemSize(0));
+    (void)LoadShaderSet(manager.GetCubeShadowMapper(0, 0), file.GetItem(1), file.GetItemSize(1), 1);
+    return LoadShaderSet(manager.GetCascadeShadowMapper(0), file.GetItem(0), file.GetItemSize(0), 0);
 }
 
-bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size) {
-    if (m_draw == nullptr || mapper == nullptr) return false;
+bool CShadowRenderSystem::LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size,
+                                        std::uint32_t which) {
+    if (m_draw == nullptr || mapper == nullptr || which > 1) return false;
     SDrawSide& draw = *m_draw;
-    if (draw.shadersTried) return draw.shaders[0] != nullptr;
-    draw.shadersTried = true;
+    fzgl::CShadowMapShader** shaders = which == 0 ? draw.shaders : draw.pointShaders;
+    if (which == 0) {
+        if (draw.shadersTried) return shaders[0] != nullptr;
+        draw.shadersTried = true;
+    }
     CPackedContainer set;
     (void)set.Attach(0, bytes, size);
     std::uint32_t loaded = 0;
-    for (; loaded < kShadowShaders && loaded < set.GetCountHeld(); ++loaded) {
-        draw.shaders[loaded] = fzgl::CreateShadowMapShaderFromMemory<fzgl::CShadowMapShader>(
+    for (; loaded < kShadowShaders && loaded < set.GetCountHeld() && shaders[loaded] == nullptr; ++loaded) {
+        shaders[loaded] = fzgl::CreateShadowMapShaderFromMemory<fzgl::CShadowMapShader>(
             set.GetItem(loaded), set.GetItemSize(loaded), mapper, true, 0, nullptr);
-        if (draw.shaders[loaded] == nullptr) break;
+        if (shaders[loaded] == nullptr) break;
     }
-    LogPrintf(GetLog(), "Shadow Render System : %u of %u cascade shadow shaders loaded\n", loaded, kShadowShaders);
-    return draw.shaders[0] != nullptr;
+    LogPrintf(GetLog(), "Shadow Render System : %u of %u %s shadow shaders loaded\n", loaded, kShadowShaders,
+              which == 0 ? "cascade" : "point-light");
+    return shaders[0] != nullptr;
 }
 
 void CShadowRenderSystem::ReleaseShaders() {
     if (m_draw == nullptr) return;
-    for (fzgl::CShadowMapShader*& shader : m_draw->shaders) {
-        if (shader != nullptr) shader->Release();
-        shader = nullptr;
+    for (fzgl::CShadowMapShader** set : {m_draw->shaders, m_draw->pointShaders}) {
+        for (std::uint32_t i = 0; i < kShadowShaders; ++i) {
+            if (set[i] != nullptr) set[i]->Release();
+            set[i] = nullptr;
+        }
     }
     m_draw->shadersTried = false;
 }
 
 bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_t view, std::uint32_t mode,
                                            std::uint32_t light, std::uint32_t shadowSetting) {
-    (void)light;
-    // Point-light faces draw once the stage has casting lamps (none are generated yet).
-    if (view >= kViews || mode != 0 || m_draw == nullptr) return false;
+    if (view >= kViews || mode > 1 || (mode == 1 && light >= kPointLights) || m_draw == nullptr) return false;
     fzgl::CDX11SynergisticGraphicsContext* context = manager.GetDrawContext();
     if (context == nullptr) context = fzgl::CDX11GraphicsDevice::GetInstance();
-    fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(manager.GetDrawIndex());
+    const std::uint32_t d = manager.GetDrawIndex();
+    fzgl::CShadowMapper* mapper = nullptr;
+    if (mode == 0) mapper = manager.GetCascadeShadowMapper(d);
+    else mapper = manager.GetCubeShadowMapper(light, d);
     if (context == nullptr || mapper == nullptr) return false;
     SDrawSide& draw = *m_draw;
     // The GL objects are made by the first pass, on the thread that draws.
@@ -226,27 +332,34 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
         draw.targetsTried = true;
         if (!CreateTargets(manager, shadowSetting)) return false;
     }
-    if (draw.colour[0] == nullptr || !LoadShaders(mapper)) return false;
+    if (mode == 1 && draw.cube == nullptr && !draw.cubeTried) {
+        draw.cubeTried = true;
+        (void)CreateCubeTargets(manager);
+    }
+    if (!LoadShaders(manager)) return false;
+    fzgl::CShadowMapShader* shader = mode == 0 ? draw.shaders[0] : draw.pointShaders[0];
+    if ((mode == 0 ? draw.colour[0] == nullptr : draw.cube == nullptr) || shader == nullptr) return false;
     // Every material of the casters is the plain shadow shader during the pass.
-    std::fill(std::begin(draw.table), std::end(draw.table), draw.shaders[0]);
+    std::fill(std::begin(draw.table), std::end(draw.table), shader);
     SPrimSetScene scene;
     scene.context = context;
     scene.shaders = draw.table;
     scene.noColourChange = true;
+    const std::uint32_t passes = mode == 0 ? kCascades : kCubeFaces;
+    const std::uint32_t actorFirst = mode == 0 ? kActorCascadeCategory : kActorPointCategory + kCubeFaces * light;
+    const std::uint32_t stageFirst = mode == 0 ? kStageCascadeCategory : kStagePointCategory + kCubeFaces * light;
     bool drawn = false;
-    for (std::uint32_t c = 0; c < kCascades; ++c) {
-        if (!fzgl::BeginShadowMapperPass(mapper, context, c)) continue;
-        if (shadowSetting != 3) {
-            drawn |= manager.CategoryHasEntries(view, kActorCascadeCategory + c);
-            (void)manager.DrawCategory(view, kActorCascadeCategory + c,
-                                       CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
-            (void)manager.DrawCategory(view, kStageCascadeCategory + c,
-                                       CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        if (!fzgl::BeginShadowMapperPass(mapper, context, p)) continue;
+        if (mode == 1 || shadowSetting != 3) {
+            drawn |= manager.CategoryHasEntries(view, actorFirst + p);
+            (void)manager.DrawCategory(view, actorFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            (void)manager.DrawCategory(view, stageFirst + p, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
         }
         if (scene.current != nullptr) scene.current->End();
         scene.current = nullptr;
         fzgl::EndShadowMapperPass(mapper, context);
-        ++m_mapsDrawn;
+        ++(mode == 0 ? m_mapsDrawn : m_facesDrawn);
     }
     return drawn;
 }

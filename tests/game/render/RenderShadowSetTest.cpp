@@ -334,6 +334,47 @@ TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheW
     shadows.End(manager.get());
 }
 
+// The lamps' listed casters go into categories 14 + 6k + s: the body under five casting
+// lamps is in some face of each of their cubes, and no face of a sixth cube exists.
+TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategories) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const std::uint32_t light =
+            lights->AddPointLight(Vector4{-200.0f + 100.0f * static_cast<float>(i), 250, 0, 1}, -1, -1, -1, 1);
+        points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+        points.GetRecord(light).range = 600.0f;
+        points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    }
+    lights->UpdateFrame();
+    OneMeshBody body;
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    EXPECT_FALSE(shadows.CommitPointLists(*manager, 0)) << "nothing built yet";
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    std::uint32_t listed[5][6] = {};
+    for (std::uint32_t k = 0; k < 5; ++k)
+        for (std::uint32_t s = 0; s < 6; ++s) listed[k][s] = manager->GetCubeShadowResult(k, b)->SubMapCasterCount(s);
+    EXPECT_TRUE(shadows.CommitPointLists(*manager, 0));
+    manager->EndUpdateFrame();
+
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        std::uint32_t faces = 0;
+        for (std::uint32_t s = 0; s < 6; ++s) {
+            SCOPED_TRACE(testing::Message() << "light " << k << " face " << s);
+            const std::uint32_t category = CShadowRenderSystem::kActorPointCategory + 6 * k + s;
+            EXPECT_EQ(manager->CategoryHasEntries(0, category), listed[k][s] > 0);
+            faces += listed[k][s] > 0;
+        }
+        EXPECT_GE(faces, 1u) << "light " << k << " shadows the body on some face";
+    }
+    manager->EndDrawFrame();
+    shadows.End(manager.get());
+}
+
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
 TEST(ShadowRenderSystemTargets, TheCascadeSizeOfTheFirstCreationIsKeptForTheRun) {

@@ -67,7 +67,7 @@ protected:
         }
         shaderSet = set.Build();
         ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
-                                          static_cast<std::uint32_t>(shaderSet.size())));
+                                          static_cast<std::uint32_t>(shaderSet.size()), 0));
     }
     void TearDown() override {
         shadows.End(manager.get());
