@@ -189,6 +189,12 @@ bool CShadowRenderSystem::CommitCascadeLists(CRenderManager& manager, std::uint3
 bool CShadowRenderSystem::CreateTargets(CRenderManager& manager, std::uint32_t shadowSetting) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (m_draw == nullptr || device == nullptr) return false;
+    // The maps are made by the first pass: the fits the mappers took stay.
+    std::uint32_t fitted[CRenderManager::kBuffers] = {};
+    for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+        if (const fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b))
+            fitted[b] = mapper->m_renderMask;
+    }
     ReleaseTargets(&manager);
     const std::uint32_t size = CascadeMapSize(shadowSetting);
     SDrawSide& draw = *m_draw;
@@ -205,6 +211,7 @@ bool CShadowRenderSystem::CreateTargets(CRenderManager& manager, std::uint32_t s
         fzgl::CCascadeShadowMapper* mapper = manager.GetCascadeShadowMapper(b);
         if (mapper == nullptr || !mapper->SetCascadeTargets(draw.colour, draw.depth, kCascades))
             return ReleaseTargets(&manager), false;
+        mapper->m_renderMask = fitted[b];
         mapper->m_activeMapper = &draw.activeMapper;
     }
     LogPrintf(GetLog(), "Shadow Render System : cascade maps of %u x %u made\n", size, size);

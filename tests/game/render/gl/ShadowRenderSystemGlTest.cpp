@@ -148,9 +148,7 @@ protected:
 };
 
 TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSettingThreeDrawsNothing) {
-    // The first pass makes the maps, which the mappers take in place of that frame's fit.
-    ASSERT_FALSE(Frame(1, 0).empty());
-    EXPECT_EQ(shadows.MapsDrawn(), 0u);
+    // The first pass makes the maps; the mapper keeps the fit it took that frame.
     const std::vector<float> nothing = Frame(3, 0);
     ASSERT_FALSE(nothing.empty());
     EXPECT_FALSE(drawn);
