@@ -13,7 +13,7 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get()) {
             if (manager != nullptr) shadows->WaitPending(*manager);
             shadows->LogFigures();
-            shadows->End();
+            shadows->End(manager);
             CShadowRenderSystem::Destroy();
         }
         break;
@@ -24,8 +24,18 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
     case EBattleCall::kShadowDeferredViewRecords:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
         {
-            (void)shadows->BuildCascadeLists(*manager, args.view);
-            (void)shadows->BuildPointLists(*manager, args.view);
+            if (shadows->BuildCascadeLists(*manager, args.view)) (void)shadows->CommitCascadeLists(*manager, args.view);
+            if (shadows->BuildPointLists(*manager, args.view)) (void)shadows->CommitPointLists(*manager, args.view);
+        }
+        break;
+    // Draw side: the view's sun cascades, then the cubes of the lights the draw buffer
+    // shadows, from its lists.
+    case EBattleCall::kShadowPass:
+        if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr) {
+            const std::uint32_t setting = CShadowRenderSystem::CurrentShadowSetting();
+            (void)shadows->RenderShadowPass(*manager, args.view, 0, 0, setting);
+            for (std::uint32_t k = 0; k < manager->GetShadowValue() && k < CShadowRenderSystem::kPointLights; ++k)
+                (void)shadows->RenderShadowPass(*manager, args.view, 1, k, setting);
         }
         break;
     default:

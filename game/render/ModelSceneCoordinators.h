@@ -21,6 +21,11 @@ void DrawPrimSetMesh(fzgl::CClothHairModelObject& object, const fzgl::S_MODEL_ME
 // Null until the cloth object set carries its joint tables (the cloth simulation, issue
 // 94): joint-bound meshes then draw with the plain rigid set-up and copy no palette.
 const fzgl::S_JOINT_PALETTE_TABLES* JointPaletteTablesOf(const fzgl::CClothHairModelObject& object, bool external);
+// The publication finds a kind's tables by argument-dependent lookup: the kind's class
+// lives in fzgl.
+namespace fzgl {
+using ::JointPaletteTablesOf;
+} // namespace fzgl
 
 // The palette binding of a mesh bound to one joint, bit 15 choosing the external
 // skeleton's tables when the object has one. False when nothing was bound.

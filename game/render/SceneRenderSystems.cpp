@@ -104,6 +104,7 @@ void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t 
     if (record == nullptr) return;
     for (std::uint32_t i = m_viewCasters[view][0]; i < m_viewCasters[view][1]; ++i) {
         if (channel->AddCaster(AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
+        else ++m_castersRefused;
     }
 }
 
@@ -173,8 +174,8 @@ bool CShadowRenderSystem::BuildCascadeLists(CRenderManager& manager, std::uint32
                                                result))
         return false;
     ++m_applied;
-    // The listed casters go to the shadow coordinators once those exist (issue 173).
     for (std::uint32_t c = 0; c < kCascades; ++c) m_listed[c] += result->SubMapCasterCount(c);
+    FillCascadeCoordinators(*result, view);
     return true;
 }
 
@@ -192,6 +193,7 @@ bool CShadowRenderSystem::BuildPointLists(CRenderManager& manager, std::uint32_t
             continue;
         }
         for (std::uint32_t face = 0; face < 6; ++face) m_pointListed += result->SubMapCasterCount(face);
+        FillPointCoordinators(*result, view, k);
     }
     return applied;
 }
@@ -206,11 +208,14 @@ void CShadowRenderSystem::WaitPending(CRenderManager& manager) {
 void CShadowRenderSystem::LogFigures() const {
     LogPrintf(GetLog(),
               "Shadow Render System : %llu cascade requests, %llu fitted and applied, %llu point-light cube "
-              "requests, %llu casters sent, %llu listed in cascade 0, %llu in cascade 1, %llu on cube faces\n",
+              "requests, %llu casters sent (%llu refused), %llu listed in cascade 0, %llu in cascade 1, %llu on cube "
+              "faces, %llu committed to the shadow lists, %llu cascade maps and %llu cube faces drawn\n",
               static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_applied),
               static_cast<unsigned long long>(m_pointRequests), static_cast<unsigned long long>(m_castersSent),
+              static_cast<unsigned long long>(m_castersRefused),
               static_cast<unsigned long long>(m_listed[0]), static_cast<unsigned long long>(m_listed[1]),
-              static_cast<unsigned long long>(m_pointListed));
+              static_cast<unsigned long long>(m_pointListed), static_cast<unsigned long long>(m_committed),
+              static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn));
 }
 
 CScreenTargetSet& GetScreenTargetSet() {

@@ -5,11 +5,14 @@
 // set-up and release did, so the worlds that build them run their whole order and the
 // rendering work extends these same entries.
 #include <cstdint>
+#include <memory>
 
 class CLightManager;
 class CRenderManager;
 namespace fzgl {
 class CShadowMapChannel;
+class CShadowMapChannelResult;
+class CShadowMapper;
 } // namespace fzgl
 
 // The shadow render system's update side as far as the render manager's channels run it:
@@ -30,8 +33,16 @@ public:
     static CShadowRenderSystem* Get();
     static void Destroy();
 
-    void Init() { ++m_setUps; m_ready = 1; }
-    void End() { m_ready = 0; }
+    CShadowRenderSystem();
+    ~CShadowRenderSystem();
+    CShadowRenderSystem(const CShadowRenderSystem&) = delete;
+    CShadowRenderSystem& operator=(const CShadowRenderSystem&) = delete;
+
+    // Set-up: the cascade coordinators and their index pool (false, and nothing listed
+    // later, when memory runs out).
+    bool Init();
+    // Shaders and targets released (the manager's cascade mappers let go of the maps).
+    void End(CRenderManager* manager = nullptr);
     bool IsReady() const { return m_ready != 0; }
     std::uint32_t SetUps() const { return m_setUps; }
 
@@ -51,6 +62,45 @@ public:
     void WaitPending(CRenderManager& manager);
     static constexpr std::uint32_t kPointLights = 5;
 
+    // Update side, after BuildCascadeLists: the view's cascade coordinators into the
+    // write buffer's categories 9 + c (actors) and 12 + c (the stage, none yet). False
+    // when nothing was built for the view this frame.
+    bool CommitCascadeLists(CRenderManager& manager, std::uint32_t view);
+    static constexpr std::uint32_t kActorCascadeCategory = 9;
+    static constexpr std::uint32_t kStageCascadeCategory = 12;
+    // Update side, after BuildPointLists: light k's face s into category 14 + 6k + s
+    // (actors) and 44 + 6k + s (the stage, none yet).
+    bool CommitPointLists(CRenderManager& manager, std::uint32_t view);
+    static constexpr std::uint32_t kActorPointCategory = 14;
+    static constexpr std::uint32_t kStagePointCategory = 44;
+
+    // Draw side: the two cascade maps (colour and depth, (2048 q) square, q from the
+    // "Shadow" setting at the first creation of the run) bound to the manager's cascade
+    // mappers; false when one cannot be made (no cascade is drawn then).
+    bool CreateTargets(CRenderManager& manager, std::uint32_t shadowSetting);
+    void ReleaseTargets(CRenderManager* manager);
+    // The point lights' cube and its depth target (128, one pair), given to all fifteen
+    // cube mappers with the fits they hold kept.
+    bool CreateCubeTargets(CRenderManager& manager);
+    static std::uint32_t CascadeMapSize(std::uint32_t shadowSetting);
+    // Draw side, with the manager's draw frame open: mode 0 renders the view's cascades
+    // from the draw buffer's categories (a "Shadow" setting of 3 begins and ends them and
+    // draws nothing), mode 1 point light k's faces; true when anything was drawn.
+    bool RenderShadowPass(CRenderManager& manager, std::uint32_t view, std::uint32_t mode, std::uint32_t light,
+                          std::uint32_t shadowSetting);
+    // The program's "Shadow" setting.
+    static std::uint32_t CurrentShadowSetting();
+    // Draw side: the shadow shaders (archive file 168), made once; false when the cascade
+    // set could not be made (no cascade is drawn then).
+    bool LoadShaders(CRenderManager& manager);
+    // One set (0 the cascades', 1 the point lights') from a container of shadow-map
+    // libraries, as items 0 and 1 of that file hold them.
+    bool LoadShaderSet(fzgl::CShadowMapper* mapper, std::uint8_t* bytes, std::uint32_t size, std::uint32_t which);
+    void ReleaseShaders();
+    std::uint64_t MapsDrawn() const { return m_mapsDrawn; }
+    std::uint64_t FacesDrawn() const { return m_facesDrawn; }
+    std::uint64_t CastersCommitted() const { return m_committed; }
+
     std::uint64_t Requests() const { return m_requests; }
     std::uint64_t Applied() const { return m_applied; }
     std::uint64_t CastersSent() const { return m_castersSent; }
@@ -66,6 +116,8 @@ private:
                             std::uint32_t b);
     // The casters the actors listed for the view this frame, into the bound request.
     void AddViewCasters(CRenderManager& manager, std::uint32_t view, fzgl::CShadowMapChannel* channel);
+    void FillCascadeCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view);
+    void FillPointCoordinators(const fzgl::CShadowMapChannelResult& result, std::uint32_t view, std::uint32_t light);
 
     std::uint32_t m_setUps = 0;
     std::uint8_t m_ready = 0;
@@ -83,6 +135,15 @@ private:
     std::uint64_t m_applied = 0;
     std::uint64_t m_castersSent = 0;
     std::uint64_t m_listed[kCascades] = {};
+    // What the lists and the draw side hold (coordinators, pool, targets).
+    struct SDrawSide;
+    std::unique_ptr<SDrawSide> m_draw;
+    std::uint8_t m_built[kViews] = {};
+    std::uint64_t m_mapsDrawn = 0;
+    std::uint64_t m_committed = 0;
+    std::uint64_t m_castersRefused = 0;
+    std::uint64_t m_facesDrawn = 0;
+    std::uint8_t m_pointBuilt[kViews] = {};
 };
 
 class CScreenTargetSet {

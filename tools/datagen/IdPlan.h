@@ -22,7 +22,7 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
-    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 203 the stage's
+    ShaderLibraries,  // 168 the shadow shaders; 173, 174: the pass-shader and character-shader libraries; 203 the stage's
                       // common shader set; 7006, 7008:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
@@ -81,6 +81,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
     {2407, 2407, Writer::MotionCartridges},
+    {168, 168, Writer::ShaderLibraries},
     {173, 174, Writer::ShaderLibraries},
     {203, 203, Writer::ShaderLibraries},
     {7006, 7006, Writer::ShaderLibraries},

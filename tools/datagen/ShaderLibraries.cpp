@@ -323,11 +323,31 @@ bool WriteCommonStageShaders(EntrySink& sink) {
     return sink.PutRaw(Writer::ShaderLibraries, kCommonStageShaderFileId, container.Build());
 }
 
+// File 168: the cascade set and the point-light set, each six shadow-map libraries (the
+// plain, alpha-tested translucent and hair slots all draw depth through the same two
+// variants here). Without the programs the file is not written and no shadow is drawn.
+bool WriteShadowShaders(EntrySink& sink) {
+    if (fzgl::FindStandardMaterialProgram("ShadowMap.ps.cso") == nullptr) return true;
+    fixtures::PackedContainerWriter file(0);
+    for (const char* set : {"CascadeShadow", "PointShadow"}) {
+        fixtures::PackedContainerWriter libraries(0);
+        for (std::uint32_t i = 0; i < kShadowShaderSetSize; ++i) {
+            const std::string name = set + std::to_string(129 + i);
+            shaderlib::BuildResult built =
+                shaderlib::BuildShaderLibrary(shaderlib::ShadowMapDescription(name), PassShaderPrograms());
+            if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+            libraries.Add(std::move(built.file));
+        }
+        file.Add(libraries.Build());
+    }
+    return sink.PutRaw(Writer::ShaderLibraries, kShadowShaderFileId, file.Build());
+}
+
 } // namespace
 
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
-           WriteCommonStageShaders(sink) &&
+           WriteCommonStageShaders(sink) && WriteShadowShaders(sink) &&
            WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
            WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
            WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);

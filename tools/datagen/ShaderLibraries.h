@@ -35,6 +35,10 @@ inline constexpr std::uint32_t kCommonStageOceanSlot = 35;
 // The library of slot `slot` of file 203 (empty for the slots written elsewhere).
 std::string CommonStageShaderDescription(std::uint32_t slot, const std::string& name);
 inline constexpr std::uint32_t kSceneShaderFileId = 7008;
+// The shadow render system's shaders: items 0 (the cascades') and 1 (the point lights')
+// are containers of six shadow-map libraries, for the global slots 129-134.
+inline constexpr std::uint32_t kShadowShaderFileId = 168;
+inline constexpr std::uint32_t kShadowShaderSetSize = 6;
 
 // The rows of file 7006.
 enum E_STAGE_SHADER_ROW : std::uint32_t {

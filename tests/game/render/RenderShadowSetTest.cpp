@@ -6,6 +6,8 @@
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/CubeShadowMapper.h"
 #include "engine/shadow/ShadowMapChannel.h"
+#include "engine/model/ModelData.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/main/Main.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
@@ -19,6 +21,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -251,6 +255,132 @@ TEST_F(ShadowRequest, TheViewCameraPositionIsTheViewManagersWhileTheViewIsShown)
     EXPECT_EQ(at[1], 300.0f);
     EXPECT_EQ(at[2], -800.0f);
     EXPECT_FALSE(manager->GetViewCameraPosition(1, at)) << "the second view is off";
+}
+
+} // namespace
+
+namespace {
+
+// An actor's body of one opaque mesh, as the coordinators read it.
+struct OneMeshBody {
+    OneMeshBody() {
+        mesh.shaderIndex = 0;
+        block.resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + sizeof(void*));
+        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
+        group->meshCountA = 1;
+        group->Meshes()[0] = &mesh;
+        groupPointer = group;
+        data = fzgl::CModelData::CreateEmpty(nullptr);
+        data->m_meshGroups = &groupPointer;
+        data->m_meshGroupCount = 1;
+        data->m_groupCount[0] = 1;
+        object.modelData = data;
+    }
+    ~OneMeshBody() {
+        object.modelData = nullptr;
+        data->m_meshGroups = nullptr;
+        data->m_meshGroupCount = 0;
+        data->m_groupCount[0] = 0;
+        fzgl::ReleaseRefLocked(data);
+    }
+    fzgl::S_MODEL_MESH mesh{};
+    std::vector<std::uint8_t> block;
+    fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
+    fzgl::CModelData* data = nullptr;
+    CVeskMainModelObject object;
+};
+
+// The casters the worker listed for each cascade are what the draw buffer's categories
+// 9 + c hold: the near body in cascade 0, the one past 1,500 in cascade 1 only.
+TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheWriteBuffer) {
+    ASSERT_TRUE(shadows.Init());
+    OneMeshBody near, distant;
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    AddCaster(Vector4{0, 0, 0, 1}, &near.object);
+    AddCaster(Vector4{0, 0, 2600, 1}, &distant.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    EXPECT_FALSE(shadows.CommitCascadeLists(*manager, 0)) << "nothing built yet";
+    ASSERT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+    const fzgl::CShadowMapChannelResult* result = manager->GetCascadeShadowResult(manager->GetUpdateIndex());
+    const std::uint32_t first = result->SubMapCasterCount(0), second = result->SubMapCasterCount(1);
+    ASSERT_GE(first, 1u);
+    ASSERT_GE(second, 1u);
+    EXPECT_TRUE(shadows.CommitCascadeLists(*manager, 0));
+    EXPECT_FALSE(shadows.CommitCascadeLists(*manager, 0)) << "one commit a build";
+    manager->EndUpdateFrame();
+    EXPECT_EQ(shadows.CastersCommitted(), std::uint64_t{first} + second);
+
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    const std::uint32_t d = manager->GetDrawIndex();
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(manager->CategoryHasEntries(0, CShadowRenderSystem::kActorCascadeCategory + c));
+        const auto* list = manager->GetCategoryListOf<fzgl::CClothHairModelObject>(
+            0, CShadowRenderSystem::kActorCascadeCategory + c);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->opaqueCount[d], c == 0 ? first : second);
+        for (std::uint32_t i = 0; i < list->opaqueCount[d]; ++i) {
+            const fzgl::S_MODEL_OBJECT* object = list->opaqueEntries[d][i].drawState->object;
+            const fzgl::S_MODEL_OBJECT* nearBody = &near.object;
+            const fzgl::S_MODEL_OBJECT* distantBody = &distant.object;
+            EXPECT_TRUE(object == nearBody || object == distantBody);
+            if (c == 0 && first == 1) {
+                EXPECT_EQ(object, nearBody);
+            }
+        }
+    }
+    EXPECT_FALSE(manager->CategoryHasEntries(1, CShadowRenderSystem::kActorCascadeCategory)) << "view 1 built none";
+    manager->EndDrawFrame();
+    shadows.End(manager.get());
+}
+
+// The lamps' listed casters go into categories 14 + 6k + s: the body under five casting
+// lamps is in some face of each of their cubes, and no face of a sixth cube exists.
+TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategories) {
+    ASSERT_TRUE(shadows.Init());
+    CPointLightPool& points = lights->GetPointLights();
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const std::uint32_t light =
+            lights->AddPointLight(Vector4{-200.0f + 100.0f * static_cast<float>(i), 250, 0, 1}, -1, -1, -1, 1);
+        points.GetRecord(light).colour = Vector4{1, 1, 1, 1};
+        points.GetRecord(light).range = 600.0f;
+        points.GetRecord(light).attenuation = Vector4{0, 1, 1, 600.0f * 600.0f};
+    }
+    lights->UpdateFrame();
+    OneMeshBody body;
+    ASSERT_TRUE(manager->BeginUpdateFrame());
+    const std::uint32_t b = manager->GetUpdateIndex();
+    AddCaster(Vector4{0, 0, 0, 1}, &body.object);
+    ASSERT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+    EXPECT_FALSE(shadows.CommitPointLists(*manager, 0)) << "nothing built yet";
+    ASSERT_TRUE(shadows.BuildPointLists(*manager, 0));
+    std::uint32_t listed[5][6] = {};
+    for (std::uint32_t k = 0; k < 5; ++k)
+        for (std::uint32_t s = 0; s < 6; ++s) listed[k][s] = manager->GetCubeShadowResult(k, b)->SubMapCasterCount(s);
+    EXPECT_TRUE(shadows.CommitPointLists(*manager, 0));
+    manager->EndUpdateFrame();
+
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        std::uint32_t faces = 0;
+        for (std::uint32_t s = 0; s < 6; ++s) {
+            SCOPED_TRACE(testing::Message() << "light " << k << " face " << s);
+            const std::uint32_t category = CShadowRenderSystem::kActorPointCategory + 6 * k + s;
+            EXPECT_EQ(manager->CategoryHasEntries(0, category), listed[k][s] > 0);
+            faces += listed[k][s] > 0;
+        }
+        EXPECT_GE(faces, 1u) << "light " << k << " shadows the body on some face";
+    }
+    manager->EndDrawFrame();
+    shadows.End(manager.get());
+}
+
+// The cascade size is the first creation's for the rest of the run: a "Shadow" setting
+// changed from 0 to 1 afterwards keeps 2048.
+TEST(ShadowRenderSystemTargets, TheCascadeSizeOfTheFirstCreationIsKeptForTheRun) {
+    EXPECT_EQ(CShadowRenderSystem::CascadeMapSize(0), 2048u);
+    EXPECT_EQ(CShadowRenderSystem::CascadeMapSize(1), 2048u);
+    EXPECT_EQ(CShadowRenderSystem::CascadeMapSize(2), 2048u);
 }
 
 } // namespace

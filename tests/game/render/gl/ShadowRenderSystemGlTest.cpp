@@ -1,0 +1,168 @@
+// The shadow render system end to end on the OpenGL backend: the generated character,
+// posed by its walk, listed as the actors list it, culled and fitted on the cascade
+// channel's worker, sorted into the cascade coordinators and committed; the draw side
+// renders both cascades with the shadow-map shaders (the libraries of file 168) into the
+// cascade maps, read back here. A "Shadow" setting of 3 begins and ends the cascades and
+// draws nothing: the maps keep their clear value.
+#include "engine/model/ModelData.h"
+#include "engine/shadow/CascadeShadowMapper.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/render/LightManager.h"
+#include "game/render/RenderManager.h"
+#include "game/render/SceneRenderSystems.h"
+#include "game/render/ViewManager.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
+#include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/shaderlib/DeferredLibraries.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+
+class ShadowRenderSystemGl : public gltest::CharacterGlFrame {
+protected:
+    ShadowRenderSystemGl() : CharacterGlFrame(64, 64) {}
+
+    void SetUp() override {
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        heapUp = true;
+        manager = std::make_unique<CRenderManager>();
+        manager->Init();
+        manager->SetDrawContext(gfx);
+        CViewManager::Create();
+        CView* view = CViewManager::Get()->GetView(0);
+        view->Setup(nullptr);
+        view->SetEye(Vector4{0.0f, 300.0f, -800.0f, 1.0f});
+        view->SetTarget(Vector4{0.0f, 0.0f, 0.0f, 1.0f});
+        view->Update(false);
+        CViewManager::Get()->UpdateCameras();
+        lights = std::make_unique<CLightManager>();
+        lights->Init();
+        lights->UpdateFrame();
+        ASSERT_TRUE(shadows.Init());
+        // The cascade set as the generator writes item 0 of file 168.
+        fixtures::PackedContainerWriter set(0);
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+                shaderlib::ShadowMapDescription("CascadeShadow" + std::to_string(129 + i)),
+                shaderlib::StandardMaterialPrograms());
+            ASSERT_TRUE(built.ok) << built.message;
+            set.Add(built.file);
+        }
+        shaderSet = set.Build();
+        ASSERT_TRUE(shadows.LoadShaderSet(manager->GetCascadeShadowMapper(0), shaderSet.data(),
+                                          static_cast<std::uint32_t>(shaderSet.size()), 0));
+    }
+    void TearDown() override {
+        shadows.End(manager.get());
+        lights.reset();
+        if (CViewManager::Get() != nullptr) CViewManager::Destroy();
+        manager.reset();
+        if (heapUp) {
+            SystemHeap::Terminate();
+            SystemHeap::Reset();
+            FreeSystemMemoryBlocks();
+            SetLargeMemoryFlag(true);
+        }
+        CharacterGlFrame::TearDown();
+    }
+
+    // One frame: the posed character listed, requested, built and committed; both
+    // cascades rendered with `setting`; cascade c's map read back as floats.
+    std::vector<float> Frame(std::uint32_t setting, std::uint32_t cascade) {
+        std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+        CVeskMainModelObject object;
+        object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
+        object.jointMatrices = joints.data();
+        // The meshes name a material slot, as the actors' models do once loaded; the pass
+        // draws every slot with the shadow shader.
+        const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
+        for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
+        EXPECT_TRUE(manager->BeginUpdateFrame());
+        SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
+        record->boxMin[0] = Vector4{-60, 0, -60, 1};
+        record->boxMax[0] = Vector4{60, 200, 60, 1};
+        record->objects[0] = &object;
+        record->boxCount = record->objectCount = 1;
+        EXPECT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
+        EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
+        EXPECT_TRUE(shadows.CommitCascadeLists(*manager, 0));
+        manager->EndUpdateFrame();
+
+        std::vector<float> texels;
+        EXPECT_TRUE(manager->BeginDrawFrame());
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CCascadeShadowMapper* mapper = manager->GetCascadeShadowMapper(manager->GetDrawIndex());
+        drawn = shadows.RenderShadowPass(*manager, 0, 0, 0, setting);
+        CDX11Texture* map = mapper != nullptr ? mapper->m_targets[cascade] : nullptr;
+        EXPECT_NE(map, nullptr);
+        if (map != nullptr) {
+            size = map->m_binding.m_width;
+            CDX11Surface* surface = map->m_surfaces;
+            EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
+            shadowgltest::ReadBackSink sink;
+            EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, size * 4), std::uint64_t{size} * 4 * size);
+            gfx->PopRenderTargets(0);
+            texels.assign(sink.data.size() / 4, 0.0f);
+            if (!sink.data.empty()) std::memcpy(texels.data(), sink.data.data(), sink.data.size());
+        }
+        gfx->EndScene(0);
+        manager->EndDrawFrame();
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        object.jointMatrices = nullptr;
+        object.ReleaseResources();
+        return texels;
+    }
+    // Texels nearer the light than the map's clear value.
+    static std::uint32_t Covered(const std::vector<float>& texels, float clear) {
+        std::uint32_t covered = 0;
+        for (const float t : texels) covered += t < clear - 1e-4f;
+        return covered;
+    }
+
+    bool heapUp = false;
+    std::unique_ptr<CRenderManager> manager;
+    std::unique_ptr<CLightManager> lights;
+    CShadowRenderSystem shadows;
+    fixtures::Bytes shaderSet;
+    bool drawn = false;
+    std::uint32_t size = 0;
+};
+
+TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSettingThreeDrawsNothing) {
+    // The first pass makes the maps; the mapper keeps the fit it took that frame.
+    const std::vector<float> nothing = Frame(3, 0);
+    ASSERT_FALSE(nothing.empty());
+    EXPECT_FALSE(drawn);
+    const float clear = nothing[nothing.size() / 2];
+    EXPECT_EQ(Covered(nothing, clear), 0u) << "setting 3 begins and ends the cascade and draws nothing";
+
+    const std::vector<float> map = Frame(1, 0);
+    ASSERT_EQ(map.size(), nothing.size());
+    EXPECT_TRUE(drawn);
+    const std::uint32_t covered = Covered(map, clear);
+    // The body covers a patch of the first cascade's map, far from all of it.
+    EXPECT_GT(covered, 50u);
+    EXPECT_LT(covered, map.size() / 2);
+    EXPECT_EQ(shadows.MapsDrawn(), 4u) << "two cascades a frame, also with setting 3";
+}
+
+} // namespace
