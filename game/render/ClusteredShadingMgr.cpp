@@ -246,6 +246,8 @@ bool CClusteredShadingMgr::CreateResources() {
     const bool pattern = CDeferredRenderingBase::CreateResources();
     // The reflective-shadow-map renderer is made with the shadows' issue; its shaders are
     // kept as pass shaders 74-76 here.
+    // The pass shaders' programs are made at once: nothing to build them on without a device.
+    if (fzgl::CDX11GraphicsDevice::GetInstance() == nullptr) return false;
     CPackedContainer passes;
     if (!passes.LoadFile(0, kPassShaderFileId)) return false;
     for (std::uint32_t i = 0; i < kPassShaders; ++i) {

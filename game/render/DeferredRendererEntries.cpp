@@ -20,7 +20,7 @@ namespace {
 // Written only by the creation and the destruction, on the drawing side.
 std::atomic<CClusteredShadingMgr*> g_renderer{nullptr};
 // The frame source survives a rebuild of the renderer on a display-mode change.
-const CRenderManager* g_frameSource = nullptr;
+std::atomic<const CRenderManager*> g_frameSource{nullptr};
 
 CClusteredShadingMgr* Renderer() { return g_renderer.load(std::memory_order_acquire); }
 
@@ -46,7 +46,7 @@ void CreateDeferredRenderer(bool reduced) {
     void* block = SystemHeapAllocAligned(16, sizeof(CClusteredShadingMgr));
     if (block == nullptr) return;
     auto* renderer = new (block) CClusteredShadingMgr;
-    renderer->SetFrameSource(g_frameSource);
+    renderer->SetFrameSource(g_frameSource.load(std::memory_order_acquire));
     g_renderer.store(renderer, std::memory_order_release);
     renderer->InitializeRenderer(reduced || IsReducedStage());
     SetDeferredRendererDisplayHooks(&ReleaseDeferredRendererTargets, &RecreateDeferredRenderer);
@@ -107,7 +107,7 @@ void RecreateDeferredRenderer() {
 CClusteredShadingMgr* GetDeferredRenderer() { return Renderer(); }
 
 void SetDeferredRendererFrameSource(const CRenderManager* manager) {
-    g_frameSource = manager;
+    g_frameSource.store(manager, std::memory_order_release);
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->SetFrameSource(manager);
 }
 
