@@ -24,6 +24,7 @@
 #include "tools/datagen/IdPlan.h"
 #include "tools/datagen/ShaderLibraries.h"
 #include "tests/engine/graphics/NullGfxDevice.h"
+#include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 
@@ -283,6 +284,31 @@ TEST_F(DeferredRenderer, TheGeneratedRendererFilesCompleteTheResources) {
     EXPECT_TRUE(IsPropagationVolumeEnabled()) << "a view without a stage object drives the propagation";
 }
 
+// A volume whose chunk is shorter than the eight bytes that head its data is refused: the
+// texture stays, no data is kept and the propagation drives the indirect light.
+TEST_F(DeferredRenderer, AnIrradianceChunkShorterThanItsHeadIsRefused) {
+    fixtures::G1tTexture volume = fixtures::G1tPlainTexture(0, 2, 2, 1);
+    volume.kind = 2;
+    volume.log2Depth = 2;
+    volume.extended = true;
+    fixtures::G1tChunk chunk;
+    chunk.id = datagen::kIrradianceChunkId;
+    chunk.payload = {32};
+    volume.chunks.push_back(chunk);
+    fixtures::G1tFile file;
+    file.textures.push_back(volume);
+    datagen::EntrySink sink;
+    ASSERT_TRUE(sink.PutRaw(datagen::Writer::DeferredRenderer, datagen::kIrradianceVolumeFileId, fixtures::WriteG1t(file)));
+    WriteArchive(sink.Archive());
+    ASSERT_TRUE(OpenDataArchive());
+    CreateDeferredRenderer(false);
+    const CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_NE(renderer->GetIrradianceVolume(), nullptr) << "the texture stays";
+    EXPECT_FLOAT_EQ(renderer->GetVolumeDimensions()[0], 4.0f);
+    EXPECT_EQ(renderer->GetIrradianceDataBytes(), 0u);
+    EXPECT_TRUE(IsPropagationVolumeEnabled());
+}
+
 TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsTheSceneSlots) {
     WritePassShaders();
     CViewManager::Create();
@@ -349,6 +375,9 @@ TEST_F(DeferredRenderer, ADisplayModeChangeRebuildsEverySurfaceAtTheNewSize) {
     ReleaseDeferredRendererTargets();
     EXPECT_FALSE(renderer->AreBuffersCreated());
     EXPECT_EQ(renderer->GetGBufferSurface(0), nullptr);
+    const std::uint32_t* from = Gfx()->m_write;
+    EXPECT_FALSE(BeginGBuffer(0)) << "no surfaces: the pass does not start";
+    EXPECT_TRUE(OfOp(Since(from), fzgl::kGfxPushRenderTargets).empty());
     GameSettings().Set(SettingId::Resolution, 0);
     RecreateDeferredRenderer();
     EXPECT_EQ(GetDeferredRenderer(), renderer) << "rebuilt in place";
