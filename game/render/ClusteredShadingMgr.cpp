@@ -15,6 +15,7 @@
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/ReflectiveShadowMapShader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderFromMemory.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/DataArchive.h"
@@ -322,6 +323,16 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
         SetTextureResource(shader, 8, m_depthSurface);
         SetTextureResource(shader, 22, m_lightSurfaces[0]);
         SetTextureResource(shader, 23, m_lightSurfaces[1]);
+    }
+    // The count overlays' ceilings and the cluster slice they show.
+    const std::int32_t lightCeiling = 100, decalCeiling = 64, slice = 9;
+    if (fzgl::CShader* lights = m_passShaders[kClusterLightCountPass]) {
+        lights->SetConstantByName("nLitNumCeil", fzgl::kShaderInt, 1, &lightCeiling);
+        lights->SetConstantByName("nClusterIndexZ", fzgl::kShaderInt, 1, &slice);
+    }
+    if (fzgl::CShader* decals = m_passShaders[kClusterDecalCountPass]) {
+        decals->SetConstantByName("nDclNumCeil", fzgl::kShaderInt, 1, &decalCeiling);
+        decals->SetConstantByName("nClusterIndexZ", fzgl::kShaderInt, 1, &slice);
     }
     ReleaseHeld(m_pointLightCopy);
     ReleaseHeld(m_decalCopy);
