@@ -205,6 +205,10 @@ void CScene::Destroy() {
         if (m_slotObjects[i]) ReleaseRefLocked(m_slotObjects[i]);
         if (m_buffers[i]) ReleaseRefLocked(m_buffers[i]);
     }
+    for (CResource*& shader : m_overrideShaders) {
+        if (shader) ReleaseRefLocked(shader);
+        shader = nullptr;
+    }
     if (m_owner) ReleaseRefLocked(m_owner);
     IMemoryAllocator* allocator = m_allocator;
     this->~CScene();
@@ -343,6 +347,13 @@ void CScene::SetSlotObject(std::uint32_t slot, CResource* object) {
     if (object) AddRefLocked(object);
     if (m_slotObjects[slot]) ReleaseRefLocked(m_slotObjects[slot]);
     m_slotObjects[slot] = object;
+}
+
+void CScene::SetOverrideShader(std::uint32_t slot, CResource* shader) {
+    OVT_ASSERT(slot < kOverrideSlotCount);
+    if (shader) AddRefLocked(shader);
+    if (m_overrideShaders[slot]) ReleaseRefLocked(m_overrideShaders[slot]);
+    m_overrideShaders[slot] = shader;
 }
 
 void CScene::SetBuffer(std::uint32_t slot, CResource* resource) {

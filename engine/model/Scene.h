@@ -134,6 +134,13 @@ public:
     void SetSlotObject(std::uint32_t slot, CResource* object);
     void SetBuffer(std::uint32_t slot, CResource* resource);
     void SetSlotName(std::uint32_t slot, const char* name);
+    // The shader that replaces a slot's own for the pass being drawn (the G-buffer or the
+    // reflective shadow maps), one reference held; null gives the slot back its own.
+    static constexpr std::uint32_t kOverrideSlotCount = 138;
+    void SetOverrideShader(std::uint32_t slot, CResource* shader);
+    CResource* GetOverrideShader(std::uint32_t slot) const {
+        return slot < kOverrideSlotCount ? m_overrideShaders[slot] : nullptr;
+    }
     // Binds every mesh of the model to the lowest slot of its name hash and resolves the
     // parameter sets of category-0 meshes against that slot's shader; false when any
     // mesh found no slot or an empty one (all meshes are visited regardless).
@@ -146,6 +153,7 @@ public:
     std::uint32_t m_slotNames[kSlotCount] = {};
     CResource* m_slotObjects[kSlotCount] = {};
     CResource* m_buffers[kSlotCount] = {};
+    CResource* m_overrideShaders[kOverrideSlotCount] = {};
     std::uint32_t m_defaultSurface = 0;
     std::uint32_t m_surfaceParameter = 0;
     S_CAMERA m_camera{};

@@ -1,5 +1,6 @@
 #include "game/app/BattleMainFrame.h"
 
+#include "game/app/BattleDeferredCalls.h"
 #include "game/app/BattleShadowCalls.h"
 #include "game/app/StandInHair.h"
 
@@ -91,6 +92,7 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     auto* self = static_cast<CBattleMainFrame*>(context);
     if (self->OnEndAndSoundCall(call, args)) return;
     RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
+    RunBattleDeferredCall(call, args);
     switch (call) {
     case EBattleCall::kCampWorldStep:
         if (!self->IsCamp()) break;
@@ -198,6 +200,7 @@ void CBattleMainFrame::StepCampWorld() {
 
 bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args) {
     if (bool answer = false; static_cast<const CBattleMainFrame*>(context)->AnswerEndQuery(query, &answer)) return answer;
+    if (bool answer = false; AnswerBattleDeferredQuery(query, args, &answer)) return answer;
     switch (query) {
     case EBattleQuery::kInfoMenuOpen:
         return CInfoMenuWin::IsOpen();

@@ -6,5 +6,5 @@ class CShader;
 } // namespace fzgl
 
 // "vDifScl" = (f0, f1, f2, 1) and "vSpcScl" = (f3, f3, f3, f3) of the "MaterialScaler"
-// accessory; false when the shader has none.
+// accessory; false (nothing written) when the shader has none or no deferred renderer exists.
 bool ApplyMaterialScaler(fzgl::CShader* shader, float f0, float f1, float f2, float f3);

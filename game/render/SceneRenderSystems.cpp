@@ -17,7 +17,6 @@
 
 namespace {
 
-SDeferredRendererState g_deferredRenderer;
 std::atomic<CShadowRenderSystem*> g_shadowRenderSystem{nullptr};
 
 // The shadow library's camera: the view's eye, target and planes, with its view looking
@@ -223,13 +222,3 @@ CScreenTargetSet& GetScreenTargetSet() {
     return set;
 }
 
-void PrepareDeferredRenderer(std::int32_t withBuffers) { g_deferredRenderer.prepared = withBuffers; }
-void CreateDeferredRendererResources() {
-    if (g_deferredRenderer.prepared >= 0) g_deferredRenderer.resources = 1;
-}
-void RebuildDeferredRendererBuffers() { g_deferredRenderer.buffers = g_deferredRenderer.resources; }
-void ApplyDeferredRendererView(std::uint32_t view) {
-    if (view < 2) g_deferredRenderer.views[view] = g_deferredRenderer.buffers;
-}
-void ReleaseDeferredRenderer() { g_deferredRenderer = SDeferredRendererState{}; }
-const SDeferredRendererState& GetDeferredRendererState() { return g_deferredRenderer; }

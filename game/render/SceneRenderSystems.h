@@ -173,17 +173,4 @@ private:
     std::uint8_t m_inputsBound = 0;
 };
 
-// The deferred renderer: prepared (1: with its screen buffers), its resources made,
-// its buffers rebuilt for the screen, and each view's camera applied.
-struct SDeferredRendererState {
-    std::int32_t prepared = -1;
-    std::uint8_t resources = 0;
-    std::uint8_t buffers = 0;
-    std::uint8_t views[2] = {};
-};
-void PrepareDeferredRenderer(std::int32_t withBuffers);
-void CreateDeferredRendererResources();
-void RebuildDeferredRendererBuffers();
-void ApplyDeferredRendererView(std::uint32_t view);
-void ReleaseDeferredRenderer();
-const SDeferredRendererState& GetDeferredRendererState();
+// The deferred renderer is reached through its entry functions (DeferredRendererEntries.h).

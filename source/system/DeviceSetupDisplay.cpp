@@ -65,6 +65,17 @@ void DisplayUpdateViewProjection() {
     if (g_viewProjectionHook) g_viewProjectionHook();
 }
 
+void (*g_deferredReleaseHook)() = nullptr;
+void (*g_deferredRecreateHook)() = nullptr;
+
+void DisplayReleaseDeferredRenderer() {
+    if (g_deferredReleaseHook) g_deferredReleaseHook();
+}
+
+void DisplayRecreateDeferredRenderer() {
+    if (g_deferredRecreateHook) g_deferredRecreateHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -72,13 +83,13 @@ struct DisplayRebuildStep {
     void (*run)();
 };
 constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
-    {"ReleaseDeferredRendererTargets", nullptr},
+    {"ReleaseDeferredRendererTargets", DisplayReleaseDeferredRenderer},
     {"CPostEffectManager::ReleaseSceneTarget", nullptr},
     {"RefreshEffectScreenTargets", nullptr},
     {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
     {"DepthTexManager", DisplayRebuildDepthCopy},
     {"UpdateViewProjection", DisplayUpdateViewProjection},
-    {"RecreateDeferredRenderer", nullptr},
+    {"RecreateDeferredRenderer", DisplayRecreateDeferredRenderer},
     {"RebuildScreenTargetSet", nullptr},
     {"CPostEffectManager::Rebuild", nullptr},
     {"RebuildEffectScreenTargets", nullptr},
@@ -248,3 +259,7 @@ bool ApplyDisplayMode() {
 
 void SetProjection2DHook(void (*hook)()) { g_projection2DHook = hook; }
 void SetViewProjectionHook(void (*hook)()) { g_viewProjectionHook = hook; }
+void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)()) {
+    g_deferredReleaseHook = release;
+    g_deferredRecreateHook = recreate;
+}

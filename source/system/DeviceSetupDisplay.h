@@ -35,3 +35,6 @@ bool ApplyDisplayMode();
 void SetProjection2DHook(void (*hook)());
 // The 3D views' step of a display reset (the view manager installs it while it exists).
 void SetViewProjectionHook(void (*hook)());
+// The deferred renderer's first and late steps of a display reset (installed while a
+// renderer exists): its screen-sized targets go, then are made again at the new size.
+void SetDeferredRendererDisplayHooks(void (*release)(), void (*recreate)());

@@ -57,6 +57,7 @@ const char* WriterName(Writer writer) {
     case Writer::SkyData: return "sky data";
     case Writer::OceanData: return "ocean data";
     case Writer::StageTerrains: return "stage terrains";
+    case Writer::DeferredRenderer: return "deferred renderer";
     }
     return "?";
 }

@@ -15,6 +15,7 @@
 #include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/render/CameraManager.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
@@ -101,8 +102,13 @@ void CAppProtagonistPreviewWorld::Build() {
         SetActionWorld(m_actionWorld.get());
     }
     Log("CreateActionSystem");
-    PrepareDeferredRenderer(1);
-    CreateDeferredRendererResources();
+    // The reduced renderer of its own, unless a scene's renderer is there already (the
+    // battle's pause menus show the preview over the battle's).
+    m_ownsDeferredRenderer = GetDeferredRenderer() == nullptr;
+    if (m_ownsDeferredRenderer) {
+        CreateDeferredRenderer(true);
+        (void)CreateDeferredRendererResources();
+    }
     Log("deferred renderer");
     InitActionSystemScene();
     AllocActionSystemSceneBuffers();
@@ -114,10 +120,12 @@ void CAppProtagonistPreviewWorld::Build() {
         cameras->ResetToNormalView(1);
     }
     Log("CCameraManager");
-    RebuildDeferredRendererBuffers();
+    if (m_ownsDeferredRenderer) RebuildDeferredRendererBuffers();
     Log("RebuildDeferredRendererBuffers");
-    ApplyDeferredRendererView(0);
-    ApplyDeferredRendererView(1);
+    if (m_ownsDeferredRenderer) {
+        ApplyDeferredRendererView(0);
+        ApplyDeferredRendererView(1);
+    }
     Log("ApplyDeferredRendererView");
 }
 
@@ -141,7 +149,13 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     }
     if (m_ownsModelWork && GetActionSystem() != nullptr) ReleaseActionModelWork();
     m_ownsModelWork = false;
-    ReleaseDeferredRenderer();
+    if (m_ownsDeferredRenderer) {
+        ReleaseDeferredRendererBuffers();
+        ReleaseDeferredRendererViewBindings();
+        ReleaseDeferredRendererResources();
+        DestroyDeferredRenderer();
+    }
+    m_ownsDeferredRenderer = false;
     Log("deferred renderer");
     if (m_ownsCameras) CCameraManager::Destroy();
     Log("CCameraManager");

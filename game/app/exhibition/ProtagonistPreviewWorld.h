@@ -52,6 +52,7 @@ private:
     std::uint32_t m_steps = 0;
     std::uint32_t m_recordsRead = 0;
     bool m_ownsViews = false, m_ownsCameras = false, m_ownsActionSystem = false;
+    bool m_ownsDeferredRenderer = false;
     bool m_ownsUnitTypes = false, m_ownsPersonalData = false, m_ownsWorkSlots = false, m_ownsActionWorld = false;
     bool m_ownsModelWork = false;
 };

@@ -24,6 +24,7 @@
 #include "game/battle/scene/BattleHudServices.h"
 #include "game/battle/scene/BattleSoundWorld.h"
 #include "game/battle/scene/ParagraphManager.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
@@ -222,6 +223,10 @@ void CreateSceneSystem(EBattleSystem system) {
         s.sorter = std::make_unique<CArmyUnitSorter>();
         (void)s.sorter->Start();
         break;
+    case EBattleSystem::kClusteredShading:
+        // Reduced only on the stages that ask for it.
+        CreateDeferredRenderer(false);
+        break;
     default:
         break;
     }
@@ -230,6 +235,12 @@ void CreateSceneSystem(EBattleSystem system) {
 void DestroySceneSystem(EBattleSystem system) {
     SSceneSystems& s = Systems();
     switch (system) {
+    case EBattleSystem::kClusteredShading:
+        ReleaseDeferredRendererBuffers();
+        ReleaseDeferredRendererViewBindings();
+        ReleaseDeferredRendererResources();
+        DestroyDeferredRenderer();
+        break;
     case EBattleSystem::kArmySorter:
         if (s.sorter != nullptr) s.sorter->Stop();
         s.sorter.reset();
@@ -347,8 +358,14 @@ void RunStageLoadStep(std::uint32_t step) {
         break;
     case 8:
         RefreshStageTextureBindings();
+        (void)CreateDeferredRendererResources();
         BeginStageView(0);
+        ApplyDeferredRendererView(0);
         BeginStageView(1);
+        ApplyDeferredRendererView(1);
+        break;
+    case 9:
+        RebuildDeferredRendererBuffers();
         break;
     case 16:
         StartStage();
@@ -395,7 +412,10 @@ void RunLoadJobBStep(std::uint32_t step) {
     }
 }
 
-void BindSceneRenderManager(CRenderManager* manager) { SetActionRenderManager(manager); }
+void BindSceneRenderManager(CRenderManager* manager) {
+    SetActionRenderManager(manager);
+    SetDeferredRendererFrameSource(manager);
+}
 
 void ReleaseSceneModelWork() {
     ReleaseFieldUnitResources();

@@ -8,6 +8,8 @@
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
 #include "game/render/CameraManager.h"
+#include "game/render/ClusteredShadingMgr.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
 #include "game/stage/StageSystem.h"
@@ -404,8 +406,9 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_TRUE(IsStandaloneEnvironmentSetUp());
     EXPECT_TRUE(IsActionSystemSceneReady());
     EXPECT_TRUE(GetScreenTargetSet().IsReady());
-    EXPECT_EQ(GetDeferredRendererState().prepared, 1);
-    EXPECT_EQ(GetDeferredRendererState().views[0] + GetDeferredRendererState().views[1], 2);
+    ASSERT_NE(GetDeferredRenderer(), nullptr);
+    EXPECT_TRUE(GetDeferredRenderer()->IsReduced()) << "the preview's own renderer is the reduced one";
+    EXPECT_TRUE(GetDeferredRenderer()->AreBuffersCreated());
 
     world.SetDisplayBytes(1);
     EXPECT_EQ(Ex().GetDisplayByte(0), 0) << "not showing yet";
@@ -433,7 +436,7 @@ TEST_F(ExhibitionWorld, ThePreviewWorldBuildsInOrderAndTearsDownInReverse) {
     EXPECT_EQ(CAllPersonalData::GetInstance(), nullptr);
     EXPECT_FALSE(IsStandaloneEnvironmentSetUp());
     EXPECT_FALSE(IsActionSystemSceneReady());
-    EXPECT_EQ(GetDeferredRendererState().prepared, -1);
+    EXPECT_EQ(GetDeferredRenderer(), nullptr);
     EXPECT_NE(GetActionSystem(), nullptr) << "the program's own action system stays";
     world.Build();
     world.TearDown(true);

@@ -2,8 +2,11 @@
 // the "MaterialScaler" constants, nothing on a shader without the accessory.
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/MaterialScalerAccessory.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/MaterialAccessors.h"
 #include "game/render/RenderManager.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,21 @@
 #include <memory>
 
 namespace {
+
+// The system heap the renderer is made in, for one test.
+struct SystemHeapScope {
+    SystemHeapScope() {
+        SetLargeMemoryFlag(false);
+        made = SystemMemoryBlocks() && SystemHeap::Initialize() && SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2);
+    }
+    ~SystemHeapScope() {
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
+    }
+    bool made = false;
+};
 
 using shadertest::AccessoryShader;
 using shadertest::Float4;
@@ -21,6 +39,14 @@ TEST(MaterialAccessors, TheScalerWritesDiffuseWithOneAndSpecularFromTheFourthVal
     AccessoryShader scaled = shadertest::MakeAccessoryShader(rig, {{"MaterialScaler", 0, {}}});
     ASSERT_NE(scaled.shader, nullptr);
     scaled.CleanOwn();
+    // The scaler is the renderer's: without one nothing is written.
+    SystemHeapScope heap;
+    ASSERT_TRUE(heap.made);
+    ASSERT_EQ(GetDeferredRenderer(), nullptr);
+    EXPECT_FALSE(ApplyMaterialScaler(scaled.shader, 0.5f, 0.25f, 2.0f, 3.0f));
+    EXPECT_FALSE(scaled.OwnDirty("vDifScl"));
+    CreateDeferredRenderer(true);
+    ASSERT_NE(GetDeferredRenderer(), nullptr);
     EXPECT_TRUE(ApplyMaterialScaler(scaled.shader, 0.5f, 0.25f, 2.0f, 3.0f));
     EXPECT_EQ(scaled.Own("vDifScl"), (Float4{0.5f, 0.25f, 2.0f, 1.0f}));
     EXPECT_EQ(scaled.Own("vSpcScl"), (Float4{3, 3, 3, 3}));
@@ -43,6 +69,7 @@ TEST(MaterialAccessors, TheScalerWritesDiffuseWithOneAndSpecularFromTheFourthVal
     EXPECT_FALSE(ApplyMaterialScaler(plain.shader, 0.5f, 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(own != nullptr ? own->m_dirtyMask : 0, dirty) << "no accessory: nothing written";
     EXPECT_FALSE(ApplyMaterialScaler(nullptr, 1, 1, 1, 1));
+    DestroyDeferredRenderer();
 }
 
 // The draw buffer's occlusion scale reaches the shaders that have the constant, and only

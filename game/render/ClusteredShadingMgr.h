@@ -1,0 +1,131 @@
+#pragma once
+// The game's deferred renderer: the base's surfaces and pass shaders, with what makes the
+// lighting clustered and screen-space, and the drive of the light propagation volume.
+// Exactly one exists at a time, behind a program-wide pointer that only the entry
+// functions (DeferredRendererEntries.h) read.
+#include "game/render/DeferredRenderingBase.h"
+
+#include <cstdint>
+
+class CLightPropagationVolumeSystem;
+namespace fzgl {
+class CDX11HLComputeShader;
+class CDX11TexContext;
+class CDX11HLPixelShader;
+class CGlossinessFaderParameter;
+class CLPVParameter;
+class CPhysicallyBasedShaderParameter;
+} // namespace fzgl
+
+class CClusteredShadingMgr final : public CDeferredRenderingBase {
+public:
+    static constexpr std::int32_t kPassShaderFileId = 173;
+    static constexpr std::int32_t kOcclusionCompositeFileId = 195;
+    static constexpr std::int32_t kComputeProgramFileId = 197;
+    static constexpr std::int32_t kPointLightCopyFileId = 198;
+    static constexpr std::int32_t kDecalCopyFileId = 199;
+    static constexpr std::int32_t kScarTextureFileId = 201;
+    static constexpr std::int32_t kIrradianceVolumeFileId = 202;
+    // The screen-space switches: 3 is off, any other value on.
+    static constexpr std::uint32_t kSwitchOff = 3;
+    static constexpr std::uint32_t kFrames = 3;
+
+    // What one frame's propagation asked of the cascade volume: the extent it was placed
+    // with and the propagation's step count, scales and last value.
+    struct SPropagationStep {
+        float extent[4] = {};
+        std::uint32_t steps = 0;
+        float scaleA = 0.0f;
+        float scaleB = 0.0f;
+        float lastValue = 0.0f;
+        std::uint8_t propagated = 0;
+        std::uint8_t engineVolumeOff = 0;
+    };
+
+    CClusteredShadingMgr();
+    ~CClusteredShadingMgr() override;
+
+    void InitializeRenderer(bool reduced);
+    void Terminate() override;
+    bool CreateResources() override;
+    void ReleaseResources() override;
+    void ApplyView(std::uint32_t view) override;
+    void ReleaseViewBindings() override;
+    void RenderLighting(std::uint32_t view) override;
+    bool IsGammaSurface(std::uint32_t index) const override { return index == 0 || index == 2 || index == 3; }
+
+    bool LoadComputePrograms();
+    void RebuildBuffers();
+    void ReleaseBuffers();
+    bool AreBuffersCreated() const { return m_buffersCreated != 0; }
+
+    // The light propagation volume drive.
+    bool LoadIrradianceVolume();
+    void SetPropagationParameters(const std::uint32_t values[16]);
+    void RenderReflectiveShadowMaps(std::uint32_t view);
+    void UpdatePropagationVolume(std::uint32_t view);
+    bool IsPropagationEnabled() const { return m_lpvEnabled != 0; }
+    const SPropagationStep& GetLastPropagation() const { return m_lastPropagation; }
+    // The baked volume's dimensions (32 each without one) and the bytes of its data copy.
+    const float* GetVolumeDimensions() const { return m_volumeDimensions; }
+    std::uint32_t GetIrradianceDataBytes() const { return m_irradianceBytes; }
+    fzgl::CDX11TexContext* GetIrradianceVolume() const { return m_irradianceVolume; }
+
+    std::uint32_t GetReflectionSwitch() const { return m_reflectionSwitch; }
+    std::uint32_t GetAmbientOcclusionSwitch() const { return m_ambientOcclusionSwitch; }
+    bool IsReduced() const { return m_reduced != 0; }
+    fzgl::CDX11TexContext* GetScarTexture(std::uint32_t i) const { return i < 2 ? m_scarTextures[i] : nullptr; }
+    fzgl::CDX11Texture* GetGBufferCopy(std::uint32_t i) const { return m_gbufferCopies[i % kGBufferSurfaces]; }
+    fzgl::CDX11Texture* GetCopyTexture() const { return m_copyTexture; }
+    fzgl::CLPVParameter* GetPropagationParameter() const { return m_lpvParameter; }
+    CLightPropagationVolumeSystem* GetVolumeSystem() const { return m_volumeSystem; }
+    fzgl::CDX11HLComputeShader* GetComputeProgram(std::uint32_t item) const;
+    fzgl::CDX11HLPixelShader* GetOcclusionComposite() const { return m_occlusionComposite; }
+    std::uint32_t GetPassShaderCount() const;
+    // Whether the last CreateResources built everything it reads.
+    bool AreResourcesComplete() const { return m_resourcesComplete != 0; }
+    // "Deferred Renderer : ..." with the pass shaders, the surfaces and the passes begun.
+    void LogFigures() const;
+
+private:
+    void ReleaseOwnObjects();
+
+    // Light lists and decals: the clustered buffers exist while set.
+    std::uint8_t m_buffersCreated = 0;
+    std::uint8_t m_clusteredLights[kFrames] = {1, 1, 1};
+    std::uint8_t m_lightingPassRun = 0;
+    std::uint8_t m_reduced = 0;
+    std::uint8_t m_resourcesComplete = 0;
+    // Pass shaders the last CreateResources built.
+    std::uint32_t m_passShadersBuilt = 0;
+    float m_clusterNear = 500.0f;
+    float m_clusterFar = 20000.0f;
+    fzgl::CDX11HLComputeShader* m_lightAssignment = nullptr;
+    fzgl::CDX11HLComputeShader* m_decalAssignment = nullptr;
+    fzgl::CDX11HLComputeShader* m_bufferClear = nullptr;
+    fzgl::CDX11HLComputeShader* m_pointLightCopy = nullptr;
+    fzgl::CDX11HLComputeShader* m_decalCopy = nullptr;
+    std::uint32_t m_pointLightCopyCount = 0;
+    std::uint32_t m_decalCopyCount = 0;
+    // Screen-space passes.
+    std::uint32_t m_reflectionSwitch = 1;
+    std::uint32_t m_ambientOcclusionSwitch = 1;
+    fzgl::CDX11HLPixelShader* m_occlusionComposite = nullptr;
+    fzgl::CDX11Texture* m_copyTexture = nullptr;
+    // Light propagation.
+    CLightPropagationVolumeSystem* m_volumeSystem = nullptr;
+    fzgl::CLPVParameter* m_lpvParameter = nullptr;
+    std::uint32_t m_propagationValues[16] = {};
+    std::uint8_t m_volumeFilled = 0;
+    std::uint8_t m_lpvEnabled = 0;
+    fzgl::CDX11TexContext* m_irradianceVolume = nullptr;
+    std::uint32_t m_irradianceBytes = 0;
+    void* m_irradianceData = nullptr;
+    float m_volumeDimensions[4] = {32.0f, 32.0f, 32.0f, 1.0f};
+    SPropagationStep m_lastPropagation;
+    // Other engine parameters.
+    fzgl::CPhysicallyBasedShaderParameter* m_physicallyBasedParameter = nullptr;
+    fzgl::CGlossinessFaderParameter* m_glossinessFader = nullptr;
+    fzgl::CDX11TexContext* m_scarTextures[2] = {};
+    fzgl::CDX11Texture* m_gbufferCopies[kGBufferSurfaces] = {};
+};

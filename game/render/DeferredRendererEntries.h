@@ -1,0 +1,80 @@
+#pragma once
+// The only way outside the renderer to reach the deferred renderer: each function reads the
+// program-wide renderer pointer once and does nothing without a renderer (false or null for
+// the ones that answer; `IsPropagationVolumeEnabled` answers true), otherwise it calls one
+// operation of the instance with its arguments unchanged. The battle, the diary screens,
+// the showcase and the display-mode change call them from the drawing side of a frame;
+// the three propagation-list functions from the battle's record step.
+#include <cstdint>
+
+class CClusteredShadingMgr;
+class CRenderManager;
+namespace fzgl {
+class CDX11Texture;
+class CPhysicallyBasedGrassShader;
+class CShader;
+} // namespace fzgl
+
+// Lifecycle. Creating when one exists terminates and frees that one first; `reduced` (or
+// the battle's stage 51 or 52) makes the smaller screen-space surfaces.
+void CreateDeferredRenderer(bool reduced);
+void DestroyDeferredRenderer();
+bool CreateDeferredRendererResources();
+void ReleaseDeferredRendererResources();
+void ApplyDeferredRendererView(std::uint32_t view);
+void ReleaseDeferredRendererViewBindings();
+void RebuildDeferredRendererBuffers();
+void ReleaseDeferredRendererBuffers();
+// The display-mode change: the buffers go and the renderer terminates once the device took
+// the new size, and everything screen-sized is made again at it afterwards (not reduced).
+void ReleaseDeferredRendererTargets();
+void RecreateDeferredRenderer();
+
+// The renderer itself, for the renderer's own tests and its figures; null without one.
+CClusteredShadingMgr* GetDeferredRenderer();
+// The render manager whose draw buffer the passes read (the scene drawing installs its
+// own and takes it away at its end; null: the per-frame values are left alone).
+void SetDeferredRendererFrameSource(const CRenderManager* manager);
+
+// Per-frame passes, in the order of a view's frame.
+bool BeginGBuffer(std::uint32_t view);
+void EndGBuffer();
+void PrepareDecals(std::uint32_t view);
+void RenderDeferredDecals(std::uint32_t view);
+void PrepareLightLists(std::uint32_t view);
+void RenderLighting(std::uint32_t view);
+void AppendEffectLights(std::uint32_t view);
+void AssignLightsToClusters(std::uint32_t view);
+void RenderAmbientOcclusion(std::uint32_t view);
+void ApplyAmbientOcclusion();
+void RenderIndirectLighting(std::uint32_t view);
+void HandDeferredShadingToScreenTargets(std::uint32_t view);
+void RenderDeferredShading(std::uint32_t view);
+void HandDeferredShadingToScreenTargetsEnd();
+void RenderReflection(std::uint32_t view);
+void MergeReflection(std::uint32_t view);
+void BindLightLists(std::uint32_t view);
+void RenderReflectiveShadowMaps(std::uint32_t view);
+void UpdatePropagationVolume(std::uint32_t view);
+void PreparePropagationView(std::uint32_t view);
+void BuildPropagationLists(std::uint32_t view);
+void CommitPropagationLists(std::uint32_t view);
+
+// Stage parameters.
+void ApplyDeferredTreeParameters(const void* source);
+void SetRainParameters(const float scale[4], float speedX, float speedY);
+void SetPropagationParameters(const std::uint32_t values[16]);
+
+// Accessors; nothing returned carries a reference for the caller.
+fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i);
+fzgl::CDX11Texture* GetLightSurface(std::uint32_t i);
+fzgl::CDX11Texture* GetDepthSurface();
+fzgl::CShader* GetGrassShader();
+fzgl::CShader* GetGrassReflectiveShadowMapShader();
+bool IsPropagationVolumeEnabled();
+
+// Material accessors (the actor models). Entry `index` of the rim-lighting table with its
+// weight held to 0.01 at least; entry 0 always ends as (0, 0, 0, 0.01).
+void SetRimLightingEntry(std::uint32_t index, float r, float g, float b, float w);
+// "fScarRate" and the two scar textures of a shader with "ScarBlend".
+void ApplyScarBlend(fzgl::CShader* shader, float rate);

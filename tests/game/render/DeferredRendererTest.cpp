@@ -1,0 +1,436 @@
+// The deferred renderer over the null backend: its tables against the generated pass
+// shaders, its lifecycle behind the entry functions, the pass shaders built from an
+// archive's file 173 (and stopped at the first row that does not build), the G-buffer
+// pass's recorded words, the rebuild at a new screen size and the propagation drive.
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
+#include "engine/model/Scene.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/Shader.h"
+#include "engine/shader/StandardMaterialPrograms.h"
+#include "game/render/ClusteredShadingMgr.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/LightPropagationVolumeSystem.h"
+#include "game/render/ViewManager.h"
+#include "source/system/Settings.h"
+#include "tests/engine/graphics/GfxDecoder.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/datagen/DeferredRendererFiles.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/IdPlan.h"
+#include "tools/datagen/ShaderLibraries.h"
+#include "tests/engine/graphics/NullGfxDevice.h"
+#include "tools/fixtures/G1tWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Base = CDeferredRenderingBase;
+
+// The pass-shader table says of every row what the generator builds it as.
+TEST(DeferredRenderingTables, EveryPassShaderRowIsTheKindTheGeneratorBuilds) {
+    for (std::uint32_t i = 0; i < Base::kPassShaders; ++i)
+        EXPECT_EQ(Base::PassShaderRow(i).kind, datagen::PassShaderKind(i)) << "row " << i;
+    // P rows: 0-38 and 46-49, 52-55; E only the rain.
+    std::uint32_t projected = 0, environment = 0;
+    for (std::uint32_t i = 0; i < Base::kPassShaders; ++i) {
+        projected += Base::PassShaderRow(i).takesStageProjection;
+        environment += Base::PassShaderRow(i).takesEnvironmentMap;
+    }
+    EXPECT_EQ(projected, 39u + 2u + 2u + 2u + 2u);
+    EXPECT_EQ(environment, 1u);
+    EXPECT_EQ(Base::PassShaderRow(56).takesEnvironmentMap, 1u);
+    EXPECT_EQ(Base::PassShaderRow(50).takesStageProjection, 0u);
+}
+
+TEST(DeferredRenderingTables, TheSlotMapPairsEachSceneSlotWithItsTwoShaders) {
+    struct Case {
+        std::uint32_t slot;
+        std::int32_t gbuffer, reflective;
+    };
+    const Case cases[] = {
+        {0, 4, 74},    {1, 4, 74},     {2, 5, 74},   {5, 29, 74},   {8, 7, 75},   {26, 15, 75},   {81, 26, 74},
+        {83, 27, 74},  {84, 32, 78},   {89, 33, 78}, {90, 28, 74},  {101, 41, 74}, {105, 43, 74}, {111, 49, 76},
+        {121, 45, 74}, {127, 53, 76},  {128, 78, 78}, {130, 78, 74}, {132, 78, 75}, {134, 78, 76}, {137, 78, 78},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Base::SceneSlotRow(c.slot).gbuffer, c.gbuffer) << c.slot;
+        EXPECT_EQ(Base::SceneSlotRow(c.slot).reflectiveShadowMap, c.reflective) << c.slot;
+    }
+}
+
+// Without a renderer: false, null, or true for the propagation question; nothing changes.
+TEST(DeferredRendererEntries, EveryEntryDoesNothingWithoutARenderer) {
+    ASSERT_EQ(GetDeferredRenderer(), nullptr);
+    EXPECT_FALSE(BeginGBuffer(0));
+    EXPECT_FALSE(CreateDeferredRendererResources());
+    EXPECT_TRUE(IsPropagationVolumeEnabled());
+    EXPECT_EQ(GetGBufferSurface(0), nullptr);
+    EXPECT_EQ(GetLightSurface(0), nullptr);
+    EXPECT_EQ(GetDepthSurface(), nullptr);
+    EXPECT_EQ(GetGrassShader(), nullptr);
+    EXPECT_EQ(GetGrassReflectiveShadowMapShader(), nullptr);
+    const float scale[4] = {1, 1, 1, 1};
+    const std::uint32_t values[16] = {};
+    void (*const views[])(std::uint32_t) = {
+        ApplyDeferredRendererView, PrepareDecals, RenderDeferredDecals, PrepareLightLists, RenderLighting,
+        AppendEffectLights, AssignLightsToClusters, RenderAmbientOcclusion, RenderIndirectLighting,
+        HandDeferredShadingToScreenTargets, RenderDeferredShading, RenderReflection, MergeReflection, BindLightLists,
+        RenderReflectiveShadowMaps, UpdatePropagationVolume, PreparePropagationView, BuildPropagationLists,
+        CommitPropagationLists};
+    for (auto entry : views) entry(0);
+    EndGBuffer();
+    ApplyAmbientOcclusion();
+    HandDeferredShadingToScreenTargetsEnd();
+    ReleaseDeferredRendererResources();
+    ReleaseDeferredRendererViewBindings();
+    RebuildDeferredRendererBuffers();
+    ReleaseDeferredRendererBuffers();
+    ReleaseDeferredRendererTargets();
+    RecreateDeferredRenderer();
+    SetRainParameters(scale, 1, 1);
+    SetPropagationParameters(values);
+    ApplyDeferredTreeParameters(nullptr);
+    SetRimLightingEntry(3, 1, 1, 1, 1);
+    ApplyScarBlend(nullptr, 1.0f);
+    DestroyDeferredRenderer();
+    EXPECT_EQ(GetDeferredRenderer(), nullptr);
+}
+
+// The generated pass-shader libraries, built once per program: the archive file of a test
+// is made of them.
+const std::vector<fixtures::Bytes>& PassLibraries() {
+    static std::vector<fixtures::Bytes> libraries;
+    if (libraries.empty()) {
+        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
+            shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+                datagen::PassShaderDescription(i, "PassShader" + std::to_string(i)), datagen::PassShaderPrograms());
+            EXPECT_TRUE(built.ok) << i << ": " << built.message;
+            libraries.push_back(std::move(built.file));
+        }
+    }
+    return libraries;
+}
+
+class DeferredRenderer : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        if (fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") == nullptr)
+            GTEST_SKIP() << "no programs in this build";
+        // The archive fixture's set-up over a system block that holds 78 shaders.
+        FsFixture::SetUp();
+        block_.assign(96u << 20, 0);
+        const fzgl::S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
+        system_ = fzgl::CreateSystemInBlock(block_.data(), block_.size(), &param);
+        ASSERT_NE(system_, nullptr);
+        fs_ = system_->m_fileSystem;
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        ASSERT_TRUE(SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2));
+        CMain::Instance()->SetQuitFlag(0);
+        fzgl::RegisterGBufferCreator();
+        fzgl::RegisterClusterLightListCreator();
+        fzgl::RegisterIndexedRimCreator();
+        fzgl::RegisterAmbientOcclusionCreator();
+        m_resolution = GameSettings().Get(SettingId::Resolution);
+        GameSettings().Set(SettingId::Resolution, 3);
+        device.Start();
+    }
+    void TearDown() override {
+        // What was recorded is replayed before the objects it names go.
+        if (device.gfx != nullptr) device.gfx->WaitDisplayList(device.gfx->CloseDisplayList());
+        DestroyDeferredRenderer();
+        CViewManager::Destroy();
+        if (device.gfx != nullptr) device.gfx->WaitDisplayList(device.gfx->CloseDisplayList());
+        device.Stop();
+        GameSettings().Set(SettingId::Resolution, m_resolution);
+        ArchiveFixture::TearDown();
+    }
+    // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
+    // that are no library.
+    // With `rendererFiles`, the generator's files 195-199, 201 and 202 too.
+    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false) {
+        fixtures::PackedContainerWriter container(0);
+        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
+            container.Add(i == broken ? fixtures::Bytes(64, 0xA5) : PassLibraries()[i]);
+        datagen::EntrySink sink;
+        ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
+        if (rendererFiles) {
+            ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
+        }
+        WriteArchive(sink.Archive());
+        ASSERT_TRUE(OpenDataArchive());
+    }
+    fzgl::CDX11GraphicsDevice* Gfx() const { return device.gfx; }
+    std::vector<gfxtest::DecodedCommand> Since(const std::uint32_t* from) const {
+        return gfxtest::DecodeWords(from, Gfx()->m_write);
+    }
+    static std::vector<gfxtest::DecodedCommand> OfOp(const std::vector<gfxtest::DecodedCommand>& all, std::uint32_t op) {
+        std::vector<gfxtest::DecodedCommand> out;
+        for (const auto& c : all)
+            if (c.op == op) out.push_back(c);
+        return out;
+    }
+
+    NullGfxDevice device;
+    std::uint32_t m_resolution = 0;
+};
+
+TEST_F(DeferredRenderer, CreatingTwiceLeavesOneRendererAndTerminatingTwiceIsHarmless) {
+    CreateDeferredRenderer(true);
+    CClusteredShadingMgr* first = GetDeferredRenderer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsReduced());
+    EXPECT_EQ(first->GetReflectionSwitch(), 0u);
+    EXPECT_EQ(first->GetAmbientOcclusionSwitch(), 0u);
+    EXPECT_EQ(fzgl::CIndexedRimLightingAccessory::GetDefaultParameter(), first->GetRimLightingParameter());
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* second = GetDeferredRenderer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->IsReduced());
+    EXPECT_EQ(second->GetReflectionSwitch(), 1u);
+    EXPECT_EQ(fzgl::CIndexedRimLightingAccessory::GetDefaultParameter(), second->GetRimLightingParameter())
+        << "the engine's current rim table is the new renderer's";
+    // The surfaces at the screen's size, gamma-correct views on 0, 2 and 3.
+    for (std::uint32_t i = 0; i < Base::kGBufferSurfaces; ++i) {
+        ASSERT_NE(second->GetGBufferSurface(i), nullptr) << i;
+        EXPECT_EQ(second->GetGBufferSurface(i)->m_binding.m_width, 1280u);
+        EXPECT_EQ(second->GetGBufferSurface(i)->m_binding.m_height, 720u);
+        EXPECT_EQ(second->IsGammaSurface(i), i == 0 || i == 2 || i == 3) << i;
+    }
+    EXPECT_EQ(GetGBufferSurface(7), second->GetGBufferSurface(2));
+    EXPECT_EQ(GetLightSurface(2), second->GetLightSurface(0));
+    EXPECT_EQ(GetDepthSurface(), Gfx()->DepthTexture());
+    EXPECT_TRUE(IsPropagationVolumeEnabled()) << "no baked volume: the propagation drives the indirect light";
+    second->Terminate();
+    second->Terminate();
+    EXPECT_EQ(second->GetGBufferSurface(0), nullptr);
+    EXPECT_EQ(second->GetRimLightingParameter(), nullptr);
+    EXPECT_EQ(fzgl::CIndexedRimLightingAccessory::GetDefaultParameter(), nullptr);
+    DestroyDeferredRenderer();
+    EXPECT_EQ(GetDeferredRenderer(), nullptr);
+}
+
+TEST_F(DeferredRenderer, TheRimEntryKeepsItsWeightAboveAHundredthAndEntryZeroIsReset) {
+    CreateDeferredRenderer(false);
+    SetRimLightingEntry(3, 1.0f, 0.5f, 0.25f, 0.0f);
+    const fzgl::CIndexedRimLightingParameter* rim = GetDeferredRenderer()->GetRimLightingParameter();
+    ASSERT_NE(rim, nullptr);
+    const float three[4] = {1.0f, 0.5f, 0.25f, 0.01f}, zero[4] = {0, 0, 0, 0.01f};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(rim->m_rimColors[3][c], three[c]) << c;
+        EXPECT_FLOAT_EQ(rim->m_rimColors[0][c], zero[c]) << c;
+    }
+}
+
+TEST_F(DeferredRenderer, TheGeneratedPassShadersAllBuildAndABrokenRowStopsTheRest) {
+    WritePassShaders();
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    // Files 195 and 197-199 are not in this archive: the answer is false, the shaders stay.
+    EXPECT_FALSE(CreateDeferredRendererResources());
+    EXPECT_EQ(renderer->GetPassShaderCount(), Base::kPassShaders);
+    ASSERT_NE(GetGrassShader(), nullptr);
+    EXPECT_NE(GetGrassReflectiveShadowMapShader(), nullptr);
+    ASSERT_NE(renderer->GetVolumeSystem(), nullptr);
+    EXPECT_EQ(static_cast<const void*>(renderer->GetVolumeSystem()->GetInjectionShader()),
+              static_cast<const void*>(renderer->GetPassShader(72)));
+    EXPECT_EQ(static_cast<const void*>(renderer->GetVolumeSystem()->GetPropagationShader()),
+              static_cast<const void*>(renderer->GetPassShader(73)));
+    ReleaseDeferredRendererResources();
+    EXPECT_EQ(renderer->GetPassShaderCount(), 0u);
+    EXPECT_EQ(renderer->GetVolumeSystem()->GetInjectionShader(), nullptr);
+
+    CloseDataArchive();
+    WritePassShaders(40);
+    EXPECT_FALSE(CreateDeferredRendererResources());
+    for (std::uint32_t i = 0; i < Base::kPassShaders; ++i)
+        EXPECT_EQ(renderer->GetPassShader(i) != nullptr, i < 40) << "pass shader " << i;
+    EXPECT_EQ(GetGrassShader(), nullptr);
+}
+
+TEST_F(DeferredRenderer, TheGeneratedRendererFilesCompleteTheResources) {
+    WritePassShaders(78, true);
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    EXPECT_TRUE(CreateDeferredRendererResources());
+    EXPECT_TRUE(renderer->AreResourcesComplete());
+    EXPECT_EQ(renderer->GetPassShaderCount(), Base::kPassShaders);
+    for (std::uint32_t item : {0u, 2u, 5u}) EXPECT_NE(renderer->GetComputeProgram(item), nullptr) << item;
+    EXPECT_NE(renderer->GetOcclusionComposite(), nullptr);
+    ASSERT_NE(renderer->GetPatternTextures(), nullptr);
+    EXPECT_EQ(renderer->GetPatternTextures()->m_count, datagen::kRainPatternFrames);
+    EXPECT_NE(renderer->GetScarTexture(0), nullptr);
+    EXPECT_NE(renderer->GetScarTexture(1), nullptr);
+    // No battle: the stage-less volume of file 202, its chunk's data kept, no propagation.
+    ASSERT_NE(renderer->GetIrradianceVolume(), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(renderer->GetVolumeDimensions()[i], 32.0f) << i;
+    EXPECT_EQ(renderer->GetIrradianceDataBytes(), 24u);
+    EXPECT_FALSE(IsPropagationVolumeEnabled());
+    // The light pass reads the G-buffer; the rain its pattern once a view is applied.
+    ApplyDeferredRendererView(0);
+    EXPECT_TRUE(IsPropagationVolumeEnabled()) << "a view without a stage object drives the propagation";
+}
+
+// A volume whose chunk is shorter than the eight bytes that head its data is refused: the
+// texture stays, no data is kept and the propagation drives the indirect light.
+TEST_F(DeferredRenderer, AnIrradianceChunkShorterThanItsHeadIsRefused) {
+    fixtures::G1tTexture volume = fixtures::G1tPlainTexture(0, 2, 2, 1);
+    volume.kind = 2;
+    volume.log2Depth = 2;
+    volume.extended = true;
+    fixtures::G1tChunk chunk;
+    chunk.id = datagen::kIrradianceChunkId;
+    chunk.payload = {32};
+    volume.chunks.push_back(chunk);
+    fixtures::G1tFile file;
+    file.textures.push_back(volume);
+    datagen::EntrySink sink;
+    ASSERT_TRUE(sink.PutRaw(datagen::Writer::DeferredRenderer, datagen::kIrradianceVolumeFileId, fixtures::WriteG1t(file)));
+    WriteArchive(sink.Archive());
+    ASSERT_TRUE(OpenDataArchive());
+    CreateDeferredRenderer(false);
+    const CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_NE(renderer->GetIrradianceVolume(), nullptr) << "the texture stays";
+    EXPECT_FLOAT_EQ(renderer->GetVolumeDimensions()[0], 4.0f);
+    EXPECT_EQ(renderer->GetIrradianceDataBytes(), 0u);
+    EXPECT_TRUE(IsPropagationVolumeEnabled());
+}
+
+TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsTheSceneSlots) {
+    WritePassShaders();
+    CViewManager::Create();
+    CViewManager::Get()->Init();
+    fzgl::CScene* scene = CViewManager::Get()->GetScene();
+    ASSERT_NE(scene, nullptr);
+    CreateDeferredRenderer(false);
+    (void)CreateDeferredRendererResources();
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    fzgl::CDX11Texture* screen = Gfx()->CreateRenderTexture(64, 64, 1, 3, 0, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Gfx()->PushRenderTargets(&screen->m_surfaces, 1, 1, 0, 0));
+    for (std::uint32_t view : {0u, 1u}) {
+        const std::uint32_t* from = Gfx()->m_write;
+        ASSERT_TRUE(BeginGBuffer(view)) << view;
+        const fzgl::S_RENDER_TARGET_ENTRY* entry = Gfx()->CurrentEntry();
+        ASSERT_EQ(entry->count, 5u);
+        for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(entry->colors[i], renderer->GetGBufferSurface(i)->m_surfaces);
+        EndGBuffer();
+        const auto words = Since(from);
+        const auto pushes = OfOp(words, fzgl::kGfxPushRenderTargets), pops = OfOp(words, fzgl::kGfxPopRenderTargets);
+        ASSERT_EQ(pushes.size(), 1u);
+        EXPECT_EQ(pushes[0].words[1] & 0xFFu, 5u);
+        EXPECT_EQ((pushes[0].words[1] >> 16) & 0xFFu, view == 0 ? 63u : 48u) << "view 1 keeps view 0's colour";
+        ASSERT_EQ(pops.size(), 1u);
+        EXPECT_EQ(pops[0].words[1], 0x4000001Fu);
+        for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(Gfx()->m_states.blendEnable[i], 0u) << i;
+    }
+    EXPECT_EQ(renderer->GetGBufferPassesBegun(), 2u);
+    EXPECT_EQ(scene->GetOverrideShader(0), renderer->GetPassShader(4));
+    EXPECT_EQ(scene->GetOverrideShader(2), renderer->GetPassShader(5));
+    EXPECT_EQ(scene->GetOverrideShader(84), renderer->GetPassShader(32));
+    EXPECT_EQ(scene->GetOverrideShader(128), nullptr);
+    renderer->BindReflectiveShadowMapShaders();
+    EXPECT_EQ(scene->GetOverrideShader(0), renderer->GetPassShader(74));
+    EXPECT_EQ(scene->GetOverrideShader(111), renderer->GetPassShader(76));
+    EXPECT_EQ(scene->GetOverrideShader(84), renderer->GetPassShader(32)) << "the hair keeps its G-buffer shader";
+    for (std::uint32_t slot : {128u, 135u, 136u, 137u}) EXPECT_EQ(scene->GetOverrideShader(slot), nullptr) << slot;
+    ReleaseDeferredRendererViewBindings();
+    for (std::uint32_t s = 0; s < Base::kSceneSlots; ++s) EXPECT_EQ(scene->GetOverrideShader(s), nullptr) << s;
+    Gfx()->PopRenderTargets(0);
+    Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
+    fzgl::ReleaseRefLocked(screen);
+}
+
+TEST_F(DeferredRenderer, AStencilTestSetTwiceRecordsOnce) {
+    const std::uint32_t* from = Gfx()->m_write;
+    SetStencilTest(true, 3, 1, 0xFF);
+    const auto first = Since(from);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(Gfx()->m_states.stencilWriteMask, 0u) << "stencil writes off while testing";
+    from = Gfx()->m_write;
+    SetStencilTest(true, 3, 1, 0xFF);
+    EXPECT_TRUE(Since(from).empty());
+    SetStencilTest(false, 0, 0, 0);
+    EXPECT_EQ(Gfx()->m_states.stencilTest, 0u);
+    EXPECT_EQ(Gfx()->m_states.stencilWriteMask, 255u);
+}
+
+TEST_F(DeferredRenderer, ADisplayModeChangeRebuildsEverySurfaceAtTheNewSize) {
+    CreateDeferredRenderer(true);
+    RebuildDeferredRendererBuffers();
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ReleaseDeferredRendererTargets();
+    EXPECT_FALSE(renderer->AreBuffersCreated());
+    EXPECT_EQ(renderer->GetGBufferSurface(0), nullptr);
+    const std::uint32_t* from = Gfx()->m_write;
+    EXPECT_FALSE(BeginGBuffer(0)) << "no surfaces: the pass does not start";
+    EXPECT_TRUE(OfOp(Since(from), fzgl::kGfxPushRenderTargets).empty());
+    GameSettings().Set(SettingId::Resolution, 0);
+    RecreateDeferredRenderer();
+    EXPECT_EQ(GetDeferredRenderer(), renderer) << "rebuilt in place";
+    EXPECT_FALSE(renderer->IsReduced()) << "the reduced form is dropped";
+    EXPECT_TRUE(renderer->AreBuffersCreated());
+    const fzgl::CDX11Texture* surfaces[] = {renderer->GetGBufferSurface(0), renderer->GetGBufferSurface(4),
+                                            renderer->GetLightSurface(0), renderer->GetLightSurface(1),
+                                            renderer->GetGBufferCopy(0), renderer->GetGBufferCopy(4),
+                                            renderer->GetCopyTexture()};
+    for (const fzgl::CDX11Texture* s : surfaces) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_binding.m_width, 640u);
+        EXPECT_EQ(s->m_binding.m_height, 360u);
+    }
+}
+
+std::uint32_t FloatWord(float f) {
+    std::uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    return w;
+}
+
+TEST_F(DeferredRenderer, ThePropagationHalvesWithTheShaderSettingAndStartsFromNoLastValue) {
+    CreateDeferredRenderer(false);
+    const std::uint32_t shader = GameSettings().Get(SettingId::Shader);
+    std::uint32_t values[16] = {};
+    values[1] = 12u << 16;
+    values[2] = FloatWord(2.0f);
+    values[5] = FloatWord(0.75f);
+    values[7] = FloatWord(0.5f);
+    values[8] = FloatWord(8.0f);
+    SetPropagationParameters(values);
+    const CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    GameSettings().Set(SettingId::Shader, 0);
+    UpdatePropagationVolume(0);
+    CClusteredShadingMgr::SPropagationStep step = renderer->GetLastPropagation();
+    EXPECT_EQ(step.steps, 12u);
+    EXPECT_FLOAT_EQ(step.extent[0], 64.0f) << "2 x the 32-cell grid";
+    EXPECT_FLOAT_EQ(step.scaleA, 0.75f);
+    EXPECT_FLOAT_EQ(step.lastValue, 0.0f) << "the first frame";
+    UpdatePropagationVolume(0);
+    EXPECT_FLOAT_EQ(renderer->GetLastPropagation().lastValue, 8.0f);
+    GameSettings().Set(SettingId::Shader, 1);
+    UpdatePropagationVolume(0);
+    step = renderer->GetLastPropagation();
+    EXPECT_EQ(step.steps, 6u);
+    EXPECT_FLOAT_EQ(step.extent[2], 32.0f);
+    EXPECT_FLOAT_EQ(step.scaleB, 0.25f);
+    GameSettings().Set(SettingId::Shader, 2);
+    UpdatePropagationVolume(0);
+    EXPECT_EQ(renderer->GetLastPropagation().engineVolumeOff, 1u);
+    EXPECT_EQ(renderer->GetLastPropagation().propagated, 0u);
+    GameSettings().Set(SettingId::Shader, shader);
+}
+
+} // namespace
