@@ -7,6 +7,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
+#include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "game/battle/scene/ParagraphManager.h"
@@ -57,6 +58,7 @@ bool CBattleMainFrame::StepsInline(bool current) {
 void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
     CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
+    CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera);
     m_scene.Setup(m_setup);
 }
 
@@ -86,6 +88,7 @@ void CBattleMainFrame::OnEnd() {
     m_scene.Finish();
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
+    CBattleActionWorld::SetViewActorQueries(nullptr, nullptr);
     SetBattleCallTable(nullptr);
 }
 

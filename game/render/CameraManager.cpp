@@ -274,6 +274,11 @@ void CCameraManager::Shake(std::uint32_t view, std::int32_t shakeType, const Vec
 
 bool CCameraManager::IsShaking(std::uint32_t view) const { return GetModule(view) != nullptr && GetModule(view)->IsShaking(); }
 
+void CCameraManager::ShiftNormalView(std::uint32_t view, const Vector4& position) {
+    if (GetCurrentType(view) != kNormal) return;
+    static_cast<CViewModuleNormal*>(GetModule(view))->OnPlayerSwitched(position);
+}
+
 bool CCameraManager::IsActorCulled(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const {
     return GetModule(view) != nullptr && GetModule(view)->IsActorCulled(position, radius, actor);
 }
@@ -433,4 +438,14 @@ void UpdateCameraManager() {
 
 void PostUpdateCameraManager() {
     if (g_cameraManager != nullptr) g_cameraManager->PostUpdate();
+}
+
+bool IsActorCulledByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    return manager != nullptr && manager->IsActorCulled(view, position, radius, actor);
+}
+
+bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    return manager != nullptr && manager->IsActorHidden(view, position, radius, actor);
 }

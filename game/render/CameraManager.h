@@ -114,14 +114,14 @@ public:
     // The pose camera's swing (its behaviour comes with issue 170).
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
-    // The event cameras' finish (ruler, ruler miss, talk), the exhibition's orbit reset,
-    // the normal camera's re-anchoring and the motion camera's play time and event flag:
-    // the modules that answer them come with issue 170; until then nothing changes and
-    // the motion camera's answers are 0.
+    // The event cameras' finish (ruler, ruler miss, talk), the exhibition's orbit reset
+    // and the motion camera's play time and event flag: the modules that answer them
+    // are not built yet; until then nothing changes and the motion camera's answers are 0.
     void FinishEventView(std::uint32_t /*view*/) {}
     void FinishTalkView(std::uint32_t /*view*/, std::uint8_t /*smooth*/) {}
     void ResetExhibitionOrbit(std::uint32_t /*view*/) {}
-    void ShiftNormalView(std::uint32_t /*view*/, const Vector4& /*position*/) {}
+    // The controlled character changed: the normal camera carries itself to the new one.
+    void ShiftNormalView(std::uint32_t view, const Vector4& position);
     float GetMotionViewValue(std::uint32_t /*view*/) const { return 0.0f; }
     std::uint8_t GetMotionViewFlag(std::uint32_t /*view*/) const { return 0; }
     void ClearMotionViewFlag(std::uint32_t /*view*/) {}
@@ -197,3 +197,6 @@ private:
 // The manager's step and post-step (nothing without a manager).
 void UpdateCameraManager();
 void PostUpdateCameraManager();
+// The cameras' cull and hide answers the actor draw asks for (false without a manager).
+bool IsActorCulledByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);
+bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);

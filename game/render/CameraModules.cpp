@@ -272,6 +272,12 @@ void CViewModuleNormal::Update() {
     if (TestPlayerActionAttr(player, 8)) actionAttributes |= 0x10u;
     if (TestPlayerActionAttr(player, 7)) actionAttributes |= 0x20u;
     distanceParamIndex = controlParamIndex = NormalRecord();
+    // The character's behaviour target and the scene director's actor have no source
+    // yet (the actors' behaviour modules and the director's scenes): no attention point
+    // of theirs, and the view never follows a scene actor.
+    stateWord &= ~(kActionAttention | kSceneAttention);
+    UpdateAutoLock();
+    UpdateLockOnInput();
     FollowLookAt();
     // The look-at's height over the character.
     const float preset = GetDistanceParams().targetHeight;
@@ -284,6 +290,7 @@ void CViewModuleNormal::Update() {
         targetHeight = IsPlayerModelValid(player) ? (lookAt.y - position.y) * k + (1.0f - k) * targetHeight : preset;
         SetTarget(Vector4{lookAt.x, position.y + targetHeight, lookAt.z, lookAt.w});
     }
+    UpdateEnemyDistanceBonus();
     const bool attribute12 = TestPlayerActionAttr(player, 12);
     if ((stateWord & (1u << 3)) == 0 && attribute12) flags |= kAssistAllowed;
     else flags &= ~kAssistAllowed;
@@ -381,7 +388,7 @@ void CViewModuleNormal::UpdateInput() {
         ClampDistanceToRange();
         ClampPitchToRange();
     }
-    if (!BattleFlag(19) && !BattleFlag(20) && RotateByStick()) {
+    if (!BattleFlag(19) && !BattleFlag(20) && (StepTimedReset() || StartTimedReset() || RotateByStick())) {
         stateWord |= 1u << 3;
         sceneYawStart = sceneYawSaved = GetYaw();
         scenePitchStart = scenePitchSaved = -Elevation(eye, lookAt);
@@ -389,6 +396,7 @@ void CViewModuleNormal::UpdateInput() {
     } else {
         stateWord &= ~(1u << 3);
     }
+    if (FollowsCharacter()) TurnTowardAttention();
     (void)StepTransition();
     if (UpdateShake(lookAt, GetDistanceParams().maxDistance)) stateWord |= 4u;
 }

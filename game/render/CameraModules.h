@@ -14,15 +14,43 @@
 // eye keeps its offset within the distance and pitch limits, the right stick turns it
 // about the look-at (the control record's speeds, curve, inertia and limits), and a
 // reset places it behind the character. Without a character it holds the view's
-// placement. Lock-on, attention points and the actors' fading come with issue 170.
+// placement. It locks on to enemies (by the lock-on button, or by itself to the nearest
+// enemy in reach), turns toward what it is locked on to, backs off from large enemies
+// and answers the actor draw which actors to cull, hide or fade.
 class CViewModuleNormal : public CViewModuleBase {
 public:
+    // stateWord bits of the targeting.
+    static constexpr std::uint32_t kLockedOn = 1u << 12;
+    static constexpr std::uint32_t kActionAttention = 1u << 13;
+    static constexpr std::uint32_t kSceneAttention = 1u << 14;
+    static constexpr std::uint32_t kAutoLock = 1u << 16;
+    static constexpr std::uint32_t kManualTurn = 1u << 17;
+    static constexpr std::uint32_t kSceneOverride = 1u << 18;
+    // actionAttributes bit 6: the reset button asked for a reset this step.
+    static constexpr std::uint32_t kResetRequest = 1u << 6;
+
     void Update() override;
     void UpdateInput() override;
     void Apply() override;
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
     void ResetView() override;
+    bool IsActorCulled(const Vector4& position, float radius, std::int32_t actor) const override;
+    bool IsActorHidden(const Vector4& position, float radius, std::int32_t actor) const override;
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    // The battle moved control to another character standing at the position: a
+    // transition carries the camera there (40 frames when the way is blocked).
+    void OnPlayerSwitched(const Vector4& newPosition);
+
+    // The targeting steps, in the order Update and UpdateInput run them.
+    void UpdateAutoLock();
+    void UpdateLockOnInput();
+    void UpdateEnemyDistanceBonus();
+    void TurnTowardAttention();
+    // The timed reset behind the character: its start on the reset request, then its
+    // 12 frames; true when it acted this step.
+    bool StartTimedReset();
+    bool StepTimedReset();
     // The stick's turn of this step; true when it acted (an inertial turn alone does not).
     bool RotateByStick();
     // The controlled character stands on the field (its position is not the origin).
@@ -39,6 +67,8 @@ public:
     float followEaseTime = 0.0f;
 
 private:
+    // Nothing between the look-at and the point: no collision ray or stage wall hit.
+    bool IsLineClear(const Vector4& from, const Vector4& to) const;
     void FollowLookAt();
     void ClampDistanceToRange();
     void ClampPitchToRange();

@@ -43,6 +43,7 @@ void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
     const Vector4 point = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     const float size = GetViewTestSize();
     const IActionWorld& world = GetActionWorld();
+    const std::int32_t actor = m_status != nullptr ? m_status->GetId() : -1;
     // The hide answers are the frame's own: a model hidden once shows again when the
     // view stops hiding it.
     f &= ~(HiddenBit(0) | HiddenBit(1));
@@ -50,8 +51,8 @@ void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
     for (std::uint32_t v = 0; v < 2; ++v) {
         // What the cull test passes is kept: near models always, farther ones until the
         // actor update's range rule joins.
-        culled[v] = world.IsCulledByView(v, point, size);
-        if (world.IsHiddenByView(v, point, size)) f |= HiddenBit(v);
+        culled[v] = world.IsCulledByView(v, point, size, actor);
+        if (world.IsHiddenByView(v, point, size, actor)) f |= HiddenBit(v);
     }
     if (m_viewHold[1] > 0.0f) {
         m_viewHold[1] -= GetFrameStepAsFloat();
