@@ -59,6 +59,7 @@ public:
         out->side = army->GetSide();
         out->actorState = army->IsActorBacked() ? 1 : 0;
         out->linkedSlot = army->GetLinkedArmySlot();
+        out->actor = army->IsActorBacked() ? army->GetActorId() : -1;
         out->playerControlled = army->IsPlayerControlled();
         out->character = army->IsFamily();
         out->kind4 = army->IsArms();
@@ -118,3 +119,9 @@ SCameraCampQueries g_campQueries;
 
 void SetCameraCampQueries(const SCameraCampQueries& queries) { g_campQueries = queries; }
 const SCameraCampQueries& GetCameraCampQueries() { return g_campQueries; }
+
+std::uint32_t GetCampSelectedUnit() {
+    return g_campQueries.selectedUnit != nullptr ? g_campQueries.selectedUnit() : ICameraBattle::kNoSlot;
+}
+std::uint32_t GetCampMenuUnit() { return g_campQueries.menuUnit != nullptr ? g_campQueries.menuUnit() : ICameraBattle::kNoSlot; }
+bool IsCampMenuOpen() { return g_campQueries.isMenuOpen != nullptr && g_campQueries.isMenuOpen(); }

@@ -16,6 +16,7 @@ struct SCameraArmy {
     std::int32_t side = 2;            // below 2: on a side
     std::int32_t actorState = 0;      // 1: its actor is spawned
     std::uint32_t linkedSlot = 536;
+    std::int32_t actor = -1;          // its actor index, -1 none
     std::int32_t lockRange = 0;       // the body model's lock range; valid with hasBody
     std::int32_t personalId = -1;     // valid with hasPersonal
     std::int32_t extraDistance = 0;   // the personal record's extra camera distance
@@ -58,14 +59,22 @@ public:
 ICameraBattle& GetCameraBattle();
 void SetCameraBattle(ICameraBattle* battle);
 
-// What the cameras ask of the camp screen, which sits above them and installs these
-// while it runs: its menu is open (the player's own character is hidden at once), and
-// the unit its character selection or its menu shows (an actor index, -1 none), which
-// the field camera hands to the talk camera.
+// What the cameras ask of the screens above them, which install these while they run:
+// the camp's menu is open (the player's own character is hidden at once); the army the
+// camp's selection shows (the one the leader talks to) and the one its menu shows with
+// the menu's sub-screen (1..5, 0 none), which the field camera hands to the talk camera;
+// the conversation's speaker and listener. Armies are slots, 536 none.
 struct SCameraCampQueries {
     bool (*isMenuOpen)() = nullptr;
-    std::int32_t (*selectedUnitActor)() = nullptr;
-    std::int32_t (*menuUnitActor)() = nullptr;
+    std::uint32_t (*selectedUnit)() = nullptr;
+    std::uint32_t (*menuUnit)() = nullptr;
+    std::int32_t (*menuSubScreen)() = nullptr;
+    std::uint32_t (*conversationSpeaker)() = nullptr;
+    std::uint32_t (*conversationListener)() = nullptr;
 };
+// The queries' answers, 536 (or 0) where nothing is installed.
+std::uint32_t GetCampSelectedUnit();
+std::uint32_t GetCampMenuUnit();
+bool IsCampMenuOpen();
 void SetCameraCampQueries(const SCameraCampQueries& queries);
 const SCameraCampQueries& GetCameraCampQueries();

@@ -274,6 +274,14 @@ void CCameraManager::Shake(std::uint32_t view, std::int32_t shakeType, const Vec
 
 bool CCameraManager::IsShaking(std::uint32_t view) const { return GetModule(view) != nullptr && GetModule(view)->IsShaking(); }
 
+void CCameraManager::FinishEventView(std::uint32_t view) {
+    if (GetCurrentType(view) == kTalk) static_cast<CViewModuleTalk*>(GetModule(view))->BeginFinish();
+}
+
+void CCameraManager::FinishTalkView(std::uint32_t view, std::uint8_t smooth) {
+    if (GetCurrentType(view) == kTalk) static_cast<CViewModuleTalk*>(GetModule(view))->Finish(smooth);
+}
+
 void CCameraManager::ShiftNormalView(std::uint32_t view, const Vector4& position) {
     if (GetCurrentType(view) != kNormal) return;
     static_cast<CViewModuleNormal*>(GetModule(view))->OnPlayerSwitched(position);

@@ -114,11 +114,11 @@ public:
     // The pose camera's swing (its behaviour comes with issue 170).
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
-    // The event cameras' finish (ruler, ruler miss, talk), the exhibition's orbit reset
-    // and the motion camera's play time and event flag: the modules that answer them
-    // are not built yet; until then nothing changes and the motion camera's answers are 0.
-    void FinishEventView(std::uint32_t /*view*/) {}
-    void FinishTalkView(std::uint32_t /*view*/, std::uint8_t /*smooth*/) {}
+    // The event cameras' return (talk; the ruler cameras' is not built yet) and the
+    // talk camera's finish; the exhibition's orbit reset and the motion camera's play time
+    // and event flag wait for their modules: nothing changes and the answers are 0.
+    void FinishEventView(std::uint32_t view);
+    void FinishTalkView(std::uint32_t view, std::uint8_t smooth);
     void ResetExhibitionOrbit(std::uint32_t /*view*/) {}
     // The controlled character changed: the normal camera carries itself to the new one.
     void ShiftNormalView(std::uint32_t view, const Vector4& position);

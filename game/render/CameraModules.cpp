@@ -4,6 +4,7 @@
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraBattle.h"
 #include "game/render/CameraCollision.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraMath.h"
@@ -408,6 +409,14 @@ void CViewModuleNormal::Apply() {
     const float limit = (stateWord & (1u << 4)) != 0 ? 160.0f : 80.0f;
     if (CameraDistance(viewState->eye, viewState->target) < limit) stateWord |= 1u << 4;
     else stateWord &= ~(1u << 4);
+    // The camp shows a unit (the one the leader talks to, or its menu's): the talk camera.
+    SCameraArmy unit;
+    const std::uint32_t selected = GetCampSelectedUnit();
+    const std::uint32_t shown = selected < ICameraBattle::kNoSlot ? selected : GetCampMenuUnit();
+    if (shown < ICameraBattle::kNoSlot && GetCameraBattle().GetArmy(shown, &unit)) {
+        if (CCameraManager* manager = CCameraManager::Get())
+            manager->WriteRequest(static_cast<std::uint32_t>(viewIndex), CCameraManager::kTalk, 1);
+    }
 }
 
 // --- fly-through ---

@@ -138,6 +138,40 @@ class CViewModuleExhibition final : public CViewModuleStill {};
 class CViewModuleAbyss final : public CViewModuleStill {};
 class CViewModuleRuller final : public CViewModuleStill {};
 class CViewModuleRullerMiss final : public CViewModuleStill {};
-class CViewModuleTalk final : public CViewModuleStill {};
 class CViewModulePose final : public CViewModuleStill {};
 class CViewModuleVanish final : public CViewModuleStill {};
+
+// Type 8: frames a speaker and the one it speaks to, from the side of the line between
+// them the camera stood on: in the camp the army its selection or menu shows and the
+// player's (modes 0, 2..7), in a conversation the speaker and the listener (mode 1).
+// When the source goes it turns back and hands the view to the normal camera.
+class CViewModuleTalk final : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kFinishing = 1u << 0;
+    static constexpr std::uint32_t kFinishedSmoothly = 1u << 1;
+    static constexpr std::uint32_t kFrozen = 1u << 2;
+
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    // Turns back toward the normal camera's place.
+    void BeginFinish();
+    // Smooth: back to the points it started from, then handed over; else at once.
+    void Finish(std::uint8_t smooth);
+
+    Vector4 savedLookAt{0, 0, 0, 1}, savedEye{0, 0, 0, 1};
+    Vector4 talkLookAt{0, 0, 0, 1}, talkEye{0, 0, 0, 1};
+    Vector4 speakerPoint{0, 0, 0, 1}, listenerPoint{0, 0, 0, 1};
+    Vector4 speakerPosition{0, 0, 0, 1}, listenerPosition{0, 0, 0, 1};
+    std::uint32_t speaker = 536, listener = 536; // army slots
+    std::int32_t talkMode = -1;
+    std::int32_t talkSide = -1;
+    float noTalkTime = 0.0f;
+
+private:
+    void ComputeLookAt();
+    void ComputeEye();
+};

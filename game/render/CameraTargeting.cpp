@@ -13,6 +13,7 @@
 #include "game/render/CameraMath.h"
 #include "game/render/CameraModules.h"
 #include "game/render/View.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -65,6 +66,11 @@ bool IsOpposingCandidate(const SCameraArmy& army) {
 
 std::uint32_t Player(std::int32_t index) { return static_cast<std::uint32_t>(index < 0 ? 0 : index); }
 
+// One line per change of the lock: what the camera now aims at.
+void LogLock(std::int32_t view, const char* what, std::uint32_t slot, float distance) {
+    LogPrintf(GetLog(), "Camera Lock : view %d %s army %u at %.0f units\n", view, what, slot, distance);
+}
+
 } // namespace
 
 bool CViewModuleNormal::IsLineClear(const Vector4& from, const Vector4& to) const {
@@ -98,6 +104,7 @@ void CViewModuleNormal::UpdateAutoLock() {
         battle.ClearLockTarget(player);
         stateWord &= ~kAutoLock;
         idleLockTime = 0.0f;
+        LogLock(viewIndex, "let go of", target, hasSelf ? CameraDistance(self.position, t.position) : 0.0f);
         return;
     }
     if (Flag(8) || OptionByte(32) == 1 || (stateWord & kLockedOn) != 0 || idleLockTime < wait || !hasSelf) return;
@@ -131,6 +138,7 @@ void CViewModuleNormal::UpdateAutoLock() {
     battle.SetLockTarget(player, nearest);
     stateWord |= kLockedOn | kAutoLock;
     autoLockTime = 0.0f;
+    LogLock(viewIndex, "locked by itself on", nearest, nearestDistance);
 }
 
 void CViewModuleNormal::UpdateLockOnInput() {
@@ -158,16 +166,23 @@ void CViewModuleNormal::UpdateLockOnInput() {
         if ((!locked || automatic) && (buttons & kResetButton) != 0) {
             actionAttributes |= kResetRequest;
             stateWord |= kManualTurn;
+            LogPrintf(GetLog(), "Camera Reset : view %d turns behind the character over 12 frames\n", viewIndex);
         }
         if (!automatic && (buttons & kLockOnButton) != 0) {
             if (locked) {
+                const std::uint32_t was = battle.GetLockTarget(player);
                 if (battle.ReleaseLockOn(player)) {
                     stateWord &= ~kLockedOn;
                     battle.PlaySE(kLockSoundOff);
+                    LogLock(viewIndex, "released", was, 0.0f);
                 }
             } else if (battle.AcquireLockOn(player)) {
                 stateWord |= kLockedOn;
                 battle.PlaySE(kLockSoundOn);
+                SCameraArmy self, t;
+                const std::uint32_t slot = battle.GetLockTarget(player);
+                const bool both = battle.GetArmy(battle.GetPlayerArmySlot(player), &self) && battle.GetArmy(slot, &t);
+                LogLock(viewIndex, "locked on", slot, both ? CameraDistance(self.position, t.position) : 0.0f);
             }
         }
     }
@@ -332,8 +347,7 @@ std::int32_t CViewModuleNormal::GetActorFadeRequest(const Vector4& /*position*/,
     const ICameraBattle& battle = GetCameraBattle();
     SCameraArmy a;
     if (!battle.GetArmy(battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)), &a)) return 2;
-    const SCameraCampQueries& camp = GetCameraCampQueries();
-    if (a.playerControlled && camp.isMenuOpen != nullptr && camp.isMenuOpen()) return 3;
+    if (a.playerControlled && IsCampMenuOpen()) return 3;
     if ((a.flags & 2u) != 0 || a.kind4) return 1;
     const Vector4& viewEye = viewState->eye;
     const Vector4& viewTarget = viewState->target;

@@ -1016,3 +1016,60 @@ TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
     m.stateWord &= ~(1u << 4);
     EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 0));
 }
+
+// --- talk ---
+
+namespace {
+std::uint32_t g_campUnit = 536;
+std::int32_t g_subScreen = 0;
+std::uint32_t CampUnit() { return g_campUnit; }
+std::int32_t CampSubScreen() { return g_subScreen; }
+} // namespace
+
+// The leader talking to a camp keeper: the normal camera hands over to the talk camera,
+// which frames the two from 35 degrees off the line between them at the distance
+// between them (at least 0.7 x 370); a new keeper 100 units away is refused; when the
+// talk ends it turns back and hands the view to the normal camera.
+TEST_F(CameraTargetingTest, TheCampKeeperTalkFramesBothAndHandsBack) {
+    Activate(CCameraManager::kNormal, 0);
+    SCameraArmy keeper;
+    keeper.position = keeper.drawPosition = Vector4{4000.0f, 0.0f, 4400.0f, 1.0f};
+    keeper.flags = 1;
+    keeper.side = 0;
+    battle.Put(2, keeper);
+    keeper.position.x += 150.0f;
+    battle.Put(3, keeper);
+    SCameraCampQueries camp;
+    camp.selectedUnit = CampUnit;
+    camp.menuSubScreen = CampSubScreen;
+    SetCameraCampQueries(camp);
+    g_campUnit = 2;
+    UpdateCameraManager(); // the normal camera asks for the talk camera
+    UpdateCameraManager();
+    ASSERT_EQ(Camera().GetCurrentType(0), CCameraManager::kTalk);
+    for (int i = 0; i < 30; ++i) UpdateCameraManager();
+    auto& talk = static_cast<CViewModuleTalk&>(Module());
+    EXPECT_EQ(talk.talkMode, 0);
+    EXPECT_EQ(talk.speaker, 2u);
+    EXPECT_EQ(talk.listener, 0u);
+    // The look-at between the two; the eye 400 from it, 35 degrees off the line.
+    EXPECT_NEAR(View().target.x, 4000.0f, 1e-2f);
+    EXPECT_NEAR(View().target.z, 4200.0f, 1e-2f);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), 400.0f, 0.5f);
+    const float line = std::atan2(0.0f, 400.0f);
+    const float off = std::atan2(View().target.x - View().eye.x, View().target.z - View().eye.z);
+    EXPECT_NEAR(std::fabs(WrapCameraAngle(off - line)), 35.0f * kDegree, 1e-3f);
+    EXPECT_EQ(talk.GetActorFadeRequest(keeper.position, 50.0f, 2), 1) << "the speaker stays drawn";
+    // A keeper 150 from the framed one is refused.
+    g_campUnit = 3;
+    UpdateCameraManager();
+    EXPECT_EQ(talk.speaker, 2u);
+    // The talk ends: the camera turns back over 20 frames and hands over.
+    g_campUnit = 536;
+    int steps = 0;
+    for (; steps < 60 && Camera().GetCurrentType(0) == CCameraManager::kTalk; ++steps) UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+    EXPECT_GE(steps, 21) << "20 frames back";
+    EXPECT_LE(steps, 23) << "then the hand-over";
+    SetCameraCampQueries(SCameraCampQueries{});
+}
