@@ -111,11 +111,10 @@ public:
     bool IsActorCulled(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
     bool IsActorHidden(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
     std::int32_t GetActorFadeRequest(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
-    // The pose camera's swing (its behaviour comes with issue 170).
+    // The pose camera's swing on (from state 1) and off.
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
-    // The event cameras' return (talk; the ruler cameras' is not built yet) and the
-    // talk camera's finish; the exhibition's orbit reset and the motion camera's play time
+    // The event cameras' return (ruler, ruler miss, talk) and the talk camera's finish; the exhibition's orbit reset and the motion camera's play time
     // and event flag wait for their modules: nothing changes and the answers are 0.
     void FinishEventView(std::uint32_t view);
     void FinishTalkView(std::uint32_t view, std::uint8_t smooth);

@@ -12,6 +12,7 @@
 #include "game/render/View.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/LogFile.h"
+#include "source/system/MathUtil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -526,9 +527,30 @@ void CViewModuleFlyThrough::Apply() {
 
 // --- world map ---
 
-void CViewModuleWorldMap::Init(std::uint8_t /*keepView*/, CView* view) { TakeViewPoints(*this, view); }
+namespace {
+constexpr float kWorldMapEyeRaise = 1500.0f, kWorldMapEyeBack = 2500.0f;
+constexpr float kWorldMapLookDrop = 50.0f, kWorldMapLookBack = 30.0f;
+} // namespace
+
+void CViewModuleWorldMap::Init(std::uint8_t /*keepView*/, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    TakeViewPoints(*this, view);
+    if (view == nullptr) return;
+    savedFov = view->m_fieldOfViewDegrees;
+    view->m_fieldOfViewDegrees = GetWorldMapFieldOfView();
+}
+
+void CViewModuleWorldMap::Term() {
+    if (viewState != nullptr) viewState->m_fieldOfViewDegrees = savedFov;
+}
 
 void CViewModuleWorldMap::UpdateInput() {
+    // Above and behind the map's centre, looking down onto it.
+    Vector4 target, from;
+    (void)GetWorldMapTargetBase(&target);
+    (void)GetWorldMapEyeBase(&from);
+    SetEyeTarget(Vector4{from.x, from.y + kWorldMapEyeRaise, from.z + kWorldMapEyeBack, from.w},
+                 Vector4{target.x, target.y - kWorldMapLookDrop, target.z - kWorldMapLookBack, target.w});
     if (moveFrames <= 0.0f) return;
     moveFrames -= GetViewFrameStep();
     if (moveFrames <= 0.0f) {

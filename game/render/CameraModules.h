@@ -108,25 +108,32 @@ private:
     bool EyeLegRuns() const { return eyeLegFrames > 0.0f || eyeLegElapsed < 0.0f; }
 };
 
-// Type 9: the world map's camera as the map's screens drive it: a turn to a map
-// location or back to the whole map runs kFocusFrames with the transition flag set.
-// Its placement over the map comes with issue 170.
+// Type 9: the world map's camera, over the map with its own lens, as the map's screens
+// drive it: a turn to a map location or back to the whole map runs kFocusFrames with
+// the transition flag set. Only the map's cursor actor is drawn.
 class CViewModuleWorldMap : public CViewModuleBase {
 public:
     static constexpr std::int32_t kFocusFrames = 30;
+    static constexpr std::int32_t kCursorActor = 1092;
     void UpdateInput() override;
     void Init(std::uint8_t keepView, CView* view) override;
-    void Term() override {}
+    void Term() override;
+    bool IsActorHidden(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const override {
+        return actor != kCursorActor;
+    }
     void StartMove(std::int32_t location);
     void EndMove();
     std::int32_t GetFocus() const { return focus; }
 
     std::int32_t focus = -1; // the location turned to, -1 the whole map
     float moveFrames = 0.0f;
+    float savedFov = 40.0f;
 };
 
-// The modules whose own behaviour comes with issue 170: each keeps the camera where the
-// previous module left it and commits it.
+// The modules whose own behaviour is not built yet (the motion camera, which needs the
+// scene director's camera motions; the arms-operate camera, which needs the arms units;
+// the exhibition camera, whose showcase places its own views): each keeps the camera
+// where the previous module left it and commits it.
 class CViewModuleStill : public CViewModuleBase {
 public:
     void Init(std::uint8_t keepView, CView* view) override;
@@ -135,11 +142,65 @@ public:
 class CViewModuleMotion final : public CViewModuleStill {};
 class CViewModuleArmsOperate final : public CViewModuleStill {};
 class CViewModuleExhibition final : public CViewModuleStill {};
-class CViewModuleAbyss final : public CViewModuleStill {};
-class CViewModuleRuller final : public CViewModuleStill {};
-class CViewModuleRullerMiss final : public CViewModuleStill {};
-class CViewModulePose final : public CViewModuleStill {};
-class CViewModuleVanish final : public CViewModuleStill {};
+
+// Type 5: stays where the previous camera left the view, watches the player's actor
+// and lifts the eye for 60 frames.
+class CViewModuleAbyss final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    Vector4 watchPoint{0, 0, 1, 0};
+    float riseTimer = 0.0f;
+    float risePerStep = 0.0f;
+};
+
+// Type 6: an overhead view of the character turned by the ruler's bearing; clips what
+// stands within 600 of the eye until it returns toward the normal camera.
+class CViewModuleRuller : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kReturning = 1u << 0;
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+    void BeginReturn();
+    Vector4 returnOffset{0, 0, 0, 0};
+};
+
+// Type 7: holds the view but never lets the eye sink below the look-at.
+class CViewModuleRullerMiss final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void BeginReturn();
+};
+
+// Type 10: the victory pose's swinging view: turns one way until the swing limit, holds,
+// turns back, holds, at the party's distance.
+class CViewModulePose final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    std::int32_t poseState = 5;
+    float poseYaw = 0.0f;
+    float poseTime = 0.0f;
+};
+
+// Type 11: a still camera while the scene director's scene for the view lasts.
+class CViewModuleVanish final : public CViewModuleBase {
+public:
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+};
 
 // Type 8: frames a speaker and the one it speaks to, from the side of the line between
 // them the camera stood on: in the camp the army its selection or menu shows and the

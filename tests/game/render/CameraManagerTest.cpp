@@ -1073,3 +1073,51 @@ TEST_F(CameraTargetingTest, TheCampKeeperTalkFramesBothAndHandsBack) {
     EXPECT_LE(steps, 23) << "then the hand-over";
     SetCameraCampQueries(SCameraCampQueries{});
 }
+
+// --- the small modules ---
+
+// At frame step 2 the abyss camera lifts its eye 10 a step for 31 steps, and the lift
+// stays (the commit writes the module's own points); it then looks at the player's actor.
+TEST_F(CameraManagerTest, TheAbyssCameraLiftsItsEyeForItsTimer) {
+    (void)SetFrameStep(2);
+    Activate(CCameraManager::kAbyss);
+    int steps = 1;
+    for (; steps < 100 && static_cast<CViewModuleAbyss&>(Module()).riseTimer >= 0.0f; ++steps) UpdateCameraManager();
+    EXPECT_EQ(steps, 31);
+    UpdateCameraManager();
+    EXPECT_NEAR(View().eye.y, kEye.y + 31.0f * 10.0f, 1e-2f) << "the lift lasts";
+    EXPECT_NEAR(View().target.x, 0.0f, 1e-3f) << "no actor: its draw position is the origin";
+}
+
+// The ruler camera clips what stands nearer than 600 to its eye until it returns; the
+// ruler-miss camera leaves an eye above the look-at alone; the pose camera with entry 43 = 0
+// swings the positive way first; the vanish camera hands back when the director holds no scene.
+TEST_F(CameraManagerTest, TheSmallModulesKeepTheirRules) {
+    Activate(CCameraManager::kRuller);
+    UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 32.0f) << "in its transition";
+    for (int i = 0; i < 25; ++i) UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 600.0f);
+    Camera().FinishEventView(0);
+    UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 32.0f) << "returning";
+    for (int i = 0; i < 25 && Camera().GetCurrentType(0) == CCameraManager::kRuller; ++i) UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+
+    View().SetEye(kEye);
+    View().SetTarget(kLookAt);
+    Activate(CCameraManager::kRullerMiss);
+    for (int i = 0; i < 25; ++i) UpdateCameraManager();
+    EXPECT_NEAR(CameraDistance(View().eye, kEye), 0.0f, 1e-2f);
+
+    Activate(CCameraManager::kPose);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 1);
+    Camera().StopPoseSwing(0);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 0);
+    Camera().StartPoseSwing(0);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 1);
+
+    Activate(CCameraManager::kVanish);
+    UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+}

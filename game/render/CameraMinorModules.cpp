@@ -1,0 +1,239 @@
+// The small camera modules: the abyss camera's lift, the ruler cameras' overhead view
+// and its return, the victory pose's swing and the vanish camera's hold.
+#include "game/action/core/ActorQueries.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraManager.h"
+#include "game/render/CameraMath.h"
+#include "game/render/CameraModules.h"
+#include "game/render/View.h"
+#include "source/system/Settings.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegree = kCameraPi / 180.0f;
+constexpr float kRulerNear = 600.0f, kPlainNear = 32.0f, kRulerFar = 80000.0f;
+constexpr std::uint32_t kSceneViewFlag = 35;
+
+float Entry(std::uint32_t n) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? static_cast<float>(blocks->Get(0, n)) : 0.0f;
+}
+
+void SetFlag(std::uint32_t bit, bool on) {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr) return;
+    const std::uint64_t mask = 1ull << bit;
+    env->SetFlags(on ? env->GetFlags() | mask : env->GetFlags() & ~mask);
+}
+
+void HandBack(const CViewModuleBase& module) {
+    if (CCameraManager* manager = CCameraManager::Get())
+        manager->WriteRequest(static_cast<std::uint32_t>(module.viewIndex), CCameraManager::kNormal, 1);
+}
+
+std::uint32_t Player(std::int32_t index) { return static_cast<std::uint32_t>(index < 0 ? 0 : index); }
+
+// From the view's points; a transition from them when the previous camera is kept.
+void StartFromView(CViewModuleBase& m, std::uint8_t keepView, CView* view) {
+    if (view == nullptr) return;
+    m.committedEye = view->eye;
+    m.committedLookAt = view->target;
+    if (keepView != 0) m.StartTransition(1, 1, CViewModuleBase::kTransitionFrames, 0);
+    m.SetEyeTarget(view->eye, view->target);
+}
+
+// The ruler's bearing: the HUD's ruler display keeps none yet, so the ruler cameras look
+// along the world's z axis.
+float RulerBearing() { return 0.0f; }
+
+void SetNear(CView* view, float nearPlane) {
+    if (view != nullptr) view->SetNearFar(nearPlane, view->farDistance);
+}
+
+} // namespace
+
+// --- abyss ---
+
+void CViewModuleAbyss::Init(std::uint8_t /*keepView*/, CView* view) {
+    riseTimer = 60.0f;
+    risePerStep = 10.0f;
+    if (view == nullptr) return;
+    eye = committedEye = view->eye;
+    lookAt = committedLookAt = view->target;
+}
+
+void CViewModuleAbyss::Update() {
+    CViewModuleBase::Update();
+    watchPoint = GetPlayerActorDrawPosition(Player(playerIndex));
+}
+
+// The lift moves the module's own points, which the commit writes, so it lasts the timer.
+void CViewModuleAbyss::UpdateInput() {
+    if (riseTimer < 0.0f) return;
+    riseTimer -= GetViewFrameStep();
+    Vector4 e{eye.x, eye.y + risePerStep, eye.z, eye.w};
+    Vector4 t = watchPoint;
+    t.w = 1.0f;
+    if (std::fabs(e.x - t.x) <= kCameraEpsilon && std::fabs(e.z - t.z) <= kCameraEpsilon) t.z += 1.0f;
+    SetEyeTarget(e, t);
+}
+
+// --- ruler ---
+
+void CViewModuleRuller::Init(std::uint8_t keepView, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    StartFromView(*this, keepView, view);
+    if (view != nullptr) view->SetNearFar(view->nearDistance, kRulerFar * GetViewFarFactor());
+    const float d = (GetMinDistance() + GetMaxDistance()) * 0.5f;
+    const float p = WrapCameraAngle(GetDistanceParams().defaultPitch);
+    const float b = RulerBearing();
+    // (0, 0, d) turned about x by the pitch, then about y by the bearing.
+    const float y = -d * std::sin(p), z = d * std::cos(p);
+    returnOffset = Vector4{z * std::sin(b), y, z * std::cos(b), 0.0f};
+}
+
+void CViewModuleRuller::Update() {
+    CViewModuleBase::Update();
+    distanceParamIndex = controlParamIndex = 0;
+    SetNear(viewState, (stateWord & kReturning) != 0 || (flags & kTransition) != 0 ? kPlainNear : kRulerNear);
+}
+
+void CViewModuleRuller::UpdateInput() {
+    const float b = RulerBearing();
+    const Vector4 p = GetPlayerActorMotionPosition(Player(playerIndex));
+    const float h = GetDistanceParams().targetHeight;
+    const bool returning = (stateWord & kReturning) != 0;
+    const Vector4 t = returning ? Vector4{p.x, p.y + h, p.z, 1.0f}
+                                : Vector4{p.x - 100.0f * std::sin(b), p.y + h, p.z - 100.0f * std::cos(b), 1.0f};
+    const Vector4 e = returning ? Vector4{t.x + returnOffset.x, t.y + returnOffset.y, t.z + returnOffset.z, 1.0f}
+                                : Vector4{t.x + 150.0f * std::sin(b), t.y + 700.0f, t.z + 150.0f * std::cos(b), 1.0f};
+    SetEyeTarget(e, t);
+    (void)StepTransition();
+}
+
+void CViewModuleRuller::Apply() {
+    CViewModuleBase::Apply();
+    if ((stateWord & kReturning) != 0 && (flags & kTransition) == 0) HandBack(*this);
+}
+
+void CViewModuleRuller::Term() {
+    if (viewState == nullptr) return;
+    viewState->SetNearFar(kPlainNear, kRulerFar * GetDrawDistanceScale() * GetViewFarFactor());
+}
+
+void CViewModuleRuller::BeginReturn() {
+    if ((stateWord & kReturning) != 0) return;
+    StartTransition(1, 1, kTransitionFrames, 0);
+    stateWord |= kReturning;
+}
+
+// --- ruler miss ---
+
+void CViewModuleRullerMiss::Init(std::uint8_t keepView, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    StartFromView(*this, keepView, view);
+    if (view != nullptr) {
+        committedEye = view->eye;
+        committedLookAt = view->target;
+    }
+    StartTransition(1, 1, kTransitionFrames, 0);
+}
+
+void CViewModuleRullerMiss::Update() {
+    CViewModuleBase::Update();
+    distanceParamIndex = controlParamIndex = 0;
+}
+
+void CViewModuleRullerMiss::UpdateInput() {
+    const float d = CameraDistance(eye, lookAt);
+    const float e = d > 0.0f ? std::asin((eye.y - lookAt.y) / d) : 0.0f;
+    if (e < 0.0f) {
+        // Below the look-at: turned up to its level, then brought to the framing distance.
+        Vector4 turned = eye;
+        OrbitEye(lookAt, &turned, 0.0f, WrapCameraAngle(e));
+        const float g = CameraDistance(lookAt, turned);
+        float k = g > 0.0f ? GetDistanceParams().minDistance / g : 0.0f;
+        if (k < 0.0f) k = 0.0f;
+        SetEye(Vector4{lookAt.x * (1.0f - k) + turned.x * k, lookAt.y * (1.0f - k) + turned.y * k,
+                       lookAt.z * (1.0f - k) + turned.z * k, turned.w});
+    }
+    (void)StepTransition();
+    (void)UpdateShake(lookAt, GetDistanceParams().maxDistance);
+}
+
+void CViewModuleRullerMiss::Apply() {
+    CViewModuleBase::Apply();
+    if ((stateWord & 1u) != 0 && (flags & kTransition) == 0) HandBack(*this);
+}
+
+void CViewModuleRullerMiss::BeginReturn() {
+    if ((stateWord & 1u) != 0) return;
+    StartTransition(1, 1, kTransitionFrames, 0);
+    stateWord |= 1u;
+}
+
+// --- pose ---
+
+void CViewModulePose::Init(std::uint8_t /*keepView*/, CView* view) {
+    if (view != nullptr) SetEyeTarget(view->eye, view->target);
+    poseYaw = GetYaw();
+    poseState = 1;
+    const float s = Entry(43) * kDegree;
+    if (s > 0.0f) poseState = 3;
+    Vector4 turned = eye;
+    OrbitEye(lookAt, &turned, s, 0.0f);
+    SetEyeTarget(turned, lookAt);
+}
+
+void CViewModulePose::Update() {
+    CViewModuleBase::Update();
+    const float a = WrapCameraAngle(GetYaw() - poseYaw);
+    const float h = Entry(42) * kDegree;
+    const float hold = Entry(41);
+    switch (poseState) {
+    case 1:
+    case 3:
+        if (std::fabs(a) > h) poseState += 1;
+        break;
+    case 2:
+    case 4:
+        if (poseTime >= hold) {
+            poseState = poseState == 2 ? 3 : 1;
+            poseTime = 0.0f;
+        } else {
+            poseTime += GetViewFrameStep();
+        }
+        break;
+    default: break;
+    }
+}
+
+void CViewModulePose::UpdateInput() {
+    const CBattle* battle = CBattle::GetInstance();
+    std::int32_t n = battle != nullptr ? static_cast<std::int32_t>(battle->GetPartyMemberCount()) - 1 : 0;
+    n = n < 0 ? 0 : (n > 3 ? 3 : n);
+    const float step = GetViewFrameStep() * Entry(33 + static_cast<std::uint32_t>(n)) / 100.0f * kDegree;
+    if (poseState == 1 || poseState == 3) {
+        Vector4 turned = eye;
+        OrbitEye(lookAt, &turned, poseState == 1 ? step : -step, 0.0f);
+        SetEyeTarget(turned, lookAt);
+    }
+    Vector4 out;
+    if (ApproachDistance(&out, lookAt, Entry(37 + static_cast<std::uint32_t>(n)), 1.0f, 0)) SetEye(out);
+}
+
+// --- vanish ---
+
+void CViewModuleVanish::Init(std::uint8_t /*keepView*/, CView* view) {
+    if (view != nullptr) SetEyeTarget(view->eye, view->target);
+    SetFlag(kSceneViewFlag, true);
+}
+
+// The scene director keeps no scenes for the views yet, so the hold ends at once.
+void CViewModuleVanish::UpdateInput() { HandBack(*this); }
+
+void CViewModuleVanish::Term() { SetFlag(kSceneViewFlag, false); }
