@@ -58,7 +58,7 @@ bool CBattleMainFrame::StepsInline(bool current) {
 void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
     CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
-    CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera);
+    CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera, &GetActorFadeByCamera);
     m_scene.Setup(m_setup);
 }
 
@@ -88,7 +88,7 @@ void CBattleMainFrame::OnEnd() {
     m_scene.Finish();
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
-    CBattleActionWorld::SetViewActorQueries(nullptr, nullptr);
+    CBattleActionWorld::SetViewActorQueries(nullptr, nullptr, nullptr);
     SetBattleCallTable(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAccessors.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/CharacterFixData.h"
@@ -125,3 +126,15 @@ std::uint32_t GetCampSelectedUnit() {
 }
 std::uint32_t GetCampMenuUnit() { return g_campQueries.menuUnit != nullptr ? g_campQueries.menuUnit() : ICameraBattle::kNoSlot; }
 bool IsCampMenuOpen() { return g_campQueries.isMenuOpen != nullptr && g_campQueries.isMenuOpen(); }
+
+bool IsCameraBattleFlagSet(std::uint32_t bit) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->IsBattleFlagSet(bit);
+}
+
+void SetCameraBattleFlag(std::uint32_t bit, bool on) {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr || bit >= 64) return;
+    const std::uint64_t mask = 1ull << bit;
+    env->SetFlags(on ? env->GetFlags() | mask : env->GetFlags() & ~mask);
+}

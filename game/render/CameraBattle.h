@@ -54,6 +54,10 @@ public:
     virtual void PlaySE(std::int32_t id) = 0;
 };
 
+// A bit of the battle environment's flag word (false, or nothing, without one).
+bool IsCameraBattleFlagSet(std::uint32_t bit);
+void SetCameraBattleFlag(std::uint32_t bit, bool on);
+
 // The installed battle (the battle's own when nothing else is installed); null restores
 // the battle's own.
 ICameraBattle& GetCameraBattle();

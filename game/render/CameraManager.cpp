@@ -463,3 +463,9 @@ bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float ra
     const CCameraManager* manager = CCameraManager::Get();
     return manager != nullptr && manager->IsActorHidden(view, position, radius, actor);
 }
+
+std::int32_t GetActorFadeByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    const std::int32_t answer = manager != nullptr ? manager->GetActorFadeRequest(view, position, radius, actor) : -1;
+    return answer < 0 ? 2 : answer;
+}

@@ -199,3 +199,5 @@ void PostUpdateCameraManager();
 // The cameras' cull and hide answers the actor draw asks for (false without a manager).
 bool IsActorCulledByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);
 bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);
+// The fade answer (2, no change, without a manager or module).
+std::int32_t GetActorFadeByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);

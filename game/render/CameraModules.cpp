@@ -39,13 +39,6 @@ void LogFlight(std::int32_t view, const CameraPath& path, float totalFrames) {
     LogPrintf(GetLog(), "%s %u points\n", line, points);
 }
 
-void SetBattleFlagBit(std::uint32_t bit, bool on) {
-    CBattleEnv* env = CBattleEnv::GetInstance();
-    if (env == nullptr) return;
-    const std::uint64_t mask = 1ull << bit;
-    env->SetFlags(on ? env->GetFlags() | mask : env->GetFlags() & ~mask);
-}
-
 bool SamePoint(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The module starts from the view's points.
@@ -69,11 +62,6 @@ std::int32_t NormalRecord() {
 
 bool IsCombatScene() { return NormalRecord() == 0; }
 
-bool BattleFlag(std::uint32_t bit) {
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    return env != nullptr && env->IsBattleFlagSet(bit);
-}
-
 float Elevation(const Vector4& eye, const Vector4& point) {
     const float d = CameraDistance(eye, point);
     if (!(d > 0.0f)) return 0.0f;
@@ -90,13 +78,13 @@ bool IsSoundPoint(const Vector4& p) { return !std::isnan(p.x) && !std::isnan(p.y
 bool CViewModuleNormal::FollowsCharacter() const {
     const SCameraActorHooks& hooks = GetCameraActorHooks();
     Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     if (hooks.playerPosition == nullptr || !hooks.playerPosition(player, &position, &previous)) return false;
     return !(position.x == 0.0f && position.y == 0.0f && position.z == 0.0f);
 }
 
 Vector4 CViewModuleNormal::ComputeFollowPoint() const {
-    if (BattleFlag(52)) {
+    if (IsCameraBattleFlagSet(52)) {
         const Vector4 origin{0.0f, 0.0f, 0.0f, 1.0f};
         return Vector4{origin.x, origin.y + GetDistanceParams().targetHeight, origin.z, 1.0f};
     }
@@ -157,7 +145,7 @@ void CViewModuleNormal::ResetView() {
         if (viewState != nullptr && SetViewEyeTarget(*viewState, eye, lookAt)) viewState->ComputeOrbitAngles();
         return;
     }
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     referenceAngles = GetPlayerActorRotation(player);
     const Vector4 f = ComputeFollowPoint();
     const float d = (GetMinDistance() + GetMaxDistance()) * 0.5f;
@@ -177,8 +165,8 @@ void CViewModuleNormal::ResetView() {
 }
 
 void CViewModuleNormal::FollowLookAt() {
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
-    referenceAngles = BattleFlag(52) ? Vector4{0.0f, 0.0f, 0.0f, 1.0f} : GetPlayerActorRotation(player);
+    const auto player = GetPlayer();
+    referenceAngles = IsCameraBattleFlagSet(52) ? Vector4{0.0f, 0.0f, 0.0f, 1.0f} : GetPlayerActorRotation(player);
     const Vector4 f = ComputeFollowPoint();
     const float fd = CameraDistance(f, lookAt);
     const Vector4 u = fd > 0.0f ? Vector4{(f.x - lookAt.x) / fd, (f.y - lookAt.y) / fd, (f.z - lookAt.z) / fd, 0.0f}
@@ -249,7 +237,7 @@ void CViewModuleNormal::FollowLookAt() {
 
 void CViewModuleNormal::Update() {
     CViewModuleBase::Update();
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     // The controlled character's rotation: its yaw is what the assist turns behind.
     referenceAngles = GetPlayerActorRotation(player);
     // The shake widened the lens: it closes again once the shake has stopped.
@@ -283,7 +271,7 @@ void CViewModuleNormal::Update() {
     FollowLookAt();
     // The look-at's height over the character.
     const float preset = GetDistanceParams().targetHeight;
-    if (BattleFlag(52) || (actionAttributes & 1u) == 0) {
+    if (IsCameraBattleFlagSet(52) || (actionAttributes & 1u) == 0) {
         targetHeight = preset;
     } else if ((actionAttributes & 4u) == 0) {
         Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
@@ -390,7 +378,7 @@ void CViewModuleNormal::UpdateInput() {
         ClampDistanceToRange();
         ClampPitchToRange();
     }
-    if (!BattleFlag(19) && !BattleFlag(20) && (StepTimedReset() || StartTimedReset() || RotateByStick())) {
+    if (!IsCameraBattleFlagSet(19) && !IsCameraBattleFlagSet(20) && (StepTimedReset() || StartTimedReset() || RotateByStick())) {
         stateWord |= 1u << 3;
         sceneYawStart = sceneYawSaved = GetYaw();
         scenePitchStart = scenePitchSaved = -Elevation(eye, lookAt);
@@ -457,10 +445,10 @@ void CViewModuleFlyThrough::Init(std::uint8_t keepView, CView* view) {
     flightTimer.elapsedSeconds = 0.0f;
     flightTimer.interval = -1.0f;
     (void)StartRealTimeUpdate(&flightTimer);
-    SetBattleFlagBit(kFlightFlag, true);
+    SetCameraBattleFlag(kFlightFlag, true);
 }
 
-void CViewModuleFlyThrough::Term() { SetBattleFlagBit(kFlightFlag, false); }
+void CViewModuleFlyThrough::Term() { SetCameraBattleFlag(kFlightFlag, false); }
 
 void CViewModuleFlyThrough::Update() {
     CViewModuleBase::Update();

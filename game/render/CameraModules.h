@@ -66,10 +66,12 @@ public:
     float idleLockTime = 0.0f;
     float followEaseTime = 0.0f;
 
+protected:
+    void FollowLookAt();
+
 private:
     // Nothing between the look-at and the point: no collision ray or stage wall hit.
     bool IsLineClear(const Vector4& from, const Vector4& to) const;
-    void FollowLookAt();
     void ClampDistanceToRange();
     void ClampPitchToRange();
 };
@@ -130,18 +132,48 @@ public:
     float savedFov = 40.0f;
 };
 
-// The modules whose own behaviour is not built yet (the motion camera, which needs the
-// scene director's camera motions; the arms-operate camera, which needs the arms units;
-// the exhibition camera, whose showcase places its own views): each keeps the camera
-// where the previous module left it and commits it.
+// The exhibition camera's behaviour is not built (the showcase places its own views): it
+// keeps the camera where the previous module left it and commits it.
 class CViewModuleStill : public CViewModuleBase {
 public:
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
 };
-class CViewModuleMotion final : public CViewModuleStill {};
-class CViewModuleArmsOperate final : public CViewModuleStill {};
 class CViewModuleExhibition final : public CViewModuleStill {};
+
+// Type 3: while the character operates a battle weapon. Arms of kinds 0 and 1 would give
+// an aiming view from the operator's head; no arms unit reports its kind yet, so it is the
+// field camera at 30 units without the field camera's targeting.
+class CViewModuleArmsOperate final : public CViewModuleNormal {
+public:
+    void Update() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    bool IsActorHidden(const Vector4& position, float radius, std::int32_t actor) const override;
+    Vector4 aimPoint{0, 0, 0, 1};
+    std::int32_t aimMode = -1;
+};
+
+// Type 1: an authored camera motion the scene director hands to a view, placed by its
+// scene actor. The director holds no motions or scene actors yet (issue 190), so the
+// motion ends at once and the normal camera takes over; the blend of the lens back
+// (10 frames, motion kind 1) and the restore of the lens at the end are its own.
+class CViewModuleMotion final : public CViewModuleBase {
+public:
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+    std::int32_t GetTarget() const override { return motionKind; }
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    float playRate = 1.0f, playTime = 0.0f;
+    float savedFov = 0.0f, savedRoll = 0.0f, savedNear = 0.0f, savedFar = 0.0f;
+    float lastFov = 0.0f, lastRoll = 0.0f, lastNear = 0.0f, lastFar = 0.0f;
+    float blendOutTime = -1.0f;
+    std::int32_t motionKind = -1;
+    std::uint8_t eventFlag = 1;
+
+private:
+    void EndMotion();
+};
 
 // Type 5: stays where the previous camera left the view, watches the player's actor
 // and lifts the eye for 60 frames.

@@ -19,10 +19,6 @@ constexpr std::uint32_t kNoArmy = ICameraBattle::kNoSlot;
 constexpr float kSpeakerJump = 100.0f;
 const Vector4 kSubScreenAPoint{14830.0f, 3180.0f, 13380.0f, 1.0f};
 
-float Entry(std::uint32_t n) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? static_cast<float>(blocks->Get(0, n)) : 0.0f;
-}
 
 bool ArmyAt(std::uint32_t slot, SCameraArmy* out) { return slot < kNoArmy && GetCameraBattle().GetArmy(slot, out); }
 
@@ -103,7 +99,7 @@ void CViewModuleTalk::Update() {
     speakerPoint = HeadPoint(s);
     speakerPosition = s.position;
     const std::uint32_t to = talkMode == 1 ? (screens.conversationListener != nullptr ? screens.conversationListener() : kNoArmy)
-                                           : GetCameraBattle().GetPlayerArmySlot(static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex));
+                                           : GetCameraBattle().GetPlayerArmySlot(GetPlayer());
     SCameraArmy l;
     if (!ArmyAt(to, &l)) {
         listener = kNoArmy;
@@ -124,7 +120,7 @@ void CViewModuleTalk::Update() {
 void CViewModuleTalk::ComputeLookAt() {
     const float h = GetDistanceParams().targetHeight;
     if ((stateWord & kFinishing) != 0) {
-        const Vector4 p = GetPlayerActorMotionPosition(static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex));
+        const Vector4 p = GetPlayerActorMotionPosition(GetPlayer());
         talkLookAt = Vector4{p.x, p.y + h, p.z, p.w};
         return;
     }
@@ -136,7 +132,7 @@ void CViewModuleTalk::ComputeLookAt() {
     switch (talkMode) {
     case 2:
     case 3: talkLookAt = Vector4{speakerPosition.x, speakerPosition.y + h, speakerPosition.z, speakerPosition.w}; break;
-    case 7: talkLookAt = Vector4{speakerPosition.x, speakerPosition.y + h + Entry(52), speakerPosition.z, speakerPosition.w}; break;
+    case 7: talkLookAt = Vector4{speakerPosition.x, speakerPosition.y + h + GetCameraParameter(52), speakerPosition.z, speakerPosition.w}; break;
     case 4: talkLookAt = kSubScreenAPoint; break;
     case 5: talkLookAt = speakerPoint; break;
     case 0:
@@ -167,10 +163,10 @@ void CViewModuleTalk::ComputeEye() {
     case 7: {
         const std::uint32_t entry = talkMode == 2 ? 44 : (talkMode == 3 ? 46 : 50);
         const float g = Horizontal(talkLookAt, listenerPosition);
-        float k = g > 0.0f ? Entry(entry) / g : 1.0f;
+        float k = g > 0.0f ? GetCameraParameter(entry) / g : 1.0f;
         k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
         q = Lerp(talkLookAt, listenerPosition, k);
-        OrbitEye(talkLookAt, &q, 0.0f, WrapCameraAngle(Entry(entry + 1) * kDegree));
+        OrbitEye(talkLookAt, &q, 0.0f, WrapCameraAngle(GetCameraParameter(entry + 1) * kDegree));
         talkEye = q;
         return;
     }
@@ -181,8 +177,8 @@ void CViewModuleTalk::ComputeEye() {
         talkEye = q;
         return;
     case 5:
-        q.x += Entry(48);
-        OrbitEye(talkLookAt, &q, 0.0f, Entry(49) * kDegree);
+        q.x += GetCameraParameter(48);
+        OrbitEye(talkLookAt, &q, 0.0f, GetCameraParameter(49) * kDegree);
         talkEye = q;
         return;
     case 0:

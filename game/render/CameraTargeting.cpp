@@ -27,21 +27,12 @@ constexpr std::uint64_t kLockOnButton = 0x10000;
 constexpr std::uint64_t kArmyBlocking = 0x6A;
 constexpr std::int32_t kAlwaysFarPersonal = 50;
 
-bool Flag(std::uint32_t bit) {
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    return env != nullptr && env->IsBattleFlagSet(bit);
-}
-
 bool AnyFlag(std::initializer_list<std::uint32_t> bits) {
     for (const std::uint32_t b : bits)
-        if (Flag(b)) return true;
+        if (IsCameraBattleFlagSet(b)) return true;
     return false;
 }
 
-float Entry(std::uint32_t n) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? static_cast<float>(blocks->Get(0, n)) : 0.0f;
-}
 
 std::int32_t OptionByte(std::uint32_t n) {
     const CGameOptions* options = GetOptionSettings();
@@ -64,7 +55,6 @@ bool IsOpposingCandidate(const SCameraArmy& army) {
     return (army.flags & 1u) != 0 && (army.flags & kArmyBlocking) == 0;
 }
 
-std::uint32_t Player(std::int32_t index) { return static_cast<std::uint32_t>(index < 0 ? 0 : index); }
 
 // One line per change of the lock: what the camera now aims at.
 void LogLock(std::int32_t view, const char* what, std::uint32_t slot, float distance) {
@@ -80,15 +70,15 @@ bool CViewModuleNormal::IsLineClear(const Vector4& from, const Vector4& to) cons
 }
 
 void CViewModuleNormal::UpdateAutoLock() {
-    if (Flag(19) || Flag(20)) return;
+    if (IsCameraBattleFlagSet(19) || IsCameraBattleFlagSet(20)) return;
     const float s = GetViewFrameStep();
     autoLockTime += s;
     idleLockTime += s;
     ICameraBattle& battle = GetCameraBattle();
-    const std::uint32_t player = Player(playerIndex);
+    const std::uint32_t player = GetPlayer();
     if (!battle.HasPlayer(player)) return;
-    const float margin = Entry(15);
-    const float wait = Entry(16);
+    const float margin = GetCameraParameter(15);
+    const float wait = GetCameraParameter(16);
     SCameraArmy self;
     const bool hasSelf = battle.GetArmy(battle.GetPlayerArmySlot(player), &self);
     if ((stateWord & kAutoLock) != 0) {
@@ -96,7 +86,7 @@ void CViewModuleNormal::UpdateAutoLock() {
         SCameraArmy t;
         const bool hasTarget = battle.GetArmy(target, &t);
         if (autoLockTime <= wait || !hasTarget) return;
-        const bool keep = !Flag(8) && (stateWord & kLockedOn) != 0 && target != ICameraBattle::kNoSlot &&
+        const bool keep = !IsCameraBattleFlagSet(8) && (stateWord & kLockedOn) != 0 && target != ICameraBattle::kNoSlot &&
                           (stateWord & kManualTurn) == 0 && t.hasBody && hasSelf &&
                           CameraDistance(self.position, t.position) <= static_cast<float>(t.lockRange) + margin &&
                           t.actorState == 1 && IsLineClear(lookAt, t.drawPosition);
@@ -107,7 +97,7 @@ void CViewModuleNormal::UpdateAutoLock() {
         LogLock(viewIndex, "let go of", target, hasSelf ? CameraDistance(self.position, t.position) : 0.0f);
         return;
     }
-    if (Flag(8) || OptionByte(32) == 1 || (stateWord & kLockedOn) != 0 || idleLockTime < wait || !hasSelf) return;
+    if (IsCameraBattleFlagSet(8) || OptionByte(32) == 1 || (stateWord & kLockedOn) != 0 || idleLockTime < wait || !hasSelf) return;
     const std::int32_t ownSide = battle.GetPlayerSide(player);
     std::uint32_t nearest = ICameraBattle::kNoSlot;
     float nearestDistance = 0.0f;
@@ -143,9 +133,9 @@ void CViewModuleNormal::UpdateAutoLock() {
 
 void CViewModuleNormal::UpdateLockOnInput() {
     ICameraBattle& battle = GetCameraBattle();
-    const std::uint32_t player = Player(playerIndex);
+    const std::uint32_t player = GetPlayer();
     if (AnyFlag({19, 20, 22, 23, 35, 36, 37, 38, 40, 51, 52}) || !battle.HasPlayer(player)) return;
-    if (Flag(8)) {
+    if (IsCameraBattleFlagSet(8)) {
         (void)battle.ReleaseLockOn(player);
         stateWord &= ~kLockedOn;
         return;
@@ -199,11 +189,11 @@ void CViewModuleNormal::UpdateLockOnInput() {
 void CViewModuleNormal::UpdateEnemyDistanceBonus() {
     if (!IsCombat()) return;
     ICameraBattle& battle = GetCameraBattle();
-    const std::uint32_t player = Player(playerIndex);
+    const std::uint32_t player = GetPlayer();
     SCameraArmy self;
     const std::int32_t ownSide = battle.GetPlayerSide(player);
     if (!battle.HasPlayer(player) || ownSide < 0 || !battle.GetArmy(battle.GetPlayerArmySlot(player), &self)) return;
-    const float full = Entry(29), none = Entry(30);
+    const float full = GetCameraParameter(29), none = GetCameraParameter(30);
     float g = 0.0f;
     for (std::uint32_t side = 0; side < 2; ++side) {
         if (battle.GetSideId(side) == ownSide) continue;
@@ -227,7 +217,7 @@ void CViewModuleNormal::UpdateEnemyDistanceBonus() {
             if (e > g) g = e;
         }
     }
-    const float step = Entry(32);
+    const float step = GetCameraParameter(32);
     const float a = distanceOffset;
     distanceOffset = std::fabs(a - g) > step ? a + (g > a ? step : -step) : g;
 }
@@ -236,14 +226,14 @@ void CViewModuleNormal::TurnTowardAttention() {
     if ((stateWord & (kLockedOn | kActionAttention | kSceneAttention)) == 0 || (stateWord & kSceneOverride) != 0) return;
     const float s = GetViewFrameStep();
     const bool attention = (stateWord & (kActionAttention | kSceneAttention)) != 0;
-    const float ease = Entry(26) - attentionTime > 1.0f ? Entry(26) - attentionTime : 1.0f;
+    const float ease = GetCameraParameter(26) - attentionTime > 1.0f ? GetCameraParameter(26) - attentionTime : 1.0f;
     float c = WrapCameraAngle(Bearing(lookAt, attentionPoint) - Bearing(eye, lookAt));
     bool turn = true;
     if ((stateWord & kLockedOn) != 0) {
         const float g = Horizontal(lookAt, attentionPoint);
-        const float nearD = Entry(17), farD = Entry(18);
-        const float rate0 = Entry(19) / 100.0f;
-        const float rate1 = ((stateWord & kAutoLock) != 0 ? Entry(21) : Entry(20)) / 100.0f;
+        const float nearD = GetCameraParameter(17), farD = GetCameraParameter(18);
+        const float rate0 = GetCameraParameter(19) / 100.0f;
+        const float rate1 = ((stateWord & kAutoLock) != 0 ? GetCameraParameter(21) : GetCameraParameter(20)) / 100.0f;
         if (farD <= nearD || rate0 >= rate1 || g < nearD) {
             turn = false;
         } else {
@@ -254,7 +244,7 @@ void CViewModuleNormal::TurnTowardAttention() {
     }
     if (attention) c /= ease;
     if (turn) {
-        const float b = (attention ? Entry(23) : Entry(22)) / 100.0f * kDegree;
+        const float b = (attention ? GetCameraParameter(23) : GetCameraParameter(22)) / 100.0f * kDegree;
         if (!(b > std::fabs(c))) {
             if (b != 0.0f) c += c > 0.0f ? -b : b;
             if (c != 0.0f) {
@@ -272,7 +262,7 @@ void CViewModuleNormal::TurnTowardAttention() {
     float w = -std::asin(q < -1.0f ? -1.0f : (q > 1.0f ? 1.0f : q));
     w = w < control.minElevation ? control.minElevation : (w > control.maxElevation ? control.maxElevation : w);
     float u = (w - GetPitch()) / ease;
-    const float b = Entry(25) / 100.0f * kDegree;
+    const float b = GetCameraParameter(25) / 100.0f * kDegree;
     if (b > std::fabs(u)) return;
     if (b != 0.0f) u += u > 0.0f ? -b : b;
     Vector4 turned = eye;
@@ -282,7 +272,7 @@ void CViewModuleNormal::TurnTowardAttention() {
 
 bool CViewModuleNormal::StartTimedReset() {
     if ((actionAttributes & kResetRequest) == 0) return false;
-    const std::uint32_t player = Player(playerIndex);
+    const std::uint32_t player = GetPlayer();
     yawTurnTarget = GetPlayerActorRotation(player).y;
     yawTurnRemaining = yawTurnLength = 12.0f;
     pitchTurnTarget = GetDistanceParams().defaultPitch;
@@ -331,7 +321,7 @@ void CViewModuleNormal::OnPlayerSwitched(const Vector4& newPosition) {
 }
 
 bool CViewModuleNormal::IsActorCulled(const Vector4& /*position*/, float /*radius*/, std::int32_t /*actor*/) const {
-    return Flag(52);
+    return IsCameraBattleFlagSet(52);
 }
 
 bool CViewModuleNormal::IsActorHidden(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const {
@@ -355,7 +345,7 @@ std::int32_t CViewModuleNormal::GetActorFadeRequest(const Vector4& /*position*/,
     float f = 1.0f;
     if (a.character) {
         f = 2.0f;
-        const Vector4& own = GetPlayerActorDrawPosition(Player(playerIndex));
+        const Vector4& own = GetPlayerActorDrawPosition(GetPlayer());
         const float turn = std::fabs(WrapCameraAngle(Bearing(viewTarget, a.position) - Bearing(viewTarget, viewEye)));
         if (CameraDistance(a.position, viewEye) > CameraDistance(own, viewEye) || turn >= 30.0f * kDegree ||
             CameraDistance(own, a.drawPosition) < radius + 100.0f)
@@ -364,7 +354,7 @@ std::int32_t CViewModuleNormal::GetActorFadeRequest(const Vector4& /*position*/,
     if (a.playerControlled) f = 0.6666667f;
     const float size = f * radius > 100.0f ? f * radius : 100.0f;
     const float h = std::sqrt(d.x * d.x + d.z * d.z);
-    if (h > Entry(12) / 100.0f * size) return 1;
-    if (h < Entry(11) / 100.0f * size) return 0;
+    if (h > GetCameraParameter(12) / 100.0f * size) return 1;
+    if (h < GetCameraParameter(11) / 100.0f * size) return 0;
     return 2;
 }

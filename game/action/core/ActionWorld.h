@@ -349,6 +349,12 @@ public:
     virtual bool IsHiddenByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/, std::int32_t /*actor*/) const {
         return false;
     }
+    // The camera's fade answer for the actor: 0 fade out, 1 fade in, 2 no change, 3 hide
+    // at once.
+    virtual std::int32_t GetViewFadeRequest(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/,
+                                            std::int32_t /*actor*/) const {
+        return 2;
+    }
     // The army's target: its unit slot (536 none) and its target point; false without
     // the army.
     virtual bool GetArmyTarget(std::uint32_t /*armySlot*/, std::uint32_t* /*unitSlot*/, Vector4* /*point*/) const {

@@ -1120,4 +1120,25 @@ TEST_F(CameraManagerTest, TheSmallModulesKeepTheirRules) {
     Activate(CCameraManager::kVanish);
     UpdateCameraManager();
     EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+
+    // Without a motion from the director the motion camera ends at once, its lens restored.
+    View().m_fieldOfViewDegrees = 40.0f;
+    Activate(CCameraManager::kMotion);
+    EXPECT_EQ(Camera().GetViewTarget(0), -1);
+    View().m_fieldOfViewDegrees = 20.0f;
+    UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+    EXPECT_FLOAT_EQ(View().m_fieldOfViewDegrees, 40.0f);
+}
+
+// Without arms reporting a kind the arms camera is the field camera at 30 units.
+TEST_F(CameraManagerTest, TheArmsCameraWithoutAnAimingKindFramesAtThirtyUnits) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = WalkerPosition;
+    SetCameraActorHooks(hooks);
+    g_walker = Vector4{4000.0f, 50.0f, 4000.0f, 1.0f};
+    Activate(CCameraManager::kArmsOperate);
+    for (int i = 0; i < 40; ++i) UpdateCameraManager();
+    EXPECT_EQ(static_cast<CViewModuleArmsOperate&>(Module()).aimMode, 0);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), 30.0f, 0.5f);
 }
