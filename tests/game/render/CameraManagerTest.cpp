@@ -1142,3 +1142,18 @@ TEST_F(CameraManagerTest, TheArmsCameraWithoutAnAimingKindFramesAtThirtyUnits) {
     EXPECT_EQ(static_cast<CViewModuleArmsOperate&>(Module()).aimMode, 0);
     EXPECT_NEAR(CameraDistance(View().eye, View().target), 30.0f, 0.5f);
 }
+
+// The close flag turns on below 80 units from the look-at and off only at 160 or more.
+TEST_F(CameraManagerTest, TheCloseFlagTurnsOnBelowEightyAndOffAtOneHundredSixty) {
+    Activate(CCameraManager::kNormal);
+    const struct {
+        float distance;
+        bool close;
+    } rows[] = {{200.0f, false}, {120.0f, false}, {79.0f, true}, {120.0f, true}, {159.0f, true}, {160.0f, false}, {100.0f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.distance);
+        View().SetEye(Vector4{kLookAt.x, kLookAt.y + row.distance * 0.6f, kLookAt.z - row.distance * 0.8f, 1.0f});
+        UpdateCameraManager();
+        EXPECT_EQ((Module().stateWord & (1u << 4)) != 0, row.close);
+    }
+}
