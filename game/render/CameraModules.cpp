@@ -368,6 +368,8 @@ bool CViewModuleNormal::RotateByStick() {
 }
 
 void CViewModuleNormal::UpdateInput() {
+    // The character's position module holds no camera shift yet (the actors' position
+    // modules): nothing is added to the points before they follow.
     if (FollowsCharacter()) {
         // The eye keeps its offset to the look-at as it follows (dragged instead while
         // the camera assist runs), then stays within the distance and pitch limits.
