@@ -8,6 +8,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/main/Main.h"
+#include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "game/ui/hud/Battle2D.h"
@@ -56,6 +57,7 @@ bool CBattleMainFrame::StepsInline(bool current) {
 void CBattleMainFrame::OnBegin() {
     SetBattleCallTable(&m_calls);
     CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
+    CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera, &GetActorFadeByCamera);
     m_scene.Setup(m_setup);
 }
 
@@ -85,6 +87,7 @@ void CBattleMainFrame::OnEnd() {
     m_scene.Finish();
     m_draw.Release();
     CBattleActionWorld::SetViewShownQuery(nullptr);
+    CBattleActionWorld::SetViewActorQueries(nullptr, nullptr, nullptr);
     SetBattleCallTable(nullptr);
 }
 

@@ -26,6 +26,27 @@ public:
     using ViewShownQuery = bool (*)(std::uint32_t view);
     // Installed by the program over the view manager; null: the battle's flags alone.
     static void SetViewShownQuery(ViewShownQuery query) { s_viewShown.store(query, std::memory_order_release); }
+    // The cameras' answers, installed by the program over the camera manager; without
+    // them nothing is culled or hidden.
+    using ViewActorQuery = bool (*)(std::uint32_t view, const Vector4& point, float size, std::int32_t actor);
+    using ViewFadeQuery = std::int32_t (*)(std::uint32_t view, const Vector4& point, float size, std::int32_t actor);
+    static void SetViewActorQueries(ViewActorQuery culled, ViewActorQuery hidden, ViewFadeQuery fade) {
+        s_viewCulled.store(culled, std::memory_order_release);
+        s_viewHidden.store(hidden, std::memory_order_release);
+        s_viewFade.store(fade, std::memory_order_release);
+    }
+    std::int32_t GetViewFadeRequest(std::uint32_t view, const Vector4& point, float size, std::int32_t actor) const override {
+        const ViewFadeQuery q = s_viewFade.load(std::memory_order_acquire);
+        return q != nullptr ? q(view, point, size, actor) : 2;
+    }
+    bool IsCulledByView(std::uint32_t view, const Vector4& point, float size, std::int32_t actor) const override {
+        const ViewActorQuery q = s_viewCulled.load(std::memory_order_acquire);
+        return q != nullptr && q(view, point, size, actor);
+    }
+    bool IsHiddenByView(std::uint32_t view, const Vector4& point, float size, std::int32_t actor) const override {
+        const ViewActorQuery q = s_viewHidden.load(std::memory_order_acquire);
+        return q != nullptr && q(view, point, size, actor);
+    }
     bool GetExhibitionState(std::uint32_t* mode, std::uint8_t* showFlag) const override;
 
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override;
@@ -226,6 +247,9 @@ public:
 
 private:
     static inline std::atomic<ViewShownQuery> s_viewShown{nullptr};
+    static inline std::atomic<ViewActorQuery> s_viewCulled{nullptr};
+    static inline std::atomic<ViewActorQuery> s_viewHidden{nullptr};
+    static inline std::atomic<ViewFadeQuery> s_viewFade{nullptr};
     bool m_viewEnabled[2] = {true, true};
     std::atomic<std::uint32_t> m_endedUnits{0};
     std::atomic<std::uint32_t> m_damagePopups{0};

@@ -274,6 +274,24 @@ void CCameraManager::Shake(std::uint32_t view, std::int32_t shakeType, const Vec
 
 bool CCameraManager::IsShaking(std::uint32_t view) const { return GetModule(view) != nullptr && GetModule(view)->IsShaking(); }
 
+void CCameraManager::FinishEventView(std::uint32_t view) {
+    switch (GetCurrentType(view)) {
+    case kTalk: static_cast<CViewModuleTalk*>(GetModule(view))->BeginFinish(); break;
+    case kRuller: static_cast<CViewModuleRuller*>(GetModule(view))->BeginReturn(); break;
+    case kRullerMiss: static_cast<CViewModuleRullerMiss*>(GetModule(view))->BeginReturn(); break;
+    default: break;
+    }
+}
+
+void CCameraManager::FinishTalkView(std::uint32_t view, std::uint8_t smooth) {
+    if (GetCurrentType(view) == kTalk) static_cast<CViewModuleTalk*>(GetModule(view))->Finish(smooth);
+}
+
+void CCameraManager::ShiftNormalView(std::uint32_t view, const Vector4& position) {
+    if (GetCurrentType(view) != kNormal) return;
+    static_cast<CViewModuleNormal*>(GetModule(view))->OnPlayerSwitched(position);
+}
+
 bool CCameraManager::IsActorCulled(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const {
     return GetModule(view) != nullptr && GetModule(view)->IsActorCulled(position, radius, actor);
 }
@@ -287,12 +305,13 @@ std::int32_t CCameraManager::GetActorFadeRequest(std::uint32_t view, const Vecto
     return GetModule(view) != nullptr ? GetModule(view)->GetActorFadeRequest(position, radius, actor) : -1;
 }
 
-void CCameraManager::StartPoseSwing(std::uint32_t /*view*/) {
-    // The pose camera's swing states come with its behaviour (issue 170).
+void CCameraManager::StartPoseSwing(std::uint32_t view) {
+    if (GetCurrentType(view) == kPose) static_cast<CViewModulePose*>(GetModule(view))->poseState = 1;
 }
 
-void CCameraManager::StopPoseSwing(std::uint32_t /*view*/) {
-    // As StartPoseSwing.
+// The swing stops; the distance is still kept.
+void CCameraManager::StopPoseSwing(std::uint32_t view) {
+    if (GetCurrentType(view) == kPose) static_cast<CViewModulePose*>(GetModule(view))->poseState = 0;
 }
 
 // The type is tested on view 0's module, the call goes to the given view's.
@@ -433,4 +452,20 @@ void UpdateCameraManager() {
 
 void PostUpdateCameraManager() {
     if (g_cameraManager != nullptr) g_cameraManager->PostUpdate();
+}
+
+bool IsActorCulledByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    return manager != nullptr && manager->IsActorCulled(view, position, radius, actor);
+}
+
+bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    return manager != nullptr && manager->IsActorHidden(view, position, radius, actor);
+}
+
+std::int32_t GetActorFadeByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) {
+    const CCameraManager* manager = CCameraManager::Get();
+    const std::int32_t answer = manager != nullptr ? manager->GetActorFadeRequest(view, position, radius, actor) : -1;
+    return answer < 0 ? 2 : answer;
 }

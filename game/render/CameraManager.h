@@ -111,17 +111,16 @@ public:
     bool IsActorCulled(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
     bool IsActorHidden(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
     std::int32_t GetActorFadeRequest(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor) const;
-    // The pose camera's swing (its behaviour comes with issue 170).
+    // The pose camera's swing on (from state 1) and off.
     void StartPoseSwing(std::uint32_t view);
     void StopPoseSwing(std::uint32_t view);
-    // The event cameras' finish (ruler, ruler miss, talk), the exhibition's orbit reset,
-    // the normal camera's re-anchoring and the motion camera's play time and event flag:
-    // the modules that answer them come with issue 170; until then nothing changes and
-    // the motion camera's answers are 0.
-    void FinishEventView(std::uint32_t /*view*/) {}
-    void FinishTalkView(std::uint32_t /*view*/, std::uint8_t /*smooth*/) {}
+    // The event cameras' return (ruler, ruler miss, talk) and the talk camera's finish; the exhibition's orbit reset and the motion camera's play time
+    // and event flag wait for their modules: nothing changes and the answers are 0.
+    void FinishEventView(std::uint32_t view);
+    void FinishTalkView(std::uint32_t view, std::uint8_t smooth);
     void ResetExhibitionOrbit(std::uint32_t /*view*/) {}
-    void ShiftNormalView(std::uint32_t /*view*/, const Vector4& /*position*/) {}
+    // The controlled character changed: the normal camera carries itself to the new one.
+    void ShiftNormalView(std::uint32_t view, const Vector4& position);
     float GetMotionViewValue(std::uint32_t /*view*/) const { return 0.0f; }
     std::uint8_t GetMotionViewFlag(std::uint32_t /*view*/) const { return 0; }
     void ClearMotionViewFlag(std::uint32_t /*view*/) {}
@@ -197,3 +196,8 @@ private:
 // The manager's step and post-step (nothing without a manager).
 void UpdateCameraManager();
 void PostUpdateCameraManager();
+// The cameras' cull and hide answers the actor draw asks for (false without a manager).
+bool IsActorCulledByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);
+bool IsActorHiddenByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);
+// The fade answer (2, no change, without a manager or module).
+std::int32_t GetActorFadeByCamera(std::uint32_t view, const Vector4& position, float radius, std::int32_t actor);

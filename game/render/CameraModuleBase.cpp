@@ -673,3 +673,8 @@ float CViewModuleBase::LimitPitchStep(float s, const Vector4& pivot, float b, fl
     if (s > 0.0f && (b > e || std::fabs(s) > std::fabs(e - b))) return e - b;
     return s;
 }
+
+float GetCameraParameter(std::uint32_t entry) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? static_cast<float>(blocks->Get(0, entry)) : 0.0f;
+}

@@ -66,6 +66,9 @@ const SCameraActorHooks& GetCameraActorHooks();
 // The pad's alternative input (keyboard and mouse): no dead zone and the second row of
 // camera speeds. The pad manager has no such flag yet (issue 18 adds it and sets it
 // here); until then it stays off.
+// Entry n of the camera parameter block (block 0), 0 without the blocks.
+float GetCameraParameter(std::uint32_t entry);
+
 bool IsCameraAlternativeInput();
 void SetCameraAlternativeInput(bool on);
 
@@ -185,6 +188,8 @@ public:
     float LimitYawStep(float step, const Vector4& pivot, float referenceYaw, float minimum, float maximum) const;
     float LimitPitchStep(float step, const Vector4& pivot, float lower, float upper) const;
 
+    // The player whose character the module frames (0 before the link).
+    std::uint32_t GetPlayer() const { return playerIndex < 0 ? 0u : static_cast<std::uint32_t>(playerIndex); }
     // The manager's link: the view, player 0, the view index and the type.
     void Link(CView* view, std::int32_t viewIndexIn, std::int32_t typeIn) {
         viewState = view, playerIndex = 0, viewIndex = viewIndexIn, type = typeIn;

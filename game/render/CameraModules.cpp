@@ -4,6 +4,7 @@
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraBattle.h"
 #include "game/render/CameraCollision.h"
 #include "game/render/CameraManager.h"
 #include "game/render/CameraMath.h"
@@ -11,6 +12,7 @@
 #include "game/render/View.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/LogFile.h"
+#include "source/system/MathUtil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,13 +39,6 @@ void LogFlight(std::int32_t view, const CameraPath& path, float totalFrames) {
     LogPrintf(GetLog(), "%s %u points\n", line, points);
 }
 
-void SetBattleFlagBit(std::uint32_t bit, bool on) {
-    CBattleEnv* env = CBattleEnv::GetInstance();
-    if (env == nullptr) return;
-    const std::uint64_t mask = 1ull << bit;
-    env->SetFlags(on ? env->GetFlags() | mask : env->GetFlags() & ~mask);
-}
-
 bool SamePoint(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The module starts from the view's points.
@@ -67,11 +62,6 @@ std::int32_t NormalRecord() {
 
 bool IsCombatScene() { return NormalRecord() == 0; }
 
-bool BattleFlag(std::uint32_t bit) {
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    return env != nullptr && env->IsBattleFlagSet(bit);
-}
-
 float Elevation(const Vector4& eye, const Vector4& point) {
     const float d = CameraDistance(eye, point);
     if (!(d > 0.0f)) return 0.0f;
@@ -88,13 +78,13 @@ bool IsSoundPoint(const Vector4& p) { return !std::isnan(p.x) && !std::isnan(p.y
 bool CViewModuleNormal::FollowsCharacter() const {
     const SCameraActorHooks& hooks = GetCameraActorHooks();
     Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     if (hooks.playerPosition == nullptr || !hooks.playerPosition(player, &position, &previous)) return false;
     return !(position.x == 0.0f && position.y == 0.0f && position.z == 0.0f);
 }
 
 Vector4 CViewModuleNormal::ComputeFollowPoint() const {
-    if (BattleFlag(52)) {
+    if (IsCameraBattleFlagSet(52)) {
         const Vector4 origin{0.0f, 0.0f, 0.0f, 1.0f};
         return Vector4{origin.x, origin.y + GetDistanceParams().targetHeight, origin.z, 1.0f};
     }
@@ -155,7 +145,7 @@ void CViewModuleNormal::ResetView() {
         if (viewState != nullptr && SetViewEyeTarget(*viewState, eye, lookAt)) viewState->ComputeOrbitAngles();
         return;
     }
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     referenceAngles = GetPlayerActorRotation(player);
     const Vector4 f = ComputeFollowPoint();
     const float d = (GetMinDistance() + GetMaxDistance()) * 0.5f;
@@ -175,8 +165,8 @@ void CViewModuleNormal::ResetView() {
 }
 
 void CViewModuleNormal::FollowLookAt() {
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
-    referenceAngles = BattleFlag(52) ? Vector4{0.0f, 0.0f, 0.0f, 1.0f} : GetPlayerActorRotation(player);
+    const auto player = GetPlayer();
+    referenceAngles = IsCameraBattleFlagSet(52) ? Vector4{0.0f, 0.0f, 0.0f, 1.0f} : GetPlayerActorRotation(player);
     const Vector4 f = ComputeFollowPoint();
     const float fd = CameraDistance(f, lookAt);
     const Vector4 u = fd > 0.0f ? Vector4{(f.x - lookAt.x) / fd, (f.y - lookAt.y) / fd, (f.z - lookAt.z) / fd, 0.0f}
@@ -247,7 +237,7 @@ void CViewModuleNormal::FollowLookAt() {
 
 void CViewModuleNormal::Update() {
     CViewModuleBase::Update();
-    const auto player = static_cast<std::uint32_t>(playerIndex < 0 ? 0 : playerIndex);
+    const auto player = GetPlayer();
     // The controlled character's rotation: its yaw is what the assist turns behind.
     referenceAngles = GetPlayerActorRotation(player);
     // The shake widened the lens: it closes again once the shake has stopped.
@@ -272,10 +262,16 @@ void CViewModuleNormal::Update() {
     if (TestPlayerActionAttr(player, 8)) actionAttributes |= 0x10u;
     if (TestPlayerActionAttr(player, 7)) actionAttributes |= 0x20u;
     distanceParamIndex = controlParamIndex = NormalRecord();
+    // The character's behaviour target and the scene director's actor have no source
+    // yet (the actors' behaviour modules and the director's scenes): no attention point
+    // of theirs, and the view never follows a scene actor.
+    stateWord &= ~(kActionAttention | kSceneAttention);
+    UpdateAutoLock();
+    UpdateLockOnInput();
     FollowLookAt();
     // The look-at's height over the character.
     const float preset = GetDistanceParams().targetHeight;
-    if (BattleFlag(52) || (actionAttributes & 1u) == 0) {
+    if (IsCameraBattleFlagSet(52) || (actionAttributes & 1u) == 0) {
         targetHeight = preset;
     } else if ((actionAttributes & 4u) == 0) {
         Vector4 position{0, 0, 0, 1}, previous{0, 0, 0, 1};
@@ -284,6 +280,7 @@ void CViewModuleNormal::Update() {
         targetHeight = IsPlayerModelValid(player) ? (lookAt.y - position.y) * k + (1.0f - k) * targetHeight : preset;
         SetTarget(Vector4{lookAt.x, position.y + targetHeight, lookAt.z, lookAt.w});
     }
+    UpdateEnemyDistanceBonus();
     const bool attribute12 = TestPlayerActionAttr(player, 12);
     if ((stateWord & (1u << 3)) == 0 && attribute12) flags |= kAssistAllowed;
     else flags &= ~kAssistAllowed;
@@ -371,6 +368,8 @@ bool CViewModuleNormal::RotateByStick() {
 }
 
 void CViewModuleNormal::UpdateInput() {
+    // The character's position module holds no camera shift yet (the actors' position
+    // modules): nothing is added to the points before they follow.
     if (FollowsCharacter()) {
         // The eye keeps its offset to the look-at as it follows (dragged instead while
         // the camera assist runs), then stays within the distance and pitch limits.
@@ -381,7 +380,7 @@ void CViewModuleNormal::UpdateInput() {
         ClampDistanceToRange();
         ClampPitchToRange();
     }
-    if (!BattleFlag(19) && !BattleFlag(20) && RotateByStick()) {
+    if (!IsCameraBattleFlagSet(19) && !IsCameraBattleFlagSet(20) && (StepTimedReset() || StartTimedReset() || RotateByStick())) {
         stateWord |= 1u << 3;
         sceneYawStart = sceneYawSaved = GetYaw();
         scenePitchStart = scenePitchSaved = -Elevation(eye, lookAt);
@@ -389,6 +388,7 @@ void CViewModuleNormal::UpdateInput() {
     } else {
         stateWord &= ~(1u << 3);
     }
+    if (FollowsCharacter()) TurnTowardAttention();
     (void)StepTransition();
     if (UpdateShake(lookAt, GetDistanceParams().maxDistance)) stateWord |= 4u;
 }
@@ -400,6 +400,14 @@ void CViewModuleNormal::Apply() {
     const float limit = (stateWord & (1u << 4)) != 0 ? 160.0f : 80.0f;
     if (CameraDistance(viewState->eye, viewState->target) < limit) stateWord |= 1u << 4;
     else stateWord &= ~(1u << 4);
+    // The camp shows a unit (the one the leader talks to, or its menu's): the talk camera.
+    SCameraArmy unit;
+    const std::uint32_t selected = GetCampSelectedUnit();
+    const std::uint32_t shown = selected < ICameraBattle::kNoSlot ? selected : GetCampMenuUnit();
+    if (shown < ICameraBattle::kNoSlot && GetCameraBattle().GetArmy(shown, &unit)) {
+        if (CCameraManager* manager = CCameraManager::Get())
+            manager->WriteRequest(static_cast<std::uint32_t>(viewIndex), CCameraManager::kTalk, 1);
+    }
 }
 
 // --- fly-through ---
@@ -439,10 +447,10 @@ void CViewModuleFlyThrough::Init(std::uint8_t keepView, CView* view) {
     flightTimer.elapsedSeconds = 0.0f;
     flightTimer.interval = -1.0f;
     (void)StartRealTimeUpdate(&flightTimer);
-    SetBattleFlagBit(kFlightFlag, true);
+    SetCameraBattleFlag(kFlightFlag, true);
 }
 
-void CViewModuleFlyThrough::Term() { SetBattleFlagBit(kFlightFlag, false); }
+void CViewModuleFlyThrough::Term() { SetCameraBattleFlag(kFlightFlag, false); }
 
 void CViewModuleFlyThrough::Update() {
     CViewModuleBase::Update();
@@ -509,9 +517,30 @@ void CViewModuleFlyThrough::Apply() {
 
 // --- world map ---
 
-void CViewModuleWorldMap::Init(std::uint8_t /*keepView*/, CView* view) { TakeViewPoints(*this, view); }
+namespace {
+constexpr float kWorldMapEyeRaise = 1500.0f, kWorldMapEyeBack = 2500.0f;
+constexpr float kWorldMapLookDrop = 50.0f, kWorldMapLookBack = 30.0f;
+} // namespace
+
+void CViewModuleWorldMap::Init(std::uint8_t /*keepView*/, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    TakeViewPoints(*this, view);
+    if (view == nullptr) return;
+    savedFov = view->m_fieldOfViewDegrees;
+    view->m_fieldOfViewDegrees = GetWorldMapFieldOfView();
+}
+
+void CViewModuleWorldMap::Term() {
+    if (viewState != nullptr) viewState->m_fieldOfViewDegrees = savedFov;
+}
 
 void CViewModuleWorldMap::UpdateInput() {
+    // Above and behind the map's centre, looking down onto it.
+    Vector4 target, from;
+    (void)GetWorldMapTargetBase(&target);
+    (void)GetWorldMapEyeBase(&from);
+    SetEyeTarget(Vector4{from.x, from.y + kWorldMapEyeRaise, from.z + kWorldMapEyeBack, from.w},
+                 Vector4{target.x, target.y - kWorldMapLookDrop, target.z - kWorldMapLookBack, target.w});
     if (moveFrames <= 0.0f) return;
     moveFrames -= GetViewFrameStep();
     if (moveFrames <= 0.0f) {

@@ -14,15 +14,43 @@
 // eye keeps its offset within the distance and pitch limits, the right stick turns it
 // about the look-at (the control record's speeds, curve, inertia and limits), and a
 // reset places it behind the character. Without a character it holds the view's
-// placement. Lock-on, attention points and the actors' fading come with issue 170.
+// placement. It locks on to enemies (by the lock-on button, or by itself to the nearest
+// enemy in reach), turns toward what it is locked on to, backs off from large enemies
+// and answers the actor draw which actors to cull, hide or fade.
 class CViewModuleNormal : public CViewModuleBase {
 public:
+    // stateWord bits of the targeting.
+    static constexpr std::uint32_t kLockedOn = 1u << 12;
+    static constexpr std::uint32_t kActionAttention = 1u << 13;
+    static constexpr std::uint32_t kSceneAttention = 1u << 14;
+    static constexpr std::uint32_t kAutoLock = 1u << 16;
+    static constexpr std::uint32_t kManualTurn = 1u << 17;
+    static constexpr std::uint32_t kSceneOverride = 1u << 18;
+    // actionAttributes bit 6: the reset button asked for a reset this step.
+    static constexpr std::uint32_t kResetRequest = 1u << 6;
+
     void Update() override;
     void UpdateInput() override;
     void Apply() override;
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
     void ResetView() override;
+    bool IsActorCulled(const Vector4& position, float radius, std::int32_t actor) const override;
+    bool IsActorHidden(const Vector4& position, float radius, std::int32_t actor) const override;
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    // The battle moved control to another character standing at the position: a
+    // transition carries the camera there (40 frames when the way is blocked).
+    void OnPlayerSwitched(const Vector4& newPosition);
+
+    // The targeting steps, in the order Update and UpdateInput run them.
+    void UpdateAutoLock();
+    void UpdateLockOnInput();
+    void UpdateEnemyDistanceBonus();
+    void TurnTowardAttention();
+    // The timed reset behind the character: its start on the reset request, then its
+    // 12 frames; true when it acted this step.
+    bool StartTimedReset();
+    bool StepTimedReset();
     // The stick's turn of this step; true when it acted (an inertial turn alone does not).
     bool RotateByStick();
     // The controlled character stands on the field (its position is not the origin).
@@ -38,8 +66,12 @@ public:
     float idleLockTime = 0.0f;
     float followEaseTime = 0.0f;
 
-private:
+protected:
     void FollowLookAt();
+
+private:
+    // Nothing between the look-at and the point: no collision ray or stage wall hit.
+    bool IsLineClear(const Vector4& from, const Vector4& to) const;
     void ClampDistanceToRange();
     void ClampPitchToRange();
 };
@@ -78,36 +110,161 @@ private:
     bool EyeLegRuns() const { return eyeLegFrames > 0.0f || eyeLegElapsed < 0.0f; }
 };
 
-// Type 9: the world map's camera as the map's screens drive it: a turn to a map
-// location or back to the whole map runs kFocusFrames with the transition flag set.
-// Its placement over the map comes with issue 170.
+// Type 9: the world map's camera, over the map with its own lens, as the map's screens
+// drive it: a turn to a map location or back to the whole map runs kFocusFrames with
+// the transition flag set. Only the map's cursor actor is drawn.
 class CViewModuleWorldMap : public CViewModuleBase {
 public:
     static constexpr std::int32_t kFocusFrames = 30;
+    static constexpr std::int32_t kCursorActor = 1092;
     void UpdateInput() override;
     void Init(std::uint8_t keepView, CView* view) override;
-    void Term() override {}
+    void Term() override;
+    bool IsActorHidden(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const override {
+        return actor != kCursorActor;
+    }
     void StartMove(std::int32_t location);
     void EndMove();
     std::int32_t GetFocus() const { return focus; }
 
     std::int32_t focus = -1; // the location turned to, -1 the whole map
     float moveFrames = 0.0f;
+    float savedFov = 40.0f;
 };
 
-// The modules whose own behaviour comes with issue 170: each keeps the camera where the
-// previous module left it and commits it.
+// The exhibition camera's behaviour is not built (the showcase places its own views): it
+// keeps the camera where the previous module left it and commits it.
 class CViewModuleStill : public CViewModuleBase {
 public:
     void Init(std::uint8_t keepView, CView* view) override;
     void Term() override {}
 };
-class CViewModuleMotion final : public CViewModuleStill {};
-class CViewModuleArmsOperate final : public CViewModuleStill {};
 class CViewModuleExhibition final : public CViewModuleStill {};
-class CViewModuleAbyss final : public CViewModuleStill {};
-class CViewModuleRuller final : public CViewModuleStill {};
-class CViewModuleRullerMiss final : public CViewModuleStill {};
-class CViewModuleTalk final : public CViewModuleStill {};
-class CViewModulePose final : public CViewModuleStill {};
-class CViewModuleVanish final : public CViewModuleStill {};
+
+// Type 3: while the character operates a battle weapon. Arms of kinds 0 and 1 would give
+// an aiming view from the operator's head; no arms unit reports its kind yet, so it is the
+// field camera at 30 units without the field camera's targeting.
+class CViewModuleArmsOperate final : public CViewModuleNormal {
+public:
+    void Update() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    bool IsActorHidden(const Vector4& position, float radius, std::int32_t actor) const override;
+    Vector4 aimPoint{0, 0, 0, 1};
+    std::int32_t aimMode = -1;
+};
+
+// Type 1: an authored camera motion the scene director hands to a view, placed by its
+// scene actor. The director holds no motions or scene actors yet (issue 190), so the
+// motion ends at once and the normal camera takes over; the blend of the lens back
+// (10 frames, motion kind 1) and the restore of the lens at the end are its own.
+class CViewModuleMotion final : public CViewModuleBase {
+public:
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+    std::int32_t GetTarget() const override { return motionKind; }
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    float playRate = 1.0f, playTime = 0.0f;
+    float savedFov = 0.0f, savedRoll = 0.0f, savedNear = 0.0f, savedFar = 0.0f;
+    float lastFov = 0.0f, lastRoll = 0.0f, lastNear = 0.0f, lastFar = 0.0f;
+    float blendOutTime = -1.0f;
+    std::int32_t motionKind = -1;
+    std::uint8_t eventFlag = 1;
+
+private:
+    void EndMotion();
+};
+
+// Type 5: stays where the previous camera left the view, watches the player's actor
+// and lifts the eye for 60 frames.
+class CViewModuleAbyss final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    Vector4 watchPoint{0, 0, 1, 0};
+    float riseTimer = 0.0f;
+    float risePerStep = 0.0f;
+};
+
+// Type 6: an overhead view of the character turned by the ruler's bearing; clips what
+// stands within 600 of the eye until it returns toward the normal camera.
+class CViewModuleRuller : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kReturning = 1u << 0;
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+    void BeginReturn();
+    Vector4 returnOffset{0, 0, 0, 0};
+};
+
+// Type 7: holds the view but never lets the eye sink below the look-at.
+class CViewModuleRullerMiss final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    void BeginReturn();
+};
+
+// Type 10: the victory pose's swinging view: turns one way until the swing limit, holds,
+// turns back, holds, at the party's distance.
+class CViewModulePose final : public CViewModuleBase {
+public:
+    void Update() override;
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    std::int32_t poseState = 5;
+    float poseYaw = 0.0f;
+    float poseTime = 0.0f;
+};
+
+// Type 11: a still camera while the scene director's scene for the view lasts.
+class CViewModuleVanish final : public CViewModuleBase {
+public:
+    void UpdateInput() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override;
+};
+
+// Type 8: frames a speaker and the one it speaks to, from the side of the line between
+// them the camera stood on: in the camp the army its selection or menu shows and the
+// player's (modes 0, 2..7), in a conversation the speaker and the listener (mode 1).
+// When the source goes it turns back and hands the view to the normal camera.
+class CViewModuleTalk final : public CViewModuleBase {
+public:
+    static constexpr std::uint32_t kFinishing = 1u << 0;
+    static constexpr std::uint32_t kFinishedSmoothly = 1u << 1;
+    static constexpr std::uint32_t kFrozen = 1u << 2;
+
+    void Update() override;
+    void UpdateInput() override;
+    void Apply() override;
+    void Init(std::uint8_t keepView, CView* view) override;
+    void Term() override {}
+    std::int32_t GetActorFadeRequest(const Vector4& position, float radius, std::int32_t actor) const override;
+    // Turns back toward the normal camera's place.
+    void BeginFinish();
+    // Smooth: back to the points it started from, then handed over; else at once.
+    void Finish(std::uint8_t smooth);
+
+    Vector4 savedLookAt{0, 0, 0, 1}, savedEye{0, 0, 0, 1};
+    Vector4 talkLookAt{0, 0, 0, 1}, talkEye{0, 0, 0, 1};
+    Vector4 speakerPoint{0, 0, 0, 1}, listenerPoint{0, 0, 0, 1};
+    Vector4 speakerPosition{0, 0, 0, 1}, listenerPosition{0, 0, 0, 1};
+    std::uint32_t speaker = 536, listener = 536; // army slots
+    std::int32_t talkMode = -1;
+    std::int32_t talkSide = -1;
+    float noTalkTime = 0.0f;
+
+private:
+    void ComputeLookAt();
+    void ComputeEye();
+};

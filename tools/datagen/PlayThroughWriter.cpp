@@ -66,10 +66,16 @@ std::string PlayThroughScript() {
     w.Comment("B again inside the first swing's window for the second) every second: the stone and the");
     w.Comment("wave its swings throw strike the monsters ahead.");
     w.Wait("Battle Paragraphs : message 1");
+    w.Comment("The right stick's click locks the camera on to the monster ahead before the first swing,");
+    w.Comment("and again lets it go after the sixth; the left shoulder then turns the camera back behind");
+    w.Comment("the leader.");
+    w.Pad(4, "rs");
     for (int swing = 0, at = 10; swing < 12; ++swing, at += 60) {
         w.Key(at, "b");
         w.Key(at + 12, "b");
         if (swing == 2) w.Capture(at + 30, "mid_battle");
+        if (swing == 5) w.Pad(at + 40, "rs");
+        if (swing == 6) w.Pad(at + 40, "lb");
     }
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");

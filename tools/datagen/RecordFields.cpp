@@ -18,7 +18,9 @@ void AssignFields(CFamilyData& r, FieldAssigner& f) {
         "smallIcon", r.smallIcon)("battleMotion", r.battleMotionCategory)("sceneMotion", r.sceneMotionCategory);
 }
 
-void AssignFields(CPersonalFixData& r, FieldAssigner& f) { f("id", r.id)("family", r.familyId); }
+void AssignFields(CPersonalFixData& r, FieldAssigner& f) {
+    f("id", r.id)("family", r.familyId)("cameraDistance", r.cameraAmount);
+}
 
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
     f("start", r.startTime)("end", r.endTime)("movie", r.movie)("version", r.versionFilter);

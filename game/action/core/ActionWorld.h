@@ -341,10 +341,20 @@ public:
     // The camera position of view 0 or 1; false without the view. By default the render
     // manager's camera of the view.
     virtual bool GetViewCameraPosition(std::uint32_t view, Vector4* position) const;
-    // The view's current camera module's cull and hide answers for a test point and
-    // size; false without a module.
-    virtual bool IsCulledByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/) const { return false; }
-    virtual bool IsHiddenByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/) const { return false; }
+    // The view's current camera module's cull and hide answers for an actor's test
+    // point and size; false without a module.
+    virtual bool IsCulledByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/, std::int32_t /*actor*/) const {
+        return false;
+    }
+    virtual bool IsHiddenByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/, std::int32_t /*actor*/) const {
+        return false;
+    }
+    // The camera's fade answer for the actor: 0 fade out, 1 fade in, 2 no change, 3 hide
+    // at once.
+    virtual std::int32_t GetViewFadeRequest(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/,
+                                            std::int32_t /*actor*/) const {
+        return 2;
+    }
     // The army's target: its unit slot (536 none) and its target point; false without
     // the army.
     virtual bool GetArmyTarget(std::uint32_t /*armySlot*/, std::uint32_t* /*unitSlot*/, Vector4* /*point*/) const {

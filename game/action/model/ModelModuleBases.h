@@ -255,4 +255,8 @@ public:
     virtual float GetViewTestSize() const { return 10.0f; }
     // The view test's hold countdown (start, remaining) in frames.
     float m_viewHold[2] = {0.0f, 0.0f};
+    // How much of the actor each view's camera lets show (1 all, 0 faded out): it fades
+    // over kCameraFadeFrames as the camera asks.
+    static constexpr float kCameraFadeFrames = 15.0f;
+    float m_cameraFade[2] = {1.0f, 1.0f};
 };

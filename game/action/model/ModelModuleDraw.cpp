@@ -43,6 +43,7 @@ void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
     const Vector4 point = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     const float size = GetViewTestSize();
     const IActionWorld& world = GetActionWorld();
+    const std::int32_t actor = m_status != nullptr ? m_status->GetId() : -1;
     // The hide answers are the frame's own: a model hidden once shows again when the
     // view stops hiding it.
     f &= ~(HiddenBit(0) | HiddenBit(1));
@@ -50,8 +51,17 @@ void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
     for (std::uint32_t v = 0; v < 2; ++v) {
         // What the cull test passes is kept: near models always, farther ones until the
         // actor update's range rule joins.
-        culled[v] = world.IsCulledByView(v, point, size);
-        if (world.IsHiddenByView(v, point, size)) f |= HiddenBit(v);
+        culled[v] = world.IsCulledByView(v, point, size, actor);
+        if (world.IsHiddenByView(v, point, size, actor)) f |= HiddenBit(v);
+        // An actor between the camera and what it looks at fades out of the way.
+        float& fade = m_cameraFade[v];
+        const float step = GetFrameStepAsFloat() / kCameraFadeFrames;
+        switch (world.GetViewFadeRequest(v, point, size, actor)) {
+        case 0: fade = fade - step > 0.0f ? fade - step : 0.0f; break;
+        case 1: fade = fade + step < 1.0f ? fade + step : 1.0f; break;
+        case 3: fade = 0.0f; break;
+        default: break;
+        }
     }
     if (m_viewHold[1] > 0.0f) {
         m_viewHold[1] -= GetFrameStepAsFloat();
@@ -140,6 +150,7 @@ void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
     const std::int32_t kind = KindOf(m_status);
     // Companions draw at 0.7 at most.
     if (kind >= 25 && kind <= 31 && colour.w > 0.7f) colour.w = 0.7f;
+    if (m_cameraFade[view] < colour.w) colour.w = m_cameraFade[view];
     // A hidden actor keeps its model but draws nothing.
     if ((m_actorFlags & kActorHide) != 0 && (m_actorFlags & kActorHideKept) == 0) colour.w = 0.0f;
     m_viewColours[view] = colour;

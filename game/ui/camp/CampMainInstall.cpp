@@ -1,5 +1,6 @@
 #include "game/ui/camp/CampMainInstall.h"
 
+#include "game/render/CameraBattle.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/camp/CampMain.h"
 #include "game/ui/camp/CampScreenParts.h"
@@ -50,6 +51,14 @@ void DestroyCampMainScreen() {
     g_campOwnsValuePool = false;
 }
 
+// The unit the leader talks to, at a keeper's counter or in a conversation: the cameras
+// frame the two of them.
+std::uint32_t CampTalkUnit() {
+    if (g_campMainInstance == nullptr) return CUICampMain::kNoUnit;
+    const std::uint32_t shop = g_campMainInstance->GetShopUnit();
+    return shop < CUICampMain::kNoUnit ? shop : g_campMainInstance->GetConversationUnit();
+}
+
 const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMainScreen, UpdateCampMainScreen,
                                                DrawCampMainScreen, DestroyCampMainScreen};
 } // namespace
@@ -57,10 +66,16 @@ const SCampScreenCalls kCampMainScreenCalls = {CreateCampMainScreen, ResetCampMa
 void InstallCampMainScreen() {
     SetCampMainParts(&GetCampScreenParts());
     SetCampScreenCalls(&kCampMainScreenCalls);
+    SCameraCampQueries camera = GetCameraCampQueries();
+    camera.selectedUnit = &CampTalkUnit;
+    SetCameraCampQueries(camera);
 }
 
 void RemoveCampMainScreen() {
     DestroyCampMainScreen();
+    SCameraCampQueries camera = GetCameraCampQueries();
+    if (camera.selectedUnit == &CampTalkUnit) camera.selectedUnit = nullptr;
+    SetCameraCampQueries(camera);
     SetCampScreenCalls(nullptr);
     if (&GetCampMainParts() == &GetCampScreenParts()) SetCampMainParts(nullptr);
 }

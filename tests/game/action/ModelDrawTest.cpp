@@ -16,11 +16,15 @@ using Common = CVeskModuleModelCommon;
 // The views' camera modules: culls and hides per view, and counts the questions.
 class ViewWorld final : public IActionWorld {
 public:
-    bool IsCulledByView(std::uint32_t view, const Vector4&, float) const override {
+    bool IsCulledByView(std::uint32_t view, const Vector4&, float, std::int32_t) const override {
         ++asked;
         return culls[view & 1];
     }
-    bool IsHiddenByView(std::uint32_t view, const Vector4&, float) const override { return hides[view & 1]; }
+    bool IsHiddenByView(std::uint32_t view, const Vector4&, float, std::int32_t) const override { return hides[view & 1]; }
+    std::int32_t GetViewFadeRequest(std::uint32_t view, const Vector4&, float, std::int32_t actor) const override {
+        fadeAskedFor = actor;
+        return fades[view & 1];
+    }
     bool GetViewCameraPosition(std::uint32_t view, Vector4* position) const override {
         if (view != 0) return false;
         *position = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -28,7 +32,9 @@ public:
     }
     bool culls[2] = {false, false};
     bool hides[2] = {false, false};
+    std::int32_t fades[2] = {2, 2};
     mutable int asked = 0;
+    mutable std::int32_t fadeAskedFor = -2;
 };
 
 class ModelDraw : public ::testing::Test {
@@ -189,6 +195,34 @@ TEST_F(ModelDraw, CompanionsDrawAtSevenTenthsAndHiddenActorsNotAtAll) {
         EXPECT_EQ(model_.GetLayerWeight(1), c.weight) << "kind " << c.kind;
         EXPECT_EQ(model_.IsTransparent(1), c.weight < 1.0f);
     }
+}
+
+// The camera's fade answers move the view's weight by a fifteenth a frame (0 out, 1 in),
+// 3 hides at once and 2 keeps it; the other view is not touched.
+TEST_F(ModelDraw, TheCamerasFadeAnswersFadeTheActorInItsView) {
+    status_.SetIdentity(nullptr, 3, 1, 0);
+    world_.fades[0] = 0;
+    for (int i = 0; i < 5; ++i) Decide();
+    EXPECT_EQ(world_.fadeAskedFor, 1) << "asked for the actor's own index";
+    model_.UpdateLayerWeight(0);
+    model_.UpdateLayerWeight(1);
+    EXPECT_NEAR(model_.GetLayerWeight(0), 10.0f / 15.0f, 1e-5f);
+    EXPECT_EQ(model_.GetLayerWeight(1), 1.0f);
+    for (int i = 0; i < 20; ++i) Decide();
+    model_.UpdateLayerWeight(0);
+    EXPECT_EQ(model_.GetLayerWeight(0), 0.0f) << "faded out, no further";
+    world_.fades[0] = 2;
+    Decide();
+    model_.UpdateLayerWeight(0);
+    EXPECT_EQ(model_.GetLayerWeight(0), 0.0f) << "kept";
+    world_.fades[0] = 1;
+    for (int i = 0; i < 3; ++i) Decide();
+    model_.UpdateLayerWeight(0);
+    EXPECT_NEAR(model_.GetLayerWeight(0), 3.0f / 15.0f, 1e-5f);
+    world_.fades[1] = 3;
+    Decide();
+    model_.UpdateLayerWeight(1);
+    EXPECT_EQ(model_.GetLayerWeight(1), 0.0f) << "hidden at once";
 }
 
 TEST_F(ModelDraw, ViewDistancesFromTheViewCameras) {

@@ -3,6 +3,8 @@
 #include "game/battle/BattleEnv.h"
 #include "game/data/CameraPathFixData.h"
 #include "game/data/GameOptions.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraBattle.h"
 #include "game/data/SaveDataManager.h"
 #include "game/render/CameraCollision.h"
 #include "game/render/CameraManager.h"
@@ -737,3 +739,421 @@ TEST_F(CameraManagerTest, TheFlightRunsItsPathByElapsedTimeWithItsFades) {
 }
 
 } // namespace
+
+// --- targeting ---
+
+namespace {
+
+// A battle of player 0 on side 0 (army 0) and enemies on side 1, as the field camera asks it.
+class FakeCameraBattle final : public ICameraBattle {
+public:
+    SCameraArmy armies[8];
+    bool present[8] = {};
+    std::uint32_t enemies[6] = {};
+    std::uint32_t enemyCount = 0;
+    std::uint32_t lock = kNoSlot;
+    std::uint32_t acquireSlot = kNoSlot;
+    std::uint64_t buttons = 0;
+    std::int32_t sounds[8] = {};
+    std::uint32_t soundCount = 0;
+
+    void Put(std::uint32_t slot, const SCameraArmy& a) {
+        armies[slot] = a;
+        present[slot] = true;
+    }
+    void AddEnemy(std::uint32_t slot, const Vector4& at, std::int32_t lockRange = 0) {
+        SCameraArmy a;
+        a.position = a.drawPosition = at;
+        a.flags = 1;
+        a.side = 1;
+        a.actorState = 1;
+        a.hasBody = true;
+        a.lockRange = lockRange;
+        a.hasPersonal = true;
+        a.personalId = 2;
+        Put(slot, a);
+        enemies[enemyCount++] = slot;
+    }
+    bool HasPlayer(std::uint32_t player) const override { return player == 0; }
+    std::uint32_t GetLockTarget(std::uint32_t) const override { return lock; }
+    bool AcquireLockOn(std::uint32_t) override {
+        lock = acquireSlot;
+        return lock != kNoSlot;
+    }
+    bool ReleaseLockOn(std::uint32_t) override {
+        lock = kNoSlot;
+        return true;
+    }
+    void SetLockTarget(std::uint32_t, std::uint32_t slot) override { lock = slot; }
+    void ClearLockTarget(std::uint32_t) override { lock = kNoSlot; }
+    std::uint32_t GetPlayerArmySlot(std::uint32_t) const override { return 0; }
+    std::int32_t GetPlayerSide(std::uint32_t) const override { return 0; }
+    bool GetArmy(std::uint32_t slot, SCameraArmy* out) const override {
+        if (slot >= 8 || !present[slot]) return false;
+        *out = armies[slot];
+        return true;
+    }
+    std::uint32_t GetArmySlotOfActor(std::uint32_t actor) const override { return actor < 8 ? actor : kNoSlot; }
+    std::int32_t GetSideId(std::uint32_t side) const override { return static_cast<std::int32_t>(side); }
+    std::uint32_t GetSideArmies(std::uint32_t side, std::uint32_t* slots, std::uint32_t max) const override {
+        if (side != 1) return 0;
+        std::uint32_t n = 0;
+        for (; n < enemyCount && n < max; ++n) slots[n] = enemies[n];
+        return n;
+    }
+    std::uint64_t GetPlayerButtons(std::uint32_t) const override { return buttons; }
+    void PlaySE(std::int32_t id) override {
+        if (soundCount < 8) sounds[soundCount++] = id;
+    }
+};
+
+Vector4 g_leader{4000.0f, 0.0f, 4000.0f, 1.0f};
+bool LeaderPosition(std::uint32_t, Vector4* position, Vector4* previous) {
+    *position = *previous = g_leader;
+    return true;
+}
+
+// The camera's parameter block 0 as the generated data gives it.
+void SetCameraBlock() {
+    auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(0));
+    ASSERT_NE(block, nullptr);
+    const std::pair<std::uint32_t, std::int32_t> entries[] = {
+        {11, 60}, {12, 100}, {15, 500}, {16, 60}, {17, 300}, {18, 1000}, {19, 50}, {20, 200}, {21, 300},
+        {22, 0},  {23, 0},   {25, 0},   {26, 30}, {29, 500}, {30, 3000}, {32, 10}};
+    for (const auto& [entry, value] : entries) block[entry] = value;
+}
+
+} // namespace
+
+class CameraTargetingTest : public CameraManagerTest {
+protected:
+    void SetUp() override {
+        CameraManagerTest::SetUp();
+        GameParameterBlocks::Create();
+        SetCameraBlock();
+        SetCameraBattle(&battle);
+        SCameraActorHooks hooks;
+        hooks.playerPosition = LeaderPosition;
+        SetCameraActorHooks(hooks);
+        g_leader = Vector4{4000.0f, 0.0f, 4000.0f, 1.0f};
+        SCameraArmy self;
+        self.position = self.drawPosition = g_leader;
+        self.flags = 1;
+        self.side = 0;
+        self.actorState = 1;
+        self.playerControlled = true;
+        self.hasPersonal = true;
+        battle.Put(0, self);
+    }
+    void TearDown() override {
+        SetCameraBattle(nullptr);
+        GameParameterBlocks::Destroy();
+        CameraManagerTest::TearDown();
+    }
+    static CViewModuleNormal& Normal() { return static_cast<CViewModuleNormal&>(Module()); }
+    static float ViewYaw() { return std::atan2(View().target.x - View().eye.x, View().target.z - View().eye.z); }
+    FakeCameraBattle battle;
+};
+
+// Locked on by the button (sound 17) the camera turns toward the target at the rate of its
+// distance: 1.25 degrees a step at 650 units (0.5 at 300, entry 20's 2.0 at 1000; an automatic
+// lock's entry 21 of 3.0 gives 1.75), nothing inside 300; the button again releases it (sound 19).
+TEST_F(CameraTargetingTest, TheLockOnButtonTurnsTowardTheTargetAtTheRateOfItsDistance) {
+    Activate(CCameraManager::kNormal, 0);
+    // 90 degrees to the right of the view, 650 from the look-at (which stands 124 over the leader).
+    battle.AddEnemy(1, Vector4{4000.0f + 650.0f, 124.0f, 4000.0f, 1.0f});
+    battle.acquireSlot = 1;
+    battle.buttons = 0x10000;
+    float before = ViewYaw();
+    UpdateCameraManager();
+    battle.buttons = 0;
+    ASSERT_EQ(battle.lock, 1u);
+    ASSERT_EQ(battle.soundCount, 1u);
+    EXPECT_EQ(battle.sounds[0], 17);
+    EXPECT_NE(Normal().stateWord & CViewModuleNormal::kLockedOn, 0u);
+    EXPECT_NEAR(WrapCameraAngle(ViewYaw() - before), 1.25f * kDegree, 1e-3f) << "toward +x";
+    for (int i = 0; i < 10; ++i) {
+        before = ViewYaw();
+        UpdateCameraManager();
+        EXPECT_NEAR(WrapCameraAngle(ViewYaw() - before), 1.25f * kDegree, 1e-3f) << i;
+    }
+    // Taken automatically the far rate is entry 21's.
+    Normal().stateWord |= CViewModuleNormal::kAutoLock;
+    Normal().autoLockTime = 0.0f;
+    before = ViewYaw();
+    UpdateCameraManager();
+    EXPECT_NEAR(WrapCameraAngle(ViewYaw() - before), 1.75f * kDegree, 1e-3f);
+    Normal().stateWord &= ~CViewModuleNormal::kAutoLock;
+    // Inside the near distance no turn.
+    battle.armies[1].position = Vector4{4000.0f + 200.0f, 124.0f, 4100.0f, 1.0f};
+    before = ViewYaw();
+    UpdateCameraManager();
+    EXPECT_NEAR(ViewYaw(), before, 1e-5f);
+    battle.buttons = 0x10000;
+    UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot);
+    ASSERT_EQ(battle.soundCount, 2u);
+    EXPECT_EQ(battle.sounds[1], 19);
+    EXPECT_EQ(Normal().stateWord & CViewModuleNormal::kLockedOn, 0u);
+}
+
+// The automatic lock is taken within lock range + entry 15 - 200 (300 with range 0), held
+// out to range + entry 15 (500) and let go beyond; a manual turn blocks a new lock until the
+// enemy has left the taking range.
+TEST_F(CameraTargetingTest, TheAutomaticLockIsTakenNearAndHeldOutToItsRange) {
+    Activate(CCameraManager::kNormal, 0);
+    battle.AddEnemy(1, Vector4{4000.0f, 0.0f, 4000.0f + 320.0f, 1.0f});
+    for (int i = 0; i < 70; ++i) UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot) << "320 is outside the taking range";
+    battle.armies[1].position.z = 4000.0f + 290.0f;
+    UpdateCameraManager();
+    ASSERT_EQ(battle.lock, 1u);
+    EXPECT_NE(Normal().stateWord & CViewModuleNormal::kAutoLock, 0u);
+    battle.armies[1].position.z = 4000.0f + 480.0f;
+    for (int i = 0; i < 70; ++i) UpdateCameraManager();
+    EXPECT_EQ(battle.lock, 1u) << "held out to 500";
+    battle.armies[1].position.z = 4000.0f + 520.0f;
+    UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot);
+    EXPECT_EQ(Normal().stateWord & CViewModuleNormal::kAutoLock, 0u);
+
+    // A manual turn (bit 17) keeps the lock from being taken again.
+    Normal().stateWord |= CViewModuleNormal::kManualTurn;
+    battle.armies[1].position.z = 4000.0f + 250.0f;
+    for (int i = 0; i < 70; ++i) UpdateCameraManager();
+    EXPECT_EQ(battle.lock, ICameraBattle::kNoSlot);
+    battle.armies[1].position.z = 4000.0f + 400.0f; // out of the taking range: the block ends
+    UpdateCameraManager();
+    EXPECT_EQ(Normal().stateWord & CViewModuleNormal::kManualTurn, 0u);
+    battle.armies[1].position.z = 4000.0f + 250.0f;
+    UpdateCameraManager();
+    EXPECT_EQ(battle.lock, 1u);
+}
+
+// The reset button turns the camera back behind the character over 12 frames.
+TEST_F(CameraTargetingTest, TheResetButtonBringsTheCameraBehindTheCharacterIn12Frames) {
+    Activate(CCameraManager::kNormal, 0);
+    // Turned 60 degrees off the character's facing (+z).
+    CViewModuleNormal& m = Normal();
+    Vector4 turned = m.eye;
+    m.OrbitEye(m.lookAt, &turned, 60.0f * kDegree, 0.0f);
+    m.SetEye(turned);
+    UpdateCameraManager();
+    ASSERT_NEAR(std::fabs(ViewYaw()), 60.0f * kDegree, 1e-3f);
+    battle.buttons = 0x8000;
+    UpdateCameraManager();
+    battle.buttons = 0;
+    EXPECT_NE(m.stateWord & CViewModuleNormal::kManualTurn, 0u);
+    float last = std::fabs(ViewYaw());
+    EXPECT_LT(last, 60.0f * kDegree);
+    for (int i = 1; i < 11; ++i) {
+        UpdateCameraManager();
+        EXPECT_LT(std::fabs(ViewYaw()), last) << i;
+        last = std::fabs(ViewYaw());
+    }
+    UpdateCameraManager();
+    EXPECT_NEAR(ViewYaw(), 0.0f, 1e-3f) << "behind after 12 frames";
+    UpdateCameraManager();
+    EXPECT_EQ(m.stateWord & 3u, 0u) << "the spent turn ends at the next step";
+    EXPECT_NEAR(ViewYaw(), 0.0f, 1e-3f);
+}
+
+// A personal extra camera distance pushes the camera back by its whole amount near the
+// enemy, by a share between entries 29 and 30, and id 50 at any range; at most entry 32 a step.
+TEST_F(CameraTargetingTest, LargeEnemiesPushTheCameraBack) {
+    Activate(CCameraManager::kNormal, 0);
+    battle.AddEnemy(1, Vector4{4000.0f, 0.0f, 4000.0f + 400.0f, 1.0f});
+    battle.armies[1].extraDistance = 100;
+    const struct {
+        float distance;
+        std::int32_t personal;
+        float offset;
+    } rows[] = {{400.0f, 2, 100.0f}, {1750.0f, 2, 50.0f}, {3500.0f, 2, 0.0f}, {9000.0f, 50, 100.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.distance);
+        battle.armies[1].position.z = 4000.0f + row.distance;
+        battle.armies[1].personalId = row.personal;
+        const float start = Normal().distanceOffset;
+        UpdateCameraManager();
+        EXPECT_LE(std::fabs(Normal().distanceOffset - start), 10.0f + 1e-4f);
+        for (int i = 0; i < 20; ++i) UpdateCameraManager();
+        EXPECT_NEAR(Normal().distanceOffset, row.offset, 1e-3f);
+    }
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), 485.0f + 100.0f, 1.0f);
+}
+
+// The fade answers: 2 in a transition and for actor 316 and up; 3 for the player's own in
+// the camp menu; 1 for an army always drawn; by the horizontal distance from the eye 0 (near),
+// 2 (between) or 1 (far); the player's own hidden while the camera is close.
+TEST_F(CameraTargetingTest, TheActorFadeAnswers) {
+    Activate(CCameraManager::kNormal, 0);
+    CViewModuleNormal& m = Normal();
+    battle.AddEnemy(1, View().eye);
+    const Vector4& eye = View().eye;
+    auto at = [&](float h) {
+        battle.armies[1].position = Vector4{eye.x + h, eye.y, eye.z, 1.0f};
+        return m.GetActorFadeRequest(battle.armies[1].position, 100.0f, 1);
+    };
+    // radius 100: size 100, fade out below 60, in above 100.
+    EXPECT_EQ(at(30.0f), 0);
+    EXPECT_EQ(at(80.0f), 2);
+    EXPECT_EQ(at(150.0f), 1);
+    EXPECT_EQ(m.GetActorFadeRequest(eye, 100.0f, 316), 2);
+    battle.armies[1].flags |= 2u;
+    EXPECT_EQ(at(30.0f), 1) << "always drawn";
+    battle.armies[1].flags &= ~2u;
+    m.flags |= CViewModuleBase::kTransition;
+    EXPECT_EQ(at(30.0f), 2);
+    m.flags &= ~CViewModuleBase::kTransition;
+    SCameraCampQueries camp;
+    camp.isMenuOpen = [] { return true; };
+    SetCameraCampQueries(camp);
+    EXPECT_EQ(m.GetActorFadeRequest(eye, 100.0f, 0), 3);
+    SetCameraCampQueries(SCameraCampQueries{});
+    m.stateWord |= 1u << 4;
+    EXPECT_TRUE(Camera().IsActorHidden(0, eye, 100.0f, 0));
+    EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 1)) << "only the player's own";
+    m.stateWord &= ~(1u << 4);
+    EXPECT_FALSE(Camera().IsActorHidden(0, eye, 100.0f, 0));
+}
+
+// --- talk ---
+
+namespace {
+std::uint32_t g_campUnit = 536;
+std::int32_t g_subScreen = 0;
+std::uint32_t CampUnit() { return g_campUnit; }
+std::int32_t CampSubScreen() { return g_subScreen; }
+} // namespace
+
+// The leader talking to a camp keeper: the normal camera hands over to the talk camera,
+// which frames the two from 35 degrees off the line between them at the distance
+// between them (at least 0.7 x 370); a new keeper 100 units away is refused; when the
+// talk ends it turns back and hands the view to the normal camera.
+TEST_F(CameraTargetingTest, TheCampKeeperTalkFramesBothAndHandsBack) {
+    Activate(CCameraManager::kNormal, 0);
+    SCameraArmy keeper;
+    keeper.position = keeper.drawPosition = Vector4{4000.0f, 0.0f, 4400.0f, 1.0f};
+    keeper.flags = 1;
+    keeper.side = 0;
+    battle.Put(2, keeper);
+    keeper.position.x += 150.0f;
+    battle.Put(3, keeper);
+    SCameraCampQueries camp;
+    camp.selectedUnit = CampUnit;
+    camp.menuSubScreen = CampSubScreen;
+    SetCameraCampQueries(camp);
+    g_campUnit = 2;
+    UpdateCameraManager(); // the normal camera asks for the talk camera
+    UpdateCameraManager();
+    ASSERT_EQ(Camera().GetCurrentType(0), CCameraManager::kTalk);
+    for (int i = 0; i < 30; ++i) UpdateCameraManager();
+    auto& talk = static_cast<CViewModuleTalk&>(Module());
+    EXPECT_EQ(talk.talkMode, 0);
+    EXPECT_EQ(talk.speaker, 2u);
+    EXPECT_EQ(talk.listener, 0u);
+    // The look-at between the two; the eye 400 from it, 35 degrees off the line.
+    EXPECT_NEAR(View().target.x, 4000.0f, 1e-2f);
+    EXPECT_NEAR(View().target.z, 4200.0f, 1e-2f);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), 400.0f, 0.5f);
+    const float line = std::atan2(0.0f, 400.0f);
+    const float off = std::atan2(View().target.x - View().eye.x, View().target.z - View().eye.z);
+    EXPECT_NEAR(std::fabs(WrapCameraAngle(off - line)), 35.0f * kDegree, 1e-3f);
+    EXPECT_EQ(talk.GetActorFadeRequest(keeper.position, 50.0f, 2), 1) << "the speaker stays drawn";
+    // A keeper 150 from the framed one is refused.
+    g_campUnit = 3;
+    UpdateCameraManager();
+    EXPECT_EQ(talk.speaker, 2u);
+    // The talk ends: the camera turns back over 20 frames and hands over.
+    g_campUnit = 536;
+    int steps = 0;
+    for (; steps < 60 && Camera().GetCurrentType(0) == CCameraManager::kTalk; ++steps) UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+    EXPECT_GE(steps, 21) << "20 frames back";
+    EXPECT_LE(steps, 23) << "then the hand-over";
+    SetCameraCampQueries(SCameraCampQueries{});
+}
+
+// --- the small modules ---
+
+// At frame step 2 the abyss camera lifts its eye 10 a step for 31 steps, and the lift
+// stays (the commit writes the module's own points); it then looks at the player's actor.
+TEST_F(CameraManagerTest, TheAbyssCameraLiftsItsEyeForItsTimer) {
+    (void)SetFrameStep(2);
+    Activate(CCameraManager::kAbyss);
+    int steps = 1;
+    for (; steps < 100 && static_cast<CViewModuleAbyss&>(Module()).riseTimer >= 0.0f; ++steps) UpdateCameraManager();
+    EXPECT_EQ(steps, 31);
+    UpdateCameraManager();
+    EXPECT_NEAR(View().eye.y, kEye.y + 31.0f * 10.0f, 1e-2f) << "the lift lasts";
+    EXPECT_NEAR(View().target.x, 0.0f, 1e-3f) << "no actor: its draw position is the origin";
+}
+
+// The ruler camera clips what stands nearer than 600 to its eye until it returns; the
+// ruler-miss camera leaves an eye above the look-at alone; the pose camera with entry 43 = 0
+// swings the positive way first; the vanish camera hands back when the director holds no scene.
+TEST_F(CameraManagerTest, TheSmallModulesKeepTheirRules) {
+    Activate(CCameraManager::kRuller);
+    UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 32.0f) << "in its transition";
+    for (int i = 0; i < 25; ++i) UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 600.0f);
+    Camera().FinishEventView(0);
+    UpdateCameraManager();
+    EXPECT_FLOAT_EQ(View().nearDistance, 32.0f) << "returning";
+    for (int i = 0; i < 25 && Camera().GetCurrentType(0) == CCameraManager::kRuller; ++i) UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+
+    View().SetEye(kEye);
+    View().SetTarget(kLookAt);
+    Activate(CCameraManager::kRullerMiss);
+    for (int i = 0; i < 25; ++i) UpdateCameraManager();
+    EXPECT_NEAR(CameraDistance(View().eye, kEye), 0.0f, 1e-2f);
+
+    Activate(CCameraManager::kPose);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 1);
+    Camera().StopPoseSwing(0);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 0);
+    Camera().StartPoseSwing(0);
+    EXPECT_EQ(static_cast<CViewModulePose&>(Module()).poseState, 1);
+
+    Activate(CCameraManager::kVanish);
+    UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+
+    // Without a motion from the director the motion camera ends at once, its lens restored.
+    View().m_fieldOfViewDegrees = 40.0f;
+    Activate(CCameraManager::kMotion);
+    EXPECT_EQ(Camera().GetViewTarget(0), -1);
+    View().m_fieldOfViewDegrees = 20.0f;
+    UpdateCameraManager();
+    EXPECT_EQ(Camera().GetCurrentType(0), CCameraManager::kNormal);
+    EXPECT_FLOAT_EQ(View().m_fieldOfViewDegrees, 40.0f);
+}
+
+// Without arms reporting a kind the arms camera is the field camera at 30 units.
+TEST_F(CameraManagerTest, TheArmsCameraWithoutAnAimingKindFramesAtThirtyUnits) {
+    SCameraActorHooks hooks;
+    hooks.playerPosition = WalkerPosition;
+    SetCameraActorHooks(hooks);
+    g_walker = Vector4{4000.0f, 50.0f, 4000.0f, 1.0f};
+    Activate(CCameraManager::kArmsOperate);
+    for (int i = 0; i < 40; ++i) UpdateCameraManager();
+    EXPECT_EQ(static_cast<CViewModuleArmsOperate&>(Module()).aimMode, 0);
+    EXPECT_NEAR(CameraDistance(View().eye, View().target), 30.0f, 0.5f);
+}
+
+// The close flag turns on below 80 units from the look-at and off only at 160 or more.
+TEST_F(CameraManagerTest, TheCloseFlagTurnsOnBelowEightyAndOffAtOneHundredSixty) {
+    Activate(CCameraManager::kNormal);
+    const struct {
+        float distance;
+        bool close;
+    } rows[] = {{200.0f, false}, {120.0f, false}, {79.0f, true}, {120.0f, true}, {159.0f, true}, {160.0f, false}, {100.0f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.distance);
+        View().SetEye(Vector4{kLookAt.x, kLookAt.y + row.distance * 0.6f, kLookAt.z - row.distance * 0.8f, 1.0f});
+        UpdateCameraManager();
+        EXPECT_EQ((Module().stateWord & (1u << 4)) != 0, row.close);
+    }
+}

@@ -57,7 +57,13 @@ struct SCapture {
     std::uint32_t models = 0;
     std::uint64_t maxSerial = 0;
     plat::GlBackend::Presented shown;
+    // With turnSteps: the right stick is held full from the shown step on, and the frame
+    // that showed kShownStep + turnSteps is kept as well.
+    std::uint64_t turnSteps = 0;
+    bool turnedTaken = false;
+    plat::GlBackend::Presented turned;
 };
+constexpr std::int64_t kTestPadId = 41;
 SCapture g_capture;
 
 const CBattleMainFrame* CurrentBattleFrame() {
@@ -80,13 +86,38 @@ void CaptureSystemTick() {
     if (g_capture.endedFrames == g_capture.lastCounted) return;
     g_capture.lastCounted = g_capture.endedFrames;
     if (g_capture.serialAtEnd > g_capture.maxSerial) g_capture.maxSerial = g_capture.serialAtEnd;
-    if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     plat::GlBackend* backend = GameGlBackend();
     if (backend == nullptr) return;
+    if (g_capture.turnSteps != 0 && g_capture.taken && !g_capture.turnedTaken &&
+        g_capture.serialAtEnd == kShownStep + g_capture.turnSteps) {
+        backend->Drain();
+        g_capture.turned = backend->LastPresent();
+        g_capture.turnedTaken = true;
+    }
+    if (g_capture.taken || g_capture.serialAtEnd != kShownStep) return;
     backend->Drain();
     g_capture.shown = backend->LastPresent();
     g_capture.models = g_capture.modelsAtEnd;
     g_capture.taken = true;
+    if (g_capture.turnSteps != 0) {
+        const int at = plat::HeadlessInputFrame() + 1;
+        plat::HeadlessInputPadConnect(at, kTestPadId, true);
+        plat::PadState full{};
+        full.rx = 32767;
+        plat::HeadlessInputPad(at, kTestPadId, full);
+    }
+}
+
+gltest::GoldenImage FrameOf(const plat::GlBackend::Presented& shown) {
+    gltest::GoldenImage frame{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 3)};
+    for (std::uint32_t y = 0; y < kHeight && shown.width == kWidth && shown.height == kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = shown.image.data() + std::size_t{y} * shown.rowPitch + std::size_t{x} * 4;
+            std::uint8_t* o = &frame.rgb[(std::size_t{y} * kWidth + x) * 3];
+            o[0] = p[2], o[1] = p[1], o[2] = p[0];
+        }
+    }
+    return frame;
 }
 
 const FrameRenderHooks kCaptureHooks{CaptureSystemTick, BeginSceneRender, CaptureEndScene};
@@ -157,14 +188,7 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
-    gltest::GoldenImage frame{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 3)};
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = shown.image.data() + std::size_t{y} * shown.rowPitch + std::size_t{x} * 4;
-            std::uint8_t* o = &frame.rgb[(std::size_t{y} * kWidth + x) * 3];
-            o[0] = p[2], o[1] = p[1], o[2] = p[0];
-        }
-    }
+    const gltest::GoldenImage frame = FrameOf(shown);
     const std::string path = std::string(OVT_GOLDEN_DIR) + "/story_battle.rgbz";
     if (gltest::UpdatingGoldenImages()) {
         ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
@@ -176,6 +200,43 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "story_battle.rgbz", frame);
     EXPECT_LE(differing, kAllowedDiffering) << "pixels off the golden image by more than " << kTolerance
                                             << " (the frame was written to the temporary folder)";
+}
+
+} // namespace
+
+namespace {
+
+// The right stick held full for 60 steps from step 30 turns the field camera: the frame
+// of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
+TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
+    SetRandomState(0);
+    CMain::Instance()->SetFixedFrameStep(true);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    if (GameGlBackend() == nullptr) {
+        CMain::Instance()->Term();
+        GTEST_SKIP() << "no OpenGL context: " << ReadCapturedLog(log_);
+    }
+    g_capture.turnSteps = 60;
+    SetFrameRenderHooks(&kCaptureHooks);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    SetFrameRenderHooks(nullptr);
+    CMain::Instance()->Term();
+    ASSERT_TRUE(g_capture.taken && g_capture.turnedTaken) << "the last drawn step was " << g_capture.maxSerial;
+    const gltest::GoldenImage before = FrameOf(g_capture.shown);
+    const gltest::GoldenImage turned = FrameOf(g_capture.turned);
+    EXPECT_GT(gltest::CountGoldenDifferences(before, turned, 8), kWidth * kHeight / 4) << "the camera turned";
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/story_battle_turned.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, turned));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(turned, golden, kTolerance);
+    if (differing > kAllowedDiffering) (void)gltest::WriteGoldenImage(::testing::TempDir() + "story_battle_turned.rgbz", turned);
+    EXPECT_LE(differing, kAllowedDiffering) << "pixels off the golden image by more than " << kTolerance;
 }
 
 } // namespace

@@ -1,0 +1,334 @@
+// The small camera modules: the abyss camera's lift, the ruler cameras' overhead view
+// and its return, the victory pose's swing and the vanish camera's hold.
+#include "game/action/core/ActorQueries.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/render/CameraBattle.h"
+#include "game/render/CameraManager.h"
+#include "game/render/CameraMath.h"
+#include "game/render/CameraModules.h"
+#include "game/render/View.h"
+#include "source/system/Settings.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegree = kCameraPi / 180.0f;
+constexpr float kRulerNear = 600.0f, kPlainNear = 32.0f, kRulerFar = 80000.0f;
+constexpr std::uint32_t kSceneViewFlag = 35;
+
+
+void HandBack(const CViewModuleBase& module) {
+    if (CCameraManager* manager = CCameraManager::Get())
+        manager->WriteRequest(static_cast<std::uint32_t>(module.viewIndex), CCameraManager::kNormal, 1);
+}
+
+
+// From the view's points; a transition from them when the previous camera is kept.
+void StartFromView(CViewModuleBase& m, std::uint8_t keepView, CView* view) {
+    if (view == nullptr) return;
+    m.committedEye = view->eye;
+    m.committedLookAt = view->target;
+    if (keepView != 0) m.StartTransition(1, 1, CViewModuleBase::kTransitionFrames, 0);
+    m.SetEyeTarget(view->eye, view->target);
+}
+
+// The ruler's bearing: the HUD's ruler display keeps none yet, so the ruler cameras look
+// along the world's z axis.
+float RulerBearing() { return 0.0f; }
+
+void SetNear(CView* view, float nearPlane) {
+    if (view != nullptr) view->SetNearFar(nearPlane, view->farDistance);
+}
+
+} // namespace
+
+// --- abyss ---
+
+void CViewModuleAbyss::Init(std::uint8_t /*keepView*/, CView* view) {
+    riseTimer = 60.0f;
+    risePerStep = 10.0f;
+    if (view == nullptr) return;
+    eye = committedEye = view->eye;
+    lookAt = committedLookAt = view->target;
+}
+
+void CViewModuleAbyss::Update() {
+    CViewModuleBase::Update();
+    watchPoint = GetPlayerActorDrawPosition(GetPlayer());
+}
+
+// The lift moves the module's own points, which the commit writes, so it lasts the timer.
+void CViewModuleAbyss::UpdateInput() {
+    if (riseTimer < 0.0f) return;
+    riseTimer -= GetViewFrameStep();
+    Vector4 e{eye.x, eye.y + risePerStep, eye.z, eye.w};
+    Vector4 t = watchPoint;
+    t.w = 1.0f;
+    if (std::fabs(e.x - t.x) <= kCameraEpsilon && std::fabs(e.z - t.z) <= kCameraEpsilon) t.z += 1.0f;
+    SetEyeTarget(e, t);
+}
+
+// --- ruler ---
+
+void CViewModuleRuller::Init(std::uint8_t keepView, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    StartFromView(*this, keepView, view);
+    if (view != nullptr) view->SetNearFar(view->nearDistance, kRulerFar * GetViewFarFactor());
+    const float d = (GetMinDistance() + GetMaxDistance()) * 0.5f;
+    const float p = WrapCameraAngle(GetDistanceParams().defaultPitch);
+    const float b = RulerBearing();
+    // (0, 0, d) turned about x by the pitch, then about y by the bearing.
+    const float y = -d * std::sin(p), z = d * std::cos(p);
+    returnOffset = Vector4{z * std::sin(b), y, z * std::cos(b), 0.0f};
+}
+
+void CViewModuleRuller::Update() {
+    CViewModuleBase::Update();
+    distanceParamIndex = controlParamIndex = 0;
+    SetNear(viewState, (stateWord & kReturning) != 0 || (flags & kTransition) != 0 ? kPlainNear : kRulerNear);
+}
+
+void CViewModuleRuller::UpdateInput() {
+    const float b = RulerBearing();
+    const Vector4 p = GetPlayerActorMotionPosition(GetPlayer());
+    const float h = GetDistanceParams().targetHeight;
+    const bool returning = (stateWord & kReturning) != 0;
+    const Vector4 t = returning ? Vector4{p.x, p.y + h, p.z, 1.0f}
+                                : Vector4{p.x - 100.0f * std::sin(b), p.y + h, p.z - 100.0f * std::cos(b), 1.0f};
+    const Vector4 e = returning ? Vector4{t.x + returnOffset.x, t.y + returnOffset.y, t.z + returnOffset.z, 1.0f}
+                                : Vector4{t.x + 150.0f * std::sin(b), t.y + 700.0f, t.z + 150.0f * std::cos(b), 1.0f};
+    SetEyeTarget(e, t);
+    (void)StepTransition();
+}
+
+void CViewModuleRuller::Apply() {
+    CViewModuleBase::Apply();
+    if ((stateWord & kReturning) != 0 && (flags & kTransition) == 0) HandBack(*this);
+}
+
+void CViewModuleRuller::Term() {
+    if (viewState == nullptr) return;
+    viewState->SetNearFar(kPlainNear, kRulerFar * GetDrawDistanceScale() * GetViewFarFactor());
+}
+
+void CViewModuleRuller::BeginReturn() {
+    if ((stateWord & kReturning) != 0) return;
+    StartTransition(1, 1, kTransitionFrames, 0);
+    stateWord |= kReturning;
+}
+
+// --- ruler miss ---
+
+void CViewModuleRullerMiss::Init(std::uint8_t keepView, CView* view) {
+    distanceParamIndex = controlParamIndex = 0;
+    StartFromView(*this, keepView, view);
+    if (view != nullptr) {
+        committedEye = view->eye;
+        committedLookAt = view->target;
+    }
+    StartTransition(1, 1, kTransitionFrames, 0);
+}
+
+void CViewModuleRullerMiss::Update() {
+    CViewModuleBase::Update();
+    distanceParamIndex = controlParamIndex = 0;
+}
+
+void CViewModuleRullerMiss::UpdateInput() {
+    const float d = CameraDistance(eye, lookAt);
+    const float e = d > 0.0f ? std::asin((eye.y - lookAt.y) / d) : 0.0f;
+    if (e < 0.0f) {
+        // Below the look-at: turned up to its level, then brought to the framing distance.
+        Vector4 turned = eye;
+        OrbitEye(lookAt, &turned, 0.0f, WrapCameraAngle(e));
+        const float g = CameraDistance(lookAt, turned);
+        float k = g > 0.0f ? GetDistanceParams().minDistance / g : 0.0f;
+        if (k < 0.0f) k = 0.0f;
+        SetEye(Vector4{lookAt.x * (1.0f - k) + turned.x * k, lookAt.y * (1.0f - k) + turned.y * k,
+                       lookAt.z * (1.0f - k) + turned.z * k, turned.w});
+    }
+    (void)StepTransition();
+    (void)UpdateShake(lookAt, GetDistanceParams().maxDistance);
+}
+
+void CViewModuleRullerMiss::Apply() {
+    CViewModuleBase::Apply();
+    if ((stateWord & 1u) != 0 && (flags & kTransition) == 0) HandBack(*this);
+}
+
+void CViewModuleRullerMiss::BeginReturn() {
+    if ((stateWord & 1u) != 0) return;
+    StartTransition(1, 1, kTransitionFrames, 0);
+    stateWord |= 1u;
+}
+
+// --- pose ---
+
+void CViewModulePose::Init(std::uint8_t /*keepView*/, CView* view) {
+    if (view != nullptr) SetEyeTarget(view->eye, view->target);
+    poseYaw = GetYaw();
+    poseState = 1;
+    const float s = GetCameraParameter(43) * kDegree;
+    if (s > 0.0f) poseState = 3;
+    Vector4 turned = eye;
+    OrbitEye(lookAt, &turned, s, 0.0f);
+    SetEyeTarget(turned, lookAt);
+}
+
+void CViewModulePose::Update() {
+    CViewModuleBase::Update();
+    const float a = WrapCameraAngle(GetYaw() - poseYaw);
+    const float h = GetCameraParameter(42) * kDegree;
+    const float hold = GetCameraParameter(41);
+    switch (poseState) {
+    case 1:
+    case 3:
+        if (std::fabs(a) > h) poseState += 1;
+        break;
+    case 2:
+    case 4:
+        if (poseTime >= hold) {
+            poseState = poseState == 2 ? 3 : 1;
+            poseTime = 0.0f;
+        } else {
+            poseTime += GetViewFrameStep();
+        }
+        break;
+    default: break;
+    }
+}
+
+void CViewModulePose::UpdateInput() {
+    const CBattle* battle = CBattle::GetInstance();
+    std::int32_t n = battle != nullptr ? static_cast<std::int32_t>(battle->GetPartyMemberCount()) - 1 : 0;
+    n = n < 0 ? 0 : (n > 3 ? 3 : n);
+    const float step = GetViewFrameStep() * GetCameraParameter(33 + static_cast<std::uint32_t>(n)) / 100.0f * kDegree;
+    if (poseState == 1 || poseState == 3) {
+        Vector4 turned = eye;
+        OrbitEye(lookAt, &turned, poseState == 1 ? step : -step, 0.0f);
+        SetEyeTarget(turned, lookAt);
+    }
+    Vector4 out;
+    if (ApproachDistance(&out, lookAt, GetCameraParameter(37 + static_cast<std::uint32_t>(n)), 1.0f, 0)) SetEye(out);
+}
+
+// --- vanish ---
+
+void CViewModuleVanish::Init(std::uint8_t /*keepView*/, CView* view) {
+    if (view != nullptr) SetEyeTarget(view->eye, view->target);
+    SetCameraBattleFlag(kSceneViewFlag, true);
+}
+
+// The scene director keeps no scenes for the views yet, so the hold ends at once.
+void CViewModuleVanish::UpdateInput() { HandBack(*this); }
+
+void CViewModuleVanish::Term() { SetCameraBattleFlag(kSceneViewFlag, false); }
+
+// --- arms operate ---
+
+void CViewModuleArmsOperate::Init(std::uint8_t keepView, CView* view) {
+    CViewModuleNormal::Init(keepView, view);
+    // The arms unit's kind: none reports one, which is the plain mode.
+    aimMode = 0;
+    distanceParamIndex = 3;
+    controlParamIndex = 0;
+    aimPoint = lookAt;
+}
+
+void CViewModuleArmsOperate::Update() {
+    CViewModuleBase::Update();
+    actionAttributes = 0;
+    distanceParamIndex = 3;
+    controlParamIndex = 0;
+    if (FollowsCharacter()) FollowLookAt();
+    aimPoint = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    if ((stateWord & 4u) != 0 && viewState != nullptr) {
+        viewState->m_fieldOfViewDegrees = 40.0f;
+        stateWord &= ~4u;
+    }
+}
+
+bool CViewModuleArmsOperate::IsActorHidden(const Vector4& /*position*/, float /*radius*/, std::int32_t actor) const {
+    if (actor < 0) return false;
+    const ICameraBattle& battle = GetCameraBattle();
+    SCameraArmy a;
+    return battle.GetArmy(battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)), &a) && a.playerControlled;
+}
+
+// --- motion ---
+
+void CViewModuleMotion::Init(std::uint8_t /*keepView*/, CView* view) {
+    // The director has no pending motion kind to hand over (it keeps no scenes yet).
+    motionKind = -1;
+    if (view != nullptr) {
+        savedFov = lastFov = view->m_fieldOfViewDegrees;
+        savedRoll = lastRoll = view->roll;
+        savedNear = lastNear = view->nearDistance;
+        savedFar = lastFar = view->farDistance;
+        eye = committedEye = view->eye;
+        lookAt = committedLookAt = view->target;
+    }
+    blendOutTime = -1.0f;
+    SetCameraBattleFlag(kSceneViewFlag, true);
+}
+
+void CViewModuleMotion::UpdateInput() {
+    if (blendOutTime > 0.0f) {
+        const float t = blendOutTime / 10.0f;
+        if (viewState != nullptr) {
+            viewState->m_fieldOfViewDegrees = savedFov + (lastFov - savedFov) * t;
+            viewState->SetRoll(savedRoll + (lastRoll - savedRoll) * t);
+            viewState->SetNearFar(savedNear + (lastNear - savedNear) * t, savedFar + (lastFar - savedFar) * t);
+        }
+        blendOutTime -= GetViewFrameStep();
+        if (blendOutTime < 0.0f) blendOutTime = 0.0f;
+        return;
+    }
+    // Playing without motion data or scene actor (or the blend over): the motion ends.
+    EndMotion();
+}
+
+// Kind 1 with the scene still held would blend to the vanish camera; without scenes the
+// normal camera takes over.
+void CViewModuleMotion::EndMotion() { HandBack(*this); }
+
+void CViewModuleMotion::Term() {
+    SetCameraBattleFlag(kSceneViewFlag, false);
+    if (viewState != nullptr) {
+        viewState->SetRoll(savedRoll);
+        viewState->m_fieldOfViewDegrees = savedFov;
+        viewState->SetNearFar(savedNear, savedFar);
+    }
+    motionKind = -1;
+    playTime = 0.0f;
+    playRate = 0.0f;
+}
+
+std::int32_t CViewModuleMotion::GetActorFadeRequest(const Vector4& position, float /*radius*/, std::int32_t actor) const {
+    if (motionKind == 1) return 1;
+    const std::uint32_t player = GetPlayer();
+    const ICameraBattle& battle = GetCameraBattle();
+    SCameraArmy a;
+    const std::uint32_t slot = actor >= 0 ? battle.GetArmySlotOfActor(static_cast<std::uint32_t>(actor)) : ICameraBattle::kNoSlot;
+    if (battle.GetArmy(slot, &a)) {
+        if (motionKind == 2 && slot >= 520 && slot <= 535) return 1;
+        if (a.playerControlled) return 1;
+        if ((a.flags & 2u) != 0 && !TestPlayerActionAttr(player, 91)) return 1;
+    }
+    if (TestPlayerActionAttr(player, 92)) return 1;
+    if (viewState == nullptr) return 2;
+    const Vector4& e = viewState->eye;
+    const Vector4& t = viewState->target;
+    const float o = CameraDistance(position, e), g = CameraDistance(t, e);
+    if (o == 0.0f || g == 0.0f) return 0;
+    if ((position.x - e.x) * (t.x - e.x) + (position.y - e.y) * (t.y - e.y) + (position.z - e.z) * (t.z - e.z) < 0.0f) return 0;
+    const auto bearing = [](const Vector4& from, const Vector4& to) { return std::atan2(to.x - from.x, to.z - from.z); };
+    if (std::fabs(WrapCameraAngle(bearing(e, position) - bearing(e, t))) >= 30.0f * kDegree) return 1;
+    if (std::fabs(WrapCameraAngle(bearing(t, position) - bearing(t, e))) >= 30.0f * kDegree) return 1;
+    const float v = CameraDistance(position, t);
+    if (v < 100.0f || o < g) return 0;
+    return o > g + 20.0f ? 1 : 2;
+}
