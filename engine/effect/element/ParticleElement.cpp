@@ -224,7 +224,10 @@ const CEffectContainer* ElementContainer(std::uint8_t* element) {
 void SharedReset(std::uint8_t* element) {
     // Proxies re-arm here too; the load check refuses elements that carry them until
     // their code exists.
-    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) BindMotionObject(motion);
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) {
+        BindMotionObject(motion);
+        SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
+    }
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) InitParticleArea(hook, ElementContainer(element));
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
