@@ -4,6 +4,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/FieldObject.h"
+#include "engine/effect/emit/FractalNoise.h"
 #include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/expr/AxisAngleMatrix.h"
 #include "engine/effect/expr/EffectExpression.h"
