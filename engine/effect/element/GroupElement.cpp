@@ -469,7 +469,11 @@ void GroupKillOrphans(std::uint8_t* element, std::uint32_t) {
     if (freed) ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
 }
 
-void GroupRefreshCallback(std::uint8_t*) {}
+void GroupRefreshCallback(std::uint8_t* element) {
+    std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink);
+    if ((ElementFlags(element) & el::kFlagArmed) && motion)
+        SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
+}
 
 void GroupDeselectParticle(std::uint8_t* element, std::uint8_t* particle) {
     SetGroupLinkState(element, particle, 2);

@@ -523,6 +523,7 @@ bool VerifyMotionObject(const std::uint8_t* object, const std::uint8_t* element,
 
 namespace {
 void ClearForceRuntime(std::uint8_t* force) {
+    if (!force) return;
     std::memset(force + 8, 0, 8);
     const std::int32_t kind = KindOf(force);
     if (kind == ForceSpeedWind || kind == ForceAxisWind) ClearFieldObjectRuntime(ResolveMotionLink(force + kHeaderBytes + 16));
