@@ -49,6 +49,21 @@ ArchiveEntry RawEntry(const datagentest::GeneratedArchive& archive, std::uint32_
     return {archive.body.data() + ReadImageU32(record), ReadImageU32(record + 8)};
 }
 
+// Effect `id` of an effect file entry, unpacked; empty when the file has none or its
+// bytes do not decode (reported).
+std::vector<std::uint8_t> EffectItemBytes(const ArchiveEntry& entry, std::uint32_t id) {
+    const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * id);
+    const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * id);
+    if (size == 0) return {};
+    EXPECT_LE(std::uint64_t{offset} + size, entry.size) << id;
+    if (std::uint64_t{offset} + size > entry.size) return {};
+    const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
+    std::vector<std::uint8_t> bytes(plain);
+    const bool decoded = DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain);
+    EXPECT_TRUE(decoded) << id;
+    return decoded ? bytes : std::vector<std::uint8_t>{};
+}
+
 // The decoder is the archive's pipeline: an archive is opened for it.
 class DefaultEffectFiles : public ArchiveFixture {
 protected:
@@ -85,13 +100,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
         std::set<std::uint32_t> loaded;
         for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id) {
-            const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * id);
-            const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * id);
-            if (size == 0) continue;
-            ASSERT_LE(std::uint64_t{offset} + size, entry.size);
-            const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
-            std::vector<std::uint8_t> bytes(plain);
-            ASSERT_TRUE(DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain)) << id;
+            std::vector<std::uint8_t> bytes = EffectItemBytes(entry, id);
+            if (bytes.empty()) continue;
             fzgl::CByteArrayInputStream stream;
             stream.Attach(bytes.data(), 0, bytes.size());
             fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
@@ -166,13 +176,8 @@ TEST_F(DefaultEffectFiles, TheBlowsDebrisFollowsItsStoredPath) {
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
-    const ArchiveEntry entry = RawEntry(*archive, 4369);
-    const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * 21);
-    const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * 21);
-    ASSERT_GT(size, 0u);
-    const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
-    std::vector<std::uint8_t> bytes(plain);
-    ASSERT_TRUE(DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain));
+    std::vector<std::uint8_t> bytes = EffectItemBytes(RawEntry(*archive, 4369), 21);
+    ASSERT_FALSE(bytes.empty());
     fzgl::CByteArrayInputStream stream;
     stream.Attach(bytes.data(), 0, bytes.size());
     fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
