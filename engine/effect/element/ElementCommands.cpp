@@ -174,6 +174,49 @@ void SetDrawColorChannel(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
     }
 }
 
+namespace {
+
+// The channels in `mask` (bit = colour byte index) carried from `from` to `to` in one walk
+// over the live particles; each channel as its own rescale would do it.
+void RescaleParticleColour(std::uint8_t* element, std::uint32_t mask, const std::uint8_t* from, const std::uint8_t* to) {
+    const S_PARTICLE_ELEMENT_OPS& ops = ElementOps(element);
+    struct Channel {
+        std::uint32_t byte;
+        std::uint32_t from, to;
+        float scale, fresh;
+        std::int32_t floatAt, twinAt;
+    } channels[4];
+    std::uint32_t count = 0;
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        if (!(mask & (1u << c)) || (from[c] == to[c] && from[c] != 0)) continue; // an unchanged channel stays
+        channels[count++] = {c, from[c], to[c], from[c] ? static_cast<float>(to[c]) / static_cast<float>(from[c]) : 0.0f,
+                             ColourFloat(to[c]), ElementAttributeOffset(element, kChannelFloat[c]),
+                             ElementAttributeOffset(element, kChannelTwin[c])};
+    }
+    if (count == 0) return;
+    elementshared::ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
+        std::uint8_t* bytes = ops.getColorBytes(element, particle);
+        if (!bytes) return;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Channel& ch = channels[k];
+            if (ch.from) {
+                // A particle brighter than the old base can pass 255 in proportion: it
+                // stays at full.
+                const std::uint32_t b = bytes[ch.byte] * ch.to / ch.from;
+                bytes[ch.byte] = static_cast<std::uint8_t>(b > 255u ? 255u : b);
+                for (const std::int32_t at : {ch.floatAt, ch.twinAt})
+                    if (at >= 0) SetEffectF32(particle + at, EffectF32(particle + at) * ch.scale);
+            } else {
+                bytes[ch.byte] = static_cast<std::uint8_t>(ch.to);
+                for (const std::int32_t at : {ch.floatAt, ch.twinAt})
+                    if (at >= 0) SetEffectF32(particle + at, ch.fresh);
+            }
+        }
+    });
+}
+
+} // namespace
+
 void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
     std::uint8_t* colour = ElementOps(element).getColorBytes(element, ElementTemplate(element));
     if (value->id >= 11 && value->id <= 14) {
@@ -187,7 +230,9 @@ void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
         std::uint32_t c;
         if (!GetParamU32(value, &c)) return;
         SetEffectU32(colour, c);
-        for (const std::uint32_t channel : {2u, 1u, 0u, 3u}) RescaleParticleColorChannel(element, channel, from[channel], colour[channel]);
+        // Red, green, blue and alpha, each from its old byte to its new: the channels are
+        // apart, so one walk carries all four.
+        RescaleParticleColour(element, 0xFu, from, colour);
     } else if (value->id == 16) {
         std::uint8_t* at = ElementTemplate(element) + kMaterialIndexAt;
         const std::uint16_t from = EffectU16(at);
@@ -201,27 +246,9 @@ void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
 }
 
 void RescaleParticleColorChannel(std::uint8_t* element, std::uint32_t channel, std::uint8_t from, std::uint8_t to) {
-    const S_PARTICLE_ELEMENT_OPS& ops = ElementOps(element);
-    const float scale = from ? static_cast<float>(to) / static_cast<float>(from) : 0.0f;
-    const float fresh = ColourFloat(to);
-    const std::int32_t floatAt = ElementAttributeOffset(element, kChannelFloat[channel]);
-    const std::int32_t twinAt = ElementAttributeOffset(element, kChannelTwin[channel]);
-    elementshared::ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
-        std::uint8_t* bytes = ops.getColorBytes(element, particle);
-        if (!bytes) return;
-        if (from) {
-            // A particle brighter than the old base can pass 255 in proportion: it stays
-            // at full.
-            const std::uint32_t b = bytes[channel] * std::uint32_t{to} / from;
-            bytes[channel] = static_cast<std::uint8_t>(b > 255u ? 255u : b);
-            for (const std::int32_t at : {floatAt, twinAt})
-                if (at >= 0) SetEffectF32(particle + at, EffectF32(particle + at) * scale);
-        } else {
-            bytes[channel] = to;
-            for (const std::int32_t at : {floatAt, twinAt})
-                if (at >= 0) SetEffectF32(particle + at, fresh);
-        }
-    });
+    std::uint8_t f[4] = {}, t[4] = {};
+    f[channel] = from, t[channel] = to;
+    RescaleParticleColour(element, 1u << channel, f, t);
 }
 
 void ShiftParticleMaterialIndex(std::uint8_t* element, std::uint16_t delta) {
