@@ -3,6 +3,7 @@
 // bytes and the red and green floats, beside a plain loop scaling the same bytes and
 // floats of 10,000 records. Run it under taskset for one core.
 #include "bench/SideBySide.h"
+#include "bench/engine/effect/ElementBenchRecord.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ElementCommands.h"
@@ -26,15 +27,8 @@ struct SColourCommandBench {
         desc.particleSize = kBytes;
         desc.attributes = {{57, 112}, {36, kRed}, {37, kGreen}};
         desc.colour = {200, 200, 200, 255};
-        const fixtures::ParticleItemDesc item = fixtures::MakeParticleElement(desc);
-        record.resize(8 + item.body.size());
-        fzgl::SetEffectU32(record.data(), static_cast<std::uint32_t>(record.size()));
-        fzgl::SetEffectU32(record.data() + 4, static_cast<std::uint32_t>(item.kind));
-        std::memcpy(record.data() + 8, item.body.data(), item.body.size());
+        if (!benchelement::BuildElement(desc, record, &heap)) return;
         std::uint8_t* e = record.data();
-        if (!fzgl::VerifyParticleElement(e, e, e + record.size())) return;
-        fzgl::ResetElement(e);
-        if (fzgl::ElementOps(e).createResources(e, &heap) == 0) return;
         peer.assign(kParticles, SPeerRecord{});
         for (std::uint32_t i = 0; i < kParticles; ++i) {
             std::uint8_t* p = fzgl::SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);
