@@ -100,15 +100,23 @@ void AddSpriteKillArea(fixtures::ParticleElementDesc& sprite) {
 }
 
 // "falls" on an emission: the effect's sprites fall under gravity against a linear drag
-// (an expression force, -1.5 v), from where the program places them.
+// (an expression force, -1.5 v), from where the program places them. With "turbulent"
+// a vector noise over each particle's age stirs them; with "tumbles" each particle is
+// also a rigid body whose frame a constant torque spins up against a damping torque.
 constexpr std::int32_t kSpritePosition = 80; // the position the sprite is drawn at
 constexpr std::int32_t kSpriteVelocity = 144;
 constexpr std::int32_t kSpriteMass = 160;
 constexpr std::uint32_t kFallingSpriteBytes = 168;
 constexpr float kSpriteGravity = -9.8f;
 constexpr float kSpriteDrag = 1.5f;
+constexpr std::uint32_t kTurbulenceOctaves = 3;
+constexpr float kTurbulenceTimeScale = 2.0f;
+constexpr float kTurbulenceStrength = 3.0f;
+// The tumbling debris's frame, its inverse, angular velocity and moments of inertia.
+constexpr std::int32_t kDebrisFrame = 176, kDebrisInverse = 240, kDebrisSpin = 304, kDebrisInertia = 320;
+constexpr std::uint32_t kDebrisBytes = 336;
 
-void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
+void AddSpriteFall(fixtures::ParticleElementDesc& sprite, bool turbulent, bool tumbles) {
     sprite.particleSize = kFallingSpriteBytes;
     sprite.attributes.push_back({9, kSpritePosition});
     sprite.attributes.push_back({10, kSpriteVelocity});
@@ -116,8 +124,23 @@ void AddSpriteFall(fixtures::ParticleElementDesc& sprite) {
     sprite.program.push_back({5, 1}); // the source's mass
     fixtures::ExpressionAssembler drag;
     drag.Vector(fzgl::VectorScaleConstant).Vector(fzgl::VectorField).U32(kSpriteVelocity).F32(-kSpriteDrag);
-    sprite.motion = fixtures::IntegrateMotion(
-        {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f), fixtures::ExpressionForce(drag.Finish())});
+    std::vector<fixtures::Bytes> forces = {fixtures::GravityForce(0.0f, kSpriteGravity, 0.0f),
+                                           fixtures::ExpressionForce(drag.Finish())};
+    if (turbulent) {
+        sprite.attributes.push_back({3, kSpriteAge});
+        forces.push_back(fixtures::NoiseForce(kTurbulenceOctaves, kTurbulenceTimeScale, kTurbulenceStrength));
+    }
+    sprite.motion = fixtures::IntegrateMotion(forces);
+    if (!tumbles) return;
+    sprite.particleSize = kDebrisBytes;
+    sprite.attributes.insert(sprite.attributes.end(),
+                             {{7, kDebrisFrame}, {8, kDebrisInverse}, {11, kDebrisSpin}, {16, kDebrisInertia}});
+    // The frame from the source's orientation at the spawn point, its rigid inverse, the
+    // source's spin (none: the torque spins it up), the moments scaled by the mass.
+    sprite.program.insert(sprite.program.end(), {{1, 9}, {12, 8}, {3, 2}, {8, 0}});
+    sprite.templateFloats = {{kDebrisInertia, 0.02f}, {kDebrisInertia + 4, 0.05f}, {kDebrisInertia + 8, 0.08f}};
+    sprite.motion = fixtures::RigidBodyMotion(
+        sprite.motion, {fixtures::TorqueRecord(0, 0.0f, 0.2f, 0.08f, 0.0f), fixtures::TorqueRecord(2, 0.02f, 0.02f, 0.02f, 0.0f)});
 }
 
 // "swirls" on an emission: the block gets a vortex field about its vertical axis, masked
@@ -257,7 +280,8 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     while (in >> option) {
         if (option == "spread") emitter.flags |= kEffectEmitterFlagSpread;
         else if (option == "follow") emitter.slotA = kEffectContainerSlot;
-        else if (option == "above" || option == "falls" || option == "swirls") continue; // the sprite's options
+        else if (option == "above" || option == "falls" || option == "swirls" || option == "turbulent" || option == "tumbles")
+            continue; // the sprite's options
         else if (option != "into" || !ParseEffectTarget(in, &source, block)) return false;
     }
     emitter.sources.push_back(source);
@@ -339,7 +363,9 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
         AddSpriteValueCurves(sprite);
         if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
-        if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos) AddSpriteFall(sprite);
+        if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos)
+            AddSpriteFall(sprite, line.fields[6].find(" turbulent") != std::string::npos,
+                          line.fields[6].find(" tumbles") != std::string::npos);
         if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");

@@ -4,6 +4,7 @@
 // structure-of-arrays loop doing the same arithmetic. One pool block holds at most
 // 65,535 particles, so the element has 60,000; run it under taskset for one core.
 #include "bench/SideBySide.h"
+#include "bench/engine/effect/ElementBenchRecord.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -43,15 +44,8 @@ struct SParticleUpdateBench {
         desc.operators.push_back(fixtures::CurveOperator(1, kWidth, kAge, kLife, 0, 0, grow));
         desc.operators.push_back(fixtures::WrapperOperator(7, kAlpha, fixtures::CurveOperator(1, kScratch, kAge, kLife, 0, 0, fade)));
         desc.motion = fixtures::IntegrateMotion({fixtures::GravityForce(0, kGravity, 0), DragForce()});
-        const fixtures::ParticleItemDesc item = fixtures::MakeParticleElement(desc);
-        record.resize(8 + item.body.size());
-        fzgl::SetEffectU32(record.data(), static_cast<std::uint32_t>(record.size()));
-        fzgl::SetEffectU32(record.data() + 4, static_cast<std::uint32_t>(item.kind));
-        std::memcpy(record.data() + 8, item.body.data(), item.body.size());
+        if (!benchelement::BuildElement(desc, record, &heap)) return;
         std::uint8_t* e = record.data();
-        if (!fzgl::VerifyParticleElement(e, e, e + record.size())) return;
-        fzgl::ResetElement(e);
-        if (fzgl::ElementOps(e).createResources(e, &heap) == 0) return;
         peer.Resize(kParticles);
         for (std::uint32_t i = 0; i < kParticles; ++i) {
             std::uint8_t* p = fzgl::SpawnParticle(e, nullptr, nullptr, nullptr, nullptr, 0.0f);

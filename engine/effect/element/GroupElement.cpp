@@ -200,7 +200,10 @@ void SharedGroupReset(std::uint8_t* element, std::uint32_t trackerAt) {
     SetEffectU16(t + 4, 1);
     SetEffectU32(t + 8, 1);
     InitIdentityTracker(t);
-    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) BindMotionObject(motion);
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) {
+        BindMotionObject(motion);
+        SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
+    }
     if (std::uint8_t* hook = GroupLinkOrNull(element + gr::kHookLink)) InitParticleArea(hook, elementshared::OwningContainer(element));
     const std::uint32_t operators = EffectU32(element + gr::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
@@ -466,7 +469,11 @@ void GroupKillOrphans(std::uint8_t* element, std::uint32_t) {
     if (freed) ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
 }
 
-void GroupRefreshCallback(std::uint8_t*) {}
+void GroupRefreshCallback(std::uint8_t* element) {
+    std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink);
+    if ((ElementFlags(element) & el::kFlagArmed) && motion)
+        SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
+}
 
 void GroupDeselectParticle(std::uint8_t* element, std::uint8_t* particle) {
     SetGroupLinkState(element, particle, 2);

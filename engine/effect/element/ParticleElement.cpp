@@ -8,6 +8,7 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/BlockRegion.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
@@ -224,7 +225,10 @@ const CEffectContainer* ElementContainer(std::uint8_t* element) {
 void SharedReset(std::uint8_t* element) {
     // Proxies re-arm here too; the load check refuses elements that carry them until
     // their code exists.
-    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) BindMotionObject(motion);
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) {
+        BindMotionObject(motion);
+        SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
+    }
     if (std::uint8_t* hook = ElementLinkOrNull(element, el::kHookLink)) InitParticleArea(hook, ElementContainer(element));
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) {
@@ -332,11 +336,16 @@ void ElementDoesNothing(std::uint8_t*) {}
 // Named slots: commands, culling and the callback belong to code not built yet.
 // Commands and parameter records: issue 172 (the shared handler), issue 183 (the
 // trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
-void SharedHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void TrailHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void BladeHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void MeshHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
-void ChainHandleCommand(std::uint8_t*, std::uint32_t, void**) {}
+// The history, mesh and chain kinds' own records of commands 6, 16 and 17 are not built
+// (their colour sits elsewhere): the rest of their chain is the shared end.
+void HistoryKindsHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
+    const std::uint32_t command = word & 0xFFu;
+    if (command != 6 && command != 16 && command != 17) HandleBaseCommand(element, word, argument);
+}
+void TrailHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
+void BladeHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
+void MeshHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
+void ChainHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
 // View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
@@ -379,7 +388,7 @@ void MeshClearRuntime(std::uint8_t* element, std::uint32_t childIndex) {
 constexpr S_PARTICLE_ELEMENT_OPS SharedRow() {
     return {
         KindParticleStep<0>,    SharedHandleCommand,   SharedReset,          KindUpdate<0>,
-        SharedCull,             SharedKillOrphans,     ElementDoesNothing,   SharedDeselect,
+        SharedCull,             SharedKillOrphans,     SharedRefreshCallback, SharedDeselect,
         SharedSelect,           SharedIsAlive,         QuadVertexCount,      KindColorBytes<0>,
         SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
         SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
@@ -1258,9 +1267,12 @@ bool FamilyVerifyElement(const std::uint8_t* item, const std::uint8_t* begin, co
 }
 void FamilyInitElement(std::uint8_t* item, std::uint8_t*) { ResetElement(item); }
 void FamilyClearElement(std::uint8_t* item) { ElementOps(item).clearRuntime(item, 0); }
+// The handlers take a one-entry array holding the argument slot's value (a record
+// pointer, or for command 0 the value itself), as a group forwards to its children.
 void FamilyElementCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
-    void* slot = argument;
-    ElementOps(item).handleCommand(item, word, &slot);
+    void* value;
+    std::memcpy(&value, argument, sizeof value);
+    ElementOps(item).handleCommand(item, word, &value);
 }
 bool FamilyElementAlive(std::uint8_t* item, std::uint32_t) { return (ElementOps(item).isAlive(item) & 1u) != 0; }
 void FamilyStepElement(std::uint8_t* item, float dt) { UpdateElement(item, dt, true); }

@@ -2,6 +2,8 @@
 
 #include "engine/effect/data/Effect.h"
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/EffectParam.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/RecordSpans.h"
 #include "engine/effect/emit/EffectRandom.h"
@@ -402,10 +404,19 @@ bool FamilyVerifyField(const std::uint8_t* item, const std::uint8_t* begin, cons
     return check.Field(item, 0, EffectU32(item)) && spans.ok;
 }
 void FamilyInitField(std::uint8_t* item, std::uint8_t*) { InitForceFieldItem(item); }
-void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void*, std::uint8_t*) {
-    // Command 6 (a new tracker source from a parameter record) belongs to the parameter
-    // readers of the effect system; only command 1 is handled here.
-    if ((word & 0xFFu) == 1) InitForceFieldItem(item);
+void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
+    switch (word & 0xFFu) {
+    case 1: InitForceFieldItem(item); break;
+    case 6: {
+        // A composite whose word at 40 is set takes no new sources.
+        if (!FfdTracker(item) || EffectU32(item + 40) != 0 || !argument) break;
+        void* slot;
+        std::memcpy(&slot, argument, sizeof slot);
+        if (slot) SetForceFieldSource(item, static_cast<S_EFFECT_PARAM_VALUE*>(slot));
+        break;
+    }
+    default: break;
+    }
 }
 void FamilyStepField(std::uint8_t* item, float dt) { UpdateForceFieldItem(item, dt); }
 
@@ -416,6 +427,28 @@ const S_PARTICLE_ITEM_FAMILY kForceFieldFamily = {
 };
 
 } // namespace
+
+void SetForceFieldSource(std::uint8_t* item, S_EFFECT_PARAM_VALUE* record) {
+    auto* t = const_cast<std::uint8_t*>(FfdTracker(item));
+    if (!t) return;
+    std::uint32_t field;
+    switch (record->id) {
+    case 17: field = tracker::kSlotA; break;
+    case 18: field = tracker::kJointA; break;
+    case 19: field = tracker::kSlotB; break;
+    case 20: field = tracker::kJointB; break;
+    default: return;
+    }
+    std::int32_t value;
+    if (!GetParamI32(record, &value)) return;
+    // A slot index comes from the game: one past the container's slots is not taken (the
+    // tracker would look it up outside the table).
+    if ((field == tracker::kSlotA || field == tracker::kSlotB) &&
+        value >= static_cast<std::int32_t>(CEffectContainer::kUserSlotCount))
+        return;
+    SetEffectU32(t + field, static_cast<std::uint32_t>(value));
+    if (EffectI32(item + ff::kBlockLink) != 0) ResolveTrackerSources(t, FieldContainer(item));
+}
 
 bool VerifyForceFieldItem(const std::uint8_t* item, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd) {
     return FamilyVerifyField(item, blockBegin, blockEnd);

@@ -9,6 +9,8 @@
 
 namespace fzgl {
 
+struct S_EFFECT_PARAM_VALUE;
+
 namespace forcefield {
 constexpr std::uint32_t kKind = 4;
 constexpr std::uint32_t kInitialised = 8;
@@ -43,6 +45,10 @@ void EvaluateForceField(const std::uint8_t* field, float* out, const float* poin
 void ResetForceField(std::uint8_t* field);
 void UpdateForceField(std::uint8_t* field, float dt);
 void InitForceFieldItem(std::uint8_t* item);
+// Parameter ids 17-20 set the tracker's source A slot, A joint, B slot, B joint from the
+// record's integer, then resolve the sources again through the item's effect; other ids
+// and items without a tracker do nothing. Command 6 of a top-level item.
+void SetForceFieldSource(std::uint8_t* item, S_EFFECT_PARAM_VALUE* record);
 void UpdateForceFieldItem(std::uint8_t* item, float dt);
 
 // Load check of a top-level item in its block: kinds, record sizes, children, trackers,

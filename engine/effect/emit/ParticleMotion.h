@@ -4,8 +4,11 @@
 // following an expression, writing the world position through the spawn frame, taking
 // the velocity from the displacement); force objects under an integrating motion add to
 // the particle's acceleration. Binding walks the tree once after load or restart; the
-// stored operation pointer only records that it ran: dispatch is by the record's kind.
+// stored operation pointer only records that it ran: dispatch is by the record's kind,
+// except for the callback pair a restart may store at the root (SetMotionDispatch).
 // Records are used in place and must have passed VerifyMotionObject.
+#include "engine/effect/emit/MotionTreeCheck.h"
+
 #include <cstdint>
 
 namespace fzgl {
@@ -43,6 +46,10 @@ extern const ForcePair ForceOps[kForceKindCount];
 std::int32_t GetMotionObjectKind(const std::uint8_t* object);
 void BindMotionObject(std::uint8_t* object);
 void BindForceObject(std::uint8_t* object);
+// Stores the pair of the object's own kind, or with `withCallback` the last pair (kind
+// 11), which runs the own kind and then the element's per-particle callback (element + 384, ParticleElement.h) on the
+// thread that steps the element's block; no bind.
+void SetMotionDispatch(std::uint8_t* object, bool withCallback);
 void ApplyMotionObject(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float dt);
 void ApplyForceObject(std::uint8_t* object, std::uint8_t* element, std::uint8_t* particle, float* accumulator, float dt);
 // The object a self-relative field leads to; null for 0.
@@ -52,10 +59,10 @@ std::uint8_t* ResolveMotionLink(std::uint8_t* field);
 // built, records and expressions inside the block and off the element's own fields,
 // every attribute a kind reads present, depth within kMotionMaxDepth.
 // `written` (optional) hears of every header whose operation pointer binding writes.
-using MotionSpanVisit = void (*)(void* context, const std::uint8_t* at, std::uint64_t bytes);
 bool VerifyMotionObject(const std::uint8_t* object, const std::uint8_t* element, const std::uint8_t* blockBegin,
                         const std::uint8_t* blockEnd, std::uint32_t particleSize, MotionSpanVisit written = nullptr,
                         void* context = nullptr);
+bool VerifyForceObject(const MotionTreeCheck& check, const std::uint8_t* force, std::uint32_t depth);
 // What loading leaves as run time: the operation pointers of the tree.
 void ClearMotionObjectRuntime(std::uint8_t* object);
 

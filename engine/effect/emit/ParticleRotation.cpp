@@ -2,6 +2,10 @@
 
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/element/ElementRecord.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/FieldObject.h"
+#include "engine/effect/emit/FractalNoise.h"
+#include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/expr/AxisAngleMatrix.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
@@ -21,6 +25,15 @@ constexpr std::uint32_t kRotInverseAttr = 8;
 constexpr std::uint32_t kRotVelocityAttr = 10;
 constexpr std::uint32_t kRotAngularAttr = 11;
 constexpr std::uint32_t kRotInertiaAttr = 16;
+constexpr std::uint32_t kRotAgeAttr = 3;
+constexpr std::uint32_t kRotSpawnAttr = 12;
+constexpr std::uint32_t kRotPivotAttr = 15;
+constexpr std::uint32_t kRotExtraAttr = 18;
+constexpr std::uint32_t kRotOwnerAttr = 27;
+constexpr std::uint32_t kRotIndexAttr = 57;
+constexpr std::uint32_t kRotOwnerWorld = 16;
+constexpr std::uint32_t kRotOwnerRows = 80;
+constexpr float kRotParallelSquare = 0.9988079f;
 constexpr std::uint32_t kRotHeader = 16;
 constexpr float kRotSmallSquare = 1.1920929e-5f;
 constexpr float kRotAlignEpsilon = 0.0011920929f;
@@ -78,7 +91,6 @@ void RotTurnRows(float* frame, const Matrix44& r) {
 
 // ---- torques -----------------------------------------------------------------------
 void NoBindT(std::uint8_t*) {}
-void NoTorque(std::uint8_t*, std::uint8_t*, std::uint8_t*, float*, float) {}
 void TorqueConstant(std::uint8_t* o, std::uint8_t*, std::uint8_t*, float* acc, float) {
     for (int c = 0; c < 4; ++c) acc[c] += EffectF32(o + kRotHeader + 4 * c);
 }
@@ -105,6 +117,97 @@ void TorqueExpression(std::uint8_t* o, std::uint8_t*, std::uint8_t* particle, fl
     alignas(16) float v[4] = {};
     EvaluateVectorExpression(RotCode(o), particle, v);
     for (int c = 0; c < 4; ++c) acc[c] += v[c];
+}
+
+const std::uint8_t* RotOwner(const std::uint8_t* element, std::uint8_t* particle) {
+    const std::uint8_t* owner;
+    std::memcpy(&owner, RotAttr(element, particle, kRotOwnerAttr), sizeof owner);
+    return owner;
+}
+Matrix44 RotOwnerWorld(const std::uint8_t* element, std::uint8_t* particle) {
+    Matrix44 m;
+    Matrix44Identity(&m);
+    if (const std::uint8_t* owner = RotOwner(element, particle)) m = RotLoadM(owner + kRotOwnerWorld);
+    return m;
+}
+void RotField(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* f) {
+    ApplyFieldObject(RotLink(o + 32), element, particle, f);
+}
+void BindFieldR(std::uint8_t* o) { BindFieldObject(RotLink(o + 32)); }
+float RotScalarAt(std::uint8_t* particle, std::int32_t offset) { return EffectF32(particle + offset); }
+void RotToWorld(float* out, const float* v, std::uint8_t* element, std::uint8_t* particle) {
+    RotTimes3(out, v, RotLoadM(RotAttr(element, particle, kRotFrameAttr)));
+}
+
+void TorqueField(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4];
+    RotField(o, element, particle, f);
+    for (int c = 0; c < 4; ++c) acc[c] += f[c];
+}
+void TorqueFieldDrag(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float k[4], f[4], av[4], lead[3], local[3], world[3];
+    std::memcpy(k, o + kRotHeader, 16);
+    RotField(o, element, particle, f);
+    std::memcpy(av, RotAttr(element, particle, kRotAngularAttr), 16);
+    for (int i = 0; i < 3; ++i) lead[i] = f[i] - av[i];
+    RotTimes3(local, lead, RotLoadM(RotAttr(element, particle, kRotInverseAttr)));
+    for (int i = 0; i < 3; ++i) local[i] *= k[i];
+    RotToWorld(world, local, element, particle);
+    for (int i = 0; i < 3; ++i) acc[i] += world[i];
+    acc[3] += (f[3] - av[3]) * k[3];
+}
+void TorqueCross(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float c[3], f[4], r[3];
+    std::memcpy(c, o + kRotHeader, 12);
+    RotField(o, element, particle, f);
+    RotCross(r, c, f);
+    for (int i = 0; i < 3; ++i) acc[i] += r[i];
+}
+void TorqueFieldInFrame(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4], w[3];
+    RotField(o, element, particle, f);
+    RotToWorld(w, f, element, particle);
+    for (int i = 0; i < 3; ++i) acc[i] += w[i];
+    acc[3] += f[3];
+}
+void BindNoiseT(std::uint8_t*) { SeedNoiseVectorTable(0); }
+void TorqueNoise(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    const float x = EffectF32(RotAttr(element, particle, kRotAgeAttr)) * EffectF32(o + kRotHeader + 4);
+    float n[4];
+    FractalVectorNoise1D(n, x, EffectU32(o + kRotHeader), EffectU32(RotAttr(element, particle, kRotIndexAttr)));
+    const float strength = EffectF32(o + kRotHeader + 8);
+    for (int c = 0; c < 4; ++c) acc[c] += n[c] * strength;
+}
+std::uint32_t RotForceCount(const std::uint8_t* o) { return EffectU32(o + 32); }
+std::uint8_t* RotForceAt(std::uint8_t* o, std::uint32_t k) { return EffectLinkTarget(o + 36 + 4 * k); }
+void BindForcesT(std::uint8_t* o) {
+    for (std::uint32_t k = 0; k < RotForceCount(o); ++k) BindForceObject(RotForceAt(o, k));
+}
+// The lever arm in world space crossed with a force.
+void LeverOf(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, const float* force, float* acc) {
+    float c[3], arm[3], r[3];
+    std::memcpy(c, o + kRotHeader, 12);
+    RotToWorld(arm, c, element, particle);
+    RotCross(r, arm, force);
+    for (int i = 0; i < 3; ++i) acc[i] += r[i];
+}
+void TorqueLever(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float dt) {
+    float force[4] = {};
+    for (std::uint32_t k = 0; k < RotForceCount(o); ++k) ApplyForceObject(RotForceAt(o, k), element, particle, force, dt);
+    LeverOf(o, element, particle, force, acc);
+}
+void BindNestedT(std::uint8_t* o) { BindTorqueObject(RotLink(o + 32)); }
+void TorqueScaled(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float dt) {
+    std::uint8_t* nested = RotLink(o + 32);
+    float t[4] = {};
+    TorqueOps[RotKind(nested)].apply(nested, element, particle, t, dt);
+    const float s = RotScalarAt(particle, EffectI32(o + kRotHeader));
+    for (int c = 0; c < 4; ++c) acc[c] += t[c] * s;
+}
+void TorqueLeverOnField(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* acc, float) {
+    float f[4];
+    RotField(o, element, particle, f);
+    LeverOf(o, element, particle, f, acc);
 }
 
 std::uint32_t RotTorqueCount(const std::uint8_t* o) { return EffectU32(o + kRotHeader); }
@@ -221,21 +324,200 @@ void WorldFromFrame(std::uint8_t* o, std::uint8_t* element, std::uint8_t* partic
     std::memcpy(RotAttr(element, particle, kRotWorldAttr), RotAttr(element, particle, kRotFrameAttr), 64);
 }
 
+float* RotFrame(std::uint8_t* element, std::uint8_t* particle) {
+    return reinterpret_cast<float*>(RotAttr(element, particle, kRotFrameAttr));
+}
+void RotTurnFrame(std::uint8_t* element, std::uint8_t* particle, const float* v, float dt) {
+    float f[16];
+    std::memcpy(f, RotFrame(element, particle), 64);
+    RotateFrame(f, v, dt);
+    std::memcpy(RotFrame(element, particle), f, 64);
+}
+// Kinds 2 and 14: the field as an angular velocity (times dt for kind 2), scaled by the
+// particle's scalar when the record names one.
+template <bool TimesDt>
+void RotationByField(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    float v[4];
+    RotField(o, element, particle, v);
+    float s = TimesDt ? dt : 1.0f;
+    if (EffectI32(o + kRotHeader) >= 0) s *= RotScalarAt(particle, EffectI32(o + kRotHeader));
+    for (float& c : v) c *= s;
+    RotTurnFrame(element, particle, v, dt);
+}
+// The rotation taking unit direction d onto unit direction n; false when they are
+// parallel (no axis: the frame stays).
+bool RotTowards(Matrix44* r, const float* d, const float* n, float cosine) {
+    float axis[3];
+    RotCross(axis, d, n);
+    if (!(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2] > 0.0f)) return false;
+    AxisAngleMatrix(r, axis, std::sqrt(std::fmax(0.0f, 1.0f - cosine * cosine)), cosine);
+    return true;
+}
+bool RotUnitField(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float* n) {
+    float f[4];
+    RotField(o, element, particle, f);
+    const float square = f[0] * f[0] + f[1] * f[1] + f[2] * f[2];
+    if (!(square > kRotSmallSquare)) return false;
+    const float length = std::sqrt(square);
+    for (int i = 0; i < 3; ++i) n[i] = f[i] / length;
+    return true;
+}
+// Kind 3: the whole frame (translation row too) turned so the local direction c follows
+// the field.
+void RotationAlignLocal(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float) {
+    float n[3], c[3];
+    if (!RotUnitField(o, element, particle, n)) return;
+    std::memcpy(c, o + kRotHeader, 12);
+    Matrix44 r;
+    if (!RotTowards(&r, c, n, c[0] * n[0] + c[1] * n[1] + c[2] * n[2])) return;
+    Matrix44 f = RotLoadM(RotAttr(element, particle, kRotFrameAttr)), turned;
+    Matrix44Product(&turned, &f, &r);
+    RotStoreM(RotAttr(element, particle, kRotFrameAttr), turned);
+}
+// Kind 15: the frame's rows turned so c, taken to world through the frame, follows the
+// field; nearly parallel directions leave it.
+void RotationAlignWorld(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float) {
+    float n[3], c[3], d[3];
+    if (!RotUnitField(o, element, particle, n)) return;
+    std::memcpy(c, o + kRotHeader, 12);
+    RotToWorld(d, c, element, particle);
+    const float cosine = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+    if (!(cosine * cosine < kRotParallelSquare)) return;
+    Matrix44 r;
+    if (!RotTowards(&r, d, n, cosine)) return;
+    RotTurnRows(RotFrame(element, particle), r);
+}
+void RotationMatrixExpression(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float) {
+    alignas(16) float m[16] = {};
+    const float* value = EvaluateMatrixExpression(RotCode(o), particle, m);
+    std::memcpy(RotFrame(element, particle), value, 48);
+}
+void LookAlongVelocity(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    const int a = o[16] % 3, b = o[17] % 3, c = o[18] % 3;
+    float v[4];
+    std::memcpy(v, RotAttr(element, particle, kRotVelocityAttr), 16);
+    if (std::fabs(v[c]) >= kRotSmallSquare || std::fabs(v[a]) >= kRotSmallSquare) {
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        float f[16];
+        std::memcpy(f, RotFrame(element, particle), 64);
+        float* ra = f + 4 * a;
+        float* rb = f + 4 * b;
+        float* rc = f + 4 * c;
+        for (int i = 0; i < 3; ++i) ra[i] = v[i] / length;
+        ra[3] = v[3];
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        RotCross(rc, up, ra);
+        const float lc = std::sqrt(rc[0] * rc[0] + rc[1] * rc[1] + rc[2] * rc[2]);
+        for (int i = 0; i < 3; ++i) rc[i] /= lc;
+        rc[3] = 0.0f;
+        RotCross(rb, ra, rc);
+        rb[3] = 0.0f;
+        std::memcpy(RotFrame(element, particle), f, 64);
+    } else if (std::fabs(v[b]) >= kRotSmallSquare) {
+        AlignWithVelocity(o, element, particle, dt);
+    }
+}
+// Kinds 8-10: the nested rotation, then world = frame through the spawn matrix, the
+// owner's world matrix or both.
+template <bool Spawn, bool Owner>
+void WorldThrough(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    ApplyRotationObject(RotLink(o + kRotHeader), element, particle, dt);
+    Matrix44 world = RotLoadM(RotAttr(element, particle, kRotFrameAttr)), next;
+    if (Spawn) {
+        const Matrix44 spawn = RotLoadM(RotAttr(element, particle, kRotSpawnAttr));
+        Matrix44Product(&next, &world, &spawn);
+        world = next;
+    }
+    if (Owner) {
+        const Matrix44 owner = RotOwnerWorld(element, particle);
+        Matrix44Product(&next, &world, &owner);
+        world = next;
+    }
+    RotStoreM(RotAttr(element, particle, kRotWorldAttr), world);
+}
+// The pivot taken to world through the world matrix's 3 x 3, added (sign 1) or taken off
+// (sign -1) the translation row.
+void ShiftByPivot(std::uint8_t* element, std::uint8_t* particle, float sign) {
+    Matrix44 world = RotLoadM(RotAttr(element, particle, kRotWorldAttr));
+    float p[4], w[3];
+    std::memcpy(p, RotAttr(element, particle, kRotPivotAttr), 16);
+    RotTimes3(w, p, world);
+    for (int i = 0; i < 3; ++i) world.m[3][i] += sign * w[i];
+    world.m[3][3] += sign * p[3];
+    RotStoreM(RotAttr(element, particle, kRotWorldAttr), world);
+}
+void RotateAboutPivot(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    ShiftByPivot(element, particle, -1.0f);
+    ApplyRotationObject(RotLink(o + kRotHeader), element, particle, dt);
+    ShiftByPivot(element, particle, 1.0f);
+}
+void MoveToPivot(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    ApplyRotationObject(RotLink(o + kRotHeader), element, particle, dt);
+    ShiftByPivot(element, particle, 1.0f);
+}
+// Kinds 17 and 18: the world's rotation turned by the extra rotation (after the owner's
+// normalised rows for 18); the translation row stays.
+template <bool Owner>
+void ExtraRotation(std::uint8_t* o, std::uint8_t* element, std::uint8_t* particle, float dt) {
+    ApplyRotationObject(RotLink(o + kRotHeader), element, particle, dt);
+    Matrix44 world = RotLoadM(RotAttr(element, particle, kRotWorldAttr));
+    const Matrix44 extra = RotLoadM(RotAttr(element, particle, kRotExtraAttr));
+    Matrix44 turn = extra;
+    if (Owner) {
+        if (const std::uint8_t* owner = RotOwner(element, particle)) {
+            Matrix44 rows{};
+            for (int r = 0; r < 3; ++r) {
+                float row[4];
+                std::memcpy(row, owner + kRotOwnerRows + 16 * r, 16);
+                const float length = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+                for (int c = 0; c < 3; ++c) rows.m[r][c] = row[c] / length;
+            }
+            rows.m[3][3] = 1.0f;
+            turn = RotProduct3(rows, extra);
+        }
+    }
+    const Matrix44 turned = RotProduct3(world, turn);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) world.m[r][c] = turned.m[r][c];
+    RotStoreM(RotAttr(element, particle, kRotWorldAttr), world);
+}
+
 } // namespace
 
-// Kinds that read fields, owners, pivots or spawn matrices are refused at load; their
-// rows do nothing.
 const RotationPair RotationOps[kRotationKindCount] = {
-    {NoBindR, NoRotation},      {BindTorques, RigidCommutator}, {NoBindR, NoRotation}, {NoBindR, NoRotation},
-    {BindExpressionR, RotationExpression}, {NoBindR, NoRotation}, {NoBindR, AlignWithVelocity}, {NoBindR, NoRotation},
-    {NoBindR, NoRotation},      {NoBindR, NoRotation},          {NoBindR, NoRotation}, {NoBindR, NoRotation},
-    {NoBindR, NoRotation},      {BindTorques, RigidGyroscopic}, {NoBindR, NoRotation}, {NoBindR, NoRotation},
-    {BindNestedR, WorldFromFrame}, {NoBindR, NoRotation},       {NoBindR, NoRotation},
+    {NoBindR, NoRotation},
+    {BindTorques, RigidCommutator},
+    {BindFieldR, RotationByField<true>},
+    {BindFieldR, RotationAlignLocal},
+    {BindExpressionR, RotationExpression},
+    {BindExpressionR, RotationMatrixExpression},
+    {NoBindR, AlignWithVelocity},
+    {NoBindR, LookAlongVelocity},
+    {BindNestedR, WorldThrough<true, false>},
+    {BindNestedR, WorldThrough<false, true>},
+    {BindNestedR, WorldThrough<true, true>},
+    {BindNestedR, RotateAboutPivot},
+    {BindNestedR, MoveToPivot},
+    {BindTorques, RigidGyroscopic},
+    {BindFieldR, RotationByField<false>},
+    {BindFieldR, RotationAlignWorld},
+    {BindNestedR, WorldFromFrame},
+    {BindNestedR, ExtraRotation<false>},
+    {BindNestedR, ExtraRotation<true>},
 };
 const TorquePair TorqueOps[kTorqueKindCount] = {
-    {NoBindT, TorqueConstant}, {NoBindT, TorqueInFrame}, {NoBindT, TorqueDamping}, {NoBindT, NoTorque},
-    {NoBindT, NoTorque},       {NoBindT, NoTorque},      {NoBindT, NoTorque},      {NoBindT, NoTorque},
-    {BindExpressionT, TorqueExpression}, {NoBindT, NoTorque}, {NoBindT, NoTorque}, {NoBindT, NoTorque},
+    {NoBindT, TorqueConstant},
+    {NoBindT, TorqueInFrame},
+    {NoBindT, TorqueDamping},
+    {BindFieldR, TorqueField},
+    {BindFieldR, TorqueFieldDrag},
+    {BindFieldR, TorqueCross},
+    {BindFieldR, TorqueFieldInFrame},
+    {BindNoiseT, TorqueNoise},
+    {BindExpressionT, TorqueExpression},
+    {BindForcesT, TorqueLever},
+    {BindNestedT, TorqueScaled},
+    {BindFieldR, TorqueLeverOnField},
 };
 
 void BindRotationObject(std::uint8_t* object) {
@@ -266,80 +548,115 @@ void RotateFrame(float* frame, const float* vector, float scale) {
 
 namespace {
 
-struct RotationCheck {
-    const std::uint8_t* element;
-    const std::uint8_t* begin;
-    const std::uint8_t* end;
-    std::uint32_t particleSize;
-    void (*written)(void*, const std::uint8_t*, std::uint64_t);
-    void* context;
-    bool Carries(std::uint32_t id, std::uint32_t width) const {
-        const std::int32_t offset = ElementAttributeOffset(element, id);
-        if (offset < 0 || static_cast<std::uint64_t>(offset) + width > particleSize) return false;
-        for (const std::uint32_t pointer : {27u, 58u}) {
-            const std::int32_t p = ElementAttributeOffset(element, pointer);
-            if (p >= 0 && offset < p + 8 && p < offset + static_cast<std::int32_t>(width)) return false;
-        }
+bool VerifyTorque(const MotionTreeCheck& c, const std::uint8_t* t, std::uint32_t depth);
+
+bool Body(const MotionTreeCheck& c) {
+    return c.Writes(kRotFrameAttr, 64) && c.Writes(kRotInverseAttr, 64) && c.Writes(kRotAngularAttr, 16) &&
+           c.Carries(kRotInertiaAttr, 12);
+}
+bool FieldAt32(const MotionTreeCheck& c, const std::uint8_t* o, std::uint32_t depth) {
+    return c.Record(o, 36) && VerifyFieldObject(c, c.Link(o + 32), depth + 1);
+}
+// A scalar the record names inside the particle; negative means none where allowed.
+bool Scalar(const MotionTreeCheck& c, std::int32_t offset, bool optional) {
+    if (offset < 0) return optional;
+    return static_cast<std::uint64_t>(offset) + 4 <= c.particleSize;
+}
+bool Torques(const MotionTreeCheck& c, const std::uint8_t* o, std::uint32_t depth) {
+    if (!c.Record(o, kRotHeader + 4)) return false;
+    const std::uint32_t n = EffectU32(o + kRotHeader);
+    if (n > 16 || !c.Record(o, kRotHeader + 4 + 4ull * n) || !Body(c)) return false;
+    for (std::uint32_t k = 0; k < n; ++k)
+        if (!VerifyTorque(c, c.Link(o + kRotHeader + 4 + 4 * k), depth + 1)) return false;
+    return true;
+}
+
+bool VerifyTorque(const MotionTreeCheck& c, const std::uint8_t* t, std::uint32_t depth) {
+    if (!t || depth >= 16 || !c.Header(t)) return false;
+    const bool frame = c.Carries(kRotFrameAttr, 64);
+    switch (RotKind(t)) {
+    case 0: return c.Record(t, 32);
+    case 1: return c.Record(t, 32) && frame;
+    case 2: return c.Record(t, 32) && Body(c);
+    case 3: case 5: return FieldAt32(c, t, depth);
+    case 4: return FieldAt32(c, t, depth) && Body(c);
+    case 6: case 11: return FieldAt32(c, t, depth) && frame;
+    case 7:
+        return c.Record(t, 28) && EffectU32(t + kRotHeader) <= kFractalNoiseMaxOctaves && c.Carries(kRotAgeAttr, 4) &&
+               c.Carries(kRotIndexAttr, 4);
+    case 8: return c.Expression(t, 28, ExpressionType::Vector);
+    case 9: {
+        if (!c.Record(t, 36) || !frame) return false;
+        const std::uint32_t n = EffectU32(t + 32);
+        if (n > 16 || !c.Record(t, 36 + 4ull * n)) return false;
+        for (std::uint32_t k = 0; k < n; ++k)
+            if (!VerifyForceObject(c, c.Link(t + 36 + 4 * k), depth + 1)) return false;
         return true;
     }
-    bool Record(const std::uint8_t* at, std::uint64_t bytes) const {
-        if (!at || at < begin || at > end || bytes > static_cast<std::uint64_t>(end - at) || (at - begin) % 4 != 0)
-            return false;
-        if (at < element + 548 && element < at + bytes) return false;
-        if (written) written(context, at, kRotHeader);
-        return true;
+    case 10: return c.Record(t, 36) && Scalar(c, EffectI32(t + kRotHeader), false) && VerifyTorque(c, c.Link(t + 32), depth + 1);
+    default: return false;
     }
-    const std::uint8_t* Link(const std::uint8_t* field) const {
-        return EffectI32(field) ? field + EffectI32(field) : nullptr;
+}
+
+bool VerifyRotation(const MotionTreeCheck& c, const std::uint8_t* o, std::uint32_t depth) {
+    if (!o || depth >= 16 || !c.Header(o)) return false;
+    const bool frame = c.Writes(kRotFrameAttr, 64), world = c.Writes(kRotWorldAttr, 64);
+    const auto nested = [&] { return c.Record(o, 20) && VerifyRotation(c, c.Link(o + kRotHeader), depth + 1); };
+    switch (RotKind(o)) {
+    case 0: return true;
+    case 1: case 13: return Torques(c, o, depth);
+    case 2: case 14: return frame && FieldAt32(c, o, depth) && Scalar(c, EffectI32(o + kRotHeader), true);
+    case 3: case 15: return frame && FieldAt32(c, o, depth);
+    case 4: return frame && c.Expression(o, 28, ExpressionType::Vector);
+    case 5: return frame && c.Expression(o, 28, ExpressionType::Matrix);
+    case 6: case 7: return c.Record(o, 20) && frame && c.Carries(kRotVelocityAttr, 16);
+    case 8: return world && frame && c.Carries(kRotSpawnAttr, 64) && nested();
+    case 9: return world && frame && c.Owner() && nested();
+    case 10: return world && frame && c.Carries(kRotSpawnAttr, 64) && c.Owner() && nested();
+    case 11: case 12: return world && c.Carries(kRotPivotAttr, 16) && nested();
+    case 16: return world && frame && nested();
+    case 17: return world && c.Carries(kRotExtraAttr, 64) && nested();
+    case 18: return world && c.Carries(kRotExtraAttr, 64) && c.Owner() && nested();
+    default: return false;
     }
-    bool Expression(const std::uint8_t* o) const {
-        const ExpressionInputShape particle{particleSize};
-        const std::uint64_t words = static_cast<std::uint64_t>(end - o - 28) / 4;
-        return VerifyEffectExpression(RotCode(o), static_cast<std::uint32_t>(words < 0xFFFFFFFFu ? words : 0xFFFFFFFFu),
-                                      ExpressionType::Vector, particle, end, nullptr) == ExpressionVerifyResult::Ok;
+}
+
+void ClearTorqueRuntime(std::uint8_t* t, std::uint32_t depth);
+void ClearFieldAt32(std::uint8_t* o) { ClearFieldObjectRuntime(RotLink(o + 32)); }
+void ClearTorqueRuntime(std::uint8_t* t, std::uint32_t depth) {
+    if (!t || depth >= 16) return;
+    std::memset(t + 8, 0, 8);
+    switch (RotKind(t)) {
+    case 3: case 4: case 5: case 6: case 11: ClearFieldAt32(t); break;
+    case 9:
+        for (std::uint32_t k = 0; k < RotForceCount(t); ++k) std::memset(RotForceAt(t, k) + 8, 0, 8);
+        break;
+    case 10: ClearTorqueRuntime(RotLink(t + 32), depth + 1); break;
+    default: break;
     }
-    bool Body() const {
-        return Carries(kRotFrameAttr, 64) && Carries(kRotInverseAttr, 64) && Carries(kRotAngularAttr, 16) && Carries(kRotInertiaAttr, 12);
-    }
-    bool Torque(const std::uint8_t* t) const {
-        if (!Record(t, kRotHeader)) return false;
-        switch (RotKind(t)) {
-        case 0: return Record(t, 32);
-        case 1: return Record(t, 32) && Carries(kRotFrameAttr, 64);
-        case 2: return Record(t, 32) && Body();
-        case 8: return Record(t, 32) && Expression(t);
-        default: return false;
-        }
-    }
-    bool Rotation(const std::uint8_t* o, std::uint32_t depth) const {
-        if (depth >= 16 || !Record(o, kRotHeader)) return false;
-        switch (RotKind(o)) {
-        case 0: return true;
-        case 1:
-        case 13: {
-            if (!Record(o, kRotHeader + 4)) return false;
-            const std::uint32_t n = RotTorqueCount(o);
-            if (n > 16 || !Record(o, kRotHeader + 4 + 4ull * n) || !Body()) return false;
-            for (std::uint32_t k = 0; k < n; ++k)
-                if (!Torque(Link(o + kRotHeader + 4 + 4 * k))) return false;
-            return true;
-        }
-        case 4: return Record(o, 32) && Carries(kRotFrameAttr, 64) && Expression(o);
-        case 6: return Record(o, 20) && Carries(kRotFrameAttr, 64) && Carries(kRotVelocityAttr, 16);
-        case 16:
-            return Record(o, 20) && Carries(kRotFrameAttr, 64) && Carries(kRotWorldAttr, 64) &&
-                   Rotation(Link(o + kRotHeader), depth + 1);
-        default: return false; // fields, owners, pivots and spawn matrices are not built
-        }
-    }
-};
+}
 
 } // namespace
 
-bool VerifyRotationObject(const std::uint8_t* object, const std::uint8_t* element, const std::uint8_t* blockBegin,
-                          const std::uint8_t* blockEnd, std::uint32_t particleSize, std::uint32_t depth,
-                          void (*written)(void*, const std::uint8_t*, std::uint64_t), void* context) {
-    return RotationCheck{element, blockBegin, blockEnd, particleSize, written, context}.Rotation(object, depth);
+bool VerifyRotationObject(const MotionTreeCheck& check, const std::uint8_t* object, std::uint32_t depth) {
+    return VerifyRotation(check, object, depth);
+}
+
+void ClearRotationObjectRuntime(std::uint8_t* object) {
+    for (std::uint32_t depth = 0; object && depth < 16; ++depth) {
+        std::memset(object + 8, 0, 8);
+        const std::int32_t kind = RotKind(object);
+        if (kind == 1 || kind == 13) {
+            for (std::uint32_t k = 0; k < RotTorqueCount(object); ++k) ClearTorqueRuntime(RotTorqueAt(object, k), 0);
+            return;
+        }
+        if (kind == 2 || kind == 3 || kind == 14 || kind == 15) {
+            ClearFieldAt32(object);
+            return;
+        }
+        if (kind < 8 || kind == 13 || kind == 14 || kind == 15) return;
+        object = RotLink(object + kRotHeader);
+    }
 }
 
 } // namespace fzgl

@@ -1,9 +1,11 @@
 #pragma once
 // Particle rotation and torque objects: typed records a motion "with rotation" runs
-// after its position motion, turning the particle's frame (by an expression, toward the
-// velocity, or as a rigid body driven by torques) or writing its world matrix from the
-// frame. Dispatch is by kind; binding records in the operation pointer that it ran.
+// after its position motion, turning the particle's frame (by a field, an expression,
+// toward the velocity, or as a rigid body driven by torques) or writing its world matrix
+// from the frame (through the spawn matrix, the owner, a pivot or an extra rotation). Dispatch is by kind; binding records in the operation pointer that it ran.
 // Records are used in place and must have passed VerifyRotationObject.
+#include "engine/effect/emit/MotionTreeCheck.h"
+
 #include <cstdint>
 
 namespace fzgl {
@@ -30,11 +32,12 @@ void ApplyRotationObject(std::uint8_t* object, std::uint8_t* element, std::uint8
 // scale| about that vector; a zero vector leaves the frame as it is.
 void RotateFrame(float* frame, const float* vector, float scale);
 
-// Load check of the rotation tree for the element's particles (kinds built, records in
-// the block and off the element's fields, attributes present); `written` hears of every
-// header binding writes.
-bool VerifyRotationObject(const std::uint8_t* object, const std::uint8_t* element, const std::uint8_t* blockBegin,
-                          const std::uint8_t* blockEnd, std::uint32_t particleSize, std::uint32_t depth,
-                          void (*written)(void*, const std::uint8_t*, std::uint64_t), void* context);
+// Load check of the rotation tree for the element's particles: kinds in their tables,
+// records in the block and off the element's fields, every attribute a kind reads or
+// writes present, fields, forces and nested objects that verify; the check's visit hears
+// of every header binding writes.
+bool VerifyRotationObject(const MotionTreeCheck& check, const std::uint8_t* object, std::uint32_t depth);
+// What loading leaves as run time: the operation pointers of the tree.
+void ClearRotationObjectRuntime(std::uint8_t* object);
 
 } // namespace fzgl

@@ -518,6 +518,33 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     spinning.motion = tree.Take();
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(spinning));
     seeds.push_back(fixtures::WriteEffectData(moving));
+    // Tumbling debris: gravity and noise under a rigid body spun by a constant torque
+    // against damping; and a swirl force over a field object turned by the field frame.
+    fixtures::EffectDataDesc tumbling;
+    tumbling.containers.push_back(fixtures::MakeEffectContainer(1));
+    fixtures::ParticleElementDesc debris = falling;
+    debris.particleSize = 336;
+    debris.attributes.insert(debris.attributes.end(), {{3, 108}, {7, 176}, {8, 240}, {11, 304}, {16, 320}});
+    debris.program.insert(debris.program.end(), {{1, 9}, {12, 8}, {3, 2}, {8, 0}});
+    debris.templateFloats = {{320, 0.02f}, {324, 0.05f}, {328, 0.08f}};
+    debris.motion = fixtures::RigidBodyMotion(
+        fixtures::IntegrateMotion({fixtures::GravityForce(0, -9.8f, 0), fixtures::NoiseForce(3, 2.0f, 3.0f)}),
+        {fixtures::TorqueRecord(0, 0, 0.2f, 0.08f, 0), fixtures::TorqueRecord(2, 0.02f, 0.02f, 0.02f, 0)});
+    fixtures::ParticleElementDesc turned = falling;
+    turned.particleSize = 256;
+    turned.attributes.insert(turned.attributes.end(), {{6, 176}, {13, 192}, {30, 168}});
+    turned.program.push_back({1, 1});
+    std::size_t turnedLink = 0;
+    turned.motion = fixtures::FieldValueMotion(&turnedLink);
+    fzgl::SetEffectU32(turned.motion.data() + 24 + 4, 6);      // the force: a swirl
+    fzgl::SetEffectU32(turned.motion.data() + 24 + 20 + 4, 2); // its field at the spawn point, by the frame
+    turned.motionFieldLinks = {{turnedLink, 0}};
+    auto& tumblingItems = tumbling.containers[0].children[0].block.items;
+    tumblingItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+    tumblingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(debris));
+    tumblingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(turned));
+    tumblingItems[fzgl::kForceFieldTable].push_back(fixtures::MakeVortexFieldItem(0.6f, 0.5f, 1.0f));
+    seeds.push_back(fixtures::WriteEffectData(tumbling));
     // Every other CPU kind with its layout, and the refusals of their own fields.
     for (std::int32_t kind : {2, 4, 5, 6, 7, 9}) seeds.push_back(spriteFile(fixtures::MakeMortalKindDesc(kind, 16, 4)));
     auto varyKind = [&](std::int32_t kind, void (*edit)(fixtures::ParticleElementDesc&)) {

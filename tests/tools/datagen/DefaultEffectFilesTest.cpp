@@ -14,6 +14,7 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/GroupElement.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/main/ChunkedZlib.h"
@@ -23,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "engine/effect/element/ParticleElement.h"
@@ -45,6 +49,21 @@ ArchiveEntry RawEntry(const datagentest::GeneratedArchive& archive, std::uint32_
     return {archive.body.data() + ReadImageU32(record), ReadImageU32(record + 8)};
 }
 
+// Effect `id` of an effect file entry, unpacked; empty when the file has none or its
+// bytes do not decode (reported).
+std::vector<std::uint8_t> EffectItemBytes(const ArchiveEntry& entry, std::uint32_t id) {
+    const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * id);
+    const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * id);
+    if (size == 0) return {};
+    EXPECT_LE(std::uint64_t{offset} + size, entry.size) << id;
+    if (std::uint64_t{offset} + size > entry.size) return {};
+    const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
+    std::vector<std::uint8_t> bytes(plain);
+    const bool decoded = DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain);
+    EXPECT_TRUE(decoded) << id;
+    return decoded ? bytes : std::vector<std::uint8_t>{};
+}
+
 // The decoder is the archive's pipeline: an archive is opened for it.
 class DefaultEffectFiles : public ArchiveFixture {
 protected:
@@ -65,6 +84,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     for (const datagen::EffectSource& s : sources) described.insert(s.id);
     for (std::uint32_t id : {1u, 740u, 741u, 742u, 743u, 744u, 746u, 2434u, 2435u, 2438u, 2439u})
         EXPECT_TRUE(described.count(id)) << "the story battle asks for effect " << id;
+    EXPECT_TRUE(described.count(21u)) << "a landing blow asks for effect 21";
 
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;
@@ -80,13 +100,8 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         ASSERT_EQ(ReadImageU32(entry.bytes), datagen::kEffectIdCount);
         std::set<std::uint32_t> loaded;
         for (std::uint32_t id = 0; id < datagen::kEffectIdCount; ++id) {
-            const std::uint32_t offset = ReadImageU32(entry.bytes + 4 + 8 * id);
-            const std::uint32_t size = ReadImageU32(entry.bytes + 8 + 8 * id);
-            if (size == 0) continue;
-            ASSERT_LE(std::uint64_t{offset} + size, entry.size);
-            const std::uint32_t plain = GetChunkedZlibSize(entry.bytes + offset);
-            std::vector<std::uint8_t> bytes(plain);
-            ASSERT_TRUE(DecodeChunkedZlibSized(entry.bytes + offset, size, bytes.data(), plain)) << id;
+            std::vector<std::uint8_t> bytes = EffectItemBytes(entry, id);
+            if (bytes.empty()) continue;
             fzgl::CByteArrayInputStream stream;
             stream.Attach(bytes.data(), 0, bytes.size());
             fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
@@ -141,6 +156,65 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
         EXPECT_EQ((needs.bytes[160u * id] & 1u) != 0, described.count(id) != 0) << id;
     EXPECT_EQ(RawEntry(*archive, 136).size, datagen::kEffectIdCount * 4u);
     EXPECT_EQ(ReadImageU32(RawEntry(*archive, 140).bytes), 2u) << "two sections";
+}
+
+// The blow's debris (effect 21: gravity, drag, noise turbulence and a rigid-body spin)
+// under a fixed random seed, 120 steps of 1/240 s: the first particles' positions and
+// the first row of their frames against a stored table. A change in the order of the
+// per-particle steps (velocity before position, forces summed before the step, the
+// frame turned after the move) moves these numbers.
+std::vector<std::uint8_t*> g_debris;
+void CollectDebris(std::uint8_t*, std::uint8_t* particle, float) { g_debris.push_back(particle); }
+
+TEST_F(DefaultEffectFiles, TheBlowsDebrisFollowsItsStoredPath) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<std::uint8_t> memory(4u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fzgl::InstallParticleElementFamily();
+    fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
+    std::vector<std::uint8_t> bytes = EffectItemBytes(RawEntry(*archive, 4369), 21);
+    ASSERT_FALSE(bytes.empty());
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, &heap);
+    ASSERT_NE(data, nullptr);
+    // The noise tables are built once a process, from seed 0 whoever asks first; built
+    // here before the seed, nothing draws from the generator behind it.
+    fzgl::SeedNoiseValueTable(0);
+    fzgl::SeedNoiseVectorTable(0);
+    fzgl::SeedEffectRandom(7);
+    fzgl::CEffectObject* object = fzgl::CEffectObject::CreateFromData(data, &heap, nullptr);
+    ASSERT_NE(object, nullptr);
+    for (int step = 0; step < 120; ++step) object->Container(0).Step(1.0f / 240.0f);
+    fzgl::CEffect* child = object->Container(0).GetChild(0);
+    ASSERT_TRUE(child != nullptr && child->m_type == fzgl::kParticleEffectType);
+    std::uint8_t* sprite = fzgl::BlockItem(static_cast<fzgl::CParticleEffect*>(child)->m_block, fzgl::kElementTable, 0);
+    g_debris.clear();
+    fzgl::ParticleElementCallback collect = CollectDebris;
+    std::memcpy(sprite + fzgl::element::kCallback, &collect, sizeof collect);
+    fzgl::ForEachParticleCallback(sprite, 0.0f);
+    std::memset(sprite + fzgl::element::kCallback, 0, sizeof collect);
+    // x, y, z of the position, then x, y, z of the frame's first row.
+    const float table[][6] = {
+#include "tests/tools/datagen/DebrisGolden.inc"
+    };
+    ASSERT_GE(g_debris.size(), std::size(table));
+    for (std::size_t k = 0; k < std::size(table); ++k) {
+        const std::uint8_t* p = g_debris[k];
+        const float got[6] = {fzgl::EffectF32(p + 80),  fzgl::EffectF32(p + 84),  fzgl::EffectF32(p + 88),
+                              fzgl::EffectF32(p + 176), fzgl::EffectF32(p + 180), fzgl::EffectF32(p + 184)};
+        if (std::getenv("OVT_UPDATE_GOLDEN")) {
+            std::printf("        {%.6ff, %.6ff, %.6ff, %.6ff, %.6ff, %.6ff},\n", got[0], got[1], got[2], got[3], got[4], got[5]);
+            continue;
+        }
+        for (int c = 0; c < 6; ++c) EXPECT_NEAR(got[c], table[k][c], 1e-4f) << "particle " << k << " value " << c;
+    }
+    fzgl::ReleaseEffectRef(object);
+    data->Destroy();
 }
 
 // Without the archive fixture: the device brings a system of its own.

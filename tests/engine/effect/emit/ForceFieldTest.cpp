@@ -1,6 +1,9 @@
 #include "engine/effect/emit/ForceField.h"
 
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectParam.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/emit/TransformTracker.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/FalloffField.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -140,6 +143,39 @@ TEST(ForceField, ChildOperatorsReadTheParentAndTimeAdvances) {
     EXPECT_FLOAT_EQ(ForceAt(b.At(item), 0, 0, 0)[0], 0.25f);
     EXPECT_FLOAT_EQ(EffectF32(b.At(item) + forcefield::kTime), 0.5f);
     EXPECT_FLOAT_EQ(EffectF32(b.At(child) + forcefield::kTime), 0.5f);
+}
+
+TEST(ForceField, CommandSixSetsTrackerSourcesFromParameterRecords) {
+    ForceBlock b;
+    const std::size_t item = CompositeItem(b, {});
+    const std::size_t t = b.Add(fixtures::Bytes(tracker::kBytes, 0));
+    b.Link(item + forcefield::kTrackerLink, t);
+    InitIdentityTracker(b.At(t));
+    for (std::uint32_t field : {tracker::kSlotA, tracker::kJointA, tracker::kSlotB, tracker::kJointB})
+        SetEffectU32(b.At(t) + field, 0xFFFFFFFFu);
+    InstallForceFieldFamily();
+    const S_PARTICLE_ITEM_FAMILY* family = GetParticleItemFamily(kForceFieldTable);
+    const auto send = [&](std::uint32_t id, std::uint32_t value) {
+        S_EFFECT_PARAM_VALUE record = MakeEffectParamWord(id, kParamFormatInteger, value);
+        void* slot = &record;
+        family->command(b.At(item), 6, &slot, nullptr);
+    };
+    struct Case {
+        std::uint32_t id, value, field;
+        std::int32_t want;
+    } cases[] = {
+        {17, 3, tracker::kSlotA, 3},   {18, 7, tracker::kJointA, 7}, {19, 11, tracker::kSlotB, 11},
+        {20, 2, tracker::kJointB, 2},  {17, 12, tracker::kSlotA, 3}, // past the container's slots: kept
+        {21, 5, tracker::kSlotA, 3},   // not a source id
+    };
+    for (const Case& c : cases) {
+        send(c.id, c.value);
+        EXPECT_EQ(EffectI32(b.At(t) + c.field), c.want) << c.id << " " << c.value;
+    }
+    // A composite whose word at 40 is set takes no sources.
+    SetEffectU32(b.At(item) + 40, 1);
+    send(18, 9);
+    EXPECT_EQ(EffectI32(b.At(t) + tracker::kJointA), 7);
 }
 
 TEST(ForceField, LoadRefusesWhatTheFieldsCannotRun) {

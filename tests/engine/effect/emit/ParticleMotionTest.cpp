@@ -150,7 +150,7 @@ TEST(ParticleMotion, LoadRefusesTreesTheParticlesCannotFeed) {
     }
     {
         MotionRig rig;
-        rig.Integrate({Header(ForceWind)}); // a field force: fields are not built
+        rig.Integrate({Header(ForceWind)}); // a field force without its field object
         EXPECT_FALSE(rig.Verify());
     }
     {

@@ -34,7 +34,7 @@ struct RotationRig {
     std::uint8_t* Object() { return image.bytes.data() + at; }
     bool Verify() {
         std::uint8_t* e = image.Element();
-        return VerifyRotationObject(Object(), e, e, e + image.bytes.size(), kRotBytes, 0, nullptr, nullptr);
+        return VerifyRotationObject(MotionTreeCheck{e, e, e + image.bytes.size(), kRotBytes, nullptr, nullptr}, Object(), 0);
     }
     void Step(float dt, int times) {
         BindRotationObject(Object());

@@ -1,0 +1,36 @@
+#pragma once
+// What the game sends into a running element: the command chain's shared end (play,
+// reset, callbacks, proxy parameters), the draw parameters of commands 16 and 17, and the
+// colour and material changes of command 6, which living particles follow in proportion.
+// Commands arrive between steps of the element's block.
+#include <cstdint>
+
+namespace fzgl {
+
+struct S_EFFECT_PARAM_VALUE;
+
+// The end of every kind's command chain: 0 play or stop, 1 reset, 8 callback, 9 second
+// callback value, 10 particle manager and proxy parameters.
+void HandleBaseCommand(std::uint8_t* element, std::uint32_t word, void** argument);
+// Slot 1 of the sprite (kind 0) and the default of the quad kinds.
+void SharedHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument);
+// Slot 6: an armed element's motion takes the callback dispatch while a callback is set.
+void SharedRefreshCallback(std::uint8_t* element);
+// The game's per-particle callback (element + 384, context at 392). It runs after each
+// particle's motion, on the thread that steps the element's block; set it between steps.
+void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, std::uint8_t*, float), void* context);
+
+// Command 6 with target class 0x93: the draw record's colour channel, colour or material
+// index only (what particles born afterwards copy).
+void SetDrawColorChannel(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value);
+// Command 6 otherwise: the draw record's colour changes and every live particle follows
+// in proportion; other ids write the mapped attribute of every live particle.
+void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value);
+// channel 0 blue, 1 green, 2 red, 3 alpha (the colour byte's index).
+void RescaleParticleColorChannel(std::uint8_t* element, std::uint32_t channel, std::uint8_t from, std::uint8_t to);
+void ShiftParticleMaterialIndex(std::uint8_t* element, std::uint16_t delta);
+
+// Parameter id -> the particle attribute it writes, -1 none (ids above 33 none).
+std::int32_t ParameterAttribute(std::uint32_t id);
+
+} // namespace fzgl
