@@ -9,6 +9,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
+#include "game/stage/StageResourceManager.h"
 #include "game/stage/StageSystem.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/CofWriter.h"
@@ -16,6 +17,10 @@
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 #include "tests/game/stage/StageTerrainPackage.h"
+#include "engine/core/Resource.h"
+#include "engine/physics/CollisionContext.h"
+#include "tools/datagen/StageModels.h"
+#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,11 @@ protected:
         fixtures::PackedContainerWriter common(0);
         for (int i = 0; i < 37; ++i) common.Add(fixtures::Bytes{});
         archive.SetRaw(203, common.Build());
+        // Stage 2's collision file and model package (the camp's, made for stage 2).
+        archive.SetRaw(388, datagen::BuildStageCollisionFile(52));
+        archive.SetRaw(328, datagen::BuildStageModelPackage(52));
+        m_device = std::make_unique<fixtures::NullGraphics>(64ull << 20);
+        m_context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -69,8 +79,12 @@ protected:
     void TearDown() override {
         SetArchiveReadObserver(nullptr);
         DestroyStageSystem();
+        if (m_context != nullptr) fzgl::ReleaseRefLocked(m_context);
+        m_device.reset();
         ArchiveFixture::TearDown();
     }
+    std::unique_ptr<fixtures::NullGraphics> m_device;
+    fzgl::CCollisionContext* m_context = nullptr;
 };
 
 TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
@@ -79,9 +93,12 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    // The area package, the common shaders, the terrain package, then the other
-    // environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 172}));
+    // The area package, the common shaders, the terrain package, the collision file and
+    // the model package, then the other environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 172}));
+    ASSERT_NE(GetStageResourceManager(), nullptr);
+    EXPECT_EQ(GetStageResourceManager()->GetCollisionCount(), 3u);
+    EXPECT_EQ(GetStageResourceManager()->GetGroupModelCount(0), datagen::StageGroupModels(52).size());
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The pattern spans 500 units a cell of the area's larger side.
