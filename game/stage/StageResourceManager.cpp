@@ -17,6 +17,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
 #include "game/stage/StageRecordStream.h"
+#include "game/stage/StageTexturePool.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/SystemHeap.h"
 
@@ -123,6 +124,13 @@ bool CStageResourceManager::Initialize() {
     m_collisions = static_cast<StageCollisionEntry*>(collisions);
     for (std::uint32_t i = 0; i < kCollisionEntries; ++i) new (&m_collisions[i]) StageCollisionEntry;
     for (fzgl::CMotionData2*& motion : m_motions) motion = nullptr;
+    void* pool = m_heap->AllocAlignedZeroed(sizeof(CStageTexturePool), 16, info);
+    if (pool == nullptr) {
+        Terminate();
+        return false;
+    }
+    m_pool = new (pool) CStageTexturePool;
+    m_pool->CreateSlots();
     return true;
 }
 
@@ -130,6 +138,11 @@ void CStageResourceManager::Terminate() {
     CStageJobQueue::CancelPendingStep();
     ReleaseModelPackage();
     ReleaseCollisionObjects();
+    if (m_pool != nullptr) {
+        m_pool->~CStageTexturePool();
+        m_heap->Free(m_pool);
+        m_pool = nullptr;
+    }
     if (m_collisions != nullptr) {
         for (std::uint32_t i = 0; i < kCollisionEntries; ++i) m_collisions[i].Empty();
         m_heap->Free(m_collisions);
@@ -235,7 +248,23 @@ bool CStageResourceManager::LoadModelPackageBytes(std::uint8_t* data, std::uint6
         return false;
     if (!SetStageTexture(items > 1 ? package.GetItem(1) : nullptr, items > 1 ? package.GetItemSize(1) : 0))
         return false;
-    return LoadMotions(items > 2 ? package.GetItem(2) : nullptr, items > 2 ? package.GetItemSize(2) : 0);
+    if (!LoadMotions(items > 2 ? package.GetItem(2) : nullptr, items > 2 ? package.GetItemSize(2) : 0)) return false;
+    // A model whose pool image cannot be placed shows the stage texture.
+    if (m_pool != nullptr) (void)m_pool->SetDefaultTexture(m_stageTexture->Slot(0));
+    return true;
+}
+
+bool CStageResourceManager::LoadTexturePool(std::uint32_t stageId, StageTexturePoolUser* users,
+                                            std::uint32_t userCount) {
+    return m_pool != nullptr && m_pool->Load(stageId, users, userCount);
+}
+
+fzgl::CDX11TexContext* CStageResourceManager::GetPoolDefaultTexture() const {
+    return m_pool != nullptr ? m_pool->GetDefaultTexture() : nullptr;
+}
+
+void CStageResourceManager::ClearPoolDefaultTexture() {
+    if (m_pool != nullptr) (void)m_pool->SetDefaultTexture(nullptr);
 }
 
 void CStageResourceManager::EmptyGroups() {
@@ -334,6 +363,8 @@ std::uint32_t CStageResourceManager::CountMotions() const {
 
 void CStageResourceManager::ReleaseModelPackage() {
     ReleaseMotions();
+    // The default context must not keep pointing into the texture released here.
+    ClearPoolDefaultTexture();
     if (m_stageTexture != nullptr) fzgl::ReleaseRefLocked(m_stageTexture);
     m_stageTexture = nullptr;
     EmptyGroups();

@@ -15,6 +15,9 @@ class CShapeSetResource;
 class IMemoryAllocator;
 } // namespace fzgl
 
+class CStageTexturePool;
+struct StageTexturePoolUser;
+
 // One model of a group. Flag bits 0-2 are the model's properties, computed when the entry
 // is filled: 1 any of its physics, cloth or extra sub-blocks, 2 a material with a shared
 // (kind 17) texture, 4 one with an emission (kind 19) map; bit 3 instancing prepared.
@@ -64,6 +67,12 @@ public:
     void Unload();
     void ReleaseModelPackage();
     void ReleaseCollisionObjects();
+    // The pool package (566 + s) given to the stage object manager's model slots; false
+    // without a pool or when the package cannot be read.
+    bool LoadTexturePool(std::uint32_t stageId, StageTexturePoolUser* users, std::uint32_t userCount);
+    fzgl::CDX11TexContext* GetPoolDefaultTexture() const;
+    void ClearPoolDefaultTexture();
+    CStageTexturePool* GetTexturePool() const { return m_pool; }
     // Every group model's materials bound to the shaders of the model shader scene.
     void BindGroupModelShaders();
 
@@ -98,6 +107,7 @@ private:
     StageModelEntry* m_groupStart[kGroups] = {};
     fzgl::CDX11TexContext* m_stageTexture = nullptr;
     fzgl::CMotionData2* m_motions[kMotions] = {};
+    CStageTexturePool* m_pool = nullptr;
     std::uint32_t m_usedModels = 0;
     std::uint32_t m_groupCount[kGroups] = {};
     std::uint32_t m_collisionCount = 0;

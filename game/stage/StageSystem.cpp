@@ -17,6 +17,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
 #include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageShaderSlots.h"
@@ -162,8 +163,12 @@ bool LoadStage(std::int32_t stageId) {
     CStageResourceManager* resources = GetStageResourceManager();
     if (failed == nullptr && resources != nullptr && !resources->Load(static_cast<std::uint32_t>(stageId)))
         failed = "stage models";
-    // 6.-8. Object manager, dynamic models and markers come with their own work; 9. the
+    // 6. The object manager comes with its own work; 7. the texture pool is given to its
+    // model slots (none until it exists); 8. markers come with their own work; 9. the
     // preset row is taken at the stage's start.
+    bool poolLoaded = false;
+    if (failed == nullptr && resources != nullptr)
+        poolLoaded = resources->LoadTexturePool(static_cast<std::uint32_t>(stageId), nullptr, 0);
     // 10. The other environment.
     if (failed == nullptr) LoadOtherEnvironment();
     if (failed != nullptr) {
@@ -176,6 +181,10 @@ bool LoadStage(std::int32_t stageId) {
         LogPrintf(GetLog(), "Stage : stage %d models: %u in group 0, %u in all groups, %u collision records, %u motions\n",
                   stageId, resources->GetGroupModelCount(0), resources->GetUsedModelEntries(),
                   resources->GetCollisionCount(), resources->CountMotions());
+    if (const CStageTexturePool* pool = resources != nullptr ? resources->GetTexturePool() : nullptr)
+        LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
+                  poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
+                  pool->CountSlotsInUse());
     if (const CStageEnvSystem* env = GetStageEnvSystem())
         LogPrintf(GetLog(), "Stage Env : stage %d: time %s, weather %s, %u point lights, %u spot lights\n", stageId,
                   area->GetHeaderU16(28) != 0 ? "cycles" : "held", area->GetHeaderU16(30) != 0 ? "rolls" : "held",

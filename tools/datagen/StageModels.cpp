@@ -1,9 +1,11 @@
 #include "tools/datagen/StageModels.h"
 
 #include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
 #include "tools/collision/ShapeSetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
+#include "tools/fixtures/BlockEncoder.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -254,6 +256,43 @@ fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId) {
     return package.Build();
 }
 
+fixtures::Bytes StagePoolImage(std::uint32_t log2Size, std::uint32_t seed) {
+    // A two-channel pattern (red and green: the detail a baked image carries), every
+    // level down to 4 x 4 encoded.
+    const std::uint32_t size = 1u << log2Size;
+    fixtures::Bytes rgba(std::size_t{size} * size * 4);
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t{y} * size + x) * 4];
+            p[0] = static_cast<std::uint8_t>(96 + 64 * std::sin(0.05f * static_cast<float>(x + seed * 7)));
+            p[1] = static_cast<std::uint8_t>(96 + 64 * std::cos(0.07f * static_cast<float>(y + seed * 3)));
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    fixtures::Bytes pixels;
+    std::uint32_t mips = 0;
+    for (std::uint32_t edge = size; edge >= 4; edge /= 2, ++mips) {
+        const fixtures::Bytes level = fixtures::EncodeBc5(rgba.data(), edge, edge);
+        pixels.insert(pixels.end(), level.begin(), level.end());
+        if (edge > 4) rgba = fixtures::HalveRgba(rgba, edge, edge);
+    }
+    fixtures::G1tTexture texture = fixtures::G1tPlainTexture(CStageTexturePool::kFormat, log2Size, log2Size, mips);
+    texture.pixels = pixels;
+    texture.extended = true;
+    fixtures::G1tFile file;
+    file.textures = {texture};
+    return fixtures::WriteG1t(file);
+}
+
+fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId) {
+    // One image per group model, 32 to 512 texels on a side.
+    fixtures::PackedContainerWriter package(0);
+    const std::uint32_t count = static_cast<std::uint32_t>(StageGroupModels(stageId).size());
+    for (std::uint32_t i = 0; i < count; ++i) package.Add(StagePoolImage(5 + i % 5, i));
+    return package.Build();
+}
+
 fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
     if (stageId == 52) {
@@ -272,7 +311,9 @@ bool WriteStageModels(EntrySink& sink) {
         if (!sink.PutRaw(Writer::StageModels, CStageResourceManager::kModelPackageBase + stage,
                          BuildStageModelPackage(stage)) ||
             !sink.PutRaw(Writer::StageModels, CStageResourceManager::kCollisionFileBase + stage,
-                         BuildStageCollisionFile(stage)))
+                         BuildStageCollisionFile(stage)) ||
+            !sink.PutRaw(Writer::StageModels, CStageResourceManager::kTexturePoolBase + stage,
+                         BuildStageTexturePool(stage)))
             return false;
     }
     return WriteStageClothObjects(sink);

@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kStageModelStages[] = {0, 52};
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId);
 fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId);
 fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId);
+// A square BC5 image of 2^log2Size texels with every level down to 4 x 4, and the pool
+// package of a stage (566 + s): one image per group model.
+fixtures::Bytes StagePoolImage(std::uint32_t log2Size, std::uint32_t seed);
+fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId);
 bool WriteStageModels(EntrySink& sink);
 // Stage 0's cloth: a skinned banner and a Verlet flag on a pole belong in the stage's
 // object file, which issue 177 brings (with the stage cloth model object the battle's

@@ -20,7 +20,11 @@
 #include "engine/core/Resource.h"
 #include "engine/physics/CollisionContext.h"
 #include "tools/datagen/StageModels.h"
-#include "tools/fixtures/NullGraphics.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/graphics/ContextParams.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,28 @@
 #include <vector>
 
 namespace {
+
+// A device over the null backend on the fixture's system, its objects in a heap of
+// their own (the stage's 4,800 pool textures do not fit the system's small block).
+struct StageNullDevice {
+    StageNullDevice() : memory(96u << 20) {
+        heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+        if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
+        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
+                                                  fzgl::kDefaultContextDeviceParam};
+        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+    }
+    ~StageNullDevice() {
+        if (gfx != nullptr) gfx->Shutdown();
+        if (immediate != nullptr) immediate->Release();
+        if (gpu != nullptr) gpu->Release();
+    }
+    std::vector<std::uint8_t> memory;
+    fzgl::CSafeMemoryAllocator heap;
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
+    fzgl::CDX11GraphicsDevice* gfx = nullptr;
+};
 
 std::vector<std::int32_t> g_reads;
 void RecordStageRead(std::int32_t id) { g_reads.push_back(id); }
@@ -69,7 +95,8 @@ protected:
         // Stage 2's collision file and model package (the camp's, made for stage 2).
         archive.SetRaw(388, datagen::BuildStageCollisionFile(52));
         archive.SetRaw(328, datagen::BuildStageModelPackage(52));
-        m_device = std::make_unique<fixtures::NullGraphics>(64ull << 20);
+        m_device = std::make_unique<StageNullDevice>();
+        ASSERT_NE(m_device->gfx, nullptr);
         m_context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
@@ -83,7 +110,7 @@ protected:
         m_device.reset();
         ArchiveFixture::TearDown();
     }
-    std::unique_ptr<fixtures::NullGraphics> m_device;
+    std::unique_ptr<StageNullDevice> m_device;
     fzgl::CCollisionContext* m_context = nullptr;
 };
 
