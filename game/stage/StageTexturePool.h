@@ -63,6 +63,7 @@ public:
     fzgl::CDX11TexContext* LoadSlotImage(const std::uint8_t* file, std::uint64_t fileSize);
 
     const StageTextureSlot& GetSlot(std::uint32_t i) const { return m_slots[i]; }
+    StageTextureSlot& GetSlot(std::uint32_t i) { return m_slots[i]; }
     std::uint32_t CountSlotsInUse() const;
     std::uint32_t CountCreatedSlots() const;
 
