@@ -16,7 +16,7 @@ class CDX11SynergisticGraphicsContext;
 class CModelData;
 class CModelInstanceContext;
 class CMotionData2;
-struct MaterialTextureList;
+class MaterialTextureList;
 class CShader;
 struct S_MODEL_MESH;
 } // namespace fzgl

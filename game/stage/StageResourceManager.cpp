@@ -7,7 +7,9 @@
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/MotionData.h"
 #include "engine/model/Scene.h"
 #include "engine/physics/CollisionContext.h"
@@ -69,6 +71,25 @@ void StageModelEntry::Empty() {
     instanceSet = nullptr;
     index = kEmpty;
     flags = 0;
+}
+
+fzgl::CModelInstanceContext* StageModelInstanceSet::GetInstanceObject(std::uint32_t view, std::uint32_t buffer) const {
+    if (view >= kViews || buffer >= kBuffers || perObject == 0) return nullptr;
+    const std::uint32_t k = usedInstances / perObject;
+    return k < kObjects ? objects[view][buffer][k] : nullptr;
+}
+
+void StageModelInstanceSet::Release() {
+    for (auto& view : objects)
+        for (auto& buffer : view)
+            for (fzgl::CModelInstanceContext*& object : buffer) {
+                if (object != nullptr) {
+                    object->SetFillCallback(nullptr, false);
+                    object->Release();
+                }
+                object = nullptr;
+            }
+    instanceCapacity = usedInstances = 0;
 }
 
 void StageCollisionEntry::Empty() {
@@ -153,6 +174,13 @@ void CStageResourceManager::Terminate() {
         m_heap->Free(m_models);
         m_models = nullptr;
     }
+    for (std::uint32_t i = 0; i < m_instanceSetCount; ++i) {
+        m_instanceSets[i]->Release();
+        m_instanceSets[i]->~StageModelInstanceSet();
+        m_heap->Free(m_instanceSets[i]);
+        m_instanceSets[i] = nullptr;
+    }
+    m_instanceSetCount = 0;
     if (m_heap != nullptr) {
         m_heap->Terminate();
         m_heap->~CExclusiveSafeMemoryAllocator();
@@ -376,6 +404,79 @@ void CStageResourceManager::BindGroupModelShaders() {
     for (std::uint32_t g = 0; g < kGroups; ++g)
         for (std::uint32_t i = 0; i < m_groupCount[g]; ++i)
             if (fzgl::CModelData* model = m_groupStart[g][i].model) (void)scene->ResolveModelShaders(model);
+}
+
+bool CStageResourceManager::BuildModelInstanceSet(std::uint32_t group, std::int32_t index, std::uint32_t /*ignored*/,
+                                                  std::uint32_t capacity) {
+    StageModelEntry* entry = GetGroupModel(group, index);
+    if (entry == nullptr || m_instanceSetCount >= kInstanceSets || capacity == 0) return false;
+    fzgl::CModelData* model = entry->model;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (model == nullptr || device == nullptr) return false;
+    if (!entry->IsInstanced()) {
+        // The copies read their world rows as texture coordinates 5-7 of stream 31.
+        const std::uint32_t most = model->GetMaxInstanceCount();
+        const std::uint32_t count = most == 0xFFFFFFFFu || capacity < most - 1 ? capacity : most - 1;
+        fzgl::S_VERTEX_ELEMENT elements[3];
+        const std::uint32_t n = fzgl::MakeInstanceVertexElements(elements, 31, 5, 5, 5, 6, 5, 7);
+        LockGraphics();
+        const bool prepared = count != 0 && model->SetUpInstancing(elements, n, count, 0);
+        UnlockGraphics();
+        if (!prepared) return false;
+        entry->flags |= 8;
+    }
+    const std::uint32_t perObject = model->m_instanceCapacity > 0 ? model->m_instanceCapacity - 1u : 0u;
+    if (perObject < 1) return false;
+    void* block = m_heap->AllocAlignedZeroed(sizeof(StageModelInstanceSet), 16, fzgl::S_ALLOC_INFO{kResourceTag, 0});
+    if (block == nullptr) return false;
+    auto* set = new (block) StageModelInstanceSet;
+    // Five objects hold 5 x perObject - 1 placements (the last index stays below 5).
+    set->instanceCapacity = capacity < 5 * perObject - 1 ? capacity : 5 * perObject - 1;
+    set->perObject = perObject;
+    const std::uint32_t perCell = set->instanceCapacity / perObject + 1;
+    bool made = true;
+    LockGraphics();
+    for (std::uint32_t v = 0; v < StageModelInstanceSet::kViews && made; ++v)
+        for (std::uint32_t b = 0; b < StageModelInstanceSet::kBuffers && made; ++b)
+            for (std::uint32_t k = 0; k < perCell && made; ++k) {
+                set->objects[v][b][k] = fzgl::CModelInstanceContext::Create(device, model, 1, 0, m_heap, 0);
+                made = set->objects[v][b][k] != nullptr;
+                // Each object's copies are written by the engine's transform fill.
+                if (made) set->objects[v][b][k]->SetFillCallback(fzgl::FillInstanceTransform, false);
+            }
+    UnlockGraphics();
+    if (!made) {
+        set->Release();
+        set->~StageModelInstanceSet();
+        m_heap->Free(set);
+        return false;
+    }
+    entry->instanceSet = set;
+    m_instanceSets[m_instanceSetCount++] = set;
+    return true;
+}
+
+bool CStageResourceManager::BeginInstanceWrite(std::uint32_t view, std::uint32_t buffer) {
+    if (view >= StageModelInstanceSet::kViews || buffer >= StageModelInstanceSet::kBuffers) return false;
+    for (std::uint32_t i = 0; i < m_instanceSetCount; ++i) {
+        StageModelInstanceSet& set = *m_instanceSets[i];
+        set.ResetInstances();
+        bool all = true;
+        for (fzgl::CModelInstanceContext* object : set.objects[view][buffer])
+            if (object != nullptr && !object->BeginFill()) all = false;
+        if (!all) return false;
+    }
+    return true;
+}
+
+void CStageResourceManager::EndInstanceWrite(std::uint32_t view, std::uint32_t buffer) {
+    if (view >= StageModelInstanceSet::kViews || buffer >= StageModelInstanceSet::kBuffers) return;
+    for (std::uint32_t i = 0; i < m_instanceSetCount; ++i)
+        for (fzgl::CModelInstanceContext* object : m_instanceSets[i]->objects[view][buffer]) {
+            if (object == nullptr) continue;
+            object->RemoveEntry(reinterpret_cast<std::uintptr_t>(object));
+            object->EndFill();
+        }
 }
 
 StageModelEntry* CStageResourceManager::GetGroupModel(std::uint32_t group, std::int32_t index) const {

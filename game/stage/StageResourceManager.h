@@ -10,6 +10,7 @@ class CDX11CriticalSection;
 class CDX11TexContext;
 class CExclusiveSafeMemoryAllocator;
 class CModelData;
+class CModelInstanceContext;
 class CMotionData2;
 class CShapeSetResource;
 class IMemoryAllocator;
@@ -36,6 +37,26 @@ struct StageModelEntry {
     std::uint16_t flags = 0;
 };
 
+// The instance objects one instanced group model draws its placements through, per view
+// (2), render buffer (3) and object (at most 5), and the frame's count of placements.
+struct StageModelInstanceSet {
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kBuffers = 3;
+    static constexpr std::uint32_t kObjects = 5;
+
+    // Counts the placement; true when it still fits the frame's capacity.
+    bool TakeInstance() { return usedInstances++ < instanceCapacity; }
+    // The object the placement counted last draws through (null outside the table).
+    fzgl::CModelInstanceContext* GetInstanceObject(std::uint32_t view, std::uint32_t buffer) const;
+    void ResetInstances() { usedInstances = 0; }
+    void Release();
+
+    fzgl::CModelInstanceContext* objects[kViews][kBuffers][kObjects] = {};
+    std::uint32_t instanceCapacity = 0;
+    std::uint32_t usedInstances = 0;
+    std::uint32_t perObject = 0;
+};
+
 struct StageCollisionEntry {
     void Empty();
     fzgl::CShapeSetResource* object = nullptr;
@@ -50,6 +71,7 @@ public:
     static constexpr std::uint32_t kCollisionEntries = 1024;
     static constexpr std::uint32_t kGroups = 4;
     static constexpr std::uint32_t kMotions = 128;
+    static constexpr std::uint32_t kInstanceSets = 16;
     static constexpr std::int32_t kModelPackageBase = 326;
     static constexpr std::int32_t kCollisionFileBase = 386;
     static constexpr std::int32_t kTexturePoolBase = 566;
@@ -73,6 +95,13 @@ public:
     fzgl::CDX11TexContext* GetPoolDefaultTexture() const;
     void ClearPoolDefaultTexture();
     CStageTexturePool* GetTexturePool() const { return m_pool; }
+    // Instancing for one group model and its set of instance objects: the capacity is
+    // clamped to what five objects hold (5 x per object - 1); a model whose objects hold
+    // fewer than two instances, a full list (16) or an index outside the group: false.
+    bool BuildModelInstanceSet(std::uint32_t group, std::int32_t index, std::uint32_t ignored, std::uint32_t capacity);
+    bool BeginInstanceWrite(std::uint32_t view, std::uint32_t buffer);
+    void EndInstanceWrite(std::uint32_t view, std::uint32_t buffer);
+    std::uint32_t GetInstanceSetCount() const { return m_instanceSetCount; }
     // Every group model's materials bound to the shaders of the model shader scene.
     void BindGroupModelShaders();
 
@@ -108,6 +137,8 @@ private:
     fzgl::CDX11TexContext* m_stageTexture = nullptr;
     fzgl::CMotionData2* m_motions[kMotions] = {};
     CStageTexturePool* m_pool = nullptr;
+    StageModelInstanceSet* m_instanceSets[kInstanceSets] = {};
+    std::uint32_t m_instanceSetCount = 0;
     std::uint32_t m_usedModels = 0;
     std::uint32_t m_groupCount[kGroups] = {};
     std::uint32_t m_collisionCount = 0;

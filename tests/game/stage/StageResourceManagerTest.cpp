@@ -174,6 +174,48 @@ TEST_F(StageResources, GroupTablesOutsideTheirItemOrPastTheModelTableAreRefused)
     EXPECT_FALSE(LoadPackage(fixtures::Bytes{1, 2, 3}));
 }
 
+TEST_F(StageResources, InstanceSetsForGroupModelsUpToSixteen) {
+    CStageResourceManager& resources = *GetStageResourceManager();
+    EXPECT_TRUE(resources.BeginInstanceWrite(0, 0)) << "no set yet";
+    ASSERT_TRUE(LoadPackage(datagen::BuildStageModelPackage(0)));
+    const std::int32_t rock = static_cast<std::int32_t>(datagen::StageGroupModels(0).size()) - 1;
+    EXPECT_FALSE(resources.BuildModelInstanceSet(0, rock + 1, 0, 4)) << "outside the group";
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(resources.BuildModelInstanceSet(0, rock, 0, 4)) << i;
+    const StageModelEntry* entry = resources.GetGroupModel(0, rock);
+    EXPECT_TRUE(entry->IsInstanced());
+    const void* sixteenth = entry->instanceSet;
+    EXPECT_FALSE(resources.BuildModelInstanceSet(0, rock, 0, 4)) << "the 17th";
+    EXPECT_EQ(entry->instanceSet, sixteenth);
+    EXPECT_EQ(resources.GetInstanceSetCount(), 16u);
+    const auto& set = *static_cast<const StageModelInstanceSet*>(sixteenth);
+    EXPECT_EQ(set.perObject, 3u) << "the model's capacity of 4, less one";
+    EXPECT_EQ(set.instanceCapacity, 4u);
+    EXPECT_NE(set.objects[1][2][1], nullptr);
+    EXPECT_EQ(set.objects[1][2][2], nullptr) << "4 / 3 + 1 objects a cell";
+    EXPECT_TRUE(resources.BeginInstanceWrite(1, 2));
+    resources.EndInstanceWrite(1, 2);
+}
+
+TEST(StageInstanceSets, PlacementsFillTheObjectsInTurnAndTheEleventhIsRefused) {
+    StageModelInstanceSet set;
+    set.perObject = 4;
+    set.instanceCapacity = 10;
+    alignas(16) static std::uint8_t marks[3][16];
+    for (std::uint32_t k = 0; k < 3; ++k) set.objects[0][1][k] = reinterpret_cast<fzgl::CModelInstanceContext*>(marks[k]);
+    const int expected[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2};
+    for (int placement = 1; placement <= 10; ++placement) {
+        ASSERT_TRUE(set.TakeInstance()) << placement;
+        EXPECT_EQ(set.GetInstanceObject(0, 1), set.objects[0][1][expected[placement - 1]]) << placement;
+    }
+    EXPECT_FALSE(set.TakeInstance()) << "the 11th";
+    EXPECT_EQ(set.GetInstanceObject(2, 0), nullptr);
+    set.ResetInstances();
+    EXPECT_TRUE(set.TakeInstance());
+    for (auto& view : set.objects)
+        for (auto& buffer : view)
+            for (auto*& object : buffer) object = nullptr;
+}
+
 TEST(StageRecordStreams, TheHeaderGivesTheCountAndTheCallersBytesStayTheirs) {
     fixtures::Bytes bytes = Counted(7, {fixtures::Bytes{1, 2}});
     CStageRecordStream records;
