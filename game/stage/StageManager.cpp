@@ -35,7 +35,6 @@ void CStageManager::UpdateGimmicks() {
 
 CStageManager::~CStageManager() {
     Term();
-    ReleaseStageModels();
     if (GetStageAreaGrids() == m_areaData.get()) SetStageAreaGrids(nullptr);
     if (g_stageManager == this) {
         g_stageManager = nullptr;
@@ -65,40 +64,6 @@ void CStageManager::SetWorldMapEnvironment(std::uint32_t view, bool on, bool als
         m_environmentMode[view] = m_previousEnvironmentMode[view];
     }
     m_environmentFollows[view] = alsoEnvironment;
-}
-
-namespace {
-
-fzgl::CModelData* LoadModelFile(std::int32_t fileId, fzgl::CDX11GraphicsDevice* device) {
-    const std::uint32_t size = GetArchiveFileSize(fileId);
-    if (size == 0) return nullptr;
-    std::vector<std::uint8_t> bytes(size);
-    if (!ReadArchiveFile(fileId, bytes.data(), 0, size, nullptr)) return nullptr;
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(bytes.data(), 0, bytes.size());
-    return fzgl::CModelData::CreateModelData(&stream, device, nullptr, nullptr);
-}
-
-} // namespace
-
-void CStageManager::ReleaseStageModels() {
-    if (m_rock) fzgl::ReleaseRefLocked(m_rock);
-    m_rock = nullptr;
-}
-
-bool CStageManager::LoadStageModels(std::int32_t rockId) {
-    ReleaseStageModels();
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (!device) return false;
-    m_rock = LoadModelFile(rockId, device);
-    // The rock's copies read their world rows as texture coordinates 5-7 of stream 31.
-    fzgl::S_VERTEX_ELEMENT elements[3];
-    const std::uint32_t count = fzgl::MakeInstanceVertexElements(elements, 31, 5, 5, 5, 6, 5, 7);
-    if (!m_rock || !m_rock->SetUpInstancing(elements, count, kRockInstances, 0)) {
-        ReleaseStageModels();
-        return false;
-    }
-    return true;
 }
 
 void CStageManager::SetPlane(float height) {

@@ -42,13 +42,6 @@ public:
 
     static constexpr std::uint32_t kViews = 2;
 
-    // The rock model through the graphics device, set up for kRockInstances copies over
-    // one instance stream (slot 31, three world rows). False, nothing kept, without a
-    // device or when the file is absent or refused.
-    static constexpr std::uint32_t kRockInstances = 64;
-    bool LoadStageModels(std::int32_t rockId);
-    fzgl::CModelData* GetRockModel() const { return m_rock; }
-
     void SetReady(bool ready) { m_ready = ready; }
     // The stage step's gimmick part: each gimmick takes up the state it was asked for.
     void UpdateGimmicks();
@@ -202,6 +195,4 @@ private:
     };
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
-    fzgl::CModelData* m_rock = nullptr;
-    void ReleaseStageModels();
 };

@@ -13,6 +13,10 @@
 
 namespace fzgl {
 class CDX11SynergisticGraphicsContext;
+class CModelData;
+class CModelInstanceContext;
+class CMotionData2;
+class MaterialTextureList;
 class CShader;
 struct S_MODEL_MESH;
 } // namespace fzgl
@@ -22,8 +26,26 @@ struct S_MODEL_MESH;
 // when writing. Each state is recorded only when the context holds another value.
 void ApplyStageStencilWrite(fzgl::CDX11SynergisticGraphicsContext* context, std::uint8_t write, std::uint8_t ref);
 
+struct SFrameLinearBuffer;
+
 class CStageModelObject : public fzgl::CModelObject {
 public:
+    CStageModelObject() = default;
+    // The object borrows everything it points at: nothing is released.
+    ~CStageModelObject() override { ReleaseResources(); }
+    void ReleaseResources() override;
+    // Back to the defaults with no resources.
+    void Reset();
+    // The model, its texture list and (instanced models) the instance context, borrowed.
+    void Bind(fzgl::CModelData* model, fzgl::MaterialTextureList* textures, fzgl::CModelInstanceContext* instances);
+    // The posed joints of skeleton `instanceIndex` in the bind pose under `world`, from
+    // the frame's linear buffer. An instanced object poses under the identity and keeps
+    // `world` as its instance matrix. False (nothing to draw) when the buffer is full.
+    bool SetupStatic(std::uint32_t instanceIndex, SFrameLinearBuffer* frame, const Matrix44& world);
+    // The same with a motion applied at `seconds` (none: the bind pose) under `root`.
+    bool SetupAnimated(std::uint32_t instanceIndex, SFrameLinearBuffer* frame, const Matrix44& root,
+                       const fzgl::CMotionData2* motion, float seconds);
+
     // Before each skinned primitive set: the stencil write (the emission and shared
     // texture steps come with the stage object manager's binding).
     void SetupMaterial(fzgl::CDX11SynergisticGraphicsContext* context, fzgl::CShader* shader,
@@ -36,6 +58,8 @@ public:
     std::int32_t sharedTextureIndex = 0;
     std::uint8_t stencilRef = 255;
     std::uint8_t stencilWrite = 0;
+    // The real world matrix of an instanced object (frame memory), else null.
+    Matrix44* instanceMatrix = nullptr;
 };
 
 class CStageClothModelObject : public fzgl::CModelObject {

@@ -16,7 +16,9 @@
 #include "game/stage/StageEnvironmentDraw.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
-#include "game/stage/StageFiles.h"
+#include "game/stage/StageJobQueue.h"
+#include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageShaderSlots.h"
@@ -126,12 +128,16 @@ void CreateStageSystem() {
     // The actors and the AI ask the stage's queries from here on.
     SetActionStage(&g_stageActions);
     if (const CStageAreaData* area = GetStageAreaData()) SetStageAreaGrids(area->GetGrids());
-    // 5.-7. The resource manager, the object manager and the marker list come with
-    // their own work.
+    // 5. The resource manager (its heap, tables and the job queue).
+    CStageResourceManager::Create();
+    if (CStageResourceManager* resources = GetStageResourceManager(); resources != nullptr && !resources->Initialize())
+        LogPrintf(GetLog(), "Stage : the stage resource manager could not be set up\n");
+    // 6.-7. The object manager and the marker list come with their own work.
 }
 
 void DestroyStageSystem() {
-    // Marker list, object manager, resource manager: not built yet.
+    // Marker list, object manager: not built yet.
+    CStageResourceManager::Destroy();
     // The sky, sea, grass and wind go with the environment, before the common shader set
     // whose sea shader the ocean draws with.
     ReleaseStageEnvironmentDraws();
@@ -167,8 +173,16 @@ bool LoadStage(std::int32_t stageId) {
         std::lock_guard<std::mutex> lock(g_terrainDrawLock);
         g_systemManager->SetReady(failed == nullptr);
     }
-    // 5.-8. Resource manager, object manager, dynamic models and markers come with
-    // their own work; 9. the preset row is taken at the stage's start.
+    // 5. The resource manager: the stage's collision file, then its model package.
+    CStageResourceManager* resources = GetStageResourceManager();
+    if (failed == nullptr && resources != nullptr && !resources->Load(static_cast<std::uint32_t>(stageId)))
+        failed = "stage models";
+    // 6. The object manager comes with its own work; 7. the texture pool is given to its
+    // model slots (none until it exists); 8. markers come with their own work; 9. the
+    // preset row is taken at the stage's start.
+    bool poolLoaded = false;
+    if (failed == nullptr && resources != nullptr)
+        poolLoaded = resources->LoadTexturePool(static_cast<std::uint32_t>(stageId), nullptr, 0);
     // 10. The other environment.
     if (failed == nullptr) LoadOtherEnvironment();
     if (failed != nullptr) {
@@ -177,6 +191,14 @@ bool LoadStage(std::int32_t stageId) {
     }
     LogPrintf(GetLog(), "Stage : stage %d loaded: %u x %u cells, %u walls, %u zones\n", stageId, area->GetWidth(),
               area->GetHeight(), area->GetWalls().GetCount(), area->GetZones().CountZones());
+    if (resources != nullptr)
+        LogPrintf(GetLog(), "Stage : stage %d models: %u in group 0, %u in all groups, %u collision records, %u motions\n",
+                  stageId, resources->GetGroupModelCount(0), resources->GetUsedModelEntries(),
+                  resources->GetCollisionCount(), resources->CountMotions());
+    if (const CStageTexturePool* pool = resources != nullptr ? resources->GetTexturePool() : nullptr)
+        LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
+                  poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
+                  pool->CountSlotsInUse());
     if (const CStageEnvSystem* env = GetStageEnvSystem())
         LogPrintf(GetLog(), "Stage Env : stage %d: time %s, weather %s, %u point lights, %u spot lights\n", stageId,
                   area->GetHeaderU16(28) != 0 ? "cycles" : "held", area->GetHeaderU16(30) != 0 ? "rolls" : "held",
@@ -185,6 +207,7 @@ bool LoadStage(std::int32_t stageId) {
 }
 
 void UnloadStage() {
+    if (CStageResourceManager* resources = GetStageResourceManager()) resources->Unload();
     if (CommonShaderSet* shaders = GetCommonShaderSet()) shaders->Unload();
     if (g_systemManager != nullptr) {
         {
@@ -216,6 +239,7 @@ void StartStagePlay() {}
 void StopStagePlay() {}
 void StartStage() {
     StartStageEnvironmentDraws();
+    if (CStageResourceManager* resources = GetStageResourceManager()) resources->BindGroupModelShaders();
     // The battle's preset index arrives with the battle environment's preset; until then
     // every battle starts on preset 0's row of the area header.
     const CStageAreaData* area = GetStageAreaData();
@@ -224,6 +248,7 @@ void StartStage() {
 }
 
 void StepStage(float dt) {
+    CStageJobQueue::Update();
     if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
     // The step composes both views' environment and hands it to the light manager on
     // the same thread that steps the lights.

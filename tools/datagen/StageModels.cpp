@@ -1,8 +1,14 @@
 #include "tools/datagen/StageModels.h"
 
-#include "game/stage/StageFiles.h"
+#include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
+#include "tools/collision/ShapeSetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
+#include "tools/fixtures/BlockEncoder.h"
+#include "tools/fixtures/G1tWriter.h"
+#include "tools/fixtures/G2aWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -120,12 +126,197 @@ fixtures::G1mModel StageRockModel() {
     return RigidModel("rock", vertices, indices, color);
 }
 
+namespace {
+
+// A box of the half extents standing on y = 0 around the origin, faces outward.
+fixtures::G1mModel BoxModel(const char* name, float hx, float hy, float hz, const float color[4]) {
+    std::vector<SStageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const float h = 2.0f * hy;
+    struct Face {
+        float n[3], u[3], v[3];
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+    const float e[3] = {hx, hy, hz};
+    for (const Face& f : faces) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            const float su = (corner == 1 || corner == 2) ? 1.0f : -1.0f, sv = corner >= 2 ? 1.0f : -1.0f;
+            SStageVertex v{};
+            for (int k = 0; k < 3; ++k) v.position[k] = (f.n[k] + su * f.u[k] + sv * f.v[k]) * e[k];
+            v.position[1] += hy;
+            for (int k = 0; k < 3; ++k) v.normal[k] = f.n[k];
+            v.uv[0] = 0.5f + 0.5f * su;
+            v.uv[1] = 0.5f - 0.5f * sv;
+            vertices.push_back(v);
+        }
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+    }
+    (void)h;
+    return RigidModel(name, vertices, indices, color);
+}
+
+// A square pyramid (a tent) of the half width and height on y = 0.
+fixtures::G1mModel PyramidModel(const char* name, float half, float height, const float color[4]) {
+    std::vector<SStageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const float corners[4][2] = {{half, half}, {half, -half}, {-half, -half}, {-half, half}};
+    for (int k = 0; k < 4; ++k) {
+        const float* a = corners[k];
+        const float* b = corners[(k + 1) % 4];
+        const float mx = 0.5f * (a[0] + b[0]), mz = 0.5f * (a[1] + b[1]);
+        const float len = std::sqrt(mx * mx + mz * mz + 1e-6f);
+        const float n[3] = {mx / len * height, half, mz / len * height};
+        const float nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        vertices.push_back({{0, height, 0}, {n[0] / nl, n[1] / nl, n[2] / nl}, {0.5f, 0.0f}});
+        vertices.push_back({{b[0], 0, b[1]}, {n[0] / nl, n[1] / nl, n[2] / nl}, {1.0f, 1.0f}});
+        vertices.push_back({{a[0], 0, a[1]}, {n[0] / nl, n[1] / nl, n[2] / nl}, {0.0f, 1.0f}});
+        for (std::uint32_t i : {0u, 1u, 2u}) indices.push_back(base + i);
+    }
+    return RigidModel(name, vertices, indices, color);
+}
+
+// The counted record stream: 8 bytes unread, the count, 4 bytes unread, the records.
+fixtures::Bytes CountedRecords(const std::vector<fixtures::Bytes>& records) {
+    fixtures::Bytes out(16, 0);
+    const auto count = static_cast<std::uint32_t>(records.size());
+    for (int k = 0; k < 4; ++k) out[8 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+    for (const fixtures::Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+// A motion turning joint 0 a quarter turn about y over its frames (a door, a lever).
+fixtures::Bytes TurnMotion(std::uint16_t frames, float angle) {
+    fixtures::G2aMotion motion;
+    motion.frameCount = frames;
+    fixtures::G2aJoint joint;
+    fixtures::G2aTrack rotation;
+    rotation.kind = 0;
+    rotation.keyFrames = {0};
+    const fixtures::G2aVector from{0, 0, 0}, to{0, angle, 0}, slope{0, angle, 0};
+    rotation.segments = {fixtures::G2aHermite(from, to, slope, slope)};
+    joint.tracks.push_back(rotation);
+    motion.joints.push_back(joint);
+    return fixtures::WriteG2a(motion);
+}
+
+// Shape sets of boxes, one per collision object (half extents in metres, standing on 0).
+fixtures::Bytes BoxShapeSet(float hx, float hy, float hz) {
+    collisiontest::ShapeSetLayout layout;
+    layout.types = {0};
+    layout.count = 1;
+    const Vector4 x{1, 0, 0, 0}, y{0, 1, 0, 0}, z{0, 0, 1, 0};
+    collisiontest::PackShapeSetBox(layout.body, fzgl::S_ORIENTED_BOX{{0, hy, 0, 0}, {x, y, z}, {hx, hy, hz, 0}});
+    return collisiontest::WriteShapeSetImage(layout);
+}
+
+} // namespace
+
+std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId) {
+    const float stone[4] = {0.5f, 0.48f, 0.45f, 1.0f}, wood[4] = {0.45f, 0.3f, 0.18f, 1.0f};
+    const float iron[4] = {0.3f, 0.3f, 0.32f, 1.0f}, cloth[4] = {0.75f, 0.68f, 0.5f, 1.0f};
+    std::vector<fixtures::G1mModel> models;
+    if (stageId == 52) {
+        models.push_back(PyramidModel("tent", 150, 220, cloth));
+        models.push_back(BoxModel("fence", 200, 45, 6, wood));
+        models.push_back(BoxModel("cauldron", 40, 35, 40, iron));
+        models.push_back(BoxModel("signpost", 8, 90, 8, wood));
+        return models;
+    }
+    models.push_back(BoxModel("ground", 300, 20, 300, stone));
+    models.push_back(BoxModel("wall", 250, 120, 20, stone));
+    models.push_back(BoxModel("bridge", 80, 10, 400, wood));
+    models.push_back(BoxModel("door", 60, 110, 8, wood));
+    models.push_back(BoxModel("lever", 5, 40, 5, iron));
+    models.push_back(BoxModel("breakwall", 150, 100, 25, stone));
+    models.push_back(BoxModel("debris", 25, 20, 25, stone));
+    models.push_back(BoxModel("hull", 150, 80, 500, wood));
+    models.push_back(StageRockModel());
+    return models;
+}
+
+fixtures::Bytes BuildStageModelPackage(std::uint32_t stageId) {
+    std::vector<fixtures::Bytes> records;
+    for (const fixtures::G1mModel& model : StageGroupModels(stageId)) records.push_back(fixtures::WriteG1m(model));
+    const fixtures::Bytes blob = CountedRecords(records);
+    // The group table: N, the blob sizes, padded to 16 bytes, then the blobs.
+    fixtures::Bytes table(16, 0);
+    table[0] = 1;
+    for (int k = 0; k < 4; ++k) table[4 + k] = static_cast<std::uint8_t>(blob.size() >> (8 * k));
+    table.insert(table.end(), blob.begin(), blob.end());
+    fixtures::G1tFile texture;
+    texture.textures = {fixtures::G1tPlainTexture(0, 3, 3, 1)};
+    fixtures::PackedContainerWriter motions(0);
+    if (stageId != 52) motions.Add(TurnMotion(60, 1.5707964f)).Add(TurnMotion(30, 0.7853982f));
+    fixtures::PackedContainerWriter package(0);
+    package.Add(table).Add(fixtures::WriteG1t(texture)).Add(motions.Build());
+    return package.Build();
+}
+
+fixtures::Bytes StagePoolImage(std::uint32_t log2Size, std::uint32_t seed) {
+    // A two-channel pattern (red and green: the detail a baked image carries), every
+    // level down to 4 x 4 encoded.
+    const std::uint32_t size = 1u << log2Size;
+    fixtures::Bytes rgba(std::size_t{size} * size * 4);
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t{y} * size + x) * 4];
+            p[0] = static_cast<std::uint8_t>(96 + 64 * std::sin(0.05f * static_cast<float>(x + seed * 7)));
+            p[1] = static_cast<std::uint8_t>(96 + 64 * std::cos(0.07f * static_cast<float>(y + seed * 3)));
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    fixtures::Bytes pixels;
+    std::uint32_t mips = 0;
+    for (std::uint32_t edge = size; edge >= 4; edge /= 2, ++mips) {
+        const fixtures::Bytes level = fixtures::EncodeBc5(rgba.data(), edge, edge);
+        pixels.insert(pixels.end(), level.begin(), level.end());
+        if (edge > 4) rgba = fixtures::HalveRgba(rgba, edge, edge);
+    }
+    fixtures::G1tTexture texture = fixtures::G1tPlainTexture(CStageTexturePool::kFormat, log2Size, log2Size, mips);
+    texture.pixels = pixels;
+    texture.extended = true;
+    fixtures::G1tFile file;
+    file.textures = {texture};
+    return fixtures::WriteG1t(file);
+}
+
+fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId) {
+    // One image per group model, 32 to 512 texels on a side.
+    fixtures::PackedContainerWriter package(0);
+    const std::uint32_t count = static_cast<std::uint32_t>(StageGroupModels(stageId).size());
+    for (std::uint32_t i = 0; i < count; ++i) package.Add(StagePoolImage(5 + i % 5, i));
+    return package.Build();
+}
+
+fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
+    std::vector<fixtures::Bytes> objects;
+    if (stageId == 52) {
+        objects = {BoxShapeSet(1.5f, 2.2f, 1.5f), BoxShapeSet(2.0f, 0.45f, 0.06f), BoxShapeSet(0.4f, 0.35f, 0.4f)};
+    } else {
+        objects = {BoxShapeSet(2.5f, 1.2f, 0.2f), BoxShapeSet(0.8f, 0.1f, 4.0f), BoxShapeSet(0.6f, 1.1f, 0.08f),
+                   BoxShapeSet(1.5f, 1.0f, 0.25f), BoxShapeSet(0.4f, 0.25f, 0.4f)};
+    }
+    return CountedRecords(objects);
+}
+
 bool WriteStageClothObjects(EntrySink& /*sink*/) { return true; }
 
 bool WriteStageModels(EntrySink& sink) {
-    // The ground is the stage's terrain; the flat ground model stays a test model only.
-    return sink.PutRaw(Writer::StageModels, kStandInRockModelId, fixtures::WriteG1m(StageRockModel())) &&
-           WriteStageClothObjects(sink);
+    for (std::uint32_t stage : kStageModelStages) {
+        if (!sink.PutRaw(Writer::StageModels, CStageResourceManager::kModelPackageBase + stage,
+                         BuildStageModelPackage(stage)) ||
+            !sink.PutRaw(Writer::StageModels, CStageResourceManager::kCollisionFileBase + stage,
+                         BuildStageCollisionFile(stage)) ||
+            !sink.PutRaw(Writer::StageModels, CStageResourceManager::kTexturePoolBase + stage,
+                         BuildStageTexturePool(stage)))
+            return false;
+    }
+    return WriteStageClothObjects(sink);
 }
 
 } // namespace datagen

@@ -5,6 +5,9 @@
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
 #include "game/stage/StageModelObject.h"
+#include "engine/core/ByteArrayInputStream.h"
+#include "game/render/FrameLinearBuffer.h"
+#include "tools/datagen/StageModels.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +95,44 @@ TEST(StageModelObjects, TheirCoordinatorsRunTheMaterialSetUpWithTheObjectsStenci
     EXPECT_EQ(gfx->m_states.alphaRef, 77u);
     EXPECT_EQ(gfx->m_states.stencilTest, 0u) << "no stencil write: the test goes off";
     if (scene.current != nullptr) scene.current->End();
+}
+
+} // namespace
+
+namespace {
+
+// A static object poses its rigid model under its world matrix from the frame buffer; an
+// instanced one poses under the identity and keeps the world as its instance matrix; a
+// full frame buffer leaves nothing to draw.
+TEST(StageModelObjects, StaticSetUpPosesUnderTheWorldOrKeepsItAsTheInstanceMatrix) {
+    fixtures::NullGraphics device{32ull << 20};
+    const fixtures::Bytes bytes = fixtures::WriteG1m(datagen::StageRockModel());
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    fzgl::CModelData* rock = fzgl::CModelData::CreateModelData(&stream, device.gfx, nullptr, nullptr);
+    ASSERT_NE(rock, nullptr);
+    alignas(16) std::array<std::uint8_t, 1024> bytesOfFrame{};
+    SFrameLinearBuffer frame{bytesOfFrame.data(), 0, bytesOfFrame.size()};
+    const Matrix44 world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {300, 20, -40, 1}}};
+    CStageModelObject object;
+    object.Bind(rock, nullptr, nullptr);
+    ASSERT_TRUE(object.SetupStatic(0, &frame, world));
+    ASSERT_NE(object.jointMatrices, nullptr);
+    EXPECT_EQ(object.jointMatrices[0].m[3][0], 300.0f);
+    EXPECT_EQ(object.instanceMatrix, nullptr);
+    // Any instance context marks the object instanced; only its presence is read here.
+    alignas(16) std::array<std::uint8_t, 64> context{};
+    object.Bind(rock, nullptr, reinterpret_cast<fzgl::CModelInstanceContext*>(context.data()));
+    ASSERT_TRUE(object.SetupStatic(0, &frame, world));
+    EXPECT_EQ(object.jointMatrices[0].m[3][0], 0.0f) << "drawn with the identity";
+    ASSERT_NE(object.instanceMatrix, nullptr);
+    EXPECT_EQ(object.instanceMatrix->m[3][2], -40.0f);
+    frame.used = frame.capacity;
+    EXPECT_FALSE(object.SetupStatic(0, &frame, world));
+    EXPECT_EQ(object.jointMatrices, nullptr);
+    object.Bind(nullptr, nullptr, nullptr);
+    EXPECT_EQ(object.stencilRef, 255);
+    fzgl::ReleaseRefLocked(rock);
 }
 
 } // namespace

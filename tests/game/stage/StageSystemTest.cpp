@@ -9,6 +9,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StagePatternMap.h"
 #include "game/stage/StageQueries.h"
+#include "game/stage/StageResourceManager.h"
 #include "game/stage/StageSystem.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/CofWriter.h"
@@ -16,6 +17,14 @@
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 #include "tests/game/stage/StageTerrainPackage.h"
+#include "engine/core/Resource.h"
+#include "engine/physics/CollisionContext.h"
+#include "tools/datagen/StageModels.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/graphics/ContextParams.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +33,28 @@
 #include <vector>
 
 namespace {
+
+// A device over the null backend on the fixture's system, its objects in a heap of
+// their own (the stage's 4,800 pool textures do not fit the system's small block).
+struct StageNullDevice {
+    StageNullDevice() : memory(96u << 20) {
+        heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+        if (plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
+        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, &heap, 2, fzgl::kDefaultContextInitParam,
+                                                  fzgl::kDefaultContextDeviceParam};
+        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+    }
+    ~StageNullDevice() {
+        if (gfx != nullptr) gfx->Shutdown();
+        if (immediate != nullptr) immediate->Release();
+        if (gpu != nullptr) gpu->Release();
+    }
+    std::vector<std::uint8_t> memory;
+    fzgl::CSafeMemoryAllocator heap;
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
+    fzgl::CDX11GraphicsDevice* gfx = nullptr;
+};
 
 std::vector<std::int32_t> g_reads;
 void RecordStageRead(std::int32_t id) { g_reads.push_back(id); }
@@ -61,6 +92,12 @@ protected:
         fixtures::PackedContainerWriter common(0);
         for (int i = 0; i < 37; ++i) common.Add(fixtures::Bytes{});
         archive.SetRaw(203, common.Build());
+        // Stage 2's collision file and model package (the camp's, made for stage 2).
+        archive.SetRaw(388, datagen::BuildStageCollisionFile(52));
+        archive.SetRaw(328, datagen::BuildStageModelPackage(52));
+        m_device = std::make_unique<StageNullDevice>();
+        ASSERT_NE(m_device->gfx, nullptr);
+        m_context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
         WriteArchive(archive);
         ASSERT_TRUE(OpenDataArchive());
         g_reads.clear();
@@ -69,8 +106,12 @@ protected:
     void TearDown() override {
         SetArchiveReadObserver(nullptr);
         DestroyStageSystem();
+        if (m_context != nullptr) fzgl::ReleaseRefLocked(m_context);
+        m_device.reset();
         ArchiveFixture::TearDown();
     }
+    std::unique_ptr<StageNullDevice> m_device;
+    fzgl::CCollisionContext* m_context = nullptr;
 };
 
 TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
@@ -79,9 +120,12 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     EXPECT_NE(GetStageEnvSystem(), nullptr);
     EXPECT_NE(CStageManager::GetInstance(), nullptr);
     ASSERT_TRUE(LoadStage(2));
-    // The area package, the common shaders, the terrain package, then the other
-    // environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 172}));
+    // The area package, the common shaders, the terrain package, the collision file and
+    // the model package, then the other environment at the load's end.
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 172}));
+    ASSERT_NE(GetStageResourceManager(), nullptr);
+    EXPECT_EQ(GetStageResourceManager()->GetCollisionCount(), 3u);
+    EXPECT_EQ(GetStageResourceManager()->GetGroupModelCount(0), datagen::StageGroupModels(52).size());
     EXPECT_TRUE(GetStageAreaData()->IsLoaded());
     EXPECT_EQ(GetStageAreaGrids(), GetStageAreaData()->GetGrids()) << "the AI reads the loaded grids";
     // The pattern spans 500 units a cell of the area's larger side.

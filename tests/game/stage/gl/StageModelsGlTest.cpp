@@ -1,0 +1,153 @@
+// The generated stage models on their way to pixels, 320 x 180 on the OpenGL backend:
+// stage 0's model package read by the stage resource manager (with its 4,800 pool
+// textures made on the device), one stage model object per group model set up in the
+// bind pose from a frame buffer, filed by distance into the stage's object coordinator
+// and drawn by it. Every model must cover pixels, and an empty frame none.
+#include "engine/graphics/Texture.h"
+#include "engine/model/Camera.h"
+#include "engine/model/ModelData.h"
+#include "engine/shader/Shader.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "game/stage/StageCoordinators.h"
+#include "game/stage/StageResourceManager.h"
+#include "game/stage/StageTexturePool.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+#include "tests/engine/model/gl/CharacterGlFrame.h"
+#include "tools/datagen/StageModels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+
+constexpr std::uint32_t kStageFrameWidth = 320;
+constexpr std::uint32_t kStageFrameHeight = 180;
+
+class StageModelsGl : public gltest::CharacterGlFrame {
+protected:
+    StageModelsGl() : CharacterGlFrame(kStageFrameWidth, kStageFrameHeight) {}
+
+    void SetUp() override {
+        CharacterGlFrame::SetUp();
+        if (!IsReady()) return;
+        // The stage's models are rigid: position, normal and texture coordinate.
+        rigidSet.Load(gfx, system->m_allocator, "FrameRigid.vs.hlsl");
+        if (HasFatalFailure()) return;
+        rigid = rigidSet.shader;
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+        heapReady = true;
+        CStageResourceManager::Create();
+        ASSERT_NE(GetStageResourceManager(), nullptr);
+        ASSERT_TRUE(GetStageResourceManager()->Initialize());
+        package = datagen::BuildStageModelPackage(0);
+        ASSERT_TRUE(GetStageResourceManager()->LoadModelPackageBytes(package.data(), package.size()));
+        camera.Set({0, 900, 2400, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 20000.0f,
+                   static_cast<float>(kStageFrameWidth) / kStageFrameHeight, 0);
+        camera.Update(true, true);
+    }
+
+    void TearDown() override {
+        CStageResourceManager::Destroy();
+        rigidSet.Release();
+        if (heapReady) {
+            SystemHeap::Terminate();
+            SystemHeap::Reset();
+            FreeSystemMemoryBlocks();
+            SetLargeMemoryFlag(true);
+        }
+        CharacterGlFrame::TearDown();
+    }
+
+    // The group's models in a row along x, each 600 apart, through the coordinator; the
+    // number of coordinator entries drawn is returned through `entries`.
+    std::vector<std::uint8_t> Frame(std::uint32_t models, std::uint32_t* entries) {
+        CStageResourceManager& resources = *GetStageResourceManager();
+        std::vector<CStageModelObject> objects(models);
+        alignas(16) static std::array<std::uint8_t, 1u << 16> frameBytes;
+        SFrameLinearBuffer frame{frameBytes.data(), 0, frameBytes.size()};
+        CStageObjectCoordinator coordinator;
+        EXPECT_TRUE(coordinator.Init(system->m_allocator, 1024, 256, 64, 8000.0f));
+        EXPECT_TRUE(coordinator.BeginFrame());
+        for (std::uint32_t i = 0; i < models; ++i) {
+            CModelData* model = resources.GetGroupModel(0, static_cast<std::int32_t>(i))->model;
+            const S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
+            for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            objects[i].Bind(model, nullptr, nullptr);
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(models - 1)) * 600.0f;
+            const Matrix44 world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}};
+            EXPECT_TRUE(objects[i].SetupStatic(0, &frame, world));
+            EXPECT_TRUE(coordinator.TryReserve());
+            EXPECT_TRUE(coordinator.AddByDistance(&objects[i], 2400.0f, false));
+        }
+        coordinator.EndFrame();
+        *entries = coordinator.GetOpaqueTotal();
+
+        CShaderStateManager* state = rigid->m_stateManager;
+        S_SCENE_VIEW_BLOCK scene;
+        scene.m_camera = &camera;
+        scene.m_ambient = {0, 0, 0, 1};
+        state->SetSceneContext(&scene);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        std::vector<CShader*> table(SPrimSetScene::kShaderEntries, nullptr);
+        table[0] = rigid;
+        SPrimSetScene primScene;
+        primScene.context = gfx;
+        primScene.shaders = table.data();
+        primScene.noColourChange = true;
+        const Vector4 colours[4] = {{0.7f, 0.6f, 0.4f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+        rigid->SetMaterialColors(0x0011, colours);
+        coordinator.Draw(primScene);
+        if (primScene.current) primScene.current->End();
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        state->SetSceneContext(nullptr);
+        for (CStageModelObject& object : objects) object.ReleaseResources();
+        return ReadBackBuffer();
+    }
+
+    static std::uint32_t Covered(const std::vector<std::uint8_t>& image, std::uint32_t x0, std::uint32_t x1) {
+        std::uint32_t n = 0;
+        for (std::uint32_t y = 0; y < kStageFrameHeight; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const std::uint8_t* p = image.data() + (std::size_t{y} * kStageFrameWidth + x) * 4;
+                if (p[0] != 0x20 || p[1] != 0x20 || p[2] != 0x20) ++n;
+            }
+        return n;
+    }
+
+    gltest::CharacterFrameSet rigidSet;
+    CShader* rigid = nullptr;
+    bool heapReady = false;
+    fixtures::Bytes package;
+    CCamera camera;
+};
+
+TEST_F(StageModelsGl, TheGeneratedGroupModelsDrawThroughTheStageCoordinator) {
+    if (!IsReady()) GTEST_SKIP();
+    const CStageTexturePool* pool = GetStageResourceManager()->GetTexturePool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->CountCreatedSlots(), CStageTexturePool::kSlots) << "every pool slot made on the GL device";
+    EXPECT_EQ(pool->GetSlot(0).texture->m_binding.m_width, 512u);
+    std::uint32_t entries = 0;
+    const std::vector<std::uint8_t> empty = Frame(0, &entries);
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(Covered(empty, 0, kStageFrameWidth), 0u) << "nothing added, nothing drawn";
+    // The wall, the bridge, the door and the lever: four models side by side.
+    const std::uint32_t models = 4;
+    const std::vector<std::uint8_t> image = Frame(models, &entries);
+    EXPECT_EQ(entries, models) << "one mesh each";
+    EXPECT_GT(Covered(image, 0, kStageFrameWidth), 1500u);
+    EXPECT_GT(Covered(image, 0, kStageFrameWidth / 2), 300u) << "the left-hand models";
+    EXPECT_GT(Covered(image, kStageFrameWidth / 2, kStageFrameWidth), 300u) << "the right-hand models";
+}
+
+} // namespace
