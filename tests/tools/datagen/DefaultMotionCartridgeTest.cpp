@@ -40,7 +40,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
                                        body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
-        EXPECT_EQ(set.GetEntryCount(), 9u);
+        EXPECT_EQ(set.GetEntryCount(), 10u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
