@@ -393,7 +393,7 @@ void CArmy::AwardExperience() {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && env->GetSetup().ratesActive != 0) experience += experience * env->GetSetup().experienceBonusPercent / 100;
     if (CPlayerManager* players = CPlayerManager::GetInstance())
-        players->AddExperience(static_cast<std::int32_t>(experience > 9999999 ? 9999999 : experience));
+        players->AddExperience(static_cast<std::int32_t>(experience > 9999999 ? 9999999 : experience), m_killerSlot);
 }
 
 void CArmy::DropRewards() {

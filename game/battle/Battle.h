@@ -241,8 +241,6 @@ public:
     bool IsFlag42Countdown() const;
 
     // Army attribute bit 3: the unit takes no HP cost.
-    bool IsAttrBit3() const { return m_attributes & 0x08u; }
-    void SetAttributes(std::uint32_t attributes) { m_attributes = attributes; }
 
     // --- the damage facet's own questions ---
     std::int32_t GetStatA() const override;
@@ -607,7 +605,6 @@ private:
     std::atomic<std::int32_t> m_mp{0};
     std::int32_t m_maxMp = 0;
     std::atomic<std::uint64_t> m_flags{0};
-    std::uint32_t m_attributes = 0;
     std::atomic<std::uint32_t> m_secondFlags{0};
     std::uint32_t m_armyIndex = 536;
     std::int32_t m_actorId = -1;

@@ -2,6 +2,7 @@
 #include "game/battle/CrowdUnits.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleActorEntry.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitVitals.h"
@@ -79,7 +80,8 @@ bool CBattleActionWorld::IsUnitFlag42Countdown(std::uint32_t actorIndex) const {
 }
 bool CBattleActionWorld::IsUnitAttrBit3(std::uint32_t actorIndex) const {
     const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr && army->IsAttrBit3();
+    // Flag bit 3: the unit is defeated.
+    return army != nullptr && (army->GetFlags() & (std::uint64_t{1} << 3)) != 0;
 }
 std::int32_t CBattleActionWorld::GetHpByActorIndex(std::uint32_t actorIndex) const {
     return ::GetHpByActorIndex(actorIndex);
@@ -112,9 +114,14 @@ void CBattleActionWorld::SetMpByActorIndex(std::uint32_t actorIndex, std::int32_
     ::SetMpByActorIndex(actorIndex, value);
 }
 
-void CBattleActionWorld::OnUnitActorEntry(std::uint32_t unitSlot) {
-    // The battle's re-entry of the unit comes with the unit sorter.
-    if (unitSlot < CBattle::kActorCount) m_endedUnits.fetch_add(1);
+void CBattleActionWorld::OnUnitActorEntry(std::uint32_t actorIndex) {
+    // An actor listed at the end of its unit's defeat: the unit's removal starts (its
+    // timer then runs with the unit's update, which awards, buries and releases it).
+    if (actorIndex >= CBattle::kActorCount) return;
+    m_endedUnits.fetch_add(1);
+    CBattle* battle = CBattle::GetInstance();
+    CBattleActorEntry* entry = battle != nullptr ? battle->GetActorEntry(actorIndex) : nullptr;
+    if (entry != nullptr && battle->GetActorArmySlot(actorIndex) < CBattle::kArmyCount) entry->UpdateRemoval();
 }
 
 bool CBattleActionWorld::IsPlayerControlledUnitKey(const CUnitKey& key) const {

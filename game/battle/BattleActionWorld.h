@@ -69,7 +69,7 @@ public:
     float GetSecondMpByActorIndex(std::uint32_t actorIndex) const override;
     void AddMpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) override;
     void SetMpByActorIndex(std::uint32_t actorIndex, std::int32_t value) override;
-    void OnUnitActorEntry(std::uint32_t unitSlot) override;
+    void OnUnitActorEntry(std::uint32_t actorIndex) override;
     bool IsPlayerControlledUnitKey(const CUnitKey& key) const override;
     bool IsActorEnemyOfPlayer(std::uint32_t actorId) const override;
     void ApplyConditionRequest(std::uint32_t actorIndex, const SPendingCondition& request) override;

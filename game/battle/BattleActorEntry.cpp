@@ -4,6 +4,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/battle/Battle.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/GameParameterBlocks.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::uint64_t kEntryDefeatedFlag = 1ull << 3;
 constexpr std::uint64_t kEntryDeathDoneFlag = 1ull << 5;
-constexpr std::uint64_t kEntryRemovedFlag = 1ull << 6;
 constexpr std::uint32_t kEntryCommanderFlag2 = 1u << 0;
 const CUnitKey kEntryNoKey{};
 
@@ -110,12 +110,12 @@ bool CBattleActorEntry::TryFinishRemoval() {
 
 void CBattleActorEntry::FinishRemoval() {
     CArmy* army = GetArmy();
-    if (army != nullptr) {
-        army->SetFlags(kEntryDeathDoneFlag);
-        if (!army->IsPartyMember() && !army->IsPlayerControlled() && (army->GetFlags2() & kEntryCommanderFlag2) == 0)
-            army->SetFlags(kEntryRemovedFlag);
-    }
     StopTimer();
+    if (army == nullptr) return;
+    // The award, the death and, for a unit that leaves the field, its records and drops;
+    // then the actor goes back to the pool (which resets this entry).
+    army->FinishDefeat();
+    if (CChangeUnitCtrl* change = CChangeUnitCtrl::GetInstance()) change->DetachActor(m_actorIndex);
 }
 
 void CBattleActorEntry::StopTimer() { m_removalTimer.Stop(); }

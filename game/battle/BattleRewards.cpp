@@ -236,9 +236,7 @@ namespace {
 // The player a unit's rewards go to: the one controlling its party slot, else player 0.
 std::uint32_t RewardPlayerOf(std::uint32_t unitSlot) {
     const CPlayerManager* players = CPlayerManager::GetInstance();
-    const CArmy* army = RewardArmy(unitSlot);
-    const std::int32_t player = players != nullptr && army != nullptr ? players->GetControllingPlayer(army->GetKey().partySlot) : -1;
-    return player == 1 ? 1u : 0u;
+    return players != nullptr ? players->GetCreditedPlayer(unitSlot) : 0u;
 }
 
 bool IsNormalBagItem(std::uint32_t id) {
@@ -385,11 +383,11 @@ bool GrantByKind(CRewardItem& item, std::uint32_t unitSlot) {
     }
     case 0:
         if (players == nullptr) return false;
-        players->AddGold(item.amount);
+        players->AddGold(item.amount, unitSlot);
         return true;
     case 2:
         if (players == nullptr) return false;
-        players->AddExperience(item.amount);
+        players->AddExperience(item.amount, unitSlot);
         return true;
     case 7: {
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();

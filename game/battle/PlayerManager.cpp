@@ -26,6 +26,21 @@ std::int32_t CPlayerManager::GetControllingPlayer(std::uint8_t partySlot) const 
     return -1;
 }
 
+std::uint32_t CPlayerManager::GetCreditedPlayer(std::uint32_t creditedSlot) const {
+    const CBattle* world = CBattle::GetInstance();
+    const CArmy* army = world != nullptr ? world->GetArmyOrNull(creditedSlot) : nullptr;
+    const std::int32_t player = army != nullptr ? GetControllingPlayer(army->GetKey().partySlot) : -1;
+    return player >= 0 ? static_cast<std::uint32_t>(player) : 0u;
+}
+
+void CPlayerManager::AddExperience(std::int32_t amount, std::uint32_t creditedSlot) {
+    m_players[GetCreditedPlayer(creditedSlot)].AddExperience(amount, creditedSlot);
+}
+
+void CPlayerManager::AddGold(std::int32_t amount, std::uint32_t creditedSlot) {
+    m_players[GetCreditedPlayer(creditedSlot)].AddGold(amount);
+}
+
 void CPlayerManager::Restart() {
     for (std::uint32_t p = 0; p < m_count; ++p) {
         if (m_players[p].TakesPart()) m_players[p].Restart();

@@ -106,16 +106,12 @@ public:
     std::uint32_t GetMonsterDefeats(std::uint32_t monsterId) const {
         return monsterId < kMonsterIds ? m_monsterDefeats[monsterId] : 0;
     }
-    void AddExperience(std::int32_t amount) {
-        const std::int64_t sum = static_cast<std::int64_t>(m_experience) + amount;
-        m_experience = static_cast<std::int32_t>(sum < 0 ? 0 : (sum > 9999999 ? 9999999 : sum));
-    }
-    std::int32_t GetExperience() const { return m_experience; }
-    void AddGold(std::int32_t amount) {
-        const std::int64_t sum = static_cast<std::int64_t>(m_gold) + amount;
-        m_gold = static_cast<std::int32_t>(sum < 0 ? 0 : (sum > 999999 ? 999999 : sum));
-    }
-    std::int32_t GetGold() const { return m_gold; }
+    // A battle's gains go to the player whose party holds the credited unit (the first
+    // player for a unit no player controls): its own counters are what the result pages
+    // and the save commit read.
+    void AddExperience(std::int32_t amount, std::uint32_t creditedSlot);
+    void AddGold(std::int32_t amount, std::uint32_t creditedSlot);
+    std::uint32_t GetCreditedPlayer(std::uint32_t creditedSlot) const;
     std::int32_t GetRevivalsAllowed() const { return m_revivalsAllowed; }
     void SetRevivalsAllowed(std::int32_t count) { m_revivalsAllowed = count; }
     void CountRevival() {
@@ -160,8 +156,6 @@ private:
     std::int32_t m_conditionValues[kPlayers] = {0, 0};
     std::uint32_t m_playerDeaths[kPlayers] = {0, 0};
     std::uint16_t m_monsterDefeats[kMonsterIds] = {};
-    std::int32_t m_experience = 0;
-    std::int32_t m_gold = 0;
     std::int32_t m_revivalsAllowed = 0;
     std::uint32_t m_revivals = 0;
     void CheckLockedActor(CBattlePlayer& player);

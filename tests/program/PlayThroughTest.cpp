@@ -235,6 +235,11 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[1].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
+    // The blows' damage by the attack records' power against the monster's defence fells
+    // the monster ahead within the swings the script throws.
+    std::smatch felled;
+    ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
+    EXPECT_GE(std::stoi(felled[1].str()), 1) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts.
@@ -269,6 +274,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     EXPECT_EQ(shown[1].str(), won[1].str()) << "the page's gold";
     EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
+    // The felled monster's experience reaches player 0 when its defeat runs its course
+    // (its fall, its removal and its award).
+    EXPECT_GT(std::stoi(won[2].str()), 0) << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The

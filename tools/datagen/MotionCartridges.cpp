@@ -53,7 +53,8 @@ constexpr std::uint8_t kNoEffect = 0xFF;
 // Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).
 // A heavy stone thrown ahead at 10 a frame from 60 above the ground, falling at twice
 // the common gravity; where it lands it leaves record 2. Its hit sounds the first tone
-// of effect category 2 (a bank the archive holds).
+// of effect category 2 (a bank the archive holds). Its power, like the others', is a
+// percent of the physical base of the damage.
 SAttackRecordView ThrownStone() {
     SAttackRecordView r;
     r.hitSound = {2, 0};
@@ -64,7 +65,7 @@ SAttackRecordView ThrownStone() {
     r.offset[1] = 60;
     r.offset[2] = 50;
     r.maxHits = 1;
-    r.damageValueA = 10;
+    r.damageValueA = 150;
     r.groundSuccessor = 2;
     r.mainEffectNumber[0] = 1;
     r.mainEffectCategory[1] = kNoEffect;
@@ -82,7 +83,7 @@ SAttackRecordView SlashWave() {
     r.offset[1] = 100;
     r.maxHits = 3;
     r.rehitInterval = 10;
-    r.damageValueA = 6;
+    r.damageValueA = 100;
     r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
     return r;
 }
@@ -98,7 +99,7 @@ SAttackRecordView LandingTrap() {
     r.lifeLength = 4;
     r.size = 300;
     r.shapeKind = 0;
-    r.damageValueA = 4;
+    r.damageValueA = 40;
     r.rehitInterval = 2;
     r.conditionId = 1;
     r.shakeMode = 3;
@@ -108,7 +109,7 @@ SAttackRecordView LandingTrap() {
 }
 
 // Node ids of every generated set: 0 idle, 1 the walk and 2 the run, 10 and 11 the
-// attack string, 20..23 the reaction family (front, back and the two sides). The
+// attack string, 20..23 the reaction family (front, back and the two sides), 30 the fall. The
 // string's nodes are commands 1 and 2 (their special slots), which the command rows of
 // the motion sets name; an unused input slot has test 255, which the command assist
 // reads as "no button".
@@ -137,6 +138,9 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode(
             {.motionNumber = static_cast<std::int16_t>(20 + i), .length = 18, .moveMode = kStill, .category = 1});
+    // The fall: a node of category 2, the only kind in which a unit with no hit points
+    // left is defeated; it holds its last frame while the defeat runs its course.
+    const std::size_t down = w.AddNode({.motionNumber = 30, .length = 40, .moveMode = kStill, .category = 2});
     constexpr std::uint32_t kReaction = 1u << 3;
     constexpr std::uint32_t kDefault = 1u << 1;
     constexpr std::uint32_t kFourWays = 1u << 5;
@@ -146,6 +150,14 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     constexpr std::int8_t kTilted = 7;
     constexpr std::int8_t kPushedHome = 5;
     constexpr std::int8_t kReleased = 3;
+    // Link condition 21 is the unit's defeat: the blow that fells it takes the reaction
+    // link into the fall ahead of the stagger, and a unit felled while no reaction could
+    // take it (in a stagger of its own) falls from the idle node it returns to.
+    const fixtures::MotionLinkFields fall = {.conditions = {21, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .target = 30};
+    fixtures::MotionLinkFields fallOnTheBlow = fall;
+    fallOnTheBlow.flags = kReaction | kFourWays;
+    w.AddLink(idle, fall);
+    w.AddLink(idle, fallOnTheBlow);
     // Input code 1 with test 1 is the attack button: a press swings also on the move.
     w.AddLink(idle, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0, .windowStart = 0,
                      .windowEnd = pace});
@@ -164,6 +176,7 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // node's own links are open at once.
     constexpr std::int16_t kFromTheBlend = -8;
     for (const auto& m : moves) {
+        w.AddLink(m.node, fallOnTheBlow);
         w.AddLink(m.node, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0,
                            .windowStart = kFromTheBlend});
         w.AddLink(m.node, {.target = 20, .flags = kReaction | kFourWays});
@@ -173,6 +186,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
         // The cycle starts again at its end while the stick stays where it is.
         w.AddLink(m.node, {.kind = 1, .target = m.self, .flags = kDefault, .windowEnd = 32767});
     }
+    w.AddLink(first, fallOnTheBlow);
+    w.AddLink(second, fallOnTheBlow);
     w.AddLink(first, {.kind = 2, .inputA = 1, .testA = 1, .testB = -1, .target = 11, .priority = 1, .windowStart = 6,
                       .windowEnd = 18});
     w.AddLink(first, {.target = 20, .flags = kReaction | kFourWays});
@@ -186,6 +201,7 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // and 2 the attacks, 3 the reactions, 4 the run (the walk cycle at a quicker pace).
     w.MotionIds(idle, 0, 0).MotionIds(walk, 0, 0).MotionIds(run, 0, 4).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
+    w.MotionIds(down, 0, 3);
     // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
     // off) is the trap the first swing's stone leaves where it lands. The entries'
     // groups, pairs and camera values give each nested item one record of its kind.

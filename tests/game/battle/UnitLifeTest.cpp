@@ -35,6 +35,8 @@ protected:
         return request;
     }
     // Money the reward manager holds as drops.
+    // What player 0 earned: the result pages and the save commit read its counters.
+    static std::uint32_t Experience() { return CPlayerManager::GetInstance()->GetPlayer(0)->GetTotalExperience(); }
     static std::int32_t DroppedMoney() {
         std::int32_t sum = 0;
         for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) {
@@ -214,12 +216,12 @@ TEST_F(UnitLife, ADefeatRunsEachStageOnceAndFreesTheSlotForTheNextSpawn) {
 
     // Without an actor the next step finishes the defeat: award, death, records, drop.
     Steps(1);
-    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40);
+    EXPECT_EQ(Experience(), 40u);
     EXPECT_EQ(DroppedMoney(), 100);
     const std::uint64_t done = (1ull << 3) | (1ull << 5) | (1ull << 6) | (1ull << 10) | (1ull << 11);
     EXPECT_EQ(monster.GetFlags() & done, done);
     Steps(1);
-    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40); // nothing twice
+    EXPECT_EQ(Experience(), 40u); // nothing twice
     EXPECT_EQ(DroppedMoney(), 100);
 
     // The regular call takes the unit off the field within its period.
@@ -240,7 +242,7 @@ TEST_F(UnitLife, AMonsterKilledByItsOwnSidePaysNothing) {
     CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
     monster.OnDefeated(&ally);
     Steps(2);
-    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 0);
+    EXPECT_EQ(Experience(), 0u);
     EXPECT_EQ(DroppedMoney(), 0);
     EXPECT_EQ(CPlayerManager::GetInstance()->GetMonsterDefeats(20), 0u);
 }
@@ -269,7 +271,7 @@ TEST_F(UnitLife, AMonsterWhoseDeathMotionNeverEndsIsFinishedAfterTheDelay) {
     EXPECT_EQ(monster.GetFlags() & (1ull << 6), 0u);
     Steps(1);
     EXPECT_NE(monster.GetFlags() & (1ull << 6), 0u);
-    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40);
+    EXPECT_EQ(Experience(), 40u);
 }
 
 TEST_F(UnitLife, APartyMemberWithAutoRevivalComesBack) {
@@ -495,8 +497,12 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
     ASSERT_EQ(RollBattleRewardTable(1, out, raised), 1u);
     EXPECT_EQ(out[0].kind, 0);
 
-    // A money drop of three pieces is granted by its third pickup.
+    // A money drop of three pieces is granted by its third pickup, to the player of the
+    // unit it credits (a scenario whose gold the player keeps apart from the save).
     LoadParameterWordsForTest({{{1, 22}, 3}, {{1, 26}, 1000}});
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioWord30 = 1;
+    m_env.SetScenarioSetupUnchecked(setup);
     CArmy& hero = Place(0, kHero, 0);
     MakePlayer(0);
     (void)hero;
@@ -512,7 +518,7 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
     EXPECT_FALSE(CollectRewardDrop(held, 1));
     EXPECT_FALSE(CollectRewardDrop(held, 1));
     EXPECT_TRUE(CollectRewardDrop(held, 1));
-    EXPECT_EQ(CPlayerManager::GetInstance()->GetGold(), 50);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetPlayer(0)->GetOwnGold(), 50);
     CAllRewardTableData::Destroy();
     CAllRewardContentsData::Destroy();
 }
@@ -550,7 +556,7 @@ TEST_F(UnitLife, TwoSeededBattlesOfSixHundredStepsEndAlike) {
             mix(unit.GetFlags());
             mix(static_cast<std::uint64_t>(unit.GetHp()));
         }
-        mix(static_cast<std::uint64_t>(CPlayerManager::GetInstance()->GetExperience()));
+        mix(static_cast<std::uint64_t>(Experience()));
         m_world->Term();
         return hash;
     };

@@ -1,6 +1,7 @@
 // The vitals of the unit behind an actor index: the caps, the availability test of the
 // HP adds and the side, the MP written on the unit alone, the neutral answers.
 #include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/UnitVitals.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,17 @@ TEST_F(UnitVitalsTest, HpChangesStopAtTheMaximumAndNeedAnAvailableUnit) {
     Army().ClearFlags(1ull << 3);
     EXPECT_EQ(GetSideByActorIndex(5), 1);
     EXPECT_TRUE(IsUnitActiveByActorIndex(5));
+}
+
+// The motion nodes' defeat condition asks the world: the unit's defeated flag (bit 3),
+// which a felling blow sets, takes the fall ahead of a stagger.
+TEST_F(UnitVitalsTest, TheActionWorldAnswersTheDefeatedFlagOfTheActorsUnit) {
+    CBattleActionWorld world;
+    EXPECT_FALSE(world.IsUnitAttrBit3(5));
+    Army().SetFlags(1ull << 3);
+    EXPECT_TRUE(world.IsUnitAttrBit3(5));
+    EXPECT_FALSE(world.IsUnitAttrBit3(6));
+    EXPECT_FALSE(world.IsUnitAttrBit3(316));
 }
 
 TEST_F(UnitVitalsTest, MpStaysWithinItsBounds) {

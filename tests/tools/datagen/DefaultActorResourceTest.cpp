@@ -174,7 +174,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         for (std::int32_t pack : {5, 6}) {
             const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
             ASSERT_NE(cartridge, nullptr) << pack;
-            EXPECT_EQ(cartridge->GetEntryCount(), 9u);
+            EXPECT_EQ(cartridge->GetEntryCount(), 10u);
             ASSERT_NE(cartridge->GetMotion(0), nullptr);
             EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr) << pack; // the walk cycle, from 2306
             EXPECT_NE(cartridge->GetMotion(10)->motionA, nullptr) << pack;
@@ -183,7 +183,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         CVeskAllMotionRscPack& main = set.GetMotionManager().GetMainPack();
         EXPECT_EQ(main.GetReferenceCount(0), 4u); // the idle and the walk of each cartridge
         EXPECT_EQ(main.GetReferenceCount(datagen::kRunMotion), 2u); // the run of each
-        EXPECT_EQ(main.GetReferenceCount(3), 8u); // four reaction nodes each
+        EXPECT_EQ(main.GetReferenceCount(3), 10u); // four reaction nodes and the fall each
         EXPECT_TRUE(set.GetMotionManager().LoadSecondaryMotion(0));
         EXPECT_NE(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
 

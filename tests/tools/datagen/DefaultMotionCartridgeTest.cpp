@@ -40,7 +40,7 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
                                        body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
         CVeskMotionCartridgeData set;
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
-        EXPECT_EQ(set.GetEntryCount(), 9u);
+        EXPECT_EQ(set.GetEntryCount(), 10u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
@@ -140,6 +140,39 @@ TEST(DefaultMotionCartridges, TheStickWalksRunsAndStandsTheUnit) {
     g_defaultCartridgeStick = -1;
     controller.Term();
     SetTestActionHook(nullptr);
+}
+
+// Link condition 21, the unit's defeat, as the felling blow leaves it.
+bool g_defaultCartridgeFelled = false;
+bool DefaultCartridgeFelled(const CVeskModuleActionMotNode&, std::uint32_t id, std::uint32_t, bool) {
+    return id == 21 && g_defaultCartridgeFelled;
+}
+
+// A unit defeated while it stands falls into node 30, the category in which a unit is
+// defeated (the felling blow's reaction link names the same condition and node); a
+// standing unit that is not defeated stays.
+TEST(DefaultMotionCartridges, AFelledUnitFalls) {
+    std::string archiveError;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, archiveError);
+    ASSERT_NE(archive, nullptr) << archiveError;
+    const std::uint8_t* record = archive->index.data() + 32u * datagen::kFirstMotionCartridgeId;
+    std::vector<std::uint8_t> file(archive->body.begin() + DefaultCartridgeWord(record),
+                                   archive->body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    SetMotionNodeConditionHook(&DefaultCartridgeFelled);
+    for (const bool felled : {false, true}) {
+        CVeskModuleActionMotNode controller;
+        controller.SetNodeSet(&set);
+        controller.Init();
+        controller.OnSpawned();
+        g_defaultCartridgeFelled = felled;
+        controller.Update(0);
+        EXPECT_EQ(controller.GetCurrentNodeId(), felled ? 30 : 0);
+        controller.Term();
+    }
+    g_defaultCartridgeFelled = false;
+    SetMotionNodeConditionHook(nullptr);
 }
 
 } // namespace
