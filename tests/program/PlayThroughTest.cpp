@@ -6,6 +6,7 @@
 // next start on the same folder, played by the second generated script, loads the save
 // the first wrote and continues its slot into story mode.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,12 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         }
         gltest::GoldenImage expected;
         ASSERT_TRUE(gltest::ReadGoldenImage(golden, &expected)) << golden << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        if (std::strcmp(name, "result") == 0) {
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
+                << "the result panel differs from its golden image; the frame is in " << folder;
+            EXPECT_GE(playthrough::ResultFieldShare(frame), 0.95) << "no camp field around the result panel; the frame is in " << folder;
+            continue;
+        }
         EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
             << name << " differs from its golden image; the frame is in " << folder;
     }

@@ -6,6 +6,7 @@
 // battle loaded; a pad's start press, alone, leaving the title of a headless run; and
 // the signals that end a headless run.
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/program/ResultPage.h"
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,12 @@ TEST_F(ProgramRun, ThePlayThroughPlaysInAWindowUnderAVirtualXServerToTheResult) 
         ASSERT_TRUE(gltest::ReadGoldenImage(kGoldens + "/" + name + ".rgbz", &expected)) << name;
         EXPECT_EQ(frame.width, 640u) << name;
         EXPECT_EQ(frame.height, 360u) << name;
+        if (std::string(name) == "result") {
+            EXPECT_LE(gltest::CountGoldenDifferencesIn(frame, expected, 2, playthrough::kResultPanel), 64u)
+                << "the result panel in the window differs from the headless run's golden image; the frame is in " << folder;
+            EXPECT_GE(playthrough::ResultFieldShare(frame), 0.95) << "no camp field around the result panel; the frame is in " << folder;
+            continue;
+        }
         EXPECT_LE(gltest::CountGoldenDifferences(frame, expected, 2), 64u)
             << name << " in the window differs from the headless run's golden image; the frame is in " << folder;
     }

@@ -86,4 +86,32 @@ inline std::uint32_t CountGoldenDifferences(const GoldenImage& frame, const Gold
     return differing;
 }
 
+// A box of a picture, its ends exclusive.
+struct GoldenBox {
+    std::uint32_t x0, y0, x1, y1;
+};
+
+// The same count inside one box of both pictures only (every pixel of the box when the
+// sizes differ or the box leaves the picture).
+inline std::uint32_t CountGoldenDifferencesIn(const GoldenImage& frame, const GoldenImage& golden, int tolerance,
+                                             const GoldenBox& box) {
+    const std::uint32_t boxPixels = (box.x1 - box.x0) * (box.y1 - box.y0);
+    if (frame.width != golden.width || frame.height != golden.height || frame.rgb.size() != golden.rgb.size() ||
+        box.x1 > frame.width || box.y1 > frame.height || box.x0 >= box.x1 || box.y0 >= box.y1)
+        return boxPixels;
+    std::uint32_t differing = 0;
+    for (std::uint32_t y = box.y0; y < box.y1; ++y) {
+        for (std::uint32_t x = box.x0; x < box.x1; ++x) {
+            const std::size_t i = (std::size_t{y} * frame.width + x) * 3;
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(static_cast<int>(frame.rgb[i + k]) - static_cast<int>(golden.rgb[i + k])) > tolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return differing;
+}
+
 } // namespace gltest
