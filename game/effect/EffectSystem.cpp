@@ -105,19 +105,12 @@ std::uint32_t CEffectSystem::LoadBattleEffects() {
             if (plain == 0) continue;
             void* bytes = allocator->AllocAligned(plain, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
             if (bytes == nullptr) continue;
-            fzgl::CEffectData* data = nullptr;
-            if (blob.DecodeInto(bytes)) {
-                fzgl::CByteArrayInputStream stream;
-                stream.Attach(bytes, 0, plain);
-                data = fzgl::CEffectData::CreateEffectData(&stream, allocator);
-            }
-            if (data == nullptr) {
+            const bool kept = blob.DecodeInto(bytes) && Keep(static_cast<std::int32_t>(id), bytes, plain);
+            if (!kept) {
                 allocator->Free(bytes);
                 LogPrintf(GetLog(), "Effect Data Refused : %u\n", id);
                 continue;
             }
-            m_data[id] = data;
-            m_dataBytes[id] = bytes;
             ++loaded;
         }
     }
@@ -156,6 +149,28 @@ void CEffectSystem::ReleaseEffects(bool data) {
     if (m_meshes != nullptr) fzgl::ReleaseRefLocked(m_meshes);
     m_meshes = nullptr;
     m_counts.loadedIds = 0;
+}
+
+bool CEffectSystem::Keep(std::int32_t id, void* bytes, std::uint32_t size) {
+    if (id < 0 || id >= kEffectIdCount || m_data[id] != nullptr) return false;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes, 0, size);
+    fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, m_engine->m_allocator);
+    if (data == nullptr) return false;
+    m_data[id] = data;
+    m_dataBytes[id] = bytes;
+    return true;
+}
+
+bool CEffectSystem::SetEffectData(std::int32_t id, const void* plain, std::uint32_t size) {
+    if (m_engine == nullptr || size == 0) return false;
+    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
+    void* bytes = allocator->AllocAligned(size, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
+    if (bytes == nullptr) return false;
+    std::memcpy(bytes, plain, size);
+    if (Keep(id, bytes, size)) return true;
+    allocator->Free(bytes);
+    return false;
 }
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }

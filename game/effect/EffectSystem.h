@@ -62,6 +62,9 @@ public:
     // The effect data of every id in the archive's container (the GPU variant when GPU
     // particles are on) and the effect meshes; answers the ids loaded.
     std::uint32_t LoadBattleEffects();
+    // One id's effect data from its plain bytes (copied); false when the id has data
+    // already or the bytes are refused.
+    bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
     // Every running effect goes; with `data`, the loaded effect data too.
     void ReleaseEffects(bool data);
 
@@ -93,6 +96,7 @@ private:
     void KeepLoose(fzgl::CEffectObject* object);
     static void Place(fzgl::CEffectObject* object, const Matrix44& world);
     static Matrix44 WorldOf(const SActionEffectRecord& record);
+    bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
 
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
