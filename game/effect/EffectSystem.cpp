@@ -333,12 +333,12 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
 
 void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
     if (m_list == nullptr || view != 0) return;
-    const fzgl::S_EFFECT_FRAME& frame = m_list->CurrentFrame();
-    const std::uint32_t entries = frame.list.backCount + frame.list.frontCount;
-    if (m_engine->DrawDisplayList(m_list, nullptr, nullptr, nullptr, nullptr)) {
-        m_drawnEntries.fetch_add(entries, std::memory_order_relaxed);
+    if (m_engine->DrawDisplayList(m_list, nullptr, nullptr, nullptr, nullptr))
         m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
-    }
+}
+
+std::uint64_t CEffectSystem::GetDrawnEntries() const {
+    return m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries : 0;
 }
 
 std::uint32_t CEffectSystem::CountLoose() const {
@@ -370,7 +370,7 @@ void CEffectSystem::LogReport() {
     const std::uint32_t loaded = m_counts.loadedIds;
     m_counts = SEffectSystemCounts{};
     m_counts.loadedIds = loaded;
-    m_drawnEntries.store(0, std::memory_order_relaxed);
+    m_reportedEntries = m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) : 0;
     m_drawnFrames.store(0, std::memory_order_relaxed);
 }
 

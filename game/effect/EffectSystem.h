@@ -78,7 +78,8 @@ public:
 
     bool HasData(std::int32_t id) const;
     const SEffectSystemCounts& GetCounts() const { return m_counts; }
-    std::uint64_t GetDrawnEntries() const { return m_drawnEntries.load(std::memory_order_relaxed); }
+    // Entries drawn since the last report.
+    std::uint64_t GetDrawnEntries() const;
     // The first ids played without data (up to 8), for the end-of-battle line.
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
@@ -112,7 +113,7 @@ private:
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};
     SEffectSystemCounts m_counts;
-    std::atomic<std::uint64_t> m_drawnEntries{0};
+    std::uint64_t m_reportedEntries = 0;
     std::atomic<std::uint64_t> m_drawnFrames{0};
 };
 

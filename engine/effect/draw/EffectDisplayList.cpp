@@ -350,6 +350,7 @@ bool CDX11EffectDisplayList::Draw(CEffectDrawContext* draw, IEffectShader* shade
                                   bool drawFrontGroup, std::uint32_t backOption) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
     if (!ClaimForDrawing(f.state)) return false;
+    m_drawnEntries.fetch_add(std::uint64_t{f.list.backCount} + f.list.frontCount, std::memory_order_relaxed);
     if (f.stream && f.list.vertices) {
         const std::uint64_t used = std::uint64_t{f.list.verticesUsed - f.list.verticesRefused} * sizeof(S_EFFECT_VERTEX);
         const std::uint64_t bytes = used < f.stream->m_size ? used : f.stream->m_size;

@@ -139,6 +139,8 @@ public:
     plat::CriticalSection m_lock;
     std::uint8_t m_options[2] = {1, 0};
     std::uint32_t m_gpuListCapacity = 0;
+    // Entries of the frames drawn so far (the drawing thread's count).
+    std::atomic<std::uint64_t> m_drawnEntries{0};
 
 private:
     CDX11EffectDisplayList() = default;
