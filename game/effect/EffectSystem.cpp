@@ -37,9 +37,16 @@ constexpr std::int32_t kEffectMeshFileIds[2] = {4386, 4387};
 
 std::unique_ptr<CEffectSystem> g_effectSystem;
 
+// Played out: every container's time is over and none of its particles is left (a
+// container's own end time may lie before its particles' lives end).
 bool IsFinished(fzgl::CEffectObject* object) {
-    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c)
-        if (!fzgl::IsEffectInstanceFinished(object->Container(c))) return false;
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        fzgl::CEffectContainer& container = object->Container(c);
+        if (!fzgl::IsEffectInstanceFinished(container)) return false;
+        std::uint32_t live = 0, capacity = 0;
+        container.GetParticleCounts(&live, &capacity);
+        if (live != 0) return false;
+    }
     return true;
 }
 
