@@ -18,6 +18,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffectFileTrial.h"
+#include "game/effect/EffectSystem.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleSetting.h"
 #include "game/battle/BattleRewards.h"
@@ -218,7 +219,13 @@ bool StepCreateEffectSystem() {
     Effect::CreateActionEffectManager();
     // The effect files are proven once: a damaged one shows in the log at start-up.
     Effect::RunEffectFileTrial();
+    // The battle's effects: the engine system with the device and the effect data.
+    Effect::CreateEffectSystem();
     return true;
+}
+void DestroyEffectSystems() {
+    Effect::DestroyEffectSystem();
+    Effect::DestroyActionEffectManager();
 }
 bool StepCreateActionSystem() {
     CreateActionSystem();
@@ -382,7 +389,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CUIBattleEndCtrl", Always<CUIBattleEndCtrl::Destroy>, false},
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
     {"CTownManager", Always<CTownManager::Destroy>, false},
-    {"EffectSystem", Always<Effect::DestroyActionEffectManager>, false},
+    {"EffectSystem", Always<DestroyEffectSystems>, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"OnlineStorageHolder", Always<ReleaseBattleSceneHolders>, false},

@@ -11,6 +11,8 @@
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "game/effect/EffectSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/menu/InfoMenuWin.h"
@@ -150,6 +152,27 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
+        break;
+    // The effects: the action effect manager's requests become running effects after
+    // the action jobs, each view's are recorded on the step thread and drawn on the
+    // main thread after the translucent passes, over the units and under the HUD.
+    case EBattleCall::kEffectRecordBegin:
+        Effect::UpdateEffects();
+        break;
+    case EBattleCall::kEffectViewRecord:
+        Effect::RecordEffectPasses(args.view);
+        break;
+    case EBattleCall::kEffectPass:
+        Effect::DrawEffectsWithoutScreenEffect(args.view);
+        break;
+    case EBattleCall::kReleaseSceneResources:
+        // After the effect jobs are waited for: the scene's effects go with it.
+        if (args.number == 1) {
+            if (Effect::CEffectSystem* effects = Effect::GetEffectSystem()) {
+                effects->ReleaseEffects(false);
+                effects->LogReport();
+            }
+        }
         break;
     case EBattleCall::kHud3D:
         if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);

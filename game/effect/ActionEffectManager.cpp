@@ -19,7 +19,8 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         return nullptr;
     }
     if (IsPooledEffect(id)) {
-        ++m_pooledPlays;
+        const float* at = request.placement.m[3];
+        PlayPooledAt(id, Vector4{at[0], at[1], at[2], 1.0f});
         return nullptr;
     }
     for (SActionEffectRecord& r : m_records) {
@@ -100,13 +101,17 @@ void CActionEffectManager::MoveById(std::int32_t owner, std::int32_t id, const M
     }
 }
 
-void CActionEffectManager::Stop(EffectHandle* handle, bool /*immediate*/) {
-    if (SActionEffectRecord* r = RecordOf(handle)) End(*r);
+void CActionEffectManager::Stop(EffectHandle* handle, bool immediate) {
+    if (SActionEffectRecord* r = RecordOf(handle)) {
+        r->stopImmediate = immediate ? 1 : 0;
+        End(*r);
+    }
 }
 
-void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool /*immediate*/) {
+void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool immediate) {
     for (SActionEffectRecord& r : m_records) {
         if (r.used == 0 || r.owner != owner || r.id != id) continue;
+        r.stopImmediate = immediate ? 1 : 0;
         End(r);
         return;
     }
@@ -141,8 +146,35 @@ void CActionEffectManager::SetPooledEffect(std::int32_t id, bool pooled) {
         m_pooled[id / 8] &= static_cast<std::uint8_t>(~bit);
 }
 
-void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& /*position*/) {
-    if (id >= 0 && id < kEffectIdCount) ++m_pooledPlays;
+void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& position) {
+    if (id < 0 || id >= kEffectIdCount) return;
+    ++m_pooledPlays;
+    // Claim a cell only while the ring has room: a full ring drops the play.
+    std::uint32_t at = m_pooledWrite.load(std::memory_order_relaxed);
+    do {
+        if (at - m_pooledRead.load(std::memory_order_acquire) >= kPooledRing) {
+            m_pooledOverflow.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    } while (!m_pooledWrite.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    SPooledCell& cell = m_pooledRing[at % kPooledRing];
+    cell.play.id = id;
+    cell.play.position = position;
+    cell.ready.store(1, std::memory_order_release);
+}
+
+std::uint32_t CActionEffectManager::TakePooledPlays(SPooledEffectPlay* out, std::uint32_t capacity) {
+    std::uint32_t taken = 0;
+    std::uint32_t at = m_pooledRead.load(std::memory_order_relaxed);
+    while (taken < capacity) {
+        SPooledCell& cell = m_pooledRing[at % kPooledRing];
+        // A claimed cell still being written ends the batch: it is taken next time.
+        if (cell.ready.load(std::memory_order_acquire) == 0) break;
+        out[taken++] = cell.play;
+        cell.ready.store(0, std::memory_order_relaxed);
+        m_pooledRead.store(++at, std::memory_order_release);
+    }
+    return taken;
 }
 
 std::uint32_t CActionEffectManager::CountActive() const {

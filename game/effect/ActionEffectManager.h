@@ -2,10 +2,11 @@
 // The action-effect manager: the actors' play requests in 150 slots, each with the
 // handle word the requester keeps ({id, instance}; the id turns dead, above 2860, when
 // the request ends), its owner, placement and attachment. Pooled effects are played
-// and forgotten. The requests are kept as records; the effect engine draws them once
-// it exists.
+// and forgotten through a ring. The effect system turns the records into running
+// effects on the step thread (game/effect/EffectSystem.h).
 #include "game/action/effect/ActionEffects.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Effect {
@@ -28,6 +29,14 @@ struct SActionEffectRecord {
     // The colour parameters and whether they are on.
     Vector4 colour = {1.0f, 1.0f, 1.0f, 1.0f};
     std::uint8_t coloured = 0;
+    // How the request ended: its effect is cut off rather than faded out.
+    std::uint8_t stopImmediate = 0;
+};
+
+// A pooled play waiting for the effect system: played and forgotten.
+struct SPooledEffectPlay {
+    std::int32_t id = -1;
+    Vector4 position{0, 0, 0, 1};
 };
 
 class CActionEffectManager final : public IActionEffects {
@@ -54,6 +63,12 @@ public:
     SActionEffectRecord* FindByWord(std::uint32_t handle);
 
     void SetPooledEffect(std::int32_t id, bool pooled);
+    // The pooled plays not taken yet, oldest first, into `out` (at most `capacity`).
+    // One taker (the effect system's step); any thread may play.
+    std::uint32_t TakePooledPlays(SPooledEffectPlay* out, std::uint32_t capacity);
+    static constexpr std::uint32_t kPooledRing = 64;
+    // Pooled plays the full ring turned away.
+    std::uint32_t GetPooledOverflowCount() const { return m_pooledOverflow.load(std::memory_order_relaxed); }
     // Ends every request (the stage going down).
     void Clear();
 
@@ -77,6 +92,16 @@ private:
     std::uint32_t m_pooledPlays = 0;
     std::uint32_t m_refused = 0;
     std::uint32_t m_stops = 0;
+    // The pooled plays' ring: a writer claims a cell by the write cursor and marks it
+    // ready; the taker reads ready cells from its own cursor and frees them.
+    struct SPooledCell {
+        SPooledEffectPlay play;
+        std::atomic<std::uint32_t> ready{0};
+    };
+    SPooledCell m_pooledRing[kPooledRing];
+    std::atomic<std::uint32_t> m_pooledWrite{0};
+    std::atomic<std::uint32_t> m_pooledRead{0};
+    std::atomic<std::uint32_t> m_pooledOverflow{0};
 };
 
 // The one manager of the running game, installed as the actors' road to effects.

@@ -3,6 +3,8 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/draw/DrawStateCodes.h"
+#include "engine/effect/draw/EffectDrawContext.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsCommand.h"
@@ -182,6 +184,7 @@ CDX11EffectDisplayList* CDX11EffectDisplayList::Create(CDX11GraphicsDevice* devi
     }
     if (stream) ReleaseRefLocked(stream);
     list->m_bucketCount = bucketCount;
+    InitDrawStateWords(list->m_drawState);
     return list;
 }
 
@@ -339,8 +342,15 @@ std::uint32_t CDX11EffectDisplayList::WaitFrameRegistered() {
 
 bool CDX11EffectDisplayList::Draw(const S_CAMERA* viewOverride, bool drawBackGroup, bool drawFrontGroup,
                                   std::uint32_t backOption) {
+    return Draw(nullptr, nullptr, nullptr, nullptr, viewOverride, drawBackGroup, drawFrontGroup, backOption);
+}
+
+bool CDX11EffectDisplayList::Draw(CEffectDrawContext* draw, IEffectShader* shader, const void* lights,
+                                  const void* object, const S_CAMERA* viewOverride, bool drawBackGroup,
+                                  bool drawFrontGroup, std::uint32_t backOption) {
     S_EFFECT_FRAME& f = m_frames[m_currentFrame.load(std::memory_order_acquire)];
     if (!ClaimForDrawing(f.state)) return false;
+    m_drawnEntries.fetch_add(std::uint64_t{f.list.backCount} + f.list.frontCount, std::memory_order_relaxed);
     if (f.stream && f.list.vertices) {
         const std::uint64_t used = std::uint64_t{f.list.verticesUsed - f.list.verticesRefused} * sizeof(S_EFFECT_VERTEX);
         const std::uint64_t bytes = used < f.stream->m_size ? used : f.stream->m_size;
@@ -352,10 +362,9 @@ bool CDX11EffectDisplayList::Draw(const S_CAMERA* viewOverride, bool drawBackGro
             f.stream->Unlock();
         }
     }
-    // Submitting the entries of both groups through the draw context with the shader,
-    // the lights and the draw state: issue 178's draw context fills this slot.
-    (void)drawBackGroup;
-    (void)backOption;
+    if (draw != nullptr)
+        (void)draw->DrawFrame(f, shader, lights, object, m_drawState, viewOverride, drawBackGroup, drawFrontGroup,
+                              backOption);
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
     if (drawFrontGroup && f.gpuCount != 0 && device != nullptr) {
         CEffectCamera camera;

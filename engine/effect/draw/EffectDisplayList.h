@@ -19,7 +19,9 @@ class CDX11Buffer;
 class CDX11GraphicsDevice;
 class CDX11SynergisticGraphicsContext;
 class CDX11VertexStream;
+class CEffectDrawContext;
 class CEffectObject;
+class IEffectShader;
 class IMemoryAllocator;
 
 enum : std::uint32_t {
@@ -89,6 +91,11 @@ public:
     // registered frame (drawn already, or none yet).
     bool Draw(const S_CAMERA* viewOverride = nullptr, bool drawBackGroup = true, bool drawFrontGroup = true,
               std::uint32_t backOption = 0);
+    // The same, the entries submitted through `draw` with `shader` (null: the draw
+    // context's default shader) and the list's draw state; a null `draw` submits nothing.
+    bool Draw(CEffectDrawContext* draw, IEffectShader* shader, const void* lights, const void* object,
+              const S_CAMERA* viewOverride, bool drawBackGroup, bool drawFrontGroup, std::uint32_t backOption);
+    const std::uint32_t* DrawStateWords() const { return m_drawState; }
     // The light-output passes of the frame's GPU objects (flag bit 7 for A, bit 8 for
     // B) into the four output buffers (any may be null); the total the objects wrote.
     std::uint32_t RecordGpuLightOutputA(CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2, const void* request,
@@ -116,7 +123,8 @@ public:
     // Published after the record it names is marked as being registered.
     std::atomic<std::uint32_t> m_currentFrame{0};
     S_EFFECT_FRAME* m_frames = nullptr;
-    std::uint8_t m_drawState[96] = {};
+    // The draw-state record: the 14 blend words first.
+    alignas(16) std::uint32_t m_drawState[24] = {};
     S_EFFECT_NODE** m_buckets = nullptr;
     std::uint32_t m_bucketCount = 0;
     std::uint32_t m_maxBucket = 0;
@@ -131,6 +139,8 @@ public:
     plat::CriticalSection m_lock;
     std::uint8_t m_options[2] = {1, 0};
     std::uint32_t m_gpuListCapacity = 0;
+    // Entries of the frames drawn so far (the drawing thread's count).
+    std::atomic<std::uint64_t> m_drawnEntries{0};
 
 private:
     CDX11EffectDisplayList() = default;

@@ -6,6 +6,7 @@
 #include "engine/effect/DefaultEffectShader.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/EffectSystem.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
@@ -202,6 +203,99 @@ TEST_F(EffectFrameGl, RecordedPrimitivesMatchTheirGoldenImage) {
     ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
     const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
     if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_frame.rgbz", got);
+    EXPECT_EQ(differing, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The same kind of frame submitted as the game submits it: through the effect system's
+// draw context, with its white default texture and the list's own blend words (row 0,
+// word 0: source alpha over the destination), over a mid-grey clear.
+TEST_F(EffectFrameGl, AFrameDrawnThroughTheDrawContextMatchesItsGoldenImage) {
+    const S_EFFECT_SYSTEM_SETTINGS settings{};
+    CEffectSystem* effects = CEffectSystem::Create(gfx, &settings, system->m_allocator);
+    ASSERT_NE(effects, nullptr);
+    CCamera camera;
+    camera.Set(Vector4{0, 0, 6, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.8f, 0.5f, 50.0f,
+               static_cast<float>(kWidth) / kHeight, 0);
+    camera.Update(true, true);
+    // Red, half-transparent green over it, a rotated blue one and a yellow one behind.
+    struct Sprite {
+        std::uint16_t kind;
+        float x, y, size, angle;
+        std::uint32_t colour;
+    };
+    const Sprite sprites[] = {{0, -1.5f, 0.3f, 2.0f, 0.0f, 0xFFFF2020u},
+                              {0, -0.5f, -0.2f, 2.0f, 0.0f, 0x8020FF20u},
+                              {1, 1.6f, 0.2f, 1.6f, 0.6f, 0xFF3030FFu},
+                              {0, 0.6f, 0.9f, 1.2f, 0.0f, 0xC0FFE020u}};
+    std::vector<Record> records;
+    records.reserve(4);
+    for (const Sprite& s : sprites) {
+        records.emplace_back(s.kind, 0, 0, s.x, s.y, s.size, 0.0f);
+        SetEffectU32(records.back().b + primrec::kColour, s.colour);
+        if (s.kind == 1) SetEffectF32(records.back().b + primrec::kDepthValue, s.angle);
+    }
+    CDX11EffectDisplayList* list = effects->CreateDisplayList(64, 32, 2, nullptr, 0, nullptr);
+    ASSERT_NE(list, nullptr);
+    EffectPrimitiveRecorder recorder;
+    InitEffectPrimitiveRecorder(&recorder);
+    ASSERT_NE(effects->BeginDisplayListFrame(1, list, &camera, nullptr, nullptr), nullptr);
+    // Far to near: the yellow one furthest.
+    const float depths[4] = {0.3f, 0.2f, 0.25f, 0.4f};
+    for (std::size_t i = 0; i < records.size(); ++i) list->AddEntry(records[i].b, depths[i], nullptr);
+    list->EndFrame(&recorder);
+    ASSERT_EQ(list->CurrentFrame().list.frontCount, 4u);
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF606060u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    Raw({GfxWord(kGfxSetDepthTest, 0)});
+    gfx->m_states.SetDepthTest(false);
+    const S_RENDER_STATE_MIRROR before = gfx->m_states;
+    ASSERT_TRUE(effects->DrawDisplayList(list, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(gfx->m_states.depthWrite, before.depthWrite) << "put back";
+    EXPECT_EQ(gfx->m_states.blendEnable[0], before.blendEnable[0]) << "put back";
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    ReleaseRefLocked(list);
+    ReleaseRefLocked(effects);
+
+    auto at = [&](float x, float y) {
+        Vector4 p{x, y, 0, 1};
+        Vector4Transform(&p, &camera.viewProjection, &p);
+        const int sx = static_cast<int>((p.x / p.w * 0.5f + 0.5f) * kWidth);
+        const int sy = static_cast<int>((0.5f - p.y / p.w * 0.5f) * kHeight);
+        return image.data() + (static_cast<std::size_t>(sy) * kWidth + sx) * 4;
+    };
+    const std::uint8_t* grey = image.data();
+    EXPECT_NEAR(grey[0], 96, 1);
+    const std::uint8_t* red = at(-2.2f, 0.9f); // red alone
+    EXPECT_NEAR(red[0], 255, 2);
+    EXPECT_NEAR(red[1], 32, 2);
+    // Green at alpha 128 over the red: about half of each.
+    const std::uint8_t* mixed = at(-0.9f, 0.0f);
+    EXPECT_NEAR(mixed[0], (255 * 127 + 32 * 128) / 255, 3);
+    EXPECT_NEAR(mixed[1], (32 * 127 + 255 * 128) / 255, 3);
+    // Green at alpha 128 over the grey.
+    const std::uint8_t* greenOverGrey = at(-0.5f, -0.95f);
+    EXPECT_NEAR(greenOverGrey[1], (96 * 127 + 255 * 128) / 255, 3);
+    EXPECT_NEAR(greenOverGrey[0], (96 * 127 + 32 * 128) / 255, 3);
+
+    const gltest::GoldenImage got = gltest::GoldenFromRgba(image, kWidth, kHeight);
+    const std::string path = std::string(OVT_GOLDEN_DIR) + "/effect_frame_drawn.rgbz";
+    if (gltest::UpdatingGoldenImages()) {
+        ASSERT_TRUE(gltest::WriteGoldenImage(path, got));
+        return;
+    }
+    gltest::GoldenImage golden;
+    ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t differing = gltest::CountGoldenDifferences(got, golden, 2);
+    if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "effect_frame_drawn.rgbz", got);
     EXPECT_EQ(differing, 0u);
 }
 

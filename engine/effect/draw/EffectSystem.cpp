@@ -1,0 +1,125 @@
+#include "engine/effect/draw/EffectSystem.h"
+
+#include "engine/core/MemoryAllocator.h"
+#include "engine/effect/data/EffectData.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/effect/emit/NoiseBuffers.h"
+
+#include <mutex>
+#include <new>
+
+namespace fzgl {
+
+namespace {
+
+std::mutex g_systemLock;
+std::uint32_t g_liveSystems = 0;
+
+} // namespace
+
+std::uint32_t CEffectSystem::LiveSystems() {
+    const std::lock_guard<std::mutex> hold(g_systemLock);
+    return g_liveSystems;
+}
+
+CEffectSystem* CEffectSystem::Create(CDX11GraphicsDevice* device, const S_EFFECT_SYSTEM_SETTINGS* settings,
+                                     IMemoryAllocator* allocator) {
+    if (device == nullptr || settings == nullptr) return nullptr;
+    allocator = EffectAllocatorOrSystem(allocator);
+    if (allocator == nullptr) return nullptr;
+    void* memory = allocator->AllocAlignedZeroed(sizeof(CEffectSystem), alignof(CEffectSystem),
+                                                 S_ALLOC_INFO{kEffectAllocTag, 0, 0});
+    if (memory == nullptr) return nullptr;
+    auto* system = new (memory) CEffectSystem();
+    {
+        const std::lock_guard<std::mutex> hold(g_systemLock);
+        ++g_liveSystems;
+    }
+    system->m_refCount = 1;
+    system->m_allocator = allocator;
+    if (!system->m_drawContext.Init(device)) {
+        ReleaseRefLocked(system);
+        return nullptr;
+    }
+    AcquireEffectRandomContext();
+    system->m_holdsRandom = true;
+    if (settings->gpuParticles != 0) {
+        // No GPU particle shader manager yet: the noise lattices are made for it.
+        system->m_gpuParticles = true;
+        system->m_holdsNoise = AcquireNoiseBuffers(device);
+    }
+    CCamera view;
+    view.Set(Vector4{0, 0, 0, 1}, Vector4{0, 0, 1, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.7853982f, 1.0f, 10.0f, 1.0f, 1);
+    view.Update(true, true);
+    static_cast<S_CAMERA&>(system->m_camera) = view;
+    return system;
+}
+
+void CEffectSystem::SetUpObject(CEffectObject* object) {
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        CEffectContainer& container = object->Container(c);
+        container.SetUserSlot(1, &m_camera);
+        container.SetGpuParticleShaderManager(nullptr);
+    }
+}
+
+CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
+                                                 IMemoryAllocator* allocator) {
+    if (data == nullptr) return nullptr;
+    CEffectObject* object = CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, nullptr);
+    if (object == nullptr) return nullptr;
+    SetUpObject(object);
+    object->SetResource(resource);
+    return object;
+}
+
+CDX11EffectDisplayList* CEffectSystem::CreateDisplayList(std::uint32_t bucketCount, std::uint32_t entryCapacity,
+                                                         std::uint32_t frameCount, IMemoryAllocator* allocator,
+                                                         std::uint32_t vertexCapacity,
+                                                         const std::uint32_t* gpuListCapacity) {
+    const std::uint64_t vertices = vertexCapacity != 0 ? vertexCapacity : std::uint64_t{entryCapacity} * 4u;
+    if (vertices > 0xFFFFFFFFu) return nullptr;
+    return CDX11EffectDisplayList::Create(m_drawContext.Device(), bucketCount, entryCapacity,
+                                          static_cast<std::uint32_t>(vertices), frameCount,
+                                          allocator ? allocator : m_allocator, gpuListCapacity);
+}
+
+CDX11EffectDisplayList* CEffectSystem::BeginDisplayListFrame(std::uint32_t endCount, CDX11EffectDisplayList* list,
+                                                             const S_CAMERA* view, const std::uint8_t* extra96,
+                                                             const Vector4* lightVector) {
+    if (list == nullptr || view == nullptr) return nullptr;
+    return list->BeginFrame(endCount, view, extra96, lightVector) ? list : nullptr;
+}
+
+bool CEffectSystem::DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
+                                    const void* object, const S_CAMERA* viewOverride) {
+    return list != nullptr && list->Draw(&m_drawContext, shader, lights, object, viewOverride, true, true, 0);
+}
+
+bool CEffectSystem::DrawDisplayListFront(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
+                                         const void* object, const S_CAMERA* viewOverride) {
+    return list != nullptr && list->Draw(&m_drawContext, shader, lights, object, viewOverride, false, true, 0);
+}
+
+bool CEffectSystem::DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
+                                        const void* object, const S_CAMERA* viewOverride, std::uint32_t backOption) {
+    return list != nullptr &&
+           list->Draw(&m_drawContext, shader, lights, object, viewOverride, true, false, backOption);
+}
+
+void CEffectSystem::Destroy() {
+    {
+        const std::lock_guard<std::mutex> hold(g_systemLock);
+        --g_liveSystems;
+    }
+    if (m_holdsNoise) ReleaseNoiseBuffers();
+    if (m_holdsRandom) ReleaseEffectRandomContext();
+    m_drawContext.Teardown();
+    IMemoryAllocator* allocator = m_allocator;
+    this->~CEffectSystem();
+    allocator->Free(this);
+}
+
+} // namespace fzgl

@@ -1,0 +1,70 @@
+#pragma once
+// The effect engine's root for one graphics device: the draw context, a default camera
+// every container it makes can hang from, and the frame entry points of its display
+// lists. Services the whole process shares (the random context) live while any system
+// does and go with the last one.
+#include "engine/core/Resource.h"
+#include "engine/effect/draw/EffectDrawContext.h"
+#include "engine/math/MathTypes.h"
+#include "engine/model/Camera.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+class CDX11EffectDisplayList;
+class CDX11GraphicsDevice;
+class CEffectData;
+class CEffectObject;
+class IMemoryAllocator;
+
+struct S_EFFECT_SYSTEM_SETTINGS {
+    std::uint32_t particleMemory = 0; // bytes of particle blocks; 0: none
+    std::uint32_t gpuParticles = 0;   // 0: off
+};
+
+class CEffectSystem final : public CSafeResource {
+public:
+    // Null for a null device or settings, on no memory or a draw context that cannot be
+    // made; a null allocator is the system one. One reference for the caller.
+    static CEffectSystem* Create(CDX11GraphicsDevice* device, const S_EFFECT_SYSTEM_SETTINGS* settings,
+                                 IMemoryAllocator* allocator);
+
+    CEffectObject* CreateEffectObject(const CEffectData* data, CResource* resource, IMemoryAllocator* allocator);
+    // Vertex capacity 0 gives four vertices per entry.
+    CDX11EffectDisplayList* CreateDisplayList(std::uint32_t bucketCount, std::uint32_t entryCapacity,
+                                              std::uint32_t frameCount, IMemoryAllocator* allocator,
+                                              std::uint32_t vertexCapacity, const std::uint32_t* gpuListCapacity);
+    // The list when its frame began; null for a null list or view, or when it refused.
+    CDX11EffectDisplayList* BeginDisplayListFrame(std::uint32_t endCount, CDX11EffectDisplayList* list,
+                                                  const S_CAMERA* view, const std::uint8_t* extra96,
+                                                  const Vector4* lightVector);
+    // Both groups, the front group (with the frame's GPU work) or the back group.
+    bool DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights, const void* object,
+                         const S_CAMERA* viewOverride);
+    bool DrawDisplayListFront(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
+                              const void* object, const S_CAMERA* viewOverride);
+    bool DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
+                             const void* object, const S_CAMERA* viewOverride, std::uint32_t backOption);
+
+    void Destroy() override;
+
+    // Systems alive in the process.
+    static std::uint32_t LiveSystems();
+
+    IMemoryAllocator* m_allocator = nullptr;
+    CEffectDrawContext m_drawContext;
+    CCamera m_camera;
+    // Until the GPU particle shader manager exists, containers get none.
+    void* m_gpuShaderManager = nullptr;
+    bool m_gpuParticles = false;
+
+private:
+    CEffectSystem() = default;
+    ~CEffectSystem() override = default;
+    void SetUpObject(CEffectObject* object);
+    bool m_holdsRandom = false;
+    bool m_holdsNoise = false;
+};
+
+} // namespace fzgl

@@ -1,0 +1,411 @@
+#include "game/effect/EffectSystem.h"
+
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/MemoryAllocator.h"
+#include "engine/effect/data/EffectData.h"
+#include "engine/effect/data/EffectMesh.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/EffectSystem.h"
+#include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ForceField.h"
+#include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/math/MathMatrix.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/main/ChunkedZlib.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
+#include "source/system/GpuParticleProbe.h"
+#include "source/system/LogFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace Effect {
+
+namespace {
+
+// Without and with GPU particles.
+constexpr std::int32_t kEffectDataFileIds[2] = {4369, 4370};
+constexpr std::int32_t kEffectMeshFileIds[2] = {4386, 4387};
+
+std::unique_ptr<CEffectSystem> g_effectSystem;
+
+// Played out: every container's time is over and none of its particles is left (a
+// container's own end time may lie before its particles' lives end).
+bool IsFinished(fzgl::CEffectObject* object) {
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        fzgl::CEffectContainer& container = object->Container(c);
+        if (!fzgl::IsEffectInstanceFinished(container)) return false;
+        std::uint32_t live = 0, capacity = 0;
+        container.GetParticleCounts(&live, &capacity);
+        if (live != 0) return false;
+    }
+    return true;
+}
+
+// The bursts a play fires, at the effect's position.
+void FireBursts(fzgl::CEffectObject* object, const float position[4]) {
+    std::uint8_t burst[24] = {};
+    burst[0] = 1;
+    burst[4] = 1; // a point, no direction
+    const float* at = position;
+    std::memcpy(burst + 8, &at, sizeof(at));
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        fzgl::CEffectContainer& container = object->Container(c);
+        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+            fzgl::CEffect* child = container.GetChild(k);
+            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+            fzgl::BlockEmitAt(static_cast<fzgl::CParticleEffect*>(child)->m_block, reinterpret_cast<std::uintptr_t>(burst));
+        }
+    }
+}
+
+} // namespace
+
+CEffectSystem::~CEffectSystem() { Destroy(); }
+
+bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
+    if (m_engine != nullptr) return true;
+    fzgl::InstallParticleElementFamily();
+    fzgl::InstallParticleEmitterFamilies();
+    fzgl::InstallForceFieldFamily();
+    // GPU particles stay off until their shader manager exists.
+    const fzgl::S_EFFECT_SYSTEM_SETTINGS settings{};
+    m_engine = fzgl::CEffectSystem::Create(device, &settings, nullptr);
+    if (m_engine == nullptr) return false;
+    m_list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
+    fzgl::InitEffectPrimitiveRecorder(&m_recorder);
+    return m_list != nullptr;
+}
+
+void CEffectSystem::Destroy() {
+    ReleaseEffects(true);
+    if (m_list != nullptr) fzgl::ReleaseRefLocked(m_list);
+    m_list = nullptr;
+    if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
+    m_engine = nullptr;
+}
+
+std::uint32_t CEffectSystem::LoadBattleEffects() {
+    if (m_engine == nullptr) return 0;
+    ReleaseEffects(true);
+    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
+    const std::uint32_t variant = GetGpuParticleFlag() ? 1u : 0u;
+    CPackedContainer container;
+    std::uint32_t loaded = 0;
+    if (container.LoadFile(0, static_cast<std::uint32_t>(kEffectDataFileIds[variant]))) {
+        const std::uint32_t count = container.GetCountHeld() < kEffectIdCount ? container.GetCountHeld() : kEffectIdCount;
+        for (std::uint32_t id = 0; id < count; ++id) {
+            const std::uint32_t size = container.GetItemSize(id);
+            const std::uint8_t* item = container.GetItem(id);
+            if (size == 0 || item == nullptr) continue;
+            CChunkedZlibBlob blob;
+            blob.Attach(item, size);
+            const std::uint32_t plain = blob.GetSize();
+            if (plain == 0) continue;
+            void* bytes = allocator->AllocAligned(plain, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
+            if (bytes == nullptr) continue;
+            const bool kept = blob.DecodeInto(bytes) && Keep(static_cast<std::int32_t>(id), bytes, plain);
+            if (!kept) {
+                allocator->Free(bytes);
+                LogPrintf(GetLog(), "Effect Data Refused : %u\n", id);
+                continue;
+            }
+            ++loaded;
+        }
+    }
+    const std::int32_t meshFile = kEffectMeshFileIds[variant];
+    if (const std::uint32_t size = GetArchiveFileSize(meshFile); size != 0) {
+        if (void* bytes = ReadArchiveFile(meshFile, nullptr, 0, 0, allocator)) {
+            fzgl::CByteArrayInputStream stream;
+            stream.Attach(bytes, 0, size);
+            m_meshes = fzgl::CEffectMeshContainer::CreateEffectMeshContainer(m_engine->m_drawContext.Device(), &stream,
+                                                                             allocator, nullptr);
+            allocator->Free(bytes);
+        }
+    }
+    m_counts.loadedIds = loaded;
+    return loaded;
+}
+
+void CEffectSystem::ReleaseEffects(bool data) {
+    for (SSlot& s : m_slots) {
+        if (s.object != nullptr) fzgl::ReleaseEffectRef(s.object);
+        s = SSlot{};
+    }
+    for (fzgl::CEffectObject*& o : m_loose) {
+        if (o != nullptr) fzgl::ReleaseEffectRef(o);
+        o = nullptr;
+    }
+    m_counts.liveObjects = 0;
+    if (!data) return;
+    fzgl::IMemoryAllocator* allocator = m_engine != nullptr ? m_engine->m_allocator : nullptr;
+    for (std::uint32_t id = 0; id < kEffectIdCount; ++id) {
+        if (m_data[id] != nullptr) m_data[id]->Destroy();
+        if (m_dataBytes[id] != nullptr && allocator != nullptr) allocator->Free(m_dataBytes[id]);
+        m_data[id] = nullptr;
+        m_dataBytes[id] = nullptr;
+    }
+    if (m_meshes != nullptr) fzgl::ReleaseRefLocked(m_meshes);
+    m_meshes = nullptr;
+    m_counts.loadedIds = 0;
+}
+
+bool CEffectSystem::Keep(std::int32_t id, void* bytes, std::uint32_t size) {
+    if (id < 0 || id >= kEffectIdCount || m_data[id] != nullptr) return false;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes, 0, size);
+    fzgl::CEffectData* data = fzgl::CEffectData::CreateEffectData(&stream, m_engine->m_allocator);
+    if (data == nullptr) return false;
+    m_data[id] = data;
+    m_dataBytes[id] = bytes;
+    return true;
+}
+
+bool CEffectSystem::SetEffectData(std::int32_t id, const void* plain, std::uint32_t size) {
+    if (m_engine == nullptr || size == 0) return false;
+    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
+    void* bytes = allocator->AllocAligned(size, 16, fzgl::S_ALLOC_INFO{fzgl::kEffectAllocTag, 0, 0});
+    if (bytes == nullptr) return false;
+    std::memcpy(bytes, plain, size);
+    if (Keep(id, bytes, size)) return true;
+    allocator->Free(bytes);
+    return false;
+}
+
+bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }
+
+void CEffectSystem::Place(fzgl::CEffectObject* object, const Matrix44& world) {
+    // The particles live in their emitters' tracker frames, which the culls and the
+    // recorder read as the world: the containers stay at the origin and the emitters'
+    // shapes are put where the effect plays, so that particles are born there and stay
+    // where they were born when the effect moves on.
+    const float at[4] = {world.m[3][0] * kEffectWorldScale, world.m[3][1] * kEffectWorldScale,
+                         world.m[3][2] * kEffectWorldScale, 1.0f};
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
+        fzgl::CEffectContainer& container = object->Container(c);
+        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+            fzgl::CEffect* child = container.GetChild(k);
+            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+            std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
+            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+                std::uint8_t* shape = fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i));
+                if (shape != nullptr) std::memcpy(shape + fzgl::shape::kTranslation, at, sizeof(at));
+            }
+        }
+    }
+}
+
+Matrix44 CEffectSystem::WorldOf(const SActionEffectRecord& record) {
+    // Hung under the model's joint, the placement is the joint's local offset.
+    const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
+    const Matrix44* joint = model != nullptr && record.joint >= 0 ? model->GetJointMatrix(record.joint) : nullptr;
+    if (joint == nullptr) return record.placement;
+    Matrix44 world;
+    Matrix44Multiply(&world, &record.placement, joint);
+    return world;
+}
+
+fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world) {
+    if (!HasData(id)) {
+        ++m_counts.refused;
+        bool named = false;
+        for (std::uint32_t i = 0; i < m_refusedIdCount; ++i) named = named || m_refusedIds[i] == id;
+        if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
+        return nullptr;
+    }
+    fzgl::CEffectObject* object = m_engine->CreateEffectObject(m_data[id], nullptr, nullptr);
+    if (object == nullptr) {
+        ++m_counts.refused;
+        return nullptr;
+    }
+    if (m_meshes != nullptr) object->SetMeshContainer(m_meshes);
+    object->SetVisible(true);
+    Place(object, world);
+    const float at[4] = {world.m[3][0] * kEffectWorldScale, world.m[3][1] * kEffectWorldScale,
+                         world.m[3][2] * kEffectWorldScale, 1.0f};
+    FireBursts(object, at);
+    ++m_counts.plays;
+    const std::uint32_t bit = 1u << (id % 8);
+    if ((m_playedIds[id / 8] & bit) == 0) {
+        m_playedIds[id / 8] |= static_cast<std::uint8_t>(bit);
+        ++m_counts.playedIds;
+    }
+    return object;
+}
+
+void CEffectSystem::KeepLoose(fzgl::CEffectObject* object) {
+    for (fzgl::CEffectObject*& o : m_loose) {
+        if (o != nullptr) continue;
+        o = object;
+        return;
+    }
+    // Full: the oldest kept gives way.
+    fzgl::CEffectObject*& oldest = m_loose[m_looseNext];
+    m_looseNext = (m_looseNext + 1) % kLoose;
+    fzgl::ReleaseEffectRef(oldest);
+    oldest = object;
+    ++m_counts.looseDropped;
+}
+
+void CEffectSystem::Retire(fzgl::CEffectObject* object, bool immediate) {
+    if (immediate) {
+        fzgl::ReleaseEffectRef(object);
+        return;
+    }
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) object->Container(c).BeginFadeOut();
+    KeepLoose(object);
+}
+
+void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
+    if (m_engine == nullptr) return;
+    if (manager != nullptr) {
+        for (std::uint32_t s = 0; s < kSlots; ++s) {
+            const SActionEffectRecord& r = manager->GetRecord(s);
+            SSlot& slot = m_slots[s];
+            const bool live = r.used != 0;
+            if (slot.object != nullptr && (!live || slot.instance != r.handle.instance)) {
+                // Ended, or the slot serves another request since.
+                Retire(slot.object, !live && r.stopImmediate != 0);
+                slot = SSlot{};
+            }
+            if (!live) continue;
+            const Matrix44 world = WorldOf(r);
+            if (slot.object == nullptr && slot.instance != r.handle.instance) {
+                slot.instance = r.handle.instance;
+                slot.object = Make(r.id, world);
+            } else if (slot.object != nullptr) {
+                Place(slot.object, world);
+            }
+        }
+        SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
+        const std::uint32_t n = manager->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Matrix44 world;
+            Matrix44Identity(&world);
+            world.m[3][0] = plays[i].position.x, world.m[3][1] = plays[i].position.y, world.m[3][2] = plays[i].position.z;
+            if (fzgl::CEffectObject* object = Make(plays[i].id, world)) {
+                ++m_counts.pooledPlays;
+                KeepLoose(object);
+            }
+        }
+    }
+    std::uint32_t live = 0;
+    auto step = [&](fzgl::CEffectObject* object) {
+        for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) object->Container(c).Step(kStep);
+        ++live;
+    };
+    for (SSlot& s : m_slots)
+        if (s.object != nullptr) step(s.object);
+    for (fzgl::CEffectObject*& o : m_loose) {
+        if (o == nullptr) continue;
+        step(o);
+        // Nothing holds a loose effect: it goes once it has played out.
+        if (IsFinished(o)) {
+            fzgl::ReleaseEffectRef(o);
+            o = nullptr;
+        }
+    }
+    m_counts.liveObjects = live;
+}
+
+void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
+    if (m_list == nullptr || view != 0) return;
+    CViewManager* views = CViewManager::Get();
+    const CView* v = views != nullptr ? views->GetView(0) : nullptr;
+    if (v == nullptr) return;
+    const Vector4 eye{v->eye.x * kEffectWorldScale, v->eye.y * kEffectWorldScale, v->eye.z * kEffectWorldScale, 1.0f};
+    const Vector4 target{v->target.x * kEffectWorldScale, v->target.y * kEffectWorldScale,
+                         v->target.z * kEffectWorldScale, 1.0f};
+    m_camera.Set(eye, target, v->up, v->roll, v->fieldOfView, v->nearDistance * kEffectWorldScale,
+                 v->farDistance * kEffectWorldScale, v->aspect, v->extra);
+    m_camera.flags = v->flags;
+    m_camera.Update(true, true);
+    // Registered and recorded in one go, so that the draw on the main thread waits for
+    // the record as briefly as can be.
+    if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
+    for (SSlot& s : m_slots)
+        if (s.object != nullptr) m_list->RegisterEffectObject(s.object);
+    for (fzgl::CEffectObject* o : m_loose)
+        if (o != nullptr) m_list->RegisterEffectObject(o);
+    m_list->EndFrame(&m_recorder);
+}
+
+void CEffectSystem::DrawEffectsWithoutScreenEffect(std::uint32_t view) {
+    if (m_list == nullptr || view != 0) return;
+    if (m_engine->DrawDisplayList(m_list, nullptr, nullptr, nullptr, nullptr))
+        m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t CEffectSystem::GetDrawnEntries() const {
+    return m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries : 0;
+}
+
+std::uint32_t CEffectSystem::CountLoose() const {
+    std::uint32_t n = 0;
+    for (const fzgl::CEffectObject* o : m_loose) n += o != nullptr ? 1u : 0u;
+    return n;
+}
+
+std::uint32_t CEffectSystem::GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const {
+    const std::uint32_t n = m_refusedIdCount < capacity ? m_refusedIdCount : capacity;
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = m_refusedIds[i];
+    return n;
+}
+
+void CEffectSystem::LogReport() {
+    // The ids played without data, named after the count.
+    char ids[8 * 12 + 8] = {};
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < m_refusedIdCount; ++i)
+        at += static_cast<std::size_t>(std::snprintf(ids + at, sizeof(ids) - at, "%s%d", i ? " " : " (ids ", m_refusedIds[i]));
+    if (m_refusedIdCount) std::snprintf(ids + at, sizeof(ids) - at, ")");
+    LogPrintf(GetLog(), "Effects : played %u ids, drew %llu entries, %u refused%s\n", m_counts.playedIds,
+              static_cast<unsigned long long>(GetDrawnEntries()), m_counts.refused, ids);
+    LogPrintf(GetLog(), "Effects : %u made (%u pooled), %u given way, %llu frames drawn\n", m_counts.plays,
+              m_counts.pooledPlays, m_counts.looseDropped,
+              static_cast<unsigned long long>(m_drawnFrames.load(std::memory_order_relaxed)));
+    std::memset(m_playedIds, 0, sizeof(m_playedIds));
+    m_refusedIdCount = 0;
+    const std::uint32_t loaded = m_counts.loadedIds;
+    m_counts = SEffectSystemCounts{};
+    m_counts.loadedIds = loaded;
+    m_reportedEntries = m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) : 0;
+    m_drawnFrames.store(0, std::memory_order_relaxed);
+}
+
+void CreateEffectSystem() {
+    if (g_effectSystem != nullptr) return;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return;
+    auto system = std::make_unique<CEffectSystem>();
+    if (!system->Create(device)) return;
+    const std::uint32_t loaded = system->LoadBattleEffects();
+    LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
+    g_effectSystem = std::move(system);
+}
+
+void DestroyEffectSystem() { g_effectSystem.reset(); }
+
+CEffectSystem* GetEffectSystem() { return g_effectSystem.get(); }
+
+void UpdateEffects() {
+    if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects(GetActionEffectManager());
+}
+
+void RecordEffectPasses(std::uint32_t view) {
+    if (g_effectSystem != nullptr) g_effectSystem->RecordEffectPasses(view);
+}
+
+void DrawEffectsWithoutScreenEffect(std::uint32_t view) {
+    if (g_effectSystem != nullptr) g_effectSystem->DrawEffectsWithoutScreenEffect(view);
+}
+
+} // namespace Effect

@@ -1,0 +1,130 @@
+#pragma once
+// The game's slice of effect management: the engine's effect system with the device,
+// the battle's effect data by id, and the running effects the action effect manager's
+// requests become. Requests are turned into effect objects, moved, stopped and stepped
+// on the step thread, registered into one display list for the field view, and drawn
+// on the main thread with the default effect shader.
+//
+// The effects are authored in metres and the battle's world is in centimetres: their
+// placements and the camera they are seen by are scaled by kEffectWorldScale, which
+// keeps the depths the scene's own camera gives.
+#include "engine/effect/draw/PrimitiveRecorder.h"
+#include "engine/math/MathTypes.h"
+#include "engine/model/Camera.h"
+#include "game/effect/ActionEffectManager.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace fzgl {
+class CDX11EffectDisplayList;
+class CDX11GraphicsDevice;
+class CEffectData;
+class CEffectMeshContainer;
+class CEffectObject;
+class CEffectSystem;
+} // namespace fzgl
+
+namespace Effect {
+
+inline constexpr float kEffectWorldScale = 0.01f;
+
+struct SEffectSystemCounts {
+    std::uint32_t loadedIds = 0;
+    std::uint32_t playedIds = 0;   // distinct ids made into effects
+    std::uint32_t plays = 0;       // effects made
+    std::uint32_t refused = 0;     // plays of ids without data, or that could not be made
+    std::uint32_t pooledPlays = 0; // pooled plays made into effects
+    std::uint32_t looseDropped = 0;
+    std::uint32_t liveObjects = 0;
+    std::uint64_t drawnEntries = 0;
+    std::uint64_t drawnFrames = 0;
+};
+
+class CEffectSystem {
+public:
+    static constexpr std::uint32_t kSlots = CActionEffectManager::kSlots;
+    // Effects no request holds any more: pooled plays and stopped ones fading out.
+    static constexpr std::uint32_t kLoose = 64;
+    static constexpr std::uint32_t kBuckets = 256;
+    static constexpr std::uint32_t kEntries = 2048;
+    static constexpr std::uint32_t kFrames = 3;
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    CEffectSystem() = default;
+    ~CEffectSystem();
+    CEffectSystem(const CEffectSystem&) = delete;
+    CEffectSystem& operator=(const CEffectSystem&) = delete;
+
+    // Main thread, with the device: the engine system and the field view's display list.
+    bool Create(fzgl::CDX11GraphicsDevice* device);
+    void Destroy();
+    // The effect data of every id in the archive's container (the GPU variant when GPU
+    // particles are on) and the effect meshes; answers the ids loaded.
+    std::uint32_t LoadBattleEffects();
+    // One id's effect data from its plain bytes (copied); false when the id has data
+    // already or the bytes are refused.
+    bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
+    // Every running effect goes; with `data`, the loaded effect data too.
+    void ReleaseEffects(bool data);
+
+    // Step thread, after the action jobs: the requests become, move and stop effects,
+    // pooled plays start, then every effect steps.
+    void UpdateEffects(CActionEffectManager* manager);
+    // Step thread: the effects registered into the view's list and recorded (view 0).
+    void RecordEffectPasses(std::uint32_t view);
+    // Main thread: view 0's newest recorded frame through the default effect shader.
+    void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+
+    bool HasData(std::int32_t id) const;
+    const SEffectSystemCounts& GetCounts() const { return m_counts; }
+    // Entries drawn since the last report.
+    std::uint64_t GetDrawnEntries() const;
+    // The first ids played without data (up to 8), for the end-of-battle line.
+    std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
+    // Names the plays, draws and refusals since the last report, then forgets them.
+    void LogReport();
+    fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const { return slot < kSlots ? m_slots[slot].object : nullptr; }
+    std::uint32_t CountLoose() const;
+
+private:
+    struct SSlot {
+        fzgl::CEffectObject* object = nullptr;
+        std::uint16_t instance = 0;
+    };
+    fzgl::CEffectObject* Make(std::int32_t id, const Matrix44& world);
+    void Retire(fzgl::CEffectObject* object, bool immediate);
+    void KeepLoose(fzgl::CEffectObject* object);
+    static void Place(fzgl::CEffectObject* object, const Matrix44& world);
+    static Matrix44 WorldOf(const SActionEffectRecord& record);
+    bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
+
+    fzgl::CEffectSystem* m_engine = nullptr;
+    fzgl::CDX11EffectDisplayList* m_list = nullptr;
+    fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    fzgl::CEffectData* m_data[kEffectIdCount] = {};
+    void* m_dataBytes[kEffectIdCount] = {};
+    std::uint8_t m_playedIds[(kEffectIdCount + 7) / 8] = {};
+    std::int32_t m_refusedIds[8] = {};
+    std::uint32_t m_refusedIdCount = 0;
+    SSlot m_slots[kSlots];
+    fzgl::CEffectObject* m_loose[kLoose] = {};
+    std::uint32_t m_looseNext = 0;
+    fzgl::CCamera m_camera;
+    fzgl::EffectPrimitiveRecorder m_recorder{};
+    SEffectSystemCounts m_counts;
+    std::uint64_t m_reportedEntries = 0;
+    std::atomic<std::uint64_t> m_drawnFrames{0};
+};
+
+// The one system of the running game (made by the start-up step "EffectSystem").
+void CreateEffectSystem();
+void DestroyEffectSystem();
+CEffectSystem* GetEffectSystem();
+
+// The battle's effect slots over that system (nothing without one).
+void UpdateEffects();
+void RecordEffectPasses(std::uint32_t view);
+void DrawEffectsWithoutScreenEffect(std::uint32_t view);
+
+} // namespace Effect

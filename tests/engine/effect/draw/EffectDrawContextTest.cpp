@@ -1,0 +1,271 @@
+// The draw states of the element records and the draw-state record, the effect draw
+// context's walk over a recorded frame (read back from its recorded words and from a
+// shader that notes its calls), and the effect system's services and lists.
+#include "engine/core/MemoryAllocator.h"
+#include "engine/effect/data/EffectData.h"
+#include "engine/effect/draw/DrawStateCodes.h"
+#include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/EffectDrawContext.h"
+#include "engine/effect/draw/EffectSystem.h"
+#include "engine/effect/emit/EffectRandom.h"
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/VertexStream.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+using gfxtest::DecodedCommand;
+
+TEST(EffectDrawStates, CodesMapToStatesAndBack) {
+    // code: state, code read back
+    const std::uint32_t table[16][2] = {{0, 0}, {2, 1}, {1, 2}, {5, 3}, {0, 0}, {3, 5}, {1, 2}, {6, 7},
+                                        {0, 0}, {4, 9}, {1, 2}, {7, 11}, {0, 0}, {2, 1}, {1, 2}, {5, 3}};
+    for (std::uint32_t code = 0; code < 16; ++code) {
+        EXPECT_EQ(DrawStateFromCode(code), table[code][0]) << "code " << code;
+        EXPECT_EQ(DrawStateToCode(DrawStateFromCode(code)), table[code][1]) << "code " << code;
+    }
+    EXPECT_EQ(DrawStateFromCode(16), 0u) << "no known bit";
+    EXPECT_EQ(DrawStateFromCode(16 | 9), 4u) << "higher bits are ignored";
+    EXPECT_EQ(DrawCodeVariantBits(13), 12u);
+    EXPECT_EQ(DrawCodeLowBit(13), 1u);
+    EXPECT_EQ(DrawCodeSecondBit(13), 0u);
+}
+
+TEST(EffectDrawStates, TheListStartsWithTwoRowsOfBlendWords) {
+    fixtures::NullGraphics rig{16ull << 20};
+    CDX11EffectDisplayList* list = CDX11EffectDisplayList::Create(rig.gfx, 8, 8, 32, 2, EffectAllocatorOrSystem(nullptr), nullptr);
+    ASSERT_NE(list, nullptr);
+    const std::uint32_t expected[14] = {0x554400, 0x114400, 0x111100, 0x114422, 0x111122, 0x1100, 0x1100,
+                                        0x551100, 0x111100, 0x111100, 0x111122, 0x111122, 0x1100, 0x1100};
+    for (std::uint32_t i = 0; i < 14; ++i) EXPECT_EQ(list->DrawStateWords()[i], expected[i]) << "word " << i;
+    ReleaseRefLocked(list);
+}
+
+// Notes every call as text; Begin answers as told.
+class NotingShader final : public IEffectShader {
+public:
+    NotingShader() { m_drawItem = &Note; }
+    bool Begin(const EffectDrawContext&, const S_EFFECT_SCENE&, const S_EFFECT_FOG&, const void*, const void*,
+               std::uint32_t option) override {
+        calls.push_back("begin " + std::to_string(option));
+        return beginAnswer;
+    }
+    void End(const EffectDrawContext&) override { calls.push_back("end"); }
+    bool BeginPass(const EffectDrawContext& draw, std::uint32_t pass) override {
+        calls.push_back("pass " + std::to_string(pass));
+        // A pass changes states the context has to put back.
+        RecordCullMode(draw.context, 3);
+        return true;
+    }
+    void EndPass(const EffectDrawContext&) override { calls.push_back("endpass"); }
+    void RenewSceneCopy() override { calls.push_back("renew"); }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    static void Note(IEffectShader* shader, const EffectDrawContext& draw, const EffectDrawItem& item) {
+        auto* self = static_cast<NotingShader*>(shader);
+        const bool instanced = self->watched != nullptr && self->watched->m_perVertex == 0;
+        self->calls.push_back("draw " + std::to_string(item.word1) + (instanced ? " instanced" : ""));
+        RecordBlendEnable(draw.context, 0, true);
+        RecordAlphaTest(draw.context, true);
+    }
+    std::vector<std::string> calls;
+    bool beginAnswer = true;
+    const CDX11VertexStream* watched = nullptr;
+};
+
+class EffectDrawContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(draw.Init(rig.gfx));
+        stream = rig.gfx->CreateVertexStream(nullptr, 64 * 32, 1);
+        ASSERT_NE(stream, nullptr);
+        frame.stream = stream;
+        frame.list.entries = entries;
+        frame.list.entryCapacity = 16;
+        InitDrawStateWords(drawState);
+    }
+    void TearDown() override {
+        draw.Teardown();
+        ReleaseRefLocked(stream);
+    }
+    // Front entry i: key, renew bit, first vertex = 100 + i.
+    void Front(std::uint16_t key, bool renew = false) {
+        S_EFFECT_DRAW_ENTRY& e = entries[frame.list.frontCount];
+        e = S_EFFECT_DRAW_ENTRY{};
+        e.word = (4u << 20) | 3u;
+        e.firstVertex = 100 + frame.list.frontCount++;
+        e.state = key;
+        e.option2 = renew ? 1 : 0;
+    }
+    // Back entries fill from the array's end.
+    void Back(std::uint16_t key) {
+        S_EFFECT_DRAW_ENTRY& e = entries[15 - frame.list.backCount];
+        e = S_EFFECT_DRAW_ENTRY{};
+        e.word = (4u << 20) | (6u << 3) | 3u;
+        e.firstVertex = 200 + frame.list.backCount++;
+        e.state = key;
+        if (IsSpecialDrawKey(key)) ++frame.list.specialCount;
+    }
+    bool Draw(bool back, bool front, std::uint32_t option) {
+        return draw.DrawFrame(frame, &shader, nullptr, nullptr, drawState, nullptr, back, front, option);
+    }
+    std::vector<DecodedCommand> Since(const std::uint32_t* from) const { return gfxtest::DecodeWords(from, rig.gfx->m_write); }
+
+    fixtures::NullGraphics rig{64ull << 20};
+    CEffectDrawContext draw;
+    CDX11VertexStream* stream = nullptr;
+    S_EFFECT_FRAME frame{};
+    S_EFFECT_DRAW_ENTRY entries[16] = {};
+    std::uint32_t drawState[24] = {};
+    NotingShader shader;
+};
+
+TEST_F(EffectDrawContextTest, KeysGroupEntriesIntoPassesAndTheRenewBitSplitsThem) {
+    Front(0), Front(0), Front(6), Front(6, true), Front(0);
+    ASSERT_TRUE(Draw(false, true, 0));
+    const std::vector<std::string> expected = {"begin 0", "pass 0", "draw 100", "draw 101", "endpass", "pass 6", "draw 102",
+                                               "renew", "endpass", "pass 6", "draw 103", "endpass", "pass 0", "draw 104",
+                                               "endpass", "end"};
+    EXPECT_EQ(shader.calls, expected);
+}
+
+TEST_F(EffectDrawContextTest, BackOptionsPickSpecialOrPlainEntries) {
+    // Filed from the array's end, drawn from the last filed upward.
+    Back(0), Back(53), Back(0);
+    struct Case {
+        std::uint32_t option;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, {"begin 0", "pass 0", "draw 202", "endpass", "pass 53", "draw 201", "endpass", "pass 0", "draw 200", "endpass", "end"}},
+        {1, {"begin 0", "pass 53", "draw 201", "endpass", "end"}},
+        {2, {"begin 0", "pass 0", "draw 202", "draw 200", "endpass", "end"}},
+    };
+    for (const Case& c : cases) {
+        shader.calls.clear();
+        ASSERT_TRUE(Draw(true, false, c.option));
+        EXPECT_EQ(shader.calls, c.calls) << "option " << c.option;
+    }
+    // Without special entries option 1 begins no pass at all.
+    frame.list.backCount = frame.list.specialCount = 0;
+    Back(0);
+    shader.calls.clear();
+    ASSERT_TRUE(Draw(true, false, 1));
+    EXPECT_EQ(shader.calls, (std::vector<std::string>{"begin 0", "end"}));
+}
+
+TEST_F(EffectDrawContextTest, MeshInstanceKeysRebindTheStreamEachTime) {
+    Front(0), Front(60), Front(0), Front(61);
+    shader.watched = stream;
+    const std::uint32_t* from = rig.gfx->m_write;
+    ASSERT_TRUE(Draw(false, true, 0));
+    const std::vector<std::string> calls = {"begin 0", "pass 0", "draw 100", "endpass", "pass 60", "draw 101 instanced",
+                                            "endpass", "pass 0", "draw 102", "endpass", "pass 61", "draw 103 instanced",
+                                            "endpass", "end"};
+    EXPECT_EQ(shader.calls, calls) << "the stream's step flag follows each change";
+    // (slot, stride) of every recorded binding: a binding the context already holds is
+    // not recorded again.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bindings;
+    for (const DecodedCommand& c : Since(from)) {
+        if (c.op != kGfxSetVertexStream) continue;
+        bindings.push_back({c.High() & 31u, (c.words[0] >> 21) / 8u});
+    }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{0, 32}, {1, 64}, {1, 0}, {0, 0}};
+    EXPECT_EQ(bindings, expected) << "slot 0 plain, slot 1 instances, then both undone";
+    EXPECT_EQ(stream->m_perVertex, 1u);
+}
+
+TEST_F(EffectDrawContextTest, ChangedStatesArePutBackEvenWhenBeginFails) {
+    RecordCullMode(rig.gfx, 2);
+    RecordDepthWrite(rig.gfx, true);
+    RecordBlendEnable(rig.gfx, 0, false);
+    RecordAlphaTest(rig.gfx, false);
+    RecordAlphaFunc(rig.gfx, 4, 9);
+    SetBlendStateAllTargetsCached(rig.gfx, 0x554400u);
+    const S_RENDER_STATE_MIRROR before = rig.gfx->m_states;
+    Front(0), Front(6);
+    for (bool answer : {true, false}) {
+        shader.beginAnswer = answer;
+        shader.calls.clear();
+        ASSERT_TRUE(Draw(true, true, 0));
+        const S_RENDER_STATE_MIRROR& s = rig.gfx->m_states;
+        EXPECT_EQ(s.cullMode, before.cullMode) << answer;
+        EXPECT_EQ(s.depthWrite, before.depthWrite) << answer;
+        EXPECT_EQ(s.blendEnable[0], before.blendEnable[0]) << answer;
+        EXPECT_EQ(s.alphaTest, before.alphaTest) << answer;
+        EXPECT_EQ(s.alphaFunc, before.alphaFunc) << answer;
+        EXPECT_EQ(s.alphaRef, before.alphaRef) << answer;
+        EXPECT_EQ(s.blendWord[0], before.blendWord[0]) << answer;
+        EXPECT_EQ(rig.gfx->m_vertexStreams[0], nullptr) << answer;
+    }
+    EXPECT_EQ(shader.calls, (std::vector<std::string>{"begin 0"})) << "a failed Begin draws nothing";
+    // Nothing to draw from: false, and not a word recorded.
+    frame.stream = nullptr;
+    const std::uint32_t* from = rig.gfx->m_write;
+    EXPECT_FALSE(Draw(true, true, 0));
+    EXPECT_EQ(rig.gfx->m_write, from);
+}
+
+TEST_F(EffectDrawContextTest, TeardownUnbindsOnlyWhatIsBound) {
+    const std::uint32_t* from = rig.gfx->m_write;
+    draw.Teardown();
+    for (const DecodedCommand& c : Since(from)) {
+        EXPECT_NE(c.op, kGfxSetVertexShader);
+        EXPECT_NE(c.op, kGfxSetPixelShader);
+    }
+    ASSERT_TRUE(draw.Init(rig.gfx));
+    CDX11DefaultEffectShader& shader = draw.DefaultShader();
+    rig.gfx->m_vertexShader = shader.m_vertexShader;
+    from = rig.gfx->m_write;
+    draw.Teardown();
+    std::uint32_t unbinds = 0;
+    for (const DecodedCommand& c : Since(from)) unbinds += c.op == kGfxSetVertexShader || c.op == kGfxSetPixelShader;
+    EXPECT_EQ(unbinds, 1u) << "the bound vertex program alone";
+    EXPECT_EQ(rig.gfx->m_vertexShader, nullptr);
+}
+
+TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
+    fixtures::NullGraphics rig{64ull << 20};
+    const S_EFFECT_SYSTEM_SETTINGS settings{};
+    EXPECT_EQ(CEffectSystem::Create(nullptr, &settings, nullptr), nullptr);
+    EXPECT_EQ(CEffectSystem::Create(rig.gfx, nullptr, nullptr), nullptr);
+    const std::uint32_t live = CEffectSystem::LiveSystems();
+    CEffectSystem* a = CEffectSystem::Create(rig.gfx, &settings, nullptr);
+    CEffectSystem* b = CEffectSystem::Create(rig.gfx, &settings, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live + 2);
+    const std::uint32_t randomRefs = AcquireEffectRandomContext();
+    ReleaseEffectRandomContext();
+    ReleaseRefLocked(a);
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live + 1);
+    EXPECT_EQ(AcquireEffectRandomContext(), randomRefs - 1) << "one system's reference went with it";
+    ReleaseEffectRandomContext();
+    // The default camera: fov pi/4, near 1, far 10.
+    EXPECT_FLOAT_EQ(b->m_camera.fieldOfView, 0.7853982f);
+    EXPECT_FLOAT_EQ(b->m_camera.nearDistance, 1.0f);
+    EXPECT_FLOAT_EQ(b->m_camera.farDistance, 10.0f);
+    EXPECT_EQ(b->m_gpuShaderManager, nullptr) << "GPU particles off";
+    // Vertex capacity 0: four vertices an entry.
+    CDX11EffectDisplayList* list = b->CreateDisplayList(64, 1024, 2, nullptr, 0, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Frame(0).list.vertexCapacity, 4096u);
+    EXPECT_EQ(b->BeginDisplayListFrame(1, nullptr, &b->m_camera, nullptr, nullptr), nullptr);
+    EXPECT_EQ(b->BeginDisplayListFrame(1, list, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(b->BeginDisplayListFrame(1, list, &b->m_camera, nullptr, nullptr), list);
+    EXPECT_EQ(b->BeginDisplayListFrame(1, list, &b->m_camera, nullptr, nullptr), nullptr) << "the frame is open";
+    list->EndFrame(nullptr);
+    ReleaseRefLocked(list);
+    ReleaseRefLocked(b);
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// The battle's effect slice: the action effect manager's requests become effect
+// objects (played, moved, stopped at once or faded, a slot serving a new request),
+// pooled plays go through the ring, and an id without data plays nothing.
+#include "game/effect/EffectSystem.h"
+
+#include "engine/effect/data/EffectObject.h"
+#include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Effect::CActionEffectManager;
+using Effect::CEffectSystem;
+
+constexpr std::int32_t kLooping = 5;  // open-ended, no children: gone once stopped
+constexpr std::int32_t kTimed = 6;    // ends after one second
+constexpr std::int32_t kMissing = 7;  // no data
+
+class EffectSlice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(system.Create(rig.gfx));
+        for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
+            fixtures::EffectDataDesc desc;
+            desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, end, 1}));
+            const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+            ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        }
+        manager.SetPooledEffect(kTimed + 100, true);
+    }
+    static Matrix44 At(float x) {
+        Matrix44 m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}};
+        return m;
+    }
+    void Update(int steps = 1) {
+        for (int i = 0; i < steps; ++i) system.UpdateEffects(&manager);
+    }
+
+    fixtures::NullGraphics rig{64ull << 20};
+    CEffectSystem system;
+    CActionEffectManager manager;
+};
+
+TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
+    const std::uint32_t a = manager.PlayWithMatrix(kTimed, At(100), 1, 0);
+    const std::uint32_t b = manager.PlayWithMatrix(kTimed, At(200), 1, 0);
+    ASSERT_TRUE(a && b);
+    Update();
+    const std::uint32_t slotA = (a & 0xFFFFu) - 1, slotB = (b & 0xFFFFu) - 1;
+    fzgl::CEffectObject* objectA = system.GetSlotObject(slotA);
+    ASSERT_NE(objectA, nullptr);
+    ASSERT_NE(system.GetSlotObject(slotB), nullptr);
+    EXPECT_EQ(system.GetCounts().plays, 2u);
+    EXPECT_EQ(system.GetCounts().playedIds, 1u);
+    // A move keeps the object.
+    Effect::SetEffectMatrix(manager.FindByWord(a), At(150));
+    Update();
+    EXPECT_EQ(system.GetSlotObject(slotA), objectA);
+    // Stopped at once: gone. Faded: kept loose until it has played out (one second).
+    manager.Stop(&manager.FindByWord(a)->handle, true);
+    manager.Stop(&manager.FindByWord(b)->handle, false);
+    Update();
+    EXPECT_EQ(system.GetSlotObject(slotA), nullptr);
+    EXPECT_EQ(system.GetSlotObject(slotB), nullptr);
+    EXPECT_EQ(system.CountLoose(), 1u) << "the faded one";
+    Update(60);
+    EXPECT_EQ(system.CountLoose(), 0u);
+    EXPECT_EQ(system.GetCounts().plays, 2u) << "nothing replayed";
+}
+
+TEST_F(EffectSlice, ASlotServingAnotherRequestGetsItsOwnObject) {
+    const std::uint32_t first = manager.PlayWithMatrix(kLooping, At(0), 1, 0);
+    Update();
+    const std::uint32_t slot = (first & 0xFFFFu) - 1;
+    ASSERT_NE(system.GetSlotObject(slot), nullptr);
+    // Ended and played again between two updates: the same slot, a new instance.
+    manager.Stop(&manager.FindByWord(first)->handle, false);
+    const std::uint32_t second = manager.PlayWithMatrix(kLooping, At(0), 1, 0);
+    ASSERT_EQ((second & 0xFFFFu) - 1, slot);
+    Update();
+    EXPECT_NE(system.GetSlotObject(slot), nullptr);
+    EXPECT_EQ(system.GetCounts().plays, 2u);
+}
+
+TEST_F(EffectSlice, AnIdWithoutDataPlaysNothingAndIsNamed) {
+    (void)manager.PlayWithMatrix(kMissing, At(0), 1, 0);
+    (void)manager.PlayWithMatrix(kMissing, At(0), 1, 0);
+    Update();
+    EXPECT_EQ(system.GetCounts().plays, 0u);
+    EXPECT_EQ(system.GetCounts().refused, 2u);
+    std::int32_t ids[8] = {};
+    ASSERT_EQ(system.GetRefusedIds(ids, 8), 1u) << "named once";
+    EXPECT_EQ(ids[0], kMissing);
+    Update();
+    EXPECT_EQ(system.GetCounts().refused, 2u) << "a request is tried once";
+}
+
+TEST_F(EffectSlice, PooledPlaysGoThroughTheRingAndReleaseThemselves) {
+    ASSERT_TRUE(system.SetEffectData(kTimed + 100, nullptr, 0) == false);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 0.5f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system.SetEffectData(kTimed + 100, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    // A pooled id asked through Play goes to the ring as well.
+    Effect::SActionEffectParam request;
+    EXPECT_EQ(manager.Play(kTimed + 100, request, -1), nullptr);
+    for (int i = 0; i < 3; ++i) manager.PlayPooledAt(kTimed + 100, Vector4{0, 0, 0, 1});
+    Update();
+    EXPECT_EQ(system.GetCounts().pooledPlays, 4u);
+    EXPECT_EQ(system.CountLoose(), 4u);
+    Update(40);
+    EXPECT_EQ(system.CountLoose(), 0u) << "played out after half a second";
+}
+
+TEST(ActionEffectRing, AFullRingCountsWhatItTurnsAway) {
+    CActionEffectManager manager;
+    for (std::uint32_t i = 0; i < CActionEffectManager::kPooledRing + 3; ++i) manager.PlayPooledAt(1, Vector4{float(i), 0, 0, 1});
+    EXPECT_EQ(manager.GetPooledOverflowCount(), 3u);
+    Effect::SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
+    ASSERT_EQ(manager.TakePooledPlays(plays, 10), 10u);
+    EXPECT_EQ(plays[0].position.x, 0.0f) << "oldest first";
+    EXPECT_EQ(plays[9].position.x, 9.0f);
+    manager.PlayPooledAt(1, Vector4{99, 0, 0, 1});
+    EXPECT_EQ(manager.GetPooledOverflowCount(), 3u) << "room again";
+    EXPECT_EQ(manager.TakePooledPlays(plays, CActionEffectManager::kPooledRing), CActionEffectManager::kPooledRing - 9);
+    EXPECT_EQ(plays[CActionEffectManager::kPooledRing - 10].position.x, 99.0f);
+}
+
+} // namespace
