@@ -11,7 +11,6 @@
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
-#include "game/battle/scene/ParagraphManager.h"
 #include "game/effect/EffectSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleNoticePanel.h"
