@@ -21,7 +21,6 @@ constexpr std::uint32_t kColourBytes = 48; // the sprite's draw-record and parti
 constexpr std::uint32_t kMaterialIndexAt = 44;
 constexpr std::uint32_t kDrawModeAt = 42;
 constexpr std::uint32_t kSizeValueAt = 60;
-constexpr std::uint32_t kDrawStateBits = 0xFu;
 constexpr std::uint32_t kFlagPlays = 0x20;
 constexpr std::uint32_t kColourClass = 0x93;
 
@@ -79,12 +78,12 @@ void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argumen
         if (sized != wasSized) SetEffectU16(draw + kDrawModeAt, keptMode);
         else if (sized) SetEffectU32(draw + kSizeValueAt, EffectU32(record + 36));
         std::memcpy(draw + 48, record + 24, 12);
-        SetElementFlags(element, (ElementFlags(element) & ~kDrawStateBits) | DrawStateFromCode(EffectU32(record + 40)));
+        SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | DrawStateFromCode(EffectU32(record + 40)));
     } else {
         MaterialToRecord(record, draw + 32);
         std::memcpy(record + 24, draw + 48, 12);
         SetEffectU32(record + 36, SizedMode(EffectU16(draw + kDrawModeAt)) ? EffectU32(draw + kSizeValueAt) : 0x42800000u);
-        SetEffectU32(record + 40, DrawStateToCode(ElementFlags(element) & kDrawStateBits));
+        SetEffectU32(record + 40, DrawStateToCode(ElementFlags(element) & kElementDrawStateBits));
     }
 }
 

@@ -7,6 +7,9 @@
 
 namespace fzgl {
 
+// The draw-state code bits of an element's flag word, which commands 16 and 17 carry.
+inline constexpr std::uint32_t kElementDrawStateBits = 0xFu;
+
 struct S_EFFECT_PARAM_VALUE;
 
 // The end of every kind's command chain: 0 play or stop, 1 reset, 8 callback, 9 second

@@ -4,6 +4,7 @@
 // the shared handler of kind 0.
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/draw/DrawStateCodes.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementMaterial.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ParticleElement.h"
@@ -19,7 +20,6 @@ constexpr std::uint32_t kSetParameters = 16;
 constexpr std::uint32_t kGetParameters = 17;
 constexpr std::uint32_t kMaterialState = 32;
 constexpr std::uint32_t kTemplateValues = 48; // colour, width, height, size value
-constexpr std::uint32_t kDrawStateBits = 0xFu;
 
 // The record the argument block {u32 record type, record pointer} names, or null.
 std::uint8_t* ParameterRecord(void** argument) {
@@ -46,11 +46,11 @@ void QuadHandleCommand(std::uint8_t* element, std::uint32_t word, void** argumen
         MaterialFromRecord(drawRecord + kMaterialState, record);
         std::memcpy(drawRecord + kTemplateValues, record + 24, bytes);
         const std::uint32_t state = DrawStateFromCode(EffectU32(record + codeAt));
-        SetElementFlags(element, (ElementFlags(element) & ~kDrawStateBits) | state);
+        SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | state);
     } else {
         MaterialToRecord(record, drawRecord + kMaterialState);
         std::memcpy(record + 24, drawRecord + kTemplateValues, bytes);
-        SetEffectU32(record + codeAt, DrawStateToCode(ElementFlags(element) & kDrawStateBits));
+        SetEffectU32(record + codeAt, DrawStateToCode(ElementFlags(element) & kElementDrawStateBits));
     }
 }
 
