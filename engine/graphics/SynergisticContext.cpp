@@ -70,7 +70,9 @@ bool CDX11SynergisticGraphicsContext::Initialize(const S_CONTEXT_INIT_PARAM& par
 
 bool CDX11SynergisticGraphicsContext::ReserveStageScratch(std::uint32_t stage, std::uint32_t slot,
                                                           std::uint32_t keepBytes, std::uint32_t newSize) {
-    return m_replay[0] ? m_replay[0]->ReserveStageScratch(stage, slot, keepBytes, newSize) : true;
+    if (!m_replay[0]) return true;
+    std::lock_guard<std::mutex> guard(m_replayScratchLock);
+    return m_replay[0]->ReserveStageScratch(stage, slot, keepBytes, newSize);
 }
 
 bool CDX11SynergisticGraphicsContext::CreateDeviceObjects(const S_CONTEXT_DEVICE_PARAM& param,
@@ -416,6 +418,7 @@ std::uint32_t CDX11SynergisticGraphicsContext::DispatcherThreadMain(void* argume
 }
 
 void CDX11SynergisticGraphicsContext::ReplaySegment(const S_RING_ENTRY& entry) {
+    std::lock_guard<std::mutex> guard(m_replayScratchLock);
     const GfxCommandHandler* table = m_handlers.load(std::memory_order_acquire);
     if (!table) table = ReplayHandlerTable();
     const std::uint32_t* at = entry.first;

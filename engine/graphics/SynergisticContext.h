@@ -14,6 +14,7 @@
 #include "engine/graphics/GraphicsContext.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdarg>
 #include <cstdint>
 
@@ -247,6 +248,10 @@ private:
     friend struct CDispatcherAccess;
     static std::uint32_t DispatcherThreadMain(void* context);
     void ReplaySegment(const S_RING_ENTRY& entry);
+    // Held by each segment's replay and by a growth of the replay context's constant
+    // scratch: a shader made on a loading thread may grow it while the dispatcher
+    // replays into it.
+    std::mutex m_replayScratchLock;
     void KickInternal(bool withCommandList, bool closing);
     bool AppendSubmission(std::uint32_t kind, std::uintptr_t value, bool closing, std::uint32_t* index);
     bool OnlyRestoreSinceMarker() const;

@@ -38,6 +38,9 @@ constexpr std::uint64_t kTotalBytes[kTotCount] = {
     256 + 8 + 144, 4, 52, 48, 16, 1, 8, 80 + 64, 28, 4, 12};
 
 constexpr std::uint64_t kModelSizeCeiling = 512ull << 20;
+// No vertex or index buffer of a model is larger: a chunk's own size word is the file's
+// word, and a buffer is made before its bytes are read.
+constexpr std::uint64_t kModelBufferCeiling = 256ull << 20;
 constexpr std::uint64_t kFixedSlack = 64 * 16;
 
 std::uint32_t TotalsBodyBytes(std::uint32_t version) {
@@ -355,7 +358,7 @@ bool CModelReader::ReadVertexBuffers(std::uint32_t version) {
         }
         header = S_MODEL_VERTEX_BUFFER_HEADER{words[0], words[1], words[2], words[3]};
         const std::uint64_t size = std::uint64_t{header.stride} * header.vertexCount;
-        if (header.stride == 0 || size == 0 || size > m_chunk.m_left) return false;
+        if (header.stride == 0 || size == 0 || size > m_chunk.m_left || size > kModelBufferCeiling) return false;
         std::uint32_t read = 0;
         S_MODEL_VERTEX_BUFFER record{};
         const std::uint64_t before = m_chunk.m_left;
@@ -435,7 +438,8 @@ bool CModelReader::ReadIndexBuffers(std::uint32_t version) {
         }
         const S_MODEL_INDEX_BUFFER_HEADER header{words[0], words[1], words[2]};
         const std::uint64_t size = std::uint64_t{header.width / 8} * header.indexCount;
-        if ((header.width != 16 && header.width != 32) || size == 0 || size > m_chunk.m_left) return false;
+        if ((header.width != 16 && header.width != 32) || size == 0 || size > m_chunk.m_left || size > kModelBufferCeiling)
+            return false;
         std::uint32_t read = 0;
         S_MODEL_INDEX_BUFFER record{};
         const std::uint64_t before = m_chunk.m_left;

@@ -302,7 +302,8 @@ void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
     if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) ClearMotionObjectRuntime(motion);
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
-    ZeroElementBytes(element, el::kMemorySource, el::kCallback);
+    // The callback pairs are the game's to set: a file's bytes there are never called.
+    ZeroElementBytes(element, el::kMemorySource, el::kParticleManager);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
@@ -556,7 +557,8 @@ std::uint8_t CreateLightBuffer(std::uint8_t* element, IMemoryAllocator*) {
     return 1;
 }
 void ClearHeaderRuntime(std::uint8_t* element) {
-    ZeroElementBytes(element, el::kMemorySource, el::kCallback);
+    // The callback pairs are the game's to set: a file's bytes there are never called.
+    ZeroElementBytes(element, el::kMemorySource, el::kParticleManager);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
