@@ -187,14 +187,10 @@ struct LightBench {
     }
 };
 
-// One set-up for the run: the system heap under it is the process's one.
-LightBench& SharedLightBench() {
-    static LightBench bench;
-    return bench;
-}
-
+// Each run sets up and ends its own lights, views and system heap, so that the next
+// benchmark of this program starts from none of them.
 void BM_LightManagerUpdateFrame(benchmark::State& state) {
-    LightBench& bench = SharedLightBench();
+    LightBench bench;
     if (!bench.ready) {
         state.SkipWithError("the light manager could not be set up");
         return;
@@ -220,10 +216,10 @@ void BM_LightManagerUpdateFrame(benchmark::State& state) {
 BENCHMARK(BM_LightManagerUpdateFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CommitFrameSnapshot(benchmark::State& state) {
-    LightBench& bench = SharedLightBench();
-    static std::unique_ptr<CRenderManager> manager = std::make_unique<CRenderManager>();
-    static std::unique_ptr<SFrameSnapshot> source = std::make_unique<SFrameSnapshot>();
-    static std::unique_ptr<SFrameSnapshot> copy = std::make_unique<SFrameSnapshot>();
+    LightBench bench;
+    std::unique_ptr<CRenderManager> manager = std::make_unique<CRenderManager>();
+    std::unique_ptr<SFrameSnapshot> source = std::make_unique<SFrameSnapshot>();
+    std::unique_ptr<SFrameSnapshot> copy = std::make_unique<SFrameSnapshot>();
     if (!bench.ready) {
         state.SkipWithError("the light manager could not be set up");
         return;
