@@ -17,6 +17,7 @@
 #include "game/action/model/ModelRscManagers.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
+#include "game/stage/StageFileBytes.h"
 #include "game/stage/StageJobQueue.h"
 #include "game/stage/StageRecordStream.h"
 #include "game/stage/StageTexturePool.h"
@@ -211,16 +212,8 @@ void CStageResourceManager::Unload() {
 }
 
 bool CStageResourceManager::LoadCollisionObjects(std::uint32_t stageId) {
-    const std::int32_t fileId = GetStageFileId(static_cast<std::int32_t>(stageId), kCollisionFileBase);
-    const std::uint32_t size = GetArchiveFileSize(fileId);
-    if (size == 0) return false;
-    void* block = SystemHeapAllocAligned(16, size);
-    if (block == nullptr) return false;
-    bool loaded = false;
-    if (ReadArchiveFile(fileId, block, 0, size, nullptr) != nullptr)
-        loaded = ParseCollisionFile(static_cast<const std::uint8_t*>(block), size);
-    SystemHeapFree(block);
-    return loaded;
+    return ParseStageFile(GetStageFileId(static_cast<std::int32_t>(stageId), kCollisionFileBase),
+                          [&](std::uint8_t* bytes, std::uint32_t size) { return ParseCollisionFile(bytes, size); });
 }
 
 bool CStageResourceManager::ParseCollisionFile(const std::uint8_t* data, std::uint32_t size) {
@@ -254,16 +247,8 @@ void CStageResourceManager::ReleaseCollisionObjects() {
 }
 
 bool CStageResourceManager::LoadModelPackage(std::uint32_t stageId) {
-    const std::int32_t fileId = GetStageFileId(static_cast<std::int32_t>(stageId), kModelPackageBase);
-    const std::uint32_t size = GetArchiveFileSize(fileId);
-    if (size == 0) return false;
-    void* block = SystemHeapAllocAligned(16, size);
-    if (block == nullptr) return false;
-    bool loaded = false;
-    if (ReadArchiveFile(fileId, block, 0, size, nullptr) != nullptr)
-        loaded = LoadModelPackageBytes(static_cast<std::uint8_t*>(block), size);
-    SystemHeapFree(block);
-    return loaded;
+    return ParseStageFile(GetStageFileId(static_cast<std::int32_t>(stageId), kModelPackageBase),
+                          [&](std::uint8_t* bytes, std::uint32_t size) { return LoadModelPackageBytes(bytes, size); });
 }
 
 bool CStageResourceManager::LoadModelPackageBytes(std::uint8_t* data, std::uint64_t size) {

@@ -1,4 +1,5 @@
 #include "game/stage/StageTexturePool.h"
+#include "game/stage/StageFileBytes.h"
 
 #include "engine/core/Resource.h"
 #include "engine/graphics/BufferLock.h"
@@ -156,16 +157,8 @@ fzgl::CDX11TexContext* CStageTexturePool::LoadSlotImage(const std::uint8_t* file
 }
 
 bool CStageTexturePool::Load(std::uint32_t stageId, StageTexturePoolUser* users, std::uint32_t userCount) {
-    const std::int32_t fileId = GetStageFileId(static_cast<std::int32_t>(stageId), kPoolPackageBase);
-    const std::uint32_t size = GetArchiveFileSize(fileId);
-    if (size == 0) return false;
-    void* block = SystemHeapAllocAligned(16, size);
-    if (block == nullptr) return false;
-    bool loaded = false;
-    if (ReadArchiveFile(fileId, block, 0, size, nullptr) != nullptr)
-        loaded = LoadBytes(static_cast<std::uint8_t*>(block), size, users, userCount);
-    SystemHeapFree(block);
-    return loaded;
+    return ParseStageFile(GetStageFileId(static_cast<std::int32_t>(stageId), kPoolPackageBase),
+                          [&](std::uint8_t* bytes, std::uint32_t size) { return LoadBytes(bytes, size, users, userCount); });
 }
 
 bool CStageTexturePool::LoadBytes(std::uint8_t* bytes, std::uint64_t size, StageTexturePoolUser* users,

@@ -6,6 +6,7 @@
 // (p99) a step on one core; the ratio shows what the queries cost over the commit.
 // Every step checks that the correction held the eye in front of the wall.
 #include "bench/SideBySide.h"
+#include "bench/game/render/CameraStepRun.h"
 #include "game/data/GameOptions.h"
 #include "game/data/SaveDataManager.h"
 #include "game/render/CameraCollision.h"
@@ -115,30 +116,7 @@ struct CameraBench {
 
 void BM_CameraManagerStepWithCollision(benchmark::State& state) {
     CameraBench bench;
-    if (!bench.ready) {
-        state.SkipWithError("the camera manager could not be set up");
-        return;
-    }
-    benchside::PairTimes times;
-    std::vector<double> ours;
-    ours.reserve(1u << 16);
-    auto timedOurs = [&] {
-        const auto t0 = benchside::Clock::now();
-        const bool ok = bench.Ours();
-        if (ours.size() < ours.capacity()) ours.push_back(benchside::Seconds(t0, benchside::Clock::now()));
-        return ok;
-    };
-    auto peer = [&] { return bench.Peer(); };
-    for (auto _ : state) {
-        if (!benchside::TimeStep(state, times, timedOurs, peer)) break;
-    }
-    benchside::ReportPair(state, times, "no_collision", 1.0);
-    if (!state.error_occurred() && !ours.empty()) {
-        std::sort(ours.begin(), ours.end());
-        state.counters["ours_p99_us"] = ours[ours.size() * 99 / 100] * 1e6;
-        state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["peer_us"] = times.peer / static_cast<double>(state.iterations()) * 1e6;
-    }
+    RunCameraStepPair(state, bench, "no_collision");
 }
 BENCHMARK(BM_CameraManagerStepWithCollision)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 // the plain loop (ratio at least 0.5) and at most 50 us (p99) a step on one core. Every
 // step checks that the lock is held on the nearest enemy and the camera backs off.
 #include "bench/SideBySide.h"
+#include "bench/game/render/CameraStepRun.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/render/CameraBattle.h"
 #include "game/render/CameraManager.h"
@@ -145,30 +146,7 @@ struct TargetingBench {
 
 void BM_NormalCameraTargetingStep(benchmark::State& state) {
     TargetingBench bench;
-    if (!bench.ready) {
-        state.SkipWithError("the camera manager could not be set up");
-        return;
-    }
-    benchside::PairTimes times;
-    std::vector<double> ours;
-    ours.reserve(1u << 16);
-    auto timedOurs = [&] {
-        const auto t0 = benchside::Clock::now();
-        const bool ok = bench.Ours();
-        if (ours.size() < ours.capacity()) ours.push_back(benchside::Seconds(t0, benchside::Clock::now()));
-        return ok;
-    };
-    auto peer = [&] { return bench.Peer(); };
-    for (auto _ : state) {
-        if (!benchside::TimeStep(state, times, timedOurs, peer)) break;
-    }
-    benchside::ReportPair(state, times, "plain_loop", 1.0);
-    if (!state.error_occurred() && !ours.empty()) {
-        std::sort(ours.begin(), ours.end());
-        state.counters["ours_p99_us"] = ours[ours.size() * 99 / 100] * 1e6;
-        state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
-        state.counters["peer_us"] = times.peer / static_cast<double>(state.iterations()) * 1e6;
-    }
+    RunCameraStepPair(state, bench, "plain_loop");
 }
 BENCHMARK(BM_NormalCameraTargetingStep)->Unit(benchmark::kMicrosecond);
 
