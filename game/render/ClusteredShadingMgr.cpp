@@ -319,7 +319,7 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];
         if (shader == nullptr) continue;
-        for (std::uint32_t s = 0; s < kGBufferSurfaces; ++s) SetTextureResource(shader, s, m_gbufferSurfaces[s]);
+        for (std::uint32_t s = 0; s < kGBufferSurfaces; ++s) SetTextureResource(shader, 128 + s, m_gbufferSurfaces[s]);
         SetTextureResource(shader, 8, m_depthSurface);
         SetTextureResource(shader, 22, m_lightSurfaces[0]);
         SetTextureResource(shader, 23, m_lightSurfaces[1]);
