@@ -298,10 +298,11 @@ void CClusteredShadingMgr::LogFigures() const {
     const fzgl::CDX11Texture* first = m_gbufferSurfaces[0];
     LogPrintf(GetLog(),
               "Deferred Renderer : %u of %u pass shaders built, resources %s, G-buffer %u x %u%s, %llu G-buffer "
-              "passes begun\n",
+              "passes begun, %llu deferred shading passes drawn\n",
               m_passShadersBuilt, kPassShaders, m_resourcesComplete != 0 ? "complete" : "incomplete",
               first != nullptr ? first->m_binding.m_width : 0u, first != nullptr ? first->m_binding.m_height : 0u,
-              m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun));
+              m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun),
+              static_cast<unsigned long long>(m_deferredShadingPasses));
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {

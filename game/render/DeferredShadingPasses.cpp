@@ -8,6 +8,7 @@
 #include "engine/graphics/Figure.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
