@@ -371,14 +371,6 @@ void CClusteredShadingMgr::ReleaseViewBindings() {
     CDeferredRenderingBase::ReleaseViewBindings();
 }
 
-void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
-    // The light volumes over the G-buffer into the light surfaces are the lighting passes'
-    // (a named slot until they draw); the light lists that feed them need the buffers.
-    (void)view;
-    if (m_buffersCreated == 0) return;
-    m_lightingPassRun = 1;
-}
-
 void CClusteredShadingMgr::RebuildBuffers() {
     // The light and decal buffers sized from the screen's tile counts are the light lists'
     // and the decals' (named slots until they are built).

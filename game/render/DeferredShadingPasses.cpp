@@ -1,6 +1,8 @@
-// The deferred shading of a view: the G-buffer, lit by the view's ambient and directional
-// light (and the point lights of the cluster lists, once they are filled), drawn as
-// full-screen passes into the colour target bound when it starts. The pixels are
+// The lighting passes of a view. The light accumulation: the two light surfaces, cleared
+// by view 0's first run and added to by the light volumes while the draw frame draws its
+// point lights as volumes. The deferred shading: the G-buffer, lit by the view's ambient
+// and directional light (and the point lights of the cluster lists, once they are filled),
+// drawn as full-screen passes into the colour target bound when it starts. The pixels are
 // classified by the stencil values their G-buffer content wrote: each of the three
 // passes lights only its own class, and a pixel nothing wrote keeps the target's colour.
 #include "game/render/ClusteredShadingMgr.h"
@@ -30,8 +32,49 @@ constexpr std::uint32_t kShadingFirstGBufferResource = 128;
 constexpr std::uint32_t kShadingCullNone = 1;
 constexpr std::uint8_t kShadingClearAll = 15;
 constexpr std::uint32_t kShadingPopColour = 1;
+// The light accumulation adds what each light volume gives (the context's default blend
+// word is 0x554400); its pop takes both colour targets.
+constexpr std::uint32_t kLightingBlendWord = 0x111100;
+constexpr std::uint32_t kLightingPopTargets = 3;
 
 } // namespace
+
+void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr || m_buffersCreated == 0) return;
+    const CRenderManager* frames = GetFrameSource();
+    const std::uint32_t frame = frames != nullptr ? frames->GetDrawIndex() % kFrames : 0u;
+    const bool volumes = m_clusteredLights[frame] != 0;
+    // Without light volumes or rain the surfaces keep what the last run left in them. The
+    // stage's rain is not drawn yet (never raining).
+    if (m_lightingPassRun != 0 && !volumes) return;
+    if (m_lightSurfaces[0] == nullptr || m_lightSurfaces[1] == nullptr) return;
+    const fzgl::S_RENDER_STATE_MIRROR saved = device->m_states;
+    fzgl::CDX11HLPixelShader* savedCustom2D = device->m_customPixelShader2D;
+    for (std::uint32_t t = 0; t < kLightSurfaces; ++t) {
+        fzgl::RecordColorWrite(device, t, 7, true);
+        fzgl::RecordBlendEnable(device, t, true);
+    }
+    fzgl::SetBlendStateAllTargetsCached(device, kLightingBlendWord);
+    fzgl::RecordAlphaTest(device, false);
+    fzgl::RecordDepthWrite(device, false);
+    fzgl::RecordDepthTest(device, false);
+    const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
+    fzgl::CDX11Surface* targets[kLightSurfaces] = {m_lightSurfaces[0]->m_surfaces, m_lightSurfaces[1]->m_surfaces};
+    const std::uint8_t clear = view == 0 ? kShadingClearAll : 0;
+    if (!device->PushRenderTargetsWithDepth(targets, current != nullptr ? current->depth : nullptr, kLightSurfaces, 1,
+                                            clear, 0, 1.0f, 0)) {
+        device->RestoreRenderStates(saved, savedCustom2D);
+        return;
+    }
+    if (frames != nullptr) frames->ApplyFrameViewport(view);
+    m_lightingPassRun = 1;
+    // The point-light volumes read the draw frame's visible point lights, which the light
+    // lists (issue 179) record; the rain pass draws while the stage rains (issue 160).
+    device->PopRenderTargets(kLightingPopTargets);
+    device->RestoreRenderStates(saved, savedCustom2D);
+    ++m_lightingPasses;
+}
 
 fzgl::CShader* CClusteredShadingMgr::SelectDeferredShadingShader(std::uint32_t kind) const {
     // Light-volume mode (the draw frame's point lights drawn as volumes, not listed) or

@@ -354,6 +354,53 @@ TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsThe
     fzgl::ReleaseRefLocked(screen);
 }
 
+// The light accumulation: view 0's first run clears both light surfaces; with the draw
+// frame's point lights listed (not volumes) later runs leave them as they are; view 1
+// adds without clearing; without the light buffers nothing runs.
+TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolumeIsDrawn) {
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    fzgl::CDX11Texture* screen = Gfx()->CreateRenderTexture(64, 64, 1, 3, 0, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Gfx()->PushRenderTargets(&screen->m_surfaces, 1, 1, 0, 0));
+    struct Step {
+        const char* what;
+        bool buffers, volumes;
+        std::uint32_t view;
+        std::int32_t clear; // -1: nothing recorded
+    };
+    const Step steps[] = {
+        {"no light buffers", false, true, 0, -1},
+        {"first run of view 0", true, false, 0, 15},
+        {"listed lights: kept", true, false, 0, -1},
+        {"light volumes in view 0", true, true, 0, 15},
+        {"light volumes in view 1", true, true, 1, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.buffers) RebuildDeferredRendererBuffers();
+        else ReleaseDeferredRendererBuffers();
+        renderer->SetClusteredLights(0, step.volumes);
+        const std::uint32_t* from = Gfx()->m_write;
+        RenderLighting(step.view);
+        const auto words = Since(from);
+        const auto pushes = OfOp(words, fzgl::kGfxPushRenderTargets), pops = OfOp(words, fzgl::kGfxPopRenderTargets);
+        if (step.clear < 0) {
+            EXPECT_TRUE(pushes.empty() && pops.empty()) << step.what;
+            continue;
+        }
+        ASSERT_EQ(pushes.size(), 1u) << step.what;
+        EXPECT_EQ(pushes[0].words[1] & 0xFFu, 2u) << step.what;
+        EXPECT_EQ((pushes[0].words[1] >> 16) & 0xFFu, static_cast<std::uint32_t>(step.clear)) << step.what;
+        ASSERT_EQ(pops.size(), 1u) << step.what;
+        EXPECT_EQ(pops[0].words[1], 3u) << step.what;
+        EXPECT_EQ(Gfx()->m_states.blendEnable[0], 0u) << step.what << ": the saved states come back";
+    }
+    EXPECT_EQ(renderer->GetLightingPasses(), 3u);
+    Gfx()->PopRenderTargets(0);
+    Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
+    fzgl::ReleaseRefLocked(screen);
+}
+
 TEST_F(DeferredRenderer, AStencilTestSetTwiceRecordsOnce) {
     const std::uint32_t* from = Gfx()->m_write;
     SetStencilTest(true, 3, 1, 0xFF);
