@@ -10,6 +10,7 @@
 #include "bench/BenchScratch.h"
 #include "bench/SideBySide.h"
 #include "bench/SkinnedBenchModel.h"
+#include "bench/game/ActorListDraw.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/PollBackoff.h"
@@ -222,21 +223,8 @@ void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
     forwardTable[0] = forward;
     writerTable[0] = writer;
 
-    // One view's list: begun, the units added in two depth buckets, built, drawn with the
-    // table's shader into what is bound.
     auto drawList = [&](std::vector<CShader*>& table) {
-        if (!list.Begin()) return false;
-        for (std::uint32_t c = 0; c < kUnits; ++c)
-            if (!list.Add(&objects[c], c & 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) return false;
-        list.Build(false);
-        SPrimSetScene scene;
-        scene.context = gfx;
-        scene.shaders = table.data();
-        scene.noColourChange = true;
-        SPrimSetDrawWork work;
-        DrawPrimitiveSetList(scene, list.GetOpaqueTotal(), list.GetEntries(), work, false);
-        if (scene.current) scene.current->End();
-        return list.GetOpaqueTotal() == kUnits;
+        return benchshader::DrawActorList(list, objects.get(), kUnits, gfx, table.data());
     };
 
     // A view is drawn inside the frame's scene: the back buffer is the bound target.

@@ -18,7 +18,7 @@
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/GfxDecoder.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/render/DeferredRendererArchive.h"
 #include "tools/datagen/DeferredRendererFiles.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
@@ -108,44 +108,11 @@ TEST(DeferredRendererEntries, EveryEntryDoesNothingWithoutARenderer) {
     EXPECT_EQ(GetDeferredRenderer(), nullptr);
 }
 
-// The generated pass-shader libraries, built once per program: the archive file of a test
-// is made of them.
-const std::vector<fixtures::Bytes>& PassLibraries() {
-    static std::vector<fixtures::Bytes> libraries;
-    if (libraries.empty()) {
-        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
-            shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::PassShaderDescription(i, "PassShader" + std::to_string(i)), datagen::PassShaderPrograms());
-            EXPECT_TRUE(built.ok) << i << ": " << built.message;
-            libraries.push_back(std::move(built.file));
-        }
-    }
-    return libraries;
-}
-
-class DeferredRenderer : public ArchiveFixture {
+class DeferredRenderer : public DeferredRendererArchive {
 protected:
     void SetUp() override {
-        if (fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") == nullptr)
-            GTEST_SKIP() << "no programs in this build";
-        // The archive fixture's set-up over a system block that holds 78 shaders.
-        FsFixture::SetUp();
-        block_.assign(96u << 20, 0);
-        const fzgl::S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
-        system_ = fzgl::CreateSystemInBlock(block_.data(), block_.size(), &param);
-        ASSERT_NE(system_, nullptr);
-        fs_ = system_->m_fileSystem;
-        SetLargeMemoryFlag(false);
-        ASSERT_TRUE(SystemMemoryBlocks());
-        ASSERT_TRUE(SystemHeap::Initialize());
-        ASSERT_TRUE(SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2));
-        CMain::Instance()->SetQuitFlag(0);
-        fzgl::RegisterGBufferCreator();
-        fzgl::RegisterClusterLightListCreator();
-        fzgl::RegisterIndexedRimCreator();
-        fzgl::RegisterAmbientOcclusionCreator();
-        m_resolution = GameSettings().Get(SettingId::Resolution);
-        GameSettings().Set(SettingId::Resolution, 3);
+        if (!HasPrograms()) GTEST_SKIP() << "no programs in this build";
+        ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
         device.Start();
     }
     void TearDown() override {
@@ -155,23 +122,7 @@ protected:
         CViewManager::Destroy();
         if (device.gfx != nullptr) device.gfx->WaitDisplayList(device.gfx->CloseDisplayList());
         device.Stop();
-        GameSettings().Set(SettingId::Resolution, m_resolution);
-        ArchiveFixture::TearDown();
-    }
-    // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
-    // that are no library.
-    // With `rendererFiles`, the generator's files 195-199, 201 and 202 too.
-    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false) {
-        fixtures::PackedContainerWriter container(0);
-        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
-            container.Add(i == broken ? fixtures::Bytes(64, 0xA5) : PassLibraries()[i]);
-        datagen::EntrySink sink;
-        ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
-        if (rendererFiles) {
-            ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
-        }
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
+        StopRendererSystem();
     }
     fzgl::CDX11GraphicsDevice* Gfx() const { return device.gfx; }
     std::vector<gfxtest::DecodedCommand> Since(const std::uint32_t* from) const {
@@ -185,7 +136,6 @@ protected:
     }
 
     NullGfxDevice device;
-    std::uint32_t m_resolution = 0;
 };
 
 TEST_F(DeferredRenderer, CreatingTwiceLeavesOneRendererAndTerminatingTwiceIsHarmless) {

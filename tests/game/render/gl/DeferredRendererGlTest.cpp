@@ -7,25 +7,15 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
-#include "engine/shader/GBufferAccessory.h"
-#include "engine/shader/MaterialLightingAccessories.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
 #include "game/render/RenderManager.h"
-#include "source/system/Settings.h"
 #include "tests/engine/graphics/TestSurface.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/gl/GlBackend.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/render/DeferredRendererArchive.h"
 #include "tests/platform/gpu/gl/GlRequired.h"
-#include "tools/datagen/DeferredRendererFiles.h"
-#include "tools/datagen/EntrySink.h"
-#include "tools/datagen/IdPlan.h"
-#include "tools/datagen/ShaderLibraries.h"
-#include "tools/fixtures/PackedContainerWriter.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,31 +31,14 @@ constexpr std::uint8_t kClearColour = 15, kClearStencil = 32;
 // The frame's colour where the shading leaves it.
 constexpr std::uint32_t kFrameColour = 0xFF202020u;
 
-class DeferredRendererGl : public ArchiveFixture {
+class DeferredRendererGl : public DeferredRendererArchive {
 protected:
     void SetUp() override {
-        if (fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") == nullptr)
-            GTEST_SKIP() << "no programs in this build";
+        if (!HasPrograms()) GTEST_SKIP() << "no programs in this build";
         std::string why;
         backend_ = plat::GlBackend::Create(&why);
         if (!backend_) OVT_GL_CONTEXT_MISSING(why);
-        // The archive fixture over a system block that holds 78 shaders.
-        FsFixture::SetUp();
-        block_.assign(96u << 20, 0);
-        const fzgl::S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
-        system_ = fzgl::CreateSystemInBlock(block_.data(), block_.size(), &param);
-        ASSERT_NE(system_, nullptr);
-        fs_ = system_->m_fileSystem;
-        SetLargeMemoryFlag(false);
-        ASSERT_TRUE(SystemMemoryBlocks());
-        ASSERT_TRUE(SystemHeap::Initialize());
-        ASSERT_TRUE(SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2));
-        fzgl::RegisterGBufferCreator();
-        fzgl::RegisterClusterLightListCreator();
-        fzgl::RegisterIndexedRimCreator();
-        fzgl::RegisterAmbientOcclusionCreator();
-        m_resolution = GameSettings().Get(SettingId::Resolution);
-        GameSettings().Set(SettingId::Resolution, 3);
+        ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
         plat::GpuDeviceOptions options{backend_.get(), false};
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu_, &immediate_), plat::kGpuOk);
         backTexture_ = MakeTestSurface(gpu_, backBuffer_, kSide, kSide, false);
@@ -79,7 +52,7 @@ protected:
         gfx_->SetBackBufferSurfaces(&backBuffer_, &backDepth_);
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(0, 0, 0, 16));
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(4, 0, 0, 16));
-        WritePassShaders();
+        WritePassShaders(78, true);
         CreateDeferredRenderer(false);
         ASSERT_NE(GetDeferredRenderer(), nullptr);
         ASSERT_TRUE(CreateDeferredRendererResources());
@@ -108,25 +81,7 @@ protected:
             immediate_->Release();
             gpu_->Release();
         }
-        if (system_ != nullptr) {
-            GameSettings().Set(SettingId::Resolution, m_resolution);
-            ArchiveFixture::TearDown();
-        }
-    }
-
-    void WritePassShaders() {
-        fixtures::PackedContainerWriter container(0);
-        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
-            shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::PassShaderDescription(i, "PassShader" + std::to_string(i)), datagen::PassShaderPrograms());
-            ASSERT_TRUE(built.ok) << i << ": " << built.message;
-            container.Add(std::move(built.file));
-        }
-        datagen::EntrySink sink;
-        ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
-        ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
+        StopRendererSystem();
     }
 
     // One G-buffer layer cleared to `colour` (0xAABBGGRR).
@@ -180,7 +135,6 @@ protected:
     plat::GpuTexture2D* backTexture_ = nullptr;
     fzgl::CDX11GraphicsDevice* gfx_ = nullptr;
     CRenderManager frames_;
-    std::uint32_t m_resolution = 0;
 };
 
 TEST_F(DeferredRendererGl, TheShadingLightsEachStencilClassFromTheGBufferAndLeavesTheRest) {
