@@ -243,6 +243,7 @@ void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
                                                      "lighting_us", "shading_us"};
     double passSeconds[kPasses] = {};
     const std::uint64_t shadingBefore = GetDeferredRenderer()->GetDeferredShadingPasses();
+    const std::uint64_t lightingBefore = GetDeferredRenderer()->GetLightingPasses();
     auto deferredView = [&] {
         const auto t0 = benchside::Clock::now();
         if (!BeginGBuffer(0)) return false;
@@ -294,6 +295,11 @@ void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
     if (!state.error_occurred() &&
         GetDeferredRenderer()->GetDeferredShadingPasses() - shadingBefore != 3u * static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("the deferred shading did not draw its three passes every step");
+    // The frame's point lights are volumes (no light lists yet): the light surfaces are
+    // pushed every step.
+    if (!state.error_occurred() &&
+        GetDeferredRenderer()->GetLightingPasses() - lightingBefore != static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("the light accumulation did not run every step");
     if (!state.error_occurred() && !ours.empty()) {
         double sumOurs = 0, sumPeer = 0;
         for (double t : ours) sumOurs += t;
