@@ -298,10 +298,11 @@ void CClusteredShadingMgr::LogFigures() const {
     const fzgl::CDX11Texture* first = m_gbufferSurfaces[0];
     LogPrintf(GetLog(),
               "Deferred Renderer : %u of %u pass shaders built, resources %s, G-buffer %u x %u%s, %llu G-buffer "
-              "passes begun\n",
+              "passes begun, %llu deferred shading passes drawn\n",
               m_passShadersBuilt, kPassShaders, m_resourcesComplete != 0 ? "complete" : "incomplete",
               first != nullptr ? first->m_binding.m_width : 0u, first != nullptr ? first->m_binding.m_height : 0u,
-              m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun));
+              m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun),
+              static_cast<unsigned long long>(m_deferredShadingPasses));
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {
@@ -319,7 +320,7 @@ bool CClusteredShadingMgr::LoadComputePrograms() {
     for (std::uint32_t i = kDeferredShadingPass; i < kDeferredShadingPass + 4; ++i) {
         fzgl::CShader* shader = m_passShaders[i];
         if (shader == nullptr) continue;
-        for (std::uint32_t s = 0; s < kGBufferSurfaces; ++s) SetTextureResource(shader, s, m_gbufferSurfaces[s]);
+        for (std::uint32_t s = 0; s < kGBufferSurfaces; ++s) SetTextureResource(shader, 128 + s, m_gbufferSurfaces[s]);
         SetTextureResource(shader, 8, m_depthSurface);
         SetTextureResource(shader, 22, m_lightSurfaces[0]);
         SetTextureResource(shader, 23, m_lightSurfaces[1]);
@@ -368,14 +369,6 @@ void CClusteredShadingMgr::ApplyView(std::uint32_t view) {
 void CClusteredShadingMgr::ReleaseViewBindings() {
     if (fzgl::CShader* merge = m_passShaders[kReflectionMergePass]) merge->SetResource(6, nullptr, nullptr);
     CDeferredRenderingBase::ReleaseViewBindings();
-}
-
-void CClusteredShadingMgr::RenderLighting(std::uint32_t view) {
-    // The light volumes over the G-buffer into the light surfaces are the lighting passes'
-    // (a named slot until they draw); the light lists that feed them need the buffers.
-    (void)view;
-    if (m_buffersCreated == 0) return;
-    m_lightingPassRun = 1;
 }
 
 void CClusteredShadingMgr::RebuildBuffers() {

@@ -59,6 +59,20 @@ public:
     void ReleaseBuffers();
     bool AreBuffersCreated() const { return m_buffersCreated != 0; }
 
+    // The deferred shading of a view into the colour target bound when it starts: three
+    // full-screen passes over the G-buffer, each over the pixels of its stencil class (1
+    // under mask 3 for kind 1, 4 under mask 4 for kind 2, 2 under mask 6 for kind 0), lit
+    // by the frame source's camera and lights of the view.
+    void RenderDeferredShading(std::uint32_t view);
+    void DrawDeferredShadingPass(std::uint32_t view, std::uint32_t kind);
+    // Pass shader 63 or 62 (65 or 64 in light-volume mode) for kind 2 or the others.
+    fzgl::CShader* SelectDeferredShadingShader(std::uint32_t kind) const;
+    // Deferred shading passes drawn since the renderer was made, and light accumulations.
+    std::uint64_t GetDeferredShadingPasses() const { return m_deferredShadingPasses; }
+    std::uint64_t GetLightingPasses() const { return m_lightingPasses; }
+    // The draw frame's point lights drawn as volumes (set), or listed in the clusters.
+    void SetClusteredLights(std::uint32_t frame, bool volumes) { m_clusteredLights[frame % kFrames] = volumes ? 1 : 0; }
+
     // The light propagation volume drive.
     bool LoadIrradianceVolume();
     void SetPropagationParameters(const std::uint32_t values[16]);
@@ -123,6 +137,8 @@ private:
     void* m_irradianceData = nullptr;
     float m_volumeDimensions[4] = {32.0f, 32.0f, 32.0f, 1.0f};
     SPropagationStep m_lastPropagation;
+    std::uint64_t m_deferredShadingPasses = 0;
+    std::uint64_t m_lightingPasses = 0;
     // Other engine parameters.
     fzgl::CPhysicallyBasedShaderParameter* m_physicallyBasedParameter = nullptr;
     fzgl::CGlossinessFaderParameter* m_glossinessFader = nullptr;

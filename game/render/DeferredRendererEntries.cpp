@@ -122,8 +122,9 @@ void EndGBuffer() {
         device->PopRenderTargets(kGBufferPopFlags);
 }
 
-// The light lists, the decals, ambient occlusion, the indirect and deferred shading passes
-// and the reflection passes are their own subsystems' operations of the renderer: each
+// The light lists, the decals, ambient occlusion, the indirect pass, the hand-overs to the
+// screen target set and the reflection passes are their own subsystems' operations of the
+// renderer (the screen target set and the light lists their issues build): each
 // entry keeps its place in a view's order and does nothing until its pass is built.
 void PrepareDecals(std::uint32_t) {}
 void RenderDeferredDecals(std::uint32_t) {}
@@ -139,7 +140,9 @@ void RenderAmbientOcclusion(std::uint32_t) {}
 void ApplyAmbientOcclusion() {}
 void RenderIndirectLighting(std::uint32_t) {}
 void HandDeferredShadingToScreenTargets(std::uint32_t) {}
-void RenderDeferredShading(std::uint32_t) {}
+void RenderDeferredShading(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderDeferredShading(view);
+}
 void HandDeferredShadingToScreenTargetsEnd() {}
 void RenderReflection(std::uint32_t) {}
 void MergeReflection(std::uint32_t) {}

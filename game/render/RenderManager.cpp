@@ -453,6 +453,14 @@ void CRenderManager::SetViewLighting(std::uint32_t view, const Vector4& ambient,
     m_hasSun[view] = true;
 }
 
+bool CRenderManager::GetViewLighting(std::uint32_t view, Vector4* ambient, Vector4* direction, Vector4* colour) const {
+    if (view >= kViews) return false;
+    if (ambient != nullptr) *ambient = m_ambient[view];
+    if (direction != nullptr) *direction = m_sun[view][0];
+    if (colour != nullptr) *colour = m_sun[view][1];
+    return m_hasSun[view];
+}
+
 std::int32_t CRenderManager::ListDrawBuffer() const {
     std::lock_guard<std::mutex> lock(m_frameLock);
     if (m_drawing >= 0) return m_drawing;

@@ -333,6 +333,12 @@ public:
     // The view's ambient light and one directional light (travelling along `direction`)
     // its passes light the materials with; without them the view is unlit.
     void SetViewLighting(std::uint32_t view, const Vector4& ambient, const Vector4& direction, const Vector4& colour);
+    // The camera SetViewCamera gave the view (null without one), and its lighting: the
+    // ambient light always, the directional light when true.
+    const fzgl::CCamera* GetViewCamera(std::uint32_t view) const {
+        return view < kViews && m_hasCamera[view] ? &m_cameras[view] : nullptr;
+    }
+    bool GetViewLighting(std::uint32_t view, Vector4* ambient, Vector4* direction, Vector4* colour) const;
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {

@@ -6,6 +6,7 @@
 // compared, so both do the whole work. Every 32nd draw kicks a segment to the
 // dispatcher; a step begins only once it is idle, outside both timings.
 #include "bench/SideBySide.h"
+#include "bench/game/ActorListDraw.h"
 #include "bench/SkinnedBenchModel.h"
 #include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -70,21 +71,7 @@ void BM_ActorListRecordAndDraw(benchmark::State& state) {
 
     // One view's frame: the list begun, the characters added in two depth buckets, built
     // and drawn; the shader ends with it.
-    auto recordView = [&] {
-        if (!list.Begin()) return false;
-        for (std::uint32_t c = 0; c < kListCharacters; ++c) {
-            if (!list.Add(&objects[c], c & 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) return false;
-        }
-        list.Build(false);
-        SPrimSetScene scene;
-        scene.context = gfx;
-        scene.shaders = table.data();
-        scene.noColourChange = true;
-        SPrimSetDrawWork work;
-        DrawPrimitiveSetList(scene, list.GetOpaqueTotal(), list.GetEntries(), work, false);
-        if (scene.current) scene.current->End();
-        return list.GetOpaqueTotal() == kListCharacters;
-    };
+    auto recordView = [&] { return benchshader::DrawActorList(list, objects.get(), kListCharacters, gfx, table.data()); };
     benchshader::TimeRecordingAgainstWordCopy(state, gfx, recordView, kListCharacters * kListSubmeshes);
     for (std::uint32_t c = 0; c < kListCharacters; ++c) objects[c].modelData = nullptr, objects[c].jointMatrices = nullptr;
     model->m_meshGroupCount = 0, model->m_meshGroups = nullptr, model->m_groupCount[0] = 0;

@@ -11,6 +11,7 @@
 // eight words: the light count, then up to seven light indices. A light's position is
 // one float4; its attributes two: the colour, then the attenuation.
 #include "PhysicallyBased.hlsli"
+#include "GBuffer.hlsli"
 
 cbuffer DeferredConstants : register(b7) {
     row_major float4x4 mP2W;
@@ -64,7 +65,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 albedo = sGBuf0.Sample(smpGBuf0, uv);
     if (albedo.a < 0.5) discard;
     const float4 normal = sGBuf1.Sample(smpGBuf1, uv);
-    const float3 n = normalize(normal.xyz);
+    const float3 n = GBufferNormal(normal);
     const float depth = sDepth.Sample(smpDepth, uv).x;
     // Window row 0 is the top: clip y grows upwards.
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);

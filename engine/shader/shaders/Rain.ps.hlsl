@@ -28,7 +28,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float viewZ = g_vViewInfo.w / max(depth + g_vViewInfo.z, 1e-6);
     const float fade = saturate(g_vRainParam.w - viewZ * g_vRainParam.z);
     const float streak = g_tRain.SampleLevel(smpRain, uv * g_vW2H.xy / 10.0 + g_vRainParam.xy, 0).x;
-    const float3 normal = g_tGBuf1.SampleLevel(smpGBuf1, uv, 0).xyz;
+    const float3 normal = g_tGBuf1.SampleLevel(smpGBuf1, uv, 0).xyz * 2.0 - 1.0;
     const float wet = saturate(normal.y);
     return float4(lerp(float3(1, 1, 1), g_vReflectionScale, wet) * streak, streak * fade);
 }

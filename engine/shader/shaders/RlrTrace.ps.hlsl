@@ -32,7 +32,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 place = mul(clip, mInvViewProj);
     const float3 world = place.xyz / place.w;
-    const float3 n = normalize(sNormal.SampleLevel(smpNormal, uv, 0).xyz);
+    const float3 n = normalize(sNormal.SampleLevel(smpNormal, uv, 0).xyz * 2.0 - 1.0);
     const float3 ray = reflect(normalize(world - vEye.xyz), n);
     const int steps = max(nStepNum, 1);
     const float facing = saturate(ray.z * vTraceParam.z + vTraceParam.w);

@@ -18,7 +18,7 @@
 #include "game/render/ViewManager.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/GfxDecoder.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/render/DeferredRendererArchive.h"
 #include "tools/datagen/DeferredRendererFiles.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/IdPlan.h"
@@ -108,44 +108,11 @@ TEST(DeferredRendererEntries, EveryEntryDoesNothingWithoutARenderer) {
     EXPECT_EQ(GetDeferredRenderer(), nullptr);
 }
 
-// The generated pass-shader libraries, built once per program: the archive file of a test
-// is made of them.
-const std::vector<fixtures::Bytes>& PassLibraries() {
-    static std::vector<fixtures::Bytes> libraries;
-    if (libraries.empty()) {
-        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
-            shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-                datagen::PassShaderDescription(i, "PassShader" + std::to_string(i)), datagen::PassShaderPrograms());
-            EXPECT_TRUE(built.ok) << i << ": " << built.message;
-            libraries.push_back(std::move(built.file));
-        }
-    }
-    return libraries;
-}
-
-class DeferredRenderer : public ArchiveFixture {
+class DeferredRenderer : public DeferredRendererArchive {
 protected:
     void SetUp() override {
-        if (fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") == nullptr)
-            GTEST_SKIP() << "no programs in this build";
-        // The archive fixture's set-up over a system block that holds 78 shaders.
-        FsFixture::SetUp();
-        block_.assign(96u << 20, 0);
-        const fzgl::S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
-        system_ = fzgl::CreateSystemInBlock(block_.data(), block_.size(), &param);
-        ASSERT_NE(system_, nullptr);
-        fs_ = system_->m_fileSystem;
-        SetLargeMemoryFlag(false);
-        ASSERT_TRUE(SystemMemoryBlocks());
-        ASSERT_TRUE(SystemHeap::Initialize());
-        ASSERT_TRUE(SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2));
-        CMain::Instance()->SetQuitFlag(0);
-        fzgl::RegisterGBufferCreator();
-        fzgl::RegisterClusterLightListCreator();
-        fzgl::RegisterIndexedRimCreator();
-        fzgl::RegisterAmbientOcclusionCreator();
-        m_resolution = GameSettings().Get(SettingId::Resolution);
-        GameSettings().Set(SettingId::Resolution, 3);
+        if (!HasPrograms()) GTEST_SKIP() << "no programs in this build";
+        ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
         device.Start();
     }
     void TearDown() override {
@@ -155,23 +122,7 @@ protected:
         CViewManager::Destroy();
         if (device.gfx != nullptr) device.gfx->WaitDisplayList(device.gfx->CloseDisplayList());
         device.Stop();
-        GameSettings().Set(SettingId::Resolution, m_resolution);
-        ArchiveFixture::TearDown();
-    }
-    // File 173 of the generated libraries, item `broken` (when below 78) replaced by bytes
-    // that are no library.
-    // With `rendererFiles`, the generator's files 195-199, 201 and 202 too.
-    void WritePassShaders(std::uint32_t broken = 78, bool rendererFiles = false) {
-        fixtures::PackedContainerWriter container(0);
-        for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i)
-            container.Add(i == broken ? fixtures::Bytes(64, 0xA5) : PassLibraries()[i]);
-        datagen::EntrySink sink;
-        ASSERT_TRUE(sink.PutRaw(datagen::Writer::ShaderLibraries, datagen::kPassShaderFileId, container.Build()));
-        if (rendererFiles) {
-            ASSERT_TRUE(datagen::WriteDeferredRendererFiles(sink)) << sink.Error();
-        }
-        WriteArchive(sink.Archive());
-        ASSERT_TRUE(OpenDataArchive());
+        StopRendererSystem();
     }
     fzgl::CDX11GraphicsDevice* Gfx() const { return device.gfx; }
     std::vector<gfxtest::DecodedCommand> Since(const std::uint32_t* from) const {
@@ -185,7 +136,6 @@ protected:
     }
 
     NullGfxDevice device;
-    std::uint32_t m_resolution = 0;
 };
 
 TEST_F(DeferredRenderer, CreatingTwiceLeavesOneRendererAndTerminatingTwiceIsHarmless) {
@@ -349,6 +299,53 @@ TEST_F(DeferredRenderer, TheGBufferPassClearsColourOnlyForTheFirstViewAndSetsThe
     for (std::uint32_t slot : {128u, 135u, 136u, 137u}) EXPECT_EQ(scene->GetOverrideShader(slot), nullptr) << slot;
     ReleaseDeferredRendererViewBindings();
     for (std::uint32_t s = 0; s < Base::kSceneSlots; ++s) EXPECT_EQ(scene->GetOverrideShader(s), nullptr) << s;
+    Gfx()->PopRenderTargets(0);
+    Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
+    fzgl::ReleaseRefLocked(screen);
+}
+
+// The light accumulation: view 0's first run clears both light surfaces; with the draw
+// frame's point lights listed (not volumes) later runs leave them as they are; view 1
+// adds without clearing; without the light buffers nothing runs.
+TEST_F(DeferredRenderer, TheLightSurfacesAreClearedOnceAndKeptWhileNoLightVolumeIsDrawn) {
+    CreateDeferredRenderer(false);
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    fzgl::CDX11Texture* screen = Gfx()->CreateRenderTexture(64, 64, 1, 3, 0, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Gfx()->PushRenderTargets(&screen->m_surfaces, 1, 1, 0, 0));
+    struct Step {
+        const char* what;
+        bool buffers, volumes;
+        std::uint32_t view;
+        std::int32_t clear; // -1: nothing recorded
+    };
+    const Step steps[] = {
+        {"no light buffers", false, true, 0, -1},
+        {"first run of view 0", true, false, 0, 15},
+        {"listed lights: kept", true, false, 0, -1},
+        {"light volumes in view 0", true, true, 0, 15},
+        {"light volumes in view 1", true, true, 1, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.buffers) RebuildDeferredRendererBuffers();
+        else ReleaseDeferredRendererBuffers();
+        renderer->SetClusteredLights(0, step.volumes);
+        const std::uint32_t* from = Gfx()->m_write;
+        RenderLighting(step.view);
+        const auto words = Since(from);
+        const auto pushes = OfOp(words, fzgl::kGfxPushRenderTargets), pops = OfOp(words, fzgl::kGfxPopRenderTargets);
+        if (step.clear < 0) {
+            EXPECT_TRUE(pushes.empty() && pops.empty()) << step.what;
+            continue;
+        }
+        ASSERT_EQ(pushes.size(), 1u) << step.what;
+        EXPECT_EQ(pushes[0].words[1] & 0xFFu, 2u) << step.what;
+        EXPECT_EQ((pushes[0].words[1] >> 16) & 0xFFu, static_cast<std::uint32_t>(step.clear)) << step.what;
+        ASSERT_EQ(pops.size(), 1u) << step.what;
+        EXPECT_EQ(pops[0].words[1], 3u) << step.what;
+        EXPECT_EQ(Gfx()->m_states.blendEnable[0], 0u) << step.what << ": the saved states come back";
+    }
+    EXPECT_EQ(renderer->GetLightingPasses(), 3u);
     Gfx()->PopRenderTargets(0);
     Gfx()->WaitDisplayList(Gfx()->CloseDisplayList());
     fzgl::ReleaseRefLocked(screen);

@@ -1,0 +1,174 @@
+// The deferred renderer's shading on the OpenGL backend: the renderer built from an
+// archive of the generated pass shaders, its G-buffer filled with known values (each layer
+// cleared to one colour, the stencil to one class), then its deferred shading drawn into a
+// 64 x 64 frame with an ambient and a sun from the frame source. The lit colour is worked
+// out by hand: albedo x (ambient + sun x facing x the sun's share kept in the normal layer).
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "engine/model/Camera.h"
+#include "game/render/ClusteredShadingMgr.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/RenderManager.h"
+#include "tests/engine/graphics/TestSurface.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/gl/GlBackend.h"
+#include "tests/game/render/DeferredRendererArchive.h"
+#include "tests/platform/gpu/gl/GlRequired.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSide = 64;
+constexpr std::uint8_t kClearColour = 15, kClearStencil = 32;
+// The frame's colour where the shading leaves it.
+constexpr std::uint32_t kFrameColour = 0xFF202020u;
+
+class DeferredRendererGl : public DeferredRendererArchive {
+protected:
+    void SetUp() override {
+        if (!HasPrograms()) GTEST_SKIP() << "no programs in this build";
+        std::string why;
+        backend_ = plat::GlBackend::Create(&why);
+        if (!backend_) OVT_GL_CONTEXT_MISSING(why);
+        ASSERT_NO_FATAL_FAILURE(StartRendererSystem());
+        plat::GpuDeviceOptions options{backend_.get(), false};
+        ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu_, &immediate_), plat::kGpuOk);
+        backTexture_ = MakeTestSurface(gpu_, backBuffer_, kSide, kSide, false);
+        MakeTestSurface(gpu_, backDepth_, kSide, kSide, true);
+        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu_, immediate_, system_->m_allocator, 2, fzgl::kDefaultContextInitParam,
+                                            fzgl::kDefaultContextDeviceParam};
+        setup.deviceParam.commandBufferBytes = 0x40000;
+        setup.deviceParam.timestampQueriesPerFrame = 0;
+        gfx_ = fzgl::CDX11GraphicsDevice::Create(setup);
+        ASSERT_NE(gfx_, nullptr);
+        gfx_->SetBackBufferSurfaces(&backBuffer_, &backDepth_);
+        ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(0, 0, 0, 16));
+        ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(4, 0, 0, 16));
+        WritePassShaders(78, true);
+        CreateDeferredRenderer(false);
+        ASSERT_NE(GetDeferredRenderer(), nullptr);
+        ASSERT_TRUE(CreateDeferredRendererResources());
+        // Looking down +z; the sun travels along +z, so a normal of -z faces it.
+        fzgl::CCamera camera;
+        camera.Set({0, 0, -10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 0.8f, 1.0f, 100.0f, 1.0f, 0);
+        camera.Update(true, true);
+        frames_.SetViewCamera(0, camera);
+        frames_.SetViewLighting(0, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1});
+        SetDeferredRendererFrameSource(&frames_);
+    }
+    void TearDown() override {
+        SetDeferredRendererFrameSource(nullptr);
+        if (gfx_ != nullptr) gfx_->WaitDisplayList(gfx_->CloseDisplayList());
+        DestroyDeferredRenderer();
+        if (gfx_ != nullptr) {
+            gfx_->WaitDisplayList(gfx_->CloseDisplayList());
+            gfx_->Shutdown();
+        }
+        backBuffer_.~CDX11Surface();
+        new (&backBuffer_) fzgl::CDX11Surface;
+        backDepth_.~CDX11Surface();
+        new (&backDepth_) fzgl::CDX11Surface;
+        if (gpu_ != nullptr) {
+            backend_->Drain();
+            immediate_->Release();
+            gpu_->Release();
+        }
+        StopRendererSystem();
+    }
+
+    // One G-buffer layer cleared to `colour` (0xAABBGGRR).
+    void Fill(std::uint32_t layer, std::uint32_t colour) {
+        fzgl::CDX11Surface* target[1] = {GetGBufferSurface(layer)->m_surfaces};
+        ASSERT_TRUE(gfx_->PushRenderTargetsWithDepth(target, nullptr, 1, 1, kClearColour, colour, 1.0f, 0));
+        gfx_->PopRenderTargets(1);
+    }
+
+    // The frame after the shading of view 0 over the G-buffer given, its stencil at `stencil`.
+    std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil) {
+        EXPECT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
+        gfx_->SetDefaultRenderStates();
+        Fill(0, albedo);
+        Fill(1, normal);
+        // The stencil classes are the G-buffer content's: here the whole frame is one.
+        EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil, 1.0f, stencil));
+        gfx_->PopRenderTargets(0);
+        RenderDeferredShading(0);
+        gfx_->EndScene(0);
+        gfx_->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx_->IsDispatcherIdle());
+        EXPECT_EQ(gfx_->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBack();
+    }
+
+    std::vector<std::uint8_t> ReadBack() {
+        plat::GpuTexture2DDesc desc = backTexture_->Desc();
+        desc.usage = plat::kUsageStaging;
+        desc.bindFlags = 0;
+        desc.cpuAccess = plat::kCpuRead;
+        plat::GpuTexture2D* staging = nullptr;
+        EXPECT_EQ(gpu_->CreateTexture2D(desc, nullptr, &staging), plat::kGpuOk);
+        if (staging == nullptr) return {};
+        immediate_->CopyResource(staging, backTexture_);
+        plat::GpuMapped mapped{};
+        EXPECT_EQ(immediate_->Map(staging, 0, plat::GpuMap::Read, 0, &mapped), plat::kGpuOk);
+        std::vector<std::uint8_t> image(std::size_t{4} * kSide * kSide);
+        for (std::uint32_t y = 0; y < kSide && mapped.data; ++y)
+            std::memcpy(image.data() + std::size_t{4} * kSide * y,
+                        static_cast<const std::uint8_t*>(mapped.data) + std::size_t{mapped.rowPitch} * y, 4 * kSide);
+        immediate_->Unmap(staging, 0);
+        staging->Release();
+        return image;
+    }
+
+    std::unique_ptr<plat::GlBackend> backend_;
+    plat::GpuDevice* gpu_ = nullptr;
+    plat::GpuContext* immediate_ = nullptr;
+    fzgl::CDX11Surface backBuffer_, backDepth_;
+    plat::GpuTexture2D* backTexture_ = nullptr;
+    fzgl::CDX11GraphicsDevice* gfx_ = nullptr;
+    CRenderManager frames_;
+};
+
+TEST_F(DeferredRendererGl, TheShadingLightsEachStencilClassFromTheGBufferAndLeavesTheRest) {
+    // Albedo bytes (204, 102, 51) = (0.8, 0.4, 0.2). The normal layer keeps n / 2 + 1/2 and,
+    // in alpha, the sun's share: -z facing the sun is (128, 128, 0), +z turned away (128,
+    // 128, 255). Lit: 0.8 x (0.2 + 0.5) etc. = bytes (143, 71, 36); ambient only: 0.2 x
+    // albedo = (41, 20, 10); left alone: the frame's (32, 32, 32).
+    // Clear words are 0xAABBGGRR.
+    constexpr std::uint32_t kAlbedo = 0xFF3366CCu, kUncovered = 0x003366CCu;
+    constexpr std::uint32_t kFacing = 0xFF008080u, kShadowed = 0x00008080u, kAway = 0xFFFF8080u;
+    struct Case {
+        const char* what;
+        std::uint32_t albedo, normal;
+        std::uint8_t stencil;
+        std::uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        {"class 1 (mask 3) facing the sun", kAlbedo, kFacing, 1, {143, 71, 36}},
+        {"class 4 (mask 4)", kAlbedo, kFacing, 4, {143, 71, 36}},
+        {"class 2 (mask 6)", kAlbedo, kFacing, 2, {143, 71, 36}},
+        {"class 2 with a bit above the masks", kAlbedo, kFacing, 2 | 8, {143, 71, 36}},
+        {"the sun's share 0 in the normal layer", kAlbedo, kShadowed, 1, {41, 20, 10}},
+        {"a normal turned away from the sun", kAlbedo, kAway, 1, {41, 20, 10}},
+        {"stencil 0: no class", kAlbedo, kFacing, 0, {32, 32, 32}},
+        {"class 3: lit by the mask-6 pass", kAlbedo, kFacing, 3, {143, 71, 36}},
+        {"an uncovered pixel keeps the frame", kUncovered, kFacing, 1, {32, 32, 32}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> image = Shade(c.albedo, c.normal, c.stencil);
+        ASSERT_EQ(image.size(), std::size_t{4} * kSide * kSide) << c.what;
+        const std::uint8_t* centre = &image[(std::size_t{kSide} * 32 + 32) * 4];
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(centre[ch], c.rgb[ch], 3) << c.what << " channel " << ch;
+    }
+    EXPECT_GT(GetDeferredRenderer()->GetDeferredShadingPasses(), 0u);
+}
+
+} // namespace
