@@ -13,6 +13,7 @@
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/math/MathMatrix.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/ChunkedZlib.h"
@@ -21,6 +22,7 @@
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "source/system/GpuParticleProbe.h"
+#include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 
 #include <cstdio>
@@ -34,6 +36,10 @@ namespace {
 // Without and with GPU particles.
 constexpr std::int32_t kEffectDataFileIds[2] = {4369, 4370};
 constexpr std::int32_t kEffectMeshFileIds[2] = {4386, 4387};
+constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
+// The eight texture containers in index order (the seventh is the text language's;
+// one language here).
+constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376, 4377, 4378, 4385};
 
 std::unique_ptr<CEffectSystem> g_effectSystem;
 
@@ -81,14 +87,17 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     m_engine = fzgl::CEffectSystem::Create(device, &settings, nullptr);
     if (m_engine == nullptr) return false;
     m_list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
+    m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
-    return m_list != nullptr;
+    return m_list != nullptr && m_textures != nullptr;
 }
 
 void CEffectSystem::Destroy() {
     ReleaseEffects(true);
     if (m_list != nullptr) fzgl::ReleaseRefLocked(m_list);
     m_list = nullptr;
+    if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
+    m_textures = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
     m_engine = nullptr;
 }
@@ -132,7 +141,73 @@ std::uint32_t CEffectSystem::LoadBattleEffects() {
         }
     }
     m_counts.loadedIds = loaded;
+    const std::uint32_t textures = LoadTextures();
+    LogPrintf(GetLog(), "Effect Textures : %u of %u textures read\n", textures, kTextureCount);
     return loaded;
+}
+
+std::uint32_t CEffectSystem::LoadTextures() {
+    if (m_engine == nullptr || m_textures == nullptr) return 0;
+    fzgl::IMemoryAllocator* allocator = m_engine->m_allocator;
+    // Needed: the textures of the ids that have data.
+    std::uint8_t needed[kTextureCount] = {};
+    const std::int32_t pairsFile = kTextureUseFileIds[GetGpuParticleFlag() ? 1 : 0];
+    if (const std::uint32_t size = GetArchiveFileSize(pairsFile); size >= 4) {
+        if (auto* pairs = static_cast<std::uint8_t*>(ReadArchiveFile(pairsFile, nullptr, 0, 0, allocator))) {
+            for (std::uint32_t i = 0; i + 4 <= size; i += 4) {
+                const auto texture = static_cast<std::int16_t>(pairs[i] | pairs[i + 1] << 8);
+                const auto id = static_cast<std::int16_t>(pairs[i + 2] | pairs[i + 3] << 8);
+                if (texture >= 0 && static_cast<std::uint32_t>(texture) < kTextureCount && HasData(id))
+                    needed[texture] = 1;
+            }
+            allocator->Free(pairs);
+        }
+    }
+    fzgl::CDX11GraphicsDevice* device = m_engine->m_drawContext.Device();
+    std::uint32_t start = 0, held = 0;
+    for (const std::int32_t file : kEffectTextureFileIds) {
+        CPackedContainer container;
+        if (!container.LoadFile(0, static_cast<std::uint32_t>(file))) break;
+        const std::uint32_t count = container.GetCountHeld();
+        if (std::uint64_t{start} + count > kTextureCount) break;
+        bool ended = false;
+        for (std::uint32_t k = 0; k < count && !ended; ++k) {
+            const std::uint32_t index = start + k;
+            if (needed[index] == 0 || m_textureSets[index] != nullptr) continue;
+            const std::uint32_t size = container.GetItemSize(k);
+            std::uint8_t* item = container.GetItem(k);
+            if (size == 0 || item == nullptr) {
+                ended = true;
+                break;
+            }
+            fzgl::CByteArrayInputStream stream;
+            stream.Attach(item, 0, size);
+            LockGraphics();
+            fzgl::CDX11TexContext* texture = device->CreateTextureFromStream(&stream);
+            UnlockGraphics();
+            if (texture == nullptr) {
+                ended = true;
+                break;
+            }
+            SetTexture(index, texture);
+            ++held;
+        }
+        if (ended) break;
+        start += count;
+    }
+    return held;
+}
+
+void CEffectSystem::SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture) {
+    if (index >= kTextureCount || m_textures == nullptr) return;
+    if (m_textureSets[index] != nullptr) fzgl::ReleaseRefLocked(m_textureSets[index]);
+    m_textureSets[index] = texture;
+    m_textures->m_slots[index] = texture != nullptr ? texture->Slot(0) : nullptr;
+}
+
+void CEffectSystem::ReleaseTextures() {
+    for (std::uint32_t i = 0; i < kTextureCount; ++i)
+        if (m_textureSets[i] != nullptr) SetTexture(i, nullptr);
 }
 
 void CEffectSystem::ReleaseEffects(bool data) {
@@ -155,6 +230,7 @@ void CEffectSystem::ReleaseEffects(bool data) {
     }
     if (m_meshes != nullptr) fzgl::ReleaseRefLocked(m_meshes);
     m_meshes = nullptr;
+    ReleaseTextures();
     m_counts.loadedIds = 0;
 }
 
@@ -221,7 +297,7 @@ fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world)
         if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
         return nullptr;
     }
-    fzgl::CEffectObject* object = m_engine->CreateEffectObject(m_data[id], nullptr, nullptr);
+    fzgl::CEffectObject* object = m_engine->CreateEffectObject(m_data[id], m_textures, nullptr);
     if (object == nullptr) {
         ++m_counts.refused;
         return nullptr;

@@ -19,6 +19,7 @@
 namespace fzgl {
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
+class CDX11TexContext;
 class CEffectData;
 class CEffectMeshContainer;
 class CEffectObject;
@@ -50,6 +51,8 @@ public:
     static constexpr std::uint32_t kEntries = 2048;
     static constexpr std::uint32_t kFrames = 3;
     static constexpr float kStep = 1.0f / 60.0f;
+    // Effect texture indices run 0..510 over the eight texture containers.
+    static constexpr std::uint32_t kTextureCount = 511;
 
     CEffectSystem() = default;
     ~CEffectSystem();
@@ -65,8 +68,17 @@ public:
     // One id's effect data from its plain bytes (copied); false when the id has data
     // already or the bytes are refused.
     bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
-    // Every running effect goes; with `data`, the loaded effect data too.
+    // Every running effect goes; with `data`, the loaded effect data and textures too.
     void ReleaseEffects(bool data);
+    // The textures the loaded ids use (texture use pairs) from the eight effect texture
+    // containers into the texture context every effect object shares; answers the
+    // textures held. An empty item or a texture that cannot be made ends the loading
+    // (what was read stays); a container reaching index 511 ends it too.
+    std::uint32_t LoadTextures();
+    void ReleaseTextures();
+    // Index below 511: holds the texture and points the context's slot at its first view.
+    void SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture);
+    fzgl::CDX11TexContext* GetTextureContext() const { return m_textures; }
 
     // Step thread, after the action jobs: the requests become, move and stop effects,
     // pooled plays start, then every effect steps.
@@ -102,6 +114,8 @@ private:
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    fzgl::CDX11TexContext* m_textures = nullptr;
+    fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};
     void* m_dataBytes[kEffectIdCount] = {};
     std::uint8_t m_playedIds[(kEffectIdCount + 7) / 8] = {};

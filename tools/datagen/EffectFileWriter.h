@@ -1,7 +1,7 @@
 #pragma once
 // The effect files of the default data: the effect data containers 4369/4370 (item i
-// is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387 and
-// the effect tables 136-140, from the descriptions in data/effects/.
+// is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387, the
+// effect texture containers 4372..4385 and the effect tables 136-140, from the descriptions in data/effects/.
 #include "tools/fixtures/EffectDataWriter.h"
 
 #include <cstdint>
@@ -16,6 +16,7 @@ constexpr std::uint32_t kEffectIdCount = 2860;
 
 struct EffectSource {
     std::uint32_t id = 0;
+    std::uint32_t texture = 0; // the atlas its sprites draw
     fixtures::EffectDataDesc desc;
 };
 
