@@ -24,6 +24,7 @@
 #include "source/system/GpuParticleProbe.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
+#include "source/system/SystemHeap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@ constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
 constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376, 4377, 4378, 4385};
 
 std::unique_ptr<CEffectSystem> g_effectSystem;
+constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
 
 // Played out: every container's time is over and none of its particles is left (a
 // container's own end time may lie before its particles' lives end).
@@ -77,18 +79,45 @@ void FireBursts(fzgl::CEffectObject* object, const float position[4]) {
 
 CEffectSystem::~CEffectSystem() { Destroy(); }
 
+bool CEffectSystem::MakeArenas() {
+    m_generalBlock = SystemHeapAllocAligned(16, kGeneralArenaBytes);
+    m_slotBlock = SystemHeapAllocAligned(16, kSlotArenaBytes);
+    if (m_generalBlock == nullptr || m_slotBlock == nullptr) {
+        FreeArenas();
+        return false;
+    }
+    m_general.Initialize(m_generalBlock, kGeneralArenaBytes, 4, 4, 16);
+    m_slotAllocator.SetSlotSize(kSlotBytes);
+    m_slotAllocator.Initialize(m_slotBlock, kSlotArenaBytes);
+    return true;
+}
+
+void CEffectSystem::FreeArenas() {
+    if (m_general.IsInitialized()) m_general.Terminate();
+    m_slotAllocator.Detach();
+    m_slotAllocator.ResetToConstructed();
+    if (m_generalBlock != nullptr) SystemHeapFree(m_generalBlock);
+    if (m_slotBlock != nullptr) SystemHeapFree(m_slotBlock);
+    m_generalBlock = m_slotBlock = nullptr;
+}
+
 bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     if (m_engine != nullptr) return true;
+    if (!MakeArenas()) return false;
     fzgl::InstallParticleElementFamily();
     fzgl::InstallParticleEmitterFamilies();
     fzgl::InstallForceFieldFamily();
     // GPU particles stay off until their shader manager exists.
     const fzgl::S_EFFECT_SYSTEM_SETTINGS settings{};
-    m_engine = fzgl::CEffectSystem::Create(device, &settings, nullptr);
-    if (m_engine == nullptr) return false;
+    m_engine = fzgl::CEffectSystem::Create(device, &settings, &m_general);
+    if (m_engine == nullptr) {
+        FreeArenas();
+        return false;
+    }
     m_list = m_engine->CreateDisplayList(kBuckets, kEntries, kFrames, nullptr, 0, nullptr);
     m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
+    m_generalBaseline = m_general.GetUsedBytes();
     return m_list != nullptr && m_textures != nullptr;
 }
 
@@ -100,6 +129,7 @@ void CEffectSystem::Destroy() {
     m_textures = nullptr;
     if (m_engine != nullptr) fzgl::ReleaseRefLocked(m_engine);
     m_engine = nullptr;
+    FreeArenas();
 }
 
 std::uint32_t CEffectSystem::LoadBattleEffects() {
@@ -297,8 +327,17 @@ fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world)
         if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
         return nullptr;
     }
-    fzgl::CEffectObject* object = m_engine->CreateEffectObject(m_data[id], m_textures, nullptr);
+    // Most ids build their engine effect in a slot of their own, given back whole when
+    // the effect goes; a build that does not fit gives its slot back at once.
+    const bool inSlot = id < kGeneralIdFirst || id > kGeneralIdLast;
+    if (inSlot && !m_slotAllocator.OpenSlot()) {
+        ++m_counts.refused;
+        return nullptr;
+    }
+    fzgl::CEffectObject* object =
+        m_engine->CreateEffectObject(m_data[id], m_textures, inSlot ? static_cast<fzgl::IMemoryAllocator*>(&m_slotAllocator) : nullptr);
     if (object == nullptr) {
+        if (inSlot) m_slotAllocator.CloseCurrentSlot();
         ++m_counts.refused;
         return nullptr;
     }
@@ -462,13 +501,30 @@ void CreateEffectSystem() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr) return;
     auto system = std::make_unique<CEffectSystem>();
-    if (!system->Create(device)) return;
+    if (!system->Create(device)) {
+        LogPrintf(GetLog(), "Effect Memory : refused (the system heap has no room for the arenas)\n");
+        return;
+    }
+    LogPrintf(GetLog(), "Effect Memory : %u slots of %u KiB, general arena %llu bytes, %llu in use\n",
+              system->GetSlotAllocator().GetSlotCount(), kSlotBytesKiB,
+              static_cast<unsigned long long>(CEffectSystem::kGeneralArenaBytes),
+              static_cast<unsigned long long>(system->GetGeneralAllocator().GetUsedBytes()));
     const std::uint32_t loaded = system->LoadBattleEffects();
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
     g_effectSystem = std::move(system);
 }
 
-void DestroyEffectSystem() { g_effectSystem.reset(); }
+void DestroyEffectSystem() {
+    if (g_effectSystem == nullptr) return;
+    // Every effect and the loaded data go first: what the arenas still hold then is
+    // what the system itself stood on.
+    g_effectSystem->ReleaseEffects(true);
+    LogPrintf(GetLog(), "Effect Memory : %u of %u slots open, general arena %llu bytes in use (%llu at start-up)\n",
+              g_effectSystem->GetSlotAllocator().GetOpenSlots(), g_effectSystem->GetSlotAllocator().GetSlotCount(),
+              static_cast<unsigned long long>(g_effectSystem->GetGeneralAllocator().GetUsedBytes()),
+              static_cast<unsigned long long>(g_effectSystem->GetGeneralBaseline()));
+    g_effectSystem.reset();
+}
 
 CEffectSystem* GetEffectSystem() { return g_effectSystem.get(); }
 

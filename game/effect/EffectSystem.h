@@ -8,10 +8,12 @@
 // The effects are authored in metres and the battle's world is in centimetres: their
 // placements and the camera they are seen by are scaled by kEffectWorldScale, which
 // keeps the depths the scene's own camera gives.
+#include "engine/core/MemoryHeap.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 #include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffFixedSizeAllocator.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,13 +55,21 @@ public:
     static constexpr float kStep = 1.0f / 60.0f;
     // Effect texture indices run 0..510 over the eight texture containers.
     static constexpr std::uint32_t kTextureCount = 511;
+    // Effect memory, apart from the rest of the game: a general arena for everything of
+    // variable size and a slot arena each engine effect of most ids is built in.
+    static constexpr std::uint64_t kGeneralArenaBytes = 52208288;
+    static constexpr std::uint64_t kSlotArenaBytes = 12u << 20;
+    static constexpr std::uint32_t kSlotBytes = 0x10000;
+    // The ids whose engine effects are built in the general arena.
+    static constexpr std::int32_t kGeneralIdFirst = 1380, kGeneralIdLast = 1659;
 
     CEffectSystem() = default;
     ~CEffectSystem();
     CEffectSystem(const CEffectSystem&) = delete;
     CEffectSystem& operator=(const CEffectSystem&) = delete;
 
-    // Main thread, with the device: the engine system and the field view's display list.
+    // Main thread, with the device: both effect arenas (from the system heap), the
+    // engine system and the field view's display list in the general one.
     bool Create(fzgl::CDX11GraphicsDevice* device);
     void Destroy();
     // The effect data of every id in the archive's container (the GPU variant when GPU
@@ -98,6 +108,10 @@ public:
     void LogReport();
     fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const { return slot < kSlots ? m_slots[slot].object : nullptr; }
     std::uint32_t CountLoose() const;
+    fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
+    CEffFixedSizeAllocator& GetSlotAllocator() { return m_slotAllocator; }
+    // General arena bytes in use once the system stood (engine system, display list).
+    std::uint64_t GetGeneralBaseline() const { return m_generalBaseline; }
 
 private:
     struct SSlot {
@@ -111,6 +125,14 @@ private:
     static Matrix44 WorldOf(const SActionEffectRecord& record);
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
 
+    bool MakeArenas();
+    void FreeArenas();
+
+    void* m_generalBlock = nullptr;
+    void* m_slotBlock = nullptr;
+    fzgl::CMemoryAllocator m_general;
+    CEffFixedSizeAllocator m_slotAllocator;
+    std::uint64_t m_generalBaseline = 0;
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;

@@ -36,6 +36,9 @@ constexpr std::uint32_t kEffectTextureFirstId = 4372;
 constexpr std::uint32_t kEffectTextureLastId = 4385;
 // Every particle effect carries one atlas sprite that its emitters feed.
 constexpr std::uint32_t kEffectSpriteCapacity = 64;
+// The other kinds an emission feeds hold fewer: none is fed more than 16 live particles,
+// and an effect with its pools must fit the 64 KiB slot the game builds it in.
+constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
@@ -239,7 +242,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
-        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectSpriteCapacity, kEffectTrailSamples);
+        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
         return static_cast<std::int32_t>(elements.size() - 1);
