@@ -16,6 +16,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/math/MathMatrix.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/NormalEffectObject.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace Effect {
 
@@ -45,18 +47,6 @@ constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376,
 std::unique_ptr<CEffectSystem> g_effectSystem;
 constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
 
-// Played out: every container's time is over and none of its particles is left (a
-// container's own end time may lie before its particles' lives end).
-bool IsFinished(fzgl::CEffectObject* object) {
-    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
-        fzgl::CEffectContainer& container = object->Container(c);
-        if (!fzgl::IsEffectInstanceFinished(container)) return false;
-        std::uint32_t live = 0, capacity = 0;
-        container.GetParticleCounts(&live, &capacity);
-        if (live != 0) return false;
-    }
-    return true;
-}
 
 // The bursts a play fires, at the effect's position.
 void FireBursts(fzgl::CEffectObject* object, const float position[4]) {
@@ -241,14 +231,9 @@ void CEffectSystem::ReleaseTextures() {
 }
 
 void CEffectSystem::ReleaseEffects(bool data) {
-    for (SSlot& s : m_slots) {
-        if (s.object != nullptr) fzgl::ReleaseEffectRef(s.object);
-        s = SSlot{};
-    }
-    for (fzgl::CEffectObject*& o : m_loose) {
-        if (o != nullptr) fzgl::ReleaseEffectRef(o);
-        o = nullptr;
-    }
+    for (std::int32_t id = 0; id < kEffectIdCount; ++id) DestroyInstancesOfId(id);
+    for (SSlot& s : m_slots) s = SSlot{};
+    for (EffectHandle*& o : m_loose) o = nullptr;
     m_counts.liveObjects = 0;
     if (!data) return;
     fzgl::IMemoryAllocator* allocator = m_engine != nullptr ? m_engine->m_allocator : nullptr;
@@ -319,7 +304,7 @@ Matrix44 CEffectSystem::WorldOf(const SActionEffectRecord& record) {
     return world;
 }
 
-fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world) {
+CNormalEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world) {
     if (!HasData(id)) {
         ++m_counts.refused;
         bool named = false;
@@ -327,20 +312,13 @@ fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world)
         if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
         return nullptr;
     }
-    // Most ids build their engine effect in a slot of their own, given back whole when
-    // the effect goes; a build that does not fit gives its slot back at once.
-    const bool inSlot = id < kGeneralIdFirst || id > kGeneralIdLast;
-    if (inSlot && !m_slotAllocator.OpenSlot()) {
+    CNormalEffectObject* instance = NewInstance(id);
+    if (instance == nullptr) {
         ++m_counts.refused;
         return nullptr;
     }
-    fzgl::CEffectObject* object =
-        m_engine->CreateEffectObject(m_data[id], m_textures, inSlot ? static_cast<fzgl::IMemoryAllocator*>(&m_slotAllocator) : nullptr);
-    if (object == nullptr) {
-        if (inSlot) m_slotAllocator.CloseCurrentSlot();
-        ++m_counts.refused;
-        return nullptr;
-    }
+    fzgl::CEffectObject* object = instance->GetEngineEffect();
+    instance->SetPlaying(true);
     if (m_meshes != nullptr) object->SetMeshContainer(m_meshes);
     object->SetVisible(true);
     Place(object, world);
@@ -353,30 +331,156 @@ fzgl::CEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world)
         m_playedIds[id / 8] |= static_cast<std::uint8_t>(bit);
         ++m_counts.playedIds;
     }
-    return object;
+    return instance;
 }
 
-void CEffectSystem::KeepLoose(fzgl::CEffectObject* object) {
-    for (fzgl::CEffectObject*& o : m_loose) {
-        if (o != nullptr) continue;
-        o = object;
+void CEffectSystem::KeepLoose(CNormalEffectObject* instance) {
+    for (EffectHandle*& o : m_loose) {
+        if (InstanceOf(o) != nullptr) continue;
+        o = instance->GetHandlePointer();
         return;
     }
     // Full: the oldest kept gives way.
-    fzgl::CEffectObject*& oldest = m_loose[m_looseNext];
+    EffectHandle*& oldest = m_loose[m_looseNext];
     m_looseNext = (m_looseNext + 1) % kLoose;
-    fzgl::ReleaseEffectRef(oldest);
-    oldest = object;
+    DestroyInstanceByHandle(*oldest);
+    oldest = instance->GetHandlePointer();
     ++m_counts.looseDropped;
 }
 
-void CEffectSystem::Retire(fzgl::CEffectObject* object, bool immediate) {
+void CEffectSystem::Retire(CNormalEffectObject* instance, bool immediate) {
+    if (instance == nullptr) return;
     if (immediate) {
-        fzgl::ReleaseEffectRef(object);
+        DestroyInstanceByHandle(instance->GetHandle());
         return;
     }
+    fzgl::CEffectObject* object = instance->GetEngineEffect();
     for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) object->Container(c).BeginFadeOut();
-    KeepLoose(object);
+    instance->SetFlag(1, true);
+    KeepLoose(instance);
+}
+
+CNormalEffectObject* CEffectSystem::InstanceOf(const EffectHandle* handle) const {
+    if (handle == nullptr || handle->id >= kEffectIdCount) return nullptr;
+    CNormalEffectObject* instance = FindInstance(handle->id, handle->instance);
+    return instance != nullptr && instance->GetNumber() == handle->instance ? instance : nullptr;
+}
+
+// Instances: numbered per id, listed by number, built at once (the slice binds every
+// instance on the step thread inside its update, so none waits for a later bind).
+
+CNormalEffectObject* CEffectSystem::NewInstance(std::int32_t id) {
+    if (id < 0 || id >= kEffectIdCount || m_engine == nullptr) return nullptr;
+    if (m_general.GetLargestFreeBlock() < sizeof(CNormalEffectObject)) return nullptr;
+    void* block = m_general.Alloc(sizeof(CNormalEffectObject), fzgl::S_ALLOC_INFO{kInstanceAllocTag, 0, 0});
+    if (block == nullptr) return nullptr;
+    auto* instance = new (block) CNormalEffectObject;
+    if (!BindInstance(id, instance)) {
+        DeleteInstance(instance);
+        return nullptr;
+    }
+    if (InsertInstance(id, instance)) return instance;
+    DestroyInstance(instance);
+    return nullptr;
+}
+
+bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance) {
+    // Below 5 free slots a stage effect would give way first: no stage effects yet.
+    if (!instance->Create(static_cast<std::uint32_t>(id), HasData(id) ? m_data[id] : nullptr, m_textures, m_engine,
+                          &m_slotAllocator))
+        return false;
+    if (m_meshes != nullptr) instance->GetEngineEffect()->SetMeshContainer(m_meshes);
+    return true;
+}
+
+bool CEffectSystem::InsertInstance(std::int32_t id, CNormalEffectObject* instance) {
+    CNormalEffectObject*& head = m_instanceHeads[id];
+    std::uint32_t number = 0;
+    if (head == nullptr || head->GetNumber() != 0) {
+        instance->SetLink(1, head);
+        head = instance;
+    } else {
+        // After the unbroken run 0, 1, 2, ... from the head, with the first missing number.
+        CNormalEffectObject* at = head;
+        number = 1;
+        while (at->GetLink(1) != nullptr && at->GetLink(1)->GetNumber() == number) {
+            at = at->GetLink(1);
+            ++number;
+        }
+        if (number >= kInstancesPerId) return false;
+        instance->SetLink(1, at->GetLink(1));
+        at->SetLink(1, instance);
+    }
+    EffectHandle* cell = &m_handleCells[id][number];
+    *cell = EffectHandle{static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(number)};
+    instance->SetHandleCell(cell);
+    instance->SetEffectId(id);
+    return true;
+}
+
+bool CEffectSystem::UnlinkInstance(std::int32_t id, CNormalEffectObject* instance) {
+    if (id < 0 || id >= kEffectIdCount) return false;
+    CNormalEffectObject** at = &m_instanceHeads[id];
+    while (*at != nullptr && *at != instance) at = (*at)->NextOfIdSlot();
+    if (*at == nullptr) return false;
+    *at = instance->GetLink(1);
+    instance->SetLink(1, nullptr);
+    return true;
+}
+
+CNormalEffectObject* CEffectSystem::FindInstance(std::int32_t id, std::uint32_t number) const {
+    if (id < 0 || id >= kEffectIdCount) return nullptr;
+    CNormalEffectObject* at = m_instanceHeads[id];
+    if (number == 0) return at;
+    for (; at != nullptr && at->GetNumber() <= number; at = at->GetLink(1))
+        if (at->GetNumber() == number) return at;
+    return nullptr;
+}
+
+void CEffectSystem::DeleteInstance(CNormalEffectObject* instance) {
+    instance->~CNormalEffectObject();
+    m_general.Free(instance);
+}
+
+void CEffectSystem::DestroyInstance(CNormalEffectObject* instance) {
+    // Out of its id's list already. The cell reads "none" from here on.
+    instance->ClearHandle();
+    instance->SetEffectId(-1);
+    if (instance->HasEngineEffect()) {
+        instance->StopAndReset();
+        instance->ReleaseEngineEffect();
+    }
+    DeleteInstance(instance);
+}
+
+void CEffectSystem::DestroyInstanceByHandle(EffectHandle handle) {
+    if (handle.id >= kEffectIdCount) return;
+    CNormalEffectObject* at = m_instanceHeads[handle.id];
+    while (at != nullptr && at->GetNumber() != handle.instance) at = at->GetLink(1);
+    if (at == nullptr) return;
+    UnlinkInstance(handle.id, at);
+    DestroyInstance(at);
+}
+
+void CEffectSystem::DestroyInstancesOfId(std::int32_t id) {
+    if (id < 0 || id >= kEffectIdCount) return;
+    while (CNormalEffectObject* head = m_instanceHeads[id]) {
+        m_instanceHeads[id] = head->GetLink(1);
+        head->SetLink(1, nullptr);
+        DestroyInstance(head);
+    }
+}
+
+bool CEffectSystem::IsInstanceAlive(EffectHandle handle) const {
+    const CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    return instance != nullptr && instance->IsAnyElementAlive();
+}
+
+std::uint32_t CEffectSystem::CountInstances() const {
+    std::uint32_t n = 0;
+    for (const CNormalEffectObject* head : m_instanceHeads)
+        for (const CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) ++n;
+    return n;
 }
 
 void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
@@ -386,18 +490,21 @@ void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
             const SActionEffectRecord& r = manager->GetRecord(s);
             SSlot& slot = m_slots[s];
             const bool live = r.used != 0;
-            if (slot.object != nullptr && (!live || slot.instance != r.handle.instance)) {
+            CNormalEffectObject* instance = InstanceOf(slot.handle);
+            if (slot.handle != nullptr && (!live || slot.request != r.handle.instance)) {
                 // Ended, or the slot serves another request since.
-                Retire(slot.object, !live && r.stopImmediate != 0);
+                Retire(instance, !live && r.stopImmediate != 0);
                 slot = SSlot{};
+                instance = nullptr;
             }
             if (!live) continue;
             const Matrix44 world = WorldOf(r);
-            if (slot.object == nullptr && slot.instance != r.handle.instance) {
-                slot.instance = r.handle.instance;
-                slot.object = Make(r.id, world);
-            } else if (slot.object != nullptr) {
-                Place(slot.object, world);
+            if (slot.handle == nullptr && slot.request != r.handle.instance) {
+                // Tried once per request: an id that cannot play stays silent.
+                slot.request = r.handle.instance;
+                if (CNormalEffectObject* made = Make(r.id, world)) slot.handle = made->GetHandlePointer();
+            } else if (instance != nullptr) {
+                Place(instance->GetEngineEffect(), world);
             }
         }
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
@@ -406,26 +513,30 @@ void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
             Matrix44 world;
             Matrix44Identity(&world);
             world.m[3][0] = plays[i].position.x, world.m[3][1] = plays[i].position.y, world.m[3][2] = plays[i].position.z;
-            if (fzgl::CEffectObject* object = Make(plays[i].id, world)) {
+            if (CNormalEffectObject* instance = Make(plays[i].id, world)) {
                 ++m_counts.pooledPlays;
-                KeepLoose(object);
+                KeepLoose(instance);
             }
         }
     }
     std::uint32_t live = 0;
-    auto step = [&](fzgl::CEffectObject* object) {
-        for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) object->Container(c).Step(kStep);
-        ++live;
-    };
-    for (SSlot& s : m_slots)
-        if (s.object != nullptr) step(s.object);
-    for (fzgl::CEffectObject*& o : m_loose) {
-        if (o == nullptr) continue;
-        step(o);
-        // Nothing holds a loose effect: it goes once it has played out.
-        if (IsFinished(o)) {
-            fzgl::ReleaseEffectRef(o);
+    for (CNormalEffectObject* head : m_instanceHeads)
+        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) {
+            at->SetStepped(false);
+            at->Step(kStep, 1);
+            ++live;
+        }
+    // Nothing holds a loose effect: it goes once it has played out.
+    for (EffectHandle*& o : m_loose) {
+        CNormalEffectObject* instance = InstanceOf(o);
+        if (instance == nullptr) {
             o = nullptr;
+            continue;
+        }
+        if (!instance->IsAnyElementAlive()) {
+            DestroyInstanceByHandle(*o);
+            o = nullptr;
+            --live;
         }
     }
     m_counts.liveObjects = live;
@@ -446,10 +557,8 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     // Registered and recorded in one go, so that the draw on the main thread waits for
     // the record as briefly as can be.
     if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
-    for (SSlot& s : m_slots)
-        if (s.object != nullptr) m_list->RegisterEffectObject(s.object);
-    for (fzgl::CEffectObject* o : m_loose)
-        if (o != nullptr) m_list->RegisterEffectObject(o);
+    for (CNormalEffectObject* head : m_instanceHeads)
+        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) at->RegisterDraw(m_list, 0);
     m_list->EndFrame(&m_recorder);
 }
 
@@ -465,8 +574,13 @@ std::uint64_t CEffectSystem::GetDrawnEntries() const {
 
 std::uint32_t CEffectSystem::CountLoose() const {
     std::uint32_t n = 0;
-    for (const fzgl::CEffectObject* o : m_loose) n += o != nullptr ? 1u : 0u;
+    for (const EffectHandle* o : m_loose) n += InstanceOf(o) != nullptr ? 1u : 0u;
     return n;
+}
+
+fzgl::CEffectObject* CEffectSystem::GetSlotObject(std::uint32_t slot) const {
+    const CNormalEffectObject* instance = slot < kSlots ? InstanceOf(m_slots[slot].handle) : nullptr;
+    return instance != nullptr ? instance->GetEngineEffect() : nullptr;
 }
 
 std::uint32_t CEffectSystem::GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const {

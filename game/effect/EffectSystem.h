@@ -14,6 +14,7 @@
 #include "engine/model/Camera.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffFixedSizeAllocator.h"
+#include "game/effect/NormalEffectObject.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,8 @@ public:
     static constexpr std::uint32_t kSlotBytes = 0x10000;
     // The ids whose engine effects are built in the general arena.
     static constexpr std::int32_t kGeneralIdFirst = 1380, kGeneralIdLast = 1659;
+    static constexpr std::uint32_t kInstancesPerId = 30;
+    static constexpr std::uint16_t kInstanceAllocTag = 44;
 
     CEffectSystem() = default;
     ~CEffectSystem();
@@ -106,21 +109,41 @@ public:
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
     void LogReport();
-    fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const { return slot < kSlots ? m_slots[slot].object : nullptr; }
+    fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const;
     std::uint32_t CountLoose() const;
+    // The instance registry. Every instance is listed under its id with the lowest free
+    // number 0..29 and named by a cell of the handle table (id, number), which reads
+    // all ones once the instance is destroyed, so a holder of a stale cell finds
+    // nothing until that id and number exist again.
+    CNormalEffectObject* NewInstance(std::int32_t id);
+    bool BindInstance(std::int32_t id, CNormalEffectObject* instance);
+    bool InsertInstance(std::int32_t id, CNormalEffectObject* instance);
+    bool UnlinkInstance(std::int32_t id, CNormalEffectObject* instance);
+    // Number 0 answers the list's head, whatever its number.
+    CNormalEffectObject* FindInstance(std::int32_t id, std::uint32_t number) const;
+    // Destroys an instance already out of its list.
+    void DestroyInstance(CNormalEffectObject* instance);
+    void DestroyInstanceByHandle(EffectHandle handle);
+    void DestroyInstancesOfId(std::int32_t id);
+    bool IsInstanceAlive(EffectHandle handle) const;
+    std::uint32_t CountInstances() const;
     fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
     CEffFixedSizeAllocator& GetSlotAllocator() { return m_slotAllocator; }
     // General arena bytes in use once the system stood (engine system, display list).
     std::uint64_t GetGeneralBaseline() const { return m_generalBaseline; }
 
 private:
+    // A request's effect: its instance's handle cell, and the request it was made for.
     struct SSlot {
-        fzgl::CEffectObject* object = nullptr;
-        std::uint16_t instance = 0;
+        EffectHandle* handle = nullptr;
+        std::uint16_t request = 0;
     };
-    fzgl::CEffectObject* Make(std::int32_t id, const Matrix44& world);
-    void Retire(fzgl::CEffectObject* object, bool immediate);
-    void KeepLoose(fzgl::CEffectObject* object);
+    CNormalEffectObject* Make(std::int32_t id, const Matrix44& world);
+    void Retire(CNormalEffectObject* instance, bool immediate);
+    void KeepLoose(CNormalEffectObject* instance);
+    // The live instance a cell names (exactly its number), or null.
+    CNormalEffectObject* InstanceOf(const EffectHandle* handle) const;
+    void DeleteInstance(CNormalEffectObject* instance);
     static void Place(fzgl::CEffectObject* object, const Matrix44& world);
     static Matrix44 WorldOf(const SActionEffectRecord& record);
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
@@ -144,7 +167,9 @@ private:
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
     SSlot m_slots[kSlots];
-    fzgl::CEffectObject* m_loose[kLoose] = {};
+    EffectHandle* m_loose[kLoose] = {};
+    CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
+    EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_looseNext = 0;
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};

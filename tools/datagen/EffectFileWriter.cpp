@@ -345,8 +345,8 @@ fixtures::Bytes EffectIdWords(const std::vector<std::uint32_t>& words) {
 }
 
 // The effect textures: 2 x 2 atlases of 64-pixel cells, white with the shape in the
-// alpha (and the colour falling off with it, so that additive words fade alike), so
-// the sprite's own colour tints them. The sprites show the cells in turn.
+// alpha (every blend word the effects use weighs the source by its alpha), so the
+// sprite's own colour tints them. The sprites show the cells in turn.
 constexpr std::uint32_t kEffectAtlasLog2 = 7;
 constexpr std::uint32_t kEffectAtlasCell = 64;
 
@@ -370,7 +370,7 @@ float EffectCellAlpha(std::uint32_t texture, std::uint32_t cell, float x, float 
     return soft(r, (0.55f + 0.15f * static_cast<float>(cell)) * lumps) * 0.85f;
 }
 
-fixtures::Bytes EffectAtlasTexture(std::uint32_t texture) {
+fixtures::Bytes AtlasTextureFile(std::uint32_t texture) {
     const std::uint32_t side = 1u << kEffectAtlasLog2;
     fixtures::G1tFile file;
     fixtures::G1tTexture t = fixtures::G1tPlainTexture(0, kEffectAtlasLog2, kEffectAtlasLog2, 1);
@@ -383,15 +383,13 @@ fixtures::Bytes EffectAtlasTexture(std::uint32_t texture) {
             const float x = (static_cast<float>(px % kEffectAtlasCell) + 0.5f - half) / half;
             const float y = (static_cast<float>(py % kEffectAtlasCell) + 0.5f - half) / half;
             const float a = std::fmax(0.0f, std::fmin(1.0f, EffectCellAlpha(texture, cell, x, y)));
-            const auto grey = static_cast<std::uint8_t>(std::lround(255.0f * std::fmin(1.0f, 2.0f * a)));
-            pixels.insert(pixels.end(), {grey, grey, grey, static_cast<std::uint8_t>(std::lround(255.0f * a))});
+            pixels.insert(pixels.end(), {255, 255, 255, static_cast<std::uint8_t>(std::lround(255.0f * a))});
         }
     t.pixels = pixels;
     file.textures.push_back(t);
     return fixtures::WriteG1t(file);
 }
 
-constexpr std::uint32_t kEffectTextureCount = 2;
 
 // "<texture> <red> <green> <blue>": the atlas the effect's sprites draw and their colour.
 bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* sprite, std::uint32_t* texture) {
@@ -419,6 +417,8 @@ fixtures::Bytes StageEffectTables() {
 }
 
 } // namespace
+
+fixtures::Bytes EffectAtlasTexture(std::uint32_t texture) { return AtlasTextureFile(texture); }
 
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error) {
     std::vector<SourceLine> lines;
@@ -507,7 +507,7 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
     // Every texture in the first container; the others are empty but present, as the
     // loader reads all eight.
     fixtures::PackedContainerWriter atlases(0);
-    for (std::uint32_t t = 0; t < kEffectTextureCount; ++t) atlases.Add(EffectAtlasTexture(t));
+    for (std::uint32_t t = 0; t < kEffectTextureCount; ++t) atlases.Add(AtlasTextureFile(t));
     const fixtures::Bytes empty = fixtures::PackedContainerWriter(0).Build();
     for (std::uint32_t id = kEffectTextureFirstId; ok && id <= kEffectTextureLastId; ++id)
         ok = sink.PutRaw(Writer::EffectFiles, id, id == kEffectTextureFirstId ? atlases.Build() : empty);

@@ -13,6 +13,8 @@ namespace datagen {
 class EntrySink;
 
 constexpr std::uint32_t kEffectIdCount = 2860;
+// The generated effect textures, in the first effect texture container.
+constexpr std::uint32_t kEffectTextureCount = 2;
 
 struct EffectSource {
     std::uint32_t id = 0;
@@ -22,6 +24,8 @@ struct EffectSource {
 
 // False, with the reason in error, on a missing file or a bad line.
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error);
+// Texture file of generated effect texture `texture` (below kEffectTextureCount).
+fixtures::Bytes EffectAtlasTexture(std::uint32_t texture);
 // The mesh file the mesh particles draw from: one quad.
 fixtures::Bytes DefaultEffectMeshFile();
 

@@ -143,12 +143,13 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
         const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
         ASSERT_TRUE(system.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     }
-    const std::uint64_t withData = system.GetGeneralAllocator().GetUsedBytes();
     Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
     std::vector<std::uint32_t> words;
     for (const datagen::EffectSource& e : sources) words.push_back(manager.PlayWithMatrix(static_cast<std::int32_t>(e.id), At(0), 1, 0));
     Update();
     ASSERT_EQ(system.GetCounts().refused, 0u) << "every build fits its slot";
+    EXPECT_EQ(system.CountInstances(), sources.size());
+    const std::uint64_t playing = system.GetGeneralAllocator().GetUsedBytes();
     ASSERT_EQ(system.GetCounts().plays, sources.size());
     ASSERT_EQ(slots.GetOpenSlots(), sources.size());
     std::vector<std::uint32_t> used;
@@ -160,7 +161,7 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
     }
     Update(120);
     for (std::uint32_t s = 0; s < used.size(); ++s) EXPECT_EQ(slots.GetSlotUsedBytes(s), used[s]) << "slot " << s;
-    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), withData) << "nothing from the general arena either";
+    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), playing) << "nothing from the general arena either";
     for (std::uint32_t w : words) manager.Stop(&manager.FindByWord(w)->handle, true);
     Update();
     EXPECT_EQ(slots.GetOpenSlots(), 0u);
