@@ -4,6 +4,8 @@
 #include "game/effect/EffectSystem.h"
 
 #include "engine/effect/data/EffectObject.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -132,9 +134,10 @@ TEST_F(EffectSlice, PooledPlaysGoThroughTheRingAndReleaseThemselves) {
 }
 
 // Every generated effect, played at once: each engine effect is built in a slot of its
-// own, two seconds of steps take nothing more from any slot (a block taken after the
-// build would lie in whichever slot was opened last), and the slots and the general
-// arena are back where they started once the effects are gone.
+// own, two seconds of steady frames (stepped, registered, recorded) take nothing more
+// from any slot (a block taken after the build would lie in whichever slot was opened
+// last) nor from the general arena, and the slots and the general arena are back where
+// they started once the effects are gone.
 TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBuild) {
     std::vector<datagen::EffectSource> sources;
     std::string error;
@@ -159,7 +162,15 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
         EXPECT_EQ(static_cast<void*>(system.GetSlotObject((words[s] & 0xFFFFu) - 1)), slots.GetSlotPayload(s))
             << "the effect object is its slot's first block";
     }
-    Update(120);
+    // Steady frames: stepped, registered and recorded for a view looking at them.
+    CViewManager::Create();
+    CView* view = CViewManager::Get()->GetView(0);
+    view->Set(Vector4{0, 150, 500, 1}, Vector4{0, 90, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    for (int frame = 0; frame < 120; ++frame) {
+        Update();
+        system.RecordEffectPasses(0);
+    }
+    CViewManager::Destroy();
     for (std::uint32_t s = 0; s < used.size(); ++s) EXPECT_EQ(slots.GetSlotUsedBytes(s), used[s]) << "slot " << s;
     EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), playing) << "nothing from the general arena either";
     for (std::uint32_t w : words) manager.Stop(&manager.FindByWord(w)->handle, true);
