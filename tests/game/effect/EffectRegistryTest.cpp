@@ -6,9 +6,7 @@
 #include "engine/effect/data/EffectContainer.h"
 #include "engine/effect/data/EffectObject.h"
 
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -27,12 +25,7 @@ constexpr std::int32_t kIdA = 5, kIdB = 6;
 class EffectRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool heap = [] {
-            constexpr std::size_t kSize = 128u << 20;
-            void* block = plat::AllocateProcessBlock(kSize);
-            return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
-        }();
-        ASSERT_TRUE(heap);
+        ASSERT_TRUE(effecttest::EnsureSystemHeap());
         system = std::make_unique<Effect::CEffectSystem>();
         ASSERT_TRUE(system->Create(rig.gfx));
         for (std::int32_t id : {kIdA, kIdB}) {

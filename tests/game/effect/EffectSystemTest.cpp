@@ -6,10 +6,8 @@
 #include "engine/effect/data/EffectObject.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 #include "tools/datagen/EffectFileWriter.h"
+#include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
@@ -18,16 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The effect arenas come from the system heap.
-void EnsureSystemHeap() {
-    static const bool ready = [] {
-        constexpr std::size_t kSize = 128u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
-    }();
-    ASSERT_TRUE(ready);
-}
 
 using Effect::CActionEffectManager;
 using Effect::CEffectSystem;
@@ -39,7 +27,7 @@ constexpr std::int32_t kMissing = 7;  // no data
 class EffectSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureSystemHeap();
+        ASSERT_TRUE(effecttest::EnsureSystemHeap());
         ASSERT_TRUE(system.Create(rig.gfx));
         for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
             fixtures::EffectDataDesc desc;

@@ -9,10 +9,8 @@
 #include "game/effect/EffectSystem.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
+#include "tests/game/effect/EffectTestHeap.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
 
@@ -28,15 +26,6 @@ class EffectSliceGl : public gltest::ReplayGlFrame {
 protected:
     EffectSliceGl() { width = kWidth, height = kHeight; }
 };
-
-void EnsureSystemHeap() {
-    static const bool ready = [] {
-        constexpr std::size_t kSize = 128u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
-    }();
-    ASSERT_TRUE(ready);
-}
 
 Matrix44 At(float x, float y, float z) {
     Matrix44 m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
@@ -55,7 +44,7 @@ std::uint32_t CountLit(const std::vector<std::uint8_t>& image, std::uint32_t x0,
 }
 
 TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
-    EnsureSystemHeap();
+    ASSERT_TRUE(effecttest::EnsureSystemHeap());
     CViewManager::Create();
     CView* view = CViewManager::Get()->GetView(0);
     ASSERT_NE(view, nullptr);
