@@ -8,10 +8,13 @@
 // The effects are authored in metres and the battle's world is in centimetres: their
 // placements and the camera they are seen by are scaled by kEffectWorldScale, which
 // keeps the depths the scene's own camera gives.
+#include "engine/core/MemoryHeap.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/Camera.h"
 #include "game/effect/ActionEffectManager.h"
+#include "game/effect/EffFixedSizeAllocator.h"
+#include "game/effect/NormalEffectObject.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +22,7 @@
 namespace fzgl {
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
+class CDX11TexContext;
 class CEffectData;
 class CEffectMeshContainer;
 class CEffectObject;
@@ -50,13 +54,25 @@ public:
     static constexpr std::uint32_t kEntries = 2048;
     static constexpr std::uint32_t kFrames = 3;
     static constexpr float kStep = 1.0f / 60.0f;
+    // Effect texture indices run 0..510 over the eight texture containers.
+    static constexpr std::uint32_t kTextureCount = 511;
+    // Effect memory, apart from the rest of the game: a general arena for everything of
+    // variable size and a slot arena each engine effect of most ids is built in.
+    static constexpr std::uint64_t kGeneralArenaBytes = 52208288;
+    static constexpr std::uint64_t kSlotArenaBytes = 12u << 20;
+    static constexpr std::uint32_t kSlotBytes = 0x10000;
+    // The ids whose engine effects are built in the general arena.
+    static constexpr std::int32_t kGeneralIdFirst = 1380, kGeneralIdLast = 1659;
+    static constexpr std::uint32_t kInstancesPerId = 30;
+    static constexpr std::uint16_t kInstanceAllocTag = 44;
 
     CEffectSystem() = default;
     ~CEffectSystem();
     CEffectSystem(const CEffectSystem&) = delete;
     CEffectSystem& operator=(const CEffectSystem&) = delete;
 
-    // Main thread, with the device: the engine system and the field view's display list.
+    // Main thread, with the device: both effect arenas (from the system heap), the
+    // engine system and the field view's display list in the general one.
     bool Create(fzgl::CDX11GraphicsDevice* device);
     void Destroy();
     // The effect data of every id in the archive's container (the GPU variant when GPU
@@ -65,8 +81,17 @@ public:
     // One id's effect data from its plain bytes (copied); false when the id has data
     // already or the bytes are refused.
     bool SetEffectData(std::int32_t id, const void* plain, std::uint32_t size);
-    // Every running effect goes; with `data`, the loaded effect data too.
+    // Every running effect goes; with `data`, the loaded effect data and textures too.
     void ReleaseEffects(bool data);
+    // The textures the loaded ids use (texture use pairs) from the eight effect texture
+    // containers into the texture context every effect object shares; answers the
+    // textures held. An empty item or a texture that cannot be made ends the loading
+    // (what was read stays); a container reaching index 511 ends it too.
+    std::uint32_t LoadTextures();
+    void ReleaseTextures();
+    // Index below 511: holds the texture and points the context's slot at its first view.
+    void SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture);
+    fzgl::CDX11TexContext* GetTextureContext() const { return m_textures; }
 
     // Step thread, after the action jobs: the requests become, move and stop effects,
     // pooled plays start, then every effect steps.
@@ -84,31 +109,67 @@ public:
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
     void LogReport();
-    fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const { return slot < kSlots ? m_slots[slot].object : nullptr; }
+    fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const;
     std::uint32_t CountLoose() const;
+    // The instance registry. Every instance is listed under its id with the lowest free
+    // number 0..29 and named by a cell of the handle table (id, number), which reads
+    // all ones once the instance is destroyed, so a holder of a stale cell finds
+    // nothing until that id and number exist again.
+    CNormalEffectObject* NewInstance(std::int32_t id);
+    bool BindInstance(std::int32_t id, CNormalEffectObject* instance);
+    bool InsertInstance(std::int32_t id, CNormalEffectObject* instance);
+    bool UnlinkInstance(std::int32_t id, CNormalEffectObject* instance);
+    // Number 0 answers the list's head, whatever its number.
+    CNormalEffectObject* FindInstance(std::int32_t id, std::uint32_t number) const;
+    // Destroys an instance already out of its list.
+    void DestroyInstance(CNormalEffectObject* instance);
+    void DestroyInstanceByHandle(EffectHandle handle);
+    void DestroyInstancesOfId(std::int32_t id);
+    bool IsInstanceAlive(EffectHandle handle) const;
+    std::uint32_t CountInstances() const;
+    fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
+    CEffFixedSizeAllocator& GetSlotAllocator() { return m_slotAllocator; }
+    // General arena bytes in use once the system stood (engine system, display list).
+    std::uint64_t GetGeneralBaseline() const { return m_generalBaseline; }
 
 private:
+    // A request's effect: its instance's handle cell, and the request it was made for.
     struct SSlot {
-        fzgl::CEffectObject* object = nullptr;
-        std::uint16_t instance = 0;
+        EffectHandle* handle = nullptr;
+        std::uint16_t request = 0;
     };
-    fzgl::CEffectObject* Make(std::int32_t id, const Matrix44& world);
-    void Retire(fzgl::CEffectObject* object, bool immediate);
-    void KeepLoose(fzgl::CEffectObject* object);
+    CNormalEffectObject* Make(std::int32_t id, const Matrix44& world);
+    void Retire(CNormalEffectObject* instance, bool immediate);
+    void KeepLoose(CNormalEffectObject* instance);
+    // The live instance a cell names (exactly its number), or null.
+    CNormalEffectObject* InstanceOf(const EffectHandle* handle) const;
+    void DeleteInstance(CNormalEffectObject* instance);
     static void Place(fzgl::CEffectObject* object, const Matrix44& world);
     static Matrix44 WorldOf(const SActionEffectRecord& record);
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
 
+    bool MakeArenas();
+    void FreeArenas();
+
+    void* m_generalBlock = nullptr;
+    void* m_slotBlock = nullptr;
+    fzgl::CMemoryAllocator m_general;
+    CEffFixedSizeAllocator m_slotAllocator;
+    std::uint64_t m_generalBaseline = 0;
     fzgl::CEffectSystem* m_engine = nullptr;
     fzgl::CDX11EffectDisplayList* m_list = nullptr;
     fzgl::CEffectMeshContainer* m_meshes = nullptr;
+    fzgl::CDX11TexContext* m_textures = nullptr;
+    fzgl::CDX11TexContext* m_textureSets[kTextureCount] = {};
     fzgl::CEffectData* m_data[kEffectIdCount] = {};
     void* m_dataBytes[kEffectIdCount] = {};
     std::uint8_t m_playedIds[(kEffectIdCount + 7) / 8] = {};
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
     SSlot m_slots[kSlots];
-    fzgl::CEffectObject* m_loose[kLoose] = {};
+    EffectHandle* m_loose[kLoose] = {};
+    CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
+    EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_looseNext = 0;
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};

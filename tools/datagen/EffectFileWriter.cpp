@@ -11,6 +11,7 @@
 #include "tools/fixtures/EffectEmitterWriter.h"
 #include "tools/fixtures/EffectMeshWriter.h"
 #include "tools/fixtures/EffectValueWriter.h"
+#include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cmath>
@@ -29,8 +30,15 @@ constexpr std::uint32_t kStageEffectTableId = 140;
 constexpr std::uint32_t kStageEffectNumbers = 512;
 constexpr std::uint32_t kEffectDataIds[2] = {4369, 4370};
 constexpr std::uint32_t kEffectMeshIds[2] = {4386, 4387};
+// The eight effect texture containers, in the order their indices run; the seventh is
+// the language's (4378 + language), all languages alike here.
+constexpr std::uint32_t kEffectTextureFirstId = 4372;
+constexpr std::uint32_t kEffectTextureLastId = 4385;
 // Every particle effect carries one atlas sprite that its emitters feed.
 constexpr std::uint32_t kEffectSpriteCapacity = 64;
+// The other kinds an emission feeds hold fewer: none is fed more than 16 live particles,
+// and an effect with its pools must fit the 64 KiB slot the game builds it in.
+constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
@@ -234,7 +242,7 @@ std::int32_t EffectElementInto(const std::string& name, fixtures::ParticleBlockD
         std::vector<fixtures::ParticleItemDesc>& elements = block->items[2];
         for (std::size_t k = 0; k < elements.size(); ++k)
             if (elements[k].kind == e.kind) return static_cast<std::int32_t>(k);
-        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectSpriteCapacity, kEffectTrailSamples);
+        fixtures::ParticleElementDesc desc = fixtures::MakeMortalKindDesc(e.kind, kEffectKindCapacity, kEffectTrailSamples);
         AddKindFade(desc);
         elements.push_back(fixtures::MakeParticleElement(desc));
         return static_cast<std::int32_t>(elements.size() - 1);
@@ -336,6 +344,68 @@ fixtures::Bytes EffectIdWords(const std::vector<std::uint32_t>& words) {
     return w.Take();
 }
 
+// The effect textures: 2 x 2 atlases of 64-pixel cells, white with the shape in the
+// alpha (every blend word the effects use weighs the source by its alpha), so the
+// sprite's own colour tints them. The sprites show the cells in turn.
+constexpr std::uint32_t kEffectAtlasLog2 = 7;
+constexpr std::uint32_t kEffectAtlasCell = 64;
+
+// Texture 0, a glow: soft disc, disc with a hot core, four-pointed sparkle, soft ring.
+// Texture 1, a puff: lumpy clouds of four sizes (dust, smoke, debris).
+float EffectCellAlpha(std::uint32_t texture, std::uint32_t cell, float x, float y) {
+    const float r = std::sqrt(x * x + y * y);
+    const auto soft = [](float d, float edge) { return d >= edge ? 0.0f : (1.0f - d / edge) * (1.0f - d / edge); };
+    if (texture == 0) {
+        switch (cell) {
+        case 0: return soft(r, 1.0f);
+        case 1: return std::fmin(1.0f, soft(r, 0.9f) * 0.6f + soft(r, 0.35f));
+        case 2: {
+            const float arms = soft(std::fabs(x) * 6.0f + std::fabs(y), 1.0f) + soft(std::fabs(y) * 6.0f + std::fabs(x), 1.0f);
+            return std::fmin(1.0f, arms + soft(r, 0.4f));
+        }
+        default: return soft(std::fabs(r - 0.6f), 0.3f);
+        }
+    }
+    const float lumps = 0.8f + 0.2f * std::sin(5.0f * std::atan2(y, x) + static_cast<float>(cell) * 1.7f);
+    return soft(r, (0.55f + 0.15f * static_cast<float>(cell)) * lumps) * 0.85f;
+}
+
+fixtures::Bytes AtlasTextureFile(std::uint32_t texture) {
+    const std::uint32_t side = 1u << kEffectAtlasLog2;
+    fixtures::G1tFile file;
+    fixtures::G1tTexture t = fixtures::G1tPlainTexture(0, kEffectAtlasLog2, kEffectAtlasLog2, 1);
+    fixtures::Bytes pixels;
+    pixels.reserve(std::size_t{side} * side * 4);
+    for (std::uint32_t py = 0; py < side; ++py)
+        for (std::uint32_t px = 0; px < side; ++px) {
+            const std::uint32_t cell = (py / kEffectAtlasCell) * 2 + px / kEffectAtlasCell;
+            const float half = 0.5f * static_cast<float>(kEffectAtlasCell);
+            const float x = (static_cast<float>(px % kEffectAtlasCell) + 0.5f - half) / half;
+            const float y = (static_cast<float>(py % kEffectAtlasCell) + 0.5f - half) / half;
+            const float a = std::fmax(0.0f, std::fmin(1.0f, EffectCellAlpha(texture, cell, x, y)));
+            pixels.insert(pixels.end(), {255, 255, 255, static_cast<std::uint8_t>(std::lround(255.0f * a))});
+        }
+    t.pixels = pixels;
+    file.textures.push_back(t);
+    return fixtures::WriteG1t(file);
+}
+
+
+// "<texture> <red> <green> <blue>": the atlas the effect's sprites draw and their colour.
+bool ParseEffectLook(const std::string& text, fixtures::ParticleElementDesc* sprite, std::uint32_t* texture) {
+    std::istringstream in(text);
+    std::string fields[4];
+    std::int64_t v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if (!(in >> fields[i]) || !ParseSourceNumber(fields[i], 0, i == 0 ? kEffectTextureCount - 1 : 255, &v[i]))
+            return false;
+    if (!(in >> std::ws).eof()) return false;
+    *texture = static_cast<std::uint32_t>(v[0]);
+    sprite->material[12] = static_cast<std::uint8_t>(v[0]);
+    sprite->colour = {static_cast<std::uint8_t>(v[3]), static_cast<std::uint8_t>(v[2]), static_cast<std::uint8_t>(v[1]), 255};
+    return true;
+}
+
 fixtures::Bytes StageEffectTables() {
     fixtures::ByteWriter w;
     const std::uint32_t effects = 12, lights = effects + kStageEffectNumbers * 8;
@@ -348,6 +418,8 @@ fixtures::Bytes StageEffectTables() {
 
 } // namespace
 
+fixtures::Bytes EffectAtlasTexture(std::uint32_t texture) { return AtlasTextureFile(texture); }
+
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error) {
     std::vector<SourceLine> lines;
     if (!ReadSourceLines(sourceFolder + "/effects/effects.txt", lines, error)) return false;
@@ -356,7 +428,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             error = line.where + ": " + what;
             return false;
         };
-        if (line.fields.size() != 8) return fail("expected 8 fields");
+        if (line.fields.size() != 9) return fail("expected 9 fields");
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
@@ -367,6 +439,8 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
             AddSpriteFall(sprite, line.fields[6].find(" turbulent") != std::string::npos,
                           line.fields[6].find(" tumbles") != std::string::npos);
         if (line.fields.size() > 6 && line.fields[6].find(" swirls") != std::string::npos) AddSpriteSwirl(sprite, block);
+        std::uint32_t texture = 0;
+        if (!ParseEffectLook(line.fields[7], &sprite, &texture)) return fail("bad look");
         block.items[2].push_back(fixtures::MakeParticleElement(sprite));
         if (!ParseSourceNumber(line.fields[0], 0, kEffectIdCount - 1, &id)) return fail("bad effect id");
         if (!ParseEffectSeconds(line.fields[1], &endTime) || !ParseEffectSeconds(line.fields[2], &startDelay))
@@ -375,10 +449,12 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         if (!ParseEffectFade(line.fields[4], &block)) return fail("bad fade");
         if (!ParseEffectWarmUp(line.fields[5], &block)) return fail("bad warm-up");
         if (!ParseEffectEmissions(line.fields[6], &block)) return fail("bad emission");
+
         for (const EffectSource& e : effects)
             if (e.id == id) return fail("effect id twice");
         EffectSource effect;
         effect.id = static_cast<std::uint32_t>(id);
+        effect.texture = texture;
         fixtures::EffectContainerDesc container =
             fixtures::MakeEffectContainer(static_cast<std::uint32_t>(children), {0.0f, startDelay, endTime, 1});
         for (fixtures::EffectChildDesc& child : container.children) child.block = block;
@@ -408,11 +484,14 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
     std::vector<fixtures::Bytes> items(kEffectIdCount);
     std::vector<std::uint32_t> attributes(kEffectIdCount, 0);
     fixtures::Bytes needs(std::size_t{kEffectIdCount} * kEffectNeedRecordBytes, 0);
+    fixtures::ByteWriter textureUse;
     for (const EffectSource& effect : effects) {
+        textureUse.I16(static_cast<std::int16_t>(effect.texture)).I16(static_cast<std::int16_t>(effect.id));
         const fixtures::Bytes data = fixtures::WriteEffectData(effect.desc);
         items[effect.id] = fixtures::BuildChunkedZlib(data.data(), data.size(), kEntryChunkSize);
         needs[std::size_t{effect.id} * kEffectNeedRecordBytes] |= 1; // needed in a combat battle
     }
+    const fixtures::Bytes textureUseBytes = textureUse.Take();
     fixtures::PackedContainerWriter container(0);
     for (fixtures::Bytes& item : items) container.Add(std::move(item));
     const fixtures::Bytes packed = container.Build();
@@ -421,10 +500,17 @@ bool WriteEffectFiles(const std::string& sourceFolder, EntrySink& sink) {
               sink.PutRaw(Writer::EffectFiles, kStageEffectTableId, StageEffectTables());
     // Both variants alike: nothing here simulates on the GPU yet.
     for (int variant = 0; ok && variant < 2; ++variant) {
-        ok = sink.PutRaw(Writer::EffectFiles, kEffectTextureUseIds[variant], {}) &&
+        ok = sink.PutRaw(Writer::EffectFiles, kEffectTextureUseIds[variant], textureUseBytes) &&
              sink.PutRaw(Writer::EffectFiles, kEffectDataIds[variant], packed) &&
              sink.PutRaw(Writer::EffectFiles, kEffectMeshIds[variant], DefaultEffectMeshFile());
     }
+    // Every texture in the first container; the others are empty but present, as the
+    // loader reads all eight.
+    fixtures::PackedContainerWriter atlases(0);
+    for (std::uint32_t t = 0; t < kEffectTextureCount; ++t) atlases.Add(AtlasTextureFile(t));
+    const fixtures::Bytes empty = fixtures::PackedContainerWriter(0).Build();
+    for (std::uint32_t id = kEffectTextureFirstId; ok && id <= kEffectTextureLastId; ++id)
+        ok = sink.PutRaw(Writer::EffectFiles, id, id == kEffectTextureFirstId ? atlases.Build() : empty);
     return ok;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The effect files of the default data: the effect data containers 4369/4370 (item i
-// is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387 and
-// the effect tables 136-140, from the descriptions in data/effects/.
+// is the chunked-zlib effect data of effect id i), the effect mesh files 4386/4387, the
+// effect texture containers 4372..4385 and the effect tables 136-140, from the descriptions in data/effects/.
 #include "tools/fixtures/EffectDataWriter.h"
 
 #include <cstdint>
@@ -13,14 +13,19 @@ namespace datagen {
 class EntrySink;
 
 constexpr std::uint32_t kEffectIdCount = 2860;
+// The generated effect textures, in the first effect texture container.
+constexpr std::uint32_t kEffectTextureCount = 2;
 
 struct EffectSource {
     std::uint32_t id = 0;
+    std::uint32_t texture = 0; // the atlas its sprites draw
     fixtures::EffectDataDesc desc;
 };
 
 // False, with the reason in error, on a missing file or a bad line.
 bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource>& effects, std::string& error);
+// Texture file of generated effect texture `texture` (below kEffectTextureCount).
+fixtures::Bytes EffectAtlasTexture(std::uint32_t texture);
 // The mesh file the mesh particles draw from: one quad.
 fixtures::Bytes DefaultEffectMeshFile();
 

@@ -51,7 +51,7 @@ enum class Writer : std::uint8_t {
     NameCandidates,   // 6998: the Chinese name keyboard's candidate lists
     ManualPages,      // 5723..6023: the manual's page pictures, seven languages each
     PersonalData,     // 6790-6792, 6925, 6927, 6936: personal containers 0-2, family containers 0, 2 and 11
-    EffectFiles,      // 136..140, 4369, 4370, 4386, 4387: effect tables, effect data and effect meshes
+    EffectFiles,      // 136..140, 4369, 4370, 4372..4385, 4386, 4387: effect tables, data, textures, meshes
     SkyData,          // 6999..7002: the star catalogue, the sky and cloud textures, the sky's shader libraries; 204: the common environment package
     OceanData,        // 7003, 7004: the ocean's shader library; its normal-map animation and surface texture
     StageTerrains,    // 446, 498: the terrain packages of stages 0 and 52 (item 1 the ground, item 8 the grass)
@@ -154,6 +154,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6936, 6936, Writer::PersonalData},
     {136, 140, Writer::EffectFiles},
     {4369, 4370, Writer::EffectFiles},
+    {4372, 4385, Writer::EffectFiles},
     {4386, 4387, Writer::EffectFiles},
     {6999, 7002, Writer::SkyData},
     {204, 204, Writer::SkyData},

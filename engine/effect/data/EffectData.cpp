@@ -20,9 +20,18 @@ IMemoryAllocator* EffectAllocatorOrSystem(IMemoryAllocator* allocator) {
     return GetSystem() ? GetSystem()->m_allocator : nullptr;
 }
 
-void* AllocEffectBlock(IMemoryAllocator* allocator, std::uint64_t size) {
-    return allocator->AllocAlignedZeroed(size, 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0});
+void* AllocEffectBlockAs(IMemoryAllocator* allocator, std::uint64_t size, bool zeroed) {
+    // A plain block first: an effect may be built by bump allocation in an arena that
+    // serves no aligned asks, and 16-byte heaps answer it aligned anyway. Only a heap
+    // whose blocks fall short of 16 bytes is asked again, aligned.
+    const S_ALLOC_INFO info{kEffectAllocTag, 0, 0};
+    void* block = zeroed ? allocator->AllocZeroed(size, info) : allocator->Alloc(size, info);
+    if (block != nullptr && (reinterpret_cast<std::uintptr_t>(block) & 15u) == 0) return block;
+    if (block != nullptr) allocator->Free(block);
+    return zeroed ? allocator->AllocAlignedZeroed(size, 16, info) : allocator->AllocAligned(size, 16, info);
 }
+
+void* AllocEffectBlock(IMemoryAllocator* allocator, std::uint64_t size) { return AllocEffectBlockAs(allocator, size, true); }
 
 S_EFFECT_DATA_HEADER ReadEffectDataHeader(const std::uint8_t* bytes) {
     return {EffectU32(bytes), EffectU32(bytes + 4), EffectU32(bytes + 8), EffectU16(bytes + 12),

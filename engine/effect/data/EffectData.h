@@ -55,5 +55,7 @@ public:
 IMemoryAllocator* EffectAllocatorOrSystem(IMemoryAllocator* allocator);
 // A zero-filled block of the effect tag, 16-byte aligned; null without memory.
 void* AllocEffectBlock(IMemoryAllocator* allocator, std::uint64_t size);
+// The same, 16-byte aligned, cleared only when asked.
+void* AllocEffectBlockAs(IMemoryAllocator* allocator, std::uint64_t size, bool zeroed);
 
 } // namespace fzgl

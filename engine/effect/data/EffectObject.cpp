@@ -80,7 +80,7 @@ CEffectObject* CEffectObject::Allocate(std::uint32_t containerCount, IMemoryAllo
     const std::uint64_t bytes = kEffectObjectBytes + containerBytes + childBytes;
     // Not cleared whole: the children's part is written through as they are placed
     // (each block is a copy), so clearing it first would only double the traffic.
-    void* memory = allocator->AllocAligned(bytes, 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0});
+    void* memory = AllocEffectBlockAs(allocator, bytes, false);
     if (!memory) return nullptr;
     std::memset(memory, 0, kEffectObjectBytes + containerBytes);
     arena->next = static_cast<std::uint8_t*>(memory) + kEffectObjectBytes + containerBytes;

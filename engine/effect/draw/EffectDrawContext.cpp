@@ -3,6 +3,7 @@
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -195,7 +196,10 @@ void CEffectDrawContext::DrawGroup(const S_EFFECT_FRAME& frame, IEffectShader* s
             }
         }
         passKey = key;
-        const EffectDrawItem item{e.word, e.firstVertex, nullptr, e.option1, nullptr};
+        // The entry's key is the registering object's shared resource: the texture
+        // context its material numbers index (absent slots draw the white texture).
+        auto* textures = static_cast<CDX11TexContext*>(reinterpret_cast<CResource*>(static_cast<std::uintptr_t>(e.key)));
+        const EffectDrawItem item{e.word, e.firstVertex, textures, e.option1, nullptr};
         shader->DrawItem(m_items, item);
         ++drawn;
     }

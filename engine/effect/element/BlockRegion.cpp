@@ -9,7 +9,7 @@ namespace fzgl {
 namespace {
 
 std::uint8_t* AllocateRegionBytes(IMemoryAllocator* allocator, std::uint64_t bytes) {
-    return static_cast<std::uint8_t*>(allocator->AllocAlignedZeroed(bytes, 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0}));
+    return static_cast<std::uint8_t*>(AllocEffectBlock(allocator, bytes));
 }
 
 } // namespace

@@ -626,7 +626,7 @@ std::uint8_t EmitterGroupCreateResources(std::uint8_t* element, IMemoryAllocator
     if (!(EffectU16(element + gr::kGroupFlags) & gr::kGroupFlagPath) || PathSpline(element) || !allocator) return 1;
     const std::uint32_t capacity = EffectU16(element + gr::kPathCapacity);
     auto* block = static_cast<std::uint8_t*>(
-        allocator->AllocAlignedZeroed(kPathPrefix + SplineByteSize(capacity), 16, S_ALLOC_INFO{kEffectAllocTag, 0, 0}));
+        AllocEffectBlock(allocator, kPathPrefix + SplineByteSize(capacity)));
     // Without the memory the group has no path; its resources still count as made.
     if (!block) return 1;
     std::memcpy(block, &allocator, sizeof(allocator));

@@ -4,10 +4,16 @@
 #include "game/effect/EffectSystem.h"
 
 #include "engine/effect/data/EffectObject.h"
+#include "game/render/View.h"
+#include "game/render/ViewManager.h"
+#include "tools/datagen/EffectFileWriter.h"
+#include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -21,6 +27,7 @@ constexpr std::int32_t kMissing = 7;  // no data
 class EffectSlice : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(effecttest::EnsureSystemHeap());
         ASSERT_TRUE(system.Create(rig.gfx));
         for (auto [id, end] : {std::pair{kLooping, -1.0f}, std::pair{kTimed, 1.0f}}) {
             fixtures::EffectDataDesc desc;
@@ -112,6 +119,64 @@ TEST_F(EffectSlice, PooledPlaysGoThroughTheRingAndReleaseThemselves) {
     EXPECT_EQ(system.CountLoose(), 4u);
     Update(40);
     EXPECT_EQ(system.CountLoose(), 0u) << "played out after half a second";
+}
+
+// Every generated effect, played at once: each engine effect is built in a slot of its
+// own, two seconds of steady frames (stepped, registered, recorded) take nothing more
+// from any slot (a block taken after the build would lie in whichever slot was opened
+// last) nor from the general arena, and the slots and the general arena are back where
+// they started once the effects are gone.
+TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBuild) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    for (const datagen::EffectSource& e : sources) {
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+        ASSERT_TRUE(system.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    }
+    Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
+    std::vector<std::uint32_t> words;
+    for (const datagen::EffectSource& e : sources) words.push_back(manager.PlayWithMatrix(static_cast<std::int32_t>(e.id), At(0), 1, 0));
+    Update();
+    ASSERT_EQ(system.GetCounts().refused, 0u) << "every build fits its slot";
+    EXPECT_EQ(system.CountInstances(), sources.size());
+    const std::uint64_t playing = system.GetGeneralAllocator().GetUsedBytes();
+    ASSERT_EQ(system.GetCounts().plays, sources.size());
+    ASSERT_EQ(slots.GetOpenSlots(), sources.size());
+    std::vector<std::uint32_t> used;
+    for (std::uint32_t s = 0; s < slots.GetOpenSlots(); ++s) {
+        used.push_back(slots.GetSlotUsedBytes(s));
+        EXPECT_GT(used.back(), 0u);
+        EXPECT_EQ(static_cast<void*>(system.GetSlotObject((words[s] & 0xFFFFu) - 1)), slots.GetSlotPayload(s))
+            << "the effect object is its slot's first block";
+    }
+    // Steady frames: stepped, registered and recorded for a view looking at them.
+    CViewManager::Create();
+    CView* view = CViewManager::Get()->GetView(0);
+    view->Set(Vector4{0, 150, 500, 1}, Vector4{0, 90, 0, 1}, Vector4{0, 1, 0, 0}, 0.0f, 0.9f, 10.0f, 10000.0f, 16.0f / 9.0f, 0);
+    for (int frame = 0; frame < 120; ++frame) {
+        Update();
+        system.RecordEffectPasses(0);
+    }
+    CViewManager::Destroy();
+    for (std::uint32_t s = 0; s < used.size(); ++s) EXPECT_EQ(slots.GetSlotUsedBytes(s), used[s]) << "slot " << s;
+    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), playing) << "nothing from the general arena either";
+    for (std::uint32_t w : words) manager.Stop(&manager.FindByWord(w)->handle, true);
+    Update();
+    EXPECT_EQ(slots.GetOpenSlots(), 0u);
+    system.ReleaseEffects(true);
+    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), system.GetGeneralBaseline()) << "only the system itself";
+}
+
+TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
+    Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
+    while (slots.OpenSlot()) {
+    }
+    (void)manager.PlayWithMatrix(kTimed, At(0), 1, 0);
+    Update();
+    EXPECT_EQ(system.GetCounts().plays, 0u);
+    EXPECT_EQ(system.GetCounts().refused, 1u);
+    slots.ResetSlots();
 }
 
 TEST(ActionEffectRing, AFullRingCountsWhatItTurnsAway) {

@@ -438,15 +438,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 12u);
+    EXPECT_EQ(counts.effectData, 14u);
     EXPECT_EQ(counts.refused, 0u);
-    // 14 particle effects (the blow's tumbling debris the latest), each with one 64-slot sprite built with its pool, and the
-    // elements the emissions feed besides: the stone's ribbon, three coin meshes, the
-    // spawn point's two chains and two planes, its closing blade and line, the near
-    // closing's spin; 64 slots each; and the two closings' groups, 8 carriers with 64
-    // sparks and 8 emitter groups with a 128-link chain.
-    EXPECT_EQ(counts.elements, 27u);
-    EXPECT_EQ(counts.poolSlots, 1600u + 8u + 64u + 8u + 128u);
+    // 16 particle effects (the two full-gauge glows the latest), each with one 64-slot
+    // sprite built with its pool, and the elements the emissions feed besides: the
+    // stone's ribbon, three coin meshes, the spawn point's two chains and two planes, its
+    // closing blade and line, the near closing's spin; 16 slots each; and the two
+    // closings' groups, 8 carriers with 64 sparks and 8 emitter groups with a 128-link chain.
+    EXPECT_EQ(counts.elements, 29u);
+    EXPECT_EQ(counts.poolSlots, 16u * 64u + 11u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
@@ -455,27 +455,28 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // its ribbon 8, 8 + 10 + 4.5, the soon loop 2 x (12 + 8 in its chain), the near loop
     // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
     // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
-    // groups with 10 x 0.5 links each: 40 more, 197.5.
-    EXPECT_GE(counts.liveParticles, 160u);
-    EXPECT_LE(counts.liveParticles, 240u);
+    // groups with 10 x 0.5 links each: 40 more, 197.5; the full-gauge glows 24 x 0.8 and
+    // 16 x 0.6: 226.3.
+    EXPECT_GE(counts.liveParticles, 190u);
+    EXPECT_LE(counts.liveParticles, 290u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 12 effect data, 0 meshes, 0 refused, 27 elements, 1808 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 14 effect data, 0 meshes, 0 refused, 29 elements, 1408 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
     // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
-    // emissions feed a fade of its own alpha byte; each of the 20 continuous emitters
+    // emissions feed a fade of its own alpha byte; each of the 22 continuous emitters
     // (the stone's two, the blow's debris, 2434 and 2435 two in each of their two particle
-    // effects, the closings' group emitters) a speed expression. All of them change their values while
+    // effects, the closings' group emitters, the two full-gauge glows) a speed expression. All of them change their values while
     // the objects step, but for the curves of the 4 sprites no emission feeds (the coins'
     // three, fed into their meshes, and the soon closing's, fed into its blade, line and
     // carriers).
-    EXPECT_EQ(counts.valueOperators, 14u * 3u + 11u + 20u);
-    EXPECT_EQ(counts.curves, 14u * 3u + 11u);
-    EXPECT_EQ(counts.expressions, 20u);
-    EXPECT_EQ(counts.movedValues, (14u - 4u) * 3u + 11u + 20u);
-    EXPECT_NE(LogText().find("Effect Values : 73 operators, 53 curves, 20 expressions, 61 moved, "), std::string::npos)
+    EXPECT_EQ(counts.valueOperators, 16u * 3u + 11u + 22u);
+    EXPECT_EQ(counts.curves, 16u * 3u + 11u);
+    EXPECT_EQ(counts.expressions, 22u);
+    EXPECT_EQ(counts.movedValues, (16u - 4u) * 3u + 11u + 22u);
+    EXPECT_NE(LogText().find("Effect Values : 81 operators, 59 curves, 22 expressions, 69 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
@@ -507,14 +508,14 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 12u);
+    EXPECT_EQ(counts.framesRecorded, 14u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
     EXPECT_EQ(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_EQ(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 12 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 14 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)

@@ -17,6 +17,8 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TextureContext.h"
 #include "game/main/ChunkedZlib.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/datagen/EffectFileWriter.h"
@@ -85,6 +87,7 @@ TEST_F(DefaultEffectFiles, EveryDescribedEffectLoadsAndPlays) {
     for (std::uint32_t id : {1u, 740u, 741u, 742u, 743u, 744u, 746u, 2434u, 2435u, 2438u, 2439u})
         EXPECT_TRUE(described.count(id)) << "the story battle asks for effect " << id;
     EXPECT_TRUE(described.count(21u)) << "a landing blow asks for effect 21";
+    for (std::uint32_t id : {117u, 154u}) EXPECT_TRUE(described.count(id)) << "a fighter's full gauge asks for effect " << id;
 
     std::vector<std::uint8_t> memory(8u << 20);
     fzgl::CSafeMemoryAllocator heap;
@@ -237,6 +240,44 @@ TEST(DefaultEffectMeshes, BothMeshFilesLoadOntoADevice) {
         meshes->Destroy();
     }
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
+}
+
+// The texture use pairs name every described effect once, with a texture the first
+// effect texture container holds; every texture there loads onto a device; the other
+// seven containers are present and empty.
+TEST(DefaultEffectTextures, EveryEffectNamesATextureThatLoads) {
+    std::string error;
+    const datagentest::GeneratedArchive* archive = datagentest::ReadGeneratedArchive(OVT_DATAGEN_SOURCES, error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::vector<datagen::EffectSource> sources;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    const ArchiveEntry atlases = RawEntry(*archive, 4372);
+    const std::uint32_t count = ReadImageU32(atlases.bytes);
+    ASSERT_GE(count, 2u);
+    for (std::uint32_t file : {138u, 139u}) {
+        const ArchiveEntry pairs = RawEntry(*archive, file);
+        ASSERT_EQ(pairs.size, 4u * sources.size()) << file;
+        std::set<std::uint32_t> ids;
+        for (std::uint32_t i = 0; i < pairs.size / 4; ++i) {
+            const auto texture = static_cast<std::int16_t>(pairs.bytes[4 * i] | pairs.bytes[4 * i + 1] << 8);
+            const auto id = static_cast<std::int16_t>(pairs.bytes[4 * i + 2] | pairs.bytes[4 * i + 3] << 8);
+            EXPECT_TRUE(texture >= 0 && static_cast<std::uint32_t>(texture) < count) << id;
+            ids.insert(static_cast<std::uint32_t>(id));
+        }
+        EXPECT_EQ(ids.size(), sources.size()) << file;
+    }
+    fixtures::NullGraphics device(64ull << 20);
+    for (std::uint32_t t = 0; t < count; ++t) {
+        const std::uint32_t offset = ReadImageU32(atlases.bytes + 4 + 8 * t), size = ReadImageU32(atlases.bytes + 8 + 8 * t);
+        ASSERT_LE(std::uint64_t{offset} + size, atlases.size);
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(atlases.bytes + offset, 0, size);
+        fzgl::CDX11TexContext* texture = device.gfx->CreateTextureFromStream(&stream);
+        ASSERT_NE(texture, nullptr) << t;
+        EXPECT_NE(texture->Slot(0), nullptr) << t;
+        fzgl::ReleaseRefLocked(texture);
+    }
+    for (std::uint32_t file = 4373; file <= 4385; ++file) EXPECT_EQ(ReadImageU32(RawEntry(*archive, file).bytes), 0u) << file;
 }
 
 } // namespace

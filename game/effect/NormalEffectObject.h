@@ -1,0 +1,112 @@
+#pragma once
+// One effect the game plays: an instance of one effect id bound to the engine effect
+// built from that id's data. The effect system owns every instance (it makes, lists,
+// steps and destroys them); the rest of the game names one by its handle, a cell of
+// the system's handle table that reads "none" once the instance is gone.
+//
+// The per-frame step throttles by rate mode and a frame counter that starts at a
+// random phase, so that many throttled effects do not all advance on the same frame.
+#include "game/action/effect/ActionEffects.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CDX11EffectDisplayList;
+class CEffectData;
+class CEffectObject;
+class CEffectSystem;
+class CResource;
+} // namespace fzgl
+
+namespace Effect {
+
+class CEffFixedSizeAllocator;
+class CEffectSystem;
+
+class CNormalEffectObject {
+public:
+    // State flag bits.
+    static constexpr std::uint8_t kPlaying = 1, kStopping = 2, kDetachWhenFinished = 4, kSkipNextDraw = 8,
+                                  kChannelBusy = 0x10, kStepped = 0x20, kHoldPlacement = 0x40;
+
+    CNormalEffectObject() { Reset(); }
+    virtual ~CNormalEffectObject() { Reset(); }
+    CNormalEffectObject(const CNormalEffectObject&) = delete;
+    CNormalEffectObject& operator=(const CNormalEffectObject&) = delete;
+
+    void Reset();
+    // Binds to a new engine effect: ids of the general range build in `general`, every
+    // other id in a slot of its own (given back when the build fails). False for an id
+    // above 2859, no data, no free slot or a failed build.
+    bool Create(std::uint32_t id, const fzgl::CEffectData* data, fzgl::CResource* shared,
+                fzgl::CEffectSystem* engine, CEffFixedSizeAllocator* slots);
+    // Drops the shared resource and the instance's reference on its engine effect.
+    bool ReleaseEngineEffect();
+    // Before destruction: stopped at once (never while channel busy), flags cleared.
+    void StopAndReset();
+    // `steps` advances of dt (plus the time carry) when the throttle lets it advance.
+    bool Step(float dt, std::uint32_t steps);
+    bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);
+
+    std::int32_t GetEffectId() const { return m_effectId; }
+    void SetEffectId(std::int32_t id) { m_effectId = id; }
+    // The handle's cell in the system's table (null before the instance is numbered).
+    EffectHandle* GetHandlePointer() const { return m_handle; }
+    EffectHandle GetHandle() const { return m_handle != nullptr ? *m_handle : EffectHandle{0xFFFF, 0xFFFF}; }
+    void SetHandleCell(EffectHandle* cell) { m_handle = cell; }
+    void ClearHandle();
+    std::uint16_t GetNumber() const { return m_handle != nullptr ? m_handle->instance : 0xFFFF; }
+    fzgl::CEffectObject* GetEngineEffect() const { return m_engine; }
+    bool HasEngineEffect() const { return m_engine != nullptr; }
+
+    bool TestFlag(std::uint32_t bit) const { return bit < 8 && (m_state >> bit & 1u) != 0; }
+    void SetFlag(std::uint32_t bit, bool on);
+    void ClearFlags() { m_state = 0; }
+    void SetPlaying(bool on) { SetFlag(0, on); }
+    bool IsPlaying() const { return m_engine != nullptr && (m_state & kPlaying) != 0; }
+    bool IsStopping() const { return (m_state & kStopping) != 0; }
+    bool WasStepped() const { return m_engine != nullptr && (m_state & kStepped) != 0; }
+    void SetStepped(bool on) { SetFlag(5, on); }
+    bool IsChannelBusy() const { return (m_state & kChannelBusy) != 0; }
+    void SetChannelBusy(bool on) { SetFlag(4, on); }
+    // Mode 0 draws only in pass 0, mode 1 only in pass 1, any other in every pass.
+    void SetPassMode(std::int32_t mode);
+    std::int32_t GetPassMode() const;
+    void SetRateMode(std::int32_t mode) { m_rateMode = mode; }
+    std::int32_t GetRateMode() const { return m_rateMode; }
+    void SetThrottle(bool on) { m_throttle = on ? 1 : 0; }
+    void SetFrameCounter(std::uint8_t counter) { m_frameCounter = counter; }
+    std::uint8_t GetFrameCounter() const { return m_frameCounter; }
+    void SetTimeCarry(float frames) { m_timeCarry = frames * (1.0f / 60.0f); }
+    void StartReleaseCountdown() { m_releaseCountdown = 3; }
+    std::int16_t TickReleaseCountdown();
+    bool IsReleasing() const { return m_releaseCountdown != -1; }
+    bool CanRelease() const;
+    bool IsAnyElementAlive() const;
+    std::uint32_t GetDrawGroup() const;
+    bool IsSurfaceFollowId() const;
+
+    // Links of the system's lists: kind 0 next pending, 1 next of the same id.
+    CNormalEffectObject* GetLink(std::uint32_t kind) const;
+    void SetLink(std::uint32_t kind, CNormalEffectObject* next);
+    // The next-of-id link itself, for unlinking from the middle of a list.
+    CNormalEffectObject** NextOfIdSlot() { return &m_nextOfId; }
+
+private:
+    std::int32_t m_effectId;
+    EffectHandle* m_handle = nullptr;
+    std::uint8_t m_state;
+    std::uint8_t m_placementFlags;
+    std::uint16_t m_attachNode;
+    std::int16_t m_releaseCountdown;
+    fzgl::CEffectObject* m_engine;
+    CNormalEffectObject* m_nextPending;
+    CNormalEffectObject* m_nextOfId;
+    float m_timeCarry;
+    std::int32_t m_rateMode;
+    std::uint8_t m_throttle;
+    std::uint8_t m_groupFlag;
+    std::uint8_t m_frameCounter;
+};
+
+} // namespace Effect
