@@ -3,7 +3,7 @@
 // ghosts copied out of their target by a second pass, the five-level blur's merge, the
 // star's streaks, the brightness-and-contrast values arriving one frame later, the
 // depth-of-field merge writing only the scene's alpha, the hexagonal blur's two targets
-// and a chain of functors, checked at named probes.
+// and chains of functors, checked at named probes; the whole chain against golden images.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/posteffect/PostEffect.h"
@@ -13,12 +13,14 @@
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectSystem.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
+#include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/PostEffectPackageWriter.h"
 #include "engine/core/ByteArrayInputStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -534,6 +536,244 @@ TEST_F(PostEffectChainGl, TheBrightSpotsGrowStreaksAndGhostsOverTheUntouchedScen
             {"the gradient, upper right", 300, 10, {Gradient(300), Gradient(300), Gradient(300), 255}, 2},
         };
         ExpectProbes(image, untouched, std::size(untouched));
+    }
+}
+
+// The whole chain at 320 x 180: a bright pass, the five-level bloom, the four-line star
+// and the lens flare from the bright image, the colour pass adding them to the scene
+// (brightness 0.1 from frame 2), the depth-of-field merge into the scene's alpha from a
+// depth ramp of sixteen bands (band 7 in focus) and the hexagonal blur of the coloured
+// image, mixed by that alpha onto the back buffer. The dark gradient carries a +-6
+// checker so that blurring shows as lost variance.
+class PostEffectWholeChainGl : public PostEffectChainGl {
+protected:
+    static constexpr std::uint32_t kFocusBand = 7, kBands = 16;
+    static int Checker(std::uint32_t x, std::uint32_t y) { return ((x + y) & 1) ? 6 : -6; }
+    // The scene's grey at (x, y): gradient and checker, the two spots white.
+    std::uint8_t SceneGrey(std::uint32_t x, std::uint32_t y) const {
+        for (const int* spot : {kSpotA, kSpotB}) {
+            if (std::abs(static_cast<int>(x) - spot[0]) <= 1 && std::abs(static_cast<int>(y) - spot[1]) <= 1) return 255;
+        }
+        return static_cast<std::uint8_t>(Gradient(x) + Checker(x, y));
+    }
+    static std::uint32_t Band(std::uint32_t y) { return y * kBands / 180; }
+    void SetUp() override {
+        PostEffectChainGl::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Fill(scene, [&](std::uint32_t x, std::uint32_t y) { return SceneGrey(x, y); });
+        scene->m_binding.m_samplerWord = 0x00000111ull; // clamp, point: copied texel for texel
+        // Depth in the red channel: band b of sixteen at b / 15.
+        depth = gfx->CreateShaderTexture(width, height, 1, 0, 0);
+        ASSERT_NE(depth, nullptr);
+        Fill(depth, [](std::uint32_t, std::uint32_t y) { return static_cast<std::uint8_t>(Band(y) * 255 / (kBands - 1)); });
+        // The merge writes the scene's alpha, so the technique's input is a target that
+        // gets the scene each frame.
+        input = gfx->CreateRenderTexture(width, height, 1, 0, 0, 0);
+        ASSERT_NE(input, nullptr);
+        beforeRender = [&] {
+            fzgl::CDX11Surface* surface = input->m_surfaces;
+            ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
+            ASSERT_TRUE(gfx->Begin2D());
+            Select2DPixelShader(3);
+            gfx->BindTextureCached(4, 0, &scene->m_binding);
+            Rect(0, 0, static_cast<float>(width), static_cast<float>(height), 0xFFFFFFFFu);
+            gfx->End2D();
+            gfx->PopRenderTargets(0);
+        };
+        beforeEffect = [&] {
+            EXPECT_TRUE(container->SetTexture("texDepth", &depth->m_binding));
+            for (const auto& [name, value] : {std::pair{"cBrightness", 0.1f}, {"cContrast", 0.0f}, {"cAverage", 0.5f}}) {
+                const float v[3] = {value, value, value};
+                EXPECT_TRUE(container->SetValue(name, v, sizeof v)) << name;
+            }
+        };
+    }
+    void TearDown() override {
+        fzgl::PostEffectDropShared(depth);
+        PostEffectChainGl::TearDown();
+    }
+    template <class Grey>
+    void Fill(fzgl::CDX11Texture* texture, Grey grey) {
+        void* bits = nullptr;
+        const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
+        ASSERT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint8_t g = grey(x, y);
+                const std::uint8_t texel[4] = {g, g, g, 255};
+                std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+            }
+        }
+        texture->UnlockRect(0);
+    }
+    // The camera whose focus lies at band 7's depth.
+    static float FocusDistance() {
+        const float z = static_cast<float>(kFocusBand) / static_cast<float>(kBands - 1);
+        return 1.0f / (z * (1.0f - 100.0f) / 100.0f + 1.0f);
+    }
+    fixtures::PostEffectPackage WholePackage() const {
+        fixtures::PostEffectPackage p = BasePackage();
+        // Ids: 1 bright, 2-4 the bloom's base, work and merge, 5 star, 6 flare, 7 the
+        // coloured image, 8-9 the hexagon's outputs, 10 the weight table, 11 the depth.
+        for (const char* name : {"texBright", "texBase", "texWork", "texMerge", "texStar", "texFlare", "texLit", "texHexA",
+                                 "texHexB"}) {
+            p.textures.push_back({name, "", 3, 1});
+        }
+        p.textures.push_back({"texWeight", "", 5, 2});
+        p.textures.push_back({"texDepth", "", 5, 0xFFFF});
+        p.textureSizes.push_back({0, width, height});
+        p.textureSizes.push_back({1, kBands, 1});
+        // Samplers 0-8 read ids 0-8 as "smpInput"; 9-11 the colour pass's bloom, star and
+        // flare, 12-13 the merge's table and depth, 14-15 the last pass's blur and scene.
+        for (std::uint32_t t = 1; t <= 8; ++t) p.samplers.push_back({"smpInput", "", t, {1, 1, 1, 1}});
+        for (const auto& [name, id] : {std::pair{"smpBloom", 4u}, {"smpStar", 5u}, {"smpFlare", 6u}, {"smpWeight", 10u},
+                                       {"smpDepth", 11u}, {"smpBlur", 8u}, {"smpScene", 0u}}) {
+            p.samplers.push_back({name, "", id, {1, 1, 1, 1}});
+        }
+        p.constants = PostEffectGlStarConstants(); // 0, 1
+        fixtures::PostEffectConstant weight = PostEffectGlFloats("fWeight", "HEX_DOF_PARAM_RENDER_WEIGHT", {0});
+        weight.isParameter = 0;
+        const float fov = 2.0f * std::atan(0.5f);
+        p.constants.insert(p.constants.end(),
+                           {PostEffectGlFloats("ccSc", "", {1, 1, 1}), PostEffectGlFloats("ccOff", "", {0, 0, 0}), // 2, 3
+                            PostEffectGlFloats("cBrightness", "", {0, 0, 0}), PostEffectGlFloats("cContrast", "", {0, 0, 0}),
+                            PostEffectGlFloats("cAverage", "", {0.5f, 0.5f, 0.5f}), weight, // 7
+                            PostEffectGlFloats("fScale", "HEX_DOF_PARAM_SCALE", {2.0f}),
+                            PostEffectGlFloats("fFocus", "CAMERA_PARAM_EYE_TO_AT_LENGTH", {FocusDistance()}),
+                            PostEffectGlFloats("fFov", "CAMERA_PARAM_FOV", {fov}),
+                            PostEffectGlFloats("fAperture", "CAMERA_PARAM_APERTURE", {1}),
+                            PostEffectGlFloats("fNear", "CAMERA_PARAM_NEAR", {1}),
+                            PostEffectGlFloats("fFar", "CAMERA_PARAM_FAR", {100})});
+        // Programs: 0 copy, 1 bright, 2 star, 3 colour, 4 merge, 5 hexagon, 6 last.
+        for (const char* name : {"BrightPass.ps.cso", "StarBlur.ps.cso", "ComposeColour.ps.cso", "DofAlpha.ps.cso",
+                                 "HexTapBlur.ps.cso", "DofCompose.ps.cso"}) {
+            p.pixelPrograms.push_back(PostEffectGlTestProgram(name));
+            EXPECT_FALSE(p.pixelPrograms.back().empty()) << name;
+        }
+        p.vertexPrograms.push_back({4, 2, PostEffectGlProgram("PostEffectSampling8.vs.cso")});
+
+        fixtures::PostEffectPass bright = PostEffectGlCopyPass("PostEffectFunctorDefault", 0);
+        bright.name = "Bright";
+        bright.pixelShader = 1;
+        bright.targetId = 1;
+        fixtures::PostEffectPass down = PostEffectGlCopyPass("PostEffectFunctorMGF", 1);
+        down.name = "Bloom";
+        down.targetId = 2;
+        for (int k = 0; k < 3; ++k) down.functorOptions[k] = static_cast<std::uint8_t>(k + 2);
+        std::vector<fixtures::PostEffectPass> passes = {bright, down};
+        const std::uint16_t outputs[3] = {3, 2, 4};
+        const std::uint32_t reads[3] = {2, 3, 2};
+        for (int k = 0; k < 3; ++k) {
+            fixtures::PostEffectPass sub = PostEffectGlCopyPass("", reads[k]);
+            sub.targetId = outputs[k];
+            passes.push_back(sub);
+        }
+        fixtures::PostEffectPass star = PostEffectGlCopyPass("PostEffectFunctorRenderStar", 1);
+        star.name = "Star";
+        star.pixelShader = 2;
+        star.vertexShader = 1;
+        star.targetId = 5;
+        star.clear = 1;
+        star.arguments[0] = 4.0f;
+        star.arguments[1] = 1.0f;
+        star.constants = {0, 1};
+        fixtures::PostEffectPass flare = PostEffectGlCopyPass("PostEffectFunctorRenderLensFlare", 1);
+        flare.name = "Flare";
+        flare.targetId = 6;
+        flare.arguments[0] = 1.0f;
+        fixtures::PostEffectPass colour = PostEffectGlCopyPass("BrightnessAndContrast", 0);
+        colour.name = "Colour";
+        colour.pixelShader = 3;
+        colour.samplers = {0, 9, 10, 11};
+        colour.constants = {2, 3};
+        colour.targetId = 7;
+        fixtures::PostEffectPass merge = PostEffectGlCopyPass("PostEffectFunctorDOFMerge", 12);
+        merge.name = "Merge";
+        merge.pixelShader = 4;
+        merge.samplers = {12, 13};
+        fixtures::PostEffectPass hex = PostEffectGlCopyPass("PostEffectFunctorRenderHexDOF", 7);
+        hex.name = "Hex";
+        hex.pixelShader = 5;
+        hex.vertexShader = 1;
+        hex.targetId = 8;
+        hex.clear = 1; // the additive blurs start from black every frame
+        hex.constants = {7};
+        hex.arguments[0] = 9.0f; // the second output
+        hex.arguments[1] = 7.0f; // source A: the coloured image
+        hex.arguments[2] = 9.0f; // source B
+        fixtures::PostEffectPass last = PostEffectGlCopyPass("PostEffectFunctorDefault", 7);
+        last.name = "Focus";
+        last.pixelShader = 6;
+        last.samplers = {7, 14, 15};
+        passes.insert(passes.end(), {star, flare, colour, merge, hex, last});
+        p.techniques = {{"Whole", passes}};
+        return p;
+    }
+    // The frame against its golden image: within 2 per channel on 99.9 % of the pixels and
+    // within 16 on the rest; the frame is kept beside the test's files when it is not.
+    void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
+        const gltest::GoldenImage frame = gltest::GoldenFromRgba(rgba, width, height);
+        const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
+        if (gltest::UpdatingGoldenImages()) {
+            ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
+            return;
+        }
+        gltest::GoldenImage golden;
+        ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+        const std::uint32_t near = gltest::CountGoldenDifferences(frame, golden, 2);
+        const std::uint32_t far = gltest::CountGoldenDifferences(frame, golden, 16);
+        const bool same = near * 1000 <= std::uint32_t{width} * height && far == 0;
+        if (!same) (void)gltest::WriteGoldenImage(::testing::TempDir() + name + ".rgbz", frame);
+        EXPECT_TRUE(same) << name << ": " << near << " pixels off by more than 2, " << far << " by more than 16";
+    }
+    // The variance of the red channel over a box of the picture, ends exclusive.
+    template <class Red>
+    static double Variance(const gltest::GoldenBox& box, Red red) {
+        double sum = 0, squares = 0;
+        for (std::uint32_t y = box.y0; y < box.y1; ++y) {
+            for (std::uint32_t x = box.x0; x < box.x1; ++x) {
+                const double v = red(x, y);
+                sum += v;
+                squares += v * v;
+            }
+        }
+        const double n = static_cast<double>((box.x1 - box.x0) * (box.y1 - box.y0));
+        return squares / n - (sum / n) * (sum / n);
+    }
+
+    fzgl::CDX11Texture* depth = nullptr;
+};
+
+TEST_F(PostEffectWholeChainGl, MatchesItsGoldenImagesWithTheFocusBandSharpAndTheRestBlurred) {
+    const fixtures::PostEffectPackage p = WholePackage();
+    std::vector<std::vector<std::uint8_t>> frames = {Draw(p)};
+    frames.push_back(Frame());
+    frames.push_back(Frame());
+    for (const auto& image : frames) ASSERT_EQ(image.size(), std::size_t{width} * height * 4);
+    // Frame 1 draws the package's colour values (none), frame 2 on the application's
+    // brightness of 0.1; frame 3 reads the other depth-of-field table and looks the same.
+    ExpectGolden(frames[0], "chain_frame1");
+    ExpectGolden(frames[1], "chain_frame2");
+    ExpectGolden(frames[2], "chain_frame2");
+    // Band 7 (rows 79-89) in focus, away from the spots' streaks and ghosts.
+    const gltest::GoldenBox focus{260, 80, 310, 89}, blurred{200, 12, 260, 22};
+    ASSERT_EQ(Band(focus.y0), kFocusBand);
+    ASSERT_EQ(Band(focus.y1 - 1), kFocusBand);
+    const int offsets[3] = {0, 26, 26};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const auto red = [&](std::uint32_t x, std::uint32_t y) {
+            return static_cast<int>(frames[f][(std::size_t{width} * y + x) * 4]);
+        };
+        int worst = 0;
+        for (std::uint32_t y = focus.y0; y < focus.y1; ++y) {
+            for (std::uint32_t x = focus.x0; x < focus.x1; ++x) {
+                worst = std::max(worst, std::abs(red(x, y) - SceneGrey(x, y) - offsets[f]));
+            }
+        }
+        EXPECT_LE(worst, 2) << "frame " << f + 1 << ": the in-focus band is the input, brightened from frame 2";
+        const double input = Variance(blurred, [&](std::uint32_t x, std::uint32_t y) { return SceneGrey(x, y); });
+        const double output = Variance(blurred, red);
+        EXPECT_LE(output, input / 2) << "frame " << f + 1 << ": the blurred band keeps its checker";
     }
 }
 
