@@ -480,3 +480,70 @@ bool CStageObjectManager::GetWaterHeight(float x, float z, float* out) const {
     if (out != nullptr) *out = best;
     return true;
 }
+
+bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, const Vector4& boxMin, const Vector4& boxMax) {
+    Matrix44 m;
+    Matrix44Product(&m, &world, &viewProjection);
+    std::uint32_t outside = 0x3F;
+    for (int c = 0; c < 8; ++c) {
+        const float x = (c & 1) ? boxMax.x : boxMin.x, y = (c & 2) ? boxMax.y : boxMin.y, z = (c & 4) ? boxMax.z : boxMin.z;
+        const float px = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+        const float py = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+        const float pz = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+        const float pw = std::fabs(x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]);
+        std::uint32_t bits = 0;
+        if (pz < 0.0f) bits |= 1;
+        if (pz > pw) bits |= 2;
+        if (py < -pw) bits |= 4;
+        if (py > pw) bits |= 8;
+        if (px < -pw) bits |= 16;
+        if (px > pw) bits |= 32;
+        outside &= bits;
+    }
+    return outside != 0;
+}
+
+std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
+                                              SViewDraw* out, std::uint32_t capacity) {
+    if (view == 0) m_drawCount = 0;
+    std::uint32_t n = 0;
+    const auto squared = [&](const Vector4& p) {
+        const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    for (std::uint32_t g = 0; g < m_groupCount && m_drawCount < kMaxDraws; ++g) {
+        const SStageObjectGroup& group = m_groups[g];
+        if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
+            continue;
+        // Groups holding a class-9 object are never skipped here.
+        if ((group.flags & SStageObjectGroup::kFarClass) == 0) {
+            const std::int32_t cls = group.largestClass < 0 ? 0 : group.largestClass > 9 ? 9 : group.largestClass;
+            const float reach = m_distance[cls] + group.diagonal * 0.5f;
+            if (squared(group.centre) > reach * reach) continue;
+        }
+        for (std::uint32_t i = 0; i < group.objectCount; ++i) {
+            SStageObject& object = group.firstObject[i];
+            object.drawState[view & 1] = 1;
+            if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
+            const std::int32_t cls = object.DistanceClass();
+            const float d2 = squared(object.centre);
+            if (cls < 9) {
+                const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
+                if (d2 > reach * reach) continue;
+            }
+            if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
+                object.drawState[view & 1] = 2;
+                continue;
+            }
+            object.drawState[view & 1] = 0;
+            const bool water = (object.flags & SStageObject::kWater) != 0;
+            const std::int16_t model = object.modelIndices[water ? 3 : 0];
+            if (model < 0 || n >= capacity || m_drawCount >= kMaxDraws) continue;
+            const float distance = std::fmax(std::sqrt(d2) - object.extent * 0.5f, 0.0f);
+            out[n++] = SViewDraw{object.worldMatrix, model, static_cast<std::uint8_t>(water), static_cast<std::uint8_t>(distance >= m_distance[10]),
+                                 distance, static_cast<std::uint32_t>(object.index)};
+            ++m_drawCount;
+        }
+    }
+    return n;
+}

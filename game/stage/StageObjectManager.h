@@ -137,6 +137,25 @@ public:
     bool GetWaterHeight(float x, float z, float* out) const;
     std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
 
+    // One object the view draws: its world, its model (slot 3 for water objects), its
+    // distance from the eye less half its extent, and whether it lies past entry 10.
+    struct SViewDraw {
+        Matrix44 world;
+        std::int16_t model;
+        std::uint8_t water;
+        std::uint8_t far;
+        float distance;
+        std::uint32_t object;
+    };
+    static constexpr std::uint32_t kMaxDraws = 2048;
+    static constexpr std::uint32_t kRegularCapacity = 1536;
+    // The view's groups by distance and view volume, then their objects by distance
+    // class and clip space, into `out` (at most `capacity`, and kMaxDraws across both
+    // views of a frame: view 0 starts the count). The count written.
+    std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
+                             std::uint32_t capacity);
+    std::uint32_t GetDrawCount() const { return m_drawCount; }
+
 private:
     bool Build(std::int32_t stageId);
     void BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
@@ -157,6 +176,11 @@ private:
     std::uint32_t m_objectCount = 0;
     float m_distance[kDistances] = {};
     float m_streamTimer = -1.0f;
+    std::uint32_t m_drawCount = 0;
 };
+
+// Whether all eight corners of the box through viewProjection x world lie beyond one
+// clip plane.
+bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, const Vector4& boxMin, const Vector4& boxMax);
 
 inline CStageObjectManager* GetStageObjectManager() { return CStageObjectManager::Get(); }

@@ -17,6 +17,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
+#include "game/stage/StageObjectDraw.h"
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageTexturePool.h"
@@ -142,6 +143,7 @@ void CreateStageSystem() {
 
 void DestroyStageSystem() {
     // Marker list: not built yet.
+    ReleaseStageObjectDraws();
     CStageObjectManager::Destroy();
     CStageResourceManager::Destroy();
     // The sky, sea, grass and wind go with the environment, before the common shader set
@@ -256,9 +258,16 @@ static void NoteStreamedBodies(const CStageObjectManager* objects) {
 }
 
 static void LogStreamedBodies(const CStageObjectManager* objects) {
+    ClearStageObjectFrames();
+    const SStageObjectDrawTotals totals = GetStageObjectDrawTotals();
     if (objects->IsLoaded())
-        LogPrintf(GetLog(), "Stage : objects unloaded: at most %u collision bodies streamed, %u held\n",
-                  g_mostObjectBodies, objects->CountBodies());
+        LogPrintf(GetLog(),
+                  "Stage : objects unloaded: at most %u collision bodies streamed, %u held; %llu views chose %llu "
+                  "objects, %llu entries drawn in %llu views\n",
+                  g_mostObjectBodies, objects->CountBodies(), static_cast<unsigned long long>(totals.recordedViews),
+                  static_cast<unsigned long long>(totals.chosenObjects), static_cast<unsigned long long>(totals.drawnEntries),
+                  static_cast<unsigned long long>(totals.drawnViews));
+    ResetStageObjectDrawTotals();
     g_mostObjectBodies = 0;
 }
 
@@ -317,6 +326,7 @@ void StepStage(float dt) {
             }
         }
         RecordStageEnvironmentFrame(buffer, shown);
+        RecordStageObjectFrame(buffer, shown, CStageEnvSystem::kViews);
     }
 }
 
@@ -402,7 +412,20 @@ void DrawStageSkyBackground(std::uint32_t view) {
 void DrawStageSkyClouds(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
 }
-void DrawStageObjectsMain(std::uint32_t /*view*/) {}
+void DrawStageObjectsMain(std::uint32_t view) {
+    fzgl::S_CAMERA camera;
+    if (!TakeDrawCamera(view, &camera)) return;
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
+    const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera);
+    static bool logged = false;
+    if (drawn > 0 && !logged) {
+        logged = true;
+        const CStageObjectManager* objects = GetStageObjectManager();
+        LogPrintf(GetLog(), "Stage : objects drawn in view %u: %u entries of %u placed objects\n", view, drawn,
+                  objects != nullptr ? objects->GetObjectCount() : 0u);
+    }
+}
 void DrawStageObjectsWater(std::uint32_t /*view*/) {}
 void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
 void DrawStageOcean(std::uint32_t view) {

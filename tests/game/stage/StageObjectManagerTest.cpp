@@ -4,6 +4,7 @@
 // containers refused, collision bodies streamed in the battle collision world by the
 // eye's distance once a second, and the water height.
 #include "game/battle/BattleCollisionWorld.h"
+#include "engine/model/Camera.h"
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
@@ -248,6 +249,37 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
         }
         EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
     }
+}
+
+TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3), Box(-1, 9)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
+    // Ahead of the eye (looking along -z): near, past class 3's 8,000, a class-9 one far
+    // off, and one behind the eye.
+    file.placements = {At(0, 0.0f, -3000.0f), At(0, 0.0f, -12000.0f), At(1, 0.0f, -100000.0f), At(0, 0.0f, 3000.0f)};
+    ASSERT_TRUE(Load(file));
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+    ASSERT_EQ(n, 2u) << "the near one and the class-9 landmark";
+    EXPECT_EQ(draws[0].object, 0u);
+    EXPECT_NEAR(draws[0].distance, std::sqrt(3000.0f * 3000.0f + 75.0f * 75.0f) - 100.0f, 0.01f) << "the eye's distance less half the extent";
+    EXPECT_EQ(draws[0].far, 0u);
+    EXPECT_EQ(draws[1].object, 2u);
+    EXPECT_EQ(draws[1].far, 1u) << "past distance entry 10";
+    EXPECT_EQ(Manager().GetObject(1)->drawState[0], 1) << "too far";
+    EXPECT_EQ(Manager().GetObject(3)->drawState[0], 2) << "outside the view";
+
+    // The 2,048 draws a frame are shared by both views: view 1 continues view 0's count.
+    file.placements.assign(1500, At(0, 0.0f, -3000.0f));
+    ASSERT_TRUE(Load(file));
+    draws.resize(2048);
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u);
+    EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536), 548u);
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
 }
 
 } // namespace
