@@ -4,6 +4,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelRecords.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -18,6 +19,7 @@
 #include "game/stage/StageShaderSlots.h"
 
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -66,6 +68,24 @@ SDrawSide* DrawSide() {
         ok &= c.Init(&g_draw->heap, 1024, 4 * kCapacity, kCapacity, 8000.0f);
     g_draw->ready = ok;
     return ok ? g_draw.get() : nullptr;
+}
+
+// The model's own colour (its "vColor" parameter), white without one: the coordinator
+// hands the object's colour to the shader as the material colour.
+Vector4 ModelColour(const fzgl::CModelData* model) {
+    for (std::uint32_t s = 0; s < model->m_paramSetCount; ++s) {
+        const fzgl::S_MODEL_PARAM_SET& set = model->m_paramSets[s];
+        for (std::uint32_t p = 0; p < set.count; ++p) {
+            const fzgl::S_MODEL_SHADER_PARAM& param = set.params[p];
+            if (param.name == nullptr || param.value == nullptr || param.valueSize < 16 ||
+                std::strcmp(param.name, "vColor") != 0)
+                continue;
+            float c[4];
+            std::memcpy(c, param.value, sizeof c);
+            return Vector4{c[0], c[1], c[2], 1.0f};
+        }
+    }
+    return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
 }
 
 // The sun and the ambient colour the actors are lit with.
@@ -131,7 +151,8 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
                 for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
             CStageModelObject& object = side->objects[used];
             object.Bind(entry->model, nullptr, nullptr);
-            if (!object.SetupStatic(0, &joints, draw.world) || !coordinator.AddByDistance(&object, draw.distance, draw.far != 0)) {
+            object.colour = ModelColour(entry->model);
+            if (!object.SetupStatic(0, &joints, draw.world) || !coordinator.AddWithKind(&object, draw.distance, false)) {
                 object.ReleaseResources();
                 continue;
             }

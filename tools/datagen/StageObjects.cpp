@@ -67,36 +67,33 @@ private:
 };
 
 void Stage0Objects(CLayout& layout) {
-    // Where the story battles' units meet: the leader near (30000, 31600), the field
-    // camera behind it looking along -z.
-    const float cx = 30000.0f, cz = 31000.0f;
+    // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
+    // along +x, and so does the field camera behind it; the objects stand ahead of them.
+    const float cx = 31200.0f, cz = 31600.0f;
     // Two ground slabs, sunk to their top so they follow the slope.
     const std::uint16_t slab = layout.Type({BoxObject(kGround, 300, 20, 300, -1)});
-    layout.Place(slab, cx - 900.0f, cz - 300.0f, 0.0f, -30.0f);
-    layout.Place(slab, cx + 900.0f, cz - 500.0f, 0.3f, -30.0f);
-    // A bridge over the valley: a deck the height rays stand on, on two walls.
+    layout.Place(slab, cx + 200.0f, cz - 1300.0f, 0.0f, -30.0f);
+    layout.Place(slab, cx + 600.0f, cz + 1400.0f, 0.3f, -30.0f);
+    // A bridge: a deck the height rays stand on, on two walls.
     StageObjectModel deck = BoxObject(kBridge, 80, 10, 400, kDeckShape);
-    deck.position = {0.0f, 220.0f, 0.0f};
+    deck.position = {0.0f, 120.0f, 0.0f};
     deck.deckMark = 1;
     deck.distanceClass = 6;
     StageObjectModel pierA = BoxObject(kWall, 250, 120, 20, kWallShape), pierB = pierA;
-    pierA.angles = {0.0f, 1.5707964f, 0.0f};
-    pierB.angles = {0.0f, 1.5707964f, 0.0f};
-    pierA.position = {-100.0f, -20.0f, -360.0f};
-    pierB.position = {-100.0f, -20.0f, 360.0f};
-    const std::uint16_t bridge = layout.Type({deck, pierA, pierB});
-    layout.Place(bridge, cx + 1500.0f, cz + 200.0f, 0.0f);
-    // A water group: a thin slab drawn through its water slot in the valley's low point.
+    pierA.angles = pierB.angles = {0.0f, 1.5707964f, 0.0f};
+    pierA.position = {-100.0f, -120.0f, -360.0f};
+    pierB.position = {-100.0f, -120.0f, 360.0f};
+    layout.Place(layout.Type({deck, pierA, pierB}), cx + 2600.0f, cz - 900.0f, 0.0f);
+    // A water group: a thin slab drawn through its water slot.
     StageObjectModel pool = BoxObject(kGround, 300, 2, 300, -1);
     pool.models[3] = kGround;
     pool.shadowClass = 0;
-    const std::uint16_t water = layout.Type({pool});
-    layout.Place(water, cx - 2200.0f, cz - 1500.0f, 0.0f, -2.0f).flags = 1;
-    // An instanced field of rocks in a loose ring ahead of the camera, each on the ground.
+    layout.Place(layout.Type({pool}), cx + 1800.0f, cz + 2200.0f, 0.0f, -2.0f).flags = 1;
+    // An instanced field of rocks in a loose ring beside the units' way, each on the ground.
     std::vector<StageObjectModel> rocks;
-    const float fx = cx - 400.0f, fz = cz - 700.0f;
+    const float fx = cx + 300.0f, fz = cz - 700.0f;
     for (int i = 0; i < 12; ++i) {
-        const float a = 0.5236f * static_cast<float>(i), r = 300.0f + 90.0f * static_cast<float>(i % 3);
+        const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
         StageObjectModel rock;
         rock.models[0] = kRock;
         rock.boxMin = {-40.0f, 0.0f, -40.0f};
@@ -109,27 +106,26 @@ void Stage0Objects(CLayout& layout) {
         rocks.push_back(rock);
     }
     layout.Place(layout.Type(rocks, -1, 1), fx, fz);
-    // A far landmark (class 9, never culled by distance): a tall hull on the plateau
-    // the camera looks towards.
+    // A far landmark (class 9, never culled by distance): a tall hull on the rise ahead.
     StageObjectModel hull = BoxObject(kHull, 150, 80, 500, -1);
     hull.distanceClass = 9;
-    StageObjectPlacement& landmark = layout.Place(layout.Type({hull}), 30500.0f, 24000.0f, 0.4f);
+    StageObjectPlacement& landmark = layout.Place(layout.Type({hull}), 42000.0f, 33500.0f, 0.4f);
     landmark.scale = {4.0f, 6.0f, 4.0f};
     // The gimmicks' objects: a double door (type 0), a lever with its throw, a breakable
     // wall (type 45) that scatters three pieces.
     StageObjectModel left = BoxObject(kDoor, 60, 110, 8, kDoorShape), right = left;
     left.position = {-60.0f, 0.0f, 0.0f};
     right.position = {60.0f, 0.0f, 0.0f};
-    layout.Place(layout.Type({left, right}, 0), cx + 700.0f, cz - 900.0f, 0.0f).gimmickId = 10;
+    layout.Place(layout.Type({left, right}, 0), cx + 1500.0f, cz + 900.0f, 1.5707964f).gimmickId = 10;
     StageObjectModel lever = BoxObject(kLever, 5, 40, 5, -1);
     lever.motions[0] = 0;
-    layout.Place(layout.Type({lever}), cx + 900.0f, cz - 900.0f).gimmickId = 11;
+    layout.Place(layout.Type({lever}), cx + 1500.0f, cz + 700.0f).gimmickId = 11;
     StageObjectModel broken = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
     broken.firstDebris = kDebris;
     broken.debrisCount = 3;
     broken.debrisLifetime = 2;
     broken.materialKind = 1;
-    layout.Place(layout.Type({broken}, 45), cx - 1300.0f, cz - 900.0f, 0.2f).gimmickId = 12;
+    layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
 }
 
 void Stage52Objects(CLayout& layout) {
