@@ -8,6 +8,7 @@
 #include "game/stage/GimmickManager.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
 #include "game/stage/StageResourceManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/main/SystemHeapScope.h"
@@ -227,6 +228,13 @@ TEST_F(StageObjects, TheWaterHeightIsTheHighestWaterTopAtOrAboveZero) {
     EXPECT_TRUE(Manager().GetWaterHeight(1000.0f, 0.0f, &h));
     EXPECT_FLOAT_EQ(h, 0.0f);
     EXPECT_FALSE(Manager().GetWaterHeight(2000.0f, 0.0f, &h)) << "not a water group";
+    // The stage's water query answers through the environment's water flag.
+    h = -1.0f;
+    EXPECT_TRUE(GetWaterSurfaceHeight(Vector4{1000.0f, 0.0f, 0.0f, 1.0f}, &h));
+    EXPECT_FLOAT_EQ(h, 0.0f);
+    file.placements = {At(0, 1000.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    EXPECT_FALSE(GetWaterSurfaceHeight(Vector4{1000.0f, 0.0f, 0.0f, 1.0f}, &h)) << "no water group: no water";
 }
 
 TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
@@ -245,7 +253,7 @@ TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
             EXPECT_LT(object.modelIndices[0], static_cast<std::int16_t>(datagen::StageGroupModels(stage).size()));
             EXPECT_GE(object.worldBoxMax.y, 600.0f) << "nothing buried";
             if (object.definition[493] != 1) EXPECT_LE(object.worldBoxMin.y, 600.0f) << "nothing floating";
-            else EXPECT_NEAR(object.worldBoxMax.y, 840.0f, 0.01f) << "the deck over its piers";
+            else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
         }
         EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
     }
