@@ -33,6 +33,7 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "source/system/LogFile.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -245,6 +246,8 @@ namespace {
 
 // The most bodies the objects held at once in this stage, for its closing log line.
 std::uint32_t g_mostObjectBodies = 0;
+// Whether this stage's first drawn objects were logged (set on the drawing thread).
+std::atomic<bool> g_objectsDrawLogged{false};
 
 }
 
@@ -269,6 +272,7 @@ static void LogStreamedBodies(const CStageObjectManager* objects) {
                   static_cast<unsigned long long>(totals.drawnViews));
     ResetStageObjectDrawTotals();
     g_mostObjectBodies = 0;
+    g_objectsDrawLogged = false;
 }
 
 bool StartStageGimmicks() {
@@ -418,9 +422,7 @@ void DrawStageObjectsMain(std::uint32_t view) {
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
     const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera);
-    static bool logged = false;
-    if (drawn > 0 && !logged) {
-        logged = true;
+    if (drawn > 0 && !g_objectsDrawLogged.exchange(true)) {
         const CStageObjectManager* objects = GetStageObjectManager();
         LogPrintf(GetLog(), "Stage : objects drawn in view %u: %u entries of %u placed objects\n", view, drawn,
                   objects != nullptr ? objects->GetObjectCount() : 0u);
