@@ -2,6 +2,7 @@
 
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
+#include "engine/math/MathVector.h"
 #include "engine/physics/ShapeSetResource.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/main/DataArchive.h"
@@ -43,9 +44,9 @@ void ReadAngles(const std::uint8_t* p, float* angles) {
 }
 
 Vector4 TransformPoint(const Matrix44& m, const Vector4& p) {
-    return Vector4{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                   p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                   p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2], 1.0f};
+    Vector4 out;
+    Vector3TransformPoint(&out, &m, &p);
+    return out;
 }
 
 // The rotation of a matrix without scale, as a quaternion.
@@ -211,6 +212,10 @@ bool CStageObjectManager::LoadContainer(const std::uint8_t* bytes, std::uint64_t
 
 void CStageObjectManager::Unload() {
     RemoveAllBodies();
+    // The pieces still flying leave the collision world with the stage's objects.
+    for (std::uint32_t r = 0; r < CStageDebrisPool::kRecords; ++r)
+        m_debris.Remove(m_debris.GetRecord(r).id);
+    m_debris.ResetAll();
     if (CGimmickManager* gimmicks = GetGimmickManager(); gimmicks != nullptr && m_groups != nullptr) gimmicks->Clear();
     m_groups = nullptr;
     m_objects = nullptr;
@@ -388,7 +393,9 @@ void CStageObjectManager::StreamFromViews() {
 }
 
 void CStageObjectManager::Update(float dt) {
-    if (std::isfinite(dt)) m_streamTimer -= dt;
+    if (!std::isfinite(dt)) return;
+    m_debris.Update(dt);
+    m_streamTimer -= dt;
 }
 
 void CStageObjectManager::StreamPass(const Vector4* eyes, std::uint32_t eyeCount) {

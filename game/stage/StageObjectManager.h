@@ -7,6 +7,7 @@
 // grows per frame.
 #include "engine/math/MathTypes.h"
 #include "game/stage/GimmickData.h"
+#include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageObjectData.h"
 
 #include <cstdint>
@@ -133,6 +134,7 @@ public:
     const CStageObjectData& GetObjectData() const { return m_data; }
     const CGimmickData& GetGimmickData() const { return m_gimmickData; }
     CStageObjectHitQueue& GetHitQueue() { return m_hits; }
+    CStageDebrisPool& GetDebrisPool() { return m_debris; }
     // The highest water object's top over (x, z); false for none or one below 0.
     bool GetWaterHeight(float x, float z, float* out) const;
     std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
@@ -168,6 +170,7 @@ private:
     CStageObjectData m_data;
     CGimmickData m_gimmickData;
     CStageObjectHitQueue m_hits;
+    CStageDebrisPool m_debris;
     std::unique_ptr<std::uint8_t[]> m_arena;
     std::uint64_t m_arenaUsed = 0;
     SStageObjectGroup* m_groups = nullptr;
