@@ -127,7 +127,7 @@ public:
     // Flags.
     static constexpr std::uint32_t kTimePending = 0x1, kWeatherPending = 0x2, kLocationPending = 0x4,
                                    kSpecialAreaPending = 0x8, kHasGrass = 0x80, kHasFarObjects = 0x400,
-                                   kDamageZonePending = 0x1000, kSkyPending = 0x2000;
+                                   kWaterGroups = 0x800, kDamageZonePending = 0x1000, kSkyPending = 0x2000;
     enum EChange : std::int32_t { kNoChange, kTimeChange, kWeatherChange, kLocationChange, kSpecialAreaChange,
                                   kDamageZoneChange, kSkyChange };
 
@@ -199,6 +199,8 @@ public:
     }
     const SEnvParamSet& GetEmptySet() const { return m_table.empty; }
     std::uint32_t GetFlags() const { return m_flags; }
+    // Set by the stage object load when a group is water: the water query answers only then.
+    void SetWaterGroups(bool on) { m_flags = on ? m_flags | kWaterGroups : m_flags & ~kWaterGroups; }
     std::int32_t GetWeather() const { return m_weather; }
     std::int32_t GetWeatherMode() const { return m_weatherMode; }
     float GetWeatherTimer() const { return m_weatherTimer; }

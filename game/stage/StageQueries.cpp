@@ -1,3 +1,5 @@
+#include "game/stage/StageObjectManager.h"
+#include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageQueries.h"
 
 #include "game/action/actions/ActionTimeState.h"
@@ -209,10 +211,16 @@ float GetCeilingHeight(const Vector4& position) {
     return id >= 0 && hit.y < c && normal.y < 0.0f ? hit.y : c;
 }
 
-bool GetWaterSurfaceHeight(const Vector4& /*position*/, float* /*heightOut*/) {
-    // The water flag is set by the stage object load when a group is water; no object
-    // is loaded yet, so no stage has water.
-    return false;
+bool GetWaterSurfaceHeight(const Vector4& position, float* heightOut) {
+    // Only while the object load found a water group.
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    const CStageObjectManager* objects = GetStageObjectManager();
+    float h = 0.0f;
+    if (env == nullptr || (env->GetFlags() & CStageEnvSystem::kWaterGroups) == 0 || objects == nullptr ||
+        !objects->GetWaterHeight(position.x, position.z, &h))
+        return false;
+    if (heightOut != nullptr) *heightOut = h < 0.0f ? 0.0f : h > kQueryTop ? kQueryTop : h;
+    return true;
 }
 
 bool CheckDeployPoint(const Vector4& position, std::int32_t* onTerrainOut, float* heightOut) {

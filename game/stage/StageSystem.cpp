@@ -17,6 +17,8 @@
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
 #include "game/stage/StageJobQueue.h"
+#include "game/stage/StageObjectDraw.h"
+#include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageTexturePool.h"
 #include "game/stage/StageManager.h"
@@ -31,10 +33,14 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "source/system/LogFile.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
 #include <vector>
+
+static void NoteStreamedBodies(const CStageObjectManager* objects);
+static void LogStreamedBodies(const CStageObjectManager* objects);
 
 namespace {
 
@@ -132,11 +138,14 @@ void CreateStageSystem() {
     CStageResourceManager::Create();
     if (CStageResourceManager* resources = GetStageResourceManager(); resources != nullptr && !resources->Initialize())
         LogPrintf(GetLog(), "Stage : the stage resource manager could not be set up\n");
-    // 6.-7. The object manager and the marker list come with their own work.
+    // 6. The object manager (its arena); 7. the marker list comes with its own work.
+    if (!CStageObjectManager::Create()) LogPrintf(GetLog(), "Stage : the stage object manager could not be made\n");
 }
 
 void DestroyStageSystem() {
-    // Marker list, object manager: not built yet.
+    // Marker list: not built yet.
+    ReleaseStageObjectDraws();
+    CStageObjectManager::Destroy();
     CStageResourceManager::Destroy();
     // The sky, sea, grass and wind go with the environment, before the common shader set
     // whose sea shader the ocean draws with.
@@ -177,9 +186,11 @@ bool LoadStage(std::int32_t stageId) {
     CStageResourceManager* resources = GetStageResourceManager();
     if (failed == nullptr && resources != nullptr && !resources->Load(static_cast<std::uint32_t>(stageId)))
         failed = "stage models";
-    // 6. The object manager comes with its own work; 7. the texture pool is given to its
-    // model slots (none until it exists); 8. markers come with their own work; 9. the
-    // preset row is taken at the stage's start.
+    // 6. The object manager: the stage's placed groups and their objects; 7. the texture
+    // pool is given to its model slots (none until they exist); 8. markers come with
+    // their own work; 9. the preset row is taken at the stage's start.
+    CStageObjectManager* objects = GetStageObjectManager();
+    if (failed == nullptr && objects != nullptr && !objects->Load(stageId)) failed = "stage objects";
     bool poolLoaded = false;
     if (failed == nullptr && resources != nullptr)
         poolLoaded = resources->LoadTexturePool(static_cast<std::uint32_t>(stageId), nullptr, 0);
@@ -195,6 +206,12 @@ bool LoadStage(std::int32_t stageId) {
         LogPrintf(GetLog(), "Stage : stage %d models: %u in group 0, %u in all groups, %u collision records, %u motions\n",
                   stageId, resources->GetGroupModelCount(0), resources->GetUsedModelEntries(),
                   resources->GetCollisionCount(), resources->CountMotions());
+    if (objects != nullptr)
+        LogPrintf(GetLog(), "Stage : stage %d objects: %u groups, %u objects, %u gimmicks, %llu of %llu arena bytes\n",
+                  stageId, objects->GetGroupCount(), objects->GetObjectCount(),
+                  GetGimmickManager() != nullptr ? GetGimmickManager()->GetCount() : 0u,
+                  static_cast<unsigned long long>(objects->GetArenaUsed()),
+                  static_cast<unsigned long long>(CStageObjectManager::kArenaBytes));
     if (const CStageTexturePool* pool = resources != nullptr ? resources->GetTexturePool() : nullptr)
         LogPrintf(GetLog(), "Stage : stage %d texture pool: %s, %u of %u slots made, %u used\n", stageId,
                   poolLoaded ? "read" : "not read", pool->CountCreatedSlots(), CStageTexturePool::kSlots,
@@ -207,6 +224,10 @@ bool LoadStage(std::int32_t stageId) {
 }
 
 void UnloadStage() {
+    if (CStageObjectManager* objects = GetStageObjectManager()) {
+        LogStreamedBodies(objects);
+        objects->Unload();
+    }
     if (CStageResourceManager* resources = GetStageResourceManager()) resources->Unload();
     if (CommonShaderSet* shaders = GetCommonShaderSet()) shaders->Unload();
     if (g_systemManager != nullptr) {
@@ -220,6 +241,39 @@ void UnloadStage() {
 }
 
 bool FinishStageObjectLoad() { return true; }
+
+namespace {
+
+// The most bodies the objects held at once in this stage, for its closing log line.
+std::uint32_t g_mostObjectBodies = 0;
+// Whether this stage's first drawn objects were logged (set on the drawing thread).
+std::atomic<bool> g_objectsDrawLogged{false};
+
+}
+
+static void NoteStreamedBodies(const CStageObjectManager* objects) {
+    const std::uint32_t bodies = objects->CountBodies();
+    if (bodies > g_mostObjectBodies) {
+        if (g_mostObjectBodies == 0)
+            LogPrintf(GetLog(), "Stage : objects streamed: %u collision bodies near the eye\n", bodies);
+        g_mostObjectBodies = bodies;
+    }
+}
+
+static void LogStreamedBodies(const CStageObjectManager* objects) {
+    ClearStageObjectFrames();
+    const SStageObjectDrawTotals totals = GetStageObjectDrawTotals();
+    if (objects->IsLoaded())
+        LogPrintf(GetLog(),
+                  "Stage : objects unloaded: at most %u collision bodies streamed, %u held; %llu views chose %llu "
+                  "objects, %llu entries drawn in %llu views\n",
+                  g_mostObjectBodies, objects->CountBodies(), static_cast<unsigned long long>(totals.recordedViews),
+                  static_cast<unsigned long long>(totals.chosenObjects), static_cast<unsigned long long>(totals.drawnEntries),
+                  static_cast<unsigned long long>(totals.drawnViews));
+    ResetStageObjectDrawTotals();
+    g_mostObjectBodies = 0;
+    g_objectsDrawLogged = false;
+}
 
 bool StartStageGimmicks() {
     // The object manager's stream pass comes with it. The first 64 gimmicks (the length
@@ -239,6 +293,7 @@ void StartStagePlay() {}
 void StopStagePlay() {}
 void StartStage() {
     StartStageEnvironmentDraws();
+    if (CStageObjectManager* objects = GetStageObjectManager()) objects->Start();
     if (CStageResourceManager* resources = GetStageResourceManager()) resources->BindGroupModelShaders();
     // The battle's preset index arrives with the battle environment's preset; until then
     // every battle starts on preset 0's row of the area header.
@@ -249,6 +304,12 @@ void StartStage() {
 
 void StepStage(float dt) {
     CStageJobQueue::Update();
+    // The objects' clocks and stream timer; the pass runs once the timer is out.
+    if (CStageObjectManager* objects = GetStageObjectManager()) {
+        objects->Update(dt);
+        objects->StreamFromViews();
+        NoteStreamedBodies(objects);
+    }
     if (g_systemManager != nullptr) g_systemManager->UpdateGimmicks();
     // The step composes both views' environment and hands it to the light manager on
     // the same thread that steps the lights.
@@ -269,6 +330,7 @@ void StepStage(float dt) {
             }
         }
         RecordStageEnvironmentFrame(buffer, shown);
+        RecordStageObjectFrame(buffer, shown, CStageEnvSystem::kViews);
     }
 }
 
@@ -354,7 +416,18 @@ void DrawStageSkyBackground(std::uint32_t view) {
 void DrawStageSkyClouds(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
 }
-void DrawStageObjectsMain(std::uint32_t /*view*/) {}
+void DrawStageObjectsMain(std::uint32_t view) {
+    fzgl::S_CAMERA camera;
+    if (!TakeDrawCamera(view, &camera)) return;
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
+    const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera);
+    if (drawn > 0 && !g_objectsDrawLogged.exchange(true)) {
+        const CStageObjectManager* objects = GetStageObjectManager();
+        LogPrintf(GetLog(), "Stage : objects drawn in view %u: %u entries of %u placed objects\n", view, drawn,
+                  objects != nullptr ? objects->GetObjectCount() : 0u);
+    }
+}
 void DrawStageObjectsWater(std::uint32_t /*view*/) {}
 void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
 void DrawStageOcean(std::uint32_t view) {

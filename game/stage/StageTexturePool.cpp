@@ -24,7 +24,7 @@ namespace {
 constexpr std::int32_t kPoolPackageBase = 566;
 constexpr float kEqualDiagonals = 1.1920929e-5f;
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
+std::uint32_t PoolWordU32(const std::uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
@@ -103,7 +103,7 @@ bool CStageTexturePool::UploadImage(StageTextureSlot& slot, const std::uint8_t* 
     TexturePackView view(file, fileSize);
     const std::uint8_t* entry0 = view.GetEntry(0);
     if (entry0 == nullptr || index >= view.GetTextureCount()) return false;
-    const std::uint32_t h = ReadU32(entry0);
+    const std::uint32_t h = PoolWordU32(entry0);
     const std::uint32_t width = 1u << ((h >> 16) & 15u), height = 1u << ((h >> 20) & 15u);
     if (width != height) return false;
     const auto edge = static_cast<std::uint32_t>(static_cast<float>(width) / std::pow(2.0f, static_cast<float>(skip)));
@@ -113,7 +113,7 @@ bool CStageTexturePool::UploadImage(StageTextureSlot& slot, const std::uint8_t* 
     const std::uint8_t* entry = view.GetEntry(index);
     const std::uint8_t* pixels = view.GetEntryPixels(index);
     if (entry == nullptr || pixels == nullptr || slot.texture == nullptr) return false;
-    const fzgl::S_G1T_SHAPE shape = fzgl::G1tShapeOf(ReadU32(entry));
+    const fzgl::S_G1T_SHAPE shape = fzgl::G1tShapeOf(PoolWordU32(entry));
     if (shape.kind != 0 || shape.code != kFormat || shape.log2Width != shape.log2Height ||
         (1u << shape.log2Width) != width || skip >= shape.mips)
         return false;
@@ -142,7 +142,7 @@ fzgl::CDX11TexContext* CStageTexturePool::LoadSlotImage(const std::uint8_t* file
     TexturePackView view(file, fileSize);
     const std::uint8_t* entry = view.GetEntry(0);
     if (entry == nullptr) return nullptr;
-    const std::uint32_t h = ReadU32(entry);
+    const std::uint32_t h = PoolWordU32(entry);
     std::uint32_t size = 1u << ((h >> 16) & 15u);
     const std::uint32_t levels = (h >> 4) & 15u;
     std::uint32_t skip = 0;

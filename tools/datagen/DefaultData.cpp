@@ -26,6 +26,7 @@
 #include "tools/datagen/StageEnvironmentData.h"
 #include "tools/datagen/StageMapFiles.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageAreas.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -67,7 +68,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) && WriteOverlayTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteDeferredRendererFiles(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) &&
-           WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
+           WriteTestBattle(sourceFolder, sink) && WriteStageAreas(sourceFolder, sink) && WriteStageTerrains(sourceFolder, sink) && WriteStageModels(sink) && WriteStageObjects(sourceFolder, sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
            WriteMenuSheets(sourceFolder, sink) && WriteScenarioPictures(sink) && WriteBehaviourFiles(sourceFolder, sink) &&

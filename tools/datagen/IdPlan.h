@@ -29,7 +29,7 @@ enum class Writer : std::uint8_t {
     TestBattle,       // 4644, 4844, 5144, 4994: scenario file 0, stage 0, its area groups and gimmick packs;
                       // 4645-4647 and 4697: the story scenarios' files 1-3 and 53
     StageAreas,       // 206, 258: the area packages of stage 0 (the story battles' field) and 52 (the camp); 172 the other environment
-    StageModels,      // 326 + s, 386 + s, 566 + s for stages 0 and 52: the stage model packages, collision files and texture pools
+    StageModels,      // 266 + s, 326 + s, 386 + s, 566 + s for stages 0 and 52: the stage object containers, model packages, collision files and texture pools
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
@@ -101,6 +101,8 @@ inline constexpr IdRange kIdPlan[] = {
     {446, 446, Writer::StageTerrains},
     {498, 498, Writer::StageTerrains},
     {4994, 4994, Writer::TestBattle},
+    {266, 266, Writer::StageModels},
+    {318, 318, Writer::StageModels},
     {326, 326, Writer::StageModels},
     {378, 378, Writer::StageModels},
     {386, 386, Writer::StageModels},

@@ -295,11 +295,13 @@ fixtures::Bytes BuildStageTexturePool(std::uint32_t stageId) {
 
 fixtures::Bytes BuildStageCollisionFile(std::uint32_t stageId) {
     std::vector<fixtures::Bytes> objects;
+    // In the battle's units, the size of the models they stand for: the tent, the fence and
+    // the cauldron; the wall, the bridge's deck, the door, the breakable wall and a piece.
     if (stageId == 52) {
-        objects = {BoxShapeSet(1.5f, 2.2f, 1.5f), BoxShapeSet(2.0f, 0.45f, 0.06f), BoxShapeSet(0.4f, 0.35f, 0.4f)};
+        objects = {BoxShapeSet(150, 220, 150), BoxShapeSet(200, 45, 6), BoxShapeSet(40, 35, 40)};
     } else {
-        objects = {BoxShapeSet(2.5f, 1.2f, 0.2f), BoxShapeSet(0.8f, 0.1f, 4.0f), BoxShapeSet(0.6f, 1.1f, 0.08f),
-                   BoxShapeSet(1.5f, 1.0f, 0.25f), BoxShapeSet(0.4f, 0.25f, 0.4f)};
+        objects = {BoxShapeSet(250, 120, 20), BoxShapeSet(80, 10, 400), BoxShapeSet(60, 110, 8),
+                   BoxShapeSet(150, 100, 25), BoxShapeSet(25, 20, 25)};
     }
     return CountedRecords(objects);
 }

@@ -20,6 +20,8 @@
 #include "engine/core/Resource.h"
 #include "engine/physics/CollisionContext.h"
 #include "tools/datagen/StageModels.h"
+#include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/graphics/ContextParams.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -95,6 +97,12 @@ protected:
         // Stage 2's collision file and model package (the camp's, made for stage 2).
         archive.SetRaw(388, datagen::BuildStageCollisionFile(52));
         archive.SetRaw(328, datagen::BuildStageModelPackage(52));
+        // Stage 2's object container: the camp's layout on a flat ground.
+        datagen::StageTerrainHeights flat;
+        flat.side = 1;
+        flat.cell = 64000.0f;
+        flat.heights.assign(4, 0.0f);
+        archive.SetRaw(268, fixtures::WriteStageObjectContainer(datagen::StageObjectLayout(52, flat), datagen::StageGimmickData(52)));
         m_device = std::make_unique<StageNullDevice>();
         ASSERT_NE(m_device->gfx, nullptr);
         m_context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
@@ -122,7 +130,7 @@ TEST_F(StageSystemTest, CreateLoadAnswerUnloadAndDestroyInOrder) {
     ASSERT_TRUE(LoadStage(2));
     // The area package, the common shaders, the terrain package, the collision file and
     // the model package, then the other environment at the load's end.
-    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 172}));
+    EXPECT_EQ(g_reads, std::vector<std::int32_t>({208, 203, 448, 388, 328, 268, 172}));
     ASSERT_NE(GetStageResourceManager(), nullptr);
     EXPECT_EQ(GetStageResourceManager()->GetCollisionCount(), 3u);
     EXPECT_EQ(GetStageResourceManager()->GetGroupModelCount(0), datagen::StageGroupModels(52).size());

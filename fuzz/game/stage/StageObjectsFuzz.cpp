@@ -1,0 +1,75 @@
+// Input: a stage's object container (the object file and the gimmick data file). The
+// manager builds its groups and objects from it, streams with eyes the input's words
+// place, answers the water query and walks every record; the two files are also read
+// on their own from the same bytes, and the tracks the gimmick data holds are sampled.
+#include "fuzz/FuzzTarget.h"
+#include "game/stage/GimmickData.h"
+#include "game/stage/StageObjectData.h"
+#include "game/stage/StageObjectManager.h"
+#include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+volatile float g_objectsFuzzSink;
+
+float Word(const std::uint8_t* data, std::size_t size, std::uint32_t i) {
+    float w = 0.0f;
+    if (size >= 4) std::memcpy(&w, data + (i * 4 * 7919) % (size - 3), 4);
+    return w;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool made = CStageObjectManager::Create();
+    if (!made) std::abort();
+    CStageObjectManager& manager = *GetStageObjectManager();
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (manager.LoadContainer(bytes.data(), bytes.size(), static_cast<std::int32_t>(size % 160))) {
+        const Vector4 eyes[2] = {{Word(data, size, 1), Word(data, size, 2), Word(data, size, 3), 1.0f},
+                                 {Word(data, size, 4), 0.0f, Word(data, size, 5), 1.0f}};
+        manager.Start();
+        manager.Update(Word(data, size, 6));
+        manager.StreamPass(eyes, 2);
+        float h = 0.0f;
+        (void)manager.GetWaterHeight(Word(data, size, 7), Word(data, size, 8), &h);
+        float sum = h;
+        for (std::uint32_t g = 0; g < manager.GetGroupCount(); ++g) {
+            const SStageObjectGroup& group = *manager.GetGroup(g);
+            for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i)
+                sum += group.firstObject[i].centre.x + static_cast<float>(group.firstObject[i].definition[482]);
+        }
+        g_objectsFuzzSink = sum;
+        manager.Unload();
+    }
+    CStageObjectData objects;
+    (void)objects.Load(bytes.data(), bytes.size());
+    for (std::uint32_t i = 0; i < objects.GetModelCount(); ++i) g_objectsFuzzSink = objects.GetModelSummary(i)[5];
+    CGimmickData gimmicks;
+    (void)gimmicks.Load(bytes.data(), bytes.size());
+    Vector4 p{}, r{};
+    bool loop = false;
+    for (std::uint32_t id = 0; id < 4; ++id) {
+        (void)gimmicks.SampleTrack(1 + id % 2, id, Word(data, size, 9 + id), &p, &r, &loop);
+        g_objectsFuzzSink = gimmicks.GetFloat(id) + p.x + r.y;
+    }
+    return 0;
+}
+
+void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
+    datagen::StageTerrainHeights flat;
+    flat.side = 1;
+    flat.cell = 64000.0f;
+    flat.heights.assign(4, 0.0f);
+    for (std::uint32_t stage : {0u, 52u}) {
+        const fixtures::StageObjectFile file = datagen::StageObjectLayout(stage, flat);
+        seeds.push_back(fixtures::WriteStageObjectContainer(file, datagen::StageGimmickData(stage)));
+        seeds.push_back(fixtures::WriteStageObjectFile(file));
+        seeds.push_back(fixtures::WriteGimmickDataFile(datagen::StageGimmickData(stage)));
+    }
+}

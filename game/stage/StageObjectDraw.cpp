@@ -1,0 +1,206 @@
+#include "game/stage/StageObjectDraw.h"
+
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/Camera.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelRecords.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/Shader.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "game/render/LightManager.h"
+#include "game/stage/CommonShaderSet.h"
+#include "game/stage/StageCoordinators.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageEnvironmentDraw.h"
+#include "game/stage/StageObjectManager.h"
+#include "game/stage/StageResourceManager.h"
+#include "game/stage/StageShaderSlots.h"
+
+#include <array>
+#include <cstring>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kViews = 2;
+constexpr std::uint32_t kCapacity = CStageObjectManager::kRegularCapacity;
+// The standard material shader of the common set every stage model draws with here.
+constexpr std::uint32_t kStandardSlot = 0;
+
+struct SViewFrame {
+    CStageObjectManager::SViewDraw draws[kCapacity];
+    std::uint32_t count = 0;
+};
+
+// Written by the step for its buffer, read by the draw of the same buffer only after the
+// render manager handed it over; the lock covers the copy's count and a clear.
+std::mutex g_frameLock;
+SViewFrame g_frames[kStageFrameBuffers][kViews];
+
+std::atomic<std::uint64_t> g_recordedViews{0}, g_chosenObjects{0}, g_drawnEntries{0}, g_drawnViews{0};
+
+// The drawing thread's own: the coordinators, the model objects they draw and the joint
+// memory the objects pose into, made at the first draw.
+struct SDrawSide {
+    std::vector<std::uint8_t> heapBlock = std::vector<std::uint8_t>(std::size_t{8} << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    CStageObjectCoordinator coordinators[kViews];
+    std::unique_ptr<CStageModelObject[]> objects = std::make_unique<CStageModelObject[]>(kCapacity);
+    alignas(16) std::uint8_t joints[kCapacity * 64 * 2];
+    std::array<fzgl::CShader*, SPrimSetScene::kShaderEntries> shaders{};
+    bool ready = false;
+};
+std::unique_ptr<SDrawSide> g_draw;
+
+SDrawSide* DrawSide() {
+    if (g_draw != nullptr) return g_draw->ready ? g_draw.get() : nullptr;
+    g_draw.reset(new (std::nothrow) SDrawSide);
+    if (g_draw == nullptr) return nullptr;
+    g_draw->heap.Initialize(g_draw->heapBlock.data(), g_draw->heapBlock.size(), 4, 4, 20);
+    bool ok = true;
+    for (CStageObjectCoordinator& c : g_draw->coordinators)
+        ok &= c.Init(&g_draw->heap, 1024, 4 * kCapacity, kCapacity, 8000.0f);
+    g_draw->ready = ok;
+    return ok ? g_draw.get() : nullptr;
+}
+
+// The model's own colour (its "vColor" parameter), white without one: the coordinator
+// hands the object's colour to the shader as the material colour.
+Vector4 ModelColour(const fzgl::CModelData* model) {
+    for (std::uint32_t s = 0; s < model->m_paramSetCount; ++s) {
+        const fzgl::S_MODEL_PARAM_SET& set = model->m_paramSets[s];
+        for (std::uint32_t p = 0; p < set.count; ++p) {
+            const fzgl::S_MODEL_SHADER_PARAM& param = set.params[p];
+            if (param.name == nullptr || param.value == nullptr || param.valueSize < 16 ||
+                std::strcmp(param.name, "vColor") != 0)
+                continue;
+            float c[4];
+            std::memcpy(c, param.value, sizeof c);
+            return Vector4{c[0], c[1], c[2], 1.0f};
+        }
+    }
+    return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+// The sun and the ambient colour the actors are lit with.
+void TakeLighting(fzgl::S_SCENE_VIEW_BLOCK& scene, fzgl::S_DIRECTIONAL_LIGHT& sun) {
+    scene.m_ambient = {0.2f, 0.2f, 0.24f, 1.0f};
+    sun = fzgl::S_DIRECTIONAL_LIGHT{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    const CLightManager* lights = GetStageEnvLightManager();
+    if (env != nullptr && lights != nullptr && env->GetTimeCtrl().currentId >= 0) {
+        const CDirectionalLightSet& set = lights->GetDirectionalLights();
+        if (const SDirectionalLight* light = set.GetRecord(0, set.GetDefaultLightIndex(0, 0))) {
+            const float k = light->intensity > 0.0f ? light->intensity : 1.0f;
+            sun = fzgl::S_DIRECTIONAL_LIGHT{light->direction, {light->colour.x * k, light->colour.y * k, light->colour.z * k, 1.0f}};
+            const Vector4& ambient = lights->GetEnvironmentColour(0);
+            scene.m_ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
+        }
+    }
+    scene.m_lightCounts[0] = 1;
+    scene.m_lights[0] = &sun;
+}
+
+} // namespace
+
+void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views) {
+    CStageObjectManager* manager = GetStageObjectManager();
+    if (buffer >= kStageFrameBuffers) return;
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        SViewFrame& frame = g_frames[buffer][v];
+        frame.count = 0;
+        if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
+        frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity);
+        g_recordedViews.fetch_add(1, std::memory_order_relaxed);
+        g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
+    }
+}
+
+std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera) {
+    if (view >= kViews || buffer >= kStageFrameBuffers) return 0;
+    CStageResourceManager* resources = GetStageResourceManager();
+    const CommonShaderSet* common = GetCommonShaderSet();
+    const StageShaderSlot* slot = common != nullptr ? common->GetSlot(kStandardSlot) : nullptr;
+    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::GetInstance();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (resources == nullptr || slot == nullptr || slot->shader == nullptr || state == nullptr || device == nullptr)
+        return 0;
+    SDrawSide* side = DrawSide();
+    if (side == nullptr) return 0;
+    side->shaders.fill(slot->shader);
+    CStageObjectCoordinator& coordinator = side->coordinators[view];
+    SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
+    if (!coordinator.BeginFrame()) return 0;
+    std::uint32_t used = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_frameLock);
+        const SViewFrame& frame = g_frames[buffer][view];
+        for (std::uint32_t i = 0; i < frame.count; ++i) {
+            const CStageObjectManager::SViewDraw& draw = frame.draws[i];
+            const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
+            if (entry == nullptr || entry->model == nullptr || !coordinator.TryReserve()) continue;
+            // Every mesh names the standard shader's entry of the table.
+            if (const fzgl::S_MODEL_MESH_GROUP* group = entry->model->SkeletonGroup(0))
+                for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 0;
+            CStageModelObject& object = side->objects[used];
+            object.Bind(entry->model, nullptr, nullptr);
+            object.colour = ModelColour(entry->model);
+            if (!object.SetupStatic(0, &joints, draw.world) || !coordinator.AddWithKind(&object, draw.distance, false)) {
+                object.ReleaseResources();
+                continue;
+            }
+            ++used;
+        }
+    }
+    coordinator.EndFrame();
+    const std::uint32_t entries = coordinator.GetOpaqueTotal();
+    fzgl::CCamera sceneCamera(camera);
+    sceneCamera.Update(true, true);
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    fzgl::S_DIRECTIONAL_LIGHT sun;
+    scene.m_camera = &sceneCamera;
+    TakeLighting(scene, sun);
+    state->SetSceneContext(&scene);
+    fzgl::RecordDepthTest(device, true);
+    fzgl::RecordDepthWrite(device, true);
+    fzgl::RecordCullMode(device, 1);
+    SPrimSetScene prim;
+    prim.context = device;
+    prim.shaders = side->shaders.data();
+    coordinator.Draw(prim);
+    if (prim.current != nullptr) prim.current->End();
+    state->SetSceneContext(nullptr);
+    for (std::uint32_t i = 0; i < used; ++i) side->objects[i].ReleaseResources();
+    g_drawnEntries.fetch_add(entries, std::memory_order_relaxed);
+    g_drawnViews.fetch_add(1, std::memory_order_relaxed);
+    return entries;
+}
+
+void ClearStageObjectFrames() {
+    std::lock_guard<std::mutex> lock(g_frameLock);
+    for (auto& buffer : g_frames)
+        for (SViewFrame& frame : buffer) frame.count = 0;
+}
+
+void ReleaseStageObjectDraws() {
+    ClearStageObjectFrames();
+    g_draw.reset();
+}
+
+SStageObjectDrawTotals GetStageObjectDrawTotals() {
+    return SStageObjectDrawTotals{g_recordedViews.load(), g_chosenObjects.load(), g_drawnEntries.load(), g_drawnViews.load()};
+}
+
+void ResetStageObjectDrawTotals() {
+    g_recordedViews = 0;
+    g_chosenObjects = 0;
+    g_drawnEntries = 0;
+    g_drawnViews = 0;
+}

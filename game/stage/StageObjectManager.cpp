@@ -1,0 +1,556 @@
+#include "game/stage/StageObjectManager.h"
+
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
+#include "engine/math/MathVector.h"
+#include "engine/physics/ShapeSetResource.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
+#include "game/render/ViewManager.h"
+#include "game/render/View.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageGrass.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageFileBytes.h"
+#include "game/stage/StageResourceManager.h"
+#include "source/system/Random.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+CStageObjectManager* g_objectManager = nullptr;
+
+// Model record fields.
+constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
+                        kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
+                        kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kLinkId = 503;
+// Object type fields.
+constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
+constexpr std::int32_t kGimmickTypes = 66;
+// Placement fields.
+constexpr std::uint32_t kPlacementScale = 0, kPlacementAngles = 16, kPlacementPosition = 32, kPlacementScript = 48,
+                        kPlacementType = 52, kPlacementFlags = 56;
+
+Vector4 ReadVector(const std::uint8_t* p, float w) {
+    return Vector4{StageObjectF32(p), StageObjectF32(p + 4), StageObjectF32(p + 8), w};
+}
+
+void ReadAngles(const std::uint8_t* p, float* angles) {
+    for (int k = 0; k < 3; ++k) angles[k] = StageObjectF32(p + 4 * k);
+}
+
+Vector4 TransformPoint(const Matrix44& m, const Vector4& p) {
+    Vector4 out;
+    Vector3TransformPoint(&out, &m, &p);
+    return out;
+}
+
+// The rotation of a matrix without scale, as a quaternion.
+Quaternion RotationOf(const Matrix44& world) {
+    Matrix44 r = world;
+    for (int i = 0; i < 3; ++i) {
+        const float len = std::sqrt(r.m[i][0] * r.m[i][0] + r.m[i][1] * r.m[i][1] + r.m[i][2] * r.m[i][2]);
+        if (len > 0.0f)
+            for (int j = 0; j < 3; ++j) r.m[i][j] /= len;
+    }
+    const float trace = r.m[0][0] + r.m[1][1] + r.m[2][2];
+    Quaternion q{0.0f, 0.0f, 0.0f, 1.0f};
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = Quaternion{(r.m[1][2] - r.m[2][1]) / s, (r.m[2][0] - r.m[0][2]) / s, (r.m[0][1] - r.m[1][0]) / s, 0.25f * s};
+    } else if (r.m[0][0] > r.m[1][1] && r.m[0][0] > r.m[2][2]) {
+        const float s = std::sqrt(1.0f + r.m[0][0] - r.m[1][1] - r.m[2][2]) * 2.0f;
+        q = Quaternion{0.25f * s, (r.m[0][1] + r.m[1][0]) / s, (r.m[2][0] + r.m[0][2]) / s, (r.m[1][2] - r.m[2][1]) / s};
+    } else if (r.m[1][1] > r.m[2][2]) {
+        const float s = std::sqrt(1.0f + r.m[1][1] - r.m[0][0] - r.m[2][2]) * 2.0f;
+        q = Quaternion{(r.m[0][1] + r.m[1][0]) / s, 0.25f * s, (r.m[1][2] + r.m[2][1]) / s, (r.m[2][0] - r.m[0][2]) / s};
+    } else {
+        const float s = std::sqrt(1.0f + r.m[2][2] - r.m[0][0] - r.m[1][1]) * 2.0f;
+        q = Quaternion{(r.m[2][0] + r.m[0][2]) / s, (r.m[1][2] + r.m[2][1]) / s, 0.25f * s, (r.m[0][1] - r.m[1][0]) / s};
+    }
+    return q;
+}
+
+bool HasExtraGroup(const std::uint8_t* type) {
+    const std::int16_t gimmick = StageObjectI16(type + kTypeGimmick);
+    return gimmick == 6 || gimmick == 46;
+}
+
+} // namespace
+
+void SStageObject::Clear() {
+    std::memset(this, 0, sizeof *this);
+    std::memset(effectHandles, kNoEffect, sizeof effectHandles);
+    for (std::int16_t& m : modelIndices) m = -1;
+    position = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    rotation = Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+    scale = Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+    localBoxMin = localBoxMax = worldBoxMin = worldBoxMax = centre = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    Matrix44Identity(&worldMatrix);
+    drawState[0] = drawState[1] = 1;
+    flags = 1;
+    index = linkId = linkValue = collisionKind = collisionMode = -1;
+    clockSpeed = 1.0f;
+}
+
+std::int32_t SStageObject::DistanceClass() const {
+    return definition != nullptr ? static_cast<std::int8_t>(definition[kDistanceClass]) : 5;
+}
+
+bool SStageObject::HasBodies() const {
+    for (std::uint32_t i = 0; i < instanceCount; ++i)
+        if (bodyHandles[i] != kBattleCollisionNone) return true;
+    return false;
+}
+
+void SStageObjectGroup::Clear() {
+    std::memset(this, 0, sizeof *this);
+    Matrix44Identity(&world);
+    position = centre = boxMin = boxMax = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    rotation = Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+    scale = Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+    index = scriptValue = -1;
+    largestClass = 5;
+}
+
+void UpdateObjectBounds(SStageObject& object) {
+    const Vector4& a = object.localBoxMin;
+    const Vector4& b = object.localBoxMax;
+    // Four corners span the box through any rotation: each pair is opposite.
+    const Vector4 corners[4] = {{b.x, b.y, b.z, 1.0f}, {a.x, b.y, b.z, 1.0f}, {a.x, a.y, a.z, 1.0f}, {b.x, a.y, a.z, 1.0f}};
+    Vector4 lo = TransformPoint(object.worldMatrix, corners[0]), hi = lo;
+    for (int c = 1; c < 4; ++c) {
+        const Vector4 p = TransformPoint(object.worldMatrix, corners[c]);
+        lo = Vector4{std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z), 1.0f};
+        hi = Vector4{std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z), 1.0f};
+    }
+    object.worldBoxMin = lo;
+    object.worldBoxMax = hi;
+    object.centre = Vector4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
+    object.extent = std::fmax(hi.x - lo.x, hi.z - lo.z);
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    object.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void UpdateGroupBounds(SStageObjectGroup& group) {
+    if (group.firstObject == nullptr || group.objectCount == 0) return;
+    Vector4 lo = group.firstObject->worldBoxMin, hi = group.firstObject->worldBoxMax;
+    std::int32_t largest = group.firstObject->DistanceClass();
+    for (std::uint32_t i = 1; i < group.objectCount; ++i) {
+        const SStageObject& o = group.firstObject[i];
+        lo = Vector4{std::fmin(lo.x, o.worldBoxMin.x), std::fmin(lo.y, o.worldBoxMin.y), std::fmin(lo.z, o.worldBoxMin.z), 1.0f};
+        hi = Vector4{std::fmax(hi.x, o.worldBoxMax.x), std::fmax(hi.y, o.worldBoxMax.y), std::fmax(hi.z, o.worldBoxMax.z), 1.0f};
+        if (o.DistanceClass() > largest) largest = o.DistanceClass();
+    }
+    group.boxMin = lo;
+    group.boxMax = hi;
+    group.centre = Vector4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
+    const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    group.horizontalDiagonal = std::sqrt(dx * dx + dz * dz);
+    group.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
+    group.largestClass = largest;
+}
+
+bool CStageObjectManager::Create() {
+    if (g_objectManager != nullptr) return true;
+    auto* made = new (std::nothrow) CStageObjectManager;
+    if (made == nullptr) return false;
+    made->m_arena.reset(new (std::nothrow) std::uint8_t[kArenaBytes]);
+    if (made->m_arena == nullptr) {
+        delete made;
+        return false;
+    }
+    made->SetupDistances(0, false);
+    g_objectManager = made;
+    return true;
+}
+
+void CStageObjectManager::Destroy() {
+    if (g_objectManager == nullptr) return;
+    g_objectManager->Unload();
+    delete g_objectManager;
+    g_objectManager = nullptr;
+}
+
+CStageObjectManager* CStageObjectManager::Get() { return g_objectManager; }
+
+void CStageObjectManager::SetupDistances(std::int32_t stageId, bool reducedDetail) {
+    static constexpr float kClasses[10] = {0, 4000, 6000, 8000, 12000, 16000, 24000, 32000, 64000, 128000};
+    const float half = reducedDetail ? 0.5f : 1.0f;
+    for (std::uint32_t c = 0; c < 10; ++c) m_distance[c] = kClasses[c] * half;
+    m_distance[10] = 8000.0f * half;
+    m_distance[11] = 0.7f;
+    m_distance[12] = 0.4f;
+    m_distance[13] = (stageId == 10 ? 9000.0f : 6000.0f) * half;
+}
+
+bool CStageObjectManager::Load(std::int32_t stageId) {
+    Unload();
+    return ParseStageFile(ContainerId(stageId), [&](std::uint8_t* bytes, std::uint32_t size) {
+        return LoadContainer(bytes, size, stageId);
+    });
+}
+
+bool CStageObjectManager::LoadContainer(const std::uint8_t* bytes, std::uint64_t size, std::int32_t stageId) {
+    Unload();
+    SetupDistances(stageId, false);
+    CPackedContainer container;
+    // The view reads the caller's bytes only.
+    (void)container.Attach(0, const_cast<std::uint8_t*>(bytes), size);
+    const bool ok = bytes != nullptr && container.GetCountHeld() == 2 && container.GetCount() == 2 &&
+                    container.GetItem(0) != nullptr && container.GetItem(1) != nullptr &&
+                    m_data.Load(container.GetItem(0), container.GetItemSize(0)) &&
+                    m_gimmickData.Load(container.GetItem(1), container.GetItemSize(1)) && Build(stageId);
+    container.Release();
+    if (!ok) Unload();
+    return ok;
+}
+
+void CStageObjectManager::Unload() {
+    RemoveAllBodies();
+    // The pieces still flying leave the collision world with the stage's objects.
+    for (std::uint32_t r = 0; r < CStageDebrisPool::kRecords; ++r)
+        m_debris.Remove(m_debris.GetRecord(r).id);
+    m_debris.ResetAll();
+    if (CGimmickManager* gimmicks = GetGimmickManager(); gimmicks != nullptr && m_groups != nullptr) gimmicks->Clear();
+    m_groups = nullptr;
+    m_objects = nullptr;
+    m_groupCount = m_objectCount = 0;
+    m_arenaUsed = 0;
+    m_data.Release();
+    m_gimmickData.Unload();
+    m_hits.Reset();
+    m_streamTimer = -1.0f;
+}
+
+void CStageObjectManager::BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
+                                     const std::uint8_t* definition) {
+    group.Clear();
+    if (placement != nullptr) {
+        float angles[3];
+        ReadAngles(placement + kPlacementAngles, angles);
+        group.position = ReadVector(placement + kPlacementPosition, 1.0f);
+        group.scale = ReadVector(placement + kPlacementScale, 1.0f);
+        QuaternionFromEuler(&group.rotation, angles);
+        Matrix44 scale, rotation;
+        Matrix44Identity(&scale);
+        scale.m[0][0] = group.scale.x;
+        scale.m[1][1] = group.scale.y;
+        scale.m[2][2] = group.scale.z;
+        Matrix44FromQuaternion(&rotation, &group.rotation);
+        Matrix44Product(&group.world, &scale, &rotation);
+        group.world.m[3][0] = group.position.x;
+        group.world.m[3][1] = group.position.y;
+        group.world.m[3][2] = group.position.z;
+        group.placement = placement;
+        if ((StageObjectU32(placement + kPlacementFlags) & 1u) != 0) group.flags |= SStageObjectGroup::kWater;
+    }
+    if (definition != nullptr) {
+        group.definition = definition;
+        group.objectCount = StageObjectU16(definition + kTypeModelCount);
+        if (definition[kTypeInstanced] == 1) group.flags |= SStageObjectGroup::kInstanced;
+    }
+    group.index = index;
+}
+
+void CStageObjectManager::BuildObject(SStageObject& object, std::int32_t index, SStageObjectGroup& group,
+                                      const std::uint8_t* model, std::int32_t linkValue) {
+    object.Clear();
+    object.index = index;
+    object.group = &group;
+    object.definition = model;
+    object.linkValue = linkValue;
+    for (int k = 0; k < 4; ++k) object.modelIndices[k] = StageObjectI16(model + kModelIndices + 2 * k);
+    bool none = true;
+    for (std::int16_t m : object.modelIndices) none &= m < 0;
+    if (none) object.flags |= SStageObject::kNoModel;
+    object.linkId = model[kLinkId];
+    const std::int32_t cls = static_cast<std::int8_t>(model[kDistanceClass]);
+    if (cls <= 0 || std::fabs(m_distance[cls > 9 ? 9 : cls]) <= 1.1920929e-5f) object.flags |= SStageObject::kHidden;
+    if ((group.flags & SStageObjectGroup::kWater) != 0) object.flags |= SStageObject::kWater;
+    if ((group.flags & SStageObjectGroup::kInstanced) != 0) object.flags |= SStageObject::kInstanced;
+    object.localBoxMin = ReadVector(model + kModelBoxMin, 1.0f);
+    object.localBoxMax = ReadVector(model + kModelBoxMax, 1.0f);
+    // World = the model's place in its group, then the group's world.
+    float angles[3];
+    ReadAngles(model + kModelRotation, angles);
+    const Vector4 local = ReadVector(model + kModelPosition, 1.0f);
+    Matrix44 localMatrix;
+    Matrix44FromEulerTranslation(&localMatrix, angles, &local);
+    Matrix44Product(&object.worldMatrix, &localMatrix, &group.world);
+    object.position = Vector4{object.worldMatrix.m[3][0], object.worldMatrix.m[3][1], object.worldMatrix.m[3][2], 1.0f};
+    object.rotation = RotationOf(object.worldMatrix);
+    UpdateObjectBounds(object);
+    if (StageObjectI16(model + kFirstCollision) < 0) object.flags |= SStageObject::kCollisionOff;
+    object.collisionKind = 3;
+    object.collisionMode = static_cast<std::int8_t>(model[kPhysics]) > 0 ? 1 : 0;
+    object.variant = 0;
+    object.clockTime = RandomFloat(60.0f);
+    object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+}
+
+bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
+    // Counts first, in 64 bits, and the whole arena checked before anything is carved.
+    std::uint64_t groups = 0, objects = 0, instances = 0;
+    for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
+        const std::uint8_t* type = m_data.GetObjectType(StageObjectU16(m_data.GetPlacement(p) + kPlacementType));
+        const std::uint32_t n = StageObjectU16(type + kTypeModelCount);
+        const std::int32_t first = StageObjectI16(type + kTypeFirstModel);
+        groups += 1;
+        objects += n;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::uint16_t count = StageObjectU16(m_data.GetModel(static_cast<std::uint32_t>(first) + j) + kCollisionCount);
+            instances += count == 0 ? 1 : count;
+        }
+        if (HasExtraGroup(type)) {
+            groups += 1;
+            objects += 4;
+        }
+    }
+    const auto align = [](std::uint64_t v) { return (v + 15) & ~std::uint64_t{15}; };
+    const std::uint64_t bytes = align(groups * sizeof(SStageObjectGroup)) + align(objects * sizeof(SStageObject)) +
+                                align(instances * sizeof(std::uint32_t));
+    if (bytes > kArenaBytes) return false;
+    std::uint8_t* at = m_arena.get();
+    m_groups = reinterpret_cast<SStageObjectGroup*>(at);
+    at += align(groups * sizeof(SStageObjectGroup));
+    m_objects = reinterpret_cast<SStageObject*>(at);
+    at += align(objects * sizeof(SStageObject));
+    auto* handles = reinterpret_cast<std::uint32_t*>(at);
+    m_arenaUsed = bytes;
+    m_groupCount = static_cast<std::uint32_t>(groups);
+    m_objectCount = static_cast<std::uint32_t>(objects);
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) m_groups[g].Clear();
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) m_objects[o].Clear();
+
+    // The extra groups follow the placements' own, left cleared.
+    bool water = false;
+    std::uint32_t k = 0;
+    for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
+        const std::uint8_t* placement = m_data.GetPlacement(p);
+        const std::uint8_t* type = m_data.GetObjectType(StageObjectU16(placement + kPlacementType));
+        SStageObjectGroup& group = m_groups[p];
+        BuildGroup(group, static_cast<std::int32_t>(p), placement, type);
+        water |= (group.flags & SStageObjectGroup::kWater) != 0;
+        const std::int32_t first = StageObjectI16(type + kTypeFirstModel);
+        group.firstObject = group.objectCount != 0 ? &m_objects[k] : nullptr;
+        for (std::uint32_t j = 0; j < group.objectCount; ++j, ++k) {
+            const std::uint8_t* model = m_data.GetModel(static_cast<std::uint32_t>(first) + j);
+            const std::uint32_t link = m_data.FindValue(k);
+            SStageObject& object = m_objects[k];
+            BuildObject(object, static_cast<std::int32_t>(k), group, model, static_cast<std::int32_t>(link));
+            const std::uint16_t count = StageObjectU16(model + kCollisionCount);
+            object.instanceCount = count == 0 ? 1 : count;
+            object.bodyHandles = handles;
+            for (std::uint32_t i = 0; i < object.instanceCount; ++i) handles[i] = kBattleCollisionNone;
+            handles += object.instanceCount;
+            const std::int32_t cls = object.DistanceClass();
+            if (cls >= 9) group.flags |= SStageObjectGroup::kFarClass;
+            else if (cls >= 7) group.flags |= SStageObjectGroup::kMidClass;
+        }
+        UpdateGroupBounds(group);
+        if (HasExtraGroup(type)) k += 4;
+    }
+    if (CStageEnvSystem* env = GetStageEnvSystem()) env->SetWaterGroups(water);
+    // One gimmick a group whose type names one.
+    if (CGimmickManager* gimmicks = GetGimmickManager()) {
+        for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
+            SStageObjectGroup& group = m_groups[p];
+            const std::int16_t type = StageObjectI16(group.definition + kTypeGimmick);
+            if (type >= 0 && type < kGimmickTypes)
+                group.gimmick = gimmicks->AddGimmick(type, StageObjectI16(group.placement + kPlacementScript));
+        }
+    }
+    return true;
+}
+
+void CStageObjectManager::Start() {
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) {
+        SStageObject& object = m_objects[o];
+        object.variant = 0;
+        object.clockTime = RandomFloat(60.0f);
+        object.clockSpeed = 1.0f + RandomFloatRange(-0.2f, 0.2f);
+    }
+    m_streamTimer = -1.0f;
+    StreamFromViews();
+}
+
+void CStageObjectManager::StreamFromViews() {
+    if (m_streamTimer > 0.0f) return;
+    // View 0's eye decides; view 1's joins it only in reduced detail.
+    Vector4 eyes[2];
+    std::uint32_t count = 0;
+    const CViewManager* views = CViewManager::Get();
+    if (views != nullptr && CViewManager::IsViewEnabled(0)) {
+        eyes[count++] = views->GetView(0)->eye;
+        if (IsReducedStageDetail() && CViewManager::IsViewEnabled(1)) eyes[count++] = views->GetView(1)->eye;
+    }
+    StreamPass(eyes, count);
+}
+
+void CStageObjectManager::Update(float dt) {
+    if (!std::isfinite(dt)) return;
+    m_debris.Update(dt);
+    m_streamTimer -= dt;
+}
+
+void CStageObjectManager::StreamPass(const Vector4* eyes, std::uint32_t eyeCount) {
+    if (m_streamTimer > 0.0f) return;
+    m_streamTimer = kStreamPeriod;
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
+        SStageObjectGroup& group = m_groups[g];
+        bool near = false;
+        for (std::uint32_t e = 0; e < eyeCount && !near; ++e) {
+            const float dx = eyes[e].x - group.centre.x, dy = eyes[e].y, dz = eyes[e].z - group.centre.z;
+            near = std::sqrt(dx * dx + dy * dy + dz * dz) < group.horizontalDiagonal * 0.5f + kStreamReach;
+        }
+        for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) {
+            SStageObject& object = group.firstObject[i];
+            const bool always = object.definition != nullptr && static_cast<std::int8_t>(object.definition[kAlwaysCollide]) > 0;
+            if ((near || always) && (object.flags & SStageObject::kCollisionOff) == 0) (void)AddBodies(object);
+            else if (object.collisionMode != 2) RemoveBodies(object);
+        }
+    }
+}
+
+bool CStageObjectManager::AddBodies(SStageObject& object) {
+    if (object.HasBodies() || (object.flags & SStageObject::kCollisionOff) != 0) return true;
+    const CStageResourceManager* resources = GetStageResourceManager();
+    CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    if (resources == nullptr || world == nullptr || object.definition == nullptr) return false;
+    const std::int32_t first = StageObjectI16(object.definition + kFirstCollision);
+    std::uint16_t mask = GetStageObjectMask(object.collisionKind);
+    if (static_cast<std::int8_t>(object.definition[kNoCameraBit]) > 0) mask = static_cast<std::uint16_t>(mask & ~0x20u);
+    if (object.collisionMode == 1) mask = static_cast<std::uint16_t>(mask & ~0x40u);
+    bool added = false;
+    for (std::uint32_t i = 0; i < object.instanceCount; ++i) {
+        const StageCollisionEntry* entry = resources->GetCollisionEntry(first + static_cast<std::int32_t>(i));
+        if (entry == nullptr || entry->object == nullptr) break;
+        const fzgl::CCollisionShape* shape = entry->object->GetShape(0);
+        if (shape == nullptr) break;
+        const std::uint32_t id = RegisterCopyOf(shape, kCollisionGroup, static_cast<std::uint32_t>(object.collisionMode));
+        if (id == kBattleCollisionNone) {
+            RemoveBodies(object);
+            return false;
+        }
+        // The shape's own centre is in the model's space: it moves with the object.
+        Vector4 centre{0.0f, 0.0f, 0.0f, 1.0f};
+        world->GetObjectCenter(id, &centre);
+        SetObjectRotation(id, object.rotation);
+        SetObjectPosition(id, TransformPoint(object.worldMatrix, centre));
+        world->SetObjectMask(id, mask);
+        world->SetObjectTag(id, static_cast<std::uint16_t>(object.index));
+        object.bodyHandles[i] = id;
+        added = true;
+    }
+    return added;
+}
+
+void CStageObjectManager::RemoveBodies(SStageObject& object) {
+    CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    for (std::uint32_t i = 0; i < object.instanceCount; ++i) {
+        if (object.bodyHandles[i] == kBattleCollisionNone) continue;
+        if (world != nullptr) world->QueueObject(object.bodyHandles[i]);
+        object.bodyHandles[i] = kBattleCollisionNone;
+    }
+}
+
+void CStageObjectManager::RemoveAllBodies() {
+    for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveBodies(m_objects[o]);
+}
+
+std::uint32_t CStageObjectManager::CountBodies() const {
+    std::uint32_t n = 0;
+    for (std::uint32_t o = 0; o < m_objectCount; ++o)
+        for (std::uint32_t i = 0; i < m_objects[o].instanceCount; ++i) n += m_objects[o].bodyHandles[i] != kBattleCollisionNone;
+    return n;
+}
+
+bool CStageObjectManager::GetWaterHeight(float x, float z, float* out) const {
+    float best = -3.4028235e38f;
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
+        const SStageObjectGroup& group = m_groups[g];
+        if ((group.flags & SStageObjectGroup::kWater) == 0 || group.boxMax.y <= best) continue;
+        if (x < group.boxMin.x || x > group.boxMax.x || z < group.boxMin.z || z > group.boxMax.z) continue;
+        for (std::uint32_t i = 0; i < group.objectCount; ++i) {
+            const SStageObject& o = group.firstObject[i];
+            if (x >= o.worldBoxMin.x && x <= o.worldBoxMax.x && z >= o.worldBoxMin.z && z <= o.worldBoxMax.z &&
+                o.worldBoxMax.y > best)
+                best = o.worldBoxMax.y;
+        }
+    }
+    if (best < 0.0f) return false;
+    if (out != nullptr) *out = best;
+    return true;
+}
+
+bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, const Vector4& boxMin, const Vector4& boxMax) {
+    Matrix44 m;
+    Matrix44Product(&m, &world, &viewProjection);
+    std::uint32_t outside = 0x3F;
+    for (int c = 0; c < 8; ++c) {
+        const float x = (c & 1) ? boxMax.x : boxMin.x, y = (c & 2) ? boxMax.y : boxMin.y, z = (c & 4) ? boxMax.z : boxMin.z;
+        const float px = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+        const float py = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+        const float pz = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+        const float pw = std::fabs(x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3]);
+        std::uint32_t bits = 0;
+        if (pz < 0.0f) bits |= 1;
+        if (pz > pw) bits |= 2;
+        if (py < -pw) bits |= 4;
+        if (py > pw) bits |= 8;
+        if (px < -pw) bits |= 16;
+        if (px > pw) bits |= 32;
+        outside &= bits;
+    }
+    return outside != 0;
+}
+
+std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
+                                              SViewDraw* out, std::uint32_t capacity) {
+    if (view == 0) m_drawCount = 0;
+    std::uint32_t n = 0;
+    const auto squared = [&](const Vector4& p) {
+        const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    for (std::uint32_t g = 0; g < m_groupCount && m_drawCount < kMaxDraws; ++g) {
+        const SStageObjectGroup& group = m_groups[g];
+        if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
+            continue;
+        // Groups holding a class-9 object are never skipped here.
+        if ((group.flags & SStageObjectGroup::kFarClass) == 0) {
+            const std::int32_t cls = group.largestClass < 0 ? 0 : group.largestClass > 9 ? 9 : group.largestClass;
+            const float reach = m_distance[cls] + group.diagonal * 0.5f;
+            if (squared(group.centre) > reach * reach) continue;
+        }
+        for (std::uint32_t i = 0; i < group.objectCount; ++i) {
+            SStageObject& object = group.firstObject[i];
+            object.drawState[view & 1] = 1;
+            if ((object.flags & (SStageObject::kHidden | SStageObject::kNoModel)) != 0) continue;
+            const std::int32_t cls = object.DistanceClass();
+            const float d2 = squared(object.centre);
+            if (cls < 9) {
+                const float reach = m_distance[cls < 0 ? 0 : cls > 9 ? 9 : cls] + object.diagonal * 0.5f;
+                if (d2 > reach * reach) continue;
+            }
+            if (IsBoxOutsideClip(viewProjection, object.worldMatrix, object.localBoxMin, object.localBoxMax)) {
+                object.drawState[view & 1] = 2;
+                continue;
+            }
+            object.drawState[view & 1] = 0;
+            const bool water = (object.flags & SStageObject::kWater) != 0;
+            const std::int16_t model = object.modelIndices[water ? 3 : 0];
+            if (model < 0 || n >= capacity || m_drawCount >= kMaxDraws) continue;
+            const float distance = std::fmax(std::sqrt(d2) - object.extent * 0.5f, 0.0f);
+            out[n++] = SViewDraw{object.worldMatrix, model, static_cast<std::uint8_t>(water), static_cast<std::uint8_t>(distance >= m_distance[10]),
+                                 distance, static_cast<std::uint32_t>(object.index)};
+            ++m_drawCount;
+        }
+    }
+    return n;
+}

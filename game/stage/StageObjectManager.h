@@ -1,0 +1,189 @@
+#pragma once
+// The objects placed on a stage: one group a placement of the stage object file (plus
+// one left cleared for the types that need a second), its objects on consecutive model
+// records, with world transforms and boxes, the gimmick of its type, and collision
+// bodies in the battle collision world made only for groups near view 0's eye and
+// refreshed once a second. Everything lives in one bounded arena sized at load; nothing
+// grows per frame.
+#include "engine/math/MathTypes.h"
+#include "game/stage/GimmickData.h"
+#include "game/stage/StageDebrisPool.h"
+#include "game/stage/StageObjectData.h"
+
+#include <cstdint>
+#include <memory>
+
+class CGimmickBasic;
+struct SStageObjectGroup;
+
+struct SStageObject {
+    static constexpr std::uint32_t kEffectPoints = 8;
+    static constexpr std::uint8_t kNoEffect = 255;
+    // Flags.
+    static constexpr std::uint32_t kNoModel = 2, kHidden = 4, kCollisionOff = 8, kCloth = 16, kWater = 64,
+                                   kEmissive = 128, kInstanced = 0x200;
+
+    std::uint8_t effectHandles[kEffectPoints];
+    std::int16_t modelIndices[4];
+    Vector4 position;
+    Quaternion rotation;
+    Vector4 scale;
+    Vector4 localBoxMin, localBoxMax;
+    Vector4 worldBoxMin, worldBoxMax;
+    Vector4 centre;
+    Matrix44 worldMatrix;
+    std::int32_t drawState[2];
+    std::uint32_t flags;
+    float extent;
+    float diagonal;
+    const std::uint8_t* definition;
+    const std::uint8_t* partTable;
+    SStageObjectGroup* group;
+    // Per collision instance: the battle collision id, or none.
+    std::uint32_t* bodyHandles;
+    std::uint32_t instanceCount;
+    std::int32_t index;
+    std::int32_t linkId;
+    std::int32_t linkValue;
+    std::int32_t collisionKind;
+    std::int32_t collisionMode;
+    std::int32_t variant;
+    float clockTime;
+    float clockSpeed;
+
+    void Clear();
+    std::int32_t DistanceClass() const;
+    bool HasBodies() const;
+};
+
+struct SStageObjectGroup {
+    // Flags.
+    static constexpr std::uint32_t kWater = 1, kFarClass = 2, kMidClass = 4, kAlwaysListed = 8, kInstanced = 16,
+                                   kTooClose = 0x20, kGimmickHidden = 0x40;
+
+    Matrix44 world;
+    Vector4 position;
+    Quaternion rotation;
+    Vector4 scale;
+    Vector4 centre;
+    Vector4 boxMin, boxMax;
+    const std::uint8_t* placement;
+    const std::uint8_t* definition;
+    SStageObject* firstObject;
+    CGimmickBasic* gimmick;
+    std::int32_t index;
+    std::uint32_t objectCount;
+    float horizontalDiagonal;
+    float diagonal;
+    std::uint32_t flags;
+    std::int32_t scriptValue;
+    std::int32_t largestClass;
+
+    void Clear();
+};
+
+// The box of an object from the four corners of its local box through its world matrix.
+void UpdateObjectBounds(SStageObject& object);
+void UpdateGroupBounds(SStageObjectGroup& group);
+
+class CStageObjectManager {
+public:
+    static constexpr std::uint64_t kArenaBytes = 0x500000;
+    static constexpr std::int32_t kContainerBase = 266;
+    static constexpr std::int32_t kContainerStages = 150;
+    static constexpr std::uint32_t kDistances = 14;
+    static constexpr float kStreamPeriod = 1.0f;
+    static constexpr float kStreamReach = 8000.0f;
+    static constexpr std::uint32_t kCollisionGroup = 3;
+
+    static bool Create();
+    static void Destroy();
+    static CStageObjectManager* Get();
+
+    static constexpr std::int32_t ContainerId(std::int32_t stageId) {
+        return stageId >= 0 && stageId < kContainerStages ? kContainerBase + stageId : kContainerBase;
+    }
+    // The stage's container from the archive; false (nothing loaded) when it is missing
+    // or refused.
+    bool Load(std::int32_t stageId);
+    // The container's bytes: exactly two items, the object file and the gimmick data.
+    bool LoadContainer(const std::uint8_t* bytes, std::uint64_t size, std::int32_t stageId);
+    void Unload();
+    bool IsLoaded() const { return m_groups != nullptr; }
+    // The draw distances of the classes (halved in reduced detail), the far entry and the
+    // shadow range.
+    void SetupDistances(std::int32_t stageId, bool reducedDetail);
+    float GetDistance(std::uint32_t entry) const { return entry < kDistances ? m_distance[entry] : 0.0f; }
+    // Clocks reset, the stream timer at -1 and the streaming pass at once.
+    void Start();
+    void Update(float dt);
+    // Once a second (at once after Start): bodies made for the objects of the groups near
+    // view 0's eye (or view 1's too in reduced detail), removed elsewhere.
+    void StreamPass(const Vector4* eyes, std::uint32_t eyeCount);
+    // The pass from the view manager's eyes.
+    void StreamFromViews();
+    float GetStreamTimer() const { return m_streamTimer; }
+    // Every object's bodies gone (queued for removal in the collision world).
+    void RemoveAllBodies();
+
+    SStageObjectGroup* GetGroup(std::uint32_t i) const { return m_groups != nullptr && i < m_groupCount ? &m_groups[i] : nullptr; }
+    SStageObject* GetObject(std::uint32_t i) const { return m_objects != nullptr && i < m_objectCount ? &m_objects[i] : nullptr; }
+    std::uint32_t GetGroupCount() const { return m_groupCount; }
+    std::uint32_t GetObjectCount() const { return m_objectCount; }
+    std::uint32_t CountBodies() const;
+    const CStageObjectData& GetObjectData() const { return m_data; }
+    const CGimmickData& GetGimmickData() const { return m_gimmickData; }
+    CStageObjectHitQueue& GetHitQueue() { return m_hits; }
+    CStageDebrisPool& GetDebrisPool() { return m_debris; }
+    // The highest water object's top over (x, z); false for none or one below 0.
+    bool GetWaterHeight(float x, float z, float* out) const;
+    std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
+
+    // One object the view draws: its world, its model (slot 3 for water objects), its
+    // distance from the eye less half its extent, and whether it lies past entry 10.
+    struct SViewDraw {
+        Matrix44 world;
+        std::int16_t model;
+        std::uint8_t water;
+        std::uint8_t far;
+        float distance;
+        std::uint32_t object;
+    };
+    static constexpr std::uint32_t kMaxDraws = 2048;
+    static constexpr std::uint32_t kRegularCapacity = 1536;
+    // The view's groups by distance and view volume, then their objects by distance
+    // class and clip space, into `out` (at most `capacity`, and kMaxDraws across both
+    // views of a frame: view 0 starts the count). The count written.
+    std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
+                             std::uint32_t capacity);
+    std::uint32_t GetDrawCount() const { return m_drawCount; }
+
+private:
+    bool Build(std::int32_t stageId);
+    void BuildGroup(SStageObjectGroup& group, std::int32_t index, const std::uint8_t* placement,
+                    const std::uint8_t* definition);
+    void BuildObject(SStageObject& object, std::int32_t index, SStageObjectGroup& group, const std::uint8_t* model,
+                     std::int32_t linkValue);
+    bool AddBodies(SStageObject& object);
+    void RemoveBodies(SStageObject& object);
+
+    CStageObjectData m_data;
+    CGimmickData m_gimmickData;
+    CStageObjectHitQueue m_hits;
+    CStageDebrisPool m_debris;
+    std::unique_ptr<std::uint8_t[]> m_arena;
+    std::uint64_t m_arenaUsed = 0;
+    SStageObjectGroup* m_groups = nullptr;
+    SStageObject* m_objects = nullptr;
+    std::uint32_t m_groupCount = 0;
+    std::uint32_t m_objectCount = 0;
+    float m_distance[kDistances] = {};
+    float m_streamTimer = -1.0f;
+    std::uint32_t m_drawCount = 0;
+};
+
+// Whether all eight corners of the box through viewProjection x world lie beyond one
+// clip plane.
+bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, const Vector4& boxMin, const Vector4& boxMax);
+
+inline CStageObjectManager* GetStageObjectManager() { return CStageObjectManager::Get(); }

@@ -1,0 +1,112 @@
+// The debris pool on stage 0's generated models in the battle collision world: pieces
+// made as box bodies of at least 5 each way, lifetimes by class, ids wrapping at 16 bits,
+// a failing piece taking the bodies before it along, and the records' removal.
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/stage/StageDebrisPool.h"
+#include "game/stage/StageResourceManager.h"
+#include "tests/game/battle/BattleCollisionScope.h"
+#include "tests/game/main/SystemHeapScope.h"
+#include "tools/datagen/StageModels.h"
+#include "tools/fixtures/NullGraphics.h"
+#include "tools/fixtures/StageObjectWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StageDebris : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        ASSERT_TRUE(m_scope.IsReady());
+        CStageResourceManager::Create();
+        ASSERT_TRUE(GetStageResourceManager()->Initialize());
+        m_package = datagen::BuildStageModelPackage(0);
+        ASSERT_TRUE(GetStageResourceManager()->LoadModelPackageBytes(m_package.data(), m_package.size()));
+    }
+    void TearDown() override {
+        CStageResourceManager::Destroy();
+        SystemHeapTest::TearDown();
+    }
+    // A model record of `count` pieces from group model `first`.
+    static fixtures::Bytes Record(std::int16_t first, std::uint16_t count, std::uint8_t lifetime, std::int8_t kind) {
+        fixtures::StageObjectFile file;
+        fixtures::StageObjectModel m;
+        m.firstDebris = first;
+        m.debrisCount = count;
+        m.debrisLifetime = lifetime;
+        m.materialKind = kind;
+        file.models = {m};
+        const fixtures::Bytes bytes = fixtures::WriteStageObjectFile(file);
+        // The model record starts after the header, the empty type block and its header.
+        return fixtures::Bytes(bytes.begin() + 48, bytes.begin() + 48 + 512);
+    }
+    static std::uint32_t WorldObjects() {
+        GetBattleCollisionWorld()->Update();
+        return GetBattleCollisionWorld()->GetObjectCount();
+    }
+    std::uint32_t Spawn(const fixtures::Bytes& record) {
+        return m_pool.SpawnFromModelRecord(record.data(), {100, 200, 300, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}, {100, 200, 300, 1}, 50);
+    }
+
+    fixtures::NullGraphics m_device{64ull << 20};
+    BattleCollisionScope m_scope;
+    fixtures::Bytes m_package;
+    CStageDebrisPool m_pool;
+};
+
+TEST_F(StageDebris, PiecesAreBoxBodiesForTheirClassesLifetime) {
+    // Group 0's models 4 (the lever, 5 across), 5 (the breakable wall) and 6 (a piece).
+    const fixtures::Bytes record = Record(4, 3, 2, 3);
+    const std::uint32_t before = WorldObjects();
+    const std::uint32_t id = Spawn(record);
+    ASSERT_EQ(id, 0u);
+    const StageDebrisRecord& r = m_pool.GetRecord(0);
+    EXPECT_EQ(r.bodyCount, 3u);
+    EXPECT_EQ(r.GetPieceModelIndex(2), 6);
+    EXPECT_EQ(r.GetPieceModelIndex(3), 4) << "past the count the pieces wrap";
+    EXPECT_FLOAT_EQ(r.lifetime, 3.0f) << "class 2";
+    EXPECT_EQ(WorldObjects(), before + 3u);
+    Vector4 half{};
+    GetBattleCollisionWorld()->GetObjectExtents(r.bodies[0], &half);
+    EXPECT_FLOAT_EQ(half.x, 5.0f) << "the lever's 2.5 is raised to 5";
+    m_pool.Update(2.5f);
+    EXPECT_EQ(m_pool.CountInUse(), 1u);
+    m_pool.Update(0.5f);
+    EXPECT_EQ(m_pool.CountInUse(), 0u) << "its three seconds are over";
+    EXPECT_EQ(WorldObjects(), before) << "its bodies were queued for removal";
+}
+
+TEST_F(StageDebris, RefusedSpawnsClassesFromTheFileAndWrappingIds) {
+    EXPECT_EQ(Spawn(Record(4, 0, 0, 0)), StageDebrisRecord::kFree) << "no pieces";
+    EXPECT_EQ(m_pool.SpawnFromModelRecord(nullptr, {}, {0, 0, 0, 1}, {}, {}, 1), StageDebrisRecord::kFree);
+    // Model 8 is the last of group 0: piece 1 (model 9) is missing, and piece 0's body goes too.
+    const std::uint32_t before = WorldObjects();
+    EXPECT_EQ(Spawn(Record(8, 2, 0, 0)), StageDebrisRecord::kFree);
+    EXPECT_EQ(m_pool.CountInUse(), 0u);
+    EXPECT_EQ(WorldObjects(), before) << "the bodies made before the failing piece are removed";
+    // A lifetime class and a material kind outside their tables read their first rows.
+    EXPECT_FLOAT_EQ(CStageDebrisPool::LifetimeOfClass(9), 1.0f);
+    EXPECT_FLOAT_EQ(CStageDebrisPool::LifetimeOfClass(-1), 1.0f);
+    const fixtures::Bytes odd = Record(6, 1, 200, 77);
+    const std::uint32_t id = Spawn(odd);
+    ASSERT_NE(id, StageDebrisRecord::kFree);
+    EXPECT_EQ(m_pool.GetRecord(0).GetMaterialKind(), 0u);
+    EXPECT_FLOAT_EQ(m_pool.GetRecord(0).lifetime, 1.0f);
+    m_pool.Remove(id);
+    EXPECT_EQ(m_pool.CountInUse(), 0u);
+    // 16 records at most; ids count on and wrap at 16 bits.
+    const fixtures::Bytes one = Record(6, 1, 1, 1);
+    for (std::uint32_t i = 0; i < CStageDebrisPool::kRecords; ++i) EXPECT_NE(Spawn(one), StageDebrisRecord::kFree);
+    EXPECT_EQ(Spawn(one), StageDebrisRecord::kFree) << "all 16 records in use";
+    m_pool.ResetAll();
+    for (std::uint32_t i = 0; i < 0x10000; ++i) {
+        const std::uint32_t got = Spawn(one);
+        ASSERT_EQ(got, i);
+        m_pool.Remove(got);
+        GetBattleCollisionWorld()->Update();
+    }
+    EXPECT_EQ(Spawn(one), 0u) << "the id after 65,535 is 0";
+}
+
+} // namespace

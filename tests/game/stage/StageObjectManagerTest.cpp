@@ -1,0 +1,293 @@
+// The stage object manager on writer-made containers and on the generator's: groups and
+// objects built from the placements (extra groups, water, instanced and far flags, world
+// boxes through rotations, hidden classes), gimmicks made for the types that name one,
+// containers refused, collision bodies streamed in the battle collision world by the
+// eye's distance once a second, and the water height.
+#include "game/battle/BattleCollisionWorld.h"
+#include "engine/model/Camera.h"
+#include "game/stage/GimmickManager.h"
+#include "game/stage/StageEnvSystem.h"
+#include "game/stage/StageObjectManager.h"
+#include "game/stage/StageQueries.h"
+#include "game/stage/StageResourceManager.h"
+#include "tests/game/battle/BattleCollisionScope.h"
+#include "tests/game/main/SystemHeapScope.h"
+#include "tools/datagen/StageModels.h"
+#include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using fixtures::Bytes;
+
+class StageObjects : public SystemHeapTest {
+protected:
+    void SetUp() override {
+        SystemHeapTest::SetUp();
+        ASSERT_TRUE(m_scope.IsReady());
+        CStageResourceManager::Create();
+        ASSERT_TRUE(GetStageResourceManager()->Initialize());
+        m_collision = datagen::BuildStageCollisionFile(0);
+        ASSERT_TRUE(GetStageResourceManager()->ParseCollisionFile(m_collision.data(), static_cast<std::uint32_t>(m_collision.size())));
+        ASSERT_TRUE(CreateGimmickManager());
+        ASSERT_TRUE(CreateStageEnvSystem());
+        ASSERT_TRUE(CStageObjectManager::Create());
+    }
+    void TearDown() override {
+        CStageObjectManager::Destroy();
+        DestroyStageEnvSystem();
+        DestroyGimmickManager();
+        CStageResourceManager::Destroy();
+        SystemHeapTest::TearDown();
+    }
+    CStageObjectManager& Manager() { return *GetStageObjectManager(); }
+    bool Load(const fixtures::StageObjectFile& file, fixtures::GimmickDataFile gimmicks = {}) {
+        m_bytes = fixtures::WriteStageObjectContainer(file, gimmicks);
+        return Manager().LoadContainer(m_bytes.data(), m_bytes.size(), 0);
+    }
+    static std::uint32_t WorldObjects() {
+        CBattleCollisionWorld* world = GetBattleCollisionWorld();
+        world->Update();
+        return world->GetObjectCount();
+    }
+
+    BattleCollisionScope m_scope;
+    Bytes m_collision;
+    Bytes m_bytes;
+};
+
+fixtures::StageObjectModel Box(std::int16_t collision, std::int8_t cls = 5) {
+    fixtures::StageObjectModel m;
+    m.models[0] = 1;
+    m.boxMin = {-100.0f, 0.0f, -10.0f};
+    m.boxMax = {100.0f, 50.0f, 10.0f};
+    m.firstCollision = collision;
+    m.distanceClass = cls;
+    return m;
+}
+
+fixtures::StageObjectPlacement At(std::uint16_t type, float x, float z) {
+    fixtures::StageObjectPlacement p;
+    p.type = type;
+    p.position = {x, 0.0f, z};
+    return p;
+}
+
+TEST_F(StageObjects, GroupsAndObjectsAreBuiltFromThePlacements) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel turned = Box(0);
+    turned.angles = {0.0f, 1.5707964f, 0.0f};
+    turned.position = {0.0f, 0.0f, 500.0f};
+    fixtures::StageObjectModel hidden = Box(-1, 0), far = Box(-1, 9);
+    file.models = {Box(0), turned, hidden, far};
+    file.types = {{0, 2, 0, 0, 0, 1}, {2, 1, 6, 0, 0, 0}, {3, 1, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement water = At(1, 0.0f, 0.0f);
+    water.flags = 1;
+    file.placements = {At(0, 1000.0f, 2000.0f), water, At(2, 5000.0f, 0.0f)};
+    file.values = {{{1, 42}}};
+    ASSERT_TRUE(Load(file));
+    // Type 6 adds one group and four objects, left cleared.
+    ASSERT_EQ(Manager().GetGroupCount(), 4u);
+    ASSERT_EQ(Manager().GetObjectCount(), 2u + 1u + 4u + 1u);
+    const SStageObjectGroup& doors = *Manager().GetGroup(0);
+    EXPECT_EQ(doors.objectCount, 2u);
+    EXPECT_EQ(doors.flags & SStageObjectGroup::kInstanced, SStageObjectGroup::kInstanced);
+    EXPECT_EQ(doors.firstObject, Manager().GetObject(0));
+    EXPECT_NE(doors.gimmick, nullptr) << "type 0 makes a gimmick";
+    const SStageObject& second = *Manager().GetObject(1);
+    EXPECT_EQ(second.linkValue, 42) << "object 1 in the value map";
+    EXPECT_EQ(Manager().GetObject(0)->linkValue, -1);
+    EXPECT_EQ(second.flags & SStageObject::kInstanced, SStageObject::kInstanced);
+    // Turned a quarter about y: 200 along x becomes 200 along z, at the group's place.
+    EXPECT_NEAR(second.worldBoxMin.x, 990.0f, 0.01f);
+    EXPECT_NEAR(second.worldBoxMax.x, 1010.0f, 0.01f);
+    EXPECT_NEAR(second.worldBoxMin.z, 2400.0f, 0.01f);
+    EXPECT_NEAR(second.worldBoxMax.z, 2600.0f, 0.01f);
+    EXPECT_NEAR(second.extent, 200.0f, 0.01f);
+    EXPECT_NEAR(doors.boxMax.z, 2600.0f, 0.01f) << "the group's box spans both objects";
+
+    const SStageObjectGroup& pool = *Manager().GetGroup(1);
+    EXPECT_EQ(pool.flags & SStageObjectGroup::kWater, SStageObjectGroup::kWater);
+    EXPECT_EQ(Manager().GetObject(2)->flags & (SStageObject::kWater | SStageObject::kHidden),
+              SStageObject::kWater | SStageObject::kHidden)
+        << "a water object; class 0 is never drawn";
+    EXPECT_NE(GetStageEnvSystem()->GetFlags() & CStageEnvSystem::kWaterGroups, 0u);
+    const SStageObjectGroup& extra = *Manager().GetGroup(3);
+    EXPECT_EQ(extra.index, -1) << "the extra group stays cleared";
+    EXPECT_EQ(Manager().GetObject(3)->index, -1);
+    EXPECT_EQ(Manager().GetGroup(2)->flags & SStageObjectGroup::kFarClass, SStageObjectGroup::kFarClass);
+    EXPECT_EQ(Manager().GetGroup(4), nullptr);
+    EXPECT_EQ(Manager().GetObject(8), nullptr);
+
+    // Loading again without water clears the flag.
+    file.placements = {At(0, 0.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    EXPECT_EQ(GetStageEnvSystem()->GetFlags() & CStageEnvSystem::kWaterGroups, 0u);
+    EXPECT_EQ(Manager().GetGroupCount(), 1u);
+}
+
+TEST_F(StageObjects, ContainersOtherThanTwoGoodFilesAreRefused) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(0)};
+    file.types = {{0, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, 0.0f)};
+    const Bytes objects = fixtures::WriteStageObjectFile(file);
+    const Bytes gimmicks = fixtures::WriteGimmickDataFile({});
+    Bytes badMagic = gimmicks;
+    badMagic[0] = 'X';
+    struct Case {
+        const char* name;
+        Bytes container;
+    };
+    const Case cases[] = {
+        {"one item", fixtures::PackedContainerWriter(0).Add(objects).Build()},
+        {"three items", fixtures::PackedContainerWriter(0).Add(objects).Add(gimmicks).Add(gimmicks).Build()},
+        {"items swapped", fixtures::PackedContainerWriter(0).Add(gimmicks).Add(objects).Build()},
+        {"a bad gimmick file", fixtures::PackedContainerWriter(0).Add(objects).Add(badMagic).Build()},
+        {"a table past the end", Bytes{2, 0, 0, 0, 0xF0, 0, 0, 0, 0xFF, 0xFF, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Manager().LoadContainer(c.container.data(), c.container.size(), 0)) << c.name;
+        EXPECT_FALSE(Manager().IsLoaded()) << c.name;
+        EXPECT_EQ(Manager().GetGroupCount(), 0u) << c.name;
+    }
+    EXPECT_EQ(CStageObjectManager::ContainerId(0), 266);
+    EXPECT_EQ(CStageObjectManager::ContainerId(52), 318);
+    EXPECT_EQ(CStageObjectManager::ContainerId(150), 266) << "stage ids from 150 on share stage 0's";
+    EXPECT_EQ(CStageObjectManager::ContainerId(-1), 266);
+}
+
+TEST_F(StageObjects, BodiesAreStreamedByTheEyesDistanceOnceASecond) {
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel always = Box(1), physics = Box(2);
+    always.alwaysCollide = 1;
+    physics.physics = 1;
+    file.models = {Box(0), Box(-1), always, physics};
+    file.types = {{0, 2, -1, 0, 0, 0}, {2, 1, -1, 0, 0, 0}, {3, 1, -1, 0, 0, 0}};
+    file.placements = {At(0, 0.0f, 0.0f), At(1, 50000.0f, 50000.0f), At(2, 20000.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    const std::uint32_t before = WorldObjects();
+    Manager().Start();
+    EXPECT_EQ(Manager().GetStreamTimer(), CStageObjectManager::kStreamPeriod) << "Start ran the pass at once";
+    EXPECT_EQ(Manager().CountBodies(), 1u) << "no eye yet: only the always-colliding object";
+    Manager().Update(1.0f);
+    const Vector4 nearEye{100.0f, 500.0f, 0.0f, 1.0f};
+    Manager().StreamPass(&nearEye, 1);
+    EXPECT_EQ(Manager().CountBodies(), 2u) << "the near group's object with a collision model, and the far always one";
+    EXPECT_EQ(WorldObjects(), before + 2u);
+    const SStageObject& wall = *Manager().GetObject(0);
+    ASSERT_NE(wall.bodyHandles[0], kBattleCollisionNone);
+    EXPECT_EQ(GetBattleCollisionWorld()->GetObjectTagValue(wall.bodyHandles[0]), 0u) << "tagged with its index";
+    EXPECT_EQ(GetObjectGroup(wall.bodyHandles[0]), static_cast<std::int32_t>(CStageObjectManager::kCollisionGroup));
+    EXPECT_EQ(Manager().GetObject(1)->bodyHandles[0], kBattleCollisionNone) << "no collision model";
+    // Within the second nothing changes, however far the eye went.
+    const Vector4 farEye{-30000.0f, 500.0f, 0.0f, 1.0f};
+    Manager().Update(0.5f);
+    Manager().StreamPass(&farEye, 1);
+    EXPECT_EQ(Manager().CountBodies(), 2u);
+    Manager().Update(0.5f);
+    Manager().StreamPass(&farEye, 1);
+    EXPECT_EQ(Manager().CountBodies(), 1u) << "the wall's body went, the always one stays";
+    EXPECT_EQ(WorldObjects(), before + 1u) << "really removed from the world";
+    // The eye's height counts: 8,000 straight above is not near.
+    Manager().Update(1.0f);
+    const Vector4 highEye{0.0f, 8200.0f, 0.0f, 1.0f};
+    Manager().StreamPass(&highEye, 1);
+    EXPECT_EQ(Manager().CountBodies(), 1u);
+    // A physics-driven object keeps its bodies wherever the eye is.
+    Manager().Update(1.0f);
+    const Vector4 physicsEye{20000.0f, 0.0f, 0.0f, 1.0f};
+    Manager().StreamPass(&physicsEye, 1);
+    EXPECT_EQ(Manager().CountBodies(), 2u);
+    SStageObject& driven = *Manager().GetObject(3);
+    driven.collisionMode = 2;
+    Manager().Update(1.0f);
+    Manager().StreamPass(&farEye, 1);
+    EXPECT_NE(driven.bodyHandles[0], kBattleCollisionNone);
+    Manager().Unload();
+    EXPECT_EQ(WorldObjects(), before) << "the unload takes every body away";
+}
+
+TEST_F(StageObjects, TheWaterHeightIsTheHighestWaterTopAtOrAboveZero) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1)};
+    file.types = {{0, 1, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement low = At(0, 0.0f, 0.0f), level = At(0, 1000.0f, 0.0f), dry = At(0, 2000.0f, 0.0f);
+    low.position[1] = -60.0f; // top at -10
+    level.position[1] = -50.0f; // top at 0
+    low.flags = level.flags = 1;
+    file.placements = {low, level, dry};
+    ASSERT_TRUE(Load(file));
+    float h = -1.0f;
+    EXPECT_FALSE(Manager().GetWaterHeight(0.0f, 0.0f, &h)) << "a surface below 0 is none";
+    EXPECT_TRUE(Manager().GetWaterHeight(1000.0f, 0.0f, &h));
+    EXPECT_FLOAT_EQ(h, 0.0f);
+    EXPECT_FALSE(Manager().GetWaterHeight(2000.0f, 0.0f, &h)) << "not a water group";
+    // The stage's water query answers through the environment's water flag.
+    h = -1.0f;
+    EXPECT_TRUE(GetWaterSurfaceHeight(Vector4{1000.0f, 0.0f, 0.0f, 1.0f}, &h));
+    EXPECT_FLOAT_EQ(h, 0.0f);
+    file.placements = {At(0, 1000.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    EXPECT_FALSE(GetWaterSurfaceHeight(Vector4{1000.0f, 0.0f, 0.0f, 1.0f}, &h)) << "no water group: no water";
+}
+
+TEST_F(StageObjects, TheGeneratedContainersLoadWithTheirGroupsOnTheGround) {
+    datagen::StageTerrainHeights flat;
+    flat.side = 4;
+    flat.cell = 16000.0f;
+    flat.heights.assign(25, 600.0f);
+    for (std::uint32_t stage : datagen::kStageModelStages) {
+        const fixtures::StageObjectFile file = datagen::StageObjectLayout(stage, flat);
+        ASSERT_TRUE(Load(file, datagen::StageGimmickData(stage))) << stage;
+        EXPECT_EQ(Manager().GetGroupCount(), file.placements.size());
+        EXPECT_GE(Manager().GetObjectCount(), Manager().GetGroupCount());
+        for (std::uint32_t o = 0; o < Manager().GetObjectCount(); ++o) {
+            const SStageObject& object = *Manager().GetObject(o);
+            EXPECT_GE(object.modelIndices[0], 0) << "every object shows a model";
+            EXPECT_LT(object.modelIndices[0], static_cast<std::int16_t>(datagen::StageGroupModels(stage).size()));
+            EXPECT_GE(object.worldBoxMax.y, 600.0f) << "nothing buried";
+            if (object.definition[493] != 1) EXPECT_LE(object.worldBoxMin.y, 600.0f) << "nothing floating";
+            else EXPECT_NEAR(object.worldBoxMax.y, 740.0f, 0.01f) << "the deck on its piers";
+        }
+        EXPECT_GT(GetGimmickManager()->GetCount(), 0u);
+    }
+}
+
+TEST_F(StageObjects, AViewDrawsTheObjectsWithinTheirClassDistanceAndItsVolume) {
+    fixtures::StageObjectFile file;
+    file.models = {Box(-1, 3), Box(-1, 9)};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
+    // Ahead of the eye (looking along -z): near, past class 3's 8,000, a class-9 one far
+    // off, and one behind the eye.
+    file.placements = {At(0, 0.0f, -3000.0f), At(0, 0.0f, -12000.0f), At(1, 0.0f, -100000.0f), At(0, 0.0f, 3000.0f)};
+    ASSERT_TRUE(Load(file));
+    fzgl::CCamera camera;
+    camera.Set({0, 100, 0, 1}, {0, 100, -1000, 1}, {0, 1, 0, 0}, 0, 0.9f, 10.0f, 200000.0f, 16.0f / 9.0f, 0);
+    camera.Update(true, true);
+    std::vector<CStageObjectManager::SViewDraw> draws(16);
+    const std::uint32_t n = Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 16);
+    ASSERT_EQ(n, 2u) << "the near one and the class-9 landmark";
+    EXPECT_EQ(draws[0].object, 0u);
+    EXPECT_NEAR(draws[0].distance, std::sqrt(3000.0f * 3000.0f + 75.0f * 75.0f) - 100.0f, 0.01f) << "the eye's distance less half the extent";
+    EXPECT_EQ(draws[0].far, 0u);
+    EXPECT_EQ(draws[1].object, 2u);
+    EXPECT_EQ(draws[1].far, 1u) << "past distance entry 10";
+    EXPECT_EQ(Manager().GetObject(1)->drawState[0], 1) << "too far";
+    EXPECT_EQ(Manager().GetObject(3)->drawState[0], 2) << "outside the view";
+
+    // The 2,048 draws a frame are shared by both views: view 1 continues view 0's count.
+    file.placements.assign(1500, At(0, 0.0f, -3000.0f));
+    ASSERT_TRUE(Load(file));
+    draws.resize(2048);
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u);
+    EXPECT_EQ(Manager().RecordView(1, camera.eye, camera.viewProjection, draws.data(), 1536), 548u);
+    EXPECT_EQ(Manager().RecordView(0, camera.eye, camera.viewProjection, draws.data(), 1536), 1500u) << "a new frame";
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "tools/datagen/StageObjects.h"
+
+#include "game/stage/StageObjectManager.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/IdPlan.h"
+#include "tools/datagen/StageModels.h"
+#include "tools/datagen/StageTerrains.h"
+
+#include <cmath>
+
+namespace datagen {
+
+namespace {
+
+using fixtures::StageObjectModel;
+using fixtures::StageObjectPlacement;
+using fixtures::StageObjectType;
+
+// The group models of each stage by their index in the model package (StageGroupModels).
+enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock };
+enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
+// Their collision objects (BuildStageCollisionFile).
+enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape };
+enum EStage52Collision : std::int16_t { kTentShape, kFenceShape, kCauldronShape };
+
+// A box model of the half extents standing on y = 0, as the package's box models are.
+StageObjectModel BoxObject(std::int16_t model, float hx, float hy, float hz, std::int16_t collision) {
+    StageObjectModel m;
+    m.models[0] = model;
+    m.boxMin = {-hx, 0.0f, -hz};
+    m.boxMax = {hx, 2.0f * hy, hz};
+    m.firstCollision = collision;
+    m.shadowClass = 1;
+    return m;
+}
+
+class CLayout {
+public:
+    CLayout(const StageTerrainHeights& heights) : m_heights(heights) {}
+
+    // A type of the models, placed once per position.
+    std::uint16_t Type(const std::vector<StageObjectModel>& models, std::int16_t gimmick = -1, std::uint8_t instanced = 0) {
+        StageObjectType t;
+        t.firstModel = static_cast<std::int16_t>(file.models.size());
+        t.modelCount = static_cast<std::uint16_t>(models.size());
+        t.gimmickType = gimmick;
+        t.instanced = instanced;
+        file.models.insert(file.models.end(), models.begin(), models.end());
+        file.types.push_back(t);
+        return static_cast<std::uint16_t>(file.types.size() - 1);
+    }
+    // Placed on the ground at (x, z) (plus `lift`), turned `yaw` about y.
+    StageObjectPlacement& Place(std::uint16_t type, float x, float z, float yaw = 0.0f, float lift = 0.0f) {
+        StageObjectPlacement p;
+        p.type = type;
+        p.position = {x, Ground(x, z) + lift, z};
+        p.angles = {0.0f, yaw, 0.0f};
+        file.placements.push_back(p);
+        return file.placements.back();
+    }
+    float Ground(float x, float z) const { return SampleTerrainHeight(m_heights, x, z); }
+
+    fixtures::StageObjectFile file;
+
+private:
+    const StageTerrainHeights& m_heights;
+};
+
+void Stage0Objects(CLayout& layout) {
+    // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
+    // along +x, and so does the field camera behind it; the objects stand ahead of them.
+    const float cx = 31200.0f, cz = 31600.0f;
+    // Two ground slabs, sunk to their top so they follow the slope.
+    const std::uint16_t slab = layout.Type({BoxObject(kGround, 300, 20, 300, -1)});
+    layout.Place(slab, cx + 200.0f, cz - 1300.0f, 0.0f, -30.0f);
+    layout.Place(slab, cx + 600.0f, cz + 1400.0f, 0.3f, -30.0f);
+    // A bridge: a deck the height rays stand on, on two walls.
+    StageObjectModel deck = BoxObject(kBridge, 80, 10, 400, kDeckShape);
+    deck.position = {0.0f, 120.0f, 0.0f};
+    deck.deckMark = 1;
+    deck.distanceClass = 6;
+    StageObjectModel pierA = BoxObject(kWall, 250, 120, 20, kWallShape), pierB = pierA;
+    pierA.angles = pierB.angles = {0.0f, 1.5707964f, 0.0f};
+    pierA.position = {-100.0f, -120.0f, -360.0f};
+    pierB.position = {-100.0f, -120.0f, 360.0f};
+    layout.Place(layout.Type({deck, pierA, pierB}), cx + 2600.0f, cz - 900.0f, 0.0f);
+    // A water group: a thin slab drawn through its water slot.
+    StageObjectModel pool = BoxObject(kGround, 300, 2, 300, -1);
+    pool.models[3] = kGround;
+    pool.shadowClass = 0;
+    layout.Place(layout.Type({pool}), cx + 1800.0f, cz + 2200.0f, 0.0f, -2.0f).flags = 1;
+    // An instanced field of rocks in a loose ring beside the units' way, each on the ground.
+    std::vector<StageObjectModel> rocks;
+    const float fx = cx + 300.0f, fz = cz - 700.0f;
+    for (int i = 0; i < 12; ++i) {
+        const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
+        StageObjectModel rock;
+        rock.models[0] = kRock;
+        rock.boxMin = {-40.0f, 0.0f, -40.0f};
+        rock.boxMax = {40.0f, 50.0f, 40.0f};
+        rock.shadowClass = 1;
+        rock.distanceClass = 4;
+        const float x = r * std::cos(a), z = r * std::sin(a);
+        rock.position = {x, layout.Ground(fx + x, fz + z) - layout.Ground(fx, fz) - 5.0f, z};
+        rock.angles = {0.0f, a * 1.7f, 0.0f};
+        rocks.push_back(rock);
+    }
+    layout.Place(layout.Type(rocks, -1, 1), fx, fz);
+    // A far landmark (class 9, never culled by distance): a tall hull on the rise ahead.
+    StageObjectModel hull = BoxObject(kHull, 150, 80, 500, -1);
+    hull.distanceClass = 9;
+    StageObjectPlacement& landmark = layout.Place(layout.Type({hull}), 42000.0f, 33500.0f, 0.4f);
+    landmark.scale = {4.0f, 6.0f, 4.0f};
+    // The gimmicks' objects: a double door (type 0), a lever with its throw, a breakable
+    // wall (type 45) that scatters three pieces.
+    StageObjectModel left = BoxObject(kDoor, 60, 110, 8, kDoorShape), right = left;
+    left.position = {-60.0f, 0.0f, 0.0f};
+    right.position = {60.0f, 0.0f, 0.0f};
+    layout.Place(layout.Type({left, right}, 0), cx + 1500.0f, cz + 900.0f, 1.5707964f).gimmickId = 10;
+    StageObjectModel lever = BoxObject(kLever, 5, 40, 5, -1);
+    lever.motions[0] = 0;
+    layout.Place(layout.Type({lever}), cx + 1500.0f, cz + 700.0f).gimmickId = 11;
+    StageObjectModel broken = BoxObject(kBreakWall, 150, 100, 25, kBreakWallShape);
+    broken.firstDebris = kDebris;
+    broken.debrisCount = 3;
+    broken.debrisLifetime = 2;
+    broken.materialKind = 1;
+    layout.Place(layout.Type({broken}, 45), cx + 3200.0f, cz + 600.0f, 1.2f).gimmickId = 12;
+}
+
+void Stage52Objects(CLayout& layout) {
+    // The camp around the field's centre, where its camera looks.
+    const float cx = 32000.0f, cz = 32000.0f;
+    StageObjectModel tent;
+    tent.models[0] = kTent;
+    tent.boxMin = {-150.0f, 0.0f, -150.0f};
+    tent.boxMax = {150.0f, 220.0f, 150.0f};
+    tent.firstCollision = kTentShape;
+    tent.shadowClass = 1;
+    const std::uint16_t tents = layout.Type({tent});
+    layout.Place(tents, cx - 500.0f, cz - 600.0f, 0.3f);
+    layout.Place(tents, cx + 450.0f, cz - 700.0f, -0.2f);
+    layout.Place(tents, cx - 50.0f, cz - 1100.0f, 0.0f);
+    const std::uint16_t fence = layout.Type({BoxObject(kFence, 200, 45, 6, kFenceShape)});
+    for (int i = 0; i < 4; ++i) layout.Place(fence, cx - 600.0f + 400.0f * static_cast<float>(i), cz - 1500.0f);
+    layout.Place(layout.Type({BoxObject(kSignpost, 8, 90, 8, -1)}), cx + 250.0f, cz - 200.0f);
+    // The alchemist's cauldron: gimmick 0, which the camp's counters drive.
+    StageObjectModel cauldron = BoxObject(kCauldron, 40, 35, 40, kCauldronShape);
+    layout.Place(layout.Type({cauldron}, 60), cx - 250.0f, cz - 250.0f).gimmickId = 0;
+}
+
+} // namespace
+
+float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z) {
+    if (heights.side == 0 || heights.cell <= 0.0f) return 0.0f;
+    const float side = static_cast<float>(heights.side);
+    const float fx = std::fmin(std::fmax(x / heights.cell, 0.0f), side), fz = std::fmin(std::fmax(z / heights.cell, 0.0f), side);
+    const auto ix = static_cast<std::uint32_t>(std::fmin(fx, side - 1.0f)), iz = static_cast<std::uint32_t>(std::fmin(fz, side - 1.0f));
+    const float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    const std::size_t row = heights.side + 1;
+    const auto h = [&](std::uint32_t i, std::uint32_t k) { return heights.heights[std::size_t{k} * row + i]; };
+    const float a = h(ix, iz) + (h(ix + 1, iz) - h(ix, iz)) * tx;
+    const float b = h(ix, iz + 1) + (h(ix + 1, iz + 1) - h(ix, iz + 1)) * tx;
+    return a + (b - a) * tz;
+}
+
+fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTerrainHeights& heights) {
+    CLayout layout(heights);
+    if (stageId == 52) Stage52Objects(layout);
+    else Stage0Objects(layout);
+    return layout.file;
+}
+
+fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId) {
+    fixtures::GimmickDataFile data;
+    data.values = {stageId, 0};
+    // The door's swing time, and the lever's throw as a two-key track.
+    data.entries.push_back({3, 10, fixtures::Bytes{0x00, 0x00, 0xC0, 0x3F}}); // 1.5
+    data.entries.push_back({1, 11, fixtures::WriteGimmickTrack({{{0, 0, 0}, {0, 0, 0}, 0, false}, {{0, 0, 0}, {0, 0, 60}, 30, false}})});
+    return data;
+}
+
+bool WriteStageObjects(const std::string& sourceFolder, EntrySink& sink) {
+    for (std::uint32_t stage : kStageModelStages) {
+        StageTerrainHeights heights;
+        std::string error;
+        if (!BuildStageTerrainHeights(sourceFolder, static_cast<std::int32_t>(stage), &heights, error)) return sink.Fail(error);
+        const fixtures::Bytes container =
+            fixtures::WriteStageObjectContainer(StageObjectLayout(stage, heights), StageGimmickData(stage));
+        if (!sink.PutRaw(Writer::StageModels, CStageObjectManager::ContainerId(static_cast<std::int32_t>(stage)), container))
+            return false;
+    }
+    return true;
+}
+
+} // namespace datagen

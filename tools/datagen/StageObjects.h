@@ -1,0 +1,21 @@
+#pragma once
+// The stages' object containers (entry 266 + s): the placed groups of the stage models,
+// standing on the terrain the stage's terrain source describes, and the gimmick data
+// file their gimmicks read.
+#include "tools/fixtures/StageObjectWriter.h"
+
+#include <cstdint>
+#include <string>
+
+namespace datagen {
+
+class EntrySink;
+struct StageTerrainHeights;
+
+// The ground height of the terrain heights at (x, z), bilinear between samples.
+float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z);
+fixtures::StageObjectFile StageObjectLayout(std::uint32_t stageId, const StageTerrainHeights& heights);
+fixtures::GimmickDataFile StageGimmickData(std::uint32_t stageId);
+bool WriteStageObjects(const std::string& sourceFolder, EntrySink& sink);
+
+} // namespace datagen
