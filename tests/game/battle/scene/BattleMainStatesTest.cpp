@@ -1,4 +1,6 @@
 #include "game/battle/Battle.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/battle/PlayerManager.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -340,6 +342,21 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     ASSERT_TRUE(StepUntil(frame, S::kBattle));
     const std::vector<std::int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(Visited(), expected);
+    // The camp's world is the scene's own: its battle world with the leader as unit 0
+    // in player 0's seat where the camp opens, and the actors' world over it; the town's
+    // area rules are fired once, before the opening.
+    CBattle* battle = CBattle::GetInstance();
+    ASSERT_NE(battle, nullptr);
+    const CArmy& leader = battle->GetArmy(0);
+    EXPECT_TRUE(leader.IsActive());
+    EXPECT_EQ(leader.GetSide(), 0);
+    EXPECT_EQ(leader.GetKey(), CUnitKey::Make(0, CUnitKey::kFamilyMember, 0));
+    EXPECT_FLOAT_EQ(leader.GetPosition().x, 13000.0f);
+    EXPECT_FLOAT_EQ(leader.GetPosition().z, 11300.0f);
+    ASSERT_NE(CPlayerManager::GetInstance(), nullptr);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetPlayerArmy(0, 0), 0u);
+    EXPECT_TRUE(HasActionWorld());
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kTownTriggersKind1), 1u);
     m_env.SetBattleResult(0);
     ASSERT_TRUE(StepUntil(frame, S::kEnd, 400));
     EXPECT_EQ(frame.GetEndSequenceFlags() & 0x01FE0000u, 0x01FE0000u);
@@ -347,6 +364,8 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     EXPECT_EQ(CUIBattleEndCtrl::Get(), nullptr) << "no end controller started";
     frame.Finish();
+    EXPECT_FALSE(CBattle::Exists());
+    EXPECT_FALSE(HasActionWorld());
 }
 
 } // namespace
