@@ -6,6 +6,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
@@ -45,6 +46,23 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_FALSE(frame.HasBattleLock());
     EXPECT_FALSE(frame.HasAiWorker());
     EXPECT_EQ(GetBattleStageLock(), nullptr);
+}
+
+// The scene's 11,000 sprites serve the UI primitive pool from state 0 to its teardown.
+TEST_F(BattleMainTest, TheSceneLendsItsSpritesToThePrimitivePoolWhileItsSystemsStand) {
+    ASSERT_NE(CUIPrimPool::Create(16), nullptr);
+    CUIPrimPool* pool = CUIPrimPool::Get();
+    {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        EXPECT_TRUE(pool->IsLent());
+        EXPECT_EQ(pool->GetCapacity(), 11000u);
+        frame.Finish();
+        EXPECT_FALSE(pool->IsLent());
+        EXPECT_EQ(pool->GetCapacity(), 16u);
+    }
+    CUIPrimPool::Destroy();
 }
 
 // With a collision context the scene makes its physics world after its collision world,
