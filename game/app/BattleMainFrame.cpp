@@ -3,6 +3,8 @@
 #include "game/app/BattleDeferredCalls.h"
 #include "game/app/BattleShadowCalls.h"
 #include "game/app/StandInHair.h"
+#include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/town/TownSceneTriggers.h"
 
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
@@ -98,16 +100,9 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     RunBattleShadowCall(self->m_scene.GetRenderManager(), call, args);
     RunBattleDeferredCall(call, args);
     switch (call) {
-    case EBattleCall::kCampWorldStep:
-        if (!self->IsCamp()) break;
-        self->StepCampWorld();
-        // The camp's own counters show their pieces and wearers through the showcase,
-        // which the camp steps as the pause does.
-        if (CExhibitionManager::IsActive()) {
-            CExhibitionManager* showcase = CExhibitionManager::GetInstance();
-            showcase->Update();
-            showcase->RecordViews();
-        }
+    // The camp's keepers: the town's area rules place them before the scene opens.
+    case EBattleCall::kTownTriggersKind1:
+        if (self->IsCamp()) FireSceneAreaTriggers(static_cast<std::uint8_t>(args.number));
         break;
     // The units' models, recorded with the actors' view record and drawn with the
     // stage's opaque pass. A battle its rules have not decided ends its frame at the
@@ -137,17 +132,15 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         }
         break;
     case EBattleCall::kExhibitionActorRequest:
+        // Asked once in each of the camp's full steps, after its showcase's update.
+        if (self->IsCamp()) self->m_worldStepsRun.fetch_add(1);
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->StepInScene();
         break;
     case EBattleCall::kExhibitionView:
         if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Draw();
         break;
     case EBattleCall::kHudOpening:
-        if (self->IsCamp()) self->BeginCampWorld();
-        break;
-    // The camp's HUD.
-    case EBattleCall::kHudUpdate:
-        if (self->m_worldBegun && self->IsCamp()) self->m_campWorld.StepHud();
+        if (self->IsCamp()) self->m_worldBegun = true;
         break;
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
@@ -173,12 +166,6 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
             }
         }
         break;
-    case EBattleCall::kHud3D:
-        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawWorldLayer(args.view);
-        break;
-    case EBattleCall::kUiRenderState:
-        if (self->m_hudDrawable.load(std::memory_order_acquire)) CBattle2D::DrawScreenLayer();
-        break;
     // The pause screen: made with the scene's systems, attached and opened by the pause
     // state, and closed at once when a battle flag of its mask rises.
     case EBattleCall::kOpenPauseMenu:
@@ -189,38 +176,16 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
         break;
     case EBattleCall::kDestroySystems:
         if (args.number == static_cast<std::int32_t>(EBattleSystem::kBattleWorld) && self->m_worldBegun) {
-            self->m_hudDrawable.store(false, std::memory_order_release);
             self->m_draw.Clear();
             self->m_hair.reset();
-            if (self->IsCamp()) {
-                // The actors' part goes first: the world it asks goes after it.
-                self->m_campActions.End();
-                self->m_campWorld.End();
-            }
             self->m_worldBegun = false;
         }
+        // No showcase view keeps a model of a camp actor about to go.
+        if (args.number == static_cast<std::int32_t>(EBattleSystem::kActionSystem) && self->IsCamp()) ClearExhibitionFrames();
         break;
     default:
         break;
     }
-}
-
-// The camp (and a town) is the same scene without combat: no fight to play out, so its
-// world runs for as long as the scene does, and the scene leaves when the camp gives
-// the environment its leaving result (its departure), not after a battle's steps.
-void CBattleMainFrame::BeginCampWorld() {
-    if (m_worldBegun) return;
-    m_worldBegun = true;
-    m_campWorld.Begin();
-    // The actors' part of the scene, as a battle's world readies its own: the showcase
-    // and the counters load their models through it.
-    if (m_campWorld.IsRunning()) m_campActions.Begin();
-    m_hudDrawable.store(m_campWorld.IsRunning(), std::memory_order_release);
-}
-
-void CBattleMainFrame::StepCampWorld() {
-    BeginCampWorld();
-    m_worldStepsRun.fetch_add(1);
 }
 
 bool CBattleMainFrame::OnBattleQuery(void* context, EBattleQuery query, const SBattleCallArgs& args) {

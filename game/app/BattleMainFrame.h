@@ -1,12 +1,9 @@
 #pragma once
 // The battle scene as the flows run it: the frame loop's operations handed to the battle
 // frame (CBattleMain), which this frame answers as its host and whose slots it fills
-// with what lives above the scene: the camp's world in a scene without combat, the
-// showcase, the pause screen, the results written into the save data, the music, the
+// with what lives above the scene: the town's triggers, the showcase, the pause screen, the results written into the save data, the music, the
 // story's messages, and the units' models drawn until the renderer does.
 #include "game/app/Frame.h"
-#include "game/app/CampActionScene.h"
-#include "game/app/CampSceneWorld.h"
 #include "game/app/StandInBattleDraw.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
@@ -76,10 +73,8 @@ private:
     void ResetFreeWindows() override { CFrame::ResetFreeWindows(false, false); }
     void QueueFrame2D() override { CFrame::Draw2D(); }
 
-    // A scene without combat (scene type 0): the camp's form of the world step.
+    // A scene without combat (scene type 0): the camp.
     bool IsCamp() const { return m_setup.sceneType == 0; }
-    void BeginCampWorld();
-    void StepCampWorld();
     // The end sequence's slots and the scene's music (BattleMainFrameEnd.cpp): the
     // victory's line, the results written into the save data, the story's messages in
     // the scene's message window. False for a call that is not one of them.
@@ -98,14 +93,10 @@ private:
     // The generated character's hair, simulated with the battle's steps until the
     // model objects own it.
     std::unique_ptr<CStandInHair> m_hair;
-    CCampSceneWorld m_campWorld;
-    CCampActionScene m_campActions;
     SBattleCallTable m_calls;
     std::uint32_t m_frameLimit;
     std::atomic<std::uint32_t> m_worldStepsRun{0};
     std::int32_t m_battleResult = -1;
-    // The camp's world, begun when the scene opens its HUD.
+    // The battle's field was first recorded, or the camp's HUD opened.
     bool m_worldBegun = false;
-    // The camp's HUD exists for the main thread's draw: set by the step that made it.
-    std::atomic<bool> m_hudDrawable{false};
 };

@@ -9,7 +9,8 @@
 // in AdventureDiaryFrame.h. Story mode's scenario loop is StoryModeFlow.cpp: the town
 // event before a battle (StoryGossipFrame.h), the battle through BattleMainFrame.h, the
 // camp after a battle that names no next scenario (the same frame over a scene without
-// combat, CampSceneWorld.h), and the ending (EndingFrame.h).
+// combat, whose camp keepers the town triggers of town/TownSceneTriggers.h place), and
+// the ending (EndingFrame.h).
 #include "game/main/Gameflow.h"
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include "game/ui/HeapInstance.h"
 #include "game/ui/prim/Prim.h"
 
+#include <cassert>
+
 namespace {
 CUIPrimPool* g_uiPrimPool = nullptr;
 }
@@ -30,6 +32,7 @@ void CUIPrimPool::Init(std::uint32_t sprites) {
 }
 
 void CUIPrimPool::Term() {
+    TakeBack();
     m_used = 0;
     if (m_sprites == nullptr) return;
     for (std::uint32_t i = 0; i < m_capacity; ++i) m_sprites[i].~CPrimSprt();
@@ -44,4 +47,28 @@ CPrimSprt* CUIPrimPool::Alloc(std::uint32_t n) {
     CPrimSprt* first = m_sprites + m_used;
     m_used += n;
     return first;
+}
+
+void CUIPrimPool::Lend(CPrimSprt* sprites, std::uint32_t count) {
+    assert(!m_open && "sprites are lent while the pool is closed");
+    if (sprites == nullptr || count == 0) return;
+    if (!m_lent) {
+        m_ownSprites = m_sprites;
+        m_ownCapacity = m_capacity;
+    }
+    m_sprites = sprites;
+    m_capacity = count;
+    m_used = 0;
+    m_lent = true;
+}
+
+void CUIPrimPool::TakeBack() {
+    if (!m_lent) return;
+    assert(!m_open && "sprites are taken back while the pool is closed");
+    m_sprites = m_ownSprites;
+    m_capacity = m_ownCapacity;
+    m_ownSprites = nullptr;
+    m_ownCapacity = 0;
+    m_used = 0;
+    m_lent = false;
 }

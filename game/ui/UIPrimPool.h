@@ -22,6 +22,13 @@ public:
     void Init(std::uint32_t sprites);
     // Gives the block back; every request fails after it.
     void Term();
+    // A scene that draws more 2D than the program's block holds lends the pool its own
+    // sprites (constructed, the caller's for as long as it lends them) while it runs:
+    // requests are served from them until they are taken back, and the pool's own block
+    // is kept aside meanwhile. Lent and taken back while the pool is closed.
+    void Lend(CPrimSprt* sprites, std::uint32_t count);
+    void TakeBack();
+    bool IsLent() const { return m_lent; }
 
     void Open() {
         m_used = 0;
@@ -44,4 +51,8 @@ private:
     std::uint32_t m_capacity = 0;
     std::uint32_t m_used = 0;
     bool m_open = false;
+    bool m_lent = false;
+    // The pool's own block while a lender's sprites serve.
+    CPrimSprt* m_ownSprites = nullptr;
+    std::uint32_t m_ownCapacity = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace fzgl { class CDX11CriticalSection; }
 struct S_BATTLE_SCENARIO_SETUP;
@@ -284,6 +285,11 @@ private:
     // pause); the still byte is set while the capture texture holds this scene.
     CPrimSprt m_dimSprite;
     CPrimSprt m_pauseSprite;
+    // The scene's 2D sprites, lent to the UI primitive pool while its systems stand (the
+    // battle's screens draw more than the program's block holds). Made with the frame;
+    // none when that failed, and the pool keeps its own.
+    static constexpr std::uint32_t kPrimSlots = 11000;
+    std::unique_ptr<CPrimSprt[]> m_primSlots;
     std::uint8_t m_pauseStill = 0;
     std::int32_t m_pauseRequestCount = 0;
     std::uint8_t m_hold2D = 0;

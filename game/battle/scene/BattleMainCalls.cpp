@@ -6,7 +6,6 @@
 namespace {
 
 constexpr const char* kBattleCallNames[] = {
-    "CampWorldStep",
     "ExhibitionActorRequest",
     "SceneDirectorEvents",
     "PostEffectResetFrame",

@@ -1,8 +1,8 @@
 #pragma once
 // What the battle frame asks of the systems around it that it cannot call itself: the
 // systems of later work (stage, renderer, the cameras' view modules, effects, the scene
-// director, post effects) and what lives above the scene (the camp's world, the flows'
-// results, the music, the frame's windows). Each call and each question is a named
+// director, post effects) and what lives above the scene (the town's triggers, the
+// showcase, the flows' results, the music, the frame's windows). Each call and each question is a named
 // slot of one table the program fills (tests install a recording one). An empty slot does nothing, and an empty question gives the answer
 // that lets the frame go on (nothing busy, every wait over), so no state waits for ever
 // on a system that does not exist.
@@ -10,7 +10,6 @@
 
 enum class EBattleCall : std::uint8_t {
     // The battle step, in its order.
-    kCampWorldStep,
     kExhibitionActorRequest,
     kSceneDirectorEvents,
     kPostEffectResetFrame,

@@ -18,6 +18,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
@@ -55,7 +56,7 @@ fzgl::CDX11CriticalSection* GetBattleStageLock() { return g_battleStageLock.load
 
 CBattleMain* CBattleMain::GetCurrent() { return g_currentBattleMain.load(std::memory_order_acquire); }
 
-CBattleMain::CBattleMain(IBattleFrameHost* host) : m_host(host) {}
+CBattleMain::CBattleMain(IBattleFrameHost* host) : m_host(host), m_primSlots(new (std::nothrow) CPrimSprt[kPrimSlots]) {}
 
 CBattleMain::~CBattleMain() {
     // A frame deleted without its teardown still leaves nothing running behind it.
@@ -155,6 +156,10 @@ void CBattleMain::CreateBattleSystems() {
             if (CCameraManager* camera = CCameraManager::Get()) camera->Begin();
             InstallBattleCameraQueries();
             break;
+        case EBattleSystem::kUiPrimPool:
+            if (CUIPrimPool* pool = CUIPrimPool::Get(); pool != nullptr && m_primSlots != nullptr)
+                pool->Lend(m_primSlots.get(), kPrimSlots);
+            break;
         case EBattleSystem::kBattleWorld:
             // The scene's managers with the battle world they serve: paragraphs,
             // switches, gimmick packs, the gossip and world-map event managers, and the
@@ -190,6 +195,7 @@ void CBattleMain::DestroyBattleSystems() {
             EndBattleSceneManagers();
             break;
         case EBattleSystem::kUiPrimPool:
+            if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->TakeBack();
             // The camp-online notices go with the scene.
             if (ScenarioId() == 1) CampOnlineClearNoticeState();
             (void)CampOnlineReset();

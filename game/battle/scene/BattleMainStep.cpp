@@ -85,7 +85,7 @@ void CBattleMain::StepBattle(bool reduced) {
     const std::int32_t frameStep = static_cast<std::int32_t>(GetFrameStep());
     const float t = static_cast<float>(frameStep) / 60.0f;
     const bool combat = IsCombatSceneSystems();
-    // The action system's phases are the battle's: the camp's world runs its own.
+    // The action system's phases are the battle's: the camp's actors are the showcase's.
     const bool actions = combat && GetActionSystem() != nullptr;
     const std::uint64_t stepStart = FrameFigureNowMicroseconds();
     if (full) {
@@ -96,10 +96,11 @@ void CBattleMain::StepBattle(bool reduced) {
         }
     }
     if (full) {
-        // The battle's update runs its paragraphs on this thread; a scene without combat
-        // steps its own world instead.
+        // The battle's update runs its paragraphs on this thread. A scene without combat
+        // loads no scenario and has none to run: the camp's counters show their pieces
+        // and wearers through the showcase, stepped here as the pause steps it.
         TraceBattleStep(EBattleStep::kBattleUpdate);
-        if (!combat) Call(EBattleCall::kCampWorldStep);
+        if (!combat) Call(EBattleCall::kExhibitionUpdate);
         else if (CBattle* battle = CBattle::GetInstance()) battle->Update();
         // The showcase's in-scene work is the program's (its body lives above the scene).
         Call(EBattleCall::kExhibitionActorRequest);

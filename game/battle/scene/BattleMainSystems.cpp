@@ -1,7 +1,9 @@
 // The battle-time systems the frame owns: made in state 0 in their order, loaded by
 // the "BackRead" jobs, stepped by the battle step and its AI worker, released by the
-// teardown in the reverse order. A scene without combat (the camp) makes only what its
-// own world does not bring: no battle to load, no HUD of the battle's.
+// teardown in the reverse order. A scene without combat (the camp) is the same scene:
+// it makes the battle world, its players, the actors' world and the HUD (whose set-up
+// there builds the camp's screens); it loads no scenario, runs no AI and hands no
+// actors out, and its leader stands where the camp opens.
 #include "game/battle/scene/BattleMainSystems.h"
 
 #include "game/action/core/ActionEntryPoints.h"
@@ -17,6 +19,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/SorterActorHooks.h"
 #include "game/battle/ai/manager/AlgManager.h"
@@ -31,6 +34,8 @@
 #include "game/stage/StageEnvSystem.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/menu/InfoMenuWin.h"
+#include "game/main/Main.h"
+#include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 
 #include <atomic>
@@ -156,6 +161,62 @@ void ReleaseFieldUnitResources() {
     s.requestedTypeCount = 0;
 }
 
+// The camp's set-up in job B: its leader (unit 0, the first family's member on side 0)
+// where the camp opens, the leader's seat, and the actors' part as the battle's steps
+// 10 and 12 ready it. No scenario file places the camp's units yet; its keepers are
+// placed by the town's area rules when the scene fires them (state 4).
+constexpr float kCampLeaderX = 13000.0f;
+constexpr float kCampLeaderZ = 11300.0f;
+
+void PlaceCampLeader() {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return;
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) {
+        if (CBattlePlayer* player = players->GetPlayer(0)) player->SetUnitSlot(0);
+    }
+    CArmy& leader = battle->GetArmy(0);
+    leader.SetKey(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0));
+    // The camp runs no regular calls, whose registration marks a unit active.
+    leader.SetFlags(1);
+    leader.SetSide(0);
+    leader.SetPosition(Vector4{kCampLeaderX, 0.0f, kCampLeaderZ, 1.0f});
+    leader.SetDirection(0.0f);
+}
+
+void RunCampLoadStep(std::uint32_t step) {
+    switch (step) {
+    case 9:
+        PlaceCampLeader();
+        break;
+    case 10:
+        InitActionSystem();
+        break;
+    case 12:
+        PrepareActionModelWork();
+        LogPrintf(GetLog(), "Camp Actions : begun, actor resources %s\n", HasFamilyModelResources() ? "set up" : "missing");
+        break;
+    default:
+        break;
+    }
+}
+
+// The HUD's set-up in a camp builds every camp screen and its windows: deep work, done
+// where the scene opens its HUD (state 6) rather than on the loader's small stack.
+void OpenCampHud() {
+    SSceneSystems& s = Systems();
+    const bool ready = CBattle2D::Init();
+    if (ready) CBattle2D::Reset();
+    s.hudLoaded.store(ready);
+    s.hudOpen.store(ready);
+    LogPrintf(GetLog(), "Camp World : begun, HUD %s\n", ready ? "ready" : "missing");
+    // Without its pictures no camp screen opens and nothing would ever let the player
+    // out: the game ends saying so rather than leave the player stuck.
+    if (!ready && CMain::Instance()->GetQuitFlag() == 0) {
+        ReportFailureExit("the camp's pictures cannot be read (a HUD sheet is missing or damaged)");
+        CMain::Instance()->SetQuitFlag(1);
+    }
+}
+
 } // namespace
 
 void CreateSceneSystem(EBattleSystem system) {
@@ -186,7 +247,8 @@ void CreateSceneSystem(EBattleSystem system) {
         CreateStageSystem();
         break;
     case EBattleSystem::kActionSystem:
-        if (!s.combat) break;
+        // The actors' world answers from the battle in either kind: the time state takes
+        // the scene's kind (a camp: the loader's town mode) from it.
         if (GetActionSystem() == nullptr) {
             CreateActionSystem();
             s.ownsActionSystem = GetActionSystem() != nullptr;
@@ -203,15 +265,14 @@ void CreateSceneSystem(EBattleSystem system) {
         CInfoMenuWin::Create();
         break;
     case EBattleSystem::kBattleHud:
-        if (!s.combat) break;
         s.hudMade = CBattle2D::GetInstance() == nullptr;
         if (s.hudMade) CBattle2D::Create();
         break;
     case EBattleSystem::kBattleWorld:
-        if (!s.combat) break;
         s.battleMade = !CBattle::Exists();
         if (s.battleMade) CBattle::Create();
         if (CBattle* battle = CBattle::GetInstance()) battle->Init();
+        if (!s.combat) break;
         // The units' personal records (their hit bodies among them), read once the
         // field's unit types are known.
         s.personalMade = CAllPersonalData::GetInstance() == nullptr;
@@ -254,12 +315,13 @@ void DestroySceneSystem(EBattleSystem system) {
         s.battleMade = false;
         if (s.personalMade) CAllPersonalData::Destroy();
         s.personalMade = false;
+        if (!s.combat) LogPrintf(GetLog(), "Camp World : ended\n");
         break;
     case EBattleSystem::kBattleHud:
         if (s.hudOpen) {
             const std::uint32_t numbers = s.actionWorld != nullptr ? s.actionWorld->GetDamagePopupCount() : 0u;
             s.hudOpen.store(false);
-            s.hud.End(numbers);
+            if (s.combat) s.hud.End(numbers);
         }
         if (s.hudMade) {
             CBattle2D::Term();
@@ -278,6 +340,7 @@ void DestroySceneSystem(EBattleSystem system) {
             ResetActionSystem();
             SetActionWorld(nullptr);
             s.actionWorld.reset();
+            if (!s.combat) LogPrintf(GetLog(), "Camp Actions : ended\n");
         }
         if (s.ownsActionSystem) DestroyActionSystem();
         s.ownsActionSystem = false;
@@ -378,7 +441,10 @@ void RunStageLoadStep(std::uint32_t step) {
 void RunLoadJobBStep(std::uint32_t step) {
     SSceneSystems& s = Systems();
     RunStageLoadStep(step);
-    if (!s.combat) return;
+    if (!s.combat) {
+        RunCampLoadStep(step);
+        return;
+    }
     CBattle* battle = CBattle::GetInstance();
     switch (step) {
     case 9:
@@ -424,7 +490,11 @@ void ReleaseSceneModelWork() {
 
 void OpenSceneHud() {
     SSceneSystems& s = Systems();
-    if (!s.combat || s.hudOpen.load() || CBattle2D::GetInstance() == nullptr) return;
+    if (s.hudOpen.load() || CBattle2D::GetInstance() == nullptr) return;
+    if (!s.combat) {
+        OpenCampHud();
+        return;
+    }
     s.hud.Begin(s.hudLoaded.load());
     s.hudOpen.store(true);
     if (CParagraphManager* paragraphs = CParagraphManager::GetInstance())
@@ -434,7 +504,15 @@ void OpenSceneHud() {
 
 void StepSceneHud() {
     SSceneSystems& s = Systems();
-    if (s.hudOpen.load()) s.hud.Step();
+    if (!s.hudOpen.load()) return;
+    if (s.combat) {
+        s.hud.Step();
+        return;
+    }
+    // The camp's screens are the HUD's: its step and its world and screen passes.
+    CBattle2D::Update();
+    CBattle2D::DrawWorld(0);
+    CBattle2D::DrawScreen();
 }
 
 bool IsSceneHudOpen() { return Systems().hudOpen.load(); }

@@ -8,7 +8,6 @@
 #include "tests/game/app/CampCounterPlayer.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/app/BattleMainFrame.h"
-#include "game/app/CampSceneWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/data/BagSaveData.h"

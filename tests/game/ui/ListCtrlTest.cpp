@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <vector>
+
 namespace {
 
 // A drawn list of five value records a slot of 12 bytes apart over six text lines.
@@ -217,6 +219,35 @@ TEST_F(ListCtrlTest, ThePrimPoolHandsOutWholeRunsWhileOpen) {
     EXPECT_EQ(p->Alloc(1), nullptr);
     p->Open();
     EXPECT_EQ(p->Alloc(1), first);
+}
+
+// A scene's own sprites serve every request while lent, to their count; taken back, the
+// pool serves from its own block again, and giving the block back leaves the lender's.
+TEST_F(ListCtrlTest, LentSpritesServeUntilTheyAreTakenBack) {
+    ASSERT_NE(CUIPrimPool::Create(16), nullptr);
+    CUIPrimPool* p = CUIPrimPool::Get();
+    p->Open();
+    CPrimSprt* own = p->Alloc(1);
+    ASSERT_NE(own, nullptr);
+    p->Close();
+    std::vector<CPrimSprt> lent(40);
+    p->Lend(lent.data(), 40);
+    EXPECT_TRUE(p->IsLent());
+    EXPECT_EQ(p->GetCapacity(), 40u);
+    p->Open();
+    EXPECT_EQ(p->Alloc(40), lent.data()) << "a run larger than the pool's own block";
+    EXPECT_EQ(p->Alloc(1), nullptr);
+    p->Close();
+    p->TakeBack();
+    EXPECT_FALSE(p->IsLent());
+    EXPECT_EQ(p->GetCapacity(), 16u);
+    p->Open();
+    EXPECT_EQ(p->Alloc(1), own);
+    p->Close();
+    p->Lend(lent.data(), 40);
+    p->Term();
+    EXPECT_FALSE(p->IsLent());
+    EXPECT_EQ(p->GetCapacity(), 0u);
 }
 
 TEST_F(ListCtrlTest, APoolWithoutItsBlockRefusesEveryRequest) {

@@ -1,9 +1,12 @@
 #include "game/battle/Battle.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/battle/PlayerManager.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/ui/UIPrimPool.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/render/RenderManager.h"
@@ -43,6 +46,23 @@ TEST_F(BattleMainTest, ABattleWithoutIntroScriptLoadsAndReachesTheBattleOnItsFir
     EXPECT_FALSE(frame.HasBattleLock());
     EXPECT_FALSE(frame.HasAiWorker());
     EXPECT_EQ(GetBattleStageLock(), nullptr);
+}
+
+// The scene's 11,000 sprites serve the UI primitive pool from state 0 to its teardown.
+TEST_F(BattleMainTest, TheSceneLendsItsSpritesToThePrimitivePoolWhileItsSystemsStand) {
+    ASSERT_NE(CUIPrimPool::Create(16), nullptr);
+    CUIPrimPool* pool = CUIPrimPool::Get();
+    {
+        CBattleMain frame(&m_host);
+        frame.Setup(Setup(3, 1));
+        ASSERT_TRUE(StepUntil(frame, S::kBattle));
+        EXPECT_TRUE(pool->IsLent());
+        EXPECT_EQ(pool->GetCapacity(), 11000u);
+        frame.Finish();
+        EXPECT_FALSE(pool->IsLent());
+        EXPECT_EQ(pool->GetCapacity(), 16u);
+    }
+    CUIPrimPool::Destroy();
 }
 
 // With a collision context the scene makes its physics world after its collision world,
@@ -340,6 +360,21 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     ASSERT_TRUE(StepUntil(frame, S::kBattle));
     const std::vector<std::int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(Visited(), expected);
+    // The camp's world is the scene's own: its battle world with the leader as unit 0
+    // in player 0's seat where the camp opens, and the actors' world over it; the town's
+    // area rules are fired once, before the opening.
+    CBattle* battle = CBattle::GetInstance();
+    ASSERT_NE(battle, nullptr);
+    const CArmy& leader = battle->GetArmy(0);
+    EXPECT_TRUE(leader.IsActive());
+    EXPECT_EQ(leader.GetSide(), 0);
+    EXPECT_EQ(leader.GetKey(), CUnitKey::Make(0, CUnitKey::kFamilyMember, 0));
+    EXPECT_FLOAT_EQ(leader.GetPosition().x, 13000.0f);
+    EXPECT_FLOAT_EQ(leader.GetPosition().z, 11300.0f);
+    ASSERT_NE(CPlayerManager::GetInstance(), nullptr);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetPlayerArmy(0, 0), 0u);
+    EXPECT_TRUE(HasActionWorld());
+    EXPECT_EQ(m_recorder.Count(EBattleCall::kTownTriggersKind1), 1u);
     m_env.SetBattleResult(0);
     ASSERT_TRUE(StepUntil(frame, S::kEnd, 400));
     EXPECT_EQ(frame.GetEndSequenceFlags() & 0x01FE0000u, 0x01FE0000u);
@@ -347,6 +382,8 @@ TEST_F(BattleMainTest, ACampSceneRunsTheSameStatesAndItsEndSkipsTheResultSteps) 
     EXPECT_EQ(m_host.GetEndState(), CBattleMain::kFinished);
     EXPECT_EQ(CUIBattleEndCtrl::Get(), nullptr) << "no end controller started";
     frame.Finish();
+    EXPECT_FALSE(CBattle::Exists());
+    EXPECT_FALSE(HasActionWorld());
 }
 
 } // namespace
