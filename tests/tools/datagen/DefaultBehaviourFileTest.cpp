@@ -35,7 +35,8 @@ TEST_F(DefaultBehaviourFiles, EveryGeneratedIndexLoadsFromTheArchive) {
     }
     // The fighters: a command branch and a watch branch (the wary one a third, where it
     // gives its command up); their records close in (code 13), swing (request 1, the
-    // attack button, turned onto the target by code 43) and look for a target (code 10).
+    // attack button), turn onto the target while they pause (code 43) and look for a
+    // target (code 10).
     const struct {
         std::uint32_t index;
         std::uint32_t children;
@@ -53,7 +54,8 @@ TEST_F(DefaultBehaviourFiles, EveryGeneratedIndexLoadsFromTheArchive) {
         ASSERT_GE(slot.GetRecordCount(), 4) << f.index;
         EXPECT_EQ(13, word(slot.GetRecord(0), 12)) << f.index;
         EXPECT_EQ(1, word(slot.GetRecord(1), 2)) << f.index;
-        EXPECT_EQ(43, word(slot.GetRecord(1), 12)) << f.index;
+        EXPECT_EQ(0, word(slot.GetRecord(1), 12)) << f.index; // swings where it stands
+        EXPECT_EQ(43, word(slot.GetRecord(2), 12)) << f.index;
         EXPECT_EQ(10, word(slot.GetRecord(3), 12)) << f.index;
     }
     EXPECT_FALSE(slots[used].Load(244)) << "not generated";
