@@ -157,7 +157,9 @@ bool IsAiMoveTargetFree(std::uint32_t slot) {
     const bool free39 = record->HasFlag(39);
     if (!free39 && (area == nullptr || area->kind != 1)) return true;
     if (!record->HasActor() || free39) return false;
-    return IsActorPresent(static_cast<std::int32_t>(record->m_actorIndex));
+    // Only an actor in the state its status bit 8 marks holds the search back: any
+    // bound actor would keep every army that has one from ever choosing a target.
+    return TestActorStatusBit(static_cast<std::int32_t>(record->m_actorIndex));
 }
 
 namespace {

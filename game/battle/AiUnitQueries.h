@@ -19,7 +19,7 @@ std::int32_t RemapFamilyActionCode(std::uint32_t slot, std::int32_t code);
 std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent);
 std::int32_t ClampAiParam77(std::int32_t value);
 // Whether the unit's AI may not look for a target now: off the base areas unless flag
-// 39 frees it, and while its bound actor is present.
+// 39 frees it, and while its bound actor has status bit 8.
 bool IsAiMoveTargetFree(std::uint32_t slot);
 // The weight of a target for the army (lower is better): its distance, or 50 x scale
 // for the remembered or player-controlled target, the turn toward it and, for fliers,

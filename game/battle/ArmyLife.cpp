@@ -469,8 +469,12 @@ void CArmy::StartDeath() {
                 if (world->GetPartyUnitSlot(own) == m_slot) (void)world->RequestPartySwitch(own, static_cast<std::uint32_t>(next), 0);
             }
         }
-        // Every party member down ends the battle as lost.
-        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetBattleResult(1);
+        // Every party member down ends the battle as lost: the paragraphs end its play
+        // and record result 1 (the result alone would leave the field running on); the
+        // result is recorded here too when no paragraph manager takes the request.
+        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr &&
+            !GetBattleServices().RequestParagraphBattleEnd(1))
+            env->SetBattleResult(1);
         return;
     }
     IBattleServices& services = GetBattleServices();

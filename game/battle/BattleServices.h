@@ -142,6 +142,9 @@ public:
     // event-script manager told that a commander fell. Nothing without a scene.
     virtual bool HasParagraphManager() const { return false; }
     virtual bool PostParagraphEvent(const SParagraphEventRecord& /*record*/) { return false; }
+    // The paragraph manager's battle-end request with the result (play ends, the result
+    // is recorded); false when refused or without a scene.
+    virtual bool RequestParagraphBattleEnd(std::int32_t /*result*/) { return false; }
     // The scenario's paragraph file (its bytes stay in place for the battle), the
     // field set up (the area's gimmick packs, then the start-up paragraphs) and the
     // paragraph lists' share of every battle step.

@@ -8,6 +8,9 @@
 #include "game/battle/FieldAreas.h"
 #include "game/battle/FieldGrid.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/army/AlgVillager.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -145,6 +148,12 @@ void CChangeUnitCtrl::AttachActor(CArmy& unit, std::uint32_t index, const Vector
     battle->SetActorArmySlot(index, unit.GetSlot());
     SpawnActorAt(static_cast<std::int32_t>(index), unit.GetKey(), position, unit.GetDirection(),
                  (unit.GetFlags() & (1ull << 33)) != 0, -1);
+    // The unit's AI now steers the actor: its thinks hand their facing and buttons to the
+    // actor's input instead of moving the bare unit.
+    CAlgManager* ai = CAlgManager::GetInstance();
+    if (ai == nullptr) return;
+    if (CAlgArmy* army = ai->GetArmy(unit.GetSlot())) army->BindActor(index);
+    if (CAlgVillager* villager = ai->GetVillager(unit.GetSlot())) villager->BindToActor(index);
 }
 
 void CChangeUnitCtrl::DetachActor(std::uint32_t index) {
@@ -175,6 +184,9 @@ void CChangeUnitCtrl::DetachActor(std::uint32_t index) {
         unit->OnDefeated(nullptr);
     }
     DestroyActor(static_cast<std::int32_t>(index));
+    if (CAlgManager* ai = CAlgManager::GetInstance()) {
+        if (CAlgArmy* army = ai->GetArmy(unit->GetSlot())) army->UnbindActor();
+    }
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         for (std::uint32_t p = 0; p < players->GetPlayerCount(); ++p)
             if (players->GetPlayerUnitId(p) == index) players->SetPlayerUnitId(p, kNoActor);

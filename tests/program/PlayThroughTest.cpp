@@ -241,6 +241,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     std::smatch felled;
     ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
     EXPECT_GE(std::stoi(felled[1].str()), 1) << log;
+    // The monsters fight back: their thinks take the party as their target, close in and
+    // swing, and player 0 ends the battle hurt (but standing: the script wins it).
+    std::smatch thinks, vitals;
+    ASSERT_TRUE(std::regex_search(log, thinks, std::regex("AI Think : ([0-9]+) tree walks, ([0-9]+) actions begun, ([0-9]+) targets taken")))
+        << log;
+    EXPECT_GT(std::stoi(thinks[2].str()), 0) << log;
+    EXPECT_GT(std::stoi(thinks[3].str()), 0) << log;
+    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+), 0 deaths")))
+        << log;
+    EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
+    EXPECT_GT(std::stoi(vitals[1].str()), 0) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
     // The leader's unit type is loaded for its actor before the battle starts.

@@ -89,7 +89,7 @@ void AssignFields(CMonsterData& r, FieldAssigner& f) {
 
 void AssignFields(CAlgoFixData& r, FieldAssigner& f) {
     f("id", r.id)("program", r.program)("keep", r.distance1)("engage", r.distance2)("attackersSide1", r.enable1)(
-        "attackersSide0", r.enable2);
+        "attackersSide0", r.enable2)("cone", r.time1)("allyCone", r.time2);
 }
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {

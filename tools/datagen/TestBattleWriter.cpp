@@ -71,6 +71,9 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Append(win, w.Command(300, {0}));
     w.Append(win, w.Command(310, {0}));
     w.Add(500, w.Node(500, {}), always, win);
+    // The enemy leader, the unit in slot 11 of every battle on the field, felled (unit
+    // state 2): play ends and the battle is won, whoever else still stands.
+    w.Add(510, w.Node(170, {kTestBattleLeaderSlot, 2}), always, win);
     // The time limit: a field held for 10 seconds of battle steps is won too, so a battle
     // nobody decides ends by its own rule. A rule of the range that runs on, so a
     // message holding the sequential rules does not hold it.

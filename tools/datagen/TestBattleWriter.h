@@ -14,6 +14,8 @@ class EntrySink;
 inline constexpr std::uint32_t kTestScenarioEntry = 4644;
 // The test battle's time limit in battle steps (60 a second).
 inline constexpr std::int32_t kTestBattleTimeLimitSteps = 10 * 60;
+// The unit slot of the enemy leader whose defeat wins a battle on the test field.
+inline constexpr std::int32_t kTestBattleLeaderSlot = 11;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
 inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
 inline constexpr std::uint32_t kTestGimmickPackEntry = 4994;

@@ -58,6 +58,10 @@ std::int32_t PlayerActorId(std::uint32_t player) { return static_cast<std::int32
 } // namespace
 
 bool IsActorPresent(std::int32_t id) { return GetActorById(id) != nullptr; }
+bool TestActorStatusBit(std::int32_t id) {
+    const CVeskDataBase* actor = GetActorById(id);
+    return actor != nullptr && actor->GetStatusModule()->TestState(std::uint64_t{1} << 8);
+}
 bool IsUnitActorId(std::int32_t id) { return id >= 0 && id < static_cast<std::int32_t>(kNoUnitId); }
 bool IsCursorActorId(std::int32_t id) { return id == kCursorActorId; }
 void MakeActorHandleOf(ActorHandle* out, std::int32_t id) { *out = MakeActorHandle(GetActorById(id)); }

@@ -10,6 +10,9 @@
 
 // --- presence and ids ---
 bool IsActorPresent(std::int32_t id);
+// Bit 8 of the actor's status word (an actor busy with a state the AI's target search
+// waits for); false without an actor.
+bool TestActorStatusBit(std::int32_t id);
 bool IsUnitActorId(std::int32_t id);
 bool IsCursorActorId(std::int32_t id);
 void MakeActorHandleOf(ActorHandle* out, std::int32_t id);

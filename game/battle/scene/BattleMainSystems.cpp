@@ -528,6 +528,7 @@ void LogSceneCombat() {
               static_cast<long long>(contacts != nullptr ? contacts->GetDamageDealt() : 0));
     LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
               g_sceneSorterHooks.GetReleasedCount());
+    if (const CAlgManager* ai = CAlgManager::GetInstance()) ai->LogThinks();
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
     if (players == nullptr || battle == nullptr) return;

@@ -71,6 +71,11 @@ bool CBattleSceneServices::PostParagraphEvent(const SParagraphEventRecord& recor
     return manager->FileRuntimeParagraph(record.value, words, 4, 2, record.size);
 }
 
+bool CBattleSceneServices::RequestParagraphBattleEnd(std::int32_t result) {
+    CParagraphManager* manager = CParagraphManager::GetInstance();
+    return manager != nullptr && manager->RequestBattleEnd(result);
+}
+
 void CBattleSceneServices::LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) {
     if (CParagraphManager* manager = CParagraphManager::GetInstance())
         (void)manager->LoadParagraphs(reinterpret_cast<std::int32_t*>(bytes), size);

@@ -2,6 +2,9 @@
 // and the attack objects near a unit, beams sampled along their length.
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/battle/AiUnitQueries.h"
+#include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/main/ExhibitionManager.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 
@@ -136,6 +139,32 @@ TEST_F(ActorQueriesTest, ABeamAddsSamplesAlongItsLengthInTheCone) {
         }
     }
     (void)target;
+}
+
+} // namespace
+
+namespace {
+
+// An army's own actor holds its target search back only while the actor's status bit 8
+// is set; the army standing off a base area is held back whatever its actor does.
+TEST_F(ActorQueriesTest, AnArmysBoundActorHoldsItsTargetSearchBackOnlyByStatusBit8) {
+    CVeskDataBase* actor = PlaceUnit(3, 3, 1);
+    ASSERT_NE(actor, nullptr);
+    CAlgArmy& army = *m_ai->GetArmy(3);
+    army.Start(3);
+    army.BindActor(3);
+    ASSERT_TRUE(army.HasActor());
+    m_battle->GetArea(1)->kind = 1;
+    army.m_areaIndex = 1;
+    EXPECT_FALSE(TestActorStatusBit(3));
+    EXPECT_FALSE(IsAiMoveTargetFree(3));
+    actor->GetStatusModule()->SetState(std::uint64_t{1} << 8);
+    EXPECT_TRUE(TestActorStatusBit(3));
+    EXPECT_TRUE(IsAiMoveTargetFree(3));
+    actor->GetStatusModule()->ClearState(std::uint64_t{1} << 8);
+    m_battle->GetArea(1)->kind = 0;
+    EXPECT_TRUE(IsAiMoveTargetFree(3));
+    EXPECT_FALSE(TestActorStatusBit(5)); // no actor there
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Actor assignment: the ring's order, the reserve against the fixed slots, the spawn
-// search from the start through the rings to the area's cells, and a detached unit
-// walking off unusable ground.
+// search from the start through the rings to the area's cells, the unit's AI bound to
+// the actor and let go of it, and a detached unit walking off unusable ground.
 #include "game/battle/BattleServices.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/FieldGrid.h"
+#include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
 namespace {
@@ -89,6 +91,10 @@ TEST_F(ChangeUnitCtrlTest, ABlockedStartTriesTheRingsThenTheNearestCellsAndTheAc
     EXPECT_EQ(unit.GetPosition().z, 1750.0f);
     EXPECT_EQ(unit.GetActorId(), 0);
     EXPECT_EQ(m_world->GetActorArmySlot(0), 100u);
+    // The unit's AI now steers the actor (its thinks go to the actor's input).
+    const CAlgArmy& ai = *m_ai->GetArmy(100);
+    EXPECT_TRUE(ai.HasActor());
+    EXPECT_EQ(ai.m_actorIndex, 0u);
     // A second attach keeps the unit's actor; the ring gives nothing more.
     EXPECT_EQ(Ctrl().AttachActorToUnitSlot(100, unit.GetPosition(), 0.0f, &failed), 0u);
     EXPECT_EQ(Ctrl().GetFreeCount(), 299u);
@@ -107,6 +113,7 @@ TEST_F(ChangeUnitCtrlTest, ABlockedStartTriesTheRingsThenTheNearestCellsAndTheAc
     Ctrl().DetachActor(0);
     SetBattleServices(nullptr);
     EXPECT_EQ(unit.GetActorId(), -1);
+    EXPECT_FALSE(ai.HasActor());
     EXPECT_TRUE(unit.IsActive());
     EXPECT_GE(unit.GetPosition().x, 1000.0f);
     EXPECT_EQ(Ctrl().GetFreeCount(), 300u);

@@ -2,6 +2,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleRewards.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/HeadingProbe.h"
 #include "game/battle/DamageCalc.h"
@@ -13,6 +14,8 @@
 #include "source/system/Random.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/StoredRecords.h"
+
+#include <vector>
 
 namespace {
 
@@ -289,6 +292,34 @@ TEST_F(UnitLife, APartyMemberWithAutoRevivalComesBack) {
     Steps(2);
     EXPECT_EQ(hero.GetHp(), 250); // half the maximum after an auto-revival
     EXPECT_EQ(hero.GetFlags() & ((1ull << 3) | (1ull << 5) | (1ull << 24)), 0u);
+}
+
+// The scene's paragraphs take the battle-end request of a fallen party.
+class BattleEndRecorder final : public IBattleServices {
+public:
+    bool RequestParagraphBattleEnd(std::int32_t result) override {
+        results.push_back(result);
+        return true;
+    }
+    std::vector<std::int32_t> results;
+};
+
+TEST_F(UnitLife, TheLastPartyMemberDownEndsTheBattleAsLostThroughTheParagraphs) {
+    CArmy& hero = Place(0, kHero, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    BattleEndRecorder scene;
+    SetBattleServices(&scene);
+    hero.OnDefeated(nullptr);
+    hero.StartDeath();
+    SetBattleServices(nullptr);
+    EXPECT_EQ(scene.results, std::vector<std::int32_t>{1});
+    EXPECT_FALSE(m_env.HasResult()); // the paragraphs record it as play ends
+    // Without a scene to end its play the result is recorded at once.
+    CArmy& second = Place(1, kHero, 0);
+    m_world->SetPartyUnitSlot(0, 1);
+    second.OnDefeated(nullptr);
+    second.StartDeath();
+    EXPECT_EQ(m_env.GetResult(), 1);
 }
 
 TEST_F(UnitLife, AFallenPartyCommanderHandsTheCommandOver) {

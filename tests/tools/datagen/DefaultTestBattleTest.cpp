@@ -43,7 +43,8 @@ TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
 
 namespace {
 
-// The test battle's rules over a battle world holding one enemy on side 1.
+// The test battle's rules over a battle world holding two enemies on side 1, the
+// second in the leader's slot as in every battle on the field.
 class DefaultTestBattleRules : public SystemHeapTest {
 protected:
     void SetUp() override {
@@ -58,10 +59,14 @@ protected:
         enemy.SetFlags(1);
         enemy.SetSide(1);
         ASSERT_TRUE(world.GetSide(1)->units.Add(10));
+        CArmy& leader = world.GetArmy(datagen::kTestBattleLeaderSlot);
+        leader.SetFlags(1);
+        leader.SetSide(1);
+        ASSERT_TRUE(world.GetSide(1)->units.Add(datagen::kTestBattleLeaderSlot));
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 8u);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 9u);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
@@ -88,10 +93,28 @@ TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
     EXPECT_TRUE(rules.GetState().IsRan(3)) << "the message after ten steps";
     CBattle::GetInstance()->GetArmy(10).SetFlags(1ull << 6); // defeated and processed: no longer countable
     rules.Update();
+    EXPECT_EQ(env_.GetResult(), -1) << "the leader stands";
+    CBattle::GetInstance()->GetArmy(datagen::kTestBattleLeaderSlot).SetFlags(1ull << 6);
+    rules.Update();
     EXPECT_EQ(env_.GetResult(), 0);
     env_.ApplyFlagMasks();
     EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended before the result";
     EXPECT_EQ(rules.GetObjectiveKind(), 0);
+}
+
+// The leader (slot 11) felled wins the battle at once, while another enemy still stands.
+TEST_F(DefaultTestBattleRules, FellingTheLeaderWinsTheBattleWhileOtherEnemiesStand) {
+    CParagraphManager& rules = Rules();
+    CBattle& world = *CBattle::GetInstance();
+    CArmy& leader = world.GetArmy(datagen::kTestBattleLeaderSlot);
+    for (int step = 0; step < 30; ++step) rules.Update();
+    EXPECT_EQ(env_.GetResult(), -1) << "both enemies stand";
+    leader.SetFlags(1ull << 3); // defeated
+    rules.Update();
+    EXPECT_EQ(env_.GetResult(), 0);
+    env_.ApplyFlagMasks();
+    EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended with the win";
+    EXPECT_NE(world.GetArmy(10).GetFlags() & 1u, 0u) << "the other enemy still stands";
 }
 
 // Nobody defeats the enemy: the time limit wins the battle at its step, not before,

@@ -111,6 +111,9 @@ void CAlgArmy::SetCommandTarget(std::int32_t mode, std::uint32_t target) {
     const CArmy* unit = UnitAt(target);
     if (target != old && t->Has(2) && unit != nullptr && unit->IsMonster() && unit->GetTimer() < 5.0f && HasActor())
         m_flags |= Bit(20);
+    if (target != old) {
+        if (CAlgManager* ai = GetAlgManager()) ai->CountTargetTaken();
+    }
     m_targetSlot = target;
     if (!Has(17) && !t->Has(18)) {
         const std::int8_t p = m_algoRecord != nullptr ? m_algoRecord->GetAttackPriority() : 0;

@@ -57,6 +57,8 @@ public:
     std::uint32_t m_matchedEvents = 0;
     // The tree walks run through this context (for the battle's report).
     std::uint32_t m_thinkCount = 0;
+    // Actions begun by those walks (for the same report).
+    std::uint32_t m_actionsBegun = 0;
     // Units of the other side the thinks' scans found within the scan radius.
     std::uint32_t m_foesScanned = 0;
 

@@ -84,6 +84,7 @@ void CAlgThinker::BeginAction(std::int32_t index, const std::uint8_t* leaf) {
     const std::uint8_t* entry = ActionEntry(list, index);
     const std::uint8_t* record = RecordOf(entry);
     CAlgArmy& army = *m_army;
+    ++m_actionsBegun;
     army.ClearFlag(13);
     army.ClearFlag(14);
     army.ClearFlag(15);

@@ -10,6 +10,7 @@
 #include "game/data/BonusValues.h"
 #include "game/battle/BattleServices.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
 #include <cmath>
@@ -194,6 +195,13 @@ void CAlgManager::ThinkArmy(CAlgArmy& army, float dt) {
     if (s_think != nullptr) s_think(army, dt);
     army.m_thinkTimer = ScheduleNextThink(army);
     army.m_eventFlags = 0;
+}
+
+void CAlgManager::LogThinks() const {
+    std::uint32_t holding = 0;
+    for (const CAlgArmy& army : m_armies) holding += army.IsRunning() && army.m_targetSlot < kArmyCount ? 1u : 0u;
+    LogPrintf(GetLog(), "AI Think : %u tree walks, %u actions begun, %u targets taken, %u armies holding a target\n",
+              m_thinker.m_thinkCount, m_thinker.m_actionsBegun, m_targetsTaken, holding);
 }
 
 float CAlgManager::ScheduleNextThink(CAlgArmy& army) const {

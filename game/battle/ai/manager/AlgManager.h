@@ -121,6 +121,11 @@ public:
     // While the pre-update counts, the armies read the previous step's count.
     std::int32_t GetPlayerAttackers() const { return m_countingAttackers != 0 ? m_prevPlayerAttackers : m_playerAttackers; }
     void CountPlayerAttacker() { ++m_playerAttackers; }
+    // An army took a new command target (for the battle's report).
+    void CountTargetTaken() { ++m_targetsTaken; }
+    // The battle's report of the thinks: walks, actions begun, targets taken and the
+    // armies holding a target now.
+    void LogThinks() const;
     // The order-unit list's entry; 536 beyond its count.
     std::uint32_t GetOrderUnit(std::uint32_t i) const { return i < m_orderUnitCount ? m_orderUnits[i] : 536; }
     bool AddOrderUnit(std::uint32_t slot);
@@ -229,6 +234,7 @@ private:
     SAiComboSetView m_comboSets[kComboSetCount];
     SItemUse m_lastItemUse;
     std::uint32_t m_itemUseCount = 0;
+    std::uint32_t m_targetsTaken = 0;
 };
 
 // The manager or null.
