@@ -67,6 +67,7 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
             // The test battle's monsters, whose names the battle's plates show.
             EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
             EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
+            EXPECT_EQ(std::string(GetGameText(1376)).find("Beetle"), std::string::npos) << language;
             for (std::size_t i = 0; i < graphicsRows.size(); ++i)
                 EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
         }
