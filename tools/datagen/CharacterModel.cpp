@@ -78,6 +78,41 @@ std::array<float, 3> WorldBind(std::uint32_t joint) {
     return {m[3][0], m[3][1], m[3][2]};
 }
 
+// Two unit axes square to the bone from a to b and to each other, for a limb's rings: the
+// world axes with the one nearest the bone left out, made square to it in order. An
+// upright bone keeps x and z, an arm gets y and z: rings laid in x and z along an arm
+// were flat, and the arms showed as a line at shoulder height.
+struct RingAxes {
+    float u[3], v[3];
+};
+RingAxes RingAxesAcross(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (float& c : d) c /= length;
+    int along = 0;
+    for (int c = 1; c < 3; ++c)
+        if (std::fabs(d[c]) > std::fabs(d[along])) along = c;
+    float axes[2][3];
+    int made = 0;
+    for (int w = 0; w < 3; ++w) {
+        if (w == along) continue;
+        float* e = axes[made];
+        for (int c = 0; c < 3; ++c) e[c] = c == w ? 1.0f : 0.0f;
+        const auto takeAway = [e](const float* from) {
+            const float dot = e[0] * from[0] + e[1] * from[1] + e[2] * from[2];
+            for (int c = 0; c < 3; ++c) e[c] -= dot * from[c];
+        };
+        takeAway(d);
+        if (made == 1) takeAway(axes[0]);
+        const float size = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        for (int c = 0; c < 3; ++c) e[c] /= size;
+        ++made;
+    }
+    RingAxes out;
+    for (int c = 0; c < 3; ++c) out.u[c] = axes[0][c], out.v[c] = axes[1][c];
+    return out;
+}
+
 // The walk's tracks: {joint, kind}.
 constexpr std::uint16_t kWalkTracks[][2] = {{1, 1}, {2, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 0},
                                             {16, 0}, {17, 0}, {18, 0}, {19, 0}};
@@ -356,15 +391,18 @@ fixtures::G1mModel CharacterModel() {
         const auto& palette = part ? head : body;
         const auto a = WorldBind(bone[0]), b = WorldBind(bone[1]);
         const float radius = part ? 9.0f : 5.0f;
+        const RingAxes axes = RingAxesAcross(a, b);
         const std::uint32_t base = vertexCount;
         for (int ring = 0; ring < 3; ++ring) {
             const float f = ring * 0.5f;
             for (int k = 0; k < 6; ++k) {
                 const float angle = k * kWalkPi / 3.0f;
-                const float ox = radius * std::cos(angle), oz = radius * std::sin(angle);
-                AppendF32(vertices, a[0] + (b[0] - a[0]) * f + ox);
-                AppendF32(vertices, a[1] + (b[1] - a[1]) * f);
-                AppendF32(vertices, a[2] + (b[2] - a[2]) * f + oz);
+                const float cu = std::cos(angle), sv = std::sin(angle);
+                float n[3];
+                for (int c = 0; c < 3; ++c) {
+                    n[c] = cu * axes.u[c] + sv * axes.v[c];
+                    AppendF32(vertices, a[c] + (b[c] - a[c]) * f + radius * n[c]);
+                }
                 AppendF32(vertices, 0.5f + 0.5f * f);
                 AppendF32(vertices, 0.5f - 0.5f * f);
                 const std::int32_t parent = kCharacterJoints[bone[0]].parent;
@@ -372,9 +410,7 @@ fixtures::G1mModel CharacterModel() {
                 vertices.push_back(slotOf(palette, static_cast<std::uint32_t>(parent)));
                 vertices.push_back(0);
                 vertices.push_back(0);
-                AppendF32(vertices, std::cos(angle));
-                AppendF32(vertices, 0.0f);
-                AppendF32(vertices, std::sin(angle));
+                for (float v : n) AppendF32(vertices, v);
                 ++vertexCount;
             }
         }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t kCardSprite = 41;
 constexpr std::uint32_t kCardStyle = 1;
 constexpr std::int32_t kLabelSprite = 57;
 constexpr std::uint32_t kLabelStyle = 5;
@@ -24,13 +23,13 @@ void SetupProtagonistCard(CProtagonistCard& card, std::int32_t index, bool highl
     card.index = i;
     card.highlighted = highlighted ? 1 : 0;
     const float at[2] = {kCardX, kCardY[i]};
-    card.frame.SetFrame(at, kCardSize, kCardSprite, kCardStyle, 1.0f);
-    const std::uint8_t shade = highlighted ? 255 : 128;
+    card.frame.SetFrame(at, kCardSize, CProtagonistCard::kSprite, kCardStyle, 1.0f);
+    const std::uint8_t shade = CProtagonistCard::kShade[highlighted ? 1 : 0];
     card.frame.color = Rgba8{shade, shade, shade, 255};
     card.glyphCount = 0;
     if (CTextDrawer* drawer = CTextDrawer::Get()) {
         const float textAt[2] = {kCardX + 48.0f, kCardY[i] + 60.0f};
-        drawer->Begin(textAt, kCardGlyph, highlighted ? 25 : 15, 15);
+        drawer->Begin(textAt, kCardGlyph, CProtagonistCard::kTextColour[highlighted ? 1 : 0], 15);
         card.glyphCount = drawer->Draw(card.glyphs, GetGameText(i == 0 ? 0u : 11u), CProtagonistCard::kGlyphs);
     }
     CPrimDrawList* list = CPrimDrawList::Get();

@@ -11,8 +11,16 @@
 struct CProtagonistCard {
     static constexpr std::uint32_t kGlyphs = 30;
     // The cards' place on the 1920 x 1080 screen, one above the other on the left: the
-    // chosen twin stands right of the middle of its picture.
-    static constexpr float kX = 200.0f, kY[2] = {360.0f, 560.0f}, kWidth = 520.0f, kHeight = 160.0f;
+    // chosen twin stands right of the middle of its picture, and the cards end left of
+    // its outstretched hand (x 510 in the standing pose), which the picture draws over.
+    static constexpr float kX = 40.0f, kY[2] = {360.0f, 560.0f}, kWidth = 440.0f, kHeight = 160.0f;
+    // The box is a dark plate (common sprite 41, a nine-slice frame) as light words
+    // need: the highlighted card shows it whole with the name in light tan, the other
+    // dimmed with the name in grey. On a light plate the tan name hardly read, and a
+    // dark name would not read on the dimmed dark one.
+    static constexpr std::int32_t kSprite = 41;
+    static constexpr std::uint8_t kShade[2] = {128, 255};    // by highlighted
+    static constexpr std::int32_t kTextColour[2] = {31, 25}; // by highlighted
     CPrimStretch9 frame;
     CPrimSprt glyphs[kGlyphs];
     std::uint32_t glyphCount = 0;

@@ -67,9 +67,25 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
             // The test battle's monsters, whose names the battle's plates show.
             EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
             EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
+            EXPECT_EQ(std::string(GetGameText(1376)).find("Beetle"), std::string::npos) << language;
             for (std::size_t i = 0; i < graphicsRows.size(); ++i)
                 EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
         }
+    }
+}
+
+// Outside the Latin-script languages the talk box does not wrap (its wrap width is the
+// screen's): each line of a row must fit the box's 736 inner units at glyph size 32.
+constexpr float kTalkBoxWidth = 736.0f;
+void ExpectEachLineFits(const std::string& text, float width, std::uint32_t language, std::uint32_t row) {
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        const std::string line = text.substr(begin, end - begin);
+        float extent[2] = {0.0f, 0.0f};
+        EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
+        EXPECT_LE(extent[0], width) << language << " row " << row << ": " << line;
+        begin = end + 1;
     }
 }
 
@@ -97,20 +113,39 @@ TEST_F(GeneratedLabelsTest, TheChurchSpeaksTheReadersLanguage) {
             const std::string text = GetGameText(rows[i]);
             EXPECT_FALSE(text.empty()) << language << " row " << rows[i];
             EXPECT_NE(text, english[i]) << language << " row " << rows[i];
-            // Outside the Latin-script languages the talk box does not wrap (its wrap
-            // width is the screen's): each line of a row fits the box's 736 inner units.
-            std::size_t begin = 0;
-            while (begin <= text.size()) {
-                const std::size_t end = std::min(text.find('\n', begin), text.size());
-                const std::string line = text.substr(begin, end - begin);
-                float extent[2] = {0.0f, 0.0f};
-                EXPECT_TRUE(MeasureText(line.c_str(), 32.0f, extent));
-                // The top menu's help lines, in the 272 units of the help box the
-                // menu's narrower window leaves them.
-                const bool help = rows[i] == 3822 || rows[i] == 3860 || rows[i] == 3830 || rows[i] == 3795;
-                EXPECT_LE(extent[0], help ? 272.0f : 736.0f) << language << " row " << rows[i] << ": " << line;
-                begin = end + 1;
-            }
+            // The top menu's help lines, in the 272 units of the help box the menu's
+            // narrower window leaves them; the talk in the talk box.
+            const bool help = rows[i] == 3822 || rows[i] == 3860 || rows[i] == 3830 || rows[i] == 3795;
+            ExpectEachLineFits(text, help ? 272.0f : kTalkBoxWidth, language, rows[i]);
+        }
+    }
+    CTextDrawer::Destroy();
+}
+
+// The other keepers' talk (the camp's alchemist, quest counter, weapon shop and medal
+// exchange) and the messages of the new adventure and the world map, in Korean and
+// Traditional Chinese, are broken into lines that fit the talk box: unbroken, they ran
+// on past its right edge.
+TEST_F(GeneratedLabelsTest, TheKeepersAndMessagesTalkInLinesThatFitTheTalkBox) {
+    CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
+    const std::vector<std::uint32_t> rows = {
+        // alchemist
+        3706, 3716, 3720, 3725, 3729, 3730, 3731, 3732, 3733, 3734, 3735, 3742, 3743, 3744, 3745, 3754, 3756,
+        // quest counter
+        4016, 4017, 4020, 4021, 4022, 4033, 4038, 4039, 4040, 4043, 4044, 4073, 4075, 4078, 4111,
+        // weapon shop and medal exchange
+        4108, 4090, 3913, 4100, 3925, 4103, 3928, 4104, 3929, 3937, 3939,
+        // new adventure and world map
+        2937, 3094, 3123, 3136, 3105, 3106, 3116};
+    for (std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SetTextLanguage(language);
+        GameTextSet().Unload();
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded()) << language;
+        for (std::uint32_t row : rows) {
+            const std::string text = GetGameText(row);
+            EXPECT_FALSE(text.empty()) << language << " row " << row;
+            ExpectEachLineFits(text, kTalkBoxWidth, language, row);
         }
     }
     CTextDrawer::Destroy();

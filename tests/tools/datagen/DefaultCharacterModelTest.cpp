@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -107,6 +111,46 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
     fzgl::ReleaseRefLocked(walk);
     fzgl::ReleaseRefLocked(model);
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
+}
+
+// The limbs and the head are tubes round their bones whichever way a bone points: every
+// bone's vertices (grouped by the joint they follow first) spread over at least the
+// tube's width in all three directions. Rings laid in x and z along the arms were flat,
+// and the arms showed as a thin line at shoulder height.
+TEST(DefaultCharacterModelShape, EveryLimbIsATubeRoundItsBone) {
+    const fixtures::G1mModel model = datagen::CharacterModel();
+    ASSERT_FALSE(model.geometry.empty());
+    const fixtures::G1mGeometry& g = model.geometry[0];
+    ASSERT_GE(g.submeshes.size(), 2u);
+    const fixtures::Bytes& data = g.vertexBuffers[0].data;
+    const std::uint32_t stride = g.vertexBuffers[0].stride;
+    // Position at byte 0, the first bone's palette slot at byte 20.
+    const auto coordinate = [&](std::uint32_t vertex, int c) {
+        float v;
+        std::memcpy(&v, &data[std::size_t{vertex} * stride + 4u * static_cast<std::uint32_t>(c)], 4);
+        return v;
+    };
+    std::map<std::uint32_t, std::array<float, 6>> extents; // joint: min x y z, max x y z
+    for (std::uint32_t part = 0; part < 2; ++part) {
+        const fixtures::G1mSubmesh& submesh = g.submeshes[part];
+        const auto& palette = g.palettes[submesh.palette];
+        for (const fixtures::G1mDrawRange& range : submesh.ranges) {
+            for (std::int32_t i = range.first; i < range.first + range.count; ++i) {
+                const std::uint32_t vertex = g.indexBuffers[0].indices[static_cast<std::size_t>(i)];
+                const std::uint32_t joint = palette[data[std::size_t{vertex} * stride + 20]].target;
+                auto [at, fresh] = extents.try_emplace(joint, std::array<float, 6>{1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f});
+                for (int c = 0; c < 3; ++c) {
+                    at->second[c] = std::min(at->second[c], coordinate(vertex, c));
+                    at->second[3 + c] = std::max(at->second[3 + c], coordinate(vertex, c));
+                }
+            }
+        }
+    }
+    // Sixteen bones: legs, feet, spine, arms and the head; the thinnest tube is 5 cm round.
+    EXPECT_EQ(extents.size(), 16u);
+    for (const auto& [joint, e] : extents) {
+        for (int c = 0; c < 3; ++c) EXPECT_GE(e[3 + c] - e[c], 8.0f) << "joint " << joint << " axis " << c;
+    }
 }
 
 TEST(DefaultCharacterWalk, SamplesGiveTheGeneratorsCurves) {

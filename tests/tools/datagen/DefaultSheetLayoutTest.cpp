@@ -4,6 +4,7 @@
 #include "game/main/ChunkedZlib.h"
 #include "game/main/PackedContainer.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "game/ui/menu/ProtagonistCards.h"
 #include "game/ui/prim/UIColor.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/MenuSheetWriter.h"
@@ -66,34 +67,53 @@ TEST(DefaultSheetLayouts, TheCellCursorIsARimThatShowsTheLetterUnderIt) {
     EXPECT_EQ(alpha(cell->w / 2, cell->h - 3), 255) << "the rim";
 }
 
-// The guide bars (common sprite 8, whatever slices of it a bar stretches) are dark under
-// their light words (text colour 14): light words on the light plate hardly read.
-TEST(DefaultSheetLayouts, TheGuideBarIsDarkUnderItsLightWords) {
+// Plates light words are written on are dark under them: the guide bars (common sprite
+// 8, whatever slices of it a bar stretches) under text colour 14, the title bars (7)
+// under 25, and the twins' cards in either shade under their names' colours. Light
+// words on the light plates hardly read.
+TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
+    struct Case {
+        const char* what;
+        std::uint32_t sprite;
+        std::uint32_t textColour;
+        std::uint8_t shade; // the tint the plate is drawn with
+    };
+    const Case cases[] = {
+        {"guide bar", 8, 14, 255},
+        {"title bar", 7, 25, 255},
+        {"chosen twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[1], CProtagonistCard::kShade[1]},
+        {"other twin's card", CProtagonistCard::kSprite, CProtagonistCard::kTextColour[0], CProtagonistCard::kShade[0]},
+    };
     const datagen::SheetLayout layout = Layout("common.txt");
-    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
-                                   [](const datagen::SheetCell& c) { return c.number == 8; });
-    ASSERT_NE(cell, layout.cells.end());
-    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
     // Relative luminance: the text colour is stored linear, the texels as painted (sRGB).
-    const auto decode = [](std::uint8_t c) {
+    const auto decode = [](double c) {
         const double v = c / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    const Rgba8& words = GetTextColor(14);
-    const double text = 0.2126 * words.r / 255.0 + 0.7152 * words.g / 255.0 + 0.0722 * words.b / 255.0;
-    std::uint32_t painted = 0;
-    double worst = 100.0;
-    for (std::uint32_t v = 1; v + 1 < cell->h; ++v) {
-        for (std::uint32_t u = 1; u + 1 < cell->w; ++u) {
-            const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
-            if (p[3] == 0) continue;
-            ++painted;
-            const double plate = 0.2126 * decode(p[0]) + 0.7152 * decode(p[1]) + 0.0722 * decode(p[2]);
-            worst = std::min(worst, (text + 0.05) / (plate + 0.05));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                       [&](const datagen::SheetCell& s) { return s.number == c.sprite; });
+        ASSERT_NE(cell, layout.cells.end());
+        const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, cell->texture);
+        const Rgba8& words = GetTextColor(c.textColour);
+        const double text = 0.2126 * words.r / 255.0 + 0.7152 * words.g / 255.0 + 0.0722 * words.b / 255.0;
+        const double tint = c.shade / 255.0;
+        std::uint32_t painted = 0;
+        double worst = 100.0;
+        for (std::uint32_t v = 1; v + 1 < cell->h; ++v) {
+            for (std::uint32_t u = 1; u + 1 < cell->w; ++u) {
+                const std::uint8_t* p = &pixels[(std::size_t{cell->y + v} * layout.width[cell->texture] + cell->x + u) * 4];
+                if (p[3] == 0) continue;
+                ++painted;
+                const double plate =
+                    0.2126 * decode(p[0] * tint) + 0.7152 * decode(p[1] * tint) + 0.0722 * decode(p[2] * tint);
+                worst = std::min(worst, (text + 0.05) / (plate + 0.05));
+            }
         }
+        EXPECT_GT(painted, (cell->w - 2) * (cell->h - 2) / 2);
+        EXPECT_GE(worst, 4.5) << "the light words' contrast against the plate";
     }
-    EXPECT_GT(painted, (cell->w - 2) * (cell->h - 2) / 2);
-    EXPECT_GE(worst, 4.5) << "the light words' contrast against the plate";
 }
 
 // The result pages' headers (cells 2..5) name their page: light words over the plate,

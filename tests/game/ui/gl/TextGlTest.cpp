@@ -108,8 +108,11 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
 class TextGlTest : public uigltest::GeneratedTextGlFixture {
 protected:
     // Draws what `queue` puts on the default layer and compares the frame with the
-    // golden image `name`; ink must show inside the box (x, y, w, h) of the screen.
-    void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4]) {
+    // golden image `name`; ink must show inside the box (x, y, w, h) of the screen: more
+    // than `minInk` light pixels. On a dark plate only the glyphs are light, so a box
+    // round a short name there holds fewer than a light plate lit.
+    void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4],
+                        std::uint32_t minInk = 200) {
         DrawDefaultLayer(queue);
         if (HasFatalFailure()) return;
         ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kUiWidth));
@@ -121,7 +124,7 @@ protected:
                 if (c.r + c.g + c.b > 300) ++lit;
             }
         }
-        EXPECT_GT(lit, 200u) << name << ": the glyphs show ink";
+        EXPECT_GT(lit, minInk) << name << ": the glyphs show ink";
         // The rasteriser's edges may move a pixel here and there: at most 64 pixels
         // differ by more than the tolerance.
         uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, name, 64u);
@@ -279,7 +282,7 @@ protected:
     // The church's skill window on the small tree, centred on the screen, with the
     // member's 13 skill points, as `prepare` leaves it.
     void SkillScene(const char* name, const std::function<void(CUISkillEditWnd&, CCharacterRecord&)>& prepare,
-                    const int inkBox[4]) {
+                    const int inkBox[4], std::uint32_t minInk = 200) {
         UseLanguage(kLanguageEnglish);
         if (HasFatalFailure()) return;
         SmallSkillWorld world;
@@ -301,7 +304,7 @@ protected:
         window.windowPos[0] = 152.0f;
         window.windowPos[1] = 74.0f;
         prepare(window, record);
-        if (!HasFatalFailure()) DrawAndCompare([&] { window.DrawMain(); }, name, inkBox);
+        if (!HasFatalFailure()) DrawAndCompare([&] { window.DrawMain(); }, name, inkBox, minInk);
         // A locked cell (slot 32) shows the sheet's locked icon flat; outside the frame
         // nothing shows.
         std::uint8_t locked[4];
@@ -329,7 +332,8 @@ TEST_F(TextGlTest, TheNewAdventuresTwinsChoice) {
     // The second card, in 640 x 360 pixels.
     const int cardBox[4] = {static_cast<int>(CProtagonistCard::kX / 3.0f), static_cast<int>(CProtagonistCard::kY[1] / 3.0f),
                             static_cast<int>(CProtagonistCard::kWidth / 3.0f), static_cast<int>(CProtagonistCard::kHeight / 3.0f)};
-    DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox);
+    // The name's glyphs on the card's dark plate: an empty card has no light pixel.
+    DrawAndCompare([&] { panel.Draw(); }, "new_diary_choice", cardBox, 40);
 
     // The names shown: the chosen (second) twin's label and name on the left, the other's
     // on the right.
@@ -449,7 +453,7 @@ TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
             window.learnSoundPlayed = true;
         },
         nameBox);
-    // The refund line's label, in 640 x 360 pixels.
+    // The refund line's label, in 640 x 360 pixels, on the window's dark plate.
     const int refundBox[4] = {(152 + 1040 + 24) / 3, (74 + 504 + 20) / 3, 100, 12};
     SkillScene(
         "skill_reset_english",
@@ -464,7 +468,7 @@ TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
             window.ForgetAllSkills();
             window.resetTimer = CUISkillEditWnd::kResetTimer - 27;
         },
-        refundBox);
+        refundBox, 100);
 }
 
 // The battle HUD's screen pass, its two parts never shown at once: the hero's speaker
