@@ -295,12 +295,14 @@ void CEffectSystem::Place(fzgl::CEffectObject* object, const Matrix44& world) {
 }
 
 Matrix44 CEffectSystem::WorldOf(const SActionEffectRecord& record) {
-    // Hung under the model's joint, the placement is the joint's local offset.
+    // Hung under the model's joint, the placement is the joint's local offset: taken in
+    // the joint's frame first, then carried by the joint into the world. The other order
+    // would turn the joint's world place by the placement's rotation (the actor's turn).
     const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
     const Matrix44* joint = model != nullptr && record.joint >= 0 ? model->GetJointMatrix(record.joint) : nullptr;
     if (joint == nullptr) return record.placement;
     Matrix44 world;
-    Matrix44Multiply(&world, &record.placement, joint);
+    Matrix44Product(&world, &record.placement, joint);
     return world;
 }
 
