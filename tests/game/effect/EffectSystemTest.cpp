@@ -8,6 +8,7 @@
 #include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/effect/ParticleBlocks.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "tools/datagen/EffectFileWriter.h"
@@ -209,20 +210,14 @@ TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
         for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s) {
             fzgl::CEffectObject* object = system.GetSlotObject(s);
             if (object == nullptr) continue;
-            for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
-                fzgl::CEffectContainer& container = object->Container(c);
-                for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
-                    fzgl::CEffect* child = container.GetChild(k);
-                    if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
-                    std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
-                    for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
-                        Vector4 at;
-                        std::memcpy(&at, fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i)) +
-                                             fzgl::shape::kTranslation, sizeof(at));
-                        places.push_back(at);
-                    }
+            Effect::ForEachParticleBlock(*object, [&](std::uint8_t* block) {
+                for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+                    Vector4 at;
+                    std::memcpy(&at, fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i)) +
+                                         fzgl::shape::kTranslation, sizeof(at));
+                    places.push_back(at);
                 }
-            }
+            });
         }
         return places;
     };
