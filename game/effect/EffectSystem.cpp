@@ -17,6 +17,7 @@
 #include "engine/math/MathMatrix.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/NormalEffectObject.h"
+#include "game/effect/ParticleBlocks.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
 #include "game/main/PackedContainer.h"
@@ -55,14 +56,7 @@ void FireBursts(fzgl::CEffectObject* object, const float position[4]) {
     burst[4] = 1; // a point, no direction
     const float* at = position;
     std::memcpy(burst + 8, &at, sizeof(at));
-    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
-        fzgl::CEffectContainer& container = object->Container(c);
-        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
-            fzgl::CEffect* child = container.GetChild(k);
-            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
-            fzgl::BlockEmitAt(static_cast<fzgl::CParticleEffect*>(child)->m_block, reinterpret_cast<std::uintptr_t>(burst));
-        }
-    }
+    ForEachParticleBlock(*object, [&](std::uint8_t* block) { fzgl::BlockEmitAt(block, reinterpret_cast<std::uintptr_t>(burst)); });
 }
 
 } // namespace
@@ -280,27 +274,23 @@ void CEffectSystem::Place(fzgl::CEffectObject* object, const Matrix44& world) {
     // where they were born when the effect moves on.
     const float at[4] = {world.m[3][0] * kEffectWorldScale, world.m[3][1] * kEffectWorldScale,
                          world.m[3][2] * kEffectWorldScale, 1.0f};
-    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) {
-        fzgl::CEffectContainer& container = object->Container(c);
-        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
-            fzgl::CEffect* child = container.GetChild(k);
-            if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
-            std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
-            for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
-                std::uint8_t* shape = fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i));
-                if (shape != nullptr) std::memcpy(shape + fzgl::shape::kTranslation, at, sizeof(at));
-            }
+    ForEachParticleBlock(*object, [&](std::uint8_t* block) {
+        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+            std::uint8_t* shape = fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i));
+            if (shape != nullptr) std::memcpy(shape + fzgl::shape::kTranslation, at, sizeof(at));
         }
-    }
+    });
 }
 
 Matrix44 CEffectSystem::WorldOf(const SActionEffectRecord& record) {
-    // Hung under the model's joint, the placement is the joint's local offset.
+    // Hung under the model's joint, the placement is the joint's local offset: taken in
+    // the joint's frame first, then carried by the joint into the world. The other order
+    // would turn the joint's world place by the placement's rotation (the actor's turn).
     const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
     const Matrix44* joint = model != nullptr && record.joint >= 0 ? model->GetJointMatrix(record.joint) : nullptr;
     if (joint == nullptr) return record.placement;
     Matrix44 world;
-    Matrix44Multiply(&world, &record.placement, joint);
+    Matrix44Product(&world, &record.placement, joint);
     return world;
 }
 

@@ -4,6 +4,11 @@
 #include "game/effect/EffectSystem.h"
 
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ParticleEmitter.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/effect/ParticleBlocks.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "tools/datagen/EffectFileWriter.h"
@@ -13,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -166,6 +173,70 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
     EXPECT_EQ(slots.GetOpenSlots(), 0u);
     system.ReleaseEffects(true);
     EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), system.GetGeneralBaseline()) << "only the system itself";
+}
+
+// A model whose joint 1 stands at a known world place (centimetres), turned a quarter
+// round its up axis, as the battle's actors hand their joints to the effects.
+class JointAtPlace : public CVeskModuleModelBase {
+public:
+    bool IsModelValid() const override { return true; }
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override { return joint == 1 ? &m_joint : nullptr; }
+    Matrix44 m_joint{{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {32000, 90, 32300, 1}}};
+};
+
+// An effect hung under a joint plays where the joint is: the request's placement (the
+// actor's turn, no offset) is taken in the joint's frame, and the world place goes to
+// the emitters in metres. Moved with the joint, it follows.
+TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    constexpr std::int32_t kGaugeGlow = 154;
+    bool loaded = false;
+    for (const datagen::EffectSource& e : sources) {
+        if (static_cast<std::int32_t>(e.id) != kGaugeGlow) continue;
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+        loaded = system.SetEffectData(kGaugeGlow, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    ASSERT_TRUE(loaded);
+    JointAtPlace model;
+    Effect::SActionEffectParam request;
+    // The actor's own half turn, at the joint's origin.
+    request.placement = Matrix44{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}};
+    request.attachObject = &model;
+    ASSERT_NE(manager.Play(kGaugeGlow, request, 1), nullptr);
+    auto emitterPlaces = [&] {
+        std::vector<Vector4> places;
+        for (std::uint32_t s = 0; s < CEffectSystem::kSlots; ++s) {
+            fzgl::CEffectObject* object = system.GetSlotObject(s);
+            if (object == nullptr) continue;
+            Effect::ForEachParticleBlock(*object, [&](std::uint8_t* block) {
+                for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
+                    Vector4 at;
+                    std::memcpy(&at, fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i)) +
+                                         fzgl::shape::kTranslation, sizeof(at));
+                    places.push_back(at);
+                }
+            });
+        }
+        return places;
+    };
+    Update();
+    std::vector<Vector4> places = emitterPlaces();
+    ASSERT_FALSE(places.empty()) << "the glow emits";
+    for (const Vector4& at : places) {
+        EXPECT_NEAR(at.x, 320.0f, 1e-3f);
+        EXPECT_NEAR(at.y, 0.9f, 1e-4f);
+        EXPECT_NEAR(at.z, 323.0f, 1e-3f);
+    }
+    model.m_joint.m[3][0] = -5000, model.m_joint.m[3][2] = 700;
+    Update();
+    places = emitterPlaces();
+    ASSERT_FALSE(places.empty());
+    for (const Vector4& at : places) {
+        EXPECT_NEAR(at.x, -50.0f, 1e-3f);
+        EXPECT_NEAR(at.z, 7.0f, 1e-3f);
+    }
 }
 
 TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
