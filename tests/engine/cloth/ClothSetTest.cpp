@@ -350,6 +350,89 @@ TEST_F(ClothSet, ASkirtOnAWalkingTurningHoppingBodyStaysSound) {
     }
 }
 
+// A sheet without springs whose rest layout sticks out sideways: lying face down, the
+// body holds the fixed row level and every column must come to hang straight down
+// from its fixed particle at its rest lengths, still. Face up, the hips sphere stands
+// in the way: the sheet drapes over it, nothing inside, some particles on its surface.
+TEST_F(ClothSet, ASheetSettlesUnderGravityAndASpherePushesItOut) {
+    constexpr float kPi = 3.14159265f;
+    fixtures::ClothSheet sheet;
+    sheet.columns = 4;
+    sheet.rows = 8;
+    sheet.spacingX = 5.0f;
+    sheet.spacingY = 4.0f;
+    sheet.origin[0] = -7.5f, sheet.origin[1] = 0.0f, sheet.origin[2] = 13.0f; // the belt, in the hips' space
+    sheet.rootBone = datagen::kSashRootJoint;
+    sheet.bindingList = 2;
+    sheet.params.rowBendStiffness = sheet.params.columnBendStiffness = sheet.params.shearStiffness = 0.0f;
+    sheet.params.edgeSprings = 0;
+    sheet.params.settleTime = 0.0f; // the first frame starts from the rest layout
+    sheet.params.normalAirResistance = 0.4f;
+    sheet.params.tangentialAirResistance = 0.2f; // 6 per second of drag either way
+    for (const bool faceUp : {false, true}) {
+        if (faceUp) sheet.collisionGroups = {1};
+        fzgl::CModelData* data = Load(WithSheets({sheet}));
+        ASSERT_NE(data, nullptr);
+        ClothMannequin body;
+        body.Bind(data);
+        // The whole body turned a quarter about the x axis through the hips (95 cm up):
+        // the sheet, hanging along the hips' -y at rest, now sticks out along z.
+        const float angle = faceUp ? -kPi / 2 : kPi / 2, c = std::cos(angle), si = std::sin(angle);
+        const Matrix44 turn{{{1, 0, 0, 0}, {0, c, si, 0}, {0, -si, c, 0}, {0, 0, 0, 1}}};
+        for (Matrix44& joint : body.joints) {
+            Matrix44 turned;
+            Matrix44Product(&turned, &joint, &turn);
+            turned.m[3][1] = (joint.m[3][1] - 95.0f) * c - joint.m[3][2] * si + 95.0f;
+            turned.m[3][2] = (joint.m[3][1] - 95.0f) * si + joint.m[3][2] * c;
+            joint = turned;
+        }
+        CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+        ASSERT_NE(set, nullptr);
+        CClothObject& cloth = *SpringCloth(set);
+        ASSERT_EQ(cloth.GetBendCount() + cloth.GetShearCount() + cloth.GetEdgeCount(), 0u);
+        const auto world = [&cloth](std::uint32_t i) {
+            Vector4 w, p = cloth.GetPositions()[i];
+            Vector4Transform(&w, &cloth.GetRootMatrix(), &p);
+            return w;
+        };
+        // Where particle i hangs: r rows straight below its column's fixed particle.
+        const auto offHanging = [&](std::uint32_t i) {
+            const Vector4 top = world(i % 4), p = world(i);
+            const float dy = p.y - (top.y - 4.0f * static_cast<float>(i / 4));
+            return std::sqrt((p.x - top.x) * (p.x - top.x) + dy * dy + (p.z - top.z) * (p.z - top.z));
+        };
+        set->Simulate(1.0f / 60.0f);
+        ASSERT_TRUE(cloth.IsPosed());
+        EXPECT_NEAR(world(0).y, faceUp ? 108.0f : 82.0f, 1e-3f) << "the belt, 13 cm off the hips";
+        EXPECT_NEAR(world(3).x - world(0).x, 15.0f, 1e-3f) << "level";
+        EXPECT_GT(offHanging(31), 20.0f) << "the last row starts 28 cm out sideways";
+        for (int k = 0; k < 600; ++k) set->Simulate(1.0f / 60.0f);
+        float fastest = 0.0f;
+        for (std::uint32_t i = 4; i < 32; ++i) {
+            const Vector4& v = cloth.GetVelocities()[i];
+            fastest = std::fmax(fastest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        }
+        EXPECT_LT(fastest, 0.05f) << (faceUp ? "draped" : "hanging") << ": at rest after 10 s";
+        if (!faceUp) {
+            for (std::uint32_t i = 4; i < 32; ++i) EXPECT_LT(offHanging(i), 0.05f) << "particle " << i;
+        } else {
+            // The hips sphere: centre 4 cm along the hips' -y (world +z here), radius 11.
+            float nearest = 1e9f, pushed = 0.0f;
+            for (std::uint32_t i = 4; i < 32; ++i) {
+                const Vector4 p = world(i);
+                const float d = std::sqrt(p.x * p.x + (p.y - 95.0f) * (p.y - 95.0f) + (p.z - 4.0f) * (p.z - 4.0f));
+                nearest = std::fmin(nearest, d);
+                pushed = std::fmax(pushed, offHanging(i));
+            }
+            EXPECT_GT(nearest, 11.0f - 0.05f) << "nothing inside the sphere";
+            EXPECT_LT(nearest, 11.0f + 0.2f) << "the sheet rests on it";
+            EXPECT_GT(pushed, 5.0f) << "pushed off its hanging line";
+            EXPECT_LE(DeepestInside(cloth, body.joints), 0.05f);
+        }
+        CClothObjectSet::Destroy(set);
+    }
+}
+
 // Two bodies on the same script: one set stepped immediately, the other from frame
 // snapshots through the worker's step with an arena of its own.
 TEST_F(ClothSet, ImmediateAndSnapshotStepsAgreeBitForBit) {
