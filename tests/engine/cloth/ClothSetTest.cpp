@@ -112,6 +112,34 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     CClothObjectSet::Destroy(set);
 }
 
+// A cloth model object holds one set per model data: the same data again keeps it (and
+// the collision entries added to it), other data builds a new one, release leaves none.
+TEST_F(ClothSet, TheSameModelDataKeepsTheSetAndOtherDataMakesANewOne) {
+    fzgl::CModelData* first = Load(datagen::CharacterModel());
+    fzgl::CModelData* second = Load(datagen::CharacterModel());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    fzgl::CClothHairModelObject object;
+    object.SetResources(&heap_, first, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    CClothObjectSet* set = object.m_clothSet;
+    ASSERT_NE(set, nullptr);
+    const auto* group = &first->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    ClothMannequin other;
+    other.Bind(first);
+    ASSERT_TRUE(SpringCloth(set)->AddCollisionEntry(&group->shapes[0], &other.object));
+    const std::uint32_t entries = SpringCloth(set)->GetCollisionCount();
+    object.SetResources(&heap_, first, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    EXPECT_EQ(object.m_clothSet, set) << "the same model data";
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetCollisionCount(), entries);
+    object.SetResources(&heap_, second, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    ASSERT_NE(object.m_clothSet, nullptr);
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetModelData(), second);
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetCollisionCount(), entries - 1) << "the added entry went with the old set";
+    object.ReleaseResources();
+    EXPECT_EQ(object.m_clothSet, nullptr);
+    object.ReleaseResources(); // nothing left to release
+}
+
 // Damaged sections from the builder: each becomes a null entry the set skips.
 TEST_F(ClothSet, DamagedSectionsAreNullEntries) {
     struct Damage {
