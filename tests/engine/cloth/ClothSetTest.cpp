@@ -378,6 +378,52 @@ TEST_F(ClothSet, ASkirtOnAWalkingTurningHoppingBodyStaysSound) {
     }
 }
 
+// Sub-steps of 1/64 s (exact in binary): a frame runs the nearest whole count and
+// carries the rest, negative too; a frame under half a sub-step runs none and leaves
+// the free particles where they were.
+TEST_F(ClothSet, SubStepsRoundToTheNearestCountAndCarryTheRest) {
+    fixtures::ClothSheet sheet = datagen::CharacterSash();
+    sheet.params.substepBaseRate = 64.0f;
+    sheet.params.substepMultiplier = 1;
+    sheet.params.settleStep = 1.0f / 64.0f;
+    fzgl::CModelData* data = Load(WithSheets({sheet}));
+    ASSERT_NE(data, nullptr);
+    ClothMannequin body;
+    body.Bind(data);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    ASSERT_NE(set, nullptr);
+    CClothObject& cloth = *SpringCloth(set);
+    // The first frame poses and settles; then the walk starts the sheet moving, so each
+    // frame that steps changes it.
+    float t = 0.0f;
+    for (int k = 0; k < 32; ++k, t += 1.0f / 64.0f) {
+        body.Pose(t, ClothMannequin::Script::Walk);
+        set->Simulate(1.0f / 64.0f);
+    }
+    ASSERT_TRUE(cloth.IsPosed());
+    ASSERT_EQ(cloth.GetTimeCarry(), 0.0f);
+    const std::uint32_t N = cloth.GetParticleCount();
+    const struct {
+        float dt;
+        std::uint32_t substeps;
+        float carry;
+    } frames[] = {{1.0f / 32, 2, 0.0f},          {3.0f / 128, 2, -1.0f / 128}, {3.0f / 128, 1, 0.0f},
+                  {3.0f / 128, 2, -1.0f / 128},  {3.0f / 128, 1, 0.0f},        {1.0f / 256, 0, 1.0f / 256},
+                  {1.0f / 256, 1, -1.0f / 128}};
+    for (const auto& f : frames) {
+        t += f.dt;
+        body.Pose(t, ClothMannequin::Script::Walk);
+        const std::vector<Vector4> before(cloth.GetPositions(), cloth.GetPositions() + N);
+        const float time = cloth.m_simulatedTime;
+        set->Simulate(f.dt);
+        EXPECT_EQ(cloth.m_simulatedTime - time, static_cast<float>(f.substeps) / 64.0f) << "dt " << f.dt;
+        EXPECT_EQ(cloth.GetTimeCarry(), f.carry) << "dt " << f.dt;
+        const bool same = std::memcmp(before.data(), cloth.GetPositions(), N * 16) == 0;
+        EXPECT_EQ(same, f.substeps == 0) << "dt " << f.dt;
+    }
+    CClothObjectSet::Destroy(set);
+}
+
 // A sheet without springs whose rest layout sticks out sideways: lying face down, the
 // body holds the fixed row level and every column must come to hang straight down
 // from its fixed particle at its rest lengths, still. Face up, the hips sphere stands
