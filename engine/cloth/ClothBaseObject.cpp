@@ -486,6 +486,21 @@ void CClothBaseObject::SetRootMatrix(const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     SetFlagBits(kClothRootSet, true);
 }
 
+bool CClothBaseObject::PushCollisionStep(SClothWorkAreas* areas, std::uint32_t particleCount, float stepTime,
+                                         std::uint32_t substeps, const S_CLOTH_FRAME_SNAPSHOT* snapshot,
+                                         SClothStepCollision* out) {
+    *out = SClothStepCollision{};
+    CClothObjectLock hold(*this);
+    if (!HasActiveCollision()) return true;
+    const std::uint32_t count = m_collisionCount;
+    void* shapes = areas->Push(std::uint64_t{count} * sizeof(S_CLOTH_COLLISION_SHAPE));
+    void* contacts = shapes != nullptr ? areas->Push(std::uint64_t{particleCount} * sizeof(S_CLOTH_CONTACT)) : nullptr;
+    if (contacts == nullptr) return false;
+    *out = SClothStepCollision{static_cast<S_CLOTH_COLLISION_SHAPE*>(shapes), static_cast<S_CLOTH_CONTACT*>(contacts), count};
+    PrepareCollisionStep(count, out->shapes, stepTime, substeps, snapshot);
+    return true;
+}
+
 void CClothBaseObject::PushOutOfShapes(std::uint32_t first, std::uint32_t end, Vector4* points,
                                        const Vector4* directions, const S_CLOTH_FRAME_SNAPSHOT* snapshot) {
     if (m_collisionOn == 0 || m_collisionCount == 0) return;

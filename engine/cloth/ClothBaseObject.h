@@ -21,6 +21,8 @@ struct S_MODEL_OBJECT;
 struct S_MODEL_COLL_SHAPE;
 struct S_MODEL_COLL_GROUP;
 struct S_CLOTH_COLLISION_SHAPE;
+struct S_CLOTH_CONTACT;
+struct SClothWorkAreas;
 
 struct alignas(16) S_CLOTH_COLLISION {
     const S_MODEL_COLL_SHAPE* shape;
@@ -53,6 +55,14 @@ enum : std::uint32_t {
     kClothSoftLimit = 1u << 3,
     kClothRootSet = 1u << 4,
     kClothResetRequested = 1u << 6,
+};
+
+// A step's collision areas: one shape record per entry and one contact per particle,
+// both null when collision is off.
+struct SClothStepCollision {
+    S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
+    S_CLOTH_CONTACT* contacts = nullptr;
+    std::uint32_t count = 0;
 };
 
 // Collision-shape record words: type, bone (bit 31: base model), then the local matrix.
@@ -112,6 +122,11 @@ public:
     // Every entry's record for a step of time T in n sub-steps.
     void PrepareCollisionStep(std::uint32_t count, S_CLOTH_COLLISION_SHAPE* records, float stepTime,
                               std::uint32_t substeps, const S_CLOTH_FRAME_SNAPSHOT* snapshot);
+    // Pushes a step's collision areas and prepares the shapes for a step of time T in n
+    // sub-steps, under the lock. False, both areas null, when collision is on and a push
+    // was refused.
+    bool PushCollisionStep(SClothWorkAreas* areas, std::uint32_t particleCount, float stepTime, std::uint32_t substeps,
+                           const S_CLOTH_FRAME_SNAPSHOT* snapshot, SClothStepCollision* out);
     // A restart's push-out: with collision on, every shape placed for one step of 1.0
     // (under the lock) and the particles first..end-1 pushed out along their directions.
     void PushOutOfShapes(std::uint32_t first, std::uint32_t end, Vector4* points, const Vector4* directions,

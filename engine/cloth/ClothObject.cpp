@@ -476,6 +476,23 @@ void EachChain(S_CLOTH_CHAIN* chains, std::uint32_t count, S_CLOTH_WORK_STACK* s
 
 } // namespace
 
+bool CClothObject::PushStepAreas(SClothWorkAreas* areas, float stepTime, std::uint32_t substeps,
+                                 const S_CLOTH_FRAME_SNAPSHOT* snapshot, SStepAreas* out) {
+    const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
+    if (!PushCollisionStep(areas, N, stepTime, substeps, snapshot, &out->collision)) return false;
+    // With collision the forces take the start of the contact area.
+    out->forces = out->collision.contacts != nullptr ? reinterpret_cast<Vector4*>(out->collision.contacts)
+                                                     : static_cast<Vector4*>(areas->Push(std::uint64_t{N} * 16));
+    out->chains = out->forces != nullptr ? static_cast<S_CLOTH_CHAIN*>(areas->Push(m_chainWorkSize)) : nullptr;
+    if (out->chains == nullptr) return false;
+    S_CLOTH_CHAIN* rows = BuildColumnChains(out->chains, m_section->columnChainCount, F, N, m_section->neighbours,
+                                            m_section->chainStarts);
+    (void)BuildRowChains(rows, m_section->rowChainCount, F, N, m_section->neighbours,
+                         m_section->chainStarts + m_section->columnChainCount);
+    out->chainCount = m_section->columnChainCount + m_section->rowChainCount;
+    return true;
+}
+
 void CClothObject::StepSubstepped(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* snapshot, float dt) {
     S_CLOTH_ROOT_MOTION motion;
     std::uint8_t reset = 0;
@@ -492,43 +509,25 @@ void CClothObject::StepSubstepped(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT
     if (n == 0) return;
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
     SClothWorkAreas areas{m_set->GetWorkStack()};
-    S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
-    S_CLOTH_CONTACT* contacts = nullptr;
-    Vector4* forces = nullptr;
-    std::uint32_t shapeCount = 0;
-    {
-        CClothObjectLock hold(*this);
-        if (HasActiveCollision()) {
-            shapeCount = m_collisionCount;
-            shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(areas.Push(std::uint64_t{shapeCount} * sizeof(S_CLOTH_COLLISION_SHAPE)));
-            contacts = shapes != nullptr ? static_cast<S_CLOTH_CONTACT*>(areas.Push(std::uint64_t{N} * sizeof(S_CLOTH_CONTACT))) : nullptr;
-            if (contacts != nullptr) PrepareCollisionStep(shapeCount, shapes, static_cast<float>(n) * h, n, snapshot);
-            forces = reinterpret_cast<Vector4*>(contacts);
-        } else {
-            forces = static_cast<Vector4*>(areas.Push(std::uint64_t{N} * 16));
-        }
-    }
-    auto* chains = forces != nullptr ? static_cast<S_CLOTH_CHAIN*>(areas.Push(m_chainWorkSize)) : nullptr;
-    if (chains == nullptr) {
+    SStepAreas work;
+    if (!PushStepAreas(&areas, static_cast<float>(n) * h, n, snapshot, &work)) {
         FollowRoot(dt, snapshot);
         return;
     }
-    const std::uint32_t chainCount = m_section->columnChainCount + m_section->rowChainCount;
-    S_CLOTH_CHAIN* rows = BuildColumnChains(chains, m_section->columnChainCount, F, N, m_section->neighbours, m_section->chainStarts);
-    (void)BuildRowChains(rows, m_section->rowChainCount, F, N, m_section->neighbours,
-                         m_section->chainStarts + m_section->columnChainCount);
+    const SClothStepCollision& hit = work.collision;
     const CClothObject* curve = m_curveScale > 0.0f ? this : nullptr;
     for (std::uint32_t step = 0; step < n; ++step) {
         ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
         m_simulatedTime += h;
-        ComputeAirForces(F, N, forces, m_positions, m_velocities, normals, motion, m_normalDrag, m_tangentialDrag,
+        ComputeAirForces(F, N, work.forces, m_positions, m_velocities, normals, motion, m_normalDrag, m_tangentialDrag,
                          m_gustStrength, m_gustFrequency, m_rootMatrix, m_simulatedTime, curve);
-        AccumulateSpringForces(forces, normals);
-        PredictPositions(F, N, forces, h);
-        EachChain(chains, chainCount, areas.stack, m_velocities, m_ringStiffness, false, nullptr, 0.0f);
-        if (shapes != nullptr) CollideParticlesSwept(F, N, m_positions, m_velocities, shapeCount, shapes, m_friction, contacts);
+        AccumulateSpringForces(work.forces, normals);
+        PredictPositions(F, N, work.forces, h);
+        EachChain(work.chains, work.chainCount, areas.stack, m_velocities, m_ringStiffness, false, nullptr, 0.0f);
+        if (hit.shapes != nullptr)
+            CollideParticlesSwept(F, N, m_positions, m_velocities, hit.count, hit.shapes, m_friction, hit.contacts);
         UpdateFromPredicted(0, N, m_substepRate);
-        EachChain(chains, chainCount, areas.stack, m_velocities, 0.0f, true, m_positions, m_stretchLimit);
+        EachChain(work.chains, work.chainCount, areas.stack, m_velocities, 0.0f, true, m_positions, m_stretchLimit);
         motion.wind = ClothSub(motion.wind, ClothScale(motion.linearAcceleration, h));
         motion.angularVelocity = ClothAdd(motion.angularVelocity, ClothScale(motion.angularAcceleration, h));
     }
@@ -545,40 +544,22 @@ void CClothObject::StepSingle(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
     }
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
     SClothWorkAreas areas{m_set->GetWorkStack()};
-    S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
-    S_CLOTH_CONTACT* contacts = nullptr;
-    Vector4* forces = nullptr;
-    std::uint32_t shapeCount = 0;
-    {
-        CClothObjectLock hold(*this);
-        if (HasActiveCollision()) {
-            shapeCount = m_collisionCount;
-            shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(areas.Push(std::uint64_t{shapeCount} * sizeof(S_CLOTH_COLLISION_SHAPE)));
-            contacts = shapes != nullptr ? static_cast<S_CLOTH_CONTACT*>(areas.Push(std::uint64_t{N} * sizeof(S_CLOTH_CONTACT))) : nullptr;
-            if (contacts != nullptr) PrepareCollisionStep(shapeCount, shapes, dt, 1, snapshot);
-            forces = reinterpret_cast<Vector4*>(contacts);
-        } else {
-            forces = static_cast<Vector4*>(areas.Push(std::uint64_t{N} * 16));
-        }
-    }
-    auto* chains = forces != nullptr ? static_cast<S_CLOTH_CHAIN*>(areas.Push(m_chainWorkSize)) : nullptr;
-    if (chains == nullptr) {
+    SStepAreas work;
+    if (!PushStepAreas(&areas, dt, 1, snapshot, &work)) {
         FollowRoot(dt, snapshot);
         return;
     }
-    const std::uint32_t chainCount = m_section->columnChainCount + m_section->rowChainCount;
-    S_CLOTH_CHAIN* rows = BuildColumnChains(chains, m_section->columnChainCount, F, N, m_section->neighbours, m_section->chainStarts);
-    (void)BuildRowChains(rows, m_section->rowChainCount, F, N, m_section->neighbours,
-                         m_section->chainStarts + m_section->columnChainCount);
+    const SClothStepCollision& hit = work.collision;
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
     m_simulatedTime += dt;
-    ComputeAirForces(F, N, forces, m_positions, m_velocities, normals, motion, m_normalDrag, m_tangentialDrag,
+    ComputeAirForces(F, N, work.forces, m_positions, m_velocities, normals, motion, m_normalDrag, m_tangentialDrag,
                      m_gustStrength, m_gustFrequency, m_rootMatrix, m_simulatedTime, nullptr);
-    PredictPositions(F, N, forces, dt);
-    EachChain(chains, chainCount, areas.stack, m_velocities, m_ringStiffness, false, nullptr, 0.0f);
-    if (shapes != nullptr) CollideParticlesSwept(F, N, m_positions, m_velocities, shapeCount, shapes, m_friction, contacts);
+    PredictPositions(F, N, work.forces, dt);
+    EachChain(work.chains, work.chainCount, areas.stack, m_velocities, m_ringStiffness, false, nullptr, 0.0f);
+    if (hit.shapes != nullptr)
+        CollideParticlesSwept(F, N, m_positions, m_velocities, hit.count, hit.shapes, m_friction, hit.contacts);
     UpdateFromPredicted(0, N, 1.0f / dt);
-    EachChain(chains, chainCount, areas.stack, m_velocities, 0.0f, true, m_positions, m_stretchLimit);
+    EachChain(work.chains, work.chainCount, areas.stack, m_velocities, 0.0f, true, m_positions, m_stretchLimit);
     for (std::uint32_t i = 0; i < F; ++i) m_velocities[i] = Vector4{0, 0, 0, 0};
 }
 

@@ -225,6 +225,16 @@ private:
         std::uint32_t bend, shear, edge;
     };
     static SSpringCounts CountSprings(const S_CLOTH_SECTION& section);
+    // One step's areas, pushed in the step's order, with the chains built.
+    struct SStepAreas {
+        SClothStepCollision collision;
+        Vector4* forces = nullptr;
+        S_CLOTH_CHAIN* chains = nullptr;
+        std::uint32_t chainCount = 0;
+    };
+    // False, the object then only follows its root, when a push was refused.
+    bool PushStepAreas(SClothWorkAreas* areas, float stepTime, std::uint32_t substeps,
+                       const S_CLOTH_FRAME_SNAPSHOT* snapshot, SStepAreas* out);
     CClothObject(std::uint64_t blockSize, std::uint64_t headerSize, CClothObjectSet* set, CModelData* modelData,
                  const S_CLOTH_SECTION* section, CModelObject* modelObject, CModelData* baseModelData,
                  const SSpringCounts& capacity, bool doubleBuffered);

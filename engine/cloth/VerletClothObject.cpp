@@ -317,24 +317,9 @@ void CVerletClothObject::Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
     if (k == 0.0f) return;
     const std::uint32_t N = m_section->particleCount, F = m_section->fixedCount;
     SClothWorkAreas areas{m_set->GetWorkStack()};
-    S_CLOTH_COLLISION_SHAPE* shapes = nullptr;
-    S_CLOTH_CONTACT* contacts = nullptr;
-    std::uint32_t shapeCount = 0;
-    {
-        CClothObjectLock hold(*this);
-        if (HasActiveCollision()) {
-            shapeCount = m_collisionCount;
-            shapes = static_cast<S_CLOTH_COLLISION_SHAPE*>(
-                areas.Push(std::uint64_t{shapeCount} * sizeof(S_CLOTH_COLLISION_SHAPE)));
-            contacts = shapes != nullptr ? static_cast<S_CLOTH_CONTACT*>(areas.Push(std::uint64_t{N} * sizeof(S_CLOTH_CONTACT)))
-                                         : nullptr;
-            if (contacts != nullptr) {
-                PrepareCollisionStep(shapeCount, shapes, h, 1, snapshot);
-            } else {
-                shapes = nullptr; // without contact records the step runs untested
-            }
-        }
-    }
+    // Without its areas the step runs untested.
+    SClothStepCollision hit;
+    (void)PushCollisionStep(&areas, N, h, 1, snapshot, &hit);
     ComputeParticleNormals(F, N, normals, m_positions, m_section->neighbours, sizeof(S_CLOTH_NEIGHBOURS));
     const float keep = 1.0f - VerletClamp01(m_settings.damping);
     m_simulatedTime += h;
@@ -374,7 +359,8 @@ void CVerletClothObject::Step(Vector4* normals, const S_CLOTH_FRAME_SNAPSHOT* sn
     // their target, and later passes test against it where it stays.
     for (std::uint32_t pass = 0; pass < m_settings.iterations; ++pass) {
         SolveConstraints();
-        if (shapes != nullptr) CollideParticlesSwept(F, N, m_previous, m_positions, shapeCount, shapes, m_friction, contacts);
+        if (hit.shapes != nullptr)
+            CollideParticlesSwept(F, N, m_previous, m_positions, hit.count, hit.shapes, m_friction, hit.contacts);
     }
 }
 

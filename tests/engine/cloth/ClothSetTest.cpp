@@ -112,6 +112,34 @@ TEST_F(ClothSet, OnlyModelsWithClothGetASetAndTheSashAndTheChainsAreIn) {
     CClothObjectSet::Destroy(set);
 }
 
+// A cloth model object holds one set per model data: the same data again keeps it (and
+// the collision entries added to it), other data builds a new one, release leaves none.
+TEST_F(ClothSet, TheSameModelDataKeepsTheSetAndOtherDataMakesANewOne) {
+    fzgl::CModelData* first = Load(datagen::CharacterModel());
+    fzgl::CModelData* second = Load(datagen::CharacterModel());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    fzgl::CClothHairModelObject object;
+    object.SetResources(&heap_, first, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    CClothObjectSet* set = object.m_clothSet;
+    ASSERT_NE(set, nullptr);
+    const auto* group = &first->m_collision->Records<fzgl::S_MODEL_COLL_GROUP>()[1];
+    ClothMannequin other;
+    other.Bind(first);
+    ASSERT_TRUE(SpringCloth(set)->AddCollisionEntry(&group->shapes[0], &other.object));
+    const std::uint32_t entries = SpringCloth(set)->GetCollisionCount();
+    object.SetResources(&heap_, first, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    EXPECT_EQ(object.m_clothSet, set) << "the same model data";
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetCollisionCount(), entries);
+    object.SetResources(&heap_, second, nullptr, nullptr, nullptr, nullptr, 0, true, true);
+    ASSERT_NE(object.m_clothSet, nullptr);
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetModelData(), second);
+    EXPECT_EQ(SpringCloth(object.m_clothSet)->GetCollisionCount(), entries - 1) << "the added entry went with the old set";
+    object.ReleaseResources();
+    EXPECT_EQ(object.m_clothSet, nullptr);
+    object.ReleaseResources(); // nothing left to release
+}
+
 // Damaged sections from the builder: each becomes a null entry the set skips.
 TEST_F(ClothSet, DamagedSectionsAreNullEntries) {
     struct Damage {
@@ -346,6 +374,135 @@ TEST_F(ClothSet, ASkirtOnAWalkingTurningHoppingBodyStaysSound) {
         EXPECT_GT(stats.walkingEnergy, 0.0f);
         EXPECT_LT(stats.stoppedEnergy, 0.01f * stats.walkingEnergy) << "dt " << run.first;
         EXPECT_EQ(fzgl::ClothWorkMisses(), misses) << "every push fitted";
+        CClothObjectSet::Destroy(set);
+    }
+}
+
+// Sub-steps of 1/64 s (exact in binary): a frame runs the nearest whole count and
+// carries the rest, negative too; a frame under half a sub-step runs none and leaves
+// the free particles where they were.
+TEST_F(ClothSet, SubStepsRoundToTheNearestCountAndCarryTheRest) {
+    fixtures::ClothSheet sheet = datagen::CharacterSash();
+    sheet.params.substepBaseRate = 64.0f;
+    sheet.params.substepMultiplier = 1;
+    sheet.params.settleStep = 1.0f / 64.0f;
+    fzgl::CModelData* data = Load(WithSheets({sheet}));
+    ASSERT_NE(data, nullptr);
+    ClothMannequin body;
+    body.Bind(data);
+    CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+    ASSERT_NE(set, nullptr);
+    CClothObject& cloth = *SpringCloth(set);
+    // The first frame poses and settles; then the walk starts the sheet moving, so each
+    // frame that steps changes it.
+    float t = 0.0f;
+    for (int k = 0; k < 32; ++k, t += 1.0f / 64.0f) {
+        body.Pose(t, ClothMannequin::Script::Walk);
+        set->Simulate(1.0f / 64.0f);
+    }
+    ASSERT_TRUE(cloth.IsPosed());
+    ASSERT_EQ(cloth.GetTimeCarry(), 0.0f);
+    const std::uint32_t N = cloth.GetParticleCount();
+    const struct {
+        float dt;
+        std::uint32_t substeps;
+        float carry;
+    } frames[] = {{1.0f / 32, 2, 0.0f},          {3.0f / 128, 2, -1.0f / 128}, {3.0f / 128, 1, 0.0f},
+                  {3.0f / 128, 2, -1.0f / 128},  {3.0f / 128, 1, 0.0f},        {1.0f / 256, 0, 1.0f / 256},
+                  {1.0f / 256, 1, -1.0f / 128}};
+    for (const auto& f : frames) {
+        t += f.dt;
+        body.Pose(t, ClothMannequin::Script::Walk);
+        const std::vector<Vector4> before(cloth.GetPositions(), cloth.GetPositions() + N);
+        const float time = cloth.m_simulatedTime;
+        set->Simulate(f.dt);
+        EXPECT_EQ(cloth.m_simulatedTime - time, static_cast<float>(f.substeps) / 64.0f) << "dt " << f.dt;
+        EXPECT_EQ(cloth.GetTimeCarry(), f.carry) << "dt " << f.dt;
+        const bool same = std::memcmp(before.data(), cloth.GetPositions(), N * 16) == 0;
+        EXPECT_EQ(same, f.substeps == 0) << "dt " << f.dt;
+    }
+    CClothObjectSet::Destroy(set);
+}
+
+// A sheet without springs whose rest layout sticks out sideways: lying face down, the
+// body holds the fixed row level and every column must come to hang straight down
+// from its fixed particle at its rest lengths, still. Face up, the hips sphere stands
+// in the way: the sheet drapes over it, nothing inside, some particles on its surface.
+TEST_F(ClothSet, ASheetSettlesUnderGravityAndASpherePushesItOut) {
+    constexpr float kPi = 3.14159265f;
+    fixtures::ClothSheet sheet;
+    sheet.columns = 4;
+    sheet.rows = 8;
+    sheet.spacingX = 5.0f;
+    sheet.spacingY = 4.0f;
+    sheet.origin[0] = -7.5f, sheet.origin[1] = 0.0f, sheet.origin[2] = 13.0f; // the belt, in the hips' space
+    sheet.rootBone = datagen::kSashRootJoint;
+    sheet.bindingList = 2;
+    sheet.params.rowBendStiffness = sheet.params.columnBendStiffness = sheet.params.shearStiffness = 0.0f;
+    sheet.params.edgeSprings = 0;
+    sheet.params.settleTime = 0.0f; // the first frame starts from the rest layout
+    sheet.params.normalAirResistance = 0.4f;
+    sheet.params.tangentialAirResistance = 0.2f; // 6 per second of drag either way
+    for (const bool faceUp : {false, true}) {
+        if (faceUp) sheet.collisionGroups = {1};
+        fzgl::CModelData* data = Load(WithSheets({sheet}));
+        ASSERT_NE(data, nullptr);
+        ClothMannequin body;
+        body.Bind(data);
+        // The whole body turned a quarter about the x axis through the hips (95 cm up):
+        // the sheet, hanging along the hips' -y at rest, now sticks out along z.
+        const float angle = faceUp ? -kPi / 2 : kPi / 2, c = std::cos(angle), si = std::sin(angle);
+        const Matrix44 turn{{{1, 0, 0, 0}, {0, c, si, 0}, {0, -si, c, 0}, {0, 0, 0, 1}}};
+        for (Matrix44& joint : body.joints) {
+            Matrix44 turned;
+            Matrix44Product(&turned, &joint, &turn);
+            turned.m[3][1] = (joint.m[3][1] - 95.0f) * c - joint.m[3][2] * si + 95.0f;
+            turned.m[3][2] = (joint.m[3][1] - 95.0f) * si + joint.m[3][2] * c;
+            joint = turned;
+        }
+        CClothObjectSet* set = CClothObjectSet::Create(&body.object, &body.object, &heap_, 0, true, false);
+        ASSERT_NE(set, nullptr);
+        CClothObject& cloth = *SpringCloth(set);
+        ASSERT_EQ(cloth.GetBendCount() + cloth.GetShearCount() + cloth.GetEdgeCount(), 0u);
+        const auto world = [&cloth](std::uint32_t i) {
+            Vector4 w, p = cloth.GetPositions()[i];
+            Vector4Transform(&w, &cloth.GetRootMatrix(), &p);
+            return w;
+        };
+        // Where particle i hangs: r rows straight below its column's fixed particle.
+        const auto offHanging = [&](std::uint32_t i) {
+            const Vector4 top = world(i % 4), p = world(i);
+            const float dy = p.y - (top.y - 4.0f * static_cast<float>(i / 4));
+            return std::sqrt((p.x - top.x) * (p.x - top.x) + dy * dy + (p.z - top.z) * (p.z - top.z));
+        };
+        set->Simulate(1.0f / 60.0f);
+        ASSERT_TRUE(cloth.IsPosed());
+        EXPECT_NEAR(world(0).y, faceUp ? 108.0f : 82.0f, 1e-3f) << "the belt, 13 cm off the hips";
+        EXPECT_NEAR(world(3).x - world(0).x, 15.0f, 1e-3f) << "level";
+        EXPECT_GT(offHanging(31), 20.0f) << "the last row starts 28 cm out sideways";
+        for (int k = 0; k < 600; ++k) set->Simulate(1.0f / 60.0f);
+        float fastest = 0.0f;
+        for (std::uint32_t i = 4; i < 32; ++i) {
+            const Vector4& v = cloth.GetVelocities()[i];
+            fastest = std::fmax(fastest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        }
+        EXPECT_LT(fastest, 0.05f) << (faceUp ? "draped" : "hanging") << ": at rest after 10 s";
+        if (!faceUp) {
+            for (std::uint32_t i = 4; i < 32; ++i) EXPECT_LT(offHanging(i), 0.05f) << "particle " << i;
+        } else {
+            // The hips sphere: centre 4 cm along the hips' -y (world +z here), radius 11.
+            float nearest = 1e9f, pushed = 0.0f;
+            for (std::uint32_t i = 4; i < 32; ++i) {
+                const Vector4 p = world(i);
+                const float d = std::sqrt(p.x * p.x + (p.y - 95.0f) * (p.y - 95.0f) + (p.z - 4.0f) * (p.z - 4.0f));
+                nearest = std::fmin(nearest, d);
+                pushed = std::fmax(pushed, offHanging(i));
+            }
+            EXPECT_GT(nearest, 11.0f - 0.05f) << "nothing inside the sphere";
+            EXPECT_LT(nearest, 11.0f + 0.2f) << "the sheet rests on it";
+            EXPECT_GT(pushed, 5.0f) << "pushed off its hanging line";
+            EXPECT_LE(DeepestInside(cloth, body.joints), 0.05f);
+        }
         CClothObjectSet::Destroy(set);
     }
 }
