@@ -477,6 +477,8 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         scene.m_lightCounts[0] = 1;
         scene.m_lights[0] = &sun;
     }
+    scene.m_shadowMapper = m_shadowReceivers[view];
+    const std::uint32_t sampling = state->m_shadowSampleMode;
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;
@@ -498,6 +500,11 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         ++m_drawnLists;
     }
     if (drawScene.current != nullptr) drawScene.current->End();
+    // The entries' draw flags set the sampling mode: what is drawn next samples as before.
+    if (state->m_shadowSampleMode != sampling) {
+        state->m_shadowSampleMode = sampling;
+        state->SetShadowSampleModeConstants();
+    }
     state->SetSceneContext(nullptr);
     return true;
 }

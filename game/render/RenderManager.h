@@ -333,6 +333,11 @@ public:
     // The view's ambient light and one directional light (travelling along `direction`)
     // its passes light the materials with; without them the view is unlit.
     void SetViewLighting(std::uint32_t view, const Vector4& ambient, const Vector4& direction, const Vector4& colour);
+    // The shadow mapper whose maps the view's receiving materials sample (null: none);
+    // the draws after the lists sample nothing.
+    void SetViewShadowReceiver(std::uint32_t view, fzgl::CShadowMapper* mapper) {
+        if (view < kViews) m_shadowReceivers[view] = mapper;
+    }
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -433,6 +438,7 @@ private:
     // Per view the directional light's direction and colour, as the light arrays hold it.
     Vector4 m_sun[kViews][2] = {};
     bool m_hasSun[kViews] = {};
+    fzgl::CShadowMapper* m_shadowReceivers[kViews] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;
