@@ -186,6 +186,8 @@ void CGrassShader::Apply() {
         const std::uint32_t slot = PendingSlotOfResource(this, i == 0 ? kGrassAtlasResource : kGrassPigmentResource);
         if (slot < kShaderTextureSlots) m_pendingTextures[slot] = m_textures[i];
     }
+    // The sun's shadow after the blades' own textures, when the scene names a mapper.
+    if (const S_TEXTURE_BINDING* shadow = ReceiveSceneShadow()) m_pendingTextures[kShadowMapSlot] = shadow;
     CShader::Apply();
     if (queued) {
         m_pending = 0;

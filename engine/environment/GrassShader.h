@@ -26,6 +26,8 @@ public:
         kPigmentMapScale, kParameterCount
     };
     static const CShaderConstantTable& ConstantTable();
+    // The sun's shadow map, after the blades' atlas and pigment map.
+    static constexpr std::uint32_t kShadowMapSlot = 4;
 
     ~CGrassShader() override;
     // Lets go of both textures' owners, then the base.

@@ -167,6 +167,10 @@ bool CBlendMapTerrainShader::Begin() {
     }
     m_projectionSwapped = false;
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
+    // The terrain's libraries name only their own four textures, so the receiver step of
+    // a receiving technique does not run for them: the terrain takes the scene's shadow
+    // mapper's matrices and its first map itself (sampled while the sampling mode is on).
+    m_shadowMap = m_technique[8] == 0 ? ReceiveSceneShadow() : nullptr;
     return true;
 }
 
@@ -178,6 +182,7 @@ void CBlendMapTerrainShader::End() {
     }
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
     for (const S_TEXTURE_BINDING*& b : m_bindings) b = nullptr;
+    m_shadowMap = nullptr;
     if (m_stateManager) {
         const S_CAMERA& camera = CurrentViewCamera(this);
         SetConstantVectorCached(m_stateManager->Set(kSetEye), kEye, &camera.eye.x);
@@ -388,6 +393,7 @@ void CBlendMapTerrainShader::Apply() {
         if (m_secondTextures) BindRole(this, kTexRoleH, m_bindings[kBindPassB]);
     }
     if (kind == 0x3000 || kind == 0x4000) BindRole(this, kTexRoleF, m_bindings[kBindChunkTexture]);
+    if (m_shadowMap) m_pendingTextures[kShadowMapSlot] = m_shadowMap;
 
     if (CShaderConstantSet* set = m_constantSet) {
         // Layer 1's two values stand reversed in parameter 2.

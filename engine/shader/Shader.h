@@ -183,6 +183,10 @@ public:
     bool MaterialEntryHasCode(std::uint32_t code) const;
     void UploadTextureStageValues();
     void CopyShadowTextures();
+    // For the shaders whose libraries name only their own textures (the terrain and the
+    // grass): the scene's shadow mapper writes its receiver constants for this shader, and
+    // its first map is the answer (null without a scene or a mapper).
+    const S_TEXTURE_BINDING* ReceiveSceneShadow();
     void BuildShaderSamplerNames();
     static void ResetSamplerBlock(S_SAMPLER_BLOCK* block);
     static void SetSamplerEntryA(S_SAMPLER_BLOCK* block, std::uint32_t code, std::int32_t textureSlot,

@@ -452,6 +452,14 @@ void CShader::CopyShadowTextures() {
     if ((m_technique[8] & 4u) && slot < kShaderTextureSlots) m_pendingTextures[slot] = mapper->m_jitter;
 }
 
+const S_TEXTURE_BINDING* CShader::ReceiveSceneShadow() {
+    S_SCENE_VIEW_BLOCK* scene = m_stateManager ? m_stateManager->GetSceneContext() : nullptr;
+    CShadowMapper* mapper = scene ? scene->m_shadowMapper : nullptr;
+    if (!mapper) return nullptr;
+    mapper->ApplyToReceiver(this);
+    return mapper->m_maps[0];
+}
+
 // ---- skinning and colours -------------------------------------------------------------
 
 bool CShader::SetSkinningMatrixCount(std::uint32_t a, std::uint32_t b, std::uint32_t f, std::uint32_t c) {

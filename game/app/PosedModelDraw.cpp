@@ -18,6 +18,8 @@ constexpr std::uint32_t kShaderRow = 0;
 constexpr std::uint16_t kShaderSlot = 0;
 // The coordinator's view the frames are drawn through.
 constexpr std::uint32_t kDrawView = 0;
+// The draw flags' shadow sampling mode of a receiving body: one tap a pixel.
+constexpr std::uint16_t kOneTapShadows = 1;
 
 // The meshes of the model's posed group name the draw's shader slot. Written on the
 // recording thread, which alone touches the model's meshes before it hands it over.
@@ -127,7 +129,7 @@ bool CPosedModelDraw::MakeDrawSide() {
     return true;
 }
 
-bool CPosedModelDraw::DrawModels(const SFrame& frame) {
+bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {
     if (!MakeDrawSide()) return false;
     const SView& view = frame.view;
     fzgl::CCamera camera;
@@ -135,6 +137,8 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame) {
     camera.Update(true, true);
     m_manager->SetViewCamera(kDrawView, camera);
     m_manager->SetViewLighting(kDrawView, view.ambient, view.sunDirection, view.sunColour);
+    m_manager->SetViewShadowReceiver(kDrawView, shadows);
+    const std::uint16_t sampling = shadows != nullptr ? kOneTapShadows : 0;
     CPrimSetDisplayList& list = m_coordinator->GetList(kDrawView, 0).GetList();
     if (!list.Begin()) return false;
     for (std::uint32_t i = 0; i < frame.count; ++i) {
@@ -143,7 +147,7 @@ bool CPosedModelDraw::DrawModels(const SFrame& frame) {
         object.jointMatrices = const_cast<Matrix44*>(frame.models[i].joints);
         object.m_clothSheets = &frame.models[i].sheets;
         object.m_clothSheetStreams = &m_sheetStreams[i];
-        (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr);
+        (void)list.Add(&object, 0, CPrimSetDisplayList::kSplit, sampling, 0, nullptr);
     }
     list.Build(false);
     m_coordinator->SubmitViewLists(kDrawView);

@@ -15,6 +15,7 @@
 namespace fzgl {
 class CClothObjectSet;
 class CModelData;
+class CShadowMapper;
 }
 class CRenderManager;
 class CVeskActorDrawCoordinator;
@@ -84,8 +85,9 @@ public:
         if (const SFrame* frame = TakeFrameLocked(newOnly)) draw(*frame);
     }
     // Main thread, inside WithFrame: the frame's models seen by its view into the bound
-    // target. The GL objects are made at the first draw; false when they cannot be.
-    bool DrawModels(const SFrame& frame);
+    // target. The GL objects are made at the first draw; false when they cannot be. With
+    // `shadows` the bodies receive the shadows of its maps (one tap a pixel).
+    bool DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows = nullptr);
     // Main thread: the GL objects go.
     void Release();
 

@@ -9,6 +9,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/LightManager.h"
+#include "game/render/SceneRenderSystems.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
 
@@ -131,5 +132,10 @@ void CStandInBattleDraw::Record() {
 
 void CStandInBattleDraw::Draw(std::uint32_t view) {
     if (view != 0) return;
-    m_pass.WithFrame(false, [this](const CPosedModelDraw::SFrame& frame) { (void)m_pass.DrawModels(frame); });
+    // The units receive the sun's shadow from the cascades this frame's shadow pass drew.
+    const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
+    fzgl::CShadowMapper* receiver = shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
+    m_pass.WithFrame(false, [this, receiver](const CPosedModelDraw::SFrame& frame) {
+        (void)m_pass.DrawModels(frame, receiver);
+    });
 }

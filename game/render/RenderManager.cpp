@@ -1,5 +1,6 @@
 #include "game/render/RenderManager.h"
 
+#include "engine/graphics/SynergisticContext.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/Shader.h"
@@ -485,6 +486,8 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         scene.m_lightCounts[0] = 1;
         scene.m_lights[0] = &sun;
     }
+    scene.m_shadowMapper = m_shadowReceivers[view];
+    const std::uint32_t sampling = state->m_shadowSampleMode;
     state->SetSceneContext(&scene);
     SPrimSetScene drawScene;
     drawScene.context = m_context;
@@ -506,6 +509,17 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
         ++m_drawnLists;
     }
     if (drawScene.current != nullptr) drawScene.current->End();
+    // The shadow maps are the next frame's targets: no pixel slot keeps one bound.
+    if (m_shadowReceivers[view] != nullptr) {
+        for (std::uint32_t i = 0; i < fzgl::kGfxTextureSlots; ++i)
+            if (m_context->m_boundTextures[fzgl::kGfxPixelStage][i] != nullptr)
+                m_context->BindTextureCached(fzgl::kGfxPixelStage, i, nullptr);
+    }
+    // The entries' draw flags set the sampling mode: what is drawn next samples as before.
+    if (state->m_shadowSampleMode != sampling) {
+        state->m_shadowSampleMode = sampling;
+        state->SetShadowSampleModeConstants();
+    }
     state->SetSceneContext(nullptr);
     return true;
 }

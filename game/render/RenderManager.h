@@ -339,6 +339,11 @@ public:
         return view < kViews && m_hasCamera[view] ? &m_cameras[view] : nullptr;
     }
     bool GetViewLighting(std::uint32_t view, Vector4* ambient, Vector4* direction, Vector4* colour) const;
+    // The shadow mapper whose maps the view's receiving materials sample (null: none);
+    // the draws after the lists sample nothing.
+    void SetViewShadowReceiver(std::uint32_t view, fzgl::CShadowMapper* mapper) {
+        if (view < kViews) m_shadowReceivers[view] = mapper;
+    }
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -439,6 +444,7 @@ private:
     // Per view the directional light's direction and colour, as the light arrays hold it.
     Vector4 m_sun[kViews][2] = {};
     bool m_hasSun[kViews] = {};
+    fzgl::CShadowMapper* m_shadowReceivers[kViews] = {};
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;

@@ -88,6 +88,12 @@ public:
     // draws nothing), mode 1 point light k's faces; true when anything was drawn.
     bool RenderShadowPass(CRenderManager& manager, std::uint32_t view, std::uint32_t mode, std::uint32_t light,
                           std::uint32_t shadowSetting);
+    // Draw side: the mapper whose cascades the view's last shadow pass rendered, for the
+    // materials drawn after it to receive; null when the pass drew no maps (no targets,
+    // no shaders), after End, and for a view out of range.
+    fzgl::CShadowMapper* GetReceiverMapper(std::uint32_t view) const {
+        return view < kViews ? m_receivers[view] : nullptr;
+    }
     // The program's "Shadow" setting.
     static std::uint32_t CurrentShadowSetting();
     // Draw side: the shadow shaders (archive file 168), made once; false when the cascade
@@ -144,6 +150,7 @@ private:
     std::uint64_t m_castersRefused = 0;
     std::uint64_t m_facesDrawn = 0;
     std::uint8_t m_pointBuilt[kViews] = {};
+    fzgl::CShadowMapper* m_receivers[kViews] = {};
 };
 
 class CScreenTargetSet {

@@ -100,6 +100,7 @@ bool CShadowRenderSystem::Init() {
 
 void CShadowRenderSystem::End(CRenderManager* manager) {
     m_ready = 0;
+    for (fzgl::CShadowMapper*& receiver : m_receivers) receiver = nullptr;
     ReleaseShaders();
     ReleaseTargets(manager);
     m_draw.reset();
@@ -240,6 +241,7 @@ bool CShadowRenderSystem::CreateCubeTargets(CRenderManager& manager) {
 }
 
 void CShadowRenderSystem::ReleaseTargets(CRenderManager* manager) {
+    for (fzgl::CShadowMapper*& receiver : m_receivers) receiver = nullptr;
     if (m_draw == nullptr) return;
     if (manager != nullptr && m_draw->cube != nullptr) {
         for (std::uint32_t k = 0; k < CRenderManager::kCubeGroups; ++k) {
@@ -326,6 +328,7 @@ void CShadowRenderSystem::ReleaseShaders() {
 bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_t view, std::uint32_t mode,
                                            std::uint32_t light, std::uint32_t shadowSetting) {
     if (view >= kViews || mode > 1 || (mode == 1 && light >= kPointLights) || m_draw == nullptr) return false;
+    if (mode == 0) m_receivers[view] = nullptr;
     fzgl::CDX11SynergisticGraphicsContext* context = manager.GetDrawContext();
     if (context == nullptr) context = fzgl::CDX11GraphicsDevice::GetInstance();
     const std::uint32_t d = manager.GetDrawIndex();
@@ -352,6 +355,7 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
     scene.context = context;
     scene.shaders = draw.table;
     scene.noColourChange = true;
+    scene.noStateChange = true;
     const std::uint32_t passes = mode == 0 ? kCascades : kCubeFaces;
     const std::uint32_t actorFirst = mode == 0 ? kActorCascadeCategory : kActorPointCategory + kCubeFaces * light;
     const std::uint32_t stageFirst = mode == 0 ? kStageCascadeCategory : kStagePointCategory + kCubeFaces * light;
@@ -368,6 +372,8 @@ bool CShadowRenderSystem::RenderShadowPass(CRenderManager& manager, std::uint32_
         fzgl::EndShadowMapperPass(mapper, context);
         ++(mode == 0 ? m_mapsDrawn : m_facesDrawn);
     }
+    // The maps now hold this frame's cascades (cleared ones with setting 3).
+    if (mode == 0) m_receivers[view] = mapper;
     return drawn;
 }
 

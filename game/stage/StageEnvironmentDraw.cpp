@@ -17,6 +17,7 @@
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageOcean.h"
 #include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageShadowReceiving.h"
 #include "game/stage/StageSky.h"
 #include "game/stage/StageWind.h"
 #include "source/system/LogFile.h"
@@ -304,7 +305,18 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     // recorded since the stage was built draws them unbent.
     fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
     if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
-    const std::uint32_t blocks = s.grass->DrawView(view, s.grassShader, camera, wind, s.reducedDetail);
+    // The blades receive the sun's shadow through the view's camera.
+    fzgl::CShaderStateManager* state = s.grassShader != nullptr ? s.grassShader->m_stateManager : nullptr;
+    fzgl::S_CAMERA sceneCamera = camera;
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    scene.m_camera = &sceneCamera;
+    std::uint32_t blocks = 0;
+    if (state != nullptr) {
+        CStageShadowReceiving receiving(view, scene, state);
+        state->SetSceneContext(&scene);
+        blocks = s.grass->DrawView(view, s.grassShader, camera, wind, s.reducedDetail);
+        state->SetSceneContext(nullptr);
+    }
     if (blocks != 0) ++s.counts.grassDraws;
     s.counts.grassBlocks = blocks;
 }

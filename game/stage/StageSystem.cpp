@@ -24,6 +24,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageShadowReceiving.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainShader.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 static void NoteStreamedBodies(const CStageObjectManager* objects);
@@ -390,6 +392,9 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
     stage->UpdateTerrainView(view, viewCamera);
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = &viewCamera;
+    // The main pass receives the sun's shadow; the plain and shader-only passes do not.
+    std::optional<CStageShadowReceiving> receiving;
+    if (mode == 0) receiving.emplace(view, scene, state);
     state->SetSceneContext(&scene);
     fzgl::RecordDepthTest(device, true);
     fzgl::RecordDepthWrite(device, true);
@@ -397,6 +402,7 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
     stage->BindMaps();
     stage->DrawTerrain(view, static_cast<fzgl::CTerrainShaderBase*>(shaderSlot->shader), mode);
     stage->UnbindMaps();
+    receiving.reset();
     state->SetSceneContext(nullptr);
     ++g_terrainDraws;
     if (g_terrainDraws == 1)

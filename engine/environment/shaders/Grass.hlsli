@@ -24,4 +24,5 @@ struct GrassPixelInput {
     float4 pos : SV_Position;
     float2 uv : TEXCOORD0;
     float4 shade : COLOR0;
+    float3 world : TEXCOORD1;
 };

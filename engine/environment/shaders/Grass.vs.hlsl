@@ -33,6 +33,7 @@ GrassPixelInput main(float3 root : POSITION, float fade : BLENDWEIGHT, float3 co
 
     const float3 world = root + float3(right.x, 0.0, right.y) * width + float3(bent.x, rise, bent.y);
     o.pos = mul(float4(world, 1.0), mW2P);
+    o.world = world;
     o.uv = uv;
     // Darker at the root, lit from above by the template's normal.
     const float top = corner.y > 0.0 ? 1.0 : 0.0;

@@ -1,6 +1,7 @@
 // What the terrain programs share: the terrain shader's parameters (their meanings are
 // written beside the shader class) and the vertex passed to the pixel programs.
 #include "../../shader/shaders/ShaderGlobals.hlsli"
+#include "SunShadow.hlsli"
 
 cbuffer TerrainParameters : register(b6) {
     float4 vTerrainChunk;    // (layer tiling, height scale, layer tiling, height offset)
@@ -16,9 +17,10 @@ struct TerrainPixel {
     float2 uv : TEXCOORD0;    // terrain xz x layer tiling
     float2 blend : TEXCOORD1; // the blend map's coordinate
     float3 normal : TEXCOORD2;
+    float3 world : TEXCOORD3;
 };
 
-float3 TerrainLit(float3 colour, float3 normal) {
-    const float sun = saturate(dot(normalize(normal), normalize(vTerrainLight.xyz)));
+float3 TerrainLit(float3 colour, float3 normal, float3 world) {
+    const float sun = saturate(dot(normalize(normal), normalize(vTerrainLight.xyz))) * SunShadowVisibility(world);
     return colour * (vTerrainLight.w + (1.0 - vTerrainLight.w) * sun);
 }

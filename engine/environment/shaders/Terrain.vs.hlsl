@@ -12,6 +12,7 @@ TerrainPixel main(float3 position : POSITION, float3 normal : NORMAL, float coar
     const float3 world = float3(dot(mL2W[0], p4), dot(mL2W[1], p4), dot(mL2W[2], p4));
     const float4 n4 = float4(normal, 0.0);
     o.normal = float3(dot(mL2W[0], n4), dot(mL2W[1], n4), dot(mL2W[2], n4));
+    o.world = world;
     o.pos = mul(float4(world, 1.0), mW2P);
     o.uv = p.xz * vTerrainChunk.x;
     o.blend = p.xz * vTerrainBlendMap.xy + vTerrainBlendMap.zw;

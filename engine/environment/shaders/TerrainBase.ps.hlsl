@@ -7,5 +7,5 @@ SamplerState smpTerrainLayer0 : register(s0);
 
 float4 main(TerrainPixel i) : SV_Target {
     const float3 c = tTerrainLayer0.Sample(smpTerrainLayer0, i.uv * vTerrainLayer01.x).rgb * vTerrainLayer01.y;
-    return float4(TerrainLit(c, i.normal), 1.0);
+    return float4(TerrainLit(c, i.normal, i.world), 1.0);
 }

@@ -19,5 +19,5 @@ float4 main(TerrainPixel i) : SV_Target {
     float3 w = tTerrainBlendMap.Sample(smpTerrainBlendMap, i.blend).rgb;
     const float sum = w.r + w.g + w.b;
     w = sum > 0.001 ? w / sum : float3(1.0, 0.0, 0.0);
-    return float4(TerrainLit(c0 * w.r + c1 * w.g + c2 * w.b, i.normal), 1.0);
+    return float4(TerrainLit(c0 * w.r + c1 * w.g + c2 * w.b, i.normal, i.world), 1.0);
 }

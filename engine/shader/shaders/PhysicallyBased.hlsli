@@ -44,6 +44,8 @@ float PbSunVisibility(float3 world) {
     if (bSM[0] == 0) return 1.0;
     const float4 s = mul(float4(world, 1.0), mW2S[0]);
     const float3 m = s.xyz / s.w;
+    // Outside the map (past the first cascade) the sun reaches the point.
+    if (any(m.xy < 0.0) || any(m.xy > 1.0) || m.z > 1.0) return 1.0;
     const float caster = sShadow.SampleLevel(smpShadow, m.xy, 0).x;
     return m.z <= caster ? 1.0 : 0.0;
 }

@@ -6,6 +6,7 @@
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/PrimSetListDrawer.h"
 
@@ -49,6 +50,15 @@ void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzg
         const Vector4 colours[4] = {colour != nullptr ? *colour : kPrimSetWhite, kPrimSetWhite, kPrimSetWhite,
                                     kPrimSetWhite};
         shader->SetMaterialColors(0x0001, colours);
+    }
+    if (!scene.noStateChange) {
+        fzgl::CShaderStateManager* state =
+            shader != nullptr ? shader->m_stateManager : fzgl::CShaderStateManager::GetInstance();
+        const std::uint32_t sampling = flags & 15u;
+        if (state != nullptr && state->m_shadowSampleMode != sampling) {
+            state->m_shadowSampleMode = sampling;
+            state->SetShadowSampleModeConstants();
+        }
     }
     std::uint32_t cull = mesh.value;
     if ((passKind == 0 && (flags & 0x20u) != 0) || (passKind == 1 && (flags & 0x40u) != 0)) {

@@ -25,6 +25,9 @@ struct SPrimSetScene {
     std::uint32_t savedCullMode = 0;
     // Set by a begin with an override shader: the draw state's colour stays untouched.
     bool noColourChange = false;
+    // Set by the same begin: the draw flags' shadow sampling mode (bits 0-3) stays the
+    // state manager's.
+    bool noStateChange = false;
     // The table the alternate passes read in place of `shaders` (null: they draw nothing).
     fzgl::CShader* const* alternateShaders = nullptr;
 };
@@ -51,9 +54,10 @@ void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrim
 void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);
 void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::CDX11SynergisticGraphicsContext* context,
                       fzgl::CShader* shader);
-// Every kind's per-entry states: the material colour (white without one) and the cull
-// mode, 1 for the pass kind's two-sided flag (0x20 opaque, 0x40 translucent), else the
-// mesh's, else the one the list began with.
+// Every kind's per-entry states: the material colour (white without one), the shadow
+// sampling mode of the draw flags' bits 0-3 (handed to the state manager when it holds
+// another), and the cull mode, 1 for the pass kind's two-sided flag (0x20 opaque, 0x40
+// translucent), else the mesh's, else the one the list began with.
 void PreparePrimSetStates(SPrimSetScene& scene, fzgl::CShader* shader, const fzgl::S_MODEL_MESH& mesh,
                           const Vector4* colour, std::uint16_t flags, std::uint32_t passKind);
 inline const SPrimSetDrawState* PrimSetDrawStateOf(const SPrimSetEntry& entry) { return entry.state; }

@@ -8,6 +8,9 @@
 #include "engine/model/ModelRecords.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/GlobalConstants.h"
+#include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/SceneCoordinatorCloth.h"
 #include "tests/engine/graphics/GfxDecoder.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -458,6 +462,44 @@ TEST_F(ActorDrawListsTest, CullModesFollowTheMeshAndTheTwoSidedFlagsAndTheListRe
         scene.current->End();
         scene.current = nullptr;
     }
+}
+
+// The draw flags' bits 0-3 are the shadow sampling mode each entry hands the state
+// manager ("bSM" follows it: mode 2 samples with the second filter); a scene begun with an
+// override shader leaves the mode alone.
+TEST_F(ActorDrawListsTest, EachEntrysSamplingModeReachesTheStateManagerUnlessTheSceneHoldsIt) {
+    fzgl::CShaderStateManager* state = fzgl::CShaderStateManager::Create(gfx, nullptr);
+    ASSERT_NE(state, nullptr);
+    LoggingShader one(1, 1);
+    one.m_stateManager = state;
+    table[1] = &one;
+    HandModel model({1}, 1, 0);
+    struct Case {
+        std::uint16_t flags;
+        bool held;
+        std::uint32_t mode;
+        std::int32_t bsm[3];
+    };
+    const Case cases[] = {{0x21, false, 1, {1, 0, 0}}, {0x20, false, 0, {0, 0, 0}}, {0x05, true, 0, {0, 0, 0}},
+                          {0x02, false, 2, {1, 1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_TRUE(list.Begin());
+        ASSERT_TRUE(list.Add(&model.object, 0, CPrimSetDisplayList::kSplit, c.flags, 0, nullptr));
+        list.Build(false);
+        scene.noStateChange = c.held;
+        SPrimSetDrawWork work;
+        DrawPrimitiveSetList(scene, list.GetOpaqueTotal(), list.GetEntries(), work, false);
+        EXPECT_EQ(state->m_shadowSampleMode, c.mode);
+        std::int32_t bsm[3] = {};
+        std::memcpy(bsm, state->Set(fzgl::kSetGlobal)->Slot(fzgl::kBSM)->value.bytes, sizeof bsm);
+        EXPECT_EQ(std::vector<std::int32_t>(bsm, bsm + 3), std::vector<std::int32_t>(c.bsm, c.bsm + 3));
+        scene.current->End();
+        scene.current = nullptr;
+    }
+    // The shader holds no reference of its own on the manager.
+    one.m_stateManager = nullptr;
+    state->Release();
 }
 
 TEST_F(ActorDrawListsTest, TheCoordinatorDrawsOpaqueThenTranslucentAndEmptyRangesRecordNothing) {

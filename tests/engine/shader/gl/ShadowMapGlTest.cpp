@@ -13,6 +13,7 @@
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/WavingAnimationShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "engine/shadow/CascadeShadowMapper.h"
 #include "engine/shadow/ShadowMapperFactory.h"
 #include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
@@ -27,6 +28,13 @@
 namespace {
 
 using namespace fzgl;
+
+// The light's clip x, y = world x / 2, y / 2, every point at depth 0.6.
+const Matrix44 kReceiverLight{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.6f, 1}}};
+
+// World x 0.75 maps to map pixel 44 (the caster's), x 1.25 to pixel 52 (depth 1). Lit:
+// (0.5 + 0.2) x (0.8, 0.4, 0.2); in shadow the ambient alone: 0.2 x the same.
+constexpr std::uint8_t kLit[4] = {143, 71, 36, 255}, kShadowed[4] = {41, 20, 10, 255};
 
 class ShadowMapGl : public gltest::MaterialGlScene {
 protected:
@@ -85,6 +93,97 @@ protected:
         std::uint32_t v = 0;
         std::memcpy(&v, s->m_parameterBlock, 4);
         return v;
+    }
+    // The caster drawn into a 64 x 64 float map, then the physically based receiver, given
+    // the map by the mapper `makeMapper` makes over it (its receiver constants written at the
+    // receiver's Begin), with the state manager's sampling mode on or off. The caster's
+    // camera gives the quad window depth 0.5 over map pixels x 32 .. 48, y 24 .. 40; the
+    // receiver's camera puts the same quad there on the screen. The mapper's light maps
+    // world x, y to clip x / 2, y / 2 at depth 0.6 everywhere, which its texture-space matrix
+    // turns into map u = x / 4 + 0.5, v = 0.5 - y / 4. Empty when something failed.
+    std::vector<std::uint8_t> CasterThenReceiver(const std::function<CShadowMapper*(CDX11Texture*)>& makeMapper, bool sample) {
+        RegisterAmbientOcclusionCreator();
+        if (!MakeCaster()) return {};
+        caster = shader, casterFile = file;
+        shader = nullptr, file = nullptr;
+        auto* receiver = MakeShaderFrom<CPhysicallyBasedStandardShader>(
+            shaderlib::BuildPhysicallyBasedLibrary("Pb", false), CPhysicallyBasedStandardShader::ConstantTable());
+        if (!receiver || !MakeQuadVertices()) return {};
+        AlbedoMaterial(texture, list, material);
+        DepthCamera(camera);
+        static const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
+        scene.m_lightCounts[kLightDirectional] = 1;
+        scene.m_lights[kLightDirectional] = &sun;
+        scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+        scene.m_camera = &camera;
+        map = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
+        if (!map) return {};
+        CShadowMapper* maps = makeMapper(map);
+        if (!maps) return {};
+        CShaderStateManager* state = receiver->m_stateManager;
+        state->SetSceneContext(&scene);
+        gltest::SampleShadows(state, sample);
+
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        // Nothing cast: depth 1 everywhere.
+        CDX11Surface* surface = map->m_surfaces;
+        EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, 0xFFFFFFFFu));
+        EXPECT_TRUE(caster->Begin());
+        SetQuadInputs(caster, &material, &list);
+        RecordBlendEnable(gfx, 0, false);
+        EXPECT_EQ(caster->GetPassCount(), 1u);
+        EXPECT_TRUE(caster->BeginPass(0));
+        caster->Apply();
+        Draw6();
+        caster->ResetPass();
+        caster->EndPass();
+        caster->End();
+        gfx->PopRenderTargets(0);
+        scene.m_shadowMapper = maps;
+        EXPECT_TRUE(receiver->Begin());
+        SetQuadInputs(receiver, &material, &list);
+        EXPECT_EQ(receiver->GetPassCount(), 1u);
+        EXPECT_TRUE(receiver->BeginPass(0));
+        receiver->Apply();
+        Draw6();
+        receiver->ResetPass();
+        receiver->EndPass();
+        receiver->End();
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        state->SetSceneContext(nullptr);
+        scene.m_shadowMapper = nullptr;
+        ReleaseRefLocked(maps);
+        return image;
+    }
+
+    void ExpectReceiver(const std::vector<std::uint8_t>& image, bool shadowed) {
+        const std::uint8_t* under = shadowed ? kShadowed : kLit;
+        const gltest::GlFrameProbe probes[] = {
+            {"receiver where the caster covers the map", 36, 32, {under[0], under[1], under[2], 255}, 2},
+            {"receiver outside it", 44, 32, {kLit[0], kLit[1], kLit[2], 255}, 2},
+        };
+        ExpectProbes(image, probes, 2);
+    }
+
+    // What one round made, let go of so the next round starts afresh.
+    void ReleaseRound() {
+        if (shader) shader->Release();
+        if (file) file->Release();
+        if (caster) caster->Release();
+        if (casterFile) casterFile->Release();
+        if (map) ReleaseRefLocked(map);
+        if (vertices) ReleaseRefLocked(vertices);
+        if (layout) ReleaseRefLocked(layout);
+        shader = nullptr, file = nullptr, caster = nullptr, casterFile = nullptr, map = nullptr;
+        vertices = nullptr, layout = nullptr;
+        scene = S_SCENE_VIEW_BLOCK{};
     }
     void TearDown() override {
         if (shader) shader->Release();
@@ -164,78 +263,36 @@ TEST_F(ShadowMapGl, TheWavingCasterWritesItsDepthWhereTheBendMovedIt) {
 
 TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
-    RegisterAmbientOcclusionCreator();
-    ASSERT_NE(MakeCaster(), nullptr);
-    caster = shader, casterFile = file;
-    shader = nullptr, file = nullptr;
-    auto* receiver = MakeShaderFrom<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("Pb", false),
-                                                                     CPhysicallyBasedStandardShader::ConstantTable());
-    ASSERT_NE(receiver, nullptr);
-    ASSERT_TRUE(MakeQuadVertices());
-    AlbedoMaterial(texture, list, material);
-    // The caster's camera gives the quad window depth 0.5 over map pixels x 32 .. 48,
-    // y 24 .. 40; the receiver's camera puts the same quad there on the screen.
-    DepthCamera(camera);
-    const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
-    scene.m_lightCounts[kLightDirectional] = 1;
-    scene.m_lights[kLightDirectional] = &sun;
-    scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
-    scene.m_camera = &camera;
-    map = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
-    ASSERT_NE(map, nullptr);
-    // The plain mapper over the map: its light's clip x, y = world x / 2, y / 2, every
-    // point at depth 0.6, which its texture-space matrix turns into map u = x / 4 + 0.5,
-    // v = 0.5 - y / 4.
-    CShadowMapper* maps = CreateShadowMapper(0, system->m_allocator);
-    ASSERT_NE(maps, nullptr);
-    ASSERT_TRUE(maps->SetTarget(map, nullptr, 0));
-    maps->m_viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.6f, 1}}};
-    CShaderStateManager* state = receiver->m_stateManager;
-    state->SetSceneContext(&scene);
-    gltest::SampleShadows(state, true);
+    const std::vector<std::uint8_t> image = CasterThenReceiver([this](CDX11Texture* target) -> CShadowMapper* {
+        CShadowMapper* plain = CreateShadowMapper(0, system->m_allocator);
+        if (!plain || !plain->SetTarget(target, nullptr, 0)) return plain;
+        plain->m_viewProjection = kReceiverLight;
+        return plain;
+    }, true);
+    ASSERT_FALSE(image.empty());
+    ExpectReceiver(image, true);
+}
 
-    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-    gfx->SetDefaultRenderStates();
-    gfx->SetVertexDeclaration(layout);
-    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-    // Nothing cast: depth 1 everywhere.
-    CDX11Surface* surface = map->m_surfaces;
-    ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, 0xFFFFFFFFu));
-    ASSERT_TRUE(caster->Begin());
-    SetQuadInputs(caster, &material, &list);
-    RecordBlendEnable(gfx, 0, false);
-    EXPECT_EQ(caster->GetPassCount(), 1u);
-    ASSERT_TRUE(caster->BeginPass(0));
-    caster->Apply();
-    Draw6();
-    caster->ResetPass();
-    caster->EndPass();
-    caster->End();
-    gfx->PopRenderTargets(0);
-    scene.m_shadowMapper = maps;
-    ASSERT_TRUE(receiver->Begin());
-    SetQuadInputs(receiver, &material, &list);
-    EXPECT_EQ(receiver->GetPassCount(), 1u);
-    ASSERT_TRUE(receiver->BeginPass(0));
-    receiver->Apply();
-    Draw6();
-    receiver->ResetPass();
-    receiver->EndPass();
-    receiver->End();
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    EXPECT_TRUE(gfx->IsDispatcherIdle());
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    state->SetSceneContext(nullptr);
-    ReleaseRefLocked(maps);
-    // World x 0.75 maps to map pixel 44 (the caster's), x 1.25 to pixel 52 (depth 1).
-    // Lit: (0.5 + 0.2) x (0.8, 0.4, 0.2); in shadow the ambient alone: 0.2 x the same.
-    const gltest::GlFrameProbe probes[] = {
-        {"receiver in the caster's shadow", 36, 32, {41, 20, 10, 255}, 2},
-        {"receiver outside it", 44, 32, {143, 71, 36, 255}, 2},
-    };
-    ExpectProbes(image, probes, 2);
+// The sun's cascade mapper as the battle keeps it, one texture per cascade: its first
+// cascade's matrix and map reach the receiver ("mW2S"[0], "sShadow"). With the sampling
+// mode off the receiver is lit where the caster covers the map.
+TEST_F(ShadowMapGl, TheFirstSunCascadeDarkensTheReceiverOnlyWhileSamplingIsOn) {
+    if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sampling on" : "sampling off");
+        const std::vector<std::uint8_t> image = CasterThenReceiver([this](CDX11Texture* target) -> CShadowMapper* {
+            CCascadeShadowMapper* cascades = CreateCascadeShadowMapper(system->m_allocator);
+            CDX11Surface* noDepth = nullptr;
+            if (!cascades || !cascades->SetCascadeTargets(&target, &noDepth, 1)) return cascades;
+            cascades->SetCascadeCount(1);
+            cascades->m_cascadeMatrices[0] = kReceiverLight;
+            cascades->m_renderMask = 1;
+            return cascades;
+        }, sample);
+        ASSERT_FALSE(image.empty());
+        ExpectReceiver(image, sample);
+        ReleaseRound();
+    }
 }
 
 } // namespace
