@@ -38,8 +38,11 @@ SamplerState smpShadow : register(s1);
 // the state manager's shadow sampling mode switched sampling on ("bSM"[0]); then
 // "mW2S"[0] (the mapper's texture-space matrix) takes the point to the map's coordinates
 // and depth, and a caster nearer than the point keeps the light off. The casting pass
-// already pushed the casters' depths back by the mapper's bias ("sbias"), so the compare
-// takes none of its own.
+// already pushed the casters' depths back by the mapper's bias ("sbias"); that bias (a
+// polygon offset of one unit and a slope of 0.0015) is too little for the bodies' round
+// sides, which meet the sun at grazing angles and shadowed themselves in stripes, so the
+// compare also lets a point lie kReceiverDepthSlack behind the stored depth.
+static const float kReceiverDepthSlack = 0.002;
 float PbSunVisibility(float3 world) {
     if (bSM[0] == 0) return 1.0;
     const float4 s = mul(float4(world, 1.0), mW2S[0]);
@@ -47,7 +50,7 @@ float PbSunVisibility(float3 world) {
     // Outside the map (past the first cascade) the sun reaches the point.
     if (any(m.xy < 0.0) || any(m.xy > 1.0) || m.z > 1.0) return 1.0;
     const float caster = sShadow.SampleLevel(smpShadow, m.xy, 0).x;
-    return m.z <= caster ? 1.0 : 0.0;
+    return m.z <= caster + kReceiverDepthSlack ? 1.0 : 0.0;
 }
 
 // Lambert light of the directional and hemisphere lights in the light arrays, the
