@@ -4,9 +4,7 @@
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/action/core/ActionWorld.h"
-#include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
-#include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/action/model/RscLoader.h"
@@ -64,30 +62,7 @@ void CVeskModuleActionMotNodeDisplay::UpdateAfterInput(std::int32_t /*frame*/) {
     RunNodeEvents();
 }
 
-void CVeskModuleActionMotNodeDisplay::BeginFrame() {
-    ServeShowHideMarks(m_status);
-    ServeLateModel();
-}
-
-// A display unit made before its unit type's model was read (the twins and the
-// showcase spawn once their load request ends, while the staged loader still reads)
-// is frozen by the status module's model-missing mask, and none of its own steps ever
-// lifts it: it would stand in its bind pose for good. Once the model is there the mask
-// goes and node 0 starts, so its motion plays.
-void CVeskModuleActionMotNodeDisplay::ServeLateModel() {
-    if (m_status == nullptr || m_status->GetKind() < 0 || m_status->GetKind() > 23) return;
-    if (!m_status->TestState(actorstate::kFrozenAppliesPosition)) return;
-    const auto* unit = static_cast<const CVeskModuleStatusUnitCommon*>(m_status);
-    if (!IsValidUnitKeyForQuery(unit->m_unitKey) ||
-        !GetActionWorld().IsModelResourceAvailable(unit->m_unitKey, unit->GetModelVariant()))
-        return;
-    m_status->ClearState(actorstate::kModelMissingMask);
-    if (m_nodeSet != nullptr) {
-        OnSpawned();
-    } else {
-        BindNodeSet();
-    }
-}
+void CVeskModuleActionMotNodeDisplay::BeginFrame() { ServeShowHideMarks(m_status); }
 
 void CVeskModuleActionMotNodeDisplay::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     if (motion != nullptr) m_actionClock = motion->GetFrame(true);

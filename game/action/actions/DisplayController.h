@@ -44,8 +44,5 @@ public:
     std::int32_t ChooseMotionSet() const;
 
 private:
-    // Lifts the model-missing freeze once the unit's model has been read.
-    void ServeLateModel();
-
     float m_displayScale = 1.0f;
 };

@@ -7,7 +7,6 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
-#include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/MotionCartridge.h"
@@ -173,46 +172,6 @@ TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHide
     Actors().SetMarkBits(id, 0x20);
     display.BeginFrame();
     EXPECT_FALSE(unit->GetStatusModule()->TestState(0x35080));
-}
-
-// The world's answer to the model check: missing until the test says it was read.
-class LateModelWorld : public IActionWorld {
-public:
-    bool IsModelResourceAvailable(const CUnitKey& /*key*/, std::int32_t /*variant*/) const override { return ready; }
-    bool ready = false;
-};
-
-// A display unit spawned while its model is still being read is frozen by the
-// model-missing mask; once the model is there the freeze goes and node 0 starts, so
-// its motion is played (before, it stood in its bind pose for good).
-TEST_F(ControllerVariantsTest, ADisplayUnitSpawnedBeforeItsModelWasReadPlaysOnceTheModelIsThere) {
-    LateModelWorld world;
-    SetActionWorld(&world);
-    CVeskDataBase* unit = MakeUnit(22, 42);
-    ASSERT_NE(unit, nullptr);
-    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
-    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule());
-    status.m_unitKey = CUnitKey::Make(3, 0);
-    status.RefreshUnitKeyState();
-    ASSERT_TRUE(status.TestState(actorstate::kModelMissingMask));
-    LoadNodes();
-    display.SetNodeSet(&m_set);
-    display.m_requestFlags = 0;
-    VariantMotion motion;
-    for (int frame = 0; frame < 3; ++frame) {
-        display.BeginFrame();
-        display.ApplyMotion(&motion, status.TestState(actorstate::kFrozen));
-    }
-    EXPECT_TRUE(status.TestState(actorstate::kModelMissingMask)) << "nothing read yet: still frozen";
-    EXPECT_EQ(display.m_requestFlags & motreq::kNewNodeMotion, 0u);
-    world.ready = true;
-    display.BeginFrame();
-    EXPECT_FALSE(status.TestState(actorstate::kFrozen));
-    EXPECT_FALSE(status.TestState(actorstate::kFrozenAppliesPosition));
-    EXPECT_FALSE(status.TestState(actorstate::kNoFrameEndEvent));
-    EXPECT_EQ(display.GetCurrentNodeId(), 0);
-    EXPECT_NE(display.m_requestFlags & motreq::kNewNodeMotion, 0u) << "node 0's motion is to be played";
-    SetActionWorld(nullptr);
 }
 
 TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTheGlobalClock) {
