@@ -237,10 +237,15 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(hits[2].str()), 0) << log;
     EXPECT_GT(std::stoi(hits[3].str()), 0) << log;
     // The blows' damage by the attack records' power against the monster's defence fells
-    // the monster ahead within the swings the script throws.
+    // the monster ahead within the swings the script throws. The ally fights beside the
+    // leader and may land the felling blow, so the felled are counted on the HUD's card
+    // strip, whoever felled them.
     std::smatch felled;
     ASSERT_TRUE(std::regex_search(log, felled, std::regex("Battle Players : player 0 felled ([0-9]+) enemies"))) << log;
-    EXPECT_GE(std::stoi(felled[1].str()), 1) << log;
+    std::smatch defeated;
+    ASSERT_TRUE(std::regex_search(log, defeated, std::regex("Battle HUD : reward log [0-9]+ lines in use, ([0-9]+) defeated units on the card strip")))
+        << log;
+    EXPECT_GE(std::stoi(defeated[1].str()), 1) << log;
     // The monsters fight back: their thinks take the party as their target, close in and
     // swing, and player 0 ends the battle hurt (but standing: the script wins it).
     std::smatch thinks, vitals;
