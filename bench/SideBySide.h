@@ -9,11 +9,13 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace benchside {
 
@@ -123,6 +125,13 @@ void TimeSideBySide(benchmark::State& state, int count, const std::string& peerN
     state.counters[peerName + "_per_s"] = items / peerSeconds;
     state.counters["ratio"] = peerSeconds / oursSeconds;
     AddMachineCounters(state);
+}
+
+// The 99th percentile of a run's samples (0 for none).
+inline double P99(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
 }
 
 } // namespace benchside

@@ -57,12 +57,6 @@ constexpr std::uint32_t kPaletteEntries = 8;
 constexpr std::uint32_t kJoints = 48;
 constexpr std::uint32_t kGBufferWriter = 8;
 
-double P99(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
 // The archive (file 173 and the renderer's files), the system over it, a null-backend
 // device, the renderer with its resources, and a frame source with view 0's camera and sun.
 struct DeferredBenchWorld {
@@ -306,9 +300,9 @@ void BM_DeferredViewRecordBesideForward(benchmark::State& state) {
         for (double t : peer) sumPeer += t;
         const double n = static_cast<double>(state.iterations());
         state.counters["deferred_us"] = sumOurs / static_cast<double>(ours.size()) * 1e6;
-        state.counters["deferred_p99_us"] = P99(ours) * 1e6;
+        state.counters["deferred_p99_us"] = benchside::P99(ours) * 1e6;
         state.counters["forward_us"] = sumPeer / static_cast<double>(peer.size()) * 1e6;
-        state.counters["forward_p99_us"] = P99(peer) * 1e6;
+        state.counters["forward_p99_us"] = benchside::P99(peer) * 1e6;
         state.counters["ratio"] = sumPeer / sumOurs;
         for (int p = 0; p < kPasses; ++p) state.counters[kPassNames[p]] = passSeconds[p] / n * 1e6;
         benchside::AddMachineCounters(state);

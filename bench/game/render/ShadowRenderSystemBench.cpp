@@ -142,12 +142,6 @@ struct BenchBattle {
     CShadowRenderSystem shadows;
 };
 
-double P99(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
 void BM_ShadowUpdateSideBesideWaitingOutTheCulls(benchmark::State& state) {
     const double cores = benchside::Cores();
     BenchBattle battle;
@@ -178,9 +172,9 @@ void BM_ShadowUpdateSideBesideWaitingOutTheCulls(benchmark::State& state) {
     for (const double t : peer) sumPeer += t;
     const double n = static_cast<double>(ours.size());
     state.counters["update_us"] = sumOurs / n * 1e6;
-    state.counters["update_p99_us"] = P99(ours) * 1e6;
+    state.counters["update_p99_us"] = benchside::P99(ours) * 1e6;
     state.counters["waiting_out_us"] = sumPeer / n * 1e6;
-    state.counters["waiting_out_p99_us"] = P99(peer) * 1e6;
+    state.counters["waiting_out_p99_us"] = benchside::P99(peer) * 1e6;
     state.counters["ratio"] = sumOurs / sumPeer;
     state.counters["committed_per_frame"] = static_cast<double>(battle.shadows.CastersCommitted()) / (2.0 * n);
     state.counters["point_lights"] = static_cast<double>(battle.shadows.PointRequests()) / (2.0 * n);
