@@ -87,7 +87,7 @@ const S_MODEL_MESH_GROUP* S_MODEL_OBJECT::Group() const {
 
 std::uint32_t S_MODEL_OBJECT::PosedCount() const {
     const S_MODEL_MESH_GROUP* group = Group();
-    return group ? group->skeleton->posedCount : 0;
+    return group != nullptr && group->skeleton != nullptr ? group->skeleton->posedCount : 0;
 }
 
 Matrix44* S_MODEL_OBJECT::JointMatrixById(std::uint32_t jointId) {

@@ -5,10 +5,10 @@
 void DrawCoordinatorMesh(fzgl::S_MODEL_OBJECT& object, const fzgl::S_MODEL_MESH& mesh,
                          const SCoordinatorDrawState& state, fzgl::CDX11SynergisticGraphicsContext* context,
                          fzgl::CShader* shader, bool rigid) {
-    if (object.jointMatrices == nullptr) return;
+    if (state.joints == nullptr) return;
     fzgl::S_SG_PRIMSET_RECORD primset{};
-    primset.joints = object.jointMatrices;
-    primset.jointCount = object.PosedCount();
+    primset.joints = state.joints;
+    primset.jointCount = state.jointCount;
     primset.instanceCount0 = primset.instanceCount1 = state.instanceCount;
     primset.firstInstance0 = primset.firstInstance1 = state.firstInstance;
     fzgl::S_SG_PRIMSET_DRAW_STATE draw;

@@ -36,6 +36,10 @@ struct SCoordinatorDrawState {
     std::uint8_t skinningExtra = 0;
     std::uint32_t meshValue = 0;
     fzgl::S_MODEL_OBJECT* object = nullptr;
+    // The object's posed joints as the list was built: the update side reserves the
+    // next frame's joint array in the same object while this frame's list is drawn.
+    const Matrix44* joints = nullptr;
+    std::uint32_t jointCount = 0;
 };
 
 namespace fzgl {

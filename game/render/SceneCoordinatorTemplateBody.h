@@ -169,6 +169,8 @@ bool CSceneCoordinatorTemplate<S_SG_PRIMSET<T, DS>>::Emit(SObjectRecord& record,
     state->skinningExtra = record.skinningExtra;
     state->meshValue = record.meshValue;
     state->object = &object;
+    state->joints = object.jointMatrices;
+    state->jointCount = object.jointMatrices != nullptr ? object.PosedCount() : 0;
     return true;
 }
 

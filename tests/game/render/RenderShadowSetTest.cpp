@@ -269,6 +269,8 @@ struct OneMeshBody {
         auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
         group->meshCountA = 1;
         group->Meshes()[0] = &mesh;
+        skeleton.posedCount = 1;
+        group->skeleton = &skeleton;
         groupPointer = group;
         data = fzgl::CModelData::CreateEmpty(nullptr);
         data->m_meshGroups = &groupPointer;
@@ -284,6 +286,7 @@ struct OneMeshBody {
         fzgl::ReleaseRefLocked(data);
     }
     fzgl::S_MODEL_MESH mesh{};
+    fzgl::S_MODEL_SKELETON skeleton{};
     std::vector<std::uint8_t> block;
     fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
     fzgl::CModelData* data = nullptr;
@@ -291,10 +294,15 @@ struct OneMeshBody {
 };
 
 // The casters the worker listed for each cascade are what the draw buffer's categories
-// 9 + c hold: the near body in cascade 0, the one past 1,500 in cascade 1 only.
+// 9 + c hold: the near body in cascade 0, the one past 1,500 in cascade 1 only. Each
+// entry draws the joints its body was posed with in that update frame, though the next
+// update has reserved the body's next joint array by the time the lists are drawn.
 TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheWriteBuffer) {
     ASSERT_TRUE(shadows.Init());
     OneMeshBody near, distant;
+    Matrix44 posed[2], next[2];
+    near.object.jointMatrices = &posed[0];
+    distant.object.jointMatrices = &posed[1];
     ASSERT_TRUE(manager->BeginUpdateFrame());
     AddCaster(Vector4{0, 0, 0, 1}, &near.object);
     AddCaster(Vector4{0, 0, 2600, 1}, &distant.object);
@@ -309,6 +317,8 @@ TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheW
     EXPECT_FALSE(shadows.CommitCascadeLists(*manager, 0)) << "one commit a build";
     manager->EndUpdateFrame();
     EXPECT_EQ(shadows.CastersCommitted(), std::uint64_t{first} + second);
+    near.object.jointMatrices = &next[0];
+    distant.object.jointMatrices = &next[1];
 
     ASSERT_TRUE(manager->BeginDrawFrame());
     const std::uint32_t d = manager->GetDrawIndex();
@@ -324,6 +334,8 @@ TEST_F(ShadowRequest, TheListedCastersAreCommittedIntoTheCascadeCategoriesOfTheW
             const fzgl::S_MODEL_OBJECT* nearBody = &near.object;
             const fzgl::S_MODEL_OBJECT* distantBody = &distant.object;
             EXPECT_TRUE(object == nearBody || object == distantBody);
+            EXPECT_EQ(list->opaqueEntries[d][i].drawState->joints, object == nearBody ? &posed[0] : &posed[1]);
+            EXPECT_EQ(list->opaqueEntries[d][i].drawState->jointCount, 1u);
             if (c == 0 && first == 1) {
                 EXPECT_EQ(object, nearBody);
             }
