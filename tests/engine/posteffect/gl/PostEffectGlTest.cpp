@@ -13,6 +13,7 @@
 #include "engine/posteffect/PostEffectRef.h"
 #include "engine/posteffect/PostEffectSystem.h"
 #include "engine/posteffect/PostEffectTextureCreator.h"
+#include "tests/engine/graphics/gl/ExpectGolden.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/PostEffectPackageWriter.h"
@@ -709,22 +710,8 @@ protected:
         p.techniques = {{"Whole", passes}};
         return p;
     }
-    // The frame against its golden image: within 2 per channel on 99.9 % of the pixels and
-    // within 16 on the rest; the frame is kept beside the test's files when it is not.
     void ExpectGolden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
-        const gltest::GoldenImage frame = gltest::GoldenFromRgba(rgba, width, height);
-        const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
-        if (gltest::UpdatingGoldenImages()) {
-            ASSERT_TRUE(gltest::WriteGoldenImage(path, frame));
-            return;
-        }
-        gltest::GoldenImage golden;
-        ASSERT_TRUE(gltest::ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-        const std::uint32_t near = gltest::CountGoldenDifferences(frame, golden, 2);
-        const std::uint32_t far = gltest::CountGoldenDifferences(frame, golden, 16);
-        const bool same = near * 1000 <= std::uint32_t{width} * height && far == 0;
-        if (!same) (void)gltest::WriteGoldenImage(::testing::TempDir() + name + ".rgbz", frame);
-        EXPECT_TRUE(same) << name << ": " << near << " pixels off by more than 2, " << far << " by more than 16";
+        gltest::ExpectFrameMatchesGolden(rgba, width, height, OVT_GOLDEN_DIR, name);
     }
     // The variance of the red channel over a box of the picture, ends exclusive.
     template <class Red>

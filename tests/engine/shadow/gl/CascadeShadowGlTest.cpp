@@ -16,6 +16,7 @@
 #include "engine/shadow/LspShadowMapper.h"
 #include "engine/shadow/ShadowBounds.h"
 #include "engine/shadow/ShadowMapperFactory.h"
+#include "tests/engine/graphics/gl/ExpectGolden.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
 #include "tests/engine/shadow/ShadowTestSetup.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
@@ -482,6 +483,7 @@ TEST_F(CascadeShadowGl, ABoxAndAPillarShadowThePlaneInTheirCascades) {
     const Vector4 underPillar{440, 0, 3120, 1}, besidePillar{900, 0, 3000, 1};
     const std::vector<std::uint8_t> first = Frame(true, true);
     SaveImage(first, "cascade_frame1");
+    gltest::ExpectFrameMatchesGolden(first, width, height, OVT_GOLDEN_DIR, "cascade_frame1");
     SaveAtlas("cascade_atlas1");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(mapper->m_renderMask, 3u) << "both cascades hold casters";
@@ -494,6 +496,7 @@ TEST_F(CascadeShadowGl, ABoxAndAPillarShadowThePlaneInTheirCascades) {
         EXPECT_FLOAT_EQ(AtlasAt(x, y), 1.0f) << x << ", " << y;
     const std::vector<std::uint8_t> second = Frame(true, true);
     ASSERT_FALSE(second.empty());
+    gltest::ExpectFrameMatchesGolden(second, width, height, OVT_GOLDEN_DIR, "cascade_frame2");
     EXPECT_LE(RedAt(second, underBox), 0.35 * 255) << "frame 2";
     EXPECT_LE(RedAt(second, underPillar), 0.35 * 255) << "frame 2";
 }
@@ -507,6 +510,7 @@ TEST_F(CascadeShadowGl, WithTheBoxGoneCascadeOneTakesTheWholeAtlasAndKeepsIt) {
     EXPECT_EQ(mapper->m_cascadeRects[1].x, kGoldenAtlasW / 2 + 1);
     const std::vector<std::uint8_t> third = Frame(false, true);
     SaveImage(third, "cascade_frame3");
+    gltest::ExpectFrameMatchesGolden(third, width, height, OVT_GOLDEN_DIR, "cascade_frame3");
     ASSERT_FALSE(third.empty());
     EXPECT_EQ(mapper->m_renderMask, 2u);
     EXPECT_EQ(mapper->m_cascadeRects[1].x, 1u) << "re-packed over the whole atlas";
@@ -516,6 +520,7 @@ TEST_F(CascadeShadowGl, WithTheBoxGoneCascadeOneTakesTheWholeAtlasAndKeepsIt) {
     EXPECT_FLOAT_EQ(AtlasAt(0, 100), 1.0f) << "the new cell's border";
     const std::vector<std::uint8_t> fourth = Frame(false, true);
     ASSERT_FALSE(fourth.empty());
+    gltest::ExpectFrameMatchesGolden(fourth, width, height, OVT_GOLDEN_DIR, "cascade_frame4");
     EXPECT_EQ(mapper->m_cascadeRects[1].width, kGoldenAtlasW - 2) << "the layout is kept";
     EXPECT_LE(RedAt(fourth, underPillar), 0.35 * 255);
 }
@@ -526,6 +531,7 @@ TEST_F(CascadeShadowGl, WithTheBoxGoneCascadeOneTakesTheWholeAtlasAndKeepsIt) {
 TEST_F(CascadeShadowGl, ASpotLightThroughThePlainMapperShadowsTheGroundAroundTheBox) {
     const std::vector<std::uint8_t> image = SpotFrame();
     SaveImage(image, "spot");
+    gltest::ExpectFrameMatchesGolden(image, width, height, OVT_GOLDEN_DIR, "spot");
     ASSERT_FALSE(image.empty());
     EXPECT_LE(RedAt(image, {-115, 0, 400, 1}), 0.35 * 255) << "left of the box, in its shadow";
     EXPECT_LE(RedAt(image, {115, 0, 400, 1}), 0.35 * 255) << "right of the box, in its shadow";
@@ -538,6 +544,7 @@ TEST_F(CascadeShadowGl, ASpotLightThroughThePlainMapperShadowsTheGroundAroundThe
 TEST_F(CascadeShadowGl, AWarpedMapShadowsTheGroundByTheBoxAndThePillar) {
     const std::vector<std::uint8_t> image = WarpedFrame();
     SaveImage(image, "warped");
+    gltest::ExpectFrameMatchesGolden(image, width, height, OVT_GOLDEN_DIR, "warped");
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(warped->m_lspParams.lspEnabled, 1) << "the sun is not along the view: the map is warped";
     EXPECT_LE(RedAt(image, {-160, 0, 450, 1}), 0.35 * 255) << "the box's shadow";
@@ -555,6 +562,7 @@ TEST_F(CascadeShadowGl, AWarpedMapShadowsTheGroundByTheBoxAndThePillar) {
 TEST_F(CascadeShadowGl, APointLightsCubeMapShadowsTheGroundAroundTheBox) {
     const std::vector<std::uint8_t> image = CubeFrame();
     SaveImage(image, "cube");
+    gltest::ExpectFrameMatchesGolden(image, width, height, OVT_GOLDEN_DIR, "cube");
     ASSERT_FALSE(image.empty());
     EXPECT_LE(RedAt(image, {-125, 0, 400, 1}), 0.35 * 255) << "left of the box, in its shadow";
     EXPECT_LE(RedAt(image, {125, 0, 400, 1}), 0.35 * 255) << "right of the box, in its shadow";

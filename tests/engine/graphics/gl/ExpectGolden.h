@@ -1,0 +1,33 @@
+#pragma once
+// A GL frame against its golden image, with the tolerance rasterisers' rounding needs:
+// within 2 per channel on 99.9 % of the pixels and within 16 on the rest. A frame that
+// differs is written beside the test's temporary files for a look; OVT_UPDATE_GOLDEN=1
+// writes the golden instead of comparing.
+#include "tests/engine/graphics/gl/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gltest {
+
+inline void ExpectFrameMatchesGolden(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height,
+                                     const std::string& folder, const std::string& name) {
+    const GoldenImage frame = GoldenFromRgba(rgba, width, height);
+    const std::string path = folder + "/" + name + ".rgbz";
+    if (UpdatingGoldenImages()) {
+        ASSERT_TRUE(WriteGoldenImage(path, frame));
+        return;
+    }
+    GoldenImage golden;
+    ASSERT_TRUE(ReadGoldenImage(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
+    const std::uint32_t near = CountGoldenDifferences(frame, golden, 2);
+    const std::uint32_t far = CountGoldenDifferences(frame, golden, 16);
+    const bool same = std::uint64_t{near} * 1000 <= std::uint64_t{width} * height && far == 0;
+    if (!same) (void)WriteGoldenImage(::testing::TempDir() + name + ".rgbz", frame);
+    EXPECT_TRUE(same) << name << ": " << near << " pixels off by more than 2, " << far << " by more than 16";
+}
+
+} // namespace gltest
