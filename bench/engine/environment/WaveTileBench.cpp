@@ -108,26 +108,28 @@ BENCHMARK(BM_WaveTileFourWorkersBesideOne)->Arg(16)->Arg(64)->Arg(128)->ArgName(
 
 #if OVT_HAVE_FFTW3F
 // The five fields' row then column transforms on one thread, as one worker runs them.
+// Every field's real and imaginary parts sit in one block, each part n * n floats and the
+// imaginary part right after the real one: FFTW runs a plan on new split arrays only when
+// they keep the planning arrays' alignment and the same distance from the real to the
+// imaginary part, and separate allocations keep neither once the heap is fragmented.
 struct WaveTransformFields {
     std::uint32_t n;
-    std::vector<float> re[5], im[5], sourceRe[5], sourceIm[5];
-    explicit WaveTransformFields(std::uint32_t size) : n(size) {
-        for (int f = 0; f < 5; ++f) {
-            sourceRe[f].resize(n * n);
-            sourceIm[f].resize(n * n);
+    std::vector<float> values, source;
+    explicit WaveTransformFields(std::uint32_t size) : n(size), values(std::size_t{10} * size * size), source(values.size()) {
+        for (int f = 0; f < 5; ++f)
             for (std::uint32_t i = 0; i < n * n; ++i) {
-                sourceRe[f][i] = std::sin(0.37f * i + f);
-                sourceIm[f][i] = std::cos(0.11f * i - f);
+                source[Part(f, false) + i] = std::sin(0.37f * i + f);
+                source[Part(f, true) + i] = std::cos(0.11f * i - f);
             }
-            re[f] = sourceRe[f];
-            im[f] = sourceIm[f];
-        }
+        values = source;
     }
-    void Reset() {
-        for (int f = 0; f < 5; ++f) {
-            re[f] = sourceRe[f];
-            im[f] = sourceIm[f];
-        }
+    float* Re(int field) { return values.data() + Part(field, false); }
+    float* Im(int field) { return values.data() + Part(field, true); }
+    void Reset() { values = source; }
+
+private:
+    std::size_t Part(int field, bool imaginary) const {
+        return (std::size_t{2} * static_cast<std::size_t>(field) + (imaginary ? 1u : 0u)) * n * n;
     }
 };
 
@@ -136,9 +138,9 @@ void TransformWaveFields(const fzgl::CDX11ChoppyWaterTile& tile, WaveTransformFi
     std::uint32_t log = 0;
     while ((1u << log) < n) ++log;
     for (int f = 0; f < 5; ++f) {
-        for (std::uint32_t r = 0; r < n; ++r) fzgl::TransformInPlace(tile, fields.re[f].data() + r * n, fields.im[f].data() + r * n, n, log, 1);
+        for (std::uint32_t r = 0; r < n; ++r) fzgl::TransformInPlace(tile, fields.Re(f) + r * n, fields.Im(f) + r * n, n, log, 1);
         for (std::uint32_t c = 0; c < n; c += fzgl::kWaveColumnBlock)
-            fzgl::TransformColumnsInPlace(tile, fields.re[f].data() + c, fields.im[f].data() + c, n, n,
+            fzgl::TransformColumnsInPlace(tile, fields.Re(f) + c, fields.Im(f) + c, n, n,
                                           n - c < fzgl::kWaveColumnBlock ? n - c : fzgl::kWaveColumnBlock);
     }
 }
@@ -152,22 +154,32 @@ void BM_WaveTransformBesideFftw(benchmark::State& state) {
     }
     WaveTransformFields ours(n), peer(n);
     fftwf_iodim dims[2] = {{static_cast<int>(n), static_cast<int>(n), static_cast<int>(n)}, {static_cast<int>(n), 1, 1}};
-    fftwf_plan plan = fftwf_plan_guru_split_dft(2, dims, 0, nullptr, peer.re[0].data(), peer.im[0].data(),
-                                                peer.re[0].data(), peer.im[0].data(), FFTW_MEASURE);
+    fftwf_plan plan = fftwf_plan_guru_split_dft(2, dims, 0, nullptr, peer.Re(0), peer.Im(0), peer.Re(0), peer.Im(0),
+                                                FFTW_MEASURE);
     if (!plan) {
         state.SkipWithError("FFTW made no plan");
         return;
     }
+    // The plan is run on every field: each must match the planning arrays, or FFTW writes
+    // through the planning field's offsets into whatever lies there.
+    for (int f = 1; f < 5; ++f)
+        if (peer.Im(f) - peer.Re(f) != peer.Im(0) - peer.Re(0) ||
+            fftwf_alignment_of(peer.Re(f)) != fftwf_alignment_of(peer.Re(0)) ||
+            fftwf_alignment_of(peer.Im(f)) != fftwf_alignment_of(peer.Im(0))) {
+            state.SkipWithError("the peer's fields do not fit its plan");
+            fftwf_destroy_plan(plan);
+            return;
+        }
     // Planning may scribble over the arrays.
     peer.Reset();
     // Both sides transform the same fields to the same result once before timing.
     TransformWaveFields(*bench.tile, ours);
-    for (int f = 0; f < 5; ++f) fftwf_execute_split_dft(plan, peer.re[f].data(), peer.im[f].data(), peer.re[f].data(), peer.im[f].data());
+    for (int f = 0; f < 5; ++f) fftwf_execute_split_dft(plan, peer.Re(f), peer.Im(f), peer.Re(f), peer.Im(f));
     float largest = 0.0f, difference = 0.0f;
     for (int f = 0; f < 5; ++f)
         for (std::uint32_t i = 0; i < n * n; ++i) {
-            largest = std::fmax(largest, std::fabs(peer.re[f][i]));
-            difference = std::fmax(difference, std::fabs(peer.re[f][i] - ours.re[f][i]) + std::fabs(peer.im[f][i] - ours.im[f][i]));
+            largest = std::fmax(largest, std::fabs(peer.Re(f)[i]));
+            difference = std::fmax(difference, std::fabs(peer.Re(f)[i] - ours.Re(f)[i]) + std::fabs(peer.Im(f)[i] - ours.Im(f)[i]));
         }
     if (!(difference <= 1e-3f * largest)) {
         state.SkipWithError("the transforms disagree");
@@ -181,14 +193,14 @@ void BM_WaveTransformBesideFftw(benchmark::State& state) {
         [&] {
             ours.Reset();
             TransformWaveFields(*bench.tile, ours);
-            benchmark::DoNotOptimize(ours.re[0].data());
+            benchmark::DoNotOptimize(ours.Re(0));
             return true;
         },
         [&] {
             peer.Reset();
             for (int f = 0; f < 5; ++f)
-                fftwf_execute_split_dft(plan, peer.re[f].data(), peer.im[f].data(), peer.re[f].data(), peer.im[f].data());
-            benchmark::DoNotOptimize(peer.re[0].data());
+                fftwf_execute_split_dft(plan, peer.Re(f), peer.Im(f), peer.Re(f), peer.Im(f));
+            benchmark::DoNotOptimize(peer.Re(0));
             return true;
         });
     fftwf_destroy_plan(plan);

@@ -45,7 +45,10 @@ public:
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(m_display, m_context);
         }
-        if (m_display != EGL_NO_DISPLAY) eglTerminate(m_display);
+        // The surfaceless display is one per process and shared with the GL backend, whose
+        // context is still current on its own thread here: terminating it would pull the
+        // driver from under that context and unload it with its one-time allocations held.
+        if (m_display != EGL_NO_DISPLAY) eglReleaseThread();
     }
 
     void Draw(int i) {

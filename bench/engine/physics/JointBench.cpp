@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -100,8 +101,13 @@ struct OurJointScene {
         for (size_t c = 0; c < chains.size(); ++c)
             if (!(jointscenes::ChainWorstGap(chains[c], JointBenchPost(int(c))) < jointscenes::kChainGapTolerance))
                 return "our chain came apart";
-        if (!figures.empty() && !jointscenes::FiguresAtRest(figures, jointscenes::kGroundTop))
+        jointscenes::RestlessPart restless{};
+        if (!figures.empty() && !jointscenes::FiguresAtRest(figures, jointscenes::kGroundTop, &restless)) {
+            // Which part, where and how fast tells a figure still settling from one that fell through or flew off.
+            std::fprintf(stderr, "figure %zu part %d: %.3f m over the ground at %.3f m/s\n", restless.figure,
+                         int(restless.part), double(restless.height), double(restless.speed));
             return "our figures do not lie still on the ground";
+        }
         return nullptr;
     }
 

@@ -269,15 +269,27 @@ inline bool PartAtRest(int32_t part, float height, float speed) {
     return height > -0.05f && (part != 0 || height < kFallenPelvisTop) && speed < kRestSpeed;
 }
 
-// Every part finite and at rest, every pelvis low: the figures fell and lie still.
-inline bool FiguresAtRest(const std::vector<fzgl::CPhysRagdoll*>& figures, float groundTop) {
-    for (const fzgl::CPhysRagdoll* figure : figures)
-        for (int32_t p = 0; p < figure->GetPartCount(); ++p) {
-            const CPhysEntity* body = figure->GetBody(p);
+// A part that is not at rest: which figure and part, where and how fast.
+struct RestlessPart {
+    size_t figure;
+    int32_t part;
+    float height, speed;
+};
+
+// Every part finite and at rest, every pelvis low: the figures fell and lie still. When
+// not, `restless` names the first part that is not.
+inline bool FiguresAtRest(const std::vector<fzgl::CPhysRagdoll*>& figures, float groundTop,
+                          RestlessPart* restless = nullptr) {
+    for (size_t f = 0; f < figures.size(); ++f)
+        for (int32_t p = 0; p < figures[f]->GetPartCount(); ++p) {
+            const CPhysEntity* body = figures[f]->GetBody(p);
             const Vector4 c = body->GetShape()->GetCentre();
             const Vector4 v = body->m_linearVelocity;
             const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-            if (!PartAtRest(p, c.y - groundTop, speed)) return false;
+            if (!PartAtRest(p, c.y - groundTop, speed)) {
+                if (restless) *restless = RestlessPart{f, p, c.y - groundTop, speed};
+                return false;
+            }
         }
     return !figures.empty();
 }
