@@ -110,6 +110,8 @@ public:
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
 
     bool HasData(std::int32_t id) const;
+    const fzgl::CEffectData* GetEffectData(std::int32_t id) const { return HasData(id) ? m_data[id] : nullptr; }
+    fzgl::CEffectSystem* GetEngineSystem() const { return m_engine; }
     const SEffectSystemCounts& GetCounts() const { return m_counts; }
     // Entries drawn since the last report.
     std::uint64_t GetDrawnEntries() const;

@@ -84,8 +84,8 @@ public:
     void SetParameter4(float value);
     void SetParameter0Now(float value);
     void SetParameter5(float value);
-    // The placement a play puts the elements at (ground snapping comes with the stage's
-    // ground queries; until then the matrix as given). Nothing while channel busy.
+    // The placement a play puts the elements at: the matrix, snapped to the ground (and
+    // tilted to its slope) by placement bits 0 and 1. Nothing while channel busy.
     bool ComputePlacement(const Matrix44& in, Matrix44* out) const;
 
     void SetSystem(CEffectSystem* system) { m_system = system; }

@@ -5,7 +5,10 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/EffectOperateManager.h"
 #include "game/effect/EffectSystem.h"
+#include "game/effect/GroundPlacement.h"
 #include "game/effect/NormalEffectObject.h"
+
+#include <cmath>
 
 namespace Effect {
 
@@ -48,6 +51,27 @@ bool CNormalEffectObject::RefreshAttachment() {
 bool CNormalEffectObject::ComputePlacement(const Matrix44& in, Matrix44* out) const {
     if (IsChannelBusy()) return false;
     *out = in;
+    if ((m_placementFlags & 3u) == 0) return true;
+    const bool align = (m_placementFlags & 2u) != 0;
+    const auto length = [](const float* row) { return std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]); };
+    const auto diagonal = [](float x, float y, float z) { return Matrix44{{{x, 0, 0, 0}, {0, y, 0, 0}, {0, 0, z, 0}, {0, 0, 0, 1}}}; };
+    const Matrix44* node = m_attachOwner != nullptr ? m_attachOwner->GetJointMatrix(m_attachNode) : nullptr;
+    if (node == nullptr) {
+        // Unattached: the Y axis's length on every axis.
+        const float l = length(in.m[1]);
+        SnapToGround(out, Vector4{in.m[3][0], in.m[3][1], in.m[3][2], in.m[3][3]}, diagonal(l, l, l), align);
+        return true;
+    }
+    // Attached: the world placement the node gives, laid on the ground, then taken back
+    // into the node's frame.
+    Matrix44 world, grounded, back, local;
+    Matrix44Product(&world, &in, node);
+    grounded = world;
+    SnapToGround(&grounded, Vector4{world.m[3][0], world.m[3][1], world.m[3][2], world.m[3][3]},
+                 diagonal(length(in.m[0]), length(in.m[1]), length(in.m[2])), align);
+    Matrix44InverseCopy(&back, &world);
+    Matrix44Product(&local, &grounded, &back);
+    Matrix44Product(out, &local, &in);
     return true;
 }
 
