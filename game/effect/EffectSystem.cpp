@@ -294,8 +294,7 @@ void CEffectSystem::NotePlayed(std::int32_t id) {
         m_playedIds[id / 8] |= static_cast<std::uint8_t>(bit);
         ++m_counts.playedIds;
     }
-    const std::uint32_t live = CountInstances();
-    if (live > m_counts.instancePeak) m_counts.instancePeak = live;
+    if (m_listed > m_counts.instancePeak) m_counts.instancePeak = m_listed;
 }
 
 bool CEffectSystem::IsRefusedByRule(std::int32_t id, bool pooledPath) const {
@@ -520,6 +519,7 @@ bool CEffectSystem::InsertInstance(std::int32_t id, CNormalEffectObject* instanc
     *cell = EffectHandle{static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(number)};
     instance->SetHandleCell(cell);
     instance->SetEffectId(id);
+    ++m_listed;
     return true;
 }
 
@@ -530,6 +530,7 @@ bool CEffectSystem::UnlinkInstance(std::int32_t id, CNormalEffectObject* instanc
     if (*at == nullptr) return false;
     *at = instance->GetLink(1);
     instance->SetLink(1, nullptr);
+    --m_listed;
     return true;
 }
 
@@ -577,6 +578,7 @@ void CEffectSystem::DestroyInstancesOfId(std::int32_t id) {
     while (CNormalEffectObject* head = m_instanceHeads[id]) {
         m_instanceHeads[id] = head->GetLink(1);
         head->SetLink(1, nullptr);
+        --m_listed;
         DestroyInstance(head);
     }
 }
@@ -586,12 +588,7 @@ bool CEffectSystem::IsInstanceAlive(EffectHandle handle) const {
     return instance != nullptr && instance->IsAnyElementAlive();
 }
 
-std::uint32_t CEffectSystem::CountInstances() const {
-    std::uint32_t n = 0;
-    for (const CNormalEffectObject* head : m_instanceHeads)
-        for (const CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) ++n;
-    return n;
-}
+std::uint32_t CEffectSystem::CountInstances() const { return m_listed; }
 
 void CEffectSystem::UpdateEffects() {
     if (m_engine == nullptr) return;

@@ -213,6 +213,7 @@ private:
     CActionEffectManager* m_actions = nullptr;
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
+    std::uint32_t m_listed = 0; // instances in the id lists
     CNormalEffectObject* m_pendingHead = nullptr;
     CNormalEffectObject* m_pendingTail = nullptr;
     CEffectOperateManager m_queues[2];

@@ -8,6 +8,8 @@
 #include "engine/effect/draw/EffectSystem.h"
 #include "game/effect/EffectSystem.h"
 #include "platform/Memory.h"
+#include "engine/graphics/TextureContext.h"
+#include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tools/fixtures/EffectDataWriter.h"
