@@ -54,7 +54,6 @@ bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data
     m_attachNode = 0;
     m_attachOwner = nullptr;
     m_releaseCountdown = -1;
-    m_nextOfId = nullptr;
     m_groupFlag = m_throttle = 0;
     m_rateMode = 0;
     m_frameCounter = static_cast<std::uint8_t>(RandomInt(4));

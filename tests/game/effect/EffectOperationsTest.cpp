@@ -287,3 +287,50 @@ TEST_F(EffectOperations, DestroyingAnInstanceDropsItsQueuedOperationsAndAPending
 }
 
 } // namespace
+
+namespace {
+
+// Two threads play, move and stop requests at once while the battle frame defers (as
+// the actors' jobs do on the stepping thread and worker 0): every request becomes one
+// pending instance, every operation waits in order, and the next update applies them.
+TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
+    constexpr std::int32_t kOther = 6;
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kOther, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    Effect::CActionEffectManager manager;
+    system->AttachActionManager(&manager);
+    g_battleFrame = true;
+    constexpr int kPerThread = 25;
+    const auto requests = [&](std::int32_t id) {
+        for (int i = 0; i < kPerThread; ++i) {
+            Effect::SActionEffectParam request;
+            request.placement = At(float(i));
+            Effect::EffectHandle* handle = manager.Play(id, request, -1);
+            if (handle == nullptr) continue;
+            manager.MoveByHandle(handle, At(float(100 + i)));
+            if (i % 5 == 4) manager.Stop(handle, true);
+        }
+    };
+    std::thread a(requests, kOpId), b(requests, kOther);
+    a.join();
+    b.join();
+    EXPECT_EQ(system->CountPending(), 2u * kPerThread);
+    // Each request: a play and a move; every fifth also a stop.
+    EXPECT_EQ(Second().CountQueued(), 2u * (2 * kPerThread + kPerThread / 5));
+    system->UpdateEffects();
+    EXPECT_EQ(system->CountPending(), 0u);
+    EXPECT_EQ(system->CountInstances(), 2u * kPerThread);
+    EXPECT_EQ(system->GetCounts().queued, 2u * (2 * kPerThread + kPerThread / 5));
+    EXPECT_EQ(Second().GetRefusedCount(), 0u);
+    std::uint32_t running = 0;
+    for (std::int32_t id : {kOpId, kOther})
+        for (std::uint32_t n = 0; n < 30; ++n)
+            if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
+                running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
+    EXPECT_EQ(running, 2u * (kPerThread - kPerThread / 5)) << "the stopped ones idle";
+    system->AttachActionManager(nullptr);
+}
+
+} // namespace
