@@ -216,10 +216,14 @@ void CEffectSystem::ReleaseTextures() {
 }
 
 void CEffectSystem::ReleaseEffects(bool data) {
-    const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
-    for (std::int32_t id = 0; id < kEffectIdCount; ++id) DestroyInstancesOfId(id);
-    for (CEffectOperateManager& queue : m_queues) queue.Reset();
-    m_counts.liveObjects = 0;
+    {
+        // The instances under the request lock; the data and textures after it (their
+        // release takes the graphics lock, which comes first).
+        const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+        for (std::int32_t id = 0; id < kEffectIdCount; ++id) DestroyInstancesOfId(id);
+        for (CEffectOperateManager& queue : m_queues) queue.Reset();
+        m_counts.liveObjects = 0;
+    }
     if (!data) return;
     fzgl::IMemoryAllocator* allocator = m_engine != nullptr ? m_engine->m_allocator : nullptr;
     for (std::uint32_t id = 0; id < kEffectIdCount; ++id) {
