@@ -334,3 +334,31 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
 }
 
 } // namespace
+
+namespace {
+
+// The plain paths refuse the screen effects' ids and pooled ids; the pooled path refuses
+// the others, and keeps one live instance that absorbs every play until it is released.
+TEST_F(EffectOperations, PlainAndPooledPathsRefuseByRuleAndAPooledIdReusesItsLiveInstance) {
+    Effect::CActionEffectManager manager;
+    manager.SetPooledEffect(kOpId, true);
+    system->AttachActionManager(&manager);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 100.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    for (std::int32_t id : {770, 774, 778, 6}) ASSERT_TRUE(system->SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    for (std::int32_t id : {770, 774, 778, kOpId}) EXPECT_EQ(system->CreateInstance(id), nullptr) << id;
+    EXPECT_EQ(system->TakePooledInstance(6), nullptr) << "not pooled";
+    EXPECT_EQ(system->GetCounts().refusedByRule, 5u);
+    CNormalEffectObject* first = system->TakePooledInstance(kOpId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(system->TakePooledInstance(kOpId), first) << "the live one absorbs the play";
+    first->StartReleaseCountdown();
+    CNormalEffectObject* second = system->TakePooledInstance(kOpId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetNumber(), 1u);
+    system->AttachActionManager(nullptr);
+}
+
+} // namespace
