@@ -16,6 +16,7 @@
 #include "game/app/town/TownCampHooks.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/app/Frame.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffectFileTrial.h"
 #include "game/effect/EffectSystem.h"
@@ -215,8 +216,13 @@ bool StepCreateBattlePhysics() {
     if (CreateBattlePhysics()) RunBattlePhysicsTrial();
     return true;
 }
+// The battle scene's frame carries flag 2 for its lifetime: while it runs outside the
+// effect update, effect operations wait in the effect system's queues.
+bool IsBattleFrameCurrent() { return TestCurrentFrameFlags(2, true); }
+
 bool StepCreateEffectSystem() {
     Effect::CreateActionEffectManager();
+    Effect::CEffectSystem::SetBattleFrameQuery(&IsBattleFrameCurrent);
     // The effect files are proven once: a damaged one shows in the log at start-up.
     Effect::RunEffectFileTrial();
     // The battle's effects: the engine system with the device and the effect data.
@@ -224,6 +230,7 @@ bool StepCreateEffectSystem() {
     return true;
 }
 void DestroyEffectSystems() {
+    Effect::CEffectSystem::SetBattleFrameQuery(nullptr);
     Effect::DestroyEffectSystem();
     Effect::DestroyActionEffectManager();
 }

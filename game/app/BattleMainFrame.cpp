@@ -58,6 +58,8 @@ bool CBattleMainFrame::StepsInline(bool current) {
 }
 
 void CBattleMainFrame::OnBegin() {
+    // The battle scene's frame: game logic outside the effect update defers its effects.
+    SetFlags(2, true);
     SetBattleCallTable(&m_calls);
     CBattleActionWorld::SetViewShownQuery(&CViewManager::IsViewEnabled);
     CBattleActionWorld::SetViewActorQueries(&IsActorCulledByCamera, &IsActorHiddenByCamera, &GetActorFadeByCamera);
@@ -92,6 +94,7 @@ void CBattleMainFrame::OnEnd() {
     CBattleActionWorld::SetViewShownQuery(nullptr);
     CBattleActionWorld::SetViewActorQueries(nullptr, nullptr, nullptr);
     SetBattleCallTable(nullptr);
+    SetFlags(2, false);
 }
 
 void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBattleCallArgs& args) {

@@ -1,6 +1,10 @@
 #include "game/effect/ActionEffectManager.h"
 
+#include "game/action/model/ModelModuleBases.h"
+#include "game/effect/EffectSystem.h"
+
 #include <memory>
+#include <mutex>
 
 namespace Effect {
 
@@ -8,6 +12,12 @@ namespace {
 
 constexpr std::uint16_t kDeadId = 0xFFFF;
 std::unique_ptr<CActionEffectManager> g_actionEffectManager;
+
+// The system's request lock, when a system plays the requests.
+std::unique_lock<std::recursive_mutex> LockRequests(CEffectSystem* system) {
+    return system != nullptr ? std::unique_lock<std::recursive_mutex>(system->GetRequestLock())
+                             : std::unique_lock<std::recursive_mutex>();
+}
 
 } // namespace
 
@@ -23,6 +33,7 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         PlayPooledAt(id, Vector4{at[0], at[1], at[2], 1.0f});
         return nullptr;
     }
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records) {
         if (r.used != 0) continue;
         r = SActionEffectRecord{};
@@ -40,6 +51,7 @@ EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectPar
         r.handle.id = static_cast<std::uint16_t>(id);
         r.handle.instance = ++m_nextInstance;
         ++m_plays;
+        PlayInstance(r);
         return &r.handle;
     }
     ++m_refused;
@@ -60,6 +72,7 @@ std::uint32_t CActionEffectManager::PlayWithMatrix(std::int32_t id, const Matrix
 }
 
 SActionEffectRecord* CActionEffectManager::FindByWord(std::uint32_t handle) {
+    const auto lock = LockRequests(m_system);
     const std::uint32_t slot = (handle & 0xFFFFu) - 1;
     if ((handle & 0xFFFFu) == 0 || slot >= kSlots) return nullptr;
     SActionEffectRecord& r = m_records[slot];
@@ -72,65 +85,110 @@ SActionEffectRecord* CActionEffectManager::RecordOf(const EffectHandle* handle) 
     return nullptr;
 }
 
-void CActionEffectManager::End(SActionEffectRecord& record) {
+void CActionEffectManager::PlayInstance(SActionEffectRecord& record) {
+    if (m_system == nullptr) return;
+    CNormalEffectObject* instance = m_system->CreateInstance(record.id);
+    if (instance == nullptr) return;
+    record.instance = instance->GetHandlePointer();
+    // Hung under a model's joint, the placement is the joint's local offset, carried
+    // into the world by the joint each step.
+    const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
+    if (model != nullptr && record.joint >= 0)
+        instance->PlayAttachedAt(model, static_cast<std::uint16_t>(record.joint), record.placement, record.scale, 0);
+    else
+        instance->Play(record.placement, record.scale, 0);
+}
+
+void CActionEffectManager::MoveInstance(SActionEffectRecord& record) {
+    ++record.moves;
+    if (m_system == nullptr) return;
+    if (CNormalEffectObject* instance = m_system->InstanceOf(record.instance)) instance->SetMatrix(record.placement);
+}
+
+void CActionEffectManager::End(SActionEffectRecord& record, bool immediate) {
     record.used = 0;
     record.handle.id = kDeadId;
+    record.stopImmediate = immediate ? 1 : 0;
     ++m_stops;
+    EffectHandle* cell = record.instance;
+    record.instance = nullptr;
+    if (m_system != nullptr && m_system->InstanceOf(cell) != nullptr) m_system->StopInstance(*cell, !immediate);
+}
+
+void CActionEffectManager::ForgetInstance(const EffectHandle* cell) {
+    // The instance played out while its request lived: the request ends with it.
+    for (SActionEffectRecord& r : m_records) {
+        if (r.instance != cell) continue;
+        r.instance = nullptr;
+        if (r.used != 0) {
+            r.used = 0;
+            r.handle.id = kDeadId;
+            ++m_stops;
+        }
+    }
 }
 
 void CActionEffectManager::MoveByHandle(EffectHandle* handle, const Matrix44& placement) {
+    const auto lock = LockRequests(m_system);
     if (SActionEffectRecord* r = RecordOf(handle)) {
         r->placement = placement;
-        ++r->moves;
+        MoveInstance(*r);
     }
 }
 
 void CActionEffectManager::SetColor(EffectHandle* handle, const Vector4& colour) {
+    const auto lock = LockRequests(m_system);
     if (SActionEffectRecord* r = RecordOf(handle)) {
         r->colour = colour;
         r->coloured = 1;
+        if (m_system == nullptr) return;
+        if (CNormalEffectObject* instance = m_system->InstanceOf(r->instance)) instance->SetColour(colour);
     }
 }
 
 void CActionEffectManager::MoveById(std::int32_t owner, std::int32_t id, const Matrix44& placement) {
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records) {
         if (r.used == 0 || r.owner != owner || r.id != id || r.attachObject != nullptr) continue;
         r.placement = placement;
-        ++r.moves;
+        MoveInstance(r);
         return;
     }
 }
 
 void CActionEffectManager::Stop(EffectHandle* handle, bool immediate) {
-    if (SActionEffectRecord* r = RecordOf(handle)) {
-        r->stopImmediate = immediate ? 1 : 0;
-        End(*r);
-    }
+    const auto lock = LockRequests(m_system);
+    if (SActionEffectRecord* r = RecordOf(handle)) End(*r, immediate);
 }
 
 void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool immediate) {
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records) {
         if (r.used == 0 || r.owner != owner || r.id != id) continue;
-        r.stopImmediate = immediate ? 1 : 0;
-        End(r);
+        End(r, immediate);
         return;
     }
 }
 
 void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
-        if (r.used != 0 && r.owner == owner) End(r);
+        if (r.used != 0 && r.owner == owner) End(r, false);
 }
 
 void CActionEffectManager::DetachModelEffects(const void* model) {
     if (model == nullptr) return;
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
-        if (r.used != 0 && r.attachObject == model) End(r);
+        if (r.used != 0 && r.attachObject == model) End(r, false);
+    // Nothing may read the model's joints once it is gone.
+    if (m_system != nullptr) m_system->ReleaseOwner(static_cast<const CVeskModuleModelBase*>(model));
 }
 
 void CActionEffectManager::Clear() {
+    const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
-        if (r.used != 0) End(r);
+        if (r.used != 0) End(r, false);
 }
 
 bool CActionEffectManager::IsPooledEffect(std::int32_t id) const {
@@ -212,9 +270,8 @@ SActionEffectRecord* FindEffect(std::uint32_t handle) {
 }
 
 void SetEffectMatrix(SActionEffectRecord* instance, const Matrix44& placement) {
-    if (instance == nullptr || instance->used == 0) return;
-    instance->placement = placement;
-    ++instance->moves;
+    if (instance == nullptr || instance->used == 0 || g_actionEffectManager == nullptr) return;
+    g_actionEffectManager->MoveByHandle(&instance->handle, placement);
 }
 
 void StopEffect(std::uint32_t handle, bool immediate) {

@@ -2,14 +2,18 @@
 // The action-effect manager: the actors' play requests in 150 slots, each with the
 // handle word the requester keeps ({id, instance}; the id turns dead, above 2860, when
 // the request ends), its owner, placement and attachment. Pooled effects are played
-// and forgotten through a ring. The effect system turns the records into running
-// effects on the step thread (game/effect/EffectSystem.h).
+// and forgotten through a ring. With an effect system attached, each request plays,
+// moves, recolours and stops its own instance there at once (applied then, or queued
+// while the battle frame runs outside the system's update), under the system's
+// request lock; the record keeps the instance's handle cell.
 #include "game/action/effect/ActionEffects.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace Effect {
+
+class CEffectSystem;
 
 struct SActionEffectRecord {
     EffectHandle handle;
@@ -31,6 +35,8 @@ struct SActionEffectRecord {
     std::uint8_t coloured = 0;
     // How the request ended: its effect is cut off rather than faded out.
     std::uint8_t stopImmediate = 0;
+    // The handle cell of the instance playing the request (null when none was made).
+    EffectHandle* instance = nullptr;
 };
 
 // A pooled play waiting for the effect system: played and forgotten.
@@ -71,6 +77,10 @@ public:
     std::uint32_t GetPooledOverflowCount() const { return m_pooledOverflow.load(std::memory_order_relaxed); }
     // Ends every request (the stage going down).
     void Clear();
+    // The system the requests play in (null: records only). Set by the system.
+    void AttachSystem(CEffectSystem* system) { m_system = system; }
+    // An instance the system let go: no request names its cell any more.
+    void ForgetInstance(const EffectHandle* cell);
 
     const SActionEffectRecord& GetRecord(std::uint32_t slot) const { return m_records[slot < kSlots ? slot : 0]; }
     std::uint32_t CountActive() const;
@@ -83,7 +93,12 @@ public:
 
 private:
     SActionEffectRecord* RecordOf(const EffectHandle* handle);
-    void End(SActionEffectRecord& record);
+    // Ends the request and stops its instance (faded out unless `immediate`).
+    void End(SActionEffectRecord& record, bool immediate);
+    void PlayInstance(SActionEffectRecord& record);
+    void MoveInstance(SActionEffectRecord& record);
+
+    CEffectSystem* m_system = nullptr;
 
     SActionEffectRecord m_records[kSlots];
     std::uint8_t m_pooled[(kEffectIdCount + 7) / 8] = {};

@@ -49,16 +49,6 @@ std::unique_ptr<CEffectSystem> g_effectSystem;
 constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
 
 
-// The bursts a play fires, at the effect's position.
-void FireBursts(fzgl::CEffectObject* object, const float position[4]) {
-    std::uint8_t burst[24] = {};
-    burst[0] = 1;
-    burst[4] = 1; // a point, no direction
-    const float* at = position;
-    std::memcpy(burst + 8, &at, sizeof(at));
-    ForEachParticleBlock(*object, [&](std::uint8_t* block) { fzgl::BlockEmitAt(block, reinterpret_cast<std::uintptr_t>(burst)); });
-}
-
 } // namespace
 
 CEffectSystem::~CEffectSystem() { Destroy(); }
@@ -107,6 +97,7 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
 
 void CEffectSystem::Destroy() {
     ReleaseEffects(true);
+    AttachActionManager(nullptr);
     if (m_list != nullptr) fzgl::ReleaseRefLocked(m_list);
     m_list = nullptr;
     if (m_textures != nullptr) fzgl::ReleaseRefLocked(m_textures);
@@ -225,10 +216,14 @@ void CEffectSystem::ReleaseTextures() {
 }
 
 void CEffectSystem::ReleaseEffects(bool data) {
-    for (std::int32_t id = 0; id < kEffectIdCount; ++id) DestroyInstancesOfId(id);
-    for (SSlot& s : m_slots) s = SSlot{};
-    for (EffectHandle*& o : m_loose) o = nullptr;
-    m_counts.liveObjects = 0;
+    {
+        // The instances under the request lock; the data and textures after it (their
+        // release takes the graphics lock, which comes first).
+        const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+        for (std::int32_t id = 0; id < kEffectIdCount; ++id) DestroyInstancesOfId(id);
+        for (CEffectOperateManager& queue : m_queues) queue.Reset();
+        m_counts.liveObjects = 0;
+    }
     if (!data) return;
     fzgl::IMemoryAllocator* allocator = m_engine != nullptr ? m_engine->m_allocator : nullptr;
     for (std::uint32_t id = 0; id < kEffectIdCount; ++id) {
@@ -267,87 +262,49 @@ bool CEffectSystem::SetEffectData(std::int32_t id, const void* plain, std::uint3
 
 bool CEffectSystem::HasData(std::int32_t id) const { return id >= 0 && id < kEffectIdCount && m_data[id] != nullptr; }
 
-void CEffectSystem::Place(fzgl::CEffectObject* object, const Matrix44& world) {
-    // The particles live in their emitters' tracker frames, which the culls and the
-    // recorder read as the world: the containers stay at the origin and the emitters'
-    // shapes are put where the effect plays, so that particles are born there and stay
-    // where they were born when the effect moves on.
-    const float at[4] = {world.m[3][0] * kEffectWorldScale, world.m[3][1] * kEffectWorldScale,
-                         world.m[3][2] * kEffectWorldScale, 1.0f};
-    ForEachParticleBlock(*object, [&](std::uint8_t* block) {
-        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kEmitterTable); ++i) {
-            std::uint8_t* shape = fzgl::GetEmitterShape(fzgl::BlockItem(block, fzgl::kEmitterTable, i));
-            if (shape != nullptr) std::memcpy(shape + fzgl::shape::kTranslation, at, sizeof(at));
-        }
-    });
+namespace {
+
+CEffectSystem::BattleFrameQuery g_battleFrameQuery = nullptr;
+
+// The screen effects' ids: the renderer's coordinator draws them itself.
+bool IsScreenEffectId(std::int32_t id) { return id >= 770 && id <= 778; }
+
+} // namespace
+
+void CEffectSystem::SetBattleFrameQuery(BattleFrameQuery query) { g_battleFrameQuery = query; }
+
+bool CEffectSystem::IsDeferring() const {
+    return m_operationMode != 0 && g_battleFrameQuery != nullptr && g_battleFrameQuery();
 }
 
-Matrix44 CEffectSystem::WorldOf(const SActionEffectRecord& record) {
-    // Hung under the model's joint, the placement is the joint's local offset: taken in
-    // the joint's frame first, then carried by the joint into the world. The other order
-    // would turn the joint's world place by the placement's rotation (the actor's turn).
-    const auto* model = static_cast<const CVeskModuleModelBase*>(record.attachObject);
-    const Matrix44* joint = model != nullptr && record.joint >= 0 ? model->GetJointMatrix(record.joint) : nullptr;
-    if (joint == nullptr) return record.placement;
-    Matrix44 world;
-    Matrix44Product(&world, &record.placement, joint);
-    return world;
+void CEffectSystem::AttachActionManager(CActionEffectManager* manager) {
+    if (m_actions != nullptr && m_actions != manager) m_actions->AttachSystem(nullptr);
+    m_actions = manager;
+    if (manager != nullptr) manager->AttachSystem(this);
 }
 
-CNormalEffectObject* CEffectSystem::Make(std::int32_t id, const Matrix44& world) {
-    if (!HasData(id)) {
-        ++m_counts.refused;
-        bool named = false;
-        for (std::uint32_t i = 0; i < m_refusedIdCount; ++i) named = named || m_refusedIds[i] == id;
-        if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
-        return nullptr;
-    }
-    CNormalEffectObject* instance = NewInstance(id);
-    if (instance == nullptr) {
-        ++m_counts.refused;
-        return nullptr;
-    }
-    fzgl::CEffectObject* object = instance->GetEngineEffect();
-    instance->SetPlaying(true);
-    if (m_meshes != nullptr) object->SetMeshContainer(m_meshes);
-    object->SetVisible(true);
-    Place(object, world);
-    const float at[4] = {world.m[3][0] * kEffectWorldScale, world.m[3][1] * kEffectWorldScale,
-                         world.m[3][2] * kEffectWorldScale, 1.0f};
-    FireBursts(object, at);
+void CEffectSystem::CountRefusal(std::int32_t id, bool byRule) {
+    ++(byRule ? m_counts.refusedByRule : m_counts.refused);
+    if (byRule) return;
+    bool named = false;
+    for (std::uint32_t i = 0; i < m_refusedIdCount; ++i) named = named || m_refusedIds[i] == id;
+    if (!named && m_refusedIdCount < 8) m_refusedIds[m_refusedIdCount++] = id;
+}
+
+void CEffectSystem::NotePlayed(std::int32_t id) {
     ++m_counts.plays;
     const std::uint32_t bit = 1u << (id % 8);
     if ((m_playedIds[id / 8] & bit) == 0) {
         m_playedIds[id / 8] |= static_cast<std::uint8_t>(bit);
         ++m_counts.playedIds;
     }
-    return instance;
+    if (m_listed > m_counts.instancePeak) m_counts.instancePeak = m_listed;
 }
 
-void CEffectSystem::KeepLoose(CNormalEffectObject* instance) {
-    for (EffectHandle*& o : m_loose) {
-        if (InstanceOf(o) != nullptr) continue;
-        o = instance->GetHandlePointer();
-        return;
-    }
-    // Full: the oldest kept gives way.
-    EffectHandle*& oldest = m_loose[m_looseNext];
-    m_looseNext = (m_looseNext + 1) % kLoose;
-    DestroyInstanceByHandle(*oldest);
-    oldest = instance->GetHandlePointer();
-    ++m_counts.looseDropped;
-}
-
-void CEffectSystem::Retire(CNormalEffectObject* instance, bool immediate) {
-    if (instance == nullptr) return;
-    if (immediate) {
-        DestroyInstanceByHandle(instance->GetHandle());
-        return;
-    }
-    fzgl::CEffectObject* object = instance->GetEngineEffect();
-    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) object->Container(c).BeginFadeOut();
-    instance->SetFlag(1, true);
-    KeepLoose(instance);
+bool CEffectSystem::IsRefusedByRule(std::int32_t id, bool pooledPath) const {
+    if (IsScreenEffectId(id)) return true;
+    const bool pooled = m_actions != nullptr && m_actions->IsPooledEffect(id);
+    return pooled != pooledPath;
 }
 
 CNormalEffectObject* CEffectSystem::InstanceOf(const EffectHandle* handle) const {
@@ -356,8 +313,8 @@ CNormalEffectObject* CEffectSystem::InstanceOf(const EffectHandle* handle) const
     return instance != nullptr && instance->GetNumber() == handle->instance ? instance : nullptr;
 }
 
-// Instances: numbered per id, listed by number, built at once (the slice binds every
-// instance on the step thread inside its update, so none waits for a later bind).
+// Instances: numbered per id and listed by number; bound at once, or, while the battle
+// frame runs outside the update, kept pending until the next update binds them.
 
 CNormalEffectObject* CEffectSystem::NewInstance(std::int32_t id) {
     if (id < 0 || id >= kEffectIdCount || m_engine == nullptr) return nullptr;
@@ -365,13 +322,66 @@ CNormalEffectObject* CEffectSystem::NewInstance(std::int32_t id) {
     void* block = m_general.Alloc(sizeof(CNormalEffectObject), fzgl::S_ALLOC_INFO{kInstanceAllocTag, 0, 0});
     if (block == nullptr) return nullptr;
     auto* instance = new (block) CNormalEffectObject;
-    if (!BindInstance(id, instance)) {
+    instance->SetSystem(this);
+    if (IsDeferring()) {
+        instance->SetEffectId(id);
+        if (m_pendingTail != nullptr)
+            m_pendingTail->SetLink(0, instance);
+        else
+            m_pendingHead = instance;
+        m_pendingTail = instance;
+        ++m_counts.deferred;
+    } else if (!BindInstance(id, instance)) {
         DeleteInstance(instance);
         return nullptr;
     }
     if (InsertInstance(id, instance)) return instance;
-    DestroyInstance(instance);
+    RemovePending(instance);
+    if (instance->HasEngineEffect())
+        DestroyInstance(instance);
+    else
+        DeleteInstance(instance);
     return nullptr;
+}
+
+void CEffectSystem::RemovePending(CNormalEffectObject* instance) {
+    CNormalEffectObject* previous = nullptr;
+    for (CNormalEffectObject* at = m_pendingHead; at != nullptr; previous = at, at = at->GetLink(0)) {
+        if (at != instance) continue;
+        if (previous != nullptr)
+            previous->SetLink(0, at->GetLink(0));
+        else
+            m_pendingHead = at->GetLink(0);
+        if (m_pendingTail == at) m_pendingTail = previous;
+        at->SetLink(0, nullptr);
+        return;
+    }
+}
+
+std::uint32_t CEffectSystem::CountPending() const {
+    std::uint32_t n = 0;
+    for (const CNormalEffectObject* at = m_pendingHead; at != nullptr; at = at->GetLink(0)) ++n;
+    return n;
+}
+
+void CEffectSystem::BindPending() {
+    CNormalEffectObject* at = m_pendingHead;
+    m_pendingHead = m_pendingTail = nullptr;
+    while (at != nullptr) {
+        CNormalEffectObject* next = at->GetLink(0);
+        at->SetLink(0, nullptr);
+        const std::int32_t id = at->GetEffectId();
+        if (id >= 0 && id < kEffectIdCount && BindInstance(id, at)) {
+            at->SetPlaying(true);
+        } else {
+            // Refused now (no slot, no data): gone, and its queued operations find no
+            // engine effect.
+            if (id >= 0 && id < kEffectIdCount) UnlinkInstance(id, at);
+            at->ClearHandle();
+            DeleteInstance(at);
+        }
+        at = next;
+    }
 }
 
 bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance) {
@@ -379,8 +389,116 @@ bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance)
     if (!instance->Create(static_cast<std::uint32_t>(id), HasData(id) ? m_data[id] : nullptr, m_textures, m_engine,
                           &m_slotAllocator))
         return false;
+    instance->SetSystem(this);
     if (m_meshes != nullptr) instance->GetEngineEffect()->SetMeshContainer(m_meshes);
     return true;
+}
+
+CNormalEffectObject* CEffectSystem::CreateInstance(std::int32_t id) {
+    if (id < 0 || id >= kEffectIdCount) return nullptr;
+    if (IsRefusedByRule(id, false)) {
+        CountRefusal(id, true);
+        return nullptr;
+    }
+    if (!HasData(id)) {
+        CountRefusal(id, false);
+        return nullptr;
+    }
+    CNormalEffectObject* instance = NewInstance(id);
+    if (instance == nullptr) {
+        CountRefusal(id, false);
+        return nullptr;
+    }
+    instance->SetPlaying(true);
+    NotePlayed(id);
+    return instance;
+}
+
+CNormalEffectObject* CEffectSystem::TakePooledInstance(std::int32_t id) {
+    if (id < 0 || id >= kEffectIdCount) return nullptr;
+    if (IsRefusedByRule(id, true)) {
+        CountRefusal(id, true);
+        return nullptr;
+    }
+    CNormalEffectObject* last = nullptr;
+    for (std::uint32_t n = 0; n < kInstancesPerId; ++n) {
+        CNormalEffectObject* at = n == 0 ? m_instanceHeads[id] : FindInstance(id, n);
+        if (at != nullptr && at->GetNumber() != n && n != 0) at = nullptr;
+        if (at == nullptr) {
+            if (!HasData(id)) {
+                CountRefusal(id, false);
+                return nullptr;
+            }
+            CNormalEffectObject* made = NewInstance(id);
+            if (made == nullptr) {
+                CountRefusal(id, false);
+                return nullptr;
+            }
+            made->SetPlaying(true);
+            NotePlayed(id);
+            ++m_counts.pooledPlays;
+            return made;
+        }
+        last = at;
+        if (!at->IsReleasing()) {
+            at->SetPlaying(true);
+            ++m_counts.pooledPlays;
+            return at;
+        }
+    }
+    last->SetPlaying(true);
+    return last;
+}
+
+EffectHandle* CEffectSystem::PlayAttached(std::int32_t id, const CVeskModuleModelBase* owner, std::uint16_t node,
+                                          const Matrix44& local, float scale, std::uint8_t flags) {
+    if (owner == nullptr) return nullptr;
+    CNormalEffectObject* instance = CreateInstance(id);
+    if (instance == nullptr) return nullptr;
+    instance->PlayAttachedAt(owner, node, local, scale, flags);
+    return instance->GetHandlePointer();
+}
+
+void CEffectSystem::StopInstance(EffectHandle handle, bool soft) {
+    CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    if (instance == nullptr) return;
+    if (instance->GetRateMode() == 1) soft = false;
+    if (instance->IsAttached())
+        instance->StopAttached(soft);
+    else
+        instance->Stop(soft);
+}
+
+void CEffectSystem::StopAttachedInstance(EffectHandle handle, bool soft) {
+    CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    if (instance != nullptr) instance->StopAttached(soft);
+}
+
+void CEffectSystem::ReleaseOwner(const CVeskModuleModelBase* owner) {
+    if (owner == nullptr) return;
+    for (CEffectOperateManager& queue : m_queues) queue.RemoveAttachedTo(owner);
+    for (CNormalEffectObject* head : m_instanceHeads)
+        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
+            if (at->HasEngineEffect() && at->TestFlag(0) && at->GetAttachOwner() == owner) at->StopAttached(false);
+}
+
+bool CEffectSystem::IsInstanceStopping(EffectHandle handle) const {
+    const CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    return instance != nullptr && instance->IsStopping();
+}
+
+void CEffectSystem::RequestReleaseOfId(std::int32_t id) {
+    if (id < 0 || id >= kEffectIdCount) return;
+    for (CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1)) at->StartReleaseCountdown();
+}
+
+CNormalEffectObject* CEffectSystem::RequestRelease(EffectHandle handle) {
+    CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    if (instance != nullptr && instance->GetNumber() == handle.instance) {
+        instance->StartReleaseCountdown();
+        return instance;
+    }
+    return nullptr;
 }
 
 bool CEffectSystem::InsertInstance(std::int32_t id, CNormalEffectObject* instance) {
@@ -405,6 +523,7 @@ bool CEffectSystem::InsertInstance(std::int32_t id, CNormalEffectObject* instanc
     *cell = EffectHandle{static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(number)};
     instance->SetHandleCell(cell);
     instance->SetEffectId(id);
+    ++m_listed;
     return true;
 }
 
@@ -415,6 +534,7 @@ bool CEffectSystem::UnlinkInstance(std::int32_t id, CNormalEffectObject* instanc
     if (*at == nullptr) return false;
     *at = instance->GetLink(1);
     instance->SetLink(1, nullptr);
+    --m_listed;
     return true;
 }
 
@@ -433,7 +553,12 @@ void CEffectSystem::DeleteInstance(CNormalEffectObject* instance) {
 }
 
 void CEffectSystem::DestroyInstance(CNormalEffectObject* instance) {
-    // Out of its id's list already. The cell reads "none" from here on.
+    // Out of its id's list already. No queued operation and no request names it any
+    // more, and the cell reads "none" from here on. An unbound one leaves the pending
+    // list: nothing else would ever free it.
+    for (CEffectOperateManager& queue : m_queues) queue.RemoveTarget(instance);
+    if (m_actions != nullptr && instance->GetHandlePointer() != nullptr) m_actions->ForgetInstance(instance->GetHandlePointer());
+    RemovePending(instance);
     instance->ClearHandle();
     instance->SetEffectId(-1);
     if (instance->HasEngineEffect()) {
@@ -457,6 +582,7 @@ void CEffectSystem::DestroyInstancesOfId(std::int32_t id) {
     while (CNormalEffectObject* head = m_instanceHeads[id]) {
         m_instanceHeads[id] = head->GetLink(1);
         head->SetLink(1, nullptr);
+        --m_listed;
         DestroyInstance(head);
     }
 }
@@ -466,67 +592,52 @@ bool CEffectSystem::IsInstanceAlive(EffectHandle handle) const {
     return instance != nullptr && instance->IsAnyElementAlive();
 }
 
-std::uint32_t CEffectSystem::CountInstances() const {
-    std::uint32_t n = 0;
-    for (const CNormalEffectObject* head : m_instanceHeads)
-        for (const CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) ++n;
-    return n;
-}
+std::uint32_t CEffectSystem::CountInstances() const { return m_listed; }
 
-void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
+void CEffectSystem::UpdateEffects() {
     if (m_engine == nullptr) return;
-    if (manager != nullptr) {
-        for (std::uint32_t s = 0; s < kSlots; ++s) {
-            const SActionEffectRecord& r = manager->GetRecord(s);
-            SSlot& slot = m_slots[s];
-            const bool live = r.used != 0;
-            CNormalEffectObject* instance = InstanceOf(slot.handle);
-            if (slot.handle != nullptr && (!live || slot.request != r.handle.instance)) {
-                // Ended, or the slot serves another request since.
-                Retire(instance, !live && r.stopImmediate != 0);
-                slot = SSlot{};
-                instance = nullptr;
-            }
-            if (!live) continue;
-            const Matrix44 world = WorldOf(r);
-            if (slot.handle == nullptr && slot.request != r.handle.instance) {
-                // Tried once per request: an id that cannot play stays silent.
-                slot.request = r.handle.instance;
-                if (CNormalEffectObject* made = Make(r.id, world)) slot.handle = made->GetHandlePointer();
-            } else if (instance != nullptr) {
-                Place(instance->GetEngineEffect(), world);
-            }
-        }
+    const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
+    m_operationMode = 0;
+    BindPending();
+    const std::uint32_t replayed = m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount();
+    m_queues[1].Replay(m_timeRate);
+    if (m_actions != nullptr) {
+        // Pooled plays from any thread, each another emission of its id's instance.
         SPooledEffectPlay plays[CActionEffectManager::kPooledRing];
-        const std::uint32_t n = manager->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
+        const std::uint32_t n = m_actions->TakePooledPlays(plays, CActionEffectManager::kPooledRing);
         for (std::uint32_t i = 0; i < n; ++i) {
-            Matrix44 world;
-            Matrix44Identity(&world);
-            world.m[3][0] = plays[i].position.x, world.m[3][1] = plays[i].position.y, world.m[3][2] = plays[i].position.z;
-            if (CNormalEffectObject* instance = Make(plays[i].id, world)) {
-                ++m_counts.pooledPlays;
-                KeepLoose(instance);
-            }
+            Matrix44 start;
+            Matrix44Identity(&start);
+            start.m[3][0] = plays[i].position.x, start.m[3][1] = plays[i].position.y, start.m[3][2] = plays[i].position.z;
+            if (CNormalEffectObject* instance = TakePooledInstance(plays[i].id)) instance->PlayTowards(start, nullptr, 1, 0);
         }
     }
+    m_queues[0].Replay(m_timeRate);
+    m_counts.queued += m_queues[0].GetReplayedCount() + m_queues[1].GetReplayedCount() - replayed;
+    StepInstances();
+    m_operationMode = 2;
+}
+
+void CEffectSystem::StepInstances() {
     std::uint32_t live = 0;
-    for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) {
+    for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
+        for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
+            next = at->GetLink(1);
             at->SetStepped(false);
+            if (at->IsReleasing()) {
+                // Counted down by the step before; gone at 0 once nothing else holds it.
+                if (at->TickReleaseCountdown() == 0 && at->CanRelease()) {
+                    UnlinkInstance(id, at);
+                    DestroyInstance(at);
+                    ++m_counts.retired;
+                }
+                continue;
+            }
+            fzgl::CEffectObject* engine = at->GetEngineEffect();
+            if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
+            at->RefreshAttachment();
             at->Step(kStep, 1);
             ++live;
-        }
-    // Nothing holds a loose effect: it goes once it has played out.
-    for (EffectHandle*& o : m_loose) {
-        CNormalEffectObject* instance = InstanceOf(o);
-        if (instance == nullptr) {
-            o = nullptr;
-            continue;
-        }
-        if (!instance->IsAnyElementAlive()) {
-            DestroyInstanceByHandle(*o);
-            o = nullptr;
-            --live;
         }
     }
     m_counts.liveObjects = live;
@@ -534,6 +645,7 @@ void CEffectSystem::UpdateEffects(CActionEffectManager* manager) {
 
 void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     if (m_list == nullptr || view != 0) return;
+    const std::lock_guard<std::recursive_mutex> lock(m_requestLock);
     CViewManager* views = CViewManager::Get();
     const CView* v = views != nullptr ? views->GetView(0) : nullptr;
     if (v == nullptr) return;
@@ -548,7 +660,8 @@ void CEffectSystem::RecordEffectPasses(std::uint32_t view) {
     // the record as briefly as can be.
     if (m_engine->BeginDisplayListFrame(1, m_list, &m_camera, nullptr, nullptr) == nullptr) return;
     for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) at->RegisterDraw(m_list, 0);
+        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
+            if (at->WasStepped()) at->RegisterDraw(m_list, 0);
     m_list->EndFrame(&m_recorder);
 }
 
@@ -562,14 +675,9 @@ std::uint64_t CEffectSystem::GetDrawnEntries() const {
     return m_list != nullptr ? m_list->m_drawnEntries.load(std::memory_order_relaxed) - m_reportedEntries : 0;
 }
 
-std::uint32_t CEffectSystem::CountLoose() const {
-    std::uint32_t n = 0;
-    for (const EffectHandle* o : m_loose) n += InstanceOf(o) != nullptr ? 1u : 0u;
-    return n;
-}
-
 fzgl::CEffectObject* CEffectSystem::GetSlotObject(std::uint32_t slot) const {
-    const CNormalEffectObject* instance = slot < kSlots ? InstanceOf(m_slots[slot].handle) : nullptr;
+    if (m_actions == nullptr || slot >= kSlots) return nullptr;
+    const CNormalEffectObject* instance = InstanceOf(m_actions->GetRecord(slot).instance);
     return instance != nullptr ? instance->GetEngineEffect() : nullptr;
 }
 
@@ -588,9 +696,12 @@ void CEffectSystem::LogReport() {
     if (m_refusedIdCount) std::snprintf(ids + at, sizeof(ids) - at, ")");
     LogPrintf(GetLog(), "Effects : played %u ids, drew %llu entries, %u refused%s\n", m_counts.playedIds,
               static_cast<unsigned long long>(GetDrawnEntries()), m_counts.refused, ids);
-    LogPrintf(GetLog(), "Effects : %u made (%u pooled), %u given way, %llu frames drawn\n", m_counts.plays,
-              m_counts.pooledPlays, m_counts.looseDropped,
+    LogPrintf(GetLog(), "Effects : %u made (%u pooled plays), %u refused by rule, %u retired, peak %u instances, %llu frames drawn\n",
+              m_counts.plays, m_counts.pooledPlays, m_counts.refusedByRule, m_counts.retired, m_counts.instancePeak,
               static_cast<unsigned long long>(m_drawnFrames.load(std::memory_order_relaxed)));
+    LogPrintf(GetLog(), "Effects : %u made unbound while the battle ran, %u operations replayed from the queues, %u lost\n",
+              m_counts.deferred, m_counts.queued,
+              m_queues[0].GetRefusedCount() + m_queues[1].GetRefusedCount());
     std::memset(m_playedIds, 0, sizeof(m_playedIds));
     m_refusedIdCount = 0;
     const std::uint32_t loaded = m_counts.loadedIds;
@@ -615,6 +726,7 @@ void CreateEffectSystem() {
               static_cast<unsigned long long>(system->GetGeneralAllocator().GetUsedBytes()));
     const std::uint32_t loaded = system->LoadBattleEffects();
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
+    system->AttachActionManager(GetActionEffectManager());
     g_effectSystem = std::move(system);
 }
 
@@ -623,6 +735,7 @@ void DestroyEffectSystem() {
     // Every effect and the loaded data go first: what the arenas still hold then is
     // what the system itself stood on.
     g_effectSystem->ReleaseEffects(true);
+    g_effectSystem->AttachActionManager(nullptr);
     LogPrintf(GetLog(), "Effect Memory : %u of %u slots open, general arena %llu bytes in use (%llu at start-up)\n",
               g_effectSystem->GetSlotAllocator().GetOpenSlots(), g_effectSystem->GetSlotAllocator().GetSlotCount(),
               static_cast<unsigned long long>(g_effectSystem->GetGeneralAllocator().GetUsedBytes()),
@@ -633,7 +746,7 @@ void DestroyEffectSystem() {
 CEffectSystem* GetEffectSystem() { return g_effectSystem.get(); }
 
 void UpdateEffects() {
-    if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects(GetActionEffectManager());
+    if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
 }
 
 void RecordEffectPasses(std::uint32_t view) {

@@ -14,10 +14,12 @@
 #include "engine/model/Camera.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/effect/EffFixedSizeAllocator.h"
+#include "game/effect/EffectOperateManager.h"
 #include "game/effect/NormalEffectObject.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace fzgl {
 class CDX11EffectDisplayList;
@@ -31,15 +33,18 @@ class CEffectSystem;
 
 namespace Effect {
 
-inline constexpr float kEffectWorldScale = 0.01f;
-
 struct SEffectSystemCounts {
     std::uint32_t loadedIds = 0;
     std::uint32_t playedIds = 0;   // distinct ids made into effects
     std::uint32_t plays = 0;       // effects made
     std::uint32_t refused = 0;     // plays of ids without data, or that could not be made
+    std::uint32_t refusedByRule = 0; // reserved ids, pooled ids on the plain paths and the reverse
+    std::uint32_t deferred = 0;    // instances made unbound while the battle frame ran
+    std::uint32_t queued = 0;      // operations replayed from the two queues
+    std::uint32_t lostOperations = 0; // operations a queue refused
+    std::uint32_t instancePeak = 0;
     std::uint32_t pooledPlays = 0; // pooled plays made into effects
-    std::uint32_t looseDropped = 0;
+    std::uint32_t retired = 0;     // finished instances let go
     std::uint32_t liveObjects = 0;
     std::uint64_t drawnEntries = 0;
     std::uint64_t drawnFrames = 0;
@@ -48,8 +53,6 @@ struct SEffectSystemCounts {
 class CEffectSystem {
 public:
     static constexpr std::uint32_t kSlots = CActionEffectManager::kSlots;
-    // Effects no request holds any more: pooled plays and stopped ones fading out.
-    static constexpr std::uint32_t kLoose = 64;
     static constexpr std::uint32_t kBuckets = 256;
     static constexpr std::uint32_t kEntries = 2048;
     static constexpr std::uint32_t kFrames = 3;
@@ -93,15 +96,22 @@ public:
     void SetTexture(std::uint32_t index, fzgl::CDX11TexContext* texture);
     fzgl::CDX11TexContext* GetTextureContext() const { return m_textures; }
 
-    // Step thread, after the action jobs: the requests become, move and stop effects,
-    // pooled plays start, then every effect steps.
-    void UpdateEffects(CActionEffectManager* manager);
+    // Step thread, after the action jobs, under the request lock: the pending
+    // instances bound, the second queue replayed, pooled plays started, the first
+    // queue replayed, then every instance stepped and the finished ones retired.
+    void UpdateEffects();
+    // The action manager whose requests this system plays (its pooled ids and the
+    // records that name instances).
+    void AttachActionManager(CActionEffectManager* manager);
+    CActionEffectManager* GetActionManager() const { return m_actions; }
     // Step thread: the effects registered into the view's list and recorded (view 0).
     void RecordEffectPasses(std::uint32_t view);
     // Main thread: view 0's newest recorded frame through the default effect shader.
     void DrawEffectsWithoutScreenEffect(std::uint32_t view);
 
     bool HasData(std::int32_t id) const;
+    const fzgl::CEffectData* GetEffectData(std::int32_t id) const { return HasData(id) ? m_data[id] : nullptr; }
+    fzgl::CEffectSystem* GetEngineSystem() const { return m_engine; }
     const SEffectSystemCounts& GetCounts() const { return m_counts; }
     // Entries drawn since the last report.
     std::uint64_t GetDrawnEntries() const;
@@ -109,13 +119,49 @@ public:
     std::uint32_t GetRefusedIds(std::int32_t* out, std::uint32_t capacity) const;
     // Names the plays, draws and refusals since the last report, then forgets them.
     void LogReport();
+    // The engine effect of the action manager's request slot, or null.
     fzgl::CEffectObject* GetSlotObject(std::uint32_t slot) const;
-    std::uint32_t CountLoose() const;
     // The instance registry. Every instance is listed under its id with the lowest free
     // number 0..29 and named by a cell of the handle table (id, number), which reads
     // all ones once the instance is destroyed, so a holder of a stale cell finds
     // nothing until that id and number exist again.
+    // While deferring, an instance is made unbound and kept pending until the next
+    // update binds it; its operations wait in the second queue.
     CNormalEffectObject* NewInstance(std::int32_t id);
+    // The plain play paths' instance: null for the screen effects' ids (770-778) and
+    // pooled ids; the playing bit set.
+    CNormalEffectObject* CreateInstance(std::int32_t id);
+    // A pooled id's instance to play again (a live one absorbs every play as another
+    // emission; more appear only while older ones are being released).
+    CNormalEffectObject* TakePooledInstance(std::int32_t id);
+    EffectHandle* PlayAttached(std::int32_t id, const CVeskModuleModelBase* owner, std::uint16_t node,
+                               const Matrix44& local, float scale, std::uint8_t flags);
+    // Rate mode 1 stops at once whatever is asked.
+    void StopInstance(EffectHandle handle, bool soft);
+    void StopAttachedInstance(EffectHandle handle, bool soft);
+    // An attach owner going away: its queued attached plays dropped, its attached
+    // instances stopped at once.
+    void ReleaseOwner(const CVeskModuleModelBase* owner);
+    bool IsInstanceStopping(EffectHandle handle) const;
+    void RequestReleaseOfId(std::int32_t id);
+    CNormalEffectObject* RequestRelease(EffectHandle handle);
+    // The battle frame is running outside this system's update: engine work waits.
+    bool IsDeferring() const;
+    std::uint8_t GetOperationMode() const { return m_operationMode; }
+    void SetOperationMode(std::uint8_t mode) { m_operationMode = mode; }
+    float GetTimeRate() const { return m_timeRate; }
+    CEffectOperateManager& GetFirstOperationQueue() { return m_queues[0]; }
+    CEffectOperateManager& GetSecondOperationQueue() { return m_queues[1]; }
+    std::uint32_t CountPending() const;
+    // The lock every entry point game logic calls takes (actor jobs run on two threads
+    // at once), held by the update step.
+    std::recursive_mutex& GetRequestLock() { return m_requestLock; }
+    // Whether the battle scene's frame is the current frame (installed by the
+    // application; without it no frame is the battle's).
+    using BattleFrameQuery = bool (*)();
+    static void SetBattleFrameQuery(BattleFrameQuery query);
+    // A refused play of an id: counted, and named for the end-of-battle line.
+    void CountRefusal(std::int32_t id, bool byRule);
     bool BindInstance(std::int32_t id, CNormalEffectObject* instance);
     bool InsertInstance(std::int32_t id, CNormalEffectObject* instance);
     bool UnlinkInstance(std::int32_t id, CNormalEffectObject* instance);
@@ -133,20 +179,18 @@ public:
     std::uint64_t GetGeneralBaseline() const { return m_generalBaseline; }
 
 private:
-    // A request's effect: its instance's handle cell, and the request it was made for.
-    struct SSlot {
-        EffectHandle* handle = nullptr;
-        std::uint16_t request = 0;
-    };
-    CNormalEffectObject* Make(std::int32_t id, const Matrix44& world);
-    void Retire(CNormalEffectObject* instance, bool immediate);
-    void KeepLoose(CNormalEffectObject* instance);
+public:
     // The live instance a cell names (exactly its number), or null.
     CNormalEffectObject* InstanceOf(const EffectHandle* handle) const;
+
+private:
     void DeleteInstance(CNormalEffectObject* instance);
-    static void Place(fzgl::CEffectObject* object, const Matrix44& world);
-    static Matrix44 WorldOf(const SActionEffectRecord& record);
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
+    bool IsRefusedByRule(std::int32_t id, bool pooledPath) const;
+    void NotePlayed(std::int32_t id);
+    void BindPending();
+    void StepInstances();
+    void RemovePending(CNormalEffectObject* instance);
 
     bool MakeArenas();
     void FreeArenas();
@@ -166,11 +210,16 @@ private:
     std::uint8_t m_playedIds[(kEffectIdCount + 7) / 8] = {};
     std::int32_t m_refusedIds[8] = {};
     std::uint32_t m_refusedIdCount = 0;
-    SSlot m_slots[kSlots];
-    EffectHandle* m_loose[kLoose] = {};
+    CActionEffectManager* m_actions = nullptr;
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
-    std::uint32_t m_looseNext = 0;
+    std::uint32_t m_listed = 0; // instances in the id lists
+    CNormalEffectObject* m_pendingHead = nullptr;
+    CNormalEffectObject* m_pendingTail = nullptr;
+    CEffectOperateManager m_queues[2];
+    std::uint8_t m_operationMode = 2;
+    float m_timeRate = 1.0f;
+    std::recursive_mutex m_requestLock;
     fzgl::CCamera m_camera;
     fzgl::EffectPrimitiveRecorder m_recorder{};
     SEffectSystemCounts m_counts;

@@ -28,6 +28,7 @@ void CNormalEffectObject::Reset() {
     m_timeCarry = 0.0f;
     m_rateMode = -1;
     m_throttle = m_groupFlag = m_frameCounter = 0;
+    m_attachOwner = nullptr;
 }
 
 void CNormalEffectObject::ClearHandle() {
@@ -45,12 +46,14 @@ bool CNormalEffectObject::Create(std::uint32_t id, const fzgl::CEffectData* data
         if (inSlot) slots->CloseCurrentSlot();
         return false;
     }
+    // Idle until played.
+    object->SetElementsActive(false);
     m_engine = object;
     m_effectId = static_cast<std::int32_t>(id);
     m_state = 0;
     m_attachNode = 0;
+    m_attachOwner = nullptr;
     m_releaseCountdown = -1;
-    m_nextPending = m_nextOfId = nullptr;
     m_groupFlag = m_throttle = 0;
     m_rateMode = 0;
     m_frameCounter = static_cast<std::uint8_t>(RandomInt(4));
@@ -68,37 +71,28 @@ bool CNormalEffectObject::ReleaseEngineEffect() {
 void CNormalEffectObject::StopAndReset() {
     if (IsChannelBusy()) return;
     if (m_engine != nullptr) {
+        StopNow();
         m_engine->SetVisible(false);
-        for (std::uint32_t c = 0; c < m_engine->GetContainerCount(); ++c) m_engine->Container(c).Reset();
     }
+    DropAttachment();
     m_state = m_placementFlags = 0;
     m_releaseCountdown = -1;
 }
 
-bool CNormalEffectObject::IsAnyElementAlive() const {
-    if (m_engine == nullptr) return false;
-    for (std::uint32_t c = 0; c < m_engine->GetContainerCount(); ++c) {
-        fzgl::CEffectContainer& container = m_engine->Container(c);
-        if (!fzgl::IsEffectInstanceFinished(container)) return true;
-        // A container's own end may come before its particles' lives end.
-        std::uint32_t live = 0, capacity = 0;
-        container.GetParticleCounts(&live, &capacity);
-        if (live != 0) return true;
-    }
-    return false;
-}
+bool CNormalEffectObject::IsAnyElementAlive() const { return m_engine != nullptr && m_engine->IsAnyElementAlive(); }
 
 bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
     if (m_engine == nullptr) return true;
     if (!IsChannelBusy() && !IsAnyElementAlive()) {
-        // Played out: stopped and idle, kept bound until the system lets it go. The
-        // containers are not reset here: a reset container would start over, as the
-        // engine has no active bit that would hold it.
+        // Played out: idle, its elements held inactive until it is played again or let go.
         if (IsStopping()) {
-            m_engine->SetVisible(false);
+            m_engine->SetPlayState(false);
             m_state &= static_cast<std::uint8_t>(~kStopping);
         }
+        DropAttachment();
         m_state &= static_cast<std::uint8_t>(~(kDetachWhenFinished | kHoldPlacement | kPlaying));
+        m_engine->SetElementsActive(false);
+        m_engine->ResetElements();
         return true;
     }
     if (m_rateMode == 1) return true; // frozen
@@ -113,8 +107,7 @@ bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {
         }
     }
     if (advance) {
-        for (std::uint32_t n = 0; n < steps; ++n)
-            for (std::uint32_t c = 0; c < m_engine->GetContainerCount(); ++c) m_engine->Container(c).Step(dt + m_timeCarry);
+        for (std::uint32_t n = 0; n < steps; ++n) m_engine->Advance(dt + m_timeCarry);
         m_timeCarry = 0.0f;
     }
     ++m_frameCounter;

@@ -6,9 +6,12 @@
 //
 // The per-frame step throttles by rate mode and a frame counter that starts at a
 // random phase, so that many throttled effects do not all advance on the same frame.
+#include "engine/math/MathTypes.h"
 #include "game/action/effect/ActionEffects.h"
 
 #include <cstdint>
+
+class CVeskModuleModelBase;
 
 namespace fzgl {
 class CDX11EffectDisplayList;
@@ -21,7 +24,12 @@ class CResource;
 namespace Effect {
 
 class CEffFixedSizeAllocator;
+class CEffectOperateManager;
 class CEffectSystem;
+
+// The effects are authored in metres and the battle's world is in centimetres: their
+// placements are scaled by this on the way to the engine.
+inline constexpr float kEffectWorldScale = 0.01f;
 
 class CNormalEffectObject {
 public:
@@ -47,6 +55,49 @@ public:
     // `steps` advances of dt (plus the time carry) when the throttle lets it advance.
     bool Step(float dt, std::uint32_t steps);
     bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);
+
+    // The operations. Each applies at once, or waits in one of the system's operation
+    // queues when touching the engine effect now is not safe: channel busy, the first
+    // queue; the battle frame outside the system's update, the second (replayed by the
+    // update step, which calls the same operation again). A queue that refuses loses
+    // the operation.
+    void Play(const Matrix44& placement, float scale, std::uint8_t flags);
+    void Stop(bool soft);
+    void PlayTowards(const Matrix44& start, const Matrix44* target, std::int32_t value, std::uint8_t flags);
+    void PlayAttached(const CVeskModuleModelBase* owner, std::uint16_t node, float scale, std::uint8_t flags);
+    void PlayAttachedAt(const CVeskModuleModelBase* owner, std::uint16_t node, const Matrix44& local, float scale,
+                        std::uint8_t flags);
+    void StopAttached(bool soft);
+    // Unattached, also the placement matrix; attached, the matrix is taken in the
+    // node's frame.
+    void SetMatrix(const Matrix44& matrix);
+    void SetScale(float scale);
+    void SetColour(const Vector4& colour);
+    void SetAlpha(float alpha);
+    void SetParameter6(float value);
+    void SetParameter7(float value);
+    void StartEmitters();
+    // In sixtieths of a second, as the replay's time carry reads it.
+    void AdvanceBy(float frames);
+    void SetParameter0(float value);
+    // Never queued: nothing at all while channel busy.
+    void SetParameter4(float value);
+    void SetParameter0Now(float value);
+    void SetParameter5(float value);
+    // The placement a play puts the elements at: the matrix, snapped to the ground (and
+    // tilted to its slope) by placement bits 0 and 1. Nothing while channel busy.
+    bool ComputePlacement(const Matrix44& in, Matrix44* out) const;
+
+    void SetSystem(CEffectSystem* system) { m_system = system; }
+    bool IsAttached() const { return m_attachOwner != nullptr; }
+    const CVeskModuleModelBase* GetAttachOwner() const { return m_attachOwner; }
+    std::uint16_t GetAttachNode() const { return m_attachNode; }
+    const Matrix44& GetPlacementMatrix() const { return m_placement; }
+    const Matrix44& GetElementMatrix() const { return m_elementMatrix; }
+    std::uint8_t GetPlacementFlags() const { return m_placementFlags; }
+    // Attached: the owner's node matrix into the placement matrix (false when the owner
+    // has no such node), and the elements put at element matrix x node.
+    bool RefreshAttachment();
 
     std::int32_t GetEffectId() const { return m_effectId; }
     void SetEffectId(std::int32_t id) { m_effectId = id; }
@@ -93,6 +144,12 @@ public:
     CNormalEffectObject** NextOfIdSlot() { return &m_nextOfId; }
 
 private:
+    // The queue an operation waits in now, or null when it applies at once.
+    CEffectOperateManager* RouteQueue() const;
+    void PutElements();
+    void DropAttachment();
+    void StopNow();
+
     std::int32_t m_effectId;
     EffectHandle* m_handle = nullptr;
     std::uint8_t m_state;
@@ -107,6 +164,10 @@ private:
     std::uint8_t m_throttle;
     std::uint8_t m_groupFlag;
     std::uint8_t m_frameCounter;
+    CEffectSystem* m_system = nullptr;
+    const CVeskModuleModelBase* m_attachOwner = nullptr;
+    Matrix44 m_placement{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    Matrix44 m_elementMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 };
 
 } // namespace Effect

@@ -107,6 +107,34 @@ public:
     void SetFileFlags(std::uint32_t bits);
     void UpdateFlags(std::uint16_t effectFlags);
 
+    // Whole-object operations: each goes over the elements (the containers) in index
+    // order and applies one element primitive.
+    std::uint32_t GetElementCount() const { return m_containerCount; }
+    void SetElementsActive(bool on);
+    void ResetElements();
+    // Starts every element's effects (active again, emitting); stopping lets the live
+    // particles run out while the emitters fall quiet.
+    void StartEmitters();
+    void StopEmitters();
+    // Some element not finished, or holding live particles (an element's own end may
+    // come before its particles'); false without elements.
+    bool IsAnyElementAlive();
+    bool IsFirstElementActive() const;
+    // The elements' place: the particles live in their emitters' frames, which the
+    // culls and the recorder read as the world, so the emitters' shapes are put at the
+    // matrix's translation and particles stay where they were born when it moves.
+    void SetWorldMatrix(const Matrix44& world);
+    // Element parameter `index` (0..11) on every element.
+    void SetParameter(std::uint32_t index, float value);
+    void ResetPlacementParameters();
+    // The placement message: every element emits its burst at the world place (towards
+    // the target when one is given).
+    void SendPlacement(std::int32_t value, const Matrix44& world);
+    void SendPlacementTowards(std::int32_t value, const Matrix44& world, const Matrix44& target);
+    void Advance(float time);
+    void SetPlayState(bool on) { SetVisible(on); }
+    bool GetPlayState() const { return m_containerCount != 0 && m_containers[0].m_drawMask != 0; }
+
     std::uint32_t PushStep(float dt);
     std::uint32_t CommitSteps();
     void ConsumeSteps();

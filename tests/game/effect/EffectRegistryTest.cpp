@@ -21,6 +21,7 @@ namespace {
 using Effect::CNormalEffectObject;
 
 constexpr std::int32_t kIdA = 5, kIdB = 6;
+constexpr Matrix44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 class EffectRegistry : public ::testing::Test {
 protected:
@@ -108,6 +109,7 @@ TEST_F(EffectRegistry, TheThrottleAdvancesByRateModeAndFrameCounter) {
     for (const Case& c : cases) {
         CNormalEffectObject* instance = system->NewInstance(kIdA);
         ASSERT_NE(instance, nullptr);
+        instance->Play(kIdentity, 1.0f, 0); // bound idle: played to run
         instance->SetThrottle(c.throttle);
         instance->SetRateMode(c.mode);
         instance->SetFrameCounter(2);
@@ -130,6 +132,7 @@ TEST_F(EffectRegistry, TheThrottleAdvancesByRateModeAndFrameCounter) {
 TEST_F(EffectRegistry, AFrameOfTwoTicksAdvancesTwiceWithTheCarry) {
     CNormalEffectObject* instance = system->NewInstance(kIdA);
     ASSERT_NE(instance, nullptr);
+    instance->Play(kIdentity, 1.0f, 0);
     instance->SetTimeCarry(6.0f); // six frames: 0.1 s
     fzgl::CEffectContainer& container = instance->GetEngineEffect()->Container(0);
     instance->Step(0.25f, 2);

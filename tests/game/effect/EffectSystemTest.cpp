@@ -1,6 +1,7 @@
-// The battle's effect slice: the action effect manager's requests become effect
-// objects (played, moved, stopped at once or faded, a slot serving a new request),
-// pooled plays go through the ring, and an id without data plays nothing.
+// The battle's effect slice: the action effect manager's requests play instances at
+// once (played, moved, stopped at once or faded, retired once played out, a slot
+// serving a new request), pooled plays go through the ring into one instance, and an
+// id without data plays nothing.
 #include "game/effect/EffectSystem.h"
 
 #include "engine/effect/data/EffectObject.h"
@@ -43,44 +44,48 @@ protected:
             ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
         manager.SetPooledEffect(kTimed + 100, true);
+        system.AttachActionManager(&manager);
     }
     static Matrix44 At(float x) {
         Matrix44 m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}}};
         return m;
     }
     void Update(int steps = 1) {
-        for (int i = 0; i < steps; ++i) system.UpdateEffects(&manager);
+        for (int i = 0; i < steps; ++i) system.UpdateEffects();
     }
 
     fixtures::NullGraphics rig{64ull << 20};
-    CEffectSystem system;
+    // Outlives the system, which lets it go on destruction.
     CActionEffectManager manager;
+    CEffectSystem system;
 };
 
 TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
     const std::uint32_t a = manager.PlayWithMatrix(kTimed, At(100), 1, 0);
     const std::uint32_t b = manager.PlayWithMatrix(kTimed, At(200), 1, 0);
     ASSERT_TRUE(a && b);
-    Update();
     const std::uint32_t slotA = (a & 0xFFFFu) - 1, slotB = (b & 0xFFFFu) - 1;
     fzgl::CEffectObject* objectA = system.GetSlotObject(slotA);
-    ASSERT_NE(objectA, nullptr);
+    ASSERT_NE(objectA, nullptr) << "outside the battle frame a play applies at once";
     ASSERT_NE(system.GetSlotObject(slotB), nullptr);
     EXPECT_EQ(system.GetCounts().plays, 2u);
     EXPECT_EQ(system.GetCounts().playedIds, 1u);
+    Update();
     // A move keeps the object.
     Effect::SetEffectMatrix(manager.FindByWord(a), At(150));
     Update();
     EXPECT_EQ(system.GetSlotObject(slotA), objectA);
-    // Stopped at once: gone. Faded: kept loose until it has played out (one second).
+    // Stopped at once: idle, let go after its three-step countdown. Faded: kept until
+    // it has played out (one second).
     manager.Stop(&manager.FindByWord(a)->handle, true);
     manager.Stop(&manager.FindByWord(b)->handle, false);
-    Update();
     EXPECT_EQ(system.GetSlotObject(slotA), nullptr);
     EXPECT_EQ(system.GetSlotObject(slotB), nullptr);
-    EXPECT_EQ(system.CountLoose(), 1u) << "the faded one";
+    Update(4);
+    EXPECT_EQ(system.CountInstances(), 1u) << "the faded one";
+    EXPECT_EQ(system.GetCounts().retired, 1u);
     Update(60);
-    EXPECT_EQ(system.CountLoose(), 0u);
+    EXPECT_EQ(system.CountInstances(), 0u);
     EXPECT_EQ(system.GetCounts().plays, 2u) << "nothing replayed";
 }
 
@@ -88,13 +93,15 @@ TEST_F(EffectSlice, ASlotServingAnotherRequestGetsItsOwnObject) {
     const std::uint32_t first = manager.PlayWithMatrix(kLooping, At(0), 1, 0);
     Update();
     const std::uint32_t slot = (first & 0xFFFFu) - 1;
-    ASSERT_NE(system.GetSlotObject(slot), nullptr);
+    fzgl::CEffectObject* old = system.GetSlotObject(slot);
+    ASSERT_NE(old, nullptr);
     // Ended and played again between two updates: the same slot, a new instance.
     manager.Stop(&manager.FindByWord(first)->handle, false);
     const std::uint32_t second = manager.PlayWithMatrix(kLooping, At(0), 1, 0);
     ASSERT_EQ((second & 0xFFFFu) - 1, slot);
     Update();
     EXPECT_NE(system.GetSlotObject(slot), nullptr);
+    EXPECT_NE(system.GetSlotObject(slot), old);
     EXPECT_EQ(system.GetCounts().plays, 2u);
 }
 
@@ -111,7 +118,7 @@ TEST_F(EffectSlice, AnIdWithoutDataPlaysNothingAndIsNamed) {
     EXPECT_EQ(system.GetCounts().refused, 2u) << "a request is tried once";
 }
 
-TEST_F(EffectSlice, PooledPlaysGoThroughTheRingAndReleaseThemselves) {
+TEST_F(EffectSlice, PooledPlaysGoThroughTheRingIntoOneInstanceThatReleasesItself) {
     ASSERT_TRUE(system.SetEffectData(kTimed + 100, nullptr, 0) == false);
     fixtures::EffectDataDesc desc;
     desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, 0.5f, 1}));
@@ -123,9 +130,9 @@ TEST_F(EffectSlice, PooledPlaysGoThroughTheRingAndReleaseThemselves) {
     for (int i = 0; i < 3; ++i) manager.PlayPooledAt(kTimed + 100, Vector4{0, 0, 0, 1});
     Update();
     EXPECT_EQ(system.GetCounts().pooledPlays, 4u);
-    EXPECT_EQ(system.CountLoose(), 4u);
+    EXPECT_EQ(system.CountInstances(), 1u) << "one live instance absorbs every play";
     Update(40);
-    EXPECT_EQ(system.CountLoose(), 0u) << "played out after half a second";
+    EXPECT_EQ(system.CountInstances(), 0u) << "played out after half a second";
 }
 
 // Every generated effect, played at once: each engine effect is built in a slot of its
@@ -142,6 +149,13 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
         ASSERT_TRUE(system.SetEffectData(static_cast<std::int32_t>(e.id), bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     }
     Effect::CEffFixedSizeAllocator& slots = system.GetSlotAllocator();
+    // What one instance object takes from the general arena (its engine effect lies in
+    // a slot).
+    const std::uint64_t before = system.GetGeneralAllocator().GetUsedBytes();
+    Effect::CNormalEffectObject* probe = system.NewInstance(sources.front().id);
+    ASSERT_NE(probe, nullptr);
+    const std::uint64_t instanceBytes = system.GetGeneralAllocator().GetUsedBytes() - before;
+    system.DestroyInstanceByHandle(probe->GetHandle());
     std::vector<std::uint32_t> words;
     for (const datagen::EffectSource& e : sources) words.push_back(manager.PlayWithMatrix(static_cast<std::int32_t>(e.id), At(0), 1, 0));
     Update();
@@ -166,10 +180,20 @@ TEST_F(EffectSlice, EveryGeneratedEffectLivesInOneSlotAndTakesNothingAfterItsBui
         system.RecordEffectPasses(0);
     }
     CViewManager::Destroy();
-    for (std::uint32_t s = 0; s < used.size(); ++s) EXPECT_EQ(slots.GetSlotUsedBytes(s), used[s]) << "slot " << s;
-    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), playing) << "nothing from the general arena either";
-    for (std::uint32_t w : words) manager.Stop(&manager.FindByWord(w)->handle, true);
-    Update();
+    // The one-shot effects played out and were let go (their slots closed, their
+    // instance objects freed); every other slot holds what its build took.
+    const std::uint32_t retired = system.GetCounts().retired;
+    EXPECT_EQ(system.CountInstances() + retired, sources.size());
+    for (std::uint32_t s = 0; s < used.size(); ++s)
+        if (slots.GetSlotUsedBytes(s) != 0) {
+            EXPECT_EQ(slots.GetSlotUsedBytes(s), used[s]) << "slot " << s;
+        }
+    EXPECT_EQ(slots.GetOpenSlots() + retired, sources.size());
+    EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), playing - retired * instanceBytes)
+        << "nothing from the general arena either";
+    for (std::uint32_t w : words)
+        if (Effect::SActionEffectRecord* r = manager.FindByWord(w)) manager.Stop(&r->handle, true);
+    Update(4);
     EXPECT_EQ(slots.GetOpenSlots(), 0u);
     system.ReleaseEffects(true);
     EXPECT_EQ(system.GetGeneralAllocator().GetUsedBytes(), system.GetGeneralBaseline()) << "only the system itself";

@@ -72,6 +72,7 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
             effects.SetTexture(t, texture);
         }
         Effect::CActionEffectManager manager;
+        effects.AttachActionManager(&manager);
         ASSERT_NE(manager.PlayWithMatrix(2434, At(-170, 0, 0), 1, 0), 0u);
         ASSERT_NE(manager.PlayWithMatrix(2435, At(170, 0, 0), 1, 0), 0u);
         ASSERT_NE(manager.PlayWithMatrix(117, At(0, 0, 0), 1, 0), 0u);
@@ -79,7 +80,7 @@ TEST_F(EffectSliceGl, GeneratedEffectsDrawWithTheirAtlasesAsTheyPlay) {
             if (step == 30) {
                 ASSERT_NE(manager.PlayWithMatrix(1, At(0, 160, 0), 1, 0), 0u);
             }
-            effects.UpdateEffects(&manager);
+            effects.UpdateEffects();
         }
         effects.RecordEffectPasses(0);
 

@@ -1,0 +1,80 @@
+// One play and stop of the thrown stone's effect through the effect system (a numbered
+// instance, the operation routing, the engine effect built in a slot, stopped and let
+// go), beside the same engine effect made and released directly in a slot, with no
+// registry and no routing.
+#include "bench/SideBySide.h"
+#include "engine/core/MemoryHeap.h"
+#include "engine/effect/data/EffectObject.h"
+#include "engine/effect/draw/EffectSystem.h"
+#include "game/effect/EffectSystem.h"
+#include "platform/Memory.h"
+#include "engine/graphics/TextureContext.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+#include "tools/datagen/EffectFileWriter.h"
+#include "tools/fixtures/EffectDataWriter.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <memory>
+
+namespace {
+
+constexpr std::int32_t kStone = 1;
+
+bool EnsureSystemHeap() {
+    static const bool ready = [] {
+        constexpr std::size_t kSize = 128u << 20;
+        void* block = plat::AllocateProcessBlock(kSize);
+        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
+    }();
+    return ready;
+}
+
+bool LoadStone(Effect::CEffectSystem& system) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    if (!datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) return false;
+    for (const datagen::EffectSource& s : sources) {
+        if (s.id != kStone) continue;
+        const fixtures::Bytes bytes = fixtures::WriteEffectData(s.desc);
+        return system.SetEffectData(kStone, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    return false;
+}
+
+void BM_PlayAndStopThroughTheSystemVersusADirectBuild(benchmark::State& state) {
+    if (!EnsureSystemHeap()) {
+        state.SkipWithError("no system heap");
+        return;
+    }
+    fixtures::NullGraphics rig{64ull << 20};
+    auto system = std::make_unique<Effect::CEffectSystem>();
+    if (!system->Create(rig.gfx) || !LoadStone(*system)) {
+        state.SkipWithError("no effect system");
+        return;
+    }
+    Matrix44 at{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {120, 0, -40, 1}}};
+    Effect::CEffFixedSizeAllocator& slots = system->GetSlotAllocator();
+    const auto ours = [&] {
+        Effect::CNormalEffectObject* instance = system->CreateInstance(kStone);
+        if (instance == nullptr) return false;
+        instance->Play(at, 1.0f, 0);
+        const Effect::EffectHandle handle = instance->GetHandle();
+        system->StopInstance(handle, false);
+        system->DestroyInstanceByHandle(handle);
+        return slots.GetOpenSlots() == 0 && system->CountInstances() == 0;
+    };
+    const auto peer = [&] {
+        if (!slots.OpenSlot()) return false;
+        fzgl::CEffectObject* object = system->GetEngineSystem()->CreateEffectObject(system->GetEffectData(kStone),
+                                                                                   system->GetTextureContext(), &slots);
+        if (object == nullptr) return false;
+        fzgl::ReleaseEffectRef(object);
+        return slots.GetOpenSlots() == 0;
+    };
+    benchside::RunPair(state, "direct_build", 1, ours, peer);
+    system->Destroy();
+}
+BENCHMARK(BM_PlayAndStopThroughTheSystemVersusADirectBuild);
+
+} // namespace

@@ -1,0 +1,104 @@
+// The whole-object operations of an effect object: one element primitive applied to
+// every element (container) in index order.
+#include "engine/effect/data/EffectObject.h"
+
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/ParticleBlock.h"
+#include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ParticleEmitter.h"
+
+#include <cstring>
+
+namespace fzgl {
+
+namespace {
+
+template <typename Visit>
+void ForEachBlock(CEffectObject& object, Visit visit) {
+    for (std::uint32_t c = 0; c < object.GetElementCount(); ++c) {
+        CEffectContainer& container = object.Container(c);
+        for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+            CEffect* child = container.GetChild(k);
+            if (child != nullptr && child->m_type == kParticleEffectType) visit(static_cast<CParticleEffect*>(child)->m_block);
+        }
+    }
+}
+
+// A burst at one point with no direction: {count 1, kind 1 (a point), the point}.
+void BurstAt(CEffectObject& object, const float at[4]) {
+    std::uint8_t burst[24] = {};
+    burst[0] = 1;
+    burst[4] = 1;
+    const float* point = at;
+    std::memcpy(burst + 8, &point, sizeof(point));
+    ForEachBlock(object, [&](std::uint8_t* block) { BlockEmitAt(block, reinterpret_cast<std::uintptr_t>(burst)); });
+}
+
+} // namespace
+
+void CEffectObject::SetElementsActive(bool on) {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].SetActive(on);
+}
+
+void CEffectObject::ResetElements() {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].Reset();
+}
+
+void CEffectObject::StartEmitters() {
+    // A start with no burst count: active again, emitting from the next step.
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].Start(0.0f);
+}
+
+void CEffectObject::StopEmitters() {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].BeginFadeOut();
+}
+
+bool CEffectObject::IsAnyElementAlive() {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) {
+        CEffectContainer& container = m_containers[c];
+        if (!IsEffectInstanceFinished(container)) return true;
+        std::uint32_t live = 0, capacity = 0;
+        container.GetParticleCounts(&live, &capacity);
+        if (live != 0) return true;
+    }
+    return false;
+}
+
+bool CEffectObject::IsFirstElementActive() const { return m_containerCount != 0 && (m_containers[0].m_flags & 1u) != 0; }
+
+void CEffectObject::SetWorldMatrix(const Matrix44& world) {
+    const float at[4] = {world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    ForEachBlock(*this, [&](std::uint8_t* block) {
+        for (std::uint32_t i = 0; i < BlockItemCount(block, kEmitterTable); ++i) {
+            std::uint8_t* shape = GetEmitterShape(BlockItem(block, kEmitterTable, i));
+            if (shape != nullptr) std::memcpy(shape + shape::kTranslation, at, sizeof(at));
+        }
+    });
+}
+
+void CEffectObject::SetParameter(std::uint32_t index, float value) {
+    if (index >= 12) return;
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].SetEmitterParamByIndex(index, value);
+}
+
+void CEffectObject::ResetPlacementParameters() {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].ClearEmitterParams2And21();
+}
+
+void CEffectObject::SendPlacement(std::int32_t /*value*/, const Matrix44& world) {
+    const float at[4] = {world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    SetWorldMatrix(world);
+    BurstAt(*this, at);
+}
+
+void CEffectObject::SendPlacementTowards(std::int32_t value, const Matrix44& world, const Matrix44& /*target*/) {
+    // The bursts carry no direction of their own: a target changes nothing of where
+    // they are born.
+    SendPlacement(value, world);
+}
+
+void CEffectObject::Advance(float time) {
+    for (std::uint32_t c = 0; c < m_containerCount; ++c) m_containers[c].Step(time);
+}
+
+} // namespace fzgl
