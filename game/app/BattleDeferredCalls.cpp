@@ -2,6 +2,7 @@
 
 #include "game/battle/BattleEnv.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/stage/StageSystem.h"
 
 namespace {
 
@@ -64,9 +65,16 @@ void RunBattleDeferredCall(EBattleCall call, const SBattleCallArgs& args) {
     case EBattleCall::kShadowRefreshSecond:
         if (!ReducedPasses()) UpdatePropagationVolume(args.view);
         break;
+    // The stage's further G-buffer passes: the ground through the terrain's writer.
+    case EBattleCall::kStageGBufferLate: DrawStageTerrainPlain(args.view); break;
     case EBattleCall::kGBufferEnd: EndGBuffer(); break;
     case EBattleCall::kLighting: RunLightingStep(args.number, args.view); break;
     case EBattleCall::kComposition: RunCompositionStep(args.number, args.view); break;
+    // What stands on the deferred ground is drawn over the shaded frame, before the
+    // translucent passes.
+    case EBattleCall::kTranslucent:
+        if (args.number == 0) DrawStageOverShading(args.view);
+        break;
     default: break;
     }
 }

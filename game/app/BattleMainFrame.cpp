@@ -148,6 +148,14 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kStageOpaque:
         self->m_draw.Draw(args.view);
         break;
+    // With the deferred renderer the bodies are drawn into its G-buffer, and its shading
+    // lights the G-buffer by the stage's sun.
+    case EBattleCall::kActorGBuffer:
+        self->m_draw.DrawGBuffer(args.view);
+        break;
+    case EBattleCall::kGBufferEnd:
+        CStandInBattleDraw::LightShading(args.view, self->m_scene.GetRenderManager());
+        break;
     // The effects: the action effect manager's requests become running effects after
     // the action jobs, each view's are recorded on the step thread and drawn on the
     // main thread after the translucent passes, over the units and under the HUD.

@@ -10,6 +10,9 @@
 #include "game/main/PackedContainer.h"
 #include "game/render/RenderManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The character shader the models draw with: file 174's first row, in the draw
@@ -27,6 +30,13 @@ void NameDrawShader(fzgl::CModelData* model) {
     const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
     if (group == nullptr) return;
     for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = kShaderSlot;
+}
+
+// Every buffer's stencil bits of the draw's objects (their draw reads the buffer of the
+// world's render index, which these objects do not follow).
+void SetStencilBits(CVeskMainModelObject* objects, std::uint8_t bits) {
+    for (std::uint32_t i = 0; i < CPosedModelDraw::kModels; ++i)
+        std::fill(std::begin(objects[i].m_stencilBits), std::end(objects[i].m_stencilBits), bits);
 }
 
 } // namespace
@@ -127,6 +137,19 @@ bool CPosedModelDraw::MakeDrawSide() {
     m_manager = std::move(manager);
     m_shader = std::move(shader);
     return true;
+}
+
+std::uint32_t CPosedModelDraw::GetShaderSceneSlot() { return GetCharacterShaderRow(kShaderRow).id; }
+
+bool CPosedModelDraw::DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer,
+                                     std::uint8_t stencil) {
+    if (!MakeDrawSide()) return false;
+    SetStencilBits(m_objects.get(), stencil);
+    m_manager->SetListShaderOverride(writer);
+    const bool drawn = DrawModels(frame, shadows);
+    m_manager->SetListShaderOverride(nullptr);
+    SetStencilBits(m_objects.get(), 0);
+    return drawn;
 }
 
 bool CPosedModelDraw::DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows) {

@@ -15,6 +15,7 @@
 namespace fzgl {
 class CClothObjectSet;
 class CModelData;
+class CShader;
 class CShadowMapper;
 }
 class CRenderManager;
@@ -88,6 +89,11 @@ public:
     // target. The GL objects are made at the first draw; false when they cannot be. With
     // `shadows` the bodies receive the shadows of its maps (one tap a pixel).
     bool DrawModels(const SFrame& frame, fzgl::CShadowMapper* shadows = nullptr);
+    // The same into the deferred renderer's G-buffer: every material draws with `writer`
+    // and the bodies write `stencil` (their shading class).
+    bool DrawModelsInto(const SFrame& frame, fzgl::CShadowMapper* shadows, fzgl::CShader* writer, std::uint8_t stencil);
+    // The scene slot the models' own shader stands in.
+    static std::uint32_t GetShaderSceneSlot();
     // Main thread: the GL objects go.
     void Release();
 

@@ -7,11 +7,16 @@
 #include "game/battle/Battle.h"
 #include "game/battle/PlayerManager.h"
 #include "game/render/CameraManager.h"
+#include "game/render/DeferredRendererEntries.h"
+#include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
 #include "game/render/LightManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageSystem.h"
+
+#include <mutex>
 
 namespace {
 
@@ -95,6 +100,26 @@ void TakeStageLighting(CPosedModelDraw::SView& view) {
     view.ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
 }
 
+// The sun and ambient the step last took for view 0 (the camp's too, which records no
+// bodies), which the deferred shading lights the G-buffer by: written on the step thread,
+// read by the draw.
+std::mutex g_shadingLightLock;
+CPosedModelDraw::SView g_shadingLight;
+
+void KeepShadingLight(const CPosedModelDraw::SView& view) {
+    std::lock_guard<std::mutex> lock(g_shadingLightLock);
+    g_shadingLight = view;
+}
+
+// The units receive the sun's shadow from the cascades this frame's shadow pass drew.
+fzgl::CShadowMapper* ReceiverOf(std::uint32_t view) {
+    const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
+    return shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
+}
+
+// The bodies' shading class in the G-buffer: the value a shown model writes.
+constexpr std::uint8_t kBodyStencil = 3;
+
 // The stand-in ground is modelled about its origin: it lies under the units, at the
 // field's centre.
 const Matrix44 kGroundPlace{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {kFieldCentre, 0, kFieldCentre, 1}}};
@@ -105,6 +130,8 @@ void CStandInBattleDraw::PlaceFieldCamera() {
     CPosedModelDraw::SView view;
     SetFieldView(view, FieldFocus());
     PlaceFieldView(view);
+    TakeStageLighting(view);
+    KeepShadingLight(view);
 }
 
 void CStandInBattleDraw::Record() {
@@ -112,6 +139,7 @@ void CStandInBattleDraw::Record() {
     SetFieldView(frame.view, FieldFocus());
     PlaceFieldView(frame.view);
     TakeStageLighting(frame.view);
+    KeepShadingLight(frame.view);
     // The ground is the stage's terrain, drawn by the stage's own hooks before this.
     if (const CVeskModelSystem* models = GetModelSystem()) {
         std::uint32_t count = 0;
@@ -130,12 +158,27 @@ void CStandInBattleDraw::Record() {
     m_pass.PublishFrame(frame);
 }
 
+bool CStandInBattleDraw::DrawsDeferred() {
+    return StageGroundDrawsDeferred() && GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot()) != nullptr;
+}
+
 void CStandInBattleDraw::Draw(std::uint32_t view) {
-    if (view != 0) return;
-    // The units receive the sun's shadow from the cascades this frame's shadow pass drew.
-    const CShadowRenderSystem* shadows = CShadowRenderSystem::Get();
-    fzgl::CShadowMapper* receiver = shadows != nullptr ? shadows->GetReceiverMapper(view) : nullptr;
-    m_pass.WithFrame(false, [this, receiver](const CPosedModelDraw::SFrame& frame) {
-        (void)m_pass.DrawModels(frame, receiver);
+    if (view != 0 || DrawsDeferred()) return;
+    m_pass.WithFrame(false, [this, view](const CPosedModelDraw::SFrame& frame) {
+        (void)m_pass.DrawModels(frame, ReceiverOf(view));
+    });
+}
+
+void CStandInBattleDraw::LightShading(std::uint32_t view, CRenderManager* lights) {
+    if (view != 0 || lights == nullptr) return;
+    std::lock_guard<std::mutex> lock(g_shadingLightLock);
+    lights->SetViewLighting(view, g_shadingLight.ambient, g_shadingLight.sunDirection, g_shadingLight.sunColour);
+}
+
+void CStandInBattleDraw::DrawGBuffer(std::uint32_t view) {
+    fzgl::CShader* writer = GetGBufferWriter(CPosedModelDraw::GetShaderSceneSlot());
+    if (view != 0 || writer == nullptr || !StageGroundDrawsDeferred()) return;
+    m_pass.WithFrame(false, [this, view, writer](const CPosedModelDraw::SFrame& frame) {
+        (void)m_pass.DrawModelsInto(frame, ReceiverOf(view), writer, kBodyStencil);
     });
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CRenderManager;
+
 class CStandInBattleDraw {
 public:
     // The field camera, 640 x 360 of the screen.
@@ -27,6 +29,17 @@ public:
     // Main thread, inside the scene: the newest frame through the coordinator's main
     // pass into `view` (view 0 only). The GL objects are made at the first draw.
     void Draw(std::uint32_t view);
+    // Main thread, inside the deferred renderer's G-buffer pass of `view` (view 0 only):
+    // the newest frame's bodies through the renderer's G-buffer writer, in the bodies'
+    // shading class.
+    void DrawGBuffer(std::uint32_t view);
+    // Main thread, before the deferred shading of `view` (view 0 only): `lights` (the
+    // renderer's frame source) takes the ambient and sun the step last took from the
+    // stage, which the shading lights the G-buffer by.
+    static void LightShading(std::uint32_t view, CRenderManager* lights);
+    // Whether the bodies go through the G-buffer (Draw then draws nothing): the stage's
+    // ground draws deferred and the renderer has the bodies' writer.
+    static bool DrawsDeferred();
     // Main thread: the GL objects go.
     void Release() { m_pass.Release(); }
 

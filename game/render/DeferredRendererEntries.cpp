@@ -195,6 +195,13 @@ fzgl::CDX11Texture* GetDepthSurface() {
     return renderer != nullptr ? renderer->GetDepthSurface() : nullptr;
 }
 
+fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot) {
+    const CClusteredShadingMgr* renderer = Renderer();
+    if (renderer == nullptr || sceneSlot >= CDeferredRenderingBase::kSceneSlots) return nullptr;
+    const std::int32_t index = CDeferredRenderingBase::SceneSlotRow(sceneSlot).gbuffer;
+    return index < CDeferredRenderingBase::kLeaveSlot ? renderer->GetPassShader(static_cast<std::uint32_t>(index)) : nullptr;
+}
+
 fzgl::CShader* GetGrassShader() {
     const CClusteredShadingMgr* renderer = Renderer();
     return renderer != nullptr ? renderer->GetPassShader(CDeferredRenderingBase::kGrassPass) : nullptr;

@@ -69,6 +69,9 @@ void SetPropagationParameters(const std::uint32_t values[16]);
 fzgl::CDX11Texture* GetGBufferSurface(std::uint32_t i);
 fzgl::CDX11Texture* GetLightSurface(std::uint32_t i);
 fzgl::CDX11Texture* GetDepthSurface();
+// The pass shader the G-buffer pass puts in the scene's shader slot (null without a
+// renderer, for a slot it leaves alone or a row that did not build).
+fzgl::CShader* GetGBufferWriter(std::uint32_t sceneSlot);
 fzgl::CShader* GetGrassShader();
 fzgl::CShader* GetGrassReflectiveShadowMapShader();
 bool IsPropagationVolumeEnabled();

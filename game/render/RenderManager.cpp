@@ -492,6 +492,11 @@ bool CRenderManager::DrawViewLists(std::uint32_t view, EListOperation /*operatio
     SPrimSetScene drawScene;
     drawScene.context = m_context;
     drawScene.shaders = m_shaderTable.GetShaders();
+    // One shader for every material: each mesh's entry is entry 0 of a one-entry table.
+    if (m_listShaderOverride != nullptr) {
+        drawScene.shaders = &m_listShaderOverride;
+        drawScene.stride = 0;
+    }
     // The lists draw the copies their update frame published, never the coordinators,
     // which the step is already refilling for the next frame.
     const std::int32_t b = ListDrawBuffer();

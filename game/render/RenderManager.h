@@ -344,6 +344,9 @@ public:
     void SetViewShadowReceiver(std::uint32_t view, fzgl::CShadowMapper* mapper) {
         if (view < kViews) m_shadowReceivers[view] = mapper;
     }
+    // While set, every material of the view lists draws with `shader` (the deferred
+    // renderer's G-buffer writer during its G-buffer pass); null: each with its own.
+    void SetListShaderOverride(fzgl::CShader* shader) { m_listShaderOverride = shader; }
     const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
     CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
     CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
@@ -445,6 +448,7 @@ private:
     Vector4 m_sun[kViews][2] = {};
     bool m_hasSun[kViews] = {};
     fzgl::CShadowMapper* m_shadowReceivers[kViews] = {};
+    fzgl::CShader* m_listShaderOverride = nullptr;
     CGlobalTextureTable m_shaderTable;
     std::uint32_t m_drawnLists = 0;
     const CViewManager* m_linkedViews = nullptr;

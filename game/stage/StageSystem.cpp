@@ -22,9 +22,11 @@
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageTexturePool.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageModelObject.h"
 #include "game/stage/CommonShaderSet.h"
 #include "game/stage/StageShaderSlots.h"
 #include "game/stage/StageShadowReceiving.h"
+#include "game/render/DeferredRendererEntries.h"
 #include "game/render/ViewManager.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainShader.h"
@@ -58,6 +60,8 @@ bool g_standaloneEnvironment = false;
 constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
+// The stencil value the ground writes into the G-buffer pass.
+constexpr std::uint8_t kGroundStencil = 1;
 
 // The frame buffer the step records into and the one the draw took (the render manager's);
 // one buffer for both without a render manager.
@@ -392,7 +396,8 @@ void DrawStageTerrainWith(std::uint32_t view, std::uint32_t slot, std::uint32_t 
     stage->UpdateTerrainView(view, viewCamera);
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = &viewCamera;
-    // The main pass receives the sun's shadow; the plain and shader-only passes do not.
+    // The main pass and the plain pass (whose writer keeps the sun's share in the
+    // G-buffer) receive the sun's shadow; the shader-only pass does not.
     std::optional<CStageShadowReceiving> receiving;
     if (mode == 0) receiving.emplace(view, scene, state);
     state->SetSceneContext(&scene);
@@ -415,7 +420,14 @@ void PrepareStageEnvView(std::uint32_t /*view*/) {}
 void DrawStageTerrainToWorkTarget(std::uint32_t /*view*/) {}
 void DrawStageTerrain(std::uint32_t view) { DrawStageTerrainWith(view, 0, 0); }
 void DrawStageTerrainShaderOnly(std::uint32_t view) { DrawStageTerrainWith(view, 2, 1); }
-void DrawStageTerrainPlain(std::uint32_t view) { DrawStageTerrainWith(view, 1, 0); }
+void DrawStageTerrainPlain(std::uint32_t view) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr || !DrawsStage()) return;
+    // The ground's pixels are the deferred shading's first class.
+    ApplyStageStencilWrite(device, 1, kGroundStencil);
+    DrawStageTerrainWith(view, 1, 0);
+    ApplyStageStencilWrite(device, 0, 0);
+}
 void DrawStageSkyBackground(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentSky(view, camera);
 }
@@ -446,6 +458,12 @@ void DrawStageGrass(std::uint32_t view) {
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
 
+bool StageGroundDrawsDeferred() {
+    std::lock_guard<std::mutex> lock(g_terrainDrawLock);
+    const StageShaderSlot* writer = g_systemManager != nullptr ? g_systemManager->GetTerrainShaderSlot(1) : nullptr;
+    return writer != nullptr && writer->shader != nullptr && GetGBufferSurface(0) != nullptr;
+}
+
 void DrawStageOpaque(std::uint32_t view) {
     PrepareStageEnvView(view);
     if (!DrawsStage()) return;
@@ -453,14 +471,28 @@ void DrawStageOpaque(std::uint32_t view) {
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageTerrainToWorkTarget(view);
-    DrawStageObjectsMain(view);
-    DrawStageTerrain(view);
-    // Until the deferred renderer draws the sea and the grass in its passes, they join the
-    // opaque point here, before the sky fills what is left behind them.
-    DrawStageOcean(view);
-    DrawStageGrass(view);
+    // With the deferred renderer the ground is the G-buffer's and what stands on it is
+    // drawn over the shaded frame; the sky is left where nothing of the G-buffer lies.
+    if (!StageGroundDrawsDeferred()) {
+        DrawStageObjectsMain(view);
+        DrawStageTerrain(view);
+        // Until the deferred renderer draws the sea and the grass in its passes, they
+        // join the opaque point here, before the sky fills what is left behind them.
+        DrawStageOcean(view);
+        DrawStageGrass(view);
+    }
     DrawStageSkyBackground(view);
     DrawStageSkyClouds(view);
+    if (shaders != nullptr) shaders->UnbindMaps();
+}
+
+void DrawStageOverShading(std::uint32_t view) {
+    if (!DrawsStage() || !StageGroundDrawsDeferred()) return;
+    CommonShaderSet* shaders = GetCommonShaderSet();
+    if (shaders != nullptr) shaders->BindMaps(view);
+    DrawStageObjectsMain(view);
+    DrawStageOcean(view);
+    DrawStageGrass(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 

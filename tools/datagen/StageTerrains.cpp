@@ -281,7 +281,8 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
         std::string error;
         if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
         // Items: 0 and 4 the two base textures, 2 the environment map (sky, horizon and
-        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders, 8 the grass.
+        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders (6 the
+        // G-buffer writer of the plain pass), 8 the grass.
         const fixtures::Bytes shader = TerrainShaderLibraryFile();
         const fixtures::Bytes items[kStageTerrainPackageItems] = {
             FlatTextureFile({{128, 128, 128}}),
@@ -290,7 +291,7 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
             FlatTextureFile({{255, 255, 255}, {230, 230, 230}}),
             FlatTextureFile({{128, 128, 255}}),
             shader,
-            shader,
+            TerrainGBufferShaderLibraryFile(),
             shader,
             BuildStageGrassPackage(stage),
         };
@@ -302,20 +303,31 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
     return true;
 }
 
+namespace {
+
+fixtures::Bytes ProgramBytes(const std::uint8_t* bytes, std::size_t size) { return fixtures::Bytes(bytes, bytes + size); }
+
+} // namespace
+
 fixtures::Bytes TerrainShaderLibraryFile(const std::string& name) {
-    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
     return fixtures::WriteShaderLibrary(fixtures::TerrainShaderLibrary(
-        program(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
-        program(fzgl::kTerrainBasePixelProgram, fzgl::kTerrainBasePixelProgramSize),
-        program(fzgl::kTerrainBlendPixelProgram, fzgl::kTerrainBlendPixelProgramSize), name));
+        ProgramBytes(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
+        ProgramBytes(fzgl::kTerrainBasePixelProgram, fzgl::kTerrainBasePixelProgramSize),
+        ProgramBytes(fzgl::kTerrainBlendPixelProgram, fzgl::kTerrainBlendPixelProgramSize), name));
+}
+
+fixtures::Bytes TerrainGBufferShaderLibraryFile() {
+    return fixtures::WriteShaderLibrary(fixtures::TerrainShaderLibrary(
+        ProgramBytes(fzgl::kTerrainVertexProgram, fzgl::kTerrainVertexProgramSize),
+        ProgramBytes(fzgl::kTerrainBaseGBufferPixelProgram, fzgl::kTerrainBaseGBufferPixelProgramSize),
+        ProgramBytes(fzgl::kTerrainBlendGBufferPixelProgram, fzgl::kTerrainBlendGBufferPixelProgramSize), "TerrainGBuffer"));
 }
 
 fixtures::Bytes CoverTerrainShaderLibraryFile() {
-    const auto program = [](const std::uint8_t* p, std::size_t n) { return fixtures::Bytes(p, p + n); };
     return fixtures::WriteShaderLibrary(fixtures::CoverTerrainShaderLibrary(
-        program(fzgl::kCoverTerrainVertexProgram, fzgl::kCoverTerrainVertexProgramSize),
-        program(fzgl::kCoverTerrainPixelProgram, fzgl::kCoverTerrainPixelProgramSize),
-        program(fzgl::kCoverTerrainBlendPixelProgram, fzgl::kCoverTerrainBlendPixelProgramSize)));
+        ProgramBytes(fzgl::kCoverTerrainVertexProgram, fzgl::kCoverTerrainVertexProgramSize),
+        ProgramBytes(fzgl::kCoverTerrainPixelProgram, fzgl::kCoverTerrainPixelProgramSize),
+        ProgramBytes(fzgl::kCoverTerrainBlendPixelProgram, fzgl::kCoverTerrainBlendPixelProgramSize)));
 }
 
 }  // namespace datagen

@@ -4,8 +4,9 @@
 // valleys, plateaus and shores cut into a quadtree of patches, three layers (grass, rock,
 // sand) blended by a map that follows slope and height, and the same heights embedded as
 // the collision heightfield, drawn by the physically based terrain shader. The package's
-// other items: the two base textures (0, 4), the environment map (2), the pattern (3) and
-// the three terrain shader libraries (5-7); item 8, the grass, stays empty.
+// other items: the two base textures (0, 4), the environment map (2), the pattern (3), the
+// three terrain shader libraries (5-7: the main pass's, the plain pass's, which writes the
+// deferred renderer's G-buffer, and the shader-only pass's) and the grass (8).
 #include "tools/fixtures/ByteWriter.h"
 
 #include <cstdint>
@@ -35,8 +36,10 @@ bool BuildStageTerrainHeights(const std::string& sourceFolder, std::int32_t stag
 bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink);
 
 // The blend-map and the cover terrain shaders' library files over the engine's embedded
-// terrain programs (empty programs in a build without the shader tools).
+// terrain programs (empty programs in a build without the shader tools); the G-buffer
+// form has the same programs' keys, its pixel programs writing the G-buffer.
 fixtures::Bytes TerrainShaderLibraryFile(const std::string& name = "Terrain");
+fixtures::Bytes TerrainGBufferShaderLibraryFile();
 fixtures::Bytes CoverTerrainShaderLibraryFile();
 
 } // namespace datagen

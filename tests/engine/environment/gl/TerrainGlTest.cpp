@@ -132,19 +132,27 @@ TEST_F(TerrainGl, TheGeneratedFieldFromNearAndAfarMatchesItsGoldenImagesAndShows
 
 namespace {
 
+// A lit one-layer field whose base texture is one flat colour, as a terrain description.
+fixtures::TerrainDesc FlatLayerField(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    fixtures::G1tFile pack;
+    fixtures::G1tTexture flat = fixtures::G1tPlainTexture(0, 1, 1, 1);
+    fixtures::Bytes texels;
+    for (int texel = 0; texel < 4; ++texel) texels.insert(texels.end(), {r, g, b, 255});
+    flat.pixels = texels;
+    pack.textures = {flat};
+    fixtures::TerrainDesc d;
+    d.lit = true;
+    d.basePack = fixtures::WriteG1t(pack);
+    return d;
+}
+
 // A cover terrain of one layer, its base texture a flat red, seen from above: the cover
 // programs link and draw the layer's texture where the field lies.
 TEST_F(TerrainGl, ACoverTerrainDrawsItsLayersBaseTexture) {
     if (kCoverTerrainVertexProgramSize == 0) GTEST_SKIP() << "built without the shader tools";
-    fixtures::G1tFile pack;
-    fixtures::G1tTexture red = fixtures::G1tPlainTexture(0, 1, 1, 1);
-    red.pixels = fixtures::Bytes{200, 40, 30, 255, 200, 40, 30, 255, 200, 40, 30, 255, 200, 40, 30, 255};
-    pack.textures = {red};
-    fixtures::TerrainDesc d;
+    fixtures::TerrainDesc d = FlatLayerField(200, 40, 30);
     d.cover = true;
     std::memcpy(d.version, "0200", 5);
-    d.lit = true;
-    d.basePack = fixtures::WriteG1t(pack);
     const fixtures::Bytes bytes = fixtures::WriteTerrain(d);
     CByteArrayInputStream stream;
     stream.Attach(bytes.data(), 0, bytes.size());
@@ -186,6 +194,84 @@ TEST_F(TerrainGl, ACoverTerrainDrawsItsLayersBaseTexture) {
     cover->SetShaderUnchecked(nullptr);
     coverList->Release();
     cover->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The terrain's G-buffer writer over a flat one-layer field seen from above, its layer a
+// flat (200, 100, 50) at brightness 0.5, drawn into three targets; each layer is read by
+// putting the back buffer in its place. Albedo: the layer's colour times its brightness,
+// unlit: (100, 50, 25), alpha 255 (covered). Normal layer: the ground's world normal (0,
+// 1, 0) kept as n / 2 + 1/2 = (128, 255, 128), alpha the sun's share, 255 (no shadow map
+// sampled). Where the field does not reach, the clear colour stays.
+TEST_F(TerrainGl, TheGBufferWriterStoresTheLayersColourUnlitAndTheGroundsNormal) {
+    if (kTerrainBaseGBufferPixelProgramSize == 0) GTEST_SKIP() << "built without the shader tools";
+    fixtures::TerrainDesc d = FlatLayerField(200, 100, 50);
+    d.physicallyBased = true;
+    d.layerParams[0][0] = 1.0f;
+    d.layerParams[0][1] = 0.5f;
+    const fixtures::Bytes bytes = fixtures::WriteTerrain(d);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    terrain = CBlendMapTerrain::Load(&stream, gfx, system->m_allocator, nullptr);
+    ASSERT_NE(terrain, nullptr);
+    list = CTerrainDisplayList::Create(terrain->GetLeafCount(), system->m_allocator);
+    ASSERT_NE(list, nullptr);
+    auto* s = MakeShaderFrom<CPhysicallyBasedBlendMapTerrainShader>(datagen::TerrainGBufferShaderLibraryFile(),
+                                                                     &CPhysicallyBasedBlendMapTerrainShader::ConstantTable());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(terrain->SetShader(s));
+    CDX11Texture* layers[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        layers[i] = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, i == 2 ? 3 : 0, 0, 0);
+        ASSERT_NE(layers[i], nullptr);
+    }
+    CCamera camera;
+    camera.Set({200, 600, 199, 1}, {200, 0, 200, 1}, {0, 1, 0, 0}, 0.0f, 1.2f, 10.0f, 5000.0f,
+               static_cast<float>(kFrameWidth) / kFrameHeight, 0);
+    camera.Update(true, true);
+    UseCamera(shader, camera);
+    Matrix44 identity;
+    Matrix44Identity(&identity);
+    terrain->SelectPatches(list, camera, identity, 0.0f);
+    ASSERT_GT(list->m_count, 0u);
+    // The frame with the back buffer standing for G-buffer layer `shown`.
+    const auto drawLayer = [&](std::uint32_t shown) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0x00000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CDX11Surface* targets[3] = {layers[0]->m_surfaces, layers[1]->m_surfaces, layers[2]->m_surfaces};
+        targets[shown] = &backBuffer;
+        EXPECT_TRUE(gfx->PushRenderTargetsWithDepth(targets, &backDepth, 3, 1, 63, 0, 1.0f, 0));
+        RecordDepthTest(gfx, true);
+        RecordDepthWrite(gfx, true);
+        RecordCullMode(gfx, 1);
+        for (std::uint32_t t = 0; t < 3; ++t) RecordBlendEnable(gfx, t, false);
+        terrain->Draw(gfx, *list, nullptr, nullptr);
+        gfx->PopRenderTargets(1);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBackBuffer();
+    };
+    struct Probe {
+        const char* what;
+        std::uint32_t layer;
+        std::uint8_t rgba[4];
+    };
+    const Probe probes[] = {
+        {"albedo: the layer's colour x 0.5, unlit", 0, {100, 50, 25, 255}},
+        {"normal layer: (0, 1, 0) as n / 2 + 1/2, the sun's share 1", 1, {128, 255, 128, 255}},
+    };
+    for (const Probe& p : probes) {
+        const std::vector<std::uint8_t> rgba = drawLayer(p.layer);
+        ASSERT_EQ(rgba.size(), std::size_t{4} * kFrameWidth * kFrameHeight);
+        const std::uint8_t* centre = &rgba[(std::size_t{kFrameHeight / 2} * kFrameWidth + kFrameWidth / 2) * 4];
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(centre[ch], p.rgba[ch], 2) << p.what << " channel " << ch;
+    }
+    for (CDX11Texture* layer : layers) ReleaseRefLocked(layer);
 }
 
 }  // namespace

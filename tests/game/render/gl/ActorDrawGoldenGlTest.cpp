@@ -1,16 +1,23 @@
 // The generated character, posed by its walk, drawn by the actors' draw coordinator
 // through the render manager into view 0 with its fixed camera: the coordinator's main
 // pass at 320 x 180 on the OpenGL backend, held against a golden image.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/MotionData.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/ShaderFile.h"
 #include "game/action/core/ActionRenderManager.h"
 #include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/render/RenderManager.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
+#include "tools/shaderlib/DeferredLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +65,17 @@ protected:
 
     // One frame: the model in view 0's first list, published by the update frame, the
     // coordinator's main pass drawing the view's lists 0 and 3 through the render manager.
-    std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints) {
+    // With `layers` the pass draws into those three targets (the deferred renderer's
+    // G-buffer layout) over the back buffer's depth.
+    std::vector<std::uint8_t> DrawFrame(std::vector<Matrix44>& joints, CDX11Surface* const* layers = nullptr,
+                                        std::uint8_t stencil = 0) {
         const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
         for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
             group->Meshes()[m]->shaderIndex = static_cast<std::uint16_t>(slot);
         }
         CVeskMainModelObject object;
         object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
+        for (std::uint8_t& bits : object.m_stencilBits) bits = stencil;
         object.jointMatrices = joints.data();
         CPrimSetDisplayList& list = coordinator->GetList(0, 0).GetList();
         EXPECT_TRUE(manager.BeginUpdateFrame());
@@ -79,9 +90,13 @@ protected:
         EXPECT_TRUE(manager.BeginDrawFrame());
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
+        if (layers != nullptr) {
+            EXPECT_TRUE(gfx->PushRenderTargetsWithDepth(layers, &backDepth, 3, 1, 63, 0, 1.0f, 0));
+        }
         const std::uint32_t drawnBefore = manager.GetDrawnListCount();
         coordinator->DrawMainPass(0, false);
         EXPECT_EQ(manager.GetDrawnListCount(), drawnBefore + 2) << "the main pass draws lists 0 and 3";
+        if (layers != nullptr) gfx->PopRenderTargets(1);
         gfx->EndScene(0);
         manager.EndDrawFrame();
         gfx->SubmitFrame(nullptr);
@@ -118,6 +133,58 @@ TEST_F(ActorDrawGoldenGl, TheCoordinatorsMainPassDrawsTheWalkingCharacterAsTheGo
     if (differing != 0) (void)gltest::WriteGoldenImage(::testing::TempDir() + "walking_character.rgbz", frame);
     EXPECT_EQ(differing, 0u) << "pixels off the golden image by more than " << kGoldenTolerance
                              << " (the frame was written to the temporary folder)";
+}
+
+// The same pass into three targets (the deferred renderer's G-buffer layout) whose normal
+// layer is the back buffer: the frame's own shader leaves its colour there (no normal);
+// with every material replaced by the G-buffer writer (the physically based writer) the
+// body's pixels hold unit normals as n / 2 + 1/2 (each pixel's 2c - 1 of length 1).
+TEST_F(ActorDrawGoldenGl, WithTheGBufferWriterAsEveryMaterialTheBodyWritesItsNormals) {
+    const fixtures::Bytes library = shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true);
+    if (library.empty()) GTEST_SKIP() << "built without the shader tools";
+    ASSERT_TRUE(ResetGBufferOptions(8));
+    CByteArrayInputStream stream;
+    ASSERT_TRUE(stream.Attach(library.data(), 0, library.size()));
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+    ASSERT_NE(file, nullptr);
+    S_SHADER_FACTORY_ARGS args;
+    args.context = gfx;
+    args.file = file;
+    args.table = CPhysicallyBasedStandardShader::ConstantTable();
+    args.createPrograms = true;
+    CShader* writer = CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
+    file->Release();
+    ASSERT_NE(writer, nullptr);
+    CDX11Texture* albedo = gfx->CreateRenderTexture(kGoldenWidth, kGoldenHeight, 1, 0, 0, 0);
+    CDX11Texture* depth = gfx->CreateRenderTexture(kGoldenWidth, kGoldenHeight, 1, 3, 0, 0);
+    ASSERT_TRUE(albedo != nullptr && depth != nullptr);
+    CDX11Surface* layers[3] = {albedo->m_surfaces, &backBuffer, depth->m_surfaces};
+    // Pixels written into the normal layer, and those holding a unit normal.
+    const auto look = [](const std::vector<std::uint8_t>& rgba, std::uint32_t* unit) {
+        std::uint32_t written = 0;
+        *unit = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            if (rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0) continue;
+            ++written;
+            float length = 0.0f;
+            for (int c = 0; c < 3; ++c) length += (rgba[i + c] / 127.5f - 1.0f) * (rgba[i + c] / 127.5f - 1.0f);
+            *unit += length > 0.9f * 0.9f && length < 1.1f * 1.1f;
+        }
+        return written;
+    };
+    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    std::uint32_t unit = 0;
+    const std::uint32_t own = look(DrawFrame(joints, layers, 3), &unit);
+    EXPECT_LT(unit, own / 2) << "the frame's own shader writes no normals";
+    manager.SetListShaderOverride(writer);
+    const std::uint32_t written = look(DrawFrame(joints, layers, 3), &unit);
+    manager.SetListShaderOverride(nullptr);
+    EXPECT_GT(written, 500u) << "the body stands in the normal layer";
+    EXPECT_EQ(unit, written) << "every written pixel a unit normal";
+    ReleaseRefLocked(albedo);
+    ReleaseRefLocked(depth);
+    writer->Release();
+    ResetGBufferOptions(0);
 }
 
 } // namespace
