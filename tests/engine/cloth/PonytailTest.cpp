@@ -758,9 +758,10 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
 
 // Worked by hand: the ribbon's three 9 cm segments, bent 30 degrees each at rest, as a
 // free chain with no springs under gravity settle hanging straight down from their
-// first point, the end 27 cm below it; every segment keeps its length exactly while it
-// falls (within 0.01 mm a centimetre). Then the braid, hanging at rest behind the head, is swung by a quarter turn of
-// the head in 0.25 s: its end lags behind the way its root moved and comes back.
+// first point, the end 27 cm below it; every segment keeps its length while it falls
+// (within 0.01 mm a centimetre). Then the braid, hanging at rest behind the head, is
+// swung by a quarter turn of the head in 0.25 s: its end lags behind the way its root
+// moved and comes back.
 TEST_F(Ponytail, AChainUnderGravitySettlesToItsLengthAndATurnedRootSwingsIt) {
     ClothMannequin body;
     CClothObjectSet* set = MakeSet(&body);
