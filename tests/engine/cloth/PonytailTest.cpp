@@ -755,3 +755,89 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
 }
 
 } // namespace
+
+// Worked by hand: the ribbon's three 9 cm segments, bent 30 degrees each at rest, as a
+// free chain with no springs under gravity settle hanging straight down from their
+// first point, the end 27 cm below it; every segment keeps its length while it falls
+// (within 0.01 mm a centimetre). Then the braid, hanging at rest behind the head, is
+// swung by a quarter turn of the head in 0.25 s: its end lags behind the way its root
+// moved and comes back.
+TEST_F(Ponytail, AChainUnderGravitySettlesToItsLengthAndATurnedRootSwingsIt) {
+    ClothMannequin body;
+    CClothObjectSet* set = MakeSet(&body);
+    S_PONYTAIL_PARAM hang = fixtures::ClothChain::DefaultParams();
+    hang.rootBone = datagen::kRibbonRootJoint;
+    hang.tipBone = -1;
+    hang.jointCount = datagen::kRibbonSegments;
+    hang.joints = ribbonEntries_;
+    hang.twistStiffness = hang.swingStiffnessY = hang.swingStiffnessZ = 0.0f;
+    hang.keepRestBend = 0;
+    hang.turbulence = 0.0f;
+    hang.drag = 2.0f;
+    hang.settleTime = 0.0f;
+    CPonytailObject* ribbon = Keep(CPonytailObject::Create(set, &hang, Character(), &body.object, nullptr, 0, false));
+    ASSERT_NE(ribbon, nullptr);
+    const auto worldOf = [](const CPonytailObject& chain, const Vector4& p) {
+        return fzgl::ClothTransform4(p, chain.GetRootMatrix());
+    };
+    // Each segment start to the next within `tolerance` of the rest length.
+    const auto lengthsHeld = [](const CPonytailObject& chain, std::uint32_t n, float tolerance) {
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            const Vector4 d = fzgl::ClothSub(fzgl::ClothRow(chain.GetJoints()[i + 1].matrix, 3),
+                                             fzgl::ClothRow(chain.GetJoints()[i].matrix, 3));
+            const float R = chain.GetJoints()[i].restLength;
+            if (std::fabs(std::sqrt(fzgl::ClothLengthSq3(d)) - R) > tolerance * R) return false;
+        }
+        return true;
+    };
+    for (int f = 0; f < 1200; ++f) {
+        ribbon->Update(1.0f / 60.0f, nullptr);
+        ASSERT_TRUE(lengthsHeld(*ribbon, datagen::kRibbonSegments, 1e-3f)) << "frame " << f;
+    }
+    const S_PONYTAIL_JOINT* r = ribbon->GetJoints();
+    const Vector4 top = worldOf(*ribbon, fzgl::ClothRow(r[0].matrix, 3));
+    const Vector4 end = worldOf(*ribbon, fzgl::PonytailJointEnd(r[datagen::kRibbonSegments - 1]));
+    EXPECT_NEAR(end.x - top.x, 0.0f, 0.3f);
+    EXPECT_NEAR(end.y - top.y, -27.0f, 0.3f);
+    EXPECT_NEAR(end.z - top.z, 0.0f, 0.3f);
+
+    // The braid: settled at rest, then the head turns a quarter round.
+    // No shapes: the head's sphere and the back plane would push it as it swings.
+    S_PONYTAIL_PARAM swing = BraidParam();
+    swing.turbulence = 0.0f;
+    swing.collisionGroupCount = 0;
+    swing.rootSphereMask = 0;
+    CPonytailObject* braid = Keep(CPonytailObject::Create(set, &swing, Character(), &body.object, nullptr, 0, false));
+    ASSERT_NE(braid, nullptr);
+    constexpr std::uint32_t n = datagen::kBraidSegments;
+    for (int f = 0; f < 120; ++f) braid->Update(1.0f / 60.0f, nullptr);
+    const S_PONYTAIL_JOINT* b = braid->GetJoints();
+    const Vector4 restEnd = fzgl::PonytailJointEnd(b[n - 1]);
+    const Vector4 attachBefore = worldOf(*braid, fzgl::ClothRow(b[0].matrix, 3));
+    float lag = 0.0f;
+    Vector4 moved{};
+    for (int f = 1; f <= 60; ++f) {
+        body.headYaw = 1.5707964f * std::fmin(static_cast<float>(f) / 15.0f, 1.0f);
+        body.Pose(0.0f, ClothMannequin::Script::Still);
+        braid->Update(1.0f / 60.0f, nullptr);
+        // The solve holds lengths to first order: a quarter turn in 0.25 s stretches
+        // no segment by a percent.
+        ASSERT_TRUE(lengthsHeld(*braid, n, 0.01f)) << "frame " << f;
+        if (f == 15) {
+            // The root's motion over the turn, in the turned head's space.
+            const Vector4 attachAfter = worldOf(*braid, fzgl::ClothRow(b[0].matrix, 3));
+            Matrix44 inverse;
+            Matrix44InverseCopy(&inverse, &braid->GetRootMatrix());
+            moved = fzgl::ClothRotate3(fzgl::ClothSub(attachAfter, attachBefore), inverse);
+        }
+        if (f >= 15) {
+            const Vector4 d = fzgl::ClothSub(fzgl::PonytailJointEnd(b[n - 1]), restEnd);
+            lag = std::fmin(lag, fzgl::ClothDot3(d, moved) / std::sqrt(fzgl::ClothLengthSq3(moved)));
+        }
+    }
+    ASSERT_GT(fzgl::ClothLengthSq3(moved), 100.0f) << "the root moved at least 10 cm";
+    EXPECT_LT(lag, -3.0f) << "the end trails the root's motion by centimetres";
+    for (int f = 0; f < 600; ++f) braid->Update(1.0f / 60.0f, nullptr);
+    const Vector4 back = fzgl::ClothSub(fzgl::PonytailJointEnd(b[n - 1]), restEnd);
+    EXPECT_LT(std::sqrt(fzgl::ClothLengthSq3(back)), 0.5f) << "and swings back to its rest bend";
+}
