@@ -108,14 +108,16 @@ std::string OcDescription(const std::string& name) {
 
 std::string LpvInjectionDescription(const std::string& name) {
     return FromStandard(name,
-                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmPosition:128:0 "
+                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmDepth:128:0 "
                         "tex=rsmNormal:129:0 tex=rsmFlux:130:0\nbinding 0",
                         "");
 }
 
 std::string LpvPropagationDescription(const std::string& name) {
     return FromStandard(name,
-                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0\nbinding 4", "");
+                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0 tex=lpvSum:132:0\n"
+                        "binding 4",
+                        "");
 }
 
 fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name) { return Build(LpvInjectionDescription(name)); }
