@@ -9,6 +9,8 @@
 #include "engine/shader/LPVShader.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
+#include "game/render/ViewManager.h"
 #include "platform/gpu/GpuDevice.h"
 
 #include <cmath>
@@ -478,4 +480,44 @@ std::uint32_t CLightPropagationVolumeSystem::Propagate(fzgl::CDX11SynergisticGra
     // The lighting passes read this frame's result; the other buffer keeps the last one.
     result->Flip();
     return dispatches;
+}
+
+bool CLightPropagationVolumeSystem::RunFrame(const Matrix44& view, const Vector4& baseExtent,
+                                             const SLightDescription& light, const SPropagationDescription& propagation) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
+    if (device == nullptr || m_injection == nullptr || m_propagation == nullptr || maps == nullptr ||
+        maps->GetMap(0) == nullptr || !(baseExtent.x > 0.0f && baseExtent.y > 0.0f && baseExtent.z > 0.0f))
+        return false;
+    if (m_cascade == nullptr && m_cascadeTried == 0) {
+        m_cascadeTried = 1;
+        bool complete = false;
+        m_cascade = CreateCascadeVolume(32, 32, 32, 1, 1.75f, Vector4{}, 31, &complete);
+        if (!complete) m_cascade.reset();
+    }
+    if (m_cascade == nullptr) return false;
+    UpdateCascades(*m_cascade, view, baseExtent);
+    (void)ClearVolumes(device, *m_cascade, light, 0);
+    (void)Inject(device, *m_cascade, maps->GetMap(0), maps->GetMap(1), maps->GetDepthMap(), maps->GetMap(2), light);
+    (void)Propagate(device, *m_cascade, propagation);
+    ++m_framesRun;
+    return true;
+}
+
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, std::uint32_t view, const float extent[4],
+                         std::uint32_t steps, float scaleA, float scaleB, float lastValue) {
+    const CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
+    const CViewManager* views = CViewManager::Get();
+    const fzgl::CCamera* camera = views != nullptr ? views->GetCamera(view) : nullptr;
+    if (system == nullptr || maps == nullptr || camera == nullptr || extent == nullptr) return false;
+    CLightPropagationVolumeSystem::SLightDescription light;
+    light.clearFlags = CLightPropagationVolumeSystem::kClearInjection | CLightPropagationVolumeSystem::kClearGeometry |
+                       CLightPropagationVolumeSystem::kClearReflect;
+    light.lightMatrix = maps->GetLightMatrix();
+    CLightPropagationVolumeSystem::SPropagationDescription propagation;
+    propagation.baseSteps = steps;
+    propagation.fluxAmplifier = scaleA;
+    propagation.reflectAmplifier = scaleB;
+    propagation.interpolation = lastValue;
+    return system->RunFrame(camera->view, Vector4{extent[0], extent[1], extent[2], 0.0f}, light, propagation);
 }

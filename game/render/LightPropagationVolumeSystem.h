@@ -144,9 +144,31 @@ public:
     static float InjectionFluxScale(const CCascadeLightPropagationVolume& volume, std::uint32_t cascade,
                                     const SLightDescription& light, std::uint32_t mapWidth, std::uint32_t mapHeight);
 
+    // One frame of the drive on the drawing side: the system's cascaded volume (32 cells a
+    // side, one cascade, scale 1.75, all five volumes; made by the first frame) placed
+    // around the camera (its view matrix) with the base extent, cleared, the reflective
+    // shadow map renderer's maps injected and the light propagated. False (nothing done)
+    // without a device, shaders, maps or an extent.
+    bool RunFrame(const Matrix44& view, const Vector4& baseExtent, const SLightDescription& light,
+                  const SPropagationDescription& propagation);
+    // The cascaded volume the frames run over (null before the first), whose "Propagate"
+    // current buffer the lighting passes read.
+    CCascadeLightPropagationVolume* GetCascadeVolume() const { return m_cascade.get(); }
+    std::uint64_t FramesRun() const { return m_framesRun; }
+
     std::uint32_t m_refCount = 1;
 
 private:
+    std::unique_ptr<CCascadeLightPropagationVolume> m_cascade;
+    std::uint8_t m_cascadeTried = 0;
+    std::uint64_t m_framesRun = 0;
     fzgl::CLPVInjectionShader* m_injection = nullptr;
     fzgl::CLPVPropagationShader* m_propagation = nullptr;
 };
+
+// The drive's frame for view `view` as the clustered shading manager computes it: the
+// base extent, the step count, the two propagation scales and the last value. The light
+// is the reflective shadow map renderer's (its light matrix), the camera the view
+// manager's of the view; the volumes flagged 25 are cleared.
+bool RunPropagationFrame(CLightPropagationVolumeSystem* system, std::uint32_t view, const float extent[4],
+                         std::uint32_t steps, float scaleA, float scaleB, float lastValue);
