@@ -6,7 +6,9 @@
 #include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
+#include "game/render/LightPropagationVolumeSystem.h"
 #include "game/stage/StageEnvSystem.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
             maps->LogFigures();
             CReflectiveShadowMapRenderer::Destroy();
         }
+        if (const CClusteredShadingMgr* renderer = GetDeferredRenderer(); renderer != nullptr && renderer->GetVolumeSystem())
+            LogPrintf(GetLog(), "Light Propagation Volumes : %llu frames cleared, injected and propagated\n",
+                      static_cast<unsigned long long>(renderer->GetVolumeSystem()->FramesRun()));
         break;
     case EBattleCall::kShadowDeferredViewSetup:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)

@@ -76,6 +76,7 @@ CReflectiveShadowMapRenderer::CReflectiveShadowMapRenderer() = default;
 
 CReflectiveShadowMapRenderer::~CReflectiveShadowMapRenderer() {
     Terminate(nullptr);
+    for (std::uint32_t m = 0; m < kMaps; ++m) DetachMapper(m);
     for (fzgl::CShadowMapShader*& shader : m_shaders) {
         if (shader != nullptr) shader->Release();
         shader = nullptr;
@@ -118,6 +119,9 @@ bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
 void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
     if (m_parts == nullptr) return;
     SParts& p = *m_parts;
+    // The shaders outlive the mappers (their owner releases them later): the mapper this
+    // renderer gave them is taken back.
+    for (std::uint32_t m = 0; m < kMaps; ++m) DetachMapper(m);
     if (manager != nullptr) {
         WaitPending(*manager);
         for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
@@ -136,8 +140,17 @@ void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
     m_parts.reset();
 }
 
+void CReflectiveShadowMapRenderer::DetachMapper(std::uint32_t slot) {
+    fzgl::CShadowMapShader* shader = m_shaders[slot];
+    if (shader == nullptr || m_gaveMapper[slot] == 0) return;
+    m_gaveMapper[slot] = 0;
+    if (shader->m_mapper != nullptr) fzgl::ReleaseRefLocked(shader->m_mapper);
+    shader->m_mapper = nullptr;
+}
+
 void CReflectiveShadowMapRenderer::SetShader(fzgl::CShadowMapShader* shader, std::uint32_t slot) {
-    if (slot >= kMaps) return;
+    if (slot >= kMaps || shader == m_shaders[slot]) return;
+    DetachMapper(slot);
     if (shader != nullptr) shader->AddRef();
     if (m_shaders[slot] != nullptr) m_shaders[slot]->Release();
     m_shaders[slot] = shader;
@@ -255,7 +268,10 @@ bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t
                 fzgl::RecordColorWrite(context, t, 7, false);
                 fzgl::RecordBlendEnable(context, t, false);
             }
-            if (m_shaders[m]->GetShadowMapper() == nullptr) m_shaders[m]->SetShadowMapContext(mapper);
+            if (m_shaders[m]->GetShadowMapper() == nullptr) {
+                m_shaders[m]->SetShadowMapContext(mapper);
+                m_gaveMapper[m] = 1;
+            }
             std::fill(std::begin(p.table), std::end(p.table), m_shaders[m]);
             SPrimSetScene scene;
             scene.context = context;

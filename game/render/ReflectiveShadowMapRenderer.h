@@ -99,9 +99,12 @@ public:
     float m_pullBack = 0.0f, m_nearDistance = kMinNear, m_farDistance = kMaxFar;
 
 private:
+    // Lets a shader go of the mapper Render gave it.
+    void DetachMapper(std::uint32_t slot);
     struct SParts;
     std::unique_ptr<SParts> m_parts;
     fzgl::CShadowMapShader* m_shaders[kMaps] = {};
+    std::uint8_t m_gaveMapper[kMaps] = {};
     fzgl::CCamera m_lightCamera;
     Matrix44 m_viewWorld[kViews] = {};
     Matrix44 m_lightMatrix{};
