@@ -194,10 +194,7 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
             (void)channel->AddCaster(shadowcamera::AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i]);
         }
     }
-    const SPublishedDirectionalLight& sun = suns.GetPublished(view, 0);
-    fzgl::ShadowLightRecord light{};
-    light.lightDirection = fzgl::shadowmath::Normalise3(sun.direction);
-    fzgl::CShadowMapChannel::SubmitDirectional(channel, setup, light, true);
+    shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
     ++m_requests;

@@ -78,10 +78,7 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
     const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
     (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
     AddViewCasters(manager, view, channel);
-    const SPublishedDirectionalLight& sun = suns.GetPublished(view, 0);
-    fzgl::ShadowLightRecord light{};
-    light.lightDirection = fzgl::shadowmath::Normalise3(sun.direction);
-    fzgl::CShadowMapChannel::SubmitDirectional(channel, setup, light, true);
+    shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
     ++m_requests;

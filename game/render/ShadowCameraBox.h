@@ -4,7 +4,9 @@
 #include "engine/model/Camera.h"
 #include "engine/shadow/ShadowBounds.h"
 #include "engine/shadow/ShadowMath.h"
+#include "engine/shadow/ShadowMapChannel.h"
 #include "engine/shadow/ShadowTypes.h"
+#include "game/render/DirectionalLightSet.h"
 
 #include <cmath>
 
@@ -56,6 +58,14 @@ inline fzgl::OrientedBox AxisBoxOf(const Vector4& low, const Vector4& high) {
                              {0, half.y, 0, 0},
                              {0, 0, half.z, 0},
                              {low.x + half.x, low.y + half.y, low.z + half.z, 1.0f}};
+}
+
+// Starts the channel's job for `setup` lit by the view's first published sun.
+inline void SubmitSun(fzgl::CShadowMapChannel* channel, const fzgl::ShadowSetup& setup, const CDirectionalLightSet& suns,
+                      std::uint32_t view) {
+    fzgl::ShadowLightRecord light{};
+    light.lightDirection = fzgl::shadowmath::Normalise3(suns.GetPublished(view, 0).direction);
+    fzgl::CShadowMapChannel::SubmitDirectional(channel, setup, light, true);
 }
 
 } // namespace shadowcamera

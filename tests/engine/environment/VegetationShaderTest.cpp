@@ -1,10 +1,15 @@
 // The grass and tree shaders on recorded words: defaults, change-only writes, the far
 // scale's clamps, the wind caches from a wind and from a queued record, the held atlas's
-// references, the detail-enable vector and the tree library's version.
+// references, the detail-enable vector and the tree library's version; the sun's two
+// cascade maps bound while the blades draw and let go of when the draw ends.
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/environment/TreeWind.h"
+#include "engine/graphics/SynergisticContext.h"
+#include "engine/graphics/Texture.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +60,35 @@ TEST(GrassShader, SetupWritesDefaultsAndWritesMarkOnlyChanges) {
     grass->SetFarScale(-5.0f, 3000.0f, 2.5f, 1.0f);
     EXPECT_EQ(grass->GetParameter(CGrassShader::kFarScaleBegin).x, -1.0f);
     EXPECT_EQ(grass->GetParameter(CGrassShader::kWidthScale).x, 1.5f);
+}
+
+// The maps are the next frame's shadow targets: a pixel slot that kept one would be read
+// while the shadow pass writes it.
+TEST(GrassShader, TheSunsTwoMapsAreBoundWhileTheBladesDrawAndLetGoOfAtTheEnd) {
+    ShaderRig rig;
+    CGrassShader* grass = MakeGrass(rig);
+    ASSERT_NE(grass, nullptr);
+    CDX11Texture* maps[2] = {rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0), rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0)};
+    ASSERT_TRUE(maps[0] && maps[1]);
+    CShadowMapper mapper;
+    mapper.m_maps[0] = &maps[0]->m_binding;
+    mapper.m_maps[1] = &maps[1]->m_binding;
+    S_SCENE_VIEW_BLOCK scene;
+    scene.m_shadowMapper = &mapper;
+    grass->m_stateManager->SetSceneContext(&scene);
+    ASSERT_TRUE(grass->Begin());
+    ASSERT_TRUE(grass->BeginPass(0));
+    grass->Apply();
+    const auto bound = [&](std::uint32_t slot) { return rig.gfx->m_boundTextures[kGfxPixelStage][slot]; };
+    ASSERT_NE(maps[0]->m_binding.m_resource, nullptr);
+    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot), maps[0]->m_binding.m_resource);
+    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot + 1), maps[1]->m_binding.m_resource);
+    grass->EndPass();
+    grass->End();
+    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot), nullptr);
+    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot + 1), nullptr);
+    grass->m_stateManager->SetSceneContext(nullptr);
+    for (CDX11Texture* t : maps) ReleaseRefLocked(t);
 }
 
 TEST(GrassShader, WindFillsItsCachesDirectlyOrQueuedUntilApply) {

@@ -91,9 +91,10 @@ protected:
 
     // One frame: the posed character listed, requested, built and committed; both
     // cascades rendered with `setting`; cascade c's map read back as floats.
-    std::vector<float> Frame(std::uint32_t setting, std::uint32_t cascade) {
-        std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
-        CVeskMainModelObject object;
+    // The posed character as the object the actors list, and an update frame begun with
+    // it in the cascades' caster record.
+    void ListCharacter(CVeskMainModelObject& object, std::vector<Matrix44>& joints) {
+        joints = gltest::PoseCharacter(character, walk, 12.0f);
         object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
         object.jointMatrices = joints.data();
         // The meshes name a material slot, as the actors' models do once loaded; the pass
@@ -106,6 +107,12 @@ protected:
         record->boxMax[0] = Vector4{60, 200, 60, 1};
         record->objects[0] = &object;
         record->boxCount = record->objectCount = 1;
+    }
+
+    std::vector<float> Frame(std::uint32_t setting, std::uint32_t cascade) {
+        std::vector<Matrix44> joints;
+        CVeskMainModelObject object;
+        ListCharacter(object, joints);
         EXPECT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
         EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
         EXPECT_TRUE(shadows.CommitCascadeLists(*manager, 0));
@@ -194,18 +201,9 @@ TEST_F(ShadowRenderSystemGl, TheReflectiveShadowMapsHoldTheListedCharacter) {
         maps.SetShader(shader, m);
         shader->Release();
     }
-    std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
+    std::vector<Matrix44> joints;
     CVeskMainModelObject object;
-    object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
-    object.jointMatrices = joints.data();
-    const S_MODEL_MESH_GROUP* group = character->SkeletonGroup(0);
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = 3;
-    ASSERT_TRUE(manager->BeginUpdateFrame());
-    SShadowCasterRecord* record = manager->GetShadowRecord(1, 0);
-    record->boxMin[0] = Vector4{-60, 0, -60, 1};
-    record->boxMax[0] = Vector4{60, 200, 60, 1};
-    record->objects[0] = &object;
-    record->boxCount = record->objectCount = 1;
+    ListCharacter(object, joints);
     EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
     EXPECT_TRUE(maps.BuildLists(*manager, 0));
     EXPECT_TRUE(maps.CommitLists(*manager, 0));
