@@ -33,7 +33,7 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
     switch (call) {
     case EBattleCall::kBuildRenderSystems:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Create()) shadows->Init();
-        (void)CReflectiveShadowMapRenderer::Create();
+        if (CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Create()) (void)maps->Setup();
         break;
     case EBattleCall::kDestroyRenderSystems:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get()) {

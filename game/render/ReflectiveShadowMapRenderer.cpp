@@ -49,10 +49,15 @@ constexpr std::uint32_t kColourFormat = 3, kDepthFormat = 78;
 } // namespace
 } // namespace rsm
 
-struct CReflectiveShadowMapRenderer::SParts {
+// The update side's part: the coordinators and their index pool.
+struct CReflectiveShadowMapRenderer::SLists {
     CVeskShadowSceneCoordinator actors[kViews];
     std::unique_ptr<std::uint32_t[]> pool;
     SFrameLinearBuffer records;
+};
+
+// The drawing side's part: the maps and the shader table of a pass.
+struct CReflectiveShadowMapRenderer::SParts {
     fzgl::CDX11Texture* colour[kMaps] = {};
     fzgl::CDX11Texture* depth = nullptr;
     fzgl::CShader* table[SPrimSetScene::kShaderEntries] = {};
@@ -83,20 +88,27 @@ CReflectiveShadowMapRenderer::~CReflectiveShadowMapRenderer() {
     }
 }
 
-bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
-    if (m_parts != nullptr) return true;
-    auto parts = std::unique_ptr<SParts>(new (std::nothrow) SParts);
-    if (parts == nullptr) return false;
+bool CReflectiveShadowMapRenderer::Setup() {
+    if (m_lists != nullptr) return true;
+    auto lists = std::unique_ptr<SLists>(new (std::nothrow) SLists);
+    if (lists == nullptr) return false;
     // An allocation failure leaves the pool empty: nothing is listed then.
-    parts->pool.reset(new (std::nothrow) std::uint32_t[rsm::kPoolEntries + 1]());
-    if (parts->pool != nullptr) {
-        parts->records.base = reinterpret_cast<std::uint8_t*>(parts->pool.get() + 1);
-        parts->records.capacity = std::uint64_t{rsm::kPoolEntries} * sizeof(std::uint32_t);
+    lists->pool.reset(new (std::nothrow) std::uint32_t[rsm::kPoolEntries + 1]());
+    if (lists->pool != nullptr) {
+        lists->records.base = reinterpret_cast<std::uint8_t*>(lists->pool.get() + 1);
+        lists->records.capacity = std::uint64_t{rsm::kPoolEntries} * sizeof(std::uint32_t);
     }
-    for (CVeskShadowSceneCoordinator& actors : parts->actors) {
+    for (CVeskShadowSceneCoordinator& actors : lists->actors) {
         if (!actors.Initialize(rsm::kLevels, 512, 256)) return false;
     }
-    m_parts = std::move(parts);
+    m_lists = std::move(lists);
+    return true;
+}
+
+bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
+    if (m_parts != nullptr) return true;
+    m_parts.reset(new (std::nothrow) SParts);
+    if (m_parts == nullptr) return false;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr) return false;
     SParts& p = *m_parts;
@@ -117,13 +129,14 @@ bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
 }
 
 void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
+    if (manager != nullptr) WaitPending(*manager);
+    m_lists.reset();
     if (m_parts == nullptr) return;
     SParts& p = *m_parts;
     // The shaders outlive the mappers (their owner releases them later): the mapper this
     // renderer gave them is taken back.
     for (std::uint32_t m = 0; m < kMaps; ++m) DetachMapper(m);
     if (manager != nullptr) {
-        WaitPending(*manager);
         for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
             fzgl::CShadowMapper* mapper = manager->GetPlainShadowMapper(b);
             if (mapper == nullptr) continue;
@@ -169,7 +182,7 @@ void CReflectiveShadowMapRenderer::PlaceLightCamera(fzgl::CCamera& camera, float
 }
 
 bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
-    if (view >= kViews || lights == nullptr || m_parts == nullptr || m_pending[view] != 0 ||
+    if (view >= kViews || lights == nullptr || m_lists == nullptr || m_pending[view] != 0 ||
         manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
         return false;
     const std::uint32_t b = manager.GetUpdateIndex();
@@ -202,13 +215,13 @@ bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CL
 }
 
 bool CReflectiveShadowMapRenderer::BuildLists(CRenderManager& manager, std::uint32_t view) {
-    if (view >= kViews || m_pending[view] == 0 || m_parts == nullptr) return false;
+    if (view >= kViews || m_pending[view] == 0 || m_lists == nullptr) return false;
     m_pending[view] = 0;
     const std::uint32_t b = m_pendingBuffer[view];
     fzgl::CShadowMapChannelResult* result = manager.GetUniformShadowResult(b);
     fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
     if (!fzgl::CShadowMapChannel::WaitAndApply(manager.GetUniformShadowChannel(), mapper, result)) return false;
-    SParts& p = *m_parts;
+    SLists& p = *m_lists;
     CVeskShadowSceneCoordinator& actors = p.actors[view];
     p.records.Reset();
     if (actors.IsOpen()) actors.End();
@@ -231,10 +244,10 @@ bool CReflectiveShadowMapRenderer::BuildLists(CRenderManager& manager, std::uint
 }
 
 bool CReflectiveShadowMapRenderer::CommitLists(CRenderManager& manager, std::uint32_t view) {
-    if (view >= kViews || m_built[view] == 0 || m_parts == nullptr) return false;
+    if (view >= kViews || m_built[view] == 0 || m_lists == nullptr) return false;
     m_built[view] = 0;
     // The stage's coordinator (category 75) fills once the stage has casters.
-    const CClothHairSceneCoordinator& actors = m_parts->actors[view];
+    const CClothHairSceneCoordinator& actors = m_lists->actors[view];
     return manager.CommitModelSet(view, kActorCategory, actors);
 }
 

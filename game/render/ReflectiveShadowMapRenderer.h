@@ -53,8 +53,11 @@ public:
     CReflectiveShadowMapRenderer(const CReflectiveShadowMapRenderer&) = delete;
     CReflectiveShadowMapRenderer& operator=(const CReflectiveShadowMapRenderer&) = delete;
 
-    // The index pool and coordinators, then the four targets bound to the manager's three
-    // plain mappers (false when a target cannot be made: nothing is drawn then).
+    // Update side, once: the index pool and coordinators (false when memory runs out:
+    // nothing is listed then).
+    bool Setup();
+    // Drawing side, once: the four targets bound to the manager's three plain mappers
+    // (false when a target cannot be made: nothing is drawn then).
     bool Initialize(CRenderManager& manager);
     // Lets the mappers go of the targets and releases everything Initialize made.
     void Terminate(CRenderManager* manager);
@@ -101,7 +104,9 @@ public:
 private:
     // Lets a shader go of the mapper Render gave it.
     void DetachMapper(std::uint32_t slot);
+    struct SLists;
     struct SParts;
+    std::unique_ptr<SLists> m_lists;
     std::unique_ptr<SParts> m_parts;
     fzgl::CShadowMapShader* m_shaders[kMaps] = {};
     std::uint8_t m_gaveMapper[kMaps] = {};

@@ -183,6 +183,7 @@ TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSett
 // colour maps hold the body where it covers them and their clear value (0) elsewhere.
 TEST_F(ShadowRenderSystemGl, TheReflectiveShadowMapsHoldTheListedCharacter) {
     CReflectiveShadowMapRenderer maps;
+    ASSERT_TRUE(maps.Setup());
     ASSERT_TRUE(maps.Initialize(*manager));
     for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
         const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
