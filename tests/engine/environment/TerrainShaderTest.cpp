@@ -1,7 +1,8 @@
 // The terrain shaders and the terrain's draw loop on recorded command words: attaching a
 // shader (kinds, missing programs, the keys put back), the item groups each mode draws,
-// the overlay pass's states per item, the layer parameters and the cover shader's shared
-// default textures; then the shadow casters' selection.
+// the overlay pass's states per item, the layer parameters, the sun's two cascade maps a
+// receiving draw binds, and the cover shader's shared default textures; then the shadow
+// casters' selection.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
@@ -11,6 +12,8 @@
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/GlobalConstants.h"
+#include "engine/shader/SceneInputs.h"
+#include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/shader/AccessoryRig.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
@@ -239,6 +242,40 @@ TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLaye
     shader->End();
     EXPECT_EQ(shader->m_bindings[CBlendMapTerrainShader::kBindLayer0], nullptr) << "End clears the bindings";
     EXPECT_EQ(shader->m_passMode, kTerrainOutsideDraw);
+}
+
+// The terrain's libraries name only its own textures: with a scene mapper the shader takes
+// both cascade maps itself (slots 4 and 5) and lets go of them when the draw ends.
+TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
+    if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
+    TerrainRig r;
+    CTerrain* t = r.Load(TerrainRig::Desc());
+    ASSERT_NE(t, nullptr);
+    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
+    CDX11Texture* maps[2] = {r.rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0), r.rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0)};
+    ASSERT_TRUE(maps[0] && maps[1]);
+    CShadowMapper mapper;
+    mapper.m_maps[0] = &maps[0]->m_binding;
+    mapper.m_maps[1] = &maps[1]->m_binding;
+    S_SCENE_VIEW_BLOCK scene;
+    scene.m_shadowMapper = &mapper;
+    shader->m_stateManager->SetSceneContext(&scene);
+    ASSERT_TRUE(shader->Begin());
+    shader->SetupPass(kTerrainModeNormal);
+    shader->LendLayers(t->m_layers, t->m_basePack);
+    shader->SetItemTextures(t->m_items[1], nullptr);
+    shader->Apply();
+    const auto bound = [&](std::uint32_t slot) { return r.rig.gfx->m_boundTextures[kGfxPixelStage][slot]; };
+    ASSERT_NE(maps[0]->m_binding.m_resource, nullptr);
+    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot), maps[0]->m_binding.m_resource);
+    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot + 1), maps[1]->m_binding.m_resource);
+    shader->End();
+    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot), nullptr);
+    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot + 1), nullptr);
+    shader->m_stateManager->SetSceneContext(nullptr);
+    for (CDX11Texture* map : maps) ReleaseRefLocked(map);
 }
 
 TEST(TerrainShader, OnlyAnRtt2ShaderTouchesTheSecondTargetsBlend) {
