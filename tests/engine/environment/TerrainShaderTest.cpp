@@ -12,8 +12,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/GlobalConstants.h"
-#include "engine/shader/SceneInputs.h"
-#include "engine/shader/ShaderStateManager.h"
+#include "tests/engine/environment/SunCascadeMaps.h"
 #include "tests/engine/shader/AccessoryRig.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
@@ -254,28 +253,16 @@ TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
     CBlendMapTerrainShader* shader = r.Shader(r.Library());
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
-    CDX11Texture* maps[2] = {r.rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0), r.rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0)};
-    ASSERT_TRUE(maps[0] && maps[1]);
-    CShadowMapper mapper;
-    mapper.m_maps[0] = &maps[0]->m_binding;
-    mapper.m_maps[1] = &maps[1]->m_binding;
-    S_SCENE_VIEW_BLOCK scene;
-    scene.m_shadowMapper = &mapper;
-    shader->m_stateManager->SetSceneContext(&scene);
+    envtest::SunCascadeMaps sun(r.rig.gfx, shader->m_stateManager);
+    ASSERT_TRUE(sun.Ok());
     ASSERT_TRUE(shader->Begin());
     shader->SetupPass(kTerrainModeNormal);
     shader->LendLayers(t->m_layers, t->m_basePack);
     shader->SetItemTextures(t->m_items[1], nullptr);
     shader->Apply();
-    const auto bound = [&](std::uint32_t slot) { return r.rig.gfx->m_boundTextures[kGfxPixelStage][slot]; };
-    ASSERT_NE(maps[0]->m_binding.m_resource, nullptr);
-    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot), maps[0]->m_binding.m_resource);
-    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot + 1), maps[1]->m_binding.m_resource);
+    sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, true);
     shader->End();
-    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot), nullptr);
-    EXPECT_EQ(bound(CBlendMapTerrainShader::kShadowMapSlot + 1), nullptr);
-    shader->m_stateManager->SetSceneContext(nullptr);
-    for (CDX11Texture* map : maps) ReleaseRefLocked(map);
+    sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, false);
 }
 
 TEST(TerrainShader, OnlyAnRtt2ShaderTouchesTheSecondTargetsBlend) {

@@ -6,10 +6,7 @@
 #include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/environment/TreeWind.h"
-#include "engine/graphics/SynergisticContext.h"
-#include "engine/graphics/Texture.h"
-#include "engine/shader/SceneInputs.h"
-#include "engine/shader/ShaderStateManager.h"
+#include "tests/engine/environment/SunCascadeMaps.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
@@ -68,27 +65,15 @@ TEST(GrassShader, TheSunsTwoMapsAreBoundWhileTheBladesDrawAndLetGoOfAtTheEnd) {
     ShaderRig rig;
     CGrassShader* grass = MakeGrass(rig);
     ASSERT_NE(grass, nullptr);
-    CDX11Texture* maps[2] = {rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0), rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0)};
-    ASSERT_TRUE(maps[0] && maps[1]);
-    CShadowMapper mapper;
-    mapper.m_maps[0] = &maps[0]->m_binding;
-    mapper.m_maps[1] = &maps[1]->m_binding;
-    S_SCENE_VIEW_BLOCK scene;
-    scene.m_shadowMapper = &mapper;
-    grass->m_stateManager->SetSceneContext(&scene);
+    envtest::SunCascadeMaps sun(rig.gfx, grass->m_stateManager);
+    ASSERT_TRUE(sun.Ok());
     ASSERT_TRUE(grass->Begin());
     ASSERT_TRUE(grass->BeginPass(0));
     grass->Apply();
-    const auto bound = [&](std::uint32_t slot) { return rig.gfx->m_boundTextures[kGfxPixelStage][slot]; };
-    ASSERT_NE(maps[0]->m_binding.m_resource, nullptr);
-    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot), maps[0]->m_binding.m_resource);
-    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot + 1), maps[1]->m_binding.m_resource);
+    sun.ExpectBoundAt(CGrassShader::kShadowMapSlot, true);
     grass->EndPass();
     grass->End();
-    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot), nullptr);
-    EXPECT_EQ(bound(CGrassShader::kShadowMapSlot + 1), nullptr);
-    grass->m_stateManager->SetSceneContext(nullptr);
-    for (CDX11Texture* t : maps) ReleaseRefLocked(t);
+    sun.ExpectBoundAt(CGrassShader::kShadowMapSlot, false);
 }
 
 TEST(GrassShader, WindFillsItsCachesDirectlyOrQueuedUntilApply) {
