@@ -54,8 +54,10 @@ void RunBattleShadowCall(CRenderManager* manager, EBattleCall call, const SBattl
     case EBattleCall::kShadowDeferredViewSetup:
         if (CShadowRenderSystem* shadows = CShadowRenderSystem::Get(); shadows != nullptr && manager != nullptr)
             (void)shadows->PrepareView(*manager, GetStageEnvLightManager(), args.view);
+        // Only while a deferred renderer exists (its propagation switch is the drawing
+        // side's to read: the maps are culled either way and drawn only with it on).
         if (CReflectiveShadowMapRenderer* maps = CReflectiveShadowMapRenderer::Get();
-            maps != nullptr && manager != nullptr && GetDeferredRenderer() != nullptr && IsPropagationVolumeEnabled())
+            maps != nullptr && manager != nullptr && GetDeferredRenderer() != nullptr)
             (void)maps->PrepareView(*manager, GetStageEnvLightManager(), args.view);
         break;
     case EBattleCall::kShadowDeferredViewRecords:
