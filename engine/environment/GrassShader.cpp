@@ -1,5 +1,6 @@
 #include "engine/environment/GrassShader.h"
 
+#include "engine/graphics/SynergisticContext.h"
 #include "engine/shader/ShaderStateManager.h"
 
 #include <cfloat>
@@ -186,13 +187,28 @@ void CGrassShader::Apply() {
         const std::uint32_t slot = PendingSlotOfResource(this, i == 0 ? kGrassAtlasResource : kGrassPigmentResource);
         if (slot < kShaderTextureSlots) m_pendingTextures[slot] = m_textures[i];
     }
-    // The sun's shadow after the blades' own textures, when the scene names a mapper.
-    if (const S_TEXTURE_BINDING* shadow = ReceiveSceneShadow()) m_pendingTextures[kShadowMapSlot] = shadow;
+    // The sun's two cascades after the blades' own textures, when the scene names a mapper.
+    const S_TEXTURE_BINDING* second = nullptr;
+    if (const S_TEXTURE_BINDING* shadow = ReceiveSceneShadow(&second)) {
+        m_pendingTextures[kShadowMapSlot] = shadow;
+        if (second) m_pendingTextures[kShadowMapSlot + 1] = second;
+        m_shadowBound = 1;
+    }
     CShader::Apply();
     if (queued) {
         m_pending = 0;
         m_lock.Leave();
     }
+}
+
+void CGrassShader::End() {
+    if (m_shadowBound != 0 && m_context != nullptr) {
+        for (std::uint32_t slot = kShadowMapSlot; slot < kShadowMapSlot + 2; ++slot)
+            if (m_context->m_boundTextures[kGfxPixelStage][slot] != nullptr)
+                m_context->BindTextureCached(kGfxPixelStage, slot, nullptr);
+    }
+    m_shadowBound = 0;
+    CShader::End();
 }
 
 } // namespace fzgl

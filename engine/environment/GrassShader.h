@@ -26,7 +26,7 @@ public:
         kPigmentMapScale, kParameterCount
     };
     static const CShaderConstantTable& ConstantTable();
-    // The sun's shadow map, after the blades' atlas and pigment map.
+    // The sun's two cascade maps, after the blades' atlas and pigment map.
     static constexpr std::uint32_t kShadowMapSlot = 4;
 
     ~CGrassShader() override;
@@ -34,6 +34,8 @@ public:
     void Destroy() override;
     bool Setup() override;
     void Apply() override;
+    // The shadow maps are the next frame's targets: the draw leaves neither bound.
+    void End() override;
     void SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner) override;
     bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
 
@@ -72,6 +74,8 @@ public:
     plat::CriticalSection m_lock;
     CResource* m_owners[2] = {};
     const S_TEXTURE_BINDING* m_textures[2] = {};
+    // Set by an Apply that bound the sun's maps, cleared by End.
+    std::uint8_t m_shadowBound = 0;
 
 private:
     void SetVector(std::uint32_t i, const float v[4]);

@@ -169,8 +169,10 @@ bool CBlendMapTerrainShader::Begin() {
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
     // The terrain's libraries name only their own four textures, so the receiver step of
     // a receiving technique does not run for them: the terrain takes the scene's shadow
-    // mapper's matrices and its first map itself (sampled while the sampling mode is on).
-    m_shadowMap = m_technique[8] == 0 ? ReceiveSceneShadow() : nullptr;
+    // mapper's matrices and its two cascades' maps itself (sampled while the sampling mode
+    // is on).
+    m_shadowMap = m_technique[8] == 0 ? ReceiveSceneShadow(&m_shadowMap2) : nullptr;
+    if (m_shadowMap == nullptr) m_shadowMap2 = nullptr;
     return true;
 }
 
@@ -182,7 +184,7 @@ void CBlendMapTerrainShader::End() {
     }
     for (const S_TEXTURE_BINDING*& slot : m_pendingTextures) slot = kNoPendingTexture;
     for (const S_TEXTURE_BINDING*& b : m_bindings) b = nullptr;
-    m_shadowMap = nullptr;
+    m_shadowMap = m_shadowMap2 = nullptr;
     if (m_stateManager) {
         const S_CAMERA& camera = CurrentViewCamera(this);
         SetConstantVectorCached(m_stateManager->Set(kSetEye), kEye, &camera.eye.x);
@@ -394,6 +396,7 @@ void CBlendMapTerrainShader::Apply() {
     }
     if (kind == 0x3000 || kind == 0x4000) BindRole(this, kTexRoleF, m_bindings[kBindChunkTexture]);
     if (m_shadowMap) m_pendingTextures[kShadowMapSlot] = m_shadowMap;
+    if (m_shadowMap2) m_pendingTextures[kShadowMapSlot + 1] = m_shadowMap2;
 
     if (CShaderConstantSet* set = m_constantSet) {
         // Layer 1's two values stand reversed in parameter 2.

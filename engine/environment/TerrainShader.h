@@ -150,10 +150,11 @@ public:
     std::uint32_t m_savedAlphaFunc = 0, m_savedAlphaRef = 0, m_savedBlendWord = 0;
     bool m_savedBlend0 = false, m_savedBlend1 = false, m_savedAlphaTest = false, m_savedDepthWrite = true;
     bool m_projectionSwapped = false;
-    // The sun's first shadow map for this draw (taken at Begin from the scene's shadow
+    // The sun's two cascade maps for this draw (taken at Begin from the scene's shadow
     // mapper, null without one), bound after the programs' four textures.
     static constexpr std::uint32_t kShadowMapSlot = 4;
     const S_TEXTURE_BINDING* m_shadowMap = nullptr;
+    const S_TEXTURE_BINDING* m_shadowMap2 = nullptr;
 
 private:
     void WriteViewProjection(const Matrix44& m);

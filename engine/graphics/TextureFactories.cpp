@@ -380,7 +380,10 @@ CDX11VolumeTexture* CDX11GraphicsDevice::CreateVolumeTexture(std::uint32_t width
     b.m_packed = static_cast<std::uint16_t>(code | (2u << 7) | (mips << 10));
     b.m_samplerWord = DefaultSamplerWord(mips);
     const plat::GpuTexture3DDesc desc{width, height, depth, mips, format.resource, plat::kUsageDefault,
-                                      plat::kBindShaderResource | (unordered ? std::uint32_t{plat::kBindUnorderedAccess} : 0u),
+                                      // An unordered volume may also be drawn into, its slices one layered target.
+                                      plat::kBindShaderResource |
+                                          (unordered ? std::uint32_t{plat::kBindUnorderedAccess | plat::kBindRenderTarget}
+                                                     : 0u),
                                       0, 0};
     plat::GpuTexture3D* resource = nullptr;
     bool ok = !plat::GpuFailed(m_gpu->CreateTexture3D(desc, nullptr, &resource));

@@ -185,8 +185,9 @@ public:
     void CopyShadowTextures();
     // For the shaders whose libraries name only their own textures (the terrain and the
     // grass): the scene's shadow mapper writes its receiver constants for this shader, and
-    // its first map is the answer (null without a scene or a mapper).
-    const S_TEXTURE_BINDING* ReceiveSceneShadow();
+    // its first map is the answer (null without a scene or a mapper); `second` gets its
+    // second map (the sun's second cascade, null when it has none).
+    const S_TEXTURE_BINDING* ReceiveSceneShadow(const S_TEXTURE_BINDING** second = nullptr);
     void BuildShaderSamplerNames();
     static void ResetSamplerBlock(S_SAMPLER_BLOCK* block);
     static void SetSamplerEntryA(S_SAMPLER_BLOCK* block, std::uint32_t code, std::int32_t textureSlot,

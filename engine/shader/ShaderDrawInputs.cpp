@@ -452,9 +452,10 @@ void CShader::CopyShadowTextures() {
     if ((m_technique[8] & 4u) && slot < kShaderTextureSlots) m_pendingTextures[slot] = mapper->m_jitter;
 }
 
-const S_TEXTURE_BINDING* CShader::ReceiveSceneShadow() {
+const S_TEXTURE_BINDING* CShader::ReceiveSceneShadow(const S_TEXTURE_BINDING** second) {
     S_SCENE_VIEW_BLOCK* scene = m_stateManager ? m_stateManager->GetSceneContext() : nullptr;
     CShadowMapper* mapper = scene ? scene->m_shadowMapper : nullptr;
+    if (second) *second = mapper ? mapper->m_maps[1] : nullptr;
     if (!mapper) return nullptr;
     mapper->ApplyToReceiver(this);
     return mapper->m_maps[0];

@@ -424,7 +424,6 @@ void CClusteredShadingMgr::RenderReflectiveShadowMaps(std::uint32_t view) {
 }
 
 void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
-    (void)view;
     const std::uint32_t setting = GameSettings().Get(SettingId::Shader);
     if (setting == 2) {
         // The engine's parameter has no enable word yet: the volume is off by the drive
@@ -445,8 +444,9 @@ void CClusteredShadingMgr::UpdatePropagationVolume(std::uint32_t view) {
         step.scaleB = shaderScale * AsFloat(m_propagationValues[7]);
         step.lastValue = m_volumeFilled != 0 ? AsFloat(m_propagationValues[8]) : 0.0f;
         step.propagated = 1;
-        // Clearing, injecting and propagating the cascade are the volume system's (the
-        // shadows' issue) with pass shaders 72 and 73 attached: a named slot until then.
+        // Clearing, injecting and propagating the cascade are the volume system's, with
+        // pass shaders 72 and 73 attached.
+        (void)RunPropagationFrame(m_volumeSystem, view, step.extent, step.steps, step.scaleA, step.scaleB, step.lastValue);
         m_volumeFilled = 1;
     }
     m_lastPropagation = step;

@@ -8,6 +8,7 @@
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/render/LightManager.h"
 #include "game/render/RenderManager.h"
+#include "game/render/ShadowCameraBox.h"
 #include "game/render/ViewManager.h"
 #include "source/system/LogFile.h"
 
@@ -19,52 +20,6 @@ namespace {
 
 std::atomic<CShadowRenderSystem*> g_shadowRenderSystem{nullptr};
 
-// The shadow library's camera: the view's eye, target and planes, with its view looking
-// along +z as the fits build theirs.
-fzgl::ShadowSetup ShadowCameraOf(const fzgl::CCamera& camera, float farDistance) {
-    fzgl::ShadowSetup setup{};
-    setup.cameraPosition = camera.eye;
-    setup.cameraTarget = camera.target;
-    setup.cameraUp = camera.up;
-    setup.cameraMatrix0 = camera.view;
-    setup.cameraMatrix1 = camera.projection;
-    setup.cameraViewProjection = camera.viewProjection;
-    const Vector4 forward = fzgl::shadowmath::Normalise3(fzgl::shadowmath::Sub3(camera.target, camera.eye));
-    fzgl::MakeLookToViewMatrix(&setup.cameraView, forward, camera.up, camera.eye);
-    setup.cameraNear = camera.nearDistance;
-    setup.cameraFar = farDistance;
-    setup.cameraFovY = camera.fieldOfView;
-    setup.cameraAspect = camera.aspect;
-    return setup;
-}
-
-// The camera's culling box: the view's frustum out to its far plane, one unit wider on
-// each side, as an oriented box in world space.
-fzgl::OrientedBox CullingBoxOf(const fzgl::ShadowSetup& camera) {
-    Matrix44 world;
-    const Vector4 forward = fzgl::shadowmath::Normalise3(fzgl::shadowmath::Sub3(camera.cameraTarget, camera.cameraPosition));
-    fzgl::MakeLookToWorldMatrix(&world, forward, camera.cameraUp, camera.cameraPosition);
-    const float halfHeight = std::tan(camera.cameraFovY * 0.5f) * camera.cameraFar + 1.0f;
-    const float halfWidth = (halfHeight - 1.0f) * camera.cameraAspect + 1.0f;
-    const float halfDepth = (camera.cameraFar - camera.cameraNear) * 0.5f;
-    const float middle = (camera.cameraFar + camera.cameraNear) * 0.5f;
-    const auto scaled = [](const float* row, float k) { return Vector4{row[0] * k, row[1] * k, row[2] * k, 0.0f}; };
-    fzgl::OrientedBox box;
-    box.halfAxis0 = scaled(world.m[0], halfWidth);
-    box.halfAxis1 = scaled(world.m[1], halfHeight);
-    box.halfAxis2 = scaled(world.m[2], halfDepth);
-    const Vector4& eye = camera.cameraPosition;
-    box.centre = Vector4{eye.x + forward.x * middle, eye.y + forward.y * middle, eye.z + forward.z * middle, 1.0f};
-    return box;
-}
-
-fzgl::OrientedBox AxisBoxOf(const Vector4& low, const Vector4& high) {
-    const Vector4 half{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f, 0.0f};
-    return fzgl::OrientedBox{{half.x, 0, 0, 0},
-                             {0, half.y, 0, 0},
-                             {0, 0, half.z, 0},
-                             {low.x + half.x, low.y + half.y, low.z + half.z, 1.0f}};
-}
 
 } // namespace
 
@@ -102,7 +57,7 @@ void CShadowRenderSystem::AddViewCasters(CRenderManager& manager, std::uint32_t 
     const SShadowCasterRecord* record = manager.GetShadowRecord(1, 0);
     if (record == nullptr) return;
     for (std::uint32_t i = m_viewCasters[view][0]; i < m_viewCasters[view][1]; ++i) {
-        if (channel->AddCaster(AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
+        if (channel->AddCaster(shadowcamera::AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i])) ++m_castersSent;
         else ++m_castersRefused;
     }
 }
@@ -120,13 +75,10 @@ bool CShadowRenderSystem::PrepareCascade(CRenderManager& manager, const CLightMa
     fzgl::SetCascadeSplits(&mapper->m_cascadeFit, kCascades, splits);
     if (!channel->BindResult(mapper, result)) return false;
     const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
-    const fzgl::ShadowSetup setup = ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
-    (void)channel->AddReceiver(CullingBoxOf(setup));
+    const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, std::fmin(camera.farDistance, kFadeEndDistance));
+    (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
     AddViewCasters(manager, view, channel);
-    const SPublishedDirectionalLight& sun = suns.GetPublished(view, 0);
-    fzgl::ShadowLightRecord light{};
-    light.lightDirection = fzgl::shadowmath::Normalise3(sun.direction);
-    fzgl::CShadowMapChannel::SubmitDirectional(channel, setup, light, true);
+    shadowcamera::SubmitSun(channel, setup, suns, view);
     m_pending[view] = 1;
     m_pendingBuffer[view] = b;
     ++m_requests;
@@ -138,7 +90,7 @@ bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLig
     if (m_pointPending[view] != 0) return false;
     const CPointLightPool& points = lights.GetPointLights();
     const fzgl::CCamera& camera = *CViewManager::Get()->GetCamera(view);
-    const fzgl::ShadowSetup setup = ShadowCameraOf(camera, camera.farDistance);
+    const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(camera, camera.farDistance);
     // In visible order (nearest casters first), the first five that cast shadows; a slot
     // whose channel refuses the request is not counted, so nothing waits for it.
     std::uint32_t slot = 0;
@@ -148,7 +100,7 @@ bool CShadowRenderSystem::PreparePointLights(CRenderManager& manager, const CLig
         if (channel == nullptr ||
             !channel->BindResult(manager.GetCubeShadowMapper(slot, b), manager.GetCubeShadowResult(slot, b)))
             break;
-        (void)channel->AddReceiver(CullingBoxOf(setup));
+        (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
         AddViewCasters(manager, view, channel);
         const SPointLightDescription& lamp = points.GetVisible(view, i);
         fzgl::ShadowLightRecord light{};

@@ -3,6 +3,8 @@
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
+#include <utility>
+
 namespace shaderlib {
 
 namespace {
@@ -17,14 +19,20 @@ std::string FromStandard(const std::string& name, const std::string& pass, const
 // "fOccScaler" of the programs that light the ambient term.
 const char* const kOcclusionScale = "accessory AmbientOcc 0 Scaler=1\n";
 
-// The description's technique record with its shadow-receiver word (word 8) set: the
-// shader then takes the scene's shadow maps after its texture stages.
+// The description's technique record with its shadow-receiver word (word 8) set and its
+// cascade word (word 9) at 13, two cascades: the shader then takes the scene's two sun
+// maps after its texture stages.
 std::string Receiving(std::string d) {
-    std::size_t at = d.find("technique ");
-    for (int word = 0; word <= 8 && at != std::string::npos; ++word) at = d.find(' ', at + 1);
-    if (at == std::string::npos) return d;
-    const std::size_t end = d.find(' ', at + 1);
-    return d.replace(at + 1, end - at - 1, "1");
+    const std::size_t record = d.find("technique ");
+    if (record == std::string::npos) return d;
+    for (const auto& [word, value] : {std::pair<int, const char*>{8, "1"}, {9, "13"}}) {
+        std::size_t at = record;
+        for (int w = 0; w <= word && at != std::string::npos; ++w) at = d.find(' ', at + 1);
+        if (at == std::string::npos) return d;
+        const std::size_t end = d.find_first_of(" \n", at + 1);
+        d.replace(at + 1, end - at - 1, value);
+    }
+    return d;
 }
 
 fixtures::Bytes Build(const std::string& description) {
@@ -100,14 +108,16 @@ std::string OcDescription(const std::string& name) {
 
 std::string LpvInjectionDescription(const std::string& name) {
     return FromStandard(name,
-                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmPosition:128:0 "
+                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmDepth:128:0 "
                         "tex=rsmNormal:129:0 tex=rsmFlux:130:0\nbinding 0",
                         "");
 }
 
 std::string LpvPropagationDescription(const std::string& name) {
     return FromStandard(name,
-                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0\nbinding 4", "");
+                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0 tex=lpvSum:132:0\n"
+                        "binding 4",
+                        "");
 }
 
 fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name) { return Build(LpvInjectionDescription(name)); }

@@ -3,7 +3,7 @@
 // programs hand on: one point per reflective-shadow-map texel, placed in its volume cell,
 // with its normal and flux.
 cbuffer LpvInjectionConstants : register(b6) {
-    row_major float4x4 mP2LPV; // the maps' positions to volume coordinates 0 .. 1
+    row_major float4x4 mP2LPV; // the light's clip space to volume coordinates 0 .. 1
     int nRSMWidth;
     int nRSMHeight;
     int nLPV3DWidth;

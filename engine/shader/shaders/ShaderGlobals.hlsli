@@ -92,5 +92,12 @@ static const int kMaxPointLights = 2;
 static const int kMaxSpotLights = 1;
 static const int kMaxHemiLights = 1;
 
+// The sun's two cascades as a receiver picks between them: `s0` is the point's coordinate
+// in the first cascade's map ("mW2S"[0], before the division by w). The second cascade
+// holds the point once it lies past the first split ("vS2VZ" turns s0 into the point's
+// view depth less the split) or outside the first map, which then has no caster for it.
+bool SunShadowOutsideMap(float3 m) { return any(m.xy < 0.0) || any(m.xy > 1.0) || m.z > 1.0; }
+bool SunShadowInSecondCascade(float4 s0) { return dot(s0, vS2VZ) > 0.0 || SunShadowOutsideMap(s0.xyz / s0.w); }
+
 Texture2D sStage0 : register(t0);
 SamplerState smpStage0 : register(s0);

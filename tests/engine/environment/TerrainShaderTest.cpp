@@ -1,7 +1,8 @@
 // The terrain shaders and the terrain's draw loop on recorded command words: attaching a
 // shader (kinds, missing programs, the keys put back), the item groups each mode draws,
-// the overlay pass's states per item, the layer parameters and the cover shader's shared
-// default textures; then the shadow casters' selection.
+// the overlay pass's states per item, the layer parameters, the sun's two cascade maps a
+// receiving draw binds, and the cover shader's shared default textures; then the shadow
+// casters' selection.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/environment/Terrain.h"
 #include "engine/environment/TerrainDisplayList.h"
@@ -11,6 +12,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/GlobalConstants.h"
+#include "tests/engine/environment/SunCascadeMaps.h"
 #include "tests/engine/shader/AccessoryRig.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/TerrainWriter.h"
@@ -239,6 +241,28 @@ TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLaye
     shader->End();
     EXPECT_EQ(shader->m_bindings[CBlendMapTerrainShader::kBindLayer0], nullptr) << "End clears the bindings";
     EXPECT_EQ(shader->m_passMode, kTerrainOutsideDraw);
+}
+
+// The terrain's libraries name only its own textures: with a scene mapper the shader takes
+// both cascade maps itself (slots 4 and 5) and lets go of them when the draw ends.
+TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
+    if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
+    TerrainRig r;
+    CTerrain* t = r.Load(TerrainRig::Desc());
+    ASSERT_NE(t, nullptr);
+    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
+    envtest::SunCascadeMaps sun(r.rig.gfx, shader->m_stateManager);
+    ASSERT_TRUE(sun.Ok());
+    ASSERT_TRUE(shader->Begin());
+    shader->SetupPass(kTerrainModeNormal);
+    shader->LendLayers(t->m_layers, t->m_basePack);
+    shader->SetItemTextures(t->m_items[1], nullptr);
+    shader->Apply();
+    sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, true);
+    shader->End();
+    sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, false);
 }
 
 TEST(TerrainShader, OnlyAnRtt2ShaderTouchesTheSecondTargetsBlend) {

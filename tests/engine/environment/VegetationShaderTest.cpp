@@ -1,10 +1,12 @@
 // The grass and tree shaders on recorded words: defaults, change-only writes, the far
 // scale's clamps, the wind caches from a wind and from a queued record, the held atlas's
-// references, the detail-enable vector and the tree library's version.
+// references, the detail-enable vector and the tree library's version; the sun's two
+// cascade maps bound while the blades draw and let go of when the draw ends.
 #include "engine/environment/GrassShader.h"
 #include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/environment/TreeWind.h"
+#include "tests/engine/environment/SunCascadeMaps.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,23 @@ TEST(GrassShader, SetupWritesDefaultsAndWritesMarkOnlyChanges) {
     grass->SetFarScale(-5.0f, 3000.0f, 2.5f, 1.0f);
     EXPECT_EQ(grass->GetParameter(CGrassShader::kFarScaleBegin).x, -1.0f);
     EXPECT_EQ(grass->GetParameter(CGrassShader::kWidthScale).x, 1.5f);
+}
+
+// The maps are the next frame's shadow targets: a pixel slot that kept one would be read
+// while the shadow pass writes it.
+TEST(GrassShader, TheSunsTwoMapsAreBoundWhileTheBladesDrawAndLetGoOfAtTheEnd) {
+    ShaderRig rig;
+    CGrassShader* grass = MakeGrass(rig);
+    ASSERT_NE(grass, nullptr);
+    envtest::SunCascadeMaps sun(rig.gfx, grass->m_stateManager);
+    ASSERT_TRUE(sun.Ok());
+    ASSERT_TRUE(grass->Begin());
+    ASSERT_TRUE(grass->BeginPass(0));
+    grass->Apply();
+    sun.ExpectBoundAt(CGrassShader::kShadowMapSlot, true);
+    grass->EndPass();
+    grass->End();
+    sun.ExpectBoundAt(CGrassShader::kShadowMapSlot, false);
 }
 
 TEST(GrassShader, WindFillsItsCachesDirectlyOrQueuedUntilApply) {

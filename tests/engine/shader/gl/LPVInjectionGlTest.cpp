@@ -1,6 +1,7 @@
 // Reflective-shadow-map texels injected into a light propagation volume on the OpenGL
-// backend: the injection shader's programs (maps read by the vertex program at the slots
-// of codes 128-130 of binding table A, the geometry program picking the slice) draw one
+// backend: the injection shader's programs (depth, normal and flux maps read by the vertex
+// program at the slots of codes 128-130 of binding table A, the geometry program picking
+// the slice) draw one
 // point a texel into the red, green and blue volumes (32 cubed, every slice a layer of
 // one target); read back, the light sits in exactly the cell its position and
 // displacement give, as the coefficients of a cosine about its normal times its flux,
@@ -97,12 +98,15 @@ TEST_F(LPVInjectionGl, OneTexelLandsInTheCellItsPositionAndDisplacementGive) {
                                                        CLPVInjectionShader::GetConstantTable());
     ASSERT_NE(inject, nullptr);
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(inject->m_mapSlots[i], i) << "map " << i;
-    // Texel 0 at volume coordinates (0.3, 0.6, 0.45) (the matrix is the identity): cell
-    // (9, 19, 14); one cell along the normal -z: cell (9, 19, 13). Flux red 1, blue 0.5.
-    // Texel 1 lies behind the volume (z 1.2, slice 38 of 32) and is dropped.
-    const float position[8] = {0.3f, 0.6f, 0.45f, 1, 0.3f, 0.6f, 1.2f, 1};
-    const float normal[8] = {0, 0, -1, 0, 0, 0, -1, 0}, flux[8] = {1, 0, 0.5f, 1, 1, 1, 1, 1};
-    inject->SetRSMTextures(Map(position), Map(normal), Map(flux));
+    // The two texels' centres lie at the light's clip x -0.5 and 0.5, y 0; the matrix
+    // takes clip (x, y, depth) to the volume's (x / 2 + 0.55, y + 0.6, depth). Texel 0 at
+    // depth 0.45 lands at volume coordinates (0.3, 0.6, 0.45): cell (9, 19, 14); one cell
+    // along the normal -z (written 0 .. 1 per axis): cell (9, 19, 13). Flux red 1, blue
+    // 0.5. Texel 1 lies behind the volume (depth 1.2, slice 38 of 32) and is dropped.
+    const float depth[8] = {0.45f, 0, 0, 1, 1.2f, 0, 0, 1};
+    const float normal[8] = {0.5f, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0}, flux[8] = {1, 0, 0.5f, 1, 1, 1, 1, 1};
+    inject->SetRSMTextures(Map(depth), Map(normal), Map(flux));
+    inject->m_projectionToVolume = Matrix44{{{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.55f, 0.6f, 0, 1}}};
     inject->m_rsmWidth = 2;
     inject->m_rsmHeight = 1;
     inject->m_displacement = 1.0f;

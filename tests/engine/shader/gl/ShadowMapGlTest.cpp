@@ -128,6 +128,12 @@ protected:
         gfx->SetDefaultRenderStates();
         gfx->SetVertexDeclaration(layout);
         gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        // A map the caster is not drawn into stays at depth 1.
+        if (emptyMap != nullptr) {
+            CDX11Surface* empty = emptyMap->m_surfaces;
+            EXPECT_TRUE(gfx->PushRenderTargets(&empty, 1, 1, 1, 0xFFFFFFFFu));
+            gfx->PopRenderTargets(0);
+        }
         // Nothing cast: depth 1 everywhere.
         CDX11Surface* surface = map->m_surfaces;
         EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, 0xFFFFFFFFu));
@@ -179,6 +185,8 @@ protected:
         if (caster) caster->Release();
         if (casterFile) casterFile->Release();
         if (map) ReleaseRefLocked(map);
+        if (emptyMap) ReleaseRefLocked(emptyMap);
+        emptyMap = nullptr;
         if (vertices) ReleaseRefLocked(vertices);
         if (layout) ReleaseRefLocked(layout);
         shader = nullptr, file = nullptr, caster = nullptr, casterFile = nullptr, map = nullptr;
@@ -191,12 +199,15 @@ protected:
         if (caster) caster->Release();
         if (casterFile) casterFile->Release();
         if (map) ReleaseRefLocked(map);
+        if (emptyMap) ReleaseRefLocked(emptyMap);
         MaterialGlScene::TearDown();
     }
     void Draw6() { Raw({GfxWord(kGfxDraw, 3), 0, 6}); }
     CShader* caster = nullptr;
     CShaderFile* casterFile = nullptr;
     CDX11Texture* map = nullptr;
+    // A second map, cleared and left empty, when a round makes one.
+    CDX11Texture* emptyMap = nullptr;
     CShadowMapper mapper;
     CShadowMapper* active = &mapper;
     alignas(16) std::uint8_t storage[512] = {};
@@ -291,6 +302,47 @@ TEST_F(ShadowMapGl, TheFirstSunCascadeDarkensTheReceiverOnlyWhileSamplingIsOn) {
         }, sample);
         ASSERT_FALSE(image.empty());
         ExpectReceiver(image, sample);
+        ReleaseRound();
+    }
+}
+
+// The sun's two cascades as the bodies receive them: the caster sits in the second
+// cascade's map only, the first cascade's map is empty. A receiver past the first split
+// ("vS2VZ" gives its view depth less the split) or outside the first map is darkened by
+// the second cascade; one within the first cascade's reach reads the empty first map.
+TEST_F(ShadowMapGl, TheSecondSunCascadeDarkensTheReceiverBeyondTheFirstOnesReach) {
+    if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
+    Matrix44 elsewhere = kReceiverLight;
+    elsewhere.m[3][0] = 5.0f; // the first map's u past 1 for every point of the quad
+    const struct {
+        const char* name;
+        Matrix44 first;
+        float depthPastSplit;
+        bool shadowed;
+    } cases[] = {
+        {"past the first split", kReceiverLight, 1.0f, true},
+        {"outside the first map", elsewhere, 0.0f, true},
+        {"within the first cascade", kReceiverLight, -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> image = CasterThenReceiver([&](CDX11Texture* target) -> CShadowMapper* {
+            CCascadeShadowMapper* cascades = CreateCascadeShadowMapper(system->m_allocator);
+            emptyMap = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
+            CDX11Texture* maps[2] = {emptyMap, target};
+            CDX11Surface* noDepth[2] = {};
+            if (!cascades || !emptyMap || !cascades->SetCascadeTargets(maps, noDepth, 2)) return cascades;
+            cascades->SetCascadeCount(2);
+            cascades->m_cascadeMatrices[0] = c.first;
+            cascades->m_cascadeMatrices[1] = kReceiverLight;
+            cascades->m_renderMask = 3;
+            // (u, v, z, 1) . (0, 0, 0, d) = d: every point the same depth past the split.
+            cascades->m_selectConstants = CascadeSelectConstants{};
+            cascades->m_selectConstants.value[3] = c.depthPastSplit;
+            return cascades;
+        }, true);
+        ASSERT_FALSE(image.empty());
+        ExpectReceiver(image, c.shadowed);
         ReleaseRound();
     }
 }

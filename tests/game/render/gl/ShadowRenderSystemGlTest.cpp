@@ -3,11 +3,16 @@
 // channel's worker, sorted into the cascade coordinators and committed; the draw side
 // renders both cascades with the shadow-map shaders (the libraries of file 168) into the
 // cascade maps, read back here. A "Shadow" setting of 3 begins and ends the cascades and
-// draws nothing: the maps keep their clear value.
+// draws nothing: the maps keep their clear value. The reflective shadow map renderer lists
+// the same character through the uniform channel and draws it into its normal and colour
+// maps with the generated reflective-shadow-map programs.
 #include "engine/model/ModelData.h"
 #include "engine/shadow/CascadeShadowMapper.h"
 #include "game/action/model/MainModelObject.h"
+#include "engine/shader/ReflectiveShadowMapShader.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "game/render/LightManager.h"
+#include "game/render/ReflectiveShadowMapRenderer.h"
 #include "game/render/RenderManager.h"
 #include "game/render/SceneRenderSystems.h"
 #include "game/render/ViewManager.h"
@@ -15,6 +20,7 @@
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/engine/model/gl/CharacterGlFrame.h"
 #include "tests/engine/shadow/gl/ReadBackSink.h"
+#include "tools/datagen/ShaderLibraries.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
@@ -85,9 +91,10 @@ protected:
 
     // One frame: the posed character listed, requested, built and committed; both
     // cascades rendered with `setting`; cascade c's map read back as floats.
-    std::vector<float> Frame(std::uint32_t setting, std::uint32_t cascade) {
-        std::vector<Matrix44> joints = gltest::PoseCharacter(character, walk, 12.0f);
-        CVeskMainModelObject object;
+    // The posed character as the object the actors list, and an update frame begun with
+    // it in the cascades' caster record.
+    void ListCharacter(CVeskMainModelObject& object, std::vector<Matrix44>& joints) {
+        joints = gltest::PoseCharacter(character, walk, 12.0f);
         object.SetResources(character, nullptr, nullptr, nullptr, nullptr);
         object.jointMatrices = joints.data();
         // The meshes name a material slot, as the actors' models do once loaded; the pass
@@ -100,6 +107,12 @@ protected:
         record->boxMax[0] = Vector4{60, 200, 60, 1};
         record->objects[0] = &object;
         record->boxCount = record->objectCount = 1;
+    }
+
+    std::vector<float> Frame(std::uint32_t setting, std::uint32_t cascade) {
+        std::vector<Matrix44> joints;
+        CVeskMainModelObject object;
+        ListCharacter(object, joints);
         EXPECT_TRUE(shadows.PrepareView(*manager, lights.get(), 0));
         EXPECT_TRUE(shadows.BuildCascadeLists(*manager, 0));
         EXPECT_TRUE(shadows.CommitCascadeLists(*manager, 0));
@@ -163,6 +176,76 @@ TEST_F(ShadowRenderSystemGl, TheListedCharacterIsDrawnIntoTheFirstCascadeAndSett
     EXPECT_GT(covered, 50u);
     EXPECT_LT(covered, map.size() / 2);
     EXPECT_EQ(shadows.MapsDrawn(), 4u) << "two cascades a frame, also with setting 3";
+}
+
+// The reflective shadow maps of one frame: the character listed by the uniform channel,
+// sorted into category 74 and drawn with each map's program. Read back, the normal and
+// colour maps hold the body where it covers them and their clear value (0) elsewhere.
+TEST_F(ShadowRenderSystemGl, TheReflectiveShadowMapsHoldTheListedCharacter) {
+    CReflectiveShadowMapRenderer maps;
+    ASSERT_TRUE(maps.Setup());
+    ASSERT_TRUE(maps.Initialize(*manager));
+    for (std::uint32_t m = 0; m < CReflectiveShadowMapRenderer::kMaps; ++m) {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+            datagen::ReflectiveShadowMapDescription("Rsm" + std::to_string(m), m), shaderlib::StandardMaterialPrograms());
+        ASSERT_TRUE(built.ok) << built.message;
+        CShaderFile* file = OpenShaderLibraryFromMemory(built.file.data(), built.file.size(), true);
+        ASSERT_NE(file, nullptr);
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.table = CPhysicallyBasedReflectiveShadowMapShader::ConstantTable();
+        args.createPrograms = true;
+        auto* shader = static_cast<CShadowMapShader*>(CreateShaderFromFile<CPhysicallyBasedReflectiveShadowMapShader>(args));
+        file->Release();
+        ASSERT_NE(shader, nullptr);
+        maps.SetShader(shader, m);
+        shader->Release();
+    }
+    std::vector<Matrix44> joints;
+    CVeskMainModelObject object;
+    ListCharacter(object, joints);
+    EXPECT_TRUE(maps.PrepareView(*manager, lights.get(), 0));
+    EXPECT_TRUE(maps.BuildLists(*manager, 0));
+    EXPECT_TRUE(maps.CommitLists(*manager, 0));
+    manager->EndUpdateFrame();
+    EXPECT_EQ(maps.CastersListed(), 1u);
+    std::vector<std::uint8_t> read[2];
+    ASSERT_TRUE(manager->BeginDrawFrame());
+    EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    EXPECT_TRUE(maps.Render(*manager, 0));
+    for (std::uint32_t m = 1; m < 3; ++m) {
+        CDX11Surface* surface = maps.GetMapSurface(m);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 0, 0));
+        shadowgltest::ReadBackSink sink;
+        const std::uint32_t row = CReflectiveShadowMapRenderer::kMapSize * 8;
+        EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, row), std::uint64_t{row} * CReflectiveShadowMapRenderer::kMapSize);
+        gfx->PopRenderTargets(0);
+        read[m - 1] = sink.data;
+    }
+    gfx->EndScene(0);
+    manager->EndDrawFrame();
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    EXPECT_EQ(maps.SlicesDrawn(), 1u);
+    for (std::uint32_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m == 0 ? "normal map" : "colour map");
+        std::uint32_t written = 0;
+        const std::uint32_t texels = CReflectiveShadowMapRenderer::kMapSize * CReflectiveShadowMapRenderer::kMapSize;
+        ASSERT_EQ(read[m].size(), std::size_t{texels} * 8);
+        for (std::uint32_t t = 0; t < texels; ++t) {
+            std::uint64_t texel = 0;
+            std::memcpy(&texel, &read[m][std::size_t{t} * 8], 8);
+            written += texel != 0;
+        }
+        EXPECT_GT(written, 50u);
+        EXPECT_LT(written, texels / 2);
+    }
+    maps.Terminate(manager.get());
+    object.jointMatrices = nullptr;
+    object.ReleaseResources();
 }
 
 } // namespace

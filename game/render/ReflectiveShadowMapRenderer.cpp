@@ -1,0 +1,326 @@
+#include "game/render/ReflectiveShadowMapRenderer.h"
+
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "engine/shader/ShadowMapShader.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "engine/shadow/ShadowMapChannel.h"
+#include "engine/shadow/ShadowMapper.h"
+#include "engine/shadow/ShadowMath.h"
+#include "engine/math/MathMatrix.h"
+#include "game/action/core/ShadowCasters.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/render/LightManager.h"
+#include "game/render/ModelSceneCoordinators.h"
+#include "game/render/RenderManager.h"
+#include "game/render/ShadowCameraBox.h"
+#include "game/render/ViewManager.h"
+#include "source/system/LogFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <new>
+
+EShadowList SShadowListFilter::Place(std::int32_t kind, bool skip) {
+    switch (kind) {
+    case 0: return skip ? EShadowList::kNone : EShadowList::kActors;
+    case 2:
+        if (skip || kindTwoTaken >= kMaxKindTwo) return EShadowList::kNone;
+        ++kindTwoTaken;
+        return EShadowList::kActors;
+    case 4: return EShadowList::kStage;
+    case 5: return directorKeepsShadows ? EShadowList::kActors : EShadowList::kNone;
+    default: return EShadowList::kNone;
+    }
+}
+
+namespace rsm {
+namespace {
+
+std::atomic<CReflectiveShadowMapRenderer*> g_renderer{nullptr};
+constexpr std::uint32_t kPoolEntries = 6184;
+constexpr std::uint32_t kLevels = 255;
+// The colour maps' format (four half floats) and the depth map's (a sampled 32-bit depth).
+constexpr std::uint32_t kColourFormat = 3, kDepthFormat = 78;
+
+} // namespace
+} // namespace rsm
+
+// The update side's part: the coordinators and their index pool.
+struct CReflectiveShadowMapRenderer::SLists {
+    CVeskShadowSceneCoordinator actors[kViews];
+    std::unique_ptr<std::uint32_t[]> pool;
+    SFrameLinearBuffer records;
+};
+
+// The drawing side's part: the maps and the shader table of a pass.
+struct CReflectiveShadowMapRenderer::SParts {
+    fzgl::CDX11Texture* colour[kMaps] = {};
+    fzgl::CDX11Texture* depth = nullptr;
+    fzgl::CShader* table[SPrimSetScene::kShaderEntries] = {};
+    fzgl::CShadowMapper* activeMapper = nullptr;
+};
+
+CReflectiveShadowMapRenderer* CReflectiveShadowMapRenderer::Create() {
+    if (CReflectiveShadowMapRenderer* existing = Get()) return existing;
+    auto* renderer = new (std::nothrow) CReflectiveShadowMapRenderer;
+    rsm::g_renderer.store(renderer, std::memory_order_release);
+    return renderer;
+}
+
+CReflectiveShadowMapRenderer* CReflectiveShadowMapRenderer::Get() {
+    return rsm::g_renderer.load(std::memory_order_acquire);
+}
+
+void CReflectiveShadowMapRenderer::Destroy() { delete rsm::g_renderer.exchange(nullptr, std::memory_order_acq_rel); }
+
+CReflectiveShadowMapRenderer::CReflectiveShadowMapRenderer() = default;
+
+CReflectiveShadowMapRenderer::~CReflectiveShadowMapRenderer() {
+    Terminate(nullptr);
+    for (std::uint32_t m = 0; m < kMaps; ++m) DetachMapper(m);
+    for (fzgl::CShadowMapShader*& shader : m_shaders) {
+        if (shader != nullptr) shader->Release();
+        shader = nullptr;
+    }
+}
+
+bool CReflectiveShadowMapRenderer::Setup() {
+    if (m_lists != nullptr) return true;
+    auto lists = std::unique_ptr<SLists>(new (std::nothrow) SLists);
+    if (lists == nullptr) return false;
+    // An allocation failure leaves the pool empty: nothing is listed then.
+    lists->pool.reset(new (std::nothrow) std::uint32_t[rsm::kPoolEntries + 1]());
+    if (lists->pool != nullptr) {
+        lists->records.base = reinterpret_cast<std::uint8_t*>(lists->pool.get() + 1);
+        lists->records.capacity = std::uint64_t{rsm::kPoolEntries} * sizeof(std::uint32_t);
+    }
+    for (CVeskShadowSceneCoordinator& actors : lists->actors) {
+        if (!actors.Initialize(rsm::kLevels, 512, 256)) return false;
+    }
+    m_lists = std::move(lists);
+    return true;
+}
+
+bool CReflectiveShadowMapRenderer::Initialize(CRenderManager& manager) {
+    if (m_parts != nullptr) return true;
+    m_parts.reset(new (std::nothrow) SParts);
+    if (m_parts == nullptr) return false;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr) return false;
+    SParts& p = *m_parts;
+    for (fzgl::CDX11Texture*& colour : p.colour) {
+        colour = device->CreateRenderTexture(kMapSize, kMapSize, 1, rsm::kColourFormat, 0, 0);
+        if (colour == nullptr) return false;
+    }
+    p.depth = device->CreateRenderTexture(kMapSize, kMapSize, 1, rsm::kDepthFormat, 0, 0);
+    if (p.depth == nullptr) return false;
+    // The depth map is each plain mapper's target, the flux map its colour partner until a
+    // pass draws another map.
+    for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+        fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
+        if (mapper == nullptr || !mapper->SetTarget(p.depth, &p.colour[0]->m_surfaces[0], 0)) return false;
+        mapper->m_activeMapper = &p.activeMapper;
+    }
+    return true;
+}
+
+void CReflectiveShadowMapRenderer::Terminate(CRenderManager* manager) {
+    if (manager != nullptr) WaitPending(*manager);
+    m_lists.reset();
+    if (m_parts == nullptr) return;
+    SParts& p = *m_parts;
+    // The shaders outlive the mappers (their owner releases them later): the mapper this
+    // renderer gave them is taken back.
+    for (std::uint32_t m = 0; m < kMaps; ++m) DetachMapper(m);
+    if (manager != nullptr) {
+        for (std::uint32_t b = 0; b < CRenderManager::kBuffers; ++b) {
+            fzgl::CShadowMapper* mapper = manager->GetPlainShadowMapper(b);
+            if (mapper == nullptr) continue;
+            (void)mapper->SetTarget(nullptr, nullptr, 0);
+            if (mapper->m_activeMapper == &p.activeMapper) mapper->m_activeMapper = nullptr;
+        }
+    }
+    for (fzgl::CDX11Texture*& colour : p.colour) {
+        if (colour != nullptr) fzgl::ReleaseRefLocked(colour);
+        colour = nullptr;
+    }
+    if (p.depth != nullptr) fzgl::ReleaseRefLocked(p.depth);
+    p.depth = nullptr;
+    m_parts.reset();
+}
+
+void CReflectiveShadowMapRenderer::DetachMapper(std::uint32_t slot) {
+    fzgl::CShadowMapShader* shader = m_shaders[slot];
+    if (shader == nullptr || m_gaveMapper[slot] == 0) return;
+    m_gaveMapper[slot] = 0;
+    if (shader->m_mapper != nullptr) fzgl::ReleaseRefLocked(shader->m_mapper);
+    shader->m_mapper = nullptr;
+}
+
+void CReflectiveShadowMapRenderer::SetShader(fzgl::CShadowMapShader* shader, std::uint32_t slot) {
+    if (slot >= kMaps || shader == m_shaders[slot]) return;
+    DetachMapper(slot);
+    if (shader != nullptr) shader->AddRef();
+    if (m_shaders[slot] != nullptr) m_shaders[slot]->Release();
+    m_shaders[slot] = shader;
+}
+
+void CReflectiveShadowMapRenderer::PlaceLightCamera(fzgl::CCamera& camera, float pullBack, float nearDistance,
+                                                    float farDistance) {
+    camera.nearDistance = std::max(nearDistance, kMinNear);
+    camera.farDistance = std::min(farDistance, kMaxFar);
+    const float d = std::min(pullBack, kMaxPullBack);
+    const Vector4 u = fzgl::shadowmath::Normalise3(fzgl::shadowmath::Sub3(camera.eye, camera.target));
+    camera.eye = Vector4{camera.eye.x + d * u.x, camera.eye.y + d * u.y, camera.eye.z + d * u.z, camera.eye.w};
+    camera.target =
+        Vector4{camera.target.x + d * u.x, camera.target.y + d * u.y, camera.target.z + d * u.z, camera.target.w};
+    camera.Update(true, true);
+}
+
+bool CReflectiveShadowMapRenderer::PrepareView(CRenderManager& manager, const CLightManager* lights, std::uint32_t view) {
+    if (view >= kViews || lights == nullptr || m_lists == nullptr || m_pending[view] != 0 ||
+        manager.GetWriteFrame() == nullptr || CViewManager::Get() == nullptr)
+        return false;
+    const std::uint32_t b = manager.GetUpdateIndex();
+    fzgl::CShadowMapChannel* channel = manager.GetUniformShadowChannel();
+    fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
+    fzgl::CShadowMapChannelResult* result = manager.GetUniformShadowResult(b);
+    const CDirectionalLightSet& suns = lights->GetDirectionalLights();
+    if (channel == nullptr || mapper == nullptr || result == nullptr || suns.GetPublishedCount(view) == 0) return false;
+    const fzgl::CCamera* camera = CViewManager::Get()->GetCamera(view);
+    if (camera == nullptr) return false;
+    // The view's camera, pulled back along its own line of sight.
+    static_cast<fzgl::S_CAMERA&>(m_lightCamera) = static_cast<const fzgl::S_CAMERA&>(*camera);
+    PlaceLightCamera(m_lightCamera, m_pullBack, m_nearDistance, m_farDistance);
+    Matrix44InverseCopy(&m_viewWorld[view], &m_lightCamera.view);
+    if (!channel->BindResult(mapper, result)) return false;
+    const fzgl::ShadowSetup setup = shadowcamera::ShadowCameraOf(m_lightCamera, m_lightCamera.farDistance);
+    (void)channel->AddReceiver(shadowcamera::CullingBoxOf(setup));
+    // The casters the actors listed this frame (the stage's own join them once it has any).
+    if (const SShadowCasterRecord* record = manager.GetShadowRecord(1, 0)) {
+        const std::uint32_t end = std::min(record->boxCount, record->objectCount);
+        for (std::uint32_t i = 0; i < end; ++i) {
+            (void)channel->AddCaster(shadowcamera::AxisBoxOf(record->boxMin[i], record->boxMax[i]), record->objects[i]);
+        }
+    }
+    shadowcamera::SubmitSun(channel, setup, suns, view);
+    m_pending[view] = 1;
+    m_pendingBuffer[view] = b;
+    ++m_requests;
+    return true;
+}
+
+bool CReflectiveShadowMapRenderer::BuildLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_pending[view] == 0 || m_lists == nullptr) return false;
+    m_pending[view] = 0;
+    const std::uint32_t b = m_pendingBuffer[view];
+    fzgl::CShadowMapChannelResult* result = manager.GetUniformShadowResult(b);
+    fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(b);
+    if (!fzgl::CShadowMapChannel::WaitAndApply(manager.GetUniformShadowChannel(), mapper, result)) return false;
+    SLists& p = *m_lists;
+    CVeskShadowSceneCoordinator& actors = p.actors[view];
+    p.records.Reset();
+    if (actors.IsOpen()) actors.End();
+    if (!actors.Begin(&p.records)) return false;
+    // One slice: the plain mapper's one map.
+    SShadowListFilter filter;
+    const std::uint32_t count = result->SubMapCasterCount(0);
+    void* const* tags = result->SubMapCasters(0);
+    for (std::uint32_t i = 0; i < count && tags != nullptr; ++i) {
+        auto* object = static_cast<CVeskMainModelObject*>(tags[i]);
+        // The actors' records list their main models (kind 0), which carry no skip reference.
+        if (object == nullptr || filter.Place(0, false) != EShadowList::kActors) continue;
+        const std::uint32_t level = std::min<std::uint32_t>(i * rsm::kLevels / count, rsm::kLevels - 1);
+        if (actors.AddPrimSetToDisplayList(object, level, CClothHairSceneCoordinator::kAllOpaque, 0, 0, 0, nullptr))
+            ++m_listed;
+    }
+    actors.End();
+    m_built[view] = 1;
+    return true;
+}
+
+bool CReflectiveShadowMapRenderer::CommitLists(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_built[view] == 0 || m_lists == nullptr) return false;
+    m_built[view] = 0;
+    // The stage's coordinator (category 75) fills once the stage has casters.
+    const CClothHairSceneCoordinator& actors = m_lists->actors[view];
+    return manager.CommitModelSet(view, kActorCategory, actors);
+}
+
+void CReflectiveShadowMapRenderer::WaitPending(CRenderManager& manager) {
+    for (std::uint32_t view = 0; view < kViews; ++view) (void)BuildLists(manager, view);
+}
+
+bool CReflectiveShadowMapRenderer::Render(CRenderManager& manager, std::uint32_t view) {
+    if (view >= kViews || m_parts == nullptr) return false;
+    SParts& p = *m_parts;
+    fzgl::CDX11SynergisticGraphicsContext* context = manager.GetDrawContext();
+    if (context == nullptr) context = fzgl::CDX11GraphicsDevice::GetInstance();
+    fzgl::CShadowMapper* mapper = manager.GetPlainShadowMapper(manager.GetDrawIndex());
+    if (context == nullptr || mapper == nullptr || p.depth == nullptr) return false;
+    const fzgl::S_RENDER_STATE_MIRROR saved = context->m_states;
+    bool drawn = false;
+    for (std::uint32_t s = 0; s < mapper->m_passCount; ++s) {
+        // Each map in turn, its program in place of every material, over the one depth map.
+        for (std::uint32_t m = 0; m < kMaps; ++m) {
+            if (m_shaders[m] == nullptr) continue;
+            (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[m]->m_surfaces[0]);
+            // A slice that cannot be begun is skipped (nothing was pushed to end).
+            if (!fzgl::BeginShadowMapperPass(mapper, context, s)) continue;
+            // The mapper's pass writes depth alone: the map's colours are written too.
+            fzgl::RecordDepthTest(context, true);
+            fzgl::RecordDepthWrite(context, true);
+            for (std::uint32_t t = 0; t < kMaps; ++t) {
+                fzgl::RecordColorWrite(context, t, 7, false);
+                fzgl::RecordBlendEnable(context, t, false);
+            }
+            if (m_shaders[m]->GetShadowMapper() == nullptr) {
+                m_shaders[m]->SetShadowMapContext(mapper);
+                m_gaveMapper[m] = 1;
+            }
+            std::fill(std::begin(p.table), std::end(p.table), m_shaders[m]);
+            SPrimSetScene scene;
+            scene.context = context;
+            scene.shaders = p.table;
+            scene.noColourChange = true;
+            scene.noStateChange = true;
+            (void)manager.DrawCategory(view, kStageCategory, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            (void)manager.DrawCategory(view, kActorCategory, CRenderManager::ECategoryDraw::kOpaqueThenBlended, scene);
+            if (scene.current != nullptr) scene.current->End();
+            fzgl::EndShadowMapperPass(mapper, context);
+            drawn = true;
+        }
+        ++m_slicesDrawn;
+    }
+    m_lightMatrix = mapper->m_viewProjection;
+    (void)mapper->SetTargetKeepMasks(p.depth, &p.colour[0]->m_surfaces[0]);
+    fzgl::RecordDepthTest(context, saved.depthTest != 0);
+    fzgl::RecordDepthWrite(context, saved.depthWrite != 0);
+    for (std::uint32_t t = 0; t < kMaps; ++t) {
+        fzgl::RecordBlendEnable(context, t, saved.blendEnable[t] != 0);
+        fzgl::RecordColorWrite(context, t, saved.colorWrite[t], saved.alphaWrite[t] != 0);
+    }
+    return drawn;
+}
+
+fzgl::S_TEXTURE_BINDING* CReflectiveShadowMapRenderer::GetMap(std::uint32_t i) const {
+    return m_parts != nullptr && i < kMaps && m_parts->colour[i] != nullptr ? &m_parts->colour[i]->m_binding : nullptr;
+}
+
+fzgl::CDX11Surface* CReflectiveShadowMapRenderer::GetMapSurface(std::uint32_t i) const {
+    return m_parts != nullptr && i < kMaps && m_parts->colour[i] != nullptr ? &m_parts->colour[i]->m_surfaces[0] : nullptr;
+}
+
+fzgl::S_TEXTURE_BINDING* CReflectiveShadowMapRenderer::GetDepthMap() const {
+    return m_parts != nullptr && m_parts->depth != nullptr ? &m_parts->depth->m_binding : nullptr;
+}
+
+void CReflectiveShadowMapRenderer::LogFigures() const {
+    LogPrintf(GetLog(), "Reflective Shadow Maps : %llu requests, %llu casters listed, %llu slices drawn\n",
+              static_cast<unsigned long long>(m_requests), static_cast<unsigned long long>(m_listed),
+              static_cast<unsigned long long>(m_slicesDrawn));
+}
