@@ -117,7 +117,8 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         SViewFrame& frame = g_frames[buffer][v];
         frame.count = 0;
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
-        frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity);
+        frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
+                                           CStageObjectManager::ViewEyeRegion(v));
         g_recordedViews.fetch_add(1, std::memory_order_relaxed);
         g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
     }

@@ -10,6 +10,8 @@
 #include "game/render/ViewManager.h"
 #include "game/render/View.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageFileBytes.h"
@@ -160,11 +162,13 @@ bool CStageObjectManager::Create() {
     auto* made = new (std::nothrow) CStageObjectManager;
     if (made == nullptr) return false;
     made->m_arena.reset(new (std::nothrow) std::uint8_t[kArenaBytes]);
-    if (made->m_arena == nullptr) {
+    made->m_grid.reset(new (std::nothrow) SStageSectorGrid);
+    if (made->m_arena == nullptr || made->m_grid == nullptr) {
         delete made;
         return false;
     }
     made->SetupDistances(0, false);
+    made->m_grid->Clear();
     g_objectManager = made;
     return true;
 }
@@ -220,6 +224,7 @@ void CStageObjectManager::Unload() {
     m_groups = nullptr;
     m_objects = nullptr;
     m_groupCount = m_objectCount = 0;
+    m_grid->Clear();
     m_arenaUsed = 0;
     m_data.Release();
     m_gimmickData.Unload();
@@ -356,6 +361,8 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
         if (HasExtraGroup(type)) k += 4;
     }
     if (CStageEnvSystem* env = GetStageEnvSystem()) env->SetWaterGroups(water);
+    const CStageAreaData* area = GetStageAreaData();
+    m_grid->Build(m_groups, m_groupCount, area != nullptr && area->IsLoaded() ? area : nullptr);
     // One gimmick a group whose type names one.
     if (CGimmickManager* gimmicks = GetGimmickManager()) {
         for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
@@ -472,9 +479,10 @@ std::uint32_t CStageObjectManager::CountBodies() const {
 
 bool CStageObjectManager::GetWaterHeight(float x, float z, float* out) const {
     float best = -3.4028235e38f;
-    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
-        const SStageObjectGroup& group = m_groups[g];
-        if ((group.flags & SStageObjectGroup::kWater) == 0 || group.boxMax.y <= best) continue;
+    for (std::uint16_t node = m_grid->waterHead; node != SStageSectorGrid::kNone; node = m_grid->Next(node)) {
+        const SStageObjectGroup* listed = m_grid->GroupOf(node);
+        if (listed == nullptr || listed->boxMax.y <= best) continue;
+        const SStageObjectGroup& group = *listed;
         if (x < group.boxMin.x || x > group.boxMax.x || z < group.boxMin.z || z > group.boxMax.z) continue;
         for (std::uint32_t i = 0; i < group.objectCount; ++i) {
             const SStageObject& o = group.firstObject[i];
@@ -510,16 +518,29 @@ bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, con
     return outside != 0;
 }
 
+std::int32_t CStageObjectManager::ViewEyeRegion(std::uint32_t view) {
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    return env != nullptr ? env->GetViewRecord(view).eyeRegion : -1;
+}
+
 std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
-                                              SViewDraw* out, std::uint32_t capacity) {
+                                              SViewDraw* out, std::uint32_t capacity, std::int32_t eyeRegion) {
     if (view == 0) m_drawCount = 0;
+    view &= 1;
+    const CStageManager* stage = CStageManager::GetInstance();
+    const CStageAreaData* area = GetStageAreaData();
+    m_grid->BuildVisible(view, viewProjection, eyeRegion, stage != nullptr && stage->IsAlternateLighting(),
+                         area != nullptr && area->IsLoaded() ? area : nullptr);
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         return dx * dx + dy * dy + dz * dz;
     };
-    for (std::uint32_t g = 0; g < m_groupCount && m_drawCount < kMaxDraws; ++g) {
-        const SStageObjectGroup& group = m_groups[g];
+    for (std::uint16_t node = m_grid->visibleHead[view]; node != SStageSectorGrid::kNone && m_drawCount < kMaxDraws;
+         node = m_grid->NextVisible(view, node)) {
+        const SStageObjectGroup* visible = m_grid->GroupOf(node);
+        if (visible == nullptr) continue;
+        const SStageObjectGroup& group = *visible;
         if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
             continue;
         // Groups holding a class-9 object are never skipped here.

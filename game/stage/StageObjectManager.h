@@ -9,6 +9,7 @@
 #include "game/stage/GimmickData.h"
 #include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageObjectData.h"
+#include "game/stage/StageSectorGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,7 @@ public:
     // The highest water object's top over (x, z); false for none or one below 0.
     bool GetWaterHeight(float x, float z, float* out) const;
     std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
+    const SStageSectorGrid& GetGrid() const { return *m_grid; }
 
     // One object the view draws: its world, its model (slot 3 for water objects), its
     // distance from the eye less half its extent, and whether it lies past entry 10.
@@ -151,11 +153,14 @@ public:
     };
     static constexpr std::uint32_t kMaxDraws = 2048;
     static constexpr std::uint32_t kRegularCapacity = 1536;
-    // The view's groups by distance and view volume, then their objects by distance
-    // class and clip space, into `out` (at most `capacity`, and kMaxDraws across both
-    // views of a frame: view 0 starts the count). The count written.
+    // The view's visible groups from the sector grid (the regions seen from `eyeRegion`,
+    // -1 all), by distance and view volume, then their objects by distance class and
+    // clip space, into `out` (at most `capacity`, and kMaxDraws across both views of a
+    // frame: view 0 starts the count). The count written.
     std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
-                             std::uint32_t capacity);
+                             std::uint32_t capacity, std::int32_t eyeRegion = -1);
+    // The eye region the stage environment tracks for the view (-1 none).
+    static std::int32_t ViewEyeRegion(std::uint32_t view);
     std::uint32_t GetDrawCount() const { return m_drawCount; }
 
 private:
@@ -172,6 +177,7 @@ private:
     CStageObjectHitQueue m_hits;
     CStageDebrisPool m_debris;
     std::unique_ptr<std::uint8_t[]> m_arena;
+    std::unique_ptr<SStageSectorGrid> m_grid;
     std::uint64_t m_arenaUsed = 0;
     SStageObjectGroup* m_groups = nullptr;
     SStageObject* m_objects = nullptr;
