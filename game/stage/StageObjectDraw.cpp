@@ -17,6 +17,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageShadowReceiving.h"
 
 #include <array>
 #include <cstring>
@@ -168,6 +169,9 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     fzgl::S_DIRECTIONAL_LIGHT sun;
     scene.m_camera = &sceneCamera;
     TakeLighting(scene, sun);
+    // The objects take the sun's shadow as the ground does: the cascades this frame's
+    // shadow pass drew, or no shadow at all (never the sampling another pass left set).
+    CStageShadowReceiving receiving(view, scene, state);
     state->SetSceneContext(&scene);
     fzgl::RecordDepthTest(device, true);
     fzgl::RecordDepthWrite(device, true);
@@ -175,6 +179,8 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     SPrimSetScene prim;
     prim.context = device;
     prim.shaders = side->shaders.data();
+    // The receiving scope's sampling holds for every mesh.
+    prim.noStateChange = true;
     coordinator.Draw(prim);
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);
