@@ -117,6 +117,7 @@ void SStageObjectGroup::Clear() {
     scale = Vector4{1.0f, 1.0f, 1.0f, 1.0f};
     index = scriptValue = -1;
     largestClass = 5;
+    shownParts = ~0u;
 }
 
 void UpdateObjectBounds(SStageObject& object) {
@@ -401,6 +402,7 @@ void CStageObjectManager::StreamFromViews() {
 
 void CStageObjectManager::Update(float dt) {
     if (!std::isfinite(dt)) return;
+    ApplyGimmickParts();
     m_debris.Update(dt);
     m_streamTimer -= dt;
 }
@@ -463,6 +465,43 @@ void CStageObjectManager::RemoveBodies(SStageObject& object) {
         if (object.bodyHandles[i] == kBattleCollisionNone) continue;
         if (world != nullptr) world->QueueObject(object.bodyHandles[i]);
         object.bodyHandles[i] = kBattleCollisionNone;
+    }
+}
+
+void CStageObjectManager::ShowObject(SStageObject& object) {
+    object.flags &= ~(SStageObject::kHidden | SStageObject::kCollisionOff);
+    (void)AddBodies(object);
+}
+
+void CStageObjectManager::HideObject(SStageObject& object) {
+    object.flags |= SStageObject::kHidden | SStageObject::kCollisionOff;
+    RemoveBodies(object);
+}
+
+void CStageObjectManager::ShowGroupObjects(SStageObjectGroup& group) {
+    for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) ShowObject(group.firstObject[i]);
+}
+
+void CStageObjectManager::HideGroupObjects(SStageObjectGroup& group) {
+    for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) HideObject(group.firstObject[i]);
+}
+
+void CStageObjectManager::ApplyGimmickParts() {
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
+        SStageObjectGroup& group = m_groups[g];
+        const CGimmickBasic* gimmick = group.gimmick;
+        if (gimmick == nullptr || group.firstObject == nullptr) continue;
+        const std::int32_t type = gimmick->type;
+        if (type != 10 && type != 40 && type != 45 && type != 62) continue;
+        const std::uint32_t shown = gimmick->state == 3 ? 0u : gimmick->shownParts;
+        const std::uint32_t changed = shown ^ group.shownParts;
+        if (changed == 0) continue;
+        for (std::uint32_t i = 0; i < group.objectCount && i < 32; ++i) {
+            if ((changed >> i & 1u) == 0) continue;
+            if ((shown >> i & 1u) != 0) ShowObject(group.firstObject[i]);
+            else HideObject(group.firstObject[i]);
+        }
+        group.shownParts = shown;
     }
 }
 

@@ -79,6 +79,8 @@ struct SStageObjectGroup {
     std::uint32_t flags;
     std::int32_t scriptValue;
     std::int32_t largestClass;
+    // The objects a breakable's part choice last left shown (bit i, object i).
+    std::uint32_t shownParts;
 
     void Clear();
 };
@@ -126,6 +128,13 @@ public:
     float GetStreamTimer() const { return m_streamTimer; }
     // Every object's bodies gone (queued for removal in the collision world).
     void RemoveAllBodies();
+    // Every object of the group drawn again with its collision bodies, or hidden with
+    // them removed.
+    void ShowGroupObjects(SStageObjectGroup& group);
+    void HideGroupObjects(SStageObjectGroup& group);
+    // The breakables' chosen parts onto their groups: part i is object i; a breakable in
+    // its removed state (3) shows none. Only the objects whose choice changed are touched.
+    void ApplyGimmickParts();
 
     SStageObjectGroup* GetGroup(std::uint32_t i) const { return m_groups != nullptr && i < m_groupCount ? &m_groups[i] : nullptr; }
     SStageObject* GetObject(std::uint32_t i) const { return m_objects != nullptr && i < m_objectCount ? &m_objects[i] : nullptr; }
@@ -171,6 +180,8 @@ private:
                      std::int32_t linkValue);
     bool AddBodies(SStageObject& object);
     void RemoveBodies(SStageObject& object);
+    void ShowObject(SStageObject& object);
+    void HideObject(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;

@@ -213,6 +213,53 @@ TEST_F(StageObjects, BodiesAreStreamedByTheEyesDistanceOnceASecond) {
     EXPECT_EQ(WorldObjects(), before) << "the unload takes every body away";
 }
 
+TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
+    // A three-part breakable (type 45, list index 4) and a plain group of two.
+    fixtures::StageObjectFile file;
+    file.models = {Box(0), Box(1), Box(2), Box(0), Box(1)};
+    file.types = {{0, 3, 45, 0, 0, 0}, {3, 2, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement breakable = At(0, 0.0f, 0.0f);
+    breakable.gimmickId = 4;
+    file.placements = {breakable, At(1, 600.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    Manager().Start();
+    const auto shown = [&](std::uint32_t i) {
+        const SStageObject& o = *Manager().GetObject(i);
+        return (o.flags & SStageObject::kHidden) == 0 && o.HasBodies();
+    };
+    const auto hidden = [&](std::uint32_t i) {
+        const SStageObject& o = *Manager().GetObject(i);
+        return (o.flags & (SStageObject::kHidden | SStageObject::kCollisionOff)) ==
+                   (SStageObject::kHidden | SStageObject::kCollisionOff) && !o.HasBodies();
+    };
+    const Vector4 eye{0.0f, 500.0f, 0.0f, 1.0f};
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    EXPECT_TRUE(shown(0) && hidden(1) && hidden(2)) << "part 0 stands at first";
+    EXPECT_EQ(Manager().CountBodies(), 3u) << "part 0 and the plain group's two";
+    struct Case {
+        std::int32_t part;
+        bool expected[3];
+    };
+    for (const Case& c : {Case{2, {false, false, true}}, Case{1, {false, true, false}}, Case{3, {false, false, false}}}) {
+        SetGimmickPartState(4, c.part, nullptr);
+        Manager().Update(0.1f);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(c.expected[i] ? shown(i) : hidden(i)) << "part " << c.part << ", object " << i;
+    }
+    // The streaming pass leaves a hidden part without bodies however near the eye.
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    EXPECT_TRUE(hidden(0) && hidden(1) && hidden(2));
+    // A whole group hidden and shown again.
+    SStageObjectGroup& plain = *Manager().GetGroup(1);
+    Manager().HideGroupObjects(plain);
+    EXPECT_TRUE(hidden(3) && hidden(4));
+    EXPECT_EQ(Manager().CountBodies(), 0u);
+    Manager().ShowGroupObjects(plain);
+    EXPECT_TRUE(shown(3) && shown(4));
+}
+
 TEST_F(StageObjects, TheWaterHeightIsTheHighestWaterTopAtOrAboveZero) {
     fixtures::StageObjectFile file;
     file.models = {Box(-1)};
