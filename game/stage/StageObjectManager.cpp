@@ -29,7 +29,8 @@ CStageObjectManager* g_objectManager = nullptr;
 // Model record fields.
 constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
                         kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
-                        kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kLinkId = 503;
+                        kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kDeckMark = 493,
+                        kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
 constexpr std::int32_t kGimmickTypes = 66;
@@ -75,6 +76,20 @@ Quaternion RotationOf(const Matrix44& world) {
         q = Quaternion{(r.m[2][0] + r.m[0][2]) / s, (r.m[1][2] + r.m[2][1]) / s, 0.25f * s, (r.m[0][1] - r.m[1][0]) / s};
     }
     return q;
+}
+
+// The collision world's question about a stage body (its tag is the object's index):
+// the model record's deck mark is its height kind (1 the ground of height rays, 2 left
+// out of deployment probes) and byte 492 above 0 keeps the camera out.
+bool StageModelOfObject(std::uint16_t slot, SStageModelCollision* out) {
+    const CStageObjectManager* manager = CStageObjectManager::Get();
+    const SStageObject* object = manager != nullptr ? manager->GetObject(slot) : nullptr;
+    if (object == nullptr || object->definition == nullptr) return false;
+    if (out != nullptr) {
+        out->heightKind = object->definition[kDeckMark];
+        out->cameraCollision = static_cast<std::int8_t>(object->definition[kNoCameraBit]) > 0 ? 0 : 1;
+    }
+    return true;
 }
 
 bool HasExtraGroup(const std::uint8_t* type) {
@@ -171,12 +186,16 @@ bool CStageObjectManager::Create() {
     made->SetupDistances(0, false);
     made->m_grid->Clear();
     g_objectManager = made;
+    SBattleCollisionStageHooks hooks;
+    hooks.getStageModel = StageModelOfObject;
+    SetBattleCollisionStageHooks(hooks);
     return true;
 }
 
 void CStageObjectManager::Destroy() {
     if (g_objectManager == nullptr) return;
     g_objectManager->Unload();
+    SetBattleCollisionStageHooks(SBattleCollisionStageHooks{});
     delete g_objectManager;
     g_objectManager = nullptr;
 }
