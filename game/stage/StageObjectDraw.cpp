@@ -17,6 +17,7 @@
 #include "game/stage/StageObjectManager.h"
 #include "game/stage/StageResourceManager.h"
 #include "game/stage/StageShaderSlots.h"
+#include "game/stage/StageShadowReceiving.h"
 
 #include <array>
 #include <cstring>
@@ -117,7 +118,8 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
         SViewFrame& frame = g_frames[buffer][v];
         frame.count = 0;
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
-        frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity);
+        frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
+                                           CStageObjectManager::ViewEyeRegion(v));
         g_recordedViews.fetch_add(1, std::memory_order_relaxed);
         g_chosenObjects.fetch_add(frame.count, std::memory_order_relaxed);
     }
@@ -167,6 +169,9 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     fzgl::S_DIRECTIONAL_LIGHT sun;
     scene.m_camera = &sceneCamera;
     TakeLighting(scene, sun);
+    // The objects take the sun's shadow as the ground does: the cascades this frame's
+    // shadow pass drew, or no shadow at all (never the sampling another pass left set).
+    CStageShadowReceiving receiving(view, scene, state);
     state->SetSceneContext(&scene);
     fzgl::RecordDepthTest(device, true);
     fzgl::RecordDepthWrite(device, true);
@@ -174,6 +179,8 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     SPrimSetScene prim;
     prim.context = device;
     prim.shaders = side->shaders.data();
+    // The receiving scope's sampling holds for every mesh.
+    prim.noStateChange = true;
     coordinator.Draw(prim);
     if (prim.current != nullptr) prim.current->End();
     state->SetSceneContext(nullptr);

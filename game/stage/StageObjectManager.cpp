@@ -10,6 +10,8 @@
 #include "game/render/ViewManager.h"
 #include "game/render/View.h"
 #include "game/stage/GimmickManager.h"
+#include "game/stage/StageAreaData.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageGrass.h"
 #include "game/stage/StageEnvSystem.h"
 #include "game/stage/StageFileBytes.h"
@@ -27,7 +29,8 @@ CStageObjectManager* g_objectManager = nullptr;
 // Model record fields.
 constexpr std::uint32_t kModelRotation = 16, kModelPosition = 32, kModelBoxMin = 48, kModelBoxMax = 64,
                         kModelIndices = 464, kFirstCollision = 478, kCollisionCount = 480, kDistanceClass = 482,
-                        kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kLinkId = 503;
+                        kAlwaysCollide = 487, kPhysics = 488, kNoCameraBit = 492, kDeckMark = 493,
+                        kLinkId = 503;
 // Object type fields.
 constexpr std::uint32_t kTypeFirstModel = 50, kTypeModelCount = 52, kTypeGimmick = 54, kTypeInstanced = 63;
 constexpr std::int32_t kGimmickTypes = 66;
@@ -75,6 +78,20 @@ Quaternion RotationOf(const Matrix44& world) {
     return q;
 }
 
+// The collision world's question about a stage body (its tag is the object's index):
+// the model record's deck mark is its height kind (1 the ground of height rays, 2 left
+// out of deployment probes) and byte 492 above 0 keeps the camera out.
+bool StageModelOfObject(std::uint16_t slot, SStageModelCollision* out) {
+    const CStageObjectManager* manager = CStageObjectManager::Get();
+    const SStageObject* object = manager != nullptr ? manager->GetObject(slot) : nullptr;
+    if (object == nullptr || object->definition == nullptr) return false;
+    if (out != nullptr) {
+        out->heightKind = object->definition[kDeckMark];
+        out->cameraCollision = static_cast<std::int8_t>(object->definition[kNoCameraBit]) > 0 ? 0 : 1;
+    }
+    return true;
+}
+
 bool HasExtraGroup(const std::uint8_t* type) {
     const std::int16_t gimmick = StageObjectI16(type + kTypeGimmick);
     return gimmick == 6 || gimmick == 46;
@@ -115,6 +132,7 @@ void SStageObjectGroup::Clear() {
     scale = Vector4{1.0f, 1.0f, 1.0f, 1.0f};
     index = scriptValue = -1;
     largestClass = 5;
+    shownParts = ~0u;
 }
 
 void UpdateObjectBounds(SStageObject& object) {
@@ -160,18 +178,24 @@ bool CStageObjectManager::Create() {
     auto* made = new (std::nothrow) CStageObjectManager;
     if (made == nullptr) return false;
     made->m_arena.reset(new (std::nothrow) std::uint8_t[kArenaBytes]);
-    if (made->m_arena == nullptr) {
+    made->m_grid.reset(new (std::nothrow) SStageSectorGrid);
+    if (made->m_arena == nullptr || made->m_grid == nullptr) {
         delete made;
         return false;
     }
     made->SetupDistances(0, false);
+    made->m_grid->Clear();
     g_objectManager = made;
+    SBattleCollisionStageHooks hooks;
+    hooks.getStageModel = StageModelOfObject;
+    SetBattleCollisionStageHooks(hooks);
     return true;
 }
 
 void CStageObjectManager::Destroy() {
     if (g_objectManager == nullptr) return;
     g_objectManager->Unload();
+    SetBattleCollisionStageHooks(SBattleCollisionStageHooks{});
     delete g_objectManager;
     g_objectManager = nullptr;
 }
@@ -220,6 +244,7 @@ void CStageObjectManager::Unload() {
     m_groups = nullptr;
     m_objects = nullptr;
     m_groupCount = m_objectCount = 0;
+    m_grid->Clear();
     m_arenaUsed = 0;
     m_data.Release();
     m_gimmickData.Unload();
@@ -356,6 +381,8 @@ bool CStageObjectManager::Build(std::int32_t /*stageId*/) {
         if (HasExtraGroup(type)) k += 4;
     }
     if (CStageEnvSystem* env = GetStageEnvSystem()) env->SetWaterGroups(water);
+    const CStageAreaData* area = GetStageAreaData();
+    m_grid->Build(m_groups, m_groupCount, area != nullptr && area->IsLoaded() ? area : nullptr);
     // One gimmick a group whose type names one.
     if (CGimmickManager* gimmicks = GetGimmickManager()) {
         for (std::uint32_t p = 0; p < m_data.GetPlacementCount(); ++p) {
@@ -394,6 +421,7 @@ void CStageObjectManager::StreamFromViews() {
 
 void CStageObjectManager::Update(float dt) {
     if (!std::isfinite(dt)) return;
+    ApplyGimmickParts();
     m_debris.Update(dt);
     m_streamTimer -= dt;
 }
@@ -459,6 +487,43 @@ void CStageObjectManager::RemoveBodies(SStageObject& object) {
     }
 }
 
+void CStageObjectManager::ShowObject(SStageObject& object) {
+    object.flags &= ~(SStageObject::kHidden | SStageObject::kCollisionOff);
+    (void)AddBodies(object);
+}
+
+void CStageObjectManager::HideObject(SStageObject& object) {
+    object.flags |= SStageObject::kHidden | SStageObject::kCollisionOff;
+    RemoveBodies(object);
+}
+
+void CStageObjectManager::ShowGroupObjects(SStageObjectGroup& group) {
+    for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) ShowObject(group.firstObject[i]);
+}
+
+void CStageObjectManager::HideGroupObjects(SStageObjectGroup& group) {
+    for (std::uint32_t i = 0; i < group.objectCount && group.firstObject != nullptr; ++i) HideObject(group.firstObject[i]);
+}
+
+void CStageObjectManager::ApplyGimmickParts() {
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
+        SStageObjectGroup& group = m_groups[g];
+        const CGimmickBasic* gimmick = group.gimmick;
+        if (gimmick == nullptr || group.firstObject == nullptr) continue;
+        const std::int32_t type = gimmick->type;
+        if (type != 10 && type != 40 && type != 45 && type != 62) continue;
+        const std::uint32_t shown = gimmick->state == 3 ? 0u : gimmick->shownParts;
+        const std::uint32_t changed = shown ^ group.shownParts;
+        if (changed == 0) continue;
+        for (std::uint32_t i = 0; i < group.objectCount && i < 32; ++i) {
+            if ((changed >> i & 1u) == 0) continue;
+            if ((shown >> i & 1u) != 0) ShowObject(group.firstObject[i]);
+            else HideObject(group.firstObject[i]);
+        }
+        group.shownParts = shown;
+    }
+}
+
 void CStageObjectManager::RemoveAllBodies() {
     for (std::uint32_t o = 0; o < m_objectCount; ++o) RemoveBodies(m_objects[o]);
 }
@@ -472,9 +537,10 @@ std::uint32_t CStageObjectManager::CountBodies() const {
 
 bool CStageObjectManager::GetWaterHeight(float x, float z, float* out) const {
     float best = -3.4028235e38f;
-    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
-        const SStageObjectGroup& group = m_groups[g];
-        if ((group.flags & SStageObjectGroup::kWater) == 0 || group.boxMax.y <= best) continue;
+    for (std::uint16_t node = m_grid->waterHead; node != SStageSectorGrid::kNone; node = m_grid->Next(node)) {
+        const SStageObjectGroup* listed = m_grid->GroupOf(node);
+        if (listed == nullptr || listed->boxMax.y <= best) continue;
+        const SStageObjectGroup& group = *listed;
         if (x < group.boxMin.x || x > group.boxMax.x || z < group.boxMin.z || z > group.boxMax.z) continue;
         for (std::uint32_t i = 0; i < group.objectCount; ++i) {
             const SStageObject& o = group.firstObject[i];
@@ -510,16 +576,29 @@ bool IsBoxOutsideClip(const Matrix44& viewProjection, const Matrix44& world, con
     return outside != 0;
 }
 
+std::int32_t CStageObjectManager::ViewEyeRegion(std::uint32_t view) {
+    const CStageEnvSystem* env = GetStageEnvSystem();
+    return env != nullptr ? env->GetViewRecord(view).eyeRegion : -1;
+}
+
 std::uint32_t CStageObjectManager::RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection,
-                                              SViewDraw* out, std::uint32_t capacity) {
+                                              SViewDraw* out, std::uint32_t capacity, std::int32_t eyeRegion) {
     if (view == 0) m_drawCount = 0;
+    view &= 1;
+    const CStageManager* stage = CStageManager::GetInstance();
+    const CStageAreaData* area = GetStageAreaData();
+    m_grid->BuildVisible(view, viewProjection, eyeRegion, stage != nullptr && stage->IsAlternateLighting(),
+                         area != nullptr && area->IsLoaded() ? area : nullptr);
     std::uint32_t n = 0;
     const auto squared = [&](const Vector4& p) {
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         return dx * dx + dy * dy + dz * dz;
     };
-    for (std::uint32_t g = 0; g < m_groupCount && m_drawCount < kMaxDraws; ++g) {
-        const SStageObjectGroup& group = m_groups[g];
+    for (std::uint16_t node = m_grid->visibleHead[view]; node != SStageSectorGrid::kNone && m_drawCount < kMaxDraws;
+         node = m_grid->NextVisible(view, node)) {
+        const SStageObjectGroup* visible = m_grid->GroupOf(node);
+        if (visible == nullptr) continue;
+        const SStageObjectGroup& group = *visible;
         if (group.firstObject == nullptr || (group.flags & (SStageObjectGroup::kTooClose | SStageObjectGroup::kGimmickHidden)) != 0)
             continue;
         // Groups holding a class-9 object are never skipped here.

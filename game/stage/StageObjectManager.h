@@ -9,6 +9,7 @@
 #include "game/stage/GimmickData.h"
 #include "game/stage/StageDebrisPool.h"
 #include "game/stage/StageObjectData.h"
+#include "game/stage/StageSectorGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,8 @@ struct SStageObjectGroup {
     std::uint32_t flags;
     std::int32_t scriptValue;
     std::int32_t largestClass;
+    // The objects a breakable's part choice last left shown (bit i, object i).
+    std::uint32_t shownParts;
 
     void Clear();
 };
@@ -125,6 +128,13 @@ public:
     float GetStreamTimer() const { return m_streamTimer; }
     // Every object's bodies gone (queued for removal in the collision world).
     void RemoveAllBodies();
+    // Every object of the group drawn again with its collision bodies, or hidden with
+    // them removed.
+    void ShowGroupObjects(SStageObjectGroup& group);
+    void HideGroupObjects(SStageObjectGroup& group);
+    // The breakables' chosen parts onto their groups: part i is object i; a breakable in
+    // its removed state (3) shows none. Only the objects whose choice changed are touched.
+    void ApplyGimmickParts();
 
     SStageObjectGroup* GetGroup(std::uint32_t i) const { return m_groups != nullptr && i < m_groupCount ? &m_groups[i] : nullptr; }
     SStageObject* GetObject(std::uint32_t i) const { return m_objects != nullptr && i < m_objectCount ? &m_objects[i] : nullptr; }
@@ -138,6 +148,7 @@ public:
     // The highest water object's top over (x, z); false for none or one below 0.
     bool GetWaterHeight(float x, float z, float* out) const;
     std::uint64_t GetArenaUsed() const { return m_arenaUsed; }
+    const SStageSectorGrid& GetGrid() const { return *m_grid; }
 
     // One object the view draws: its world, its model (slot 3 for water objects), its
     // distance from the eye less half its extent, and whether it lies past entry 10.
@@ -151,11 +162,14 @@ public:
     };
     static constexpr std::uint32_t kMaxDraws = 2048;
     static constexpr std::uint32_t kRegularCapacity = 1536;
-    // The view's groups by distance and view volume, then their objects by distance
-    // class and clip space, into `out` (at most `capacity`, and kMaxDraws across both
-    // views of a frame: view 0 starts the count). The count written.
+    // The view's visible groups from the sector grid (the regions seen from `eyeRegion`,
+    // -1 all), by distance and view volume, then their objects by distance class and
+    // clip space, into `out` (at most `capacity`, and kMaxDraws across both views of a
+    // frame: view 0 starts the count). The count written.
     std::uint32_t RecordView(std::uint32_t view, const Vector4& eye, const Matrix44& viewProjection, SViewDraw* out,
-                             std::uint32_t capacity);
+                             std::uint32_t capacity, std::int32_t eyeRegion = -1);
+    // The eye region the stage environment tracks for the view (-1 none).
+    static std::int32_t ViewEyeRegion(std::uint32_t view);
     std::uint32_t GetDrawCount() const { return m_drawCount; }
 
 private:
@@ -166,12 +180,15 @@ private:
                      std::int32_t linkValue);
     bool AddBodies(SStageObject& object);
     void RemoveBodies(SStageObject& object);
+    void ShowObject(SStageObject& object);
+    void HideObject(SStageObject& object);
 
     CStageObjectData m_data;
     CGimmickData m_gimmickData;
     CStageObjectHitQueue m_hits;
     CStageDebrisPool m_debris;
     std::unique_ptr<std::uint8_t[]> m_arena;
+    std::unique_ptr<SStageSectorGrid> m_grid;
     std::uint64_t m_arenaUsed = 0;
     SStageObjectGroup* m_groups = nullptr;
     SStageObject* m_objects = nullptr;

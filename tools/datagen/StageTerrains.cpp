@@ -280,14 +280,17 @@ bool WriteStageTerrains(const std::string& sourceFolder, EntrySink& sink) {
         fixtures::Bytes terrain;
         std::string error;
         if (!BuildStageTerrain(sourceFolder, stage, &terrain, error)) return sink.Fail(error);
-        // Items: 0 and 4 the two base textures, 2 the environment map (sky, horizon and
-        // ground tones), 3 the two-frame pattern, 5-7 the three terrain shaders (6 the
-        // G-buffer writer of the plain pass), 8 the grass.
+        // Items: 0 and 4 the two base textures, 2 the environment map (the sky tone the
+        // materials reflect, the ambient light they take by their normal, a ground tone),
+        // 3 the two-frame pattern, 5-7 the three terrain shaders (6 the G-buffer writer of
+        // the plain pass), 8 the grass. The ambient image is light added to the scene's
+        // ambient colour on every face, sun or not: a dim sky fill, or the stage's objects
+        // wash out to white.
         const fixtures::Bytes shader = TerrainShaderLibraryFile();
         const fixtures::Bytes items[kStageTerrainPackageItems] = {
             FlatTextureFile({{128, 128, 128}}),
             terrain,
-            FlatTextureFile({{150, 180, 220}, {200, 200, 190}, {90, 100, 80}}),
+            FlatTextureFile({{150, 180, 220}, {40, 44, 52}, {90, 100, 80}}),
             FlatTextureFile({{255, 255, 255}, {230, 230, 230}}),
             FlatTextureFile({{128, 128, 255}}),
             shader,

@@ -16,6 +16,10 @@
 #include "tools/datagen/StageObjects.h"
 #include "tools/datagen/StageTerrains.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/StageAreaWriter.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "game/battle/ai/navigation/StageAreaGrids.h"
+#include "game/stage/StageAreaData.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,93 @@ TEST_F(StageObjects, BodiesAreStreamedByTheEyesDistanceOnceASecond) {
     EXPECT_NE(driven.bodyHandles[0], kBattleCollisionNone);
     Manager().Unload();
     EXPECT_EQ(WorldObjects(), before) << "the unload takes every body away";
+}
+
+TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
+    // A three-part breakable (type 45, list index 4) and a plain group of two.
+    fixtures::StageObjectFile file;
+    file.models = {Box(0), Box(1), Box(2), Box(0), Box(1)};
+    file.types = {{0, 3, 45, 0, 0, 0}, {3, 2, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement breakable = At(0, 0.0f, 0.0f);
+    breakable.gimmickId = 4;
+    file.placements = {breakable, At(1, 600.0f, 0.0f)};
+    ASSERT_TRUE(Load(file));
+    Manager().Start();
+    const auto shown = [&](std::uint32_t i) {
+        const SStageObject& o = *Manager().GetObject(i);
+        return (o.flags & SStageObject::kHidden) == 0 && o.HasBodies();
+    };
+    const auto hidden = [&](std::uint32_t i) {
+        const SStageObject& o = *Manager().GetObject(i);
+        return (o.flags & (SStageObject::kHidden | SStageObject::kCollisionOff)) ==
+                   (SStageObject::kHidden | SStageObject::kCollisionOff) && !o.HasBodies();
+    };
+    const Vector4 eye{0.0f, 500.0f, 0.0f, 1.0f};
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    EXPECT_TRUE(shown(0) && hidden(1) && hidden(2)) << "part 0 stands at first";
+    EXPECT_EQ(Manager().CountBodies(), 3u) << "part 0 and the plain group's two";
+    struct Case {
+        std::int32_t part;
+        bool expected[3];
+    };
+    for (const Case& c : {Case{2, {false, false, true}}, Case{1, {false, true, false}}, Case{3, {false, false, false}}}) {
+        SetGimmickPartState(4, c.part, nullptr);
+        Manager().Update(0.1f);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(c.expected[i] ? shown(i) : hidden(i)) << "part " << c.part << ", object " << i;
+    }
+    // The streaming pass leaves a hidden part without bodies however near the eye.
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    EXPECT_TRUE(hidden(0) && hidden(1) && hidden(2));
+    // A whole group hidden and shown again.
+    SStageObjectGroup& plain = *Manager().GetGroup(1);
+    Manager().HideGroupObjects(plain);
+    EXPECT_TRUE(hidden(3) && hidden(4));
+    EXPECT_EQ(Manager().CountBodies(), 0u);
+    Manager().ShowGroupObjects(plain);
+    EXPECT_TRUE(shown(3) && shown(4));
+}
+
+TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
+    // Model ground under both objects of a 20 x 20-cell area at height 0.
+    std::vector<std::uint8_t> memory(1u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    CStageAreaData* area = CreateStageAreaData();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->Setup(&heap));
+    fixtures::StageAreaWriter w;
+    w.Size(20, 20);
+    for (std::uint32_t x = 10; x < 40; ++x)
+        for (std::uint32_t z = 5; z < 20; ++z) w.Bit(x, z, 0);
+    const Bytes package = w.Build();
+    ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
+    SetStageAreaGrids(area->GetGrids());
+    // A deck (the generated deck shape, 20 high) and a wall, both at height 300.
+    fixtures::StageObjectFile file;
+    fixtures::StageObjectModel deck = Box(1), wall = Box(0);
+    deck.deckMark = 1;
+    file.models = {deck, wall};
+    file.types = {{0, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0}};
+    fixtures::StageObjectPlacement onDeck = At(0, 1500.0f, 1150.0f), onWall = At(1, 3000.0f, 1150.0f);
+    onDeck.position[1] = onWall.position[1] = 300.0f;
+    file.placements = {onDeck, onWall};
+    ASSERT_TRUE(Load(file));
+    Manager().Start();
+    const Vector4 eye{2000.0f, 500.0f, 1150.0f, 1.0f};
+    Manager().Update(1.0f);
+    Manager().StreamPass(&eye, 1);
+    ASSERT_EQ(Manager().CountBodies(), 2u);
+    UpdateBattleCollisionWorld();
+    std::int32_t object = -2;
+    EXPECT_NEAR(GetGroundHeight({1500.0f, 400.0f, 1300.0f, 1.0f}, nullptr, &object), 320.0f, 0.01f) << "on the deck";
+    EXPECT_EQ(object, 0) << "the deck's object";
+    EXPECT_EQ(GetGroundHeight({3000.0f, 400.0f, 1150.0f, 1.0f}, nullptr, &object), 0.0f) << "a wall is no ground";
+    EXPECT_EQ(object, -1);
+    SetStageAreaGrids(nullptr);
+    DestroyStageAreaData();
 }
 
 TEST_F(StageObjects, TheWaterHeightIsTheHighestWaterTopAtOrAboveZero) {

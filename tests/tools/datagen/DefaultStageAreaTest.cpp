@@ -9,10 +9,15 @@
 #include "game/battle/ai/navigation/StageAreaGrids.h"
 #include "game/stage/StageAreaData.h"
 #include "tools/datagen/StageAreas.h"
+#include "tools/datagen/StageObjects.h"
+#include "tools/datagen/StageTerrains.h"
+#include "tools/fixtures/StageObjectWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,7 +74,30 @@ TEST(DefaultStageAreas, TheFieldIsAnIslandInTheVoidWithItsWallsZonesAndSounds) {
     EXPECT_EQ(g.heights[10 * 256 + 10], 30000);
     EXPECT_EQ(g.heights[126 * 256 + 134], 300);
     EXPECT_EQ(g.kinds[10 * 256 + 10], 14);
-    EXPECT_NE(g.groundBits[(360 * 640 + 330) >> 3] & (1u << ((360 * 640 + 330) & 7)), 0);
+    // Every 100-unit square under a deck of the generated objects (the bridge) carries
+    // model ground, or no height ray is cast there and units walk under the deck.
+    datagen::StageTerrainHeights heights;
+    std::string error;
+    ASSERT_TRUE(datagen::BuildStageTerrainHeights(OVT_DATAGEN_SOURCES, 0, &heights, error)) << error;
+    const fixtures::StageObjectFile objects = datagen::StageObjectLayout(0, heights);
+    std::uint32_t deckSquares = 0;
+    for (const fixtures::StageObjectPlacement& p : objects.placements) {
+        const fixtures::StageObjectType& type = objects.types[p.type];
+        for (std::uint32_t m = 0; m < type.modelCount; ++m) {
+            const fixtures::StageObjectModel& model = objects.models[type.firstModel + m];
+            if (model.deckMark != 1) continue;
+            ASSERT_EQ(p.angles[1], 0.0f) << "the squares below are those of an unturned deck";
+            const float x0 = p.position[0] + model.position[0] + model.boxMin[0], x1 = p.position[0] + model.position[0] + model.boxMax[0];
+            const float z0 = p.position[2] + model.position[2] + model.boxMin[2], z1 = p.position[2] + model.position[2] + model.boxMax[2];
+            for (auto z = static_cast<std::uint32_t>(z0 / 100.0f); z < static_cast<std::uint32_t>(std::ceil(z1 / 100.0f)); ++z)
+                for (auto x = static_cast<std::uint32_t>(x0 / 100.0f); x < static_cast<std::uint32_t>(std::ceil(x1 / 100.0f)); ++x) {
+                    const std::uint32_t bit = z * 640 + x;
+                    EXPECT_NE(g.groundBits[bit >> 3] & (1u << (bit & 7)), 0) << "square " << x << ", " << z;
+                    ++deckSquares;
+                }
+        }
+    }
+    EXPECT_GT(deckSquares, 0u) << "stage 0 has a bridge";
     EXPECT_EQ(g.connectionCount, 3u) << "the zones are the AI's connections";
 }
 
