@@ -18,6 +18,11 @@ constexpr float kGlyph[2] = {32.0f, 32.0f};
 constexpr float kLineGap = 8.0f;
 constexpr std::uint32_t kVisibleLines = 3;
 constexpr float kNameFitWidth = 320.0f;
+// The box's top border is drawn over the name plate's lower rows. The Latin page's
+// letters stand on row 25 of their 32-row cells, above it; the two-byte pages centre
+// the em box in the cell, so Hangul and ideographs reach row 30 and their names are laid
+// that much higher to stand whole above the border.
+constexpr float kTwoByteNameLift = 5.0f;
 constexpr float kPi = 3.14159265358979f;
 constexpr std::int32_t kPromptPeriod = 45;
 constexpr float kPromptWrap = 86400.0f;
@@ -54,7 +59,7 @@ void CTalkBoxFrame::SetStandard(const float pos[2], const float size[2], const c
         return;
     }
     const bool latin = IsLatinScriptLanguage();
-    const float at[2] = {pos[0] + 88.0f, pos[1] - 26.0f};
+    const float at[2] = {pos[0] + 88.0f, pos[1] - 26.0f - (latin ? 0.0f : kTwoByteNameLift)};
     drawer->Begin(at, kGlyph, 14, 15);
     const std::uint32_t count =
         drawer->Draw(name, speaker, kNameGlyphs, true, latin ? kNameFitWidth : 0.0f);

@@ -212,12 +212,27 @@ void CNameEntryKeyboard::DrawWide(const float at[2]) {
                        static_cast<float>(scrollBar.firstRow));
         QueueNamePrim(scrollBar.bar);
     }
-    // The mode list: its frame, the labels, the cursor on the mode in use.
+    // The mode list: its frame, the cursor on the mode in use, the labels.
     const std::int32_t modes = ModeCount();
     const float listPos[2] = {220.0f + at[0], 650.0f + at[1]};
     const float listSize[2] = {216.0f, 44.0f * static_cast<float>(modes) + 42.0f};
     modeListFrame.SetFrame(listPos, listSize, kFrameSprite, kFrameStyle, 1.0f);
     QueueNamePrim(modeListFrame);
+    // The cursor's quads lie under the labels, which stay legible through it.
+    const float cursorY = 670.0f + 44.0f * static_cast<float>(mode < 0 ? 0 : mode) + at[1];
+    SetCursorQuad(modeCursor[0], kModeCursorSprite, 228.0f + at[0], cursorY, 200.0f, 44.0f);
+    modeCursorMark.SetHidden(true);
+    const bool choosing = inputState == 0;
+    if (choosing) {
+        SetQuadOpacity(modeCursor[0], 255);
+        SetCursorQuad(modeCursor[1], kModeCursorSprite, 228.0f + at[0], cursorY, 200.0f, 44.0f);
+        modeCursor[1].SetBlendMode(1);
+        SetQuadOpacity(modeCursor[1], PulseOpacity(m_modeCounter));
+        QueueNamePrim(modeCursor);
+    } else {
+        SetQuadOpacity(modeCursor[0], 96);
+        QueueNamePrim(modeCursor[0]);
+    }
     static const char* const kKoreanLabels[4] = {"\xC7\xD1\xB1\xDB", "\xB1\xE2\xC5\xB8", "\xBB\xE8\xC1\xA6",
                                                  "\xB0\xE1\xC1\xA4"};
     static const char* const kChineseLabels[5] = {"\xAA\x60\xAD\xB5", "\xBA\x7E\xA6\x72", "\xA8\xE4\xA5\x4C",
@@ -231,20 +246,9 @@ void CNameEntryKeyboard::DrawWide(const float at[2]) {
         labelGlyphs += 4;
     }
     QueueNameBlock(modeLabels, labelGlyphs * static_cast<std::uint32_t>(sizeof(CPrimSprt)));
-    const float cursorY = 670.0f + 44.0f * static_cast<float>(mode < 0 ? 0 : mode) + at[1];
-    SetCursorQuad(modeCursor[0], kModeCursorSprite, 228.0f + at[0], cursorY, 200.0f, 44.0f);
-    modeCursorMark.SetHidden(true);
-    if (inputState == 0) {
-        SetQuadOpacity(modeCursor[0], 255);
-        SetCursorQuad(modeCursor[1], kModeCursorSprite, 228.0f + at[0], cursorY, 200.0f, 44.0f);
-        modeCursor[1].SetBlendMode(1);
-        SetQuadOpacity(modeCursor[1], PulseOpacity(m_modeCounter));
-        QueueNamePrim(modeCursor);
+    if (choosing) {
         const float promptAt[2] = {252.0f + at[0], 692.0f + 44.0f * static_cast<float>(mode < 0 ? 0 : mode) + at[1]};
         SetupPromptCursor(modePromptCursor, promptAt);
         QueueNamePrim(modePromptCursor);
-    } else {
-        SetQuadOpacity(modeCursor[0], 96);
-        QueueNamePrim(modeCursor[0]);
     }
 }

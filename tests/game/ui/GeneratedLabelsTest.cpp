@@ -43,16 +43,20 @@ namespace {
 
 // The controls help and the diary's help line tell the keys in the reader's language:
 // Backspace leaves a menu that Escape opened, and the diary's Start hint and the
-// result's guide line, the test battle's monster names and the graphics page are no
-// English words in Korean or Traditional Chinese.
+// result's guide line, the test battle's monster names and the settings pages (the
+// system, camera, sound and graphics pages) are no English words in Korean or
+// Traditional Chinese.
 TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
     EXPECT_NE(std::string(GetGameText(3055)).find("Backspace leaves"), std::string::npos);
-    // The graphics page's rows, help lines and values, in English first.
-    std::vector<std::uint32_t> graphicsRows = {2802, 3038};
-    for (std::uint32_t row = 3214; row <= 3226; ++row) graphicsRows.push_back(row);
-    for (std::uint32_t row = 3230; row <= 3235; ++row) graphicsRows.push_back(row);
+    // The settings pages' titles, rows and values, in English first.
+    std::vector<std::uint32_t> settingsRows = {2802, 3038, 2803, 2804, 2805, 2806, 2899, 2900, 2958, 2959, 2960,
+                                               2964, 2967, 2968, 2972, 2985, 2986, 2987, 2996, 3042, 3048, 3049,
+                                               3050, 3051, 3053, 3054, 3131, 3133, 3134, 3135, 3266, 3267, 3270,
+                                               3277, 3279, 3281};
+    for (std::uint32_t row = 3214; row <= 3226; ++row) settingsRows.push_back(row);
+    for (std::uint32_t row = 3230; row <= 3235; ++row) settingsRows.push_back(row);
     std::vector<std::string> english;
-    for (std::uint32_t row : graphicsRows) english.push_back(GetGameText(row));
+    for (std::uint32_t row : settingsRows) english.push_back(GetGameText(row));
     for (std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
         SetTextLanguage(language);
         GameTextSet().Unload();
@@ -68,8 +72,8 @@ TEST_F(GeneratedLabelsTest, TheControlsHelpTellsWhichKeyLeavesAMenu) {
             EXPECT_EQ(std::string(GetGameText(1375)).find("Slime"), std::string::npos) << language;
             EXPECT_EQ(std::string(GetGameText(1377)).find("Crab"), std::string::npos) << language;
             EXPECT_EQ(std::string(GetGameText(1376)).find("Beetle"), std::string::npos) << language;
-            for (std::size_t i = 0; i < graphicsRows.size(); ++i)
-                EXPECT_NE(GetGameText(graphicsRows[i]), english[i]) << language << " row " << graphicsRows[i];
+            for (std::size_t i = 0; i < settingsRows.size(); ++i)
+                EXPECT_NE(GetGameText(settingsRows[i]), english[i]) << language << " row " << settingsRows[i];
         }
     }
 }

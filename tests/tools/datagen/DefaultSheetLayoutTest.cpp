@@ -116,6 +116,29 @@ TEST(DefaultSheetLayouts, PlatesUnderLightWordsAreDarkUnderThem) {
     }
 }
 
+// The letter sheet's paper (cell 0) is light under the dark words written on it: the
+// letters' text (colour 50) and the quest detail's heading (44, dark red), its name (50)
+// and its description (15).
+TEST(DefaultSheetLayouts, TheLetterPaperIsLightUnderItsDarkWords) {
+    const datagen::SheetLayout layout = Layout("letter.txt");
+    const auto cell = std::find_if(layout.cells.begin(), layout.cells.end(),
+                                   [](const datagen::SheetCell& s) { return s.number == 0; });
+    ASSERT_NE(cell, layout.cells.end());
+    const std::vector<std::uint8_t> pixels = datagen::MenuSheetPixels(layout, 1, cell->texture);
+    const std::uint8_t* p = &pixels[(std::size_t{cell->y + cell->h / 2} * layout.width[cell->texture] + cell->x +
+                                     cell->w / 2) * 4];
+    const auto decode = [](double c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double paper = 0.2126 * decode(p[0]) + 0.7152 * decode(p[1]) + 0.0722 * decode(p[2]);
+    for (const std::int32_t colour : {50, 44, 15}) {
+        const Rgba8& words = GetTextColor(colour);
+        const double text = 0.2126 * words.r / 255.0 + 0.7152 * words.g / 255.0 + 0.0722 * words.b / 255.0;
+        EXPECT_GE((paper + 0.05) / (text + 0.05), 4.5) << "text colour " << colour << " against the paper";
+    }
+}
+
 // The result pages' headers (cells 2..5) name their page: light words over the plate,
 // not a plate alone, in the words of the file's language (Korean and Traditional
 // Chinese in their own script, not the English words).

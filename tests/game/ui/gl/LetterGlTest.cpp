@@ -60,10 +60,12 @@ TEST_F(LetterGlTest, APageShowsThePaperAndAQuestRowItsIcon) {
     list->ClearDefaultLayer();
     list->DrawLayer(0);
     Present();
-    // Virtual (500, 300): on the paper (480..1440 x 196..820), left of the ruled lines.
-    EXPECT_TRUE(Near(Pixel(166, 100), CellColour(0)))
+    // Virtual (500, 300): on the paper (480..1440 x 196..820), left of the ruled lines;
+    // the paper is the sheet's light paper colour.
+    const UiRgb paper{datagen::kMenuSheetPaper[0], datagen::kMenuSheetPaper[1], datagen::kMenuSheetPaper[2]};
+    EXPECT_TRUE(Near(Pixel(166, 100), paper))
         << Pixel(166, 100).r << " " << Pixel(166, 100).g << " " << Pixel(166, 100).b;
-    EXPECT_TRUE(Near(Pixel(170, 250), CellColour(0))) << "below the ruled lines";
+    EXPECT_TRUE(Near(Pixel(170, 250), paper)) << "below the ruled lines";
     // Above and left of the window (434, 94): the clear colour.
     EXPECT_TRUE(Near(Pixel(100, 20), UiRgb{0, 0, 0}));
 

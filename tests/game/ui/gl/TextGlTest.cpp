@@ -536,6 +536,45 @@ TEST_F(TextGlTest, TheConversationBoxWithItsNamePlate) {
     DrawAndCompare([] { box.Draw(); }, "conversation_box_english", plateInk);
 }
 
+// The box's top border is drawn over the name plate's lower rows: the speaker's name
+// stands whole above it in every script, the two-byte pages' glyphs reaching lower in
+// their cells than the Latin page's letters. The plate and the name are drawn without
+// the box, so the name's lowest ink row shows.
+TEST_F(TextGlTest, TheSpeakersNameStandsWholeAboveTheBoxsTopBorder) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    int latinLowest = 0;
+    for (const std::uint32_t language : {kLanguageEnglish, kLanguageKorean, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        const std::string name = GameBytes(language, language == kLanguageKorean ? u"\uC624\uB534 \uC218\uB140"
+                                                     : language == kLanguageEnglish ? u"Aren"
+                                                                                     : u"\u4E9E\u502B");
+        static CTalkBoxFrame frame;
+        float pos[2], size[2];
+        CTalkWindow::GetStandardRect(pos, size);
+        frame.SetStandard(pos, size, name.c_str(), 0, false);
+        const auto* first = reinterpret_cast<const unsigned char*>(&frame.plate[0]);
+        const auto* end = reinterpret_cast<const unsigned char*>(&frame.box);
+        DrawDefaultLayer([&] { list->Add(first, static_cast<std::uint32_t>(end - first), CPrimDrawList::kNoLayer); });
+        if (HasFatalFailure()) return;
+        // The plate's middle is light: the name's ink (its dark outline) is what is dark
+        // there, from the plate's top to its bottom.
+        const int left = static_cast<int>(pos[0] + 96.0f) / 3, right = static_cast<int>(frame.plate[1].corners[2]) / 3;
+        int lowest = -1;
+        for (int y = static_cast<int>(pos[1] - 44.0f) / 3; y < static_cast<int>(pos[1] + 28.0f) / 3; ++y) {
+            for (int x = left; x < right; ++x) {
+                const UiRgb c = Pixel(x, y);
+                if (c.r + c.g + c.b < 300) lowest = y;
+            }
+        }
+        ASSERT_GE(lowest, 0) << "the name shows";
+        if (language == kLanguageEnglish) latinLowest = lowest;
+        EXPECT_LE(lowest, latinLowest) << "the name's lowest ink row lies no lower than a Latin name's";
+        EXPECT_LE(lowest, static_cast<int>(pos[1]) / 3) << "nor below the box's top";
+    }
+}
+
 // The HUD's pictures are made on the "BackRead" thread while the scene waits: a
 // picture texture created there by a background-read job draws as one made here.
 std::atomic<TextureList*> g_backReadPicture{nullptr};
@@ -818,6 +857,36 @@ TEST_F(TextGlTest, TheNameKeyboardsAndTheActionTypeMenu) {
     CUIPrimPool::Destroy();
     DestroyMenuValuePool();
     ClearListElementPool();
+}
+
+// The two-byte name keyboards' mode list: the label the cursor stands on reads as well
+// as it does with the cursor elsewhere (the cursor lies under the labels).
+TEST_F(TextGlTest, TheNameKeyboardsModeCursorLeavesItsLabelLegible) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    for (const std::uint32_t language : {kLanguageKorean, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        static CNameEntryKeyboard kb;
+        const auto labelInk = [&](std::int32_t cursorMode) {
+            kb.BeginEntry(true, true);
+            kb.mode = cursorMode;
+            const float at[2] = {0.0f, 0.0f};
+            DrawDefaultLayer([&] { kb.Draw(at); });
+            // The second label: four glyphs of 20 at (252, 720), a third of that here.
+            std::uint32_t dark = 0;
+            for (int y = 716 / 3; y < 744 / 3; ++y) {
+                for (int x = 248 / 3; x < 340 / 3; ++x) {
+                    const UiRgb c = Pixel(x, y);
+                    dark += c.r + c.g + c.b < 250 ? 1 : 0;
+                }
+            }
+            return dark;
+        };
+        const std::uint32_t elsewhere = labelInk(2), under = labelInk(1);
+        EXPECT_GT(elsewhere, 10u) << "the label shows";
+        EXPECT_GE(under * 5, elsewhere * 4) << "under the cursor: " << under << " of " << elsewhere;
+    }
 }
 
 namespace {
