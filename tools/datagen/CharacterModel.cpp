@@ -188,7 +188,7 @@ fixtures::ClothChain CharacterBraid() {
     braid.rootBone = kBraidRootJoint;
     for (std::uint32_t k = 0; k < kBraidSegments; ++k)
         braid.joints.push_back({kBraidFirstJoint + k, kBraidSegmentLength, 1.5f, 1.5f});
-    braid.collisionGroups = {2};
+    braid.collisionGroups = {kBraidCollisionGroup};
     braid.params.rootSphereRadius = 1.0f;
     braid.params.rootSphereMask = 0x0F;
     return braid;
@@ -205,11 +205,14 @@ fixtures::ClothChain CharacterRibbon() {
     return ribbon;
 }
 
-fixtures::G1mCollGroup CharacterHairCollision() {
+namespace {
+
+// The head sphere, the shoulder cylinders and a plane 6 cm behind the given bone.
+fixtures::G1mCollGroup UpperBodyCollision(std::uint32_t planeBone) {
     fixtures::G1mCollGroup group;
     group.kind = 1;
     const float upright[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    // The plane's outside is its z: backwards, behind the chest.
+    // The plane's outside is its z: backwards, behind the bone.
     const float backwards[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
     const float head[3] = {11, 11, 11}, headCentre[3] = {0, 10, 0};
     const float shoulder[3] = {6, 5, 5};
@@ -218,9 +221,19 @@ fixtures::G1mCollGroup CharacterHairCollision() {
     group.shapes.push_back(fixtures::ClothCollisionShapeRecord(0, 13, head, upright, headCentre));
     group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, 14, shoulder, upright, leftCentre));
     group.shapes.push_back(fixtures::ClothCollisionShapeRecord(1, 15, shoulder, upright, rightCentre));
-    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(3, 12, plane, backwards, planeCentre));
+    group.shapes.push_back(fixtures::ClothCollisionShapeRecord(3, planeBone, plane, backwards, planeCentre));
     return group;
 }
+
+} // namespace
+
+fixtures::G1mCollGroup CharacterHairCollision() { return UpperBodyCollision(12); }
+
+// The braid hangs 12 cm behind the head: past a 60-degree turn of the head its root
+// would lie in front of a plane on the chest, which no push can move, and the chain
+// would hang stretched against it. Its plane turns with the head instead; with the
+// head straight it is the chest's plane.
+fixtures::G1mCollGroup CharacterBraidCollision() { return UpperBodyCollision(kBraidRootJoint); }
 
 fixtures::ClothSheet CharacterSash() {
     fixtures::ClothSheet sash;
@@ -579,6 +592,7 @@ fixtures::G1mModel CharacterModel() {
     model.collision.push_back(coll);
     model.collision.push_back(CharacterSashCollision());
     model.collision.push_back(CharacterHairCollision());
+    model.collision.push_back(CharacterBraidCollision());
     model.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(sash), fixtures::ClothChainObject(CharacterBraid()),
                                            fixtures::ClothChainObject(CharacterRibbon())});
     model.nunv = fixtures::ClothContainer({fixtures::VerletSheetObject(cape, fixtures::VerletSheetSettings())});

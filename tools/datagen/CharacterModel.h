@@ -64,12 +64,15 @@ constexpr std::uint16_t kVerletMeshRecordBase = 10000;
 fixtures::ClothSheet CharacterSash();
 fixtures::ClothSheet CharacterCape();
 fixtures::G1mCollGroup CharacterSashCollision();
-// The hair chains in the cloth container (type 2): the braid collides with group 2 (a
-// head sphere, shoulder cylinders, a plane behind the chest) and has root spheres; the
-// ribbon's end is pinned to the wrist.
+// The hair chains in the cloth container (type 2): the braid collides with its own group
+// (a head sphere, shoulder cylinders, a plane behind the head) and has root spheres; the
+// ribbon's end is pinned to the wrist. Group 2 is the same with the plane behind the
+// chest, for the cape.
+constexpr std::int32_t kBraidCollisionGroup = 3;
 fixtures::ClothChain CharacterBraid();
 fixtures::ClothChain CharacterRibbon();
 fixtures::G1mCollGroup CharacterHairCollision();
+fixtures::G1mCollGroup CharacterBraidCollision();
 // The curve the walk cycle encodes: joint, track kind, frame -> value.
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);
 // The bind translation of a joint relative to its parent, and its parent.

@@ -101,6 +101,10 @@ protected:
         if (object != nullptr) objects_.push_back(object);
         return object;
     }
+    // A kind-1 chain of record p (kept by the caller) on a new set of body.
+    CPonytailObject* MakeChain(ClothMannequin* body, const S_PONYTAIL_PARAM& p) {
+        return Keep(CPonytailObject::Create(MakeSet(body), &p, Character(), &body->object, nullptr, 0, false));
+    }
     // The braid's record, changed by the caller.
     S_PONYTAIL_PARAM BraidParam() const {
         S_PONYTAIL_PARAM p = fixtures::ClothChain::DefaultParams();
@@ -136,7 +140,7 @@ protected:
     std::vector<fzgl::CClothBaseObject*> objects_;
     S_PONYTAIL_JOINT_PARAM braidEntries_[datagen::kBraidSegments];
     S_PONYTAIL_JOINT_PARAM ribbonEntries_[datagen::kRibbonSegments];
-    std::int32_t braidGroup_ = 2;
+    std::int32_t braidGroup_ = datagen::kBraidCollisionGroup;
 };
 
 TEST_F(Ponytail, RestPoseComesFromTheSkeletonAndRaisesThinSections) {
@@ -248,10 +252,9 @@ TEST_F(Ponytail, RecordsThatCannotBeSteppedMakeNoObject) {
 
 TEST_F(Ponytail, SubStepsRoundToTheNearestCountAndCarryTheRest) {
     ClothMannequin body;
-    CClothObjectSet* set = MakeSet(&body);
     S_PONYTAIL_PARAM p = BraidParam();
     p.settleTime = 0.0f;
-    CPonytailObject* chain = Keep(CPonytailObject::Create(set, &p, Character(), &body.object, nullptr, 0, false));
+    CPonytailObject* chain = MakeChain(&body, p);
     ASSERT_NE(chain, nullptr);
     ASSERT_FLOAT_EQ(chain->GetStepsPerSecond(), 60.0f);
     chain->Update(1.0f / 30.0f, nullptr); // the first update restarts
@@ -514,14 +517,14 @@ TEST(PonytailCollision, SweptPointsLandOnContactsAndPinnedEndsAreNotTested) {
 // The body's shapes of the braid's group, in world space, for the penetration checks.
 struct HairShapes {
     Vector4 headCentre;
-    Matrix44 chest;
+    Matrix44 plane; // the bone the braid's back plane rides on
 };
 
 HairShapes ShapesOf(const ClothMannequin& body) {
     HairShapes s;
     const Matrix44& head = body.joints[13];
     s.headCentre = fzgl::ClothTransform4(Vector4{0, 10, 0, 1}, head);
-    s.chest = body.joints[12];
+    s.plane = body.joints[datagen::kBraidRootJoint];
     return s;
 }
 
@@ -531,7 +534,7 @@ float HeadDepth(const HairShapes& s, const Vector4& p) {
 }
 float PlaneDepth(const HairShapes& s, const Vector4& p) {
     Matrix44 inverse;
-    Matrix44InverseOrthonormal(&inverse, &s.chest);
+    Matrix44InverseOrthonormal(&inverse, &s.plane);
     return fzgl::ClothTransform4(p, inverse).z + 6.0f;
 }
 
@@ -802,7 +805,8 @@ TEST_F(Ponytail, AChainUnderGravitySettlesToItsLengthAndATurnedRootSwingsIt) {
     EXPECT_NEAR(end.z - top.z, 0.0f, 0.3f);
 
     // The braid: settled at rest, then the head turns a quarter round.
-    // No shapes: the head's sphere and the back plane would push it as it swings.
+    // No shapes: the head's sphere and the back plane would push it as it swings (the
+    // next test turns it with them).
     S_PONYTAIL_PARAM swing = BraidParam();
     swing.turbulence = 0.0f;
     swing.collisionGroupCount = 0;
@@ -840,4 +844,41 @@ TEST_F(Ponytail, AChainUnderGravitySettlesToItsLengthAndATurnedRootSwingsIt) {
     for (int f = 0; f < 600; ++f) braid->Update(1.0f / 60.0f, nullptr);
     const Vector4 back = fzgl::ClothSub(fzgl::PonytailJointEnd(b[n - 1]), restEnd);
     EXPECT_LT(std::sqrt(fzgl::ClothLengthSq3(back)), 0.5f) << "and swings back to its rest bend";
+}
+
+// The braid as the character carries it, with its root spheres and its group's head
+// sphere, shoulder cylinders and back plane, through the same quarter turn of the head
+// and a second's hold: past a 60-degree turn the root hangs over the shoulder, where a
+// back plane fixed to the chest would lie behind it and pin the chain on its stretch
+// limit. Draped over the shoulder the push and the length solve leave a few percent;
+// no segment comes halfway to the limit, nor out of it the other way.
+TEST_F(Ponytail, ABraidTurnedAgainstItsShapesKeepsItsLengths) {
+    ClothMannequin body;
+    S_PONYTAIL_PARAM p = BraidParam();
+    p.turbulence = 0.0f;
+    CPonytailObject* braid = MakeChain(&body, p);
+    ASSERT_NE(braid, nullptr);
+    ASSERT_GT(braid->GetCollisionCount(), 0u);
+    constexpr std::uint32_t n = datagen::kBraidSegments;
+    const S_PONYTAIL_JOINT* b = braid->GetJoints();
+    for (int f = 0; f < 120; ++f) braid->Update(1.0f / 60.0f, nullptr);
+    const float slack = 0.5f * (p.stretchLimit - 1.0f);
+    float worst = 0.0f, deepest = 0.0f;
+    int worstFrame = 0;
+    for (int f = 1; f <= 75; ++f) {
+        body.headYaw = 1.5707964f * std::fmin(static_cast<float>(f) / 15.0f, 1.0f);
+        body.Pose(0.0f, ClothMannequin::Script::Still);
+        braid->Update(1.0f / 60.0f, nullptr);
+        const HairShapes shapes = ShapesOf(body);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Vector4 s = fzgl::ClothRow(b[i].matrix, 3);
+            const Vector4 e = i + 1 < n ? fzgl::ClothRow(b[i + 1].matrix, 3) : fzgl::PonytailJointEnd(b[i]);
+            const float off = std::fabs(std::sqrt(fzgl::ClothLengthSq3(fzgl::ClothSub(e, s))) / b[i].restLength - 1.0f);
+            if (off > worst) worst = off, worstFrame = f;
+            const Vector4 w = fzgl::ClothTransform4(e, braid->GetRootMatrix());
+            deepest = std::fmax(deepest, std::fmax(HeadDepth(shapes, w), PlaneDepth(shapes, w)));
+        }
+    }
+    EXPECT_LT(worst, slack) << "frame " << worstFrame;
+    EXPECT_LE(deepest, 0.5f) << "centimetres inside the head or behind the back plane";
 }
