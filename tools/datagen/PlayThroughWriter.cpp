@@ -14,6 +14,54 @@ constexpr int kSettle = 90;
 // A talk line takes the decide only once it is wholly shown.
 constexpr int kTalkSettle = 300;
 
+// The swings at the monster ahead, the frames of the run up the field before the lock
+// and the swings at the enemy leader: more than each takes, since the waits on the
+// falls end them.
+constexpr int kSwingsAhead = 20;
+constexpr int kRunFrames = 40;
+constexpr int kSwingsAtTheLeader = 60;
+
+// The battle as a player fights it, from its first message: the swings at the monster
+// ahead, then the run up the field to the enemy leader and the swings that fell it.
+// Waits on the units' falls keep each stretch in step with the field, however fast the
+// step thread runs; each press is held a few frames, so a step that comes late still
+// sees it; and the lock keeps the camera, and so the run, on the enemy it holds.
+void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
+    const auto swing = [&w](int at) {
+        w.Key(at, "b", "down");
+        w.Key(at + 6, "b", "up");
+        w.Key(at + 14, "b", "down");
+        w.Key(at + 20, "b", "up");
+    };
+    w.Comment("The first monster stands a few steps ahead of the leader, the others further up the field.");
+    w.Comment("Once the battle's first message is shown the player locks the camera on to the monster ahead");
+    w.Comment("(the right stick's click) and swings the attack string (B, and B again inside the first");
+    w.Comment("swing's window) every second until it falls, the side's other unit fighting beside.");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Pad(4, "rs");
+    int at = 10;
+    for (int i = 0; i < kSwingsAhead; ++i, at += 60) {
+        swing(at);
+        if (i == 2 && captures) w.Capture(at + 30, "mid_battle");
+    }
+    w.Wait("Units : 10 felled");
+    w.Comment("The lock let go and the camera turned behind the leader, the leader walks on (W pushes the");
+    w.Comment("stick all the way) towards the enemy leader, who stood behind the monster and closes in;");
+    w.Comment("locked on to it, the leader swings until it falls.");
+    w.Pad(20, "rs");
+    w.Pad(40, "lb");
+    w.Key(60, "w", "down");
+    w.Key(60 + kRunFrames, "w", "up");
+    w.Pad(70 + kRunFrames, "rs");
+    at = 80 + kRunFrames;
+    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
+        swing(at);
+        if (i == 4 && captures) w.Capture(at + 30, "leader_fight");
+    }
+    w.Wait("Units : 11 felled");
+    if (captures) w.Capture(30, "leader_felled");
+}
+
 } // namespace
 
 std::string PlayThroughScript() {
@@ -61,22 +109,7 @@ std::string PlayThroughScript() {
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
     w.Capture(30, "battle_start");
-    w.Comment("The first monster stands a few steps ahead of the leader, the others further to the view's");
-    w.Comment("right. Once the battle's first message is shown the player swings the attack string (B, and");
-    w.Comment("B again inside the first swing's window for the second) every second: the stone and the");
-    w.Comment("wave its swings throw strike the monsters ahead.");
-    w.Wait("Battle Paragraphs : message 1");
-    w.Comment("The right stick's click locks the camera on to the monster ahead before the first swing,");
-    w.Comment("and again lets it go after the sixth; the left shoulder then turns the camera back behind");
-    w.Comment("the leader.");
-    w.Pad(4, "rs");
-    for (int swing = 0, at = 10; swing < 12; ++swing, at += 60) {
-        w.Key(at, "b");
-        w.Key(at + 12, "b");
-        if (swing == 2) w.Capture(at + 30, "mid_battle");
-        if (swing == 5) w.Pad(at + 40, "rs");
-        if (swing == 6) w.Pad(at + 40, "lb");
-    }
+    AppendBattleFight(w, true);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");
@@ -120,6 +153,13 @@ std::string PlayThroughScript() {
     w.Comment("waits for them rather than counting frames.");
     for (int reading = 0; reading < 3; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
+    return w.Text();
+}
+
+std::string PlayThroughBattleFightScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("The play-through's fight alone, without its captures.");
+    AppendBattleFight(w, false);
     return w.Text();
 }
 
