@@ -14,49 +14,29 @@ constexpr int kSettle = 90;
 // A talk line takes the decide only once it is wholly shown.
 constexpr int kTalkSettle = 300;
 
-// The swings at the monster ahead, the frames of the run up the field before the lock
-// and the swings at the enemy leader: more than each takes, since the waits on the
-// falls end them.
-constexpr int kSwingsAhead = 20;
-constexpr int kRunFrames = 40;
-constexpr int kSwingsAtTheLeader = 60;
+// The swings at the enemy leader: more than it takes, since the wait on its fall ends
+// them.
+constexpr int kSwingsAtTheLeader = 30;
 
-// The battle as a player fights it, from its first message: the swings at the monster
-// ahead, then the run up the field to the enemy leader and the swings that fell it.
-// Waits on the units' falls keep each stretch in step with the field, however fast the
-// step thread runs; each press is held a few frames, so a step that comes late still
-// sees it; and the lock keeps the camera, and so the run, on the enemy it holds.
+// The battle as a player fights it, from its first message: the swings at the enemy
+// leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
+// keeps the script in step with the field, however fast the step thread runs, and each
+// press is held a few frames, so a step that comes late still sees it.
 void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
-    const auto swing = [&w](int at) {
+    w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
+    w.Comment("the field. Once the battle's first message is shown the player locks the camera on to the");
+    w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
+    w.Comment("the first swing's window) every second until the enemy leader falls, the side's other unit");
+    w.Comment("fighting beside.");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Pad(4, "rs");
+    int at = 10;
+    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
         w.Key(at, "b", "down");
         w.Key(at + 6, "b", "up");
         w.Key(at + 14, "b", "down");
         w.Key(at + 20, "b", "up");
-    };
-    w.Comment("The first monster stands a few steps ahead of the leader, the others further up the field.");
-    w.Comment("Once the battle's first message is shown the player locks the camera on to the monster ahead");
-    w.Comment("(the right stick's click) and swings the attack string (B, and B again inside the first");
-    w.Comment("swing's window) every second until it falls, the side's other unit fighting beside.");
-    w.Wait("Battle Paragraphs : message 1");
-    w.Pad(4, "rs");
-    int at = 10;
-    for (int i = 0; i < kSwingsAhead; ++i, at += 60) {
-        swing(at);
         if (i == 2 && captures) w.Capture(at + 30, "mid_battle");
-    }
-    w.Wait("Units : 10 felled");
-    w.Comment("The lock let go and the camera turned behind the leader, the leader walks on (W pushes the");
-    w.Comment("stick all the way) towards the enemy leader, who stood behind the monster and closes in;");
-    w.Comment("locked on to it, the leader swings until it falls.");
-    w.Pad(20, "rs");
-    w.Pad(40, "lb");
-    w.Key(60, "w", "down");
-    w.Key(60 + kRunFrames, "w", "up");
-    w.Pad(70 + kRunFrames, "rs");
-    at = 80 + kRunFrames;
-    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
-        swing(at);
-        if (i == 4 && captures) w.Capture(at + 30, "leader_fight");
     }
     w.Wait("Units : 11 felled");
     if (captures) w.Capture(30, "leader_felled");
