@@ -16,7 +16,7 @@ constexpr int kTalkSettle = 300;
 
 // The swings at the enemy leader: more than it takes, since the wait on its fall ends
 // them.
-constexpr int kSwingsAtTheLeader = 30;
+constexpr int kSwingsAtTheLeader = 60;
 
 // The battle as a player fights it, from its first message: the swings at the enemy
 // leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
