@@ -25,6 +25,7 @@
 #include "game/data/RewardItem.h"
 #include "game/main/TrophyManager.h"
 #include "game/sound/SituVoiceManager.h"
+#include "source/system/LogFile.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -289,6 +290,9 @@ void CArmy::OnDefeated(CArmy* killer) {
     if ((GetFlags() & Bit(3)) != 0) return;
     SetFlags(Bit(3));
     if (killer != nullptr) m_killerSlot = killer->GetSlot();
+    // A player's script (and a reader of the log) follows the field by who fell to whom.
+    LogPrintf(GetLog(), "Battle Units : %u felled by %d (side %d)\n", m_slot,
+              m_killerSlot < kNoSlot ? static_cast<int>(m_killerSlot) : -1, static_cast<int>(m_side));
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
         conditions->RemoveAllOfUnit(this);
         conditions->OnSourceDefeated(this);

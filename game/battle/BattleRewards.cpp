@@ -1,4 +1,5 @@
 #include "game/battle/BattleRewards.h"
+#include "game/action/core/FieldSpawning.h"
 
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmySpawn.h"
@@ -198,7 +199,7 @@ bool SpawnRewardDrop(CRewardItem* item, std::uint32_t unitSlot, const Vector4& p
     return false;
 }
 
-bool PlaceRewardDrop(CRewardItem* item, const Vector4& /*position*/, float /*facing*/) {
+bool PlaceRewardDrop(CRewardItem* item, const Vector4& position, float facing) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && env->IsBattleFlagSet(8)) {
         (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
@@ -211,6 +212,8 @@ bool PlaceRewardDrop(CRewardItem* item, const Vector4& /*position*/, float /*fac
     const std::int32_t slot = manager != nullptr ? manager->AddItem(*item) : -1;
     if (slot < 0) return false;
     item->dropSlot = static_cast<std::uint16_t>(slot);
+    // The drop actors stand for the manager's copy, which their pickups count down.
+    DropRewardItem(*manager->GetItem(static_cast<std::uint32_t>(slot)), position, facing, 0);
     return true;
 }
 

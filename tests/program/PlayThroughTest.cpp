@@ -173,8 +173,8 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     // The steps in order: the script read, the opening, the title shown and left, the
     // diary's menu, the new adventure's slot, twins and name entry, the new game saved,
     // story mode's town event, the first scenario's battle scene (its AI worker, its two
-    // load jobs on "BackRead", the story's own scenario 2 set up), the battle won by its
-    // time limit and ended, then the camp opening on the battle's result pages, its
+    // load jobs on "BackRead", the story's own scenario 2 set up), the battle won by the
+    // enemy leader's fall and ended, then the camp opening on the battle's result pages, its
     // field, and the church keeper's save written before the field comes back.
     EXPECT_EQ(FirstStepMissing(log, {"Input Script : ", "Movie 1 played to its end", "Title : shown",
                                      "Input Script : captured title", "Adventure Diary : shown",
@@ -276,12 +276,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     ASSERT_TRUE(std::regex_search(log, runs, std::regex("AI worker ran ([0-9]+) times beside ([0-9]+) full steps"))) << log;
     EXPECT_GT(std::stoi(runs[1].str()), 0);
     EXPECT_EQ(runs[1].str(), runs[2].str()) << "the worker runs once a full step";
-    // A battle nobody decides runs until its own rule ends it: the test battle's time
-    // limit of 600 battle steps.
+    // The battle is won by its rule on the enemy leader: the leader (slot 11) falls to
+    // player 0's unit (slot 14) or its side's, and the frame ends with the win while
+    // other enemies still stand.
+    EXPECT_EQ(FirstStepMissing(log, {"Battle Paragraphs : message 1 shown", "Battle Units : 11 felled by 1",
+                                     "Battle Frame : scenario 2 recorded with result 0"}),
+              "")
+        << log;
+    EXPECT_GE(std::stoi(felled[1].str()), 1) << "player 0 felled no enemy";
     std::smatch result;
     ASSERT_TRUE(std::regex_search(log, result, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result ([-0-9]+)"))) << log;
     EXPECT_EQ(result[2].str(), "0") << "the first battle was not won";
-    EXPECT_GE(std::stoi(result[1].str()), 600);
     // The result page shows, as numbers, the gold and experience the battle recorded (a
     // picture's allowance is wider than a digit).
     std::smatch won, shown;
@@ -289,15 +294,17 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     ASSERT_TRUE(std::regex_search(log, shown, std::regex("Battle Result : page 0 shown \\(([0-9]+) gold and ([0-9]+) experience\\)")))
         << log;
-    EXPECT_EQ(shown[1].str(), won[1].str()) << "the page's gold";
     EXPECT_EQ(shown[2].str(), won[2].str()) << "the page's experience";
     // The felled monster's experience reaches player 0 when its defeat runs its course
-    // (its fall, its removal and its award).
+    // (its fall, its removal and its award); its gold drops as coins that fly to the
+    // player and are picked up, into the save (the record's gold is only what the player
+    // keeps apart from it, none in a story battle), so the page shows it.
     EXPECT_GT(std::stoi(won[2].str()), 0) << log;
+    EXPECT_GT(std::stoi(shown[1].str()), 0) << "no gold picked up: " << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 
     // Resident memory once a scene is loaded and while it runs: no growth per frame. The
-    // battle ends after its time limit, which readings 300 frames apart follow too
+    // battle ends at the leader's fall, which readings 300 frames apart follow too
     // coarsely, so the readings are the camp's, the scene the run rests in, once the
     // church's visit is over (the loading of a scene is the scene's memory, not a frame's;
     // the save's music and loading display are the visit's).
@@ -370,6 +377,49 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << next;
     EXPECT_EQ(next.find("Save Data : written"), std::string::npos) << next;
     EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
+}
+
+// The same play-through with every battle key taken out: from the battle's first message
+// the script only waits, for as many frames as its fight may last at the most (each
+// stretch of the fight up to its last frame, the waits on the falls passed at once).
+// Nobody fights, and the battle is not won in that time: the allies fight, but the enemy
+// leader stands out of their reach.
+TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    std::istringstream script(ReadText(data + "/playthrough.txt"));
+    std::ostringstream cut;
+    bool fighting = false;
+    long long frames = 0, stretch = 0;
+    for (std::string line; std::getline(script, line);) {
+        if (!fighting) {
+            cut << line << "\n";
+            fighting = line == "wait Battle Paragraphs : message 1";
+            continue;
+        }
+        if (line.rfind("wait ", 0) == 0) {
+            frames += stretch;
+            stretch = 0;
+            if (line == "wait Units : 11 felled") break;
+            continue;
+        }
+        if (!line.empty() && line[0] != '#') stretch = std::max(stretch, std::atoll(line.c_str()));
+    }
+    ASSERT_TRUE(fighting) << "the script never reaches the battle";
+    ASSERT_GT(frames, 600);
+    cut << frames << " quit\n";
+    {
+        std::ofstream out(data + "/playthrough_idle.txt");
+        out << cut.str();
+    }
+    const int status = RunScript("playthrough_idle.txt");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    ASSERT_NE(log.find("Battle Paragraphs : message 1 shown"), std::string::npos) << log;
+    std::smatch ended;
+    ASSERT_TRUE(std::regex_search(log, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state [0-9]+\\) after ([0-9]+) world steps, result ([-0-9]+)")))
+        << log;
+    EXPECT_NE(ended[2].str(), "0") << "the battle was won without a key pressed";
+    EXPECT_EQ(log.find("Battle Units : 11 felled"), std::string::npos) << log;
 }
 
 // Where an entry of the generated index lies in the body.

@@ -14,6 +14,34 @@ constexpr int kSettle = 90;
 // A talk line takes the decide only once it is wholly shown.
 constexpr int kTalkSettle = 300;
 
+// The swings at the enemy leader: more than it takes, since the wait on its fall ends
+// them.
+constexpr int kSwingsAtTheLeader = 60;
+
+// The battle as a player fights it, from its first message: the swings at the enemy
+// leader, who stands ahead, until it falls. The wait on its fall (logged as it happens)
+// keeps the script in step with the field, however fast the step thread runs, and each
+// press is held a few frames, so a step that comes late still sees it.
+void AppendBattleFight(fixtures::InputScriptWriter& w, bool captures) {
+    w.Comment("The enemy leader stands a few steps ahead of the leader, a monster behind it, another far up");
+    w.Comment("the field. Once the battle's first message is shown the player locks the camera on to the");
+    w.Comment("enemy ahead (the right stick's click) and swings the attack string (B, and B again inside");
+    w.Comment("the first swing's window) every second until the enemy leader falls, the side's other unit");
+    w.Comment("fighting beside.");
+    w.Wait("Battle Paragraphs : message 1");
+    w.Pad(4, "rs");
+    int at = 10;
+    for (int i = 0; i < kSwingsAtTheLeader; ++i, at += 60) {
+        w.Key(at, "b", "down");
+        w.Key(at + 6, "b", "up");
+        w.Key(at + 14, "b", "down");
+        w.Key(at + 20, "b", "up");
+        if (i == 2 && captures) w.Capture(at + 30, "mid_battle");
+    }
+    w.Wait("Units : 11 felled");
+    if (captures) w.Capture(30, "leader_felled");
+}
+
 } // namespace
 
 std::string PlayThroughScript() {
@@ -61,22 +89,7 @@ std::string PlayThroughScript() {
     w.Wait("Battle World : scenario");
     w.Wait("Battle Paragraphs : ");
     w.Capture(30, "battle_start");
-    w.Comment("The first monster stands a few steps ahead of the leader, the others further to the view's");
-    w.Comment("right. Once the battle's first message is shown the player swings the attack string (B, and");
-    w.Comment("B again inside the first swing's window for the second) every second: the stone and the");
-    w.Comment("wave its swings throw strike the monsters ahead.");
-    w.Wait("Battle Paragraphs : message 1");
-    w.Comment("The right stick's click locks the camera on to the monster ahead before the first swing,");
-    w.Comment("and again lets it go after the sixth; the left shoulder then turns the camera back behind");
-    w.Comment("the leader.");
-    w.Pad(4, "rs");
-    for (int swing = 0, at = 10; swing < 12; ++swing, at += 60) {
-        w.Key(at, "b");
-        w.Key(at + 12, "b");
-        if (swing == 2) w.Capture(at + 30, "mid_battle");
-        if (swing == 5) w.Pad(at + 40, "rs");
-        if (swing == 6) w.Pad(at + 40, "lb");
-    }
+    AppendBattleFight(w, true);
     w.Comment("The battle won, story mode rests in the camp, which opens on the battle's result pages.");
     w.Wait("Battle Result : page");
     w.Capture(90, "result");
@@ -120,6 +133,13 @@ std::string PlayThroughScript() {
     w.Comment("waits for them rather than counting frames.");
     for (int reading = 0; reading < 3; ++reading) w.Wait("Memory : resident");
     w.Line("60 quit");
+    return w.Text();
+}
+
+std::string PlayThroughBattleFightScript() {
+    fixtures::InputScriptWriter w;
+    w.Comment("The play-through's fight alone, without its captures.");
+    AppendBattleFight(w, false);
     return w.Text();
 }
 

@@ -10,6 +10,9 @@
 namespace datagen {
 
 std::string PlayThroughScript();
+// The play-through's fight alone (no captures), from the battle's first message to the
+// enemy leader's fall: what a test that needs the story battle won plays on its keys.
+std::string PlayThroughBattleFightScript();
 std::string PlayThroughContinueScript();
 // Writes both under outFolder (which must exist); false with the reason.
 bool WritePlayThroughScript(const std::string& outFolder, std::string& error);

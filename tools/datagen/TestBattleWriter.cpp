@@ -74,10 +74,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     // The enemy leader, the unit in slot 11 of every battle on the field, felled (unit
     // state 2): play ends and the battle is won, whoever else still stands.
     w.Add(510, w.Node(170, {kTestBattleLeaderSlot, 2}), always, win);
-    // The time limit: a field held for 10 seconds of battle steps is won too, so a battle
-    // nobody decides ends by its own rule. A rule of the range that runs on, so a
-    // message holding the sequential rules does not hold it.
-    w.Add(6050, w.Node(20, {0, kTestBattleTimeLimitSteps, 3}), always, win);
+    // No time limit: the field is held until one side falls, so a battle nobody fights is
+    // never won by waiting.
     return w.Build();
 }
 

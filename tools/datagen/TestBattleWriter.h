@@ -12,8 +12,6 @@ namespace datagen {
 class EntrySink;
 
 inline constexpr std::uint32_t kTestScenarioEntry = 4644;
-// The test battle's time limit in battle steps (60 a second).
-inline constexpr std::int32_t kTestBattleTimeLimitSteps = 10 * 60;
 // The unit slot of the enemy leader whose defeat wins a battle on the test field.
 inline constexpr std::int32_t kTestBattleLeaderSlot = 11;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
@@ -29,7 +27,7 @@ struct STestBattleFiles {
 
 // The scenario's paragraphs (its item 8): the start-up timer, note and field, the
 // opening talk, a step counter, a message after ten steps, gimmick pack 0 after twenty,
-// the win when no enemy is left and the win at the time limit.
+// the win when no enemy is left and the win when the enemy leader falls; no time limit.
 std::vector<std::uint8_t> BuildTestBattleParagraphs();
 
 // False, with the reason in error, for a source it cannot read or a record it does

@@ -110,7 +110,8 @@ void SpawnDropItem(const CRewardItem& item, const Vector4& position, float yaw, 
 }
 
 void DropRewardItem(const CRewardItem& item, const Vector4& position, float yaw, std::int32_t objectValueA) {
-    if (item.id > 99) return;
+    // The look (read unsigned, so -1 is none) chooses the drop's model; money has no item id.
+    if (static_cast<std::uint16_t>(item.dropLook) > 99) return;
     const bool empty = IsRewardItemEmpty(item);
     const bool plain = IsRewardItemPlainKind(item);
     const float g = empty ? ThrowSpeed(241, 242) : (plain ? ThrowSpeed(251, 252) : ThrowSpeed(236, 237));

@@ -37,5 +37,5 @@ bool SpawnActorOfKind(std::int32_t kind, const Vector4& position, const Vector4&
 void SpawnDropItem(const CRewardItem& item, const Vector4& position, float yaw, float angle, float angleValueA,
                    float angleValueB, std::int32_t objectValueA, bool immediate);
 // Money bursts into its pieces in random directions; other items are thrown once,
-// away from player 0 (plain kinds straight).
+// away from player 0 (plain kinds straight). Nothing without a drop look 0..99.
 void DropRewardItem(const CRewardItem& item, const Vector4& position, float yaw, std::int32_t objectValueA);

@@ -455,8 +455,10 @@ void CVeskModuleInputPad::UpdateSticks() {
     if (blocked) x = y = 0.0f;
     m_moveStick[0] = ClampStick(x);
     m_moveStick[1] = ClampStick(y);
-    // The stick's x is the view's right, its y the view's forward, on the ground.
-    const Vector4 stickIn{x, 0.0f, y, 0.0f};
+    // The stick's x is the view's right; its y reads negative when pushed up (the raw
+    // byte is 0 at the top, as the snapshot's angle takes it), so the view's forward on
+    // the ground is -y: pushed up, a unit walks the way the camera looks.
+    const Vector4 stickIn{x, 0.0f, -y, 0.0f};
     Vector4 stickOut = stickIn;
     TransformByView(&stickOut, &stickIn);
     x = static_cast<float>(ClampStick(stickOut.x));

@@ -36,6 +36,7 @@ protected:
         item.kind = kind;
         item.forcedFlag = forced;
         item.id = 7;
+        item.dropLook = 7;
         item.dropSlot = 4;
         item.pieces = 2;
         return item;
@@ -85,14 +86,17 @@ TEST_F(FieldSpawningTest, TheMapMarkerIsTheCursorActor) {
     EXPECT_EQ(marker->m_leaving, 0);
 }
 
-TEST_F(FieldSpawningTest, DropsOnlyForItemIdsUpTo99) {
+// The drop's look picks what shows; a reward without one (-1, read as 0xFFFF) or past
+// the 100 looks leaves no drop, whatever its kind-specific id (money has none).
+TEST_F(FieldSpawningTest, DropsOnlyForDropLooksUpTo99) {
     CRewardItem& item = Reward(3, 0);
-    for (const std::uint16_t id : {std::uint16_t{100}, std::uint16_t{0xFFFF}}) {
-        item.id = id;
+    for (const std::int16_t look : {std::int16_t{100}, std::int16_t{-1}}) {
+        item.dropLook = look;
         DropRewardItem(item, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 5);
-        EXPECT_EQ(Actors().GetSpawnCount(0), 0u) << id;
+        EXPECT_EQ(Actors().GetSpawnCount(0), 0u) << look;
     }
-    item.id = 99;
+    item.dropLook = 99;
+    item.id = 0xFFFF;
     DropRewardItem(item, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 5);
     EXPECT_EQ(Actors().GetSpawnCount(0), 1u);
 }
@@ -108,6 +112,7 @@ TEST_F(FieldSpawningTest, MoneyBurstsIntoItsPieces) {
     common[241] = 12;
     common[242] = 6; // g = 4 x 12 / 6 = 8
     CRewardItem& item = Reward(0, 0);
+    item.id = 0xFFFF; // money names no item
     item.amount = 500;
     DropRewardItem(item, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 5);
     ASSERT_EQ(Actors().GetSpawnCount(0), 3u);

@@ -7,6 +7,7 @@
 #include "tests/engine/core/FsFixture.h"
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "StoryThenQuit.h"
+#include "tests/game/app/HeadlessNullGpuWindow.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/Flows.h"
 #include "game/battle/BattleEnv.h"
@@ -55,13 +56,16 @@ CGameflow* SideBattleThenQuit(std::int32_t number) {
 std::vector<std::int32_t> g_battles;
 std::int32_t SideBattleThenNote(std::int32_t scenario, bool& won) {
     g_battles.push_back(scenario);
-    if (g_battles.size() == 1) return RunShortStoryBattle(scenario, won);
+    if (g_battles.size() == 1) return RunStoryBattleScene(scenario, won, kStoryBattleFightLimit);
     won = false;
     CMain::Instance()->SetQuitFlag(1);
     return 4;
 }
 
 TEST_F(GeneratedBattleResult, AWonSideBattleIsSavedClearedWithWhatItGave) {
+    // The side battle is fought to its win on a headless window's keys.
+    HeadlessNullGpuWindow window("SIDE_BATTLE");
+    ASSERT_TRUE(window.made);
     ASSERT_TRUE(CMain::Instance()->Init());
     CSaveDataManager* saves = CSaveDataManager::GetInstance();
     ASSERT_NE(saves, nullptr);
@@ -85,9 +89,11 @@ TEST_F(GeneratedBattleResult, AWonSideBattleIsSavedClearedWithWhatItGave) {
     runners.runBattleScene = SideBattleThenNote;
     runners.runCampScene = nullptr;
     SetFlowFrameRunners(&runners);
+    ASSERT_TRUE(StartTheBattleFight());
     SetGameflowFactory(SideBattleThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
+    plat::StopInputScript();
     SetFlowFrameRunners(nullptr);
     WaitForSaveJob();
 

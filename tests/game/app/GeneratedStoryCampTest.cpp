@@ -4,6 +4,7 @@
 // the camp as a player would (result pages, signpost, world map).
 #include "tests/tools/datagen/GeneratedDataOnce.h"
 #include "tests/game/app/GeneratedDataFixture.h"
+#include "tests/game/app/StoryThenQuit.h"
 #include "game/action/core/ActorCommands.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
@@ -102,7 +103,7 @@ void DriveTheCamp(int frame) {
 std::int32_t BattleThenStop(std::int32_t scenario, bool& won) {
     g_drive.battles.push_back(scenario);
     if (g_drive.battles.size() == 1) {
-        const std::int32_t state = RunStoryBattleScene(scenario, won, kStoryBattleTestLimit);
+        const std::int32_t state = RunStoryBattleScene(scenario, won, kStoryBattleFightLimit);
         g_drive.firstWon = won;
         return state;
     }
@@ -174,9 +175,12 @@ TEST_F(GeneratedStoryCamp, ANewGamesStoryGoesFromItsFirstBattleThroughTheCampToT
     g_runners.runCampScene = LongCamp;
     SetFlowFrameRunners(&g_runners);
     plat::SetHeadlessInputFrameHook(DriveTheCamp);
+    // The battle is fought to its win on the keys, as the play-through fights it.
+    ASSERT_TRUE(StartTheBattleFight());
     SetGameflowFactory(StoryOfTheCurrentGame);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
+    plat::StopInputScript();
     plat::SetHeadlessInputFrameHook(nullptr);
     SetFlowFrameRunners(nullptr);
     // The most the system heap held at once over the run, start-up included.

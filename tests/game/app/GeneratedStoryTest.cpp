@@ -187,9 +187,10 @@ TEST_F(GeneratedStory, ANewGameOpensTheSideScenarioBesideTheFirstMainOne) {
 // ranges and times keep their order (near inside far, a hold shorter than a give-up).
 // A new game's first scenario on the generated data: its town event (script 3, a wait
 // of 45 sixtieths) in the gossip frame, then its own battle (scenario 2), which nobody
-// plays and its time limit ends as won, then the end controller, which as after a main
-// scenario leaves the next scenario to the story.
-TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattlesEnd) {
+// plays. Waiting decides nothing on its field: the battle runs its world steps up to the
+// runner's cap and ends without a result, so no end controller runs and the story asks
+// for no next scenario.
+TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleWhichWaitingDoesNotWin) {
     ASSERT_TRUE(CMain::Instance()->Init());
     SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
@@ -199,20 +200,18 @@ TEST_F(GeneratedStory, TheFirstScenarioPlaysItsTownEventThenItsBattleAndTheBattl
     const std::size_t gossip = text.find("Gossip Frame : ended with result 1 after ");
     ASSERT_NE(gossip, std::string::npos) << text;
     EXPECT_GE(std::atoi(text.c_str() + gossip + std::strlen("Gossip Frame : ended with result 1 after ")), 45);
-    const std::size_t battle = text.find("Battle Frame : ended in state 13 (end state 1)");
-    const std::size_t end = text.find("Battle End : scenario 2 (main) finished, next scenario -1");
-    ASSERT_NE(battle, std::string::npos) << text;
-    ASSERT_NE(end, std::string::npos) << text;
-    EXPECT_LT(gossip, end);
-    EXPECT_LT(end, battle) << "the controller finished inside the battle frame";
-    EXPECT_EQ(text.find("Battle End : scenario", end + 1), std::string::npos) << "one battle";
     // The story's scenario itself was loaded, not the test battle's number in its place,
-    // and the battle ran its own steps up to its time limit.
-    EXPECT_NE(text.find("Battle World : scenario 2 loaded, 4 units placed"), std::string::npos) << text;
+    // and the battle ran its own steps up to the cap, undecided.
+    const std::size_t loaded = text.find("Battle World : scenario 2 loaded, 4 units placed");
+    ASSERT_NE(loaded, std::string::npos) << text;
+    EXPECT_LT(gossip, loaded);
     std::smatch steps;
-    ASSERT_TRUE(std::regex_search(text, steps, std::regex("ended in state 13 \\(end state 1\\) after ([0-9]+) world steps, result 0")))
+    ASSERT_TRUE(std::regex_search(text, steps, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after ([0-9]+) world steps, result -1")))
         << text;
-    EXPECT_GE(std::stoi(steps[1].str()), static_cast<int>(datagen::kTestBattleTimeLimitSteps));
+    EXPECT_GE(std::stoi(steps[1].str()), static_cast<int>(kStoryBattleTestLimit));
+    EXPECT_LT(std::stoi(steps[1].str()), static_cast<int>(kStoryBattleTestLimit) + 60);
+    EXPECT_EQ(text.find("Battle End : scenario"), std::string::npos) << "an undecided battle has no end to show";
+    EXPECT_EQ(text.find("Battle World : scenario", loaded + 1), std::string::npos) << "one battle";
 }
 
 TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
@@ -254,14 +253,14 @@ TEST_F(GeneratedStory, TheAiReadsItsTuningWordsFromTheGeneratedData) {
 
 // The story battle over the recording device, headless: the HUD's sheets load, the 2D
 // its steps queue on "FrameStepLoop" reaches the main thread's draw through the render
-// buffers, and the battle is played to its result.
-TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItsResult) {
+// buffers, and the battle is played to the runner's cap.
+TEST_F(GeneratedStory, OnADeviceTheBattleDrawsItsHudFromTheRenderBuffersUntilItEnds) {
     RunOnTheRecordingDevice("STORY_RUN", StoryThenQuit, [] {});
 
     const std::string text = Log();
     EXPECT_NE(text.find("Battle HUD : sheets loaded"), std::string::npos) << text;
     std::smatch ended;
-    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state 13 \\(end state 1\\) after [0-9]+ world steps, result 0")))
+    ASSERT_TRUE(std::regex_search(text, ended, std::regex("Battle Frame : ended in state [0-9]+ \\(end state 1\\) after [0-9]+ world steps, result -1")))
         << text;
     const std::size_t frameLine = static_cast<std::size_t>(ended.position(0));
     EXPECT_EQ(text.find(" 0 2D blocks drawn from them", frameLine), std::string::npos) << text.substr(frameLine, 200);

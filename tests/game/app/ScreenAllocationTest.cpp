@@ -144,11 +144,11 @@ CGameflow* StoryBattleThenQuit(std::int32_t number) {
     return CreateGameflow(kFlowStoryMode);
 }
 
-// Nobody plays: the battle runs to its time limit. The count starts once the
-// world has run a second with the head-up display up and stops when play ends (or
-// after 600 steps more). The end sequence's controller is made on first use, once for
-// the program, by the step that ends play: the test makes it first, so that the
-// watched steps up to the end count nothing else.
+// Nobody plays: the battle, which waiting never decides, runs to the runner's cap. The
+// count starts once the world has run a second with the head-up display up and stops
+// when play ends (or after 600 steps more). The end sequence's controller is made on
+// first use, once for the program, by the step that ends play: the test makes it first,
+// so that the watched steps up to the end count nothing else.
 struct BattleWatcher {
     heapwatch::Watch watch;
     std::uint32_t firstStep = 0, lastStep = 0;

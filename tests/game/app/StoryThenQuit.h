@@ -1,17 +1,21 @@
 #pragma once
 // A flow factory for tests of the story battle: story mode with one scenario waiting in
 // the play log (made when missing; the test destroys it), then the end. Nobody plays
-// its battle, so the generated battle's time limit ends it as won; a frame limit a
-// little beyond that keeps a fault from running the test for ever. The camp after it
-// stays out (the runners stay installed: a fixture that needs the program's own puts
-// them back).
+// its battle, and the generated battle is decided only on the field (no time limit), so
+// a frame limit of twenty seconds of world steps ends it without a result. The camp
+// after it stays out (the runners stay installed: a fixture that needs the program's
+// own puts them back).
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
-#include "tools/datagen/TestBattleWriter.h"
+#include "platform/InputScript.h"
+#include "tools/datagen/PlayThroughWriter.h"
 
-inline constexpr std::uint32_t kStoryBattleTestLimit = datagen::kTestBattleTimeLimitSteps + 600;
+#include <memory>
+#include <string>
+
+inline constexpr std::uint32_t kStoryBattleTestLimit = 1200;
 
 inline std::int32_t RunShortStoryBattle(std::int32_t scenario, bool& won) {
     return RunStoryBattleScene(scenario, won, kStoryBattleTestLimit);
@@ -36,4 +40,20 @@ inline CGameflow* StoryThenQuit(std::int32_t number) {
     SetFlowFrameRunners(&ShortBattleRunners());
     if (CUIPlayLog* log = CUIPlayLog::Create()) log->nextBattleId = 2;
     return CreateGameflow(kFlowStoryMode);
+}
+
+
+// The cap of a story battle a test fights to its win: room for the fight's longest run.
+inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
+
+// The play-through's fight as a player's keys (a headless window open): from the battle's
+// first message the monster ahead and then the enemy leader are fought down, the waits on
+// their falls keeping the keys in step with the field. False when the script is refused.
+inline bool StartTheBattleFight() {
+    const std::string text = datagen::PlayThroughBattleFightScript();
+    auto script = std::make_unique<plat::InputScript>();
+    plat::InputScriptError error;
+    if (!plat::ParseInputScript(text.data(), text.size(), script.get(), &error)) return false;
+    plat::StartInputScript(*script);
+    return true;
 }

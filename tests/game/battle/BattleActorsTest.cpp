@@ -6,13 +6,19 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleRewards.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/RewardManager.h"
 #include "game/battle/SpawnWaves.h"
+#include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorRequests.h"
 #include "tests/game/action/ActorFixture.h"
+#include "tests/game/battle/UnitLifeFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +101,46 @@ TEST_F(BattleActorsTest, AUnitLeavingASpawnPointAsksForItsArrivalActor) {
     EXPECT_EQ(request->position.y, 40.0f); // without the parameter blocks no lift
     EXPECT_EQ(request->rotation.y, 1.5f);
     EXPECT_EQ(request->unitKey.id, 20);
+}
+
+} // namespace
+
+namespace {
+
+// A defeated monster's gold is placed as a drop: its pieces become drop actors standing
+// for the reward manager's record, and each touch of a unit takes one; the last frees
+// the record.
+TEST_F(BattleActorsTest, AGoldDropShowsAsItsPiecesAndIsTakenPieceByPiece) {
+    CRewardManager::Create();
+    CRewardManager::GetInstance()->Reset();
+    LoadParameterWordsForTest({{{1, 22}, 3}, {{1, 26}, 1000}}); // below 1,000 gold: three pieces
+    CRewardItem money;
+    money.Init();
+    money.kind = 0;
+    money.amount = 50;
+    money.dropLook = 33;
+    ASSERT_TRUE(PlaceRewardDrop(&money, {500.0f, 0.0f, 700.0f, 1.0f}, 0.0f));
+    CVeskActorManager& actors = GetActionSystem()->m_actors;
+    ASSERT_EQ(actors.GetSpawnCount(0), 3u);
+    actors.ProcessRequests();
+    std::vector<std::uint32_t> drops;
+    for (std::int32_t id = 1103; id <= 1202; ++id) {
+        const CVeskDataBase* drop = GetActorById(id);
+        if (drop == nullptr) continue;
+        drops.push_back(static_cast<std::uint32_t>(id));
+        EXPECT_EQ(drop->GetStatusModule()->GetKind(), 80);
+        EXPECT_FLOAT_EQ(drop->GetPositionModule()->GetPosition().x, 500.0f);
+    }
+    ASSERT_EQ(drops.size(), 3u);
+    const CRewardItem* held = CRewardManager::GetInstance()->GetItem(money.dropSlot);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(m_world.TryPickUpItem(drops[0], 0));
+    EXPECT_FALSE(m_world.TryPickUpItem(drops[1], 0));
+    EXPECT_EQ(held->pieces, 1);
+    EXPECT_TRUE(m_world.TryPickUpItem(drops[2], 0));
+    EXPECT_GT(held->kind, 17) << "the last piece frees the record";
+    GameParameterBlocks::Destroy();
+    CRewardManager::Destroy();
 }
 
 } // namespace

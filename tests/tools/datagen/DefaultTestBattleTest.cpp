@@ -66,7 +66,7 @@ protected:
         CParagraphManager::Create();
         const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
         words_ = fixtures::ParagraphFileWriter::ToWords(bytes);
-        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 9u);
+        EXPECT_EQ(Rules().LoadParagraphs(words_.data(), bytes.size()), 8u);
         Rules().RunStartupParagraphs();
         Rules().RunOpeningParagraphs();
     }
@@ -117,16 +117,15 @@ TEST_F(DefaultTestBattleRules, FellingTheLeaderWinsTheBattleWhileOtherEnemiesSta
     EXPECT_NE(world.GetArmy(10).GetFlags() & 1u, 0u) << "the other enemy still stands";
 }
 
-// Nobody defeats the enemy: the time limit wins the battle at its step, not before,
-// though the message after ten steps holds the sequential rules meanwhile.
-TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsWonAtItsTimeLimit) {
+// Nobody defeats the enemy: no rule ends the battle by waiting. A minute of steps (the
+// counter running to its top) leaves it undecided and in play, with no time limit set.
+TEST_F(DefaultTestBattleRules, TheBattleNobodyDecidesIsNeverWonByWaiting) {
     CParagraphManager& rules = Rules();
-    for (std::int32_t step = 1; step < datagen::kTestBattleTimeLimitSteps; ++step) rules.Update();
+    for (std::int32_t step = 0; step < 60 * 60; ++step) rules.Update();
     EXPECT_EQ(env_.GetResult(), -1);
-    rules.Update();
-    EXPECT_EQ(env_.GetResult(), 0);
     env_.ApplyFlagMasks();
-    EXPECT_TRUE(env_.IsBattleFlagSet(8)) << "play ended before the result";
+    EXPECT_FALSE(env_.IsBattleFlagSet(8)) << "play ended without a decision";
+    EXPECT_EQ(env_.GetCountdown(), -1);
 }
 
 // Each scenario the story reaches fights a battle of its own: its file holds its own

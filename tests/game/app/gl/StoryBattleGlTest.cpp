@@ -172,7 +172,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     CMain::Instance()->Term();
 
     const std::string text = ReadCapturedLog(log_);
-    ASSERT_NE(text.find("Battle Frame : ended in state 13 (end state 1)"), std::string::npos) << text;
+    // Nobody plays: the battle runs, undecided, to the runner's cap.
+    ASSERT_NE(text.find("(end state 1) after "), std::string::npos) << text;
     ASSERT_TRUE(g_capture.taken) << "no drawn frame showed world step " << kShownStep << " (the last drawn was "
                                  << g_capture.maxSerial << ")";
     // Stage 0 draws its sky, its sea and its grass behind and around the field.
