@@ -107,14 +107,19 @@ void CBattleMainFrame::OnBattleCall(void* context, EBattleCall call, const SBatt
     case EBattleCall::kTownTriggersKind1:
         if (self->IsCamp()) FireSceneAreaTriggers(static_cast<std::uint8_t>(args.number));
         break;
-    // The units' models, recorded with the actors' view record and drawn with the
-    // stage's opaque pass. A battle its rules have not decided ends its frame at the
+    // The units' models (the camp's people too), recorded with the actors' view record
+    // and drawn with the stage's opaque pass. A battle its rules have not decided ends its frame at the
     // frame limit, without a result.
     case EBattleCall::kActorViewRecord:
-        if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
-        if (args.view != 0 || self->IsCamp() || self->m_scene.GetState() != CBattleMain::kBattle) break;
-        self->m_worldBegun = true;
+        if (args.view != 0 || self->m_scene.GetState() != CBattleMain::kBattle) {
+            if (args.view == 0 && self->IsCamp()) CStandInBattleDraw::PlaceFieldCamera();
+            break;
+        }
         self->m_draw.Record();
+        // The camp's people are drawn as the battle's units are; its frame ends with
+        // its own steps.
+        if (self->IsCamp()) break;
+        self->m_worldBegun = true;
         if (self->m_hair == nullptr) self->m_hair = std::make_unique<CStandInHair>();
         self->m_hair->Step(1.0f / GetFrameRate());
         if (self->m_worldStepsRun.fetch_add(1) + 1 == self->m_frameLimit) {

@@ -20,6 +20,7 @@
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/scene/BattleMain.h"
 #include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
 #include "game/ui/prim/Prim.h"
@@ -120,6 +121,8 @@ void ExSetMotionSpeed(std::uint32_t, float) {}
 void ExPlaceWeaponModel(std::int32_t, const float*) {}
 void ExRemoveWeaponModel(std::int32_t) {}
 void ExRunActionFrame() {
+    // The camp's step runs the actors' frame for its people and the showcase alike.
+    if (IsInCampStep()) return;
     BeginActionFrame();
     RunActionMotionPhase();
     RunActionModelPhase();

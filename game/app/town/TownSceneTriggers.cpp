@@ -3,6 +3,8 @@
 #include "game/app/town/TownManager.h"
 #include "game/app/town/TownServices.h"
 #include "game/battle/ArmySpawn.h"
+#include "game/battle/ChangeUnitCtrl.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/UnitType.h"
@@ -34,8 +36,27 @@ std::uint32_t ScenePlacementCreateUnit(const CUnitKey& key, const float* positio
     // A scene without combat runs no regular calls, whose registration marks a unit
     // active: it is marked as the leader is.
     CBattle* battle = CBattle::GetInstance();
-    if (battle != nullptr && slot < CBattle::kArmyCount) battle->GetArmy(slot).SetFlags(1);
+    if (battle == nullptr || slot >= CBattle::kArmyCount) return slot;
+    CArmy& unit = battle->GetArmy(slot);
+    unit.SetFlags(1);
+    // Its villager mover takes it on now it is active, and it stands on the field as an
+    // actor the mover walks: nothing else hands the camp's people their actors.
+    if (CAlgManager* ai = CAlgManager::GetInstance())
+        if (CAlgVillager* villager = ai->GetVillager(slot)) villager->BindToUnitSlot(slot);
+    // It stands where the rules put it: the battle's spawn search (which keeps new units
+    // off the players) is not asked.
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance(); actors != nullptr && unit.GetActorId() < 0) {
+        const std::uint32_t index = actors->PopActorIndex();
+        if (index < CChangeUnitCtrl::kNoActor) actors->AttachActor(unit, index, unit.GetPosition(), unit.GetAreaIndex());
+    }
     return slot;
+}
+
+// The placement record's idle motion is the villager mover's wander mode.
+void ScenePlacementSetVillagerIdleMotion(std::uint32_t unitSlot, std::int32_t motion) {
+    CAlgManager* ai = CAlgManager::GetInstance();
+    if (CAlgVillager* villager = ai != nullptr ? ai->GetVillager(unitSlot) : nullptr)
+        villager->SetWanderMode(static_cast<std::uint32_t>(motion));
 }
 
 std::uint32_t ScenePlacementGetNpcUnit(std::uint32_t npcSlot) {
@@ -56,6 +77,7 @@ STownServices MakeScenePlacementServices() {
     s.setTownNpcUnit = ScenePlacementSetNpcUnit;
     s.findFamilyKey = ScenePlacementFamilyKey;
     s.createUnit = ScenePlacementCreateUnit;
+    s.setVillagerIdleMotion = ScenePlacementSetVillagerIdleMotion;
     s.getFieldHeight = ScenePlacementFieldHeight;
     s.getPlayLogId = GetTownPlayLogId;
     return s;

@@ -42,6 +42,9 @@ fzgl::CDX11CriticalSection* GetBattleStageLock();
 // Input mapping, all actions and the game stick together; turning them off drops the
 // held buttons. Event-script commands and the HUD call it too.
 void SetBattleInputEnabled(bool enabled);
+// True on the thread of a camp's step while it runs: the step runs the actors' frame
+// itself, so a showcase stepped from inside it leaves its own frame out.
+bool IsInCampStep();
 // The game's time scale, 1.0 at start; the AI worker steps by the frame step times it.
 float GetGameTimeScale();
 void SetGameTimeScale(float scale);

@@ -15,6 +15,7 @@
 #include "game/render/CameraManager.h"
 #include "game/render/RenderManager.h"
 #include "game/render/ViewManager.h"
+#include "game/battle/scene/BattleMainSystems.h"
 #include "game/battle/scene/CampOnline.h"
 #include "game/ui/flow/LoadingDisplay.h"
 #include "game/ui/prim/ScreenFade.h"
@@ -108,6 +109,9 @@ void CBattleMain::EnterState(std::int32_t current, std::int32_t next) {
         break;
     case kPreBattleEvent:
         Call(EBattleCall::kTownTriggersKind1);
+        // The people the rules placed in a camp stand as actors: their models and
+        // motions are loaded now, and given back with the battle's at the teardown.
+        if (!IsCombat()) RequestSceneUnitResources();
         m_preBattleEvent = Ask(EBattleQuery::kTownTriggerKind2) ? 1 : 0;
         if (m_preBattleEvent != 0) SetLoadingProgressRatio(1.0f);
         m_countdown = -1;

@@ -38,6 +38,18 @@ constexpr std::uint64_t kPauseRequestFlag = 0x10000;
 constexpr std::uint64_t kNoPauseBitsMask = (1ull << 42) | 0x1C00000ull;
 
 std::atomic<float> g_gameTimeScale{1.0f};
+thread_local bool t_inCampStep = false;
+
+// Marks the calling thread as inside a camp's step for the step's length.
+struct SCampStepMark {
+    explicit SCampStepMark(bool camp) : m_camp(camp) {
+        if (m_camp) t_inCampStep = true;
+    }
+    ~SCampStepMark() {
+        if (m_camp) t_inCampStep = false;
+    }
+    bool m_camp;
+};
 std::atomic<BattleStepTrace> g_battleStepTrace{nullptr};
 
 constexpr const char* kBattleStepNames[] = {
@@ -76,6 +88,8 @@ const char* GetBattleStepName(EBattleStep step) {
     return index < static_cast<std::size_t>(EBattleStep::kCount) ? kBattleStepNames[index] : "?";
 }
 
+bool IsInCampStep() { return t_inCampStep; }
+
 float GetGameTimeScale() { return g_gameTimeScale.load(std::memory_order_relaxed); }
 void SetGameTimeScale(float scale) { g_gameTimeScale.store(scale, std::memory_order_relaxed); }
 
@@ -85,8 +99,10 @@ void CBattleMain::StepBattle(bool reduced) {
     const std::int32_t frameStep = static_cast<std::int32_t>(GetFrameStep());
     const float t = static_cast<float>(frameStep) / 60.0f;
     const bool combat = IsCombatSceneSystems();
-    // The action system's phases are the battle's: the camp's actors are the showcase's.
-    const bool actions = combat && GetActionSystem() != nullptr;
+    // The actors' phases run in either kind: the camp's people walk as the battle's
+    // units do, and a showcase stepped inside the camp's step leaves its frame to them.
+    const bool actions = GetActionSystem() != nullptr;
+    const SCampStepMark campStep(!combat);
     const std::uint64_t stepStart = FrameFigureNowMicroseconds();
     if (full) {
         UpdateEndSequence();

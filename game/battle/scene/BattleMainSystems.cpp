@@ -1,9 +1,9 @@
 // The battle-time systems the frame owns: made in state 0 in their order, loaded by
 // the "BackRead" jobs, stepped by the battle step and its AI worker, released by the
 // teardown in the reverse order. A scene without combat (the camp) is the same scene:
-// it makes the battle world, its players, the actors' world and the HUD (whose set-up
-// there builds the camp's screens); it loads no scenario, runs no AI and hands no
-// actors out, and its leader stands where the camp opens.
+// it makes the battle world, its players, the AI (its villager movers), the actors'
+// world and the HUD (whose set-up there builds the camp's screens); it loads no
+// scenario, and its leader stands where the camp opens.
 #include "game/battle/scene/BattleMainSystems.h"
 
 #include "game/action/core/ActionEntryPoints.h"
@@ -191,6 +191,14 @@ void RunCampLoadStep(std::uint32_t step) {
     case 10:
         InitActionSystem();
         break;
+    case 11:
+        // The villagers' walks go through the route step over the stage's areas.
+        if (CAlgManager* ai = CAlgManager::GetInstance()) {
+            ai->m_pathHelper.Build();
+            ai->m_pathSearch.Init();
+        }
+        if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
+        break;
     case 12:
         PrepareActionModelWork();
         LogPrintf(GetLog(), "Camp Actions : begun, actor resources %s\n", HasFamilyModelResources() ? "set up" : "missing");
@@ -272,12 +280,13 @@ void CreateSceneSystem(EBattleSystem system) {
         s.battleMade = !CBattle::Exists();
         if (s.battleMade) CBattle::Create();
         if (CBattle* battle = CBattle::GetInstance()) battle->Init();
+        // The AI in either kind: in a camp its villager movers walk the camp's people.
+        BeginSceneAi();
         if (!s.combat) break;
         // The units' personal records (their hit bodies among them), read once the
         // field's unit types are known.
         s.personalMade = CAllPersonalData::GetInstance() == nullptr;
         if (s.personalMade) CAllPersonalData::Create();
-        BeginSceneAi();
         break;
     case EBattleSystem::kArmySorter:
         if (!s.combat) break;
@@ -482,6 +491,8 @@ void BindSceneRenderManager(CRenderManager* manager) {
     SetActionRenderManager(manager);
     SetDeferredRendererFrameSource(manager);
 }
+
+void RequestSceneUnitResources() { RequestFieldUnitResources(); }
 
 void ReleaseSceneModelWork() {
     ReleaseFieldUnitResources();

@@ -29,6 +29,8 @@ void BindSceneRenderManager(CRenderManager* manager);
 // The views and the scene's lights into the manager's write buffer (the battle commit).
 void CommitSceneFrameSnapshot(CRenderManager& manager);
 void ReleaseSceneModelWork();
+// The models, motions and node sets of every unit type standing on the field.
+void RequestSceneUnitResources();
 // The HUD's services and panels over the loaded battle, once per scene (state 6), and
 // its step.
 void OpenSceneHud();

@@ -9,6 +9,7 @@
 #include "tests/game/data/SaveManagerImageHooks.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/scene/BattleMain.h"
 #include "game/data/BagSaveData.h"
 #include "game/data/GameSaveData.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -116,6 +118,73 @@ void WatchStep(int frame) {
     if (w.player.Done()) Leave(w);
 }
 
+// The camp's people as the field shows them: each keeper's and the loiterer's actor,
+// where they stood once the camp had stood a second and how far each came from there.
+constexpr std::uint32_t kLoitererNpcSlot = 60;
+constexpr std::uint32_t kStandSteps = 60;
+constexpr std::uint32_t kWalkSteps = 600;
+struct PeopleWatch {
+    CBattleMainFrame* frame = nullptr;
+    std::uint32_t units[3] = {CUICampMain::kNoUnit, CUICampMain::kNoUnit, CUICampMain::kNoUnit};
+    std::int32_t actors[3] = {-1, -1, -1};
+    Vector4 start[3] = {};
+    float farthest[3] = {0.0f, 0.0f, 0.0f};
+    // The loiterer's mover: the wander points it chose and whether it gave its actor a
+    // move angle.
+    std::uint32_t wanderPoints = 0;
+    Vector4 lastWanderPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    float widestWander = 0.0f;
+    bool angleGiven = false;
+    bool looked = false, left = false, timedOut = false;
+};
+PeopleWatch g_people;
+
+void WatchPeople(int frame) {
+    PeopleWatch& w = g_people;
+    const CBattle* battle = CBattle::GetInstance();
+    if (w.left || battle == nullptr || w.frame->GetScene().GetState() != CBattleMain::kBattle) {
+        if (!w.left && frame > kFrameLimit) w.timedOut = true;
+        if (w.timedOut && !w.left) {
+            CampWatch leave;
+            Leave(leave);
+            w.left = true;
+        }
+        return;
+    }
+    const std::uint32_t steps = w.frame->GetWorldSteps();
+    if (steps < kStandSteps) return;
+    const std::uint32_t npcSlots[3] = {static_cast<std::uint32_t>(campcounter::kChurchKeeper),
+                                       static_cast<std::uint32_t>(campcounter::kWeaponKeeper), kLoitererNpcSlot};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const CArmy* unit = battle->GetArmyOrNull(w.looked ? w.units[i] : battle->GetFamilyUnitSlot(npcSlots[i]));
+        if (unit == nullptr) continue;
+        if (!w.looked) {
+            w.units[i] = unit->GetSlot();
+            w.actors[i] = unit->GetActorId();
+            w.start[i] = unit->GetPosition();
+        }
+        const float dx = unit->GetPosition().x - w.start[i].x, dz = unit->GetPosition().z - w.start[i].z;
+        w.farthest[i] = std::max(w.farthest[i], std::sqrt(dx * dx + dz * dz));
+    }
+    w.looked = true;
+    CAlgManager* ai = CAlgManager::GetInstance();
+    if (const CAlgVillager* v = ai != nullptr ? ai->GetVillager(w.units[2]) : nullptr) {
+        const Vector4& p = v->m_wanderPoint;
+        if (p.x != w.lastWanderPoint.x || p.z != w.lastWanderPoint.z) {
+            ++w.wanderPoints;
+            w.lastWanderPoint = p;
+            w.widestWander = std::max({w.widestWander, std::fabs(p.x - w.start[2].x), std::fabs(p.z - w.start[2].z)});
+        }
+        w.angleGiven = w.angleGiven || std::fabs(v->m_targetFacing) <= 3.1415927f;
+    }
+    if (steps >= kStandSteps + kWalkSteps || frame > kFrameLimit) {
+        w.timedOut = steps < kStandSteps + kWalkSteps;
+        CampWatch leave;
+        Leave(leave);
+        w.left = true;
+    }
+}
+
 class GeneratedCampCounters : public GeneratedDataFixture {
 protected:
     void TearDown() override {
@@ -161,7 +230,7 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
 
     // The generated rows: the church keeper (family 41) at (13103, 11582), the weapon
     // keeper (family 39) at (12810, 11629); both face the leader's start.
-    EXPECT_NE(text.find("Camp World : 2 town characters placed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Camp World : 3 town characters placed"), std::string::npos) << text;
     ASSERT_LT(w.churchUnit, CUICampMain::kNoUnit);
     ASSERT_LT(w.weaponUnit, CUICampMain::kNoUnit);
     EXPECT_EQ(w.churchFamily, campcounter::kChurchKeeper);
@@ -182,6 +251,44 @@ TEST_F(GeneratedCampCounters, TheKeepersStandOnTheFieldAndTheChurchSavesTheAdven
     ReadSaveFileWithFreshManager(SavePath(), &saves);
     ASSERT_NE(saves, nullptr);
     EXPECT_EQ(saves->GetBlock(kSaveSlot).medals, 7u) << "the file holds the game as the church saved it";
+    CMain::Instance()->Term();
+}
+
+// The camp's people stand on the field as actors their villager movers drive: the two
+// keepers (idle motion 0) stay at their counters, the loiterer's mover (idle motion 2)
+// picks its points around where it was placed and steers its actor towards them.
+TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
+    HeadlessNullGpuWindow window("CAMP_PEOPLE");
+    ASSERT_TRUE(window.made);
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->LoadSlot(kSaveSlot, true));
+    saves->CreateNewGameData(false, false);
+
+    auto* frame = new CBattleMainFrame(CampSetup(), 30);
+    g_people = PeopleWatch{};
+    g_people.frame = frame;
+    plat::SetHeadlessInputFrameHook(WatchPeople);
+    (void)CMain::Instance()->RunFrame(frame);
+    plat::SetHeadlessInputFrameHook(nullptr);
+    delete frame;
+    const PeopleWatch& w = g_people;
+    EXPECT_FALSE(w.timedOut);
+    ASSERT_TRUE(w.looked) << Log();
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ASSERT_LT(w.units[i], CUICampMain::kNoUnit) << i;
+        EXPECT_GE(w.actors[i], 0) << i;
+        EXPECT_LT(w.actors[i], 316) << i;
+    }
+    EXPECT_LT(w.farthest[0], 1.0f) << "the church keeper stays at its counter";
+    EXPECT_LT(w.farthest[1], 1.0f) << "the weapon keeper stays at its counter";
+    // Ten seconds hold at least two waits of at most four and a half: two points, each
+    // inside the square of 1000 around where the loiterer was placed.
+    EXPECT_GE(w.wanderPoints, 2u);
+    EXPECT_GT(w.widestWander, 0.0f);
+    EXPECT_LE(w.widestWander, 500.0f);
+    EXPECT_TRUE(w.angleGiven) << "the mover hands its actor the way to its point";
     CMain::Instance()->Term();
 }
 
