@@ -92,6 +92,21 @@ TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
     EXPECT_EQ(system.GetCounts().plays, 2u) << "nothing replayed";
 }
 
+// A stop by owner is hard: the owner's effects are let go after the three-step
+// countdown, not left to play out their second; another owner's effect plays on.
+TEST_F(EffectSlice, StoppingAnOwnersEffectsTearsThemDownAtOnce) {
+    Effect::SActionEffectParam request;
+    request.owner = 3;
+    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    request.owner = 4;
+    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    Update();
+    manager.StopAllOfOwner(3);
+    Update(4);
+    EXPECT_EQ(system.CountInstances(), 1u);
+    EXPECT_EQ(system.GetCounts().retired, 1u);
+}
+
 TEST_F(EffectSlice, ASlotServingAnotherRequestGetsItsOwnObject) {
     const std::uint32_t first = manager.PlayWithMatrix(kLooping, At(0), 1, 0);
     Update();
