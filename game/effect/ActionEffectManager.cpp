@@ -171,16 +171,18 @@ void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool im
 }
 
 void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
+    // An owner's and a model's stops tear their effects down: nothing of a gone owner
+    // plays out.
     const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
-        if (r.used != 0 && r.owner == owner) End(r, false);
+        if (r.used != 0 && r.owner == owner) End(r, true);
 }
 
 void CActionEffectManager::DetachModelEffects(const void* model) {
     if (model == nullptr) return;
     const auto lock = LockRequests(m_system);
     for (SActionEffectRecord& r : m_records)
-        if (r.used != 0 && r.attachObject == model) End(r, false);
+        if (r.used != 0 && r.attachObject == model) End(r, true);
     // Nothing may read the model's joints once it is gone.
     if (m_system != nullptr) m_system->ReleaseOwner(static_cast<const CVeskModuleModelBase*>(model));
 }

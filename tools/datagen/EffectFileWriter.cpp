@@ -280,8 +280,9 @@ bool ParseEffectEmission(const std::string& text, fixtures::ParticleBlockDesc* b
     }
     fixtures::ParticleEmitterDesc emitter;
     if (!ParseEffectShape(head, &emitter.shape.kind)) return false;
-    // The shapes are authored at a tenth of their unit size: effects are a metre or so.
-    for (int axis = 0; axis < 3; ++axis) emitter.shape.matrix[5 * axis] = 0.1f;
+    // The shapes' sizes are 100 units and the effects are in metres: at a hundredth an
+    // effect is a metre or so across, as big as the fighter it hangs on.
+    for (int axis = 0; axis < 3; ++axis) emitter.shape.matrix[5 * axis] = 0.01f;
     emitter.rate = perSecond;
     source.rate = fixtures::ScalarRandomRangeCode(1.0f, 0.5f);
     source.flags = 1; // particles face away from the shape's centre

@@ -7,6 +7,8 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/ParticleBlocks.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +90,21 @@ TEST_F(EffectSlice, RequestsBecomeObjectsThatMoveAndStop) {
     Update(60);
     EXPECT_EQ(system.CountInstances(), 0u);
     EXPECT_EQ(system.GetCounts().plays, 2u) << "nothing replayed";
+}
+
+// A stop by owner is hard: the owner's effects are let go after the three-step
+// countdown, not left to play out their second; another owner's effect plays on.
+TEST_F(EffectSlice, StoppingAnOwnersEffectsTearsThemDownAtOnce) {
+    Effect::SActionEffectParam request;
+    request.owner = 3;
+    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    request.owner = 4;
+    ASSERT_NE(manager.Play(kTimed, request, -1), nullptr);
+    Update();
+    manager.StopAllOfOwner(3);
+    Update(4);
+    EXPECT_EQ(system.CountInstances(), 1u);
+    EXPECT_EQ(system.GetCounts().retired, 1u);
 }
 
 TEST_F(EffectSlice, ASlotServingAnotherRequestGetsItsOwnObject) {
@@ -260,6 +278,61 @@ TEST_F(EffectSlice, AnEffectOnAJointPlaysAtTheJointsWorldPlace) {
     for (const Vector4& at : places) {
         EXPECT_NEAR(at.x, -50.0f, 1e-3f);
         EXPECT_NEAR(at.z, 7.0f, 1e-3f);
+    }
+}
+
+// The live sprites of every particle element of an object, in the engine's metres.
+std::vector<Vector4> SpritePlaces(fzgl::CEffectObject& object) {
+    std::vector<Vector4> places;
+    Effect::ForEachParticleBlock(object, [&](std::uint8_t* block) {
+        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i)
+            for (fzgl::SPoolBlock* b = fzgl::ElementFirstBlock(fzgl::BlockItem(block, fzgl::kElementTable, i)); b; b = b->next)
+                for (std::uint8_t* q = b->firstLive; q != nullptr; q = fzgl::ParticleLinks(q)->next) {
+                    Vector4 at;
+                    std::memcpy(&at, q + 80, sizeof(at));
+                    places.push_back(at);
+                }
+    });
+    return places;
+}
+
+// The gauge-full auras hang on the leader's joint 1 as it walks (1 cm a step): their
+// shapes reach a metre out (radius 100 units at a hundredth; the aura's cylinder 100
+// high, its rim corners 1.12 m from the centre), their sprites stand where they are
+// born and live at most 0.8 s, so every sprite lies within that reach plus the 0.48 m
+// the joint walked in a sprite's life of where the joint is.
+TEST_F(EffectSlice, AGaugeAuraOnAWalkingJointKeepsItsSpritesAroundTheJoint) {
+    std::vector<datagen::EffectSource> sources;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadEffectSources(OVT_DATAGEN_SOURCES, sources, error)) << error;
+    for (const auto& [id, reach] : {std::pair{117, 1.12f}, std::pair{154, 1.0f}}) {
+        SCOPED_TRACE(id);
+        for (const datagen::EffectSource& e : sources) {
+            if (static_cast<std::int32_t>(e.id) != id) continue;
+            const fixtures::Bytes bytes = fixtures::WriteEffectData(e.desc);
+            ASSERT_TRUE(system.SetEffectData(id, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        }
+        JointAtPlace model;
+        Effect::SActionEffectParam request;
+        request.attachObject = &model;
+        Effect::EffectHandle* handle = manager.Play(id, request, 1);
+        ASSERT_NE(handle, nullptr);
+        std::size_t seen = 0;
+        for (int step = 0; step < 120; ++step) {
+            model.m_joint.m[3][0] += 1.0f;
+            Update();
+            fzgl::CEffectObject* object = system.GetSlotObject(0);
+            ASSERT_NE(object, nullptr);
+            const Vector4 joint{model.m_joint.m[3][0] * 0.01f, model.m_joint.m[3][1] * 0.01f, model.m_joint.m[3][2] * 0.01f, 1};
+            for (const Vector4& at : SpritePlaces(*object)) {
+                const float dx = at.x - joint.x, dy = at.y - joint.y, dz = at.z - joint.z;
+                ASSERT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), reach + 0.48f) << "step " << step;
+                ++seen;
+            }
+        }
+        EXPECT_GT(seen, 100u) << "the aura emits";
+        manager.Stop(handle, true);
+        Update(4);
     }
 }
 
