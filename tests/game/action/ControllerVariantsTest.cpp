@@ -31,12 +31,18 @@ using fixtures::MotionCartridgeWriter;
 class VariantMotion : public CVeskModuleMotionBase {
 public:
     bool HasReachedEnd(float) const override { return ended; }
+    bool Advance(float step) override {
+        frame += step;
+        return ended;
+    }
+    float GetFrame(bool) const override { return frame; }
     void SetMotion(MotionHolder motion, float clock, bool loop) override {
         played = motion != nullptr ? *motion : nullptr;
         clocks.push_back(clock);
         looped = loop;
     }
     bool ended = false;
+    float frame = 0.0f;
     const fzgl::CMotionData2* played = nullptr;
     std::vector<float> clocks;
     bool looped = false;
@@ -144,11 +150,47 @@ TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNo
     EXPECT_NE(display.m_requestFlags & motreq::kReaction, 0u);
     EXPECT_EQ(display.GetCurrentNodeId(), 0);
     VariantMotion motion;
+    // Each frame end steps the motion by the action step and reads the clock back: a
+    // display unit's motion stood at its first frame before.
+    display.AdvanceTime(0.5f);
+    display.UpdateFromMotion(&motion);
+    display.UpdateFromMotion(&motion);
+    EXPECT_FLOAT_EQ(motion.frame, 1.0f);
+    EXPECT_EQ(display.m_requestFlags & motreq::kNodeEnd, 0u);
     motion.ended = true;
     display.UpdateFromMotion(&motion);
     EXPECT_NE(display.m_requestFlags & motreq::kNodeEnd, 0u);
     display.Update(0);
     EXPECT_EQ(display.GetCurrentNodeId(), 14);
+}
+
+// A display unit has no readiness poll: unless its first frame binds its node set, it
+// never plays a motion and stands in its model's bind pose. While its resources are not
+// ready (state bit 18) it waits.
+TEST_F(ControllerVariantsTest, ADisplayUnitBindsItsNodeSetOnItsFirstFrameOnceItsResourcesAreThere) {
+    CVeskDataBase* unit = MakeUnit(22, 42);
+    ASSERT_NE(unit, nullptr);
+    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule());
+    status.m_unitKey = CUnitKey::Make(3, 0);
+    const std::uint32_t flags = GetActionTimeState().currentFlags;
+    GetActionTimeState().currentFlags = flags & ~1u;
+    LoadNodes();
+    ASSERT_TRUE(GetMotionCartridgeList().Add(&m_set, 297));
+    status.SetState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), nullptr) << "bound while its resources were missing";
+    status.ClearState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), &m_set);
+    EXPECT_EQ(display.GetCurrentNodeId(), 0);
+    EXPECT_NE(display.m_requestFlags & motreq::kNewNodeMotion, 0u) << "node 0's motion is to be played";
+    // Bound once: a later frame does not start node 0 again.
+    display.m_requestFlags &= ~motreq::kNewNodeMotion;
+    display.BeginFrame();
+    EXPECT_EQ(display.m_requestFlags & motreq::kNewNodeMotion, 0u);
+    GetMotionCartridgeList().Release(297);
+    GetActionTimeState().currentFlags = flags;
 }
 
 TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHideAndShowIt) {
