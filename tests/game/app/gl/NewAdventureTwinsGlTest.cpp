@@ -2,17 +2,12 @@
 // drawn through OpenGL at 640 x 360: the showcase renders each twin (actors 300 and
 // 301) through the exhibition camera into its work texture on the main thread's draw,
 // and the panel shows the chosen twin's picture over the diary, against a golden image.
-// The frame is taken once both twins' models have been drawn a while, as the shown
-// twin's idle node starts over, so the pose is the same run after run. The rasteriser's
-// edges may move a pixel here and there: at most 64 pixels may differ by more than 2 per
-// channel.
+// The frame is taken a fixed number of frames after both twins' models were first
+// drawn, so the pose is the same run after run. The rasteriser's edges may move a pixel
+// here and there: at most 64 pixels may differ by more than 2 per channel.
 #include "game/app/AdventureDiaryFrame.h"
 #include "game/app/Flows.h"
-#include "game/action/actions/ActionModuleBase.h"
-#include "game/action/core/ActorLookup.h"
-#include "game/action/core/DataBase.h"
 #include "game/app/exhibition/ExhibitionHost.h"
-#include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/ui/flow/NewDiaryPanel.h"
@@ -66,8 +61,6 @@ struct STwinsRun {
     // The draw count of view 0 when both views had first drawn a model.
     std::uint64_t bothDrawnAt = 0;
     bool taken = false;
-    // The shown twin's action clock at the last tick.
-    float twinClock = -1.0f;
     std::uint32_t models[2] = {0, 0};
     plat::GlBackend::Presented shown;
 };
@@ -133,13 +126,6 @@ void CaptureSystemTick() {
         return;
     }
     if (drawn < r.bothDrawnAt + kShownAfter) return;
-    // The twins play their idle motion from when the loader let them be spawned, which
-    // varies from run to run: the frame is kept as the shown twin's node starts over.
-    const CVeskDataBase* twin = GetActorById(CAppProtagonistPreviewWorld::kViewActors[0]);
-    const float clock = twin != nullptr ? twin->GetActionModule()->m_actionClock : -1.0f;
-    const bool startedOver = clock >= 0.0f && clock < r.twinClock;
-    r.twinClock = clock;
-    if (!startedOver) return;
     plat::GlBackend* backend = GameGlBackend();
     if (backend == nullptr) return;
     backend->Drain();
