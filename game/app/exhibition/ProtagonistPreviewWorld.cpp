@@ -242,15 +242,6 @@ void CAppProtagonistPreviewWorld::SpawnActors() {
     if (all) RequestExhibitionTargetClear(0, kShowcaseWorkTextures);
 }
 
-// The staged loader reads what the job asked for after the job has ended, stepped here
-// until the showcase (which steps it later) begins: the twins wait until it has nothing
-// left to read.
-bool CAppProtagonistPreviewWorld::IsResourceWorkDone() {
-    UpdateActionBackground();
-    const CVeskRscLoader* loader = GetRscLoader();
-    return loader == nullptr || loader->IsIdle();
-}
-
 void CAppProtagonistPreviewWorld::UpdateShowcase() {
     if (CExhibitionManager* showcase = CExhibitionManager::GetInstance()) showcase->Update();
 }
