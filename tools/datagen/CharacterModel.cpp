@@ -354,9 +354,13 @@ fixtures::G1mModel CharacterModel() {
     g.version = G1mVersion("4400");
     g.boxMin[0] = -70, g.boxMin[1] = 0, g.boxMin[2] = -20;
     g.boxMax[0] = 70, g.boxMax[1] = 180, g.boxMax[2] = 20;
+    // A sub-mesh's vertex-format number is also the skinning mode the mesh draw hands the
+    // shader (the number of weights it blends): every vertex here carries two, so every
+    // sub-mesh names record 2. Under mode 0 the shader placed each vertex by palette entry
+    // 0 alone, and the whole body rode the hips in its bind pose, the arms straight out.
     std::array<std::uint8_t, 64> format{};
     format[28] = 0x13; // skinned, two weights
-    g.formats.push_back(format);
+    g.formats.assign(kCharacterSkinningMode + 1, format);
     for (std::uint16_t m = 0; m < 2; ++m) {
         G1mMaterial material;
         material.a = 1;
@@ -547,6 +551,7 @@ fixtures::G1mModel CharacterModel() {
     for (std::uint32_t part = 0; part < 2; ++part) {
         G1mSubmesh submesh;
         submesh.flags = 1;
+        submesh.format = kCharacterSkinningMode;
         submesh.palette = part;
         submesh.highestBone = static_cast<std::uint32_t>((part ? head : body).size() - 1);
         submesh.paramSet = part;
@@ -558,6 +563,7 @@ fixtures::G1mModel CharacterModel() {
     }
     G1mSubmesh sashSubmesh;
     sashSubmesh.flags = 1;
+    sashSubmesh.format = kCharacterSkinningMode;
     sashSubmesh.palette = 0;
     sashSubmesh.highestBone = static_cast<std::uint32_t>(body.size() - 1);
     sashSubmesh.paramSet = 1;

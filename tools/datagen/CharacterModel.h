@@ -37,6 +37,8 @@ constexpr std::uint32_t kRibbonFirstJoint = 30;
 constexpr std::uint32_t kRibbonSegments = 3;
 constexpr float kRibbonSegmentLength = 9.0f;
 constexpr std::uint32_t kCharacterJointCount = 33;
+// Every vertex blends two joints: the sub-meshes' skinning mode (their vertex-format number).
+constexpr std::uint32_t kCharacterSkinningMode = 2;
 // Frames of one walk cycle at 30 frames a second, and the keys' spacing.
 constexpr std::uint16_t kWalkFrames = 32;
 constexpr std::uint16_t kWalkKeyStep = 4;

@@ -11,7 +11,7 @@ cbuffer MotionBlurConstants : register(b6) {
 struct MotionVertexIn {
     float3 pos : POSITION;
     float4 weights : BLENDWEIGHT;
-    float4 bones : BLENDINDICES;
+    uint4 bones : BLENDINDICES; // the models' four-byte unsigned slots
 };
 
 struct MotionVertexOut {

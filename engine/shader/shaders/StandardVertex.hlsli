@@ -10,7 +10,9 @@ struct StandardVertexIn {
     float2 uv : TEXCOORD0;
     float4 col : COLOR0;
     float4 weights : BLENDWEIGHT;
-    float4 bones : BLENDINDICES;
+    // Bone slots arrive as integers (the models' four-byte unsigned element): a float
+    // input would read their bits as tiny floats, every vertex then on slot 0.
+    uint4 bones : BLENDINDICES;
 };
 
 struct StandardVertexOut {

@@ -64,11 +64,15 @@ void CVeskModuleActionMotNodeDisplay::UpdateAfterInput(std::int32_t /*frame*/) {
 
 void CVeskModuleActionMotNodeDisplay::BeginFrame() { ServeShowHideMarks(m_status); }
 
+// The motion is stepped here, as the full controller's frame end steps it: nothing else
+// moves a display unit's motion on, which otherwise showed its first frame for ever.
 void CVeskModuleActionMotNodeDisplay::UpdateFromMotion(CVeskModuleMotionBase* motion) {
-    if (motion != nullptr) m_actionClock = motion->GetFrame(true);
+    if (motion != nullptr) {
+        if (motion->Advance(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;
+        m_actionClock = motion->GetFrame(true);
+    }
     const float next = m_secondClock + m_actionStep;
     m_secondClock = next >= kAccumulatedTimeCap ? kAccumulatedTimeCap : next;
-    if (motion != nullptr && motion->HasReachedEnd(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;
     if (motion == nullptr || (!motion->IsInterpolating() && !motion->IsCrossMotion()))
         m_requestFlags &= ~(DisplayBit(18) | DisplayBit(28));
     m_requestFlags &= ~(DisplayBit(7) | DisplayBit(11) | DisplayBit(12) | DisplayBit(13) | DisplayBit(14) |

@@ -31,12 +31,18 @@ using fixtures::MotionCartridgeWriter;
 class VariantMotion : public CVeskModuleMotionBase {
 public:
     bool HasReachedEnd(float) const override { return ended; }
+    bool Advance(float step) override {
+        frame += step;
+        return ended;
+    }
+    float GetFrame(bool) const override { return frame; }
     void SetMotion(MotionHolder motion, float clock, bool loop) override {
         played = motion != nullptr ? *motion : nullptr;
         clocks.push_back(clock);
         looped = loop;
     }
     bool ended = false;
+    float frame = 0.0f;
     const fzgl::CMotionData2* played = nullptr;
     std::vector<float> clocks;
     bool looped = false;
@@ -144,6 +150,13 @@ TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNo
     EXPECT_NE(display.m_requestFlags & motreq::kReaction, 0u);
     EXPECT_EQ(display.GetCurrentNodeId(), 0);
     VariantMotion motion;
+    // Each frame end steps the motion by the action step and reads the clock back: a
+    // display unit's motion stood at its first frame before.
+    display.AdvanceTime(0.5f);
+    display.UpdateFromMotion(&motion);
+    display.UpdateFromMotion(&motion);
+    EXPECT_FLOAT_EQ(motion.frame, 1.0f);
+    EXPECT_EQ(display.m_requestFlags & motreq::kNodeEnd, 0u);
     motion.ended = true;
     display.UpdateFromMotion(&motion);
     EXPECT_NE(display.m_requestFlags & motreq::kNodeEnd, 0u);

@@ -29,11 +29,14 @@
 
 namespace gltest {
 
+// A frame program by its source name; the standard material's own programs (the ones the
+// game draws with) when the frame's folder has none of that name.
 inline fixtures::Bytes CharacterFrameProgram(const std::string& name) {
     const std::size_t dot = name.rfind(".hlsl");
     if (dot == std::string::npos) return {};
     std::ifstream in(std::string(OVT_MODEL_GL_PROGRAMS) + "/" + name.substr(0, dot) + ".cso", std::ios::binary);
-    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fixtures::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes.empty() ? shaderlib::StandardMaterialPrograms()(name, 0) : bytes;
 }
 
 // The standard material's library description with the frame's programs in its pass;

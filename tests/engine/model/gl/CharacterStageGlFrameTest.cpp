@@ -172,7 +172,8 @@ protected:
         skinned = MakeShader(FrameLibrary("FrameSkinned.vs.hlsl"));
         rigid = MakeShader(FrameLibrary("FrameRigid.vs.hlsl"));
         instanced = MakeShader(FrameLibrary("FrameInstanced.vs.hlsl"));
-        ASSERT_TRUE(skinned && rigid && instanced);
+        standard = MakeShader(FrameLibrary("StandardMaterial.vs.hlsl"));
+        ASSERT_TRUE(skinned && rigid && instanced && standard);
         character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
         ground = LoadModel(fixtures::WriteG1m(datagen::StageGroundModel()));
         rock = LoadModel(fixtures::WriteG1m(datagen::StageRockModel()));
@@ -214,7 +215,7 @@ protected:
         for (CModelData* model : {character, ground, rock}) {
             if (model) ReleaseRefLocked(model);
         }
-        for (CShader* shader : {skinned, rigid, instanced}) {
+        for (CShader* shader : {skinned, rigid, instanced, standard}) {
             if (shader) shader->Release();
         }
         for (CShaderFile* file : files) file->Release();
@@ -253,7 +254,8 @@ protected:
         gltest::DrawModelMeshes(gfx, shader, model, joints, jointCount, colour, instances, copies);
     }
 
-    std::vector<std::uint8_t> DrawFrame(const std::vector<Matrix44>& joints) {
+    // The character drawn by `body` (the frame's own skinned program unless named).
+    std::vector<std::uint8_t> DrawFrame(const std::vector<Matrix44>& joints, CShader* body = nullptr) {
         CShaderStateManager* state = skinned->m_stateManager;
         S_SCENE_VIEW_BLOCK scene;
         scene.m_camera = &camera;
@@ -266,7 +268,7 @@ protected:
         const Matrix44 identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
         DrawModel(ground, rigid, &identity, 1, kGround);
         DrawModel(rock, instanced, &identity, 1, kRock, rocks, kRockCount);
-        DrawModel(character, skinned, joints.data(), static_cast<std::uint32_t>(joints.size()), kCharacter);
+        DrawModel(character, body != nullptr ? body : skinned, joints.data(), static_cast<std::uint32_t>(joints.size()), kCharacter);
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx->IsDispatcherIdle());
@@ -393,6 +395,8 @@ protected:
     CShader* skinned = nullptr;
     CShader* rigid = nullptr;
     CShader* instanced = nullptr;
+    // The game's own vertex program: it skins only in the skinning mode the mesh hands it.
+    CShader* standard = nullptr;
     std::vector<CShaderFile*> files;
     CModelData* character = nullptr;
     CModelData* ground = nullptr;
@@ -436,6 +440,23 @@ TEST_F(CharacterStageGlFrame, TheWalkingCharacterOnTheStageMatchesTheReferenceAn
     std::size_t differing = 0;
     for (std::size_t i = 0; i < frames[0].size(); i += 4) differing += frames[0][i] != frames[1][i];
     EXPECT_GT(differing, 50u) << "the walk moves the character between the frames";
+}
+
+// The game draws the character with the standard material's vertex program, which blends
+// the palette only in the skinning mode the mesh draw hands it; in mode 0 every vertex
+// rides palette entry 0 (the hips) and the limbs keep their bind pose, the arms straight
+// out to the sides whatever the walk does with them.
+TEST_F(CharacterStageGlFrame, TheGamesVertexProgramBendsTheLimbsAsTheWalkSays) {
+    const std::vector<Matrix44> joints = Pose(4.0f);
+    const std::vector<std::uint8_t> image = DrawFrame(joints, standard);
+    ASSERT_EQ(image.size(), std::size_t{kFrameWidth} * kFrameHeight * 4);
+    const ReferenceFrame reference = Reference(joints);
+    Dump(image, reference);
+    int counts[kSurfaces] = {};
+    int box[4];
+    EXPECT_EQ(CompareWithReference(image, reference, counts, box), 0)
+        << "pixels showing another surface than the hand-skinned reference away from its edges";
+    EXPECT_GT(counts[kCharacter], 500);
 }
 
 } // namespace
