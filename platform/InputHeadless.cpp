@@ -134,14 +134,16 @@ void RunHeadlessInputScript() {
 }
 
 void ResetHeadlessInputScript() {
+    // The player first, outside the events' lock: a script step holds the player's lock
+    // while it adds events, so taking them the other way round could deadlock.
+    StopInputScript();
+    SetInputScriptQuitHandler(nullptr);
     HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     h.events.clear();
     h.frame = 0;
     h.vibration.clear();
     h.hook = nullptr;
-    StopInputScript();
-    SetInputScriptQuitHandler(nullptr);
 }
 
 void BeginInputUpdate() {

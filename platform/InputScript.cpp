@@ -6,6 +6,7 @@
 #include "platform/WindowBackend.h"
 #include "platform/WindowHeadless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -293,8 +294,8 @@ struct ScriptPlayer {
     bool playing = false;
     InputScript script;
     std::int32_t next = 0;        // the next command to run
-    std::int32_t watched = -1;    // the first wait at or after `next`
-    bool watchedSeen = false;
+    std::int32_t watched = -1;    // the first wait after `seenThrough`, at or after `next`
+    std::int32_t seenThrough = -1; // the last wait whose line has been seen, in order
     std::int32_t stretchStart = 0;
     // The frame the last step was; -1 before the first.
     std::int32_t lastFrame = -1;
@@ -313,8 +314,7 @@ ScriptPlayer& Player() {
 
 void WatchNextWait(ScriptPlayer& p) {
     p.watched = -1;
-    p.watchedSeen = false;
-    for (std::int32_t i = p.next; i < p.script.count; ++i) {
+    for (std::int32_t i = std::max(p.next, p.seenThrough + 1); i < p.script.count; ++i) {
         if (p.script.commands[i].op == InputScriptOp::Wait) {
             p.watched = i;
             return;
@@ -402,6 +402,7 @@ void StartInputScript(const InputScript& script) {
     p.pad = PadState{};
     p.releaseCount = 0;
     p.capture[0] = 0;
+    p.seenThrough = -1;
     WatchNextWait(p);
 }
 
@@ -418,6 +419,7 @@ void StopInputScript() {
     p.script.count = 0;
     p.next = 0;
     p.watched = -1;
+    p.seenThrough = -1;
     p.capture[0] = 0;
 }
 
@@ -437,8 +439,12 @@ void InputScriptSawLog(const char* text, std::size_t length) {
     if (!text) return;
     ScriptPlayer& p = Player();
     std::lock_guard<std::mutex> guard(p.lock);
-    if (!p.playing || p.watched < 0 || p.watchedSeen) return;
-    if (Contains(text, length, p.script.commands[p.watched].text)) p.watchedSeen = true;
+    if (!p.playing || p.watched < 0) return;
+    if (!Contains(text, length, p.script.commands[p.watched].text)) return;
+    // Seen: the wait after it is watched at once, so its line counts even while the
+    // commands before this wait still run.
+    p.seenThrough = p.watched;
+    WatchNextWait(p);
 }
 
 bool TakeInputScriptCapture(char* name, std::size_t capacity) {
@@ -490,10 +496,9 @@ void StepInputScript(int frame) {
     while (p.next < p.script.count) {
         const InputScriptCommand& c = p.script.commands[p.next];
         if (c.op == InputScriptOp::Wait) {
-            if (!p.watchedSeen) break;
+            if (p.seenThrough < p.next) break;
             p.stretchStart = frame;
             ++p.next;
-            WatchNextWait(p);
             continue;
         }
         if (p.stretchStart + c.frame > frame) break;

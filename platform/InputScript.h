@@ -30,8 +30,9 @@
 // and the battle load on the background-read thread in as many frames as the machine
 // takes, so a screen opens at a different frame each run. What a screen does once it
 // is open is counted in frames, so a wait on the log line that says a stage was reached
-// makes the frames after it repeat exactly. A wait is watched from the moment the wait
-// before it passed, so a line written while the frames before it still run counts.
+// makes the frames after it repeat exactly. A wait is watched from the moment the line
+// of the wait before it was seen, so a line written while the commands before it still
+// run counts (a fight's last swings may outlast the battle's end).
 #include <cstddef>
 #include <cstdint>
 

@@ -37,6 +37,10 @@ constexpr std::uint32_t kStandardSlot = 0;
 struct SViewFrame {
     CStageObjectManager::SViewDraw draws[kCapacity];
     std::uint32_t count = 0;
+    // The sun and ambient colour as the step left them for this frame: the step thread
+    // rewrites the light manager while the draw of an earlier frame runs.
+    fzgl::S_DIRECTIONAL_LIGHT sun{};
+    Vector4 ambient{};
 };
 
 // Written by the step for its buffer, read by the draw of the same buffer only after the
@@ -89,23 +93,22 @@ Vector4 ModelColour(const fzgl::CModelData* model) {
     return Vector4{1.0f, 1.0f, 1.0f, 1.0f};
 }
 
-// The sun and the ambient colour the actors are lit with.
-void TakeLighting(fzgl::S_SCENE_VIEW_BLOCK& scene, fzgl::S_DIRECTIONAL_LIGHT& sun) {
-    scene.m_ambient = {0.2f, 0.2f, 0.24f, 1.0f};
-    sun = fzgl::S_DIRECTIONAL_LIGHT{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
+// The sun and the ambient colour the actors are lit with, read on the step thread.
+void RecordLighting(SViewFrame& frame) {
+    frame.ambient = {0.2f, 0.2f, 0.24f, 1.0f};
+    frame.sun = fzgl::S_DIRECTIONAL_LIGHT{{0.4f, -0.8f, -0.45f, 0.0f}, {0.55f, 0.55f, 0.5f, 1.0f}};
     const CStageEnvSystem* env = GetStageEnvSystem();
     const CLightManager* lights = GetStageEnvLightManager();
     if (env != nullptr && lights != nullptr && env->GetTimeCtrl().currentId >= 0) {
         const CDirectionalLightSet& set = lights->GetDirectionalLights();
         if (const SDirectionalLight* light = set.GetRecord(0, set.GetDefaultLightIndex(0, 0))) {
             const float k = light->intensity > 0.0f ? light->intensity : 1.0f;
-            sun = fzgl::S_DIRECTIONAL_LIGHT{light->direction, {light->colour.x * k, light->colour.y * k, light->colour.z * k, 1.0f}};
+            frame.sun = fzgl::S_DIRECTIONAL_LIGHT{light->direction,
+                                                  {light->colour.x * k, light->colour.y * k, light->colour.z * k, 1.0f}};
             const Vector4& ambient = lights->GetEnvironmentColour(0);
-            scene.m_ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
+            frame.ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
         }
     }
-    scene.m_lightCounts[0] = 1;
-    scene.m_lights[0] = &sun;
 }
 
 } // namespace
@@ -117,6 +120,7 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
     for (std::uint32_t v = 0; v < kViews; ++v) {
         SViewFrame& frame = g_frames[buffer][v];
         frame.count = 0;
+        RecordLighting(frame);
         if (manager == nullptr || !manager->IsLoaded() || v >= views || cameras[v] == nullptr) continue;
         frame.count = manager->RecordView(v, cameras[v]->eye, cameras[v]->viewProjection, frame.draws, kCapacity,
                                            CStageObjectManager::ViewEyeRegion(v));
@@ -141,9 +145,13 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
     if (!coordinator.BeginFrame()) return 0;
     std::uint32_t used = 0;
+    fzgl::S_SCENE_VIEW_BLOCK scene;
+    fzgl::S_DIRECTIONAL_LIGHT sun;
     {
         std::lock_guard<std::mutex> lock(g_frameLock);
         const SViewFrame& frame = g_frames[buffer][view];
+        sun = frame.sun;
+        scene.m_ambient = frame.ambient;
         for (std::uint32_t i = 0; i < frame.count; ++i) {
             const CStageObjectManager::SViewDraw& draw = frame.draws[i];
             const StageModelEntry* entry = resources->GetGroupModel(0, draw.model);
@@ -165,10 +173,9 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
     const std::uint32_t entries = coordinator.GetOpaqueTotal();
     fzgl::CCamera sceneCamera(camera);
     sceneCamera.Update(true, true);
-    fzgl::S_SCENE_VIEW_BLOCK scene;
-    fzgl::S_DIRECTIONAL_LIGHT sun;
     scene.m_camera = &sceneCamera;
-    TakeLighting(scene, sun);
+    scene.m_lightCounts[0] = 1;
+    scene.m_lights[0] = &sun;
     // The objects take the sun's shadow as the ground does: the cascades this frame's
     // shadow pass drew, or no shadow at all (never the sampling another pass left set).
     CStageShadowReceiving receiving(view, scene, state);

@@ -70,6 +70,32 @@ TEST_F(InputScriptPlay, AWaitCountsALineWrittenWhileEarlierFramesStillRan) {
     EXPECT_EQ(keys, "30+ 48+ ");
 }
 
+// A wait's line counts once the line of the wait before it was seen, even while the
+// commands before that earlier wait still run (a fight's last swings outlasting the
+// battle); the lines are taken in order, so the second text before the first is not its.
+TEST_F(InputScriptPlay, AWaitsLineCountsOnceTheWaitBeforeItWasSeen) {
+    const std::string text = "8 key a tap\nwait won\n0 key c tap\nwait page\n0 key b tap\n";
+    const char page[] = "page\n", won[] = "won\n";
+    Start(text);
+    plat::InputScriptSawLog(won, std::strlen(won));
+    plat::InputScriptSawLog(page, std::strlen(page));
+    std::string keys;
+    for (int i = 0; i < 12; ++i) keys += Step();
+    // a (30), c (46) and b (48) all at a's frame: both lines came while a still waited.
+    EXPECT_EQ(keys, "30+ 46+ 48+ 30- 46- 48- ");
+
+    plat::ResetInputForTest();
+    system = plat::OpenInputSystem();
+    Start(text);
+    plat::InputScriptSawLog(page, std::strlen(page));
+    plat::InputScriptSawLog(won, std::strlen(won));
+    keys.clear();
+    for (int i = 0; i < 12; ++i) keys += Step();
+    EXPECT_EQ(keys, "30+ 46+ 30- 46- ") << "the page's line came before the won one";
+    plat::InputScriptSawLog(page, std::strlen(page));
+    EXPECT_EQ(Step(), "48+ ");
+}
+
 TEST_F(InputScriptPlay, PadButtonsSticksAndCapturesReachTheirConsumers) {
     Start("1 pad a tap\n1 stick left 1000 -2000\n2 capture title\n");
     plat::BeginInputUpdate();
