@@ -68,8 +68,9 @@ public:
     std::uint8_t m_copyEye = 0;
     std::uint8_t m_copyFarClip = 0;
     std::uint8_t m_copyNearClip = 0;
-    // Set under the lock by QueueWind; tested without it by Apply.
-    std::atomic<std::uint8_t> m_pending{0};
+    // Set under the lock by QueueWind; tested without it by Apply. A word of its own: the
+    // compiler may read the three copy flags before it as one word.
+    std::atomic<std::uint32_t> m_pending{0};
     S_GRASS_WIND m_queuedWind{};
     plat::CriticalSection m_lock;
     CResource* m_owners[2] = {};
