@@ -573,7 +573,7 @@ TEST_P(DefaultDataStartUp, TheBattleWorldLoadsAndSetsUpTheTestBattle) {
     for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) placed += world.GetArmy(slot).IsActive() ? 1u : 0u;
     EXPECT_EQ(placed, 4u);
     const CArmy& unit = *world.GetArmyOrNull(11);
-    EXPECT_EQ(unit.GetMaxHp(), 800);
+    EXPECT_EQ(unit.GetMaxHp(), 400);
     EXPECT_EQ(unit.GetAreaIndex(), 3u); // x 33400: column 66, area 3
     EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
     // Stage 150 is refused after the scenario itself was read; 501 has no record.
