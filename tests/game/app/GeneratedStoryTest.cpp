@@ -971,7 +971,7 @@ const FrameRenderHooks kChoiceWatchingRender{ChoiceWatchingTick, BeginSceneRende
 std::vector<std::int32_t> g_choiceBattles;
 std::int32_t SideBattleThenStop(std::int32_t scenario, bool& won) {
     g_choiceBattles.push_back(scenario);
-    if (g_choiceBattles.size() == 1) return RunShortStoryBattle(scenario, won);
+    if (g_choiceBattles.size() == 1) return RunStoryBattleScene(scenario, won, kStoryBattleFightLimit);
     won = false;
     CMain::Instance()->SetQuitFlag(1);
     return 4;
@@ -1034,8 +1034,11 @@ TEST_F(GeneratedStoryOnPad, TheBattleEndsChoiceTakesTheKeyboardAndThePadAndTheSt
         SetFlowFrameRunners(&g_choiceRunners);
         plat::HeadlessInputPadConnect(plat::HeadlessInputFrame() + 1, kChoicePad, true);
         SetFrameRenderHooks(&kChoiceWatchingRender);
+        // The side battle is won on the play-through fight's keys.
+        ASSERT_TRUE(StartTheBattleFight());
         SetGameflowFactory(SideScenarioThenQuit);
         CMain::Instance()->RunFlows();
+        plat::StopInputScript();
         SetGameflowFactory(nullptr);
         SetFrameRenderHooks(nullptr);
         SetFlowFrameRunners(nullptr);
