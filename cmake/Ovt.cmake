@@ -186,9 +186,11 @@ function(ovt_requires_generated_data)
   endforeach()
 endfunction()
 
-# ovt_bench(<library> [DEPS <targets>...])
+# ovt_bench(<library> [GL] [DEPS <targets>...])
+# GL: the program draws on the GL backend when it is built (OVT_BENCH_GL), with the
+# built-in 2D programs (OVT_ENGINE_SHADERS).
 function(ovt_bench library)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "" "DEPS" ${ARGN})
   ovt_own_sources(sources)
   if(NOT sources)
     return()
@@ -197,6 +199,12 @@ function(ovt_bench library)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
+  get_property(ovt_gpu_gl GLOBAL PROPERTY OVT_GPU_GL)
+  if(ARG_GL AND ovt_gpu_gl)
+    target_compile_definitions(${target} PRIVATE OVT_BENCH_GL=1
+      OVT_ENGINE_SHADERS="${CMAKE_BINARY_DIR}/shaders/engine/graphics")
+    add_dependencies(${target} engine_graphics_shaders)
+  endif()
 endfunction()
 
 # ovt_fuzz(<name> SOURCE <file> [DEPS <targets>...] [LABELS ...] [ITERATIONS <n>])
