@@ -10,6 +10,7 @@
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "platform/InputScript.h"
+#include "source/system/Random.h"
 #include "tools/datagen/PlayThroughWriter.h"
 
 #include <memory>
@@ -48,8 +49,12 @@ inline constexpr std::uint32_t kStoryBattleFightLimit = 4800;
 
 // The play-through's fight as a player's keys (a headless window open): from the battle's
 // first message the monster ahead and then the enemy leader are fought down, the waits on
-// their falls keeping the keys in step with the field. False when the script is refused.
+// their falls keeping the keys in step with the field. The keys were written for the
+// field a fresh start plays, so the game's random sequence starts again from its first
+// value (a battle fought before in the same process moved it on, and its enemies then
+// keep out of reach of the scripted swings). False when the script is refused.
 inline bool StartTheBattleFight() {
+    SetRandomState(0);
     const std::string text = datagen::PlayThroughBattleFightScript();
     auto script = std::make_unique<plat::InputScript>();
     plat::InputScriptError error;
