@@ -13,6 +13,7 @@
 #include "platform/Thread.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -711,9 +712,21 @@ namespace {
 
 class PonytailThreaded : public ClothRig {};
 
-// A real cloth worker steps the character's braid and ribbon from frame k's snapshot
-// while the recording side poses frame k + 1 into the other joint buffer: the chain
-// bones the worker writes into frame k's buffer equal the immediate run's bit for bit.
+// The cloth step as the workers run it, with the depth its calls reach on the worker's
+// stack (painted before each step) kept.
+std::atomic<std::uint64_t> g_deepestClothStep{0};
+void MeasuredClothStep(CClothObjectSet* set, std::uint32_t drawGroup, float dt, fzgl::S_CLOTH_WORKER_ARENA* arena) {
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    fzgl::SimulateClothOnWorker(set, drawGroup, dt, arena);
+    const std::uint64_t depth = plat::StackDepthSincePaint(paint);
+    if (depth > g_deepestClothStep.load()) g_deepestClothStep.store(depth);
+}
+
+// A real cloth worker steps the character's whole set (sash, braid, ribbon, cape, with
+// their shapes) from frame k's snapshot while the recording side poses frame k + 1 into
+// the other joint buffer: the chain bones the worker writes into frame k's buffer equal
+// the immediate run's bit for bit, and the deepest step leaves most of the worker's
+// 64 KiB stack free (sanitized frames included).
 TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     fzgl::CModelData* data = Load(datagen::CharacterModel());
     ASSERT_NE(data, nullptr);
@@ -727,7 +740,8 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     ASSERT_NE(immediate, nullptr);
     ASSERT_NE(stepped, nullptr);
     ASSERT_EQ(stepped->GetCount(1), 2u);
-    fzgl::InstallClothWorkerStep();
+    fzgl::InstallClothStep(&MeasuredClothStep);
+    g_deepestClothStep = 0;
     fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(4, 1, 3);
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
@@ -751,6 +765,10 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     }
     EXPECT_EQ(channel->CompletedJobs(), 120u);
     EXPECT_EQ(channel->ArenaMisses(), 0u);
+    std::printf("deepest cloth step on the worker: %llu bytes\n", static_cast<unsigned long long>(g_deepestClothStep.load()));
+    EXPECT_GT(g_deepestClothStep.load(), 1024u) << "the measure saw the step";
+    // The depth counts from the stack's top, where the threads' static storage also lies.
+    EXPECT_LT(g_deepestClothStep.load(), fzgl::kClothWorkerStackBytes * 3 / 4);
     channel->Release();
     fzgl::InstallClothStep(nullptr);
     CClothObjectSet::Destroy(immediate);
