@@ -596,10 +596,13 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
                         segment(c, i, &m, &rest);
                         for (int r = 0; r < 4; ++r)
                             for (int col = 0; col < 4; ++col) ASSERT_TRUE(std::isfinite(m.m[r][col])) << f;
-                        if (verlet) continue;
-                        const float length = static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].currentLength;
-                        worstTwist = std::fmax(worstTwist, std::fabs(static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].twistRate));
-                        worstStretch = std::fmax(worstStretch, length / rest);
+                        // The Verlet kind reads no stretch limit and has no twist rate;
+                        // its free braid is still held out of the body.
+                        if (!verlet) {
+                            const auto& joint = static_cast<CPonytailObject*>(chains[c])->GetJoints()[i];
+                            worstTwist = std::fmax(worstTwist, std::fabs(joint.twistRate));
+                            worstStretch = std::fmax(worstStretch, joint.currentLength / rest);
+                        }
                         if (c == 0 && i > 0) {
                             const Vector4 p = fzgl::ClothTransform4(fzgl::ClothRow(m, 3), root);
                             worstHead = std::fmax(worstHead, HeadDepth(shapes, p));
@@ -616,10 +619,10 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
             }
             if (!verlet) {
                 EXPECT_LE(worstStretch, braidParam.stretchLimit + 1e-3f) << run.dt;
-                EXPECT_LE(worstHead, 0.5f) << run.dt;
                 EXPECT_LT(worstTwist, 100.0f) << "radians a second about a segment's axis";
-                EXPECT_LE(worst, 0.5f) << run.dt;
             }
+            EXPECT_LE(worstHead, 0.5f) << run.dt << " " << verlet;
+            EXPECT_LE(worst, 0.5f) << run.dt << " " << verlet;
             // After the jump the braid hangs behind the moved body, not flung 200 units.
             Matrix44 m;
             float rest;
@@ -692,6 +695,18 @@ TEST_F(Ponytail, VerletPonytailSettingsAndPinnedEnd) {
     r.collisionGroupCount = 0;
     CVerletPonytailObject* ribbon = Keep(CVerletPonytailObject::Create(set, &r, Character(), &body.object, nullptr, 0, false));
     ASSERT_NE(ribbon, nullptr);
+    // Hanging from a still arm the segment before the pinned last is held to its parent as
+    // well as to the tip: tied only to the tip it hung free of its parent at 2.26 times its
+    // length. The solve moves each end towards the root side only, so the tip's pull never
+    // reaches the first segment and the chain still sags (about 1.46 times here).
+    for (int f = 0; f < 60; ++f) {
+        body.Pose(0.0f, ClothMannequin::Script::Walk);
+        ribbon->Update(1.0f / 60.0f, nullptr);
+    }
+    for (std::uint32_t i = 0; i < datagen::kRibbonSegments; ++i) {
+        const auto& node = ribbon->GetNodes()[i];
+        EXPECT_LT(node.currentLength, 1.6f * node.restLength) << i;
+    }
     for (int f = 0; f < 60; ++f) {
         body.Pose(static_cast<float>(f) / 60.0f, ClothMannequin::Script::Walk);
         ribbon->Update(1.0f / 60.0f, nullptr);
