@@ -782,8 +782,11 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     EXPECT_EQ(channel->ArenaMisses(), 0u);
     std::printf("deepest cloth step on the worker: %llu bytes\n", static_cast<unsigned long long>(g_deepestClothStep.load()));
     EXPECT_GT(g_deepestClothStep.load(), 1024u) << "the measure saw the step";
+#if !defined(__SANITIZE_THREAD__)
     // The depth counts from the stack's top, where the threads' static storage also lies.
+    // Under the thread checker the stack a thread reports is not the reservation asked for.
     EXPECT_LT(g_deepestClothStep.load(), fzgl::kClothWorkerStackBytes * 3 / 4);
+#endif
     channel->Release();
     fzgl::InstallClothStep(nullptr);
     CClothObjectSet::Destroy(immediate);
