@@ -183,6 +183,42 @@ bool GetCurrentThreadStack(std::uintptr_t* low, std::uintptr_t* high) {
     return true;
 }
 
+namespace {
+constexpr std::uint8_t kStackPaintByte = 0xA5;
+constexpr std::uintptr_t kStackPaintMargin = 1024;
+
+// The painted bytes lie outside every live object, so the sanitizers are told not to look.
+__attribute__((no_sanitize("address", "thread"), noinline)) void PaintStackRange(std::uintptr_t low,
+                                                                                  std::uintptr_t top) {
+    for (volatile std::uint8_t* p = reinterpret_cast<volatile std::uint8_t*>(low);
+         reinterpret_cast<std::uintptr_t>(p) < top; ++p)
+        *p = kStackPaintByte;
+}
+
+__attribute__((no_sanitize("address", "thread"), noinline)) std::uintptr_t FindStackMark(std::uintptr_t low,
+                                                                                          std::uintptr_t top) {
+    const volatile std::uint8_t* p = reinterpret_cast<const volatile std::uint8_t*>(low);
+    while (reinterpret_cast<std::uintptr_t>(p) < top && *p == kStackPaintByte) ++p;
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+} // namespace
+
+__attribute__((noinline)) StackPaint PaintCurrentThreadStack() {
+    StackPaint paint;
+    if (!GetCurrentThreadStack(&paint.low, &paint.high)) return paint;
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (!(frame > paint.low + 2 * kStackPaintMargin && frame < paint.high)) return paint;
+    paint.top = frame - kStackPaintMargin;
+    PaintStackRange(paint.low, paint.top);
+    paint.painted = true;
+    return paint;
+}
+
+std::uint64_t StackDepthSincePaint(const StackPaint& paint) {
+    if (!paint.painted) return 0;
+    return paint.high - FindStackMark(paint.low, paint.top);
+}
+
 std::uint32_t UsableProcessorCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -44,6 +44,17 @@ std::uint32_t GetCurrentThreadId();
 // where the platform cannot tell (the outputs are then 0).
 bool GetCurrentThreadStack(std::uintptr_t* low, std::uintptr_t* high);
 
+// How deep a thread's stack reaches: PaintCurrentThreadStack fills the calling thread's
+// stack below the caller's frame (less a margin left to the painter's own calls) with a
+// known byte; StackDepthSincePaint, on the same thread, answers high minus the lowest
+// byte changed since. `painted` is false where the stack cannot be told or is too small.
+struct StackPaint {
+    std::uintptr_t low = 0, high = 0, top = 0;
+    bool painted = false;
+};
+StackPaint PaintCurrentThreadStack();
+std::uint64_t StackDepthSincePaint(const StackPaint& paint);
+
 void YieldThread();
 void SleepMs(std::uint32_t milliseconds);
 

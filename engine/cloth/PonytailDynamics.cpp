@@ -150,27 +150,36 @@ void IntegratePonytailVelocities(std::uint32_t n, const S_PONYTAIL_FORCE* forces
 namespace {
 
 // Impulses p along directions u: each segment's end takes +p(i+1) u(i+1) - p(i) u(i).
+// The directions come through `u(i)` and the right-hand sides already stand in the rows,
+// so the solves keep nothing per segment on the worker's stack.
+template <class Direction>
 void ApplyChainImpulses(std::uint32_t n, S_PONYTAIL_JOINT* segments, const S_CLOTH_TRIDIAGONAL_ROW* rows,
-                        const Vector4* u, bool pinned) {
+                        const Direction& u, bool pinned) {
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         S_PONYTAIL_JOINT& J = segments[i];
-        const Vector4 d = ClothSub(ClothScale(u[i + 1], rows[i + 1].rhs), ClothScale(u[i], rows[i].rhs));
+        const Vector4 d = ClothSub(ClothScale(u(i + 1), rows[i + 1].rhs), ClothScale(u(i), rows[i].rhs));
         J.velocity = AddScaled(J.velocity, d, J.invMass);
     }
     if (!pinned) {
         S_PONYTAIL_JOINT& L = segments[n - 1];
-        L.velocity = AddScaled(L.velocity, u[n - 1], -L.invMass * rows[n - 1].rhs);
+        L.velocity = AddScaled(L.velocity, u(n - 1), -L.invMass * rows[n - 1].rhs);
     }
 }
 
+// Fills lower, diagonal and upper of every row; each row's rhs is left as it stands.
+template <class Direction>
 void BuildChainRows(std::uint32_t n, const S_PONYTAIL_JOINT* segments, S_CLOTH_TRIDIAGONAL_ROW* rows,
-                    const Vector4* u, bool pinned, const float* rhs) {
-    rows[0] = {0.0f, segments[0].invMass, -ClothDot3(u[0], u[1]) * segments[0].invMass, rhs[0]};
+                    const Direction& u, bool pinned) {
+    const auto fill = [&rows](std::uint32_t i, float lower, float diagonal, float upper) {
+        rows[i].lower = lower;
+        rows[i].diagonal = diagonal;
+        rows[i].upper = upper;
+    };
+    fill(0, 0.0f, segments[0].invMass, -ClothDot3(u(0), u(1)) * segments[0].invMass);
     for (std::uint32_t i = 1; i + 1 < n; ++i)
-        rows[i] = {rows[i - 1].upper, segments[i - 1].invMass + segments[i].invMass,
-                   -ClothDot3(u[i], u[i + 1]) * segments[i].invMass, rhs[i]};
-    rows[n - 1] = {rows[n - 2].upper, segments[n - 2].invMass + (pinned ? 0.0f : segments[n - 1].invMass), 0.0f,
-                   rhs[n - 1]};
+        fill(i, rows[i - 1].upper, segments[i - 1].invMass + segments[i].invMass,
+             -ClothDot3(u(i), u(i + 1)) * segments[i].invMass);
+    fill(n - 1, rows[n - 2].upper, segments[n - 2].invMass + (pinned ? 0.0f : segments[n - 1].invMass), 0.0f);
 }
 
 } // namespace
@@ -192,7 +201,6 @@ void SolvePonytailLengths(std::uint32_t n, S_PONYTAIL_JOINT* segments, float h, 
         }
         return;
     }
-    // The rows' right-hand sides go into the rows' own rhs slot first.
     for (std::uint32_t i = 0; i < n; ++i) {
         const S_PONYTAIL_JOINT& J = segments[i];
         const Vector4 X = Axis(J, 0);
@@ -209,11 +217,10 @@ void SolvePonytailLengths(std::uint32_t n, S_PONYTAIL_JOINT* segments, float h, 
         }
         rows[i].rhs = (lambda - J.restLength) * c;
     }
-    float rhs[CPonytailObject::kMaxJoints];
-    for (std::uint32_t i = 0; i < n; ++i) rhs[i] = rows[i].rhs;
-    BuildChainRows(n, segments, rows, directions, pinned, rhs);
+    const auto u = [directions](std::uint32_t i) { return directions[i]; };
+    BuildChainRows(n, segments, rows, u, pinned);
     SolveTridiagonal(rows, n);
-    ApplyChainImpulses(n, segments, rows, directions, pinned);
+    ApplyChainImpulses(n, segments, rows, u, pinned);
 }
 
 void ProjectPonytailVelocities(std::uint32_t n, S_PONYTAIL_JOINT* segments, S_CLOTH_TRIDIAGONAL_ROW* rows,
@@ -226,18 +233,16 @@ void ProjectPonytailVelocities(std::uint32_t n, S_PONYTAIL_JOINT* segments, S_CL
         if (along < 0.0f) J.velocity = AddScaled(J.velocity, X, -along);
         return;
     }
-    Vector4 axes[CPonytailObject::kMaxJoints];
-    float rhs[CPonytailObject::kMaxJoints];
+    const auto axis = [segments](std::uint32_t i) { return Axis(segments[i], 0); };
     for (std::uint32_t i = 0; i < n; ++i) {
-        axes[i] = Axis(segments[i], 0);
         const Vector4 dv = i > 0 ? ClothSub(segments[i].velocity, segments[i - 1].velocity) : segments[i].velocity;
-        rhs[i] = ClothDot3(axes[i], dv);
+        rows[i].rhs = ClothDot3(axis(i), dv);
     }
     // The pinned end counts as not moving.
-    if (pinned) rhs[n - 1] = -ClothDot3(axes[n - 1], segments[n - 2].velocity);
-    BuildChainRows(n, segments, rows, axes, pinned, rhs);
+    if (pinned) rows[n - 1].rhs = -ClothDot3(axis(n - 1), segments[n - 2].velocity);
+    BuildChainRows(n, segments, rows, axis, pinned);
     SolveTridiagonal(rows, n);
-    ApplyChainImpulses(n, segments, rows, axes, pinned);
+    ApplyChainImpulses(n, segments, rows, axis, pinned);
 }
 
 void RecoverPonytailStretch(std::uint32_t n, S_PONYTAIL_JOINT* segments, float h, const Vector4& end) {

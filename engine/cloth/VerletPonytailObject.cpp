@@ -345,11 +345,13 @@ void CVerletPonytailObject::SolveLengths(const Vector4* tip) {
     S_VERLET_PONYTAIL_NODE* N = m_nodes;
     RelaxLink(&N[0].end, Origin(N[0]), N[0].restLength, k);
     for (std::uint32_t i = 1; i + 2 < n; ++i) RelaxLink(&N[i].end, N[i - 1].end, N[i].restLength, k);
+    // The segment before the last is held to its parent with a tip too: tied only to the
+    // tip, a pinned chain's middle hung free of its parent and stretched to twice its length.
+    if (n > 2) RelaxLink(&N[n - 2].end, N[n - 3].end, N[n - 2].restLength, k);
     if (tip != nullptr) {
         N[n - 1].end = Vector4{tip->x, tip->y, tip->z, 1.0f};
         RelaxLink(&N[n - 2].end, N[n - 1].end, N[n - 1].restLength, k);
     } else {
-        if (n > 2) RelaxLink(&N[n - 2].end, N[n - 3].end, N[n - 2].restLength, k);
         RelaxLink(&N[n - 1].end, N[n - 2].end, N[n - 1].restLength, k);
     }
 }

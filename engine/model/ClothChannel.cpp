@@ -10,7 +10,6 @@ namespace fzgl {
 
 namespace {
 std::atomic<ClothStep> g_clothStep{nullptr};
-constexpr std::size_t kClothWorkerStack = 0x10000;
 } // namespace
 
 void InstallClothStep(ClothStep step) { g_clothStep.store(step, std::memory_order_release); }
@@ -41,7 +40,7 @@ CClothChannel* CClothChannel::Create(std::uint32_t capacity, std::uint32_t worke
     }
     for (std::uint32_t i = 0; i < workers && i < kMaxWorkers; ++i) {
         channel->m_starts[i] = SWorkerStart{channel, i};
-        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStack);
+        plat::Thread* thread = plat::CreateThreadSuspended(&CClothChannel::WorkerMain, &channel->m_starts[i], kClothWorkerStackBytes);
         if (thread == nullptr) {
             channel->Destroy();
             return nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Sync.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -27,6 +28,8 @@ struct S_CLOTH_WORKER_ARENA {
     std::uint32_t misses = 0; // pushes the steps could not fit
 };
 constexpr std::uint32_t kClothWorkerArenaBytes = 0x10000;
+// Each cloth worker's thread stack.
+constexpr std::size_t kClothWorkerStackBytes = 0x10000;
 // False (the arena unchanged) when the memory cannot be had.
 bool GrowClothWorkerArena(S_CLOTH_WORKER_ARENA* arena, std::uint32_t size);
 

@@ -23,9 +23,6 @@ namespace fzgl {
 namespace {
 
 constexpr S_ALLOC_INFO kChannelAllocInfo{12, 0, 0};
-constexpr std::uint8_t kStackPaint = 0xA5;
-// Left unpainted below the painting frame: the painter's own calls.
-constexpr std::uintptr_t kStackPaintMargin = 1024;
 
 constexpr std::uint64_t AlignChannelBlock(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
@@ -45,22 +42,6 @@ IMemoryAllocator* ChannelAllocatorOr(IMemoryAllocator* allocator) {
     if (allocator) return allocator;
     CDX11System* system = GetSystem();
     return system ? system->m_allocator : nullptr;
-}
-
-// The worker's stack is painted below the running frame when it starts and read back when
-// it ends: the deepest byte changed is how much of the reservation the fits needed. The
-// bytes lie outside every live object, so the sanitizers are told not to look.
-__attribute__((no_sanitize("address", "thread"), noinline)) void PaintShadowWorkerStack(std::uintptr_t low) {
-    volatile std::uint8_t* p = reinterpret_cast<volatile std::uint8_t*>(low);
-    const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) - kStackPaintMargin;
-    for (; reinterpret_cast<std::uintptr_t>(p) < top; ++p) *p = kStackPaint;
-}
-
-__attribute__((no_sanitize("address", "thread"), noinline)) std::uintptr_t FindShadowWorkerStackMark(
-    std::uintptr_t low, std::uintptr_t top) {
-    const volatile std::uint8_t* p = reinterpret_cast<const volatile std::uint8_t*>(low);
-    while (reinterpret_cast<std::uintptr_t>(p) < top && *p == kStackPaint) ++p;
-    return reinterpret_cast<std::uintptr_t>(p);
 }
 
 // Hoare partition around the middle key: sorted and all-equal lists split in halves.
@@ -436,11 +417,9 @@ void CShadowMapChannel::ProcessRequest(const ShadowRequest& request) {
 
 std::uint32_t CShadowMapChannel::WorkerMain(CDX11SimpleThread*, void* self) {
     auto* c = static_cast<CShadowMapChannel*>(self);
-    std::uintptr_t low = 0, high = 0;
-    const bool measured = plat::GetCurrentThreadStack(&low, &high);
-    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    const bool paint = measured && frame > low + 2 * kStackPaintMargin && frame < high;
-    if (paint) PaintShadowWorkerStack(low);
+    // The stack is painted when the worker starts and read back when it ends: the deepest
+    // byte changed is how much of the reservation the fits needed.
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
     for (;;) {
         if (c->m_quit.load(std::memory_order_acquire)) break;
         // Every queued request before the next wait: two submits whose signals met in the
@@ -449,10 +428,7 @@ std::uint32_t CShadowMapChannel::WorkerMain(CDX11SimpleThread*, void* self) {
         while (c->TryRemove(&request)) c->ProcessRequest(request);
         plat::WaitEvent(c->m_thread->m_startEvent, plat::kInfinite);
     }
-    if (paint) {
-        const std::uintptr_t mark = FindShadowWorkerStackMark(low, frame - kStackPaintMargin);
-        c->m_stackHighWater.store(high - mark, std::memory_order_release);
-    }
+    if (paint.painted) c->m_stackHighWater.store(plat::StackDepthSincePaint(paint), std::memory_order_release);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Thread.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -595,10 +596,13 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
                         segment(c, i, &m, &rest);
                         for (int r = 0; r < 4; ++r)
                             for (int col = 0; col < 4; ++col) ASSERT_TRUE(std::isfinite(m.m[r][col])) << f;
-                        if (verlet) continue;
-                        const float length = static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].currentLength;
-                        worstTwist = std::fmax(worstTwist, std::fabs(static_cast<CPonytailObject*>(chains[c])->GetJoints()[i].twistRate));
-                        worstStretch = std::fmax(worstStretch, length / rest);
+                        // The Verlet kind reads no stretch limit and has no twist rate;
+                        // its free braid is still held out of the body.
+                        if (!verlet) {
+                            const auto& joint = static_cast<CPonytailObject*>(chains[c])->GetJoints()[i];
+                            worstTwist = std::fmax(worstTwist, std::fabs(joint.twistRate));
+                            worstStretch = std::fmax(worstStretch, joint.currentLength / rest);
+                        }
                         if (c == 0 && i > 0) {
                             const Vector4 p = fzgl::ClothTransform4(fzgl::ClothRow(m, 3), root);
                             worstHead = std::fmax(worstHead, HeadDepth(shapes, p));
@@ -615,10 +619,10 @@ TEST_F(Ponytail, ChainsStayWholeFiniteAndOutOfTheBodyThroughRunsTurnsAndJumps) {
             }
             if (!verlet) {
                 EXPECT_LE(worstStretch, braidParam.stretchLimit + 1e-3f) << run.dt;
-                EXPECT_LE(worstHead, 0.5f) << run.dt;
                 EXPECT_LT(worstTwist, 100.0f) << "radians a second about a segment's axis";
-                EXPECT_LE(worst, 0.5f) << run.dt;
             }
+            EXPECT_LE(worstHead, 0.5f) << run.dt << " " << verlet;
+            EXPECT_LE(worst, 0.5f) << run.dt << " " << verlet;
             // After the jump the braid hangs behind the moved body, not flung 200 units.
             Matrix44 m;
             float rest;
@@ -691,6 +695,18 @@ TEST_F(Ponytail, VerletPonytailSettingsAndPinnedEnd) {
     r.collisionGroupCount = 0;
     CVerletPonytailObject* ribbon = Keep(CVerletPonytailObject::Create(set, &r, Character(), &body.object, nullptr, 0, false));
     ASSERT_NE(ribbon, nullptr);
+    // Hanging from a still arm the segment before the pinned last is held to its parent as
+    // well as to the tip: tied only to the tip it hung free of its parent at 2.26 times its
+    // length. The solve moves each end towards the root side only, so the tip's pull never
+    // reaches the first segment and the chain still sags (about 1.46 times here).
+    for (int f = 0; f < 60; ++f) {
+        body.Pose(0.0f, ClothMannequin::Script::Walk);
+        ribbon->Update(1.0f / 60.0f, nullptr);
+    }
+    for (std::uint32_t i = 0; i < datagen::kRibbonSegments; ++i) {
+        const auto& node = ribbon->GetNodes()[i];
+        EXPECT_LT(node.currentLength, 1.6f * node.restLength) << i;
+    }
     for (int f = 0; f < 60; ++f) {
         body.Pose(static_cast<float>(f) / 60.0f, ClothMannequin::Script::Walk);
         ribbon->Update(1.0f / 60.0f, nullptr);
@@ -711,9 +727,21 @@ namespace {
 
 class PonytailThreaded : public ClothRig {};
 
-// A real cloth worker steps the character's braid and ribbon from frame k's snapshot
-// while the recording side poses frame k + 1 into the other joint buffer: the chain
-// bones the worker writes into frame k's buffer equal the immediate run's bit for bit.
+// The cloth step as the workers run it, with the depth its calls reach on the worker's
+// stack (painted before each step) kept.
+std::atomic<std::uint64_t> g_deepestClothStep{0};
+void MeasuredClothStep(CClothObjectSet* set, std::uint32_t drawGroup, float dt, fzgl::S_CLOTH_WORKER_ARENA* arena) {
+    const plat::StackPaint paint = plat::PaintCurrentThreadStack();
+    fzgl::SimulateClothOnWorker(set, drawGroup, dt, arena);
+    const std::uint64_t depth = plat::StackDepthSincePaint(paint);
+    if (depth > g_deepestClothStep.load()) g_deepestClothStep.store(depth);
+}
+
+// A real cloth worker steps the character's whole set (sash, braid, ribbon, cape, with
+// their shapes) from frame k's snapshot while the recording side poses frame k + 1 into
+// the other joint buffer: the chain bones the worker writes into frame k's buffer equal
+// the immediate run's bit for bit, and the deepest step leaves most of the worker's
+// 64 KiB stack free (sanitized frames included).
 TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     fzgl::CModelData* data = Load(datagen::CharacterModel());
     ASSERT_NE(data, nullptr);
@@ -727,7 +755,8 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     ASSERT_NE(immediate, nullptr);
     ASSERT_NE(stepped, nullptr);
     ASSERT_EQ(stepped->GetCount(1), 2u);
-    fzgl::InstallClothWorkerStep();
+    fzgl::InstallClothStep(&MeasuredClothStep);
+    g_deepestClothStep = 0;
     fzgl::CClothChannel* channel = fzgl::CClothChannel::Create(4, 1, 3);
     ASSERT_NE(channel, nullptr);
     std::atomic<std::uint32_t> pending{0};
@@ -751,6 +780,13 @@ TEST_F(PonytailThreaded, AWorkerMovesTheChainBonesOfTheFrameItWasGiven) {
     }
     EXPECT_EQ(channel->CompletedJobs(), 120u);
     EXPECT_EQ(channel->ArenaMisses(), 0u);
+    std::printf("deepest cloth step on the worker: %llu bytes\n", static_cast<unsigned long long>(g_deepestClothStep.load()));
+    EXPECT_GT(g_deepestClothStep.load(), 1024u) << "the measure saw the step";
+#if !defined(__SANITIZE_THREAD__)
+    // The depth counts from the stack's top, where the threads' static storage also lies.
+    // Under the thread checker the stack a thread reports is not the reservation asked for.
+    EXPECT_LT(g_deepestClothStep.load(), fzgl::kClothWorkerStackBytes * 3 / 4);
+#endif
     channel->Release();
     fzgl::InstallClothStep(nullptr);
     CClothObjectSet::Destroy(immediate);
