@@ -4,6 +4,7 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/element/BlockRegion.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 
@@ -43,6 +44,13 @@ CEffectSystem* CEffectSystem::Create(CDX11GraphicsDevice* device, const S_EFFECT
         ReleaseRefLocked(system);
         return nullptr;
     }
+    if (settings->particleMemory != 0) {
+        system->m_particleBlocks = CreateLockedRegion(allocator, settings->particleMemory);
+        if (system->m_particleBlocks == nullptr) {
+            ReleaseRefLocked(system);
+            return nullptr;
+        }
+    }
     AcquireEffectRandomContext();
     system->m_holdsRandom = true;
     if (settings->gpuParticles != 0) {
@@ -68,10 +76,26 @@ void CEffectSystem::SetUpObject(CEffectObject* object) {
 CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
                                                  IMemoryAllocator* allocator) {
     if (data == nullptr) return nullptr;
-    CEffectObject* object = CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, nullptr);
+    CEffectObject* object = CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, m_particleBlocks);
     if (object == nullptr) return nullptr;
     SetUpObject(object);
     object->SetResource(resource);
+    return object;
+}
+
+CEffectObject* CEffectSystem::CreateEffectObjectFromStream(IInputStream* stream, CResource* resource,
+                                                           IMemoryAllocator* allocator) {
+    if (stream == nullptr) return nullptr;
+    CEffectObject* object = CEffectObject::CreateFromStream(stream, allocator ? allocator : m_allocator, m_particleBlocks);
+    if (object == nullptr) return nullptr;
+    SetUpObject(object);
+    object->SetResource(resource);
+    return object;
+}
+
+CEffectObject* CEffectSystem::CloneEffectObject(const CEffectObject& source, IMemoryAllocator* allocator) {
+    CEffectObject* object = CEffectObject::Clone(source, allocator ? allocator : m_allocator, m_particleBlocks);
+    if (object != nullptr) SetUpObject(object);
     return object;
 }
 
@@ -91,6 +115,29 @@ CDX11EffectDisplayList* CEffectSystem::BeginDisplayListFrame(std::uint32_t endCo
                                                              const Vector4* lightVector) {
     if (list == nullptr || view == nullptr) return nullptr;
     return list->BeginFrame(endCount, view, extra96, lightVector) ? list : nullptr;
+}
+
+bool CEffectSystem::BeginDisplayListFrameAndKeep(CDX11EffectDisplayList* list, const S_CAMERA* view,
+                                                 const std::uint8_t* extra96, const Vector4* lightVector) {
+    if (list == nullptr || view == nullptr || !list->BeginFrame(1, view, extra96, lightVector)) return false;
+    if (list != m_currentDisplayList) {
+        AddRefLocked(list);
+        if (m_currentDisplayList != nullptr) ReleaseRefLocked(m_currentDisplayList);
+        m_currentDisplayList = list;
+    }
+    return true;
+}
+
+std::uint32_t CEffectSystem::RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                   CDX11Buffer* r2, const void* request, std::uint32_t base,
+                                                   CDX11Buffer* r3) {
+    return list != nullptr ? list->RecordGpuLightOutputA(r0, r1, r2, request, base, r3) : 0;
+}
+
+std::uint32_t CEffectSystem::RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                   CDX11Buffer* r2, const void* request, std::uint32_t base,
+                                                   CDX11Buffer* r3) {
+    return list != nullptr ? list->RecordGpuLightOutputB(r0, r1, r2, request, base, r3) : 0;
 }
 
 bool CEffectSystem::DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
@@ -114,6 +161,10 @@ void CEffectSystem::Destroy() {
         const std::lock_guard<std::mutex> hold(g_systemLock);
         --g_liveSystems;
     }
+    if (m_currentDisplayList != nullptr) ReleaseRefLocked(m_currentDisplayList);
+    m_currentDisplayList = nullptr;
+    if (m_particleBlocks != nullptr) ReleaseRegion(m_particleBlocks);
+    m_particleBlocks = nullptr;
     if (m_holdsNoise) ReleaseNoiseBuffers();
     if (m_holdsRandom) ReleaseEffectRandomContext();
     m_drawContext.Teardown();

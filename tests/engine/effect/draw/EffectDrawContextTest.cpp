@@ -1,9 +1,11 @@
 // The draw states of the element records and the draw-state record, the effect draw
 // context's walk over a recorded frame (read back from its recorded words and from a
 // shader that notes its calls), and the effect system's services and lists.
+#include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/element/BlockAllocator.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/effect/draw/DrawStateCodes.h"
@@ -338,6 +340,65 @@ TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
     ReleaseRefLocked(list);
     ReleaseRefLocked(b);
     EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+}
+
+// Particle memory of its own, objects made from data, a stream or a clone, each set up
+// under the default camera; the kept list holds a reference while the system lives.
+TEST(EffectSystemTest, ObjectsTakeTheSystemsParticleMemoryAndItsCameraAndTheKeptListIsHeld) {
+    fixtures::NullGraphics rig{64ull << 20};
+    effecttest::EffectHeap small(64u << 10);
+    S_EFFECT_SYSTEM_SETTINGS settings{};
+    settings.particleMemory = 1u << 20;
+    const std::uint32_t live = CEffectSystem::LiveSystems();
+    EXPECT_EQ(CEffectSystem::Create(rig.gfx, &settings, &small.heap), nullptr) << "no room for the particle memory";
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    EXPECT_EQ(small.Used(), 0u);
+
+    effecttest::EffectHeap heap(8u << 20);
+    CEffectSystem* system = CEffectSystem::Create(rig.gfx, &settings, &heap.heap);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->m_particleBlocks, nullptr);
+    EXPECT_EQ(system->m_particleBlocks->order, 20u);
+    InstallParticleElementFamily();
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block.items[kElementTable].push_back(
+        fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(16)));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    CDX11TexContext* textures = rig.gfx->CreateTexContext(8);
+    ASSERT_NE(textures, nullptr);
+    CEffectObject* object = system->CreateEffectObjectFromStream(&stream, textures, &heap.heap);
+    ASSERT_NE(object, nullptr);
+    CEffectObject* clone = system->CloneEffectObject(*object, &heap.heap);
+    ASSERT_NE(clone, nullptr);
+    for (CEffectObject* o : {object, clone}) {
+        EXPECT_EQ(o->m_resource, textures);
+        EXPECT_EQ(o->Container(0).GetUserSlot(1), &system->m_camera);
+        std::uint8_t* element = BlockItem(static_cast<CParticleEffect*>(o->Container(0).GetChild(0))->m_block, kElementTable, 0);
+        EXPECT_EQ(ElementPointer<SBlockHeader>(element, element::kMemorySource), system->m_particleBlocks);
+    }
+    ReleaseEffectRef(clone);
+    ReleaseEffectRef(object);
+    ReleaseRefLocked(textures);
+
+    CDX11EffectDisplayList* list = system->CreateDisplayList(16, 64, 2, nullptr, 0, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(system->BeginDisplayListFrameAndKeep(nullptr, &system->m_camera, nullptr, nullptr));
+    EXPECT_EQ(system->m_currentDisplayList, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(system->BeginDisplayListFrameAndKeep(list, &system->m_camera, nullptr, nullptr));
+        list->EndFrame(nullptr);
+        EXPECT_EQ(system->m_currentDisplayList, list);
+        EXPECT_EQ(list->m_refCount, 2u) << "one reference however often it is kept";
+    }
+    EXPECT_EQ(system->RecordGpuLightOutputA(nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0u);
+    ReleaseRefLocked(system);
+    EXPECT_EQ(list->m_refCount, 1u);
+    ReleaseRefLocked(list);
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    EXPECT_EQ(heap.Used(), 0u) << "the particle memory went with the system";
 }
 
 } // namespace
