@@ -5,6 +5,8 @@
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/element/BlockRegion.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 
@@ -37,10 +39,11 @@ CEffectSystem* CEffectSystem::Create(CDX11GraphicsDevice* device, const S_EFFECT
     {
         const std::lock_guard<std::mutex> hold(g_systemLock);
         ++g_liveSystems;
+        system->m_particleManagers = AcquireParticleManagerTable(allocator);
     }
     system->m_refCount = 1;
     system->m_allocator = allocator;
-    if (!system->m_drawContext.Init(device)) {
+    if (system->m_particleManagers == nullptr || !system->m_drawContext.Init(device)) {
         ReleaseRefLocked(system);
         return nullptr;
     }
@@ -159,7 +162,9 @@ bool CEffectSystem::DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectSha
 void CEffectSystem::Destroy() {
     {
         const std::lock_guard<std::mutex> hold(g_systemLock);
-        --g_liveSystems;
+        if (--g_liveSystems == 0) SetParticleProxyService(nullptr);
+        ReleaseParticleManagerTable(m_particleManagers);
+        m_particleManagers = nullptr;
     }
     if (m_currentDisplayList != nullptr) ReleaseRefLocked(m_currentDisplayList);
     m_currentDisplayList = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The effect engine's root for one graphics device: the draw context, a default camera
 // every container it makes can hang from, and the frame entry points of its display
-// lists. Services the whole process shares (the random context) live while any system
-// does and go with the last one.
+// lists. Services the whole process shares (the random context, the particle manager
+// table) live while any system does and go with the last one, which also drops the
+// particle proxy service.
 #include "engine/core/Resource.h"
 #include "engine/effect/draw/EffectDrawContext.h"
 #include "engine/math/MathTypes.h"
@@ -17,6 +18,7 @@ class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
 class CEffectData;
 class CEffectObject;
+class CEffectParticleManagerTable;
 class IInputStream;
 class IMemoryAllocator;
 struct SBlockHeader;
@@ -80,6 +82,7 @@ public:
     // The locked block region of `particleMemory` bytes, or null.
     SBlockHeader* m_particleBlocks = nullptr;
     CDX11EffectDisplayList* m_currentDisplayList = nullptr;
+    CEffectParticleManagerTable* m_particleManagers = nullptr;
 
 private:
     CEffectSystem() = default;

@@ -6,6 +6,8 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
 #include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/effect/draw/DrawStateCodes.h"
@@ -308,6 +310,17 @@ TEST_F(EffectDrawContextTest, TeardownUnbindsOnlyWhatIsBound) {
 }
 
 TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
+    class CNoProxies final : public IParticleProxyService {
+        std::uint64_t CreateBoxProxy(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateSphereProxy(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateAxialProxyA(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateAxialProxyB(const std::uint8_t*) override { return 0; }
+        void FreeProxy(std::uint64_t) override {}
+        void RegisterProxy(std::uint64_t, std::uint64_t, std::uint64_t, std::uint8_t*) override {}
+        void SetProxyPosition(std::uint64_t, const float*) override {}
+        void SetProxyTransform(std::uint64_t, const float*, const float*) override {}
+    };
+    CNoProxies proxies;
     fixtures::NullGraphics rig{64ull << 20};
     const S_EFFECT_SYSTEM_SETTINGS settings{};
     EXPECT_EQ(CEffectSystem::Create(nullptr, &settings, nullptr), nullptr);
@@ -338,8 +351,16 @@ TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
     EXPECT_EQ(b->BeginDisplayListFrame(1, list, &b->m_camera, nullptr, nullptr), nullptr) << "the frame is open";
     list->EndFrame(nullptr);
     ReleaseRefLocked(list);
+    ASSERT_NE(GetParticleManagerTable(), nullptr);
+    EXPECT_EQ(b->m_particleManagers, GetParticleManagerTable());
+    SetParticleProxyService(&proxies);
     ReleaseRefLocked(b);
     EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    if (live == 0) {
+        EXPECT_EQ(GetParticleManagerTable(), nullptr) << "the table went with the last system";
+        EXPECT_EQ(GetParticleProxyService(), nullptr);
+    }
+    SetParticleProxyService(nullptr);
 }
 
 // Particle memory of its own, objects made from data, a stream or a clone, each set up
