@@ -749,6 +749,24 @@ void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
 }
 
+EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags) {
+    CEffectSystem* system = g_effectSystem.get();
+    if (system == nullptr) return nullptr;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    CNormalEffectObject* instance = system->CreateInstance(id);
+    if (instance == nullptr) return nullptr;
+    const Matrix44 placement{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {position.x, position.y, position.z, 1}}};
+    instance->Play(placement, scale, flags);
+    return instance->GetHandlePointer();
+}
+
+void StopEffect(EffectHandle handle, bool soft) {
+    CEffectSystem* system = g_effectSystem.get();
+    if (system == nullptr) return;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    system->StopInstance(handle, soft);
+}
+
 void RecordEffectPasses(std::uint32_t view) {
     if (g_effectSystem != nullptr) g_effectSystem->RecordEffectPasses(view);
 }

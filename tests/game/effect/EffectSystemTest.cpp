@@ -347,6 +347,44 @@ TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
     slots.ResetSlots();
 }
 
+// The play interface on the running game's system: an id plays at a position and stops
+// by its handle, softly (its emitters quiet) or at once; without a system, data or an
+// allowed id nothing plays.
+TEST(EffectPlayInterface, AnIdPlaysAtAPositionAndStopsByItsHandle) {
+    ASSERT_TRUE(effecttest::EnsureSystemHeap());
+    fixtures::NullGraphics rig{64ull << 20};
+    ASSERT_EQ(Effect::GetEffectSystem(), nullptr);
+    Effect::StopEffect(Effect::EffectHandle{kTimed, 0}, false);
+    EXPECT_EQ(Effect::PlayEffectAt(kTimed, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no system";
+    struct SRunningSystem {
+        SRunningSystem() { Effect::CreateEffectSystem(); }
+        ~SRunningSystem() { Effect::DestroyEffectSystem(); }
+    } running;
+    CEffectSystem* system = Effect::GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kTimed, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(Effect::PlayEffectAt(kMissing, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no data";
+    EXPECT_EQ(Effect::PlayEffectAt(770, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "a screen effect's id";
+    Effect::EffectHandle* handle = Effect::PlayEffectAt(kTimed, Vector4{120, 10, -40, 1}, 1.0f, 0);
+    ASSERT_NE(handle, nullptr);
+    const Effect::EffectHandle played = *handle;
+    const Effect::CNormalEffectObject* instance = system->InstanceOf(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->IsPlaying());
+    const Matrix44& at = instance->GetPlacementMatrix();
+    EXPECT_EQ((std::vector<float>{at.m[3][0], at.m[3][1], at.m[3][2], at.m[0][0], at.m[1][1]}),
+              (std::vector<float>{120, 10, -40, 1, 1}));
+    Effect::StopEffect(played, true);
+    EXPECT_TRUE(instance->IsStopping());
+    EXPECT_TRUE(instance->IsPlaying());
+    Effect::StopEffect(played, false);
+    EXPECT_FALSE(instance->IsPlaying());
+    EXPECT_FALSE(instance->IsStopping());
+}
+
 TEST(ActionEffectRing, AFullRingCountsWhatItTurnsAway) {
     CActionEffectManager manager;
     for (std::uint32_t i = 0; i < CActionEffectManager::kPooledRing + 3; ++i) manager.PlayPooledAt(1, Vector4{float(i), 0, 0, 1});
