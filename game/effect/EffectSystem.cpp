@@ -37,9 +37,10 @@ namespace Effect {
 
 namespace {
 
-// Without and with GPU particles.
-constexpr std::int32_t kEffectDataFileIds[2] = {4369, 4370};
-constexpr std::int32_t kEffectMeshFileIds[2] = {4386, 4387};
+// Without and with GPU particles: 4369, 4386 and 138 are the variants of machines that
+// run GPU particles.
+constexpr std::int32_t kEffectDataFileIds[2] = {4370, 4369};
+constexpr std::int32_t kEffectMeshFileIds[2] = {4387, 4386};
 constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
 // The eight texture containers in index order (the seventh is the text language's;
 // one language here).

@@ -11,19 +11,23 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/main/DataArchive.h"
 #include "game/effect/ParticleBlocks.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "source/system/GpuParticleProbe.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -345,6 +349,24 @@ TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
     EXPECT_EQ(system.GetCounts().plays, 0u);
     EXPECT_EQ(system.GetCounts().refused, 1u);
     slots.ResetSlots();
+}
+
+// The GPU-particle flag picks the archive variant of the effect data: 4369 for machines
+// that run GPU particles, 4370 for the others.
+std::vector<std::int32_t> g_readFiles;
+TEST_F(EffectSlice, TheGpuParticleFlagPicksTheEffectDataVariant) {
+    const bool flag = GetGpuParticleFlag();
+    SetArchiveReadObserver([](std::int32_t file) { g_readFiles.push_back(file); });
+    for (const auto& [gpu, wanted, other] : {std::tuple{true, 4369, 4370}, std::tuple{false, 4370, 4369}}) {
+        g_readFiles.clear();
+        SetGpuParticleFlag(gpu);
+        (void)system.LoadBattleEffects();
+        const auto read = [&](std::int32_t file) { return std::count(g_readFiles.begin(), g_readFiles.end(), file); };
+        EXPECT_EQ(read(wanted), 1) << "GPU particles " << gpu;
+        EXPECT_EQ(read(other), 0) << "GPU particles " << gpu;
+    }
+    SetArchiveReadObserver(nullptr);
+    SetGpuParticleFlag(flag);
 }
 
 // The play interface on the running game's system: an id plays at a position and stops
