@@ -76,24 +76,25 @@ void CEffectSystem::SetUpObject(CEffectObject* object) {
     }
 }
 
-CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
-                                                 IMemoryAllocator* allocator) {
-    if (data == nullptr) return nullptr;
-    CEffectObject* object = CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, m_particleBlocks);
+CEffectObject* CEffectSystem::SetUpMadeObject(CEffectObject* object, CResource* resource) {
     if (object == nullptr) return nullptr;
     SetUpObject(object);
     object->SetResource(resource);
     return object;
 }
 
+CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
+                                                 IMemoryAllocator* allocator) {
+    if (data == nullptr) return nullptr;
+    return SetUpMadeObject(CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, m_particleBlocks),
+                           resource);
+}
+
 CEffectObject* CEffectSystem::CreateEffectObjectFromStream(IInputStream* stream, CResource* resource,
                                                            IMemoryAllocator* allocator) {
     if (stream == nullptr) return nullptr;
-    CEffectObject* object = CEffectObject::CreateFromStream(stream, allocator ? allocator : m_allocator, m_particleBlocks);
-    if (object == nullptr) return nullptr;
-    SetUpObject(object);
-    object->SetResource(resource);
-    return object;
+    return SetUpMadeObject(
+        CEffectObject::CreateFromStream(stream, allocator ? allocator : m_allocator, m_particleBlocks), resource);
 }
 
 CEffectObject* CEffectSystem::CloneEffectObject(const CEffectObject& source, IMemoryAllocator* allocator) {

@@ -88,6 +88,8 @@ private:
     CEffectSystem() = default;
     ~CEffectSystem() override = default;
     void SetUpObject(CEffectObject* object);
+    // A made object (null passes through) set up and given its resource.
+    CEffectObject* SetUpMadeObject(CEffectObject* object, CResource* resource);
     bool m_holdsRandom = false;
     bool m_holdsNoise = false;
 };
