@@ -37,9 +37,10 @@ namespace Effect {
 
 namespace {
 
-// Without and with GPU particles.
-constexpr std::int32_t kEffectDataFileIds[2] = {4369, 4370};
-constexpr std::int32_t kEffectMeshFileIds[2] = {4386, 4387};
+// Without and with GPU particles: 4369, 4386 and 138 are the variants of machines that
+// run GPU particles.
+constexpr std::int32_t kEffectDataFileIds[2] = {4370, 4369};
+constexpr std::int32_t kEffectMeshFileIds[2] = {4387, 4386};
 constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
 // The eight texture containers in index order (the seventh is the text language's;
 // one language here).
@@ -747,6 +748,24 @@ CEffectSystem* GetEffectSystem() { return g_effectSystem.get(); }
 
 void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
+}
+
+EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags) {
+    CEffectSystem* system = g_effectSystem.get();
+    if (system == nullptr) return nullptr;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    CNormalEffectObject* instance = system->CreateInstance(id);
+    if (instance == nullptr) return nullptr;
+    const Matrix44 placement{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {position.x, position.y, position.z, 1}}};
+    instance->Play(placement, scale, flags);
+    return instance->GetHandlePointer();
+}
+
+void StopEffect(EffectHandle handle, bool soft) {
+    CEffectSystem* system = g_effectSystem.get();
+    if (system == nullptr) return;
+    const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
+    system->StopInstance(handle, soft);
 }
 
 void RecordEffectPasses(std::uint32_t view) {

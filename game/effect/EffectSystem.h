@@ -232,6 +232,13 @@ void CreateEffectSystem();
 void DestroyEffectSystem();
 CEffectSystem* GetEffectSystem();
 
+// The play interface of other callers (stage objects, the effect routing): an id
+// played at a position under identity rotation, null when nothing was played (no
+// system, a refused id, an id without data); a stop by handle, soft or at once, which
+// a missing system ignores.
+EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags);
+void StopEffect(EffectHandle handle, bool soft);
+
 // The battle's effect slots over that system (nothing without one).
 void UpdateEffects();
 void RecordEffectPasses(std::uint32_t view);

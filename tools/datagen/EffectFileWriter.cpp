@@ -42,32 +42,15 @@ constexpr std::uint32_t kEffectKindCapacity = 16;
 constexpr std::uint32_t kEffectEmitterFlagSpread = 0x40;
 constexpr std::int32_t kEffectContainerSlot = 0;
 
-// Particle fields the generated value operators use: the sprite's colour alpha byte,
-// width and height, its life and age, and a scratch float behind the index attribute.
-constexpr std::int32_t kSpriteAlphaByte = 51;
-constexpr std::int32_t kSpriteWidth = 52;
-constexpr std::int32_t kSpriteHeight = 56;
-constexpr std::int32_t kSpriteLife = 104;
+// The sprite's age, which the fall's noise reads (its curves are the fixtures' fading
+// sprite's).
 constexpr std::int32_t kSpriteAge = 108;
-constexpr std::int32_t kSpriteFadeScratch = 116;
 constexpr std::int32_t kCurveOfLifeKind = 1;
 constexpr std::int32_t kSmoothstepCurveKind = 2;
 constexpr std::int32_t kExpressionKind = 4;
 constexpr std::int32_t kChildToByteKind = 7;
 constexpr std::int32_t kEmitterElapsed = 8;
 constexpr std::int32_t kEmitterSpeedParam = 32;
-
-// Every sprite grows from half to one and a half times its size over its life and
-// fades out along a smoothstep.
-void AddSpriteValueCurves(fixtures::ParticleElementDesc& sprite) {
-    const fixtures::Bytes grow = fixtures::ScalarCurveRecord(0, {0, 1, 0.5f, 1.0f});
-    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteWidth, kSpriteAge, kSpriteLife, 0, 0, grow));
-    sprite.operators.push_back(fixtures::CurveOperator(kCurveOfLifeKind, kSpriteHeight, kSpriteAge, kSpriteLife, 0, 0, grow));
-    const fixtures::Bytes fade =
-        fixtures::CurveOperator(kCurveOfLifeKind, kSpriteFadeScratch, kSpriteAge, kSpriteLife, 0, 0,
-                                fixtures::ScalarCurveRecord(kSmoothstepCurveKind, {0, 1, 1.0f, -1.0f}));
-    sprite.operators.push_back(fixtures::WrapperOperator(kChildToByteKind, kSpriteAlphaByte, fade));
-}
 
 // Continuous emitters pulse the speed they hand their sources: 1 + 0.5 sin(6 t) over
 // the emitter's clock.
@@ -433,8 +416,7 @@ bool ReadEffectSources(const std::string& sourceFolder, std::vector<EffectSource
         std::int64_t id = 0, children = 0;
         float endTime = 0, startDelay = 0;
         fixtures::ParticleBlockDesc block;
-        fixtures::ParticleElementDesc sprite = fixtures::MakeMortalSpriteDesc(kEffectSpriteCapacity);
-        AddSpriteValueCurves(sprite);
+        fixtures::ParticleElementDesc sprite = fixtures::MakeFadingSpriteDesc(kEffectSpriteCapacity);
         if (line.fields.size() > 6 && line.fields[6].find(" above") != std::string::npos) AddSpriteKillArea(sprite);
         if (line.fields.size() > 6 && line.fields[6].find(" falls") != std::string::npos)
             AddSpriteFall(sprite, line.fields[6].find(" turbulent") != std::string::npos,

@@ -375,8 +375,16 @@ bool CDX11EffectDisplayList::Draw(CEffectDrawContext* draw, IEffectShader* shade
         RecordPassFlag(device, true);
         RunGpuPreparePasses(f.gpuList, f.gpuCount, &camera);
         RecordPassFlag(device, false);
-        // Each listed object's started, shown containers draw their GPU elements
-        // through the draw context: issue 178's slot as well.
+        // Each listed object's started, shown containers draw their GPU elements.
+        for (std::uint32_t i = 0; draw != nullptr && i < f.gpuCount; ++i) {
+            CEffectObject* o = f.gpuList[i];
+            for (std::uint32_t c = 0; c < o->GetContainerCount(); ++c) {
+                CEffectContainer& container = o->Container(c);
+                if (IsContainerShownAndStarted(container))
+                    (void)draw->DrawContainerGpu(container, o->m_resource, f, shader, lights, object, m_drawState,
+                                                 viewOverride);
+            }
+        }
     }
     f.state.store(kEffectFrameFree, std::memory_order_release);
     return true;

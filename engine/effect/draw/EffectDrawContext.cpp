@@ -1,6 +1,12 @@
 #include "engine/effect/draw/EffectDrawContext.h"
 
+#include "engine/effect/data/Effect.h"
+#include "engine/effect/data/EffectContainer.h"
+#include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
@@ -115,16 +121,7 @@ bool CEffectDrawContext::DrawFrame(const S_EFFECT_FRAME& frame, IEffectShader* s
     CDX11GraphicsDevice* context = m_device;
     const SSavedEffectStates saved(context->m_states);
     if (shader == nullptr) shader = &m_defaultShader;
-    m_drawState = drawState;
-    // Row 0 of the draw state's blend words, by the entries' blend index.
-    for (std::uint32_t i = 0; i < 8; ++i) m_items.blendWords[i] = drawState ? drawState[i < 7 ? i : 6] : 0x554400u;
-    const S_CAMERA& view = camera ? *camera : frame.camera;
-    S_EFFECT_SCENE scene;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = view.viewProjection.m[c][r];
-    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
-    const std::uint32_t option = frame.extraGiven ? frame.frameOption : 0u;
-    if (shader->Begin(m_items, scene, noFog, lights, object, option)) {
+    if (BeginShader(frame, shader, lights, object, drawState, camera)) {
         if (drawBackGroup) {
             context->SetVertexDeclaration(m_declarations[0]);
             context->SetVertexStream(0, frame.stream, kPlainStride, 0);
@@ -141,6 +138,77 @@ bool CEffectDrawContext::DrawFrame(const S_EFFECT_FRAME& frame, IEffectShader* s
     UnbindSlot(context, 0);
     saved.Restore(context);
     return true;
+}
+
+bool CEffectDrawContext::BeginShader(const S_EFFECT_FRAME& frame, IEffectShader* shader, const void* lights,
+                                     const void* object, const std::uint32_t* drawState, const S_CAMERA* camera) {
+    m_drawState = drawState;
+    // Row 0 of the draw state's blend words, by the entries' blend index.
+    for (std::uint32_t i = 0; i < 8; ++i) m_items.blendWords[i] = drawState ? drawState[i < 7 ? i : 6] : 0x554400u;
+    const S_CAMERA& view = camera ? *camera : frame.camera;
+    S_EFFECT_SCENE scene;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) scene.transform[4 * r + c] = view.viewProjection.m[c][r];
+    const S_EFFECT_FOG noFog{{0, 0, 0, 1}, 0, 0.0f, 1.0f};
+    const std::uint32_t option = frame.extraGiven ? frame.frameOption : 0u;
+    return shader->Begin(m_items, scene, noFog, lights, object, option);
+}
+
+bool CEffectDrawContext::DrawContainerGpu(CEffectContainer& container, CResource* resource, const S_EFFECT_FRAME& frame,
+                                          IEffectShader* shader, const void* lights, const void* object,
+                                          const std::uint32_t* drawState, const S_CAMERA* camera) {
+    if (m_device == nullptr || frame.stream == nullptr) return false;
+    CDX11GraphicsDevice* context = m_device;
+    const SSavedEffectStates saved(context->m_states);
+    if (shader == nullptr) shader = &m_defaultShader;
+    if (BeginShader(frame, shader, lights, object, drawState, camera)) {
+        context->SetVertexDeclaration(m_declarations[0]);
+        RecordCullModeCached(context, kCullNone);
+        if (context->m_states.blendEnable[0] == 0) RecordBlendEnable(context, 0, true);
+        if (context->m_states.depthWrite != 0) RecordDepthWrite(context, false);
+        for (std::uint32_t c = 0; c < container.m_childCount; ++c) {
+            CEffect* child = container.GetChild(c);
+            if (child == nullptr || child->m_type != kParticleEffectType) continue;
+            std::uint8_t* block = static_cast<CParticleEffect*>(child)->m_block;
+            if (block == nullptr) continue;
+            for (std::uint32_t i = 0; i < BlockItemCount(block, kElementTable); ++i)
+                DrawGpuElement(BlockItem(block, kElementTable, i), resource, shader);
+        }
+        shader->End(m_items);
+    }
+    m_drawState = nullptr;
+    UnbindSlot(context, 0);
+    saved.Restore(context);
+    return true;
+}
+
+void CEffectDrawContext::DrawGpuElement(std::uint8_t* e, CResource* resource, IEffectShader* shader) {
+    if (e == nullptr || (ElementFlags(e) & element::kFlagGpu) == 0) return;
+    auto* work = ElementPointer<CDX11Buffer>(e, element::kGpuWorkBuffer);
+    if (work == nullptr || work->m_vertexStream == nullptr) return;
+    const std::uint8_t* record = ElementTemplate(e);
+    const auto mode = static_cast<std::int16_t>(EffectU16(record + 4));
+    if (mode != 0 && mode != 2) return;
+    // The template's material state, where a CPU particle's draw record has it.
+    const std::uint8_t* material = record + 32;
+    const auto key = static_cast<std::uint16_t>(PrimitiveProgramOfType(EffectU16(material + primrec::kType)));
+    if (material[primrec::kFlags] & primrec::kFlagOption2) shader->RenewSceneCopy();
+    shader->BeginPass(m_items, key);
+    const std::uint32_t word = (EffectU16(material + primrec::kMaterial) & 0xFFFu) << 8 |
+                               (EffectU16(material + primrec::kCategory) & 7u) << 3 | 3u;
+    // The indirect arguments follow the particle storage (particle size x capacity).
+    const std::uint32_t arguments = EffectU32(record) * EffectU32(e + element::kBlockCapacity);
+    const std::uint8_t alpha = (material[primrec::kFlags] & primrec::kFlagInvertedAlpha)
+                                   ? static_cast<std::uint8_t>(255u - material[primrec::kColour + 3])
+                                   : 0;
+    CDX11GraphicsDevice* context = m_device;
+    if (context->m_vertexStreams[0] != work->m_vertexStream || context->m_strides[0] != kPlainStride ||
+        context->m_offsets[0] != 0)
+        context->SetVertexStream(0, work->m_vertexStream, kPlainStride, 0);
+    auto* textures = static_cast<CDX11TexContext*>(resource);
+    const EffectDrawItem item{word, arguments, textures, alpha, ElementPointer<CDX11Buffer>(e, element::kGpuParticleBuffer)};
+    shader->DrawItem(m_items, item);
+    shader->EndPass(m_items);
 }
 
 void CEffectDrawContext::DrawGroup(const S_EFFECT_FRAME& frame, IEffectShader* shader, bool back,

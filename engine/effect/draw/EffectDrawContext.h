@@ -13,6 +13,8 @@ namespace fzgl {
 
 class CDX11GraphicsDevice;
 class CDX11VertexDeclaration;
+class CEffectContainer;
+class CResource;
 class CDX11VertexStream;
 struct S_CAMERA;
 struct S_EFFECT_FRAME;
@@ -43,12 +45,24 @@ public:
                    const std::uint32_t* drawState, const S_CAMERA* camera, bool drawBackGroup, bool drawFrontGroup,
                    std::uint32_t backOption);
 
+    // Draws the GPU elements of one container from the vertices their vertex pass wrote
+    // into each element's work buffer: one indirect draw an element, through the
+    // arguments behind its particle storage. The frame, shader, lights, object, draw
+    // state and camera are DrawFrame's; `resource` is the object's texture context.
+    bool DrawContainerGpu(CEffectContainer& container, CResource* resource, const S_EFFECT_FRAME& frame,
+                          IEffectShader* shader, const void* lights, const void* object,
+                          const std::uint32_t* drawState, const S_CAMERA* camera);
+
     CDX11GraphicsDevice* Device() const { return m_device; }
     CDX11DefaultEffectShader& DefaultShader() { return m_defaultShader; }
     // The draw state while a frame is drawn, else null.
     const std::uint32_t* CurrentDrawState() const { return m_drawState; }
 
 private:
+    // The draw state set and the shader begun for the frame's view.
+    bool BeginShader(const S_EFFECT_FRAME& frame, IEffectShader* shader, const void* lights, const void* object,
+                     const std::uint32_t* drawState, const S_CAMERA* camera);
+    void DrawGpuElement(std::uint8_t* element, CResource* resource, IEffectShader* shader);
     void DrawGroup(const S_EFFECT_FRAME& frame, IEffectShader* shader, bool back, std::uint32_t backOption);
 
     CDX11GraphicsDevice* m_device = nullptr;

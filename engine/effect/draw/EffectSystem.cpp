@@ -4,6 +4,9 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectObject.h"
 #include "engine/effect/draw/EffectDisplayList.h"
+#include "engine/effect/element/BlockRegion.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/NoiseBuffers.h"
 
@@ -36,12 +39,20 @@ CEffectSystem* CEffectSystem::Create(CDX11GraphicsDevice* device, const S_EFFECT
     {
         const std::lock_guard<std::mutex> hold(g_systemLock);
         ++g_liveSystems;
+        system->m_particleManagers = AcquireParticleManagerTable(allocator);
     }
     system->m_refCount = 1;
     system->m_allocator = allocator;
-    if (!system->m_drawContext.Init(device)) {
+    if (system->m_particleManagers == nullptr || !system->m_drawContext.Init(device)) {
         ReleaseRefLocked(system);
         return nullptr;
+    }
+    if (settings->particleMemory != 0) {
+        system->m_particleBlocks = CreateLockedRegion(allocator, settings->particleMemory);
+        if (system->m_particleBlocks == nullptr) {
+            ReleaseRefLocked(system);
+            return nullptr;
+        }
     }
     AcquireEffectRandomContext();
     system->m_holdsRandom = true;
@@ -65,13 +76,30 @@ void CEffectSystem::SetUpObject(CEffectObject* object) {
     }
 }
 
-CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
-                                                 IMemoryAllocator* allocator) {
-    if (data == nullptr) return nullptr;
-    CEffectObject* object = CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, nullptr);
+CEffectObject* CEffectSystem::SetUpMadeObject(CEffectObject* object, CResource* resource) {
     if (object == nullptr) return nullptr;
     SetUpObject(object);
     object->SetResource(resource);
+    return object;
+}
+
+CEffectObject* CEffectSystem::CreateEffectObject(const CEffectData* data, CResource* resource,
+                                                 IMemoryAllocator* allocator) {
+    if (data == nullptr) return nullptr;
+    return SetUpMadeObject(CEffectObject::CreateFromData(data, allocator ? allocator : m_allocator, m_particleBlocks),
+                           resource);
+}
+
+CEffectObject* CEffectSystem::CreateEffectObjectFromStream(IInputStream* stream, CResource* resource,
+                                                           IMemoryAllocator* allocator) {
+    if (stream == nullptr) return nullptr;
+    return SetUpMadeObject(
+        CEffectObject::CreateFromStream(stream, allocator ? allocator : m_allocator, m_particleBlocks), resource);
+}
+
+CEffectObject* CEffectSystem::CloneEffectObject(const CEffectObject& source, IMemoryAllocator* allocator) {
+    CEffectObject* object = CEffectObject::Clone(source, allocator ? allocator : m_allocator, m_particleBlocks);
+    if (object != nullptr) SetUpObject(object);
     return object;
 }
 
@@ -93,6 +121,29 @@ CDX11EffectDisplayList* CEffectSystem::BeginDisplayListFrame(std::uint32_t endCo
     return list->BeginFrame(endCount, view, extra96, lightVector) ? list : nullptr;
 }
 
+bool CEffectSystem::BeginDisplayListFrameAndKeep(CDX11EffectDisplayList* list, const S_CAMERA* view,
+                                                 const std::uint8_t* extra96, const Vector4* lightVector) {
+    if (list == nullptr || view == nullptr || !list->BeginFrame(1, view, extra96, lightVector)) return false;
+    if (list != m_currentDisplayList) {
+        AddRefLocked(list);
+        if (m_currentDisplayList != nullptr) ReleaseRefLocked(m_currentDisplayList);
+        m_currentDisplayList = list;
+    }
+    return true;
+}
+
+std::uint32_t CEffectSystem::RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                   CDX11Buffer* r2, const void* request, std::uint32_t base,
+                                                   CDX11Buffer* r3) {
+    return list != nullptr ? list->RecordGpuLightOutputA(r0, r1, r2, request, base, r3) : 0;
+}
+
+std::uint32_t CEffectSystem::RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                   CDX11Buffer* r2, const void* request, std::uint32_t base,
+                                                   CDX11Buffer* r3) {
+    return list != nullptr ? list->RecordGpuLightOutputB(r0, r1, r2, request, base, r3) : 0;
+}
+
 bool CEffectSystem::DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
                                     const void* object, const S_CAMERA* viewOverride) {
     return list != nullptr && list->Draw(&m_drawContext, shader, lights, object, viewOverride, true, true, 0);
@@ -112,8 +163,14 @@ bool CEffectSystem::DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectSha
 void CEffectSystem::Destroy() {
     {
         const std::lock_guard<std::mutex> hold(g_systemLock);
-        --g_liveSystems;
+        if (--g_liveSystems == 0) SetParticleProxyService(nullptr);
+        ReleaseParticleManagerTable(m_particleManagers);
+        m_particleManagers = nullptr;
     }
+    if (m_currentDisplayList != nullptr) ReleaseRefLocked(m_currentDisplayList);
+    m_currentDisplayList = nullptr;
+    if (m_particleBlocks != nullptr) ReleaseRegion(m_particleBlocks);
+    m_particleBlocks = nullptr;
     if (m_holdsNoise) ReleaseNoiseBuffers();
     if (m_holdsRandom) ReleaseEffectRandomContext();
     m_drawContext.Teardown();

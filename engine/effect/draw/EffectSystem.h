@@ -1,8 +1,9 @@
 #pragma once
 // The effect engine's root for one graphics device: the draw context, a default camera
 // every container it makes can hang from, and the frame entry points of its display
-// lists. Services the whole process shares (the random context) live while any system
-// does and go with the last one.
+// lists. Services the whole process shares (the random context, the particle manager
+// table) live while any system does and go with the last one, which also drops the
+// particle proxy service.
 #include "engine/core/Resource.h"
 #include "engine/effect/draw/EffectDrawContext.h"
 #include "engine/math/MathTypes.h"
@@ -12,11 +13,15 @@
 
 namespace fzgl {
 
+class CDX11Buffer;
 class CDX11EffectDisplayList;
 class CDX11GraphicsDevice;
 class CEffectData;
 class CEffectObject;
+class CEffectParticleManagerTable;
+class IInputStream;
 class IMemoryAllocator;
+struct SBlockHeader;
 
 struct S_EFFECT_SYSTEM_SETTINGS {
     std::uint32_t particleMemory = 0; // bytes of particle blocks; 0: none
@@ -25,12 +30,18 @@ struct S_EFFECT_SYSTEM_SETTINGS {
 
 class CEffectSystem final : public CSafeResource {
 public:
-    // Null for a null device or settings, on no memory or a draw context that cannot be
-    // made; a null allocator is the system one. One reference for the caller.
+    // Null for a null device or settings, on no memory, a draw context that cannot be
+    // made or particle memory that cannot be had; a null allocator is the system one.
+    // One reference for the caller.
     static CEffectSystem* Create(CDX11GraphicsDevice* device, const S_EFFECT_SYSTEM_SETTINGS* settings,
                                  IMemoryAllocator* allocator);
 
+    // Objects draw their particle pools from the system's particle memory when it has
+    // some; every container hangs from the default camera.
     CEffectObject* CreateEffectObject(const CEffectData* data, CResource* resource, IMemoryAllocator* allocator);
+    CEffectObject* CreateEffectObjectFromStream(IInputStream* stream, CResource* resource, IMemoryAllocator* allocator);
+    // The clone keeps the source's resource.
+    CEffectObject* CloneEffectObject(const CEffectObject& source, IMemoryAllocator* allocator);
     // Vertex capacity 0 gives four vertices per entry.
     CDX11EffectDisplayList* CreateDisplayList(std::uint32_t bucketCount, std::uint32_t entryCapacity,
                                               std::uint32_t frameCount, IMemoryAllocator* allocator,
@@ -39,6 +50,10 @@ public:
     CDX11EffectDisplayList* BeginDisplayListFrame(std::uint32_t endCount, CDX11EffectDisplayList* list,
                                                   const S_CAMERA* view, const std::uint8_t* extra96,
                                                   const Vector4* lightVector);
+    // A frame of one registration pass; on success the list is the kept current one
+    // (holding a reference until another is kept or the system goes).
+    bool BeginDisplayListFrameAndKeep(CDX11EffectDisplayList* list, const S_CAMERA* view, const std::uint8_t* extra96,
+                                      const Vector4* lightVector);
     // Both groups, the front group (with the frame's GPU work) or the back group.
     bool DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights, const void* object,
                          const S_CAMERA* viewOverride);
@@ -46,6 +61,12 @@ public:
                               const void* object, const S_CAMERA* viewOverride);
     bool DrawDisplayListBack(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
                              const void* object, const S_CAMERA* viewOverride, std::uint32_t backOption);
+
+    // The list's light-output passes; 0 for a null list.
+    std::uint32_t RecordGpuLightOutputA(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
+                                        const void* request, std::uint32_t base, CDX11Buffer* r3);
+    std::uint32_t RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
+                                        const void* request, std::uint32_t base, CDX11Buffer* r3);
 
     void Destroy() override;
 
@@ -58,11 +79,17 @@ public:
     // Until the GPU particle shader manager exists, containers get none.
     void* m_gpuShaderManager = nullptr;
     bool m_gpuParticles = false;
+    // The locked block region of `particleMemory` bytes, or null.
+    SBlockHeader* m_particleBlocks = nullptr;
+    CDX11EffectDisplayList* m_currentDisplayList = nullptr;
+    CEffectParticleManagerTable* m_particleManagers = nullptr;
 
 private:
     CEffectSystem() = default;
     ~CEffectSystem() override = default;
     void SetUpObject(CEffectObject* object);
+    // A made object (null passes through) set up and given its resource.
+    CEffectObject* SetUpMadeObject(CEffectObject* object, CResource* resource);
     bool m_holdsRandom = false;
     bool m_holdsNoise = false;
 };

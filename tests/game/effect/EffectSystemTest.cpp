@@ -11,19 +11,23 @@
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/main/DataArchive.h"
 #include "game/effect/ParticleBlocks.h"
 #include "game/render/View.h"
 #include "game/render/ViewManager.h"
 #include "tools/datagen/EffectFileWriter.h"
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
+#include "source/system/GpuParticleProbe.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -345,6 +349,62 @@ TEST_F(EffectSlice, APlayThatFindsNoFreeSlotIsRefused) {
     EXPECT_EQ(system.GetCounts().plays, 0u);
     EXPECT_EQ(system.GetCounts().refused, 1u);
     slots.ResetSlots();
+}
+
+// The GPU-particle flag picks the archive variant of the effect data: 4369 for machines
+// that run GPU particles, 4370 for the others.
+std::vector<std::int32_t> g_readFiles;
+TEST_F(EffectSlice, TheGpuParticleFlagPicksTheEffectDataVariant) {
+    const bool flag = GetGpuParticleFlag();
+    SetArchiveReadObserver([](std::int32_t file) { g_readFiles.push_back(file); });
+    for (const auto& [gpu, wanted, other] : {std::tuple{true, 4369, 4370}, std::tuple{false, 4370, 4369}}) {
+        g_readFiles.clear();
+        SetGpuParticleFlag(gpu);
+        (void)system.LoadBattleEffects();
+        const auto read = [&](std::int32_t file) { return std::count(g_readFiles.begin(), g_readFiles.end(), file); };
+        EXPECT_EQ(read(wanted), 1) << "GPU particles " << gpu;
+        EXPECT_EQ(read(other), 0) << "GPU particles " << gpu;
+    }
+    SetArchiveReadObserver(nullptr);
+    SetGpuParticleFlag(flag);
+}
+
+// The play interface on the running game's system: an id plays at a position and stops
+// by its handle, softly (its emitters quiet) or at once; without a system, data or an
+// allowed id nothing plays.
+TEST(EffectPlayInterface, AnIdPlaysAtAPositionAndStopsByItsHandle) {
+    ASSERT_TRUE(effecttest::EnsureSystemHeap());
+    fixtures::NullGraphics rig{64ull << 20};
+    ASSERT_EQ(Effect::GetEffectSystem(), nullptr);
+    Effect::StopEffect(Effect::EffectHandle{kTimed, 0}, false);
+    EXPECT_EQ(Effect::PlayEffectAt(kTimed, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no system";
+    struct SRunningSystem {
+        SRunningSystem() { Effect::CreateEffectSystem(); }
+        ~SRunningSystem() { Effect::DestroyEffectSystem(); }
+    } running;
+    CEffectSystem* system = Effect::GetEffectSystem();
+    ASSERT_NE(system, nullptr);
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(0, fixtures::EffectTimeDesc{0.0f, 0.0f, -1.0f, 1}));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    ASSERT_TRUE(system->SetEffectData(kTimed, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(Effect::PlayEffectAt(kMissing, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "no data";
+    EXPECT_EQ(Effect::PlayEffectAt(770, Vector4{0, 0, 0, 1}, 1.0f, 0), nullptr) << "a screen effect's id";
+    Effect::EffectHandle* handle = Effect::PlayEffectAt(kTimed, Vector4{120, 10, -40, 1}, 1.0f, 0);
+    ASSERT_NE(handle, nullptr);
+    const Effect::EffectHandle played = *handle;
+    const Effect::CNormalEffectObject* instance = system->InstanceOf(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->IsPlaying());
+    const Matrix44& at = instance->GetPlacementMatrix();
+    EXPECT_EQ((std::vector<float>{at.m[3][0], at.m[3][1], at.m[3][2], at.m[0][0], at.m[1][1]}),
+              (std::vector<float>{120, 10, -40, 1, 1}));
+    Effect::StopEffect(played, true);
+    EXPECT_TRUE(instance->IsStopping());
+    EXPECT_TRUE(instance->IsPlaying());
+    Effect::StopEffect(played, false);
+    EXPECT_FALSE(instance->IsPlaying());
+    EXPECT_FALSE(instance->IsStopping());
 }
 
 TEST(ActionEffectRing, AFullRingCountsWhatItTurnsAway) {

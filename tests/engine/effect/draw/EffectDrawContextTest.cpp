@@ -1,8 +1,15 @@
 // The draw states of the element records and the draw-state record, the effect draw
 // context's walk over a recorded frame (read back from its recorded words and from a
 // shader that notes its calls), and the effect system's services and lists.
+#include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/effect/data/EffectData.h"
+#include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/element/BlockAllocator.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ProxyShape.h"
+#include "engine/effect/element/ElementRecord.h"
+#include "engine/graphics/Buffer.h"
 #include "engine/effect/draw/DrawStateCodes.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/EffectDrawContext.h"
@@ -10,9 +17,12 @@
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/shader/ShaderStateCommands.h"
+#include "tests/engine/effect/EffectTestRig.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +84,12 @@ public:
         auto* self = static_cast<NotingShader*>(shader);
         const bool instanced = self->watched != nullptr && self->watched->m_perVertex == 0;
         self->calls.push_back("draw " + std::to_string(item.word1) + (instanced ? " instanced" : ""));
+        self->items.push_back(item);
         RecordBlendEnable(draw.context, 0, true);
         RecordAlphaTest(draw.context, true);
     }
     std::vector<std::string> calls;
+    std::vector<EffectDrawItem> items;
     bool beginAnswer = true;
     const CDX11VertexStream* watched = nullptr;
 };
@@ -215,6 +227,70 @@ TEST_F(EffectDrawContextTest, ChangedStatesArePutBackEvenWhenBeginFails) {
     EXPECT_EQ(rig.gfx->m_write, from);
 }
 
+// A container's GPU elements: three GPU sprites (the second's draw record in mode 1)
+// and a CPU one; only the first and third draw, each from its own work buffer through
+// the arguments behind its particle storage. Effect files carry no GPU elements yet:
+// the sprites are made GPU elements once loaded.
+TEST_F(EffectDrawContextTest, GpuElementsDrawFromTheirWorkBuffers) {
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    for (int i = 0; i < 4; ++i) {
+        fixtures::ParticleElementDesc sprite = fixtures::MakeAtlasSpriteDesc(16);
+        sprite.material[8] = 2;   // blend index
+        sprite.material[12] = 5;  // texture
+        sprite.material[2] = primrec::kFlagInvertedAlpha | primrec::kFlagOption2;
+        sprite.colour[3] = 0x40;
+        desc.containers[0].children[0].block.items[kElementTable].push_back(fixtures::MakeParticleElement(sprite));
+    }
+    effecttest::PlayedEffect played(fixtures::WriteEffectData(desc));
+    ASSERT_NE(played.object, nullptr);
+    std::uint8_t* block = played.Block();
+    std::uint8_t* elements[4];
+    for (std::uint32_t i = 0; i < 4; ++i) elements[i] = BlockItem(block, kElementTable, i);
+    SetEffectU16(ElementTemplate(elements[1]) + 4, 1);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SetElementFlags(elements[i], ElementFlags(elements[i]) | element::kFlagGpu);
+        ASSERT_EQ(ElementOps(elements[i]).createResources(elements[i], &played.heap.heap), 1);
+        auto* work = ElementPointer<CDX11Buffer>(elements[i], element::kGpuWorkBuffer);
+        ASSERT_NE(work, nullptr);
+        ASSERT_NE(work->m_vertexStream, nullptr);
+    }
+    RecordCullMode(rig.gfx, 2);
+    const S_RENDER_STATE_MIRROR before = rig.gfx->m_states;
+    const std::uint32_t* from = rig.gfx->m_write;
+    CDX11TexContext* textures = rig.gfx->CreateTexContext(8);
+    ASSERT_NE(textures, nullptr);
+    ASSERT_TRUE(draw.DrawContainerGpu(played.object->Container(0), textures, frame, &shader, nullptr, nullptr,
+                                      drawState, nullptr));
+    const std::uint32_t key = static_cast<std::uint16_t>(PrimitiveProgramOfType(0));
+    const std::uint32_t arguments = EffectU32(ElementTemplate(elements[0])) * 16;
+    const std::string drawn = "draw " + std::to_string(arguments);
+    const std::string pass = "pass " + std::to_string(key);
+    EXPECT_EQ(shader.calls, (std::vector<std::string>{"begin 0", "renew", pass, drawn, "endpass", "renew", pass, drawn,
+                                                      "endpass", "end"}));
+    ASSERT_EQ(shader.items.size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const EffectDrawItem& item = shader.items[i];
+        EXPECT_EQ(item.word, (5u << 8) | (2u << 3) | 3u);
+        EXPECT_EQ(item.alphaReference, 255 - 0x40);
+        EXPECT_EQ(item.vertices, ElementPointer<CDX11Buffer>(elements[i * 2], element::kGpuParticleBuffer));
+        EXPECT_EQ(item.textures, textures);
+    }
+    // Slot 0 takes each drawn element's vertex stream, then is let go; the states are back.
+    std::vector<const void*> streams;
+    for (const DecodedCommand& c : Since(from))
+        if (c.op == kGfxSetVertexStream && (c.High() & 31u) == 0) streams.push_back(reinterpret_cast<const void*>(c.Operand64(2)));
+    const std::vector<const void*> expected = {
+        ElementPointer<CDX11Buffer>(elements[0], element::kGpuWorkBuffer)->m_vertexStream,
+        ElementPointer<CDX11Buffer>(elements[2], element::kGpuWorkBuffer)->m_vertexStream, nullptr};
+    EXPECT_EQ(streams, expected);
+    EXPECT_EQ(rig.gfx->m_states.cullMode, before.cullMode);
+    EXPECT_EQ(rig.gfx->m_states.blendEnable[0], before.blendEnable[0]);
+    EXPECT_EQ(rig.gfx->m_states.depthWrite, before.depthWrite);
+    EXPECT_EQ(rig.gfx->m_vertexStreams[0], nullptr);
+    ReleaseRefLocked(textures);
+}
+
 TEST_F(EffectDrawContextTest, TeardownUnbindsOnlyWhatIsBound) {
     const std::uint32_t* from = rig.gfx->m_write;
     draw.Teardown();
@@ -234,6 +310,17 @@ TEST_F(EffectDrawContextTest, TeardownUnbindsOnlyWhatIsBound) {
 }
 
 TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
+    class CNoProxies final : public IParticleProxyService {
+        std::uint64_t CreateBoxProxy(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateSphereProxy(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateAxialProxyA(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateAxialProxyB(const std::uint8_t*) override { return 0; }
+        void FreeProxy(std::uint64_t) override {}
+        void RegisterProxy(std::uint64_t, std::uint64_t, std::uint64_t, std::uint8_t*) override {}
+        void SetProxyPosition(std::uint64_t, const float*) override {}
+        void SetProxyTransform(std::uint64_t, const float*, const float*) override {}
+    };
+    CNoProxies proxies;
     fixtures::NullGraphics rig{64ull << 20};
     const S_EFFECT_SYSTEM_SETTINGS settings{};
     EXPECT_EQ(CEffectSystem::Create(nullptr, &settings, nullptr), nullptr);
@@ -264,8 +351,75 @@ TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
     EXPECT_EQ(b->BeginDisplayListFrame(1, list, &b->m_camera, nullptr, nullptr), nullptr) << "the frame is open";
     list->EndFrame(nullptr);
     ReleaseRefLocked(list);
+    ASSERT_NE(GetParticleManagerTable(), nullptr);
+    EXPECT_EQ(b->m_particleManagers, GetParticleManagerTable());
+    SetParticleProxyService(&proxies);
     ReleaseRefLocked(b);
     EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    if (live == 0) {
+        EXPECT_EQ(GetParticleManagerTable(), nullptr) << "the table went with the last system";
+        EXPECT_EQ(GetParticleProxyService(), nullptr);
+    }
+    SetParticleProxyService(nullptr);
+}
+
+// Particle memory of its own, objects made from data, a stream or a clone, each set up
+// under the default camera; the kept list holds a reference while the system lives.
+TEST(EffectSystemTest, ObjectsTakeTheSystemsParticleMemoryAndItsCameraAndTheKeptListIsHeld) {
+    fixtures::NullGraphics rig{64ull << 20};
+    effecttest::EffectHeap small(64u << 10);
+    S_EFFECT_SYSTEM_SETTINGS settings{};
+    settings.particleMemory = 1u << 20;
+    const std::uint32_t live = CEffectSystem::LiveSystems();
+    EXPECT_EQ(CEffectSystem::Create(rig.gfx, &settings, &small.heap), nullptr) << "no room for the particle memory";
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    EXPECT_EQ(small.Used(), 0u);
+
+    effecttest::EffectHeap heap(8u << 20);
+    CEffectSystem* system = CEffectSystem::Create(rig.gfx, &settings, &heap.heap);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->m_particleBlocks, nullptr);
+    EXPECT_EQ(system->m_particleBlocks->order, 20u);
+    InstallParticleElementFamily();
+    fixtures::EffectDataDesc desc;
+    desc.containers.push_back(fixtures::MakeEffectContainer(1));
+    desc.containers[0].children[0].block.items[kElementTable].push_back(
+        fixtures::MakeParticleElement(fixtures::MakeAtlasSpriteDesc(16)));
+    const fixtures::Bytes bytes = fixtures::WriteEffectData(desc);
+    CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    CDX11TexContext* textures = rig.gfx->CreateTexContext(8);
+    ASSERT_NE(textures, nullptr);
+    CEffectObject* object = system->CreateEffectObjectFromStream(&stream, textures, &heap.heap);
+    ASSERT_NE(object, nullptr);
+    CEffectObject* clone = system->CloneEffectObject(*object, &heap.heap);
+    ASSERT_NE(clone, nullptr);
+    for (CEffectObject* o : {object, clone}) {
+        EXPECT_EQ(o->m_resource, textures);
+        EXPECT_EQ(o->Container(0).GetUserSlot(1), &system->m_camera);
+        std::uint8_t* element = BlockItem(static_cast<CParticleEffect*>(o->Container(0).GetChild(0))->m_block, kElementTable, 0);
+        EXPECT_EQ(ElementPointer<SBlockHeader>(element, element::kMemorySource), system->m_particleBlocks);
+    }
+    ReleaseEffectRef(clone);
+    ReleaseEffectRef(object);
+    ReleaseRefLocked(textures);
+
+    CDX11EffectDisplayList* list = system->CreateDisplayList(16, 64, 2, nullptr, 0, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(system->BeginDisplayListFrameAndKeep(nullptr, &system->m_camera, nullptr, nullptr));
+    EXPECT_EQ(system->m_currentDisplayList, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(system->BeginDisplayListFrameAndKeep(list, &system->m_camera, nullptr, nullptr));
+        list->EndFrame(nullptr);
+        EXPECT_EQ(system->m_currentDisplayList, list);
+        EXPECT_EQ(list->m_refCount, 2u) << "one reference however often it is kept";
+    }
+    EXPECT_EQ(system->RecordGpuLightOutputA(nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0u);
+    ReleaseRefLocked(system);
+    EXPECT_EQ(list->m_refCount, 1u);
+    ReleaseRefLocked(list);
+    EXPECT_EQ(CEffectSystem::LiveSystems(), live);
+    EXPECT_EQ(heap.Used(), 0u) << "the particle memory went with the system";
 }
 
 } // namespace
