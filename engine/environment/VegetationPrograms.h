@@ -10,6 +10,9 @@ extern const std::uint8_t kGrassVertexProgram[];
 extern const std::size_t kGrassVertexProgramSize;
 extern const std::uint8_t kGrassPixelProgram[];
 extern const std::size_t kGrassPixelProgramSize;
+// The blades' pixel program of the deferred renderer's G-buffer pass.
+extern const std::uint8_t kGrassGBufferPixelProgram[];
+extern const std::size_t kGrassGBufferPixelProgramSize;
 extern const std::uint8_t kTreeVertexProgram[];
 extern const std::size_t kTreeVertexProgramSize;
 extern const std::uint8_t kTreePixelProgram[];

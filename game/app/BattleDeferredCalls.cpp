@@ -65,13 +65,18 @@ void RunBattleDeferredCall(EBattleCall call, const SBattleCallArgs& args) {
     case EBattleCall::kShadowRefreshSecond:
         if (!ReducedPasses()) UpdatePropagationVolume(args.view);
         break;
-    // The stage's further G-buffer passes: the ground through the terrain's writer.
-    case EBattleCall::kStageGBufferLate: DrawStageTerrainPlain(args.view); break;
+    // The stage's G-buffer passes: the placed objects first, then (after the bodies) the
+    // grass and the ground through their writers.
+    case EBattleCall::kStageGBuffer: DrawStageObjectsPrepass(args.view, false); break;
+    case EBattleCall::kStageGBufferLate:
+        // A stage without the ground's writer drew its grass lit at the opaque point.
+        if (StageGroundDrawsDeferred()) DrawStageGrass(args.view);
+        DrawStageTerrainPlain(args.view);
+        break;
     case EBattleCall::kGBufferEnd: EndGBuffer(); break;
     case EBattleCall::kLighting: RunLightingStep(args.number, args.view); break;
     case EBattleCall::kComposition: RunCompositionStep(args.number, args.view); break;
-    // What stands on the deferred ground is drawn over the shaded frame, before the
-    // translucent passes.
+    // The sea is drawn over the shaded frame, before the translucent passes.
     case EBattleCall::kTranslucent:
         if (args.number == 0) DrawStageOverShading(args.view);
         break;

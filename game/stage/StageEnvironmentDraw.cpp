@@ -55,6 +55,7 @@ struct SState {
     fzgl::grass::CWind* drawGrassWind[CStageWind::kViews] = {};
     fzgl::COceanShader* oceanShader = nullptr;
     fzgl::CGrassShader* grassShader = nullptr;
+    fzgl::CGrassShader* forwardGrassShader = nullptr;
     fzgl::CDX11TexContext* environmentTexture = nullptr;
     bool viewsEnabled[CStageSky::kViews] = {true, false};
     // The battle's reduced detail as the last step read it (the draw side never reads the
@@ -91,9 +92,11 @@ void ReleaseLocked(SState& s) {
     }
     if (s.oceanShader != nullptr) fzgl::ReleaseRefLocked(s.oceanShader);
     if (s.grassShader != nullptr) s.grassShader->Release();
+    if (s.forwardGrassShader != nullptr) s.forwardGrassShader->Release();
     if (s.environmentTexture != nullptr) fzgl::ReleaseRefLocked(s.environmentTexture);
     s.oceanShader = nullptr;
     s.grassShader = nullptr;
+    s.forwardGrassShader = nullptr;
     s.environmentTexture = nullptr;
     s.builtStage = -1;
     s.tried = false;
@@ -170,7 +173,9 @@ void BuildLocked(SState& s, const CStageAreaData& area, fzgl::CDX11GraphicsDevic
         const auto file = static_cast<std::uint32_t>(kStagePackageBase + s.builtStage);
         s.grass = std::make_unique<CStageGrass>();
         s.grassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kGrassShaderRow, device);
+        s.forwardGrassShader = ShaderFromFile<fzgl::CGrassShader>(kPassShaderFile, kForwardGrassShaderRow, device);
         if (!stagePackage.LoadFile(0, file) || stagePackage.GetCountHeld() <= kStageGrassItem || s.grassShader == nullptr ||
+            s.forwardGrassShader == nullptr ||
             !s.grass->Load(stagePackage.GetItem(kStageGrassItem), stagePackage.GetItemSize(kStageGrassItem), device)) {
             LogPrintf(GetLog(), "Stage Env : stage %d: no grass\n", s.builtStage);
             s.grass->Release();
@@ -296,7 +301,8 @@ void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera)
     if (s.ocean->Draw(view, s.oceanShader, camera)) ++s.counts.oceanDraws;
 }
 
-void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer) {
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                               bool intoGBuffer) {
     SState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!EnsureBuilt(s) || s.grass == nullptr) return;
@@ -306,7 +312,8 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     fzgl::grass::CWind* wind = s.drawGrassWind[view % CStageWind::kViews];
     if (!CStageWind::ReadFrame(s.windFrames[buffer % kStageFrameBuffers], view, wind)) wind = nullptr;
     // The blades receive the sun's shadow through the view's camera.
-    fzgl::CShaderStateManager* state = s.grassShader != nullptr ? s.grassShader->m_stateManager : nullptr;
+    fzgl::CGrassShader* shader = intoGBuffer ? s.grassShader : s.forwardGrassShader;
+    fzgl::CShaderStateManager* state = shader != nullptr ? shader->m_stateManager : nullptr;
     fzgl::S_CAMERA sceneCamera = camera;
     fzgl::S_SCENE_VIEW_BLOCK scene;
     scene.m_camera = &sceneCamera;
@@ -314,7 +321,7 @@ void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera,
     if (state != nullptr) {
         CStageShadowReceiving receiving(view, scene, state);
         state->SetSceneContext(&scene);
-        blocks = s.grass->DrawView(view, s.grassShader, camera, wind, s.reducedDetail);
+        blocks = s.grass->DrawView(view, shader, camera, wind, s.reducedDetail);
         state->SetSceneContext(nullptr);
     }
     if (blocks != 0) ++s.counts.grassDraws;

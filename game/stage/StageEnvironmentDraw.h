@@ -26,9 +26,11 @@ inline constexpr std::int32_t kStagePackageBase = 446;
 inline constexpr std::uint32_t kStageGrassItem = 8;
 // The stage's sea shader library.
 inline constexpr std::int32_t kStageOceanShaderFile = 7003;
-// The pass shaders' library file and its grass row.
+// The pass shaders' library file and its grass rows: the G-buffer pass's writer and the
+// blades lit forward (drawn while the ground does not draw deferred).
 inline constexpr std::int32_t kPassShaderFile = 173;
 inline constexpr std::uint32_t kGrassShaderRow = 54;
+inline constexpr std::uint32_t kForwardGrassShaderRow = 55;
 // Area header words.
 inline constexpr std::uint32_t kAreaSkyWord = 32, kAreaOceanWord = 44, kAreaGrassWord = 46;
 
@@ -56,7 +58,9 @@ void RecordStageEnvironmentFrame(std::uint32_t buffer, const fzgl::S_CAMERA* con
 void DrawStageEnvironmentSky(std::uint32_t view, const fzgl::S_CAMERA& camera);
 void DrawStageEnvironmentClouds(std::uint32_t view, const fzgl::S_CAMERA& camera);
 void DrawStageEnvironmentOcean(std::uint32_t view, const fzgl::S_CAMERA& camera);
-void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer);
+// The grass into the G-buffer pass's targets with its writer (`intoGBuffer`), else lit.
+void DrawStageEnvironmentGrass(std::uint32_t view, const fzgl::S_CAMERA& camera, std::uint32_t buffer,
+                               bool intoGBuffer);
 // Enters and leaves the lock: no draw of the sky runs once it returns.
 void WaitStageEnvironmentIdle();
 // Everything released (stage unload, scene end); the next draw builds anew.

@@ -129,7 +129,8 @@ void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* c
     }
 }
 
-std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera) {
+std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera,
+                                  fzgl::CShader* writer, std::uint8_t stencil) {
     if (view >= kViews || buffer >= kStageFrameBuffers) return 0;
     CStageResourceManager* resources = GetStageResourceManager();
     const CommonShaderSet* common = GetCommonShaderSet();
@@ -140,7 +141,7 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
         return 0;
     SDrawSide* side = DrawSide();
     if (side == nullptr) return 0;
-    side->shaders.fill(slot->shader);
+    side->shaders.fill(writer != nullptr ? writer : slot->shader);
     CStageObjectCoordinator& coordinator = side->coordinators[view];
     SFrameLinearBuffer joints{side->joints, 0, sizeof side->joints};
     if (!coordinator.BeginFrame()) return 0;
@@ -162,6 +163,9 @@ std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, cons
             CStageModelObject& object = side->objects[used];
             object.Bind(entry->model, nullptr, nullptr);
             object.colour = ModelColour(entry->model);
+            // Each object sets its own stencil write as its materials draw.
+            object.stencilWrite = stencil != 0 ? 1 : 0;
+            object.stencilRef = stencil != 0 ? stencil : 255;
             if (!object.SetupStatic(0, &joints, draw.world) || !coordinator.AddWithKind(&object, draw.distance, false)) {
                 object.ReleaseResources();
                 continue;

@@ -6,13 +6,18 @@
 #include <cstdint>
 
 namespace fzgl {
+class CShader;
 struct S_CAMERA;
 }
 
 // Step side: the views with a camera (null: none) into frame buffer `buffer`.
 void RecordStageObjectFrame(std::uint32_t buffer, const fzgl::S_CAMERA* const* cameras, std::uint32_t views);
 // Draw side: the objects buffer `buffer` holds for the view; the count of entries drawn.
-std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera);
+// With `writer` every material draws with it (the deferred renderer's G-buffer writer of
+// the standard shader's scene slot) in place of the common set's standard shader; a
+// `stencil` other than 0 is written where the objects draw.
+std::uint32_t DrawStageObjectView(std::uint32_t view, std::uint32_t buffer, const fzgl::S_CAMERA& camera,
+                                  fzgl::CShader* writer = nullptr, std::uint8_t stencil = 0);
 // Every buffer emptied (the stage's objects are going).
 void ClearStageObjectFrames();
 // The draw side's coordinators and objects, on the drawing thread's way out.

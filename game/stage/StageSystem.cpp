@@ -60,8 +60,10 @@ bool g_standaloneEnvironment = false;
 constexpr std::uint64_t kCharactersOnlyFlag = 0x40000000u;
 
 bool DrawsStage() { return (GetBattleEnvFlags() & kCharactersOnlyFlag) == 0; }
-// The stencil value the ground writes into the G-buffer pass.
+// The stencil value the ground, the grass and the objects write into the G-buffer pass.
 constexpr std::uint8_t kGroundStencil = 1;
+// The common set's slot whose shader the placed objects draw with.
+constexpr std::uint32_t kStandardObjectSlot = 0;
 
 // The frame buffer the step records into and the one the draw took (the render manager's);
 // one buffer for both without a render manager.
@@ -434,26 +436,47 @@ void DrawStageSkyBackground(std::uint32_t view) {
 void DrawStageSkyClouds(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentClouds(view, camera);
 }
-void DrawStageObjectsMain(std::uint32_t view) {
+// The view's objects with the common set's standard shader, or with `writer` in its place
+// writing `stencil` (0: none).
+void DrawStageObjectsWith(std::uint32_t view, fzgl::CShader* writer, std::uint8_t stencil) {
     fzgl::S_CAMERA camera;
     if (!TakeDrawCamera(view, &camera)) return;
     std::lock_guard<std::mutex> lock(g_terrainDrawLock);
     if (g_systemManager == nullptr || !g_systemManager->IsReady()) return;
-    const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera);
+    const std::uint32_t drawn = DrawStageObjectView(view, DrawFrameBuffer(), camera, writer, stencil);
     if (drawn > 0 && !g_objectsDrawLogged.exchange(true)) {
         const CStageObjectManager* objects = GetStageObjectManager();
-        LogPrintf(GetLog(), "Stage : objects drawn in view %u: %u entries of %u placed objects\n", view, drawn,
+        LogPrintf(GetLog(), "Stage : objects drawn in view %u%s: %u entries of %u placed objects\n", view,
+                  writer != nullptr ? " into the G-buffer" : "", drawn,
                   objects != nullptr ? objects->GetObjectCount() : 0u);
     }
 }
+void DrawStageObjectsMain(std::uint32_t view) { DrawStageObjectsWith(view, nullptr, 0); }
 void DrawStageObjectsWater(std::uint32_t /*view*/) {}
-void DrawStageObjectsPrepass(std::uint32_t /*view*/, bool /*withCascade*/) {}
+// The G-buffer pass's objects: the standard shader's G-buffer writer in place of every
+// material, the stage's stencil class (the second pre-pass, with the cascade, is the
+// reflective shadow maps' and draws nothing yet).
+void DrawStageObjectsPrepass(std::uint32_t view, bool withCascade) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    fzgl::CShader* writer = GetGBufferWriter(CommonShaderSet::SlotShaderId(kStandardObjectSlot));
+    if (withCascade || device == nullptr || writer == nullptr || !DrawsStage() || !StageGroundDrawsDeferred()) return;
+    DrawStageObjectsWith(view, writer, kGroundStencil);
+    ApplyStageStencilWrite(device, 0, 0);
+}
 void DrawStageOcean(std::uint32_t view) {
     if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentOcean(view, camera);
 }
 void DrawStageHeightFog(std::uint32_t /*view*/) {}
+// Into the G-buffer (its writer, the stage's stencil class) while the ground draws
+// deferred, else lit forward.
 void DrawStageGrass(std::uint32_t view) {
-    if (fzgl::S_CAMERA camera; TakeDrawCamera(view, &camera)) DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer());
+    fzgl::S_CAMERA camera;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr || !TakeDrawCamera(view, &camera)) return;
+    const bool deferred = StageGroundDrawsDeferred();
+    if (deferred) ApplyStageStencilWrite(device, 1, kGroundStencil);
+    DrawStageEnvironmentGrass(view, camera, DrawFrameBuffer(), deferred);
+    if (deferred) ApplyStageStencilWrite(device, 0, 0);
 }
 void DrawStageGrassSecondPass(std::uint32_t /*view*/) {}
 void DrawStageGrassThirdPass(std::uint32_t /*view*/) {}
@@ -471,8 +494,9 @@ void DrawStageOpaque(std::uint32_t view) {
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
     DrawStageTerrainToWorkTarget(view);
-    // With the deferred renderer the ground is the G-buffer's and what stands on it is
-    // drawn over the shaded frame; the sky is left where nothing of the G-buffer lies.
+    // With the deferred renderer the ground, the grass and the objects are the G-buffer's
+    // and the sea is drawn over the shaded frame; the sky is left where nothing of the
+    // G-buffer lies.
     if (!StageGroundDrawsDeferred()) {
         DrawStageObjectsMain(view);
         DrawStageTerrain(view);
@@ -490,9 +514,7 @@ void DrawStageOverShading(std::uint32_t view) {
     if (!DrawsStage() || !StageGroundDrawsDeferred()) return;
     CommonShaderSet* shaders = GetCommonShaderSet();
     if (shaders != nullptr) shaders->BindMaps(view);
-    DrawStageObjectsMain(view);
     DrawStageOcean(view);
-    DrawStageGrass(view);
     if (shaders != nullptr) shaders->UnbindMaps();
 }
 

@@ -52,15 +52,15 @@ void DrawStageGrassSecondPass(std::uint32_t view);
 void DrawStageGrassThirdPass(std::uint32_t view);
 // The main view's opaque point: the environment, the terrain to its work target, the
 // objects, the terrain, the sky and its clouds, in that order. While the ground draws
-// deferred only the environment, the work target and the sky: the plain pass writes the
-// ground into the G-buffer (stencil 1), and the objects, the sea and the grass are drawn
-// over the shaded frame.
+// deferred only the environment, the work target and the sky: the objects' pre-pass, the
+// grass and the plain pass write the objects, the blades and the ground into the G-buffer
+// (stencil 1), and the sea is drawn over the shaded frame.
 void DrawStageOpaque(std::uint32_t view);
 // True while the deferred renderer's G-buffer exists and the stage has the terrain's
 // G-buffer writer (the plain pass's shader).
 bool StageGroundDrawsDeferred();
-// After the deferred shading of the view: the objects, the sea and the grass, forward,
-// against the G-buffer pass's depth. Nothing unless the ground draws deferred.
+// After the deferred shading of the view: the sea, forward, against the G-buffer pass's
+// depth. Nothing unless the ground draws deferred.
 void DrawStageOverShading(std::uint32_t view);
 
 // The graphics options screen's environment without a stage.

@@ -78,6 +78,9 @@ shaderlib::ProgramSource PassShaderPrograms() {
             return fixtures::Bytes(fzgl::kGrassVertexProgram, fzgl::kGrassVertexProgram + fzgl::kGrassVertexProgramSize);
         if (name == "Grass.ps.hlsl")
             return fixtures::Bytes(fzgl::kGrassPixelProgram, fzgl::kGrassPixelProgram + fzgl::kGrassPixelProgramSize);
+        if (name == "GrassGBuffer.ps.hlsl")
+            return fixtures::Bytes(fzgl::kGrassGBufferPixelProgram,
+                                   fzgl::kGrassGBufferPixelProgram + fzgl::kGrassGBufferPixelProgramSize);
         if (name == "Tree.vs.hlsl")
             return fixtures::Bytes(fzgl::kTreeVertexProgram, fzgl::kTreeVertexProgram + fzgl::kTreeVertexProgramSize);
         if (name == "Tree.ps.hlsl")
@@ -86,11 +89,12 @@ shaderlib::ProgramSource PassShaderPrograms() {
     };
 }
 
-std::string GrassShaderDescription(const std::string& name) {
+std::string GrassShaderDescription(const std::string& name, bool gbufferWriter) {
     // Selector words 0-5 of the physically based form; the stage sets word 1 to 1.
     return "library " + name +
            "\ntechnique 0 0 0 0 0 0 0 0 0 0 0 0\nparameters 24\nblock 0 1 0 0 0 0\n"
-           "pass vs=Grass.vs.hlsl ps=Grass.ps.hlsl tex=tGrassAtlas:128:0\n";
+           "pass vs=Grass.vs.hlsl ps=" + (gbufferWriter ? "GrassGBuffer" : "Grass") +
+           ".ps.hlsl tex=tGrassAtlas:128:0\n";
 }
 
 std::string TreeShaderDescription(const std::string& name) {
@@ -259,7 +263,9 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
     case 12: return HasTreePrograms() ? TreeShaderDescription(name) : std::string();
-    case 13: return HasGrassPrograms() ? GrassShaderDescription(name) : std::string();
+    // Row 54 is the grass of the G-buffer pass; the others draw the blades lit, forward.
+    case 13:
+        return HasGrassPrograms() ? GrassShaderDescription(name, index == kGrassGBufferPassRow) : std::string();
     default: return {};
     }
 }

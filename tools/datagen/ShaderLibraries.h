@@ -88,8 +88,9 @@ std::string CharacterShaderDescription(std::uint32_t index, const std::string& n
 // standard material's.
 shaderlib::ProgramSource PassShaderPrograms();
 // The physically based grass library of rows 54, 55 and 77: the grass programs with the
-// blade atlas at resource 128.
-std::string GrassShaderDescription(const std::string& name);
+// blade atlas at resource 128; row 54's pixel program writes the G-buffer.
+inline constexpr std::uint32_t kGrassGBufferPassRow = 54;
+std::string GrassShaderDescription(const std::string& name, bool gbufferWriter);
 // The physically based tree library of rows 48-53: the tree programs.
 std::string TreeShaderDescription(const std::string& name);
 

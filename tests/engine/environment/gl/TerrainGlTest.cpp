@@ -223,11 +223,9 @@ TEST_F(TerrainGl, TheGBufferWriterStoresTheLayersColourUnlitAndTheGroundsNormal)
                                                                      &CPhysicallyBasedBlendMapTerrainShader::ConstantTable());
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(terrain->SetShader(s));
-    CDX11Texture* layers[3] = {};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        layers[i] = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, i == 2 ? 3 : 0, 0, 0);
-        ASSERT_NE(layers[i], nullptr);
-    }
+    CDX11Texture* layers[kGBufferLayers] = {};
+    MakeGBufferLayers(layers);
+    if (HasFatalFailure()) return;
     CCamera camera;
     camera.Set({200, 600, 199, 1}, {200, 0, 200, 1}, {0, 1, 0, 0}, 0.0f, 1.2f, 10.0f, 5000.0f,
                static_cast<float>(kFrameWidth) / kFrameHeight, 0);
@@ -239,22 +237,12 @@ TEST_F(TerrainGl, TheGBufferWriterStoresTheLayersColourUnlitAndTheGroundsNormal)
     ASSERT_GT(list->m_count, 0u);
     // The frame with the back buffer standing for G-buffer layer `shown`.
     const auto drawLayer = [&](std::uint32_t shown) {
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0x00000000u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        CDX11Surface* targets[3] = {layers[0]->m_surfaces, layers[1]->m_surfaces, layers[2]->m_surfaces};
-        targets[shown] = &backBuffer;
-        EXPECT_TRUE(gfx->PushRenderTargetsWithDepth(targets, &backDepth, 3, 1, 63, 0, 1.0f, 0));
-        RecordDepthTest(gfx, true);
-        RecordDepthWrite(gfx, true);
-        RecordCullMode(gfx, 1);
-        for (std::uint32_t t = 0; t < 3; ++t) RecordBlendEnable(gfx, t, false);
-        terrain->Draw(gfx, *list, nullptr, nullptr);
-        gfx->PopRenderTargets(1);
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        EXPECT_TRUE(gfx->IsDispatcherIdle());
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-        return ReadBackBuffer();
+        return DrawGBufferLayer(layers, shown, [&] {
+            RecordDepthTest(gfx, true);
+            RecordDepthWrite(gfx, true);
+            RecordCullMode(gfx, 1);
+            terrain->Draw(gfx, *list, nullptr, nullptr);
+        });
     };
     struct Probe {
         const char* what;

@@ -2,8 +2,11 @@
 // What the grass and tree frames share: a 320 x 180 frame, the world-to-projection matrix a
 // view's scene would hand the state manager, the golden-image check and the count of pixels
 // two frames disagree on.
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
 #include "engine/shader/GlobalConstants.h"
+#include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/graphics/gl/GoldenImage.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
@@ -11,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace gltest {
 
@@ -57,6 +62,34 @@ protected:
             }
         }
         return moved;
+    }
+
+    // A G-buffer of the frame's size: layers 0 and 1 in the presentation format, layer 2
+    // (the depth) in four floats; each is read by putting the back buffer in its place.
+    static constexpr std::uint32_t kGBufferLayers = 3;
+    void MakeGBufferLayers(fzgl::CDX11Texture* (&layers)[kGBufferLayers]) {
+        for (std::uint32_t i = 0; i < kGBufferLayers; ++i) {
+            layers[i] = gfx->CreateRenderTexture(kFrameWidth, kFrameHeight, 1, i == 2 ? 3 : 0, 0, 0);
+            ASSERT_NE(layers[i], nullptr);
+        }
+    }
+    // One frame of `draw` into the layers cleared to 0, blending off, with the back buffer
+    // standing for layer `shown`: that layer's pixels.
+    std::vector<std::uint8_t> DrawGBufferLayer(fzgl::CDX11Texture* const (&layers)[kGBufferLayers], std::uint32_t shown,
+                                               const std::function<void()>& draw) {
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0x00000000u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        fzgl::CDX11Surface* targets[kGBufferLayers] = {layers[0]->m_surfaces, layers[1]->m_surfaces, layers[2]->m_surfaces};
+        targets[shown] = &backBuffer;
+        EXPECT_TRUE(gfx->PushRenderTargetsWithDepth(targets, &backDepth, kGBufferLayers, 1, 63, 0, 1.0f, 0));
+        for (std::uint32_t t = 0; t < kGBufferLayers; ++t) fzgl::RecordBlendEnable(gfx, t, false);
+        draw();
+        gfx->PopRenderTargets(1);
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return ReadBackBuffer();
     }
 };
 

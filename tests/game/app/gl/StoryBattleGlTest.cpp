@@ -185,6 +185,8 @@ TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
     // the four monsters' bodies (no leader).
     EXPECT_NE(text.find("Stage : stage 0 terrain: 1365 patches, heightfield 257 x 257"), std::string::npos) << text;
     EXPECT_NE(text.find("Stage : terrain drawn in view 0"), std::string::npos) << text;
+    // The placed objects stand in the deferred renderer's G-buffer with the ground.
+    EXPECT_NE(text.find("Stage : objects drawn in view 0 into the G-buffer: "), std::string::npos) << text;
     EXPECT_EQ(g_capture.models, 4u);
     const plat::GlBackend::Presented& shown = g_capture.shown;
     ASSERT_EQ(shown.width, kWidth);

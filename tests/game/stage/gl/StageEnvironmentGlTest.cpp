@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace fzgl;
@@ -64,7 +66,7 @@ protected:
         oceanShader = stage_env::MakeShader<CDX11StatisticalOceanShader>(
             oceanLibrary.file.data(), static_cast<std::uint32_t>(oceanLibrary.file.size()), gfx, heap);
         const shaderlib::BuildResult grassLibrary =
-            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass"), datagen::PassShaderPrograms());
+            shaderlib::BuildShaderLibrary(datagen::GrassShaderDescription("Grass", false), datagen::PassShaderPrograms());
         ASSERT_TRUE(grassLibrary.ok) << grassLibrary.message;
         grassShader = stage_env::MakeShader<CGrassShader>(grassLibrary.file.data(),
                                                           static_cast<std::uint32_t>(grassLibrary.file.size()), gfx, heap);
@@ -168,6 +170,47 @@ TEST_F(StageEnvironmentGl, SkySeaAndGrassOfStageZeroFromTheGeneratedPackages) {
 } // namespace
 
 namespace {
+
+// The G-buffer pass's grass (the generated row 54) into three targets cleared to 0, each
+// read by putting the back buffer in its place. A blade writes its shaded atlas colour as
+// the albedo (alpha 255: covered, green over red) and the ground's normal (0, 1, 0) as
+// n / 2 + 1/2 = (128, 255, 128) in the normal layer; the forward program wrote target 0
+// only and left the normal layer clear.
+TEST_F(StageEnvironmentGl, TheGBufferPassGrassWritesTheBladesAlbedoAndTheGroundsNormal) {
+    if (kGrassGBufferPixelProgramSize == 0) GTEST_SKIP() << "built without the shader tools";
+    const shaderlib::BuildResult library = shaderlib::BuildShaderLibrary(
+        datagen::PassShaderDescription(datagen::kGrassGBufferPassRow, "GrassGBuffer"), datagen::PassShaderPrograms());
+    ASSERT_TRUE(library.ok) << library.message;
+    CGrassShader* writer = stage_env::MakeShader<CGrassShader>(library.file.data(),
+                                                              static_cast<std::uint32_t>(library.file.size()), gfx, heap);
+    ASSERT_NE(writer, nullptr);
+    CDX11Texture* layers[kGBufferLayers] = {};
+    MakeGBufferLayers(layers);
+    if (HasFatalFailure()) return;
+    const S_CAMERA* cameras[2] = {&camera, nullptr};
+    wind.Apply(0, cameras);
+    const auto drawLayer = [&](std::uint32_t shown) {
+        return DrawGBufferLayer(layers, shown, [&] {
+            EXPECT_GT(grass.DrawView(0, writer, camera, wind.GetGrassWind(0), false), 10u);
+        });
+    };
+    const std::vector<std::uint8_t> albedo = drawLayer(0);
+    const std::vector<std::uint8_t> normal = drawLayer(1);
+    ASSERT_EQ(albedo.size(), normal.size());
+    std::uint32_t blades = 0, upright = 0, mismatched = 0;
+    for (std::size_t p = 0; p < albedo.size(); p += 4) {
+        const bool covered = albedo[p + 3] == 255;
+        blades += covered && albedo[p + 1] > albedo[p];
+        const bool up = std::abs(normal[p] - 128) <= 2 && normal[p + 1] >= 253 && std::abs(normal[p + 2] - 128) <= 2;
+        upright += up;
+        mismatched += covered != up;
+    }
+    EXPECT_GT(blades, 2000u) << "the blades' albedo, green, covered";
+    EXPECT_GT(upright, 2000u) << "the ground's normal where a blade stands";
+    EXPECT_EQ(mismatched, 0u) << "a normal exactly where an albedo is";
+    for (CDX11Texture* layer : layers) ReleaseRefLocked(layer);
+    writer->Release();
+}
 
 TEST_F(StageEnvironmentGl, TheSkysSettersAndItsBufferFlip) {
     // A negative amount is kept as 0 but handed on to both planes of the view.
