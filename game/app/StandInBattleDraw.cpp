@@ -30,20 +30,12 @@ constexpr float kEyeUp = 380.0f;
 constexpr float kEyeBack = 700.0f;
 constexpr float kChestHeight = 90.0f;
 
-// The player's unit; a camp seats no players, yet its leader stands in player 0's slot
-// and its people around it, far from the field's centre.
-const CArmy* FocusUnit() {
+Vector4 FieldFocus() {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
-    if (players == nullptr || battle == nullptr) return nullptr;
-    if (players->GetPlayerCount() > 0) return battle->GetArmyOrNull(players->GetPlayerArmy(0, 0));
-    const CBattlePlayer* leader = players->GetPlayer(0);
-    const CArmy* unit = leader != nullptr ? battle->GetArmyOrNull(leader->GetUnitSlot()) : nullptr;
-    return unit != nullptr && unit->IsActive() ? unit : nullptr;
-}
-
-Vector4 FieldFocus() {
-    const CArmy* unit = FocusUnit();
+    const CArmy* unit = players != nullptr && battle != nullptr && players->GetPlayerCount() > 0
+                            ? battle->GetArmyOrNull(players->GetPlayerArmy(0, 0))
+                            : nullptr;
     if (unit == nullptr) {
         // Over the terrain at the field's centre.
         const CStageManager* stage = CStageManager::GetInstance();

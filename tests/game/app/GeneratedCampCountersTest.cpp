@@ -15,8 +15,6 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
-#include "game/render/View.h"
-#include "game/render/ViewManager.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
@@ -153,9 +151,6 @@ struct PeopleWatch {
     float actorStartYaw = 0.0f;
     float actorFarthest = 0.0f;
     bool turnedToAngle = false;
-    // Where view 0 looks once the camp has stood a second, beside the leader's place.
-    Vector4 viewTarget = {0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 leaderAt = {0.0f, 0.0f, 0.0f, 1.0f};
     bool looked = false, left = false, timedOut = false;
 };
 PeopleWatch g_people;
@@ -190,10 +185,6 @@ void WatchPeople(int frame) {
             w.shown[i] = !actor->GetStatusModule()->TestState(kWaitingForResources) &&
                          actor->GetActionModule()->GetCurrentNodeId() >= 0;
         }
-    }
-    if (!w.looked) {
-        if (const CView* view = CViewManager::Get() != nullptr ? CViewManager::Get()->GetView(0) : nullptr) w.viewTarget = view->target;
-        if (const CArmy* leader = battle->GetArmyOrNull(0)) w.leaderAt = leader->GetPosition();
     }
     const std::int32_t loiterer = w.actors[2];
     if (GetActorById(loiterer) != nullptr) {
@@ -337,10 +328,6 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(w.shown[i]) << i;
     EXPECT_GT(w.actorFarthest, 50.0f) << "the loiterer's actor walks";
     EXPECT_TRUE(w.turnedToAngle) << "the loiterer's actor turns to its mover's angle";
-    // A camp seats no players: the field's camera looks at the leader in player 0's slot,
-    // with its people around it, not at the field's centre far away.
-    const float seen = std::hypot(w.viewTarget.x - w.leaderAt.x, w.viewTarget.z - w.leaderAt.z);
-    EXPECT_LT(seen, 100.0f) << w.viewTarget.x << ", " << w.viewTarget.z;
     CMain::Instance()->Term();
 }
 
