@@ -100,6 +100,18 @@ void CVeskModuleActionMotNodeTalk::BeginFrame() {
     if (system == nullptr) return;
     // The bits are taken in one step: a mark raised from another job meanwhile waits.
     const std::uint16_t marks = system->m_actors.TakeMarkBits(m_status->GetId(), 0x43u);
+    // With no mark, a talker waits for its resources as the controller's units do: a
+    // camp's people are placed before their models and motions are asked for, and no
+    // mark follows the load, so without the poll they would stay hidden and frozen. One
+    // made with its resources already there binds its node set on its first frame.
+    if (marks == 0) {
+        if (m_status->TestState(TalkBit(18))) {
+            if (IsOncePerSecondPulse()) RunReadinessCheck();
+        } else if (m_nodeSet == nullptr && !RunReadinessCheck()) {
+            m_status->SetState(0x75880);
+        }
+        return;
+    }
     if ((marks & 0x01u) != 0) m_status->SetState(0x75880);
     const auto release = [this] {
         if (!m_status->TestState(TalkBit(18))) return;

@@ -15,6 +15,11 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
 #include "source/system/FailureExit.h"
@@ -121,8 +126,11 @@ void WatchStep(int frame) {
 // The camp's people as the field shows them: each keeper's and the loiterer's actor,
 // where they stood once the camp had stood a second and how far each came from there.
 constexpr std::uint32_t kLoitererNpcSlot = 60;
+// An actor whose unit's resources are missing is hidden, frozen and left out of the
+// collision until they are loaded.
+constexpr std::uint64_t kWaitingForResources = 0x75880;
 constexpr std::uint32_t kStandSteps = 60;
-constexpr std::uint32_t kWalkSteps = 600;
+constexpr std::uint32_t kWalkSteps = 720;
 struct PeopleWatch {
     CBattleMainFrame* frame = nullptr;
     std::uint32_t units[3] = {CUICampMain::kNoUnit, CUICampMain::kNoUnit, CUICampMain::kNoUnit};
@@ -135,6 +143,14 @@ struct PeopleWatch {
     Vector4 lastWanderPoint = {0.0f, 0.0f, 0.0f, 1.0f};
     float widestWander = 0.0f;
     bool angleGiven = false;
+    // What the field shows of each: its actor out of the waiting state (not hidden,
+    // frozen or uncollided) with its node set bound, and how far the loiterer's actor
+    // walked and turned.
+    bool shown[3] = {false, false, false};
+    Vector4 actorStart = {0.0f, 0.0f, 0.0f, 1.0f};
+    float actorStartYaw = 0.0f;
+    float actorFarthest = 0.0f;
+    bool turnedToAngle = false;
     bool looked = false, left = false, timedOut = false;
 };
 PeopleWatch g_people;
@@ -165,6 +181,17 @@ void WatchPeople(int frame) {
         }
         const float dx = unit->GetPosition().x - w.start[i].x, dz = unit->GetPosition().z - w.start[i].z;
         w.farthest[i] = std::max(w.farthest[i], std::sqrt(dx * dx + dz * dz));
+        if (const CVeskDataBase* actor = GetActorById(unit->GetActorId())) {
+            w.shown[i] = !actor->GetStatusModule()->TestState(kWaitingForResources) &&
+                         actor->GetActionModule()->GetCurrentNodeId() >= 0;
+        }
+    }
+    const std::int32_t loiterer = w.actors[2];
+    if (GetActorById(loiterer) != nullptr) {
+        const Vector4& at = GetActorPosition(loiterer);
+        if (!w.looked) w.actorStart = at, w.actorStartYaw = GetActorYaw(loiterer);
+        const float dx = at.x - w.actorStart.x, dz = at.z - w.actorStart.z;
+        w.actorFarthest = std::max(w.actorFarthest, std::sqrt(dx * dx + dz * dz));
     }
     w.looked = true;
     CAlgManager* ai = CAlgManager::GetInstance();
@@ -175,7 +202,13 @@ void WatchPeople(int frame) {
             w.lastWanderPoint = p;
             w.widestWander = std::max({w.widestWander, std::fabs(p.x - w.start[2].x), std::fabs(p.z - w.start[2].z)});
         }
-        w.angleGiven = w.angleGiven || std::fabs(v->m_targetFacing) <= 3.1415927f;
+        const bool angle = std::fabs(v->m_targetFacing) <= 3.1415927f;
+        w.angleGiven = w.angleGiven || angle;
+        // The loiterer's actor takes its way from the mover's angle: once it faces an
+        // angle the mover handed it, other than the one it was placed with.
+        if (angle && GetActorById(loiterer) != nullptr && std::fabs(v->m_targetFacing - w.actorStartYaw) > 0.01f &&
+            std::fabs(GetActorYaw(loiterer) - v->m_targetFacing) < 0.01f)
+            w.turnedToAngle = true;
     }
     if (steps >= kStandSteps + kWalkSteps || frame > kFrameLimit) {
         w.timedOut = steps < kStandSteps + kWalkSteps;
@@ -283,12 +316,18 @@ TEST_F(GeneratedCampCounters, ThePeopleOfTheCampAreActorsTheirMoversSteer) {
     }
     EXPECT_LT(w.farthest[0], 1.0f) << "the church keeper stays at its counter";
     EXPECT_LT(w.farthest[1], 1.0f) << "the weapon keeper stays at its counter";
-    // Ten seconds hold at least two waits of at most four and a half: two points, each
-    // inside the square of 1000 around where the loiterer was placed.
+    // Twelve seconds hold at least two waits of at most five and a half (one and a half
+    // base waits and the walk): two points, each inside the square of 1000 around where
+    // the loiterer was placed.
     EXPECT_GE(w.wanderPoints, 2u);
     EXPECT_GT(w.widestWander, 0.0f);
     EXPECT_LE(w.widestWander, 500.0f);
     EXPECT_TRUE(w.angleGiven) << "the mover hands its actor the way to its point";
+    // Placed before their models and motions were asked for, the three stand on the
+    // field once those are loaded, not hidden and frozen for the visit.
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(w.shown[i]) << i;
+    EXPECT_GT(w.actorFarthest, 50.0f) << "the loiterer's actor walks";
+    EXPECT_TRUE(w.turnedToAngle) << "the loiterer's actor turns to its mover's angle";
     CMain::Instance()->Term();
 }
 
