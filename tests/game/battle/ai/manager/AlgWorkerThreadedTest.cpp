@@ -32,6 +32,16 @@ protected:
             m_ai->GetMob(i)->Bind(i);
         }
     }
+    // The field with every army walking the fighter tree.
+    void FillTheFieldWithTheFighterTree() {
+        fixtures::AlgbWriter tree;
+        std::string error;
+        ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
+        const fixtures::Bytes bytes = tree.Build();
+        CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
+        ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
+        FillTheField(&file);
+    }
     void RunSteps(CBattleUnitWorker& worker, std::uint32_t steps) {
         for (std::uint32_t step = 0; step < steps; ++step) {
             m_ai->PreUpdate(2.0f / 60.0f);
@@ -64,13 +74,8 @@ TEST_F(AlgWorkerThreaded, ThePhasesAlternateOverAFullFieldForSixHundredSteps) {
 }
 
 TEST_F(AlgWorkerThreaded, EveryArmyWalksItsTreeOnTheWorker) {
-    fixtures::AlgbWriter tree;
-    std::string error;
-    ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
-    const fixtures::Bytes bytes = tree.Build();
-    CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
-    ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
-    FillTheField(&file);
+    FillTheFieldWithTheFighterTree();
+    ASSERT_FALSE(HasFatalFailure());
     CBattleUnitWorker worker;
     ASSERT_TRUE(worker.Start());
     (void)SetFrameStep(2);
@@ -89,13 +94,8 @@ TEST_F(AlgWorkerThreaded, EveryArmyWalksItsTreeOnTheWorker) {
 // it draws is the shared sequence's next numbers, whatever the worker's thinks drew
 // meanwhile, so a battle's frames do not depend on how far the worker got.
 TEST_F(AlgWorkerThreaded, WhatTheStepDrawsBesideTheWorkerIsTheSharedSequencesNext) {
-    fixtures::AlgbWriter tree;
-    std::string error;
-    ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
-    const fixtures::Bytes bytes = tree.Build();
-    CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
-    ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
-    FillTheField(&file);
+    FillTheFieldWithTheFighterTree();
+    ASSERT_FALSE(HasFatalFailure());
     CBattleUnitWorker worker;
     ASSERT_TRUE(worker.Start());
     (void)SetFrameStep(2);
