@@ -6,6 +6,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/main/Main.h"
+#include "source/system/Random.h"
 
 std::uint32_t CBattleUnitWorker::WorkerEntry(void* self) {
     RegisterAlgoUpdateThread();
@@ -38,6 +39,7 @@ void RunAlgUpdate(float dt) {
 }
 
 void CBattleUnitWorker::Run() {
+    const CRandomSequenceScope sequence(&m_randomState);
     // A battle whose time stands still (flag 20) gives the worker nothing to do.
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && (env->GetFlags() & (1ull << 20)) != 0) {

@@ -42,4 +42,6 @@ private:
     float m_dt = 0.0f;
     CArmyUnitSorter* m_sorter = nullptr;
     std::uint32_t m_runs = 0;
+    // The passes draw from this sequence of their own, never from the shared one.
+    std::uint32_t m_randomState = 0;
 };

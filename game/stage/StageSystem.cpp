@@ -49,6 +49,7 @@ static void LogStreamedBodies(const CStageObjectManager* objects);
 namespace {
 
 CStageManager* g_systemManager = nullptr;
+// Terrain draws of the loaded stage (under the terrain draw lock).
 std::uint64_t g_terrainDraws = 0;
 bool g_commonShadersLogged = false;
 // Held by the terrain's draw and around the manager's readiness: a load or unload never
@@ -242,6 +243,8 @@ void UnloadStage() {
         {
             std::lock_guard<std::mutex> lock(g_terrainDrawLock);
             g_systemManager->SetReady(false);
+            // The next stage logs its own first terrain draw.
+            g_terrainDraws = 0;
         }
         g_systemManager->Unload();
     }

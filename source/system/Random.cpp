@@ -1,14 +1,24 @@
 #include "source/system/Random.h"
 
+#include "platform/Assert.h"
+
 #include <atomic>
 
 namespace {
 
 // Loads and stores are each atomic, the step as a whole is not (see the header).
 std::atomic<std::uint32_t> g_state{0};
+// The calling thread's own sequence while a scope binds one; null for the shared one.
+thread_local std::uint32_t* t_bound = nullptr;
+
+constexpr std::uint32_t Next(std::uint32_t state) { return state * 1103515245u + 12345u; }
 
 std::uint32_t Step() {
-    const std::uint32_t next = g_state.load(std::memory_order_relaxed) * 1103515245u + 12345u;
+    if (std::uint32_t* own = t_bound) {
+        *own = Next(*own);
+        return *own >> 16;
+    }
+    const std::uint32_t next = Next(g_state.load(std::memory_order_relaxed));
     g_state.store(next, std::memory_order_relaxed);
     return next >> 16;
 }
@@ -46,3 +56,10 @@ bool RandomChance(std::int32_t percent) {
 
 std::uint32_t GetRandomState() { return g_state.load(std::memory_order_relaxed); }
 void SetRandomState(std::uint32_t state) { g_state.store(state, std::memory_order_relaxed); }
+
+CRandomSequenceScope::CRandomSequenceScope(std::uint32_t* state) : m_previous(t_bound) {
+    OVT_ASSERT(state != nullptr);
+    t_bound = state;
+}
+
+CRandomSequenceScope::~CRandomSequenceScope() { t_bound = m_previous; }

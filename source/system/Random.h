@@ -15,3 +15,19 @@ bool RandomChance(std::int32_t percent);
 // The raw state, for tests and for replays that must restart the sequence.
 std::uint32_t GetRandomState();
 void SetRandomState(std::uint32_t state);
+
+// A worker whose draws must not land in the shared sequence binds a state of its own
+// for the length of its pass: while the scope lives, every helper called on that thread
+// steps the bound state the same way, and the shared state is left alone. The battle's
+// AI worker does this, so what the battle step draws beside it (the stage's wind, the
+// actors' phases) does not depend on how far the worker got. Scopes nest.
+class CRandomSequenceScope {
+public:
+    explicit CRandomSequenceScope(std::uint32_t* state);
+    ~CRandomSequenceScope();
+    CRandomSequenceScope(const CRandomSequenceScope&) = delete;
+    CRandomSequenceScope& operator=(const CRandomSequenceScope&) = delete;
+
+private:
+    std::uint32_t* m_previous;
+};

@@ -278,6 +278,9 @@ private:
     fzgl::CDX11CriticalSection* m_stageLock = nullptr;
     std::atomic<std::uint8_t> m_stepThreadDone{0};
     CThreadObject m_aiWorker;
+    // The AI worker's own random sequence, restarted with each battle: its passes draw
+    // from it, never from the shared one the step draws from beside them.
+    std::uint32_t m_aiRandomState = 0;
     std::uint8_t m_renderInputsBound = 0;
     std::uint8_t m_deviceBuffersAllocated = 0;
     std::uint8_t m_actionResourcesAcquired = 0;

@@ -132,11 +132,15 @@ void CBattleMain::StartInit() {
     }
     g_battleStageLock.store(m_stageLock, std::memory_order_release);
     m_stepThreadDone.store(0);
-    m_aiWorker.SetArgument(this);
     g_aiWorkerRuns.store(0);
     m_fullSteps = 0;
-    if (m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000))
+    m_aiRandomState = 0;
+    if (m_aiWorker.Start(&CBattleMain::ThreadUpdateAlgoEntry, "ThreadUpdateAlgo", 0, 4, 0x10000)) {
+        // Start clears the argument; the thread waits for its first kick, so the
+        // argument is in place before any pass reads it.
+        m_aiWorker.SetArgument(this);
         LogPrintf(GetLog(), "Battle Scene : AI worker ThreadUpdateAlgo started\n");
+    }
     SetRightStickAsDpad(true);
     StartFadeA(CScreenFade::kFadeIn, 1.0f, CScreenFade::kBlackPreset);
     TakeStartSnapshot();

@@ -19,9 +19,11 @@
 #include "game/render/RenderManager.h"
 #include "game/stage/StageSystem.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "platform/Assert.h"
 #include "source/system/FrameFigures.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+#include "source/system/Random.h"
 
 #include <atomic>
 #include <cstddef>
@@ -213,8 +215,11 @@ void CBattleMain::StepBattle(bool reduced) {
     }
 }
 
-std::uint32_t CBattleMain::ThreadUpdateAlgoEntry(void* /*argument*/) {
+std::uint32_t CBattleMain::ThreadUpdateAlgoEntry(void* argument) {
     RegisterAlgoUpdateThread();
+    auto* self = static_cast<CBattleMain*>(argument);
+    OVT_ASSERT(self != nullptr);
+    const CRandomSequenceScope sequence(&self->m_aiRandomState);
     g_aiWorkerRuns.fetch_add(1, std::memory_order_relaxed);
     if (AnyFlag(kEventRunningFlag)) return 0;
     const float aiTime = static_cast<float>(GetFrameStep()) * GetGameTimeScale() / 60.0f;

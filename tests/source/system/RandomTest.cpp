@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class RandomTest : public ::testing::Test {
@@ -55,6 +57,29 @@ TEST_F(RandomTest, ChanceBoundsStillStep) {
     }
     SetRandomState(0); // value 0: 0 < 1
     EXPECT_TRUE(RandomChance(1));
+}
+
+// A worker's own sequence: the same steps on the bound state, the shared one untouched
+// on this thread while bound and drawn as ever on the others; scopes nest.
+TEST_F(RandomTest, ABoundSequenceStepsInPlaceOfTheSharedOne) {
+    std::uint32_t own = 0;
+    {
+        const CRandomSequenceScope scope(&own);
+        EXPECT_EQ(GameRandom(), 0u);
+        EXPECT_EQ(own, 12345u);
+        std::uint32_t inner = 0;
+        {
+            const CRandomSequenceScope nested(&inner);
+            EXPECT_EQ(RandomInt(10), 0u);
+        }
+        EXPECT_EQ(inner, 12345u);
+        EXPECT_EQ(GameRandom(), 54236u);
+        EXPECT_EQ(own, 3554416254u);
+        std::thread([] { EXPECT_EQ(GameRandom(), 0u); }).join();
+        EXPECT_EQ(GetRandomState(), 12345u) << "another thread draws the shared sequence";
+    }
+    EXPECT_EQ(GameRandom(), 54236u);
+    EXPECT_EQ(own, 3554416254u);
 }
 
 } // namespace

@@ -84,6 +84,11 @@ protected:
         CUIPlayLog::Create();
         ASSERT_TRUE(CBackReadScheduler::Initialize());
         SetFrameStep(1);
+        // The talk lines type themselves out on the application's clock: it counts a
+        // sixtieth a step, as a headless program's does, so a picture shows as much of a
+        // line whatever the machine's load and whatever case ran before (the clock keeps
+        // its last step otherwise).
+        CMain::Instance()->SetFixedFrameStep(true);
         frame = new CAdventureDiaryFrame(&result);
         ASSERT_NE(frame, nullptr);
         CMain::Instance()->SetCurrentFrame(frame);
@@ -107,6 +112,7 @@ protected:
         CBackReadScheduler::Terminate();
     }
     void Step() {
+        CMain::Instance()->UpdateDeltaTime();
         if (CPadManager::Instance() != nullptr) UpdateInput();
         if (CUIPrimPool* pool = CUIPrimPool::Get()) pool->Open();
         frame->PreUpdate();
@@ -266,16 +272,9 @@ TEST_F(DiaryGl, TheLoadListWithTheContinueTypeMenuAndTheDeleteQuestion) {
     frame->RequestMode(CAdventureDiaryFrame::kDelete);
     for (int i = 0; i < 30; ++i) Step();
     ASSERT_EQ(frame->deletePanel.slotWindow.GetCursorSlot(), 2);
-    // The question types itself out on the application's clock before the answers open:
-    // the clock counts a sixtieth a step, as a headless program's does, so the answers
-    // have opened as far at the picture whatever the machine's load.
-    CMain::Instance()->SetFixedFrameStep(true);
-    CMain::Instance()->UpdateDeltaTime();
+    // The question types itself out before the answers open.
     Press(28);
-    for (int i = 0; i < 1000 && frame->deletePanel.GetState() != 2; ++i) {
-        CMain::Instance()->UpdateDeltaTime();
-        Step();
-    }
+    for (int i = 0; i < 1000 && frame->deletePanel.GetState() != 2; ++i) Step();
     ASSERT_EQ(frame->deletePanel.GetState(), 2);
     for (int i = 0; i < 30; ++i) Step();
     // The picture is the same whenever it is taken: the prompt's bob stands still.

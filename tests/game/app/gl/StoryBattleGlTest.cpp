@@ -10,6 +10,7 @@
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/app/Flows.h"
+#include "engine/environment/Gust.h"
 #include "platform/InputHeadless.h"
 #include "platform/UserFolders.h"
 #include "platform/Message.h"
@@ -138,6 +139,11 @@ protected:
         GameWindow().active = true;
         ASSERT_NE(GameWindow().window, nullptr);
         g_capture = SCapture{};
+        // Every random sequence starts where a fresh program's does, whatever the cases
+        // before this one drew: the shared one (the battle's throws) and the wind's, which
+        // only the first gust of a process seeds (the grass sways by it).
+        SetRandomState(0);
+        fzgl::WindRandom() = fzgl::S_WIND_RANDOM{};
     }
     void TearDown() override {
         SetFrameRenderHooks(nullptr);
@@ -152,9 +158,6 @@ protected:
 };
 
 TEST_F(StoryBattleGl, TheStoryBattleDrawsItsEnemiesPlatesUnderItsHud) {
-    // The battle's throws and thinks draw from the program's one random sequence: start
-    // it where a fresh program does, whatever the tests before this one drew.
-    SetRandomState(0);
     // As a headless program does, the clock steps a sixtieth a frame and each step is
     // drawn before the next one runs: the HUD's slides and the speaker box then sit where
     // the step count puts them beside the world step, whatever the machine's load.
@@ -212,7 +215,6 @@ namespace {
 // The right stick held full for 60 steps from step 30 turns the field camera: the frame
 // of step 90 differs from the one of step 30 in most of its pixels and matches its golden.
 TEST_F(StoryBattleGl, TheRightStickTurnsTheFieldCamera) {
-    SetRandomState(0);
     CMain::Instance()->SetFixedFrameStep(true);
     ASSERT_TRUE(CMain::Instance()->Init());
     if (GameGlBackend() == nullptr) {

@@ -4,6 +4,7 @@
 #include "game/battle/BattleUnitWorker.h"
 #include "game/battle/CrowdUnits.h"
 #include "source/system/FrameStep.h"
+#include "source/system/Random.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 #include "tools/fixtures/AlgbTrees.h"
 #include "tools/fixtures/AlgbWriter.h"
@@ -30,6 +31,16 @@ protected:
             ASSERT_TRUE(SetupCrowdForTest(*m_world->GetMob(i), at, 20, 4));
             m_ai->GetMob(i)->Bind(i);
         }
+    }
+    // The field with every army walking the fighter tree.
+    void FillTheFieldWithTheFighterTree() {
+        fixtures::AlgbWriter tree;
+        std::string error;
+        ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
+        const fixtures::Bytes bytes = tree.Build();
+        CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
+        ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
+        FillTheField(&file);
     }
     void RunSteps(CBattleUnitWorker& worker, std::uint32_t steps) {
         for (std::uint32_t step = 0; step < steps; ++step) {
@@ -63,13 +74,8 @@ TEST_F(AlgWorkerThreaded, ThePhasesAlternateOverAFullFieldForSixHundredSteps) {
 }
 
 TEST_F(AlgWorkerThreaded, EveryArmyWalksItsTreeOnTheWorker) {
-    fixtures::AlgbWriter tree;
-    std::string error;
-    ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
-    const fixtures::Bytes bytes = tree.Build();
-    CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
-    ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
-    FillTheField(&file);
+    FillTheFieldWithTheFighterTree();
+    ASSERT_FALSE(HasFatalFailure());
     CBattleUnitWorker worker;
     ASSERT_TRUE(worker.Start());
     (void)SetFrameStep(2);
@@ -80,6 +86,36 @@ TEST_F(AlgWorkerThreaded, EveryArmyWalksItsTreeOnTheWorker) {
     std::uint32_t inNode = 0;
     for (std::uint32_t s = 0; s < CAlgManager::kArmyCount; ++s) inNode += m_ai->GetArmy(s)->m_programNode != nullptr ? 1 : 0;
     EXPECT_EQ(inNode, CAlgManager::kArmyCount); // a branch for a command and one without
+    (void)SetFrameStep(1);
+    m_ai->FreeBehaviourFiles();
+}
+
+// The step draws beside the worker (the stage's wind does, a few numbers a step): what
+// it draws is the shared sequence's next numbers, whatever the worker's thinks drew
+// meanwhile, so a battle's frames do not depend on how far the worker got.
+TEST_F(AlgWorkerThreaded, WhatTheStepDrawsBesideTheWorkerIsTheSharedSequencesNext) {
+    FillTheFieldWithTheFighterTree();
+    ASSERT_FALSE(HasFatalFailure());
+    CBattleUnitWorker worker;
+    ASSERT_TRUE(worker.Start());
+    (void)SetFrameStep(2);
+    std::uint32_t differing = 0;
+    for (std::uint32_t step = 0; step < 300; ++step) {
+        m_ai->PreUpdate(2.0f / 60.0f);
+        const std::uint32_t start = GetRandomState();
+        float drawn[4];
+        worker.Kick(2.0f / 60.0f, nullptr);
+        for (float& value : drawn) value = RandomFloat(1.0f);
+        worker.Wait();
+        const std::uint32_t after = GetRandomState();
+        SetRandomState(start);
+        for (float value : drawn) differing += RandomFloat(1.0f) != value ? 1 : 0;
+        differing += GetRandomState() != after ? 1 : 0;
+        SetRandomState(after);
+    }
+    worker.Stop();
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GE(m_ai->GetThinker().m_thinkCount, CAlgManager::kArmyCount) << "the worker thought";
     (void)SetFrameStep(1);
     m_ai->FreeBehaviourFiles();
 }
