@@ -164,6 +164,35 @@ TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNo
     EXPECT_EQ(display.GetCurrentNodeId(), 14);
 }
 
+// A display unit has no readiness poll: unless its first frame binds its node set, it
+// never plays a motion and stands in its model's bind pose. While its resources are not
+// ready (state bit 18) it waits.
+TEST_F(ControllerVariantsTest, ADisplayUnitBindsItsNodeSetOnItsFirstFrameOnceItsResourcesAreThere) {
+    CVeskDataBase* unit = MakeUnit(22, 42);
+    ASSERT_NE(unit, nullptr);
+    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule());
+    status.m_unitKey = CUnitKey::Make(3, 0);
+    const std::uint32_t flags = GetActionTimeState().currentFlags;
+    GetActionTimeState().currentFlags = flags & ~1u;
+    LoadNodes();
+    ASSERT_TRUE(GetMotionCartridgeList().Add(&m_set, 297));
+    status.SetState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), nullptr) << "bound while its resources were missing";
+    status.ClearState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), &m_set);
+    EXPECT_EQ(display.GetCurrentNodeId(), 0);
+    EXPECT_NE(display.m_requestFlags & motreq::kNewNodeMotion, 0u) << "node 0's motion is to be played";
+    // Bound once: a later frame does not start node 0 again.
+    display.m_requestFlags &= ~motreq::kNewNodeMotion;
+    display.BeginFrame();
+    EXPECT_EQ(display.m_requestFlags & motreq::kNewNodeMotion, 0u);
+    GetMotionCartridgeList().Release(297);
+    GetActionTimeState().currentFlags = flags;
+}
+
 TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHideAndShowIt) {
     CVeskDataBase* unit = MakeUnit(22, 41);
     auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
