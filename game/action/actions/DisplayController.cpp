@@ -62,7 +62,14 @@ void CVeskModuleActionMotNodeDisplay::UpdateAfterInput(std::int32_t /*frame*/) {
     RunNodeEvents();
 }
 
-void CVeskModuleActionMotNodeDisplay::BeginFrame() { ServeShowHideMarks(m_status); }
+// Nothing else binds a display unit's node set (it has no readiness poll): one made with
+// its resources there binds on its first frame, as the full controller's unit does, and
+// plays node 0 from then on instead of standing in its bind pose. BindNodeSet itself
+// waits while the unit's resources are not ready.
+void CVeskModuleActionMotNodeDisplay::BeginFrame() {
+    ServeShowHideMarks(m_status);
+    if (m_nodeSet == nullptr && m_status != nullptr) BindNodeSet();
+}
 
 // The motion is stepped here, as the full controller's frame end steps it: nothing else
 // moves a display unit's motion on, which otherwise showed its first frame for ever.

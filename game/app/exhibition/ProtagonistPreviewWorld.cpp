@@ -145,6 +145,10 @@ void CAppProtagonistPreviewWorld::TearDown(bool destroyActors) {
     Log("showcase");
     if (destroyActors) {
         for (std::int32_t actor : kViewActors) DestroyActor(actor);
+        // A twin's end ends its weapon pairs, which only mark the weapon actors for
+        // removal; no frame runs again to flush them, and a reset frees the pools without
+        // ending what is in them, so their models would keep their weapon models for good.
+        if (GetActionSystem() != nullptr) ClearAllActors();
         Log("actors");
     }
     if (m_ownsModelWork && GetActionSystem() != nullptr) ReleaseActionModelWork();
@@ -240,6 +244,15 @@ void CAppProtagonistPreviewWorld::SpawnActors() {
     showcase->SetFirstWorkTexture(all ? 0 : -1);
     // The pictures may show before the showcase's first view is drawn into them.
     if (all) RequestExhibitionTargetClear(0, kShowcaseWorkTextures);
+}
+
+// The staged loader reads what the job asked for after the job has ended, stepped here
+// until the showcase (which steps it later) begins: the twins wait until it has nothing
+// left to read.
+bool CAppProtagonistPreviewWorld::IsResourceWorkDone() {
+    UpdateActionBackground();
+    const CVeskRscLoader* loader = GetRscLoader();
+    return loader == nullptr || loader->IsIdle();
 }
 
 void CAppProtagonistPreviewWorld::UpdateShowcase() {

@@ -26,6 +26,7 @@ public:
     void TearDown(bool destroyActors) override;
     void LoadResources() override;
     void SpawnActors() override;
+    bool IsResourceWorkDone() override;
     void UpdateShowcase() override;
     void DrawShowcase() override;
     bool IsPlayerModelReady(std::int32_t k) override;

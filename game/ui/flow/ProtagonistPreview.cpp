@@ -63,7 +63,8 @@ bool CProtagonistPreview::IsLoadPending() const {
 }
 
 void CProtagonistPreview::UpdatePreview() {
-    if (worldBuilt != 0 && loadRequested != 0 && worldReady == 0 && !IsLoadPending()) {
+    if (worldBuilt != 0 && loadRequested != 0 && worldReady == 0 && !IsLoadPending() &&
+        (g_previewWorld == nullptr || g_previewWorld->IsResourceWorkDone())) {
         if (CBackReadScheduler::HasRequest(LoadProtagonistResources)) CBackReadScheduler::RemoveRequest(LoadProtagonistResources);
         worldReady = 1;
         if (g_previewWorld != nullptr) {

@@ -21,6 +21,9 @@ public:
     // Under the graphics lock once the read is done: the resource work completed, the
     // showcase begun with two views and the twins spawned into them.
     virtual void SpawnActors() = 0;
+    // Whether what the read asked for has all arrived: a twin spawned before its model is
+    // there starts with it missing and stays frozen in its bind pose.
+    virtual bool IsResourceWorkDone() { return true; }
     virtual void UpdateShowcase() = 0;
     virtual void DrawShowcase() = 0;
     virtual bool IsPlayerModelReady(std::int32_t k) = 0;

@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +84,7 @@ protected:
         }
     }
     void TearDown() override {
+        if (m_flags.has_value()) GetActionTimeState().currentFlags = *m_flags;
         Actors().ClearRequests();
         ActionSystemTest::TearDown();
         for (fzgl::CMotionData2*& motion : m_motions)
@@ -109,6 +113,16 @@ protected:
         header[22] = 90;
         header[23] = 0;
     }
+    // A display unit (kind 22) of the id with a family key, whose motion set is 297
+    // while the scene is no battle (state flag bit 0 clear; TearDown gives the flags back).
+    CVeskModuleActionMotNodeDisplay& DisplayUnitOfFamily(std::int32_t id) {
+        CVeskDataBase* unit = MakeUnit(22, id);
+        EXPECT_NE(unit, nullptr);
+        static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule()).m_unitKey = CUnitKey::Make(3, 0);
+        if (!m_flags.has_value()) m_flags = GetActionTimeState().currentFlags;
+        GetActionTimeState().currentFlags &= ~1u;
+        return static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    }
     static void MotionLinkFieldsWithCondition(MotionCartridgeWriter& w, std::size_t node) {
         fixtures::MotionLinkFields link;
         // Condition 142 is one the table never passes.
@@ -123,20 +137,15 @@ protected:
     std::vector<std::uint8_t> m_motionMemory;
     fzgl::CSafeMemoryAllocator m_motionHeap;
     fzgl::CMotionData2* m_motions[3] = {};
+    std::optional<std::uint32_t> m_flags;
 };
 
 TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNodeZero) {
-    CVeskDataBase* unit = MakeUnit(22, 40);
-    ASSERT_NE(unit, nullptr);
-    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
-    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule());
-    status.m_unitKey = CUnitKey::Make(3, 0);
-    const std::uint32_t flags = GetActionTimeState().currentFlags;
-    GetActionTimeState().currentFlags = flags & ~1u;
+    CVeskModuleActionMotNodeDisplay& display = DisplayUnitOfFamily(40);
     EXPECT_EQ(display.ChooseMotionSet(), 297);
-    GetActionTimeState().currentFlags = flags | 1u;
+    GetActionTimeState().currentFlags |= 1u;
     EXPECT_NE(display.ChooseMotionSet(), 297);
-    GetActionTimeState().currentFlags = flags;
+    GetActionTimeState().currentFlags &= ~1u;
 
     LoadNodes();
     display.SetNodeSet(&m_set);
@@ -162,6 +171,29 @@ TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNo
     EXPECT_NE(display.m_requestFlags & motreq::kNodeEnd, 0u);
     display.Update(0);
     EXPECT_EQ(display.GetCurrentNodeId(), 14);
+}
+
+// A display unit has no readiness poll: unless its first frame binds its node set, it
+// never plays a motion and stands in its model's bind pose. While its resources are not
+// ready (state bit 18) it waits.
+TEST_F(ControllerVariantsTest, ADisplayUnitBindsItsNodeSetOnItsFirstFrameOnceItsResourcesAreThere) {
+    CVeskModuleActionMotNodeDisplay& display = DisplayUnitOfFamily(42);
+    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*display.m_status);
+    LoadNodes();
+    ASSERT_TRUE(GetMotionCartridgeList().Add(&m_set, 297));
+    status.SetState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), nullptr) << "bound while its resources were missing";
+    status.ClearState(0x75880);
+    display.BeginFrame();
+    EXPECT_EQ(display.GetNodeSet(), &m_set);
+    EXPECT_EQ(display.GetCurrentNodeId(), 0);
+    EXPECT_NE(display.m_requestFlags & motreq::kNewNodeMotion, 0u) << "node 0's motion is to be played";
+    // Bound once: a later frame does not start node 0 again.
+    display.m_requestFlags &= ~motreq::kNewNodeMotion;
+    display.BeginFrame();
+    EXPECT_EQ(display.m_requestFlags & motreq::kNewNodeMotion, 0u);
+    GetMotionCartridgeList().Release(297);
 }
 
 TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHideAndShowIt) {

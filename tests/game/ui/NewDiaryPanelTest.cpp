@@ -75,6 +75,7 @@ public:
     }
     void LoadResources() override { ++loads; }
     void SpawnActors() override { ++spawns; }
+    bool IsResourceWorkDone() override { return workDone; }
     void UpdateShowcase() override { ++updates; }
     void DrawShowcase() override { ++draws; }
     bool IsPlayerModelReady(std::int32_t) override { return ready; }
@@ -86,7 +87,7 @@ public:
     void SetDisplayBytes(std::uint8_t value) override { displayBytes.push_back(value); }
 
     int builds = 0, tearDowns = 0, actorsDestroyed = 0, loads = 0, spawns = 0, updates = 0, draws = 0;
-    bool ready = false;
+    bool ready = false, workDone = true;
     std::int32_t firstWorkTexture = -1, lastSlot = -1;
     TextureHandle texture = nullptr;
     std::vector<std::uint8_t> displayBytes;
@@ -564,6 +565,28 @@ TEST(ProtagonistPreviewTest, PicturesFadeOverEightAndThirtyTwoSteps) {
     EXPECT_EQ(preview.actorsSpawned, 1);
     preview.TearDownPreviewWorld();
     EXPECT_EQ(preview.actorsSpawned, 0);
+}
+
+// The read job only asks for the twins' resources: twins spawned before the loader has
+// read them start with their models missing and stay frozen in their bind pose.
+TEST(ProtagonistPreviewTest, TheTwinsWaitForTheirResourcesBeforeTheyAreSpawned) {
+    StandInPreviewWorld world;
+    world.workDone = false;
+    CProtagonistPreview::SetWorld(&world);
+    CProtagonistPreview preview;
+    preview.BuildPreviewWorld();
+    preview.RequestPreviewLoad();
+    for (int step = 0; step < 3; ++step) preview.UpdatePreview();
+    EXPECT_EQ(world.loads, 1);
+    EXPECT_EQ(world.spawns, 0);
+    EXPECT_EQ(preview.worldReady, 0);
+    world.workDone = true;
+    preview.UpdatePreview();
+    EXPECT_EQ(world.spawns, 1);
+    EXPECT_EQ(preview.actorsSpawned, 1);
+    preview.TearDownPreviewWorld();
+    EXPECT_EQ(world.actorsDestroyed, 1);
+    CProtagonistPreview::SetWorld(nullptr);
 }
 
 // The preview world: built with the panel, its read once a slot is chosen, its actors

@@ -2,12 +2,18 @@
 // drawn through OpenGL at 640 x 360: the showcase renders each twin (actors 300 and
 // 301) through the exhibition camera into its work texture on the main thread's draw,
 // and the panel shows the chosen twin's picture over the diary, against a golden image.
-// The frame is taken a fixed number of frames after both twins' models were first
-// drawn, so the pose is the same run after run. The rasteriser's edges may move a pixel
-// here and there: at most 64 pixels may differ by more than 2 per channel.
+// The frame is taken once both twins' models have been drawn a while, as the shown
+// twin's idle node starts over, so the pose is the same run after run. The rasteriser's
+// edges may move a pixel here and there: at most 64 pixels may differ by more than 2 per
+// channel.
 #include "game/app/AdventureDiaryFrame.h"
 #include "game/app/Flows.h"
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/exhibition/ProtagonistPreviewWorld.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
 #include "game/ui/flow/NewDiaryPanel.h"
@@ -51,6 +57,12 @@ constexpr std::int32_t kTwinChoice = 5;
 // Frames drawn with both twins before the one kept: the picture has faded in whole.
 constexpr std::uint64_t kShownAfter = 60;
 constexpr int kFrameLimit = 3000;
+// The generated character's right upper arm and hand: in the bind pose the arm stands
+// straight out, the hand level with the shoulder; hanging in the idle motion the hand is
+// some 45 cm lower.
+constexpr std::int32_t kRightShoulder = 16;
+constexpr std::int32_t kRightHand = 20;
+constexpr float kHangingHandDrop = 20.0f;
 
 struct STwinsRun {
     int releaseAt = -1;
@@ -61,6 +73,11 @@ struct STwinsRun {
     // The draw count of view 0 when both views had first drawn a model.
     std::uint64_t bothDrawnAt = 0;
     bool taken = false;
+    // The shown twin's action clock at the last tick.
+    float twinClock = -1.0f;
+    // How far below each twin's right shoulder its hand hangs, in centimetres, when the
+    // frame was kept (about 0 in the bind pose, the arms held straight out).
+    float handDrop[2] = {0.0f, 0.0f};
     std::uint32_t models[2] = {0, 0};
     plat::GlBackend::Presented shown;
 };
@@ -126,10 +143,23 @@ void CaptureSystemTick() {
         return;
     }
     if (drawn < r.bothDrawnAt + kShownAfter) return;
+    // The twins play their idle motion from when the loader let them be spawned, which
+    // varies from run to run: the frame is kept as the shown twin's node starts over.
+    const CVeskDataBase* twin = GetActorById(CAppProtagonistPreviewWorld::kViewActors[0]);
+    const float clock = twin != nullptr ? twin->GetActionModule()->m_actionClock : -1.0f;
+    const bool startedOver = clock >= 0.0f && clock < r.twinClock;
+    r.twinClock = clock;
+    if (!startedOver) return;
     plat::GlBackend* backend = GameGlBackend();
     if (backend == nullptr) return;
     backend->Drain();
     r.shown = backend->LastPresent();
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        CVeskDataBase* shown = GetActorById(CAppProtagonistPreviewWorld::kViewActors[k]);
+        CVeskModuleModelBase* model = shown != nullptr ? shown->GetModelModule() : nullptr;
+        if (model == nullptr) continue;
+        r.handDrop[k] = model->GetJointMatrix(kRightShoulder)->m[3][1] - model->GetJointMatrix(kRightHand)->m[3][1];
+    }
     r.models[0] = GetExhibitionDrawnModels(0);
     r.models[1] = GetExhibitionDrawnModels(1);
     r.taken = true;
@@ -194,10 +224,14 @@ TEST_F(NewAdventureTwinsGl, TheTwinChoiceShowsTheChosenTwinDrawnIntoItsPicture) 
     CMain::Instance()->Term();
 
     ASSERT_TRUE(g_run.reachedChoice) << "the twin choice was not reached: " << ReadCapturedLog(log_);
-    ASSERT_TRUE(g_run.taken) << "the twins' views never both drew a model";
+    ASSERT_TRUE(g_run.taken) << "the twins' views never both drew a model, or the shown twin's idle motion never "
+                                "started over (a twin that never plays its motion stands in its bind pose)";
     // Each view drew its twin's body.
     EXPECT_EQ(g_run.models[0], 1u);
     EXPECT_EQ(g_run.models[1], 1u);
+    // Both twins play their idle motion: their arms hang instead of standing out.
+    EXPECT_GT(g_run.handDrop[0], kHangingHandDrop);
+    EXPECT_GT(g_run.handDrop[1], kHangingHandDrop);
     const plat::GlBackend::Presented& shown = g_run.shown;
     ASSERT_EQ(shown.width, kWidth);
     ASSERT_EQ(shown.height, kHeight);
