@@ -1,10 +1,12 @@
-// The battle frame's end-sequence slots: the victory line, the two save-data passes
-// (the start snapshot and the results), the story's messages after the result, and the
+// The battle frame's end-sequence slots: the victory line, the drops gathered and the
+// reward items collected, the two save-data passes (the start snapshot and the results), the story's messages after the result, and the
 // scene's music and voices.
 #include "game/app/BattleMainFrame.h"
 
 #include "game/app/movie/MovieCallers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/core/ActorSpawning.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
@@ -12,6 +14,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/RewardManager.h"
 #include "game/data/TextLanguage.h"
 #include "game/sound/BGMManager.h"
 #include "game/sound/BGMPlay.h"
@@ -87,6 +90,11 @@ bool CBattleMainFrame::OnEndAndSoundCall(EBattleCall call, const SBattleCallArgs
         }
         return true;
     }
+    // The won battle's reward items once no thrown drop flies; then the drops go.
+    case EBattleCall::kCollectRewards:
+        if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->CollectItems();
+        return true;
+    case EBattleCall::kRemoveItemActors: RemoveItemActors(); return true;
     case EBattleCall::kStopBgm: StopBGM(static_cast<std::uint32_t>(args.number < 0 ? 0 : args.number)); return true;
     case EBattleCall::kStopAllVoices: StopVoice(); return true;
     // A queued movie of the movie-queue state, played to its end on this thread.
@@ -127,6 +135,7 @@ bool CBattleMainFrame::AnswerEndQuery(EBattleQuery query, bool* answer) const {
         if (GetBGMManager() == nullptr) return false;
         *answer = GetTargetBGMId() == static_cast<std::uint32_t>(kVictoryFanfare);
         return true;
+    case EBattleQuery::kItemActorsBusy: *answer = IsAnyItemActorFlagged(); return true;
     case EBattleQuery::kVoicePlaying: *answer = IsAnyVoicePlaying(); return true;
     case EBattleQuery::kStoryMessagesQueued: {
         CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance();

@@ -25,7 +25,8 @@ class CVeskMainModelObject;
 
 class CPosedModelDraw {
 public:
-    static constexpr std::uint32_t kModels = 8;
+    // The bodies near the view and the coins of a felled monster's gold.
+    static constexpr std::uint32_t kModels = 16;
     // The generated character's skeleton fits; a larger one is not drawn.
     static constexpr std::uint32_t kMaxJoints = 160;
     static constexpr std::uint32_t kFrames = 3;

@@ -146,9 +146,12 @@ void CStandInBattleDraw::Record() {
         CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
         for (std::uint32_t i = 0; i < count; ++i) {
             const CVeskModuleModelBase* module = modules[i];
-            // The units' bodies (models from the resource table); weapons and thrown
-            // items are left to the passes that will draw them.
-            if (module == nullptr || module->m_modelSource != 0 || !module->CanDrawInView(0)) continue;
+            // The units' bodies (models from the resource table) and the drops a
+            // reward leaves (item models, posed at their own place); weapons are left
+            // to the passes that will draw them.
+            if (module == nullptr || (module->m_modelSource != 0 && module->m_modelSource != 4) ||
+                !module->CanDrawInView(0))
+                continue;
             const CVeskMainModelObject* object = module->GetMainModelObject();
             if (object == nullptr || object->jointMatrices == nullptr) continue;
             (void)m_pass.AddModel(frame, object->modelData, object->jointMatrices, object->PosedCount(), kGroundPlace,

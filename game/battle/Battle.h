@@ -893,6 +893,7 @@ public:
     void ClearPartySwitch() { m_partySwitch = SPartySwitch{}; }
     std::uint32_t GetGuestUnitSlot(std::uint32_t index) const { return index < 2 ? m_guestSlots[index] : kArmyCount; }
 
+    static constexpr std::uint32_t kGoldDropLook = 33;
     bool AddExtraResourceId(std::uint32_t id);
     bool HasExtraResourceId(std::uint32_t id) const { return m_extraResourceIds.Contains(id); }
     bool AddRecallCandidate(std::uint32_t monsterId);
@@ -979,6 +980,11 @@ public:
     // when the reads are cancelled or the program quits), the battle start, and the
     // retry's reset of what the step keeps.
     void Setup();
+    // The models the field may show besides its units': the gold's look 33 joins the
+    // extra ids and each extra id's item model is asked of the actor resource loader,
+    // which loads them with the battle's base resources. The unit types themselves are
+    // requested by the scene's loading step, which loads them at once.
+    void RequestBattleResources();
     void OnBattleStart();
     void Restart();
     // The retry's clean slate: every unit, actor entry, crowd and generator back to its

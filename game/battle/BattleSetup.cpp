@@ -8,6 +8,7 @@
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
+#include "game/action/model/RscLoader.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/BattleSoundManager.h"
@@ -65,6 +66,14 @@ void CBattle::ResetWorldForRestart() {
         counters[0] = blocks != nullptr ? blocks->Get(1, 16) : 0;
         counters[1] = blocks != nullptr ? blocks->Get(1, 17) : 0;
     }
+}
+
+void CBattle::RequestBattleResources() {
+    if (!HasExtraResourceId(kGoldDropLook)) (void)AddExtraResourceId(kGoldDropLook);
+    CVeskRscLoader* loader = GetRscLoader();
+    if (loader == nullptr) return;
+    for (std::int32_t i = 0; i < m_extraResourceIds.GetCount(); ++i)
+        loader->RequestItem(static_cast<std::int32_t>(m_extraResourceIds.Get(i)));
 }
 
 void CBattle::OnBattleStart() {

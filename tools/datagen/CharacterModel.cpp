@@ -629,7 +629,15 @@ bool WriteActorModels(EntrySink& sink) {
         container.Add(fixtures::WriteG1m(StageRockModel())).Add(fixtures::WriteG1t(textures));
         if (!sink.PutRaw(Writer::ActorModels, resource + kCharacterModelId, container.Build())) return false;
     }
-    return true;
+    // The gold's drop look: a coin on a texture of one gold colour.
+    fixtures::G1tFile gold;
+    gold.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
+    fixtures::Bytes texels;
+    for (std::uint32_t i = 0; i < 16; ++i) texels.insert(texels.end(), {235, 185, 45, 255});
+    gold.textures[0].pixels = texels;
+    fixtures::PackedContainerWriter coin(0);
+    coin.Add(fixtures::WriteG1m(GoldCoinModel())).Add(fixtures::WriteG1t(gold));
+    return sink.PutRaw(Writer::ActorModels, kGoldCoinModel + kCharacterModelId, coin.Build());
 }
 
 bool WriteDirectorActorData(EntrySink& sink) {

@@ -98,7 +98,7 @@ void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CModelResourceData& r, FieldAssigner& f) {
-    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("flags", r.flags);
+    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("flags", r.flags)("scale", r.valueTenths);
 }
 
 void AssignFields(CWeaponFixData& r, FieldAssigner& f) {

@@ -126,6 +126,43 @@ fixtures::G1mModel StageRockModel() {
     return RigidModel("rock", vertices, indices, color);
 }
 
+fixtures::G1mModel GoldCoinModel() {
+    // Two octagonal faces (front at z = +3, back at z = -3) and the rim between them.
+    constexpr int kSides = 8;
+    constexpr float kRadius = 12.0f, kHalfThickness = 3.0f;
+    std::vector<SStageVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (const float side : {1.0f, -1.0f}) {
+        const auto centre = static_cast<std::uint32_t>(vertices.size());
+        vertices.push_back({{0, 0, side * kHalfThickness}, {0, 0, side}, {0.5f, 0.5f}});
+        for (int k = 0; k < kSides; ++k) {
+            const float angle = static_cast<float>(k) * 2.0f * 3.14159265f / kSides;
+            const float c = std::cos(angle), s = std::sin(angle);
+            vertices.push_back({{kRadius * c, kRadius * s, side * kHalfThickness}, {0, 0, side}, {0.5f + 0.5f * c, 0.5f + 0.5f * s}});
+        }
+        for (std::uint32_t k = 0; k < kSides; ++k) {
+            const std::uint32_t a = centre + 1 + k, b = centre + 1 + (k + 1) % kSides;
+            // Counter-clockwise seen from the face's own side.
+            if (side > 0) for (std::uint32_t i : {centre, a, b}) indices.push_back(i);
+            else for (std::uint32_t i : {centre, b, a}) indices.push_back(i);
+        }
+    }
+    for (int k = 0; k < kSides; ++k) {
+        const float a0 = static_cast<float>(k) * 2.0f * 3.14159265f / kSides;
+        const float a1 = static_cast<float>(k + 1) * 2.0f * 3.14159265f / kSides;
+        const float mid = 0.5f * (a0 + a1);
+        const float n[3] = {std::cos(mid), std::sin(mid), 0.0f};
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (const float z : {kHalfThickness, -kHalfThickness}) {
+            vertices.push_back({{kRadius * std::cos(a0), kRadius * std::sin(a0), z}, {n[0], n[1], n[2]}, {0.0f, 0.0f}});
+            vertices.push_back({{kRadius * std::cos(a1), kRadius * std::sin(a1), z}, {n[0], n[1], n[2]}, {1.0f, 0.0f}});
+        }
+        for (std::uint32_t i : {0u, 2u, 1u, 1u, 2u, 3u}) indices.push_back(base + i);
+    }
+    const float color[4] = {1.0f, 0.8f, 0.25f, 1.0f};
+    return RigidModel("coin", vertices, indices, color);
+}
+
 namespace {
 
 // A box of the half extents standing on y = 0 around the origin, faces outward.

@@ -17,6 +17,9 @@ constexpr float kStageGroundHalf = 4000.0f;
 fixtures::G1mModel StageGroundModel();
 // A rock 80 wide and 50 high standing on y = 0.
 fixtures::G1mModel StageRockModel();
+// A coin standing upright about its centre, 24 across and 6 thick, gold: the look of a
+// felled monster's gold as it falls and spins on the field.
+fixtures::G1mModel GoldCoinModel();
 // The stages whose model packages and collision files the archive carries.
 inline constexpr std::uint32_t kStageModelStages[] = {0, 52};
 std::vector<fixtures::G1mModel> StageGroupModels(std::uint32_t stageId);

@@ -306,4 +306,8 @@ void RemoveShowcaseWeapons() { RemoveRange(703, 762, 46); }
 void RemoveAllShots() { RemoveRange(763, 1062, -1); }
 void RemoveAllDropItems() { RemoveRange(1063, kSpawnCursorId - 1, -1); }
 void RemoveAllKind80Actors() { RemoveRange(1103, 1202, -1); }
+void RemoveItemActors() {
+    RemoveAllDropItems();
+    RemoveRange(kSpawnCursorId + 1, 1202, -1);
+}
 void RemoveCursorActor() { RemoveRange(kSpawnCursorId, kSpawnCursorId, -1); }

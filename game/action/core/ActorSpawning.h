@@ -45,5 +45,8 @@ inline void RemoveAllShowcaseWeapons() { RemoveShowcaseWeapons(); }
 void RemoveAllShots();
 void RemoveAllDropItems();
 void RemoveAllKind80Actors();
+// Every pick-up item actor (kinds 77, 79 and 80), as a battle's end takes them off the
+// field; the cursor stays.
+void RemoveItemActors();
 void RemoveCursorActor();
 inline void RemoveCursor() { RemoveCursorActor(); }

@@ -189,6 +189,12 @@ float CVeskModuleStatusItem::GetShapeHeight() const {
     return FieldCommonWord(item != nullptr && item->kind == 17 ? 249u : 248u);
 }
 
+std::int32_t CVeskModuleStatusItem::GetItemModelId() const {
+    CRewardManager* rewards = CRewardManager::GetInstance();
+    const CRewardItem* item = m_itemIndex < 255 && rewards != nullptr ? rewards->GetItem(m_itemIndex) : nullptr;
+    return item != nullptr ? item->dropLook : -1;
+}
+
 void CVeskModuleStatusItem::Term() {
     // Releasing the linked reward item comes with the reward manager.
     m_itemValue = -1;

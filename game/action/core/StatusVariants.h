@@ -196,6 +196,9 @@ public:
     // kind 17.
     float GetShapeHeight() const override;
     float GetShapeDepth() const override { return 0.0f; }
+    // The look of the reward item the drop stands for: the drop shows item model
+    // 1100 + look.
+    std::int32_t GetItemModelId() const override;
 
     std::int32_t m_itemValue = -1;
     std::uint16_t m_itemIndex = 0xFFFF;

@@ -31,7 +31,8 @@ bool CVeskModuleModel::ChooseSource() {
         m_modelSource = 0;
     } else if (w >= 0 && w <= kLastWeapon) {
         m_modelSource = 3;
-    } else if (w > kLastWeapon && t >= 0 && t <= kLastItem) {
+    } else if (t >= 0 && t <= kLastItem) {
+        // No weapon (its id past 399, or none at all: -1) and an item model: the drops.
         m_modelSource = 4;
     } else {
         return false;

@@ -464,6 +464,8 @@ void RunLoadJobBStep(std::uint32_t step) {
         break;
     case 10:
         InitActionSystem();
+        // The drops' models are asked before the base resources load them.
+        if (battle != nullptr) battle->RequestBattleResources();
         BeginBattleActorResources();
         RequestBattleActorResources();
         RequestFieldUnitResources();

@@ -4,9 +4,13 @@
 #include "game/action/actions/ItemAction.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorSpawning.h"
+#include "game/action/core/FieldSpawning.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/action/core/TouchEvents.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
@@ -316,4 +320,39 @@ TEST_F(ItemActionTest, AUnitTakesADropOnlyWhenTheBattleLetsItAndTheDropIsOldEnou
     EXPECT_NE(Action(drop).m_requestFlags & kRemove, 0u);
     PickUpItem(unit, drop);
     EXPECT_EQ(m_world.pickUpAsks, 2u) << "a taken drop is not offered again";
+}
+
+// A drop wears the item model of its reward's look (resource 1100 + look): the status
+// answers the look, and the model module takes the item-model source though the drop
+// names no weapon; a reward without a look leaves the drop without a model.
+TEST_F(ItemActionTest, ADropWearsTheItemModelOfItsRewardsLook) {
+    for (const Look look : {Look::kEmpty, Look::kOther}) {
+        CRewardManager::GetInstance()->GetItem(4)->dropLook = 33;
+        CVeskDataBase* drop = Drop(look, 6.2831855f);
+        EXPECT_EQ(drop->GetStatusModule()->GetItemModelId(), 33);
+        EXPECT_EQ(drop->GetModelModule()->m_modelSource, 4);
+    }
+    CRewardManager::GetInstance()->GetItem(4)->dropLook = -1;
+    CVeskDataBase* bare = Drop(Look::kEmpty, 6.2831855f);
+    EXPECT_EQ(bare->GetStatusModule()->GetItemModelId(), -1);
+    EXPECT_EQ(bare->GetModelModule()->m_modelSource, -1);
+}
+
+// A battle's end takes every pick-up item off the field, the three drop kinds alike,
+// and leaves the cursor.
+TEST_F(ItemActionTest, RemovingTheItemActorsTakesEveryDropKindButNotTheCursor) {
+    CVeskDataBase* thrown = Drop(Look::kOther, 1.0f, 2.0f, 3.0f);
+    CVeskDataBase* coin = Drop(Look::kEmpty, 6.2831855f);
+    S_VESK_SPAWN_REQUEST flagged = Spawn(79);
+    flagged.objectValueB = 4;
+    CVeskDataBase* kind79 = Actors().CreateFromSpawnRequest(flagged);
+    ASSERT_NE(kind79, nullptr);
+    SpawnCursorActor({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+    const CVeskDataBase* cursor = GetActorById(1092);
+    ASSERT_NE(cursor, nullptr);
+    RemoveItemActors();
+    EXPECT_TRUE(Removed(thrown));
+    EXPECT_TRUE(Removed(coin));
+    EXPECT_TRUE(Removed(kind79));
+    EXPECT_FALSE(Removed(cursor));
 }

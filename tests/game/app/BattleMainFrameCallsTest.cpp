@@ -1,12 +1,18 @@
 // The battle frame's slots that live above the scene: the pause screen, the end
-// sequence's headline wait, the story's messages and the victory line.
+// sequence's headline wait and its drops, the story's messages and the victory line.
 #include "AppFixture.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/app/BattleMainFrame.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/RewardManager.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
@@ -140,6 +146,58 @@ TEST_F(BattleMainFrameCalls, TheVictoryLineIsOneOfTheFourOfTheLeadersType) {
     }
     CPlayerManager::Destroy();
     CBattle::SetInstance(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The won battle's end through the frame's slots: it waits while a thrown drop still
+// flies (not for the coins, which need no wait), collects the reward items the battle
+// holds (their flags rise), and takes every drop off the field.
+TEST_F(BattleMainFrameCalls, TheEndWaitsForAFlyingDropCollectsTheRewardsAndClearsTheDrops) {
+    CreateActionSystem();
+    ASSERT_NE(GetActionSystem(), nullptr);
+    InitActionSystem();
+    GameParameterBlocks::Create();
+    CRewardManager::Create();
+    CRewardManager* rewards = CRewardManager::GetInstance();
+    rewards->Reset();
+    CVeskActorManager& actors = GetActionSystem()->m_actors;
+    auto drop = [&actors](std::int32_t kind, float angle) {
+        S_VESK_SPAWN_REQUEST request;
+        request.kind = kind;
+        request.id = actors.AllocateActorId(kind);
+        request.objectValueB = 4;
+        request.angle = angle;
+        request.angleValueA = 2.0f;
+        return actors.CreateFromSpawnRequest(request);
+    };
+    CVeskDataBase* coin = drop(80, 1.0f);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FALSE(AskBattleQuery(EBattleQuery::kItemActorsBusy)) << "a flying coin is not waited for";
+    CVeskDataBase* thrown = drop(77, 1.0f);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_TRUE(AskBattleQuery(EBattleQuery::kItemActorsBusy));
+
+    CRewardItem item;
+    item.Init();
+    item.kind = 1;
+    item.noticeFlag = 0; // the kind with the three bytes after it reads 1
+    item.managerFlagIndex = 3;
+    ASSERT_GE(rewards->AddItem(item), 0);
+    RunBattleCall(EBattleCall::kCollectRewards);
+    EXPECT_EQ(rewards->GetFlag(3), 1u);
+
+    RunBattleCall(EBattleCall::kRemoveItemActors);
+    EXPECT_TRUE(coin->GetStatusModule()->TestState(actorstate::kRemoved));
+    EXPECT_TRUE(thrown->GetStatusModule()->TestState(actorstate::kRemoved));
+
+    actors.ClearRequests();
+    ResetActionSystem();
+    DestroyActionSystem();
+    CRewardManager::Destroy();
+    GameParameterBlocks::Destroy();
 }
 
 } // namespace

@@ -561,11 +561,17 @@ TEST_F(DefaultActorResources, WeaponItemAndCommonResourcesReadTheirModels) {
 
         loader.RequestItem(30);
         loader.RequestItem(31);
+        loader.RequestItem(33); // the gold's coin
         loader.LoadBaseInfos();
         loader.SetPass(1);
         EXPECT_TRUE(loader.IsItemReady(30));
         EXPECT_FALSE(loader.IsItemReady(31));
         EXPECT_EQ(loader.GetModelRefCount(1130), 1u);
+        EXPECT_TRUE(loader.IsItemReady(33));
+        EXPECT_NE(set.FindModel(1133), nullptr);
+        const CModelResourceData* coin = CAllItemModelResourceData::GetInstance()->GetById(33);
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->valueTenths, 10) << "a coin is shown at its own size";
 
         // The common model shares the item's model and the pass keeps its own use.
         EXPECT_TRUE(loader.LoadCommonModel());
