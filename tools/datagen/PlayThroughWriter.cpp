@@ -59,7 +59,11 @@ std::string PlayThroughScript() {
     w.Key(f += 30, "return");
     w.Comment("The new adventure: the slot, its two messages, the first twin.");
     w.Key(f += kSettle, "return");
-    w.Capture(f += kSettle - 10, "new_slot");
+    w.Comment("The empty slot chosen, the twins are read and then spawned, their idle motions starting");
+    w.Comment("then: what follows counts its frames from there, so the twins are pictured in one pose.");
+    w.Wait("the twins are spawned");
+    f = 0;
+    w.Capture(f += 40, "new_slot");
     w.Key(f += 10, "return");
     w.Key(f += kSettle, "return");
     w.Capture(f += kSettle - 10, "twins");

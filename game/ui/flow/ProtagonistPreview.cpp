@@ -2,6 +2,7 @@
 
 #include "game/main/BackReadScheduler.h"
 #include "source/system/GraphicsLock.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -73,6 +74,9 @@ void CProtagonistPreview::UpdatePreview() {
             UnlockGraphics();
         }
         actorsSpawned = 1;
+        // The twins' motions start here, whenever the loader got done: a script that
+        // pictures them counts its frames from this line.
+        LogPrintf(GetLog(), "Protagonist Preview : the twins are spawned\n");
     }
     if (worldBuilt != 0 && g_previewWorld != nullptr) g_previewWorld->UpdateShowcase();
 }
