@@ -25,11 +25,14 @@ constexpr std::uint32_t kDrawView = 0;
 constexpr std::uint16_t kOneTapShadows = 1;
 
 // The meshes of the model's posed group name the draw's shader slot. Written on the
-// recording thread, which alone touches the model's meshes before it hands it over.
+// recording thread; the same model's meshes are read meanwhile by the drawing thread's
+// passes over the actors' display lists (shadows, reflective maps), so a mesh that
+// already names the slot is left alone: only a model's first hand-over writes.
 void NameDrawShader(fzgl::CModelData* model) {
     const fzgl::S_MODEL_MESH_GROUP* group = model->SkeletonGroup(0);
     if (group == nullptr) return;
-    for (std::uint32_t m = 0; m < group->MeshCount(); ++m) group->Meshes()[m]->shaderIndex = kShaderSlot;
+    for (std::uint32_t m = 0; m < group->MeshCount(); ++m)
+        if (group->Meshes()[m]->shaderIndex != kShaderSlot) group->Meshes()[m]->shaderIndex = kShaderSlot;
 }
 
 // Every buffer's stencil bits of the draw's objects (their draw reads the buffer of the

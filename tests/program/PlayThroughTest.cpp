@@ -247,7 +247,9 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
         << log;
     EXPECT_GE(std::stoi(defeated[1].str()), 1) << log;
     // The monsters fight back: their thinks take the party as their target, close in and
-    // swing, and player 0 ends the battle hurt (but standing: the script wins it).
+    // swing, and player 0 ends the battle standing (the script wins it). Whether one of
+    // their blows lands before the leader falls is the fight's own: the unfought battle's
+    // case, where nobody strikes them, checks that their blows land.
     std::smatch thinks, vitals;
     ASSERT_TRUE(std::regex_search(log, thinks, std::regex("AI Think : ([0-9]+) tree walks, ([0-9]+) actions begun, ([0-9]+) targets taken")))
         << log;
@@ -255,7 +257,6 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_GT(std::stoi(thinks[3].str()), 0) << log;
     ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+), 0 deaths")))
         << log;
-    EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
     EXPECT_GT(std::stoi(vitals[1].str()), 0) << log;
     EXPECT_NE(log.find("Battle Scene : personal data of "), std::string::npos) << log;
     EXPECT_EQ(log.find("units read, some missing"), std::string::npos) << log;
@@ -420,6 +421,12 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
         << log;
     EXPECT_NE(ended[2].str(), "0") << "the battle was won without a key pressed";
     EXPECT_EQ(log.find("Battle Units : 11 felled"), std::string::npos) << log;
+    // The monsters fight back: they close in on the party nobody plays and their blows
+    // land on player 0.
+    std::smatch vitals;
+    ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
+        << log;
+    EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
 }
 
 // Where an entry of the generated index lies in the body.

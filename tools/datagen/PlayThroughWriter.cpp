@@ -63,7 +63,7 @@ std::string PlayThroughScript() {
     w.Comment("then: what follows counts its frames from there, so the twins are pictured in one pose.");
     w.Wait("the twins are spawned");
     f = 0;
-    w.Capture(f += 40, "new_slot");
+    w.Capture(f += kSettle - 10, "new_slot");
     w.Key(f += 10, "return");
     w.Key(f += kSettle, "return");
     w.Capture(f += kSettle - 10, "twins");
