@@ -1,6 +1,6 @@
 // The battle frame's end-sequence slots: the victory line, the drops gathered and the
-// reward items collected, the two save-data passes (the start snapshot and the results), the story's messages after the result, and the
-// scene's music and voices.
+// reward items collected, the two save-data passes (the start snapshot and the results),
+// the story's messages after the result, and the scene's music and voices.
 #include "game/app/BattleMainFrame.h"
 
 #include "game/app/movie/MovieCallers.h"

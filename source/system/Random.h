@@ -1,7 +1,8 @@
 #pragma once
 // The game's one shared random sequence: a 32-bit linear congruential generator whose
 // upper 16 bits are the value. Unlocked on purpose: callers on several threads may
-// see the same value or lose a step, and nothing depends on the cross-thread order.
+// see the same value or lose a step; a worker whose draws would make another thread's
+// depend on its timing binds a sequence of its own (CRandomSequenceScope, below).
 #include <cstdint>
 
 std::uint32_t GameRandom();                                  // 0..65535

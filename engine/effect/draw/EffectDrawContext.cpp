@@ -5,6 +5,7 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/draw/PrimitiveRecorder.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsCommand.h"
@@ -194,8 +195,8 @@ void CEffectDrawContext::DrawGpuElement(std::uint8_t* e, CResource* resource, IE
     const auto key = static_cast<std::uint16_t>(PrimitiveProgramOfType(EffectU16(material + primrec::kType)));
     if (material[primrec::kFlags] & primrec::kFlagOption2) shader->RenewSceneCopy();
     shader->BeginPass(m_items, key);
-    const std::uint32_t word = (EffectU16(material + primrec::kMaterial) & 0xFFFu) << 8 |
-                               (EffectU16(material + primrec::kCategory) & 7u) << 3 | 3u;
+    const std::uint32_t word =
+        PackEntry(3, EffectU16(material + primrec::kCategory), 0, EffectU16(material + primrec::kMaterial), 0);
     // The indirect arguments follow the particle storage (particle size x capacity).
     const std::uint32_t arguments = EffectU32(record) * EffectU32(e + element::kBlockCapacity);
     const std::uint8_t alpha = (material[primrec::kFlags] & primrec::kFlagInvertedAlpha)
