@@ -27,13 +27,18 @@ CShaderFile* OpenShaderLibraryFromMemory(const void* data, std::uint64_t size, b
 // The device the factories record with: the graphics device instance.
 CDX11SynergisticGraphicsContext* GetShaderFactoryContext();
 
-// A shader class's own constant table, when it declares one.
+// A shader class's own constant table, when it declares one (as a pointer, or as a
+// reference to a table that always exists).
 template <class T>
 const CShaderConstantTable* ShaderConstantTableOf() {
     if constexpr (requires {
                       { T::ConstantTable() } -> std::convertible_to<const CShaderConstantTable*>;
                   }) {
         return T::ConstantTable();
+    } else if constexpr (requires {
+                             { T::ConstantTable() } -> std::same_as<const CShaderConstantTable&>;
+                         }) {
+        return &T::ConstantTable();
     } else {
         return nullptr;
     }

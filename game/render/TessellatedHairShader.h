@@ -89,6 +89,10 @@ public:
     // The noise texture's sampler code in the library.
     static constexpr std::uint32_t kNoiseSampler = 0x80;
 
+    // The hair names after the anisotropic base's: the base's own table would leave
+    // them out of a shader made from memory.
+    static const fzgl::CShaderConstantTable* ConstantTable() { return TessellatedHairConstantTable(); }
+
     ~CTessellatedHairShader() override;
     void Destroy() override;
     void Apply() override;
@@ -107,5 +111,6 @@ std::uint8_t HairNoiseByte(std::uint32_t column, std::uint32_t row);
 
 class CTessellatedHairShadowMapShader : public CTessellatedHairShaderAdapter<fzgl::CShadowMapShader, 7> {
 public:
+    static const fzgl::CShaderConstantTable* ConstantTable() { return TessellatedHairShadowConstantTable(); }
     bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
 };

@@ -6,6 +6,7 @@
 #include "engine/environment/PhysicallyBasedVegetationShaders.h"
 #include "engine/environment/TreeShader.h"
 #include "engine/environment/TreeWind.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "tests/engine/environment/SunCascadeMaps.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
@@ -222,6 +223,37 @@ TEST(TreeShader, DetailEnableNeedsTheFirstTextureAndOldLibrariesFailSetup) {
     BindTreeWindRecord(trees, record);
     EXPECT_EQ(trees->GetParameter(kTreeScale).x, 100.0f) << "the record's scale is fixed";
     EXPECT_EQ(trees->GetParameter(kTreeWindPower).x, 4.0f);
+}
+
+// An accessory that only has to exist for the library's record to decorate the shader.
+class TreeProbeCreator : public CShaderAccessoryCreator {
+public:
+    TreeProbeCreator() : CShaderAccessoryCreator("TreeProbe") {}
+    std::uint32_t GetAccessorySize(const std::uint8_t*) override { return sizeof(CShaderAccessory); }
+    CShaderAccessory* Construct(void* memory, const std::uint8_t*) override { return new (memory) CShaderAccessory; }
+};
+
+TEST(TreeShader, TheShadowFormMadeFromMemoryIsDecoratedByItsRecordsAndSetsUpTheTreeDefaults) {
+    ShaderRig rig;
+    TreeProbeCreator creator;
+    CShadowMapper mapper;
+    mapper.m_refCount = 1;
+    for (const bool decorated : {true, false}) {
+        const fixtures::Bytes bytes = fixtures::WriteShaderLibrary(
+            AccessoryShader::Library(decorated ? std::vector<fixtures::ShaderAccessoryRecord>{{"TreeProbe", 0, {}}}
+                                               : std::vector<fixtures::ShaderAccessoryRecord>{}));
+        CTreeShadowMapShader* shadow = CreateShadowMapShaderFromMemory<CTreeShadowMapShader>(
+            bytes.data(), bytes.size(), &mapper, false, 0, nullptr);
+        ASSERT_NE(shadow, nullptr) << decorated;
+        EXPECT_EQ(dynamic_cast<CShaderDecorator<CTreeShadowMapShader>*>(shadow) != nullptr, decorated);
+        EXPECT_EQ(shadow->m_constantSet->m_table, &CTreeShadowMapShader::ConstantTable())
+            << "the tree's own names, so its set-up has slots to write";
+        EXPECT_EQ(shadow->GetParameter(kTreeScale).x, 100.0f) << decorated;
+        EXPECT_EQ(shadow->GetParameter(kTreeWindDir).z, 1.0f) << decorated;
+        EXPECT_EQ(shadow->GetShadowMapper(), &mapper);
+        shadow->Release();
+        EXPECT_EQ(mapper.m_refCount, 1u);
+    }
 }
 
 TEST(PhysicallyBasedVegetation, AmbientConstantsFollowTheUserParametersAndTheWindStillBinds) {

@@ -6,6 +6,7 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/MeshDraw.h"
+#include "engine/shader/ShaderFromMemory.h"
 #include "game/render/TessellatedHairShader.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
@@ -239,6 +240,28 @@ TEST(TessellatedHairShader, WithoutADeviceTheNoiseIsTriedAgainNextApply) {
     EXPECT_EQ(shader->m_noiseTexture, nullptr);
     rig.Draw(shader);
     EXPECT_NE(shader->m_noiseTexture, nullptr);
+}
+
+TEST(TessellatedHairShadowMapShader, MadeFromMemoryItKeepsTheMapperAndTheHairNames) {
+    ShaderRig rig;
+    CShadowMapper mapper;
+    mapper.m_refCount = 1;
+    const fixtures::Bytes bytes = HairLibrary({});
+    auto* shadow = CreateShadowMapShaderFromMemory<CTessellatedHairShadowMapShader>(bytes.data(), bytes.size(),
+                                                                                    &mapper, false, 0, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->m_currentHair, nullptr);
+    EXPECT_EQ(shadow->m_constantSet->m_table, TessellatedHairShadowConstantTable());
+    EXPECT_EQ(CShaderConstantTable::FindIndex(shadow->m_constantSet->m_table, "fMaxHairLength"), 13u);
+    EXPECT_EQ(shadow->GetShadowMapper(), &mapper);
+    shadow->Release();
+    EXPECT_EQ(mapper.m_refCount, 1u);
+
+    auto* colour = CreateShaderFromMemory<CTessellatedHairShader>(bytes.data(), bytes.size(), false, 0, nullptr);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->m_constantSet->m_table, TessellatedHairConstantTable())
+        << "the hair names after the anisotropic base's, not the base's alone";
+    colour->Release();
 }
 
 TEST(TessellatedHairShadowMapShader, ParameterSetsMatchOnTheirSecondWordToo) {
