@@ -20,12 +20,14 @@
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/draw/EffectEngine.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
+#include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/effect/expr/ScalarCurve.h"
 #include "engine/effect/expr/ValueOperator.h"
+#include "engine/graphics/Texture.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectAreaWriter.h"
@@ -86,9 +88,27 @@ void SpawnFuzzedParticles(fzgl::CEffectContainer& c) {
     }
 }
 
+// A texture the fuzzed emitters sample: the run holds one reference of its own, and
+// every object released must leave exactly that one.
+fzgl::CDX11Texture& FuzzTexture() {
+    static fzgl::CDX11Texture* texture = [] {
+        auto* t = new fzgl::CDX11Texture;
+        t->m_refCount = 1;
+        t->m_binding.m_width = 32;
+        t->m_binding.m_height = 16;
+        return t;
+    }();
+    return *texture;
+}
+
 // What the game sends emitters and burst items: a burst, a rate, joint slots that
-// change the trackers' sources, requests at a point, a matrix and in a direction.
+// change the trackers' sources, requests at a point, a matrix and in a direction, the
+// screen textures.
 void CommandFuzzedEmitters(fzgl::CEffectContainer& c) {
+    static const std::int32_t rect[4] = {2, 2, 30, 14};
+    const fzgl::S_TEXTURE_SOURCE_ARGS textures{&FuzzTexture(), &FuzzTexture(), nullptr, 2, rect, nullptr, 1, 0};
+    const std::uint64_t texturesAt = reinterpret_cast<std::uintptr_t>(&textures);
+    c.SendCommand(0xFFFF910Bu, &texturesAt);
     static Matrix44 slotMatrix{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}};
     c.SetUserSlotMatrix(3, &slotMatrix);
     c.SetUserSlot(4, &c);
@@ -337,6 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fzgl::ReleaseEffectRef(streamed);
     }
     if (rig.heap.CountUsedBlocks() != 0) __builtin_trap();
+    if (FuzzTexture().m_refCount != 1) __builtin_trap();
     return 0;
 }
 
@@ -375,7 +396,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
            0, 0, 0x3F800000u});
 
     // Emitters of every shape, spreading and following the container, and a burst item.
-    for (std::int32_t kind = 0; kind < 11; ++kind) {
+    for (std::int32_t kind = 0; kind < 12; ++kind) {
         fixtures::EffectDataDesc file;
         file.containers.push_back(fixtures::MakeEffectContainer(1));
         auto& items = file.containers[0].children[0].block.items;
@@ -383,7 +404,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         emitter.shape.kind = kind;
         emitter.rate = 20.0f + static_cast<float>(kind);
         emitter.flags = 0x11u | (kind % 2 ? 0x40u : 0x80u) | (kind % 3 == 0 ? 0x100u : 0u);
-        emitter.backupShape = kind % 4 == 0;
+        emitter.backupShape = kind % 4 == 0 || kind == fzgl::TextureSource;
         emitter.slotA = kind % 3 == 1 ? 0 : -1;
         fixtures::EmissionSourceDesc source;
         source.flags = static_cast<std::uint32_t>(kind % 3) | 0x10u;
