@@ -7,6 +7,7 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -440,8 +441,12 @@ void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
         break;
     }
     // Named slots: parameters on every particle (6) and the draw-state codes (16, 17)
-    // belong to the shared command handler (issue 172), as every other command does.
-    default: break;
+    // are the command records of issue 172.
+    case 6:
+    case 16:
+    case 17: break;
+    // Play, reset, callbacks and the particle manager: the end of every kind's chain.
+    default: HandleBaseCommand(element, word, argument); break;
     }
 }
 

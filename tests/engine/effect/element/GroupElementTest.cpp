@@ -158,6 +158,25 @@ TEST(GroupElement, ForwardedCommandsReachTheItemsTheyName) {
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(birth(i), 7u);
 }
 
+// The end of the chain reaches groups too: 0 stops the group's frames (its carriers
+// stop emitting), 1 resets it, freeing every carrier.
+TEST(GroupElement, PlayAndResetCommandsEndTheGroupsChain) {
+    Played p(GroupEffect(CarrierGroup(0, 1.0f), 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    BlockEmitBurst(p.Block(), 2.0f);
+    p.Step(0.1f);
+    ASSERT_EQ(p.Carriers(), 2u);
+    const std::uint32_t sprites = p.Sprites();
+    ASSERT_GT(sprites, 0u);
+    std::uint64_t off = 0;
+    ElementOps(p.Group()).handleCommand(p.Group(), 0u, reinterpret_cast<void**>(&off));
+    EXPECT_EQ(ElementFlags(p.Group()) & 0x20u, 0u);
+    p.Step(0.1f);
+    EXPECT_EQ(p.Sprites(), sprites);
+    ElementOps(p.Group()).handleCommand(p.Group(), 1u, reinterpret_cast<void**>(&off));
+    EXPECT_EQ(p.Carriers(), 0u);
+}
+
 TEST(GroupElement, AFadedGroupIsAliveOnlyThroughItsChildren) {
     Played p(GroupEffect(CarrierGroup(0, 1.0f), 0.0f));
     ASSERT_NE(p.object, nullptr);
