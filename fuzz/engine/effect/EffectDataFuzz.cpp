@@ -189,6 +189,14 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
         c.SendCommand(0xFFFF9401u, &on);
         c.SendCommand(0x00FF8000u, &on);
         c.SendCommand(0x01009301u, &on);
+        // Forwarded through every element to the groups' force field items: a restart.
+        std::uint8_t forward[16] = {};
+        const std::uint32_t inner = 0xFF009401u;
+        std::memcpy(forward, &inner, 4);
+        const std::uint64_t* innerArgument = &on;
+        std::memcpy(forward + 8, &innerArgument, 8);
+        const std::uint64_t forwardAt = reinterpret_cast<std::uintptr_t>(forward);
+        c.SendCommand(0xFFFF9307u, &forwardAt);
         c.WarmUp();
         c.BeginFadeOut();
         for (int step = 0; step < 10; ++step) {
@@ -621,4 +629,13 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.pathCapacity = 1; });
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.children[0] = fixtures::MakeAtlasSpriteDesc(8); });
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.records[0].flags = 2 | 0x200 | 0x40; });
+    // Force field items the groups keep and route commands to; one that is no composite.
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) {
+        g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f), fixtures::MakeVortexFieldItem(0.5f, 1.0f, 2.0f)};
+    });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f)}; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) {
+        g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f)};
+        g.fields[0].kind = fzgl::UniformField;
+    });
 }

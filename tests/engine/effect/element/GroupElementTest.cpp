@@ -13,6 +13,7 @@
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,32 @@ TEST(GroupElement, CarriersOfCarriersEmitAllTheWayDown) {
     EXPECT_EQ(tooDeep.object, nullptr);
 }
 
+// A group's force field items start with its reset, step with its advancing frames
+// (and its hook's), and take the commands routed to class 0x94 by item.
+TEST(GroupElement, ForceFieldItemsStepAndTakeCommandsWithTheirGroup) {
+    fixtures::GroupElementDesc g = CarrierGroup(0, 1.0f);
+    g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f), fixtures::MakeVortexFieldItem(2.0f, 0.5f, 1.0f)};
+    Played p(GroupEffect(g, 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    auto time = [&](std::uint32_t i) { return EffectF32(GroupField(p.Group(), i) + forcefield::kTime); };
+    EXPECT_EQ(EffectU32(GroupField(p.Group(), 1) + forcefield::kInitialised), 1u);
+    for (int i = 0; i < 3; ++i) p.Step(0.125f);
+    EXPECT_FLOAT_EQ(time(0), 0.375f);
+    UpdateElement(p.Group(), 0.125f, false); // a frame that does not advance
+    EXPECT_FLOAT_EQ(time(1), 0.375f);
+    ElementOps(p.Group()).updateParticleHook(p.Group(), 0.125f);
+    EXPECT_FLOAT_EQ(time(1), 0.5f);
+
+    // Command 1 to item 1 starts it again; item 0 keeps its clock.
+    std::uint8_t record[16] = {};
+    const std::uint32_t word = (1u << 24) | (0x94u << 8) | 1u;
+    std::memcpy(record, &word, 4);
+    void* argument = record;
+    ElementOps(p.Group()).handleCommand(p.Group(), 7u, &argument);
+    EXPECT_EQ(time(1), 0.0f);
+    EXPECT_FLOAT_EQ(time(0), 0.5f);
+}
+
 TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
     struct Case {
         const char* what;
@@ -399,7 +426,14 @@ TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
         {"the kind-8 layout on a carrier", [](auto& g) { g.records[0].flags |= 0x200; }, {}},
         {"a source into the block's element, not a child", [](auto& g) { g.sources[0].element = 1; }, {}},
         {"states past the particle", [](auto& g) { g.amounts.assign(3, 1.0f); }, {}},
-        {"a force field item under the group", {}, {}},
+        {"a force field count without its list", {}, {}},
+        {"a force field item that is no composite",
+         [](auto& g) {
+             fixtures::ParticleItemDesc field = fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f);
+             field.kind = UniformField;
+             g.fields.push_back(field);
+         },
+         {}},
         {"a kind-8 path of one point",
          [](auto& g) {
              g.kind = 8, g.particleSize = 384, g.program = {{0, 7}}, g.records[0].flags = 0x200;
@@ -411,7 +445,7 @@ TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
         fixtures::GroupElementDesc g = CarrierGroup(0, 1.0f);
         if (c.edit) c.edit(g);
         std::vector<std::uint8_t> bytes = GroupEffect(g, 0.0f, c.blockEdit);
-        if (std::string(c.what) == "a force field item under the group") {
+        if (std::string(c.what) == "a force field count without its list") {
             // The field count lies at tail offset 548 of the group item.
             fixtures::ParticleItemDesc item = fixtures::MakeGroupElement(g);
             fixtures::EffectDataDesc desc;
