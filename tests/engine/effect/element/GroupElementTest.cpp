@@ -67,6 +67,15 @@ std::vector<std::uint8_t> GroupEffect(const fixtures::GroupElementDesc& group, f
     return fixtures::WriteEffectData(desc);
 }
 
+// Command 7 to a group: the forward record holds the inner word and its argument.
+void Forward(std::uint8_t* group, std::uint32_t word, void* inner) {
+    std::uint8_t record[16] = {};
+    std::memcpy(record, &word, 4);
+    std::memcpy(record + 8, &inner, sizeof(inner));
+    void* argument = record;
+    ElementOps(group).handleCommand(group, 7u, &argument);
+}
+
 struct Played : effecttest::PlayedEffect {
     using PlayedEffect::PlayedEffect;
     std::uint8_t* Group() { return BlockItem(Block(), kElementTable, 0); }
@@ -141,13 +150,7 @@ TEST(GroupElement, ForwardedCommandsReachTheItemsTheyName) {
     auto birth = [&](std::uint32_t i) { return EffectU32(GroupSource(p.Group(), i) + source::kBirthOffset); };
     auto forward = [&](std::uint32_t item, std::uint32_t frame) {
         S_EFFECT_PARAM_VALUE value = MakeEffectParamWord(16, kParamFormatInteger, frame);
-        std::uint8_t record[16] = {};
-        const std::uint32_t word = (item << 24) | (0x92u << 8) | 6u;
-        std::memcpy(record, &word, 4);
-        void* inner = &value;
-        std::memcpy(record + 8, &inner, sizeof(inner));
-        void* argument = record;
-        ElementOps(p.Group()).handleCommand(p.Group(), 7u, &argument);
+        Forward(p.Group(), (item << 24) | (0x92u << 8) | 6u, &value);
     };
     forward(2, 40);
     EXPECT_EQ(birth(0), 0u);
@@ -405,11 +408,7 @@ TEST(GroupElement, ForceFieldItemsStepAndTakeCommandsWithTheirGroup) {
     EXPECT_FLOAT_EQ(time(1), 0.5f);
 
     // Command 1 to item 1 starts it again; item 0 keeps its clock.
-    std::uint8_t record[16] = {};
-    const std::uint32_t word = (1u << 24) | (0x94u << 8) | 1u;
-    std::memcpy(record, &word, 4);
-    void* argument = record;
-    ElementOps(p.Group()).handleCommand(p.Group(), 7u, &argument);
+    Forward(p.Group(), (1u << 24) | (0x94u << 8) | 1u, nullptr);
     EXPECT_EQ(time(1), 0.0f);
     EXPECT_FLOAT_EQ(time(0), 0.5f);
 }
