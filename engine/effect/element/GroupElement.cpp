@@ -248,7 +248,7 @@ void RouteToList(std::uint8_t* group, std::uint32_t word, void** argument, std::
         switch (list) {
         case GroupList::Children: ElementOps(target).handleCommand(target, word, &copy); break;
         case GroupList::Sources: HandleBurstCommand(target, word, &copy); break;
-        case GroupList::Fields: HandleForceFieldCommand(target, word, &copy); break;
+        case GroupList::Fields: ForceFieldItemCommand(target, word, &copy); break;
         }
     };
     if (item == 0xFFu) {

@@ -405,7 +405,7 @@ bool FamilyVerifyField(const std::uint8_t* item, const std::uint8_t* begin, cons
 }
 void FamilyInitField(std::uint8_t* item, std::uint8_t*) { InitForceFieldItem(item); }
 void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
-    HandleForceFieldCommand(item, word, argument);
+    ForceFieldItemCommand(item, word, argument);
 }
 void FamilyStepField(std::uint8_t* item, float dt) { UpdateForceFieldItem(item, dt); }
 
@@ -417,7 +417,7 @@ const S_PARTICLE_ITEM_FAMILY kForceFieldFamily = {
 
 } // namespace
 
-void HandleForceFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument) {
+void ForceFieldItemCommand(std::uint8_t* item, std::uint32_t word, void* argument) {
     switch (word & 0xFFu) {
     case 1: InitForceFieldItem(item); break;
     case 6: {

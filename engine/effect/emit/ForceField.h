@@ -52,7 +52,7 @@ void SetForceFieldSource(std::uint8_t* item, S_EFFECT_PARAM_VALUE* record);
 void UpdateForceFieldItem(std::uint8_t* item, float dt);
 // A top-level item's commands: 1 starts it again, 6 sets its tracker's sources;
 // `argument` points at the argument slot.
-void HandleForceFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument);
+void ForceFieldItemCommand(std::uint8_t* item, std::uint32_t word, void* argument);
 
 // Load check of a top-level item in its block: kinds, record sizes, children, trackers,
 // masks, value operators (which may write only the parameters), octave counts.
