@@ -7,6 +7,7 @@
 #include "engine/effect/data/EffectImageVerify.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/PrimitivePrograms.h"
+#include "engine/effect/emit/EmitterShape.h"
 #include "platform/Assert.h"
 #include "platform/Thread.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 constexpr std::uint64_t kEffectObjectBytes = (sizeof(CEffectObject) + 15) & ~std::uint64_t{15};
 
-// What an emitter whose shape samples a texture gets to let its textures go.
-struct SEmitterTextureSourceRecord {
-    void* textureA;
-    void* textureB;
-    void* camera;
-    std::uint32_t depthFormat;
-    void* rectangle;
-    void* viewport;
-    std::uint8_t wholeTarget;
-    std::uint8_t flag;
-};
 
 } // namespace
 
@@ -171,7 +161,8 @@ CEffectObject* CEffectObject::Clone(const CEffectObject& source, IMemoryAllocato
 void CEffectObject::Destroy() {
     SetMeshContainer(nullptr);
     Unlink();
-    const SEmitterTextureSourceRecord noTextures{nullptr, nullptr, nullptr, 3, nullptr, nullptr, 0, 1};
+    // Emitters whose shape samples textures let them go.
+    const S_TEXTURE_SOURCE_ARGS noTextures{nullptr, nullptr, nullptr, 3, nullptr, nullptr, 0, 1};
     for (std::uint32_t i = 0; i < m_containerCount; ++i) {
         CEffectContainer& container = m_containers[i];
         container.SetElementParticleManager(nullptr);

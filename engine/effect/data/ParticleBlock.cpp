@@ -100,12 +100,15 @@ std::uint8_t* BlockItem(std::uint8_t* block, std::uint32_t table, std::uint32_t 
 
 namespace {
 
-void InitBlockItems(std::uint8_t* block, bool clearElements) {
+void InitBlockItems(std::uint8_t* block, bool fresh) {
     for (std::uint32_t t = 0; t < kParticleItemTableCount; ++t) {
         const S_PARTICLE_ITEM_FAMILY* family = g_particleItemFamilies[t];
         if (!family) continue;
+        // A loaded or copied block holds nothing of its own yet: the file's or the
+        // source's bytes are no pools and no counted textures of this block.
+        const bool clear = fresh && (t == kElementTable || t == kEmitterTable);
         ForEachBlockItem(block, t, [&](std::uint8_t* item, std::uint32_t, std::uint8_t*) {
-            if (clearElements && t == kElementTable && family->clearRuntime) family->clearRuntime(item);
+            if (clear && family->clearRuntime) family->clearRuntime(item);
             if (family->init) family->init(item, block);
         });
     }

@@ -7,10 +7,12 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
 #include "engine/effect/emit/TransformTracker.h"
@@ -48,6 +50,12 @@ template <typename Visit>
 void ForEachGroupChild(std::uint8_t* group, Visit visit) {
     const std::uint32_t count = EffectU32(group + gr::kChildCount);
     for (std::uint32_t i = 0; i < count; ++i) visit(GroupChild(group, i), i);
+}
+
+template <typename Visit>
+void ForEachGroupField(std::uint8_t* group, Visit visit) {
+    const std::uint32_t count = EffectU32(group + gr::kFieldCount);
+    for (std::uint32_t i = 0; i < count; ++i) visit(GroupField(group, i));
 }
 
 bool IsEmitterGroupKind(const std::uint8_t* element) { return ElementKind(element) == 8; }
@@ -187,6 +195,7 @@ void SharedGroupUpdate(std::uint8_t* element, float dt, bool advance) {
         }
     });
     if (died) ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) { ElementOps(child).killOrphans(child, i); });
+    if (advance) ForEachGroupField(element, [dt](std::uint8_t* field) { UpdateForceFieldItem(field, dt); });
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { UpdateElement(child, dt, advance); });
     ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
         if (ParticleLinks(particle)->state & 1u) EmitFromParticle(element, particle, dt);
@@ -224,17 +233,23 @@ void SharedGroupReset(std::uint8_t* element, std::uint32_t trackerAt) {
         if (group && ChildTakesParent(child)) SetElementPointer(child, gr::kChildParentElement, element);
         ResetElement(child);
     });
+    ForEachGroupField(element, [](std::uint8_t* field) { InitForceFieldItem(field); });
 }
 
+enum class GroupList { Sources, Children, Fields };
+
 void RouteToList(std::uint8_t* group, std::uint32_t word, void** argument, std::uint32_t countField, std::uint32_t listField,
-                 bool children) {
+                 GroupList list) {
     const std::uint32_t item = word >> 24;
     const std::uint32_t count = EffectU32(group + countField);
     const auto send = [&](std::uint32_t i) {
         std::uint8_t* target = GroupListEntry(group, countField, listField, i);
         void* copy = *argument;
-        if (children) ElementOps(target).handleCommand(target, word, &copy);
-        else HandleBurstCommand(target, word, &copy);
+        switch (list) {
+        case GroupList::Children: ElementOps(target).handleCommand(target, word, &copy); break;
+        case GroupList::Sources: HandleBurstCommand(target, word, &copy); break;
+        case GroupList::Fields: ForceFieldItemCommand(target, word, &copy); break;
+        }
     };
     if (item == 0xFFu) {
         for (std::uint32_t i = 0; i < count; ++i) send(i);
@@ -250,6 +265,7 @@ std::uint8_t* GroupEmitterRecord(std::uint8_t* group, std::uint32_t i) {
 }
 std::uint8_t* GroupSource(std::uint8_t* group, std::uint32_t i) { return GroupListEntry(group, gr::kSourceCount, gr::kSources, i); }
 std::uint8_t* GroupChild(std::uint8_t* group, std::uint32_t i) { return GroupListEntry(group, gr::kChildCount, gr::kChildren, i); }
+std::uint8_t* GroupField(std::uint8_t* group, std::uint32_t i) { return GroupListEntry(group, gr::kFieldCount, gr::kFields, i); }
 
 std::uint32_t EmitWithFrame(std::uint8_t* target, const float* sample, const float* position, std::uint8_t* record,
                             const float* m, float time) {
@@ -413,10 +429,11 @@ void CollectPathPoints(std::uint8_t* element, std::uint8_t* path) {
 
 void RouteSubCommand(std::uint8_t* group, std::uint32_t word, void** argument) {
     switch ((word >> 8) & 0xFFu) {
-    case 0x92: RouteToList(group, word, argument, gr::kSourceCount, gr::kSources, false); break;
+    case 0x92: RouteToList(group, word, argument, gr::kSourceCount, gr::kSources, GroupList::Sources); break;
     case 0x93:
-    case 0x95: RouteToList(group, word, argument, gr::kChildCount, gr::kChildren, true); break;
-    default: break; // force field items under a group are refused at load
+    case 0x95: RouteToList(group, word, argument, gr::kChildCount, gr::kChildren, GroupList::Children); break;
+    case 0x94: RouteToList(group, word, argument, gr::kFieldCount, gr::kFields, GroupList::Fields); break;
+    default: break;
     }
 }
 
@@ -440,8 +457,12 @@ void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
         break;
     }
     // Named slots: parameters on every particle (6) and the draw-state codes (16, 17)
-    // belong to the shared command handler (issue 172), as every other command does.
-    default: break;
+    // are the command records of issue 172.
+    case 6:
+    case 16:
+    case 17: break;
+    // Play, reset, callbacks and the particle manager: the end of every kind's chain.
+    default: HandleBaseCommand(element, word, argument); break;
     }
 }
 
@@ -532,6 +553,7 @@ void GroupUpdateParticleHookOnly(std::uint8_t* element, float dt) {
 
 void GroupUpdateParticleHook(std::uint8_t* element, float dt) {
     GroupUpdateParticleHookOnly(element, dt);
+    ForEachGroupField(element, [dt](std::uint8_t* field) { UpdateForceFieldItem(field, dt); });
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).updateParticleHook(child, dt); });
 }
 
@@ -552,6 +574,7 @@ void GroupClearRuntime(std::uint8_t* element, std::uint32_t) {
     }
     const std::uint32_t sources = EffectU32(element + gr::kSourceCount);
     for (std::uint32_t i = 0; i < sources; ++i) ClearEmissionSourceRuntime(GroupSource(element, i));
+    ForEachGroupField(element, [](std::uint8_t* field) { ClearForceFieldRuntime(field); });
     elementshared::ClearHeaderRuntime(element);
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t i) {
         if (ChildTakesParent(child)) {

@@ -80,14 +80,16 @@ constexpr std::uint32_t kRecordFlagGroupLayout = 0x200;
 
 // The deepest tree of groups the load check takes.
 constexpr std::uint32_t kMaxGroupDepth = 16;
-// Children, sources and emitter records of one group.
+// Children, sources, emitter records and force field items of one group.
 constexpr std::uint32_t kMaxGroupItems = 16;
 } // namespace group
 
-// The list item i of a group's emitter-record, source or child list; null past it.
+// The list item i of a group's emitter-record, source, child or force field list; null
+// past it.
 std::uint8_t* GroupEmitterRecord(std::uint8_t* group, std::uint32_t i);
 std::uint8_t* GroupSource(std::uint8_t* group, std::uint32_t i);
 std::uint8_t* GroupChild(std::uint8_t* group, std::uint32_t i);
+std::uint8_t* GroupField(std::uint8_t* group, std::uint32_t i);
 
 void EmitFromRecord(std::uint8_t* record, float dt);
 // Answers the number of particles spawned.

@@ -21,6 +21,7 @@
 #include "engine/effect/expr/ValueOperator.h"
 #include "engine/effect/emit/EmissionSource.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/effect/emit/ForceField.h"
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/math/MathScalar.h"
@@ -1131,8 +1132,8 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
     auto* element = const_cast<std::uint8_t*>(e);
     const bool emitterGroup = ElementKind(e) == 8;
     if (depth >= gr::kMaxGroupDepth) return false;
-    // Proxies and force field items under a group: their code is not built.
-    if (EffectI32(e + gr::kProxyLink) != 0 || EffectU32(e + gr::kFieldCount) != 0) return false;
+    // Proxies under a group: their code is not built.
+    if (EffectI32(e + gr::kProxyLink) != 0) return false;
     const std::uint8_t* tpl = ElementTemplate(element);
     std::uint32_t states = 1;
     if (emitterGroup) {
@@ -1171,11 +1172,11 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
     if (!VerifyElementOperators(e, blockBegin, blockEnd, particleSize, spans, gr::kOperatorCount, gr::kOperatorLinks))
         return false;
     // One list of the tail: its items, each inside the block.
-    const std::uint8_t* items[3][gr::kMaxGroupItems];
-    const std::uint32_t countFields[3] = {gr::kEmitterRecordCount, gr::kSourceCount, gr::kChildCount};
-    const std::uint32_t listFields[3] = {gr::kEmitterRecords, gr::kSources, gr::kChildren};
-    std::uint32_t counts[3];
-    for (int l = 0; l < 3; ++l) {
+    const std::uint8_t* items[4][gr::kMaxGroupItems];
+    const std::uint32_t countFields[4] = {gr::kEmitterRecordCount, gr::kSourceCount, gr::kChildCount, gr::kFieldCount};
+    const std::uint32_t listFields[4] = {gr::kEmitterRecords, gr::kSources, gr::kChildren, gr::kFields};
+    std::uint32_t counts[4];
+    for (int l = 0; l < 4; ++l) {
         counts[l] = EffectU32(e + countFields[l]);
         if (counts[l] == 0) continue;
         if (counts[l] > gr::kMaxGroupItems || EffectI32(e + listFields[l]) == 0) return false;
@@ -1230,6 +1231,13 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
             },
             &visit, &site);
         if (!visit.inside) return false;
+    }
+    // Force field items: whole trees inside their own records (their check keeps every
+    // node, tracker and operator there), each record inside the group's and written.
+    for (std::uint32_t i = 0; i < counts[3]; ++i) {
+        const std::uint8_t* field = items[3][i];
+        if (!own(field, EffectU32(field)) || !VerifyForceFieldItem(field, blockBegin, blockEnd)) return false;
+        spans.Add(field, EffectU32(field), true);
     }
     // Emitter records: owned by this group, their shape, their targets among its sources.
     for (std::uint32_t i = 0; i < counts[0]; ++i) {

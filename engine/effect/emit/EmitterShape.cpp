@@ -2,6 +2,9 @@
 
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/emit/EffectRandom.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
 #include "engine/math/MathTypes.h"
 
 #include <cmath>
@@ -310,10 +313,48 @@ void ShapeDoesNothing(std::uint8_t*) {}
     {DimensionOf,   measure,        sample,           SampleMany<sample>, contains,        derive,                    \
      StoredCountOf, InputCountOf,   wrap,             ShapeDoesNothing,   ShapeDoesNothing}
 
+constexpr std::uint32_t kTextureFields[2] = {shape::kTextureA, shape::kTextureB};
+
+CDX11Texture* HeldTexture(const std::uint8_t* s, std::uint32_t field) {
+    return reinterpret_cast<CDX11Texture*>(static_cast<std::uintptr_t>(EffectU64(s + field)));
+}
+void HoldTexture(std::uint8_t* s, std::uint32_t field, CDX11Texture* texture) {
+    SetEffectU64(s + field, reinterpret_cast<std::uintptr_t>(texture));
+}
+
+// Each record that holds a texture pointer owns one reference of it: the shape and
+// its backup copy count apart, so restoring the backup releases and adds in pairs.
+void AddTextureReferences(std::uint8_t* s) {
+    for (std::uint32_t field : kTextureFields)
+        if (CDX11Texture* t = HeldTexture(s, field)) AddRefLocked(t);
+}
+void ReleaseTextureReferences(std::uint8_t* s) {
+    for (std::uint32_t field : kTextureFields) {
+        CDX11Texture* t = HeldTexture(s, field);
+        HoldTexture(s, field, nullptr);
+        if (t) ReleaseRefLocked(t);
+    }
+}
+
+// The size of the surface the device draws into, 0 x 0 without a device.
+void RenderSurfaceSize(std::uint32_t* width, std::uint32_t* height) {
+    *width = *height = 0;
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (const CDX11Surface* surface = device ? device->GetBackBufferSurface(0) : nullptr) {
+        *width = surface->m_width;
+        *height = surface->m_height;
+    }
+}
+
+// Texture A, else B; null when neither is held.
+const CDX11Texture* SizingTexture(const std::uint8_t* s) {
+    const CDX11Texture* a = HeldTexture(s, shape::kTextureA);
+    return a ? a : HeldTexture(s, shape::kTextureB);
+}
+
 } // namespace
 
-// The texture kind's references: its pointers are set only by the screen emission,
-// which is not built, and cleared at load; with none held there is nothing to count.
+// Only the texture kind holds references; the other kinds have nothing to count.
 const S_EMITTER_SHAPE_OPS EmitterShapeOpTable[kEmitterShapeKindCount] = {
     OVT_SHAPE_ROW(MeasureSphereVolume, SampleSphereVolume, ContainsSphereVolume, DeriveSphereVolume, WrapSphereVolume),
     OVT_SHAPE_ROW(MeasureBoxVolume, SampleBoxVolume, ContainsBoxVolume, ShapeDoesNothing, WrapBoxVolume),
@@ -328,7 +369,8 @@ const S_EMITTER_SHAPE_OPS EmitterShapeOpTable[kEmitterShapeKindCount] = {
     OVT_SHAPE_ROW(MeasureCircleArc, SampleCircleArc, ContainsNothing, ShapeDoesNothing, WrapUnchanged),
     OVT_SHAPE_ROW(MeasureLineSegment, SampleLineSegment, ContainsLineSegment, ShapeDoesNothing, WrapLineSegment),
     OVT_SHAPE_ROW(MeasureUnit, SampleShapeOrigin, ContainsNothing, ShapeDoesNothing, WrapUnchanged),
-    OVT_SHAPE_ROW(MeasureUnit, SampleShapeOrigin, ContainsNothing, ShapeDoesNothing, WrapUnchanged),
+    {DimensionOf, MeasureUnit, SampleShapeOrigin, SampleMany<SampleShapeOrigin>, ContainsNothing, ShapeDoesNothing,
+     StoredCountOf, InputCountOf, WrapUnchanged, AddTextureReferences, ReleaseTextureReferences},
 };
 #undef OVT_SHAPE_ROW
 
@@ -462,6 +504,83 @@ void ClearEmitterShapeRuntime(std::uint8_t* s) {
         SetEffectU64(s + shape::kTextureB, 0);
         SetEffectU64(s + shape::kTextureCamera, 0);
     }
+}
+
+void SetTextureSource(std::uint8_t* s, CDX11Texture* textureA, CDX11Texture* textureB, void* camera,
+                      std::uint32_t depthFormat, const std::int32_t* rectangle, const std::uint32_t* viewport,
+                      bool wholeTarget, bool flag) {
+    // The new reference first: handing the texture already held must not free it.
+    const std::uint32_t fields[2] = {shape::kTextureA, shape::kTextureB};
+    CDX11Texture* given[2] = {textureA, textureB};
+    for (int k = 0; k < 2; ++k) {
+        if (given[k]) AddRefLocked(given[k]);
+        CDX11Texture* old = HeldTexture(s, fields[k]);
+        HoldTexture(s, fields[k], given[k]);
+        if (old) ReleaseRefLocked(old);
+    }
+    SetEffectU64(s + shape::kTextureCamera, reinterpret_cast<std::uintptr_t>(camera));
+    SetEffectU32(s + shape::kDepthFormat, depthFormat);
+    std::int32_t rect[4] = {0, 0, 1, 1};
+    if (rectangle) {
+        rect[0] = rectangle[0], rect[1] = rectangle[1];
+        // Widths in 64 bits: two extreme corners must not overflow.
+        const auto span = [](std::int32_t from, std::int32_t to) {
+            const std::int64_t d = std::int64_t{to} - from;
+            return static_cast<std::int32_t>(d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : d);
+        };
+        rect[2] = span(rectangle[0], rectangle[2]);
+        rect[3] = span(rectangle[1], rectangle[3]);
+    } else if (const CDX11Texture* t = SizingTexture(s)) {
+        rect[2] = t->m_binding.m_width;
+        rect[3] = t->m_binding.m_height;
+    }
+    for (int k = 0; k < 4; ++k) SetEffectU32(s + shape::kSourceRect + 4 * k, static_cast<std::uint32_t>(rect[k]));
+    std::uint32_t port[6] = {1, 1, 0, 0, 0, 0x3F800000u}; // depth range 0.0 to 1.0
+    if (viewport) {
+        std::memcpy(port, viewport, sizeof(port));
+    } else if (SizingTexture(s)) {
+        std::uint32_t w = 0, h = 0;
+        RenderSurfaceSize(&w, &h);
+        if (w && h) port[0] = w, port[1] = h;
+    }
+    for (int k = 0; k < 6; ++k) SetEffectU32(s + shape::kViewport + 4 * k, port[k]);
+    SetEffectU32(s + shape::kTextureFlags, (wholeTarget ? 1u : 0u) | (flag ? 2u : 0u));
+}
+
+void SetTextureSource(std::uint8_t* s, const S_TEXTURE_SOURCE_ARGS& a) {
+    SetTextureSource(s, a.textureA, a.textureB, a.camera, a.depthFormat, a.rectangle, a.viewport, a.wholeTarget != 0,
+                     a.flag != 0);
+}
+
+void ReleaseTextureSource(std::uint8_t* s) { ReleaseTextureReferences(s); }
+
+void GetTextureSourceUvTransform(const std::uint8_t* s, float* out) {
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    const CDX11Texture* t = SizingTexture(s);
+    if (!t) return;
+    float base[4] = {0.5f, 0.5f, -0.5f, 0.5f};
+    if (!(EffectU32(s + shape::kTextureFlags) & 1u)) {
+        std::uint32_t w = 0, h = 0;
+        RenderSurfaceSize(&w, &h);
+        const float W = w ? static_cast<float>(w) : 1.0f, H = h ? static_cast<float>(h) : 1.0f;
+        const float vw = static_cast<float>(EffectI32(s + shape::kViewport));
+        const float vh = static_cast<float>(EffectI32(s + shape::kViewport + 4));
+        const float vx = static_cast<float>(EffectI32(s + shape::kViewport + 8));
+        const float vy = static_cast<float>(EffectI32(s + shape::kViewport + 12));
+        base[0] = vw / 2.0f / W, base[1] = (vx + vw / 2.0f) / W;
+        base[2] = -(vh / 2.0f) / H, base[3] = (vy + vh / 2.0f) / H;
+    }
+    // A texture of no texels maps nothing rather than dividing by zero.
+    if (t->m_binding.m_width == 0 || t->m_binding.m_height == 0) return;
+    const float tw = t->m_binding.m_width, th = t->m_binding.m_height;
+    const float rx = static_cast<float>(EffectI32(s + shape::kSourceRect));
+    const float ry = static_cast<float>(EffectI32(s + shape::kSourceRect + 4));
+    const float rw = static_cast<float>(EffectI32(s + shape::kSourceRect + 8));
+    const float rh = static_cast<float>(EffectI32(s + shape::kSourceRect + 12));
+    out[0] = rw * base[0] / tw;
+    out[1] = (rw * base[1] + rx) / tw;
+    out[2] = rh * base[2] / th;
+    out[3] = (rh * base[3] + ry) / th;
 }
 
 void GetTextureSourceDepthDecode(const std::uint8_t* s, float* out) {

@@ -8,6 +8,8 @@
 
 namespace fzgl {
 
+class CDX11Texture;
+
 constexpr std::uint32_t kEmitterShapeKindCount = 12;
 
 enum EmitterShapeKind : std::int32_t {
@@ -96,7 +98,31 @@ bool VerifyEmitterShape(const std::uint8_t* shape, const std::uint8_t* begin, co
 // kind, its texture and camera pointers.
 void ClearEmitterShapeRuntime(std::uint8_t* shape);
 
-// Texture source: the depth decode weights ("vDDot") for a sampled texel.
+// The texture source's arguments in the order an emitter's command hands them over.
+struct S_TEXTURE_SOURCE_ARGS {
+    CDX11Texture* textureA;
+    CDX11Texture* textureB;
+    void* camera;
+    std::uint32_t depthFormat;
+    const std::int32_t* rectangle; // {left, top, right, bottom}, or null: the whole texture
+    const std::uint32_t* viewport; // {width, height, left, top, f32 depth min, f32 depth max}, or null
+    std::uint8_t wholeTarget;
+    std::uint8_t flag;
+};
+
+// Texture source: takes a reference to each given texture and lets go of the one held
+// before; the rectangle defaults to texture A's size (B's, else 1 x 1), the viewport to
+// the device's drawing surface (1 x 1 without a texture).
+void SetTextureSource(std::uint8_t* shape, CDX11Texture* textureA, CDX11Texture* textureB, void* camera,
+                      std::uint32_t depthFormat, const std::int32_t* rectangle, const std::uint32_t* viewport,
+                      bool wholeTarget, bool flag);
+void SetTextureSource(std::uint8_t* shape, const S_TEXTURE_SOURCE_ARGS& args);
+// Lets go of both textures (as the kind's reference release).
+void ReleaseTextureSource(std::uint8_t* shape);
+// Clip coordinates to texel-normalised ones, (su, ou, sv, ov) ("vDPort"); all 0 without
+// a texture.
+void GetTextureSourceUvTransform(const std::uint8_t* shape, float* out);
+// The depth decode weights ("vDDot") for a sampled texel.
 void GetTextureSourceDepthDecode(const std::uint8_t* shape, float* out);
 
 } // namespace fzgl

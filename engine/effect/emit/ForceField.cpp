@@ -405,6 +405,19 @@ bool FamilyVerifyField(const std::uint8_t* item, const std::uint8_t* begin, cons
 }
 void FamilyInitField(std::uint8_t* item, std::uint8_t*) { InitForceFieldItem(item); }
 void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument, std::uint8_t*) {
+    ForceFieldItemCommand(item, word, argument);
+}
+void FamilyStepField(std::uint8_t* item, float dt) { UpdateForceFieldItem(item, dt); }
+
+const S_PARTICLE_ITEM_FAMILY kForceFieldFamily = {
+    ff::kChildLinks, static_cast<std::uint32_t>(kForceFieldKindCount), FamilyVerifyField, FamilyInitField,
+    ClearForceFieldRuntime, FamilyFieldCommand, nullptr, nullptr, FamilyStepField, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+} // namespace
+
+void ForceFieldItemCommand(std::uint8_t* item, std::uint32_t word, void* argument) {
     switch (word & 0xFFu) {
     case 1: InitForceFieldItem(item); break;
     case 6: {
@@ -418,15 +431,6 @@ void FamilyFieldCommand(std::uint8_t* item, std::uint32_t word, void* argument, 
     default: break;
     }
 }
-void FamilyStepField(std::uint8_t* item, float dt) { UpdateForceFieldItem(item, dt); }
-
-const S_PARTICLE_ITEM_FAMILY kForceFieldFamily = {
-    ff::kChildLinks, static_cast<std::uint32_t>(kForceFieldKindCount), FamilyVerifyField, FamilyInitField,
-    ClearForceFieldRuntime, FamilyFieldCommand, nullptr, nullptr, FamilyStepField, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-} // namespace
 
 void SetForceFieldSource(std::uint8_t* item, S_EFFECT_PARAM_VALUE* record) {
     auto* t = const_cast<std::uint8_t*>(FfdTracker(item));

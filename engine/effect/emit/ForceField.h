@@ -50,6 +50,9 @@ void InitForceFieldItem(std::uint8_t* item);
 // and items without a tracker do nothing. Command 6 of a top-level item.
 void SetForceFieldSource(std::uint8_t* item, S_EFFECT_PARAM_VALUE* record);
 void UpdateForceFieldItem(std::uint8_t* item, float dt);
+// A top-level item's commands: 1 starts it again, 6 sets its tracker's sources;
+// `argument` points at the argument slot.
+void ForceFieldItemCommand(std::uint8_t* item, std::uint32_t word, void* argument);
 
 // Load check of a top-level item in its block: kinds, record sizes, children, trackers,
 // masks, value operators (which may write only the parameters), octave counts.

@@ -39,18 +39,24 @@ std::uint8_t* EmitterLinkOrNull(std::uint8_t* e, std::uint32_t field) {
 
 bool IsGpuSource(std::uint8_t* source) { return (ElementFlags(GetSourceElement(source)) & element::kFlagGpu) != 0; }
 
-// Named slot: GPU elements are refused at load until their passes exist, so no source
-// reaches here with one; the GPU emission fills this.
+// Named slots: GPU elements are refused at load until their passes exist, so no source
+// reaches here with one; the GPU emission (issue 184) fills them. The screen form
+// takes an amount (fractions too) for an emitter whose shape samples a texture.
 void AddGpuEmission(std::uint8_t*, std::uint8_t*, std::uint8_t*, float) {}
+void AddGpuScreenEmission(std::uint8_t*, std::uint8_t*, std::uint8_t*, float) {}
+
+bool SamplesTexture(std::uint8_t* e) { return EffectI32(GetEmitterShape(e) + shape::kKind) == TextureSource; }
 
 // Hands GPU sources their count; true when every source is one (nothing left for the CPU).
 bool HandGpuSources(std::uint8_t* e, float amount) {
     const std::uint32_t count = EffectU32(e + em::kSourceCount);
+    const bool screen = SamplesTexture(e);
     bool allGpu = count > 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint8_t* s = GetEmitterSource(e, k);
-        if (IsGpuSource(s)) AddGpuEmission(GetSourceElement(s), e, s, amount);
-        else allGpu = false;
+        if (!IsGpuSource(s)) allGpu = false;
+        else if (screen) AddGpuScreenEmission(GetSourceElement(s), e, s, amount);
+        else AddGpuEmission(GetSourceElement(s), e, s, amount);
     }
     return allGpu;
 }
@@ -103,12 +109,16 @@ std::uint32_t SpawnFrame(std::uint8_t* source, const float* position, const floa
 }
 
 template <typename Visit>
-void ForEachCpuSource(std::uint8_t* e, Visit visit) {
+void ForEachSource(std::uint8_t* e, Visit visit) {
     const std::uint32_t count = EffectU32(e + em::kSourceCount);
-    for (std::uint32_t k = 0; k < count; ++k) {
-        std::uint8_t* s = GetEmitterSource(e, k);
+    for (std::uint32_t k = 0; k < count; ++k) visit(GetEmitterSource(e, k));
+}
+
+template <typename Visit>
+void ForEachCpuSource(std::uint8_t* e, Visit visit) {
+    ForEachSource(e, [&](std::uint8_t* s) {
         if (!IsGpuSource(s)) visit(s);
-    }
+    });
 }
 
 void RestoreEmitterShape(std::uint8_t* sh, std::uint8_t* backup) {
@@ -267,13 +277,16 @@ std::uint32_t EmissionStep(std::uint8_t* e, float amount, float dt) {
     const float whole = std::trunc(total);
     SetEF(e, em::kFraction, total - whole);
     if (whole < 1.0f) {
-        // A screen-texture shape would hand GPU sources the fraction here.
+        // Screen emission reads the screen's texels, so a fraction of a particle counts.
+        if (amount > 0.0f && SamplesTexture(e)) ForEachSource(e, [&](std::uint8_t* s) {
+            if (IsGpuSource(s)) AddGpuScreenEmission(GetSourceElement(s), e, s, amount);
+        });
         return 0;
     }
     const std::uint32_t n = whole >= static_cast<float>(source::kMaxEmissionCount)
                                 ? source::kMaxEmissionCount
                                 : static_cast<std::uint32_t>(whole);
-    if (HandGpuSources(e, static_cast<float>(n))) return n;
+    if (HandGpuSources(e, SamplesTexture(e) ? amount : static_cast<float>(n))) return n;
     alignas(16) float b[16];
     EmitterSpawnBasis(e, b);
     const std::uint8_t* sh = GetEmitterShape(e);
@@ -400,7 +413,13 @@ void EmitterCommand(std::uint8_t* e, std::uint32_t command, void* argument) {
     case 6:
         if (slot) SetEmitterParameter(e, static_cast<S_EFFECT_PARAM_VALUE*>(slot));
         break;
-    // 11 sets the screen-texture source: the screen emission that reads it is not built.
+    case 11:
+        if (slot && EffectI32(sh + shape::kKind) == TextureSource) {
+            const auto& args = *static_cast<const S_TEXTURE_SOURCE_ARGS*>(slot);
+            SetTextureSource(sh, args);
+            if (std::uint8_t* backup = EmitterLinkOrNull(e, em::kShapeBackup)) SetTextureSource(backup, args);
+        }
+        break;
     case 12:
     case 13: {
         if (!slot) break;

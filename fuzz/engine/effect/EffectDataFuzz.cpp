@@ -20,12 +20,14 @@
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/draw/EffectEngine.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
+#include "engine/effect/emit/EmitterShape.h"
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
 #include "engine/effect/expr/EffectExpressionVerify.h"
 #include "engine/effect/expr/ScalarCurve.h"
 #include "engine/effect/expr/ValueOperator.h"
+#include "engine/graphics/Texture.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/EffectAreaWriter.h"
@@ -86,9 +88,27 @@ void SpawnFuzzedParticles(fzgl::CEffectContainer& c) {
     }
 }
 
+// A texture the fuzzed emitters sample: the run holds one reference of its own, and
+// every object released must leave exactly that one.
+fzgl::CDX11Texture& FuzzTexture() {
+    static fzgl::CDX11Texture* texture = [] {
+        auto* t = new fzgl::CDX11Texture;
+        t->m_refCount = 1;
+        t->m_binding.m_width = 32;
+        t->m_binding.m_height = 16;
+        return t;
+    }();
+    return *texture;
+}
+
 // What the game sends emitters and burst items: a burst, a rate, joint slots that
-// change the trackers' sources, requests at a point, a matrix and in a direction.
+// change the trackers' sources, requests at a point, a matrix and in a direction, the
+// screen textures.
 void CommandFuzzedEmitters(fzgl::CEffectContainer& c) {
+    static const std::int32_t rect[4] = {2, 2, 30, 14};
+    const fzgl::S_TEXTURE_SOURCE_ARGS textures{&FuzzTexture(), &FuzzTexture(), nullptr, 2, rect, nullptr, 1, 0};
+    const std::uint64_t texturesAt = reinterpret_cast<std::uintptr_t>(&textures);
+    c.SendCommand(0xFFFF910Bu, &texturesAt);
     static Matrix44 slotMatrix{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}};
     c.SetUserSlotMatrix(3, &slotMatrix);
     c.SetUserSlot(4, &c);
@@ -169,6 +189,14 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
         c.SendCommand(0xFFFF9401u, &on);
         c.SendCommand(0x00FF8000u, &on);
         c.SendCommand(0x01009301u, &on);
+        // Forwarded through every element to the groups' force field items: a restart.
+        std::uint8_t forward[16] = {};
+        const std::uint32_t inner = 0xFF009401u;
+        std::memcpy(forward, &inner, 4);
+        const std::uint64_t* innerArgument = &on;
+        std::memcpy(forward + 8, &innerArgument, 8);
+        const std::uint64_t forwardAt = reinterpret_cast<std::uintptr_t>(forward);
+        c.SendCommand(0xFFFF9307u, &forwardAt);
         c.WarmUp();
         c.BeginFadeOut();
         for (int step = 0; step < 10; ++step) {
@@ -337,6 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fzgl::ReleaseEffectRef(streamed);
     }
     if (rig.heap.CountUsedBlocks() != 0) __builtin_trap();
+    if (FuzzTexture().m_refCount != 1) __builtin_trap();
     return 0;
 }
 
@@ -375,7 +404,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
            0, 0, 0x3F800000u});
 
     // Emitters of every shape, spreading and following the container, and a burst item.
-    for (std::int32_t kind = 0; kind < 11; ++kind) {
+    for (std::int32_t kind = 0; kind < 12; ++kind) {
         fixtures::EffectDataDesc file;
         file.containers.push_back(fixtures::MakeEffectContainer(1));
         auto& items = file.containers[0].children[0].block.items;
@@ -383,7 +412,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         emitter.shape.kind = kind;
         emitter.rate = 20.0f + static_cast<float>(kind);
         emitter.flags = 0x11u | (kind % 2 ? 0x40u : 0x80u) | (kind % 3 == 0 ? 0x100u : 0u);
-        emitter.backupShape = kind % 4 == 0;
+        emitter.backupShape = kind % 4 == 0 || kind == fzgl::TextureSource;
         emitter.slotA = kind % 3 == 1 ? 0 : -1;
         fixtures::EmissionSourceDesc source;
         source.flags = static_cast<std::uint32_t>(kind % 3) | 0x10u;
@@ -600,4 +629,13 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.pathCapacity = 1; });
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.children[0] = fixtures::MakeAtlasSpriteDesc(8); });
     varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.records[0].flags = 2 | 0x200 | 0x40; });
+    // Force field items the groups keep and route commands to; one that is no composite.
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) {
+        g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f), fixtures::MakeVortexFieldItem(0.5f, 1.0f, 2.0f)};
+    });
+    varyGroup(chains, [](fixtures::GroupElementDesc& g) { g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f)}; });
+    varyGroup(carrier, [](fixtures::GroupElementDesc& g) {
+        g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f)};
+        g.fields[0].kind = fzgl::UniformField;
+    });
 }

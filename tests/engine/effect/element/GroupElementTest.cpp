@@ -13,6 +13,7 @@
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
+#include "tools/fixtures/EffectMotionWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,15 @@ std::vector<std::uint8_t> GroupEffect(const fixtures::GroupElementDesc& group, f
     block.items[2].push_back(fixtures::MakeGroupElement(group));
     if (edit) edit(block);
     return fixtures::WriteEffectData(desc);
+}
+
+// Command 7 to a group: the forward record holds the inner word and its argument.
+void Forward(std::uint8_t* group, std::uint32_t word, void* inner) {
+    std::uint8_t record[16] = {};
+    std::memcpy(record, &word, 4);
+    std::memcpy(record + 8, &inner, sizeof(inner));
+    void* argument = record;
+    ElementOps(group).handleCommand(group, 7u, &argument);
 }
 
 struct Played : effecttest::PlayedEffect {
@@ -140,13 +150,7 @@ TEST(GroupElement, ForwardedCommandsReachTheItemsTheyName) {
     auto birth = [&](std::uint32_t i) { return EffectU32(GroupSource(p.Group(), i) + source::kBirthOffset); };
     auto forward = [&](std::uint32_t item, std::uint32_t frame) {
         S_EFFECT_PARAM_VALUE value = MakeEffectParamWord(16, kParamFormatInteger, frame);
-        std::uint8_t record[16] = {};
-        const std::uint32_t word = (item << 24) | (0x92u << 8) | 6u;
-        std::memcpy(record, &word, 4);
-        void* inner = &value;
-        std::memcpy(record + 8, &inner, sizeof(inner));
-        void* argument = record;
-        ElementOps(p.Group()).handleCommand(p.Group(), 7u, &argument);
+        Forward(p.Group(), (item << 24) | (0x92u << 8) | 6u, &value);
     };
     forward(2, 40);
     EXPECT_EQ(birth(0), 0u);
@@ -156,6 +160,25 @@ TEST(GroupElement, ForwardedCommandsReachTheItemsTheyName) {
     EXPECT_EQ(birth(2), 40u);
     forward(0xFF, 7);
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(birth(i), 7u);
+}
+
+// The end of the chain reaches groups too: 0 stops the group's frames (its carriers
+// stop emitting), 1 resets it, freeing every carrier.
+TEST(GroupElement, PlayAndResetCommandsEndTheGroupsChain) {
+    Played p(GroupEffect(CarrierGroup(0, 1.0f), 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    BlockEmitBurst(p.Block(), 2.0f);
+    p.Step(0.1f);
+    ASSERT_EQ(p.Carriers(), 2u);
+    const std::uint32_t sprites = p.Sprites();
+    ASSERT_GT(sprites, 0u);
+    std::uint64_t off = 0;
+    ElementOps(p.Group()).handleCommand(p.Group(), 0u, reinterpret_cast<void**>(&off));
+    EXPECT_EQ(ElementFlags(p.Group()) & 0x20u, 0u);
+    p.Step(0.1f);
+    EXPECT_EQ(p.Sprites(), sprites);
+    ElementOps(p.Group()).handleCommand(p.Group(), 1u, reinterpret_cast<void**>(&off));
+    EXPECT_EQ(p.Carriers(), 0u);
 }
 
 TEST(GroupElement, AFadedGroupIsAliveOnlyThroughItsChildren) {
@@ -368,6 +391,28 @@ TEST(GroupElement, CarriersOfCarriersEmitAllTheWayDown) {
     EXPECT_EQ(tooDeep.object, nullptr);
 }
 
+// A group's force field items start with its reset, step with its advancing frames
+// (and its hook's), and take the commands routed to class 0x94 by item.
+TEST(GroupElement, ForceFieldItemsStepAndTakeCommandsWithTheirGroup) {
+    fixtures::GroupElementDesc g = CarrierGroup(0, 1.0f);
+    g.fields = {fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f), fixtures::MakeVortexFieldItem(2.0f, 0.5f, 1.0f)};
+    Played p(GroupEffect(g, 0.0f));
+    ASSERT_NE(p.object, nullptr);
+    auto time = [&](std::uint32_t i) { return EffectF32(GroupField(p.Group(), i) + forcefield::kTime); };
+    EXPECT_EQ(EffectU32(GroupField(p.Group(), 1) + forcefield::kInitialised), 1u);
+    for (int i = 0; i < 3; ++i) p.Step(0.125f);
+    EXPECT_FLOAT_EQ(time(0), 0.375f);
+    UpdateElement(p.Group(), 0.125f, false); // a frame that does not advance
+    EXPECT_FLOAT_EQ(time(1), 0.375f);
+    ElementOps(p.Group()).updateParticleHook(p.Group(), 0.125f);
+    EXPECT_FLOAT_EQ(time(1), 0.5f);
+
+    // Command 1 to item 1 starts it again; item 0 keeps its clock.
+    Forward(p.Group(), (1u << 24) | (0x94u << 8) | 1u, nullptr);
+    EXPECT_EQ(time(1), 0.0f);
+    EXPECT_FLOAT_EQ(time(0), 0.5f);
+}
+
 TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
     struct Case {
         const char* what;
@@ -380,7 +425,14 @@ TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
         {"the kind-8 layout on a carrier", [](auto& g) { g.records[0].flags |= 0x200; }, {}},
         {"a source into the block's element, not a child", [](auto& g) { g.sources[0].element = 1; }, {}},
         {"states past the particle", [](auto& g) { g.amounts.assign(3, 1.0f); }, {}},
-        {"a force field item under the group", {}, {}},
+        {"a force field count without its list", {}, {}},
+        {"a force field item that is no composite",
+         [](auto& g) {
+             fixtures::ParticleItemDesc field = fixtures::MakeVortexFieldItem(1.0f, 0.5f, 1.0f);
+             field.kind = UniformField;
+             g.fields.push_back(field);
+         },
+         {}},
         {"a kind-8 path of one point",
          [](auto& g) {
              g.kind = 8, g.particleSize = 384, g.program = {{0, 7}}, g.records[0].flags = 0x200;
@@ -392,7 +444,7 @@ TEST(GroupElement, LoadRefusesTreesItCannotRunSafely) {
         fixtures::GroupElementDesc g = CarrierGroup(0, 1.0f);
         if (c.edit) c.edit(g);
         std::vector<std::uint8_t> bytes = GroupEffect(g, 0.0f, c.blockEdit);
-        if (std::string(c.what) == "a force field item under the group") {
+        if (std::string(c.what) == "a force field count without its list") {
             // The field count lies at tail offset 548 of the group item.
             fixtures::ParticleItemDesc item = fixtures::MakeGroupElement(g);
             fixtures::EffectDataDesc desc;

@@ -1,9 +1,12 @@
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/EmitterShape.h"
+#include "engine/graphics/Texture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -170,6 +173,92 @@ TEST(EmitterShape, VerifierRefusesDamagedRecordsAndTextureDepthDecode) {
     SetEffectU32(texture.s() + shape::kDepthFormat, 4);
     GetTextureSourceDepthDecode(texture.s(), decode);
     EXPECT_EQ(decode[3], 1.0f);
+}
+
+// Held here with one reference of the test's own, so the shape's releases never
+// destroy them.
+struct HeldTexture {
+    CDX11Texture texture;
+    HeldTexture(std::uint16_t width, std::uint16_t height) {
+        texture.m_refCount = 1;
+        texture.m_binding.m_width = width;
+        texture.m_binding.m_height = height;
+    }
+    std::uint32_t Refs() const { return texture.m_refCount; }
+};
+
+std::array<std::int32_t, 4> SourceRect(const std::uint8_t* s) {
+    std::array<std::int32_t, 4> r;
+    for (int k = 0; k < 4; ++k) r[k] = EffectI32(s + shape::kSourceRect + 4 * k);
+    return r;
+}
+
+TEST(EmitterShape, TextureSourceCountsItsTexturesAndSizesItsRectangle) {
+    HeldTexture a(256, 128), b(64, 32);
+    ShapeRecord t(TextureSource);
+    std::uint8_t* s = t.s();
+    int camera = 0;
+    SetTextureSource(s, &a.texture, &b.texture, &camera, 5, nullptr, nullptr, false, true);
+    EXPECT_EQ(a.Refs(), 2u);
+    EXPECT_EQ(b.Refs(), 2u);
+    EXPECT_EQ(EffectU64(s + shape::kTextureCamera), reinterpret_cast<std::uintptr_t>(&camera));
+    EXPECT_EQ(EffectU32(s + shape::kDepthFormat), 5u);
+    EXPECT_EQ(EffectU32(s + shape::kTextureFlags), 2u);
+    EXPECT_EQ(SourceRect(s), (std::array<std::int32_t, 4>{0, 0, 256, 128})); // texture A's size
+
+    // Handing the texture already held keeps it; B given up goes back to one reference,
+    // and the rectangle then sizes by B.
+    SetTextureSource(s, &a.texture, nullptr, nullptr, 1, nullptr, nullptr, true, false);
+    EXPECT_EQ(a.Refs(), 2u);
+    EXPECT_EQ(b.Refs(), 1u);
+    SetTextureSource(s, nullptr, &b.texture, nullptr, 1, nullptr, nullptr, true, false);
+    EXPECT_EQ(a.Refs(), 1u);
+    EXPECT_EQ(SourceRect(s), (std::array<std::int32_t, 4>{0, 0, 64, 32}));
+
+    // The kind's reference pair: adding counts every held texture, releasing lets them
+    // go and forgets them.
+    ShapeOps(s).addReferences(s);
+    EXPECT_EQ(b.Refs(), 3u);
+    ShapeOps(s).releaseReferences(s);
+    ShapeOps(s).releaseReferences(s); // nothing left to release twice
+    EXPECT_EQ(b.Refs(), 2u);
+    EXPECT_EQ(EffectU64(s + shape::kTextureB), 0u);
+    ShapeOps(s).addReferences(s);
+    EXPECT_EQ(b.Refs(), 2u);
+
+    // No texture: a 1 x 1 rectangle and viewport over the full depth range.
+    SetTextureSource(s, nullptr, nullptr, nullptr, 3, nullptr, nullptr, false, false);
+    EXPECT_EQ(SourceRect(s), (std::array<std::int32_t, 4>{0, 0, 1, 1}));
+    const std::uint32_t port[6] = {1, 1, 0, 0, 0, 0x3F800000u};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(EffectU32(s + shape::kViewport + 4 * k), port[k]) << k;
+}
+
+TEST(EmitterShape, TextureSourceMapsClipSpaceIntoItsRectangle) {
+    HeldTexture a(256, 128);
+    ShapeRecord t(TextureSource);
+    std::uint8_t* s = t.s();
+    float uv[4] = {9, 9, 9, 9};
+    GetTextureSourceUvTransform(s, uv);
+    EXPECT_EQ(uv[0] + uv[1] + uv[2] + uv[3], 0.0f); // no texture
+
+    // Whole target: clip (-1..1) to (0..1) flipped in v, then into texels 32-160 x 16-80.
+    const std::int32_t rect[4] = {32, 16, 160, 80};
+    const std::uint32_t port[6] = {640, 360, 0, 0, 0, 0x3F800000u};
+    SetTextureSource(s, &a.texture, nullptr, nullptr, 1, rect, port, true, false);
+    EXPECT_EQ(SourceRect(s), (std::array<std::int32_t, 4>{32, 16, 128, 64}));
+    EXPECT_EQ(EffectU32(s + shape::kViewport), 640u);
+    GetTextureSourceUvTransform(s, uv);
+    EXPECT_FLOAT_EQ(uv[0], 0.25f);  // 128 x 0.5 / 256
+    EXPECT_FLOAT_EQ(uv[1], 0.375f); // (128 x 0.5 + 32) / 256
+    EXPECT_FLOAT_EQ(uv[2], -0.25f); // 64 x -0.5 / 128
+    EXPECT_FLOAT_EQ(uv[3], 0.375f); // (64 x 0.5 + 16) / 128
+
+    // Extreme corners give a saturated width, not an overflow.
+    const std::int32_t wide[4] = {INT32_MIN, 0, INT32_MAX, 1};
+    SetTextureSource(s, &a.texture, nullptr, nullptr, 1, wide, port, true, false);
+    EXPECT_EQ(SourceRect(s)[2], INT32_MAX);
+    ReleaseTextureSource(s);
+    EXPECT_EQ(a.Refs(), 1u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/effect/emit/ForceField.h"
 #include "engine/effect/emit/ParticleEmitter.h"
 #include "engine/effect/expr/EffectExpression.h"
+#include "engine/graphics/Texture.h"
 #include "tests/engine/effect/EffectTestRig.h"
 #include "tools/fixtures/EffectElementWriter.h"
 #include "tools/fixtures/EffectEmitterWriter.h"
@@ -289,6 +290,48 @@ TEST(EmissionSource, SetAndGetRecordsRewriteSimpleExpressions) {
     EXPECT_EQ(EffectU32(record), 2u);
     EXPECT_EQ(EffectF32(record + 84), 5.0f);
     EXPECT_EQ(EffectF32(record + 88), 0.0f);
+}
+
+// Command 11 hands a texture-sampling emitter its textures: shape and backup each hold
+// a reference, a reset restores the backup without losing one, a clone holds none of
+// its source's and the object's release lets them all go. Other shapes take nothing.
+TEST(ParticleEmitter, TextureCommandCountsWhatTheShapeAndItsBackupHold) {
+    CDX11Texture texture;
+    texture.m_refCount = 1;
+    texture.m_binding.m_width = 64;
+    texture.m_binding.m_height = 64;
+    const std::uint32_t port[6] = {64, 64, 0, 0, 0, 0x3F800000u};
+    const S_TEXTURE_SOURCE_ARGS args{&texture, nullptr, nullptr, 1, nullptr, port, 1, 0};
+    const S_TEXTURE_SOURCE_ARGS* slot = &args;
+
+    fixtures::ParticleEmitterDesc desc = OneSourceEmitter(30.0f);
+    desc.shape.kind = TextureSource;
+    desc.backupShape = true;
+    {
+        Played p(EmitterEffect(desc));
+        ASSERT_NE(p.object, nullptr);
+        std::uint8_t* e = p.Emitter();
+        EmitterCommand(e, 11, &slot);
+        EXPECT_EQ(texture.m_refCount, 3u);
+        ResetEmitter(e);
+        EXPECT_EQ(texture.m_refCount, 3u);
+        EXPECT_EQ(EffectU64(GetEmitterShape(e) + shape::kTextureA), reinterpret_cast<std::uintptr_t>(&texture));
+
+        CEffectObject* clone = CEffectObject::Clone(*p.object, &p.heap.heap, nullptr);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(texture.m_refCount, 3u);
+        ReleaseEffectRef(clone);
+        EXPECT_EQ(texture.m_refCount, 3u);
+        // A texture point emits at its translation like a point shape.
+        EXPECT_EQ(EmissionStep(e, 2.0f, 0.0f), 2u);
+        EXPECT_EQ(p.Live(), 2u);
+    }
+    EXPECT_EQ(texture.m_refCount, 1u);
+
+    Played sphere(EmitterEffect(OneSourceEmitter(30.0f)));
+    ASSERT_NE(sphere.object, nullptr);
+    EmitterCommand(sphere.Emitter(), 11, &slot);
+    EXPECT_EQ(texture.m_refCount, 1u);
 }
 
 TEST(ParticleEmitter, SeededEffectSpawnsTheSameTwice) {
