@@ -79,6 +79,17 @@ struct TerrainRig {
         if (t) terrains.push_back(t);
         return t;
     }
+    // A terrain of `d` with a shader of `lib` attached; both null unless it attached.
+    struct Attached {
+        CTerrain* terrain = nullptr;
+        CBlendMapTerrainShader* shader = nullptr;
+    };
+    Attached LoadAttached(const fixtures::TerrainDesc& d, const fixtures::ShaderLibrary& lib) {
+        CTerrain* t = Load(d);
+        CBlendMapTerrainShader* s = t ? Shader(lib) : nullptr;
+        if (!s || !static_cast<CBlendMapTerrain*>(t)->SetShader(s)) return {};
+        return {t, s};
+    }
     // Every leaf from above the field's middle, looking along +z.
     CTerrainDisplayList* Leaves(const CTerrain& t, CShader* shader) {
         CTerrainDisplayList* l = CTerrainDisplayList::Create(t.GetLeafCount(), nullptr);
@@ -212,11 +223,8 @@ TEST(TerrainShader, EachModeDrawsItsItemGroupAndTheOverlayBiasesOnlyEachPatchsFi
 TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLayersKeepsThem) {
     if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
     TerrainRig r;
-    CTerrain* t = r.Load(TerrainRig::Desc());
-    ASSERT_NE(t, nullptr);
-    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     shadertest::AccessoryShader a{r.rig, shader};
     CTerrainDisplayList* list = r.Leaves(*t, shader);
     t->Draw(r.rig.gfx, *list, nullptr, nullptr);
@@ -248,11 +256,8 @@ TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLaye
 TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
     if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
     TerrainRig r;
-    CTerrain* t = r.Load(TerrainRig::Desc());
-    ASSERT_NE(t, nullptr);
-    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     envtest::SunCascadeMaps sun(r.rig.gfx, shader->m_stateManager);
     ASSERT_TRUE(sun.Ok());
     ASSERT_TRUE(shader->Begin());
@@ -272,11 +277,8 @@ TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
 TEST(TerrainShader, EachPassLetsGoOfTexturesItsProgramsNeverReadAndEndClearsTheMark) {
     if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
     TerrainRig r;
-    CTerrain* t = r.Load(TerrainRig::Desc());
-    ASSERT_NE(t, nullptr);
-    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     EXPECT_EQ(shader->m_normalSlots.textures, 0b110001u);
     EXPECT_EQ(shader->m_overlaySlots.textures, 0b111111u);
 
@@ -312,14 +314,11 @@ TEST(TerrainShader, TerrainSpaceKindsRebindTheTransformsThroughTheInverseTerrain
     TerrainRig r;
     fixtures::TerrainDesc d = TerrainRig::Desc();
     d.itemKey = 0x2000;
-    CTerrain* t = r.Load(d);
-    ASSERT_NE(t, nullptr);
     fixtures::ShaderLibrary lib = r.Library();
     lib.parameterSets.push_back(Bytes{0x00, 0x20, 0x00, 0x00});
     lib.passes.push_back(lib.passes.back());
-    CBlendMapTerrainShader* shader = r.Shader(lib);
+    const auto [t, shader] = r.LoadAttached(d, lib);
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     CShaderStateManager* manager = shader->m_stateManager;
     CCamera c;
     c.Set(Vector4{100, 400, -300, 1}, Vector4{100, 0, 100, 1}, Vector4{0, 1, 0, 0}, 0, 1.5f, 1, 10000, 1, 0);
