@@ -121,7 +121,12 @@ std::int32_t CTerrainShaderBase::FindProgram(std::uint32_t key) const {
 
 bool CTerrainShaderBase::SelectProgram(std::uint32_t index) {
     if (index == m_selection[6] && index < GetProgramCount()) return true;
-    return SetParameterSet(index);
+    if (!SetParameterSet(index)) return false;
+    // The texture roles are found through the program's own sampler map, which Apply
+    // reads before the base would bring it up to date: without this an item drawn right
+    // after a switch binds its textures by the previous program's slots.
+    RebuildShaderIfDirty();
+    return true;
 }
 
 std::uint32_t CTerrainShaderBase::GetCurrentProgramKey() const { return GetProgramKey(m_selection[6]); }
@@ -146,7 +151,32 @@ bool CBlendMapTerrainShader::Setup() {
     m_secondTextures = false;
     const char* name = GetName();
     m_twoTargets = name && std::strstr(name, "Rtt2") != nullptr;
+    BuildPassSlotTables();
     return true;
+}
+
+// A program of the overlay kind belongs to the overlay pass, any other to the normal
+// pass, and the two passes' own programs (keys of 0x10000 and more) to both.
+void CBlendMapTerrainShader::BuildPassSlotTables() {
+    m_normalSlots = m_overlaySlots = S_SLOT_USAGE_TABLE{};
+    if (!m_shaderFile) return;
+    struct Pick {
+        const CBlendMapTerrainShader* shader;
+        bool overlay;
+    };
+    const auto takes = [](std::uint32_t program, const void* user) {
+        const Pick& pick = *static_cast<const Pick*>(user);
+        const std::uint32_t key = pick.shader->GetProgramKey(program);
+        return key >= 0x10000u || ((key & 0x7000u) == 0x1000u) == pick.overlay;
+    };
+    const Pick normal{this, false}, overlay{this, true};
+    BuildSlotUsageTable(*m_shaderFile, takes, &normal, &m_normalSlots);
+    BuildSlotUsageTable(*m_shaderFile, takes, &overlay, &m_overlaySlots);
+    // Every terrain program also samples the sun's two cascade maps, which the shader binds
+    // itself after the programs' own textures.
+    const std::uint32_t cascades = 3u << kShadowMapSlot;
+    m_normalSlots.AddSlots(cascades, cascades);
+    m_overlaySlots.AddSlots(cascades, cascades);
 }
 
 bool CBlendMapTerrainShader::Begin() {
@@ -199,8 +229,10 @@ void CBlendMapTerrainShader::End() {
         RecordAlphaTest(c, m_savedAlphaTest);
         RecordDepthWrite(c, m_savedDepthWrite);
     }
+    RebindStandardTransformsCurrent(m_stateManager, &m_transforms);
     if (m_projectionSwapped) WriteViewProjection(m_viewProjection);
     m_projectionSwapped = false;
+    ApplySlotUsageTable(m_stateManager, nullptr);
     CShader::End();
 }
 
@@ -219,6 +251,7 @@ void CBlendMapTerrainShader::SetupPass(std::uint32_t mode) {
     if (mode != kTerrainModeNormal && mode != kTerrainModeOverlay) return;
     const std::int32_t normal = FindProgram(kTerrainNormalProgramKey);
     if (normal >= 0) SelectProgram(std::uint32_t(normal));
+    ApplySlotUsageTable(m_stateManager, mode == kTerrainModeNormal ? &m_normalSlots : &m_overlaySlots);
     if (!c) return;
     if (mode == kTerrainModeNormal) {
         if (m_constantSet) {
@@ -417,12 +450,17 @@ void CBlendMapTerrainShader::Apply() {
     if (m_stateManager) {
         const S_CAMERA& camera = CurrentViewCamera(this);
         Vector4 eye = camera.eye;
+        // These kinds shade in the terrain's own space: the eye and the transforms (palette
+        // entry 0 included) are given there; the others in the world's.
         if (kind == 0x2000 || kind == 0x3000 || kind == 0x4000) {
             const Matrix44& m = m_inverseWorld;
             const Vector4 e = camera.eye;
             eye = Vector4{e.x * m.m[0][0] + e.y * m.m[1][0] + e.z * m.m[2][0] + m.m[3][0],
                           e.x * m.m[0][1] + e.y * m.m[1][1] + e.z * m.m[2][1] + m.m[3][1],
                           e.x * m.m[0][2] + e.y * m.m[1][2] + e.z * m.m[2][2] + m.m[3][2], 1.0f};
+            RebindStandardTransforms(m_stateManager, &m_transforms, m_inverseWorld, true);
+        } else {
+            RebindStandardTransformsCurrent(m_stateManager, &m_transforms);
         }
         SetConstantVectorCached(m_stateManager->Set(kSetEye), kEye, &eye.x);
     }

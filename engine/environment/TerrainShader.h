@@ -27,6 +27,8 @@
 #include "engine/math/MathTypes.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "engine/shader/Shader.h"
+#include "engine/shader/SlotUsageTable.h"
+#include "engine/shader/StandardTransforms.h"
 
 #include <cstdint>
 
@@ -150,6 +152,11 @@ public:
     std::uint32_t m_savedAlphaFunc = 0, m_savedAlphaRef = 0, m_savedBlendWord = 0;
     bool m_savedBlend0 = false, m_savedBlend1 = false, m_savedAlphaTest = false, m_savedDepthWrite = true;
     bool m_projectionSwapped = false;
+    // The slots the normal and the overlay pass read, gathered at Setup.
+    S_SLOT_USAGE_TABLE m_normalSlots{};
+    S_SLOT_USAGE_TABLE m_overlaySlots{};
+    // The standard transforms while a program of the terrain's space draws.
+    S_STANDARD_TRANSFORM_BLOCK m_transforms{};
     // The sun's two cascade maps for this draw (taken at Begin from the scene's shadow
     // mapper, null without one), bound after the programs' four textures.
     static constexpr std::uint32_t kShadowMapSlot = 4;
@@ -158,6 +165,7 @@ public:
 
 private:
     void WriteViewProjection(const Matrix44& m);
+    void BuildPassSlotTables();
 };
 
 class CPhysicallyBasedBlendMapTerrainShader : public CPhysicallyBasedShaderBase<CBlendMapTerrainShader> {

@@ -17,6 +17,7 @@ class CDX11SynergisticGraphicsContext;
 class CShader;
 class CShaderRegisterTable;
 class IMemoryAllocator;
+struct S_SLOT_USAGE_TABLE;
 
 class CShaderStateManager final : public CSafeResource {
 public:
@@ -99,6 +100,8 @@ public:
     Vector4 m_storedDiffuse{1, 1, 1, 1};
     Vector4 m_storedAmbient{1, 1, 1, 1};
     S_CAMERA m_defaultCamera{};
+    // The slots the current pass reads (ApplySlotUsageTable); null when no pass says.
+    const S_SLOT_USAGE_TABLE* m_slotUsage = nullptr;
 
     // Memory of the constants bound to fixed storage.
     struct S_GLOBAL_DATA {

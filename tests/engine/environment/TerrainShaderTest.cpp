@@ -79,6 +79,17 @@ struct TerrainRig {
         if (t) terrains.push_back(t);
         return t;
     }
+    // A terrain of `d` with a shader of `lib` attached; both null unless it attached.
+    struct Attached {
+        CTerrain* terrain = nullptr;
+        CBlendMapTerrainShader* shader = nullptr;
+    };
+    Attached LoadAttached(const fixtures::TerrainDesc& d, const fixtures::ShaderLibrary& lib) {
+        CTerrain* t = Load(d);
+        CBlendMapTerrainShader* s = t ? Shader(lib) : nullptr;
+        if (!s || !static_cast<CBlendMapTerrain*>(t)->SetShader(s)) return {};
+        return {t, s};
+    }
     // Every leaf from above the field's middle, looking along +z.
     CTerrainDisplayList* Leaves(const CTerrain& t, CShader* shader) {
         CTerrainDisplayList* l = CTerrainDisplayList::Create(t.GetLeafCount(), nullptr);
@@ -212,11 +223,8 @@ TEST(TerrainShader, EachModeDrawsItsItemGroupAndTheOverlayBiasesOnlyEachPatchsFi
 TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLayersKeepsThem) {
     if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
     TerrainRig r;
-    CTerrain* t = r.Load(TerrainRig::Desc());
-    ASSERT_NE(t, nullptr);
-    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     shadertest::AccessoryShader a{r.rig, shader};
     CTerrainDisplayList* list = r.Leaves(*t, shader);
     t->Draw(r.rig.gfx, *list, nullptr, nullptr);
@@ -248,11 +256,8 @@ TEST(TerrainShader, ParameterTwoHoldsLayerOnesValuesReversedAndAnItemWithoutLaye
 TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
     if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
     TerrainRig r;
-    CTerrain* t = r.Load(TerrainRig::Desc());
-    ASSERT_NE(t, nullptr);
-    CBlendMapTerrainShader* shader = r.Shader(r.Library());
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(static_cast<CBlendMapTerrain*>(t)->SetShader(shader));
     envtest::SunCascadeMaps sun(r.rig.gfx, shader->m_stateManager);
     ASSERT_TRUE(sun.Ok());
     ASSERT_TRUE(shader->Begin());
@@ -263,6 +268,97 @@ TEST(TerrainShader, AReceivingDrawBindsBothCascadeMapsAfterItsOwnTextures) {
     sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, true);
     shader->End();
     sun.ExpectBoundAt(CBlendMapTerrainShader::kShadowMapSlot, false);
+}
+
+// The normal pass reads the base program's slot and the overlay pass the blended
+// program's four; both the sun's cascades. A pass lets go of a texture at a slot it never
+// reads, yet an item whose program reads more (the three-layer program drawn in the
+// normal pass) still binds its own.
+TEST(TerrainShader, EachPassLetsGoOfTexturesItsProgramsNeverReadAndEndClearsTheMark) {
+    if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
+    TerrainRig r;
+    const auto [t, shader] = r.LoadAttached(TerrainRig::Desc(), r.Library());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->m_normalSlots.textures, 0b110001u);
+    EXPECT_EQ(shader->m_overlaySlots.textures, 0b111111u);
+
+    CDX11Texture* stale = r.rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0);
+    ASSERT_NE(stale, nullptr);
+    const auto held = [&](std::uint32_t slot) { return r.rig.gfx->m_boundTextures[kGfxPixelStage][slot]; };
+    for (std::uint32_t slot : {2u, 9u}) r.rig.gfx->BindTextureCached(kGfxPixelStage, slot, &stale->m_binding);
+    ASSERT_TRUE(shader->Begin());
+    shader->SetupPass(kTerrainModeNormal);
+    EXPECT_EQ(shader->m_stateManager->m_slotUsage, &shader->m_normalSlots);
+    EXPECT_EQ(held(2), nullptr);
+    EXPECT_EQ(held(9), nullptr);
+    shader->LendLayers(t->m_layers, t->m_basePack);
+    shader->SetItemTextures(t->m_items[1], nullptr);
+    shader->Apply();
+    ASSERT_NE(shader->m_bindings[CBlendMapTerrainShader::kBindLayer2], nullptr);
+    EXPECT_EQ(held(2), shader->m_bindings[CBlendMapTerrainShader::kBindLayer2]->m_resource) << "layer 2 at role E";
+
+    r.rig.gfx->BindTextureCached(kGfxPixelStage, 9, &stale->m_binding);
+    shader->SetupPass(kTerrainModeOverlay);
+    EXPECT_EQ(shader->m_stateManager->m_slotUsage, &shader->m_overlaySlots);
+    EXPECT_NE(held(2), nullptr) << "the overlay pass reads slot 2";
+    EXPECT_EQ(held(9), nullptr);
+    shader->End();
+    EXPECT_EQ(shader->m_stateManager->m_slotUsage, nullptr);
+    ReleaseRefLocked(stale);
+}
+
+// Items of the kinds that shade in the terrain's space get the eye and the standard
+// transforms there; the next item of another kind, and the draw's end, put the world's back.
+TEST(TerrainShader, TerrainSpaceKindsRebindTheTransformsThroughTheInverseTerrainMatrix) {
+    if (!HavePrograms()) GTEST_SKIP() << "built without the shader tools";
+    TerrainRig r;
+    fixtures::TerrainDesc d = TerrainRig::Desc();
+    d.itemKey = 0x2000;
+    fixtures::ShaderLibrary lib = r.Library();
+    lib.parameterSets.push_back(Bytes{0x00, 0x20, 0x00, 0x00});
+    lib.passes.push_back(lib.passes.back());
+    const auto [t, shader] = r.LoadAttached(d, lib);
+    ASSERT_NE(shader, nullptr);
+    CShaderStateManager* manager = shader->m_stateManager;
+    CCamera c;
+    c.Set(Vector4{100, 400, -300, 1}, Vector4{100, 0, 100, 1}, Vector4{0, 1, 0, 0}, 0, 1.5f, 1, 10000, 1, 0);
+    c.Update(true, true);
+    static_cast<S_CAMERA&>(manager->m_defaultCamera) = c;
+    SetConstantMatrixIfChanged(manager->Set(kSetTransform), kW2P, c.viewProjection);
+    Matrix44 world;
+    Matrix44Identity(&world);
+    world.m[3][0] = 1000.0f, world.m[3][2] = -500.0f;
+    const auto eye = [&] { return shadertest::AccessoryShader::Get(manager->Set(kSetEye), kEye); };
+
+    ASSERT_TRUE(shader->Begin());
+    shader->SetupPass(kTerrainModeNormal);
+    shader->LendLayers(t->m_layers, t->m_basePack);
+    shader->SetChunkConstants(*t, nullptr, world);
+    EXPECT_FLOAT_EQ(manager->PaletteRows()[0].w, 1000.0f) << "palette entry 0 holds the terrain's world";
+    shader->SetItemTextures(t->m_items[1], nullptr);
+    ASSERT_EQ(shader->GetCurrentProgramKey(), 0x2000u);
+    shader->Apply();
+    shadertest::ExpectNear4(eye(), {-900, 400, 200, 1}, 1e-3f, "the eye in the terrain's space");
+    EXPECT_FLOAT_EQ(manager->PaletteRows()[0].w, 0.0f) << "the terrain's space is the programs' world";
+    Matrix44 expected;
+    Matrix44Product(&expected, &world, &c.viewProjection);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(manager->m_data->w2p.m[i][j], expected.m[i][j], 1e-3f);
+
+    // The normal pass's own program (kind 0) shades in the world again.
+    S_TERRAIN_ITEM base = t->m_items[0];
+    shader->SetItemTextures(base, nullptr);
+    ASSERT_EQ(shader->GetCurrentProgramKey(), kTerrainNormalProgramKey);
+    shader->Apply();
+    shadertest::ExpectNear4(eye(), {100, 400, -300, 1}, 0, "the world's eye");
+    EXPECT_TRUE(MatrixEquals(manager->m_data->w2p, c.viewProjection));
+    EXPECT_FLOAT_EQ(manager->PaletteRows()[0].w, 1000.0f);
+
+    shader->SetItemTextures(t->m_items[1], nullptr);
+    shader->Apply();
+    shader->End();
+    EXPECT_TRUE(MatrixEquals(manager->m_data->w2p, c.viewProjection)) << "the next shader draws in the world";
+    EXPECT_FLOAT_EQ(manager->PaletteRows()[0].w, 1000.0f);
 }
 
 TEST(TerrainShader, OnlyAnRtt2ShaderTouchesTheSecondTargetsBlend) {
