@@ -243,12 +243,14 @@ void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collisi
 }
 
 void CVeskModuleActionMotNode::FinishDraw(CVeskModuleStatusBase* status) {
-    // Units (kinds up to 23; kind 24 is never made) keep the heightfield under where
-    // the frame left them.
+    // Units (kinds up to 23; kind 24 is never made) keep the heightfield and the battle
+    // area under where the frame left them.
     if (status == nullptr || status->GetKind() < 0 || status->GetKind() > 23) return;
     const CVeskModulePositionBase* position = GetActivePositionModule();
     if (position == nullptr) return;
-    static_cast<CVeskModuleStatusUnitCommon*>(status)->StoreHeightfieldHeight(position->GetPosition());
+    auto* unit = static_cast<CVeskModuleStatusUnitCommon*>(status);
+    unit->StoreHeightfieldHeight(position->GetPosition());
+    unit->UpdateAreaIndex(position->GetPosition());
 }
 
 void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {

@@ -144,7 +144,7 @@ bool CVeskModuleActionMotNode::IsHeldByTarget() const {
     // The turn time is asked first: the status check is the dearer one.
     if (!(m_timers[3] > 0.0f)) return false;
     const CVeskModuleStatusUnitCommon* unit = UnitStatus();
-    if (unit == nullptr || unit->GetLinkedTargetActor() == nullptr) return false;
+    if (unit == nullptr || !unit->HasHitTarget()) return false;
     return m_timers[3] > 0.0f && (QueryNodeAttribute(16) || QueryNodeAttribute(17)) && !QueryNodeAttribute(14);
 }
 

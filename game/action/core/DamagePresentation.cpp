@@ -402,11 +402,10 @@ void CVeskCollideDamageObj2Unit::UpdateMasterTarget() {
     if (master == nullptr || !master->IsHitTargetEnabled() || (U8(m_attackRecord, 1) & 0x20u) != 0) return;
     if (!m_target->GetStatusModule()->TestState(std::uint64_t{1} << 37)) return;
     // No rule prefers a new target to a remembered one: the remembered one is refreshed.
-    CVeskDataBase* remembered = master->GetLinkedTargetActor();
-    if (remembered == nullptr) {
+    if (!master->HasHitTarget()) {
         master->SetHitTarget(m_target, m_targetObject);
     } else {
-        master->SetHitTarget(remembered, master->GetHitTargetValue());
+        master->SetHitTarget(master->GetLinkedTargetActor(), master->GetHitTargetValue());
     }
     master->SetLockValue(m_targetObject);
     if (m_masterAction != nullptr) m_masterAction->OnTargetRemembered();

@@ -2,6 +2,7 @@
 
 #include "game/action/actions/ModuleBases.h"
 #include "engine/math/MathScalar.h"
+#include "engine/math/VectorOperators.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/AttachPoints.h"
@@ -244,6 +245,10 @@ float CVeskModuleStatusUnitCommon::GetSecondHpRatio() const {
 
 void CVeskModuleStatusUnitCommon::StoreHeightfieldHeight(const Vector4& position) {
     m_storedHeightfieldHeight = GetActionStage().GetTerrainHeight(position);
+}
+
+void CVeskModuleStatusUnitCommon::UpdateAreaIndex(const Vector4& position) {
+    m_areaIndex = GetActionWorld().GetAreaIndexAt(WithW(position, 1.0f));
 }
 
 namespace {

@@ -58,11 +58,14 @@ public:
     virtual void ResetGaugeB() { m_gaugeB = 0.0f; }
     virtual bool IsGaugeBAtLeast(float threshold) const { return m_gaugeB >= threshold; }
     virtual void GrowGaugeB(float step) { m_gaugeB = Grow(m_gaugeB, step); }
-    virtual float GetStoredFloatA() const { return m_storedFloatA; }
-    virtual float GetStoredFloatB() const { return m_storedFloatB; }
+    // Two factors the motion-node action keeps on the unit (1.0 until set).
+    virtual void SetStoredFloatA(float value) { m_storedFloatA = value; }
+    virtual void SetStoredFloatB(float value) { m_storedFloatB = value; }
     // The stored floats are kept until set again: clearing them is asked for but
     // leaves them as they are.
     virtual void ClearStoredFloats() {}
+    virtual float GetStoredFloatA() const { return m_storedFloatA; }
+    virtual float GetStoredFloatB() const { return m_storedFloatB; }
     // Ten byte counters. The increments of 0..5 and 7 wrap in 8 bits; 8 stops at 255;
     // 6 has no read of its value, only a test and a count down to 0; 9 adds an amount.
     virtual void SetByteCounter0(std::uint8_t value) { m_byteCounters[0] = value; }
@@ -113,6 +116,10 @@ public:
     // The stage heightfield under the position, kept for the frame's later questions.
     virtual void StoreHeightfieldHeight(const Vector4& position);
     virtual float GetStoredHeightfieldHeight() const { return m_storedHeightfieldHeight; }
+    // The battle area (0..159) under where the frame left the unit; 160 until the first
+    // update and wherever no area is found.
+    virtual void UpdateAreaIndex(const Vector4& position);
+    virtual std::uint32_t GetAreaIndex() const { return m_areaIndex; }
     virtual void NoOperation() {}
     virtual std::int32_t IsNotUnit() const { return m_id > 315 ? -1 : 0; }
     // Unit stat A through the template's parameter object; 0 for modules without one.
@@ -174,10 +181,11 @@ public:
     CUnitKey m_unitKey;
     float m_gaugeA = 0.0f;
     float m_gaugeB = 0.0f;
-    float m_storedFloatA = 0.0f;
-    float m_storedFloatB = 0.0f;
+    float m_storedFloatA = 1.0f;
+    float m_storedFloatB = 1.0f;
     std::uint64_t m_storedWord = 0;
     float m_storedHeightfieldHeight = 0.0f;
+    std::uint32_t m_areaIndex = 160;
     std::uint8_t m_byteCounters[10] = {};
     float m_floatTimer = 0.0f;
     std::uint16_t m_counterA = 0;
@@ -198,6 +206,8 @@ public:
     // takes an object only while it holds none (0..1023).
     virtual bool IsHitTargetEnabled() const { return false; }
     virtual void SetHitTarget(CVeskDataBase* /*actor*/, std::int32_t /*object*/) {}
+    // Whether the remembered target still resolves to a live actor.
+    virtual bool HasHitTarget() const { return GetLinkedTargetActor() != nullptr; }
     virtual std::int32_t GetHitTargetValue() const { return -1; }
     virtual void SetLockValue(std::int32_t /*object*/) {}
 

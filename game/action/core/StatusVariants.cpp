@@ -158,6 +158,10 @@ float CVeskModuleStatusCloneUnit::GetStoredHeightfieldHeight() const {
     const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
     return source != nullptr ? source->GetStoredHeightfieldHeight() : 0.0f;
 }
+std::uint32_t CVeskModuleStatusCloneUnit::GetAreaIndex() const {
+    const CVeskModuleStatusUnitCommon* source = ResolveUnitSource();
+    return source != nullptr ? source->GetAreaIndex() : 160u;
+}
 
 void CVeskModuleStatusCloneUnitMotionPair::Init() {
     CVeskModuleStatusCloneUnit::Init();

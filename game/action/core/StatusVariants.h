@@ -145,6 +145,7 @@ public:
     bool IsWeaponHidden() const override;
     bool IsTalking() const override;
     float GetStoredHeightfieldHeight() const override;
+    std::uint32_t GetAreaIndex() const override;
 
     // The creation step of clone kinds fills these from its request.
     void SetCloneValues(std::uint64_t source, std::int32_t a, std::int32_t b, float c, std::int32_t side);

@@ -74,7 +74,7 @@ bool TestActorModuleFlag(std::int32_t actorId, std::uint32_t bit) {
 }
 bool HasActorLinkedActor(std::int32_t actorId) {
     const CVeskModuleStatusUnitCommon* status = UnitStatusOfId(actorId);
-    return status != nullptr && status->GetLinkedTargetActor() != nullptr;
+    return status != nullptr && status->HasHitTarget();
 }
 float GetActorMotionValue(std::int32_t actorId) {
     const CVeskModuleActionBase* action = ActionOfId(actorId);

@@ -44,6 +44,10 @@ public:
     void ApplyConditionRequest(std::uint32_t index, const SPendingCondition& request) override {
         conditions.push_back({static_cast<std::int32_t>(index), request.conditionId});
     }
+    // Area x / 1000 for a point (w 1); a direction (w 0) lies in no area.
+    std::uint32_t GetAreaIndexAt(const Vector4& position) const override {
+        return position.w == 1.0f ? static_cast<std::uint32_t>(position.x / 1000.0f) : 160u;
+    }
 
     std::int32_t hp = 5;
     std::int32_t maxHp = 40;
@@ -201,6 +205,51 @@ TEST_F(StatusModuleTest, StoredWordAndHeightfieldHeightReadBackAndCloneTakesTheS
     EXPECT_FALSE(clone->IsStoredWordSet());
     Actors().DeleteActor(unit->GetActor());
     EXPECT_EQ(clone->GetStoredHeightfieldHeight(), 0.0f);
+}
+
+TEST_F(StatusModuleTest, FactorsStartAtOneAndTheAreaIndexFollowsThePointTheClonesForward) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    EXPECT_EQ(unit->GetStoredFloatA(), 1.0f);
+    EXPECT_EQ(unit->GetStoredFloatB(), 1.0f);
+    unit->SetStoredFloatA(0.5f);
+    unit->SetStoredFloatB(2.0f);
+    EXPECT_EQ(unit->GetStoredFloatA(), 0.5f);
+    EXPECT_EQ(unit->GetStoredFloatB(), 2.0f);
+
+    EXPECT_EQ(unit->GetAreaIndex(), 160u);
+    unit->UpdateAreaIndex({42000.0f, 0.0f, 0.0f, 0.0f}); // taken as a point
+    EXPECT_EQ(unit->GetAreaIndex(), 42u);
+
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 26;
+    request.id = Actors().AllocateCloneId();
+    request.cloneSource = MakeActorHandle(unit->GetActor());
+    auto* clone = static_cast<CVeskModuleStatusCloneUnit*>(Actors().CreateFromRequest(request)->GetStatusModule());
+    EXPECT_EQ(clone->GetAreaIndex(), 42u);
+    clone->SetStoredFloatA(3.0f);
+    EXPECT_EQ(clone->GetStoredFloatA(), 1.0f);
+    Actors().DeleteActor(unit->GetActor());
+    EXPECT_EQ(clone->GetAreaIndex(), 160u);
+}
+
+TEST_F(StatusModuleTest, HasHitTargetWhileTheRememberedActorLives) {
+    struct Case {
+        std::int32_t kind;
+        bool keepsTargets;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{16, false}, Case{9, false}}) {
+        SCOPED_TRACE(c.kind);
+        CVeskModuleStatusUnitCommon* unit = Unit(c.kind, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+        CVeskModuleStatusUnitCommon* target = Unit(0, 4, CUnitKey::Make(8, CUnitKey::kEnemyMonster));
+        ASSERT_NE(unit, nullptr);
+        ASSERT_NE(target, nullptr);
+        EXPECT_FALSE(unit->HasHitTarget());
+        unit->SetHitTarget(target->GetActor(), 5);
+        EXPECT_EQ(unit->HasHitTarget(), c.keepsTargets);
+        Actors().DeleteActor(target->GetActor());
+        EXPECT_FALSE(unit->HasHitTarget());
+        Actors().DeleteActor(unit->GetActor());
+    }
 }
 
 TEST_F(StatusModuleTest, RefreshUnitStateRestoresAPlayersCostumeAndHidesAMissingModel) {
