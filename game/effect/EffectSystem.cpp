@@ -61,6 +61,9 @@ bool CEffectSystem::MakeArenas() {
         FreeArenas();
         return false;
     }
+    // Under the address sanitizer what the arena has not handed out (freed instances,
+    // freed effect data) is poisoned, as the slots past their used bytes are.
+    m_general.SetPoisonFreeBlocks(true);
     m_general.Initialize(m_generalBlock, kGeneralArenaBytes, 4, 4, 16);
     m_slotAllocator.SetSlotSize(kSlotBytes);
     m_slotAllocator.Initialize(m_slotBlock, kSlotArenaBytes);

@@ -293,6 +293,7 @@ namespace {
 // Two threads play, move and stop requests at once while the battle frame defers (as
 // the actors' jobs do on the stepping thread and worker 0): every request becomes one
 // pending instance, every operation waits in order, and the next update applies them.
+// 10,000 effects in rounds of 50 (the per-id and request limits), each round let go.
 TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
     constexpr std::int32_t kOther = 6;
     fixtures::EffectDataDesc desc;
@@ -301,35 +302,47 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
     ASSERT_TRUE(system->SetEffectData(kOther, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Effect::CActionEffectManager manager;
     system->AttachActionManager(&manager);
-    g_battleFrame = true;
-    constexpr int kPerThread = 25;
-    const auto requests = [&](std::int32_t id) {
+    constexpr int kPerThread = 25, kRounds = 200;
+    constexpr std::uint32_t kPerRound = 2 * kPerThread;
+    // Each request: a play and a move; every fifth also a stop.
+    constexpr std::uint32_t kOperations = 2 * (2 * kPerThread + kPerThread / 5);
+    const auto requests = [&](std::int32_t id, int round) {
         for (int i = 0; i < kPerThread; ++i) {
             Effect::SActionEffectParam request;
-            request.placement = At(float(i));
+            request.placement = At(float(i + round));
             Effect::EffectHandle* handle = manager.Play(id, request, -1);
             if (handle == nullptr) continue;
             manager.MoveByHandle(handle, At(float(100 + i)));
             if (i % 5 == 4) manager.Stop(handle, true);
         }
     };
-    std::thread a(requests, kOpId), b(requests, kOther);
-    a.join();
-    b.join();
-    EXPECT_EQ(system->CountPending(), 2u * kPerThread);
-    // Each request: a play and a move; every fifth also a stop.
-    EXPECT_EQ(Second().CountQueued(), 2u * (2 * kPerThread + kPerThread / 5));
-    system->UpdateEffects();
-    EXPECT_EQ(system->CountPending(), 0u);
-    EXPECT_EQ(system->CountInstances(), 2u * kPerThread);
-    EXPECT_EQ(system->GetCounts().queued, 2u * (2 * kPerThread + kPerThread / 5));
-    EXPECT_EQ(Second().GetRefusedCount(), 0u);
-    std::uint32_t running = 0;
-    for (std::int32_t id : {kOpId, kOther})
-        for (std::uint32_t n = 0; n < 30; ++n)
-            if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
-                running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
-    EXPECT_EQ(running, 2u * (kPerThread - kPerThread / 5)) << "the stopped ones idle";
+    std::uint32_t made = 0, running = 0, replayed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        g_battleFrame = true;
+        std::thread a(requests, kOpId, round), b(requests, kOther, round);
+        a.join();
+        b.join();
+        ASSERT_EQ(system->CountPending(), kPerRound) << "round " << round;
+        ASSERT_EQ(Second().CountQueued(), kOperations) << "round " << round;
+        g_battleFrame = false;
+        const std::uint32_t queuedBefore = system->GetCounts().queued;
+        system->UpdateEffects();
+        ASSERT_EQ(system->CountPending(), 0u);
+        made += system->CountInstances();
+        replayed += system->GetCounts().queued - queuedBefore;
+        for (std::int32_t id : {kOpId, kOther})
+            for (std::uint32_t n = 0; n < 30; ++n)
+                if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
+                    running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
+        // Let go: the requests end with their instances.
+        system->ReleaseEffects(false);
+        ASSERT_EQ(manager.CountActive(), 0u);
+    }
+    EXPECT_EQ(made, kRounds * kPerRound);
+    EXPECT_EQ(replayed, kRounds * kOperations);
+    EXPECT_EQ(running, kRounds * 2u * (kPerThread - kPerThread / 5)) << "the stopped ones idle";
+    EXPECT_EQ(Second().GetRefusedCount() + First().GetRefusedCount(), 0u);
+    EXPECT_EQ(system->GetSlotAllocator().GetOpenSlots(), 0u);
     system->AttachActionManager(nullptr);
 }
 

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,6 +86,9 @@ TEST_F(EffectRegistry, AStaleHandleFindsNothingWhereANewInstanceLives) {
     ASSERT_TRUE(Effect::IsHandleAlive(held));
     const void* address = first;
     system->DestroyInstanceByHandle(*held);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(address)) << "a read of the destroyed instance is reported";
+#endif
     CNormalEffectObject* second = system->NewInstance(kIdB);
     ASSERT_EQ(static_cast<const void*>(second), address) << "the same block again";
     EXPECT_FALSE(Effect::IsHandleAlive(held));
@@ -89,6 +96,9 @@ TEST_F(EffectRegistry, AStaleHandleFindsNothingWhereANewInstanceLives) {
     EXPECT_FALSE(system->IsInstanceAlive(*held));
     EXPECT_EQ(second->GetHandle().id, kIdB);
     EXPECT_NE(second->GetHandlePointer(), held);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(__asan_address_is_poisoned(address));
+#endif
 }
 
 } // namespace
