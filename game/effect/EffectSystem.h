@@ -171,6 +171,16 @@ public:
     void DestroyInstance(CNormalEffectObject* instance);
     void DestroyInstanceByHandle(EffectHandle handle);
     void DestroyInstancesOfId(std::int32_t id);
+    // Every id from first to last inclusive; nothing when first > last.
+    void DestroyInstancesInRange(std::int32_t first, std::int32_t last);
+    // Battle end: every instance not channel busy stopped at once (its stop queued while
+    // deferring), then idle with no flags, no channel and no release countdown.
+    void StopAllInstances();
+    bool HasLiveElementsOfId(std::int32_t id) const;
+    // The handle's instance put at the owner's node, the translation being `local` (the
+    // node's origin by default) taken through the node's matrix.
+    void MoveInstanceToNode(EffectHandle handle, const CVeskModuleModelBase* owner, std::uint16_t node,
+                            const Vector4* local = nullptr);
     bool IsInstanceAlive(EffectHandle handle) const;
     std::uint32_t CountInstances() const;
     fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
@@ -185,6 +195,7 @@ public:
 
 private:
     void DeleteInstance(CNormalEffectObject* instance);
+    void EvictStageEffect();
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
     bool IsRefusedByRule(std::int32_t id, bool pooledPath) const;
     void NotePlayed(std::int32_t id);
@@ -227,10 +238,12 @@ private:
     std::atomic<std::uint64_t> m_drawnFrames{0};
 };
 
-// The one system of the running game (made by the start-up step "EffectSystem").
+// The one system of the running game (made by the start-up step "EffectSystem" in a
+// block of the system heap).
 void CreateEffectSystem();
 void DestroyEffectSystem();
 CEffectSystem* GetEffectSystem();
+bool IsEffectSystemCreated();
 
 // The play interface of other callers (stage objects, the effect routing): an id
 // played at a position under identity rotation, null when nothing was played (no

@@ -52,6 +52,9 @@ public:
     bool ReleaseEngineEffect();
     // Before destruction: stopped at once (never while channel busy), flags cleared.
     void StopAndReset();
+    // After the battle end's stop: no state or placement flags, no channel, no release
+    // countdown, every element reset.
+    void ClearAfterStop();
     // `steps` advances of dt (plus the time carry) when the throttle lets it advance.
     bool Step(float dt, std::uint32_t steps);
     bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);

@@ -250,6 +250,61 @@ TEST_F(EffectOperations, AttachedPlaysFollowTheNodeAndRunningOnesAreNotRestarted
     EXPECT_FALSE(instance->IsStopping());
 }
 
+// The battle end's stop: every instance idle at once, attached ones detached, their
+// flags and countdowns cleared; a channel-busy one is left alone. While deferring the
+// stops wait in the second queue.
+TEST_F(EffectOperations, TheBattleEndStopsEveryInstanceButTheChannelBusyOnes) {
+    JointOwner owner;
+    CNormalEffectObject* plain = Playing();
+    CNormalEffectObject* attached = system->CreateInstance(kOpId);
+    CNormalEffectObject* busy = Playing();
+    ASSERT_TRUE(plain && attached && busy);
+    attached->PlayAttached(&owner, 2, 1.0f, 0);
+    plain->StartReleaseCountdown();
+    busy->SetChannelBusy(true);
+    system->StopAllInstances();
+    for (CNormalEffectObject* stopped : {plain, attached}) {
+        EXPECT_FALSE(stopped->GetEngineEffect()->IsFirstElementActive());
+        EXPECT_FALSE(stopped->TestFlag(0));
+        EXPECT_FALSE(stopped->IsReleasing());
+        EXPECT_FALSE(stopped->IsAttached());
+    }
+    EXPECT_TRUE(busy->GetEngineEffect()->IsFirstElementActive()) << "a channel may be working on it";
+    EXPECT_TRUE(busy->IsChannelBusy() && busy->TestFlag(0));
+    EXPECT_EQ(First().CountQueued() + Second().CountQueued(), 0u);
+    // Deferring: played again, the stops are recorded for the update.
+    plain->Play(kUnitMatrix, 1.0f, 0);
+    g_battleFrame = true;
+    system->StopAllInstances();
+    EXPECT_EQ(Second().CountQueued(), 2u);
+    EXPECT_EQ(First().CountQueued(), 0u);
+}
+
+// The look-ups by id and the move to a node: the node's matrix with the local position
+// taken through it.
+TEST_F(EffectOperations, AnIdsInstancesAreFoundAliveMovedToANodeAndDestroyedByRange) {
+    CNormalEffectObject* a = Playing();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(system->HasLiveElementsOfId(kOpId));
+    EXPECT_FALSE(system->HasLiveElementsOfId(kOpId + 1));
+    JointOwner owner;
+    owner.m_joint = Matrix44{{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1000, 20, 0, 1}}};
+    const Vector4 local{10, 0, 0, 1};
+    system->MoveInstanceToNode(a->GetHandle(), &owner, 2, &local);
+    const Matrix44& m = a->GetPlacementMatrix();
+    EXPECT_FLOAT_EQ(m.m[0][2], -1.0f) << "the node's rotation";
+    EXPECT_FLOAT_EQ(m.m[3][0], 1000.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 20.0f);
+    EXPECT_FLOAT_EQ(m.m[3][2], -10.0f) << "10 along the node's X axis";
+    system->MoveInstanceToNode(a->GetHandle(), &owner, 2);
+    EXPECT_FLOAT_EQ(a->GetPlacementMatrix().m[3][2], 0.0f) << "the node's origin";
+    system->DestroyInstancesInRange(kOpId + 1, kOpId - 1);
+    EXPECT_EQ(system->CountInstances(), 1u) << "an empty range";
+    system->DestroyInstancesInRange(kOpId - 1, kOpId + 1);
+    EXPECT_EQ(system->CountInstances(), 0u);
+    EXPECT_FALSE(system->HasLiveElementsOfId(kOpId));
+}
+
 TEST_F(EffectOperations, DuringDeferralAnInstanceIsMadeUnboundAndItsOperationsWaitForTheUpdate) {
     g_battleFrame = true;
     EXPECT_TRUE(system->IsDeferring()) << "the battle frame, outside the update";
