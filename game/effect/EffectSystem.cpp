@@ -15,6 +15,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/math/MathMatrix.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/NormalEffectObject.h"
 #include "game/effect/ParticleBlocks.h"
@@ -668,6 +669,10 @@ void CEffectSystem::UpdateEffects() {
 
 void CEffectSystem::StepInstances() {
     std::uint32_t live = 0;
+    // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
+    // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
+    const float scaled = GetScaledFrameStep();
+    const std::uint32_t ticks = scaled >= 1.0f ? static_cast<std::uint32_t>(scaled < 60.0f ? scaled : 60.0f) : 0;
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
         for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
             next = at->GetLink(1);
@@ -684,7 +689,7 @@ void CEffectSystem::StepInstances() {
             fzgl::CEffectObject* engine = at->GetEngineEffect();
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
             at->RefreshAttachment();
-            at->Step(kStep, 1);
+            at->Step(kStep, ticks);
             ++live;
         }
     }

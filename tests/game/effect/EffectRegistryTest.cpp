@@ -9,6 +9,7 @@
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
+#include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,13 @@ TEST_F(EffectRegistry, AFrameOfTwoTicksAdvancesTwiceWithTheCarry) {
     EXPECT_NEAR(container.m_time, 2 * (0.25f + 0.1f), 1e-5f);
     instance->Step(0.25f, 1);
     EXPECT_NEAR(container.m_time, 0.7f + 0.25f, 1e-5f) << "the carry is spent";
+    // The update steps by the frame's ticks: two at 30 frames a second.
+    SetFrameStep(2);
+    instance->SetTimeCarry(6.0f);
+    const float before = container.m_time;
+    system->UpdateEffects();
+    SetFrameStep(1);
+    EXPECT_NEAR(container.m_time - before, 2 * (1.0f / 60.0f + 0.1f), 1e-5f);
 }
 
 } // namespace
