@@ -488,9 +488,44 @@ void CEffectSystem::StopAttachedInstance(EffectHandle handle, bool soft) {
 void CEffectSystem::ReleaseOwner(const CVeskModuleModelBase* owner) {
     if (owner == nullptr) return;
     for (CEffectOperateManager& queue : m_queues) queue.RemoveAttachedTo(owner);
-    for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
-            if (at->HasEngineEffect() && at->TestFlag(0) && at->GetAttachOwner() == owner) at->StopAttached(false);
+    // A stop at once takes the instance off the list: the next one is read first.
+    for (CNormalEffectObject* at = m_attachedHead, *next = nullptr; at != nullptr; at = next) {
+        next = at->GetNextAttached();
+        if (at->HasEngineEffect() && at->TestFlag(0) && at->GetAttachOwner() == owner) at->StopAttached(false);
+    }
+}
+
+void CEffectSystem::AddToAttachedList(CNormalEffectObject* instance) {
+    if (instance->GetPreviousAttached() != nullptr || instance->GetNextAttached() != nullptr || instance == m_attachedHead)
+        return;
+    instance->SetPreviousAttached(m_attachedTail);
+    if (m_attachedTail != nullptr)
+        m_attachedTail->SetNextAttached(instance);
+    else
+        m_attachedHead = instance;
+    m_attachedTail = instance;
+}
+
+void CEffectSystem::RemoveFromAttachedList(CNormalEffectObject* instance) {
+    CNormalEffectObject* previous = instance->GetPreviousAttached();
+    CNormalEffectObject* next = instance->GetNextAttached();
+    if (previous == nullptr && next == nullptr && instance != m_attachedHead) return;
+    if (previous != nullptr)
+        previous->SetNextAttached(next);
+    else
+        m_attachedHead = next;
+    if (next != nullptr)
+        next->SetPreviousAttached(previous);
+    else
+        m_attachedTail = previous;
+    instance->SetPreviousAttached(nullptr);
+    instance->SetNextAttached(nullptr);
+}
+
+std::uint32_t CEffectSystem::CountAttached() const {
+    std::uint32_t n = 0;
+    for (const CNormalEffectObject* at = m_attachedHead; at != nullptr; at = at->GetNextAttached()) ++n;
+    return n;
 }
 
 bool CEffectSystem::IsInstanceStopping(EffectHandle handle) const {
@@ -559,6 +594,8 @@ CNormalEffectObject* CEffectSystem::FindInstance(std::int32_t id, std::uint32_t 
 }
 
 void CEffectSystem::DeleteInstance(CNormalEffectObject* instance) {
+    // Also a channel-busy one, which its stop before destruction leaves attached.
+    RemoveFromAttachedList(instance);
     instance->~CNormalEffectObject();
     m_general.Free(instance);
 }
@@ -688,7 +725,7 @@ void CEffectSystem::StepInstances() {
             }
             fzgl::CEffectObject* engine = at->GetEngineEffect();
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
-            at->RefreshAttachment();
+            if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
             at->Step(kStep, ticks);
             ++live;
         }

@@ -183,6 +183,10 @@ public:
                             const Vector4* local = nullptr);
     bool IsInstanceAlive(EffectHandle handle) const;
     std::uint32_t CountInstances() const;
+    // Appended once (an instance already listed stays where it is); removed once.
+    void AddToAttachedList(CNormalEffectObject* instance);
+    void RemoveFromAttachedList(CNormalEffectObject* instance);
+    std::uint32_t CountAttached() const;
     fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
     CEffFixedSizeAllocator& GetSlotAllocator() { return m_slotAllocator; }
     // General arena bytes in use once the system stood (engine system, display list).
@@ -225,6 +229,8 @@ private:
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_listed = 0; // instances in the id lists
+    CNormalEffectObject* m_attachedHead = nullptr;
+    CNormalEffectObject* m_attachedTail = nullptr;
     CNormalEffectObject* m_pendingHead = nullptr;
     CNormalEffectObject* m_pendingTail = nullptr;
     CEffectOperateManager m_queues[2];

@@ -145,6 +145,11 @@ public:
     void SetLink(std::uint32_t kind, CNormalEffectObject* next);
     // The next-of-id link itself, for unlinking from the middle of a list.
     CNormalEffectObject** NextOfIdSlot() { return &m_nextOfId; }
+    // The system's list of attached instances (listed exactly while attached).
+    CNormalEffectObject* GetNextAttached() const { return m_nextAttached; }
+    void SetNextAttached(CNormalEffectObject* next) { m_nextAttached = next; }
+    CNormalEffectObject* GetPreviousAttached() const { return m_previousAttached; }
+    void SetPreviousAttached(CNormalEffectObject* previous) { m_previousAttached = previous; }
 
 private:
     // The queue an operation waits in now, or null when it applies at once.
@@ -160,6 +165,8 @@ private:
     std::uint16_t m_attachNode;
     std::int16_t m_releaseCountdown;
     fzgl::CEffectObject* m_engine;
+    CNormalEffectObject* m_nextAttached = nullptr;
+    CNormalEffectObject* m_previousAttached = nullptr;
     CNormalEffectObject* m_nextPending;
     CNormalEffectObject* m_nextOfId;
     float m_timeCarry;

@@ -250,6 +250,33 @@ TEST_F(EffectOperations, AttachedPlaysFollowTheNodeAndRunningOnesAreNotRestarted
     EXPECT_FALSE(instance->IsStopping());
 }
 
+// The attached list holds an instance exactly while it is attached: a gone owner's
+// instances are stopped and leave it, another owner's plays on, and a channel-busy
+// instance destroyed while attached leaves it too (nothing walks a freed instance).
+TEST_F(EffectOperations, AttachedInstancesAreListedWhileAttachedAndAGoneOwnerStopsItsOwn) {
+    JointOwner going, staying;
+    CNormalEffectObject* a = system->CreateInstance(kOpId);
+    CNormalEffectObject* b = system->CreateInstance(kOpId);
+    CNormalEffectObject* c = system->CreateInstance(kOpId);
+    ASSERT_TRUE(a && b && c);
+    a->PlayAttached(&going, 2, 1.0f, 0);
+    b->PlayAttached(&staying, 2, 1.0f, 0);
+    c->PlayAttached(&going, 2, 1.0f, 0);
+    a->PlayAttached(&going, 2, 1.0f, 0);
+    EXPECT_EQ(system->CountAttached(), 3u) << "attached again, listed once";
+    system->ReleaseOwner(&going);
+    EXPECT_EQ(system->CountAttached(), 1u);
+    for (CNormalEffectObject* stopped : {a, c}) {
+        EXPECT_FALSE(stopped->IsAttached());
+        EXPECT_FALSE(stopped->GetEngineEffect()->IsFirstElementActive());
+    }
+    EXPECT_TRUE(b->IsAttached() && b->GetEngineEffect()->IsFirstElementActive());
+    b->SetChannelBusy(true);
+    system->DestroyInstanceByHandle(b->GetHandle());
+    EXPECT_EQ(system->CountAttached(), 0u);
+    system->ReleaseOwner(&staying);
+}
+
 // The battle end's stop: every instance idle at once, attached ones detached, their
 // flags and countdowns cleared; a channel-busy one is left alone. While deferring the
 // stops wait in the second queue.
