@@ -5,6 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define OVT_HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define OVT_HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define OVT_HEAP_POISON(p, n) ((void)(p), (void)(n))
+#define OVT_HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace fzgl {
 
 // Four words at the start of every block, padded to the header size. For a used block
@@ -68,11 +77,13 @@ void CMemoryAllocator::Reset() {
     if (!m_block) return;
     m_used = 0;
     m_peakUsed = 0;
+    UnpoisonArea();
     Header* first = FirstBlock();
     first->prev = nullptr;
     first->size = static_cast<std::int64_t>(m_heapSize - m_headerSize);
     first->listPrev = nullptr;
     first->listNext = nullptr;
+    PoisonPayload(first);
     if (m_bucketCount == 1) {
         m_buckets[0] = first;
         m_topBucket = 0;
@@ -84,6 +95,7 @@ void CMemoryAllocator::Reset() {
 }
 
 void CMemoryAllocator::Terminate() {
+    if (m_block) UnpoisonArea();
     m_block = nullptr;
     m_buckets = nullptr;
     m_areaStart = m_areaEnd = nullptr;
@@ -101,6 +113,7 @@ void CMemoryAllocator::TrimTail(void** start, std::uint64_t* bytes) {
     const std::uint64_t cut = m_headerSize + static_cast<std::uint64_t>(last->size);
     m_areaEnd = reinterpret_cast<unsigned char*>(last);
     m_heapSize -= cut;
+    Unpoison(last, cut);
     FindTopBucket();
     *start = last;
     *bytes = cut;
@@ -111,6 +124,7 @@ std::int64_t CMemoryAllocator::Relocate(void* newBase) {
     auto* base = static_cast<unsigned char*>(newBase);
     const std::int64_t distance = base - m_block;
     if (distance == 0) return 0;
+    UnpoisonArea();
     std::memmove(base, m_block, static_cast<std::size_t>(m_areaEnd - m_block));
     auto shift = [distance](auto* p) {
         using T = decltype(p);
@@ -128,10 +142,21 @@ std::int64_t CMemoryAllocator::Relocate(void* newBase) {
         if (block->size >= 0) {
             block->listPrev = shift(block->listPrev);
             block->listNext = shift(block->listNext);
+            PoisonPayload(block);
         }
     }
     return distance;
 }
+
+void CMemoryAllocator::PoisonPayload(Header* block) const {
+    if (m_poison) OVT_HEAP_POISON(reinterpret_cast<unsigned char*>(block) + m_headerSize, static_cast<std::uint64_t>(block->size));
+}
+
+void CMemoryAllocator::Unpoison(void* at, std::uint64_t bytes) const {
+    if (m_poison) OVT_HEAP_UNPOISON(at, bytes);
+}
+
+void CMemoryAllocator::UnpoisonArea() const { Unpoison(m_areaStart, static_cast<std::uint64_t>(m_areaEnd - m_areaStart)); }
 
 CMemoryAllocator::Header* CMemoryAllocator::FirstBlock() const { return reinterpret_cast<Header*>(m_areaStart); }
 
@@ -189,6 +214,7 @@ void* CMemoryAllocator::Take(Header* block, std::uint64_t rounded, const S_ALLOC
     const auto h = static_cast<std::int64_t>(m_headerSize);
     if (block->size > r + h) {
         auto* tail = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(block) + h + r);
+        Unpoison(tail, m_headerSize);
         tail->prev = block;
         tail->size = block->size - r - h;
         if (Header* after = NextBlock(tail)) after->prev = tail;
@@ -200,6 +226,7 @@ void* CMemoryAllocator::Take(Header* block, std::uint64_t rounded, const S_ALLOC
     m_used += static_cast<std::uint64_t>(-block->size);
     if (m_used > m_peakUsed) m_peakUsed = m_used;
     std::memcpy(&block->listPrev, &info, sizeof(S_ALLOC_INFO));
+    Unpoison(reinterpret_cast<unsigned char*>(block) + m_headerSize, static_cast<std::uint64_t>(-block->size));
     return reinterpret_cast<unsigned char*>(block) + m_headerSize;
 }
 
@@ -234,6 +261,7 @@ void* CMemoryAllocator::AllocAligned(std::uint64_t size, std::uint64_t alignment
                 Unlink(f);
                 if (gap == 0) return Take(f, rounded, info);
                 auto* n = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(f) + gap);
+                Unpoison(n, m_headerSize);
                 n->prev = f;
                 n->size = f->size - static_cast<std::int64_t>(gap);
                 f->size = static_cast<std::int64_t>(gap - h);
@@ -293,6 +321,7 @@ void CMemoryAllocator::Free(void* block) {
         if (Header* after = NextBlock(b)) after->prev = b;
     }
     Link(b);
+    PoisonPayload(b);
 }
 
 void* CMemoryAllocator::Realloc(void* block, std::uint64_t size, const S_ALLOC_INFO& info) {

@@ -4,6 +4,11 @@
 // then either its bucket-list links or its S_ALLOC_INFO). Free blocks sit in
 // size-class buckets; a search walks only the highest non-empty bucket, so requests
 // are carved from the biggest free region first. Takes no lock.
+//
+// With poisoning on (set before Initialize), an address-sanitized build poisons every
+// byte it has not handed out (free payloads; headers stay readable), so a read of a
+// freed block or past a block's end is reported; Terminate and TrimTail give the bytes
+// back unpoisoned. Without a sanitizer it does nothing.
 #include "engine/core/MemoryAllocator.h"
 
 namespace fzgl {
@@ -22,6 +27,7 @@ public:
     // Detaches from the block; the memory itself is left alone.
     void Terminate();
     bool IsInitialized() const { return m_block != nullptr; }
+    void SetPoisonFreeBlocks(bool on) { m_poison = on; }
 
     std::uint64_t GetLargestFreeBlock() override;
     std::uint64_t GetUsedBytesByTag(std::uint16_t tag) override;
@@ -70,6 +76,9 @@ private:
     std::uint64_t RoundRequest(std::uint64_t size) const; // 0 when it cannot fit at all
     void* Take(Header* block, std::uint64_t rounded, const S_ALLOC_INFO& info);
     Header* UsedHeaderOf(const void* block) const;
+    void PoisonPayload(Header* block) const;
+    void Unpoison(void* at, std::uint64_t bytes) const;
+    void UnpoisonArea() const;
 
     std::uint64_t m_alignment = 0;
     std::uint64_t m_heapSize = 0;
@@ -81,6 +90,7 @@ private:
     std::int32_t m_bucketShift = 0;
     std::int32_t m_bucketCount = 0;
     std::int32_t m_topBucket = 0;
+    bool m_poison = false; // in the padding after the bucket words: the object keeps its size
     std::uint64_t m_peakUsed = 0;
     std::uint64_t m_used = 0;
 };

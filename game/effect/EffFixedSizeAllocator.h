@@ -40,6 +40,10 @@ public:
     std::uint32_t GetSlotCount() const { return m_slotCount; }
     std::uint32_t GetOpenSlots() const { return m_openSlots; }
     std::uint32_t GetFreeSlots() const { return m_slotCount - m_openSlots; }
+    // The effect load the registry and the stage effects shed by: fewer than 5 free
+    // slots, or more than 10.
+    bool HasFewFreeSlots() const { return GetFreeSlots() < 5; }
+    bool HasManyFreeSlots() const { return GetFreeSlots() > 10; }
     std::uint32_t GetCurrentSlot() const { return m_currentSlot; }
     std::uint32_t GetSlotSize() const { return m_slotSize; }
     std::uint32_t GetSlotUsedBytes(std::uint32_t slot) const;

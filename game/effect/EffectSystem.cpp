@@ -15,6 +15,7 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TextureContext.h"
 #include "engine/math/MathMatrix.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/effect/NormalEffectObject.h"
 #include "game/effect/ParticleBlocks.h"
@@ -30,7 +31,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace Effect {
@@ -46,7 +46,8 @@ constexpr std::int32_t kTextureUseFileIds[2] = {139, 138};
 // one language here).
 constexpr std::int32_t kEffectTextureFileIds[8] = {4372, 4373, 4374, 4375, 4376, 4377, 4378, 4385};
 
-std::unique_ptr<CEffectSystem> g_effectSystem;
+// In a block of the system heap, as the arenas it makes.
+CEffectSystem* g_effectSystem = nullptr;
 constexpr std::uint32_t kSlotBytesKiB = CEffectSystem::kSlotBytes / 1024;
 
 
@@ -61,6 +62,9 @@ bool CEffectSystem::MakeArenas() {
         FreeArenas();
         return false;
     }
+    // Under the address sanitizer what the arena has not handed out (freed instances,
+    // freed effect data) is poisoned, as the slots past their used bytes are.
+    m_general.SetPoisonFreeBlocks(true);
     m_general.Initialize(m_generalBlock, kGeneralArenaBytes, 4, 4, 16);
     m_slotAllocator.SetSlotSize(kSlotBytes);
     m_slotAllocator.Initialize(m_slotBlock, kSlotArenaBytes);
@@ -385,8 +389,14 @@ void CEffectSystem::BindPending() {
     }
 }
 
+// The stage effect manager's farthest attached effect is destroyed here, from its
+// eviction list; the stage effects do not play through this system yet.
+void CEffectSystem::EvictStageEffect() {}
+
 bool CEffectSystem::BindInstance(std::int32_t id, CNormalEffectObject* instance) {
-    // Below 5 free slots a stage effect would give way first: no stage effects yet.
+    // Short of slots, one stage effect gives way first (at most one a bind; the build
+    // goes on whether or not one was found).
+    if (m_slotAllocator.HasFewFreeSlots()) EvictStageEffect();
     if (!instance->Create(static_cast<std::uint32_t>(id), HasData(id) ? m_data[id] : nullptr, m_textures, m_engine,
                           &m_slotAllocator))
         return false;
@@ -478,9 +488,44 @@ void CEffectSystem::StopAttachedInstance(EffectHandle handle, bool soft) {
 void CEffectSystem::ReleaseOwner(const CVeskModuleModelBase* owner) {
     if (owner == nullptr) return;
     for (CEffectOperateManager& queue : m_queues) queue.RemoveAttachedTo(owner);
-    for (CNormalEffectObject* head : m_instanceHeads)
-        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1))
-            if (at->HasEngineEffect() && at->TestFlag(0) && at->GetAttachOwner() == owner) at->StopAttached(false);
+    // A stop at once takes the instance off the list: the next one is read first.
+    for (CNormalEffectObject* at = m_attachedHead, *next = nullptr; at != nullptr; at = next) {
+        next = at->GetNextAttached();
+        if (at->HasEngineEffect() && at->TestFlag(0) && at->GetAttachOwner() == owner) at->StopAttached(false);
+    }
+}
+
+void CEffectSystem::AddToAttachedList(CNormalEffectObject* instance) {
+    if (instance->GetPreviousAttached() != nullptr || instance->GetNextAttached() != nullptr || instance == m_attachedHead)
+        return;
+    instance->SetPreviousAttached(m_attachedTail);
+    if (m_attachedTail != nullptr)
+        m_attachedTail->SetNextAttached(instance);
+    else
+        m_attachedHead = instance;
+    m_attachedTail = instance;
+}
+
+void CEffectSystem::RemoveFromAttachedList(CNormalEffectObject* instance) {
+    CNormalEffectObject* previous = instance->GetPreviousAttached();
+    CNormalEffectObject* next = instance->GetNextAttached();
+    if (previous == nullptr && next == nullptr && instance != m_attachedHead) return;
+    if (previous != nullptr)
+        previous->SetNextAttached(next);
+    else
+        m_attachedHead = next;
+    if (next != nullptr)
+        next->SetPreviousAttached(previous);
+    else
+        m_attachedTail = previous;
+    instance->SetPreviousAttached(nullptr);
+    instance->SetNextAttached(nullptr);
+}
+
+std::uint32_t CEffectSystem::CountAttached() const {
+    std::uint32_t n = 0;
+    for (const CNormalEffectObject* at = m_attachedHead; at != nullptr; at = at->GetNextAttached()) ++n;
+    return n;
 }
 
 bool CEffectSystem::IsInstanceStopping(EffectHandle handle) const {
@@ -549,6 +594,8 @@ CNormalEffectObject* CEffectSystem::FindInstance(std::int32_t id, std::uint32_t 
 }
 
 void CEffectSystem::DeleteInstance(CNormalEffectObject* instance) {
+    // Also a channel-busy one, which its stop before destruction leaves attached.
+    RemoveFromAttachedList(instance);
     instance->~CNormalEffectObject();
     m_general.Free(instance);
 }
@@ -588,6 +635,44 @@ void CEffectSystem::DestroyInstancesOfId(std::int32_t id) {
     }
 }
 
+void CEffectSystem::DestroyInstancesInRange(std::int32_t first, std::int32_t last) {
+    if (first < 0) first = 0;
+    if (last >= kEffectIdCount) last = kEffectIdCount - 1;
+    for (std::int32_t id = first; id <= last; ++id) DestroyInstancesOfId(id);
+}
+
+void CEffectSystem::StopAllInstances() {
+    for (CNormalEffectObject* head : m_instanceHeads)
+        for (CNormalEffectObject* at = head; at != nullptr; at = at->GetLink(1)) {
+            // A channel may be working on it: left as it is.
+            if (at->IsChannelBusy()) continue;
+            if (at->IsAttached())
+                at->StopAttached(false);
+            else
+                at->Stop(false);
+            at->ClearAfterStop();
+        }
+}
+
+bool CEffectSystem::HasLiveElementsOfId(std::int32_t id) const {
+    if (id < 0 || id >= kEffectIdCount) return false;
+    for (const CNormalEffectObject* at = m_instanceHeads[id]; at != nullptr; at = at->GetLink(1))
+        if (at->IsAnyElementAlive()) return true;
+    return false;
+}
+
+void CEffectSystem::MoveInstanceToNode(EffectHandle handle, const CVeskModuleModelBase* owner, std::uint16_t node,
+                                       const Vector4* local) {
+    CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
+    const Matrix44* joint = owner != nullptr ? owner->GetJointMatrix(node) : nullptr;
+    if (instance == nullptr || joint == nullptr) return;
+    Matrix44 world = *joint;
+    const Vector4 p = local != nullptr ? *local : Vector4{0, 0, 0, 1};
+    for (std::uint32_t c = 0; c < 4; ++c)
+        world.m[3][c] = p.x * joint->m[0][c] + p.y * joint->m[1][c] + p.z * joint->m[2][c] + p.w * joint->m[3][c];
+    instance->SetMatrix(world);
+}
+
 bool CEffectSystem::IsInstanceAlive(EffectHandle handle) const {
     const CNormalEffectObject* instance = handle.id < kEffectIdCount ? FindInstance(handle.id, handle.instance) : nullptr;
     return instance != nullptr && instance->IsAnyElementAlive();
@@ -621,6 +706,10 @@ void CEffectSystem::UpdateEffects() {
 
 void CEffectSystem::StepInstances() {
     std::uint32_t live = 0;
+    // The frame's step in sixtieths at the action layer's speed, whole ticks only: each
+    // tick one advance (a 30-per-second frame advances twice; a slowed one may not).
+    const float scaled = GetScaledFrameStep();
+    const std::uint32_t ticks = scaled >= 1.0f ? static_cast<std::uint32_t>(scaled < 60.0f ? scaled : 60.0f) : 0;
     for (std::int32_t id = 0; id < kEffectIdCount; ++id) {
         for (CNormalEffectObject* at = m_instanceHeads[id], *next = nullptr; at != nullptr; at = next) {
             next = at->GetLink(1);
@@ -636,8 +725,8 @@ void CEffectSystem::StepInstances() {
             }
             fzgl::CEffectObject* engine = at->GetEngineEffect();
             if (engine != nullptr && !at->IsAnyElementAlive() && engine->m_refCount <= 1) at->StartReleaseCountdown();
-            at->RefreshAttachment();
-            at->Step(kStep, 1);
+            if (!at->TestFlag(6)) at->RefreshAttachment(); // held placement keeps its matrix
+            at->Step(kStep, ticks);
             ++live;
         }
     }
@@ -716,9 +805,16 @@ void CreateEffectSystem() {
     if (g_effectSystem != nullptr) return;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device == nullptr) return;
-    auto system = std::make_unique<CEffectSystem>();
+    void* block = SystemHeapAllocAligned(16, sizeof(CEffectSystem));
+    if (block == nullptr) {
+        LogPrintf(GetLog(), "Effect Memory : refused (the system heap has no room for the effect system)\n");
+        return;
+    }
+    auto* system = new (block) CEffectSystem;
     if (!system->Create(device)) {
         LogPrintf(GetLog(), "Effect Memory : refused (the system heap has no room for the arenas)\n");
+        system->~CEffectSystem();
+        SystemHeapFree(block);
         return;
     }
     LogPrintf(GetLog(), "Effect Memory : %u slots of %u KiB, general arena %llu bytes, %llu in use\n",
@@ -728,7 +824,7 @@ void CreateEffectSystem() {
     const std::uint32_t loaded = system->LoadBattleEffects();
     LogPrintf(GetLog(), "Effect System : %u effect ids loaded\n", loaded);
     system->AttachActionManager(GetActionEffectManager());
-    g_effectSystem = std::move(system);
+    g_effectSystem = system;
 }
 
 void DestroyEffectSystem() {
@@ -741,17 +837,22 @@ void DestroyEffectSystem() {
               g_effectSystem->GetSlotAllocator().GetOpenSlots(), g_effectSystem->GetSlotAllocator().GetSlotCount(),
               static_cast<unsigned long long>(g_effectSystem->GetGeneralAllocator().GetUsedBytes()),
               static_cast<unsigned long long>(g_effectSystem->GetGeneralBaseline()));
-    g_effectSystem.reset();
+    CEffectSystem* system = g_effectSystem;
+    g_effectSystem = nullptr;
+    system->~CEffectSystem();
+    SystemHeapFree(system);
 }
 
-CEffectSystem* GetEffectSystem() { return g_effectSystem.get(); }
+CEffectSystem* GetEffectSystem() { return g_effectSystem; }
+
+bool IsEffectSystemCreated() { return g_effectSystem != nullptr; }
 
 void UpdateEffects() {
     if (g_effectSystem != nullptr) g_effectSystem->UpdateEffects();
 }
 
 EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale, std::uint8_t flags) {
-    CEffectSystem* system = g_effectSystem.get();
+    CEffectSystem* system = g_effectSystem;
     if (system == nullptr) return nullptr;
     const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
     CNormalEffectObject* instance = system->CreateInstance(id);
@@ -762,7 +863,7 @@ EffectHandle* PlayEffectAt(std::int32_t id, const Vector4& position, float scale
 }
 
 void StopEffect(EffectHandle handle, bool soft) {
-    CEffectSystem* system = g_effectSystem.get();
+    CEffectSystem* system = g_effectSystem;
     if (system == nullptr) return;
     const std::lock_guard<std::recursive_mutex> lock(system->GetRequestLock());
     system->StopInstance(handle, soft);

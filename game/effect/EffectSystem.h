@@ -171,8 +171,22 @@ public:
     void DestroyInstance(CNormalEffectObject* instance);
     void DestroyInstanceByHandle(EffectHandle handle);
     void DestroyInstancesOfId(std::int32_t id);
+    // Every id from first to last inclusive; nothing when first > last.
+    void DestroyInstancesInRange(std::int32_t first, std::int32_t last);
+    // Battle end: every instance not channel busy stopped at once (its stop queued while
+    // deferring), then idle with no flags, no channel and no release countdown.
+    void StopAllInstances();
+    bool HasLiveElementsOfId(std::int32_t id) const;
+    // The handle's instance put at the owner's node, the translation being `local` (the
+    // node's origin by default) taken through the node's matrix.
+    void MoveInstanceToNode(EffectHandle handle, const CVeskModuleModelBase* owner, std::uint16_t node,
+                            const Vector4* local = nullptr);
     bool IsInstanceAlive(EffectHandle handle) const;
     std::uint32_t CountInstances() const;
+    // Appended once (an instance already listed stays where it is); removed once.
+    void AddToAttachedList(CNormalEffectObject* instance);
+    void RemoveFromAttachedList(CNormalEffectObject* instance);
+    std::uint32_t CountAttached() const;
     fzgl::CMemoryAllocator& GetGeneralAllocator() { return m_general; }
     CEffFixedSizeAllocator& GetSlotAllocator() { return m_slotAllocator; }
     // General arena bytes in use once the system stood (engine system, display list).
@@ -185,6 +199,7 @@ public:
 
 private:
     void DeleteInstance(CNormalEffectObject* instance);
+    void EvictStageEffect();
     bool Keep(std::int32_t id, void* bytes, std::uint32_t size);
     bool IsRefusedByRule(std::int32_t id, bool pooledPath) const;
     void NotePlayed(std::int32_t id);
@@ -214,6 +229,8 @@ private:
     CNormalEffectObject* m_instanceHeads[kEffectIdCount] = {};
     EffectHandle m_handleCells[kEffectIdCount][kInstancesPerId];
     std::uint32_t m_listed = 0; // instances in the id lists
+    CNormalEffectObject* m_attachedHead = nullptr;
+    CNormalEffectObject* m_attachedTail = nullptr;
     CNormalEffectObject* m_pendingHead = nullptr;
     CNormalEffectObject* m_pendingTail = nullptr;
     CEffectOperateManager m_queues[2];
@@ -227,10 +244,12 @@ private:
     std::atomic<std::uint64_t> m_drawnFrames{0};
 };
 
-// The one system of the running game (made by the start-up step "EffectSystem").
+// The one system of the running game (made by the start-up step "EffectSystem" in a
+// block of the system heap).
 void CreateEffectSystem();
 void DestroyEffectSystem();
 CEffectSystem* GetEffectSystem();
+bool IsEffectSystemCreated();
 
 // The play interface of other callers (stage objects, the effect routing): an id
 // played at a position under identity rotation, null when nothing was played (no

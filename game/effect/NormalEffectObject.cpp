@@ -79,6 +79,12 @@ void CNormalEffectObject::StopAndReset() {
     m_releaseCountdown = -1;
 }
 
+void CNormalEffectObject::ClearAfterStop() {
+    m_state = m_placementFlags = 0;
+    m_releaseCountdown = -1;
+    if (m_engine != nullptr) m_engine->ResetElements();
+}
+
 bool CNormalEffectObject::IsAnyElementAlive() const { return m_engine != nullptr && m_engine->IsAnyElementAlive(); }
 
 bool CNormalEffectObject::Step(float dt, std::uint32_t steps) {

@@ -52,6 +52,9 @@ public:
     bool ReleaseEngineEffect();
     // Before destruction: stopped at once (never while channel busy), flags cleared.
     void StopAndReset();
+    // After the battle end's stop: no state or placement flags, no channel, no release
+    // countdown, every element reset.
+    void ClearAfterStop();
     // `steps` advances of dt (plus the time carry) when the throttle lets it advance.
     bool Step(float dt, std::uint32_t steps);
     bool RegisterDraw(fzgl::CDX11EffectDisplayList* list, std::int32_t pass);
@@ -142,6 +145,11 @@ public:
     void SetLink(std::uint32_t kind, CNormalEffectObject* next);
     // The next-of-id link itself, for unlinking from the middle of a list.
     CNormalEffectObject** NextOfIdSlot() { return &m_nextOfId; }
+    // The system's list of attached instances (listed exactly while attached).
+    CNormalEffectObject* GetNextAttached() const { return m_nextAttached; }
+    void SetNextAttached(CNormalEffectObject* next) { m_nextAttached = next; }
+    CNormalEffectObject* GetPreviousAttached() const { return m_previousAttached; }
+    void SetPreviousAttached(CNormalEffectObject* previous) { m_previousAttached = previous; }
 
 private:
     // The queue an operation waits in now, or null when it applies at once.
@@ -157,6 +165,8 @@ private:
     std::uint16_t m_attachNode;
     std::int16_t m_releaseCountdown;
     fzgl::CEffectObject* m_engine;
+    CNormalEffectObject* m_nextAttached = nullptr;
+    CNormalEffectObject* m_previousAttached = nullptr;
     CNormalEffectObject* m_nextPending;
     CNormalEffectObject* m_nextOfId;
     float m_timeCarry;

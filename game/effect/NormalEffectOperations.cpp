@@ -121,6 +121,7 @@ void CNormalEffectObject::PlayTowards(const Matrix44& start, const Matrix44* tar
 }
 
 void CNormalEffectObject::DropAttachment() {
+    if (m_system != nullptr) m_system->RemoveFromAttachedList(this);
     m_attachOwner = nullptr;
     m_attachNode = 0;
 }
@@ -162,6 +163,7 @@ void CNormalEffectObject::PlayAttachedAt(const CVeskModuleModelBase* owner, std:
     m_placementFlags = flags;
     m_attachOwner = owner;
     m_attachNode = node;
+    if (m_system != nullptr) m_system->AddToAttachedList(this);
     // A running instance is only attached again and keeps its elements going.
     if (m_engine->GetElementCount() == 0 || !m_engine->IsFirstElementActive()) {
         RefreshAttachment();

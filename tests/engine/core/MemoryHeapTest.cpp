@@ -9,6 +9,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using fzgl::CMemoryAllocator;
@@ -143,6 +147,48 @@ TEST_F(HeapFixture, StatisticsByTag) {
     EXPECT_EQ(heap.GetPeakUsedBytes(), 192u);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// With poisoning on, only what is handed out is readable: a freed block's bytes (merged
+// with its neighbours), the split-off rest and a trimmed tail's return are checked, and
+// a moved heap poisons its free blocks where they now lie.
+TEST(HeapPoisoning, OnlyHandedOutBytesAreReadable) {
+    alignas(64) static std::array<unsigned char, 64 * 1024> memory{};
+    alignas(64) static std::array<unsigned char, 64 * 1024> moved{};
+    CMemoryAllocator heap;
+    heap.SetPoisonFreeBlocks(true);
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 16);
+    auto* a = static_cast<unsigned char*>(heap.Alloc(100, kTag7));
+    auto* b = static_cast<unsigned char*>(heap.Alloc(40, kTag7));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(__asan_region_is_poisoned(a, 112), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 48 + heap.GetHeaderSize())) << "the free rest's payload";
+    EXPECT_FALSE(__asan_address_is_poisoned(b + 48)) << "the rest's header stays readable";
+    auto* c = static_cast<unsigned char*>(heap.AllocAligned(64, 256, kTag7));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(c, 64), nullptr);
+    heap.Free(a);
+    heap.Free(b);
+    EXPECT_TRUE(__asan_address_is_poisoned(a));
+    EXPECT_TRUE(__asan_address_is_poisoned(b)) << "merged into the block before it";
+    auto* d = static_cast<unsigned char*>(heap.Alloc(100, kTag7));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(d, 112), nullptr);
+    heap.Free(d);
+    // Moved: the same blocks, poisoned where they now lie.
+    const std::int64_t distance = heap.Relocate(moved.data());
+    EXPECT_EQ(heap.CheckHeap(), 1);
+    EXPECT_EQ(__asan_region_is_poisoned(c + distance, 64), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(a + distance));
+    void* tail = nullptr;
+    std::uint64_t bytes = 0;
+    heap.TrimTail(&tail, &bytes);
+    ASSERT_GT(bytes, 0u);
+    EXPECT_EQ(__asan_region_is_poisoned(tail, bytes), nullptr) << "a trimmed tail is the caller's";
+    heap.Terminate();
+    EXPECT_EQ(__asan_region_is_poisoned(moved.data(), moved.size()), nullptr);
+}
+#endif
+
 #ifndef NDEBUG
 TEST_F(HeapFixture, DebugBuildRefusesFreesOfBlocksItDidNotHandOut) {
     auto* p = static_cast<unsigned char*>(heap.Alloc(64, kTag7));
@@ -163,6 +209,7 @@ TEST_F(HeapFixture, DebugBuildRefusesFreesOfBlocksItDidNotHandOut) {
 struct ModelCase {
     int alignmentShift;
     int bucketCount;
+    bool poison = false;
 };
 
 class HeapModel : public ::testing::TestWithParam<ModelCase> {};
@@ -174,6 +221,7 @@ TEST_P(HeapModel, MatchesShadowMapUnderRandomTraffic) {
     const ModelCase c = GetParam();
     std::vector<unsigned char> memory(1 << 20);
     CMemoryAllocator heap;
+    heap.SetPoisonFreeBlocks(c.poison);
     heap.Initialize(memory.data(), memory.size(), c.alignmentShift, 4, c.bucketCount);
     const std::uint64_t alignment = heap.GetAlignment();
 
@@ -257,13 +305,19 @@ TEST_P(HeapModel, MatchesShadowMapUnderRandomTraffic) {
     for (auto& [p, l] : live) heap.Free(p);
     EXPECT_EQ(heap.CheckHeap(), 0);
     EXPECT_EQ(heap.GetLargestFreeBlock(), heap.GetHeapSize() - heap.GetHeaderSize());
+    // Poisoned, every byte of the traffic was handed out readable (the fills above), and
+    // the memory goes back whole.
+    heap.Terminate();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__asan_region_is_poisoned(memory.data(), memory.size()), nullptr);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HeapModel,
-                         ::testing::Values(ModelCase{4, 16}, ModelCase{4, 1}, ModelCase{6, 16}),
+                         ::testing::Values(ModelCase{4, 16}, ModelCase{4, 1}, ModelCase{6, 16}, ModelCase{4, 16, true}),
                          [](const auto& info) {
                              return "align" + std::to_string(1 << info.param.alignmentShift) + "_buckets" +
-                                    std::to_string(info.param.bucketCount);
+                                    std::to_string(info.param.bucketCount) + (info.param.poison ? "_poisoned" : "");
                          });
 
 } // namespace

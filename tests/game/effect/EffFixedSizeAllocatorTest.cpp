@@ -99,3 +99,22 @@ TEST_F(SlotArena, AFailedBuildsSlotClosesEmptyAndAResetClosesEverySlot) {
 }
 
 } // namespace
+
+namespace {
+
+// The load measures by free slots: few below 5, many above 10.
+TEST_F(SlotArena, FewAndManyFreeSlotsAreCountedFromTheFreeOnes) {
+    Make(256, 12 * (256 + 16));
+    struct Case {
+        std::uint32_t free;
+        bool few, many;
+    };
+    for (const Case c : {Case{12, false, true}, Case{11, false, true}, Case{10, false, false}, Case{5, false, false},
+                         Case{4, true, false}, Case{0, true, false}}) {
+        while (slots.GetFreeSlots() > c.free) ASSERT_TRUE(slots.OpenSlot());
+        EXPECT_EQ(slots.HasFewFreeSlots(), c.few) << c.free << " free";
+        EXPECT_EQ(slots.HasManyFreeSlots(), c.many) << c.free << " free";
+    }
+}
+
+} // namespace

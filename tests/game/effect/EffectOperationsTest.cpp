@@ -250,6 +250,88 @@ TEST_F(EffectOperations, AttachedPlaysFollowTheNodeAndRunningOnesAreNotRestarted
     EXPECT_FALSE(instance->IsStopping());
 }
 
+// The attached list holds an instance exactly while it is attached: a gone owner's
+// instances are stopped and leave it, another owner's plays on, and a channel-busy
+// instance destroyed while attached leaves it too (nothing walks a freed instance).
+TEST_F(EffectOperations, AttachedInstancesAreListedWhileAttachedAndAGoneOwnerStopsItsOwn) {
+    JointOwner going, staying;
+    CNormalEffectObject* a = system->CreateInstance(kOpId);
+    CNormalEffectObject* b = system->CreateInstance(kOpId);
+    CNormalEffectObject* c = system->CreateInstance(kOpId);
+    ASSERT_TRUE(a && b && c);
+    a->PlayAttached(&going, 2, 1.0f, 0);
+    b->PlayAttached(&staying, 2, 1.0f, 0);
+    c->PlayAttached(&going, 2, 1.0f, 0);
+    a->PlayAttached(&going, 2, 1.0f, 0);
+    EXPECT_EQ(system->CountAttached(), 3u) << "attached again, listed once";
+    system->ReleaseOwner(&going);
+    EXPECT_EQ(system->CountAttached(), 1u);
+    for (CNormalEffectObject* stopped : {a, c}) {
+        EXPECT_FALSE(stopped->IsAttached());
+        EXPECT_FALSE(stopped->GetEngineEffect()->IsFirstElementActive());
+    }
+    EXPECT_TRUE(b->IsAttached() && b->GetEngineEffect()->IsFirstElementActive());
+    b->SetChannelBusy(true);
+    system->DestroyInstanceByHandle(b->GetHandle());
+    EXPECT_EQ(system->CountAttached(), 0u);
+    system->ReleaseOwner(&staying);
+}
+
+// The battle end's stop: every instance idle at once, attached ones detached, their
+// flags and countdowns cleared; a channel-busy one is left alone. While deferring the
+// stops wait in the second queue.
+TEST_F(EffectOperations, TheBattleEndStopsEveryInstanceButTheChannelBusyOnes) {
+    JointOwner owner;
+    CNormalEffectObject* plain = Playing();
+    CNormalEffectObject* attached = system->CreateInstance(kOpId);
+    CNormalEffectObject* busy = Playing();
+    ASSERT_TRUE(plain && attached && busy);
+    attached->PlayAttached(&owner, 2, 1.0f, 0);
+    plain->StartReleaseCountdown();
+    busy->SetChannelBusy(true);
+    system->StopAllInstances();
+    for (CNormalEffectObject* stopped : {plain, attached}) {
+        EXPECT_FALSE(stopped->GetEngineEffect()->IsFirstElementActive());
+        EXPECT_FALSE(stopped->TestFlag(0));
+        EXPECT_FALSE(stopped->IsReleasing());
+        EXPECT_FALSE(stopped->IsAttached());
+    }
+    EXPECT_TRUE(busy->GetEngineEffect()->IsFirstElementActive()) << "a channel may be working on it";
+    EXPECT_TRUE(busy->IsChannelBusy() && busy->TestFlag(0));
+    EXPECT_EQ(First().CountQueued() + Second().CountQueued(), 0u);
+    // Deferring: played again, the stops are recorded for the update.
+    plain->Play(kUnitMatrix, 1.0f, 0);
+    g_battleFrame = true;
+    system->StopAllInstances();
+    EXPECT_EQ(Second().CountQueued(), 2u);
+    EXPECT_EQ(First().CountQueued(), 0u);
+}
+
+// The look-ups by id and the move to a node: the node's matrix with the local position
+// taken through it.
+TEST_F(EffectOperations, AnIdsInstancesAreFoundAliveMovedToANodeAndDestroyedByRange) {
+    CNormalEffectObject* a = Playing();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(system->HasLiveElementsOfId(kOpId));
+    EXPECT_FALSE(system->HasLiveElementsOfId(kOpId + 1));
+    JointOwner owner;
+    owner.m_joint = Matrix44{{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1000, 20, 0, 1}}};
+    const Vector4 local{10, 0, 0, 1};
+    system->MoveInstanceToNode(a->GetHandle(), &owner, 2, &local);
+    const Matrix44& m = a->GetPlacementMatrix();
+    EXPECT_FLOAT_EQ(m.m[0][2], -1.0f) << "the node's rotation";
+    EXPECT_FLOAT_EQ(m.m[3][0], 1000.0f);
+    EXPECT_FLOAT_EQ(m.m[3][1], 20.0f);
+    EXPECT_FLOAT_EQ(m.m[3][2], -10.0f) << "10 along the node's X axis";
+    system->MoveInstanceToNode(a->GetHandle(), &owner, 2);
+    EXPECT_FLOAT_EQ(a->GetPlacementMatrix().m[3][2], 0.0f) << "the node's origin";
+    system->DestroyInstancesInRange(kOpId + 1, kOpId - 1);
+    EXPECT_EQ(system->CountInstances(), 1u) << "an empty range";
+    system->DestroyInstancesInRange(kOpId - 1, kOpId + 1);
+    EXPECT_EQ(system->CountInstances(), 0u);
+    EXPECT_FALSE(system->HasLiveElementsOfId(kOpId));
+}
+
 TEST_F(EffectOperations, DuringDeferralAnInstanceIsMadeUnboundAndItsOperationsWaitForTheUpdate) {
     g_battleFrame = true;
     EXPECT_TRUE(system->IsDeferring()) << "the battle frame, outside the update";
@@ -293,6 +375,7 @@ namespace {
 // Two threads play, move and stop requests at once while the battle frame defers (as
 // the actors' jobs do on the stepping thread and worker 0): every request becomes one
 // pending instance, every operation waits in order, and the next update applies them.
+// 10,000 effects in rounds of 50 (the per-id and request limits), each round let go.
 TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
     constexpr std::int32_t kOther = 6;
     fixtures::EffectDataDesc desc;
@@ -301,35 +384,47 @@ TEST_F(EffectOperations, TwoThreadsRequestingDuringDeferralAreAllAccountedFor) {
     ASSERT_TRUE(system->SetEffectData(kOther, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Effect::CActionEffectManager manager;
     system->AttachActionManager(&manager);
-    g_battleFrame = true;
-    constexpr int kPerThread = 25;
-    const auto requests = [&](std::int32_t id) {
+    constexpr int kPerThread = 25, kRounds = 200;
+    constexpr std::uint32_t kPerRound = 2 * kPerThread;
+    // Each request: a play and a move; every fifth also a stop.
+    constexpr std::uint32_t kOperations = 2 * (2 * kPerThread + kPerThread / 5);
+    const auto requests = [&](std::int32_t id, int round) {
         for (int i = 0; i < kPerThread; ++i) {
             Effect::SActionEffectParam request;
-            request.placement = At(float(i));
+            request.placement = At(float(i + round));
             Effect::EffectHandle* handle = manager.Play(id, request, -1);
             if (handle == nullptr) continue;
             manager.MoveByHandle(handle, At(float(100 + i)));
             if (i % 5 == 4) manager.Stop(handle, true);
         }
     };
-    std::thread a(requests, kOpId), b(requests, kOther);
-    a.join();
-    b.join();
-    EXPECT_EQ(system->CountPending(), 2u * kPerThread);
-    // Each request: a play and a move; every fifth also a stop.
-    EXPECT_EQ(Second().CountQueued(), 2u * (2 * kPerThread + kPerThread / 5));
-    system->UpdateEffects();
-    EXPECT_EQ(system->CountPending(), 0u);
-    EXPECT_EQ(system->CountInstances(), 2u * kPerThread);
-    EXPECT_EQ(system->GetCounts().queued, 2u * (2 * kPerThread + kPerThread / 5));
-    EXPECT_EQ(Second().GetRefusedCount(), 0u);
-    std::uint32_t running = 0;
-    for (std::int32_t id : {kOpId, kOther})
-        for (std::uint32_t n = 0; n < 30; ++n)
-            if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
-                running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
-    EXPECT_EQ(running, 2u * (kPerThread - kPerThread / 5)) << "the stopped ones idle";
+    std::uint32_t made = 0, running = 0, replayed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        g_battleFrame = true;
+        std::thread a(requests, kOpId, round), b(requests, kOther, round);
+        a.join();
+        b.join();
+        ASSERT_EQ(system->CountPending(), kPerRound) << "round " << round;
+        ASSERT_EQ(Second().CountQueued(), kOperations) << "round " << round;
+        g_battleFrame = false;
+        const std::uint32_t queuedBefore = system->GetCounts().queued;
+        system->UpdateEffects();
+        ASSERT_EQ(system->CountPending(), 0u);
+        made += system->CountInstances();
+        replayed += system->GetCounts().queued - queuedBefore;
+        for (std::int32_t id : {kOpId, kOther})
+            for (std::uint32_t n = 0; n < 30; ++n)
+                if (CNormalEffectObject* at = system->FindInstance(id, n); at != nullptr && at->GetNumber() == n)
+                    running += at->GetEngineEffect()->IsFirstElementActive() ? 1u : 0u;
+        // Let go: the requests end with their instances.
+        system->ReleaseEffects(false);
+        ASSERT_EQ(manager.CountActive(), 0u);
+    }
+    EXPECT_EQ(made, kRounds * kPerRound);
+    EXPECT_EQ(replayed, kRounds * kOperations);
+    EXPECT_EQ(running, kRounds * 2u * (kPerThread - kPerThread / 5)) << "the stopped ones idle";
+    EXPECT_EQ(Second().GetRefusedCount() + First().GetRefusedCount(), 0u);
+    EXPECT_EQ(system->GetSlotAllocator().GetOpenSlots(), 0u);
     system->AttachActionManager(nullptr);
 }
 

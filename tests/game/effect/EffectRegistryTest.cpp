@@ -9,8 +9,13 @@
 #include "tests/game/effect/EffectTestHeap.h"
 #include "tools/fixtures/EffectDataWriter.h"
 #include "tools/fixtures/NullGraphics.h"
+#include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -82,6 +87,9 @@ TEST_F(EffectRegistry, AStaleHandleFindsNothingWhereANewInstanceLives) {
     ASSERT_TRUE(Effect::IsHandleAlive(held));
     const void* address = first;
     system->DestroyInstanceByHandle(*held);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(address)) << "a read of the destroyed instance is reported";
+#endif
     CNormalEffectObject* second = system->NewInstance(kIdB);
     ASSERT_EQ(static_cast<const void*>(second), address) << "the same block again";
     EXPECT_FALSE(Effect::IsHandleAlive(held));
@@ -89,6 +97,9 @@ TEST_F(EffectRegistry, AStaleHandleFindsNothingWhereANewInstanceLives) {
     EXPECT_FALSE(system->IsInstanceAlive(*held));
     EXPECT_EQ(second->GetHandle().id, kIdB);
     EXPECT_NE(second->GetHandlePointer(), held);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(__asan_address_is_poisoned(address));
+#endif
 }
 
 } // namespace
@@ -139,6 +150,13 @@ TEST_F(EffectRegistry, AFrameOfTwoTicksAdvancesTwiceWithTheCarry) {
     EXPECT_NEAR(container.m_time, 2 * (0.25f + 0.1f), 1e-5f);
     instance->Step(0.25f, 1);
     EXPECT_NEAR(container.m_time, 0.7f + 0.25f, 1e-5f) << "the carry is spent";
+    // The update steps by the frame's ticks: two at 30 frames a second.
+    SetFrameStep(2);
+    instance->SetTimeCarry(6.0f);
+    const float before = container.m_time;
+    system->UpdateEffects();
+    SetFrameStep(1);
+    EXPECT_NEAR(container.m_time - before, 2 * (1.0f / 60.0f + 0.1f), 1e-5f);
 }
 
 } // namespace
