@@ -17,7 +17,6 @@ namespace {
 
 namespace el = element;
 constexpr std::uint32_t kSecondCallback = 400;
-constexpr std::uint32_t kColourBytes = 48; // the sprite's draw-record and particle colour
 constexpr std::uint32_t kMaterialIndexAt = 44;
 constexpr std::uint32_t kDrawModeAt = 42;
 constexpr std::uint32_t kSizeValueAt = 60;
@@ -153,7 +152,10 @@ void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, s
 }
 
 void SetDrawColorChannel(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
-    std::uint8_t* colour = ElementTemplate(element) + kColourBytes;
+    // The sprite's at 48, the trails' at 84, the blade's at 132, the chain's at 64 (its
+    // 48 holds the draw callback).
+    std::uint8_t* colour = ElementOps(element).getColorBytes(element, ElementTemplate(element));
+    if (!colour) return;
     switch (value->id) {
     case 11: GetParamU8(value, colour + 2); break;
     case 12: GetParamU8(value, colour + 1); break;
@@ -242,6 +244,29 @@ void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
     } else {
         SetMappedAttribute(element, value);
     }
+}
+
+void SetParticleParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
+    if (value->id != 15) {
+        SetMappedAttribute(element, value);
+        return;
+    }
+    std::int32_t at[4];
+    bool any = false;
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        at[c] = ElementAttributeOffset(element, 36 + c);
+        any = any || at[c] >= 0;
+    }
+    if (!any) return;
+    std::uint32_t colour;
+    if (!GetParamU32(value, &colour)) return;
+    // Memory order blue, green, red, alpha; attributes 36 red, 37 green, 38 blue, 39 alpha.
+    const float f[4] = {ColourFloat((colour >> 16) & 0xFFu), ColourFloat((colour >> 8) & 0xFFu), ColourFloat(colour & 0xFFu),
+                        ColourFloat(colour >> 24)};
+    elementshared::ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
+        for (std::uint32_t c = 0; c < 4; ++c)
+            if (at[c] >= 0) SetEffectF32(particle + at[c], f[c]);
+    });
 }
 
 void RescaleParticleColorChannel(std::uint8_t* element, std::uint32_t channel, std::uint8_t from, std::uint8_t to) {

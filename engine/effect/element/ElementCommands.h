@@ -24,7 +24,8 @@ void SharedRefreshCallback(std::uint8_t* element);
 void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, std::uint8_t*, float), void* context);
 
 // Command 6 with target class 0x93: the draw record's colour channel, colour or material
-// index only (what particles born afterwards copy).
+// index only (what particles born afterwards copy). The colour is where the kind keeps
+// its particles' colour bytes (the template is laid out as a particle).
 void SetDrawColorChannel(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value);
 // Command 6 otherwise: the draw record's colour changes and every live particle follows
 // in proportion; other ids write the mapped attribute of every live particle.
@@ -32,6 +33,9 @@ void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value);
 // channel 0 blue, 1 green, 2 red, 3 alpha (the colour byte's index).
 void RescaleParticleColorChannel(std::uint8_t* element, std::uint32_t channel, std::uint8_t from, std::uint8_t to);
 void ShiftParticleMaterialIndex(std::uint8_t* element, std::uint16_t delta);
+// Command 6 of the group kinds (3 and 8): the colour (id 15) as floats into attributes
+// 36 to 39, other ids into their mapped attribute, of every live particle.
+void SetParticleParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value);
 
 // Parameter id -> the particle attribute it writes, -1 none (ids above 33 none).
 std::int32_t ParameterAttribute(std::uint32_t id);

@@ -7,6 +7,7 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
+#include "engine/effect/element/KindCommands.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -439,9 +440,7 @@ void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
         RouteSubCommand(element, inner, &innerArgument);
         break;
     }
-    // Named slots: parameters on every particle (6) and the draw-state codes (16, 17)
-    // belong to the shared command handler (issue 172), as every other command does.
-    default: break;
+    default: GroupCommandEnd(element, word, argument); break;
     }
 }
 
@@ -591,9 +590,8 @@ void GroupSetProxyParamB(std::uint8_t* element, std::uint64_t value) {
 void EmitterGroupUpdateParticle(std::uint8_t* element, std::uint8_t* particle, float dt) { GroupUpdateParticle(element, particle, dt); }
 
 void EmitterGroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
-    // 16 and 17 (material, template colour and value, draw state) are the shared
-    // handler's named slot (issue 172) like kind 3's; the rest is kind 3's.
-    GroupHandleCommand(element, word, argument);
+    // 16 and 17 carry its material, template colour and value B; the rest is kind 3's.
+    if (!EmitterGroupDrawParameters(element, word, argument)) GroupHandleCommand(element, word, argument);
 }
 
 void EmitterGroupReset(std::uint8_t* element) { SharedGroupReset(element, gr::kGroupTracker); }

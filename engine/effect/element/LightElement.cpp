@@ -1,6 +1,7 @@
 #include "engine/effect/element/LightElement.h"
 
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
@@ -62,7 +63,10 @@ void CopyLightRecord(std::uint8_t* tpl, std::uint8_t* record, const SLightField 
 
 void LightHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
     const std::uint32_t command = word & 0xFFu;
-    if (command != 16 && command != 17) return; // the base handler's (issue 172)
+    if (command != 16 && command != 17) {
+        HandleBaseCommand(element, word, argument);
+        return;
+    }
     std::uint8_t* record = CommandRecord(argument);
     if (!record) return;
     std::uint8_t* tpl = ElementTemplate(element);

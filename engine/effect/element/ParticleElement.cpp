@@ -13,8 +13,8 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/GroupElement.h"
+#include "engine/effect/element/KindCommands.h"
 #include "engine/effect/element/LightElement.h"
-#include "engine/effect/element/QuadElementCommands.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -334,19 +334,6 @@ std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(
 // Elements with proxy descriptions are refused until proxies exist.
 std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
-// Named slots: commands, culling and the callback belong to code not built yet.
-// Commands and parameter records: issue 172 (the shared handler), issue 183 (the
-// trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
-// The history, mesh and chain kinds' own records of commands 6, 16 and 17 are not built
-// (their colour sits elsewhere): the rest of their chain is the shared end.
-void HistoryKindsHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
-    const std::uint32_t command = word & 0xFFu;
-    if (command != 6 && command != 16 && command != 17) HandleBaseCommand(element, word, argument);
-}
-void TrailHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void BladeHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void MeshHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void ChainHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
 // View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
