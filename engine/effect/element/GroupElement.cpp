@@ -8,6 +8,7 @@
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
 #include "engine/effect/element/KindCommands.h"
+#include "engine/effect/element/ParticleProxy.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -364,8 +365,10 @@ void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt
     } else {
         dt = 0.0f;
     }
-    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink))
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) {
         if (!(ParticleLinks(particle)->state & kGroupMotionFrozenBit)) ApplyMotionObject(motion, element, particle, dt);
+        UpdateParticleProxy(element, particle);
+    }
     TrackGroupParticle(element, particle, dt);
     if (group)
         if (const std::uint8_t* p = GroupLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advance(p, particle + gr::kGroupClock);
@@ -519,6 +522,7 @@ std::uint8_t GroupCreateResources(std::uint8_t* element, IMemoryAllocator* alloc
 void GroupReleaseResources(std::uint8_t* element) {
     elementshared::ReleasePools(element);
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
+        ReleaseElementProxies(child);
         ElementOps(child).releaseResources(child);
         SetElementPointer<void>(child, el::kMemorySource, nullptr);
     });
@@ -562,7 +566,7 @@ void GroupClearRuntime(std::uint8_t* element, std::uint32_t) {
 }
 
 void GroupSetParticleManager(std::uint8_t* element, void* manager) {
-    SetElementPointer(element, el::kParticleManager, manager);
+    SetElementParticleManager(element, manager);
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setParticleManager(child, manager); });
 }
 
