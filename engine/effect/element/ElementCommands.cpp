@@ -77,7 +77,7 @@ void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argumen
         if (sized != wasSized) SetEffectU16(draw + kDrawModeAt, keptMode);
         else if (sized) SetEffectU32(draw + kSizeValueAt, EffectU32(record + 36));
         std::memcpy(draw + 48, record + 24, 12);
-        SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | DrawStateFromCode(EffectU32(record + 40)));
+        SetElementDrawState(element, DrawStateFromCode(EffectU32(record + 40)));
     } else {
         MaterialToRecord(record, draw + 32);
         std::memcpy(record + 24, draw + 48, 12);
@@ -124,6 +124,25 @@ void HandleBaseCommand(std::uint8_t* element, std::uint32_t word, void** argumen
     }
     default: break;
     }
+}
+
+void SendElementCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
+    void* own[1] = {argument ? *argument : nullptr};
+    ElementOps(element).handleCommand(element, word, own);
+}
+
+void SetElementSecondCallback(std::uint8_t* element, void* value, void* context) {
+    SetElementPointer(element, kSecondCallback, value);
+    SetElementPointer(element, kSecondCallback + 8, context);
+}
+
+void SetElementDrawState(std::uint8_t* element, std::uint32_t state) {
+    SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | (state & kElementDrawStateBits));
+}
+
+
+bool HasGpuProxy(std::uint8_t* element) {
+    return (ElementFlags(element) & el::kFlagGpu) && ElementOps(element).getProxyDesc(element) != nullptr;
 }
 
 void SharedHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {

@@ -23,6 +23,17 @@ void SharedRefreshCallback(std::uint8_t* element);
 // particle's motion, on the thread that steps the element's block; set it between steps.
 void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, std::uint8_t*, float), void* context);
 
+// Slot 1 with the argument pointer copied into an array of its own: a handler that
+// writes into its argument slot leaves the caller's pointer as it was.
+void SendElementCommand(std::uint8_t* element, std::uint32_t word, void** argument);
+// Setters without table slots of their own (the particle manager and proxy parameters
+// are slots 21, 23 and 24).
+void SetElementSecondCallback(std::uint8_t* element, void* value, void* context);
+// Flags bits 0 to 3 (the draw state).
+void SetElementDrawState(std::uint8_t* element, std::uint32_t state);
+// A GPU element whose particles collide through a proxy description (the depth test).
+bool HasGpuProxy(std::uint8_t* element);
+
 // Command 6 with target class 0x93: the draw record's colour channel, colour or material
 // index only (what particles born afterwards copy). The colour is where the kind keeps
 // its particles' colour bytes (the template is laid out as a particle).

@@ -61,9 +61,7 @@ bool IsParameterCommand(std::uint32_t word) {
     return command == kSetDrawParameters || command == kGetDrawParameters;
 }
 
-void SetDrawState(std::uint8_t* element, std::uint32_t code) {
-    SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | DrawStateFromCode(code));
-}
+void SetDrawState(std::uint8_t* element, std::uint32_t code) { SetElementDrawState(element, DrawStateFromCode(code)); }
 std::uint32_t DrawStateCode(const std::uint8_t* element) { return DrawStateToCode(ElementFlags(element) & kElementDrawStateBits); }
 
 // Commands 16 and 17 by the layout; false for any other command.

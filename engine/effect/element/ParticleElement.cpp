@@ -1008,6 +1008,23 @@ namespace {
 bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
                      std::uint32_t particleSize, std::uint32_t templateBytes, SElementSpans& spans, std::uint32_t depth);
 
+// The parent link (27) and the proxy handle (58) are followed and handed on by the
+// engine: no other attribute may overlap them, or a value the steps or the game's
+// commands write there (a colour, a parameter) would become a pointer or a handle.
+bool PointerAttributesStandAlone(const std::uint8_t* e) {
+    for (const std::uint32_t id : {27u, 58u}) {
+        const std::int32_t at = ElementAttributeOffset(e, id);
+        if (at < 0) continue;
+        for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
+            const std::int32_t other = ElementAttributeOffset(e, a);
+            if (a == id || other < 0) continue;
+            const std::int64_t width = a == 5 ? 64 : (a == 6 || a == 9 || a == 10) ? 16 : a == 27 || a == 58 ? 8 : 4;
+            if (other < std::int64_t{at} + 8 && std::int64_t{at} < other + width) return false;
+        }
+    }
+    return true;
+}
+
 // The proxy description the tail field leads to (none: true): its shape of a known kind
 // inside the block (the reset writes the shape's operations), and the particle places the
 // proxies read and write inside the particle.
@@ -1073,6 +1090,7 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         const std::int32_t offset = ElementAttributeOffset(e, id);
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
+    if (!PointerAttributesStandAlone(e)) return false;
     if (!grouped && !VerifyProxyDescription(e, el::kProxyLink, blockBegin, blockEnd, particleSize, spans)) return false;
     spans.Add(e, ElementHeaderBytes(e), true);
     // A group's reset writes its template's tracker (and kind 8 its path pointer).

@@ -270,13 +270,18 @@ TEST(ParticleProxy, TheLoadCheckReadsTheDescription) {
         std::int32_t shapeKind; // -1: as built
         std::int32_t linkShift;
         std::int32_t worldAt;
+        std::int32_t redAt; // -1: none
         bool verifies;
     };
+    // A red float (attribute 36) inside the handle would turn a colour command into a
+    // handle; beside it is fine.
     const Case cases[] = {
-        {"a box", -1, 0, kWorldAt, true},
-        {"an unknown shape", 5, 0, kWorldAt, false},
-        {"past the block", -1, 4096, kWorldAt, false},
-        {"a world matrix past the particle", -1, 0, kProxyParticleSize - 32, false},
+        {"a box", -1, 0, kWorldAt, kHandleAt + 8, true},
+        {"an unknown shape", 5, 0, kWorldAt, -1, false},
+        {"past the block", -1, 4096, kWorldAt, -1, false},
+        {"a world matrix past the particle", -1, 0, kProxyParticleSize - 32, -1, false},
+        {"a colour inside the handle", -1, 0, kWorldAt, kHandleAt + 4, false},
+        {"a world matrix over the handle", -1, 0, kHandleAt - 60, -1, false},
     };
     for (const Case& c : cases) {
         ProxyRig rig;
@@ -285,11 +290,44 @@ TEST(ParticleProxy, TheLoadCheckReadsTheDescription) {
         if (c.shapeKind >= 0) SetEffectU32(desc + 16 + 4, static_cast<std::uint32_t>(c.shapeKind));
         SetEffectU32(e + element::kProxyLink, rig.descAt - element::kProxyLink + static_cast<std::uint32_t>(c.linkShift));
         SetEffectU32(e + element::kAttributeOffsets + 4 * 5, static_cast<std::uint32_t>(c.worldAt));
+        SetEffectU32(e + element::kAttributeOffsets + 4 * 36, static_cast<std::uint32_t>(c.redAt));
         // The verifier sees a loaded element: no run-time pointers yet.
         std::vector<std::uint8_t> copy = rig.image.bytes;
         std::memset(copy.data() + element::kMemorySource, 0, element::kGpuRuntime + 16 - element::kMemorySource);
         EXPECT_EQ(VerifyParticleElement(copy.data(), copy.data(), copy.data() + copy.size()), c.verifies) << c.what;
     }
+}
+
+} // namespace
+} // namespace fzgl
+
+namespace fzgl {
+namespace {
+
+TEST(ParticleProxy, TheEntryPointsAroundTheSlots) {
+    ProxyRig rig;
+    // The command goes through a copy of the argument pointer.
+    struct {
+        std::uint32_t which, pad;
+        std::uint64_t value;
+    } argument{0, 0, reinterpret_cast<std::uintptr_t>(&rig.manager)};
+    void* slot = &argument;
+    SendElementCommand(rig.E(), 10, &slot);
+    EXPECT_EQ(slot, &argument);
+    EXPECT_EQ(rig.manager.refs, 1);
+    SetElementSecondCallback(rig.E(), &rig, &argument);
+    EXPECT_EQ(ElementPointer<void>(rig.E(), 400), &rig);
+    EXPECT_EQ(ElementPointer<void>(rig.E(), 408), &argument);
+    SetElementDrawState(rig.E(), 0x1Bu);
+    EXPECT_EQ(ElementFlags(rig.E()) & 0x3Fu, 0x30u | 0xBu) << "bits 0 to 3 only";
+    EXPECT_FALSE(HasGpuProxy(rig.E())) << "a CPU element";
+    SetElementFlags(rig.E(), ElementFlags(rig.E()) | element::kFlagGpu);
+    EXPECT_TRUE(HasGpuProxy(rig.E()));
+    SetEffectU32(rig.E() + element::kProxyLink, 0);
+    EXPECT_FALSE(HasGpuProxy(rig.E()));
+    SetElementFlags(rig.E(), ElementFlags(rig.E()) & ~element::kFlagGpu);
+    ElementOps(rig.E()).setParticleManager(rig.E(), nullptr);
+    EXPECT_EQ(rig.manager.refs, 0);
 }
 
 } // namespace
