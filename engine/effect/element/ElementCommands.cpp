@@ -63,10 +63,7 @@ bool SizedMode(std::uint32_t mode) { return mode == 11 || mode == 12 || mode == 
 // Commands 16 and 17 of the sprite: material, colour, width, height, the size value of
 // the sized modes, the draw state.
 void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argument) {
-    auto* slot = static_cast<std::uint8_t*>(ArgumentPointer(argument));
-    if (!slot) return;
-    std::uint8_t* record;
-    std::memcpy(&record, slot + 8, sizeof record);
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (!record) return;
     std::uint8_t* draw = ElementTemplate(element);
     if (command == 16) {
@@ -87,6 +84,14 @@ void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argumen
 }
 
 } // namespace
+
+std::uint8_t* ElementParameterRecord(void** argument) {
+    auto* slot = static_cast<std::uint8_t*>(ArgumentPointer(argument));
+    if (!slot) return nullptr;
+    std::uint8_t* record;
+    std::memcpy(&record, slot + 8, sizeof record);
+    return record;
+}
 
 std::int32_t ParameterAttribute(std::uint32_t id) { return id < 34 ? kParameterAttributeMap[id] : -1; }
 

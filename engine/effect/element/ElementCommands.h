@@ -23,6 +23,10 @@ void SharedRefreshCallback(std::uint8_t* element);
 // particle's motion, on the thread that steps the element's block; set it between steps.
 void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, std::uint8_t*, float), void* context);
 
+// The record of commands 16 and 17: their argument is {u32 record type, record
+// pointer}; null when either is missing.
+std::uint8_t* ElementParameterRecord(void** argument);
+
 // Slot 1 with the argument pointer copied into an array of its own: a handler that
 // writes into its argument slot leaves the caller's pointer as it was.
 void SendElementCommand(std::uint8_t* element, std::uint32_t word, void** argument);

@@ -48,14 +48,6 @@ constexpr SKindRecord kChainRecord = {false, 2, {{0, 64, 4}, {4, 72, 4}}, 8};
 constexpr std::uint32_t kMeshValueAt = 152;
 constexpr std::uint32_t kMeshDrawModeAt = 42;
 
-// The record the argument block {u32 record type, record pointer} names, or null.
-std::uint8_t* ParameterRecord(void** argument) {
-    if (argument == nullptr || *argument == nullptr) return nullptr;
-    std::uint8_t* record = nullptr;
-    std::memcpy(&record, static_cast<std::uint8_t*>(*argument) + 8, sizeof(record));
-    return record;
-}
-
 bool IsParameterCommand(std::uint32_t word) {
     const std::uint32_t command = word & 0xFFu;
     return command == kSetDrawParameters || command == kGetDrawParameters;
@@ -67,7 +59,7 @@ std::uint32_t DrawStateCode(const std::uint8_t* element) { return DrawStateToCod
 // Commands 16 and 17 by the layout; false for any other command.
 bool KindDrawParameters(std::uint8_t* element, std::uint32_t word, void** argument, const SKindRecord& layout) {
     if (!IsParameterCommand(word)) return false;
-    std::uint8_t* record = ParameterRecord(argument);
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (record == nullptr) return true;
     std::uint8_t* draw = ElementTemplate(element);
     if ((word & 0xFFu) == kSetDrawParameters) {
@@ -116,7 +108,7 @@ void MeshHandleCommand(std::uint8_t* element, std::uint32_t word, void** argumen
         PlaneHandleCommand(element, word, argument);
         return;
     }
-    std::uint8_t* record = ParameterRecord(argument);
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (record == nullptr) return;
     std::uint8_t* draw = ElementTemplate(element);
     // The mode is the one the material part just set (for a get, the standing one).
@@ -143,7 +135,7 @@ void GroupCommandEnd(std::uint8_t* element, std::uint32_t word, void** argument)
     case kSetDrawParameters:
     case kGetDrawParameters: {
         // The group's record is its draw state code alone.
-        std::uint8_t* record = ParameterRecord(argument);
+        std::uint8_t* record = ElementParameterRecord(argument);
         if (record == nullptr) break;
         if ((word & 0xFFu) == kSetDrawParameters) SetDrawState(element, EffectU32(record));
         else SetEffectU32(record, DrawStateCode(element));

@@ -35,15 +35,6 @@ std::uint8_t* LightOperator(std::uint8_t* element, std::uint32_t k) {
     return EffectLinkTarget(EffectLinkTarget(element + li::kOperatorLinks) + 4 * k);
 }
 
-// The argument of commands 16 and 17: {u32 record type, pointer to the record}.
-std::uint8_t* CommandRecord(void** argument) {
-    const auto* a = static_cast<const std::uint8_t*>(*argument);
-    if (!a) return nullptr;
-    std::uint8_t* record;
-    std::memcpy(&record, a + 8, sizeof(record));
-    return record;
-}
-
 template <std::size_t N>
 void CopyLightRecord(std::uint8_t* tpl, std::uint8_t* record, const SLightField (&fields)[N], std::uint32_t zeroWord,
                      bool set) {
@@ -67,7 +58,7 @@ void LightHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
         HandleBaseCommand(element, word, argument);
         return;
     }
-    std::uint8_t* record = CommandRecord(argument);
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (!record) return;
     std::uint8_t* tpl = ElementTemplate(element);
     if (ElementKind(element) == 10) CopyLightRecord(tpl, record, kPointFields, kPointZeroWord, command == 16);
