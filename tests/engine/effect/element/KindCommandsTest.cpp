@@ -184,13 +184,17 @@ TEST(KindCommands, OtherCommandsEndInTheSharedChain) {
     // Command 0 (play) reaches the shared end from every kind; command 6 with class 0x93
     // sets the colour where the kind keeps it, so the chain's draw callback at 48 stays.
     const std::pair<std::int32_t, std::uint32_t> colourAt[] = {{1, 48}, {2, 48}, {4, 84}, {5, 84}, {6, 132}, {7, 48}, {9, 64}};
-    for (auto [kind, at] : colourAt) {
-        QuadElement e(kind);
+    // Command 0's argument slot holds the value itself.
+    const auto plays = [](QuadElement& e) {
         std::uint32_t on = 1;
         void* slot = nullptr;
         std::memcpy(&slot, &on, 4);
-        ParticleElementOpTable[kind].handleCommand(e.bytes.data(), 0, &slot);
-        EXPECT_EQ(ElementFlags(e.bytes.data()) & 0x20u, 0x20u) << kind;
+        ParticleElementOpTable[ElementKind(e.bytes.data())].handleCommand(e.bytes.data(), 0, &slot);
+        return (ElementFlags(e.bytes.data()) & 0x20u) != 0;
+    };
+    for (auto [kind, at] : colourAt) {
+        QuadElement e(kind);
+        EXPECT_TRUE(plays(e)) << kind;
         SetEffectU64(e.Template() + 48, 0x1234567890ABCDEFull);
         S_EFFECT_PARAM_VALUE red = MakeEffectParamWord(11, kParamFormatInteger, 99);
         void* value = &red;
@@ -202,11 +206,7 @@ TEST(KindCommands, OtherCommandsEndInTheSharedChain) {
     }
     for (std::int32_t kind : {3, 8, 10, 11}) {
         QuadElement e(kind);
-        std::uint32_t on = 1;
-        void* slot = nullptr;
-        std::memcpy(&slot, &on, 4);
-        ParticleElementOpTable[kind].handleCommand(e.bytes.data(), 0, &slot);
-        EXPECT_EQ(ElementFlags(e.bytes.data()) & 0x20u, 0x20u) << kind;
+        EXPECT_TRUE(plays(e)) << kind;
     }
 }
 
