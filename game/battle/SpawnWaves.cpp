@@ -247,7 +247,7 @@ void S_SPAWN_WAVE::ResetWave(std::int32_t waveIndex) {
     for (std::int32_t& total : monsterTotals) total = 0;
 }
 
-S_SPAWN_POINT* S_SPAWN_WAVE::GetSpawnPoint() const {
+S_SPAWN_POINT* S_SPAWN_WAVE::GetWaveSpawnPoint() const {
     const S_WAVE_RECORD* record = WaveRecord(index);
     return record != nullptr && record->spawnPoint >= 0 ? ::GetSpawnPoint(static_cast<std::uint32_t>(record->spawnPoint)) : nullptr;
 }
@@ -286,7 +286,7 @@ void S_SPAWN_WAVE::BuildGroupSpawnList(const S_GROUP_ENTRY& entry) {
 bool S_SPAWN_WAVE::StartWave(const SStartRequest& request) {
     const S_WAVE_RECORD* record = WaveRecord(index);
     if (index < 0 || index > 63 || record == nullptr || record->spawnPoint < 0 || record->spawnPoint > 63) return false;
-    S_SPAWN_POINT* point = GetSpawnPoint();
+    S_SPAWN_POINT* point = GetWaveSpawnPoint();
     if (point == nullptr || point->kind == -1 || point->state == 0) return false;
     if (point->state == 2) {
         flags |= kStopped | kFinished;
@@ -322,7 +322,7 @@ void S_SPAWN_WAVE::RestartWave() {
 
 void S_SPAWN_WAVE::StopWave() {
     if (!IsRunning()) return;
-    if (S_SPAWN_POINT* point = GetSpawnPoint()) (void)point->RemoveLinkedWave(index);
+    if (S_SPAWN_POINT* point = GetWaveSpawnPoint()) (void)point->RemoveLinkedWave(index);
     flags = static_cast<std::int16_t>((flags & ~(kWaiting | kSpawning)) | kStopped);
     delayTimer.Stop();
     pauseTimer.Stop();
@@ -342,9 +342,9 @@ float S_SPAWN_WAVE::GetWaveTimeLeft() const {
     return (flags & kSpawning) != 0 ? 0.0f : -1.0f;
 }
 
-float S_SPAWN_WAVE::GetProgress() const {
+float S_SPAWN_WAVE::GetWaveProgress() const {
     std::int64_t total = 0;
-    const S_SPAWN_POINT* point = GetSpawnPoint();
+    const S_SPAWN_POINT* point = GetWaveSpawnPoint();
     if (IsRunning() && point != nullptr && point->state != 2) {
         for (const std::int32_t count : monsterTotals) total += count;
     } else {
@@ -356,7 +356,7 @@ float S_SPAWN_WAVE::GetProgress() const {
 }
 
 void S_SPAWN_WAVE::SpawnStep() {
-    S_SPAWN_POINT* point = GetSpawnPoint();
+    S_SPAWN_POINT* point = GetWaveSpawnPoint();
     const S_WAVE_RECORD* record = WaveRecord(index);
     if (listCount == 0 || released >= listCount || record == nullptr || point == nullptr || point->kind == -1 ||
         point->state != 1) {
@@ -392,7 +392,7 @@ void S_SPAWN_WAVE::UpdateWave(float seconds) {
     if (!IsRunning()) return;
     delayTimer.Advance(seconds);
     pauseTimer.Advance(seconds);
-    const S_SPAWN_POINT* point = GetSpawnPoint();
+    const S_SPAWN_POINT* point = GetWaveSpawnPoint();
     if (point != nullptr && point->state == 2) {
         StopWave();
     } else if (pauseTimer.HasElapsed()) {

@@ -102,12 +102,12 @@ struct S_SPAWN_WAVE {
     void UpdateWaveFinished();
     void UpdateWave(float seconds);
     bool IsRunning() const { return (flags & (kWaiting | kSpawning)) != 0; }
-    bool IsComplete() const { return released == listCount; }
+    bool IsWaveComplete() const { return released == listCount; }
     // While waiting, the delay left; 0 while spawning; -1 otherwise.
     float GetWaveTimeLeft() const;
     // (total - defeated) / total within 0..1; 0 for a total of 0.
-    float GetProgress() const;
-    S_SPAWN_POINT* GetSpawnPoint() const;
+    float GetWaveProgress() const;
+    S_SPAWN_POINT* GetWaveSpawnPoint() const;
     // The items of one group entry: count items of its key, exactly the marked count of
     // them marked.
     void BuildGroupSpawnList(const S_GROUP_ENTRY& entry);

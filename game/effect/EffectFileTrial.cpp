@@ -5,6 +5,7 @@
 #include "engine/effect/data/EffectData.h"
 #include "engine/effect/data/EffectMesh.h"
 #include "engine/effect/data/EffectObject.h"
+#include "engine/effect/data/EffectParam.h"
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/draw/EffectDisplayList.h"
 #include "engine/effect/element/BlockAllocator.h"
@@ -133,6 +134,81 @@ struct SValueWatch {
     }
 };
 
+// The colour and material commands the game's effect management sends into a running
+// effect: red to a fixed value, then a material index, to every element of every
+// particle effect (command 6, class 0x95, every child and item). Every live particle of
+// an element with colour bytes must follow: its red byte scaled from the element's old
+// base red to the new (at most 255; the new value itself when the base was 0), its
+// material index moved by as much as the element's.
+constexpr std::uint32_t kTrialCommandWord = 6u | (0x95u << 8) | (0xFFu << 16) | (0xFFu << 24);
+constexpr std::uint8_t kTrialRed = 100;
+constexpr std::uint16_t kTrialMaterial = 3;
+
+struct SCommandWatch {
+    static constexpr std::uint32_t kMaxElements = 64;
+    static constexpr std::uint32_t kMaxParticles = 1024;
+    struct Element {
+        std::uint8_t* element;
+        std::uint8_t red;
+        std::uint16_t material;
+    };
+    struct Particle {
+        std::uint8_t* particle;
+        std::uint32_t element;
+        std::uint8_t red;
+        std::uint16_t material;
+    };
+    Element elements[kMaxElements];
+    Particle particles[kMaxParticles];
+    std::uint32_t elementCount = 0;
+    std::uint32_t particleCount = 0;
+
+    static bool CarriesColour(const std::uint8_t* element) {
+        const std::int32_t kind = fzgl::ElementKind(element);
+        return kind != 3 && kind != 8 && kind < 10 && !(fzgl::ElementFlags(element) & fzgl::element::kFlagGpu);
+    }
+    void Take(std::uint8_t* element) {
+        if (!CarriesColour(element) || elementCount == kMaxElements) return;
+        std::uint8_t* tpl = fzgl::ElementTemplate(element);
+        const fzgl::S_PARTICLE_ELEMENT_OPS& ops = fzgl::ElementOps(element);
+        elements[elementCount] = {element, ops.getColorBytes(element, tpl)[2], fzgl::EffectU16(tpl + 44)};
+        for (fzgl::SPoolBlock* b = fzgl::ElementFirstBlock(element); b; b = b->next)
+            for (std::uint8_t* q = b->firstLive; q && particleCount < kMaxParticles; q = fzgl::ParticleLinks(q)->next)
+                particles[particleCount++] = {q, elementCount, ops.getColorBytes(element, q)[2], fzgl::EffectU16(q + 44)};
+        ++elementCount;
+    }
+    void Check(SEffectFileTrialCounts& counts) const {
+        counts.commandElements += elementCount;
+        for (std::uint32_t i = 0; i < particleCount; ++i) {
+            const Particle& p = particles[i];
+            const Element& e = elements[p.element];
+            const std::uint32_t scaled = e.red ? p.red * std::uint32_t{kTrialRed} / e.red : kTrialRed;
+            const std::uint8_t red = static_cast<std::uint8_t>(scaled > 255u ? 255u : scaled);
+            const std::uint16_t material = static_cast<std::uint16_t>(p.material + (kTrialMaterial - e.material));
+            const bool followed = fzgl::ElementOps(e.element).getColorBytes(e.element, p.particle)[2] == red &&
+                                  fzgl::EffectU16(p.particle + 44) == material;
+            ++(followed ? counts.commandFollowed : counts.commandStrayed);
+        }
+    }
+};
+
+void SendTrialCommands(fzgl::CEffectContainer& container, SEffectFileTrialCounts& counts) {
+    SCommandWatch watch;
+    for (std::uint32_t k = 0; k < container.m_childCount; ++k) {
+        fzgl::CEffect* child = container.GetChild(k);
+        if (child == nullptr || child->m_type != fzgl::kParticleEffectType) continue;
+        std::uint8_t* block = static_cast<fzgl::CParticleEffect*>(child)->m_block;
+        for (std::uint32_t i = 0; i < fzgl::BlockItemCount(block, fzgl::kElementTable); ++i)
+            watch.Take(fzgl::BlockItem(block, fzgl::kElementTable, i));
+    }
+    for (fzgl::S_EFFECT_PARAM_VALUE value : {fzgl::MakeEffectParamWord(11, fzgl::kParamFormatInteger, kTrialRed),
+                                             fzgl::MakeEffectParamWord(16, fzgl::kParamFormatInteger, kTrialMaterial)}) {
+        fzgl::S_EFFECT_PARAM_VALUE* record = &value;
+        container.SendCommand(kTrialCommandWord, &record);
+    }
+    watch.Check(counts);
+}
+
 // Builds, steps and releases one object of the data: a file that verified must play.
 // Counts the elements, the pool slots they were built with and, after the bursts the
 // game fires when it plays an effect and two seconds of steps, the live particles.
@@ -187,6 +263,7 @@ bool PlayTrialEffect(const fzgl::CEffectData* data, fzgl::IMemoryAllocator* allo
     }
     counts.movedValues += watch.Moved();
     RecordTrialFrame(frame, object, counts);
+    for (std::uint32_t c = 0; c < object->GetContainerCount(); ++c) SendTrialCommands(object->Container(c), counts);
     fzgl::ReleaseEffectRef(object);
     return true;
 }
@@ -296,6 +373,8 @@ SEffectFileTrialCounts RunEffectFileTrial() {
     LogPrintf(GetLog(), "Effect Frames : %u recorded, %u items, %u dropped, %u entries, %u vertices, %u refused\n",
               counts.framesRecorded, counts.frameItems, counts.frameDropped, counts.frameEntries, counts.frameVertices,
               counts.frameRefused);
+    LogPrintf(GetLog(), "Effect Commands : colour and material sent to %u elements, %u live particles followed, %u did not\n",
+              counts.commandElements, counts.commandFollowed, counts.commandStrayed);
     return counts;
 }
 

@@ -2,8 +2,8 @@
 // Start-up proof of the effect files: every effect data item of the archive's effect
 // container loads and verifies, and the effect mesh file loads onto the device; an
 // effect object is built from each loaded item, its bursts fired, stepped, one frame of it
-// recorded through a display list, and released. Four log lines
-// tell how it ended. Nothing is kept: the effect system loads its own at battle load.
+// recorded through a display list, sent a colour and a material command, and released.
+// Five log lines tell how it ended. Nothing is kept: the effect system loads its own at battle load.
 #include <cstdint>
 
 namespace Effect {
@@ -44,6 +44,13 @@ struct SEffectFileTrialCounts {
     std::uint32_t frameEntries = 0;
     std::uint32_t frameVertices = 0;
     std::uint32_t frameRefused = 0;
+    // The game's colour override and material change sent into each object after its
+    // frame (command 6 to every element of every particle effect): the elements whose
+    // particles carry colour bytes, their live particles that followed both in proportion,
+    // and those that did not.
+    std::uint32_t commandElements = 0;
+    std::uint32_t commandFollowed = 0;
+    std::uint32_t commandStrayed = 0;
 };
 
 SEffectFileTrialCounts RunEffectFileTrial();

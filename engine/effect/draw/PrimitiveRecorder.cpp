@@ -248,7 +248,9 @@ bool DrawBlendable(EffectPrimitiveRecorder* r, const std::uint8_t* record) {
         if (!DrawKindOnce(r, pre.bytes)) return false;
     }
     const float position = EffectF32(record + PatternOffset(kind));
-    const float fraction = position - std::floor(position);
+    // The game's commands can write any value into a particle: a frame position that is
+    // not finite blends nothing from the next frame.
+    const float fraction = std::isfinite(position) ? position - std::floor(position) : 0.0f;
     const std::uint32_t w = static_cast<std::uint32_t>(fraction * 255.0f);
     const std::uint16_t g = group == 0 ? 1 : group;
     SRecordCopy first = copy, second = copy;

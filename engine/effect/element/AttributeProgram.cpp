@@ -185,12 +185,17 @@ void ScaleColorBytes(std::uint8_t* to, const std::uint8_t* from, const Context& 
     }
 }
 
+// The template's material index moved by the birth frame, wrapping in 16 bits.
+std::uint16_t ShiftedMaterialIndex(const std::uint8_t* tpl, float birth) {
+    return static_cast<std::uint16_t>(std::uint32_t{EffectU16(tpl + 44)} + static_cast<std::uint32_t>(FloatToInt32Clamped(birth)));
+}
+
 // Layouts 0 and 1: header, birth frame, pattern seed and first rectangle, colour.
 void InitPatternedHeader(std::uint8_t* element, std::uint8_t* particle, const Context& c, std::uint32_t clock) {
     std::uint8_t* tpl = ElementTemplate(element);
     std::memcpy(particle + 32, tpl + 32, 16);
     const float birth = SourceValue(c, EmissionSourceParam::kBirthFrame);
-    SetEffectU16(particle + 44, static_cast<std::uint16_t>(EffectU16(tpl + 44) + FloatToInt32Clamped(birth)));
+    SetEffectU16(particle + 44, ShiftedMaterialIndex(tpl, birth));
     if (const std::uint8_t* p = ElementPattern(element)) {
         SetEffectF32(particle + clock + 12, 0.0f);
         const float start = SourceValue(c, EmissionSourceParam::kRandomStart);
@@ -209,7 +214,7 @@ const std::uint8_t* RecordLinkOrNull(std::uint8_t* element, std::uint32_t field)
 void CopyHeaderAndBirth(std::uint8_t* particle, const std::uint8_t* tpl, const Context& c, std::uint32_t bytes) {
     std::memcpy(particle + 32, tpl + 32, bytes);
     const float birth = SourceValue(c, EmissionSourceParam::kBirthFrame);
-    SetEffectU16(particle + 44, static_cast<std::uint16_t>(EffectU16(tpl + 44) + FloatToInt32Clamped(birth)));
+    SetEffectU16(particle + 44, ShiftedMaterialIndex(tpl, birth));
 }
 
 // The pattern seed without a first rectangle (layouts 3, 5, 7); answers the start

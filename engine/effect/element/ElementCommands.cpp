@@ -17,7 +17,6 @@ namespace {
 
 namespace el = element;
 constexpr std::uint32_t kSecondCallback = 400;
-constexpr std::uint32_t kColourBytes = 48; // the sprite's draw-record and particle colour
 constexpr std::uint32_t kMaterialIndexAt = 44;
 constexpr std::uint32_t kDrawModeAt = 42;
 constexpr std::uint32_t kSizeValueAt = 60;
@@ -64,10 +63,7 @@ bool SizedMode(std::uint32_t mode) { return mode == 11 || mode == 12 || mode == 
 // Commands 16 and 17 of the sprite: material, colour, width, height, the size value of
 // the sized modes, the draw state.
 void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argument) {
-    auto* slot = static_cast<std::uint8_t*>(ArgumentPointer(argument));
-    if (!slot) return;
-    std::uint8_t* record;
-    std::memcpy(&record, slot + 8, sizeof record);
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (!record) return;
     std::uint8_t* draw = ElementTemplate(element);
     if (command == 16) {
@@ -78,7 +74,7 @@ void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argumen
         if (sized != wasSized) SetEffectU16(draw + kDrawModeAt, keptMode);
         else if (sized) SetEffectU32(draw + kSizeValueAt, EffectU32(record + 36));
         std::memcpy(draw + 48, record + 24, 12);
-        SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | DrawStateFromCode(EffectU32(record + 40)));
+        SetElementDrawState(element, DrawStateFromCode(EffectU32(record + 40)));
     } else {
         MaterialToRecord(record, draw + 32);
         std::memcpy(record + 24, draw + 48, 12);
@@ -88,6 +84,14 @@ void DrawParameters(std::uint8_t* element, std::uint32_t command, void** argumen
 }
 
 } // namespace
+
+std::uint8_t* ElementParameterRecord(void** argument) {
+    auto* slot = static_cast<std::uint8_t*>(ArgumentPointer(argument));
+    if (!slot) return nullptr;
+    std::uint8_t* record;
+    std::memcpy(&record, slot + 8, sizeof record);
+    return record;
+}
 
 std::int32_t ParameterAttribute(std::uint32_t id) { return id < 34 ? kParameterAttributeMap[id] : -1; }
 
@@ -127,6 +131,25 @@ void HandleBaseCommand(std::uint8_t* element, std::uint32_t word, void** argumen
     }
 }
 
+void SendElementCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
+    void* own[1] = {argument ? *argument : nullptr};
+    ElementOps(element).handleCommand(element, word, own);
+}
+
+void SetElementSecondCallback(std::uint8_t* element, void* value, void* context) {
+    SetElementPointer(element, kSecondCallback, value);
+    SetElementPointer(element, kSecondCallback + 8, context);
+}
+
+void SetElementDrawState(std::uint8_t* element, std::uint32_t state) {
+    SetElementFlags(element, (ElementFlags(element) & ~kElementDrawStateBits) | (state & kElementDrawStateBits));
+}
+
+
+bool HasGpuProxy(std::uint8_t* element) {
+    return (ElementFlags(element) & el::kFlagGpu) && ElementOps(element).getProxyDesc(element) != nullptr;
+}
+
 void SharedHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
     const std::uint32_t command = word & 0xFFu;
     if (command == 6) {
@@ -153,7 +176,10 @@ void SetElementCallback(std::uint8_t* element, void (*callback)(std::uint8_t*, s
 }
 
 void SetDrawColorChannel(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
-    std::uint8_t* colour = ElementTemplate(element) + kColourBytes;
+    // The sprite's at 48, the trails' at 84, the blade's at 132, the chain's at 64 (its
+    // 48 holds the draw callback).
+    std::uint8_t* colour = ElementOps(element).getColorBytes(element, ElementTemplate(element));
+    if (!colour) return;
     switch (value->id) {
     case 11: GetParamU8(value, colour + 2); break;
     case 12: GetParamU8(value, colour + 1); break;
@@ -242,6 +268,29 @@ void SetColorParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
     } else {
         SetMappedAttribute(element, value);
     }
+}
+
+void SetParticleParameter(std::uint8_t* element, S_EFFECT_PARAM_VALUE* value) {
+    if (value->id != 15) {
+        SetMappedAttribute(element, value);
+        return;
+    }
+    std::int32_t at[4];
+    bool any = false;
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        at[c] = ElementAttributeOffset(element, 36 + c);
+        any = any || at[c] >= 0;
+    }
+    if (!any) return;
+    std::uint32_t colour;
+    if (!GetParamU32(value, &colour)) return;
+    // Memory order blue, green, red, alpha; attributes 36 red, 37 green, 38 blue, 39 alpha.
+    const float f[4] = {ColourFloat((colour >> 16) & 0xFFu), ColourFloat((colour >> 8) & 0xFFu), ColourFloat(colour & 0xFFu),
+                        ColourFloat(colour >> 24)};
+    elementshared::ForEachLiveParticle(element, [&](std::uint8_t* particle, SPoolBlock*) {
+        for (std::uint32_t c = 0; c < 4; ++c)
+            if (at[c] >= 0) SetEffectF32(particle + at[c], f[c]);
+    });
 }
 
 void RescaleParticleColorChannel(std::uint8_t* element, std::uint32_t channel, std::uint8_t from, std::uint8_t to) {

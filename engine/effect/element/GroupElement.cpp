@@ -7,7 +7,8 @@
 #include "engine/effect/element/AttributeProgram.h"
 #include "engine/effect/element/EffectPattern.h"
 #include "engine/effect/element/EffectSpline.h"
-#include "engine/effect/element/ElementCommands.h"
+#include "engine/effect/element/KindCommands.h"
+#include "engine/effect/element/ParticleProxy.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
 #include "engine/effect/emit/EmissionSource.h"
@@ -379,8 +380,10 @@ void StepEmitterParticle(std::uint8_t* element, std::uint8_t* particle, float dt
     } else {
         dt = 0.0f;
     }
-    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink))
+    if (std::uint8_t* motion = GroupLinkOrNull(element + gr::kMotionLink)) {
         if (!(ParticleLinks(particle)->state & kGroupMotionFrozenBit)) ApplyMotionObject(motion, element, particle, dt);
+        UpdateParticleProxy(element, particle);
+    }
     TrackGroupParticle(element, particle, dt);
     if (group)
         if (const std::uint8_t* p = GroupLinkOrNull(element + gr::kPatternLink)) PatternOps(p).advance(p, particle + gr::kGroupClock);
@@ -456,13 +459,7 @@ void GroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argume
         RouteSubCommand(element, inner, &innerArgument);
         break;
     }
-    // Named slots: parameters on every particle (6) and the draw-state codes (16, 17)
-    // are the command records of issue 172.
-    case 6:
-    case 16:
-    case 17: break;
-    // Play, reset, callbacks and the particle manager: the end of every kind's chain.
-    default: HandleBaseCommand(element, word, argument); break;
+    default: GroupCommandEnd(element, word, argument); break;
     }
 }
 
@@ -541,6 +538,7 @@ std::uint8_t GroupCreateResources(std::uint8_t* element, IMemoryAllocator* alloc
 void GroupReleaseResources(std::uint8_t* element) {
     elementshared::ReleasePools(element);
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) {
+        ReleaseElementProxies(child);
         ElementOps(child).releaseResources(child);
         SetElementPointer<void>(child, el::kMemorySource, nullptr);
     });
@@ -586,7 +584,7 @@ void GroupClearRuntime(std::uint8_t* element, std::uint32_t) {
 }
 
 void GroupSetParticleManager(std::uint8_t* element, void* manager) {
-    SetElementPointer(element, el::kParticleManager, manager);
+    SetElementParticleManager(element, manager);
     ForEachGroupChild(element, [&](std::uint8_t* child, std::uint32_t) { ElementOps(child).setParticleManager(child, manager); });
 }
 
@@ -614,9 +612,8 @@ void GroupSetProxyParamB(std::uint8_t* element, std::uint64_t value) {
 void EmitterGroupUpdateParticle(std::uint8_t* element, std::uint8_t* particle, float dt) { GroupUpdateParticle(element, particle, dt); }
 
 void EmitterGroupHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
-    // 16 and 17 (material, template colour and value, draw state) are the shared
-    // handler's named slot (issue 172) like kind 3's; the rest is kind 3's.
-    GroupHandleCommand(element, word, argument);
+    // 16 and 17 carry its material, template colour and value B; the rest is kind 3's.
+    if (!EmitterGroupDrawParameters(element, word, argument)) GroupHandleCommand(element, word, argument);
 }
 
 void EmitterGroupReset(std::uint8_t* element) { SharedGroupReset(element, gr::kGroupTracker); }

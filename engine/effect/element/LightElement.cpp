@@ -1,6 +1,7 @@
 #include "engine/effect/element/LightElement.h"
 
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/element/ElementCommands.h"
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/ParticleElement.h"
@@ -34,15 +35,6 @@ std::uint8_t* LightOperator(std::uint8_t* element, std::uint32_t k) {
     return EffectLinkTarget(EffectLinkTarget(element + li::kOperatorLinks) + 4 * k);
 }
 
-// The argument of commands 16 and 17: {u32 record type, pointer to the record}.
-std::uint8_t* CommandRecord(void** argument) {
-    const auto* a = static_cast<const std::uint8_t*>(*argument);
-    if (!a) return nullptr;
-    std::uint8_t* record;
-    std::memcpy(&record, a + 8, sizeof(record));
-    return record;
-}
-
 template <std::size_t N>
 void CopyLightRecord(std::uint8_t* tpl, std::uint8_t* record, const SLightField (&fields)[N], std::uint32_t zeroWord,
                      bool set) {
@@ -62,8 +54,11 @@ void CopyLightRecord(std::uint8_t* tpl, std::uint8_t* record, const SLightField 
 
 void LightHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
     const std::uint32_t command = word & 0xFFu;
-    if (command != 16 && command != 17) return; // the base handler's (issue 172)
-    std::uint8_t* record = CommandRecord(argument);
+    if (command != 16 && command != 17) {
+        HandleBaseCommand(element, word, argument);
+        return;
+    }
+    std::uint8_t* record = ElementParameterRecord(argument);
     if (!record) return;
     std::uint8_t* tpl = ElementTemplate(element);
     if (ElementKind(element) == 10) CopyLightRecord(tpl, record, kPointFields, kPointZeroWord, command == 16);

@@ -13,8 +13,11 @@
 #include "engine/effect/element/ElementRecord.h"
 #include "engine/effect/element/ElementShared.h"
 #include "engine/effect/element/GroupElement.h"
+#include "engine/effect/element/KindCommands.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ParticleProxy.h"
+#include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/element/LightElement.h"
-#include "engine/effect/element/QuadElementCommands.h"
 #include "engine/effect/emit/EffectRandom.h"
 #include "engine/effect/emit/ParticleArea.h"
 #include "engine/effect/emit/ParticleMotion.h"
@@ -162,8 +165,10 @@ void KindParticleStep(std::uint8_t* element, std::uint8_t* particle, float dt) {
             }
         }
     }
-    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink))
+    if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) {
         if (!(ParticleLinks(particle)->state & kParticleMotionFrozen)) ApplyMotionObject(motion, element, particle, dt);
+        UpdateParticleProxy(element, particle);
+    }
     if constexpr (places.patternAdvance) {
         if (const std::uint8_t* p = ElementLinkOrNull(element, kPatternLink)) {
             PatternOps(p).advance(p, clock);
@@ -224,8 +229,7 @@ const CEffectContainer* ElementContainer(std::uint8_t* element) {
 }
 
 void SharedReset(std::uint8_t* element) {
-    // Proxies re-arm here too; the load check refuses elements that carry them until
-    // their code exists.
+    if (std::uint8_t* desc = ElementLinkOrNull(element, el::kProxyLink)) BindProxyShape(desc + 16);
     if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) {
         BindMotionObject(motion);
         SetMotionDispatch(motion, ElementPointer<void>(element, el::kCallback) != nullptr);
@@ -303,11 +307,7 @@ void SharedClearRuntime(std::uint8_t* element, std::uint32_t) {
     if (std::uint8_t* motion = ElementLinkOrNull(element, el::kMotionLink)) ClearMotionObjectRuntime(motion);
     const std::uint32_t operators = EffectU32(element + el::kOperatorCount);
     for (std::uint32_t k = 0; k < operators; ++k) ClearValueOperatorRuntime(GetElementOperator(element, k));
-    // The callback pairs are the game's to set: a file's bytes there are never called.
-    ZeroElementBytes(element, el::kMemorySource, el::kParticleManager);
-    ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
-    ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
-    ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
+    elementshared::ClearHeaderRuntime(element);
 }
 
 void SharedDeselect(std::uint8_t* element, std::uint8_t* particle) {
@@ -332,22 +332,7 @@ std::uint8_t* KindColorBytes(std::uint8_t*, std::uint8_t* particle) {
 std::uint8_t* NoColorBytes(std::uint8_t*, std::uint8_t*) { return nullptr; }
 std::uint8_t* SharedParticleHook(std::uint8_t* element) { return ElementLinkOrNull(element, el::kHookLink); }
 std::uint8_t* SharedProxyDesc(std::uint8_t* element) { return ElementLinkOrNull(element, el::kProxyLink); }
-// Elements with proxy descriptions are refused until proxies exist.
-std::uint32_t SharedProxyId(std::uint8_t*) { return 0xFFFFFFFFu; }
 void ElementDoesNothing(std::uint8_t*) {}
-// Named slots: commands, culling and the callback belong to code not built yet.
-// Commands and parameter records: issue 172 (the shared handler), issue 183 (the
-// trail, blade, mesh and chain kinds); kinds 1 and 2 have theirs in QuadElementCommands.
-// The history, mesh and chain kinds' own records of commands 6, 16 and 17 are not built
-// (their colour sits elsewhere): the rest of their chain is the shared end.
-void HistoryKindsHandleCommand(std::uint8_t* element, std::uint32_t word, void** argument) {
-    const std::uint32_t command = word & 0xFFu;
-    if (command != 6 && command != 16 && command != 17) HandleBaseCommand(element, word, argument);
-}
-void TrailHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void BladeHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void MeshHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
-void ChainHandleCommand(std::uint8_t* e, std::uint32_t w, void** a) { HistoryKindsHandleCommand(e, w, a); }
 // View culling of the other kinds: issue 183 (the quad kinds' is in the draw code).
 void TrailCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
 void BladeCull(std::uint8_t*, IEffectEngine*, CEffectCamera*) {}
@@ -369,12 +354,6 @@ void SharedUpdateHook(std::uint8_t* element, float dt) {
 }
 void SharedSetMeshContainer(std::uint8_t*, CEffectMeshContainer*) {}
 void ElementDoesNothing19(std::uint8_t*, CEffectMeshContainer*) {}
-void SharedSetParticleManager(std::uint8_t* element, void* manager) {
-    SetElementPointer(element, el::kParticleManager, manager);
-}
-std::uint8_t SharedHasParticleManager(std::uint8_t* element) {
-    return ElementPointer<void>(element, el::kParticleManager) ? 1 : 0;
-}
 void SharedSetProxyParamA(std::uint8_t* element, std::uint64_t v) { SetEffectU64(element + 424, v); }
 void SharedSetProxyParamB(std::uint8_t* element, std::uint64_t v) { SetEffectU64(element + 432, v); }
 std::uint8_t SharedGpuRecordPass(std::uint8_t*, float, std::uint32_t) { return 0; }
@@ -392,9 +371,9 @@ constexpr S_PARTICLE_ELEMENT_OPS SharedRow() {
         KindParticleStep<0>,    SharedHandleCommand,   SharedReset,          KindUpdate<0>,
         SharedCull,             SharedKillOrphans,     SharedRefreshCallback, SharedDeselect,
         SharedSelect,           SharedIsAlive,         QuadVertexCount,      KindColorBytes<0>,
-        SharedParticleHook,     SharedProxyDesc,       SharedProxyId,        SharedCreateResources,
+        SharedParticleHook,     SharedProxyDesc,       ElementProxyId,       SharedCreateResources,
         SharedReleaseResources, ElementDoesNothing,    SharedUpdateHook,     SharedSetMeshContainer,
-        SharedClearRuntime,     SharedSetParticleManager, SharedHasParticleManager, SharedSetProxyParamA,
+        SharedClearRuntime,     SetElementParticleManager, ElementHasParticleManager, SharedSetProxyParamA,
         SharedSetProxyParamB,   SharedGpuRecordPass,   SharedGpuPrepare,     SharedGpuDraw,
         ElementDoesNothing,
     };
@@ -558,8 +537,13 @@ std::uint8_t CreateLightBuffer(std::uint8_t* element, IMemoryAllocator*) {
     return 1;
 }
 void ClearHeaderRuntime(std::uint8_t* element) {
-    // The callback pairs are the game's to set: a file's bytes there are never called.
-    ZeroElementBytes(element, el::kMemorySource, el::kParticleManager);
+    // The callback pairs and the particle manager with its proxy parameters are the
+    // game's to set: a file's bytes there are never called. No table slot yet, and the
+    // template hands new particles no proxy handle.
+    ZeroElementBytes(element, el::kMemorySource, el::kGpuShaderManager);
+    SetEffectU32(element + el::kManagerIndex, kNoParticleManager);
+    if (EffectI32(element + el::kDrawRecordLink) != 0)
+        if (std::uint8_t* handle = ParticleAttribute(element, ElementTemplate(element), 58)) std::memset(handle, 0, 8);
     ZeroElementBytes(element, el::kGpuShaderManager, el::kGpuShaderManager + 8);
     ZeroElementBytes(element, el::kGpuParticleBuffer, el::kGpuWorkBuffer + 8);
     ZeroElementBytes(element, el::kGpuRuntime, el::kGpuRuntime + 16);
@@ -641,6 +625,7 @@ std::uint8_t* SpawnParticle(std::uint8_t* element, const std::uint8_t* source, c
     // A particle whose life ended within the rest of the frame is already back on the
     // free list: nothing may be written into it, and the caller gets no particle.
     if (ParticleLinks(particle)->state == 0) return nullptr;
+    CreateParticleProxy(element, particle);
     if (index) {
         const std::uint32_t low = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ElementFirstBlock(element)));
         const std::uint32_t slot = (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(particle)) - low) /
@@ -656,7 +641,7 @@ std::uint16_t FreeParticle(std::uint8_t* element, std::uint8_t* particle, SPoolB
         std::memcpy(&link, attribute, sizeof(link));
         if (link) SetEffectU32(link + 8, EffectU32(link + 8) - 1u);
     }
-    // Proxies (attribute 58) exist only with a particle manager, which no element has yet.
+    DropParticleProxy(element, particle);
     return ReleaseSlot(block, particle);
 }
 
@@ -681,6 +666,7 @@ void UpdateElement(std::uint8_t* element, float dt, bool advanceHook) {
 }
 
 void ResetElement(std::uint8_t* element) {
+    ReleaseParticleProxies(element, false);
     if (SPoolBlock* first = ElementFirstBlock(element)) {
         ResetPoolChain(first, ElementParticleSize(element));
         for (SPoolBlock* block = first; block;) {
@@ -702,6 +688,7 @@ void ResetElement(std::uint8_t* element) {
 }
 
 void ReleaseElementResources(std::uint8_t* element, IMemoryAllocator*) {
+    ReleaseElementProxies(element);
     ElementOps(element).releaseResources(element);
     SetElementPointer<void>(element, el::kMemorySource, nullptr);
 }
@@ -1022,6 +1009,42 @@ namespace {
 bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
                      std::uint32_t particleSize, std::uint32_t templateBytes, SElementSpans& spans, std::uint32_t depth);
 
+// The parent link (27) and the proxy handle (58) are followed and handed on by the
+// engine: no other attribute may overlap them, or a value the steps or the game's
+// commands write there (a colour, a parameter) would become a pointer or a handle.
+bool PointerAttributesStandAlone(const std::uint8_t* e) {
+    for (const std::uint32_t id : {27u, 58u}) {
+        const std::int32_t at = ElementAttributeOffset(e, id);
+        if (at < 0) continue;
+        for (std::uint32_t a = 0; a < el::kAttributeCount; ++a) {
+            const std::int32_t other = ElementAttributeOffset(e, a);
+            if (a == id || other < 0) continue;
+            const std::int64_t width = a == 5 ? 64 : (a == 6 || a == 9 || a == 10) ? 16 : a == 27 || a == 58 ? 8 : 4;
+            if (other < std::int64_t{at} + 8 && std::int64_t{at} < other + width) return false;
+        }
+    }
+    return true;
+}
+
+// The proxy description the tail field leads to (none: true): its shape of a known kind
+// inside the block (the reset writes the shape's operations), and the particle places the
+// proxies read and write inside the particle.
+bool VerifyProxyDescription(const std::uint8_t* e, std::uint32_t field, const std::uint8_t* blockBegin,
+                            const std::uint8_t* blockEnd, std::uint32_t particleSize, SElementSpans& spans) {
+    if (EffectI32(e + field) == 0) return true;
+    const std::uint8_t* desc = EffectLinkTarget(const_cast<std::uint8_t*>(e) + field);
+    if (desc < blockBegin || desc > blockEnd || blockEnd - desc < 24) return false;
+    const std::uint8_t* shape = desc + 16;
+    if (!VerifyProxyShape(shape, static_cast<std::uint64_t>(blockEnd - shape))) return false;
+    spans.Add(desc, 16ull + kProxyShapeBytes[EffectI32(shape + 4)], true);
+    const std::pair<std::uint32_t, std::uint32_t> places[] = {{5, 64}, {6, 16}, {58, 8}, {59, 4}, {60, 4}};
+    for (const auto& [id, width] : places) {
+        const std::int32_t offset = ElementAttributeOffset(e, id);
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
+    }
+    return true;
+}
+
 bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, const std::uint8_t* blockEnd,
                         SElementSpans& spans, std::uint32_t depth) {
     auto inside = [&](const std::uint8_t* at, std::uint64_t bytes) {
@@ -1036,9 +1059,6 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
     // GPU particles: the GPU passes and buffers are issue 184's.
     if (ElementFlags(e) & el::kFlagGpu) return false;
     const bool grouped = kind == 3 || kind == 8;
-    // Sub-records whose code does not exist yet.
-    if (!grouped && EffectI32(e + el::kProxyLink))
-        return false;
     const std::uint32_t capacity = EffectU32(e + el::kBlockCapacity);
     // The first block holds block count x capacity particles and counts them in 16 bits.
     if (capacity > 0xFFFF || ElementParticleCount(e) > 0xFFFF) return false;
@@ -1071,6 +1091,8 @@ bool VerifyElementSpans(const std::uint8_t* e, const std::uint8_t* blockBegin, c
         const std::int32_t offset = ElementAttributeOffset(e, id);
         if (offset >= 0 && static_cast<std::uint64_t>(offset) + width > particleSize) return false;
     }
+    if (!PointerAttributesStandAlone(e)) return false;
+    if (!grouped && !VerifyProxyDescription(e, el::kProxyLink, blockBegin, blockEnd, particleSize, spans)) return false;
     spans.Add(e, ElementHeaderBytes(e), true);
     // A group's reset writes its template's tracker (and kind 8 its path pointer).
     spans.Add(tpl, particleSize - static_cast<std::uint32_t>(gap), grouped);
@@ -1132,8 +1154,8 @@ bool VerifyGroupTail(const std::uint8_t* e, const std::uint8_t* blockBegin, cons
     auto* element = const_cast<std::uint8_t*>(e);
     const bool emitterGroup = ElementKind(e) == 8;
     if (depth >= gr::kMaxGroupDepth) return false;
-    // Proxies under a group: their code is not built.
-    if (EffectI32(e + gr::kProxyLink) != 0) return false;
+    // A proxy description under a group is checked as every element's is.
+    if (!VerifyProxyDescription(e, gr::kProxyLink, blockBegin, blockEnd, particleSize, spans)) return false;
     const std::uint8_t* tpl = ElementTemplate(element);
     std::uint32_t states = 1;
     if (emitterGroup) {

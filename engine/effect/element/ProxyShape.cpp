@@ -56,7 +56,9 @@ void BoxFromMatrix(std::uint8_t* s, const Matrix44* m) {
     box.centre = PsRow3(m);
     std::memcpy(s + kPsData, &box, sizeof box);
 }
-std::uint64_t BoxProxy(const std::uint8_t* s) { return g_psService ? g_psService->CreateBoxProxy(s + kPsData) : 0; }
+std::uint64_t BoxProxy(const std::uint8_t* s, std::uint32_t index) {
+    return g_psService ? g_psService->CreateBoxProxy(s + kPsData, index) : 0;
+}
 
 std::uint32_t PsOneSize(const std::uint8_t*) { return 1; }
 float SphereSize(const std::uint8_t* s, std::int32_t) { return EffectF32(s + 32); }
@@ -66,8 +68,8 @@ void SphereMatrix(const std::uint8_t* s, Matrix44* out) {
     out->m[3][0] = c.x, out->m[3][1] = c.y, out->m[3][2] = c.z, out->m[3][3] = 1.0f;
 }
 void SphereFromMatrix(std::uint8_t* s, const Matrix44* m) { PsStore(s + kPsData, PsRow3(m)); }
-std::uint64_t SphereProxy(const std::uint8_t* s) {
-    return g_psService ? g_psService->CreateSphereProxy(s + kPsData) : 0;
+std::uint64_t SphereProxy(const std::uint8_t* s, std::uint32_t index) {
+    return g_psService ? g_psService->CreateSphereProxy(s + kPsData, index) : 0;
 }
 
 // The axial shapes keep centre, axis, radius and height: the axis is turned as the
@@ -93,18 +95,18 @@ void AxialFromMatrix(std::uint8_t* s, const Matrix44* m) {
     PsStore(s + 32, c.axis);
     PsStore(s + kPsData, PsRow3(m));
 }
-std::uint64_t AxialProxyA(const std::uint8_t* s) {
-    return g_psService ? g_psService->CreateAxialProxyA(s + kPsData) : 0;
+std::uint64_t AxialProxyA(const std::uint8_t* s, std::uint32_t index) {
+    return g_psService ? g_psService->CreateAxialProxyA(s + kPsData, index) : 0;
 }
-std::uint64_t AxialProxyB(const std::uint8_t* s) {
-    return g_psService ? g_psService->CreateAxialProxyB(s + kPsData) : 0;
+std::uint64_t AxialProxyB(const std::uint8_t* s, std::uint32_t index) {
+    return g_psService ? g_psService->CreateAxialProxyB(s + kPsData, index) : 0;
 }
 
 float ThicknessSize(const std::uint8_t* s, std::int32_t) { return EffectF32(s + kPsData); }
 void PsIdentityMatrix(const std::uint8_t*, Matrix44* out) { Matrix44Identity(out); }
 void PsNoFromMatrix(std::uint8_t*, const Matrix44*) {}
 // The thickness serves the GPU depth collision only: never a proxy.
-std::uint64_t PsNoProxy(const std::uint8_t*) { return 0; }
+std::uint64_t PsNoProxy(const std::uint8_t*, std::uint32_t) { return 0; }
 
 } // namespace
 
@@ -149,7 +151,9 @@ std::uint32_t GetProxyShapeSizeCount(const std::uint8_t* s) { return ProxyShapeO
 float GetProxyShapeSize(const std::uint8_t* s, std::int32_t i) { return ProxyShapeOpTable[PsShapeKind(s)].getSize(s, i); }
 void GetProxyShapeLocalMatrix(const std::uint8_t* s, Matrix44* out) { ProxyShapeOpTable[PsShapeKind(s)].getLocalMatrix(s, out); }
 void SetProxyShapeFromMatrix(std::uint8_t* s, const Matrix44* m) { ProxyShapeOpTable[PsShapeKind(s)].setFromMatrix(s, m); }
-std::uint64_t CreateProxyShapeProxy(const std::uint8_t* s) { return ProxyShapeOpTable[PsShapeKind(s)].createProxy(s); }
+std::uint64_t CreateProxyShapeProxy(const std::uint8_t* s, std::uint32_t managerIndex) {
+    return ProxyShapeOpTable[PsShapeKind(s)].createProxy(s, managerIndex);
+}
 
 bool VerifyProxyShape(const std::uint8_t* shape, std::uint64_t bytes) {
     if (bytes < 8) return false;

@@ -18,11 +18,13 @@ inline constexpr std::uint32_t kProxyShapeBytes[kProxyShapeKindCount] = {96, 48,
 class IParticleProxyService {
 public:
     virtual ~IParticleProxyService() = default;
-    // From the shape's data (the bytes 16 on of its record); 0 when none is made.
-    virtual std::uint64_t CreateBoxProxy(const std::uint8_t* data) = 0;
-    virtual std::uint64_t CreateSphereProxy(const std::uint8_t* data) = 0;
-    virtual std::uint64_t CreateAxialProxyA(const std::uint8_t* data) = 0;
-    virtual std::uint64_t CreateAxialProxyB(const std::uint8_t* data) = 0;
+    // From the shape's data (the bytes 16 on of its record); 0 when none is made. A
+    // handle carries in its byte 7 the particle manager table index it is made for
+    // (GetParticleManagerIndex), so that it leads back to its element.
+    virtual std::uint64_t CreateBoxProxy(const std::uint8_t* data, std::uint32_t managerIndex) = 0;
+    virtual std::uint64_t CreateSphereProxy(const std::uint8_t* data, std::uint32_t managerIndex) = 0;
+    virtual std::uint64_t CreateAxialProxyA(const std::uint8_t* data, std::uint32_t managerIndex) = 0;
+    virtual std::uint64_t CreateAxialProxyB(const std::uint8_t* data, std::uint32_t managerIndex) = 0;
     virtual void FreeProxy(std::uint64_t handle) = 0;
     virtual void RegisterProxy(std::uint64_t handle, std::uint64_t paramA, std::uint64_t paramB, std::uint8_t* particle) = 0;
     virtual void SetProxyPosition(std::uint64_t handle, const float* position) = 0;
@@ -37,7 +39,7 @@ struct ProxyShapeOps {
     float (*getSize)(const std::uint8_t* shape, std::int32_t i);
     void (*getLocalMatrix)(const std::uint8_t* shape, Matrix44* out);
     void (*setFromMatrix)(std::uint8_t* shape, const Matrix44* m);
-    std::uint64_t (*createProxy)(const std::uint8_t* shape);
+    std::uint64_t (*createProxy)(const std::uint8_t* shape, std::uint32_t managerIndex);
 };
 extern const ProxyShapeOps ProxyShapeOpTable[kProxyShapeKindCount];
 
@@ -52,7 +54,7 @@ std::uint32_t GetProxyShapeSizeCount(const std::uint8_t* shape);
 float GetProxyShapeSize(const std::uint8_t* shape, std::int32_t i);
 void GetProxyShapeLocalMatrix(const std::uint8_t* shape, Matrix44* out);
 void SetProxyShapeFromMatrix(std::uint8_t* shape, const Matrix44* m);
-std::uint64_t CreateProxyShapeProxy(const std::uint8_t* shape);
+std::uint64_t CreateProxyShapeProxy(const std::uint8_t* shape, std::uint32_t managerIndex);
 
 // Load check: a kind in the table and a record of its size inside `bytes`.
 bool VerifyProxyShape(const std::uint8_t* shape, std::uint64_t bytes);

@@ -3,8 +3,9 @@
 // in the force field table, so that the verifier's item links
 // and the element checks are explored too; every element that loads spawns particles. Whatever loads is
 // built into an effect object by both paths, cloned, stepped, commanded (bursts,
-// requests at a transform, parameters) and released;
-// nothing may stay allocated. The same bytes are also read as an expression stream of
+// requests at a transform, parameters, colours, draw records, a particle manager) and
+// released; nothing may stay allocated, and no particle proxy or manager reference
+// may outlive it. The same bytes are also read as an expression stream of
 // each root type over a fixed input record: what the verifier accepts must evaluate
 // without reading outside the stream, the record or the image.
 #include "engine/core/ByteArrayInputStream.h"
@@ -17,6 +18,9 @@
 #include "engine/effect/data/ParticleBlock.h"
 #include "engine/effect/data/EffectParam.h"
 #include "engine/effect/element/ParticleElement.h"
+#include "engine/effect/element/ParticleManagerTable.h"
+#include "engine/effect/element/ParticleProxy.h"
+#include "engine/effect/element/ProxyShape.h"
 #include "engine/effect/draw/EffectCamera.h"
 #include "engine/effect/draw/EffectEngine.h"
 #include "engine/effect/draw/PrimitiveRecorder.h"
@@ -56,9 +60,50 @@ const fzgl::S_PARTICLE_ITEM_FAMILY& FuzzItemFamily() {
     return family;
 }
 
+// The proxy service and the particle manager at once: they count what is made and
+// attached, and stop at a handle freed twice or a reference let go that was not taken.
+struct SFuzzProxies final : fzgl::IParticleProxyService, fzgl::IParticleManager {
+    std::uint64_t serial = 0;
+    std::int64_t live = 0, attached = 0, refs = 0;
+    std::uint64_t Make(std::uint32_t index) {
+        if (index >= fzgl::kParticleManagerSlots) __builtin_trap();
+        ++live;
+        return (++serial & 0x00FFFFFFFFFFFFFFull) | std::uint64_t{index} << 56;
+    }
+    std::uint64_t CreateBoxProxy(const std::uint8_t*, std::uint32_t i) override { return Make(i); }
+    std::uint64_t CreateSphereProxy(const std::uint8_t*, std::uint32_t i) override { return Make(i); }
+    std::uint64_t CreateAxialProxyA(const std::uint8_t*, std::uint32_t i) override { return Make(i); }
+    std::uint64_t CreateAxialProxyB(const std::uint8_t*, std::uint32_t i) override { return Make(i); }
+    void FreeProxy(std::uint64_t handle) override {
+        if (handle == 0 || live <= 0) __builtin_trap();
+        --live;
+    }
+    void RegisterProxy(std::uint64_t, std::uint64_t, std::uint64_t, std::uint8_t* particle) override {
+        if (!particle) __builtin_trap();
+    }
+    float sink = 0.0f;
+    void SetProxyPosition(std::uint64_t, const float* p) override { sink += p[0] + p[1] + p[2] + p[3]; }
+    void SetProxyTransform(std::uint64_t, const float* t, const float* q) override {
+        sink += t[0] + t[1] + t[2] + q[0] + q[1] + q[2] + q[3];
+    }
+    void AddRef() override { ++refs; }
+    void Release() override {
+        if (refs <= 0) __builtin_trap();
+        --refs;
+    }
+    void AttachProxy(std::uint64_t) override { ++attached; }
+    void DetachProxy(std::uint64_t) override {
+        if (attached <= 0) __builtin_trap();
+        --attached;
+    }
+};
+
 struct SEffectFuzzRig {
-    SEffectFuzzRig() : memory(8u << 20) {
+    SEffectFuzzRig() : memory(8u << 20), tableMemory(64u << 10) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+        tableHeap.Initialize(tableMemory.data(), tableMemory.size(), 4, 4, 20);
+        fzgl::AcquireParticleManagerTable(&tableHeap);
+        fzgl::SetParticleProxyService(&proxies);
         for (std::uint32_t t = 0; t < fzgl::kParticleItemTableCount; ++t)
             fzgl::InstallParticleItemFamily(t, &FuzzItemFamily());
         fzgl::InstallParticleElementFamily();
@@ -67,6 +112,9 @@ struct SEffectFuzzRig {
     }
     std::vector<std::uint8_t> memory;
     fzgl::CSafeMemoryAllocator heap;
+    std::vector<std::uint8_t> tableMemory;
+    fzgl::CSafeMemoryAllocator tableHeap;
+    SFuzzProxies proxies;
 };
 
 SEffectFuzzRig& EffectFuzzRig() {
@@ -179,10 +227,42 @@ void RecordFuzzedFrame(fzgl::CEffectObject* object) {
     if (list.frontCount + list.backCount > list.entryCapacity || list.verticesUsed < list.verticesRefused) __builtin_trap();
 }
 
+// What the game sends every element: a particle manager (so particles with proxy
+// descriptions carry proxies), colours and a material into the draw record and into
+// the live particles, a parameter, and a draw record set and read back.
+void CommandFuzzedElements(fzgl::CEffectContainer& c, void* manager) {
+    struct {
+        std::uint32_t which, pad;
+        std::uint64_t value;
+    } managerArgument{0, 0, reinterpret_cast<std::uintptr_t>(manager)};
+    const std::uint64_t managerAt = reinterpret_cast<std::uintptr_t>(&managerArgument);
+    c.SendCommand(0xFFFF950Au, &managerAt);
+    if (!manager) return;
+    for (fzgl::S_EFFECT_PARAM_VALUE value : {fzgl::MakeEffectParamWord(11, fzgl::kParamFormatInteger, 60),
+                                             fzgl::MakeEffectParamWord(15, fzgl::kParamFormatInteger, 0x80FF2040u),
+                                             fzgl::MakeEffectParamWord(16, fzgl::kParamFormatInteger, 9),
+                                             fzgl::MakeEffectParamF32(0, 2.5f)}) {
+        const std::uint64_t at = reinterpret_cast<std::uintptr_t>(&value);
+        c.SendCommand(0xFFFF9506u, &at);
+        c.SendCommand(0xFFFF9306u, &at);
+    }
+    alignas(8) std::uint8_t record[64];
+    for (std::uint32_t k = 0; k < sizeof record; ++k) record[k] = static_cast<std::uint8_t>(k * 37u + 5u);
+    struct {
+        std::uint32_t type, pad;
+        std::uint8_t* record;
+    } recordArgument{0, 0, record};
+    const std::uint64_t recordAt = reinterpret_cast<std::uintptr_t>(&recordArgument);
+    c.SendCommand(0xFFFF9511u, &recordAt);
+    c.SendCommand(0xFFFF9510u, &recordAt);
+}
+
 void PlayFuzzedObject(fzgl::CEffectObject* object) {
     const std::uint64_t on = 1;
+    SFuzzProxies& proxies = EffectFuzzRig().proxies;
     for (std::uint32_t i = 0; i < object->GetContainerCount(); ++i) {
         fzgl::CEffectContainer& c = object->Container(i);
+        CommandFuzzedElements(c, static_cast<fzgl::IParticleManager*>(&proxies));
         SpawnFuzzedParticles(c);
         CommandFuzzedEmitters(c);
         c.SendCommand(0x00000004u, &on);
@@ -203,6 +283,8 @@ void PlayFuzzedObject(fzgl::CEffectObject* object) {
             c.Step(1.0f / 60.0f);
             object->PushStep(1.0f / 60.0f);
         }
+        // The manager leaves one container before the end: its proxies go at once.
+        if (i == 0) CommandFuzzedElements(c, nullptr);
         (void)fzgl::IsEffectInstanceFinished(c);
         std::uint32_t live = 0, capacity = 0;
         c.GetParticleCounts(&live, &capacity);
@@ -366,6 +448,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (rig.heap.CountUsedBlocks() != 0) __builtin_trap();
     if (FuzzTexture().m_refCount != 1) __builtin_trap();
+    if (rig.proxies.live != 0 || rig.proxies.attached != 0 || rig.proxies.refs != 0) __builtin_trap();
     return 0;
 }
 
@@ -523,6 +606,25 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     movingItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(wrapped));
     movingItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(falling));
+    {
+        // Proxied particles: a box that follows the falling sprite's matrix, a sphere that
+        // follows the wrapped one's position.
+        fixtures::EffectDataDesc proxied;
+        proxied.containers.push_back(fixtures::MakeEffectContainer(1));
+        fixtures::ParticleElementDesc boxed = falling;
+        boxed.particleSize = 256;
+        boxed.attributes.insert(boxed.attributes.end(), {{58, 176}, {59, 184}, {60, 188}, {5, 192}});
+        boxed.proxy = fixtures::WriteProxyDescription(3, 1, 2, 0, 96);
+        fixtures::ParticleElementDesc sphered = wrapped;
+        sphered.particleSize = 208;
+        sphered.attributes.insert(sphered.attributes.end(), {{58, 176}, {59, 184}, {60, 188}});
+        sphered.proxy = fixtures::WriteProxyDescription(4, 5, 6, 1, 48);
+        auto& proxiedItems = proxied.containers[0].children[0].block.items;
+        proxiedItems[fzgl::kEmitterTable].push_back(fixtures::MakeParticleEmitter(emitter));
+        proxiedItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(boxed));
+        proxiedItems[fzgl::kElementTable].push_back(fixtures::MakeParticleElement(sphered));
+        seeds.push_back(fixtures::WriteEffectData(proxied));
+    }
     fixtures::ParticleElementDesc swirling = falling;
     std::size_t link = 0;
     swirling.motion = fixtures::FieldValueMotion(&link);

@@ -139,7 +139,7 @@ void StartGroups(const std::int32_t* w) {
         if (static_cast<std::uint32_t>(w[i]) > 63) continue;
         S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(w[i]));
         if (wave == nullptr) continue;
-        const S_SPAWN_POINT* point = wave->GetSpawnPoint();
+        const S_SPAWN_POINT* point = wave->GetWaveSpawnPoint();
         const bool closed = point != nullptr && point->kind != -1 && point->state == 2;
         (void)wave->StartWave(request);
         if (AreaRouteTable* routes = closed && w[9] != 0 ? GetAreaRouteTable() : nullptr) routes->Invalidate();

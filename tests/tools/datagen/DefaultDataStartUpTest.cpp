@@ -484,6 +484,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     EXPECT_EQ(counts.movingElements, 4u);
     EXPECT_EQ(counts.forceFields, 2u);
     EXPECT_NE(LogText().find("Effect Motion : 4 moving elements, 2 areas, 2 force fields"), std::string::npos);
+    // The colour and material commands reach every element but the two groups, and
+    // every live particle of theirs follows: all but the groups' carriers and links.
+    EXPECT_EQ(counts.commandElements, 27u);
+    EXPECT_EQ(counts.commandStrayed, 0u);
+    EXPECT_GE(counts.commandFollowed, 150u);
+    EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
+                             " elements, " + std::to_string(counts.commandFollowed) + " live particles followed, 0 did not"),
+              std::string::npos)
+        << LogText();
 }
 
 // On a device the start-up check also records one frame of each effect through a

@@ -311,10 +311,10 @@ TEST_F(EffectDrawContextTest, TeardownUnbindsOnlyWhatIsBound) {
 
 TEST(EffectSystemTest, SystemsShareTheServicesUntilTheLastGoes) {
     class CNoProxies final : public IParticleProxyService {
-        std::uint64_t CreateBoxProxy(const std::uint8_t*) override { return 0; }
-        std::uint64_t CreateSphereProxy(const std::uint8_t*) override { return 0; }
-        std::uint64_t CreateAxialProxyA(const std::uint8_t*) override { return 0; }
-        std::uint64_t CreateAxialProxyB(const std::uint8_t*) override { return 0; }
+        std::uint64_t CreateBoxProxy(const std::uint8_t*, std::uint32_t) override { return 0; }
+        std::uint64_t CreateSphereProxy(const std::uint8_t*, std::uint32_t) override { return 0; }
+        std::uint64_t CreateAxialProxyA(const std::uint8_t*, std::uint32_t) override { return 0; }
+        std::uint64_t CreateAxialProxyB(const std::uint8_t*, std::uint32_t) override { return 0; }
         void FreeProxy(std::uint64_t) override {}
         void RegisterProxy(std::uint64_t, std::uint64_t, std::uint64_t, std::uint8_t*) override {}
         void SetProxyPosition(std::uint64_t, const float*) override {}

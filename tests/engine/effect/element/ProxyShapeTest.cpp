@@ -1,6 +1,7 @@
 #include "engine/effect/element/ProxyShape.h"
 
 #include "engine/collision/ShapeOps.h"
+#include "engine/effect/element/ParticleManagerTable.h"
 #include "engine/effect/data/EffectBytes.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
@@ -106,14 +107,14 @@ TEST(ProxyShape, CollisionOrientationSettersRoundTripWithTheGetters) {
 struct RecordingService : IParticleProxyService {
     std::vector<int> made;
     std::uint64_t next = 0x0100000000000001ull;
-    std::uint64_t Made(int kind) {
+    std::uint64_t Made(int kind, std::uint32_t index) {
         made.push_back(kind);
-        return next++;
+        return next++ | std::uint64_t{index} << 56;
     }
-    std::uint64_t CreateBoxProxy(const std::uint8_t*) override { return Made(0); }
-    std::uint64_t CreateSphereProxy(const std::uint8_t*) override { return Made(1); }
-    std::uint64_t CreateAxialProxyA(const std::uint8_t*) override { return Made(2); }
-    std::uint64_t CreateAxialProxyB(const std::uint8_t*) override { return Made(3); }
+    std::uint64_t CreateBoxProxy(const std::uint8_t*, std::uint32_t i) override { return Made(0, i); }
+    std::uint64_t CreateSphereProxy(const std::uint8_t*, std::uint32_t i) override { return Made(1, i); }
+    std::uint64_t CreateAxialProxyA(const std::uint8_t*, std::uint32_t i) override { return Made(2, i); }
+    std::uint64_t CreateAxialProxyB(const std::uint8_t*, std::uint32_t i) override { return Made(3, i); }
     void FreeProxy(std::uint64_t) override {}
     void RegisterProxy(std::uint64_t, std::uint64_t, std::uint64_t, std::uint8_t*) override {}
     void SetProxyPosition(std::uint64_t, const float*) override {}
@@ -123,14 +124,17 @@ struct RecordingService : IParticleProxyService {
 TEST(ProxyShape, EachKindAsksItsOwnServiceOperationAndTheThicknessNone) {
     for (const ProxyShapeKind kind : {ProxyBox, ProxySphere, ProxyAxialA, ProxyThickness}) {
         ShapeRecord s(kind);
-        EXPECT_EQ(CreateProxyShapeProxy(s.bytes), 0u) << "no service installed";
+        EXPECT_EQ(CreateProxyShapeProxy(s.bytes, 7), 0u) << "no service installed";
     }
     RecordingService service;
     SetParticleProxyService(&service);
     for (const ProxyShapeKind kind : {ProxyBox, ProxySphere, ProxyAxialA, ProxyAxialB, ProxyThickness}) {
         ShapeRecord s(kind);
-        const std::uint64_t handle = CreateProxyShapeProxy(s.bytes);
+        const std::uint64_t handle = CreateProxyShapeProxy(s.bytes, 7);
         EXPECT_EQ(handle == 0, kind == ProxyThickness) << kind;
+        if (handle) {
+            EXPECT_EQ(GetParticleManagerIndex(handle), 7u) << "the service is handed the table index";
+        }
     }
     SetParticleProxyService(nullptr);
     EXPECT_EQ(service.made, (std::vector<int>{0, 1, 2, 3}));

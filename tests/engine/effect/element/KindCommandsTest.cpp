@@ -1,6 +1,7 @@
 // Draw state codes, the material part of the parameter records, and commands 16 and 17
-// of the free sprite and the plane.
+// of the kinds with records of their own.
 #include "engine/effect/data/EffectBytes.h"
+#include "engine/effect/data/EffectParam.h"
 #include "engine/effect/draw/DrawStateCodes.h"
 #include "engine/effect/element/ElementMaterial.h"
 #include "engine/effect/element/ElementRecord.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -58,7 +60,7 @@ TEST(ElementMaterial, AlphaReferenceFormsAndTheMeshKindsMode) {
 
 // An element of the kind with its template behind it.
 struct QuadElement {
-    explicit QuadElement(std::int32_t kind) : bytes(800, 0) {
+    explicit QuadElement(std::int32_t kind) : bytes(1200, 0) {
         SetEffectU32(bytes.data() + element::kKind, static_cast<std::uint32_t>(kind));
         SetEffectU32(bytes.data() + element::kDrawRecordLink, 600 - element::kDrawRecordLink);
         SetEffectU32(bytes.data() + 600, 176);
@@ -73,7 +75,7 @@ struct QuadElement {
     std::vector<std::uint8_t> bytes;
 };
 
-TEST(QuadElementCommands, FreeSpriteAndPlaneRecordsRoundTrip) {
+TEST(KindCommands, FreeSpriteAndPlaneRecordsRoundTrip) {
     for (std::int32_t kind : {1, 2}) {
         QuadElement e(kind);
         SetElementFlags(e.bytes.data(), 0x20);
@@ -107,6 +109,104 @@ TEST(QuadElementCommands, FreeSpriteAndPlaneRecordsRoundTrip) {
         if (kind == 1) {
             EXPECT_EQ(EffectU32(out + 40), 0u);
         }
+    }
+}
+
+// Each kind's record: where its words land in the draw record, and where its draw state
+// code sits. A set from a record of distinct bytes, then a get into an empty one.
+TEST(KindCommands, EveryKindsRecordRoundTrips) {
+    struct Field {
+        std::uint32_t record, draw, bytes;
+    };
+    struct Case {
+        std::int32_t kind;
+        bool material;
+        std::vector<Field> fields;
+        std::uint32_t codeAt;
+    };
+    const Case cases[] = {
+        {4, true, {{24, 84, 4}, {28, 92, 4}}, 32},
+        {5, true, {{24, 84, 4}, {28, 92, 4}}, 32},
+        {6, true, {{24, 132, 4}, {28, 140, 4}, {32, 144, 4}}, 36},
+        {7, true, {{24, 48, 16}}, 48},
+        {8, true, {{24, 48, 4}, {28, 52, 4}}, 32},
+        {9, false, {{0, 64, 4}, {4, 72, 4}}, 8},
+        {3, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        QuadElement e(c.kind);
+        SetElementFlags(e.bytes.data(), 0x20);
+        std::uint8_t in[64];
+        for (std::uint32_t i = 0; i < 64; ++i) in[i] = static_cast<std::uint8_t>(0x40 + i);
+        if (c.material) {
+            SetEffectU32(in, 40);      // integer alpha reference
+            SetEffectU32(in + 12, 7);  // an integer-form mode
+        }
+        SetEffectU32(in + c.codeAt, 13); // state 2, which reads back as code 1
+        e.Command(16, in);
+        EXPECT_EQ(ElementFlags(e.bytes.data()), 0x20u | 2u) << c.kind;
+        for (const Field& f : c.fields)
+            EXPECT_EQ(std::memcmp(e.Template() + f.draw, in + f.record, f.bytes), 0) << c.kind << " at " << f.record;
+        if (c.material) {
+            EXPECT_EQ(e.Template()[46], 56u) << c.kind;
+            EXPECT_EQ(EffectU16(e.Template() + 42), 7u) << c.kind;
+        }
+        std::uint8_t out[64] = {};
+        e.Command(17, out);
+        EXPECT_EQ(EffectU32(out + c.codeAt), 1u) << c.kind;
+        for (const Field& f : c.fields)
+            EXPECT_EQ(std::memcmp(out + f.record, in + f.record, f.bytes), 0) << c.kind << " at " << f.record;
+        if (c.material) {
+            EXPECT_EQ(EffectU32(out), 40u) << c.kind;
+        }
+    }
+}
+
+TEST(KindCommands, TheMeshValueTakesTheModesPlace) {
+    for (const std::uint32_t mode : {150u, 167u, 0x1A5u, 7u, 160u}) {
+        const bool second = (mode & 0xFF) == 150 || (mode & 0xFF) == 167 || (mode & 0xFF) == 165;
+        QuadElement e(7);
+        std::uint8_t in[64] = {};
+        SetEffectU32(in + 12, mode);
+        SetEffectU32(in + 40, 0x11111111u);
+        SetEffectU32(in + 44, 0x22222222u);
+        e.Command(16, in);
+        EXPECT_EQ(EffectU32(e.Template() + 152), second ? 0x22222222u : 0x11111111u) << mode;
+        std::uint8_t out[64] = {};
+        e.Command(17, out);
+        // The other word of the pair reads 64.
+        EXPECT_EQ(EffectU32(out + 40), second ? 64u : 0x11111111u) << mode;
+        EXPECT_EQ(EffectU32(out + 44), second ? 0x22222222u : 0u) << mode;
+    }
+}
+
+TEST(KindCommands, OtherCommandsEndInTheSharedChain) {
+    // Command 0 (play) reaches the shared end from every kind; command 6 with class 0x93
+    // sets the colour where the kind keeps it, so the chain's draw callback at 48 stays.
+    const std::pair<std::int32_t, std::uint32_t> colourAt[] = {{1, 48}, {2, 48}, {4, 84}, {5, 84}, {6, 132}, {7, 48}, {9, 64}};
+    // Command 0's argument slot holds the value itself.
+    const auto plays = [](QuadElement& e) {
+        std::uint32_t on = 1;
+        void* slot = nullptr;
+        std::memcpy(&slot, &on, 4);
+        ParticleElementOpTable[ElementKind(e.bytes.data())].handleCommand(e.bytes.data(), 0, &slot);
+        return (ElementFlags(e.bytes.data()) & 0x20u) != 0;
+    };
+    for (auto [kind, at] : colourAt) {
+        QuadElement e(kind);
+        EXPECT_TRUE(plays(e)) << kind;
+        SetEffectU64(e.Template() + 48, 0x1234567890ABCDEFull);
+        S_EFFECT_PARAM_VALUE red = MakeEffectParamWord(11, kParamFormatInteger, 99);
+        void* value = &red;
+        ParticleElementOpTable[kind].handleCommand(e.bytes.data(), 0x9306, &value);
+        EXPECT_EQ(e.Template()[at + 2], 99u) << kind;
+        if (at != 48) {
+            EXPECT_EQ(EffectU64(e.Template() + 48), 0x1234567890ABCDEFull) << kind;
+        }
+    }
+    for (std::int32_t kind : {3, 8, 10, 11}) {
+        QuadElement e(kind);
+        EXPECT_TRUE(plays(e)) << kind;
     }
 }
 
