@@ -62,6 +62,42 @@ public:
     // A model with its joints in place; none here.
     virtual bool IsModelValid() const { return false; }
     virtual CVeskMainModelObject* GetMainModelObject() const { return nullptr; }
+    // The model objects by role: part i (a crowd's member i), the object the model is
+    // drawn and queried through, and the one whose data stands for the whole model
+    // (a secondary or extra object where the class keeps one). None here.
+    virtual CVeskMainModelObject* GetPartModelObject(std::uint32_t /*part*/) const { return nullptr; }
+    virtual CVeskMainModelObject* GetPartModelObjectB(std::uint32_t /*part*/) const { return nullptr; }
+    virtual CVeskMainModelObject* GetModelObject() const { return nullptr; }
+    virtual CVeskMainModelObject* GetMainModelData() const { return nullptr; }
+    virtual CVeskMainModelObject* GetMainModelDataB() const { return nullptr; }
+    // The resource values the model was made from (-1: none).
+    virtual std::int32_t GetModelResourceIndex() const { return -1; }
+    virtual std::int32_t GetModelResourceIndexB() const { return -1; }
+    // The model object again, for callers that refresh what they hold of it.
+    virtual CVeskMainModelObject* RefreshModelA() const { return nullptr; }
+    virtual CVeskMainModelObject* RefreshModelB() const { return nullptr; }
+    // What kind of model the actor is: a crowd, the cursor, a body model with
+    // attribute bit 2.
+    virtual bool IsMobModel() const { return false; }
+    virtual bool IsCursorModel() const { return false; }
+    virtual bool HasBodyModelAttribute() const { return false; }
+    // Half the largest extent of the model's box; 0 without a model.
+    virtual float GetModelRadius() const { return 0.0f; }
+    // The actor's facing; 2 pi stands for none.
+    virtual float GetFacingAngle() const { return 6.2831855f; }
+    // A joint the action module scales to nothing (w below 1) or a model it fades out
+    // (value 43 above 0.5) is not shown.
+    virtual bool IsJointHidden(std::uint32_t joint) const;
+    // The OC shading layer given back to the model objects (when far or not a
+    // generated model); nothing without objects.
+    virtual void ResetShaderLayer() {}
+    // Marked by the model system when it puts the module into its visible list.
+    virtual void SetFlag26() {}
+    virtual bool TestFlag26() const { return false; }
+    // The cloth's warm-up time for its next recording, and the external vector it feels.
+    virtual void SetFloat332(float /*seconds*/) {}
+    virtual void SetVector352(const Vector4& /*vector*/) {}
+    virtual void ResetVector352() {}
     virtual void CopySharedPose() {}
     virtual void MarkMotionApplied() {}
     // Shown in one of the views.
@@ -105,8 +141,15 @@ public:
     virtual void ClearLookAngles(std::uint32_t layer) {
         if (layer < kLookLayers) m_lookSet[layer] = 0;
     }
+    // Layers past the three change nothing and test false.
     virtual void SetLayerFlag(std::uint32_t layer) {
         if (layer < kLookLayers) m_layerFlags |= 1u << layer;
+    }
+    virtual void ClearLayerFlag(std::uint32_t layer) {
+        if (layer < kLookLayers) m_layerFlags &= ~(1u << layer);
+    }
+    virtual bool TestLayerFlag(std::uint32_t layer) const {
+        return layer < kLookLayers && ((m_layerFlags >> layer) & 1u) != 0;
     }
     // Whether the model takes the look functions; every model class does.
     virtual bool HasFunctionA() const { return true; }

@@ -175,8 +175,12 @@ void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) 
 
 void CVeskModuleModelCommon::RecordClothAndPalettes(CVeskMainModelObject* object, CVeskMocOpRecorder* recorder) {
     m_modelFlags &= ~kFlagFirstHierarchy;
+    // A warm-up time asked for settles the cloth from the pose once; the time is used up
+    // whether or not the object has cloth.
+    if (m_clothWarmUp > 0.0f && object->m_clothSet != nullptr) object->m_clothSet->RequestRootReset(m_clothWarmUp);
     m_clothWarmUp = 0.0f;
     if (object->m_clothSet != nullptr) {
+        object->m_clothSet->SetWind(m_clothExternal);
         const float step = 0.016666668f * GetFrameStepAsFloat();
         if (object->m_paletteBuffer != nullptr) {
             recorder->RecordSimulateClothAndCalcDrawMatrixPalette(object->m_clothSet, step);

@@ -51,9 +51,9 @@ public:
     bool CaptureHairSimulation(CVeskHairSimulateModelObject* record) override;
     void SetScale(float value) override;
     void ResetScalePercent() override { m_scalePercent = 100; }
-    // The two percentages multiplied and divided by 100 in integers first: 33 and 33 give
-    // 0.1, not 0.1089, as the scale palettes' percentage does.
-    float GetScale() const override { return static_cast<float>(GetScalePalettePercent()) * 0.01f; }
+    // The model's own size alone; the status scale joins it only in the hierarchy's
+    // scale palette (GetScalePalettePercent).
+    float GetScale() const override { return static_cast<float>(m_scalePercent) * 0.01f; }
     void AssignWorker(std::uint32_t worker, bool parentAffinity) override;
     std::uint32_t GetWorkerIndex() const override { return m_workerIndex; }
     std::uint32_t GetPoseLoad() const override;
@@ -101,6 +101,26 @@ public:
         other->SetViewDistance(1, m_cameraDistances[1]);
     }
     bool TestFlag1() const override { return HasModelObjects(); }
+    CVeskMainModelObject* GetModelObject() const override { return GetMainModelObject(); }
+    CVeskMainModelObject* RefreshModelA() const override { return GetModelObject(); }
+    CVeskMainModelObject* RefreshModelB() const override { return GetModelObject(); }
+    // Kinds 36-38 are crowds, 78 the cursor.
+    bool IsMobModel() const override;
+    bool IsCursorModel() const override;
+    bool HasBodyModelAttribute() const override;
+    float GetModelRadius() const override;
+    float GetFacingAngle() const override;
+    void ResetShaderLayer() override {
+        if (IsFar() || m_modelSource <= 4) ForwardToModelObject(255);
+    }
+    // A per-render-buffer byte for the model objects that no model class passes on.
+    virtual void ForwardToModelObject(std::uint8_t /*value*/) {}
+    void SetFlag26() override { m_modelFlags |= kFlagInVisibleList; }
+    bool TestFlag26() const override { return (m_modelFlags & kFlagInVisibleList) != 0; }
+    // Both reach the cloth set at the model's next hierarchy recording.
+    void SetFloat332(float seconds) override { m_clothWarmUp = seconds; }
+    void SetVector352(const Vector4& vector) override { m_clothExternal = vector; }
+    void ResetVector352() override { m_clothExternal = {0.0f, 0.0f, 0.0f, 1.0f}; }
     bool TestFlag4() const override { return (m_modelFlags & kFlagHierarchyRedo) != 0; }
     // Visible 3, else 2, with the outline index above bit 3; written to every model
     // object's update-buffer entry. The first call marks the model created for drawing.

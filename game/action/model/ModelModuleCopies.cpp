@@ -86,12 +86,15 @@ void CVeskModuleModelMobInstance::Init() {
     for (Matrix44& m : m_memberMatrices) m = kIdentityMatrix44;
     ChooseSkeleton();
     m_level = 0;
+    m_modelResourceIndex = m_status != nullptr ? m_status->GetModelResourceId() : -1;
 }
 
 void CVeskModuleModelMobInstance::Term() {
     CVeskModuleModelCommon::Term();
     m_frameMatrix = nullptr;
     m_modelFlags = 0;
+    m_modelResourceIndex = -1;
+    for (CVeskMainModelObject*& object : m_currentObjects) object = nullptr;
 }
 
 // While the members hold objects the frame matrix comes from the frame's memory; a

@@ -1,5 +1,7 @@
 // The model modules' draw side: the view decision of each frame, what a view may draw,
-// the stencil bits and the entries of the views' draw lists and the shadow list.
+// the stencil bits and the entries of the views' draw lists and the shadow list; the
+// queries of what a model is and how it shows (kind, body attribute, radius, facing).
+#include "engine/model/ModelData.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
@@ -11,6 +13,8 @@
 #include "game/action/effect/ActionEffects.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleCommon.h"
+#include "game/data/ModelResourceFixData.h"
+#include "game/data/UnitKey.h"
 
 #include <cmath>
 
@@ -232,4 +236,48 @@ void CVeskModuleModelCommon::SetRgIndex(std::uint8_t index) {
 }
 void CVeskModuleModelCommon::SetScarBlendIndex(std::uint8_t index) {
     ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetScarBlendIndex(index); });
+}
+
+bool CVeskModuleModelBase::IsJointHidden(std::uint32_t joint) const {
+    const CVeskDataBase* actor = m_status != nullptr ? m_status->GetActor() : nullptr;
+    const CVeskModuleActionBase* action = actor != nullptr ? actor->GetActionModule() : nullptr;
+    if (action == nullptr) return false;
+    return action->GetScaleVector(joint).w < 1.0f || action->GetValue43() > 0.5f;
+}
+
+bool CVeskModuleModelCommon::IsMobModel() const {
+    const std::int32_t kind = KindOf(m_status);
+    return kind >= 36 && kind <= 38;
+}
+
+bool CVeskModuleModelCommon::IsCursorModel() const { return KindOf(m_status) == 78; }
+
+// Units only (kinds up to 23): the attribute byte of the body-model record their
+// costume names; no record, no attribute.
+bool CVeskModuleModelCommon::HasBodyModelAttribute() const {
+    const std::int32_t kind = KindOf(m_status);
+    if (kind < 0 || kind > 23 || m_status->GetId() < 0) return false;
+    const IActionWorld& world = GetActionWorld();
+    CUnitKey key;
+    if (!world.GetUnitKeyOfUnit(static_cast<std::uint32_t>(m_status->GetId()), &key)) return false;
+    const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
+    const CBodyModelResourceData* record = table != nullptr ? table->GetById(world.GetCostumeValue(key)) : nullptr;
+    return record != nullptr && (record->attributes & 4u) != 0;
+}
+
+// The earlier axis wins a tie, which gives the same half extent.
+float CVeskModuleModelCommon::GetModelRadius() const {
+    if (m_modelData == nullptr) return 0.0f;
+    const Vector4& lo = m_modelData->m_boxMin;
+    const Vector4& hi = m_modelData->m_boxMax;
+    float largest = std::fabs(hi.x - lo.x);
+    largest = std::fmax(largest, std::fabs(hi.y - lo.y));
+    largest = std::fmax(largest, std::fabs(hi.z - lo.z));
+    return largest * 0.5f;
+}
+
+float CVeskModuleModelCommon::GetFacingAngle() const {
+    CVeskDataBase* actor = m_status != nullptr ? m_status->GetActor() : nullptr;
+    const CVeskModulePositionBase* position = actor != nullptr ? actor->GetPositionModule() : nullptr;
+    return position != nullptr ? position->GetRotation().y : CVeskModuleModelBase::GetFacingAngle();
 }

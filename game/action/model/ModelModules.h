@@ -14,6 +14,12 @@ public:
     void Init() override;
     void Term() override;
     CVeskMainModelObject* GetMainModelObject() const override { return m_mainObject; }
+    CVeskMainModelObject* GetMainModelData() const override {
+        return m_secondaryObject != nullptr ? m_secondaryObject : GetMainModelObject();
+    }
+    CVeskMainModelObject* GetMainModelDataB() const override { return GetMainModelData(); }
+    std::int32_t GetModelResourceIndex() const override { return static_cast<std::int32_t>(m_resourceValueA); }
+    std::int32_t GetModelResourceIndexB() const override { return static_cast<std::int32_t>(m_resourceValueB); }
     void CreateModelObject() override;
     void ReleaseModelObjects() override;
     void ResolveModelData() override;
@@ -40,7 +46,19 @@ public:
     void RegisterForFrame() override;
     void PrepareSecondaryFrame(CRenderFrameBuffer* frame) override;
     void RecordSecondaryHierarchy(CVeskMocOpRecorder* recorder) override;
-    CVeskMainModelObject* GetMainModelObject() const override { return m_partObjects[0]; }
+    static constexpr std::uint32_t kFlagExtraData = 1u << 19;
+    CVeskMainModelObject* GetPartModelObject(std::uint32_t part) const override {
+        return part < kParts ? m_partObjects[part] : nullptr;
+    }
+    CVeskMainModelObject* GetPartModelObjectB(std::uint32_t part) const override { return GetPartModelObject(part); }
+    CVeskMainModelObject* GetMainModelObject() const override { return GetPartModelObject(0); }
+    // With bit 19 the extra object's data stands for the model, else part 1's.
+    CVeskMainModelObject* GetMainModelData() const override {
+        return (m_modelFlags & kFlagExtraData) != 0 ? m_extraObject : GetPartModelObject(1);
+    }
+    CVeskMainModelObject* GetMainModelDataB() const override { return GetMainModelData(); }
+    std::int32_t GetModelResourceIndex() const override { return m_partValues[0]; }
+    std::int32_t GetModelResourceIndexB() const override { return static_cast<std::int32_t>(m_partZeroCopy); }
     void CreateModelObject() override;
     void ReleaseModelObjects() override;
     void ResolveModelData() override;
@@ -112,13 +130,51 @@ public:
     void RecordOperations(CVeskMocOpRecorder*, CRenderFrameBuffer*, ScalePaletteCache*) override {}
     std::uint32_t GetPoseLoad() const override { return 0; }
     const Matrix44* GetFrameMatrix() const { return m_frameMatrix; }
+    // Member i's object of the current render buffer.
+    CVeskMainModelObject* GetPartModelObject(std::uint32_t member) const override {
+        return member < kMembers ? m_currentObjects[member] : nullptr;
+    }
+    CVeskMainModelObject* GetPartModelObjectB(std::uint32_t member) const override {
+        return GetPartModelObject(member);
+    }
+    // A crowd has no single object: the members are drawn one by one.
+    CVeskMainModelObject* GetModelObject() const override { return nullptr; }
+    std::int32_t GetModelResourceIndex() const override { return m_modelResourceIndex; }
+    // Every joint counts as hidden: a crowd's members are never hung on.
+    bool IsJointHidden(std::uint32_t /*joint*/) const override { return true; }
 
     Matrix44 m_memberMatrices[kMembers];
+    CVeskMainModelObject* m_currentObjects[kMembers] = {};
     Matrix44* m_frameMatrix = nullptr;
     std::uint32_t m_level = 0;
+    // The crowd's model resource, from the status module at Init (-1: none).
+    std::int32_t m_modelResourceIndex = -1;
 };
-class CVeskModuleModelMobPartsInstance : public CVeskModuleModelMobInstance {};
-class CVeskModuleModelMobBillboard : public CVeskModuleModelMobInstance {};
+// Each member assembled from up to six parts.
+class CVeskModuleModelMobPartsInstance : public CVeskModuleModelMobInstance {
+public:
+    static constexpr std::uint32_t kParts = 6;
+    CVeskMainModelObject* GetPartModelObject(std::uint32_t member) const override {
+        return GetMobPartModelObject(member, 0);
+    }
+    CVeskMainModelObject* GetPartModelObjectB(std::uint32_t member) const override {
+        return GetMobPartModelObjectB(member, 0);
+    }
+    virtual CVeskMainModelObject* GetMobPartModelObject(std::uint32_t member, std::uint32_t part) const {
+        return member < kMembers && part < kParts ? m_currentPartObjects[member][part] : nullptr;
+    }
+    virtual CVeskMainModelObject* GetMobPartModelObjectB(std::uint32_t member, std::uint32_t part) const {
+        return GetMobPartModelObject(member, part);
+    }
+
+    CVeskMainModelObject* m_currentPartObjects[kMembers][kParts] = {};
+};
+// Billboards: member 0's object stands for the crowd.
+class CVeskModuleModelMobBillboard : public CVeskModuleModelMobInstance {
+public:
+    CVeskMainModelObject* GetMainModelObject() const override { return GetPartModelObject(0); }
+    CVeskMainModelObject* GetModelObject() const override { return GetPartModelObjectB(0); }
+};
 
 // A model with function objects in four slots (rig, full-body IK, limb IK, adjust): the
 // motion's result of the frame is saved into a pose buffer, the IK changes the buffer

@@ -230,7 +230,10 @@ std::uint32_t CVeskModelSystem::FindFreeRegistration(bool second) const {
 void CVeskModelSystem::RegisterModelModule(CVeskModuleModelBase* module) {
     module->m_frameStamp = m_frameSerial;
     if (m_frameCount < kFrameListSize) m_frameList[m_frameCount++] = module;
-    if (module->IsVisible() && m_visibleCount < kVisibleListSize) m_visibleList[m_visibleCount++] = module;
+    if (module->IsVisible() && m_visibleCount < kVisibleListSize) {
+        m_visibleList[m_visibleCount++] = module;
+        module->SetFlag26();
+    }
 }
 
 CVeskModuleModelBase* const* CVeskModelSystem::ListOf(std::uint32_t mode, std::uint32_t* count) const {

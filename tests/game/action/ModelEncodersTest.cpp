@@ -7,6 +7,7 @@
 #include "engine/model/ModelObjectChannel.h"
 #include "engine/model/PoseTransfer.h"
 #include "game/action/model/MainModelObject.h"
+#include "game/action/model/MocOpRecorder.h"
 #include "game/action/model/MocOps.h"
 #include "game/action/model/ModelFrameBuffers.h"
 #include "game/action/model/ModelModuleCommon.h"
@@ -48,6 +49,12 @@ protected:
     void TearDown() override {
         object_.ReleaseResources();
         WalkerModelRig::TearDown();
+    }
+    // The character with its sash as the only cloth.
+    fzgl::CModelData* LoadSashCharacter() {
+        fixtures::G1mModel sashOnly = datagen::CharacterModel();
+        sashOnly.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(datagen::CharacterSash())});
+        return LoadModel(fixtures::WriteG1m(sashOnly));
     }
     const std::uint8_t* Codes() const { return half_.buffer + 40; }
     const std::uint8_t* Block(std::uint32_t offset = 0) const { return half_.buffer + 48 + offset; }
@@ -129,9 +136,7 @@ TEST_F(ModelEncoders, ACommandThatCannotCompleteWritesNothing) {
 // object the step of the current draw group takes, never for one whose mask has that
 // group's bit.
 TEST_F(ModelEncoders, ClothWritesThirteenAndTenAndSnapshotsOnlyTheObjectsItsStepTakes) {
-    fixtures::G1mModel sashOnly = datagen::CharacterModel();
-    sashOnly.nuno = fixtures::ClothContainer({fixtures::ClothSheetObject(datagen::CharacterSash())});
-    fzgl::CModelData* character = LoadModel(fixtures::WriteG1m(sashOnly));
+    fzgl::CModelData* character = LoadSashCharacter();
     ASSERT_NE(character, nullptr);
     CVeskMainModelObject object;
     object.Setup(character);
@@ -376,15 +381,46 @@ public:
     CVeskMainModelObject* GetMainModelObject() const override { return nullptr; }
 };
 
-// The size and status percentages multiplied and divided by 100 in integers first.
-TEST(ModelScaleTest, TheScaleDividesInIntegersFirst) {
+// The scale answers the model's own size; the palette's percentage multiplies in the
+// status percentage and divides by 100 in integers first.
+TEST(ModelScaleTest, TheScaleIsTheSizeAloneAndThePaletteDividesInIntegersFirst) {
     ScaleOnlyModel model;
     EXPECT_EQ(model.GetScale(), 1.0f);
     model.SetScale(0.5f);
     model.m_bodyScalePercent = 50;
-    EXPECT_FLOAT_EQ(model.GetScale(), 0.25f);
+    EXPECT_FLOAT_EQ(model.GetScale(), 0.5f);
+    EXPECT_EQ(model.GetScalePalettePercent(), 25u);
     model.m_bodyScalePercent = 33;  // 50 x 33 = 1650, 16 after the division
-    EXPECT_FLOAT_EQ(model.GetScale(), 0.16f);
+    EXPECT_FLOAT_EQ(model.GetScale(), 0.5f);
+    EXPECT_EQ(model.GetScalePalettePercent(), 16u);
+}
+
+// The cloth takes the model's external vector at each recording (w kept 0), and the
+// reset vector again after a reset.
+TEST_F(ModelEncoders, TheClothTakesTheModelsExternalVectorAtEachRecording) {
+    fzgl::CModelData* character = LoadSashCharacter();
+    ASSERT_NE(character, nullptr);
+    CVeskMainModelObject object;
+    object.Setup(character);
+    ASSERT_NE(object.m_clothSet, nullptr);
+    fzgl::CClothBaseObject* sash = object.m_clothSet->GetObject(0, 0);
+    ASSERT_NE(sash, nullptr);
+    CVeskMocOpRecorder recorder;  // no channels: the lists go nowhere
+    ScaleOnlyModel model;
+    model.SetVector352({1.0f, 2.0f, 3.0f, 1.0f});
+    model.RecordClothAndPalettes(&object, &recorder);
+    EXPECT_EQ(sash->m_wind.x, 1.0f);
+    EXPECT_EQ(sash->m_wind.z, 3.0f);
+    EXPECT_EQ(sash->m_wind.w, 0.0f);
+    sash->SetWind({7.0f, 0.0f, 0.0f, 0.0f});
+    model.RecordClothAndPalettes(&object, &recorder);
+    EXPECT_EQ(sash->m_wind.x, 1.0f);
+    model.ResetVector352();
+    model.RecordClothAndPalettes(&object, &recorder);
+    EXPECT_EQ(sash->m_wind.x, 0.0f);
+    EXPECT_EQ(sash->m_wind.y, 0.0f);
+    object.ReleaseResources();
+    fzgl::ReleaseRefLocked(character);
 }
 
 // The two-view getters answer the base value past view 1.

@@ -5,9 +5,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/ModelResourceFixData.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
-#include "tools/fixtures/StoredRecords.h"
+#include "tests/game/action/BodyModelTableFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,39 +22,24 @@ public:
     bool IsPlayerControlledUnitKey(const CUnitKey& key) const override { return key.partySlot == 0; }
 };
 
-class UnitKindsTest : public ::testing::Test {
+class UnitKindsTest : public BodyModelTableTest {
 protected:
-    static constexpr std::size_t kHeapSize = 4 << 20;
     void SetUp() override {
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
-        CAllBodyModelResourceData::Create();
-        fixtures::Bytes all;
-        // Body models 0..15 carry their own id as flag byte.
-        for (std::int16_t id = 0; id < 16; ++id) {
-            CBodyModelResourceData body;
-            body.Reset();
-            body.id = id;
-            body.attributes = static_cast<std::uint8_t>(id);
-            fixtures::Append(all, fixtures::WriteRecord(body));
-        }
+        BodyModelTableTest::SetUp();
+        if (HasFatalFailure()) return;
         // Body model 16 has only its last effect slot set.
         CBodyModelResourceData effect;
         effect.Reset();
         effect.id = 16;
         effect.resourceSlots[CBodyModelResourceData::kResourceSlots - 1] = 3;
-        fixtures::Append(all, fixtures::WriteRecord(effect));
-        ASSERT_TRUE(fixtures::ReadInto(*CAllBodyModelResourceData::GetInstance(), all));
+        LoadBodyModels(16, {effect});
         SetActionWorld(&m_world);
     }
     void TearDown() override {
         SetActionWorld(nullptr);
-        CAllBodyModelResourceData::Destroy();
-        SystemHeap::Reset();
-        std::free(m_heap);
+        BodyModelTableTest::TearDown();
     }
     UnitKindsWorld m_world;
-    void* m_heap = nullptr;
 };
 
 CUnitKey Key(std::uint16_t typeClass, std::uint16_t bodyFlags, std::uint8_t partySlot = 0xFF) {

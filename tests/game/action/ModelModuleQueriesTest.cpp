@@ -1,0 +1,281 @@
+// What the model modules answer about themselves: the base's neutral answers, the layer
+// flags, the model objects by role per class, the kind queries, the radius of the
+// model's box, the facing and hidden joints read from the actor, the body-model
+// attribute and the visible-list mark.
+#include "engine/core/Resource.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/model/ModelData.h"
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModules.h"
+#include "game/action/model/ModelSystem.h"
+#include "tests/game/action/BodyModelTableFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kNoFacing = 6.2831855f;
+
+// An actor that only carries an action and a position module.
+class QueryActor final : public CVeskDataBase {
+public:
+    CVeskModuleActionBase* GetActionModule() override { return action; }
+    CVeskModuleCollisionBase* GetCollisionModule() override { return nullptr; }
+    CVeskModuleInputBase* GetInputModule() override { return nullptr; }
+    CVeskModuleModelBase* GetModelModule() override { return nullptr; }
+    CVeskModuleMotionBase* GetMotionModule() override { return nullptr; }
+    CVeskModulePositionBase* GetPositionModule() override { return position; }
+    CVeskModuleEffectBase* GetEffectModule() override { return nullptr; }
+    CVeskModuleBehaviorBase* GetBehaviorModule() override { return nullptr; }
+    CVeskModuleStatusBase* GetStatusModule() override { return nullptr; }
+    CVeskModuleActionBase* action = nullptr;
+    CVeskModulePositionBase* position = nullptr;
+};
+
+// Joint 4 scaled away (w below 1), every other joint whole; value 43 as set.
+class ScalingAction final : public CVeskModuleActionBase {
+public:
+    const Vector4& GetScaleVector(std::uint32_t index) const override { return index == 4 ? m_gone : m_whole; }
+    float GetValue43() const override { return value43; }
+    float value43 = 0.0f;
+
+private:
+    Vector4 m_gone{1.0f, 1.0f, 1.0f, 0.5f};
+    Vector4 m_whole{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+CVeskMainModelObject* Object(std::uintptr_t n) { return reinterpret_cast<CVeskMainModelObject*>(n * 64); }
+
+TEST(ModelModuleQueriesTest, TheBaseAnswersItsNeutralValues) {
+    const CVeskModuleModelBase base;
+    EXPECT_EQ(base.GetScale(), 1.0f);
+    EXPECT_EQ(base.GetFacingAngle(), kNoFacing);
+    EXPECT_EQ(base.GetModelResourceIndex(), -1);
+    EXPECT_EQ(base.GetModelResourceIndexB(), -1);
+    EXPECT_EQ(base.GetModelRadius(), 0.0f);
+    EXPECT_FALSE(base.IsMobModel());
+    EXPECT_FALSE(base.IsCursorModel());
+    EXPECT_FALSE(base.HasBodyModelAttribute());
+    EXPECT_FALSE(base.IsJointHidden(4));
+    EXPECT_FALSE(base.TestFlag26());
+    EXPECT_EQ(base.GetPartModelObject(0), nullptr);
+    EXPECT_EQ(base.GetPartModelObjectB(0), nullptr);
+    EXPECT_EQ(base.GetModelObject(), nullptr);
+    EXPECT_EQ(base.GetMainModelData(), nullptr);
+    EXPECT_EQ(base.GetMainModelDataB(), nullptr);
+    EXPECT_EQ(base.RefreshModelA(), nullptr);
+    EXPECT_EQ(base.RefreshModelB(), nullptr);
+}
+
+TEST(ModelModuleQueriesTest, LayerFlagsPastTheThirdChangeNothingAndTestFalse) {
+    CVeskModuleModelBase model;
+    for (std::uint32_t layer = 0; layer < 3; ++layer) {
+        model.SetLayerFlag(layer);
+        EXPECT_TRUE(model.TestLayerFlag(layer)) << layer;
+    }
+    model.ClearLayerFlag(1);
+    EXPECT_EQ(model.m_layerFlags, 0b101u);
+    EXPECT_FALSE(model.TestLayerFlag(1));
+    for (std::uint32_t layer : {3u, 31u, 32u, 0xFFFFFFFFu}) {
+        model.SetLayerFlag(layer);
+        model.ClearLayerFlag(layer);
+        EXPECT_EQ(model.m_layerFlags, 0b101u) << layer;
+        EXPECT_FALSE(model.TestLayerFlag(layer)) << layer;
+    }
+    model.ClearLayerFlags();
+    EXPECT_FALSE(model.TestLayerFlag(0));
+    EXPECT_FALSE(model.TestLayerFlag(2));
+}
+
+TEST(ModelModuleQueriesTest, TheSingleModelAnswersItsSecondaryObjectAsItsData) {
+    CVeskModuleModel model;
+    model.m_mainObject = Object(1);
+    model.m_resourceValueA = 17;
+    model.m_resourceValueB = 0xFFFFFFFFu;
+    EXPECT_EQ(model.GetMainModelData(), Object(1));
+    EXPECT_EQ(model.GetMainModelDataB(), Object(1));
+    EXPECT_EQ(model.GetModelObject(), Object(1));
+    EXPECT_EQ(model.RefreshModelA(), Object(1));
+    EXPECT_EQ(model.RefreshModelB(), Object(1));
+    EXPECT_EQ(model.GetPartModelObject(0), nullptr);
+    EXPECT_EQ(model.GetModelResourceIndex(), 17);
+    EXPECT_EQ(model.GetModelResourceIndexB(), -1);
+    model.m_secondaryObject = Object(2);
+    EXPECT_EQ(model.GetMainModelData(), Object(2));
+    EXPECT_EQ(model.GetMainModelDataB(), Object(2));
+    EXPECT_EQ(model.GetModelObject(), Object(1));
+}
+
+TEST(ModelModuleQueriesTest, ThePartsModelAnswersByPartAndTakesTheExtraObjectWithBit19) {
+    CVeskModuleModelParts model;
+    for (std::uint32_t i = 0; i < CVeskModuleModelParts::kParts; ++i) model.m_partObjects[i] = Object(10 + i);
+    model.m_extraObject = Object(30);
+    model.m_partValues[0] = 120;
+    model.m_partZeroCopy = 121;
+    EXPECT_EQ(model.GetPartModelObject(5), Object(15));
+    EXPECT_EQ(model.GetPartModelObjectB(3), Object(13));
+    EXPECT_EQ(model.GetPartModelObject(6), nullptr);
+    EXPECT_EQ(model.GetMainModelObject(), Object(10));
+    EXPECT_EQ(model.GetModelObject(), Object(10));
+    EXPECT_EQ(model.GetMainModelData(), Object(11));
+    model.m_modelFlags |= 1u << 19;
+    EXPECT_EQ(model.GetMainModelData(), Object(30));
+    EXPECT_EQ(model.GetMainModelDataB(), Object(30));
+    EXPECT_EQ(model.GetModelResourceIndex(), 120);
+    EXPECT_EQ(model.GetModelResourceIndexB(), 121);
+}
+
+TEST(ModelModuleQueriesTest, CrowdModulesAnswerTheirMembersObjects) {
+    auto parts = std::make_unique<CVeskModuleModelMobPartsInstance>();
+    parts->m_currentPartObjects[7][0] = Object(70);
+    parts->m_currentPartObjects[7][3] = Object(73);
+    EXPECT_EQ(parts->GetPartModelObject(7), Object(70));
+    EXPECT_EQ(parts->GetPartModelObjectB(7), Object(70));
+    EXPECT_EQ(parts->GetMobPartModelObjectB(7, 3), Object(73));
+    EXPECT_EQ(parts->GetMobPartModelObject(7, 6), nullptr);
+    EXPECT_EQ(parts->GetMobPartModelObject(256, 0), nullptr);
+    EXPECT_EQ(parts->GetMainModelObject(), nullptr);
+    EXPECT_EQ(parts->GetModelObject(), nullptr);
+    EXPECT_EQ(parts->GetMainModelData(), nullptr);
+    EXPECT_TRUE(parts->IsJointHidden(0));
+
+    auto billboard = std::make_unique<CVeskModuleModelMobBillboard>();
+    billboard->m_currentObjects[0] = Object(5);
+    billboard->m_currentObjects[1] = Object(6);
+    billboard->m_modelResourceIndex = 1203;
+    EXPECT_EQ(billboard->GetPartModelObject(1), Object(6));
+    EXPECT_EQ(billboard->GetMainModelObject(), Object(5));
+    EXPECT_EQ(billboard->GetModelObject(), Object(5));
+    EXPECT_EQ(billboard->GetMainModelData(), nullptr);
+    EXPECT_EQ(billboard->GetModelResourceIndex(), 1203);
+    EXPECT_EQ(billboard->GetModelResourceIndexB(), -1);
+}
+
+TEST(ModelModuleQueriesTest, KindsMarkCrowdAndCursorModels) {
+    struct Case {
+        std::int32_t kind;
+        bool mob;
+        bool cursor;
+    };
+    for (const Case& c : {Case{35, false, false}, Case{36, true, false}, Case{38, true, false}, Case{39, false, false},
+                          Case{78, false, true}, Case{-1, false, false}}) {
+        CVeskModuleStatusBase status;
+        status.SetIdentity(nullptr, c.kind, 1, 0);
+        CVeskModuleModel model;
+        model.m_status = &status;
+        EXPECT_EQ(model.IsMobModel(), c.mob) << c.kind;
+        EXPECT_EQ(model.IsCursorModel(), c.cursor) << c.kind;
+    }
+}
+
+TEST(ModelModuleQueriesTest, FacingAndHiddenJointsComeFromTheActorsModules) {
+    CVeskModuleStatusBase status;
+    CVeskModuleModel model;
+    model.m_status = &status;
+    EXPECT_EQ(model.GetFacingAngle(), kNoFacing);  // no actor
+    EXPECT_FALSE(model.IsJointHidden(4));
+
+    QueryActor actor;
+    ScalingAction action;
+    CVeskModulePositionBase position;
+    position.m_rotation = {0.1f, 1.25f, 0.0f, 0.0f};
+    actor.action = &action;
+    actor.position = &position;
+    status.SetIdentity(&actor, 5, 1, 0);
+    EXPECT_FLOAT_EQ(model.GetFacingAngle(), 1.25f);
+    EXPECT_TRUE(model.IsJointHidden(4));
+    EXPECT_FALSE(model.IsJointHidden(3));
+    action.value43 = 0.5f;  // at 0.5 still shown
+    EXPECT_FALSE(model.IsJointHidden(3));
+    action.value43 = 0.51f;
+    EXPECT_TRUE(model.IsJointHidden(3));
+}
+
+TEST(ModelModuleQueriesTest, TheModelSystemMarksTheModulesOfItsVisibleList) {
+    CVeskModelSystem system;
+    system.Initialize();
+    CVeskModuleModel shown;
+    CVeskModuleModel culled;
+    culled.m_actorFlags = CVeskModuleModelCommon::kActorCulledBoth;
+    system.RegisterModelModule(&shown);
+    system.RegisterModelModule(&culled);
+    EXPECT_TRUE(shown.TestFlag26());
+    EXPECT_FALSE(culled.TestFlag26());
+}
+
+// Units' costume values name body models 0..7 whose attribute byte is their id.
+class BodyAttributeWorld final : public IActionWorld {
+public:
+    bool GetUnitKeyOfUnit(std::uint32_t actor, CUnitKey* key) const override {
+        *key = CUnitKey::Make(static_cast<std::uint16_t>(actor), CUnitKey::kFamilyMember, 1);
+        return true;
+    }
+    std::int32_t GetCostumeValue(const CUnitKey& key) const override { return key.id; }
+};
+
+class ModelBodyAttributeTest : public BodyModelTableTest {
+protected:
+    void SetUp() override {
+        BodyModelTableTest::SetUp();
+        if (HasFatalFailure()) return;
+        LoadBodyModels(8);
+        SetActionWorld(&m_world);
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        BodyModelTableTest::TearDown();
+    }
+    BodyAttributeWorld m_world;
+};
+
+TEST_F(ModelBodyAttributeTest, UnitsAnswerBit2OfTheirBodyModelsAttributes) {
+    struct Case {
+        std::int32_t kind, id;
+        bool attribute;
+    };
+    for (const Case& c : {Case{5, 4, true}, Case{5, 6, true}, Case{5, 3, false}, Case{23, 7, true},
+                          Case{24, 4, false},  // not a unit
+                          Case{5, 9, false},   // no such body model
+                          Case{5, -1, false}}) {
+        CVeskModuleStatusBase status;
+        status.SetIdentity(nullptr, c.kind, c.id, 0);
+        CVeskModuleModel model;
+        model.m_status = &status;
+        EXPECT_EQ(model.HasBodyModelAttribute(), c.attribute) << c.kind << " " << c.id;
+    }
+}
+
+TEST(ModelModuleQueriesTest, TheRadiusIsHalfTheLargestExtentOfTheBox) {
+    CVeskModuleModel model;
+    EXPECT_EQ(model.GetModelRadius(), 0.0f);
+    std::vector<std::uint8_t> memory(1u << 20);
+    fzgl::CSafeMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
+    fzgl::CModelData* made = fzgl::CModelData::CreateEmpty(&heap);
+    ASSERT_NE(made, nullptr);
+    fzgl::CModelData& data = *made;
+    model.m_modelData = &data;
+    struct Case {
+        Vector4 lo, hi;
+        float radius;
+    };
+    for (const Case& c : {Case{{-1, 0, -2, 1}, {3, 10, 2, 1}, 5.0f},   // y largest
+                          Case{{-6, 0, 0, 1}, {6, 1, 1, 1}, 6.0f},     // x largest
+                          Case{{0, 0, 9, 1}, {1, 1, -3, 1}, 6.0f},     // corners swapped: |dz|
+                          Case{{0, 0, 0, 1}, {0, 0, 0, 1}, 0.0f}}) {   // a point
+        data.m_boxMin = c.lo;
+        data.m_boxMax = c.hi;
+        EXPECT_FLOAT_EQ(model.GetModelRadius(), c.radius);
+    }
+    ReleaseRefLocked(&data);
+}
+
+} // namespace
