@@ -18,6 +18,8 @@
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
 
+#include <algorithm>
+
 namespace {
 
 // The kind's limit on value A; -1 for kinds whose set-up takes no id.
@@ -106,6 +108,9 @@ std::uint32_t RollHook(std::int32_t tableId, CRewardItem* out, const std::int32_
 std::int32_t CommitHook(CRewardItem& item) { return CommitRewardItem(item); }
 const SRewardHooks g_battleRewardHooks = {&RollHook, &CommitHook};
 
+// Written and read on the step thread only.
+SRewardDropCounts g_dropCounts{};
+
 } // namespace
 
 bool SetupRewardItem(CRewardItem* item, std::int32_t contentsId) {
@@ -193,6 +198,7 @@ bool SpawnRewardDrop(CRewardItem* item, std::uint32_t unitSlot, const Vector4& p
     if (item->dropLook >= 0 && item->dropLook <= 99) {
         if (allowDrop) (void)PlaceRewardDrop(item, position, facing);
     } else {
+        ++g_dropCounts.grantedAtOnce;
         (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
         FreeDropSlot(item);
     }
@@ -202,6 +208,7 @@ bool SpawnRewardDrop(CRewardItem* item, std::uint32_t unitSlot, const Vector4& p
 bool PlaceRewardDrop(CRewardItem* item, const Vector4& position, float facing) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && env->IsBattleFlagSet(8)) {
+        ++g_dropCounts.grantedAtOnce;
         (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
         FreeDropSlot(item);
         return false;
@@ -212,10 +219,20 @@ bool PlaceRewardDrop(CRewardItem* item, const Vector4& position, float facing) {
     const std::int32_t slot = manager != nullptr ? manager->AddItem(*item) : -1;
     if (slot < 0) return false;
     item->dropSlot = static_cast<std::uint16_t>(slot);
+    if (IsRewardItemEmpty(*item)) {
+        ++g_dropCounts.moneyDrops;
+        // The coins the drop is thrown as; none while the tiers give no pieces.
+        g_dropCounts.coins += static_cast<std::uint32_t>(std::max(GetRewardItemPieceCount(*item), 0));
+    } else {
+        ++g_dropCounts.itemDrops;
+    }
     // The drop actors stand for the manager's copy, which their pickups count down.
     DropRewardItem(*manager->GetItem(static_cast<std::uint32_t>(slot)), position, facing, 0);
     return true;
 }
+
+SRewardDropCounts GetRewardDropCounts() { return g_dropCounts; }
+void ResetRewardDropCounts() { g_dropCounts = SRewardDropCounts{}; }
 
 bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces) {
     if (item->pieces < 1) return false;

@@ -23,6 +23,17 @@ bool PlaceRewardDrop(CRewardItem* item, const Vector4& position, float facing);
 // Counts pickups down; true when the last one granted the item and freed its slot.
 bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces);
 bool ReleaseRewardDrop(CRewardItem* item);
+// What the battle's drops came to, for its closing log line: drops placed in the reward
+// manager (money and its coins, other rewards) and rewards granted at once instead (the
+// battle stopped, or a reward without a look). Reset with the battle world.
+struct SRewardDropCounts {
+    std::uint32_t moneyDrops;
+    std::uint32_t coins;
+    std::uint32_t itemDrops;
+    std::uint32_t grantedAtOnce;
+};
+SRewardDropCounts GetRewardDropCounts();
+void ResetRewardDropCounts();
 // The kind's grant in battle to the unit slot.
 bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& key, std::int16_t nameIndex);
 // The table's entries that set up as items (ids below 150), and the drop looks 0..99 its

@@ -3,6 +3,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/BarManager.h"
 #include "game/battle/MonsterNames.h"
@@ -258,6 +259,7 @@ void CBattle::Init() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     CRewardManager::Create();
     if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->Reset();
+    ResetRewardDropCounts();
     CChangeUnitCtrl::Create();
     if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
     // The distance tables belong to this world's areas.

@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/CharacterRecord.h"
@@ -36,8 +37,12 @@ public:
         case CUnitKey::kFamilyMember: return Made<CUnitTypeFamily>([&](CUnitTypeFamily& t) { return t.Init(key.id, key.partySlot); });
         case CUnitKey::kAllyMonster:
             return Made<CUnitTypeAllyMonster>([&](CUnitTypeAllyMonster& t) { return t.Init(key.id, key.partySlot, false); });
-        case CUnitKey::kEnemyMonster:
-            return Made<CUnitTypeEnemyMonster>([&](CUnitTypeEnemyMonster& t) { return t.Init(key.id, key.partySlot, false); });
+        case CUnitKey::kEnemyMonster: {
+            CUnitType* type =
+                Made<CUnitTypeEnemyMonster>([&](CUnitTypeEnemyMonster& t) { return t.Init(key.id, key.partySlot, false); });
+            if (type != nullptr) PrepareDropLooks(*type);
+            return type;
+        }
         case CUnitKey::kArms: return Made<CUnitTypeArms>([&](CUnitTypeArms& t) { return t.Init(key.id, key.partySlot, false); });
         default: return nullptr;
         }
@@ -49,6 +54,21 @@ public:
     }
 
 private:
+    // The looks a felled monster's drops may wear are loaded with the battle's
+    // resources, so its drops never wait for a model.
+    static void PrepareDropLooks(const CUnitType& type) {
+        CBattle* world = CBattle::GetInstance();
+        const CMonsterData* record = type.GetMonsterRecord();
+        if (world == nullptr || record == nullptr) return;
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::int32_t table = record->GetRewardTableId(i);
+            if (table < 0 || table >= 500) continue;
+            std::int16_t looks[kMaxRewardResults];
+            const std::uint32_t count = ListRewardTableDropLooks(table, looks);
+            for (std::uint32_t k = 0; k < count; ++k) (void)world->AddExtraResourceId(static_cast<std::uint32_t>(looks[k]));
+        }
+    }
+
     template <typename T, typename InitFn>
     static CUnitType* Made(InitFn init) {
         void* block = SystemHeapAllocAligned(16, sizeof(T));

@@ -97,10 +97,15 @@ bool CEffectSystem::Create(fzgl::CDX11GraphicsDevice* device) {
     m_textures = device->CreateTexContext(kTextureCount);
     fzgl::InitEffectPrimitiveRecorder(&m_recorder);
     m_generalBaseline = m_general.GetUsedBytes();
-    return m_list != nullptr && m_textures != nullptr;
+    return m_list != nullptr && m_textures != nullptr && LoadTables();
 }
 
+bool CEffectSystem::LoadTables() { return true; }
+
+void CEffectSystem::ReleaseTables() {}
+
 void CEffectSystem::Destroy() {
+    ReleaseTables();
     ReleaseEffects(true);
     AttachActionManager(nullptr);
     if (m_list != nullptr) fzgl::ReleaseRefLocked(m_list);

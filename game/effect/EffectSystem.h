@@ -78,6 +78,10 @@ public:
     // engine system and the field view's display list in the general one.
     bool Create(fzgl::CDX11GraphicsDevice* device);
     void Destroy();
+    // The effect tables (files 136 to 140) the effect management routes its plays by.
+    // Nothing reads them yet, so the slots load nothing and answer true.
+    bool LoadTables();
+    void ReleaseTables();
     // The effect data of every id in the archive's container (the GPU variant when GPU
     // particles are on) and the effect meshes; answers the ids loaded.
     std::uint32_t LoadBattleEffects();

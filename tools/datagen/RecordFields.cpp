@@ -82,9 +82,22 @@ void AssignFields(CConditionTypeData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
-    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("attack", r.words[16 - 4])("defence", r.words[17 - 4])("experience", r.words[21 - 4])("gold", r.words[22 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4])(
+    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("attack", r.words[16 - 4])("defence", r.words[17 - 4])("experience", r.words[21 - 4])("gold", r.words[22 - 4])("rewards", r.words[23 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4])(
         "algo", r.words[27 - 4])(
         "model", r.words[30 - 4])("motionSet", r.words[31 - 4])("personal", r.words[32 - 4]);
+}
+
+void AssignFields(CRewardTableData& r, FieldAssigner& f) {
+    f("id", r.id)("mode", r.mode);
+    static const char* const kContents[] = {"content0", "content1", "content2", "content3",
+                                            "content4", "content5", "content6", "content7"};
+    static const char* const kWeights[] = {"weight0", "weight1", "weight2", "weight3",
+                                           "weight4", "weight5", "weight6", "weight7"};
+    for (std::size_t i = 0; i < CRewardTableData::kEntries; ++i) f(kContents[i], r.contentIds[i])(kWeights[i], r.weights[i]);
+}
+
+void AssignFields(CRewardContentsData& r, FieldAssigner& f) {
+    f("id", r.id)("kind", r.kind)("a", r.valueA)("b", r.valueB)("c", r.valueC);
 }
 
 void AssignFields(CAlgoFixData& r, FieldAssigner& f) {

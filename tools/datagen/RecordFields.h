@@ -14,6 +14,7 @@
 #include "game/data/MonsterFixData.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/RewardFixData.h"
 #include "game/data/SkillFixData.h"
 #include "game/data/TalkFixData.h"
 
@@ -92,6 +93,8 @@ void AssignFields(CCutInHelpFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
 void AssignFields(CAlgoFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
+void AssignFields(CRewardTableData& r, FieldAssigner& f);
+void AssignFields(CRewardContentsData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
 void AssignFields(CModelResourceData& r, FieldAssigner& f);
 void AssignFields(CWeaponFixData& r, FieldAssigner& f);
@@ -152,6 +155,11 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
+// What a felled monster drops: its reward tables and the prizes they draw from.
+template <>
+inline constexpr const char* kTableSourceFile<CAllRewardTableData> = "reward_tables.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllRewardContentsData> = "reward_contents.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllAlgoFixData> = "algo_types.txt";
 template <>

@@ -144,6 +144,22 @@ std::uint32_t CEffectSystem::RecordGpuLightOutputB(CDX11EffectDisplayList* list,
     return list != nullptr ? list->RecordGpuLightOutputB(r0, r1, r2, request, base, r3) : 0;
 }
 
+std::uint32_t CEffectSystem::RecordGpuLightOutputAForShader(CDX11EffectDisplayList* /*list*/, CDX11Buffer* /*r0*/,
+                                                            CDX11Buffer* /*r1*/, CDX11Buffer* /*r2*/,
+                                                            std::uint32_t /*shaderKind*/, std::uint32_t /*attributeType*/,
+                                                            std::uint8_t /*flag*/, std::uint32_t /*base*/,
+                                                            CDX11Buffer* /*r3*/) {
+    return 0;
+}
+
+std::uint32_t CEffectSystem::RecordGpuLightOutputBForShader(CDX11EffectDisplayList* /*list*/, CDX11Buffer* /*r0*/,
+                                                            CDX11Buffer* /*r1*/, CDX11Buffer* /*r2*/,
+                                                            std::uint32_t /*shaderKind*/, std::uint32_t /*attributeType*/,
+                                                            std::uint8_t /*flag*/, std::uint32_t /*base*/,
+                                                            CDX11Buffer* /*r3*/) {
+    return 0;
+}
+
 bool CEffectSystem::DrawDisplayList(CDX11EffectDisplayList* list, IEffectShader* shader, const void* lights,
                                     const void* object, const S_CAMERA* viewOverride) {
     return list != nullptr && list->Draw(&m_drawContext, shader, lights, object, viewOverride, true, true, 0);

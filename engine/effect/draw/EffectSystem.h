@@ -67,6 +67,15 @@ public:
                                         const void* request, std::uint32_t base, CDX11Buffer* r3);
     std::uint32_t RecordGpuLightOutputB(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1, CDX11Buffer* r2,
                                         const void* request, std::uint32_t base, CDX11Buffer* r3);
+    // The same passes for a shader kind, whose attribute request the shader system's
+    // register queries fill. No caller records GPU lights yet (the GPU particles and the
+    // scene's light lists are not built), so these slots record nothing and answer 0.
+    std::uint32_t RecordGpuLightOutputAForShader(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                 CDX11Buffer* r2, std::uint32_t shaderKind, std::uint32_t attributeType,
+                                                 std::uint8_t flag, std::uint32_t base, CDX11Buffer* r3);
+    std::uint32_t RecordGpuLightOutputBForShader(CDX11EffectDisplayList* list, CDX11Buffer* r0, CDX11Buffer* r1,
+                                                 CDX11Buffer* r2, std::uint32_t shaderKind, std::uint32_t attributeType,
+                                                 std::uint8_t flag, std::uint32_t base, CDX11Buffer* r3);
 
     void Destroy() override;
 

@@ -19,6 +19,7 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/BattlePlayer.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/SorterActorHooks.h"
@@ -542,6 +543,9 @@ void LogSceneCombat() {
     LogPrintf(GetLog(), "Unit Sorter : %u actors given to near units, %u taken back from far ones\n", g_sceneSorterHooks.GetGivenCount(),
               g_sceneSorterHooks.GetReleasedCount());
     if (const CAlgManager* ai = CAlgManager::GetInstance()) ai->LogThinks();
+    const SRewardDropCounts drops = GetRewardDropCounts();
+    LogPrintf(GetLog(), "Battle Rewards : %u money drops thrown as %u coins, %u item drops, %u rewards granted at once\n",
+              drops.moneyDrops, drops.coins, drops.itemDrops, drops.grantedAtOnce);
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CBattle* battle = CBattle::GetInstance();
     if (players == nullptr || battle == nullptr) return;

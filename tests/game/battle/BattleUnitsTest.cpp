@@ -7,6 +7,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/RewardFixData.h"
 
 #include "tests/game/battle/CommonWords.h"
 #include "tests/source/system/EngineSystemFixture.h"
@@ -37,6 +38,8 @@ protected:
             m.maxHp = 2000;
             m.words[11 - 4] = static_cast<std::int16_t>(low);
             m.words[12 - 4] = static_cast<std::int16_t>(high);
+            // Monster 20 draws its drops from tables 4 and 5 (words 23 and 24).
+            if (id == 20) m.words[23 - 4] = 4, m.words[24 - 4] = 5;
             fixtures::Append(monsters, fixtures::WriteRecord(m));
         }
         ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), monsters));
@@ -286,4 +289,41 @@ TEST_F(BattleUnitsTest, ACommanderOutsideThePartyGainsThePartysBonus88) {
     EXPECT_FALSE(member->AddExp(-2147483647));
     EXPECT_EQ(member->GetExp(), 0);
     CBattleEnv::SetInstance(nullptr);
+}
+
+// A monster's unit type brings the looks its drops may wear into the battle's
+// resources: every look 0..99 of both its reward tables, a look given twice once.
+TEST_F(BattleUnitsTest, AMonstersTypePreparesTheLooksOfItsTablesDrops) {
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    fixtures::Bytes contents;
+    for (const auto& [id, look] : {std::pair<std::int16_t, std::int16_t>{1, 40}, {2, 41}, {3, -1}, {4, 40}}) {
+        CRewardContentsData c{};
+        c.Reset();
+        c.id = id;
+        c.kind = 1;
+        c.valueA = 0;
+        c.valueB = 1;
+        c.valueC = look;
+        fixtures::Append(contents, fixtures::WriteRecord(c));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), contents));
+    fixtures::Bytes tables;
+    for (const auto& [id, first, second] : {std::tuple<std::int16_t, std::int16_t, std::int16_t>{4, 1, 3}, {5, 2, 4}}) {
+        CRewardTableData t{};
+        t.Reset();
+        t.id = id;
+        t.mode = 1;
+        t.contentIds[0] = first;
+        t.contentIds[1] = second;
+        fixtures::Append(tables, fixtures::WriteRecord(t));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), tables));
+    ASSERT_TRUE(Types().AddUnitType(CUnitKey::Make(21, CUnitKey::kEnemyMonster)));
+    EXPECT_FALSE(m_world->HasExtraResourceId(40)) << "monster 21 names no table";
+    ASSERT_TRUE(Types().AddUnitType(CUnitKey::Make(20, CUnitKey::kEnemyMonster)));
+    EXPECT_TRUE(m_world->HasExtraResourceId(40));
+    EXPECT_TRUE(m_world->HasExtraResourceId(41));
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
 }

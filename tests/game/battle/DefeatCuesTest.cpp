@@ -91,8 +91,15 @@ protected:
 } // namespace
 
 TEST_F(DefeatCues, CoinsShowTheTierOfTheGoldPaid) {
-    // Tiers end below 50, 100 and 200 gold.
-    LoadParameterWordsForTest({{{1, 26}, 50}, {{1, 27}, 100}, {{1, 28}, 200}});
+    // Tiers end below 50, 100 and 200 gold; their drops are thrown as 2, 3, 4 and 5 coins.
+    LoadParameterWordsForTest({{{1, 26}, 50},
+                               {{1, 27}, 100},
+                               {{1, 28}, 200},
+                               {{1, 22}, 2},
+                               {{1, 23}, 3},
+                               {{1, 24}, 4},
+                               {{1, 25}, 5}});
+    ResetRewardDropCounts();
     struct SCase {
         std::int16_t gold;
         std::int32_t effect;
@@ -109,11 +116,21 @@ TEST_F(DefeatCues, CoinsShowTheTierOfTheGoldPaid) {
         EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{c.sound})) << c.gold;
         foe.Reset(100);
     }
+    // Every case's gold became a drop: 0 and 49 gold 2 coins each, 50 3, 199 4, 200 and
+    // 900 5.
+    SRewardDropCounts counts = GetRewardDropCounts();
+    EXPECT_EQ(counts.moneyDrops, 6u);
+    EXPECT_EQ(counts.coins, 2u + 2u + 3u + 4u + 5u + 5u);
+    EXPECT_EQ(counts.itemDrops, 0u);
+    EXPECT_EQ(counts.grantedAtOnce, 0u);
     // Money taken at once shows no coins.
     m_env.SetFlags(m_env.GetFlags() | (1ull << 8));
     m_effects.plays.clear();
     Place(101, kFoe, 1).AwardGold(0, 100);
     EXPECT_TRUE(m_effects.plays.empty());
+    counts = GetRewardDropCounts();
+    EXPECT_EQ(counts.moneyDrops, 6u);
+    EXPECT_EQ(counts.grantedAtOnce, 1u);
 }
 
 TEST_F(DefeatCues, ARecruitDropFallsOnOpenGroundOrNowhere) {

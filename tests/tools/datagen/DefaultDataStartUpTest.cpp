@@ -17,6 +17,10 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TalkFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/ModelResourceFixData.h"
+#include "game/data/RewardFixData.h"
+#include "game/data/RewardManager.h"
+#include "game/battle/BattleRewards.h"
 #include "game/data/SkillFixData.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
@@ -357,6 +361,38 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
+// A felled monster's gold is thrown as coins (the amount's tier gives their count) and
+// its reward table draws items whose drops wear a look the item models hold.
+TEST_P(DefaultDataStartUp, EveryMonstersGoldThrowsCoinsAndItsTableDrawsADropWithALook) {
+    CAppData::GetInstance()->Initialize();
+    GameParameterBlocks::Create();
+    ASSERT_GT(CAllMonsterData::GetInstance()->GetCount(), 0);
+    for (const CMonsterData& monster : *CAllMonsterData::GetInstance()) {
+        CRewardItem gold;
+        gold.Init();
+        gold.kind = 0;
+        gold.noticeFlag = 0;
+        gold.amount = monster.Word(22);
+        ASSERT_GT(gold.amount, 0) << monster.id;
+        EXPECT_GT(GetRewardItemPieceCount(gold), 0) << "the gold of monster " << monster.id << " throws no coins";
+        const CRewardTableData* table = CAllRewardTableData::GetInstance()->GetById(monster.GetRewardTableId(0));
+        ASSERT_NE(table, nullptr) << monster.id;
+        std::uint32_t drops = 0;
+        for (std::uint32_t i = 0; i < CRewardTableData::kEntries; ++i) {
+            if (table->contentIds[i] <= 0) continue;
+            CRewardItem prize;
+            ASSERT_TRUE(SetupRewardItem(&prize, table->contentIds[i])) << monster.id << " entry " << i;
+            EXPECT_EQ(prize.kind, 1) << monster.id;
+            EXPECT_NE(CAllItemFixData::GetInstance()->GetById(prize.id), nullptr) << monster.id;
+            ASSERT_GE(prize.dropLook, 0);
+            EXPECT_NE(CAllItemModelResourceData::GetInstance()->GetById(prize.dropLook), nullptr) << monster.id;
+            ++drops;
+        }
+        EXPECT_GT(drops, 0u) << monster.id;
+    }
+    GameParameterBlocks::Destroy();
+}
+
 TEST_P(DefaultDataStartUp, TheSoundManagersLoadEveryCommonBankAndTheSoundTables) {
     plat::snd::MixerKnobs knobs;
     knobs.sink = plat::snd::SinkKind::kNullStepped;
@@ -438,15 +474,15 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     for (std::uint32_t table : {fzgl::kEmitterTable, fzgl::kBurstItemTable, fzgl::kElementTable})
         fzgl::InstallParticleItemFamily(table, nullptr);
     const Effect::SEffectFileTrialCounts counts = Effect::RunEffectFileTrial();
-    EXPECT_EQ(counts.effectData, 14u);
+    EXPECT_EQ(counts.effectData, 15u);
     EXPECT_EQ(counts.refused, 0u);
-    // 16 particle effects (the two full-gauge glows the latest), each with one 64-slot
+    // 17 particle effects (the recovery's swirl the latest), each with one 64-slot
     // sprite built with its pool, and the elements the emissions feed besides: the
     // stone's ribbon, three coin meshes, the spawn point's two chains and two planes, its
     // closing blade and line, the near closing's spin; 16 slots each; and the two
     // closings' groups, 8 carriers with 64 sparks and 8 emitter groups with a 128-link chain.
-    EXPECT_EQ(counts.elements, 29u);
-    EXPECT_EQ(counts.poolSlots, 16u * 64u + 11u * 16u + 8u + 64u + 8u + 128u);
+    EXPECT_EQ(counts.elements, 30u);
+    EXPECT_EQ(counts.poolSlots, 17u * 64u + 11u * 16u + 8u + 64u + 8u + 128u);
     EXPECT_EQ(counts.groups, 2u);
     EXPECT_EQ(counts.groupChildren, 2u);
     // After two seconds the bursts (life 1 s, the coins' meshes too) are gone and each
@@ -456,37 +492,39 @@ TEST_P(DefaultDataStartUp, ProvesEveryEffectDataItem) {
     // 2 x (15 + 6 in its plane), the closing blade and line 10 + 5, and 15: 157.5; the
     // soon closing's 4 carriers with 20 x 0.3 sparks each, the near closing's 2 emitter
     // groups with 10 x 0.5 links each: 40 more, 197.5; the full-gauge glows 24 x 0.8 and
-    // 16 x 0.6: 226.3.
-    EXPECT_GE(counts.liveParticles, 190u);
-    EXPECT_LE(counts.liveParticles, 290u);
+    // 16 x 0.6: 226.3; the recovery's swirl 30 x 0.8: 250.3.
+    EXPECT_GE(counts.liveParticles, 210u);
+    EXPECT_LE(counts.liveParticles, 310u);
     EXPECT_EQ(counts.areas, 2u);
     EXPECT_TRUE(TakeDatagenReads().count(4369));
-    EXPECT_NE(LogText().find("Effects : 14 effect data, 0 meshes, 0 refused, 29 elements, 1408 pool slots, live particles "),
+    EXPECT_NE(LogText().find("Effects : 15 effect data, 0 meshes, 0 refused, 30 elements, 1472 pool slots, live particles "),
               std::string::npos)
         << LogText();
     EXPECT_NE(LogText().find(", 2 groups with 2 children\n"), std::string::npos) << LogText();
     // Each sprite carries a width, a height and a fade curve, each of the 11 elements the
-    // emissions feed a fade of its own alpha byte; each of the 22 continuous emitters
+    // emissions feed a fade of its own alpha byte; each of the 23 continuous emitters
     // (the stone's two, the blow's debris, 2434 and 2435 two in each of their two particle
-    // effects, the closings' group emitters, the two full-gauge glows) a speed expression. All of them change their values while
+    // effects, the closings' group emitters, the two full-gauge glows, the recovery's
+    // swirl) a speed expression. All of them change their values while
     // the objects step, but for the curves of the 4 sprites no emission feeds (the coins'
     // three, fed into their meshes, and the soon closing's, fed into its blade, line and
     // carriers).
-    EXPECT_EQ(counts.valueOperators, 16u * 3u + 11u + 22u);
-    EXPECT_EQ(counts.curves, 16u * 3u + 11u);
-    EXPECT_EQ(counts.expressions, 22u);
-    EXPECT_EQ(counts.movedValues, (16u - 4u) * 3u + 11u + 22u);
-    EXPECT_NE(LogText().find("Effect Values : 81 operators, 59 curves, 22 expressions, 69 moved, "), std::string::npos)
+    EXPECT_EQ(counts.valueOperators, 17u * 3u + 11u + 23u);
+    EXPECT_EQ(counts.curves, 17u * 3u + 11u);
+    EXPECT_EQ(counts.expressions, 23u);
+    EXPECT_EQ(counts.movedValues, (17u - 4u) * 3u + 11u + 23u);
+    EXPECT_NE(LogText().find("Effect Values : 85 operators, 62 curves, 23 expressions, 73 moved, "), std::string::npos)
         << LogText();
     // The thrown stone's sprite falls; the blow's debris falls stirred by noise and tumbles
     // as rigid bodies; the soon loop's two sprites swirl in their blocks' vortex fields;
-    // the near loop's two sprites keep to their kill areas.
-    EXPECT_EQ(counts.movingElements, 4u);
-    EXPECT_EQ(counts.forceFields, 2u);
-    EXPECT_NE(LogText().find("Effect Motion : 4 moving elements, 2 areas, 2 force fields"), std::string::npos);
+    // the near loop's two sprites keep to their kill areas; the recovery's sprite swirls
+    // in a vortex field of its own.
+    EXPECT_EQ(counts.movingElements, 5u);
+    EXPECT_EQ(counts.forceFields, 3u);
+    EXPECT_NE(LogText().find("Effect Motion : 5 moving elements, 2 areas, 3 force fields"), std::string::npos);
     // The colour and material commands reach every element but the two groups, and
     // every live particle of theirs follows: all but the groups' carriers and links.
-    EXPECT_EQ(counts.commandElements, 27u);
+    EXPECT_EQ(counts.commandElements, 28u);
     EXPECT_EQ(counts.commandStrayed, 0u);
     EXPECT_GE(counts.commandFollowed, 150u);
     EXPECT_NE(LogText().find("Effect Commands : colour and material sent to " + std::to_string(counts.commandElements) +
@@ -517,14 +555,14 @@ TEST_P(DefaultDataStartUp, RecordsOneFrameOfEveryEffectOnADevice) {
     immediate->Release();
     gpu->Release();
     EXPECT_EQ(counts.refused, 0u);
-    EXPECT_EQ(counts.framesRecorded, 14u);
+    EXPECT_EQ(counts.framesRecorded, 15u);
     EXPECT_GE(counts.frameItems, 40u) << "the sprites, spins and planes in front of the view";
     EXPECT_LE(counts.frameItems, counts.liveParticles);
     EXPECT_EQ(counts.frameDropped, 0u);
     EXPECT_EQ(counts.frameEntries, 2u * counts.frameItems);
     EXPECT_EQ(counts.frameVertices, 4u * counts.frameEntries);
     EXPECT_EQ(counts.frameRefused, 0u);
-    EXPECT_NE(LogText().find("Effect Frames : 14 recorded, "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Effect Frames : 15 recorded, "), std::string::npos) << LogText();
     EXPECT_NE(LogText().find(" dropped, " + std::to_string(counts.frameEntries) + " entries, " +
                              std::to_string(counts.frameVertices) + " vertices, 0 refused"),
               std::string::npos)
