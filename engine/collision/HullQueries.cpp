@@ -34,7 +34,7 @@ void ForHullFacesOfOctant(const S_HULL_VIEW& hull, uint32_t octant, Visit visit)
     }
 }
 
-struct HullFaceSearch {
+struct FaceSearchState {
     Vector4 direction;
     uint16_t best[3] = {0, 0, 0};
     uint32_t ties = 0;
@@ -43,7 +43,7 @@ struct HullFaceSearch {
     uint32_t largestVertex = 0, smallestVertex = 0;
 };
 
-void SearchHullFaces(const S_HULL_VIEW& hull, HullFaceSearch* s) {
+void SearchHullFaces(const S_HULL_VIEW& hull, FaceSearchState* s) {
     ForHullFacesOfOctant(hull, DirectionOctant(s->direction), [&](uint32_t f) {
         S_TRIANGLE t;
         GetHullFaceTriangle(hull, f, &t);
@@ -151,7 +151,7 @@ void ConvexMeshSupportTriple(const S_SHAPE_INSTANCE& record, S_HULL_SUPPORT_TRIP
 void ConvexMeshContactFaceIndexed(const S_SHAPE_INSTANCE& record, S_HULL_POINTS* out, uint32_t vertices[3],
                                   const Vector4& direction) {
     const S_HULL_VIEW& hull = HullOf(record);
-    HullFaceSearch s;
+    FaceSearchState s;
     Vector4 local = WithW(DirectionToMeshLocal(record, direction), 0.0f);
     const float len = std::sqrt(Dot3V(local, local));
     s.direction = len > 0.0f ? local * (1.0f / len) : local;

@@ -29,7 +29,7 @@ bool ScanMeshLeaf(const S_MESH_VIEW& mesh, const S_MESH_NODE& leaf, bool mirrore
 namespace meshwalk {
 
 template <typename Enter, typename EnterLeaf, typename Step>
-bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, bool mirrored,
+bool DescendMeshNodes(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, bool mirrored,
                      Enter& enter, EnterLeaf& enterLeaf, Step& step) {
     uint32_t noted[kMeshMaxChildren];
     uint32_t count = 0;
@@ -44,7 +44,7 @@ bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
-        if (DescendMeshNode(mesh, noted[i], ReadMeshNode(mesh, noted[i]), mirrored, enter, enterLeaf, step)) {
+        if (DescendMeshNodes(mesh, noted[i], ReadMeshNode(mesh, noted[i]), mirrored, enter, enterLeaf, step)) {
             return true;
         }
     }
@@ -54,7 +54,7 @@ bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE
 // A point's descent: inner children are entered when the point lies strictly inside
 // their box widened by COLLISION_EPSILON; leaf children are visited at once.
 template <typename LeafVisit>
-bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, const Vector4& p,
+bool DescendMeshNodesForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE& node, const Vector4& p,
                              LeafVisit& leafVisit) {
     uint32_t noted[kMeshMaxChildren];
     uint32_t count = 0;
@@ -74,7 +74,7 @@ bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_M
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
-        if (DescendMeshNodeForPoint(mesh, noted[i], ReadMeshNode(mesh, noted[i]), p, leafVisit)) return true;
+        if (DescendMeshNodesForPoint(mesh, noted[i], ReadMeshNode(mesh, noted[i]), p, leafVisit)) return true;
     }
     return false;
 }
@@ -89,7 +89,7 @@ bool WalkMeshTree(const S_MESH_VIEW& mesh, bool mirrored, Enter enter, EnterLeaf
     const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     if (root.childCount == 0) return enterLeaf(root.box) && ScanMeshLeaf(mesh, root, mirrored, step);
     if (!enter(root.box)) return false;
-    return meshwalk::DescendMeshNode(mesh, mesh.root, root, mirrored, enter, enterLeaf, step);
+    return meshwalk::DescendMeshNodes(mesh, mesh.root, root, mirrored, enter, enterLeaf, step);
 }
 
 // The point walk (mesh space): leafVisit(leaf node) answers false to end the search.
@@ -99,7 +99,7 @@ template <typename LeafVisit>
 bool WalkMeshTreeForPoint(const S_MESH_VIEW& mesh, const Vector4& point, LeafVisit leafVisit) {
     const S_MESH_NODE root = ReadMeshNode(mesh, mesh.root);
     if (root.childCount == 0) return !leafVisit(root);
-    return meshwalk::DescendMeshNodeForPoint(mesh, mesh.root, root, point, leafVisit);
+    return meshwalk::DescendMeshNodesForPoint(mesh, mesh.root, root, point, leafVisit);
 }
 
 inline bool MeshWalkAlways(const S_AABB&) { return true; }
