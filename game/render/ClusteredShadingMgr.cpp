@@ -189,8 +189,8 @@ void CClusteredShadingMgr::InitializeRenderer(bool reduced) {
     }
     std::memset(m_propagationValues, 0, sizeof m_propagationValues);
     m_volumeSystem = new (std::nothrow) CLightPropagationVolumeSystem;
-    // The cascade volume (32, 32, 32, 1, 1.75, 31) is the volume system's, which its
-    // issue builds; the drive keeps to the grid's size until then.
+    // The cascade volume (32, 32, 32, 1, 1.75, 31) is made by the volume system's first
+    // frame, on the drawing side.
     m_volumeFilled = 0;
     if (!LoadIrradianceVolume()) m_lpvEnabled = 1;
     if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance()) {
@@ -298,11 +298,12 @@ void CClusteredShadingMgr::LogFigures() const {
     const fzgl::CDX11Texture* first = m_gbufferSurfaces[0];
     LogPrintf(GetLog(),
               "Deferred Renderer : %u of %u pass shaders built, resources %s, G-buffer %u x %u%s, %llu G-buffer "
-              "passes begun, %llu deferred shading passes drawn\n",
+              "passes begun, %llu deferred shading passes drawn, %llu indirect passes drawn\n",
               m_passShadersBuilt, kPassShaders, m_resourcesComplete != 0 ? "complete" : "incomplete",
               first != nullptr ? first->m_binding.m_width : 0u, first != nullptr ? first->m_binding.m_height : 0u,
               m_reduced != 0 ? " (reduced)" : "", static_cast<unsigned long long>(m_gbufferPassesBegun),
-              static_cast<unsigned long long>(m_deferredShadingPasses));
+              static_cast<unsigned long long>(m_deferredShadingPasses),
+              static_cast<unsigned long long>(m_indirectPasses));
 }
 
 bool CClusteredShadingMgr::LoadComputePrograms() {

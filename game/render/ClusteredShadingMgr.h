@@ -65,6 +65,14 @@ public:
     // by the frame source's camera and lights of the view.
     void RenderDeferredShading(std::uint32_t view);
     void DrawDeferredShadingPass(std::uint32_t view, std::uint32_t kind);
+    // The indirect pass of a view into the indirect layer (G-buffer surface 4, cleared
+    // first): pass shader 66 over stencil class 1 (kind 1), then classes 2 and 3 (kind 0),
+    // reading the propagation volume the engine's LPV parameter is given here. The deferred
+    // shading adds the layer; a view it was not written for this frame is cleared then.
+    void RenderIndirectLighting(std::uint32_t view);
+    void DrawIndirectPass(std::uint32_t view, std::uint32_t kind);
+    static constexpr std::uint32_t kIndirectLayer = 4;
+    std::uint64_t GetIndirectPasses() const { return m_indirectPasses; }
     // Pass shader 63 or 62 (65 or 64 in light-volume mode) for kind 2 or the others.
     fzgl::CShader* SelectDeferredShadingShader(std::uint32_t kind) const;
     // Deferred shading passes drawn since the renderer was made, and light accumulations.
@@ -103,6 +111,9 @@ public:
 
 private:
     void ReleaseOwnObjects();
+    // The cascade volume's propagated light (or none) onto the engine's LPV parameter.
+    void BindPropagationInputs();
+    void ClearIndirectLayer();
 
     // Light lists and decals: the clustered buffers exist while set.
     std::uint8_t m_buffersCreated = 0;
@@ -139,6 +150,10 @@ private:
     SPropagationStep m_lastPropagation;
     std::uint64_t m_deferredShadingPasses = 0;
     std::uint64_t m_lightingPasses = 0;
+    std::uint64_t m_indirectPasses = 0;
+    // The view the indirect layer holds the light of, until its deferred shading.
+    std::uint32_t m_indirectView = 0;
+    std::uint8_t m_indirectWritten = 0;
     // Other engine parameters.
     fzgl::CPhysicallyBasedShaderParameter* m_physicallyBasedParameter = nullptr;
     fzgl::CGlossinessFaderParameter* m_glossinessFader = nullptr;

@@ -122,7 +122,7 @@ void EndGBuffer() {
         device->PopRenderTargets(kGBufferPopFlags);
 }
 
-// The light lists, the decals, ambient occlusion, the indirect pass, the hand-overs to the
+// The light lists, the decals, ambient occlusion, the hand-overs to the
 // screen target set and the reflection passes are their own subsystems' operations of the
 // renderer (the screen target set and the light lists their issues build): each
 // entry keeps its place in a view's order and does nothing until its pass is built.
@@ -138,7 +138,9 @@ void AppendEffectLights(std::uint32_t) {}
 void AssignLightsToClusters(std::uint32_t) {}
 void RenderAmbientOcclusion(std::uint32_t) {}
 void ApplyAmbientOcclusion() {}
-void RenderIndirectLighting(std::uint32_t) {}
+void RenderIndirectLighting(std::uint32_t view) {
+    if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderIndirectLighting(view);
+}
 void HandDeferredShadingToScreenTargets(std::uint32_t) {}
 void RenderDeferredShading(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->RenderDeferredShading(view);
@@ -156,8 +158,9 @@ void UpdatePropagationVolume(std::uint32_t view) {
     if (CClusteredShadingMgr* renderer = Renderer()) renderer->UpdatePropagationVolume(view);
 }
 
-// The reflective-shadow-map renderer's prepare, build and commit of a view's lists are the
-// shadows' (a named slot until it exists); nothing while the propagation is off.
+// The reflective-shadow-map renderer's prepare, build and commit of a view's lists run
+// beside the shadow render system's in the battle's shadow calls (game/app), which hold
+// the render and light managers they need; these entries keep their place in the order.
 void PreparePropagationView(std::uint32_t) {}
 void BuildPropagationLists(std::uint32_t) {}
 void CommitPropagationLists(std::uint32_t) {}

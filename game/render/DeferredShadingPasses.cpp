@@ -92,6 +92,9 @@ void CClusteredShadingMgr::RenderDeferredShading(std::uint32_t view) {
     if (device == nullptr) return;
     const fzgl::S_RENDER_TARGET_ENTRY* current = device->CurrentEntry();
     if (current == nullptr || current->count == 0 || current->colors[0] == nullptr) return;
+    // The indirect layer holds this view's light only right after its indirect pass.
+    if (m_indirectWritten == 0 || m_indirectView != view) ClearIndirectLayer();
+    m_indirectWritten = 0;
     // The screen target set's two surfaces join the colour target once that set exists.
     fzgl::CDX11Surface* targets[1] = {current->colors[0]};
     const std::uint8_t clear = CExhibitionManager::IsDrawing() ? kShadingClearAll : 0;

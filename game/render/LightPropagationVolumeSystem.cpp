@@ -489,19 +489,23 @@ bool CLightPropagationVolumeSystem::RunFrame(const Matrix44& view, const Vector4
     if (device == nullptr || m_injection == nullptr || m_propagation == nullptr || maps == nullptr ||
         maps->GetMap(0) == nullptr || !(baseExtent.x > 0.0f && baseExtent.y > 0.0f && baseExtent.z > 0.0f))
         return false;
-    if (m_cascade == nullptr && m_cascadeTried == 0) {
-        m_cascadeTried = 1;
-        bool complete = false;
-        m_cascade = CreateCascadeVolume(32, 32, 32, 1, 1.75f, Vector4{}, 31, &complete);
-        if (!complete) m_cascade.reset();
-    }
-    if (m_cascade == nullptr) return false;
+    if (EnsureCascadeVolume() == nullptr) return false;
     UpdateCascades(*m_cascade, view, baseExtent);
     (void)ClearVolumes(device, *m_cascade, light, 0);
     (void)Inject(device, *m_cascade, maps->GetMap(0), maps->GetMap(1), maps->GetDepthMap(), maps->GetMap(2), light);
     (void)Propagate(device, *m_cascade, propagation);
     ++m_framesRun;
     return true;
+}
+
+CCascadeLightPropagationVolume* CLightPropagationVolumeSystem::EnsureCascadeVolume() {
+    if (m_cascade == nullptr && m_cascadeTried == 0) {
+        m_cascadeTried = 1;
+        bool complete = false;
+        m_cascade = CreateCascadeVolume(32, 32, 32, 1, 1.75f, Vector4{}, 31, &complete);
+        if (!complete) m_cascade.reset();
+    }
+    return m_cascade.get();
 }
 
 bool RunPropagationFrame(CLightPropagationVolumeSystem* system, std::uint32_t view, const float extent[4],

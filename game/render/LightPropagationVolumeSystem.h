@@ -154,6 +154,9 @@ public:
     // The cascaded volume the frames run over (null before the first), whose "Propagate"
     // current buffer the lighting passes read.
     CCascadeLightPropagationVolume* GetCascadeVolume() const { return m_cascade.get(); }
+    // The cascaded volume, made by the first call (one try: null when it cannot be made
+    // whole); the frames run over it.
+    CCascadeLightPropagationVolume* EnsureCascadeVolume();
     std::uint64_t FramesRun() const { return m_framesRun; }
 
     std::uint32_t m_refCount = 1;

@@ -169,6 +169,24 @@ void CShadowRenderSystem::LogFigures() const {
               static_cast<unsigned long long>(m_mapsDrawn), static_cast<unsigned long long>(m_facesDrawn));
 }
 
+bool CShadowRenderSystem::ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin,
+                                           Vector4& boxMax, float length) {
+    const CViewManager* views = CViewManager::Get();
+    const CDirectionalLightSet& suns = lights.GetDirectionalLights();
+    if (view >= kViews || views == nullptr || suns.GetPublishedCount(view) == 0) return false;
+    const Vector4& d = suns.GetPublished(view, 0).direction;
+    const Matrix44& m = views->GetCamera(view)->view;
+    float move[3];
+    for (int j = 0; j < 3; ++j) move[j] = (d.x * m.m[0][j] + d.y * m.m[1][j] + d.z * m.m[2][j]) * length;
+    float* lo[3] = {&boxMin.x, &boxMin.y, &boxMin.z};
+    float* hi[3] = {&boxMax.x, &boxMax.y, &boxMax.z};
+    for (int j = 0; j < 3; ++j) {
+        if (move[j] < 0.0f) *lo[j] += move[j];
+        else *hi[j] += move[j];
+    }
+    return true;
+}
+
 CScreenTargetSet& GetScreenTargetSet() {
     static CScreenTargetSet set;
     return set;

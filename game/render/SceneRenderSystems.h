@@ -9,6 +9,7 @@
 
 class CLightManager;
 class CRenderManager;
+struct Vector4;
 namespace fzgl {
 class CShadowMapChannel;
 class CShadowMapChannelResult;
@@ -96,6 +97,12 @@ public:
     }
     // The program's "Shadow" setting.
     static std::uint32_t CurrentShadowSetting();
+    // For the stage's casters: a box in view `view`'s camera space grown so that it also
+    // covers itself moved `length` along the view's sun (its published light 0, taken into
+    // camera space by the view manager's camera of the view). False, the box kept, without
+    // a sun or a view manager.
+    static bool ExtendAlongLight(const CLightManager& lights, std::uint32_t view, Vector4& boxMin, Vector4& boxMax,
+                                 float length);
     // Draw side: the shadow shaders (archive file 168), made once; false when the cascade
     // set could not be made (no cascade is drawn then).
     bool LoadShaders(CRenderManager& manager);

@@ -147,14 +147,15 @@ std::string RainDescription(const std::string& name) {
 }
 
 std::string DeferredIndirectDescription(const std::string& name) {
-    // G-buffer layers 0 and 1 as inputs 129 and 130, the ambient map, the occlusion scale
-    // the ambient light is held by, and one 8-byte record (words 0 and 1 compared).
+    // The renderer's inputs: the device's depth (8), G-buffer layers 0 and 1 (128, 129)
+    // and the propagation volume "LPV" binds (40) with its shared constants; one 8-byte
+    // record (words 0 and 1 compared).
     std::string d = shaderlib::StandardMaterialDescription(name);
     const std::size_t at = d.find("pass ");
     return d.substr(0, at) +
-           "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\n"
-           "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirect.ps.hlsl tex=sGBuf0:129:0 tex=sGBuf1:130:0 "
-           "tex=sAmbMap:26:0\n";
+           "parameters 8\nblock 0 0\naccessory AmbientOcc 0 Scaler=1\naccessory LPV 0\n"
+           "pass vs=DeferredShading.vs.hlsl ps=DeferredIndirect.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
+           "tex=sGBuf1:129:0 tex=sLpv:40:0\n";
 }
 
 std::string LightPassDescription(const std::string& name) {

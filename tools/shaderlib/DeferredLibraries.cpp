@@ -61,7 +61,7 @@ std::string DeferredShadingDescription(const std::string& name) {
                               std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n" + kOcclusionScale;
     return FromStandard(name,
                         "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
-                        "tex=sGBuf1:129:0 tex=sAmbMap:26:0",
+                        "tex=sGBuf1:129:0 tex=sGBuf4:132:0 tex=sAmbMap:26:0",
                         extra);
 }
 

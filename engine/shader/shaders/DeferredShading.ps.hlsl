@@ -2,8 +2,9 @@
 // covered pixel's world position (the inverse world-to-projection matrix), which the
 // physically based lighting lights with the light arrays' directional and hemisphere
 // lights and the point lights of the pixel's cluster list; directional light 0 is
-// scaled by the shadow the writer kept in the normal layer's alpha. Uncovered pixels
-// keep the target's colour.
+// scaled by the shadow the writer kept in the normal layer's alpha, and the indirect
+// layer's light (what the indirect pass gathered from the propagation volume) is added.
+// Uncovered pixels keep the target's colour.
 //
 // Cluster lists: the screen is cut into squares of the cluster size ("nClstPtch" holds
 // the squares across and per slice) and the view depth into slices ("vClstZPrm": 1 / z =
@@ -25,9 +26,11 @@ cbuffer DeferredConstants : register(b7) {
 Texture2D sDepth : register(t4);
 Texture2D sGBuf0 : register(t1);
 Texture2D sGBuf1 : register(t2);
+Texture2D sGBuf4 : register(t8);
 SamplerState smpDepth : register(s4);
 SamplerState smpGBuf0 : register(s1);
 SamplerState smpGBuf1 : register(s2);
+SamplerState smpGBuf4 : register(s8);
 StructuredBuffer<uint> clusterLightIndices : register(t5);
 StructuredBuffer<float4> clusterLightPositions : register(t6);
 StructuredBuffer<float4> clusterLightAttributes : register(t7);
@@ -71,6 +74,7 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 world = mul(clip, mP2W);
     const float3 p = world.xyz / world.w;
-    const float3 light = PbDiffuseLight(n, normal.a) + ClusterPointLights(pos.xy, depth, n, p);
+    const float3 light = PbDiffuseLight(n, normal.a) + ClusterPointLights(pos.xy, depth, n, p) +
+                        sGBuf4.Sample(smpGBuf4, uv).rgb;
     return float4(albedo.rgb * light, 1.0);
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -389,6 +391,32 @@ TEST_F(ShadowRequest, TheCubeFacesListedCastersAreCommittedIntoThePointCategorie
 
 // The cascade size is the first creation's for the rest of the run: a "Shadow" setting
 // changed from 0 to 1 afterwards keeps 2048.
+// The stage's boxes grow towards where the sun throws their shadow: by the light's
+// direction in camera space times the length, so the growth on the three axes makes a
+// vector of that length, and each axis grows on one side only.
+TEST_F(ShadowRequest, ABoxExtendedAlongTheLightGrowsByTheLengthTowardsWhereTheLightGoes) {
+    const Vector4 min0{-10.0f, -20.0f, -300.0f, 1.0f}, max0{10.0f, 20.0f, -100.0f, 1.0f};
+    Vector4 lo = min0, hi = max0;
+    ASSERT_TRUE(CShadowRenderSystem::ExtendAlongLight(*lights, 0, lo, hi, 500.0f));
+    const float grow[3] = {(hi.x - max0.x) - (lo.x - min0.x), (hi.y - max0.y) - (lo.y - min0.y),
+                           (hi.z - max0.z) - (lo.z - min0.z)};
+    EXPECT_NEAR(std::sqrt(grow[0] * grow[0] + grow[1] * grow[1] + grow[2] * grow[2]), 500.0f, 0.5f);
+    const float lows[3] = {lo.x - min0.x, lo.y - min0.y, lo.z - min0.z};
+    const float highs[3] = {hi.x - max0.x, hi.y - max0.y, hi.z - max0.z};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_TRUE(lows[j] == 0.0f || highs[j] == 0.0f) << "axis " << j;
+        EXPECT_LE(lows[j], 0.0f) << "axis " << j;
+        EXPECT_GE(highs[j], 0.0f) << "axis " << j;
+    }
+    // The camera looks down and ahead at a sun from above: the shadow falls away from the
+    // sky, to camera-space -y.
+    EXPECT_LT(lows[1], 0.0f);
+    CLightManager dark;
+    Vector4 kept = min0;
+    EXPECT_FALSE(CShadowRenderSystem::ExtendAlongLight(dark, 0, kept, hi, 500.0f));
+    EXPECT_EQ(kept.x, min0.x);
+}
+
 TEST(ShadowRenderSystemTargets, TheCascadeSizeOfTheFirstCreationIsKeptForTheRun) {
     EXPECT_EQ(CShadowRenderSystem::CascadeMapSize(0), 2048u);
     EXPECT_EQ(CShadowRenderSystem::CascadeMapSize(1), 2048u);

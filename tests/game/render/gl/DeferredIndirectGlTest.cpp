@@ -1,8 +1,8 @@
 // The deferred lighting passes on the OpenGL backend, 64 x 64: a quad written into the
-// G-buffer by the physically based writer, then pass shader 66's library over it with
-// only the scene's ambient light (albedo times ambient where the quad is, the frame's
-// colour beside it), or pass shader 57's with one point light, whose place the pass
-// rebuilds from depth through a perspective camera.
+// G-buffer by the physically based writer, then pass shader 66's library over it with no
+// propagation volume (no indirect light where the quad is, the frame's colour beside it),
+// or pass shader 57's with one point light, whose place the pass rebuilds from depth
+// through a perspective camera.
 #include "engine/graphics/Texture.h"
 #include "engine/math/MathMatrix.h"
 #include "engine/model/MeshMaterialRecord.h"
@@ -141,7 +141,10 @@ protected:
     CDX11VertexDeclaration* screenLayout = nullptr;
 };
 
-TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
+// Pass shader 66 gives only what the propagation volume holds: with no volume bound (its
+// width 0) the quad's pixels get none, whatever the scene's ambient, and the pixels no
+// surface covers keep the frame.
+TEST_F(DeferredIndirectGl, WithoutAVolumeTheQuadGetsNoIndirectLightAndTheRestKeepsTheFrame) {
     const std::string description = datagen::DeferredIndirectDescription("Indirect");
     const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
     if (!built.ok || !FindStandardMaterialProgram("DeferredIndirect.ps.cso")) GTEST_SKIP() << "no programs in this build";
@@ -151,22 +154,24 @@ TEST_F(DeferredIndirectGl, AmbientOnlyGivesTheAlbedoTimesTheAmbientLight) {
     S_CAMERA camera;
     camera.eye = {1, 0, -10, 1};
     DepthCamera(camera);
-    // No light but the scene's ambient 0.2.
     S_SCENE_VIEW_BLOCK scene{};
     scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
     scene.m_camera = &camera;
     WriteGBuffer(&scene);
     Pass(indirect, [&] {
-        CDX11Texture* inputs[3] = {targets[2], targets[0], targets[1]};
-        SetIndirectPassInputs(indirect, inputs, 3);
+        // The renderer's ids: albedo and normal layers at 128 and 129, the depth at 8.
+        CDX11Texture* inputs[2] = {targets[0], targets[1]};
+        SetIndirectPassInputs(indirect, inputs, 2);
+        indirect->SetResource(CDeferredIndirectPassShader::kResource8, &targets[2]->m_binding, targets[2]);
     });
     const std::vector<std::uint8_t> image = Finish("indirect");
     SetIndirectPassInputs(indirect, nullptr, 0);
+    indirect->SetResource(CDeferredIndirectPassShader::kResource8, nullptr, nullptr);
     ASSERT_FALSE(image.empty());
-    // 0.2 x (0.8, 0.4, 0.2) = bytes (41, 20, 10) over the quad (x 32 .. 48, y 24 .. 40).
+    // The quad covers x 32 .. 48, y 24 .. 40.
     const gltest::GlFrameProbe probes[] = {
-        {"quad centre", 40, 32, {41, 20, 10, 255}, 2},
-        {"quad corner", 33, 25, {41, 20, 10, 255}, 2},
+        {"quad centre", 40, 32, {0, 0, 0, 255}, 0},
+        {"quad corner", 33, 25, {0, 0, 0, 255}, 0},
         {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
     };
     ExpectProbes(image, probes, 3);

@@ -7,8 +7,10 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/model/Camera.h"
+#include "engine/shader/LPVAccessory.h"
 #include "game/render/ClusteredShadingMgr.h"
 #include "game/render/DeferredRendererEntries.h"
+#include "game/render/LightPropagationVolumeSystem.h"
 #include "game/render/RenderManager.h"
 #include "tests/engine/graphics/TestSurface.h"
 #include "platform/gpu/GpuContext.h"
@@ -52,6 +54,9 @@ protected:
         gfx_->SetBackBufferSurfaces(&backBuffer_, &backDepth_);
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(0, 0, 0, 16));
         ASSERT_TRUE(gfx_->m_replay[0]->ReserveStageScratch(4, 0, 0, 16));
+        // The indirect pass reads the propagation volume through "LPV", as the program
+        // registers it at device start.
+        fzgl::RegisterLPVCreator();
         WritePassShaders(78, true);
         CreateDeferredRenderer(false);
         ASSERT_NE(GetDeferredRenderer(), nullptr);
@@ -91,8 +96,10 @@ protected:
         gfx_->PopRenderTargets(1);
     }
 
-    // The frame after the shading of view 0 over the G-buffer given, its stencil at `stencil`.
-    std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil) {
+    // The frame after the shading of view 0 over the G-buffer given, its stencil at
+    // `stencil`; `before` runs just before the shading (the indirect pass's place).
+    template <class F>
+    std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil, F before) {
         EXPECT_TRUE(gfx_->BeginScene(0x31, kFrameColour, 1.0f, 0));
         gfx_->SetDefaultRenderStates();
         Fill(0, albedo);
@@ -100,12 +107,16 @@ protected:
         // The stencil classes are the G-buffer content's: here the whole frame is one.
         EXPECT_TRUE(gfx_->PushDepthTarget(&backDepth_, 1, kClearStencil, 1.0f, stencil));
         gfx_->PopRenderTargets(0);
+        before();
         RenderDeferredShading(0);
         gfx_->EndScene(0);
         gfx_->SubmitFrame(nullptr);
         EXPECT_TRUE(gfx_->IsDispatcherIdle());
         EXPECT_EQ(gfx_->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
         return ReadBack();
+    }
+    std::vector<std::uint8_t> Shade(std::uint32_t albedo, std::uint32_t normal, std::uint8_t stencil) {
+        return Shade(albedo, normal, stencil, [] {});
     }
 
     std::vector<std::uint8_t> ReadBack() {
@@ -169,6 +180,50 @@ TEST_F(DeferredRendererGl, TheShadingLightsEachStencilClassFromTheGBufferAndLeav
         for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(centre[ch], c.rgb[ch], 3) << c.what << " channel " << ch;
     }
     EXPECT_GT(GetDeferredRenderer()->GetDeferredShadingPasses(), 0u);
+}
+
+// The indirect pass reads the propagated volume at each pixel's world position into its
+// own layer, and the deferred shading adds that layer: a white albedo facing -z with no sun
+// share, the ambient 0.2 (byte 51), and every cell of the volume's result holding v in each
+// coefficient. Read towards the normal's far side (0, 0, 1): v x (0.282 + 0.489 + twice
+// 0.002 for the normal's 8-bit x and y) = 0.7745 v, times the diffuse scale 1 / pi: v = 64
+// / 255 adds 0.0619 (bytes 67), v = 128 / 255 twice that (83). Without a volume it adds
+// nothing, and the normal layer the pass once wrote over still lights the pixel.
+TEST_F(DeferredRendererGl, TheIndirectLayerAddsThePropagatedLightAndDoublesWithIt) {
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kNoSun = 0x00008080u;
+    CClusteredShadingMgr* renderer = GetDeferredRenderer();
+    ASSERT_NE(renderer->GetVolumeSystem(), nullptr);
+    // The indirect pass tests stencil against the frame's depth surface: the layers at its size.
+    renderer->ReleaseSurfaces();
+    renderer->CreateSurfacesSized(kSide, kSide);
+    // The view's bindings switch the propagation on, as a stage without a baked volume has it.
+    ApplyDeferredRendererView(0);
+    ASSERT_TRUE(renderer->IsPropagationEnabled());
+    const std::vector<std::uint8_t> none = Shade(kWhite, kNoSun, 1, [] { RenderIndirectLighting(0); });
+    ASSERT_EQ(none.size(), std::size_t{4} * kSide * kSide);
+    CCascadeLightPropagationVolume* cascade = renderer->GetVolumeSystem()->EnsureCascadeVolume();
+    ASSERT_NE(cascade, nullptr);
+    // A cascade wide enough to hold whatever the pixel's depth rebuilds.
+    CLightPropagationVolumeSystem::UpdateCascades(*cascade, frames_.GetViewCamera(0)->view,
+                                                  Vector4{1000.0f, 1000.0f, 1000.0f, 0.0f});
+    const auto withVolume = [&](std::uint32_t value) {
+        return Shade(kWhite, kNoSun, 1, [&] {
+            CCombinedPropagationVolume* result = cascade->Volume(CCascadeLightPropagationVolume::kPropagate);
+            fzgl::CDX11Surface* target[1] = {result->CurrentTarget(0)};
+            ASSERT_TRUE(gfx_->PushRenderTargetsWithDepth(target, nullptr, 1, 1, kClearColour, value, 1.0f, 0));
+            gfx_->PopRenderTargets(1);
+            RenderIndirectLighting(0);
+        });
+    };
+    const std::vector<std::uint8_t> once = withVolume(0x40404040u);
+    const std::vector<std::uint8_t> twice = withVolume(0x80808080u);
+    const std::size_t centre = (std::size_t{kSide} * 32 + 32) * 4;
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_NEAR(none[centre + ch], 51, 2) << "channel " << ch;
+        EXPECT_NEAR(once[centre + ch], 67, 2) << "channel " << ch;
+        EXPECT_NEAR(twice[centre + ch], 83, 2) << "channel " << ch;
+    }
+    EXPECT_GE(renderer->GetIndirectPasses(), 6u);
 }
 
 } // namespace
