@@ -380,6 +380,19 @@ TEST_F(PlayThrough, TheGeneratedScriptPlaysFromTheOpeningThroughANewAdventureAnd
     EXPECT_EQ(next.find("Failed"), std::string::npos) << next;
 }
 
+// The generated play-through's lines up to the one that waits for the battle's first
+// message (all of them when it never does), and whether that line was found.
+std::string ScriptUpToTheBattle(const std::string& script, bool* reached) {
+    std::istringstream lines(script);
+    std::ostringstream cut;
+    *reached = false;
+    for (std::string line; !*reached && std::getline(lines, line);) {
+        cut << line << "\n";
+        *reached = line == "wait Battle Paragraphs : message 1";
+    }
+    return cut.str();
+}
+
 // The same play-through with every battle key taken out: from the battle's first message
 // the script only waits, for as many frames as its fight may last at the most (each
 // stretch of the fight up to its last frame, the waits on the falls passed at once).
@@ -427,6 +440,38 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     ASSERT_TRUE(std::regex_search(log, vitals, std::regex("Battle Players : player 0 felled [0-9]+ enemies, hit points ([0-9]+) of ([0-9]+)")))
         << log;
     EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
+}
+
+// The story battle without its keys for 10 seconds: the leader stands on the low bridge
+// and steps along it as the monsters close in. The ground the units stood on was the
+// deck's top, a step above the terrain, along a metre of the deck at least (the stage
+// tells what its ground queries answered from object decks as it unloads).
+TEST_F(PlayThrough, InTheStoryBattleTheLeaderStandsOnTheBridgeAtItsDeckHeight) {
+    ASSERT_NO_FATAL_FAILURE(Generate());
+    bool reached = false;
+    const std::string cut = ScriptUpToTheBattle(ReadText(data + "/playthrough.txt"), &reached);
+    ASSERT_TRUE(reached) << "the script never reaches the battle";
+    {
+        std::ofstream out(data + "/playthrough_bridge.txt");
+        out << cut << "600 quit\n";
+    }
+    const int status = RunScript("playthrough_bridge.txt");
+    const std::string log = ReadText(scratch + "/Documents/Brenmoor/Orvanthe/OVT_Log.txt");
+    EXPECT_EQ(status, 0) << log;
+    const std::size_t battle = log.find("Stage : stage 0 objects: ");
+    ASSERT_NE(battle, std::string::npos) << log;
+    std::smatch deck;
+    const std::string after = log.substr(battle);
+    ASSERT_TRUE(std::regex_search(after, deck,
+                                  std::regex("Stage : ground on object decks: ([0-9]+) answers over x ([-0-9]+)\\.\\.([-0-9]+), "
+                                             "up to ([-0-9]+) above the terrain, at most ([-0-9]+) off the deck's top")))
+        << log;
+    EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
+    EXPECT_GE(std::stoi(deck[3].str()) - std::stoi(deck[2].str()), 100) << "nobody walked along the deck";
+    EXPECT_GE(std::stoi(deck[2].str()), 29750) << "the deck spans x 29750..30150";
+    EXPECT_LE(std::stoi(deck[3].str()), 30150) << "the deck spans x 29750..30150";
+    EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
+    EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
 }
 
 // Where an entry of the generated index lies in the body.

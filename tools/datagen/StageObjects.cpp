@@ -17,7 +17,7 @@ using fixtures::StageObjectPlacement;
 using fixtures::StageObjectType;
 
 // The group models of each stage by their index in the model package (StageGroupModels).
-enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock };
+enum EStage0Model : std::int16_t { kGround, kWall, kBridge, kDoor, kLever, kBreakWall, kDebris, kHull, kRock, kTrunk, kCrown };
 enum EStage52Model : std::int16_t { kTent, kFence, kCauldron, kSignpost };
 // Their collision objects (BuildStageCollisionFile).
 enum EStage0Collision : std::int16_t { kWallShape, kDeckShape, kDoorShape, kBreakWallShape, kPieceShape };
@@ -66,6 +66,11 @@ private:
     const StageTerrainHeights& m_heights;
 };
 
+// The bridge deck's top above the highest ground under it: a step a walking unit takes.
+constexpr float kDeckRise = 25.0f;
+constexpr float kDeckHalfLength = kBridgeDeckHalfLength, kDeckHalfWidth = kBridgeDeckHalfWidth,
+                kDeckHalfThickness = kBridgeDeckHalfThickness;
+
 void Stage0Objects(CLayout& layout) {
     // Where the story battles' units meet: the leader at (30000, 31600) faces the monsters
     // along +x, and so does the field camera behind it; the objects stand ahead of them.
@@ -74,16 +79,18 @@ void Stage0Objects(CLayout& layout) {
     const std::uint16_t slab = layout.Type({BoxObject(kGround, 300, 20, 300, -1)});
     layout.Place(slab, cx + 200.0f, cz - 1300.0f, 0.0f, -30.0f);
     layout.Place(slab, cx + 600.0f, cz + 1400.0f, 0.3f, -30.0f);
-    // A bridge: a deck the height rays stand on, on two walls.
-    StageObjectModel deck = BoxObject(kBridge, 80, 10, 400, kDeckShape);
-    deck.position = {0.0f, 120.0f, 0.0f};
+    // A low bridge where the leader stands and fights, its far end short of the monster
+    // ahead: a deck the height rays stand on, its top a step above the highest ground under
+    // it, so that the units stand and walk on it.
+    const float bx = cx - 1250.0f, bz = cz;
+    float highest = layout.Ground(bx, bz);
+    for (float x = -kDeckHalfLength; x <= kDeckHalfLength; x += 50.0f)
+        for (float z = -kDeckHalfWidth; z <= kDeckHalfWidth; z += 55.0f) highest = std::fmax(highest, layout.Ground(bx + x, bz + z));
+    StageObjectModel deck = BoxObject(kBridge, kDeckHalfLength, kDeckHalfThickness, kDeckHalfWidth, kDeckShape);
+    deck.position = {0.0f, highest + kDeckRise - 2.0f * kDeckHalfThickness - layout.Ground(bx, bz), 0.0f};
     deck.deckMark = 1;
     deck.distanceClass = 6;
-    StageObjectModel pierA = BoxObject(kWall, 250, 120, 20, kWallShape), pierB = pierA;
-    pierA.angles = pierB.angles = {0.0f, 1.5707964f, 0.0f};
-    pierA.position = {-100.0f, -120.0f, -360.0f};
-    pierB.position = {-100.0f, -120.0f, 360.0f};
-    layout.Place(layout.Type({deck, pierA, pierB}), cx + 2600.0f, cz - 900.0f, 0.0f);
+    layout.Place(layout.Type({deck}), bx, bz);
     // A water group: a thin slab drawn through its water slot.
     StageObjectModel pool = BoxObject(kGround, 300, 2, 300, -1);
     pool.models[3] = kGround;
@@ -106,6 +113,29 @@ void Stage0Objects(CLayout& layout) {
         rocks.push_back(rock);
     }
     layout.Place(layout.Type(rocks, -1, 1), fx, fz);
+    // A grove beyond the rocks: nine trees, each a trunk with its crown on top, scattered
+    // on the slope (every object on the ground under it).
+    std::vector<StageObjectModel> grove;
+    const float gx = cx + 1400.0f, gz = cz - 1500.0f;
+    for (int i = 0; i < 9; ++i) {
+        const float x = 260.0f * static_cast<float>(i % 3 - 1) + 70.0f * std::sin(2.3f * static_cast<float>(i));
+        const float z = 260.0f * static_cast<float>(i / 3 - 1) + 70.0f * std::cos(1.7f * static_cast<float>(i));
+        const float y = layout.Ground(gx + x, gz + z) - layout.Ground(gx, gz) - 5.0f;
+        StageObjectModel trunk = BoxObject(kTrunk, 14, 90, 14, -1);
+        trunk.distanceClass = 6;
+        trunk.position = {x, y, z};
+        StageObjectModel crown;
+        crown.models[0] = kCrown;
+        crown.boxMin = {-130.0f, 0.0f, -130.0f};
+        crown.boxMax = {130.0f, 420.0f, 130.0f};
+        crown.shadowClass = 1;
+        crown.distanceClass = 6;
+        crown.position = {x, y + 150.0f, z};
+        crown.angles = {0.0f, 0.9f * static_cast<float>(i), 0.0f};
+        grove.push_back(trunk);
+        grove.push_back(crown);
+    }
+    layout.Place(layout.Type(grove), gx, gz);
     // A far landmark (class 9, never culled by distance): a tall hull on the rise ahead.
     StageObjectModel hull = BoxObject(kHull, 150, 80, 500, -1);
     hull.distanceClass = 9;
