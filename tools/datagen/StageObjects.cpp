@@ -34,6 +34,17 @@ StageObjectModel BoxObject(std::int16_t model, float hx, float hy, float hz, std
     return m;
 }
 
+// A model of the box standing at its place, casting a shadow, drawn to its distance class.
+StageObjectModel PlacedModel(std::int16_t model, float half, float height, std::int8_t distanceClass) {
+    StageObjectModel m;
+    m.models[0] = model;
+    m.boxMin = {-half, 0.0f, -half};
+    m.boxMax = {half, height, half};
+    m.shadowClass = 1;
+    m.distanceClass = distanceClass;
+    return m;
+}
+
 class CLayout {
 public:
     CLayout(const StageTerrainHeights& heights) : m_heights(heights) {}
@@ -101,12 +112,7 @@ void Stage0Objects(CLayout& layout) {
     const float fx = cx + 300.0f, fz = cz - 700.0f;
     for (int i = 0; i < 12; ++i) {
         const float a = 0.5236f * static_cast<float>(i), r = 250.0f + 90.0f * static_cast<float>(i % 3);
-        StageObjectModel rock;
-        rock.models[0] = kRock;
-        rock.boxMin = {-40.0f, 0.0f, -40.0f};
-        rock.boxMax = {40.0f, 50.0f, 40.0f};
-        rock.shadowClass = 1;
-        rock.distanceClass = 4;
+        StageObjectModel rock = PlacedModel(kRock, 40.0f, 50.0f, 4);
         const float x = r * std::cos(a), z = r * std::sin(a);
         rock.position = {x, layout.Ground(fx + x, fz + z) - layout.Ground(fx, fz) - 5.0f, z};
         rock.angles = {0.0f, a * 1.7f, 0.0f};
@@ -124,12 +130,7 @@ void Stage0Objects(CLayout& layout) {
         StageObjectModel trunk = BoxObject(kTrunk, 14, 90, 14, -1);
         trunk.distanceClass = 6;
         trunk.position = {x, y, z};
-        StageObjectModel crown;
-        crown.models[0] = kCrown;
-        crown.boxMin = {-130.0f, 0.0f, -130.0f};
-        crown.boxMax = {130.0f, 420.0f, 130.0f};
-        crown.shadowClass = 1;
-        crown.distanceClass = 6;
+        StageObjectModel crown = PlacedModel(kCrown, 130.0f, 420.0f, 6);
         crown.position = {x, y + 150.0f, z};
         crown.angles = {0.0f, 0.9f * static_cast<float>(i), 0.0f};
         grove.push_back(trunk);

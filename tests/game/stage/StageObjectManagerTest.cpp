@@ -55,6 +55,12 @@ protected:
         m_bytes = fixtures::WriteStageObjectContainer(file, gimmicks);
         return Manager().LoadContainer(m_bytes.data(), m_bytes.size(), 0);
     }
+    // A stage area over a heap of the test's own; null when it cannot be set up.
+    CStageAreaData* MakeArea() {
+        m_areaHeap.Initialize(m_areaMemory.data(), m_areaMemory.size(), 4, 4, 20);
+        CStageAreaData* area = CreateStageAreaData();
+        return area != nullptr && area->Setup(&m_areaHeap) ? area : nullptr;
+    }
     static std::uint32_t WorldObjects() {
         CBattleCollisionWorld* world = GetBattleCollisionWorld();
         world->Update();
@@ -64,6 +70,8 @@ protected:
     BattleCollisionScope m_scope;
     Bytes m_collision;
     Bytes m_bytes;
+    std::vector<std::uint8_t> m_areaMemory = std::vector<std::uint8_t>(1u << 20);
+    fzgl::CSafeMemoryAllocator m_areaHeap;
 };
 
 fixtures::StageObjectModel Box(std::int16_t collision, std::int8_t cls = 5) {
@@ -267,12 +275,8 @@ TEST_F(StageObjects, ABreakablesChosenPartIsTheObjectShownWithItsBodies) {
 
 TEST_F(StageObjects, TheGroundUnderADeckIsItsTopAndOtherObjectsAreNotGround) {
     // Model ground under both objects of a 20 x 20-cell area at height 0.
-    std::vector<std::uint8_t> memory(1u << 20);
-    fzgl::CSafeMemoryAllocator heap;
-    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-    CStageAreaData* area = CreateStageAreaData();
+    CStageAreaData* area = MakeArea();
     ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(area->Setup(&heap));
     fixtures::StageAreaWriter w;
     w.Size(20, 20);
     for (std::uint32_t x = 10; x < 40; ++x)
@@ -374,12 +378,9 @@ TEST_F(StageObjects, CollisionNoticesOnObjectsReachTheQueueOnlyWhenTheirGimmickT
 }
 
 TEST_F(StageObjects, TheGeneratedBridgeIsTheGroundAtItsDeckAStepAboveTheTerrain) {
-    std::vector<std::uint8_t> memory(1u << 20), package;
-    fzgl::CSafeMemoryAllocator heap;
-    heap.Initialize(memory.data(), memory.size(), 4, 4, 20);
-    CStageAreaData* area = CreateStageAreaData();
+    CStageAreaData* area = MakeArea();
     ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(area->Setup(&heap));
+    std::vector<std::uint8_t> package;
     std::string error;
     ASSERT_TRUE(datagen::BuildStageArea(OVT_DATAGEN_SOURCES, 0, &package, error)) << error;
     ASSERT_TRUE(area->LoadPackage(0, package.data(), package.size()));
