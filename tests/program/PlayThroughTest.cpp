@@ -442,8 +442,8 @@ TEST_F(PlayThrough, WithoutItsBattleKeysThePlayThroughDoesNotWinTheBattle) {
     EXPECT_LT(std::stoi(vitals[1].str()), std::stoi(vitals[2].str())) << "no enemy's blow landed on player 0";
 }
 
-// The story battle without its keys for 10 seconds: the leader stands on the low bridge
-// and steps along it as the monsters close in. The ground the units stood on was the
+// The story battle without its keys for 10 seconds: the leader and the monster ahead
+// stand on the low bridge and step along it as the monsters close in. The ground the units stood on was the
 // deck's top, a step above the terrain, along a metre of the deck at least (the stage
 // tells what its ground queries answered from object decks as it unloads).
 TEST_F(PlayThrough, InTheStoryBattleTheLeaderStandsOnTheBridgeAtItsDeckHeight) {
@@ -468,8 +468,8 @@ TEST_F(PlayThrough, InTheStoryBattleTheLeaderStandsOnTheBridgeAtItsDeckHeight) {
         << log;
     EXPECT_GT(std::stoi(deck[1].str()), 0) << "no unit stood on the deck";
     EXPECT_GE(std::stoi(deck[3].str()) - std::stoi(deck[2].str()), 100) << "nobody walked along the deck";
-    EXPECT_GE(std::stoi(deck[2].str()), 29750) << "the deck spans x 29750..30150";
-    EXPECT_LE(std::stoi(deck[3].str()), 30150) << "the deck spans x 29750..30150";
+    EXPECT_GE(std::stoi(deck[2].str()), 29750) << "the deck spans x 29750..30350";
+    EXPECT_LE(std::stoi(deck[3].str()), 30350) << "the deck spans x 29750..30350";
     EXPECT_GE(std::stoi(deck[4].str()), 20) << "the deck stands a step above the terrain";
     EXPECT_LE(std::stoi(deck[5].str()), 1) << "the ground answered was not the deck's top";
 }

@@ -90,10 +90,11 @@ void Stage0Objects(CLayout& layout) {
     const std::uint16_t slab = layout.Type({BoxObject(kGround, 300, 20, 300, -1)});
     layout.Place(slab, cx + 200.0f, cz - 1300.0f, 0.0f, -30.0f);
     layout.Place(slab, cx + 600.0f, cz + 1400.0f, 0.3f, -30.0f);
-    // A low bridge where the leader stands and fights, its far end short of the monster
-    // ahead: a deck the height rays stand on, its top a step above the highest ground under
-    // it, so that the units stand and walk on it.
-    const float bx = cx - 1250.0f, bz = cz;
+    // A low bridge where the leader and the monster two metres ahead of it stand and fight
+    // (both at the deck's height, as they stood on the terrain): a deck the height rays
+    // stand on, its top a step above the highest ground under it, so that the units stand
+    // and walk on it.
+    const float bx = cx - 1150.0f, bz = cz;
     float highest = layout.Ground(bx, bz);
     for (float x = -kDeckHalfLength; x <= kDeckHalfLength; x += 50.0f)
         for (float z = -kDeckHalfWidth; z <= kDeckHalfWidth; z += 55.0f) highest = std::fmax(highest, layout.Ground(bx + x, bz + z));

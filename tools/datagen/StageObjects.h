@@ -13,8 +13,8 @@ class EntrySink;
 struct StageTerrainHeights;
 
 // Stage 0's bridge deck: its model, its collision box and its placement share these half
-// extents (4 m along x, 2.2 m across, 20 cm thick).
-inline constexpr float kBridgeDeckHalfLength = 200.0f, kBridgeDeckHalfWidth = 110.0f, kBridgeDeckHalfThickness = 10.0f;
+// extents (6 m along x, 2.2 m across, 20 cm thick).
+inline constexpr float kBridgeDeckHalfLength = 300.0f, kBridgeDeckHalfWidth = 110.0f, kBridgeDeckHalfThickness = 10.0f;
 
 // The ground height of the terrain heights at (x, z), bilinear between samples.
 float SampleTerrainHeight(const StageTerrainHeights& heights, float x, float z);
